@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs every Debian and npm package the build, the application and the tests need.
+# Idempotent: asks apt only for what is missing, and npm only when web/node_modules is stale.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+paquetes=(
+  # build
+  cmake ninja-build ccache g++ pkg-config git
+  # core libraries
+  nlohmann-json3-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev libasio-dev libsodium-dev
+  libfmt-dev libre2-dev libzip-dev zlib1g-dev libbrotli-dev libzstd-dev liblzma-dev
+  # shell: GTK3 + WebKitGTK, tray, X11
+  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxtst-dev libxrandr-dev
+  # tests
+  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils chromium
+)
+# Node.js may come from another source that conflicts with Debian's npm: only ask for it when absent.
+command -v node >/dev/null 2>&1 || paquetes+=(nodejs)
+command -v npm >/dev/null 2>&1 || paquetes+=(npm)
+
+faltan=()
+for p in "${paquetes[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    faltan+=("$p")
+  fi
+done
+
+sudo_si_hace_falta() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+if [ ${#faltan[@]} -gt 0 ]; then
+  echo "[dependencias] instalando: ${faltan[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  sudo_si_hace_falta apt-get update -q
+  sudo_si_hace_falta apt-get install -y -q --no-install-recommends "${faltan[@]}"
+fi
+
+# Front-end packages: reinstall only when the lock file changed since the last install.
+if [ -f web/package.json ]; then
+  sello=web/node_modules/.sello-lock
+  if [ ! -f "$sello" ] || ! cmp -s web/package-lock.json "$sello" 2>/dev/null; then
+    (cd web && if [ -f package-lock.json ]; then npm ci --no-audit --no-fund; else npm install --no-audit --no-fund; fi)
+    cp web/package-lock.json "$sello" 2>/dev/null || true
+  fi
+fi

@@ -1,0 +1,257 @@
+#include "nucleo/datos.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/entorno.hpp"
+
+namespace nucleo {
+
+namespace {
+
+constexpr auto kEsperaReintento = std::chrono::milliseconds(150);
+
+Cerrojo<std::set<fs::path>>& sin_leer() {
+    static Cerrojo<std::set<fs::path>> s;
+    return s;
+}
+
+Cerrojo<std::vector<std::string>>& danados() {
+    static Cerrojo<std::vector<std::string>> d;
+    return d;
+}
+
+std::atomic<std::uint64_t> contador_temporal{0};
+
+std::mutex cerrojo_renombrar;
+Renombrar renombrar_de_prueba;
+
+std::error_code renombrar(const fs::path& de, const fs::path& a) {
+    {
+        std::lock_guard g(cerrojo_renombrar);
+        if (renombrar_de_prueba) return renombrar_de_prueba(de, a);
+    }
+    std::error_code ec;
+    fs::rename(de, a, ec);
+    return ec;
+}
+
+bool existe_entrada(const fs::path& p) {
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A file descriptor that closes itself.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { cerrar(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    bool cerrar() {
+        if (fd_ < 0) return true;
+        int r = ::close(fd_);
+        fd_ = -1;
+        return r == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool escribir_todo(int fd, std::string_view datos) {
+    while (!datos.empty()) {
+        auto n = ::write(fd, datos.data(), datos.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        datos.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The rename itself is durable only once the folder's entry reaches the disk.
+void sincronizar_carpeta(const fs::path& carpeta) {
+    Descriptor d(::open(carpeta.empty() ? "." : carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.get() >= 0) ::fsync(d.get());
+}
+
+struct Lectura {
+    int error = 0;  // errno; 0 when read
+    std::string datos;
+};
+
+Lectura leer_una_vez(const fs::path& ruta) {
+    Lectura r;
+    Descriptor d(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    if (d.get() < 0) {
+        r.error = errno;
+        return r;
+    }
+    struct stat st;
+    if (::fstat(d.get(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        r.error = EISDIR;
+        return r;
+    }
+    char buf[64 * 1024];
+    for (;;) {
+        auto n = ::read(d.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.error = errno;
+            r.datos.clear();
+            return r;
+        }
+        if (n == 0) break;
+        r.datos.append(buf, static_cast<std::size_t>(n));
+    }
+    return r;
+}
+
+bool no_existe(int error) { return error == ENOENT || error == ENOTDIR; }
+
+}  // namespace
+
+std::optional<fs::path> carpeta_datos() {
+    auto appdata = plataforma::entorno().carpeta(plataforma::Carpeta::appdata);
+    if (!appdata || appdata->empty()) return std::nullopt;
+    return *appdata / kIdentificador;
+}
+
+std::optional<fs::path> ruta_datos(std::string_view nombre) {
+    auto c = carpeta_datos();
+    if (!c) return std::nullopt;
+    return *c / fs::path(std::string(nombre));
+}
+
+void marcar_sin_leer(const fs::path& ruta) { sin_leer().bloquear()->insert(ruta); }
+
+bool esta_sin_leer(const fs::path& ruta) {
+    auto g = sin_leer().bloquear();
+    return g->count(ruta) > 0;
+}
+
+fs::path ruta_apartada(const fs::path& ruta, std::string_view marca) {
+    std::string base = ruta.string();
+    base += '.';
+    base += marca;
+    base += '-';
+    base += reloj::hora_local(reloj::ahora(), "%Y%m%d-%H%M%S");
+    if (!existe_entrada(base)) return base;
+    for (std::uint64_t n = 2;; ++n) {
+        fs::path candidato = base + "-" + std::to_string(n);
+        if (!existe_entrada(candidato)) return candidato;
+    }
+}
+
+void anotar_danado(const fs::path& ruta) {
+    // Lossy text: a name that is not valid UTF-8 still reaches the front end readably.
+    danados().bloquear()->push_back(ruta.filename().string());
+}
+
+std::vector<std::string> tomar_danados() {
+    auto g = danados().bloquear();
+    return std::exchange(*g, {});
+}
+
+bool escribir_atomico(const fs::path& ruta, std::string_view datos) {
+    // 1. An unread file is set aside before anything goes over it.
+    bool marcado;
+    {
+        auto g = sin_leer().bloquear();
+        marcado = g->count(ruta) > 0;
+    }
+    if (marcado) {
+        if (existe_entrada(ruta)) {
+            auto destino = ruta_apartada(ruta, "sinleer");
+            if (renombrar(ruta, destino)) {
+                diag("datos", "{} no se ha podido leer ni apartar: no se guarda encima", ruta.string());
+                return false;
+            }
+        }
+        sin_leer().bloquear()->erase(ruta);
+    }
+
+    // 2. The folder; a failure shows up when the temporary file is created.
+    std::error_code ec;
+    if (ruta.has_parent_path()) fs::create_directories(ruta.parent_path(), ec);
+
+    // 3-4. Temporary file beside the target, flushed to the device.
+    auto n = contador_temporal.fetch_add(1);
+    fs::path temporal = ruta.string() + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+    {
+        Descriptor d(::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        if (d.get() < 0) return false;
+        bool bien = escribir_todo(d.get(), datos) && ::fsync(d.get()) == 0;
+        bien = d.cerrar() && bien;
+        if (!bien) {
+            fs::remove(temporal, ec);
+            return false;
+        }
+    }
+
+    // 5-6. Rename over the target; three attempts 150 ms apart.
+    for (int intento = 0; intento < 3; ++intento) {
+        if (intento > 0) reloj::dormir(kEsperaReintento);
+        if (!renombrar(temporal, ruta)) {
+            sincronizar_carpeta(ruta.parent_path());
+            return true;
+        }
+    }
+    fs::remove(temporal, ec);
+    return false;
+}
+
+Bytes leer_bytes(const fs::path& ruta) {
+    Lectura l = leer_una_vez(ruta);
+    for (int reintento = 0; l.error != 0 && !no_existe(l.error) && reintento < 3; ++reintento) {
+        reloj::dormir(kEsperaReintento);
+        l = leer_una_vez(ruta);
+    }
+    if (l.error == 0) return {Carga::leido, std::move(l.datos)};
+    if (no_existe(l.error)) return {Carga::ausente, {}};
+    diag("datos", "{} no se puede leer: {}", ruta.string(), std::strerror(l.error));
+    marcar_sin_leer(ruta);
+    return {Carga::sin_leer, {}};
+}
+
+void apartar_danado(const fs::path& ruta, std::string_view error) {
+    diag("datos", "{} dañado: {}", ruta.string(), error);
+    auto destino = ruta_apartada(ruta, "dañado");
+    if (!renombrar(ruta, destino)) {
+        anotar_danado(ruta);
+    } else {
+        // It could not be moved: the next write must not go over it, so treat it as unread.
+        marcar_sin_leer(ruta);
+    }
+}
+
+std::mutex& cerrojo_archivo(const fs::path& ruta) {
+    static std::mutex m;
+    static std::map<fs::path, std::unique_ptr<std::mutex>> cerrojos;
+    std::lock_guard g(m);
+    auto& c = cerrojos[ruta];
+    if (!c) c = std::make_unique<std::mutex>();
+    return *c;
+}
+
+void fijar_renombrar_para_prueba(Renombrar r) {
+    std::lock_guard g(cerrojo_renombrar);
+    renombrar_de_prueba = std::move(r);
+}
+
+void olvidar_sin_leer_para_prueba() { sin_leer().bloquear()->clear(); }
+
+}  // namespace nucleo

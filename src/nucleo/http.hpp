@@ -1,0 +1,71 @@
+#pragma once
+// The one HTTP client (libcurl underneath): timeouts, JSON bodies, and downloads that land in a
+// ".tmp" file, are checked, and only then renamed into place. Redirects are followed by hand and
+// never lead to loopback or private addresses (the first address may: tests use loopback fakes).
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace nucleo::http {
+
+struct Peticion {
+    std::string metodo = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> cabeceras;
+    std::string cuerpo;
+    std::chrono::milliseconds tiempo_conexion{10'000};
+    std::chrono::milliseconds tiempo_total{30'000};
+    std::size_t tamano_maximo = 64u << 20;  // bytes of body accepted
+    int redirecciones = 5;
+};
+
+struct Respuesta {
+    int estado = 0;
+    std::map<std::string, std::string> cabeceras;  // names in lower case
+    std::string cuerpo;
+};
+
+// A transport failure (no answer, timeout, too large) is a Fallo; any HTTP status is a Respuesta.
+Resultado<Respuesta> enviar(const Peticion& p);
+
+// A JSON body with "Content-Type: application/json".
+Resultado<Respuesta> enviar_json(std::string metodo, std::string url, const Json& cuerpo,
+                                 std::vector<std::pair<std::string, std::string>> cabeceras = {});
+
+// Percent-encodes a query value (RFC 3986 unreserved characters kept).
+std::string codificar(std::string_view valor);
+
+struct Descarga {
+    std::string url;
+    std::filesystem::path destino;
+    std::size_t tamano_maximo = 256u << 20;
+    std::optional<std::size_t> tamano_exacto;
+    std::optional<std::string> sha256;  // lower-case hex
+    // Extra check on the finished ".tmp" file (signature, image dimensions...): an error sentence or nothing.
+    std::function<std::optional<std::string>(const std::filesystem::path& tmp)> comprobar;
+    std::vector<std::pair<std::string, std::string>> cabeceras;
+    std::chrono::milliseconds tiempo_total{300'000};
+    std::function<void(std::uint64_t recibido, std::uint64_t total)> progreso;
+};
+
+// Downloads to "<destino>.tmp", checks, renames into place. On any failure no ".tmp" remains
+// and `destino` is untouched.
+Resultado<void> descargar(const Descarga& d);
+
+// SHA-256 of a file or of bytes, lower-case hex.
+std::optional<std::string> sha256_archivo(const std::filesystem::path& ruta);
+std::string sha256(std::string_view datos);
+
+// True for addresses a redirect must never reach: loopback, private, link-local, unspecified.
+bool direccion_privada(std::string_view host);
+
+}  // namespace nucleo::http

@@ -1,0 +1,249 @@
+#include "nucleo/json.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include <fmt/core.h>
+
+namespace nucleo::json {
+
+namespace {
+
+struct ClaveRepetida : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+const char* nombre_tipo(const Json& j) {
+    if (j.is_number_integer()) return "integer";
+    if (j.is_number_float()) return "float";
+    return j.type_name();
+}
+
+// ---- writing ----------------------------------------------------------------------------
+
+// Appends `s` as a JSON string, replacing each invalid UTF-8 sequence by U+FFFD.
+void escribir_texto(std::string& out, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\f': out += "\\f"; break;
+                case '\n': out += "\\n"; break;
+                case '\r': out += "\\r"; break;
+                case '\t': out += "\\t"; break;
+                default:
+                    if (c < 0x20) {
+                        out += "\\u00";
+                        out += kHex[c >> 4];
+                        out += kHex[c & 0xF];
+                    } else {
+                        out += static_cast<char>(c);
+                    }
+            }
+            ++i;
+            continue;
+        }
+        // Length and the valid range of the second byte (no overlongs, no surrogates).
+        std::size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) n = 2;
+        else if (c == 0xE0) { n = 3; lo = 0xA0; }
+        else if (c >= 0xE1 && c <= 0xEC) n = 3;
+        else if (c == 0xED) { n = 3; hi = 0x9F; }
+        else if (c >= 0xEE && c <= 0xEF) n = 3;
+        else if (c == 0xF0) { n = 4; lo = 0x90; }
+        else if (c >= 0xF1 && c <= 0xF3) n = 4;
+        else if (c == 0xF4) { n = 4; hi = 0x8F; }
+        bool valido = n > 0 && i + n <= s.size();
+        for (std::size_t k = 1; valido && k < n; ++k) {
+            auto b = static_cast<unsigned char>(s[i + k]);
+            if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) valido = false;
+        }
+        if (valido) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    out += '"';
+}
+
+void escribir_flotante(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";
+        return;
+    }
+    char buf[64];
+    auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::string_view t(buf, static_cast<std::size_t>(fin - buf));
+    out += t;
+    if (t.find_first_of(".e") == std::string_view::npos) out += ".0";
+}
+
+void escribir_valor(std::string& out, const Json& j, bool bonito, int nivel) {
+    auto sangria = [&](int n) {
+        out += '\n';
+        out.append(static_cast<std::size_t>(n) * 2, ' ');
+    };
+    switch (j.type()) {
+        case Json::value_t::null: out += "null"; break;
+        case Json::value_t::boolean: out += j.get<bool>() ? "true" : "false"; break;
+        case Json::value_t::number_integer: out += std::to_string(j.get<std::int64_t>()); break;
+        case Json::value_t::number_unsigned: out += std::to_string(j.get<std::uint64_t>()); break;
+        case Json::value_t::number_float: escribir_flotante(out, j.get<double>()); break;
+        case Json::value_t::string: escribir_texto(out, j.get_ref<const std::string&>()); break;
+        case Json::value_t::array: {
+            if (j.empty()) {
+                out += "[]";
+                break;
+            }
+            out += '[';
+            bool primero = true;
+            for (const auto& e : j) {
+                if (!primero) out += ',';
+                primero = false;
+                if (bonito) sangria(nivel + 1);
+                escribir_valor(out, e, bonito, nivel + 1);
+            }
+            if (bonito) sangria(nivel);
+            out += ']';
+            break;
+        }
+        case Json::value_t::object: {
+            if (j.empty()) {
+                out += "{}";
+                break;
+            }
+            out += '{';
+            bool primero = true;
+            for (auto it = j.begin(); it != j.end(); ++it) {
+                if (!primero) out += ',';
+                primero = false;
+                if (bonito) sangria(nivel + 1);
+                escribir_texto(out, it.key());
+                out += bonito ? ": " : ":";
+                escribir_valor(out, it.value(), bonito, nivel + 1);
+            }
+            if (bonito) sangria(nivel);
+            out += '}';
+            break;
+        }
+        case Json::value_t::binary:
+        case Json::value_t::discarded: out += "null"; break;
+    }
+}
+
+}  // namespace
+
+Resultado<Json> analizar(std::string_view texto) {
+    if (texto.size() >= 3 && static_cast<unsigned char>(texto[0]) == 0xEF &&
+        static_cast<unsigned char>(texto[1]) == 0xBB && static_cast<unsigned char>(texto[2]) == 0xBF)
+        return fallo("byte-order mark before the value");
+    // One set of seen keys per open object, to catch repeated keys at any depth.
+    std::vector<std::set<std::string>> claves;
+    auto vigilar = [&](int, Json::parse_event_t evento, Json& valor) {
+        switch (evento) {
+            case Json::parse_event_t::object_start: claves.emplace_back(); break;
+            case Json::parse_event_t::object_end:
+                if (!claves.empty()) claves.pop_back();
+                break;
+            case Json::parse_event_t::key:
+                if (!claves.empty() && !claves.back().insert(valor.get<std::string>()).second)
+                    throw ClaveRepetida(fmt::format("repeated key \"{}\"", valor.get<std::string>()));
+                break;
+            default: break;
+        }
+        return true;
+    };
+    try {
+        return Json::parse(texto.begin(), texto.end(), vigilar, /*allow_exceptions=*/true,
+                           /*ignore_comments=*/false);
+    } catch (const ClaveRepetida& e) {
+        return fallo(e.what());
+    } catch (const nlohmann::json::exception& e) {
+        return fallo(e.what());
+    }
+}
+
+std::string escribir(const Json& valor, Formato formato) {
+    std::string out;
+    escribir_valor(out, valor, formato == Formato::bonito, 0);
+    return out;
+}
+
+bool quitar_clave(Json& objeto, std::string_view clave) {
+    if (!objeto.is_object()) return false;
+    auto it = objeto.find(clave);
+    if (it == objeto.end()) return false;
+    auto ultimo = std::prev(objeto.end());
+    if (it != ultimo) {
+        // Move the last entry into the removed slot, keeping the others where they are.
+        Json nuevo = Json::object();
+        for (auto e = objeto.begin(); e != objeto.end(); ++e) {
+            if (e == ultimo) continue;
+            if (e == it) nuevo[ultimo.key()] = std::move(ultimo.value());
+            else nuevo[e.key()] = std::move(e.value());
+        }
+        objeto = std::move(nuevo);
+    } else {
+        objeto.erase(it);
+    }
+    return true;
+}
+
+bool iguales(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number()) {
+        if (a.is_number_float() != b.is_number_float()) return false;
+        return a == b;
+    }
+    if (a.type() != b.type()) return false;
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!iguales(a[i], b[i])) return false;
+        return true;
+    }
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+            if (x.key() != y.key() || !iguales(x.value(), y.value())) return false;
+        return true;
+    }
+    return a == b;
+}
+
+namespace detalle {
+void tipo_erroneo(const Json& j, const char* esperado) {
+    throw ErrorJson(fmt::format("expected {}, found {}", esperado, nombre_tipo(j)));
+}
+}  // namespace detalle
+
+Lector::Lector(const Json& j) : j_(j) {
+    if (!j.is_object() && !j.is_array())
+        throw ErrorJson(fmt::format("expected a record, found {}", nombre_tipo(j)));
+}
+
+const Json* Lector::siguiente(const char* clave) {
+    if (j_.is_object()) {
+        auto it = j_.find(clave);
+        return it == j_.end() ? nullptr : &it.value();
+    }
+    auto i = posicion_++;
+    return i < j_.size() ? &j_[i] : nullptr;
+}
+
+void Lector::fin() const {
+    if (j_.is_array() && j_.size() > posicion_)
+        throw ErrorJson(fmt::format("array of {} values for a record of {} fields", j_.size(), posicion_));
+}
+
+}  // namespace nucleo::json

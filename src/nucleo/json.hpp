@@ -1,0 +1,170 @@
+#pragma once
+// The system's JSON semantics, shared by every file it reads and writes:
+// - objects keep insertion order; `quitar_clave` gives a removed key's slot to the last key;
+// - integers and floats are distinct (1 is not 1.0): a float never reads as an integer field;
+// - a repeated key, a byte-order mark or trailing characters make a text damaged;
+// - a record may arrive as an object or as an array of its fields in declaration order;
+// - output has one fixed layout, compact or pretty with two spaces, floats in their shortest
+//   round-trip form (always with a point or exponent), invalid UTF-8 replaced by U+FFFD.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace nucleo::json {
+
+// A value that does not fit the record it is read into. Caught at the edge of each module.
+struct ErrorJson : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Parses a whole text; the error is the parser's description of the fault.
+Resultado<Json> analizar(std::string_view texto);
+
+enum class Formato { compacto, bonito };
+std::string escribir(const Json& valor, Formato formato = Formato::compacto);
+
+// Removes a key; the object's last key takes its place.
+bool quitar_clave(Json& objeto, std::string_view clave);
+
+// Equality that keeps 1 and 1.0 apart, and objects' key order significant.
+bool iguales(const Json& a, const Json& b);
+
+// ---- strict typed reading ---------------------------------------------------------------
+
+template <class T>
+void leer_estricto(const Json& j, T& destino);
+
+namespace detalle {
+[[noreturn]] void tipo_erroneo(const Json& j, const char* esperado);
+template <class T> struct es_optional : std::false_type {};
+template <class T> struct es_optional<std::optional<T>> : std::true_type {};
+template <class T> struct es_vector : std::false_type {};
+template <class T, class A> struct es_vector<std::vector<T, A>> : std::true_type {};
+template <class T> struct es_mapa : std::false_type {};
+template <class T, class C, class A> struct es_mapa<std::map<std::string, T, C, A>> : std::true_type {};
+}  // namespace detalle
+
+template <class T>
+void leer_estricto(const Json& j, T& destino) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!j.is_boolean()) detalle::tipo_erroneo(j, "boolean");
+        destino = j.get<bool>();
+    } else if constexpr (std::is_integral_v<T>) {
+        if (!j.is_number_integer()) detalle::tipo_erroneo(j, "integer");
+        if (j.is_number_unsigned()) {
+            auto v = j.get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                throw ErrorJson("integer out of range");
+            destino = static_cast<T>(v);
+        } else {
+            auto v = j.get<std::int64_t>();
+            if constexpr (std::is_unsigned_v<T>) {
+                if (v < 0) throw ErrorJson("integer out of range");
+                if (static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                    throw ErrorJson("integer out of range");
+            } else {
+                if (v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+                    throw ErrorJson("integer out of range");
+            }
+            destino = static_cast<T>(v);
+        }
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!j.is_number()) detalle::tipo_erroneo(j, "number");
+        destino = j.get<T>();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (!j.is_string()) detalle::tipo_erroneo(j, "string");
+        destino = j.get_ref<const std::string&>();
+    } else if constexpr (std::is_same_v<T, Json>) {
+        destino = j;
+    } else if constexpr (detalle::es_optional<T>::value) {
+        if (j.is_null()) {
+            destino.reset();
+        } else {
+            typename T::value_type v{};
+            leer_estricto(j, v);
+            destino = std::move(v);
+        }
+    } else if constexpr (detalle::es_vector<T>::value) {
+        if (!j.is_array()) detalle::tipo_erroneo(j, "array");
+        T v;
+        v.reserve(j.size());
+        for (const auto& e : j) {
+            typename T::value_type x{};
+            leer_estricto(e, x);
+            v.push_back(std::move(x));
+        }
+        destino = std::move(v);
+    } else if constexpr (detalle::es_mapa<T>::value) {
+        if (!j.is_object()) detalle::tipo_erroneo(j, "object");
+        T m;
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            typename T::mapped_type x{};
+            leer_estricto(it.value(), x);
+            m.emplace(it.key(), std::move(x));
+        }
+        destino = std::move(m);
+    } else {
+        // A record or enum with its own from_json (found by argument-dependent lookup).
+        from_json(j, destino);
+    }
+}
+
+// Reads a record's fields in declaration order, from an object (by key; unknown keys skipped,
+// missing keys keep their defaults) or from an array (by position; a short array keeps the
+// defaults of the trailing fields, a longer one is an error). Call fin() after the last field.
+class Lector {
+public:
+    explicit Lector(const Json& j);
+    template <class T>
+    Lector& operator()(const char* clave, T& campo) {
+        const Json* v = siguiente(clave);
+        if (v) {
+            try {
+                leer_estricto(*v, campo);
+            } catch (const ErrorJson& e) {
+                throw ErrorJson(std::string(clave) + ": " + e.what());
+            } catch (const nlohmann::json::exception& e) {
+                throw ErrorJson(std::string(clave) + ": " + e.what());
+            }
+        }
+        return *this;
+    }
+    void fin() const;
+
+private:
+    const Json* siguiente(const char* clave);
+    const Json& j_;
+    std::size_t posicion_ = 0;
+};
+
+// Turns a value into a record with the strict rules; the error describes the first fault.
+template <class T>
+Resultado<T> a_registro(const Json& j) {
+    try {
+        T r{};
+        leer_estricto(j, r);
+        return r;
+    } catch (const std::exception& e) {
+        return fallo(e.what());
+    }
+}
+
+// Parses and reads a record in one step.
+template <class T>
+Resultado<T> registro_de_texto(std::string_view texto) {
+    auto j = analizar(texto);
+    if (!j) return j.error();
+    return a_registro<T>(*j);
+}
+
+}  // namespace nucleo::json

@@ -1,0 +1,115 @@
+#include "nucleo/reloj.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace nucleo::reloj {
+
+namespace {
+
+class Real final : public Fuente {
+public:
+    Sistema::time_point ahora() override { return Sistema::now(); }
+    Mono::time_point monotono() override { return Mono::now(); }
+    void dormir(milliseconds d) override { std::this_thread::sleep_for(d); }
+    bool esperar(std::stop_token parada, milliseconds d) override {
+        std::mutex m;
+        std::condition_variable_any cv;
+        std::unique_lock l(m);
+        return !cv.wait_for(l, parada, d, [] { return false; }) && !parada.stop_requested();
+    }
+};
+
+std::mutex cerrojo_fuente;
+std::shared_ptr<Fuente> fuente_instalada;
+
+std::shared_ptr<Fuente> fuente() {
+    static const auto real = std::make_shared<Real>();
+    std::lock_guard g(cerrojo_fuente);
+    return fuente_instalada ? fuente_instalada : real;
+}
+
+}  // namespace
+
+Sistema::time_point ahora() { return fuente()->ahora(); }
+Mono::time_point monotono() { return fuente()->monotono(); }
+std::int64_t segundos_utc() {
+    return std::chrono::duration_cast<std::chrono::seconds>(ahora().time_since_epoch()).count();
+}
+void dormir(milliseconds d) { fuente()->dormir(d); }
+bool esperar(std::stop_token parada, milliseconds d) { return fuente()->esperar(std::move(parada), d); }
+
+std::string hora_local(Sistema::time_point t, const char* formato) {
+    std::time_t tt = Sistema::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char buf[128];
+    auto n = std::strftime(buf, sizeof buf, formato, &tm);
+    return std::string(buf, n);
+}
+
+void instalar(std::shared_ptr<Fuente> f) {
+    std::lock_guard g(cerrojo_fuente);
+    fuente_instalada = std::move(f);
+}
+
+struct Falso::Estado {
+    mutable std::mutex m;
+    std::condition_variable_any cv;
+    Sistema::time_point sistema;
+    Mono::time_point mono{std::chrono::hours{1000}};
+    milliseconds dormido{0};
+    int esperando = 0;
+};
+
+Falso::Falso(Sistema::time_point inicio) : e_(std::make_unique<Estado>()) { e_->sistema = inicio; }
+Falso::~Falso() = default;
+
+Sistema::time_point Falso::ahora() {
+    std::lock_guard g(e_->m);
+    return e_->sistema;
+}
+Mono::time_point Falso::monotono() {
+    std::lock_guard g(e_->m);
+    return e_->mono;
+}
+void Falso::dormir(milliseconds d) {
+    {
+        std::lock_guard g(e_->m);
+        e_->dormido += d;
+    }
+    avanzar(d);
+}
+bool Falso::esperar(std::stop_token parada, milliseconds d) {
+    std::unique_lock l(e_->m);
+    auto hasta = e_->mono + d;
+    ++e_->esperando;
+    e_->cv.notify_all();
+    bool llego = e_->cv.wait(l, parada, [&] { return e_->mono >= hasta; });
+    --e_->esperando;
+    return llego && !parada.stop_requested();
+}
+void Falso::avanzar(milliseconds d) {
+    {
+        std::lock_guard g(e_->m);
+        e_->sistema += d;
+        e_->mono += d;
+    }
+    e_->cv.notify_all();
+}
+milliseconds Falso::dormido() const {
+    std::lock_guard g(e_->m);
+    return e_->dormido;
+}
+int Falso::esperando() const {
+    std::lock_guard g(e_->m);
+    return e_->esperando;
+}
+
+RelojFalso::RelojFalso() : falso_(std::make_shared<Falso>()) { instalar(falso_); }
+RelojFalso::~RelojFalso() { instalar(nullptr); }
+
+}  // namespace nucleo::reloj

@@ -1,0 +1,72 @@
+#pragma once
+// Every clock read and every sleep goes through here, so tests drive time without waiting.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stop_token>
+#include <string>
+
+namespace nucleo::reloj {
+
+using Sistema = std::chrono::system_clock;
+using Mono = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+Sistema::time_point ahora();
+Mono::time_point monotono();
+std::int64_t segundos_utc();
+
+// A short fixed wait inline (retry gaps). The fake clock just moves forward.
+void dormir(milliseconds d);
+
+// A period wait of a background thread: returns false as soon as a stop is requested,
+// true when the time has passed. Under the fake clock it waits for the test to advance time.
+bool esperar(std::stop_token parada, milliseconds d);
+
+// Local date and time of a moment with a strftime format.
+std::string hora_local(Sistema::time_point t, const char* formato);
+
+class Fuente {
+public:
+    virtual ~Fuente() = default;
+    virtual Sistema::time_point ahora() = 0;
+    virtual Mono::time_point monotono() = 0;
+    virtual void dormir(milliseconds d) = 0;
+    virtual bool esperar(std::stop_token parada, milliseconds d) = 0;
+};
+
+// A clock that moves only when told to (or by the inline sleeps it is asked for).
+class Falso : public Fuente {
+public:
+    explicit Falso(Sistema::time_point inicio = Sistema::time_point{std::chrono::seconds{1'750'000'000}});
+    ~Falso() override;
+    Sistema::time_point ahora() override;
+    Mono::time_point monotono() override;
+    void dormir(milliseconds d) override;
+    bool esperar(std::stop_token parada, milliseconds d) override;
+
+    void avanzar(milliseconds d);
+    milliseconds dormido() const;  // total of the inline sleeps asked for
+    int esperando() const;         // threads blocked in esperar right now
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+};
+
+// Installs a clock for the whole process; nullptr goes back to the real one.
+void instalar(std::shared_ptr<Fuente> fuente);
+
+// Installs a fake clock for one scope (tests).
+class RelojFalso {
+public:
+    RelojFalso();
+    ~RelojFalso();
+    Falso& operator*() { return *falso_; }
+    Falso* operator->() { return falso_.get(); }
+
+private:
+    std::shared_ptr<Falso> falso_;
+};
+
+}  // namespace nucleo::reloj

@@ -1,0 +1,54 @@
+#pragma once
+// Environment variables and known folders under their Windows names. On this host each name is
+// answered with the host's equivalent, and a real variable of the same name always wins.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plataforma {
+
+namespace fs = std::filesystem;
+
+enum class Carpeta {
+    perfil,            // USERPROFILE: the home folder
+    appdata,           // APPDATA: XDG config folder
+    localappdata,      // LOCALAPPDATA: XDG data folder
+    temporal,          // TEMP
+    publico,           // PUBLIC
+    programdata,       // ProgramData
+    programfiles,      // ProgramFiles
+    programfiles_x86,  // ProgramFiles(x86)
+    programw6432,      // ProgramW6432
+    systemroot,        // SystemRoot
+    allusersprofile,   // ALLUSERSPROFILE
+    documentos,        // known folder Documents
+    juegos_guardados,  // known folder Saved Games
+    videos,
+    imagenes,
+    musica,
+    descargas,
+    escritorio,
+};
+
+class Entorno {
+public:
+    virtual ~Entorno() = default;
+    virtual std::optional<std::string> variable(std::string_view nombre) const = 0;
+    virtual std::optional<fs::path> carpeta(Carpeta c) const = 0;
+    virtual std::string usuario() const = 0;  // the account's name
+    virtual std::string equipo() const = 0;   // the machine's name
+    // Drive letter (upper case) to the folder that stands for it here; empty by default.
+    virtual std::map<char, fs::path> unidades() const = 0;
+};
+
+// The process-wide environment; tests replace it with a fixture machine's.
+Entorno& entorno();
+void fijar_entorno(std::shared_ptr<Entorno> e);  // nullptr: back to the host's
+
+// The host's own answers, built from a map of variables (the process's own by default).
+std::shared_ptr<Entorno> entorno_del_sistema();
+
+}  // namespace plataforma

@@ -1,0 +1,110 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "plataforma/entorno.hpp"
+
+namespace plataforma {
+
+namespace {
+
+std::optional<std::string> var(const char* nombre) {
+    const char* v = std::getenv(nombre);
+    if (!v || !*v) return std::nullopt;
+    return std::string(v);
+}
+
+fs::path casa() {
+    if (auto h = var("USERPROFILE")) return *h;
+    if (auto h = var("HOME")) return *h;
+    return "/";
+}
+
+// XDG user folders from ~/.config/user-dirs.dirs; the usual English names otherwise.
+fs::path carpeta_xdg(const char* clave, const char* por_defecto) {
+    if (auto v = var(clave)) return *v;
+    fs::path config = var("XDG_CONFIG_HOME").value_or((casa() / ".config").string());
+    std::ifstream f(config / "user-dirs.dirs");
+    std::string linea;
+    std::string prefijo = std::string(clave) + "=\"";
+    while (std::getline(f, linea)) {
+        if (linea.rfind(prefijo, 0) != 0 || linea.size() < prefijo.size() + 1 || linea.back() != '"') continue;
+        std::string valor = linea.substr(prefijo.size(), linea.size() - prefijo.size() - 1);
+        if (valor.rfind("$HOME", 0) == 0) return casa().string() + valor.substr(5);
+        if (!valor.empty() && valor[0] == '/') return valor;
+    }
+    return casa() / por_defecto;
+}
+
+class Sistema final : public Entorno {
+public:
+    std::optional<std::string> variable(std::string_view nombre) const override {
+        return var(std::string(nombre).c_str());
+    }
+
+    std::optional<fs::path> carpeta(Carpeta c) const override {
+        auto o = [](const char* nombre, fs::path defecto) -> fs::path {
+            if (auto v = var(nombre)) return *v;
+            return defecto;
+        };
+        switch (c) {
+            case Carpeta::perfil: return casa();
+            case Carpeta::appdata: return o("APPDATA", var("XDG_CONFIG_HOME").value_or((casa() / ".config").string()));
+            case Carpeta::localappdata:
+                return o("LOCALAPPDATA", var("XDG_DATA_HOME").value_or((casa() / ".local/share").string()));
+            case Carpeta::temporal: return o("TEMP", var("TMPDIR").value_or("/tmp"));
+            case Carpeta::publico: return o("PUBLIC", "/usr/share");
+            case Carpeta::programdata: return o("ProgramData", "/var/lib");
+            case Carpeta::programfiles: return o("ProgramFiles", "/opt");
+            case Carpeta::programfiles_x86: return o("ProgramFiles(x86)", "/opt");
+            case Carpeta::programw6432: return o("ProgramW6432", "/opt");
+            case Carpeta::systemroot: return o("SystemRoot", "/usr");
+            case Carpeta::allusersprofile: return o("ALLUSERSPROFILE", "/etc");
+            case Carpeta::documentos: return carpeta_xdg("XDG_DOCUMENTS_DIR", "Documents");
+            case Carpeta::juegos_guardados: return casa() / "Saved Games";
+            case Carpeta::videos: return carpeta_xdg("XDG_VIDEOS_DIR", "Videos");
+            case Carpeta::imagenes: return carpeta_xdg("XDG_PICTURES_DIR", "Pictures");
+            case Carpeta::musica: return carpeta_xdg("XDG_MUSIC_DIR", "Music");
+            case Carpeta::descargas: return carpeta_xdg("XDG_DOWNLOAD_DIR", "Downloads");
+            case Carpeta::escritorio: return carpeta_xdg("XDG_DESKTOP_DIR", "Desktop");
+        }
+        return std::nullopt;
+    }
+
+    std::string usuario() const override {
+        if (auto u = var("USERNAME")) return *u;
+        if (auto u = var("USER")) return *u;
+        return casa().filename().string();
+    }
+
+    std::string equipo() const override {
+        if (auto c = var("COMPUTERNAME")) return *c;
+        char buf[256] = {};
+        if (::gethostname(buf, sizeof buf - 1) == 0) return buf;
+        return {};
+    }
+
+    std::map<char, fs::path> unidades() const override { return {}; }
+};
+
+std::mutex cerrojo;
+std::shared_ptr<Entorno> instalado;
+
+}  // namespace
+
+std::shared_ptr<Entorno> entorno_del_sistema() { return std::make_shared<Sistema>(); }
+
+Entorno& entorno() {
+    static const auto sistema = entorno_del_sistema();
+    std::lock_guard g(cerrojo);
+    return instalado ? *instalado : *sistema;
+}
+
+void fijar_entorno(std::shared_ptr<Entorno> e) {
+    std::lock_guard g(cerrojo);
+    instalado = std::move(e);
+}
+
+}  // namespace plataforma
