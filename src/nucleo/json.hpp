@@ -20,6 +20,23 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
+// Optional fields write null when empty (reading goes through json::leer_estricto).
+namespace nlohmann {
+template <class T>
+struct adl_serializer<std::optional<T>> {
+    template <class J>
+    static void to_json(J& j, const std::optional<T>& o) {
+        if (o) j = *o;
+        else j = nullptr;
+    }
+    template <class J>
+    static void from_json(const J& j, std::optional<T>& o) {
+        if (j.is_null()) o.reset();
+        else o = j.template get<T>();
+    }
+};
+}  // namespace nlohmann
+
 namespace nucleo::json {
 
 // A value that does not fit the record it is read into. Caught at the edge of each module.
@@ -121,7 +138,8 @@ void leer_estricto(const Json& j, T& destino) {
 
 // Reads a record's fields in declaration order, from an object (by key; unknown keys skipped,
 // missing keys keep their defaults) or from an array (by position; a short array keeps the
-// defaults of the trailing fields, a longer one is an error). Call fin() after the last field.
+// defaults of the trailing fields, a longer one is an error). Call fin() after the last field:
+//     json::Lector{j}("bandeja", a.bandeja)("idioma", a.idioma).fin();
 class Lector {
 public:
     explicit Lector(const Json& j);

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include "nucleo/json.hpp"
+
+using namespace nucleo;
+
+namespace {
+
+struct Muestra {
+    bool activo = true;
+    int veces = 3;
+    double escala = 1.5;
+    std::string nombre = "x";
+    std::optional<std::string> idioma;
+    std::vector<std::string> extras;
+};
+
+void to_json(Json& j, const Muestra& m) {
+    j = Json{{"activo", m.activo}, {"veces", m.veces},   {"escala", m.escala},
+             {"nombre", m.nombre}, {"idioma", m.idioma}, {"extras", m.extras}};
+}
+void from_json(const Json& j, Muestra& m) {
+    json::Lector{j}("activo", m.activo)("veces", m.veces)("escala", m.escala)("nombre", m.nombre)(
+        "idioma", m.idioma)("extras", m.extras)
+        .fin();
+}
+
+}  // namespace
+
+TEST(Json, analizar_acepta_y_rechaza_segun_las_reglas) {
+    struct Caso {
+        std::string texto;
+        bool valido;
+    } casos[] = {
+        {"{}", true},
+        {" \t\r\n{\"a\":1} \n", true},
+        {"[1,2]", true},
+        {"", false},
+        {"   ", false},
+        {"{", false},
+        {"{\"a\":1}x", false},
+        {"{\"a\":1,\"a\":2}", false},              // repeated key
+        {"{\"o\":{\"b\":1,\"b\":1}}", false},      // repeated key, nested
+        {"[{\"b\":1},{\"b\":1}]", true},           // same key in sibling objects
+        {"{\"a\":{\"b\":1},\"b\":2}", true},       // same key at another depth
+        {"\xEF\xBB\xBF{}", false},                 // byte-order mark
+        {"{\"a\":1,}", false},
+        {"// c\n{}", false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(json::analizar(c.texto).ok(), c.valido) << "texto: " << c.texto;
+    }
+}
+
+TEST(Json, escribir_tiene_un_formato_fijo) {
+    struct Caso {
+        Json valor;
+        std::string compacto;
+    } casos[] = {
+        {Json(1), "1"},
+        {Json(1.0), "1.0"},
+        {Json(-0.5), "-0.5"},
+        {Json(0.1), "0.1"},
+        {Json(1e20), "1e+20"},
+        {Json(123456789.125), "123456789.125"},
+        {Json(std::nan("")), "null"},
+        {Json(std::uint64_t{18446744073709551615u}), "18446744073709551615"},
+        {Json("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\""},
+        {Json("ñandú €"), "\"ñandú €\""},
+        {Json::array(), "[]"},
+        {Json::object(), "{}"},
+        {Json{{"b", 1}, {"a", Json::array({true, nullptr})}}, "{\"b\":1,\"a\":[true,null]}"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(json::escribir(c.valor), c.compacto);
+}
+
+TEST(Json, escribir_reemplaza_utf8_invalido) {
+    std::string malo = "a\xff" "b\xc3";  // stray byte, then a truncated sequence
+    EXPECT_EQ(json::escribir(Json(malo)), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+}
+
+TEST(Json, bonito_usa_dos_espacios_y_una_clave_por_linea) {
+    Json j{{"bandeja", true}, {"lista", Json::array({"a", "b"})}, {"vacia", Json::array()}, {"o", Json::object()}};
+    EXPECT_EQ(json::escribir(j, json::Formato::bonito),
+              "{\n  \"bandeja\": true,\n  \"lista\": [\n    \"a\",\n    \"b\"\n  ],\n  \"vacia\": [],\n  \"o\": {}\n}");
+}
+
+TEST(Json, los_flotantes_vuelven_iguales) {
+    for (double v : {0.1, 1.0 / 3.0, 1e-7, 5e-324, 1.7976931348623157e308, 2.5, -1234.5678}) {
+        auto j = json::analizar(json::escribir(Json(v)));
+        ASSERT_TRUE(j.ok());
+        EXPECT_TRUE(j->is_number_float());
+        EXPECT_EQ(j->get<double>(), v);
+    }
+}
+
+TEST(Json, quitar_clave_da_el_hueco_a_la_ultima) {
+    Json j{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}};
+    EXPECT_TRUE(json::quitar_clave(j, "b"));
+    EXPECT_EQ(json::escribir(j), "{\"a\":1,\"d\":4,\"c\":3}");
+    EXPECT_TRUE(json::quitar_clave(j, "c"));  // the last one simply goes
+    EXPECT_EQ(json::escribir(j), "{\"a\":1,\"d\":4}");
+    EXPECT_FALSE(json::quitar_clave(j, "zz"));
+}
+
+TEST(Json, un_entero_no_es_un_flotante) {
+    EXPECT_FALSE(json::iguales(Json(1), Json(1.0)));
+    EXPECT_TRUE(json::iguales(Json(1), Json(1)));
+    EXPECT_FALSE(json::iguales(Json{{"a", 1}, {"b", 2}}, Json{{"b", 2}, {"a", 1}}));
+}
+
+TEST(Json, registro_desde_objeto_y_desde_array) {
+    struct Caso {
+        std::string texto;
+        bool valido;
+        bool activo;
+        int veces;
+    } casos[] = {
+        {"{}", true, true, 3},                                       // defaults
+        {"{\"veces\":7,\"otra\":[1,2]}", true, true, 7},             // unknown key skipped
+        {"{\"activo\":false}", true, false, 3},
+        {"[false, 9]", true, false, 9},                              // short array: defaults after
+        {"[true,1,2.0,\"n\",null,[],\"sobra\"]", false, true, 3},    // longer than the record
+        {"{\"veces\":1.0}", false, true, 3},                         // float into an integer
+        {"{\"veces\":\"1\"}", false, true, 3},
+        {"{\"activo\":null}", false, true, 3},                       // null only where optional
+        {"{\"veces\":99999999999}", false, true, 3},                 // out of range
+        {"{\"extras\":[1]}", false, true, 3},
+        {"3", false, true, 3},
+    };
+    for (const auto& c : casos) {
+        auto r = json::registro_de_texto<Muestra>(c.texto);
+        ASSERT_EQ(r.ok(), c.valido) << c.texto << (r.ok() ? "" : " -> " + r.mensaje());
+        if (r.ok()) {
+            EXPECT_EQ(r->activo, c.activo) << c.texto;
+            EXPECT_EQ(r->veces, c.veces) << c.texto;
+        }
+    }
+}
+
+TEST(Json, registro_entero_sirve_como_flotante_y_null_opcional) {
+    auto r = json::registro_de_texto<Muestra>("{\"escala\":2,\"idioma\":null}");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->escala, 2.0);
+    EXPECT_FALSE(r->idioma.has_value());
+}
+
+TEST(Json, registro_se_escribe_en_orden_de_campos_y_vuelve_igual) {
+    Muestra m;
+    m.idioma = "es";
+    m.extras = {"horas", "hud"};
+    Json j = m;
+    EXPECT_EQ(json::escribir(j),
+              "{\"activo\":true,\"veces\":3,\"escala\":1.5,\"nombre\":\"x\",\"idioma\":\"es\",\"extras\":[\"horas\",\"hud\"]}");
+    auto r = json::registro_de_texto<Muestra>(json::escribir(j, json::Formato::bonito));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->idioma, m.idioma);
+    EXPECT_EQ(r->extras, m.extras);
+}
+
+TEST(Json, el_error_nombra_el_campo) {
+    auto r = json::registro_de_texto<Muestra>("{\"nombre\":5}");
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.mensaje().find("nombre"), std::string::npos);
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/pasos.hpp"
+#include "nucleo/reloj.hpp"
+
+using namespace nucleo;
+
+namespace {
+
+const char* const kTextos[] = {"p1",  "p2",  "p3",  "p4",  "p5",  "p6",  "p7",  "p8",  "p9",  "p10", "p11",
+                               "p12", "p13", "p14", "p15", "p16", "p17", "p18", "p19", "p20", "p21"};
+
+// Runs `mientras` while another thread holds the ring's lock.
+template <class F>
+void con_anillo_ocupado(F mientras) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool tomado = false, soltar = false;
+    std::thread t([&] {
+        pasos_bloquear_para_prueba();
+        {
+            std::lock_guard g(m);
+            tomado = true;
+        }
+        cv.notify_all();
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return soltar; });
+        pasos_soltar_para_prueba();
+    });
+    {
+        std::unique_lock l(m);
+        cv.wait(l, [&] { return tomado; });
+    }
+    mientras();
+    {
+        std::lock_guard g(m);
+        soltar = true;
+    }
+    cv.notify_all();
+    t.join();
+}
+
+}  // namespace
+
+TEST(Pasos, sin_pasos_el_bloque_esta_vacio) {
+    pasos_vaciar_para_prueba();
+    EXPECT_EQ(pasos_recientes(), "");
+}
+
+TEST(Pasos, el_paso_21_echa_al_mas_viejo) {
+    reloj::RelojFalso r;
+    pasos_vaciar_para_prueba();
+    for (auto t : kTextos) anotar_paso(t);
+    std::string esperado;
+    for (int i = 1; i < 21; ++i) esperado += std::string(i > 1 ? "\n" : "") + "hace 0.0 s: " + kTextos[i];
+    EXPECT_EQ(pasos_recientes(), esperado);
+    EXPECT_EQ(pasos_recientes(), esperado);  // reading does not empty it
+}
+
+TEST(Pasos, el_tiempo_se_redondea_a_una_cifra) {
+    reloj::RelojFalso r;
+    pasos_vaciar_para_prueba();
+    anotar_paso("crear ventana: chats");
+    r->avanzar(std::chrono::milliseconds(12340));
+    EXPECT_EQ(pasos_recientes(), "hace 12.3 s: crear ventana: chats");
+    anotar_paso("otro");
+    r->avanzar(std::chrono::milliseconds(50));
+    EXPECT_EQ(pasos_recientes(), "hace 12.4 s: crear ventana: chats\nhace 0.1 s: otro");
+}
+
+TEST(Pasos, con_el_anillo_ocupado_se_pierde_el_paso_y_el_informe_dice_ocupado) {
+    pasos_vaciar_para_prueba();
+    anotar_paso("antes");
+    con_anillo_ocupado([] {
+        anotar_paso("perdido");
+        EXPECT_EQ(pasos_recientes(), "(ocupado)");
+    });
+    auto bloque = pasos_recientes();
+    EXPECT_NE(bloque.find("antes"), std::string::npos);
+    EXPECT_EQ(bloque.find("perdido"), std::string::npos);
+}
+
+TEST(Cerrojo, un_fallo_con_el_cerrojo_tomado_lo_envenena_pero_sigue_sirviendo) {
+    Cerrojo<std::vector<int>> c;
+    EXPECT_FALSE(c.envenenado());
+    try {
+        auto g = c.bloquear();
+        g->push_back(1);
+        throw std::runtime_error("fallo a medias");
+    } catch (const std::exception&) {
+    }
+    EXPECT_TRUE(c.envenenado());
+    auto g = c.bloquear();
+    EXPECT_TRUE(g.envenenado());
+    EXPECT_EQ(*g, std::vector<int>{1});  // the value is handed over as it was
+}
+
+TEST(Cerrojo, una_guardia_normal_no_envenena_e_intentar_no_espera) {
+    Cerrojo<int> c(5);
+    { *c.bloquear() += 1; }
+    EXPECT_FALSE(c.envenenado());
+    std::thread t([&] {
+        auto g = c.bloquear();
+        std::thread otro([&] { EXPECT_FALSE(c.intentar().has_value()); });
+        otro.join();
+    });
+    t.join();
+    auto g = c.intentar();
+    ASSERT_TRUE(g.has_value());
+    EXPECT_EQ(**g, 6);
+}
+
+TEST(Reloj, esperar_vuelve_al_pedir_parada_y_al_avanzar) {
+    reloj::RelojFalso r;
+    std::stop_source parada;
+    std::atomic<int> resultado{-1};
+    std::thread t([&] { resultado = reloj::esperar(parada.get_token(), std::chrono::hours(6)) ? 1 : 0; });
+    while (r->esperando() == 0) std::this_thread::yield();
+    r->avanzar(std::chrono::hours(5));
+    EXPECT_EQ(resultado.load(), -1);
+    r->avanzar(std::chrono::hours(1));
+    t.join();
+    EXPECT_EQ(resultado.load(), 1);
+
+    std::thread t2([&] { resultado = reloj::esperar(parada.get_token(), std::chrono::hours(6)) ? 1 : 0; });
+    while (r->esperando() == 0) std::this_thread::yield();
+    parada.request_stop();
+    t2.join();
+    EXPECT_EQ(resultado.load(), 0);
+}
