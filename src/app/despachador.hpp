@@ -135,13 +135,18 @@ Resultado<std::uint64_t> convertir_natural(const Json& v, std::uint64_t maximo);
 Resultado<double> convertir_real(const Json& v);
 }  // namespace detalle
 
-class Despachador;
+// The managed state objects, by type. Shared with running tasks, so a call in flight keeps
+// them alive.
+struct EstadosGestionados {
+    mutable std::mutex mutex;
+    std::map<std::type_index, std::shared_ptr<void>> por_tipo;
+};
 
 // What a handler sees of its call: the arguments, the calling view and the managed state.
 class Llamada {
 public:
-    Llamada(const Despachador& d, std::string comando, Json argumentos, bool cuerpo_bytes,
-            std::string webview, std::string ventana);
+    Llamada(std::shared_ptr<const EstadosGestionados> estados, std::string comando, Json argumentos,
+            bool cuerpo_bytes, std::string webview, std::string ventana);
 
     const std::string& comando() const { return comando_; }
     const std::string& webview() const { return webview_; }
@@ -173,9 +178,9 @@ public:
 private:
     // Finds the value under the camelCase key; the failure is the bridge's text.
     Resultado<const Json*> valor(const std::string& clave, bool opcional) const;
-    Resultado<std::shared_ptr<void>> buscar_estado(std::type_index tipo) const;
+    std::shared_ptr<void> buscar_estado(std::type_index tipo) const;  // null when absent
 
-    const Despachador& d_;
+    std::shared_ptr<const EstadosGestionados> estados_;
     std::string comando_;
     Json argumentos_;
     bool cuerpo_bytes_;
@@ -207,8 +212,8 @@ public:
     // TeamSpeak, the shell handle, ...). A later registration of the same type replaces it.
     template <class T>
     void gestionar(std::shared_ptr<T> estado) {
-        std::lock_guard<std::mutex> l(estados_mutex_);
-        estados_[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(estado));
+        std::lock_guard<std::mutex> l(estados_->mutex);
+        estados_->por_tipo[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(estado));
     }
 
     // The routine the shell calls for every application command (names without "plugin:").
@@ -226,15 +231,15 @@ public:
     // The default rejection's sentence for a command of an area that is not built yet.
     static std::string texto_sin_construir(const EntradaComando& e);
 
+    // Asynchronous tasks hold what they need, so the dispatcher may go before a call it
+    // started has answered; the call still answers.
+
 private:
-    friend class Llamada;
     void registrar(std::string_view nombre, Modo modo, Manejador manejador);
-    void ejecutar(std::size_t indice, Invocacion inv) const;
 
     Lanzador lanzador_;
     std::vector<Manejador> manejadores_;  // by table position; empty = area not built
-    mutable std::mutex estados_mutex_;
-    std::map<std::type_index, std::shared_ptr<void>> estados_;
+    std::shared_ptr<EstadosGestionados> estados_;
 };
 
 // ---- templates -----------------------------------------------------------------------------
@@ -288,14 +293,13 @@ template <class T>
 T& Llamada::estado() const {
     auto p = buscar_estado(std::type_index(typeid(T)));
     if (!p) throw detalle::EstadoNoRegistrado{detalle::nombre_tipo(typeid(T))};
-    return *static_cast<T*>(p->get());
+    return *static_cast<T*>(p.get());
 }
 
 template <class T>
 std::shared_ptr<T> Llamada::estado_si_hay() const {
     auto p = buscar_estado(std::type_index(typeid(T)));
-    if (!p) return nullptr;
-    return std::static_pointer_cast<T>(*p);
+    return std::static_pointer_cast<T>(std::move(p));
 }
 
 }  // namespace app
