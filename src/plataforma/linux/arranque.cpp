@@ -1,0 +1,145 @@
+#include "plataforma/arranque.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include <fmt/core.h>
+
+#include "nucleo/datos.hpp"
+#include "plataforma/entorno.hpp"
+
+namespace plataforma {
+
+namespace {
+
+using nucleo::fallo;
+using nucleo::Resultado;
+
+constexpr const char* kArchivo = "com.vornelle.kestrun.desktop";
+
+class ArranqueXdg final : public Arranque {
+public:
+    ArranqueXdg(std::optional<fs::path> carpeta, std::optional<fs::path> ejecutable)
+        : carpeta_(std::move(carpeta)), ejecutable_(std::move(ejecutable)) {}
+
+    bool empaquetada() const override { return false; }
+
+    Resultado<bool> entrada_activa() override {
+        auto ruta = archivo();
+        if (!ruta) return fallo("No sé dónde está la carpeta de inicio automático");
+        std::error_code ec;
+        auto estado = fs::status(*ruta, ec);
+        if (estado.type() == fs::file_type::not_found) return false;
+        if (ec) return fallo(fmt::format("No puedo leer la entrada de inicio: {}", ec.message()));
+        std::ifstream f(*ruta, std::ios::binary);
+        if (!f) return fallo(fmt::format("No puedo leer la entrada de inicio: {}", std::strerror(errno)));
+        // The desktop environment's own switches: a hidden entry or one switched off is not started.
+        std::string linea;
+        bool activa = true;
+        while (std::getline(f, linea)) {
+            if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+            if (linea == "Hidden=true" || linea == "X-GNOME-Autostart-enabled=false") activa = false;
+        }
+        return activa;
+    }
+
+    Resultado<void> activar_entrada() override {
+        auto ruta = archivo();
+        if (!ruta) return fallo("No sé dónde está la carpeta de inicio automático");
+        fs::path exe;
+        if (ejecutable_) {
+            exe = *ejecutable_;
+        } else {
+            std::error_code ec;
+            exe = fs::read_symlink("/proc/self/exe", ec);
+            if (ec) return fallo(fmt::format("No encuentro el programa: {}", ec.message()));
+        }
+        auto exec = linea_exec(exe);
+        if (!exec) return exec.error();
+        std::string texto =
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Vornelle Kestrun\n"
+            "Exec=" + *exec + "\n"
+            "Terminal=false\n"
+            "X-GNOME-Autostart-enabled=true\n";
+        if (!nucleo::escribir_atomico(*ruta, texto))
+            return fallo(fmt::format("No he podido crear la entrada de inicio «{}»", ruta->string()));
+        return nucleo::hecho();
+    }
+
+    Resultado<void> desactivar_entrada() override {
+        auto ruta = archivo();
+        if (!ruta) return fallo("No sé dónde está la carpeta de inicio automático");
+        std::error_code ec;
+        fs::remove(*ruta, ec);
+        if (ec) return fallo(fmt::format("No he podido quitar la entrada de inicio: {}", ec.message()));
+        return nucleo::hecho();
+    }
+
+    Resultado<EstadoTarea> estado_tarea() override { return sin_tarea(); }
+    Resultado<EstadoTarea> pedir_activar_tarea() override { return sin_tarea(); }
+    Resultado<void> desactivar_tarea() override { return sin_tarea(); }
+
+private:
+    // Only a packaged installation has a start-up task; this host never runs as one.
+    static nucleo::Fallo sin_tarea() { return fallo("Esta instalación no tiene tarea de inicio"); }
+
+    std::optional<fs::path> archivo() const {
+        if (carpeta_) return *carpeta_ / kArchivo;
+        auto config = entorno().carpeta(Carpeta::appdata);
+        if (!config || config->empty()) return std::nullopt;
+        return *config / "autostart" / kArchivo;
+    }
+
+    std::optional<fs::path> carpeta_;
+    std::optional<fs::path> ejecutable_;
+};
+
+std::mutex cerrojo;
+std::shared_ptr<Arranque> instalado;
+
+}  // namespace
+
+Resultado<std::string> linea_exec(const fs::path& ejecutable) {
+    const std::string ruta = ejecutable.string();
+    std::string citado = "\"";
+    for (char c : ruta) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            return fallo(fmt::format("La ruta del programa no vale para una entrada de inicio: «{}»", ruta));
+        // Inside quotes these four need a backslash; '%' would start a field code.
+        if (c == '"' || c == '`' || c == '$' || c == '\\') citado += '\\';
+        if (c == '%') citado += '%';
+        citado += c;
+    }
+    citado += '"';
+    // The desktop entry's own string escaping is undone before the quoting: every backslash doubles.
+    std::string valor;
+    for (char c : citado) {
+        if (c == '\\') valor += '\\';
+        valor += c;
+    }
+    return valor + " --minimizado";
+}
+
+std::shared_ptr<Arranque> arranque_xdg(std::optional<fs::path> carpeta, std::optional<fs::path> ejecutable) {
+    return std::make_shared<ArranqueXdg>(std::move(carpeta), std::move(ejecutable));
+}
+
+Arranque& arranque() {
+    static const auto sistema = arranque_xdg();
+    std::lock_guard g(cerrojo);
+    return instalado ? *instalado : *sistema;
+}
+
+void fijar_arranque(std::shared_ptr<Arranque> a) {
+    std::lock_guard g(cerrojo);
+    instalado = std::move(a);
+}
+
+}  // namespace plataforma
