@@ -1,0 +1,18 @@
+// Page variables the native shell sets before the page runs (see puente.ts).
+interface EntradaKestrun {
+  /** Base address of the "imagenes" scheme, as the shell serves it. */
+  imagenes?: string;
+}
+
+interface ManejadorMensajes {
+  postMessage(mensaje: unknown): Promise<unknown>;
+}
+
+interface Window {
+  __KESTRUN__?: EntradaKestrun;
+  __VISTA__?: string;
+  __TIENDA_MS__?: boolean;
+  __PANTALLA__?: string;
+  __kestrunEvento?: (nombre: string, carga: unknown) => void;
+  webkit?: { messageHandlers?: Record<string, ManejadorMensajes | undefined> };
+}

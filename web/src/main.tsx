@@ -1,0 +1,46 @@
+import "@fontsource-variable/plus-jakarta-sans";
+import "@fontsource-variable/jetbrains-mono";
+import "./estilos.css";
+import { createRoot } from "react-dom/client";
+import { aplicarAjustes, leerAjustes } from "./ajustes";
+import { instalarInformeFallos } from "./fallos";
+import { cargarIdioma, ponerIdioma, resolverIdioma } from "./idioma";
+import { esLinux, nombreVista } from "./plataforma";
+import { dentroDeLaApp, invocar } from "./puente";
+import { App, vistaEfectiva } from "./vistas/App";
+
+function seguirReposo(raiz: HTMLElement): void {
+  // Animations rest while nobody looks at the window.
+  const poner = () => raiz.classList.toggle("en-reposo", document.hidden || !document.hasFocus());
+  window.addEventListener("focus", poner);
+  window.addEventListener("blur", poner);
+  document.addEventListener("visibilitychange", poner);
+  poner();
+}
+
+async function arrancar(): Promise<void> {
+  instalarInformeFallos();
+
+  const raiz = document.documentElement;
+  const ajustes = leerAjustes();
+  aplicarAjustes(ajustes, raiz);
+
+  const vista = vistaEfectiva(nombreVista());
+  if (vista === "principal" && dentroDeLaApp()) {
+    invocar("configuracion_interfaz", { ajustes }).catch(() => {});
+  }
+
+  seguirReposo(raiz);
+  if (esLinux) raiz.classList.add("linux");
+  document.addEventListener("dragstart", (ev) => {
+    if (ev.target instanceof Element && ev.target.closest("img")) ev.preventDefault();
+  });
+
+  const codigo = resolverIdioma(ajustes.idioma);
+  ponerIdioma(codigo, ajustes.idioma);
+  await cargarIdioma(codigo).catch(() => false);
+
+  createRoot(document.getElementById("root")!).render(<App vista={vista} />);
+}
+
+void arrancar();

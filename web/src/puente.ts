@@ -1,0 +1,183 @@
+/*
+ * The page's only way to the native side: commands out, events in.
+ *
+ * Contract with the native shell, for every application web view:
+ *
+ *  Start: before any page script runs, the shell injects a user script that sets
+ *      window.__KESTRUN__ = {}            // marks the application; may carry
+ *                                         //   imagenes: "<base address of the imagenes scheme>"
+ *      window.__TIENDA_MS__ = false       // the store-build flag
+ *    and, in every window but the main one,
+ *      window.__VISTA__ = "<view name>"
+ *    A page where window.__KESTRUN__ or the "kestrun" message handler is missing runs in
+ *    preview mode: commands are answered by sample handlers inside the page.
+ *
+ *  Commands: the script message handler "kestrun", registered *with reply*:
+ *      window.webkit.messageHandlers.kestrun.postMessage({ cmd: "<name>", args: { ... } })
+ *    returns a promise that resolves with the command's JSON result (the value itself, not JSON
+ *    text) or rejects with the command's error value: the text, or an Error carrying the text as
+ *    its message. `invocar` hands callers the text either way.
+ *
+ *  Events: the shell evaluates, in every application view,
+ *      window.__kestrunEvento("<name>", <payload as a JSON literal>)
+ *
+ *  Window operations of the calling window: the message handler "kestrun_ventana", with reply:
+ *      postMessage({ op: "<operation>", args: { ... } })
+ *    operations: "minimizar", "desminimizar", "mostrar", "enfocar", "pantalla_completa" {activa},
+ *    "maximizada" (answers a boolean), "alternar_maximizar", "cerrar",
+ *    "arrastrar_borde" {borde: "n" | "s" | "e" | "o" | "ne" | "no" | "se" | "so"}.
+ *    Size changes of the window arrive as the event "ventana:tamano" {maximizada}.
+ */
+
+type Argumentos = Record<string, unknown>;
+type Oyente = (carga: unknown) => void;
+
+/** True only when the native bridge is present; otherwise the page is in preview mode. */
+export function dentroDeLaApp(): boolean {
+  return (
+    typeof window !== "undefined" &&
+    typeof window.__KESTRUN__ === "object" &&
+    window.__KESTRUN__ !== null &&
+    typeof window.webkit?.messageHandlers?.kestrun?.postMessage === "function"
+  );
+}
+
+/** The text of a rejection, whatever shape the shell gave it. */
+export function textoDeError(e: unknown): string {
+  if (typeof e === "string") return e;
+  if (e instanceof Error) return e.message;
+  if (e === null || e === undefined) return "";
+  try {
+    return typeof e === "object" ? JSON.stringify(e) : String(e);
+  } catch {
+    return String(e);
+  }
+}
+
+/**
+ * Calls a native command. Resolves with its JSON result; rejects with its error text.
+ * Outside the application the preview handlers answer (null when a command has none).
+ */
+export async function invocar<T = unknown>(cmd: string, args: Argumentos = {}): Promise<T> {
+  if (!dentroDeLaApp()) {
+    // Sample data stays out of the start script: the application never loads it.
+    const { responderEjemplo } = await import("./vistaPrevia");
+    return (await responderEjemplo(cmd, args)) as T;
+  }
+  try {
+    return (await window.webkit!.messageHandlers!.kestrun!.postMessage({ cmd, args })) as T;
+  } catch (e) {
+    throw textoDeError(e);
+  }
+}
+
+const oyentes = new Map<string, Set<Oyente>>();
+
+function repartir(nombre: string, carga: unknown): void {
+  const lista = oyentes.get(nombre);
+  if (!lista) return;
+  for (const fn of [...lista]) {
+    try {
+      fn(carga);
+    } catch (e) {
+      // One failing listener must not starve the others; the fault still reaches the report.
+      if (typeof window.reportError === "function") window.reportError(e);
+    }
+  }
+}
+
+if (typeof window !== "undefined") window.__kestrunEvento = repartir;
+
+/**
+ * Listens to a native event. Resolves with the function that stops listening.
+ * Outside the application it hears the page events "ejemplo:<name>" and passes their detail.
+ */
+export async function escuchar<T = unknown>(
+  nombre: string,
+  fn: (carga: T) => void,
+): Promise<() => void> {
+  if (!dentroDeLaApp()) {
+    const oyente = (ev: Event) => fn((ev as CustomEvent).detail as T);
+    window.addEventListener(`ejemplo:${nombre}`, oyente);
+    return () => window.removeEventListener(`ejemplo:${nombre}`, oyente);
+  }
+  let lista = oyentes.get(nombre);
+  if (!lista) oyentes.set(nombre, (lista = new Set()));
+  const propio: Oyente = (carga) => fn(carga as T);
+  lista.add(propio);
+  return () => {
+    lista!.delete(propio);
+    if (lista!.size === 0 && oyentes.get(nombre) === lista) oyentes.delete(nombre);
+  };
+}
+
+/** Sends a sample event in preview mode, as the native side would. */
+export function emitirEjemplo(nombre: string, detalle: unknown): void {
+  window.dispatchEvent(new CustomEvent(`ejemplo:${nombre}`, { detail: detalle }));
+}
+
+export type Borde = "n" | "s" | "e" | "o" | "ne" | "no" | "se" | "so";
+
+/** The shell's operations on the page's own window. */
+export interface Ventana {
+  minimizar(): Promise<void>;
+  desminimizar(): Promise<void>;
+  mostrar(): Promise<void>;
+  enfocar(): Promise<void>;
+  pantallaCompleta(activa: boolean): Promise<void>;
+  maximizada(): Promise<boolean>;
+  alternarMaximizar(): Promise<void>;
+  cerrar(): Promise<void>;
+  arrastrarBorde(borde: Borde): Promise<void>;
+  alCambiarTamano(fn: (estado: { maximizada: boolean }) => void): Promise<() => void>;
+}
+
+async function operar<T = void>(op: string, args: Argumentos = {}): Promise<T> {
+  const manejador = window.webkit?.messageHandlers?.kestrun_ventana;
+  if (!manejador) throw "sin ventana";
+  try {
+    return (await manejador.postMessage({ op, args })) as T;
+  } catch (e) {
+    throw textoDeError(e);
+  }
+}
+
+const ventanaNativa: Ventana = {
+  minimizar: () => operar("minimizar"),
+  desminimizar: () => operar("desminimizar"),
+  mostrar: () => operar("mostrar"),
+  enfocar: () => operar("enfocar"),
+  pantallaCompleta: (activa) => operar("pantalla_completa", { activa }),
+  maximizada: async () => (await operar<unknown>("maximizada")) === true,
+  alternarMaximizar: () => operar("alternar_maximizar"),
+  cerrar: () => operar("cerrar"),
+  arrastrarBorde: (borde) => operar("arrastrar_borde", { borde }),
+  alCambiarTamano: (fn) => escuchar("ventana:tamano", fn),
+};
+
+/** The page's window; null outside the application. */
+export function ventanaActual(): Ventana | null {
+  return dentroDeLaApp() ? ventanaNativa : null;
+}
+
+export async function minimizarVentana(): Promise<void> {
+  await ventanaActual()?.minimizar().catch(() => {});
+}
+
+/** Restore, show and focus, each tried even when the one before fails. */
+export async function mostrarVentana(): Promise<void> {
+  const v = ventanaActual();
+  if (!v) return;
+  await v.desminimizar().catch(() => {});
+  await v.mostrar().catch(() => {});
+  await v.enfocar().catch(() => {});
+}
+
+/** Full screen through the native command; the shell's own operation when that fails. */
+export async function pantallaCompleta(activa: boolean): Promise<void> {
+  try {
+    await invocar("ventana_pantalla_completa", { activa });
+  } catch {
+    await ventanaActual()?.pantallaCompleta(activa).catch(() => {});
+  }
+}

@@ -1,0 +1,67 @@
+// Small formatting functions every view uses.
+import { localeFormato, traducir } from "./idioma";
+import { esWindows } from "./plataforma";
+
+const MIB = 1024 * 1024;
+const GIB = 1024 * MIB;
+
+function numero(n: number, decimales = 0): string {
+  return n.toLocaleString(localeFormato(), { maximumFractionDigits: decimales });
+}
+
+function vacio(n: number | null | undefined): n is null | undefined {
+  return n === null || n === undefined || !Number.isFinite(n) || n <= 0;
+}
+
+/** Bytes as GB with one decimal from 1 GiB up, else whole MB (at least 1). */
+export function formatoTamano(bytes: number | null | undefined): string {
+  if (vacio(bytes)) return "—";
+  if (bytes >= GIB) return `${numero(bytes / GIB, 1)} GB`;
+  return `${numero(Math.max(1, Math.round(bytes / MIB)))} MB`;
+}
+
+/** Seconds as "45 min", "1 h 30 min" or "12 h". */
+export function formatoDuracion(segundos: number | null | undefined): string {
+  if (vacio(segundos)) return "—";
+  const minutos = Math.round(segundos / 60);
+  if (minutos < 60) return `${minutos} min`;
+  const horas = Math.floor(minutos / 60);
+  const resto = minutos % 60;
+  if (horas < 10 && resto !== 0) return `${horas} h ${resto} min`;
+  return `${numero(horas)} h`;
+}
+
+/** How long ago a moment (Unix seconds) was, in days, months of 30 days and years of 12 months. */
+export function haceCuanto(momento: number | null | undefined, ahora: number = Date.now() / 1000): string {
+  if (momento === null || momento === undefined || !Number.isFinite(momento)) return traducir("Nunca");
+  const dias = Math.floor((ahora - momento) / 86400);
+  if (dias <= 0) return traducir("Hoy");
+  if (dias === 1) return traducir("Ayer");
+  if (dias < 30) return traducir("Hace {n} días", { n: dias });
+  const meses = Math.floor(dias / 30);
+  if (meses === 1) return traducir("Hace 1 mes");
+  if (meses < 12) return traducir("Hace {n} meses", { n: meses });
+  const anos = Math.floor(meses / 12);
+  if (anos === 1) return traducir("Hace 1 año");
+  return traducir("Hace {n} años", { n: anos });
+}
+
+/** Two letters for a game without a picture. */
+export function iniciales(nombre: string | null | undefined): string {
+  const palabras = (nombre ?? "").replace(/[^\p{L}\p{M}\p{N}]/gu, " ").split(" ").filter(Boolean);
+  let salida: string;
+  if (palabras.length >= 2) salida = Array.from(palabras[0])[0] + Array.from(palabras[1])[0];
+  else if (palabras.length === 1) salida = Array.from(palabras[0]).slice(0, 2).join("");
+  else salida = "?";
+  return salida.toUpperCase();
+}
+
+/** The version as the user sees it: Windows betas count towards the next release. */
+export function versionVisible(version: string, windows: boolean = esWindows): string {
+  const m = /^(\d+)\.(\d+)\.(\d+)(?:-beta\.(\d+))?$/.exec(version ?? "");
+  if (!m) return version;
+  const [, a, b, c, beta] = m;
+  if (!windows) return `${a}.${b}.${c}.preview2`;
+  if (beta === undefined) return `${a}.${b}.${c}`;
+  return `${a}.${b}.${Math.max(0, Number(c) - 1)}.beta${beta}`;
+}

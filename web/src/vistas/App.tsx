@@ -1,0 +1,55 @@
+import { Fragment, useEffect, useState, type ReactNode } from "react";
+import { CLAVE_AJUSTES, aplicarAjustes, leerAjustes } from "../ajustes";
+import { cargarIdioma, idiomaActual, ponerIdioma, resolverIdioma } from "../idioma";
+import { VistaPrincipal } from "./VistaPrincipal";
+import { VistaProvisional } from "./VistaProvisional";
+
+// Views of the secondary windows; each window's shell names its own before the page runs.
+const VISTAS_SECUNDARIAS = ["barra-chats", "fondo-chats", "teamspeak", "opciones-chats", "chat-directo"];
+
+/** The view a window shows: a name outside the table shows the main view. */
+export function vistaEfectiva(nombre: string | undefined): string {
+  return nombre !== undefined && VISTAS_SECUNDARIAS.includes(nombre) ? nombre : "principal";
+}
+
+/**
+ * Secondary windows follow the language the main window chooses: they re-read the shared
+ * settings when storage changes or the window gains focus, and draw the view anew.
+ */
+export function EnvolturaIdioma({ children }: { children: ReactNode }) {
+  const [vuelta, setVuelta] = useState(0);
+  useEffect(() => {
+    let vivo = true;
+    const revisar = async () => {
+      const ajustes = leerAjustes();
+      aplicarAjustes(ajustes);
+      const codigo = resolverIdioma(ajustes.idioma);
+      if (codigo === idiomaActual()) return;
+      await cargarIdioma(codigo);
+      if (!vivo) return;
+      ponerIdioma(codigo, ajustes.idioma);
+      setVuelta((v) => v + 1);
+    };
+    const alAlmacen = (ev: StorageEvent) => {
+      if (ev.key === null || ev.key === CLAVE_AJUSTES) void revisar();
+    };
+    const alEnfocar = () => void revisar();
+    window.addEventListener("storage", alAlmacen);
+    window.addEventListener("focus", alEnfocar);
+    return () => {
+      vivo = false;
+      window.removeEventListener("storage", alAlmacen);
+      window.removeEventListener("focus", alEnfocar);
+    };
+  }, []);
+  return <Fragment key={vuelta}>{children}</Fragment>;
+}
+
+export function App({ vista }: { vista: string }) {
+  if (vista === "principal") return <VistaPrincipal />;
+  return (
+    <EnvolturaIdioma>
+      <VistaProvisional nombre={vista} />
+    </EnvolturaIdioma>
+  );
+}
