@@ -1,0 +1,72 @@
+#pragma once
+// A temporary data folder and clean process-wide state for each settings test.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apoyo/temporal.hpp"
+#include "configuracion.hpp"
+#include "idioma.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "plataforma/arranque.hpp"
+#include "plataforma/camaras.hpp"
+#include "plataforma/energia.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/prueba/arranque_falso.hpp"
+
+namespace prueba_configuracion {
+
+namespace fs = std::filesystem;
+
+// An environment whose configuration folder cannot be resolved.
+class EntornoSinCarpeta final : public plataforma::Entorno {
+public:
+    std::optional<std::string> variable(std::string_view) const override { return std::nullopt; }
+    std::optional<fs::path> carpeta(plataforma::Carpeta) const override { return std::nullopt; }
+    std::string usuario() const override { return "u"; }
+    std::string equipo() const override { return "e"; }
+    std::map<char, fs::path> unidades() const override { return {}; }
+};
+
+class Base : public ::testing::Test {
+protected:
+    apoyo::CarpetaTemporal tmp;
+    std::shared_ptr<plataforma::prueba::ArranqueFalso> arranque =
+        std::make_shared<plataforma::prueba::ArranqueFalso>();
+    std::vector<std::string> lineas;
+
+    void SetUp() override {
+        ::setenv("APPDATA", tmp.ruta().c_str(), 1);
+        plataforma::fijar_arranque(arranque);
+        configuracion::olvidar_para_prueba();
+        nucleo::tomar_danados();
+        nucleo::olvidar_sin_leer_para_prueba();
+        idioma::poner_idioma("es");
+        anterior_ = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
+    }
+
+    void TearDown() override {
+        nucleo::capturar_diag(anterior_);
+        nucleo::fijar_renombrar_para_prueba(nullptr);
+        plataforma::fijar_arranque(nullptr);
+        plataforma::fijar_energia(nullptr);
+        plataforma::fijar_camaras(nullptr);
+        plataforma::fijar_entorno(nullptr);
+        configuracion::olvidar_para_prueba();
+        nucleo::olvidar_sin_leer_para_prueba();
+        idioma::poner_idioma("es");
+        ::unsetenv("APPDATA");
+    }
+
+    fs::path datos() const { return tmp.ruta() / nucleo::kIdentificador; }
+    fs::path general() const { return datos() / "general.json"; }
+
+private:
+    nucleo::CapturaDiag anterior_;
+};
+
+}  // namespace prueba_configuracion
