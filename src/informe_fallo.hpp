@@ -1,0 +1,60 @@
+#pragma once
+// The fault report: when a thread of the application fails, one anonymised record with the
+// thread, the state of the application, the last steps and the call stack is queued for the
+// backend, and the fault then goes on to the hook that was in place before.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nucleo/reloj.hpp"
+#include "plataforma/pila.hpp"
+
+namespace supabase {
+struct Fallo;
+}
+
+namespace informe_fallo {
+
+namespace fs = std::filesystem;
+
+// What the report reads of other areas at the moment of a fault. Each answer must come without
+// waiting for anything the failing thread might hold; a missing function reads as not known.
+struct Estado {
+    std::function<std::optional<nucleo::reloj::Mono::time_point>()> hora_de_apertura;
+    std::function<std::optional<std::string>()> pantalla;  // nothing when busy or poisoned
+    std::function<bool()> potato_activo;
+    std::function<bool()> potato_por_juego;
+    std::function<bool()> potato_bench_activo;
+};
+
+// One fault as the hook receives it.
+struct InfoFallo {
+    std::optional<std::string> mensaje;  // nothing when the fault carried no text
+    std::string donde = "?";             // "file:line" when known
+    std::string hilo;                    // "" for an unnamed thread
+};
+
+// Installs the hook for faults caught in threads and tasks and for faults that end the process
+// (std::terminate). Done once at start-up, when the data folder is known.
+void instalar(fs::path carpeta, std::string version, Estado estado = {});
+
+// Builds and queues the report of one fault, on the failing thread. Never throws.
+void crear_informe_fallo(const InfoFallo& info);
+
+// ---- pieces of the report -------------------------------------------------------------------
+
+// "abierto: {} min · pantalla: {} · POTATO: {} · al jugar: {} · Benchvyr: {}".
+std::string linea_estado(std::int64_t minutos, std::string_view pantalla, bool potato, bool al_jugar, bool bench);
+
+// The platform's stack text turned into at most 80 lines of "module+0xoffset symbol".
+using BuscarModulo = std::function<std::optional<plataforma::Modulo>(std::uintptr_t)>;
+std::string convertir_traza(std::string_view traza, const BuscarModulo& modulo);
+
+// The report text: thread, state line, last steps and stack.
+std::string texto_informe(std::string_view hilo, std::string_view estado, std::string_view pasos,
+                          std::string_view traza);
+
+}  // namespace informe_fallo

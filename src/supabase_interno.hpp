@@ -1,0 +1,43 @@
+#pragma once
+// What the sources of the backend client share among themselves.
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "nucleo/http.hpp"
+#include "nucleo/json.hpp"
+#include "supabase.hpp"
+
+namespace supabase::interno {
+
+inline bool empieza(std::string_view texto, std::string_view prefijo) {
+    return texto.substr(0, prefijo.size()) == prefijo;
+}
+
+// Records whose every field is required: each key present, or an array of all the fields.
+inline void exigir(const Json& j, std::initializer_list<const char*> claves) {
+    if (j.is_object()) {
+        for (auto c : claves)
+            if (!j.contains(c)) throw nucleo::json::ErrorJson(std::string("falta ") + c);
+    } else if (j.is_array() && j.size() != claves.size()) {
+        throw nucleo::json::ErrorJson("faltan campos");
+    }
+}
+
+// `n` random bytes as lower-case hex.
+std::string hex_aleatorio(std::size_t n);
+
+// One POST of a JSON body to the base address plus `recurso`, with the publishable key; a
+// transport failure becomes "red: ...".
+Resultado<nucleo::http::Respuesta> publicar(std::string_view recurso, const Json& cuerpo, bool minimo);
+
+// "limite" when the body speaks of the rate limit, else "respuesta {status}: {first 200}".
+std::string texto_rechazo(int estado, std::string_view cuerpo);
+
+// Whether the user lets aim-trainer results be shared (sending on and the aimvyr switch).
+bool compartir_aimvyr();
+
+void olvidar_tokens();
+void olvidar_peticiones();
+
+}  // namespace supabase::interno
