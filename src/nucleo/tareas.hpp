@@ -2,6 +2,8 @@
 // The task runtime: a worker pool for asynchronous commands, a blocking pool for file, archive,
 // SQLite and HTTP work, and named long-lived threads. Every body runs inside one wrapper that
 // catches a fault, records it for the fault report and lets the application go on.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +60,7 @@ public:
 
 private:
     std::string nombre_;
+    std::shared_ptr<std::atomic<bool>> vivo_;  // false once the body has returned
     std::jthread hilo_;
 };
 

@@ -1,0 +1,692 @@
+#include "nucleo/http.hpp"
+
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sodium.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include <fmt/core.h>
+
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+
+namespace nucleo::http {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Reloj = std::chrono::steady_clock;
+
+const char* const kSinConexion = "No hay conexión con el servidor";
+const char* const kTardo = "El servidor tardó demasiado en responder";
+const char* const kDemasiadoGrande = "La respuesta es demasiado grande";
+const char* const kDireccionInvalida = "La dirección no es válida";
+const char* const kRedireccionProhibida = "La redirección lleva a una dirección no permitida";
+const char* const kDemasiadasRedirecciones = "Demasiadas redirecciones";
+const char* const kNoSegura = "No se pudo establecer una conexión segura con el servidor";
+const char* const kDescargaDistinta = "La descarga no coincide con la esperada";
+const char* const kDescargaGrande = "La descarga supera el tamaño permitido";
+
+void iniciar_bibliotecas() {
+    static std::once_flag una;
+    std::call_once(una, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        if (sodium_init() < 0) diag("http", "libsodium no se pudo iniciar");
+    });
+}
+
+std::string minusculas(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool mismo_nombre(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+std::string_view recortar(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string hex(const unsigned char* p, std::size_t n) {
+    static const char* d = "0123456789abcdef";
+    std::string s(n * 2, '0');
+    for (std::size_t i = 0; i < n; ++i) {
+        s[2 * i] = d[p[i] >> 4];
+        s[2 * i + 1] = d[p[i] & 15];
+    }
+    return s;
+}
+
+// ---- addresses ----------------------------------------------------------------------------
+
+bool ipv4_privada(std::uint32_t a) {  // host byte order
+    auto en = [&](std::uint32_t red, int bits) { return (a >> (32 - bits)) == (red >> (32 - bits)); };
+    return en(0x00000000, 8)       // 0.0.0.0/8: "this host"
+           || en(0x0A000000, 8)    // 10/8
+           || en(0x7F000000, 8)    // 127/8
+           || en(0xA9FE0000, 16)   // 169.254/16
+           || en(0xAC100000, 12)   // 172.16/12
+           || en(0xC0A80000, 16);  // 192.168/16
+}
+
+bool ipv6_privada(const unsigned char* b) {
+    static const unsigned char cero[16] = {};
+    if (std::memcmp(b, cero, 15) == 0 && (b[15] == 0 || b[15] == 1)) return true;  // :: and ::1
+    if ((b[0] & 0xFE) == 0xFC) return true;                                         // fc00::/7
+    if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return true;                         // fe80::/10
+    // IPv4-mapped and IPv4-compatible forms reach the IPv4 address inside.
+    static const unsigned char mapeada[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    if (std::memcmp(b, mapeada, 12) == 0 || std::memcmp(b, cero, 12) == 0) {
+        std::uint32_t v4 = (std::uint32_t(b[12]) << 24) | (b[13] << 16) | (b[14] << 8) | b[15];
+        return ipv4_privada(v4);
+    }
+    return false;
+}
+
+bool sockaddr_privada(const sockaddr* sa) {
+    if (sa->sa_family == AF_INET)
+        return ipv4_privada(ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr));
+    if (sa->sa_family == AF_INET6)
+        return ipv6_privada(reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr.s6_addr);
+    return true;  // anything else is not a place a redirect should lead
+}
+
+std::string texto_direccion(const sockaddr* sa) {
+    char buf[INET6_ADDRSTRLEN] = {};
+    if (sa->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, buf, sizeof buf);
+        return buf;
+    }
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, buf, sizeof buf);
+    return fmt::format("[{}]", buf);
+}
+
+struct Direcciones {
+    std::vector<std::string> textos;  // as CURLOPT_RESOLVE wants them
+    bool alguna_privada = false;
+};
+
+std::optional<Direcciones> resolver(const std::string& host, int flags) {
+    addrinfo pista{};
+    pista.ai_family = AF_UNSPEC;
+    pista.ai_socktype = SOCK_STREAM;
+    pista.ai_flags = flags;
+    addrinfo* lista = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &pista, &lista) != 0 || !lista) return std::nullopt;
+    std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> dueno(lista, &freeaddrinfo);
+    Direcciones d;
+    for (auto* a = lista; a; a = a->ai_next) {
+        if (sockaddr_privada(a->ai_addr)) d.alguna_privada = true;
+        auto t = texto_direccion(a->ai_addr);
+        if (std::find(d.textos.begin(), d.textos.end(), t) == d.textos.end()) d.textos.push_back(std::move(t));
+    }
+    return d;
+}
+
+std::string sin_corchetes(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    // A zone index ("fe80::1%eth0") is not part of the address.
+    if (auto p = host.find('%'); p != std::string_view::npos && host.find(':') != std::string_view::npos)
+        host = host.substr(0, p);
+    while (!host.empty() && host.back() == '.') host.remove_suffix(1);
+    return minusculas(std::string(host));
+}
+
+bool es_localhost(const std::string& h) {
+    return h == "localhost" || (h.size() > 10 && h.ends_with(".localhost"));
+}
+
+// ---- URLs ---------------------------------------------------------------------------------
+
+using Url = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+std::optional<std::string> parte(CURLU* u, CURLUPart p, unsigned flags = 0) {
+    char* s = nullptr;
+    if (curl_url_get(u, p, &s, flags) != CURLUE_OK || !s) return std::nullopt;
+    std::string r(s);
+    curl_free(s);
+    return r;
+}
+
+struct Destino {
+    std::string url;
+    std::string esquema;
+    std::string host;  // without brackets, lower case
+    std::string puerto;
+};
+
+// Parses `referencia` on its own or relative to `base`; only http and https.
+std::optional<Destino> analizar_url(const std::string& referencia, const std::string* base = nullptr) {
+    Url u(curl_url(), &curl_url_cleanup);
+    if (!u) return std::nullopt;
+    if (base && curl_url_set(u.get(), CURLUPART_URL, base->c_str(), 0) != CURLUE_OK) return std::nullopt;
+    if (curl_url_set(u.get(), CURLUPART_URL, referencia.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    Destino d;
+    auto url = parte(u.get(), CURLUPART_URL);
+    auto esquema = parte(u.get(), CURLUPART_SCHEME);
+    auto host = parte(u.get(), CURLUPART_HOST);
+    auto puerto = parte(u.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!url || !esquema || !host || !puerto) return std::nullopt;
+    d.url = *url;
+    d.esquema = minusculas(*esquema);
+    if (d.esquema != "http" && d.esquema != "https") return std::nullopt;
+    d.host = sin_corchetes(*host);
+    d.puerto = *puerto;
+    return d;
+}
+
+// ---- one transfer -------------------------------------------------------------------------
+
+using Easy = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using Lista = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
+
+// Where the body of a successful (2xx) answer goes; other answers are kept in memory.
+struct Sumidero {
+    virtual ~Sumidero() = default;
+    virtual bool escribir(const char* p, std::size_t n) = 0;
+};
+
+struct Salto {
+    CURL* h = nullptr;
+    Sumidero* sumidero = nullptr;
+    std::size_t maximo = 0;
+    std::size_t recibido = 0;
+    bool decidido = false;
+    bool al_sumidero = false;
+    bool excedido = false;
+    bool error_escritura = false;
+    bool interrumpido = false;
+    std::string cuerpo;
+    std::map<std::string, std::string> cabeceras;
+    const std::function<void(std::uint64_t, std::uint64_t)>* progreso = nullptr;
+    std::uint64_t total = 0;  // announced length of the body, 0 when unknown
+};
+
+std::size_t al_escribir(char* p, std::size_t, std::size_t n, void* ud) {
+    auto& s = *static_cast<Salto*>(ud);
+    if (!s.decidido) {
+        long estado = 0;
+        curl_easy_getinfo(s.h, CURLINFO_RESPONSE_CODE, &estado);
+        s.al_sumidero = s.sumidero && estado >= 200 && estado < 300;
+        curl_off_t largo = -1;
+        curl_easy_getinfo(s.h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &largo);
+        s.total = largo > 0 ? static_cast<std::uint64_t>(largo) : 0;
+        s.decidido = true;
+    }
+    if (n > s.maximo - s.recibido) {
+        s.excedido = true;
+        return 0;
+    }
+    s.recibido += n;
+    if (!s.al_sumidero) {
+        s.cuerpo.append(p, n);
+        return n;
+    }
+    if (!s.sumidero->escribir(p, n)) {
+        s.error_escritura = true;
+        return 0;
+    }
+    if (s.progreso && *s.progreso) {
+        try {
+            (*s.progreso)(s.recibido, s.total);
+        } catch (...) {
+            // An exception must not cross libcurl's C frames; it ends the transfer instead.
+            s.interrumpido = true;
+            return 0;
+        }
+    }
+    return n;
+}
+
+std::size_t al_cabecera(char* p, std::size_t, std::size_t n, void* ud) {
+    auto& s = *static_cast<Salto*>(ud);
+    std::string_view linea(p, n);
+    if (linea.starts_with("HTTP/")) {
+        s.cabeceras.clear();  // a new answer (after "100 Continue" or similar) starts over
+        return n;
+    }
+    auto dos_puntos = linea.find(':');
+    if (dos_puntos == std::string_view::npos) return n;
+    auto nombre = minusculas(std::string(recortar(linea.substr(0, dos_puntos))));
+    auto valor = std::string(recortar(linea.substr(dos_puntos + 1)));
+    if (nombre.empty()) return n;
+    auto [it, nuevo] = s.cabeceras.try_emplace(nombre, valor);
+    if (!nuevo) it->second += ", " + valor;
+    return n;
+}
+
+struct Opciones {
+    std::string metodo;
+    std::vector<std::pair<std::string, std::string>> cabeceras;
+    std::string cuerpo;
+    std::chrono::milliseconds tiempo_conexion;
+    Reloj::time_point limite;
+    std::size_t maximo;
+    int redirecciones;
+    Sumidero* sumidero = nullptr;
+    const std::function<void(std::uint64_t, std::uint64_t)>* progreso = nullptr;
+    const char* mensaje_grande = kDemasiadoGrande;
+};
+
+std::string mensaje_curl(CURLcode c) {
+    switch (c) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            return kSinConexion;
+        case CURLE_OPERATION_TIMEDOUT:
+            return kTardo;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return kDireccionInvalida;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+            return kNoSegura;
+        case CURLE_PARTIAL_FILE:
+            return "La respuesta del servidor llegó incompleta";
+        default:
+            return fmt::format("No se pudo completar la petición: {}", curl_easy_strerror(c));
+    }
+}
+
+struct Contestacion {
+    int estado = 0;
+    std::map<std::string, std::string> cabeceras;
+    std::string cuerpo;
+    std::string ip;  // the address actually reached
+};
+
+Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std::vector<std::string>& fijadas) {
+    Easy h(curl_easy_init(), &curl_easy_cleanup);
+    if (!h) return fallo("No se pudo preparar la petición");
+    Salto s;
+    s.h = h.get();
+    s.sumidero = o.sumidero;
+    s.maximo = o.maximo;
+    s.progreso = o.progreso;
+
+    auto restante = std::chrono::duration_cast<std::chrono::milliseconds>(o.limite - Reloj::now());
+    if (restante.count() <= 0) return fallo(kTardo);
+
+    Lista cabeceras(nullptr, &curl_slist_free_all);
+    auto anadir = [&](const std::string& linea) {
+        if (auto* n = curl_slist_append(cabeceras.get(), linea.c_str())) {
+            cabeceras.release();
+            cabeceras.reset(n);
+        }
+    };
+    for (const auto& [nombre, valor] : o.cabeceras) {
+        // A line break in a header would let a value add headers of its own.
+        if (nombre.find_first_of("\r\n:") != std::string::npos || valor.find_first_of("\r\n") != std::string::npos)
+            return fallo(fmt::format("La cabecera «{}» no es válida", nombre));
+        anadir(valor.empty() ? nombre + ";" : nombre + ": " + valor);
+    }
+    anadir("Expect:");  // no 100-continue round trip for bodies
+
+    Lista resolucion(nullptr, &curl_slist_free_all);
+    if (!fijadas.empty()) {
+        std::string linea = fmt::format("{}:{}:", d.host.find(':') != std::string::npos ? "[" + d.host + "]" : d.host,
+                                        d.puerto);
+        for (std::size_t i = 0; i < fijadas.size(); ++i) linea += (i ? "," : "") + fijadas[i];
+        resolucion.reset(curl_slist_append(nullptr, linea.c_str()));
+    }
+
+    CURL* c = h.get();
+    curl_easy_setopt(c, CURLOPT_URL, d.url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.tiempo_conexion.count()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(restante.count()));
+    // A download is kept byte for byte as served, so its size and hash mean what the caller thinks.
+    if (!o.sumidero) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maximo));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabeceras.get());
+    if (resolucion) curl_easy_setopt(c, CURLOPT_RESOLVE, resolucion.get());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &al_escribir);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &s);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &al_cabecera);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &s);
+
+    if (o.metodo == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+    } else if (o.metodo == "HEAD") {
+        curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    } else {
+        if (o.metodo != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, o.metodo.c_str());
+        if (o.metodo == "POST" || !o.cuerpo.empty()) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(o.cuerpo.size()));
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, o.cuerpo.data());
+        }
+    }
+
+    CURLcode r = curl_easy_perform(c);
+    if (s.excedido || r == CURLE_FILESIZE_EXCEEDED) return fallo(o.mensaje_grande);
+    if (s.error_escritura) return fallo("No se pudo escribir la descarga en el disco");
+    if (s.interrumpido) return fallo("La transferencia se interrumpió");
+    if (r != CURLE_OK) return fallo(mensaje_curl(r));
+
+    Contestacion res;
+    long estado = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
+    res.estado = static_cast<int>(estado);
+    res.cabeceras = std::move(s.cabeceras);
+    res.cuerpo = std::move(s.cuerpo);
+    char* ip = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_PRIMARY_IP, &ip) == CURLE_OK && ip && *ip)
+        res.ip = std::strchr(ip, ':') ? fmt::format("[{}]", ip) : std::string(ip);
+    return res;
+}
+
+bool es_redireccion(int estado) {
+    return estado == 301 || estado == 302 || estado == 303 || estado == 307 || estado == 308;
+}
+
+// Follows redirects by hand: only the origin the caller chose may be loopback or private;
+// any other host must resolve to public addresses only, and the transfer is pinned to those
+// addresses so a second lookup cannot point it elsewhere.
+Resultado<Contestacion> transferir(const std::string& url, Opciones o) {
+    iniciar_bibliotecas();
+    auto primero = analizar_url(url);
+    if (!primero) return fallo(kDireccionInvalida);
+
+    Destino actual = *primero;
+    std::vector<std::string> fijadas;
+    std::string ip_origen;
+    for (int saltos = 0;; ++saltos) {
+        auto r = un_salto(actual, o, fijadas);
+        if (!r) return r;
+        if (saltos == 0) ip_origen = r->ip;
+        auto location = r->cabeceras.find("location");
+        if (!es_redireccion(r->estado) || location == r->cabeceras.end() || o.redirecciones <= 0) return r;
+        if (saltos >= o.redirecciones) return fallo(kDemasiadasRedirecciones);
+
+        auto siguiente = analizar_url(location->second, &actual.url);
+        if (!siguiente) return fallo(kRedireccionProhibida);
+        bool mismo_origen = siguiente->host == primero->host && siguiente->puerto == primero->puerto;
+        fijadas.clear();
+        if (mismo_origen) {
+            if (!ip_origen.empty()) fijadas.push_back(ip_origen);
+        } else {
+            if (es_localhost(siguiente->host) || direccion_privada(siguiente->host)) {
+                diag("http", "redirección rechazada hacia {}", siguiente->host);
+                return fallo(kRedireccionProhibida);
+            }
+            auto direcciones = resolver(siguiente->host, 0);
+            if (!direcciones) return fallo(kSinConexion);
+            if (direcciones->alguna_privada) {
+                diag("http", "redirección rechazada hacia {}: resuelve a una dirección privada", siguiente->host);
+                return fallo(kRedireccionProhibida);
+            }
+            fijadas = std::move(direcciones->textos);
+        }
+
+        // Credentials were meant for the host the caller named, not for whoever it sends us to.
+        if (siguiente->host != actual.host || siguiente->puerto != actual.puerto ||
+            siguiente->esquema != actual.esquema) {
+            std::erase_if(o.cabeceras, [](const auto& c) {
+                return mismo_nombre(c.first, "authorization") || mismo_nombre(c.first, "cookie") ||
+                       mismo_nombre(c.first, "proxy-authorization");
+            });
+        }
+        // 303 always, and 301/302 after a POST, continue as a GET without the body.
+        if ((r->estado == 303 && o.metodo != "HEAD") || ((r->estado == 301 || r->estado == 302) && o.metodo == "POST")) {
+            o.metodo = "GET";
+            o.cuerpo.clear();
+            std::erase_if(o.cabeceras, [](const auto& c) {
+                return mismo_nombre(c.first, "content-type") || mismo_nombre(c.first, "content-length");
+            });
+        }
+        actual = std::move(*siguiente);
+    }
+}
+
+// ---- downloads ----------------------------------------------------------------------------
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { cerrar(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    bool cerrar() {
+        if (fd_ < 0) return true;
+        bool bien = ::close(fd_) == 0;
+        fd_ = -1;
+        return bien;
+    }
+
+private:
+    int fd_;
+};
+
+struct SumideroArchivo final : Sumidero {
+    explicit SumideroArchivo(int fd) : fd(fd) { crypto_hash_sha256_init(&estado); }
+    bool escribir(const char* p, std::size_t n) override {
+        crypto_hash_sha256_update(&estado, reinterpret_cast<const unsigned char*>(p), n);
+        escritos += n;
+        while (n > 0) {
+            auto w = ::write(fd, p, n);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        }
+        return true;
+    }
+    int fd;
+    std::size_t escritos = 0;
+    crypto_hash_sha256_state estado;
+};
+
+// The ".tmp" file goes away on every path that does not end with it renamed into place.
+struct TemporalDescarga {
+    fs::path ruta;
+    bool conservar = false;
+    ~TemporalDescarga() {
+        if (conservar) return;
+        std::error_code ec;
+        fs::remove(ruta, ec);
+    }
+};
+
+// Two downloads to one destination would write the same ".tmp" file.
+std::mutex cerrojo_en_curso;
+std::set<fs::path> en_curso;
+
+struct ReservaDestino {
+    fs::path destino;
+    bool tomada = false;
+    explicit ReservaDestino(fs::path d) : destino(std::move(d)) {
+        std::lock_guard g(cerrojo_en_curso);
+        tomada = en_curso.insert(destino).second;
+    }
+    ~ReservaDestino() {
+        if (!tomada) return;
+        std::lock_guard g(cerrojo_en_curso);
+        en_curso.erase(destino);
+    }
+};
+
+}  // namespace
+
+Resultado<Respuesta> enviar(const Peticion& p) {
+    Opciones o;
+    o.metodo = p.metodo;
+    o.cabeceras = p.cabeceras;
+    o.cuerpo = p.cuerpo;
+    o.tiempo_conexion = p.tiempo_conexion;
+    o.limite = Reloj::now() + p.tiempo_total;
+    o.maximo = p.tamano_maximo;
+    o.redirecciones = p.redirecciones;
+    if (o.metodo.empty() || o.metodo.find_first_of(" \r\n\t") != std::string::npos)
+        return fallo(fmt::format("El método «{}» no es válido", o.metodo));
+    auto r = transferir(p.url, std::move(o));
+    if (!r) return r.error();
+    return Respuesta{r->estado, std::move(r->cabeceras), std::move(r->cuerpo)};
+}
+
+Resultado<Respuesta> enviar_json(std::string metodo, std::string url, const Json& cuerpo,
+                                 std::vector<std::pair<std::string, std::string>> cabeceras) {
+    Peticion p;
+    p.metodo = std::move(metodo);
+    p.url = std::move(url);
+    p.cuerpo = json::escribir(cuerpo);
+    auto tiene = [&](std::string_view nombre) {
+        return std::any_of(cabeceras.begin(), cabeceras.end(), [&](const auto& c) { return mismo_nombre(c.first, nombre); });
+    };
+    if (!tiene("Content-Type")) cabeceras.emplace_back("Content-Type", "application/json");
+    if (!tiene("Accept")) cabeceras.emplace_back("Accept", "application/json");
+    p.cabeceras = std::move(cabeceras);
+    return enviar(p);
+}
+
+std::string codificar(std::string_view valor) {
+    static const char* d = "0123456789ABCDEF";
+    std::string s;
+    s.reserve(valor.size() * 3);
+    for (unsigned char c : valor) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            s += static_cast<char>(c);
+        } else {
+            s += '%';
+            s += d[c >> 4];
+            s += d[c & 15];
+        }
+    }
+    return s;
+}
+
+Resultado<void> descargar(const Descarga& d) {
+    if (d.destino.empty() || !d.destino.has_filename()) return fallo("El destino de la descarga no es válido");
+    ReservaDestino reserva(d.destino);
+    if (!reserva.tomada)
+        return fallo(fmt::format("Ya se está descargando «{}»", d.destino.filename().string()));
+
+    std::error_code ec;
+    if (d.destino.has_parent_path()) fs::create_directories(d.destino.parent_path(), ec);
+    TemporalDescarga tmp{fs::path(d.destino.string() + ".tmp")};
+    Descriptor fd(::open(tmp.ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return fallo(fmt::format("No se pudo crear «{}»", tmp.ruta.filename().string()));
+
+    SumideroArchivo sumidero(fd.get());
+    Opciones o;
+    o.metodo = "GET";
+    o.cabeceras = d.cabeceras;
+    o.tiempo_conexion = std::chrono::milliseconds{10'000};
+    o.limite = Reloj::now() + d.tiempo_total;
+    o.maximo = d.tamano_exacto ? std::min(d.tamano_maximo, *d.tamano_exacto) : d.tamano_maximo;
+    o.redirecciones = 5;
+    o.sumidero = &sumidero;
+    o.progreso = &d.progreso;
+    // Over the exact size means the file is not the one expected; over the cap means too big.
+    bool exacto_es_limite = d.tamano_exacto && *d.tamano_exacto < d.tamano_maximo;
+    o.mensaje_grande = exacto_es_limite ? kDescargaDistinta : kDescargaGrande;
+
+    auto r = transferir(d.url, std::move(o));
+    if (!r) return r.error();
+    if (r->estado < 200 || r->estado >= 300)
+        return fallo(fmt::format("El servidor respondió a la descarga con el estado {}", r->estado));
+
+    if (::fsync(fd.get()) != 0 || !fd.cerrar())
+        return fallo(fmt::format("No se pudo guardar «{}»", d.destino.filename().string()));
+
+    if (d.tamano_exacto && sumidero.escritos != *d.tamano_exacto) return fallo(kDescargaDistinta);
+    if (d.sha256) {
+        unsigned char h[crypto_hash_sha256_BYTES];
+        crypto_hash_sha256_final(&sumidero.estado, h);
+        if (hex(h, sizeof h) != minusculas(*d.sha256)) return fallo(kDescargaDistinta);
+    }
+    if (d.comprobar) {
+        std::optional<std::string> error;
+        try {
+            error = d.comprobar(tmp.ruta);
+        } catch (const std::exception& e) {
+            diag("http", "la comprobación de «{}» falló: {}", d.destino.filename().string(), e.what());
+            error = kDescargaDistinta;
+        } catch (...) {
+            error = kDescargaDistinta;
+        }
+        if (error) return fallo(*error);
+    }
+
+    fs::rename(tmp.ruta, d.destino, ec);
+    if (ec) {
+        diag("http", "no se pudo mover {} a su sitio: {}", tmp.ruta.string(), ec.message());
+        return fallo(fmt::format("No se pudo guardar «{}»", d.destino.filename().string()));
+    }
+    tmp.conservar = true;
+    // The rename is only durable once the folder itself is on disk.
+    Descriptor carpeta(::open(d.destino.has_parent_path() ? d.destino.parent_path().c_str() : ".",
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (carpeta.get() >= 0) ::fsync(carpeta.get());
+    return hecho();
+}
+
+std::optional<std::string> sha256_archivo(const fs::path& ruta) {
+    iniciar_bibliotecas();
+    Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return std::nullopt;
+    crypto_hash_sha256_state estado;
+    crypto_hash_sha256_init(&estado);
+    std::vector<unsigned char> buf(1 << 16);
+    for (;;) {
+        auto n = ::read(fd.get(), buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        crypto_hash_sha256_update(&estado, buf.data(), static_cast<unsigned long long>(n));
+    }
+    unsigned char h[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&estado, h);
+    return hex(h, sizeof h);
+}
+
+std::string sha256(std::string_view datos) {
+    iniciar_bibliotecas();
+    unsigned char h[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(datos.data()), datos.size());
+    return hex(h, sizeof h);
+}
+
+bool direccion_privada(std::string_view host) {
+    auto h = sin_corchetes(host);
+    if (h.empty()) return true;
+    if (es_localhost(h)) return true;
+    // Numeric forms only, no lookup: glibc also reads the short and decimal IPv4 forms
+    // ("127.1", "2130706433") that a text check alone would let through.
+    auto d = resolver(h, AI_NUMERICHOST);
+    return d && d->alguna_privada;
+}
+
+}  // namespace nucleo::http
