@@ -1,14 +1,16 @@
 // Platform flags, computed once per page.
 
 const agente = typeof navigator === "undefined" ? "" : navigator.userAgent;
-const consulta = typeof location === "undefined" ? "" : location.search;
+function consultaActual(): string {
+  return typeof location === "undefined" ? "" : location.search;
+}
 
 /** The page runs on Windows (inside the application the shell reports a Windows user agent). */
 export const esWindows = agente.includes("Windows");
 export const esLinux = agente.includes("Linux");
 
 /** Words of the page's query text: the preview mode's scenario switches. */
-export function palabrasConsulta(texto: string = consulta): string[] {
+export function palabrasConsulta(texto: string = consultaActual()): string[] {
   return texto
     .replace(/^\?/, "")
     .split(/[&=+,;\s]+/)
@@ -25,13 +27,13 @@ function decodeURIComponentSeguro(p: string): string {
 }
 
 /** A scenario switch of the preview mode, such as "bienvenida". */
-export function escenario(palabra: string, texto: string = consulta): boolean {
+export function escenario(palabra: string, texto: string = consultaActual()): boolean {
   return palabrasConsulta(texto).includes(palabra.toLowerCase());
 }
 
 /** Store build: the shell says so, or the preview asks for it. */
 export const tiendaMs =
-  (typeof window !== "undefined" && window.__TIENDA_MS__ === true) || consulta.includes("tiendams");
+  (typeof window !== "undefined" && window.__TIENDA_MS__ === true) || consultaActual().includes("tiendams");
 
 /** The view this window shows; none for the main window. */
 export function nombreVista(): string | undefined {

@@ -82,6 +82,10 @@ function repartir(nombre: string, carga: unknown): void {
     } catch (e) {
       // One failing listener must not starve the others; the fault still reaches the report.
       if (typeof window.reportError === "function") window.reportError(e);
+      else
+        setTimeout(() => {
+          throw e;
+        });
     }
   }
 }

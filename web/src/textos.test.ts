@@ -1,0 +1,111 @@
+// Checks that hold the front end's texts and commands together as the code grows.
+import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { describe, expect, it } from "vitest";
+import { TEMAS } from "./ajustes";
+import { opcionesIdioma, regiones } from "./idioma";
+import { manejadoresEjemplo } from "./vistaPrevia";
+
+const SRC = resolve(__dirname);
+const RAIZ = resolve(SRC, "../..");
+
+function fuentes(carpeta = SRC): string[] {
+  return readdirSync(carpeta, { withFileTypes: true }).flatMap((e) => {
+    const ruta = join(carpeta, e.name);
+    if (e.isDirectory()) return fuentes(ruta);
+    return /\.(ts|tsx)$/.test(e.name) && !/\.test\.tsx?$/.test(e.name) ? [ruta] : [];
+  });
+}
+
+/** Every string literal passed as the first argument of `funcion(...)`. */
+function literales(funcion: string): { texto: string; archivo: string }[] {
+  const patron = new RegExp(`\\b${funcion}(?:<[^>]*>)?\\(\\s*(["'\`])((?:\\\\.|(?!\\1).)*)\\1`, "gs");
+  return fuentes().flatMap((archivo) =>
+    [...readFileSync(archivo, "utf8").matchAll(patron)].map((m) => ({
+      texto: m[1] === "`" ? m[2] : (JSON.parse(`"${m[2].replace(/\\'/g, "'").replace(/"/g, '\\"')}"`) as string),
+      archivo: archivo.slice(SRC.length + 1),
+    })),
+  );
+}
+
+const tablas = Object.fromEntries(
+  readdirSync(join(SRC, "idiomas"))
+    .filter((f) => f.endsWith(".json"))
+    .map((f) => [f.replace(/\.json$/, ""), JSON.parse(readFileSync(join(SRC, "idiomas", f), "utf8"))]),
+) as Record<string, Record<string, string>>;
+
+const marcadores = (t: string) => [...t.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
+
+describe("translation tables", () => {
+  it("ship English", () => {
+    expect(Object.keys(tablas)).toContain("en");
+  });
+
+  it("are named after offered codes", () => {
+    const ofrecidos = opcionesIdioma.map((o) => o.valor);
+    for (const codigo of Object.keys(tablas)) {
+      expect(ofrecidos, codigo).toContain(codigo);
+      expect(codigo, "Spanish is the source, never a table").not.toBe("es");
+    }
+  });
+
+  it("all have English's keys, non-empty values and the same placeholders", () => {
+    const claves = Object.keys(tablas.en).sort();
+    for (const [codigo, tabla] of Object.entries(tablas)) {
+      expect(Object.keys(tabla).sort(), codigo).toEqual(claves);
+      for (const [clave, valor] of Object.entries(tabla)) {
+        expect(typeof valor === "string" && valor.length > 0, `${codigo}: ${clave}`).toBe(true);
+        expect(marcadores(valor), `${codigo}: ${clave}`).toEqual(marcadores(clave));
+      }
+    }
+  });
+
+  it("cover every text the code translates", () => {
+    const dinamicos = [
+      ...Object.values(TEMAS).flatMap((t) => [t.nombre, t.descripcion]),
+      ...regiones.map((r) => r.titulo),
+      opcionesIdioma[0].nombre,
+      "Sin launcher",
+    ];
+    const faltan = [
+      ...literales("traducir").filter(({ texto }) => !Object.hasOwn(tablas.en, texto)),
+      ...dinamicos.filter((t) => !Object.hasOwn(tablas.en, t)).map((texto) => ({ texto, archivo: "tables" })),
+    ];
+    expect(faltan).toEqual([]);
+  });
+});
+
+function comandosConocidos(): Set<string> | null {
+  const generado = join(SRC, "comandos.gen.ts");
+  if (existsSync(generado)) {
+    // Every quoted name in the generated table; mode words are harmless extras.
+    return new Set([...readFileSync(generado, "utf8").matchAll(/"([a-z0-9_]+)"/g)].map((m) => m[1]));
+  }
+  const tabla = join(RAIZ, "src/app/comandos.tsv");
+  if (existsSync(tabla)) {
+    return new Set(
+      readFileSync(tabla, "utf8")
+        .split("\n")
+        .filter((l) => l.trim() && !l.startsWith("#"))
+        .map((l) => l.split("\t")[0].trim()),
+    );
+  }
+  return null;
+}
+
+describe("commands called by the page", () => {
+  const llamados = literales("invocar");
+  const conocidos = comandosConocidos();
+
+  it("are found by the check", () => {
+    expect(llamados.map((l) => l.texto)).toContain("configuracion_interfaz");
+  });
+
+  it.skipIf(conocidos === null)("all name a command of the native table", () => {
+    expect(llamados.filter(({ texto }) => !conocidos!.has(texto))).toEqual([]);
+  });
+
+  it("all have a preview handler", () => {
+    expect(llamados.filter(({ texto }) => !Object.hasOwn(manejadoresEjemplo, texto))).toEqual([]);
+  });
+});

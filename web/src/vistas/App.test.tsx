@@ -1,0 +1,80 @@
+import { act } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { idiomasNavegador, instalarPuenteFalso, pintar } from "../../pruebas/apoyo";
+import { CLAVE_AJUSTES } from "../ajustes";
+import { idiomaActual, ponerIdioma } from "../idioma";
+import { App, vistaEfectiva } from "./App";
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  localStorage.clear();
+  ponerIdioma("es");
+});
+
+describe("vistaEfectiva", () => {
+  it.each([
+    [undefined, "principal"],
+    ["barra-chats", "barra-chats"],
+    ["fondo-chats", "fondo-chats"],
+    ["teamspeak", "teamspeak"],
+    ["opciones-chats", "opciones-chats"],
+    ["chat-directo", "chat-directo"],
+    ["Barra-Chats", "principal"],
+    ["ajustes", "principal"],
+    ["", "principal"],
+  ])("%j shows %s", (nombre, vista) => {
+    expect(vistaEfectiva(nombre)).toBe(vista);
+  });
+});
+
+describe("a secondary window", () => {
+  it("redraws in the language the shared settings change to", async () => {
+    idiomasNavegador(["es-ES"]);
+    const { contenedor, cerrar } = await pintar(<App vista="barra-chats" />);
+    try {
+      expect(contenedor.textContent).toContain("Vista: barra-chats");
+      localStorage.setItem(CLAVE_AJUSTES, JSON.stringify({ idioma: "de", tema: "neon" }));
+      await act(async () => {
+        window.dispatchEvent(new StorageEvent("storage", { key: CLAVE_AJUSTES }));
+      });
+      await vi.waitFor(() => expect(contenedor.textContent).toContain("Ansicht: barra-chats"));
+      expect(idiomaActual()).toBe("de");
+      expect(document.documentElement.dataset.tema).toBe("neon");
+    } finally {
+      await cerrar();
+    }
+  });
+});
+
+describe("the main view", () => {
+  it("tells the native side its language and shows the version", async () => {
+    idiomasNavegador(["fr-FR"]);
+    const puente = instalarPuenteFalso({ version_app: () => "26.11.3-beta.8" });
+    const { contenedor, cerrar } = await pintar(<App vista="principal" />);
+    try {
+      await vi.waitFor(() => expect(contenedor.querySelector(".version")?.textContent).toBeTruthy());
+      expect(puente.llamadas.map((l) => l.cmd)).toEqual(expect.arrayContaining(["idioma_cambiar", "version_app"]));
+      expect(puente.llamadas.find((l) => l.cmd === "idioma_cambiar")?.args).toEqual({ idioma: "fr" });
+      expect(contenedor.querySelector(".insignia-previa")).toBeNull();
+    } finally {
+      await cerrar();
+      puente.quitar();
+    }
+  });
+
+  it("asks a Traditional Chinese reader to choose, and stores the choice", async () => {
+    idiomasNavegador(["zh-TW"]);
+    const { cerrar } = await pintar(<App vista="principal" />);
+    try {
+      const titulo = () => document.querySelector(".dialogo-titulo")?.textContent;
+      expect(titulo()).toBe("選擇語言 · Choose a language");
+      expect(document.querySelector(".dialogo-cerrar")).toBeNull();
+      expect(document.activeElement?.textContent).toBe("简体中文");
+      await act(async () => (document.activeElement as HTMLElement).click());
+      expect(titulo()).toBeUndefined();
+      expect(JSON.parse(localStorage.getItem(CLAVE_AJUSTES)!).idioma).toBe("zh-CN");
+    } finally {
+      await cerrar();
+    }
+  });
+});
