@@ -1,0 +1,430 @@
+#include "tiendas/steam.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "nucleo/cerrojo.hpp"
+#include "plataforma/registro.hpp"
+#include "plataforma/rutas.hpp"
+#include "tiendas/texto.hpp"
+#include "tiendas/vdf.hpp"
+
+namespace tiendas::steam {
+
+namespace {
+
+using biblioteca::Enlace;
+using biblioteca::Juego;
+using biblioteca::Tienda;
+
+// The client's files are read whole; a failure only means "nothing there".
+std::optional<std::string> leer_archivo(const fs::path& ruta) {
+    int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string datos;
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (st.st_size > 0) datos.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buf[64 * 1024];
+    for (;;) {
+        auto n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        datos.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return datos;
+}
+
+Vdf leer_vdf_de(const fs::path& ruta, bool& leido) {
+    auto bytes = leer_archivo(ruta);
+    leido = bytes.has_value();
+    if (!bytes) return {};
+    if (texto::es_utf8_valido(*bytes)) return leer_vdf(*bytes);
+    return leer_vdf(texto::utf8_con_sustitucion(*bytes));
+}
+
+// A registry text naming a folder of this machine.
+std::optional<fs::path> carpeta_de_registro(plataforma::Raiz raiz, std::string_view clave, std::string_view valor) {
+    auto k = plataforma::registro().abrir(raiz, clave);
+    if (!k) return std::nullopt;
+    auto t = k.texto(valor);
+    if (!t || t->empty()) return std::nullopt;
+    auto local = plataforma::ruta_local(*t);
+    if (!local) return std::nullopt;
+    std::error_code ec;
+    if (!fs::is_directory(*local, ec)) return std::nullopt;
+    return *local;
+}
+
+std::string forma_biblioteca(const fs::path& p) {
+    std::string s = p.string();
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return texto::minusculas(s);
+}
+
+bool es_excluida(std::string_view appid) {
+    for (auto e : apps_excluidas)
+        if (e == appid) return true;
+    return false;
+}
+
+bool empieza(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool termina(std::string_view s, std::string_view f) {
+    return s.size() >= f.size() && s.substr(s.size() - f.size()) == f;
+}
+
+// One plain name: no separator, not "." or "..", nothing that could leave the folder.
+bool nombre_simple(std::string_view s) {
+    if (s.empty() || s == "." || s == "..") return false;
+    return s.find_first_of(std::string_view("/\\\0:", 4)) == std::string_view::npos;
+}
+
+std::optional<std::uint64_t> positivo(const Vdf& nodo, std::string_view clave) {
+    const std::string* t = vdf_texto(nodo, clave);
+    if (!t) return std::nullopt;
+    auto v = texto::leer_u64(*t);
+    if (!v || *v == 0) return std::nullopt;
+    return v;
+}
+
+std::optional<std::uint64_t> minutos_de(const Minutos& m, const std::string& appid) {
+    auto it = m.find(appid);
+    if (it == m.end() || it->second == 0) return std::nullopt;
+    return it->second;
+}
+
+// ---- process-wide caches ------------------------------------------------------------------
+
+struct CacheMinutos {
+    bool hay = false;
+    fs::path ruta;
+    fs::file_time_type modificado;
+    std::uintmax_t tamano = 0;
+    Minutos tabla;
+};
+
+nucleo::Cerrojo<CacheMinutos>& cache_minutos() {
+    static nucleo::Cerrojo<CacheMinutos> c;
+    return c;
+}
+
+struct CacheApps {
+    std::optional<fs::file_time_type> modificado;
+    std::shared_ptr<const TablaApps> tabla;
+};
+
+nucleo::Cerrojo<CacheApps>& cache_apps() {
+    static nucleo::Cerrojo<CacheApps> c;
+    return c;
+}
+
+std::mutex cerrojo_direcciones;
+Direcciones& direcciones_actuales() {
+    static Direcciones d;
+    return d;
+}
+
+std::optional<Juego> juego_de_manifiesto(const fs::path& biblio, const fs::path& archivo, const fs::path& carpeta,
+                                         const Minutos& minutos) {
+    bool leido = false;
+    Vdf raiz = leer_vdf_de(archivo, leido);
+    if (!leido) return std::nullopt;
+    const Vdf* app = vdf_hijo(raiz, "AppState");
+    if (!app) return std::nullopt;
+    const std::string* appid = vdf_texto(*app, "appid");
+    const std::string* nombre = vdf_texto(*app, "name");
+    const std::string* flags = vdf_texto(*app, "StateFlags");
+    if (!appid || !nombre || !flags) return std::nullopt;
+    auto estado = texto::leer_u32(*flags);
+    if (!estado || (*estado & 6u) == 0) return std::nullopt;
+    if (es_excluida(*appid) || es_herramienta(*nombre)) return std::nullopt;
+
+    Juego j;
+    j.id = "steam:" + *appid;
+    j.tienda = Tienda::steam;
+    j.id_tienda = *appid;
+    j.nombre = *nombre;
+    if (const std::string* dir = vdf_texto(*app, "installdir"))
+        j.carpeta = (biblio / "steamapps" / "common" / *dir).string();
+    j.tamano = positivo(*app, "SizeOnDisk");
+    j.ultima_vez = positivo(*app, "LastPlayed");
+    j.minutos_tienda = minutos_de(minutos, *appid);
+    auto im = imagenes(carpeta, *appid);
+    j.portada = std::move(im.portada);
+    j.fondo = std::move(im.fondo);
+    j.instalado = true;
+    j.lanzador = Enlace{"steam://rungameid/" + *appid};
+    return j;
+}
+
+Minutos minutos_de_cuenta(const fs::path& carpeta) {
+    auto cuenta = usuarios_steam(carpeta);
+    return cuenta ? minutos_localconfig(carpeta, *cuenta) : Minutos{};
+}
+
+}  // namespace
+
+void fijar_direcciones(Direcciones d) {
+    std::lock_guard g(cerrojo_direcciones);
+    direcciones_actuales() = std::move(d);
+}
+
+Direcciones direcciones() {
+    std::lock_guard g(cerrojo_direcciones);
+    return direcciones_actuales();
+}
+
+std::optional<fs::path> carpeta_steam() {
+    if (auto c = carpeta_de_registro(plataforma::Raiz::hkcu, "Software\\Valve\\Steam", "SteamPath")) return c;
+    return carpeta_de_registro(plataforma::Raiz::hklm, "SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath");
+}
+
+std::vector<fs::path> bibliotecas_steam(const fs::path& carpeta) {
+    std::vector<fs::path> lista{carpeta};
+    std::vector<std::string> formas{forma_biblioteca(carpeta)};
+    bool leido = false;
+    Vdf raiz = leer_vdf_de(carpeta / "steamapps" / "libraryfolders.vdf", leido);
+    const Vdf* carpetas = leido ? vdf_hijo(raiz, "libraryfolders") : nullptr;
+    if (!carpetas) return lista;
+    for (const auto& h : carpetas->hijos) {
+        const std::string* ruta = vdf_texto(h.valor, "path");
+        if (!ruta) continue;
+        // A library written the Windows way on a drive this machine does not map cannot be read.
+        auto local = plataforma::ruta_local(*ruta);
+        if (!local) continue;
+        std::string forma = forma_biblioteca(*local);
+        bool repetida = false;
+        for (std::size_t i = 0; i < lista.size() && !repetida; ++i) {
+            std::error_code ec;
+            repetida = formas[i] == forma || fs::equivalent(lista[i], *local, ec);
+        }
+        if (repetida) continue;
+        lista.push_back(*local);
+        formas.push_back(std::move(forma));
+    }
+    return lista;
+}
+
+std::optional<Localconfig> leer_localconfig(const fs::directory_entry& entrada) {
+    auto cuenta = texto::leer_u32(entrada.path().filename().string());
+    if (!cuenta) return std::nullopt;
+    std::error_code ec;
+    auto archivo = entrada.path() / "config" / "localconfig.vdf";
+    if (!fs::exists(archivo, ec)) return std::nullopt;
+    auto t = fs::last_write_time(archivo, ec);
+    if (ec) return std::nullopt;
+    return Localconfig{*cuenta, t};
+}
+
+std::optional<std::uint32_t> usuarios_steam(const fs::path& carpeta) {
+    using plataforma::Raiz;
+    if (auto k = plataforma::registro().abrir(Raiz::hkcu, "Software\\Valve\\Steam\\ActiveProcess")) {
+        auto v = k.valor("ActiveUser");
+        if (v && v->tipo == plataforma::TipoValor::dword && v->numero != 0) return static_cast<std::uint32_t>(v->numero);
+    }
+    std::optional<std::string> auto_login;
+    if (auto k = plataforma::registro().abrir(Raiz::hkcu, "Software\\Valve\\Steam")) auto_login = k.texto("AutoLoginUser");
+    if (auto_login) {
+        bool leido = false;
+        Vdf raiz = leer_vdf_de(carpeta / "config" / "loginusers.vdf", leido);
+        if (const Vdf* usuarios = leido ? vdf_hijo(raiz, "users") : nullptr) {
+            for (const auto& h : usuarios->hijos) {
+                const std::string* cuenta = vdf_texto(h.valor, "AccountName");
+                if (!cuenta || !texto::iguales_sin_mayusculas_ascii(*cuenta, *auto_login)) continue;
+                auto id64 = texto::leer_u64(h.clave);
+                if (!id64 || *id64 < kBaseSteamId) continue;
+                return static_cast<std::uint32_t>(*id64 & 0xFFFFFFFFu);
+            }
+        }
+    }
+    std::optional<Localconfig> mejor;
+    std::error_code ec;
+    for (fs::directory_iterator it(carpeta / "userdata", ec), fin; !ec && it != fin; it.increment(ec)) {
+        auto l = leer_localconfig(*it);
+        if (!l) continue;
+        if (!mejor || l->modificado > mejor->modificado || (l->modificado == mejor->modificado && l->cuenta > mejor->cuenta))
+            mejor = l;
+    }
+    if (mejor) return mejor->cuenta;
+    return std::nullopt;
+}
+
+Minutos minutos_localconfig(const fs::path& carpeta, std::uint32_t cuenta) {
+    const fs::path ruta = carpeta / "userdata" / std::to_string(cuenta) / "config" / "localconfig.vdf";
+    std::error_code ec;
+    auto modificado = fs::last_write_time(ruta, ec);
+    if (ec) return {};
+    auto tamano = fs::file_size(ruta, ec);
+    if (ec) return {};
+
+    // The lock is held while the file is read so two scans never parse it twice.
+    auto g = cache_minutos().bloquear();
+    if (g->hay && g->ruta == ruta && g->modificado == modificado && g->tamano == tamano) return g->tabla;
+
+    Minutos tabla;
+    bool leido = false;
+    Vdf raiz = leer_vdf_de(ruta, leido);
+    if (const Vdf* apps = leido ? vdf_ruta(raiz, {"UserLocalConfigStore", "Software", "Valve", "Steam", "apps"}) : nullptr) {
+        for (const auto& h : apps->hijos) {
+            const std::string* t = vdf_texto(h.valor, "Playtime");
+            if (!t) continue;
+            if (auto m = texto::leer_u64(*t)) tabla.insert_or_assign(h.clave, *m);
+        }
+    }
+    *g = CacheMinutos{true, ruta, modificado, tamano, tabla};
+    return tabla;
+}
+
+std::vector<Juego> leer_biblioteca() {
+    std::vector<Juego> juegos;
+    auto carpeta = carpeta_steam();
+    if (!carpeta) return juegos;
+    const Minutos minutos = minutos_de_cuenta(*carpeta);
+    for (const auto& biblio : bibliotecas_steam(*carpeta)) {
+        std::error_code ec;
+        for (fs::directory_iterator it(biblio / "steamapps", ec), fin; !ec && it != fin; it.increment(ec)) {
+            const std::string nombre = it->path().filename().string();
+            if (nombre.size() < 12 || !empieza(nombre, "appmanifest_") || !termina(nombre, ".acf")) continue;
+            if (auto j = juego_de_manifiesto(biblio, it->path(), *carpeta, minutos)) juegos.push_back(std::move(*j));
+        }
+    }
+    return juegos;
+}
+
+std::vector<Juego> leer_cuentas_y_juegos() {
+    std::vector<Juego> juegos;
+    auto carpeta = carpeta_steam();
+    if (!carpeta) return juegos;
+    const Minutos minutos = minutos_de_cuenta(*carpeta);
+    for (const auto& app : info_app(*carpeta))
+        if (auto j = juego_de_cuenta(app, *carpeta, minutos)) juegos.push_back(std::move(*j));
+    return juegos;
+}
+
+std::shared_ptr<const TablaApps> tabla_apps(const fs::path& carpeta) {
+    const fs::path ruta = carpeta / "appcache" / "appinfo.vdf";
+    std::error_code ec;
+    auto modificado = fs::last_write_time(ruta, ec);
+    if (ec) return nullptr;
+    auto g = cache_apps().bloquear();
+    if (g->tabla && g->modificado == modificado) return g->tabla;
+    std::shared_ptr<const TablaApps> tabla;
+    auto bytes = leer_archivo(ruta);
+    std::optional<TablaApps> leida = bytes ? leer_appinfo(*bytes) : std::nullopt;
+    tabla = std::make_shared<const TablaApps>(leida ? std::move(*leida) : TablaApps{});
+    g->modificado = modificado;
+    g->tabla = tabla;
+    return tabla;
+}
+
+std::vector<AppJuego> info_app(const fs::path& carpeta) {
+    std::vector<std::uint32_t> ids;
+    std::error_code ec;
+    fs::directory_iterator it(carpeta / "appcache" / "librarycache", ec);
+    if (ec) return {};
+    for (fs::directory_iterator fin; !ec && it != fin; it.increment(ec)) {
+        const std::string nombre = it->path().filename().string();
+        if (!texto::es_utf8_valido(nombre)) continue;
+        if (auto id = texto::leer_u32(nombre)) ids.push_back(*id);
+    }
+    auto tabla = tabla_apps(carpeta);
+    if (!tabla) return {};
+    std::vector<AppJuego> apps;
+    for (auto id : ids)
+        if (auto a = app_juego(*tabla, id)) apps.push_back(std::move(*a));
+    return apps;
+}
+
+std::optional<AppJuego> app_juego(const TablaApps& tabla, std::uint32_t id) {
+    auto it = tabla.find(id);
+    if (it == tabla.end()) return std::nullopt;
+    if (!texto::iguales_sin_mayusculas_ascii(it->second.tipo, "game")) return std::nullopt;
+    auto nombre = texto::recortar(it->second.nombre);
+    if (nombre.empty()) return std::nullopt;
+    return AppJuego{id, std::string(nombre)};
+}
+
+std::optional<Juego> juego_de_cuenta(const AppJuego& app, const fs::path& carpeta, const Minutos& minutos) {
+    const std::string appid = std::to_string(app.id);
+    if (es_excluida(appid) || es_herramienta(app.nombre)) return std::nullopt;
+    Juego j;
+    j.id = "steam:" + appid;
+    j.tienda = Tienda::steam;
+    j.id_tienda = appid;
+    j.nombre = app.nombre;
+    j.minutos_tienda = minutos_de(minutos, appid);
+    auto im = imagenes(carpeta, appid);
+    j.portada = std::move(im.portada);
+    j.fondo = std::move(im.fondo);
+    j.instalado = false;
+    j.lanzador = Enlace{"steam://install/" + appid};
+    return j;
+}
+
+bool es_herramienta(std::string_view nombre) {
+    const std::string n = texto::minusculas(nombre);
+    for (std::string_view p : {"proton ", "steam linux runtime", "steamworks", "steamvr"})
+        if (empieza(n, p)) return true;
+    for (std::string_view p : {"dedicated server", "experimental server", "public test server"})
+        if (n.find(p) != std::string::npos) return true;
+    return termina(n, "test server") || termina(n, "public test");
+}
+
+Imagenes imagenes(const fs::path& carpeta, std::string_view appid) {
+    Imagenes r;
+    if (auto id = texto::leer_u32(appid)) r = urls_imagenes(carpeta, *id);
+    if (!r.portada) r.portada = url_imagen(carpeta, appid, "library_600x900.jpg");
+    if (!r.fondo) r.fondo = url_imagen(carpeta, appid, "library_hero.jpg");
+    return r;
+}
+
+Imagenes urls_imagenes(const fs::path& carpeta, std::uint32_t appid) {
+    auto tabla = tabla_apps(carpeta);
+    if (!tabla) return {};
+    auto it = tabla->find(appid);
+    if (it == tabla->end()) return {};
+    const std::string base = direcciones().activos + "/store_item_assets/steam/apps/" + std::to_string(appid) + "/";
+    Imagenes r;
+    if (it->second.capsula) r.portada = base + *it->second.capsula;
+    if (it->second.heroe) r.fondo = base + *it->second.heroe;
+    return r;
+}
+
+std::string url_imagen(const fs::path& carpeta, std::string_view appid, std::string_view archivo) {
+    const auto d = direcciones();
+    std::string cola = std::string(appid) + "/" + std::string(archivo);
+    if (imagen_local(carpeta, appid, archivo)) return d.steamcache + "/" + cola;
+    return d.cdn + "/steam/apps/" + cola;
+}
+
+std::optional<fs::path> imagen_local(const fs::path& carpeta, std::string_view appid, std::string_view archivo) {
+    if (!nombre_simple(appid) || !nombre_simple(archivo)) return std::nullopt;
+    const fs::path dir = carpeta / "appcache" / "librarycache" / std::string(appid);
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return std::nullopt;
+    const fs::path nombre(std::string{archivo});
+    if (fs::is_regular_file(dir / nombre, ec)) return dir / nombre;
+    for (fs::directory_iterator fin; !ec && it != fin; it.increment(ec)) {
+        fs::path p = it->path() / nombre;
+        if (fs::is_regular_file(p, ec)) return p;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tiendas::steam

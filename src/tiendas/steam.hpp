@@ -1,0 +1,96 @@
+#pragma once
+// Steam games: the installed ones from the app manifests of every library folder, and the ones
+// the client knows without them being installed (its library-image cache and app cache), with
+// the account's play time and the covers. The client's files are only read.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "biblioteca.hpp"
+#include "tiendas/appinfo.hpp"
+
+namespace tiendas::steam {
+
+namespace fs = std::filesystem;
+
+// Apps of the client itself (redistributables, runtimes, tools) that are never games.
+inline constexpr std::array<std::string_view, 15> apps_excluidas = {
+    "228980",  "1070560", "1391110", "1628350", "1493710", "2180100", "961940",  "1113280",
+    "1245040", "1420170", "1580130", "1887720", "2348590", "2805730", "3658110",
+};
+
+inline constexpr std::uint64_t kBaseSteamId = 76561197960265728ull;
+
+// Where covers are found outside this machine, and the web view's address of the scheme that
+// serves the client's local image cache.
+struct Direcciones {
+    std::string activos = "https://shared.akamai.steamstatic.com";  // store asset host
+    std::string cdn = "https://cdn.akamai.steamstatic.com";         // store image CDN
+    std::string steamcache = "steamcache://localhost";
+};
+void fijar_direcciones(Direcciones d);
+Direcciones direcciones();
+
+// The client's folder: HKCU SteamPath, else the 32-bit view's InstallPath, each only when it
+// names an existing folder on this machine.
+std::optional<fs::path> carpeta_steam();
+
+// The library folders: the client's folder first, then those of steamapps/libraryfolders.vdf,
+// without repeats.
+std::vector<fs::path> bibliotecas_steam(const fs::path& carpeta);
+
+// This machine's current Steam account (32-bit id): the running client's user, else the
+// auto-login account of loginusers.vdf, else the userdata folder with the newest localconfig.vdf.
+std::optional<std::uint32_t> usuarios_steam(const fs::path& carpeta);
+
+struct Localconfig {
+    std::uint32_t cuenta = 0;
+    fs::file_time_type modificado;
+};
+// One entry of userdata: an account id folder holding config/localconfig.vdf.
+std::optional<Localconfig> leer_localconfig(const fs::directory_entry& entrada);
+
+// App id text → minutes played, from the account's localconfig.vdf; re-read only when the
+// file's path, modification time or size change.
+using Minutos = std::unordered_map<std::string, std::uint64_t>;
+Minutos minutos_localconfig(const fs::path& carpeta, std::uint32_t cuenta);
+
+std::vector<biblioteca::Juego> leer_biblioteca();
+std::vector<biblioteca::Juego> leer_cuentas_y_juegos();
+
+// The app cache's table, parsed once per modification of appinfo.vdf for the whole program;
+// nothing when the file's metadata cannot be read. A file that does not parse gives an empty table.
+std::shared_ptr<const TablaApps> tabla_apps(const fs::path& carpeta);
+
+struct AppJuego {
+    std::uint32_t id = 0;
+    std::string nombre;
+};
+std::vector<AppJuego> info_app(const fs::path& carpeta);
+std::optional<AppJuego> app_juego(const TablaApps& tabla, std::uint32_t id);
+std::optional<biblioteca::Juego> juego_de_cuenta(const AppJuego& app, const fs::path& carpeta, const Minutos& minutos);
+
+// Steam's own tools, runtimes and servers, told by name.
+bool es_herramienta(std::string_view nombre);
+
+struct Imagenes {
+    std::optional<std::string> portada;
+    std::optional<std::string> fondo;
+};
+Imagenes imagenes(const fs::path& carpeta, std::string_view appid);
+Imagenes urls_imagenes(const fs::path& carpeta, std::uint32_t appid);
+std::string url_imagen(const fs::path& carpeta, std::string_view appid, std::string_view archivo);
+
+// The file of the client's library-image cache for an app, directly in its folder or one folder
+// deeper. `appid` and `archivo` must each be one plain name: anything that could leave the
+// cache folder gives nothing.
+std::optional<fs::path> imagen_local(const fs::path& carpeta, std::string_view appid, std::string_view archivo);
+
+}  // namespace tiendas::steam

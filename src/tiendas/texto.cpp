@@ -1,0 +1,217 @@
+#include "tiendas/texto.hpp"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <charconv>
+#include <limits>
+
+namespace tiendas::texto {
+
+namespace {
+
+constexpr char32_t kSustituto = 0xFFFD;
+
+// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are not one.
+std::size_t largo_valido(std::string_view s, std::size_t i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c == 0xE0) { n = 3; lo = 0xA0; }
+    else if (c >= 0xE1 && c <= 0xEC) n = 3;
+    else if (c == 0xED) { n = 3; hi = 0x9F; }
+    else if (c >= 0xEE && c <= 0xEF) n = 3;
+    else if (c == 0xF0) { n = 4; lo = 0x90; }
+    else if (c >= 0xF1 && c <= 0xF3) n = 4;
+    else if (c == 0xF4) { n = 4; hi = 0x8F; }
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        auto b = static_cast<unsigned char>(s[i + k]);
+        if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return 0;
+    }
+    return n;
+}
+
+char32_t decodificar(std::string_view s, std::size_t i, std::size_t n) {
+    auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
+    switch (n) {
+        case 1: return b(0);
+        case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+        case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+        default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    }
+}
+
+void codificar(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The C.UTF-8 locale carries the Unicode case tables; it is built into the C library here.
+locale_t locale_unicode() {
+    static locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return l;
+}
+
+char32_t a_minuscula(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (auto l = locale_unicode()) return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), l));
+    return c;
+}
+
+bool es_letra(char32_t c) {
+    if (c < 0x80) return (c | 32) >= 'a' && (c | 32) <= 'z';
+    if (auto l = locale_unicode()) return iswalpha_l(static_cast<wint_t>(c), l) != 0;
+    return false;
+}
+
+template <class T>
+std::optional<T> leer_decimal(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    for (char c : s)
+        if (c < '0' || c > '9') return std::nullopt;
+    T v{};
+    auto [fin, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || fin != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+char32_t siguiente_punto(std::string_view s, std::size_t& i) {
+    std::size_t n = largo_valido(s, i);
+    if (n == 0) {
+        ++i;
+        return kSustituto;
+    }
+    char32_t c = decodificar(s, i, n);
+    i += n;
+    return c;
+}
+
+bool es_utf8_valido(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = largo_valido(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::string utf8_con_sustitucion(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = largo_valido(s, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(s.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string minusculas(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    char32_t anterior = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = largo_valido(s, i);
+        if (n == 0) {
+            out += s[i];
+            ++i;
+            anterior = 0;
+            continue;
+        }
+        char32_t c = decodificar(s, i, n);
+        i += n;
+        if (c == 0x130) {
+            out += "i\xCC\x87";
+        } else if (c == 0x3A3) {
+            // Capital sigma is final when a letter comes before it and none after it.
+            bool sigue_letra = false;
+            if (i < s.size()) {
+                std::size_t j = i;
+                sigue_letra = es_letra(siguiente_punto(s, j));
+            }
+            codificar(out, es_letra(anterior) && !sigue_letra ? 0x3C2 : 0x3C3);
+        } else {
+            codificar(out, a_minuscula(c));
+        }
+        anterior = c;
+    }
+    return out;
+}
+
+std::string minusculas_ascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool es_espacio(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+        case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
+}
+
+std::string_view recortar(std::string_view s) {
+    std::size_t inicio = 0;
+    while (inicio < s.size()) {
+        std::size_t j = inicio;
+        std::size_t n = largo_valido(s, j);
+        if (n == 0 || !es_espacio(decodificar(s, j, n))) break;
+        inicio += n;
+    }
+    std::size_t fin = s.size();
+    while (fin > inicio) {
+        // Step back to the start of the last code point.
+        std::size_t k = fin - 1;
+        while (k > inicio && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && fin - k < 4) --k;
+        std::size_t n = largo_valido(s, k);
+        if (n == 0 || k + n != fin || !es_espacio(decodificar(s, k, n))) break;
+        fin = k;
+    }
+    return s.substr(inicio, fin - inicio);
+}
+
+std::optional<std::uint32_t> leer_u32(std::string_view s) { return leer_decimal<std::uint32_t>(s); }
+std::optional<std::uint64_t> leer_u64(std::string_view s) { return leer_decimal<std::uint64_t>(s); }
+
+}  // namespace tiendas::texto
