@@ -419,10 +419,11 @@ std::optional<fs::path> imagen_local(const fs::path& carpeta, std::string_view a
     fs::directory_iterator it(dir, ec);
     if (ec) return std::nullopt;
     const fs::path nombre(std::string{archivo});
-    if (fs::is_regular_file(dir / nombre, ec)) return dir / nombre;
+    std::error_code ec_archivo;
+    if (fs::is_regular_file(dir / nombre, ec_archivo)) return dir / nombre;
     for (fs::directory_iterator fin; !ec && it != fin; it.increment(ec)) {
         fs::path p = it->path() / nombre;
-        if (fs::is_regular_file(p, ec)) return p;
+        if (fs::is_regular_file(p, ec_archivo)) return p;
     }
     return std::nullopt;
 }
