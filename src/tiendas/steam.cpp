@@ -24,15 +24,8 @@ using biblioteca::Tienda;
 std::optional<std::string> leer_archivo(const fs::path& ruta) {
     int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    // A folder fails at the first read (EISDIR).
     std::string datos;
-    struct stat st;
-    if (::fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (st.st_size > 0) datos.reserve(static_cast<std::size_t>(st.st_size));
-    }
     char buf[64 * 1024];
     for (;;) {
         auto n = ::read(fd, buf, sizeof buf);
@@ -139,8 +132,27 @@ Direcciones& direcciones_actuales() {
     return d;
 }
 
+Imagenes urls_de_tabla(const TablaApps& tabla, std::uint32_t appid) {
+    auto it = tabla.find(appid);
+    if (it == tabla.end()) return {};
+    const std::string base = direcciones().activos + "/store_item_assets/steam/apps/" + std::to_string(appid) + "/";
+    Imagenes r;
+    if (it->second.capsula) r.portada = base + *it->second.capsula;
+    if (it->second.heroe) r.fondo = base + *it->second.heroe;
+    return r;
+}
+
+Imagenes imagenes_con_tabla(const fs::path& carpeta, std::string_view appid, const TablaApps* tabla) {
+    Imagenes r;
+    if (auto id = texto::leer_u32(appid); id && tabla) r = urls_de_tabla(*tabla, *id);
+    if (!r.portada) r.portada = url_imagen(carpeta, appid, "library_600x900.jpg");
+    if (!r.fondo) r.fondo = url_imagen(carpeta, appid, "library_hero.jpg");
+    return r;
+}
+
+// The app cache is looked up once per scan: the answer cannot change within one walk.
 std::optional<Juego> juego_de_manifiesto(const fs::path& biblio, const fs::path& archivo, const fs::path& carpeta,
-                                         const Minutos& minutos) {
+                                         const Minutos& minutos, const TablaApps* tabla) {
     bool leido = false;
     Vdf raiz = leer_vdf_de(archivo, leido);
     if (!leido) return std::nullopt;
@@ -164,7 +176,7 @@ std::optional<Juego> juego_de_manifiesto(const fs::path& biblio, const fs::path&
     j.tamano = positivo(*app, "SizeOnDisk");
     j.ultima_vez = positivo(*app, "LastPlayed");
     j.minutos_tienda = minutos_de(minutos, *appid);
-    auto im = imagenes(carpeta, *appid);
+    auto im = imagenes_con_tabla(carpeta, *appid, tabla);
     j.portada = std::move(im.portada);
     j.fondo = std::move(im.fondo);
     j.instalado = true;
@@ -295,12 +307,13 @@ std::vector<Juego> leer_biblioteca() {
     auto carpeta = carpeta_steam();
     if (!carpeta) return juegos;
     const Minutos minutos = minutos_de_cuenta(*carpeta);
+    const auto tabla = tabla_apps(*carpeta);
     for (const auto& biblio : bibliotecas_steam(*carpeta)) {
         std::error_code ec;
         for (fs::directory_iterator it(biblio / "steamapps", ec), fin; !ec && it != fin; it.increment(ec)) {
             const std::string nombre = it->path().filename().string();
             if (nombre.size() < 12 || !empieza(nombre, "appmanifest_") || !termina(nombre, ".acf")) continue;
-            if (auto j = juego_de_manifiesto(biblio, it->path(), *carpeta, minutos)) juegos.push_back(std::move(*j));
+            if (auto j = juego_de_manifiesto(biblio, it->path(), *carpeta, minutos, tabla.get())) juegos.push_back(std::move(*j));
         }
     }
     return juegos;
@@ -386,23 +399,15 @@ bool es_herramienta(std::string_view nombre) {
 }
 
 Imagenes imagenes(const fs::path& carpeta, std::string_view appid) {
-    Imagenes r;
-    if (auto id = texto::leer_u32(appid)) r = urls_imagenes(carpeta, *id);
-    if (!r.portada) r.portada = url_imagen(carpeta, appid, "library_600x900.jpg");
-    if (!r.fondo) r.fondo = url_imagen(carpeta, appid, "library_hero.jpg");
-    return r;
+    std::shared_ptr<const TablaApps> tabla;
+    if (texto::leer_u32(appid)) tabla = tabla_apps(carpeta);
+    return imagenes_con_tabla(carpeta, appid, tabla.get());
 }
 
 Imagenes urls_imagenes(const fs::path& carpeta, std::uint32_t appid) {
     auto tabla = tabla_apps(carpeta);
     if (!tabla) return {};
-    auto it = tabla->find(appid);
-    if (it == tabla->end()) return {};
-    const std::string base = direcciones().activos + "/store_item_assets/steam/apps/" + std::to_string(appid) + "/";
-    Imagenes r;
-    if (it->second.capsula) r.portada = base + *it->second.capsula;
-    if (it->second.heroe) r.fondo = base + *it->second.heroe;
-    return r;
+    return urls_de_tabla(*tabla, appid);
 }
 
 std::string url_imagen(const fs::path& carpeta, std::string_view appid, std::string_view archivo) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "nucleo/json.hpp"
+#include "plataforma/prueba/maquina.hpp"
 #include "tiendas/tiendas.hpp"
 
 using namespace tiendas;
@@ -175,4 +176,27 @@ TEST(Reglas, filas_itch_salta_las_filas_de_tipos_inesperados) {
     EXPECT_FALSE(filas[1].veredicto.has_value());
     EXPECT_EQ(filas[2].cave, "c6");
     EXPECT_EQ(filas[2].segundos, -1);
+}
+
+TEST(Reglas, lectores_del_registro) {
+    prueba::Maquina m;
+    m.registro_json(R"({
+      "HKLM\\SOFTWARE\\Juego": {
+        "Vacio": "  \"\"  ",
+        "Numero": {"dword": 5},
+        "Lista": {"multi_sz": ["a"]},
+        "Ruta": " \"C:\\Juegos\\Mi Juego\" ",
+        "Otra": "D:\\Otra"
+      }
+    })");
+    auto k = abrir_clave_registro(plataforma::Raiz::hklm, "SOFTWARE\\Juego");
+    ASSERT_TRUE(static_cast<bool>(k));
+    EXPECT_EQ(primer_valor_registro(k, {"Falta", "Numero", "Vacio", "Lista", "Ruta", "Otra"}), "C:\\Juegos\\Mi Juego");
+    EXPECT_EQ(primer_valor_registro(k, {"ruta"}), "C:\\Juegos\\Mi Juego");  // value names ignore case, as on Windows
+    EXPECT_EQ(primer_valor_registro(k, {"Vacio", "Numero"}), std::nullopt);
+
+    auto falta = abrir_clave_registro(plataforma::Raiz::hklm, "SOFTWARE\\NoEsta");
+    EXPECT_FALSE(static_cast<bool>(falta));
+    EXPECT_EQ(falta.error(), plataforma::error_registro::no_encontrado);
+    EXPECT_EQ(primer_valor_registro(falta, {"Ruta"}), std::nullopt);
 }
