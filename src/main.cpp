@@ -1,6 +1,28 @@
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
-int main() {
-    std::fprintf(stderr, "[kestrun] the window shell is not part of this build yet\n");
-    return 1;
+#include "app/entrada.hpp"
+#include "app/gtk/shell_gtk.hpp"
+#include "app/shell.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    app::Modos modos = app::modos_de_serie();
+    modos.crear_shell = [] {
+        auto s = app::crear_shell_gtk();
+        if (!s) {
+            std::fprintf(stderr, "no se pudo arrancar Vornelle Kestrun: no hay pantalla donde abrir la ventana\n");
+            std::exit(1);
+        }
+        return s;
+    };
+    int codigo = app::principal(args, modos);
+    if (app::elegir_modo(args) == app::ModoProceso::baja) {
+        // The uninstaller's sender may still be sending: the process ends without waiting for it.
+        std::fflush(nullptr);
+        std::_Exit(codigo);
+    }
+    return codigo;
 }

@@ -1,0 +1,391 @@
+#include "app/entrada.hpp"
+
+#include <fmt/chrono.h>
+#include <sodium.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "app/configuracion_shell.hpp"
+#include "app/despachador.hpp"
+#include "app/shell.hpp"
+#include "configuracion.hpp"
+#include "idioma.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/http.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/pasos.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/procesos.hpp"
+#include "plataforma/registro.hpp"
+#include "supabase.hpp"
+
+#ifndef KESTRUN_SERVIDOR_CONTRIBUCIONES
+#define KESTRUN_SERVIDOR_CONTRIBUCIONES ""
+#endif
+
+namespace app {
+
+namespace {
+
+bool hay(const std::vector<std::string>& args, std::string_view s) {
+    for (const auto& a : args)
+        if (a == s) return true;
+    return false;
+}
+
+// Length of the UTF-8 sequence that starts with `c` (1 for a stray byte).
+std::size_t largo_utf8(unsigned char c) {
+    if (c >= 0xf0 && c < 0xf8) return 4;
+    if (c >= 0xe0) return c < 0xf0 ? 3 : 1;
+    if (c >= 0xc0) return 2;
+    return 1;
+}
+
+std::string primeros_caracteres(std::string_view t, std::size_t n) {
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < n && i < t.size(); ++k) i += largo_utf8(static_cast<unsigned char>(t[i]));
+    return std::string(t.substr(0, std::min(i, t.size())));
+}
+
+// White space by the Unicode definition, as the text arrives in UTF-8.
+std::size_t blanco_en(std::string_view t, std::size_t i) {
+    unsigned char c = static_cast<unsigned char>(t[i]);
+    if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
+    auto es = [&](std::string_view s) { return t.substr(i, s.size()) == s; };
+    for (std::string_view s : {"\xc2\x85", "\xc2\xa0"})
+        if (es(s)) return 2;
+    for (std::string_view s : {"\xe1\x9a\x80", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80"})
+        if (es(s)) return 3;
+    if (es("\xe2\x80") && i + 2 < t.size()) {
+        unsigned char d = static_cast<unsigned char>(t[i + 2]);
+        if (d >= 0x80 && d <= 0x8a) return 3;  // U+2000..U+200A
+    }
+    return 0;
+}
+
+std::string recortar(std::string_view t) {
+    std::size_t ini = 0;
+    while (ini < t.size()) {
+        auto n = blanco_en(t, ini);
+        if (!n) break;
+        ini += n;
+    }
+    std::size_t fin = t.size();
+    while (fin > ini) {
+        // Step back to the start of the last character and test it.
+        std::size_t p = fin - 1;
+        while (p > ini && (static_cast<unsigned char>(t[p]) & 0xc0) == 0x80) --p;
+        auto n = blanco_en(t, p);
+        if (!n || p + n != fin) break;
+        fin = p;
+    }
+    return std::string(t.substr(ini, fin - ini));
+}
+
+std::string hex(const unsigned char* b, std::size_t n) {
+    static const char* d = "0123456789abcdef";
+    std::string r;
+    for (std::size_t i = 0; i < n; ++i) {
+        r += d[b[i] >> 4];
+        r += d[b[i] & 15];
+    }
+    return r;
+}
+
+std::string nuevo_uuid() {
+    unsigned char b[16];
+    randombytes_buf(b, sizeof b);
+    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
+    std::string h = hex(b, 16);
+    return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+}
+
+// The anonymous machine identifier contributions carry: SHA-256 of the machine GUID.
+std::optional<std::string> huella_equipo() {
+    auto clave = plataforma::registro().abrir(plataforma::Raiz::hklm, "SOFTWARE\\Microsoft\\Cryptography",
+                                              plataforma::Vista::v64);
+    if (!clave) return std::nullopt;
+    auto guid = clave.texto("MachineGuid");
+    if (!guid || guid->empty()) return std::nullopt;
+    return nucleo::http::sha256(*guid);
+}
+
+std::string entrecomillar_json(std::string_view texto) { return nucleo::json::escribir(Json(std::string(texto))); }
+
+[[noreturn]] void detener(const char* mensaje) {
+    std::fprintf(stderr, "%s\n", mensaje);
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace
+
+ModoProceso elegir_modo(const std::vector<std::string>& args) {
+    if (hay(args, "--potato-ui")) return ModoProceso::interfaz_potato;
+    if (hay(args, "--bench-gpu-calculo")) return ModoProceso::bench_gpu_calculo;
+    if (hay(args, "--bench-gpu")) return ModoProceso::bench_gpu;
+    if (args.size() >= 2 && args[1] == "--baja") return ModoProceso::baja;
+    return ModoProceso::escritorio;
+}
+
+bool motivo_baja_valido(std::string_view motivo) {
+    for (auto m : kMotivosBaja)
+        if (m == motivo) return true;
+    return false;
+}
+
+Json registro_baja(const std::vector<std::string>& args, const DatosBaja& d) {
+    auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : std::string(); };
+    const std::string version = kVersion;
+    Json r = Json::object();
+    r["format"] = "vornelle.contribution";
+    r["v"] = 2;
+    r["id"] = d.id;
+    r["created_at"] = d.creado;
+    r["installation"] = d.instalacion;
+    r["machine"] = d.maquina ? Json(*d.maquina) : Json(nullptr);
+    r["app"] = Json{{"version", version},
+                    {"channel", version.find("beta") != std::string::npos ? "beta" : "stable"},
+                    {"os", "windows"}};
+    r["uninstall"] = Json{{"reason", arg(2)},
+                          {"text", primeros_caracteres(recortar(arg(3)), 500)},
+                          {"lang", primeros_caracteres(arg(4), 10)}};
+    return r;
+}
+
+std::string instalacion_para_baja(const std::string& guardada) {
+    if (guardada.size() == 32) return guardada;
+    unsigned char b[16];
+    randombytes_buf(b, sizeof b);
+    return hex(b, 16);
+}
+
+std::optional<std::string> servidor_contribuciones() {
+    if (auto v = plataforma::entorno().variable("KESTRUN_SERVIDOR_CONTRIBUCIONES")) return *v;
+    std::string_view de_serie = KESTRUN_SERVIDOR_CONTRIBUCIONES;
+    if (de_serie.empty()) return std::nullopt;
+    return std::string(de_serie);
+}
+
+nucleo::Resultado<void> enviar_baja_por_http(const Json& registro) {
+    auto servidor = servidor_contribuciones();
+    if (!servidor) return nucleo::fallo("servidor no disponible");
+    nucleo::http::Peticion p;
+    p.metodo = "POST";
+    p.url = *servidor;
+    p.cabeceras = {{"Content-Type", "application/json"}};
+    p.cuerpo = nucleo::json::escribir(registro);
+    p.tiempo_total = std::chrono::seconds(15);
+    p.redirecciones = 0;
+    auto r = nucleo::http::enviar(p);
+    if (!r) return nucleo::fallo("red: " + r.mensaje());
+    auto j = nucleo::json::analizar(r->cuerpo);
+    if (!j) return nucleo::fallo("respuesta no válida: " + j.mensaje());
+    if (j->is_object() && j->contains("ok") && (*j)["ok"] == true) return nucleo::hecho();
+    if (j->is_object() && j->contains("error") && (*j)["error"].is_string())
+        return nucleo::fallo((*j)["error"].get<std::string>());
+    return nucleo::fallo("respuesta no válida");
+}
+
+void baja(const std::vector<std::string>& args, const EnvioBaja& enviar, std::chrono::milliseconds limite) {
+    const std::string motivo = args.size() > 2 ? args[2] : std::string();
+    if (!motivo_baja_valido(motivo)) return;
+    if (sodium_init() < 0) return;
+
+    supabase::Ajustes ajustes;
+    if (plataforma::entorno().variable("APPDATA")) {
+        if (auto ruta = nucleo::ruta_datos("contribuir.json")) ajustes = supabase::leer_ajustes(*ruta);
+    }
+    DatosBaja d;
+    d.id = nuevo_uuid();
+    d.creado = fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(nucleo::reloj::Sistema::to_time_t(nucleo::reloj::ahora())));
+    d.instalacion = instalacion_para_baja(ajustes.instalacion);
+    if (ajustes.activado) d.maquina = huella_equipo();
+    Json registro = registro_baja(args, d);
+
+    // A one-value channel; the sender may outlive this wait, so both ends share it.
+    struct Canal {
+        std::mutex m;
+        std::condition_variable cv;
+        std::optional<nucleo::Resultado<void>> valor;
+    };
+    auto canal = std::make_shared<Canal>();
+    std::thread emisor([canal, registro = std::move(registro), enviar] {
+        nucleo::ejecutar_protegido("enviar_baja", [&] {
+            auto r = enviar(registro);
+            std::lock_guard<std::mutex> l(canal->m);
+            canal->valor = std::move(r);
+            canal->cv.notify_all();
+        });
+    });
+    // The process ends soon after this returns; the sender is not waited for beyond the limit.
+    emisor.detach();
+    std::unique_lock<std::mutex> l(canal->m);
+    if (!canal->cv.wait_for(l, limite, [&] { return canal->valor.has_value(); })) return;
+    if (!*canal->valor) nucleo::diag("baja", "{}", canal->valor->mensaje());
+}
+
+bool comprobar_motor_web(Shell& shell) {
+    if (shell.motor_web_presente()) return true;
+    idioma::detectar_idioma();
+    std::string texto = idioma::traducir(
+        "Kestrun necesita Microsoft Edge WebView2 para mostrar su ventana y no lo encuentro en este PC. "
+        "¿Abro la página de descarga de Microsoft? Si pulsas «No», intento abrir Kestrun igualmente.");
+    if (!shell.preguntar(kProducto, texto)) return true;
+    shell.abrir_direccion(kDescargaMotorWeb);
+    return false;
+}
+
+std::optional<std::uint32_t> pid_padre(const std::vector<std::string>& args) {
+    constexpr std::string_view kPrefijo = "--padre=";
+    for (const auto& a : args) {
+        if (a.rfind(kPrefijo, 0) != 0) continue;
+        std::string_view v = std::string_view(a).substr(kPrefijo.size());
+        if (!v.empty() && v[0] == '+') v.remove_prefix(1);
+        if (v.empty() || v.find_first_not_of("0123456789") != std::string_view::npos) continue;
+        std::uint64_t n = 0;
+        bool cabe = true;
+        for (char c : v) {
+            n = n * 10 + static_cast<std::uint64_t>(c - '0');
+            if (n > 0xffffffffull) {
+                cabe = false;
+                break;
+            }
+        }
+        if (cabe) return static_cast<std::uint32_t>(n);
+    }
+    return std::nullopt;
+}
+
+void esperar_reinicio(const std::vector<std::string>& args) {
+    if (auto pid = pid_padre(args)) {
+        plataforma::procesos().esperar(*pid, std::chrono::milliseconds(20'000));
+        nucleo::reloj::dormir(std::chrono::milliseconds(200));
+    } else {
+        nucleo::reloj::dormir(std::chrono::milliseconds(1'500));
+    }
+}
+
+void registrar_areas(Despachador& d) {
+    configuracion::registrar_comandos(d);
+    supabase::registrar_comandos(d);
+}
+
+int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
+    // Another instance of this data folder comes to the front instead.
+    if (!shell.reclamar_instancia([&shell] {
+            shell.operar_ventana("main", "unminimize", Json::object());
+            shell.operar_ventana("main", "show", Json::object());
+            shell.operar_ventana("main", "set_focus", Json::object());
+        }))
+        return 0;
+
+    Despachador despachador;
+    despachador.gestionar<Shell>(std::shared_ptr<Shell>(&shell, [](Shell*) {}));
+    registrar_areas(despachador);
+
+    // The context is generated on a thread of its own with a large stack; a fault there ends
+    // the process with 101.
+    std::optional<ContextoShell> contexto;
+    bool fallo_contexto = false;
+    try {
+        std::thread hilo([&] {
+            try {
+                contexto = generar_contexto(tabla_embebida());
+            } catch (...) {
+                fallo_contexto = true;
+            }
+        });
+        hilo.join();
+    } catch (const std::system_error&) {
+        detener("unable to create thread with 8MiB stack");
+    }
+    if (fallo_contexto || !contexto) {
+        std::fprintf(stderr, "[kestrun] el contexto generado falló durante su creación\n");
+        return 101;
+    }
+
+    Aplicacion aplicacion(shell, despachador, *contexto);
+    aplicacion.reenviar_eventos();
+
+    nucleo::anotar_paso("crear ventana: principal");
+    ConfigVentana principal;
+    principal.etiqueta = "main";
+    principal.pagina = "index.html";
+    principal.titulo = kProducto;
+    principal.ancho = 1400;
+    principal.alto = 860;
+    principal.ancho_minimo = 1130;
+    principal.alto_minimo = 600;
+    principal.visible = !hay(args, "--minimizado");
+    if (auto r = aplicacion.crear_ventana(principal); !r) {
+        std::fprintf(stderr, "no se pudo arrancar Vornelle Kestrun: %s\n", r.mensaje().c_str());
+        return 1;
+    }
+    int codigo = shell.ejecutar();
+    return codigo;
+}
+
+Modos modos_de_serie() {
+    Modos m;
+    m.interfaz_potato = [](const std::vector<std::string>&) {
+        nucleo::diag("kestrun", "el modo --potato-ui no está disponible en esta compilación");
+        return 1;
+    };
+    m.bench_gpu_calculo = [](const std::vector<std::string>&) -> nucleo::Resultado<void> {
+        return nucleo::fallo("el benchmark de GPU no está disponible en esta compilación");
+    };
+    m.bench_gpu_ventana = [](const std::vector<std::string>&) -> nucleo::Resultado<bool> {
+        return nucleo::fallo("el benchmark de GPU no está disponible en esta compilación");
+    };
+    m.enviar_baja = enviar_baja_por_http;
+    m.escritorio = arrancar_escritorio;
+    return m;
+}
+
+bool imprimir_linea(std::string_view linea) {
+    if (std::fwrite(linea.data(), 1, linea.size(), stdout) != linea.size()) return false;
+    if (std::fputc('\n', stdout) == EOF) return false;
+    return std::fflush(stdout) == 0;
+}
+
+int principal(const std::vector<std::string>& args, const Modos& m) {
+    switch (elegir_modo(args)) {
+        case ModoProceso::interfaz_potato:
+            return m.interfaz_potato(args);
+        case ModoProceso::bench_gpu_calculo: {
+            auto r = m.bench_gpu_calculo(args);
+            if (!r && !imprimir_linea("{\"error\":" + entrecomillar_json(r.mensaje()) + "}")) return 1;
+            return 0;
+        }
+        case ModoProceso::bench_gpu: {
+            auto r = m.bench_gpu_ventana(args);
+            if (!r) return imprimir_linea("{\"error\":" + entrecomillar_json("ventana: " + r.mensaje()) + "}") ? 0 : 1;
+            if (!*r && !imprimir_linea("{\"cancelada\":true}")) return 1;
+            return 0;
+        }
+        case ModoProceso::baja:
+            baja(args, m.enviar_baja, m.limite_baja);
+            return 0;
+        case ModoProceso::escritorio:
+            break;
+    }
+    if (!m.crear_shell) {
+        std::fprintf(stderr, "no se pudo arrancar Vornelle Kestrun\n");
+        return 1;
+    }
+    auto shell = m.crear_shell();
+    if (!comprobar_motor_web(*shell)) return 0;
+    if (hay(args, "--reinicio")) esperar_reinicio(args);
+    return m.escritorio(*shell, args);
+}
+
+}  // namespace app

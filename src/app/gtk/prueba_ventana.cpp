@@ -1,0 +1,156 @@
+#include "app/gtk/prueba_ventana.hpp"
+
+#include <cairo.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <set>
+
+#include "app/entrada.hpp"
+#include "app/shell.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+
+namespace app {
+
+namespace {
+
+// Runs in the page: waits for two frames, then reports what the page shows and asks the
+// native side through both message handlers.
+constexpr const char* kFasePagina = R"JS(
+const cuadro = () => new Promise(r => requestAnimationFrame(() => r()));
+await cuadro(); await cuadro();
+const r = {};
+// Paint timing may be off in this engine: two frames after load bound the first paint from above.
+r.cuadro_epoca_ms = performance.timeOrigin + performance.now();
+r.titulo = document.title;
+r.elementos = document.body ? document.body.getElementsByTagName('*').length : 0;
+r.texto = document.body ? document.body.innerText.length : 0;
+r.tienda = window.__TIENDA_MS__;
+r.kestrun = typeof window.__KESTRUN__;
+r.vista = window.__VISTA__ === undefined ? null : window.__VISTA__;
+r.agente = navigator.userAgent;
+const h = window.webkit.messageHandlers;
+const fallo = async (m) => { try { await h.kestrun.postMessage(m); return 'sin error'; } catch (e) { return String(e && e.message !== undefined ? e.message : e); } };
+r.version = await h.kestrun.postMessage({cmd: 'plugin:app|version', args: {}});
+r.inexistente = await fallo({cmd: 'prueba_no_existe', args: {}});
+r.acl = await fallo({cmd: 'plugin:opener|open_url', args: {url: 'https://example.org/'}});
+r.maximizada = await h.kestrun_ventana.postMessage({op: 'maximizada', args: {}});
+const previo = window.__kestrunEvento;
+window.__pruebaEvento = new Promise(res => {
+  window.__kestrunEvento = (n, c) => { if (n === 'prueba_ventana') res(c); if (typeof previo === 'function') previo(n, c); };
+});
+const pintura = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint')
+  || performance.getEntriesByType('paint')[0];
+r.pintura_epoca_ms = pintura ? performance.timeOrigin + pintura.startTime : null;
+return r;
+)JS";
+
+constexpr const char* kFaseEvento = R"JS(
+return await Promise.race([window.__pruebaEvento,
+  new Promise((_, no) => setTimeout(() => no('sin evento'), 10000))]);
+)JS";
+
+void linea(const Json& j) { imprimir_linea(nucleo::json::escribir(j)); }
+
+class Prueba final : public PruebaVentana {
+public:
+    explicit Prueba(Shell& shell) : shell_(shell) {}
+
+    std::function<void()> envolver_repeticion(std::function<void()> al_repetir) override {
+        return [this, al_repetir = std::move(al_repetir)] {
+            if (al_repetir) al_repetir();
+            linea({{"paso", "repeticion"}});
+            shell_.salir(0);
+        };
+    }
+
+    void pagina_cargada(const std::string& etiqueta, WebKitWebView* vista) override {
+        if (etiqueta != "main" || empezada_) return;
+        empezada_ = true;
+        vista_ = vista;
+        // Never hang: the whole drive has a bound.
+        g_timeout_add_seconds(60, [](gpointer p) -> gboolean {
+            auto* yo = static_cast<Prueba*>(p);
+            linea({{"paso", "tiempo_agotado"}});
+            yo->shell_.salir(3);
+            return G_SOURCE_REMOVE;
+        }, this);
+        webkit_web_view_call_async_javascript_function(vista, kFasePagina, -1, nullptr, nullptr, nullptr, nullptr,
+                                                       &Prueba::tras_pagina, this);
+    }
+
+private:
+    static std::optional<Json> resultado(WebKitWebView* vista, GAsyncResult* r, Prueba* yo) {
+        GError* e = nullptr;
+        JSCValue* v = webkit_web_view_call_async_javascript_function_finish(vista, r, &e);
+        if (!v) {
+            linea({{"paso", "error"}, {"mensaje", e ? e->message : "?"}});
+            g_clear_error(&e);
+            yo->shell_.salir(2);
+            return std::nullopt;
+        }
+        char* t = jsc_value_to_json(v, 0);
+        auto j = nucleo::json::analizar(t ? t : "null");
+        g_free(t);
+        g_object_unref(v);
+        return j ? *j : Json(nullptr);
+    }
+
+    static void tras_pagina(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        yo->pagina_ = *j;
+        webkit_web_view_get_snapshot(yo->vista_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                     &Prueba::tras_captura, yo);
+    }
+
+    static void tras_captura(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        GError* e = nullptr;
+        cairo_surface_t* s = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(o), r, &e);
+        std::size_t colores = 0;
+        if (s) {
+            cairo_surface_flush(s);
+            int an = cairo_image_surface_get_width(s), al = cairo_image_surface_get_height(s);
+            int paso = cairo_image_surface_get_stride(s);
+            const unsigned char* d = cairo_image_surface_get_data(s);
+            std::set<std::uint32_t> vistos;
+            for (int y = 0; d && y < al; y += 2)
+                for (int x = 0; x < an && vistos.size() < 1000; x += 2)
+                    vistos.insert(*reinterpret_cast<const std::uint32_t*>(d + y * paso + x * 4));
+            colores = vistos.size();
+            cairo_surface_destroy(s);
+        }
+        g_clear_error(&e);
+        linea({{"paso", "pagina"}, {"pagina", yo->pagina_}, {"colores", colores}});
+        // A native event with text that would break a script if it were spliced in.
+        nucleo::emitir("prueba_ventana", Json{{"dato", 42}, {"texto", "ñ</script>\"'\\`${x}"}});
+        webkit_web_view_call_async_javascript_function(yo->vista_, kFaseEvento, -1, nullptr, nullptr, nullptr,
+                                                       nullptr, &Prueba::tras_evento, yo);
+    }
+
+    static void tras_evento(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        linea({{"paso", "evento"}, {"carga", *j}});
+        linea({{"paso", "listo"}});
+    }
+
+    Shell& shell_;
+    bool empezada_ = false;
+    WebKitWebView* vista_ = nullptr;
+    Json pagina_;
+};
+
+}  // namespace
+
+std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell) {
+    const char* v = std::getenv("KESTRUN_PRUEBA_VENTANA");
+    if (!v || std::string_view(v) != "1") return nullptr;
+    return std::make_unique<Prueba>(shell);
+}
+
+}  // namespace app

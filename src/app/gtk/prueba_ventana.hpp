@@ -1,0 +1,26 @@
+#pragma once
+// The window test's drive, active only with KESTRUN_PRUEBA_VENTANA=1: once the main page has
+// loaded it checks that the page painted, calls commands through the bridge, sends a native
+// event and waits for the page to hear it, printing one JSON line per step on standard output.
+// Then it waits (bounded) for a second start of the program and ends.
+#include <functional>
+#include <memory>
+#include <string>
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace app {
+
+class Shell;
+
+class PruebaVentana {
+public:
+    virtual ~PruebaVentana() = default;
+    virtual std::function<void()> envolver_repeticion(std::function<void()> al_repetir) = 0;
+    virtual void pagina_cargada(const std::string& etiqueta, WebKitWebView* vista) = 0;
+};
+
+// Nothing unless the test asked for it.
+std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell);
+
+}  // namespace app

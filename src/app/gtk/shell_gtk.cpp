@@ -1,0 +1,426 @@
+#include "app/gtk/shell_gtk.hpp"
+
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <map>
+
+#include "app/gtk/instancia.hpp"
+#include "app/gtk/prueba_ventana.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+
+namespace app {
+
+namespace {
+
+// The application's views report a Windows user agent: the front end shows the feature set of
+// the system it was made for.
+constexpr const char* kAgente =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+    "Version/17.0 Safari/605.1.15 VornelleKestrun";
+
+template <class T>
+struct Liberar {
+    void operator()(T* p) const { g_object_unref(p); }
+};
+
+class ShellGtk;
+
+struct VentanaGtk {
+    ShellGtk* shell = nullptr;
+    std::string etiqueta;
+    ConfigVentana config;
+    GtkWidget* ventana = nullptr;
+    WebKitWebView* vista = nullptr;
+    bool propia = true;  // shows the application's own pages (bridge and events)
+    GdkWindowState estado{};
+};
+
+class ShellGtk final : public Shell {
+public:
+    ShellGtk() {
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+        contexto_ = webkit_web_context_new();
+        remoto_ = webkit_web_context_new_ephemeral();
+        webkit_web_context_register_uri_scheme(contexto_, kEsquemaApp, &ShellGtk::al_pedir_recurso, this, nullptr);
+        auto* seguridad = webkit_web_context_get_security_manager(contexto_);
+        webkit_security_manager_register_uri_scheme_as_secure(seguridad, kEsquemaApp);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, kEsquemaApp);
+        prueba_ = crear_prueba_ventana(*this);
+    }
+
+    ~ShellGtk() override {
+        for (auto& [k, v] : ventanas_)
+            if (v->ventana) gtk_widget_destroy(v->ventana);
+        ventanas_.clear();
+        g_object_unref(contexto_);
+        g_object_unref(remoto_);
+    }
+
+    void vincular(Aplicacion* a) override { app_ = a; }
+    bool motor_web_presente() override { return true; }
+
+    bool preguntar(const std::string& titulo, const std::string& texto) override {
+        GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_YES_NO,
+                                              "%s", texto.c_str());
+        gtk_window_set_title(GTK_WINDOW(d), titulo.c_str());
+        int r = gtk_dialog_run(GTK_DIALOG(d));
+        gtk_widget_destroy(d);
+        return r == GTK_RESPONSE_YES;
+    }
+
+    void abrir_direccion(const std::string& url) override {
+        GError* e = nullptr;
+        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &e)) {
+            nucleo::diag("shell", "no se pudo abrir {}: {}", url, e ? e->message : "?");
+            g_clear_error(&e);
+        }
+    }
+
+    bool reclamar_instancia(std::function<void()> al_repetir) override {
+        if (prueba_) al_repetir = prueba_->envolver_repeticion(std::move(al_repetir));
+        return reclamar_instancia_gtk(std::move(al_repetir));
+    }
+
+    nucleo::Resultado<void> crear_ventana(const ConfigVentana& c) override {
+        if (ventanas_.count(c.etiqueta))
+            return nucleo::fallo(fmt::format("a window with label `{}` already exists", c.etiqueta));
+        auto v = std::make_unique<VentanaGtk>();
+        v->shell = this;
+        v->etiqueta = c.etiqueta;
+        v->config = c;
+        v->propia = !c.url_remota;
+
+        if (v->propia) {
+            WebKitUserContentManager* contenido = webkit_user_content_manager_new();
+            std::string guion = app_ ? app_->guion_inicial(c.vista) : std::string();
+            WebKitUserScript* s = webkit_user_script_new(guion.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_content_manager_add_script(contenido, s);
+            webkit_user_script_unref(s);
+            webkit_user_content_manager_register_script_message_handler_with_reply(contenido, "kestrun", nullptr);
+            webkit_user_content_manager_register_script_message_handler_with_reply(contenido, "kestrun_ventana", nullptr);
+            g_signal_connect(contenido, "script-message-with-reply-received::kestrun", G_CALLBACK(&ShellGtk::al_mensaje),
+                             v.get());
+            g_signal_connect(contenido, "script-message-with-reply-received::kestrun_ventana",
+                             G_CALLBACK(&ShellGtk::al_mensaje_ventana), v.get());
+            v->vista = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto_,
+                                                    "user-content-manager", contenido, nullptr));
+            g_object_unref(contenido);
+        } else {
+            v->vista = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(remoto_));
+        }
+
+        WebKitSettings* ajustes = webkit_web_view_get_settings(v->vista);
+        if (v->propia) webkit_settings_set_user_agent(ajustes, kAgente);
+        webkit_settings_set_enable_developer_extras(ajustes, std::getenv("KESTRUN_DEPURAR_WEB") != nullptr);
+        GdkRGBA fondo{7 / 255.0, 8 / 255.0, 15 / 255.0, 1.0};
+        webkit_web_view_set_background_color(v->vista, &fondo);
+
+        v->ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GtkWindow* w = GTK_WINDOW(v->ventana);
+        gtk_window_set_title(w, c.titulo.c_str());
+        gtk_window_set_decorated(w, c.decorada);
+        gtk_window_set_default_size(w, c.ancho, c.alto);
+        if (c.ancho_minimo > 0 || c.alto_minimo > 0) {
+            GdkGeometry g{};
+            g.min_width = c.ancho_minimo;
+            g.min_height = c.alto_minimo;
+            gtk_window_set_geometry_hints(w, nullptr, &g, GDK_HINT_MIN_SIZE);
+        }
+        if (c.x && c.y) gtk_window_move(w, *c.x, *c.y);
+        else gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+        if (c.maximizada) gtk_window_maximize(w);
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "window { background-color: rgb(7,8,15); }", -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(v->ventana), GTK_STYLE_PROVIDER(css),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css);
+        gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(v->vista));
+
+        g_signal_connect(v->ventana, "delete-event", G_CALLBACK(&ShellGtk::al_cerrar), v.get());
+        g_signal_connect(v->ventana, "window-state-event", G_CALLBACK(&ShellGtk::al_cambiar_estado), v.get());
+        g_signal_connect(v->vista, "load-changed", G_CALLBACK(&ShellGtk::al_cargar), v.get());
+
+        std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
+        webkit_web_view_load_uri(v->vista, url.c_str());
+        gtk_widget_show(GTK_WIDGET(v->vista));
+        if (c.visible) gtk_widget_show(v->ventana);
+        else gtk_widget_realize(v->ventana);
+        ventanas_.emplace(c.etiqueta, std::move(v));
+        return nucleo::hecho();
+    }
+
+    bool existe_ventana(std::string_view etiqueta) override { return buscar(etiqueta) != nullptr; }
+
+    std::vector<std::string> ventanas() override {
+        std::vector<std::string> r;
+        for (const auto& [k, v] : ventanas_) r.push_back(k);
+        return r;
+    }
+
+    nucleo::Resultado<Json> operar_ventana(std::string_view etiqueta, std::string_view op, const Json& a) override {
+        VentanaGtk* v = buscar(etiqueta);
+        if (!v) return nucleo::fallo(fmt::format("window not found: {}", etiqueta));
+        GtkWindow* w = GTK_WINDOW(v->ventana);
+        auto bandera = [&](GdkWindowState s) { return Json((v->estado & s) != 0); };
+        auto valor_bool = [&](std::initializer_list<const char*> claves) {
+            for (const char* k : claves)
+                if (a.is_object() && a.contains(k) && a[k].is_boolean()) return a[k].get<bool>();
+            return false;
+        };
+        if (op == "close") gtk_window_close(w);
+        else if (op == "minimize") gtk_window_iconify(w);
+        else if (op == "unminimize") gtk_window_deiconify(w);
+        else if (op == "show") gtk_widget_show(v->ventana);
+        else if (op == "hide") gtk_widget_hide(v->ventana);
+        else if (op == "set_focus") gtk_window_present(w);
+        else if (op == "toggle_maximize" || op == "internal_toggle_maximize") {
+            if (v->estado & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(w);
+            else gtk_window_maximize(w);
+        } else if (op == "set_fullscreen") {
+            if (valor_bool({"value", "activa"})) gtk_window_fullscreen(w);
+            else gtk_window_unfullscreen(w);
+        } else if (op == "start_dragging" || op == "start_resize_dragging") {
+            arrastrar(w, op == "start_dragging", a);
+        } else if (op == "is_maximized") return bandera(GDK_WINDOW_STATE_MAXIMIZED);
+        else if (op == "is_minimized") return bandera(GDK_WINDOW_STATE_ICONIFIED);
+        else if (op == "is_fullscreen") return bandera(GDK_WINDOW_STATE_FULLSCREEN);
+        else if (op == "is_focused") return Json(gtk_window_is_active(w) == TRUE);
+        else if (op == "is_visible") return Json(gtk_widget_get_visible(v->ventana) == TRUE);
+        else if (op == "is_decorated") return Json(gtk_window_get_decorated(w) == TRUE);
+        else if (op == "is_resizable") return Json(gtk_window_get_resizable(w) == TRUE);
+        else if (op == "title") return Json(gtk_window_get_title(w) ? gtk_window_get_title(w) : "");
+        else if (op == "scale_factor") return Json(static_cast<double>(gtk_widget_get_scale_factor(v->ventana)));
+        else if (op == "inner_size" || op == "outer_size") {
+            int an = 0, al = 0;
+            gtk_window_get_size(w, &an, &al);
+            int f = gtk_widget_get_scale_factor(v->ventana);
+            return Json{{"width", an * f}, {"height", al * f}};
+        } else if (op == "inner_position" || op == "outer_position") {
+            int x = 0, y = 0;
+            gtk_window_get_position(w, &x, &y);
+            int f = gtk_widget_get_scale_factor(v->ventana);
+            return Json{{"x", x * f}, {"y", y * f}};
+        } else
+            return nucleo::fallo(texto_no_encontrado(fmt::format("plugin:window|{}", op)));
+        return Json(nullptr);
+    }
+
+    std::optional<EstadoVentana> estado_ventana(std::string_view etiqueta) override {
+        VentanaGtk* v = buscar(etiqueta);
+        if (!v) return std::nullopt;
+        EstadoVentana e;
+        gtk_window_get_size(GTK_WINDOW(v->ventana), &e.ancho, &e.alto);
+        gtk_window_get_position(GTK_WINDOW(v->ventana), &e.x, &e.y);
+        e.maximizada = (v->estado & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+        return e;
+    }
+
+    void evaluar(std::string_view etiqueta, const std::string& script) override {
+        VentanaGtk* v = buscar(etiqueta);
+        if (!v) return;
+        webkit_web_view_evaluate_javascript(v->vista, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    void entregar_evento(std::string_view etiqueta, const std::string& nombre, const Json& carga) override {
+        std::string texto = nucleo::json::escribir(carga);
+        for (auto& [k, v] : ventanas_) {
+            if (!v->propia) continue;  // third-party pages hear nothing
+            if (!etiqueta.empty() && k != etiqueta) continue;
+            // Name and payload travel as arguments, never spliced into the script's text.
+            GVariantDict args;
+            g_variant_dict_init(&args, nullptr);
+            g_variant_dict_insert(&args, "n", "s", nombre.c_str());
+            g_variant_dict_insert(&args, "c", "s", texto.c_str());
+            webkit_web_view_call_async_javascript_function(
+                v->vista,
+                "if (typeof window.__kestrunEvento === 'function') window.__kestrunEvento(n, JSON.parse(c));", -1,
+                g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+
+    void en_hilo_principal(std::function<void()> f) override {
+        auto* caja = new std::function<void()>(std::move(f));  // owned by the idle source
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer p) -> gboolean {
+                (*static_cast<std::function<void()>*>(p))();
+                return G_SOURCE_REMOVE;
+            },
+            caja, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+    }
+
+    int ejecutar() override {
+        if (!salida_) gtk_main();
+        return salida_.value_or(0);
+    }
+
+    void salir(int codigo) override {
+        if (salida_) return;
+        salida_ = codigo;
+        if (app_) app_->guardar_estados();
+        if (gtk_main_level() > 0) gtk_main_quit();
+    }
+
+    // For the test drive.
+    WebKitWebView* vista(std::string_view etiqueta) {
+        VentanaGtk* v = buscar(etiqueta);
+        return v ? v->vista : nullptr;
+    }
+
+private:
+    VentanaGtk* buscar(std::string_view etiqueta) {
+        auto it = ventanas_.find(std::string(etiqueta));
+        return it == ventanas_.end() ? nullptr : it->second.get();
+    }
+
+    static void arrastrar(GtkWindow* w, bool mover, const Json& a) {
+        GdkDisplay* pantalla = gtk_widget_get_display(GTK_WIDGET(w));
+        GdkSeat* asiento = gdk_display_get_default_seat(pantalla);
+        GdkDevice* puntero = asiento ? gdk_seat_get_pointer(asiento) : nullptr;
+        if (!puntero) return;
+        int x = 0, y = 0;
+        gdk_device_get_position(puntero, nullptr, &x, &y);
+        if (mover) {
+            gtk_window_begin_move_drag(w, 1, x, y, GDK_CURRENT_TIME);
+            return;
+        }
+        std::string borde;
+        for (const char* k : {"borde", "value"})
+            if (a.is_object() && a.contains(k) && a[k].is_string()) borde = a[k].get<std::string>();
+        static const std::map<std::string, GdkWindowEdge> kBordes = {
+            {"n", GDK_WINDOW_EDGE_NORTH},       {"s", GDK_WINDOW_EDGE_SOUTH},
+            {"e", GDK_WINDOW_EDGE_EAST},        {"o", GDK_WINDOW_EDGE_WEST},
+            {"ne", GDK_WINDOW_EDGE_NORTH_EAST}, {"no", GDK_WINDOW_EDGE_NORTH_WEST},
+            {"se", GDK_WINDOW_EDGE_SOUTH_EAST}, {"so", GDK_WINDOW_EDGE_SOUTH_WEST},
+            {"North", GDK_WINDOW_EDGE_NORTH},   {"South", GDK_WINDOW_EDGE_SOUTH},
+            {"East", GDK_WINDOW_EDGE_EAST},     {"West", GDK_WINDOW_EDGE_WEST},
+            {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST}, {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
+            {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST}, {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST},
+        };
+        auto it = kBordes.find(borde);
+        if (it != kBordes.end()) gtk_window_begin_resize_drag(w, it->second, 1, x, y, GDK_CURRENT_TIME);
+    }
+
+    static void al_pedir_recurso(WebKitURISchemeRequest* peticion, gpointer datos) {
+        auto* yo = static_cast<ShellGtk*>(datos);
+        const char* ruta = webkit_uri_scheme_request_get_path(peticion);
+        if (!yo->app_) {
+            GError* e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no application");
+            webkit_uri_scheme_request_finish_error(peticion, e);
+            g_error_free(e);
+            return;
+        }
+        RecursoServido s = yo->app_->servir(ruta ? ruta : "/");
+        if (s.estado != 200) {
+            GError* e = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found: %s", ruta ? ruta : "");
+            webkit_uri_scheme_request_finish_error(peticion, e);
+            g_error_free(e);
+            return;
+        }
+        const gsize tam = s.cuerpo.size();
+        GBytes* bytes = g_bytes_new(s.cuerpo.data(), tam);
+        GInputStream* flujo = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+        WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(flujo, static_cast<gint64>(tam));
+        g_object_unref(flujo);
+        webkit_uri_scheme_response_set_content_type(resp, s.tipo.c_str());
+        SoupMessageHeaders* cab = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+        soup_message_headers_append(cab, "Content-Type", s.tipo.c_str());
+        if (s.politica) soup_message_headers_append(cab, "Content-Security-Policy", s.politica->c_str());
+        webkit_uri_scheme_response_set_http_headers(resp, cab);  // takes ownership
+        webkit_uri_scheme_request_finish_with_response(peticion, resp);
+        g_object_unref(resp);
+    }
+
+    static gboolean al_mensaje(WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* respuesta,
+                               gpointer datos) {
+        return recibir(static_cast<VentanaGtk*>(datos), valor, respuesta, false);
+    }
+
+    static gboolean al_mensaje_ventana(WebKitUserContentManager*, JSCValue* valor,
+                                       WebKitScriptMessageReply* respuesta, gpointer datos) {
+        return recibir(static_cast<VentanaGtk*>(datos), valor, respuesta, true);
+    }
+
+    static gboolean recibir(VentanaGtk* v, JSCValue* valor, WebKitScriptMessageReply* respuesta, bool de_ventana) {
+        ShellGtk* yo = v->shell;
+        char* texto = jsc_value_to_json(valor, 0);
+        std::string mensaje = texto ? texto : "null";
+        g_free(texto);
+        webkit_script_message_reply_ref(respuesta);
+        JSCContext* ctx = JSC_CONTEXT(g_object_ref(jsc_value_get_context(valor)));
+        Contestar contestar = [yo, respuesta, ctx](Respuesta r) {
+            yo->en_hilo_principal([respuesta, ctx, r = std::move(r)] {
+                if (r.exito) {
+                    JSCValue* j = jsc_value_new_from_json(ctx, r.json.c_str());
+                    webkit_script_message_reply_return_value(respuesta, j);
+                    g_object_unref(j);
+                } else {
+                    webkit_script_message_reply_return_error_message(respuesta, r.error.c_str());
+                }
+                webkit_script_message_reply_unref(respuesta);
+                g_object_unref(ctx);
+            });
+        };
+        if (!yo->app_) {
+            contestar(Respuesta{false, "\"no application\"", "no application"});
+            return TRUE;
+        }
+        const char* uri = webkit_web_view_get_uri(v->vista);
+        OrigenMensaje origen{v->etiqueta, v->etiqueta, uri ? uri : ""};
+        if (de_ventana)
+            yo->app_->atender_ventana(origen, mensaje, std::move(contestar));
+        else
+            yo->app_->atender(origen, mensaje, std::move(contestar));
+        return TRUE;
+    }
+
+    static gboolean al_cerrar(GtkWidget*, GdkEvent*, gpointer datos) {
+        auto* v = static_cast<VentanaGtk*>(datos);
+        ShellGtk* yo = v->shell;
+        if (v->etiqueta == "main") {
+            // Closing the main window ends the application (the tray option comes later).
+            yo->salir(0);
+            return TRUE;
+        }
+        std::string etiqueta = v->etiqueta;
+        yo->en_hilo_principal([yo, etiqueta] { yo->ventanas_.erase(etiqueta); });
+        return FALSE;
+    }
+
+    static gboolean al_cambiar_estado(GtkWidget*, GdkEventWindowState* e, gpointer datos) {
+        auto* v = static_cast<VentanaGtk*>(datos);
+        bool antes = v->estado & GDK_WINDOW_STATE_MAXIMIZED;
+        v->estado = e->new_window_state;
+        bool ahora = v->estado & GDK_WINDOW_STATE_MAXIMIZED;
+        if (antes != ahora && v->propia)
+            v->shell->entregar_evento(v->etiqueta, "ventana:tamano", Json{{"maximizada", ahora}});
+        return FALSE;
+    }
+
+    static void al_cargar(WebKitWebView* vista, WebKitLoadEvent evento, gpointer datos) {
+        auto* v = static_cast<VentanaGtk*>(datos);
+        if (evento == WEBKIT_LOAD_FINISHED && v->shell->prueba_) v->shell->prueba_->pagina_cargada(v->etiqueta, vista);
+    }
+
+    Aplicacion* app_ = nullptr;
+    WebKitWebContext* contexto_ = nullptr;
+    WebKitWebContext* remoto_ = nullptr;
+    std::map<std::string, std::unique_ptr<VentanaGtk>> ventanas_;
+    std::optional<int> salida_;
+    std::unique_ptr<PruebaVentana> prueba_;
+};
+
+}  // namespace
+
+std::unique_ptr<Shell> crear_shell_gtk() {
+    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    return std::make_unique<ShellGtk>();
+}
+
+}  // namespace app

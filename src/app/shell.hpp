@@ -1,0 +1,163 @@
+#pragma once
+// The web-view shell: windows holding web views that show the front end, the bridge the pages
+// call commands through, and the events the native side sends them.
+//
+// `Shell` is what differs between the real window system (src/app/gtk) and the headless shell
+// of the tests; `Aplicacion` is what both share: the pages' start scripts, the bridge's routing
+// (permission check, window operations, the dispatcher), serving the embedded front end, event
+// forwarding and the remembered window placements.
+//
+// The bridge as the page sees it (web/src/puente.ts holds the page's side):
+//   - a start script sets window.__KESTRUN__ = {}, window.__TIENDA_MS__ and window.__VISTA__;
+//   - message handler "kestrun", with reply: postMessage({cmd, args}) resolves with the result or
+//     rejects with the error text;
+//   - message handler "kestrun_ventana", with reply: postMessage({op, args}), the page's own
+//     window ("minimizar", "maximizada", "arrastrar_borde" {borde}, ...);
+//   - events: window.__kestrunEvento(name, payload) in every application view.
+// Views that show a third-party page get none of this.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/configuracion_shell.hpp"
+#include "app/despachador.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace app {
+
+// The scheme that serves the embedded front end: kestrun://localhost/index.html.
+inline constexpr const char* kEsquemaApp = "kestrun";
+inline constexpr const char* kOrigenApp = "kestrun://localhost";
+
+struct ConfigVentana {
+    std::string etiqueta;                // "main"
+    std::string pagina = "index.html";   // path inside the embedded front end
+    std::optional<std::string> url_remota;  // a third-party page instead: no bridge, no events
+    std::string titulo;
+    int ancho = 800;                     // inner size, logical pixels
+    int alto = 600;
+    int ancho_minimo = 0;
+    int alto_minimo = 0;
+    bool visible = true;
+    bool decorada = true;
+    std::optional<std::string> vista;    // window.__VISTA__
+    std::optional<int> x;                // outer position; centred by the system when absent
+    std::optional<int> y;
+    bool maximizada = false;
+};
+
+// The placement remembered for a window: size, position and maximised state only.
+struct EstadoVentana {
+    int ancho = 0;
+    int alto = 0;
+    int x = 0;
+    int y = 0;
+    bool maximizada = false;
+};
+void to_json(Json& j, const EstadoVentana& e);
+void from_json(const Json& j, EstadoVentana& e);
+
+// Where a bridge message came from.
+struct OrigenMensaje {
+    std::string webview;    // the calling web view's label
+    std::string ventana;    // its window's label
+    std::string url;        // the page's address
+};
+
+class Aplicacion;
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // The application whose bridge and front end the views use (null: none any more).
+    virtual void vincular(Aplicacion* aplicacion) = 0;
+
+    // Whether the web engine the windows need is there.
+    virtual bool motor_web_presente() = 0;
+    // A Yes/No question with the warning icon and no owner window; true for Yes.
+    virtual bool preguntar(const std::string& titulo, const std::string& texto) = 0;
+    // Opens an address in the user's browser.
+    virtual void abrir_direccion(const std::string& url) = 0;
+
+    // Makes this process the one instance for its data folder. False when another instance
+    // already runs: it has been told to come to the front, and this process should end.
+    // `al_repetir` runs in the first instance, on the main thread, at each later start.
+    virtual bool reclamar_instancia(std::function<void()> al_repetir) = 0;
+
+    virtual nucleo::Resultado<void> crear_ventana(const ConfigVentana& c) = 0;
+    virtual bool existe_ventana(std::string_view etiqueta) = 0;
+    virtual std::vector<std::string> ventanas() = 0;
+    // One operation of the "plugin:window" set ("minimize", "is_maximized", ...) on a window.
+    virtual nucleo::Resultado<Json> operar_ventana(std::string_view etiqueta, std::string_view operacion,
+                                                   const Json& argumentos) = 0;
+    virtual std::optional<EstadoVentana> estado_ventana(std::string_view etiqueta) = 0;
+
+    // Runs a script in one view's page; nothing when the view does not exist.
+    virtual void evaluar(std::string_view etiqueta, const std::string& script) = 0;
+    // Delivers an event to one view (`etiqueta`) or, when empty, to every application view.
+    virtual void entregar_evento(std::string_view etiqueta, const std::string& nombre, const Json& carga) = 0;
+
+    // Queues work for the main thread; safe from any thread.
+    virtual void en_hilo_principal(std::function<void()> f) = 0;
+    // Runs the event loop until salir; returns the exit code.
+    virtual int ejecutar() = 0;
+    virtual void salir(int codigo) = 0;
+};
+
+// The shared half of both shells.
+class Aplicacion {
+public:
+    Aplicacion(Shell& shell, Despachador& despachador, ContextoShell& contexto, bool tienda_ms = false);
+    ~Aplicacion();
+    Aplicacion(const Aplicacion&) = delete;
+    Aplicacion& operator=(const Aplicacion&) = delete;
+
+    Shell& shell() { return shell_; }
+    Despachador& despachador() { return despachador_; }
+    ContextoShell& contexto() { return contexto_; }
+
+    // The script every application view runs before its page.
+    std::string guion_inicial(const std::optional<std::string>& vista) const;
+
+    // A message of the "kestrun" handler ({cmd, args}); answered exactly once through
+    // `contestar`, possibly from another thread.
+    void atender(const OrigenMensaje& origen, const std::string& mensaje, Contestar contestar);
+    // A message of the "kestrun_ventana" handler ({op, args}).
+    void atender_ventana(const OrigenMensaje& origen, const std::string& mensaje, Contestar contestar);
+
+    // A request of the application scheme, by path.
+    RecursoServido servir(std::string_view ruta) const;
+    // Whether an address is one of the application's own pages.
+    static bool pagina_propia(std::string_view url);
+
+    // Native events (nucleo::emitir) go to every application view from now on.
+    void reenviar_eventos();
+
+    // Creates a window with its remembered placement ("opciones-chat" always opens at its default).
+    nucleo::Resultado<void> crear_ventana(ConfigVentana c);
+
+    // Remembered placements in ".window-state.json" of the data folder.
+    std::optional<EstadoVentana> estado_recordado(std::string_view etiqueta) const;
+    // Saves the placement of every window that remembers its own ("opciones-chat" never does).
+    void guardar_estados();
+
+private:
+    Shell& shell_;
+    Despachador& despachador_;
+    ContextoShell& contexto_;
+    bool tienda_ms_;
+    std::unique_ptr<nucleo::Suscripcion> eventos_;
+};
+
+// The page's window operation names and the shell commands they stand for.
+std::optional<std::string> comando_de_operacion(std::string_view op);
+
+}  // namespace app
