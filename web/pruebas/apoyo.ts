@@ -102,3 +102,8 @@ export async function asentar(): Promise<void> {
     for (let i = 0; i < 5; i++) await Promise.resolve();
   });
 }
+
+/** A bounded wait on a condition; generous because the shared build machine can be slow. */
+export function esperar<T>(condicion: () => T | Promise<T>): Promise<T> {
+  return vi.waitFor(condicion, { timeout: 15_000, interval: 20 });
+}

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { asentar, escribir, idiomasNavegador, instalarPuenteFalso, pintar, pulsar, type PuenteFalso } from "../../pruebas/apoyo";
+import { asentar, escribir, esperar, idiomasNavegador, instalarPuenteFalso, pintar, pulsar, type PuenteFalso } from "../../pruebas/apoyo";
 import { ponerIdioma } from "../idioma";
 import { DialogoPedirIdioma } from "./DialogoPedirIdioma";
 
@@ -22,7 +22,7 @@ afterEach(async () => {
 async function abrir() {
   ({ cerrar } = await pintar(<DialogoPedirIdioma alCerrar={() => {}} />));
   // The first answer may come from the preview chunk, loaded on demand.
-  await vi.waitFor(async () => {
+  await esperar(async () => {
     await asentar();
     if (!document.querySelector(".dialogo-cuerpo")?.hasChildNodes()) throw new Error("still waiting");
   });

@@ -1,6 +1,6 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { idiomasNavegador, instalarPuenteFalso, pintar } from "../../pruebas/apoyo";
+import { esperar, idiomasNavegador, instalarPuenteFalso, pintar } from "../../pruebas/apoyo";
 import { CLAVE_AJUSTES } from "../ajustes";
 import { idiomaActual, ponerIdioma } from "../idioma";
 import { App, vistaEfectiva } from "./App";
@@ -37,7 +37,7 @@ describe("a secondary window", () => {
       await act(async () => {
         window.dispatchEvent(new StorageEvent("storage", { key: CLAVE_AJUSTES }));
       });
-      await vi.waitFor(() => expect(contenedor.textContent).toContain("Ansicht: barra-chats"));
+      await esperar(() => expect(contenedor.textContent).toContain("Ansicht: barra-chats"));
       expect(idiomaActual()).toBe("de");
       expect(document.documentElement.dataset.tema).toBe("neon");
     } finally {
@@ -52,7 +52,7 @@ describe("the main view", () => {
     const puente = instalarPuenteFalso({ version_app: () => "26.11.3-beta.8" });
     const { contenedor, cerrar } = await pintar(<App vista="principal" />);
     try {
-      await vi.waitFor(() => expect(contenedor.querySelector(".version")?.textContent).toBeTruthy());
+      await esperar(() => expect(contenedor.querySelector(".version")?.textContent).toBeTruthy());
       expect(puente.llamadas.map((l) => l.cmd)).toEqual(expect.arrayContaining(["idioma_cambiar", "version_app"]));
       expect(puente.llamadas.find((l) => l.cmd === "idioma_cambiar")?.args).toEqual({ idioma: "fr" });
       expect(contenedor.querySelector(".insignia-previa")).toBeNull();

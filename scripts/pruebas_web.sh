@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Front-end tests: unit tests (Vitest, jsdom) and browser tests (Vitest driving Debian's Chromium
+# against the built page on loopback). Exits non-zero when any test fails.
+set -euo pipefail
+cd "$(dirname "$0")/../web"
+
+if [ ! -d node_modules ]; then
+  npm ci --no-audit --no-fund
+fi
+if [ ! -x /usr/bin/chromium ]; then
+  echo "[pruebas_web] /usr/bin/chromium is missing: run scripts/dependencias.sh" >&2
+  exit 1
+fi
+
+# The browser tests load dist/: build it from the current sources first.
+npm run --silent build
+exec npx vitest run
