@@ -10,6 +10,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/arranque.hpp"
+#include "supabase.hpp"
 
 namespace configuracion {
 
@@ -270,11 +271,7 @@ void actualizacion_auto(bool si) {
 
 Resultado<void> bienvenida_terminar(bool con, bool contribuir, biblioteca::Biblioteca& bib) {
     auto& v = vecinos();
-    if (v.poner_contribuir) {
-        v.poner_contribuir(contribuir);
-    } else {
-        nucleo::diag("configuracion", "el interruptor de contribuciones no está disponible");
-    }
+    supabase::poner_contribuir(contribuir);
     if (contribuir) {
         auto juegos = bib.copia();
         if (!juegos) return fallo("poisoned lock: another task failed inside");

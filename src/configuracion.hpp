@@ -129,7 +129,6 @@ void guardar_interfaz(const Json& ajustes);
 struct Vecinos {
     std::function<void()> despertar_vigilante;           // the running-game watcher re-reads its settings
     std::function<void()> actualizar_menu_bandeja;       // the tray menu in the current language
-    std::function<void(bool)> poner_contribuir;          // the contribution switch
     // Starts one forced contribution pass over these games on its own thread; returns at once.
     std::function<void(std::vector<biblioteca::Juego>)> contribuir_en_segundo_plano;
     std::function<bool()> copias_en_marcha;              // save copies or their uploads running
@@ -138,7 +137,6 @@ struct Vecinos {
     std::function<void(int)> terminar_aplicacion;        // ends the application with an exit code
     std::function<Resultado<void>()> reiniciar;          // a new process of the executable, this one ends
     std::function<Resultado<void>()> entrar_potato;      // restart in potato mode; answers only on failure
-    std::function<std::optional<Json>(std::string_view)> valor_remoto;  // key of the remote configuration
     std::function<Json()> descubiertos_pendientes;       // the save watcher's pending list, as JSON
 };
 Vecinos& vecinos();
@@ -204,7 +202,8 @@ Resultado<void> abrir_web(std::string_view url);
 // Names set aside as damaged since the last call, sorted, without repeats.
 std::vector<std::string> datos_danados();
 void fallo_pantalla(std::string_view pantalla);
-std::string pantalla_actual();
+// The screen name for the fault report; nothing when its lock is busy or unusable (never waits).
+std::optional<std::string> pantalla_actual();
 // {texto, color} of the remote notice for a language, or null.
 Json aviso_remoto(std::string_view idioma);
 

@@ -13,12 +13,10 @@
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
-#if __has_include("plataforma/acciones.hpp")  // TEMPORAL: until the shell-action seam lands
 #include "plataforma/acciones.hpp"
-#define KESTRUN_ACCIONES 1
-#endif
 #include "plataforma/camaras.hpp"
 #include "plataforma/energia.hpp"
+#include "supabase.hpp"
 
 namespace configuracion {
 
@@ -304,11 +302,7 @@ Resultado<void> abrir_datos() {
     // A first run may not have written anything yet; the file manager needs the folder to exist.
     std::error_code ec;
     fs::create_directories(*carpeta, ec);
-#ifdef KESTRUN_ACCIONES
     return plataforma::acciones().abrir(carpeta->string());
-#else
-    return fallo("TEMPORAL");
-#endif
 }
 
 const std::vector<std::string>& prefijos_web() {
@@ -336,11 +330,7 @@ bool web_permitida(std::string_view url) {
 
 Resultado<void> abrir_web(std::string_view url) {
     if (!web_permitida(url)) return fallo(idioma::traducir("Enlace no permitido"));
-#ifdef KESTRUN_ACCIONES
     return plataforma::acciones().abrir(std::string(url));
-#else
-    return fallo("TEMPORAL");
-#endif
 }
 
 std::vector<std::string> datos_danados() {
@@ -367,14 +357,16 @@ void fallo_pantalla(std::string_view nombre) {
     nucleo::anotar_paso("pantalla cambiada");
 }
 
-std::string pantalla_actual() { return *pantalla().bloquear(); }
+std::optional<std::string> pantalla_actual() {
+    auto g = pantalla().intentar();
+    if (!g || g->envenenado()) return std::nullopt;
+    return **g;
+}
 
 // ---- remote notice ----------------------------------------------------------------------------
 
 Json aviso_remoto(std::string_view idioma_pedido) {
-    auto& valor_remoto = vecinos().valor_remoto;
-    if (!valor_remoto) return nullptr;
-    auto aviso = valor_remoto("aviso");
+    auto aviso = supabase::valor_remoto({"aviso"});
     if (!aviso || !aviso->is_object()) return nullptr;
 
     auto texto_de = [&](std::string_view clave) -> std::optional<std::string> {

@@ -5,6 +5,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/prueba/acciones_grabadas.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
 #include "plataforma/prueba/energia_falsa.hpp"
 
@@ -177,31 +178,33 @@ TEST_F(Comandos, actualizacion_auto_y_configuracion_interfaz) {
 }
 
 TEST_F(Comandos, bienvenida_terminar) {
-    std::optional<bool> contribuir;
-    int pasadas = 0;
-    configuracion::vecinos().poner_contribuir = [&](bool v) { contribuir = v; };
-    configuracion::vecinos().contribuir_en_segundo_plano = [&](std::vector<biblioteca::Juego>) { ++pasadas; };
+    std::vector<std::size_t> pasadas;
+    configuracion::vecinos().contribuir_en_segundo_plano = [&](std::vector<biblioteca::Juego> j) {
+        pasadas.push_back(j.size());
+    };
+    biblioteca::Juego juego;
+    juego.id = "steam:10";
+    bib->reemplazar({juego});
 
     EXPECT_TRUE(valor("bienvenida_terminar", {{"conWindows", true}, {"contribuir", false}}).is_null());
-    EXPECT_EQ(contribuir, false);
-    EXPECT_EQ(pasadas, 0);
+    EXPECT_FALSE(supabase::estado_envio().activado);
+    EXPECT_TRUE(pasadas.empty());
     EXPECT_TRUE(en_disco().bienvenida);
     EXPECT_TRUE(en_disco().bandeja);
     EXPECT_TRUE(arranque->activa);
 
-    valor("bienvenida_terminar", {{"conWindows", true}, {"contribuir", true}});
-    EXPECT_EQ(contribuir, true);
-    EXPECT_EQ(pasadas, 1);
+    valor("bienvenida_terminar", {{"conWindows", false}, {"contribuir", true}});
+    EXPECT_TRUE(supabase::estado_envio().activado);
+    EXPECT_EQ(pasadas, std::vector<std::size_t>{1});
+    EXPECT_FALSE(arranque->activa);
 }
 
 TEST_F(Comandos, bienvenida_terminar_con_la_biblioteca_envenenada) {
-    std::optional<bool> contribuir;
-    configuracion::vecinos().poner_contribuir = [&](bool v) { contribuir = v; };
     bib->mapa().bloquear().envenenar();
     EXPECT_EQ(error("bienvenida_terminar", {{"conWindows", true}, {"contribuir", true}}),
               "poisoned lock: another task failed inside");
     // The switch stays set; the welcome is not marked done and start-up is untouched.
-    EXPECT_EQ(contribuir, true);
+    EXPECT_TRUE(supabase::estado_envio().activado);
     EXPECT_FALSE(configuracion::leer_general().bienvenida);
     EXPECT_TRUE(arranque->llamadas.empty());
 }
@@ -400,8 +403,26 @@ TEST(AbrirWeb, solo_las_direcciones_permitidas) {
     for (const auto& c : casos) EXPECT_EQ(configuracion::web_permitida(c.url), c.permitida) << c.url;
 }
 
-TEST_F(Comandos, abrir_web_fuera_de_la_lista) {
+TEST_F(Comandos, abrir_web_y_abrir_datos_pasan_por_el_abridor) {
+    auto acciones = std::make_shared<plataforma::prueba::AccionesGrabadas>();
+    plataforma::fijar_acciones(acciones);
+    const std::string pagina = configuracion::prefijos_web()[0] + "privacidad";
+
     EXPECT_EQ(error("abrir_web", {{"url", "https://evil.example/"}}), "Enlace no permitido");
+    EXPECT_TRUE(acciones->pedidas().empty());
+    EXPECT_TRUE(valor("abrir_web", {{"url", pagina}}).is_null());
+    EXPECT_TRUE(valor("abrir_datos").is_null());
+    EXPECT_EQ(acciones->pedidas(), (std::vector<plataforma::prueba::AccionPedida>{
+                                       {"abrir", pagina}, {"abrir", datos().string()}}));
+    EXPECT_TRUE(fs::is_directory(datos()));
+
+    acciones->fallar_con("xdg-open no está");
+    EXPECT_EQ(error("abrir_web", {{"url", pagina}}), "xdg-open no está");
+    EXPECT_EQ(error("abrir_datos"), "xdg-open no está");
+
+    plataforma::fijar_entorno(std::make_shared<EntornoSinCarpeta>());
+    acciones->fallar_con(std::nullopt);
+    EXPECT_EQ(error("abrir_datos"), "No encuentro la carpeta de datos");
 }
 
 TEST_F(Comandos, datos_danados_ordenados_sin_repetir_y_vacia_la_lista) {
@@ -432,11 +453,6 @@ TEST_F(Comandos, aviso_remoto) {
     const std::string hoy = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d");
     const std::string ayer =
         nucleo::reloj::hora_local(nucleo::reloj::ahora() - std::chrono::hours(24), "%Y-%m-%d");
-    Json aviso;
-    configuracion::vecinos().valor_remoto = [&](std::string_view clave) -> std::optional<Json> {
-        if (clave != "aviso" || aviso.is_null()) return std::nullopt;
-        return aviso;
-    };
     struct Caso {
         Json aviso;
         const char* idioma;
@@ -456,7 +472,12 @@ TEST_F(Comandos, aviso_remoto) {
         {{{"es", "Hola"}, {"color", "#a1b2cg"}}, "es", {{"texto", "Hola"}, {"color", "#ffd23f"}}},
     };
     for (const auto& c : casos) {
-        aviso = c.aviso;
+        // The remote configuration as the backend client keeps it.
+        supabase::olvidar_para_prueba();
+        if (!c.aviso.is_null()) {
+            apoyo::escribir(datos() / "ajustes_remotos.json", nucleo::json::escribir(Json{{"aviso", c.aviso}}));
+            supabase::cargar_ajustes_remotos();
+        }
         EXPECT_EQ(nucleo::json::escribir(valor("aviso_remoto", {{"idioma", c.idioma}})),
                   nucleo::json::escribir(c.esperado))
             << c.aviso;

@@ -16,7 +16,9 @@
 #include "plataforma/camaras.hpp"
 #include "plataforma/energia.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/acciones.hpp"
 #include "plataforma/prueba/arranque_falso.hpp"
+#include "supabase.hpp"
 
 namespace prueba_configuracion {
 
@@ -43,6 +45,7 @@ protected:
         ::setenv("APPDATA", tmp.ruta().c_str(), 1);
         plataforma::fijar_arranque(arranque);
         configuracion::olvidar_para_prueba();
+        supabase::olvidar_para_prueba();
         nucleo::tomar_danados();
         nucleo::olvidar_sin_leer_para_prueba();
         idioma::poner_idioma("es");
@@ -56,7 +59,9 @@ protected:
         plataforma::fijar_energia(nullptr);
         plataforma::fijar_camaras(nullptr);
         plataforma::fijar_entorno(nullptr);
+        plataforma::fijar_acciones(nullptr);
         configuracion::olvidar_para_prueba();
+        supabase::olvidar_para_prueba();
         nucleo::olvidar_sin_leer_para_prueba();
         idioma::poner_idioma("es");
         ::unsetenv("APPDATA");
