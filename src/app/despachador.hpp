@@ -20,7 +20,10 @@
 // command runs there and has answered before the call returns; an asynchronous one is moved into
 // a task of the runtime (nucleo::lanzar) and answers from that worker. Every call taken is
 // answered exactly once, through the call's `Contestar` channel, which may be invoked from any
-// thread: the shell must post the answer back to its own loop if it needs to.
+// thread: the shell must post the answer back to its own loop if it needs to. A task holds what
+// it needs (its handler, the managed state), so it still answers after the dispatcher is gone;
+// a task the runtime drops unrun answers with a rejection rather than never. A handler that
+// throws is answered with an error sentence and the fault is recorded for the fault report.
 //
 // Arguments are read by the parameter's snake_case name; the dispatcher looks it up under the
 // camelCase key the front end sends ("con_windows" → "conWindows"). Only top-level keys are
@@ -230,9 +233,6 @@ public:
 
     // The default rejection's sentence for a command of an area that is not built yet.
     static std::string texto_sin_construir(const EntradaComando& e);
-
-    // Asynchronous tasks hold what they need, so the dispatcher may go before a call it
-    // started has answered; the call still answers.
 
 private:
     void registrar(std::string_view nombre, Modo modo, Manejador manejador);
