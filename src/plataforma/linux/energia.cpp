@@ -1,8 +1,5 @@
 #include "plataforma/energia.hpp"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,9 +10,7 @@
 
 #include <fmt/core.h>
 
-#include "nucleo/tareas.hpp"
-
-extern char** environ;
+#include "plataforma/procesos.hpp"
 
 namespace plataforma {
 
@@ -42,21 +37,20 @@ bool tiene_palabra(const std::string& linea, std::string_view palabra) {
     return false;
 }
 
-// Starts systemctl with its arguments directly (no shell between). The pid, or the system's text.
-Resultado<pid_t> lanzar_systemctl(const char* orden) {
-    std::vector<char*> argv{const_cast<char*>("systemctl"), const_cast<char*>(orden), nullptr};
-    pid_t pid = 0;
-    int r = ::posix_spawnp(&pid, "systemctl", nullptr, nullptr, argv.data(), environ);
-    if (r != 0) return fallo(std::strerror(r));
-    return pid;
-}
-
-int esperar_hijo(pid_t pid) {
-    int estado = 0;
-    while (::waitpid(pid, &estado, 0) < 0) {
-        if (errno != EINTR) return -1;
-    }
-    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+// systemctl started directly through the process seam (never through a shell).
+Resultado<void> systemctl(const char* orden, bool esperar) {
+    Orden o;
+    o.programa = "systemctl";
+    o.argumentos = {orden};
+    o.separado = !esperar;
+    auto pid = procesos().iniciar(o);
+    if (!pid) return pid.error();
+    if (!esperar) return nucleo::hecho();
+    // The system answers a sleep request once it has accepted or refused it.
+    auto fin = procesos().esperar(*pid, std::chrono::seconds(60));
+    if (!fin.termino) return fallo(fmt::format("systemctl {} no ha contestado", orden));
+    if (fin.codigo != 0) return fallo(fmt::format("systemctl {} terminó con {}", orden, fin.codigo.value_or(-1)));
+    return nucleo::hecho();
 }
 
 class EnergiaLinux final : public Energia {
@@ -75,29 +69,12 @@ public:
         return c;
     }
 
-    Resultado<void> suspender() override { return esperar("suspend"); }
-    Resultado<void> hibernar() override { return esperar("hibernate"); }
-    Resultado<void> apagar() override { return sin_esperar("poweroff"); }
-    Resultado<void> reiniciar() override { return sin_esperar("reboot"); }
+    Resultado<void> suspender() override { return systemctl("suspend", true); }
+    Resultado<void> hibernar() override { return systemctl("hibernate", true); }
+    Resultado<void> apagar() override { return systemctl("poweroff", false); }
+    Resultado<void> reiniciar() override { return systemctl("reboot", false); }
 
 private:
-    static Resultado<void> esperar(const char* orden) {
-        auto pid = lanzar_systemctl(orden);
-        if (!pid) return pid.error();
-        int codigo = esperar_hijo(*pid);
-        if (codigo != 0) return fallo(fmt::format("systemctl {} terminó con {}", orden, codigo));
-        return nucleo::hecho();
-    }
-
-    static Resultado<void> sin_esperar(const char* orden) {
-        auto pid = lanzar_systemctl(orden);
-        if (!pid) return pid.error();
-        // Not waited for by the caller; reaped in the background so no zombie is left.
-        pid_t p = *pid;
-        nucleo::lanzar_bloqueante("energia_recoger", [p] { esperar_hijo(p); });
-        return nucleo::hecho();
-    }
-
     fs::path raiz_;
 };
 
