@@ -1,6 +1,6 @@
 #include "plataforma/prueba/proteccion_falsa.hpp"
 
-namespace prueba {
+namespace plataforma::prueba {
 
 namespace {
 std::string marca(const std::string& cuenta) { return "sellado[" + cuenta + "]:"; }
@@ -36,9 +36,9 @@ int ProteccionFalsa::sellados() const {
 }
 
 ProteccionInstalada::ProteccionInstalada(std::shared_ptr<ProteccionFalsa> p) : p_(std::move(p)) {
-    plataforma::fijar_proteccion(p_);
+    fijar_proteccion(p_);
 }
 
-ProteccionInstalada::~ProteccionInstalada() { plataforma::fijar_proteccion(nullptr); }
+ProteccionInstalada::~ProteccionInstalada() { fijar_proteccion(nullptr); }
 
-}  // namespace prueba
+}  // namespace plataforma::prueba

@@ -7,9 +7,9 @@
 
 #include "plataforma/proteccion.hpp"
 
-namespace prueba {
+namespace plataforma::prueba {
 
-class ProteccionFalsa final : public plataforma::Proteccion {
+class ProteccionFalsa final : public Proteccion {
 public:
     explicit ProteccionFalsa(std::string cuenta = "jugador") : cuenta_(std::move(cuenta)) {}
     nucleo::Resultado<std::string> proteger(std::string_view datos) override;
@@ -38,4 +38,4 @@ private:
     std::shared_ptr<ProteccionFalsa> p_;
 };
 
-}  // namespace prueba
+}  // namespace plataforma::prueba

@@ -1,0 +1,132 @@
+// The sending switch, the installation identifier and contribuir.json, also through the
+// commands of the options page.
+#include <regex>
+
+#include "maquina.hpp"
+
+using namespace prueba_supabase;
+
+namespace {
+
+class Ajustes : public Comandos {
+protected:
+    Json en_disco() { return *nucleo::json::analizar(apoyo::leer(archivo("contribuir.json"))); }
+};
+
+bool es_identificador(const std::string& s) { return std::regex_match(s, std::regex("[0-9a-f]{32}")); }
+
+}  // namespace
+
+TEST_F(Ajustes, sin_archivo_el_estado_es_apagado_y_vacio) {
+    EXPECT_EQ(valor("contribuir_estado"),
+              R"({"activado":false,"ultimo_envio":"","total_enviados":0,"error":"","error_detalle":"","error_fecha":""})");
+    EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
+}
+
+TEST_F(Ajustes, encender_crea_el_identificador_una_vez_y_escribe_el_archivo_entero) {
+    EXPECT_EQ(valor("contribuir_cambiar", {{"activado", true}}), "null");
+    auto j = en_disco();
+    std::vector<std::string> claves;
+    for (auto it = j.begin(); it != j.end(); ++it) claves.push_back(it.key());
+    EXPECT_EQ(claves, (std::vector<std::string>{"activado", "instalacion", "idioma_pedido", "huellas", "ultimo_intento",
+                                                "ultimo_error", "ultimo_envio", "hw_huella", "hw_enviado", "red_enviada",
+                                                "formato", "motivo_error", "motivo_fecha"}));
+    EXPECT_EQ(j["activado"], true);
+    auto id = j["instalacion"].get<std::string>();
+    EXPECT_TRUE(es_identificador(id)) << id;
+    EXPECT_NE(apoyo::leer(archivo("contribuir.json")).find("\n  \"activado\": true"), std::string::npos);
+
+    EXPECT_EQ(valor("contribuir_cambiar", {{"activado", true}}), "null");
+    EXPECT_EQ(en_disco()["instalacion"], id);
+    EXPECT_EQ(supabase::instalacion(), id);
+}
+
+TEST_F(Ajustes, apagar_guarda_el_identificador_y_la_contabilidad) {
+    apoyo::escribir(archivo("contribuir.json"),
+                    R"({"activado":true,"instalacion":"0123456789abcdef0123456789abcdef","huellas":["a","b"],)"
+                    R"("ultimo_envio":"01/06/2025 10:00","motivo_error":"red: caído","motivo_fecha":"02/06/2025 11:00"})");
+    EXPECT_EQ(valor("contribuir_cambiar", {{"activado", false}}), "null");
+    auto j = en_disco();
+    EXPECT_EQ(j["activado"], false);
+    EXPECT_EQ(j["instalacion"], "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(j["huellas"], Json::array({"a", "b"}));
+    EXPECT_EQ(valor("contribuir_estado"),
+              R"({"activado":false,"ultimo_envio":"01/06/2025 10:00","total_enviados":2,"error":"red",)"
+              R"("error_detalle":"red: caído","error_fecha":"02/06/2025 11:00"})");
+    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    EXPECT_EQ(servidor.cuantas(), 0u);  // switching off starts nothing
+}
+
+TEST_F(Ajustes, sin_el_argumento_activado_no_cambia_nada) {
+    auto e = error("contribuir_cambiar");
+    EXPECT_NE(e.find("activado"), std::string::npos) << e;
+    e = error("contribuir_cambiar", {{"activado", "sí"}});
+    EXPECT_NE(e.find("activado"), std::string::npos) << e;
+    EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
+}
+
+TEST_F(Ajustes, encender_envia_en_seguida_los_fallos_que_esperaban) {
+    servidor.responder("POST", "/rest/v1/fallos", 201, "");
+    supabase::reportar_fallo("interfaz", "se rompió", "Biblioteca", "");
+    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    EXPECT_EQ(servidor.cuantas(), 0u);  // sending is off: the report waits
+    EXPECT_EQ(valor("contribuir_cambiar", {{"activado", true}}), "null");
+    ASSERT_TRUE(servidor.esperar_peticiones(1));
+    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    EXPECT_FALSE(fs::exists(archivo("fallos_pendientes.json")));
+}
+
+TEST_F(Ajustes, un_archivo_con_solo_activado_toma_el_resto_por_defecto) {
+    apoyo::escribir(archivo("contribuir.json"), R"({"activado":true})");
+    auto a = supabase::ajustes();
+    EXPECT_TRUE(a.activado);
+    EXPECT_EQ(a.instalacion, "");
+    EXPECT_TRUE(a.huellas.empty());
+    EXPECT_EQ(a.formato, 0u);
+    // The array form of the record is accepted as well.
+    supabase::olvidar_para_prueba();
+    apoyo::escribir(archivo("contribuir.json"), R"([true,"ab"])");
+    EXPECT_EQ(supabase::ajustes().instalacion, "ab");
+}
+
+TEST_F(Ajustes, una_clave_repetida_aparta_el_archivo_y_apaga_los_envios) {
+    apoyo::escribir(archivo("contribuir.json"), R"({"activado":true,"huellas":["a"],"huellas":["b"]})");
+    EXPECT_FALSE(supabase::estado_envio().activado);
+    EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
+    bool apartado = false;
+    for (auto& n : apoyo::entradas(datos())) apartado |= n.rfind("contribuir.json.dañado-", 0) == 0;
+    EXPECT_TRUE(apartado);
+    EXPECT_EQ(nucleo::tomar_danados().size(), 1u);
+}
+
+TEST_F(Ajustes, tras_una_escritura_fallida_la_copia_en_memoria_manda) {
+    nucleo::fijar_renombrar_para_prueba(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
+    supabase::poner_contribuir(true);
+    EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
+    EXPECT_TRUE(supabase::ajustes().activado);
+    EXPECT_TRUE(es_identificador(supabase::instalacion()));
+}
+
+TEST_F(Ajustes, sin_consentimiento_no_se_crea_identificador) {
+    EXPECT_EQ(supabase::instalacion(), "");
+    EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
+    supabase::poner_contribuir(true);
+    auto id = supabase::instalacion();
+    supabase::poner_contribuir(false);
+    EXPECT_EQ(supabase::instalacion(), id);  // kept, never made anew
+}
+
+TEST_F(Ajustes, motivo_corto_de_cada_fallo) {
+    struct Caso {
+        const char* motivo;
+        const char* codigo;
+    };
+    const Caso casos[] = {
+        {"limite", "limite"}, {"demasiados envíos", "limite"}, {"id no válido", "rechazado"},
+        {"versión no admitida", "rechazado"}, {"petición no válida", "rechazado"}, {"instalación no válida", "rechazado"},
+        {"demasiado grande", "grande"}, {"servidor no disponible", "red"}, {"red: timeout", "red"},
+        {"respuesta 500: x", "servidor"}, {"Limite", "servidor"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(supabase::motivo_corto(c.motivo), c.codigo) << c.motivo;
+}

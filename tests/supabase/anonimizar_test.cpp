@@ -1,0 +1,100 @@
+// The anonymiser of failure texts: the user's folder, names, paths and long quotations.
+#include "maquina.hpp"
+
+using namespace prueba_supabase;
+
+namespace {
+
+class Anonimizar : public Maquina {
+protected:
+    void SetUp() override {
+        Maquina::SetUp();
+        fijar_variables({{"USERPROFILE", "C:\\Users\\Jugador\\"}, {"USERNAME", "Jugador"}, {"COMPUTERNAME", "SOBREMESA-01"}});
+    }
+};
+
+struct Caso {
+    std::string entrada;
+    std::string esperado;
+};
+
+void comprobar(const std::vector<Caso>& casos) {
+    for (const auto& c : casos) EXPECT_EQ(supabase::anonimizar(c.entrada), c.esperado) << "entrada: " << c.entrada;
+}
+
+}  // namespace
+
+TEST_F(Anonimizar, cada_forma_de_ruta_y_nombre) {
+    const std::string cita40(40, 'a'), cita41(41, 'a');
+    comprobar({
+        {"no se pudo abrir C:\\Users\\Jugador\\Documents\\partida.sav", "no se pudo abrir <ruta>"},
+        {"c:/users/jugador/x.txt", "<ruta>"},
+        {"C:\\\\Users\\\\Jugador\\\\x.txt", "<ruta>"},
+        {"C%3A%5CUsers%5CJugador%5Cx", "C%3A%5CUsers%5C<usuario>%5Cx"},
+        {"carpeta C:\\Users\\Jugador", "carpeta <ruta>"},
+        {"C:\\Users\\Jugador no existe todavía", "<ruta> no existe todavía"},
+        {"C:\\Users\\Jugador y mas cosas\\x ok", "<ruta> ok"},
+        {"C:\\Users\\Jugador a b c d e f\\g", "<ruta> a b c d e f\\g"},  // a separator after five plain words is too far
+        {"C:\\Program Files\\Mi Juego\\juego.exe se cerró", "<ruta> se cerró"},
+        {"error en D:\\juegos, reintentar", "error en <ruta> reintentar"},
+        {"«C:\\Mis juegos\\guardado»", "«<ruta>»"},
+        {"\"D:\\Mis juegos\\a\" y más", "\"<ruta>\" y más"},
+        {"abrir C:\\Mis juegos ya", "abrir <ruta> juegos ya"},
+        {"abrir C:\\Mis juegos\\guardado", "abrir <ruta>"},
+        {"(E:\\x.dll).", "(<ruta>"},
+        {"ver C:\\a https://x.com/b", "ver <ruta> https://x.com/b"},
+        {"\\\\servidor\\users\\otro\\doc", "\\\\servidor\\users\\<usuario>\\doc"},
+        {"/Users/Otra/Library", "/Users/<usuario>/Library"},
+        {"los jugadores del JUGADOR", "los <usuario>es del <usuario>"},
+        {"SOBREMESA-01 sin red (sobremesa-01)", "<equipo> sin red (<equipo>)"},
+        {"xC:\\a y %C:\\a", "xC:\\a y %C:\\a"},
+        {"ver https://x.com/a/b?c=d", "ver https://x.com/a/b?c=d"},
+        {"dijo \"" + cita40 + "\"", "dijo \"" + cita40 + "\""},
+        {"dijo \"" + cita41 + "\" y siguió", "dijo \"<texto>\" y siguió"},
+        {"sin cierre \"" + cita41, "sin cierre \"" + cita41},
+        {"", ""},
+        {std::string("\0\0\0", 3), ""},
+        {std::string("a\0b", 3), "ab"},
+    });
+}
+
+TEST_F(Anonimizar, nombres_cortos_no_se_tocan) {
+    fijar_variables({{"USERNAME", "Jo"}, {"COMPUTERNAME", "PC"}});
+    comprobar({{"Jo en PC: jo", "Jo en PC: jo"}});
+    fijar_variables({{"USERNAME", "Álvaro"}});
+    comprobar({{"ÁLVARO y álvaro", "<usuario> y <usuario>"}});
+}
+
+TEST_F(Anonimizar, las_formas_del_anfitrion_tambien_se_reconocen) {
+    fijar_variables({{"HOME", "/home/jugador/"}, {"USER", "jugador"}, {"COMPUTERNAME", "caja-de-juegos"}});
+    comprobar({
+        {"/home/jugador/.local/share/x.json no existe", "<ruta> no existe"},
+        {"leyendo /home/otro/partida.sav", "leyendo /home/<usuario>/partida.sav"},
+        {"jugador@caja-de-juegos", "<usuario>@<equipo>"},
+    });
+}
+
+TEST_F(Anonimizar, piezas) {
+    EXPECT_EQ(supabase::coincide_en(U"C:%5c%2F/Users\\x", U"c:\\users\\"), 15u);
+    EXPECT_EQ(supabase::coincide_en(U"C:Users", U"c:\\users"), std::nullopt);
+    EXPECT_EQ(supabase::coincide_en(U"us", U"users"), std::nullopt);
+    EXPECT_EQ(supabase::coincide_en(U"\u0130stanbul", U"\u0130s"), 2u);
+    EXPECT_EQ(supabase::coincide_en(U"istanbul", U"\u0130s"), std::nullopt);
+    EXPECT_EQ(supabase::reemplazar_sin_mayusculas(U"aaaa", U"aa", U"b"), U"bb");
+    EXPECT_EQ(supabase::reemplazar_sin_mayusculas(U"xy", U"", U"b"), U"xy");
+    EXPECT_EQ(supabase::fin_de_ruta(U"abc\u00A0d"), 3u);
+    EXPECT_EQ(supabase::fin_de_ruta(U"abc|d"), 3u);
+    EXPECT_EQ(supabase::fin_de_ruta(U"abc"), std::nullopt);
+    fijar_variables({{"USERPROFILE", "C:\\Users\\X//"}});
+    EXPECT_EQ(supabase::valor_entorno("USERPROFILE"), "C:\\Users\\X");
+    EXPECT_EQ(supabase::valor_entorno("NADA"), std::nullopt);
+    fijar_variables({{"USERNAME", "mal\xff"}});
+    EXPECT_EQ(supabase::valor_entorno("USERNAME"), std::nullopt);
+}
+
+TEST_F(Anonimizar, los_limites_cuentan_caracteres) {
+    EXPECT_EQ(supabase::primeros("ñandú", 3), "ñan");
+    EXPECT_EQ(supabase::primeros("ab", 5), "ab");
+    EXPECT_EQ(supabase::recortar("\u3000 hola\t\n"), "hola");
+    EXPECT_EQ(supabase::primeros("a\xff" "b", 3), "a\xef\xbf\xbd" "b");
+}

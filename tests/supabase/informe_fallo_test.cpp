@@ -1,0 +1,156 @@
+// The fault hook: a fault in any thread leaves one anonymised pending report.
+#include <algorithm>
+#include <thread>
+
+#include <fmt/core.h>
+
+#include "informe_fallo.hpp"
+#include "maquina.hpp"
+#include "nucleo/pasos.hpp"
+
+using namespace prueba_supabase;
+
+namespace {
+
+// The hook that was in place before the report's: it must still hear of every fault.
+std::vector<std::string>& anteriores() {
+    static std::vector<std::string> v;
+    return v;
+}
+std::mutex m_anteriores;
+
+class InformeFallo : public Maquina {
+protected:
+    static void SetUpTestSuite() {
+        nucleo::fijar_manejador_fallos([](const nucleo::FalloHilo& f) {
+            std::lock_guard g(m_anteriores);
+            anteriores().push_back(f.hilo + ": " + f.mensaje);
+        });
+    }
+
+    informe_fallo::Estado estado;
+    std::optional<std::string> pantalla;
+
+    void SetUp() override {
+        Maquina::SetUp();
+        fijar_variables({{"USERPROFILE", "C:\\Users\\Jugador"}, {"USERNAME", "Jugador"}});
+        nucleo::pasos_vaciar_para_prueba();
+        {
+            std::lock_guard g(m_anteriores);
+            anteriores().clear();
+        }
+        auto apertura = nucleo::reloj::monotono();
+        estado.hora_de_apertura = [apertura] { return std::optional{apertura}; };
+        estado.pantalla = [this] { return pantalla; };
+        estado.potato_activo = [] { return true; };
+        instalar();
+    }
+
+    void instalar() { informe_fallo::instalar(datos(), "2.0.0", estado); }
+
+    std::vector<supabase::Fallo> cola() { return supabase::leer_fallos_pendientes(datos()); }
+};
+
+struct Modulos {
+    std::optional<plataforma::Modulo> operator()(std::uintptr_t d) const {
+        if (d >= 0x400000 && d < 0x500000) return plataforma::Modulo{"C:\\juego\\kestrun.exe", 0x400000};
+        if (d >= 0x7f0000 && d < 0x800000) return plataforma::Modulo{"/usr/lib/libc.so.6", 0x7f0000};
+        if (d >= 0x900000 && d < 0x900100) return plataforma::Modulo{"", 0x900000};
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+TEST(Traza, cada_linea_de_la_pila_se_convierte_o_se_descarta) {
+    const std::string traza =
+        "      at antes_de_todo.rs:1\n"
+        "   0: 0x400123 - main\r\n"
+        "             at C:\\src\\main.rs:10\n"
+        "   1: 0x7f0010 - <unknown>\n"
+        "   2: 0x999\n"
+        "+3: 0x400200\n"
+        "   4: 0x900010 - f\n"
+        "basura sin dos puntos\n"
+        "   x: 0x1 - a\n"
+        "   5: 0x12345678901234567 - demasiado larga\n"
+        "   6: 1234 - sin prefijo\n"
+        "   7: 0xzz - no hex";
+    EXPECT_EQ(informe_fallo::convertir_traza(traza, Modulos{}),
+              "kestrun.exe+0x123 main\n"
+              "    en C:\\src\\main.rs:10\n"
+              "libc.so.6+0x10\n"
+              "0x999\n"
+              "kestrun.exe+0x200\n"
+              "?+0x10 f");
+}
+
+TEST(Traza, se_corta_en_80_lineas) {
+    std::string traza;
+    for (int i = 0; i < 100; ++i) traza += fmt::format("{}: 0x{:x} - f{}\n", i, 0x400000 + i, i);
+    auto r = informe_fallo::convertir_traza(traza, Modulos{});
+    EXPECT_EQ(std::count(r.begin(), r.end(), '\n'), 79);
+    EXPECT_EQ(r.substr(r.rfind('\n') + 1), "kestrun.exe+0x4f f79");
+}
+
+TEST(Traza, la_del_sistema_se_entiende) {
+    auto r = informe_fallo::convertir_traza(plataforma::traza_actual(), plataforma::modulo_en);
+    EXPECT_FALSE(r.empty());
+    EXPECT_NE(r.find("+0x"), std::string::npos) << r;
+}
+
+TEST_F(InformeFallo, un_fallo_en_un_hilo_deja_un_informe_anonimo) {
+    nucleo::anotar_paso("abrir biblioteca");
+    pantalla = "Biblioteca";
+    reloj->avanzar(10min + 59s);
+    {
+        nucleo::Hilo h("vigilante", [](std::stop_token) {
+            throw std::runtime_error("no abre C:\\Users\\Jugador\\Documents\\partida.sav");
+        });
+    }
+    auto lista = cola();
+    ASSERT_EQ(lista.size(), 1u);
+    const auto& f = lista[0];
+    EXPECT_EQ(f.origen, "motor");
+    EXPECT_EQ(f.mensaje, "no abre <ruta>");
+    EXPECT_EQ(f.donde, "?");
+    EXPECT_EQ(f.version, "2.0.0");
+    EXPECT_EQ(f.fecha, "2025-06-15 15:17");
+    const std::string inicio =
+        "hilo: vigilante\n"
+        "abierto: 10 min · pantalla: Biblioteca · POTATO: true · al jugar: false · Benchvyr: false\n"
+        "-- últimos pasos --\n"
+        "hace 659.0 s: abrir biblioteca\n"
+        "-- traza --\n";
+    EXPECT_EQ(f.detalle.substr(0, inicio.size()), inicio);
+    EXPECT_GT(f.detalle.size(), inicio.size());  // the stack follows
+    EXPECT_EQ(f.detalle.find("Jugador"), std::string::npos);
+    std::lock_guard g(m_anteriores);
+    EXPECT_EQ(anteriores(), std::vector<std::string>{"vigilante: no abre C:\\Users\\Jugador\\Documents\\partida.sav"});
+}
+
+TEST_F(InformeFallo, sin_texto_es_panic_y_los_hilos_sin_nombre) {
+    std::thread([] { nucleo::ejecutar_protegido("", [] { throw 42; }); }).join();
+    nucleo::ejecutar_protegido("", [] { throw std::logic_error("en el principal"); });
+    auto lista = cola();
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista[0].mensaje, "panic");
+    EXPECT_EQ(lista[0].detalle.rfind("hilo: ?\nabierto: 0 min · pantalla: ? ·", 0), 0u) << lista[0].detalle;
+    EXPECT_EQ(lista[1].detalle.rfind("hilo: main\n", 0), 0u);
+}
+
+TEST_F(InformeFallo, el_informe_se_corta_en_8000_caracteres) {
+    pantalla = std::string(9000, 'p');
+    nucleo::ejecutar_protegido("largo", [] { throw std::runtime_error("x"); });
+    auto lista = cola();
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(supabase::a_u32(lista[0].detalle).size(), 8000u);
+}
+
+TEST_F(InformeFallo, un_fallo_que_termina_el_proceso_tambien_deja_su_informe) {
+    EXPECT_DEATH(std::thread([] { throw std::runtime_error("terminal en C:\\Users\\Jugador\\a.txt"); }).join(), "");
+    auto lista = cola();
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].mensaje, "terminal en <ruta>");
+    EXPECT_EQ(lista[0].detalle.rfind("hilo: ?\n", 0), 0u);
+}

@@ -1,0 +1,191 @@
+#pragma once
+// A fixture machine for the backend client: a temporary data folder, a fixed environment, a
+// loopback fake of the backend, a protection double, an empty registry, the fake clock, UTC
+// local time and captured diagnostics.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apoyo/servidor_http.hpp"
+#include "app/despachador.hpp"
+#include "apoyo/temporal.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/prueba/proteccion_falsa.hpp"
+#include "plataforma/registro.hpp"
+#include "supabase.hpp"
+
+namespace prueba_supabase {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class EntornoFijo final : public plataforma::Entorno {
+public:
+    explicit EntornoFijo(std::map<std::string, std::string> v) : v_(std::move(v)) {}
+    std::optional<std::string> variable(std::string_view n) const override {
+        auto it = v_.find(std::string(n));
+        if (it == v_.end()) return std::nullopt;
+        return it->second;
+    }
+    std::optional<fs::path> carpeta(plataforma::Carpeta c) const override {
+        switch (c) {
+            case plataforma::Carpeta::appdata: return variable("APPDATA");
+            case plataforma::Carpeta::localappdata: return variable("LOCALAPPDATA");
+            case plataforma::Carpeta::perfil: {
+                if (auto p = variable("USERPROFILE")) return *p;
+                return variable("HOME");
+            }
+            default: return std::nullopt;
+        }
+    }
+    std::string usuario() const override { return variable("USERNAME").value_or(""); }
+    std::string equipo() const override { return variable("COMPUTERNAME").value_or(""); }
+    std::map<char, fs::path> unidades() const override { return {}; }
+
+private:
+    std::map<std::string, std::string> v_;
+};
+
+inline const char* kClave = "clave_publica_de_prueba_0123456789abcdefghijklm";
+
+// Waits (bounded) for a condition that another thread makes true.
+template <class F>
+bool esperar_hasta(F condicion, std::chrono::milliseconds limite = 10s) {
+    auto fin = std::chrono::steady_clock::now() + limite;
+    while (!condicion()) {
+        if (std::chrono::steady_clock::now() > fin) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+class Maquina : public ::testing::Test {
+protected:
+    apoyo::CarpetaTemporal tmp;
+    apoyo::ServidorHttp servidor;
+    nucleo::reloj::RelojFalso reloj;
+    std::shared_ptr<plataforma::prueba::ProteccionFalsa> proteccion =
+        std::make_shared<plataforma::prueba::ProteccionFalsa>();
+    std::vector<std::string> lineas;
+    std::mutex m_lineas;
+
+    std::map<std::string, std::string> variables() const {
+        return {{"APPDATA", (tmp / "roaming").string()},
+                {"LOCALAPPDATA", (tmp / "local").string()},
+                {"KESTRUN_BACKEND_URL", servidor.url("/rest/v1/")},
+                {"KESTRUN_BACKEND_CLAVE", kClave}};
+    }
+
+    void fijar_variables(std::map<std::string, std::string> extra) {
+        auto v = variables();
+        for (auto& [k, x] : extra) v[k] = x;
+        plataforma::fijar_entorno(std::make_shared<EntornoFijo>(v));
+    }
+
+    void SetUp() override {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        fijar_variables({});
+        plataforma::fijar_proteccion(proteccion);
+        plataforma::fijar_registro(*plataforma::registro_en_memoria(Json::object()));
+        supabase::olvidar_para_prueba();
+        nucleo::olvidar_sin_leer_para_prueba();
+        nucleo::tomar_danados();
+        anterior_ = nucleo::capturar_diag([this](const std::string& l) {
+            std::lock_guard g(m_lineas);
+            lineas.push_back(l);
+        });
+    }
+
+    void TearDown() override {
+        ASSERT_TRUE(nucleo::esperar_tareas(10s));
+        nucleo::capturar_diag(anterior_);
+        nucleo::fijar_renombrar_para_prueba(nullptr);
+        plataforma::fijar_registro(nullptr);
+        plataforma::fijar_proteccion(nullptr);
+        plataforma::fijar_entorno(nullptr);
+        supabase::olvidar_para_prueba();
+        nucleo::olvidar_sin_leer_para_prueba();
+    }
+
+    fs::path datos() const { return tmp / "roaming" / nucleo::kIdentificador; }
+    fs::path archivo(std::string_view nombre) const { return datos() / std::string(nombre); }
+
+    std::vector<std::string> lineas_con(std::string_view prefijo) {
+        std::lock_guard g(m_lineas);
+        std::vector<std::string> r;
+        for (auto& l : lineas)
+            if (l.find(prefijo) != std::string::npos) r.push_back(l);
+        return r;
+    }
+
+    // The user allows sending.
+    void consentir() { supabase::poner_contribuir(true); }
+
+    // Every request the fake backend got at a path below /rest/v1/.
+    std::vector<apoyo::PeticionRecibida> recibidas(std::string_view recurso) const {
+        std::vector<apoyo::PeticionRecibida> r;
+        for (auto& p : servidor.peticiones())
+            if (p.camino == "/rest/v1/" + std::string(recurso)) r.push_back(p);
+        return r;
+    }
+
+    static Json cuerpo(const apoyo::PeticionRecibida& p) { return *nucleo::json::analizar(p.cuerpo); }
+
+private:
+    nucleo::CapturaDiag anterior_;
+};
+
+// The module's commands through the dispatcher, as the front end calls them. Asynchronous
+// commands run on the calling thread, so every answer is there on return.
+class Comandos : public Maquina {
+protected:
+    app::Despachador d{[](std::string, std::function<void()> f) { f(); }};
+
+    void SetUp() override {
+        Maquina::SetUp();
+        supabase::registrar_comandos(d);
+    }
+
+    app::Respuesta llamar(const std::string& comando, Json argumentos = Json::object()) {
+        app::Respuesta r;
+        int respuestas = 0;
+        app::Invocacion inv;
+        inv.comando = comando;
+        inv.argumentos = std::move(argumentos);
+        inv.webview = inv.ventana = "main";
+        inv.contestar = [&](app::Respuesta x) {
+            r = std::move(x);
+            ++respuestas;
+        };
+        d.despachar(std::move(inv));
+        EXPECT_EQ(respuestas, 1) << comando;
+        return r;
+    }
+
+    // The answer as compact JSON text; the error sentence when rejected.
+    std::string valor(const std::string& comando, Json argumentos = Json::object()) {
+        auto r = llamar(comando, std::move(argumentos));
+        EXPECT_TRUE(r.exito) << comando << ": " << r.error;
+        return r.exito ? r.json : r.error;
+    }
+    std::string error(const std::string& comando, Json argumentos = Json::object()) {
+        auto r = llamar(comando, std::move(argumentos));
+        EXPECT_FALSE(r.exito) << comando << " answered " << r.json;
+        return r.error;
+    }
+};
+
+}  // namespace prueba_supabase
