@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -38,10 +39,55 @@ fs::path carpeta_xdg(const char* clave, const char* por_defecto) {
     return casa() / por_defecto;
 }
 
+bool iguales_sin_caso(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (std::tolower(x) != std::tolower(y)) return false;
+    }
+    return true;
+}
+
+struct NombreWindows {
+    const char* nombre;
+    std::optional<Carpeta> carpeta;  // nothing: USERNAME, COMPUTERNAME
+};
+
+const NombreWindows kNombresWindows[] = {
+    {"USERPROFILE", Carpeta::perfil},
+    {"APPDATA", Carpeta::appdata},
+    {"LOCALAPPDATA", Carpeta::localappdata},
+    {"TEMP", Carpeta::temporal},
+    {"TMP", Carpeta::temporal},
+    {"PUBLIC", Carpeta::publico},
+    {"ProgramData", Carpeta::programdata},
+    {"ProgramFiles", Carpeta::programfiles},
+    {"ProgramFiles(x86)", Carpeta::programfiles_x86},
+    {"ProgramW6432", Carpeta::programw6432},
+    {"SystemRoot", Carpeta::systemroot},
+    {"windir", Carpeta::systemroot},
+    {"ALLUSERSPROFILE", Carpeta::allusersprofile},
+    {"USERNAME", std::nullopt},
+    {"COMPUTERNAME", std::nullopt},
+};
+
 class Sistema final : public Entorno {
 public:
+    // A real variable of the name wins; otherwise the Windows names (matched without regard to
+    // case, as Windows matches them) are answered with the host's equivalents.
     std::optional<std::string> variable(std::string_view nombre) const override {
-        return var(std::string(nombre).c_str());
+        if (auto v = var(std::string(nombre).c_str())) return v;
+        for (const auto& w : kNombresWindows) {
+            if (!iguales_sin_caso(nombre, w.nombre)) continue;
+            if (auto v = var(w.nombre)) return v;
+            if (w.carpeta) {
+                if (auto c = carpeta(*w.carpeta)) return c->string();
+                return std::nullopt;
+            }
+            if (iguales_sin_caso(nombre, "USERNAME")) return usuario();
+            if (iguales_sin_caso(nombre, "COMPUTERNAME")) return equipo();
+        }
+        return std::nullopt;
     }
 
     std::optional<fs::path> carpeta(Carpeta c) const override {

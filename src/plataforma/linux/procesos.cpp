@@ -1,0 +1,565 @@
+#include "plataforma/procesos.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include <fmt/core.h>
+
+#include "nucleo/reloj.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/rutas.hpp"
+
+extern char** environ;
+
+namespace plataforma {
+
+namespace {
+
+using nucleo::fallo;
+using nucleo::Resultado;
+
+std::string leer_archivo(const fs::path& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::optional<fs::path> leer_enlace(const fs::path& ruta) {
+    std::error_code ec;
+    auto destino = fs::read_symlink(ruta, ec);
+    if (ec || destino.empty()) return std::nullopt;
+    auto texto = destino.string();
+    constexpr std::string_view kBorrado = " (deleted)";
+    if (texto.size() > kBorrado.size() && texto.ends_with(kBorrado)) texto.resize(texto.size() - kBorrado.size());
+    return fs::path(texto);
+}
+
+std::string minusculas(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The last component of a path written either way.
+std::string nombre_final(std::string_view ruta) {
+    auto corte = ruta.find_last_of("/\\");
+    return std::string(corte == std::string_view::npos ? ruta : ruta.substr(corte + 1));
+}
+
+bool es_cargador_wine(const std::string& nombre) {
+    static const std::set<std::string> kCargadores = {"wine", "wine64", "wine-preloader", "wine64-preloader"};
+    return kCargadores.count(nombre) > 0;
+}
+
+bool pid_valido(Pid pid) { return pid > 0 && pid <= static_cast<Pid>(INT_MAX); }
+
+std::string texto_error(int e) { return std::strerror(e); }
+
+int abrir_pidfd(Pid pid) {
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void cerrar() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+std::optional<fs::path> buscar_en_path(const fs::path& programa) {
+    if (programa.string().find('/') != std::string::npos) return programa;
+    auto path = entorno().variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        auto j = path.find(':', i);
+        if (j == std::string::npos) j = path.size();
+        fs::path carpeta = j > i ? fs::path(path.substr(i, j - i)) : fs::path(".");
+        auto candidato = carpeta / programa;
+        std::error_code ec;
+        if (fs::is_regular_file(candidato, ec) && ::access(candidato.c_str(), X_OK) == 0) return candidato;
+        i = j + 1;
+    }
+    return std::nullopt;
+}
+
+// argv and envp laid out before any fork, so the child only calls async-signal-safe functions.
+struct Argumentos {
+    std::vector<std::string> textos;
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+
+    Argumentos(const Orden& o) {
+        textos.push_back(o.programa.string());
+        for (const auto& a : o.argumentos) textos.push_back(a);
+        for (auto& t : textos) argv.push_back(t.data());
+        argv.push_back(nullptr);
+        for (char** e = environ; e && *e; ++e) envp.push_back(*e);
+        envp.push_back(nullptr);
+    }
+};
+
+struct Mensaje {
+    char tipo;  // 'p': the grandchild's pid, 'e': an errno
+    int valor;
+};
+
+void enviar(int fd, char tipo, int valor) {
+    Mensaje m{tipo, valor};
+    [[maybe_unused]] auto n = ::write(fd, &m, sizeof m);
+}
+
+// Runs in the forked child: only async-signal-safe calls from here to execve.
+[[noreturn]] void ejecutar_hijo(const char* programa, char* const* argv, char* const* envp, const char* carpeta,
+                                int aviso) {
+    sigset_t todas;
+    sigemptyset(&todas);
+    sigprocmask(SIG_SETMASK, &todas, nullptr);
+    for (int s = 1; s < NSIG; ++s) {
+        if (s == SIGKILL || s == SIGSTOP) continue;
+        struct sigaction sa {};
+        sa.sa_handler = SIG_DFL;
+        sigaction(s, &sa, nullptr);
+    }
+    int nulo = ::open("/dev/null", O_RDONLY);
+    if (nulo >= 0 && nulo != 0) {
+        ::dup2(nulo, 0);
+        ::close(nulo);
+    }
+    if (aviso > 3) ::close_range(3, static_cast<unsigned>(aviso) - 1, 0);
+    ::close_range(static_cast<unsigned>(aviso) + 1, ~0U, 0);
+    if (carpeta && ::chdir(carpeta) != 0) {
+        enviar(aviso, 'e', errno);
+        ::_exit(127);
+    }
+    ::execve(programa, argv, envp);
+    enviar(aviso, 'e', errno);
+    ::_exit(127);
+}
+
+Espera espera_de_estado(int estado) {
+    Espera e;
+    e.termino = true;
+    if (WIFEXITED(estado)) e.codigo = WEXITSTATUS(estado);
+    if (WIFSIGNALED(estado)) e.senal = WTERMSIG(estado);
+    return e;
+}
+
+bool es_zombi(Pid pid) {
+    auto stat = leer_archivo(fs::path("/proc") / std::to_string(pid) / "stat");
+    auto cierre = stat.rfind(')');
+    return cierre != std::string::npos && cierre + 2 < stat.size() && stat[cierre + 2] == 'Z';
+}
+
+std::vector<pid_t> hilos_de(Pid pid) {
+    std::vector<pid_t> v;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", ec)) {
+        try {
+            v.push_back(static_cast<pid_t>(std::stol(e.path().filename().string())));
+        } catch (...) {
+        }
+    }
+    return v;
+}
+
+int nice_de(Prioridad p) {
+    switch (p) {
+        case Prioridad::baja: return 19;
+        case Prioridad::bajo_normal: return 10;
+        case Prioridad::normal: return 0;
+        case Prioridad::sobre_normal: return -5;
+        case Prioridad::alta: return -10;
+    }
+    return 0;
+}
+
+class Sistema final : public Procesos {
+public:
+    explicit Sistema(fs::path proc) : proc_(std::move(proc)) {}
+
+    std::vector<Proceso> listar() override {
+        recoger();
+        std::vector<Proceso> v;
+        std::error_code ec;
+        for (auto& e : fs::directory_iterator(proc_, ec)) {
+            auto nombre = e.path().filename().string();
+            if (nombre.empty() || nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+            if (auto p = leer_proceso(e.path(), nombre)) v.push_back(std::move(*p));
+        }
+        std::sort(v.begin(), v.end(), [](const Proceso& a, const Proceso& b) { return a.pid < b.pid; });
+        return v;
+    }
+
+    Resultado<Pid> iniciar(const Orden& orden) override {
+        if (orden.programa.empty()) return fallo("No se ha indicado ningún programa");
+        auto programa = buscar_en_path(orden.programa);
+        if (!programa) return fallo(fmt::format("No se encuentra el programa «{}»", orden.programa.string()));
+        if (orden.carpeta) {
+            std::error_code ec;
+            if (!fs::is_directory(*orden.carpeta, ec))
+                return fallo(fmt::format("La carpeta «{}» no existe", orden.carpeta->string()));
+        }
+        Argumentos a(orden);
+        return orden.separado ? iniciar_separado(*programa, a, orden.carpeta) : iniciar_hijo(*programa, a, orden.carpeta);
+    }
+
+    Espera esperar(Pid pid, std::chrono::milliseconds limite) override {
+        if (!pid_valido(pid)) return Espera{true, {}, {}};
+        if (auto e = recoger_uno(pid)) return *e;
+        bool hijo = es_hijo(pid);
+        Descriptor pidfd(abrir_pidfd(pid));
+        if (pidfd.get() < 0) {
+            if (errno == ESRCH) return recoger_uno(pid).value_or(Espera{true, {}, {}});
+            return esperar_sondeando(pid, limite, hijo);
+        }
+        pollfd p{pidfd.get(), POLLIN, 0};
+        auto ms = static_cast<int>(std::min<std::int64_t>(limite.count(), INT_MAX));
+        int r;
+        do {
+            r = ::poll(&p, 1, ms);
+        } while (r < 0 && errno == EINTR);
+        if (r <= 0) {
+            // A process that is not ours is over once it is a zombie.
+            if (!hijo && es_zombi(pid)) return Espera{true, {}, {}};
+            return Espera{};
+        }
+        if (hijo) {
+            if (auto e = recoger_uno(pid, true)) return *e;
+        }
+        return Espera{true, {}, {}};
+    }
+
+    bool vivo(Pid pid) override {
+        if (!pid_valido(pid)) return false;
+        if (recoger_uno(pid)) return false;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
+        return !es_zombi(pid);
+    }
+
+    Resultado<void> terminar(Pid pid, std::chrono::milliseconds gracia) override {
+        if (!pid_valido(pid) || pid == static_cast<Pid>(::getpid()))
+            return fallo(fmt::format("No se puede terminar el proceso {}", pid));
+        if (!vivo(pid)) return nucleo::hecho();
+        if (::kill(static_cast<pid_t>(pid), SIGTERM) != 0) {
+            if (errno == ESRCH) return nucleo::hecho();
+            return fallo(fmt::format("No se puede terminar el proceso {}: {}", pid, texto_error(errno)));
+        }
+        if (esperar(pid, gracia).termino) return nucleo::hecho();
+        if (::kill(static_cast<pid_t>(pid), SIGKILL) != 0 && errno != ESRCH)
+            return fallo(fmt::format("No se puede terminar el proceso {}: {}", pid, texto_error(errno)));
+        if (esperar(pid, std::chrono::seconds(5)).termino) return nucleo::hecho();
+        return fallo(fmt::format("El proceso {} no ha terminado", pid));
+    }
+
+    Resultado<void> fijar_prioridad(Pid pid, Prioridad p) override {
+        return por_hilo(pid, [&](pid_t tid) { return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice_de(p)); });
+    }
+
+    Resultado<void> fijar_afinidad(Pid pid, std::uint64_t mascara) override {
+        if (mascara == 0) return fallo("La afinidad no puede quedar sin procesadores");
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        for (int i = 0; i < 64; ++i)
+            if (mascara & (std::uint64_t{1} << i)) CPU_SET(i, &cpus);
+        return por_hilo(pid, [&](pid_t tid) { return ::sched_setaffinity(tid, sizeof cpus, &cpus); });
+    }
+
+    Pid actual() override { return static_cast<Pid>(::getpid()); }
+
+    std::optional<fs::path> ejecutable_actual() override { return leer_enlace("/proc/self/exe"); }
+
+private:
+    std::optional<Proceso> leer_proceso(const fs::path& carpeta, const std::string& nombre) {
+        Proceso p;
+        try {
+            p.pid = static_cast<Pid>(std::stoul(nombre));
+        } catch (...) {
+            return std::nullopt;
+        }
+        auto stat = leer_archivo(carpeta / "stat");
+        auto abre = stat.find('('), cierra = stat.rfind(')');
+        if (abre == std::string::npos || cierra == std::string::npos || cierra < abre) return std::nullopt;
+        std::string comm = stat.substr(abre + 1, cierra - abre - 1);
+        std::istringstream resto(stat.substr(cierra + 1));
+        std::string estado;
+        long padre = 0;
+        resto >> estado >> padre;
+        p.padre = padre > 0 ? static_cast<Pid>(padre) : 0;
+
+        auto cmdline = leer_archivo(carpeta / "cmdline");
+        std::vector<std::string> args;
+        std::size_t i = 0;
+        while (i < cmdline.size()) {
+            auto j = cmdline.find('\0', i);
+            if (j == std::string::npos) j = cmdline.size();
+            args.push_back(cmdline.substr(i, j - i));
+            i = j + 1;
+        }
+        p.linea = unir_linea(args);
+        p.ruta = leer_enlace(carpeta / "exe");
+        if (p.ruta) {
+            p.nombre = p.ruta->filename().string();
+        } else if (!args.empty() && !args[0].empty()) {
+            p.nombre = nombre_final(args[0]);
+        } else {
+            p.nombre = comm;
+        }
+        // A Windows program run by Wine is known by its own name and path, as Windows lists it.
+        if (p.ruta && es_cargador_wine(p.nombre) && !args.empty()) {
+            auto programa = nombre_final(args[0]);
+            if (minusculas(programa).ends_with(".exe")) {
+                p.nombre = programa;
+                auto local = ruta_local(args[0]);
+                p.ruta = local ? std::optional<fs::path>(*local) : std::nullopt;
+            }
+        }
+        return p;
+    }
+
+    Resultado<Pid> iniciar_hijo(const fs::path& programa, Argumentos& a, const std::optional<fs::path>& carpeta) {
+        posix_spawn_file_actions_t acciones;
+        posix_spawn_file_actions_init(&acciones);
+        posix_spawnattr_t atributos;
+        posix_spawnattr_init(&atributos);
+        posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
+        if (carpeta) posix_spawn_file_actions_addchdir_np(&acciones, carpeta->c_str());
+        sigset_t vacio, todas;
+        sigemptyset(&vacio);
+        sigfillset(&todas);
+        sigdelset(&todas, SIGKILL);
+        sigdelset(&todas, SIGSTOP);
+        posix_spawnattr_setsigmask(&atributos, &vacio);
+        posix_spawnattr_setsigdefault(&atributos, &todas);
+        posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t pid = 0;
+        int r = ::posix_spawn(&pid, programa.c_str(), &acciones, &atributos, a.argv.data(), a.envp.data());
+        posix_spawn_file_actions_destroy(&acciones);
+        posix_spawnattr_destroy(&atributos);
+        if (r != 0) return fallo(fmt::format("No se puede iniciar «{}»: {}", programa.string(), texto_error(r)));
+        std::lock_guard g(m_);
+        hijos_.insert(static_cast<Pid>(pid));
+        return static_cast<Pid>(pid);
+    }
+
+    // Two forks: the middle process ends at once, so the program is nobody's child here and is
+    // never left a zombie; a pipe brings back its pid, or the error that kept it from starting.
+    Resultado<Pid> iniciar_separado(const fs::path& programa, Argumentos& a, const std::optional<fs::path>& carpeta) {
+        int tubo[2];
+        if (::pipe2(tubo, O_CLOEXEC) != 0)
+            return fallo(fmt::format("No se puede iniciar «{}»: {}", programa.string(), texto_error(errno)));
+        Descriptor lectura(tubo[0]), escritura(tubo[1]);
+        std::string ruta = programa.string();
+        std::string dir = carpeta ? carpeta->string() : std::string();
+        const char* c_dir = carpeta ? dir.c_str() : nullptr;
+        pid_t medio = ::fork();
+        if (medio < 0) return fallo(fmt::format("No se puede iniciar «{}»: {}", ruta, texto_error(errno)));
+        if (medio == 0) {
+            ::close(tubo[0]);
+            ::setsid();
+            pid_t nieto = ::fork();
+            if (nieto < 0) {
+                enviar(tubo[1], 'e', errno);
+                ::_exit(1);
+            }
+            if (nieto == 0) ejecutar_hijo(ruta.c_str(), a.argv.data(), a.envp.data(), c_dir, tubo[1]);
+            enviar(tubo[1], 'p', nieto);
+            ::_exit(0);
+        }
+        escritura.cerrar();
+        int estado = 0;
+        while (::waitpid(medio, &estado, 0) < 0 && errno == EINTR) {
+        }
+        std::string datos;
+        char buf[64];
+        for (;;) {
+            auto n = ::read(lectura.get(), buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            datos.append(buf, static_cast<std::size_t>(n));
+        }
+        std::optional<Pid> pid;
+        std::optional<int> error;
+        for (std::size_t i = 0; i + sizeof(Mensaje) <= datos.size(); i += sizeof(Mensaje)) {
+            Mensaje m;
+            std::memcpy(&m, datos.data() + i, sizeof m);
+            if (m.tipo == 'p') pid = static_cast<Pid>(m.valor);
+            if (m.tipo == 'e') error = m.valor;
+        }
+        if (error) return fallo(fmt::format("No se puede iniciar «{}»: {}", ruta, texto_error(*error)));
+        if (!pid) return fallo(fmt::format("No se puede iniciar «{}»", ruta));
+        return *pid;
+    }
+
+    bool es_hijo(Pid pid) {
+        std::lock_guard g(m_);
+        return hijos_.count(pid) > 0;
+    }
+
+    // Collects the exit of one started program. `bloqueando`: it is known to have ended.
+    std::optional<Espera> recoger_uno(Pid pid, bool bloqueando = false) {
+        std::lock_guard g(m_);
+        if (auto it = terminados_.find(pid); it != terminados_.end()) return it->second;
+        if (!hijos_.count(pid)) return std::nullopt;
+        int estado = 0;
+        pid_t r;
+        do {
+            r = ::waitpid(static_cast<pid_t>(pid), &estado, bloqueando ? 0 : WNOHANG);
+        } while (r < 0 && errno == EINTR);
+        if (r == 0) return std::nullopt;
+        Espera e = r > 0 ? espera_de_estado(estado) : Espera{true, {}, {}};
+        anotar_terminado(pid, e);
+        return e;
+    }
+
+    // Reaps every started program that has ended, so none stays a zombie for long.
+    void recoger() {
+        std::lock_guard g(m_);
+        for (auto it = hijos_.begin(); it != hijos_.end();) {
+            int estado = 0;
+            pid_t r = ::waitpid(static_cast<pid_t>(*it), &estado, WNOHANG);
+            if (r == 0) {
+                ++it;
+                continue;
+            }
+            Pid pid = *it;
+            it = hijos_.erase(it);
+            terminados_[pid] = r > 0 ? espera_de_estado(estado) : Espera{true, {}, {}};
+            orden_terminados_.push_back(pid);
+        }
+        recortar();
+    }
+
+    void anotar_terminado(Pid pid, const Espera& e) {
+        hijos_.erase(pid);
+        terminados_[pid] = e;
+        orden_terminados_.push_back(pid);
+        recortar();
+    }
+
+    void recortar() {
+        while (orden_terminados_.size() > 256) {
+            terminados_.erase(orden_terminados_.front());
+            orden_terminados_.pop_front();
+        }
+    }
+
+    // Without pidfd: look again every few milliseconds until the time runs out.
+    Espera esperar_sondeando(Pid pid, std::chrono::milliseconds limite, bool hijo) {
+        auto fin = nucleo::reloj::monotono() + limite;
+        for (;;) {
+            if (hijo) {
+                if (auto e = recoger_uno(pid)) return *e;
+            } else if ((::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) || es_zombi(pid)) {
+                return Espera{true, {}, {}};
+            }
+            if (nucleo::reloj::monotono() >= fin) return Espera{};
+            nucleo::reloj::dormir(std::chrono::milliseconds(10));
+        }
+    }
+
+    template <class F>
+    Resultado<void> por_hilo(Pid pid, F&& f) {
+        if (!pid_valido(pid)) return fallo(fmt::format("El proceso {} no existe", pid));
+        auto hilos = hilos_de(pid);
+        if (hilos.empty()) return fallo(fmt::format("El proceso {} no existe", pid));
+        int aplicados = 0, error = 0;
+        for (auto tid : hilos) {
+            if (f(tid) == 0) ++aplicados;
+            else if (errno != ESRCH) error = errno;  // a thread that ended meanwhile does not count
+        }
+        if (error == EPERM || error == EACCES)
+            return fallo(fmt::format("No hay permiso para cambiar el proceso {}", pid));
+        if (error == EINVAL) return fallo("Ninguno de esos procesadores está disponible");
+        if (error) return fallo(fmt::format("No se puede cambiar el proceso {}: {}", pid, texto_error(error)));
+        if (aplicados == 0) return fallo(fmt::format("El proceso {} no existe", pid));
+        return nucleo::hecho();
+    }
+
+    fs::path proc_;
+    std::mutex m_;
+    std::set<Pid> hijos_;
+    std::map<Pid, Espera> terminados_;
+    std::deque<Pid> orden_terminados_;
+};
+
+std::mutex cerrojo_instancia;
+std::shared_ptr<Procesos> instalado;
+
+}  // namespace
+
+std::string unir_linea(const std::vector<std::string>& argumentos) {
+    std::string out;
+    for (std::size_t k = 0; k < argumentos.size(); ++k) {
+        const auto& a = argumentos[k];
+        if (k) out += ' ';
+        if (!a.empty() && a.find_first_of(" \t\n\v\"") == std::string::npos) {
+            out += a;
+            continue;
+        }
+        out += '"';
+        std::size_t barras = 0;
+        for (char c : a) {
+            if (c == '\\') {
+                ++barras;
+                continue;
+            }
+            if (c == '"') out.append(barras * 2 + 1, '\\');
+            else out.append(barras, '\\');
+            barras = 0;
+            out += c;
+        }
+        out.append(barras * 2, '\\');
+        out += '"';
+    }
+    return out;
+}
+
+std::shared_ptr<Procesos> procesos_del_sistema(fs::path proc) { return std::make_shared<Sistema>(std::move(proc)); }
+
+Procesos& procesos() {
+    static const auto sistema = procesos_del_sistema();
+    std::lock_guard g(cerrojo_instancia);
+    return instalado ? *instalado : *sistema;
+}
+
+void fijar_procesos(std::shared_ptr<Procesos> p) {
+    std::lock_guard g(cerrojo_instancia);
+    instalado = std::move(p);
+}
+
+}  // namespace plataforma

@@ -1,0 +1,767 @@
+#include "plataforma/registro.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <type_traits>
+
+#include <fmt/core.h>
+
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/rutas.hpp"
+
+namespace plataforma {
+
+namespace {
+
+using nucleo::fallo;
+using nucleo::Resultado;
+
+// Windows compares registry names by their upper-case form; ASCII is what launchers use.
+std::string mayusculas(std::string_view s) {
+    std::string r(s);
+    for (auto& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+bool iguales_sin_caso(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && mayusculas(a) == mayusculas(b);
+}
+
+std::vector<std::string_view> segmentos(std::string_view ruta) {
+    std::vector<std::string_view> v;
+    std::size_t i = 0;
+    while (i <= ruta.size()) {
+        auto j = ruta.find('\\', i);
+        if (j == std::string_view::npos) j = ruta.size();
+        if (j > i) v.push_back(ruta.substr(i, j - i));
+        i = j + 1;
+    }
+    return v;
+}
+
+// UTF-16 code units of a UTF-8 text (what Windows stores for a string value).
+std::size_t unidades_utf16(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        auto c = static_cast<unsigned char>(s[i]);
+        std::size_t largo = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        n += largo == 4 ? 2 : 1;
+        i += largo;
+    }
+    return n;
+}
+
+std::string a_hex(std::string_view bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string r;
+    r.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        r += kHex[b >> 4];
+        r += kHex[b & 0xF];
+    }
+    return r;
+}
+
+std::optional<std::string> de_hex(std::string_view hex) {
+    if (hex.size() % 2) return std::nullopt;
+    auto digito = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string r;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int a = digito(hex[i]), b = digito(hex[i + 1]);
+        if (a < 0 || b < 0) return std::nullopt;
+        r += static_cast<char>(a * 16 + b);
+    }
+    return r;
+}
+
+// ---- the tree ------------------------------------------------------------------------------
+
+struct Nodo {
+    std::string ruta;                // full path as first written, short root
+    std::string nombre;              // last component as first written
+    std::vector<std::string> hijos;  // keys (upper-case full paths) of the subkeys
+    std::vector<Valor> valores;
+};
+
+class Arbol {
+public:
+    Arbol() {
+        for (auto r : {Raiz::hklm, Raiz::hkcu, Raiz::hkcr, Raiz::hku}) {
+            auto n = nombre_raiz(r);
+            nodos_[n] = Nodo{n, n, {}, {}};
+        }
+    }
+
+    const Nodo* buscar(std::string_view ruta) const {
+        auto it = nodos_.find(clave(ruta));
+        return it == nodos_.end() ? nullptr : &it->second;
+    }
+    Nodo* buscar(std::string_view ruta) {
+        auto it = nodos_.find(clave(ruta));
+        return it == nodos_.end() ? nullptr : &it->second;
+    }
+
+    // The node for a full path, creating it and the nodes above it; nothing for an unknown root.
+    Nodo* asegurar(std::string_view ruta) {
+        auto partes = segmentos(ruta);
+        if (partes.empty()) return nullptr;
+        auto raiz = raiz_de_texto(partes[0]);
+        if (!raiz) return nullptr;
+        std::string actual = nombre_raiz(*raiz);
+        for (std::size_t i = 1; i < partes.size(); ++i) {
+            std::string hijo = actual + "\\" + std::string(partes[i]);
+            auto k = mayusculas(hijo);
+            if (!nodos_.count(k)) {
+                const auto& padre_ruta = nodos_.at(mayusculas(actual)).ruta;
+                nodos_[k] = Nodo{padre_ruta + "\\" + std::string(partes[i]), std::string(partes[i]), {}, {}};
+                nodos_.at(mayusculas(actual)).hijos.push_back(k);
+                orden_.push_back(k);
+            }
+            actual = std::move(hijo);
+        }
+        return &nodos_.at(mayusculas(actual));
+    }
+
+    bool borrar(std::string_view ruta) {
+        auto k = clave(ruta);
+        auto it = nodos_.find(k);
+        if (it == nodos_.end()) return false;
+        borrar_nodo(k);
+        auto padre = k.substr(0, k.rfind('\\'));
+        auto p = nodos_.find(padre);
+        if (p != nodos_.end()) std::erase(p->second.hijos, k);
+        return true;
+    }
+
+    std::vector<std::string> nombres_hijos(const Nodo& n) const {
+        std::vector<std::string> v;
+        for (const auto& h : n.hijos) v.push_back(nodos_.at(h).nombre);
+        return v;
+    }
+
+    static Resultado<Arbol> de_json(const Json& j);
+    Json a_json() const;
+
+    static std::string clave(std::string_view ruta) {
+        auto partes = segmentos(ruta);
+        if (partes.empty()) return {};
+        auto raiz = raiz_de_texto(partes[0]);
+        std::string k = raiz ? nombre_raiz(*raiz) : mayusculas(partes[0]);
+        for (std::size_t i = 1; i < partes.size(); ++i) {
+            k += '\\';
+            k += mayusculas(partes[i]);
+        }
+        return k;
+    }
+
+private:
+    void borrar_nodo(const std::string& k) {
+        auto it = nodos_.find(k);
+        if (it == nodos_.end()) return;
+        auto hijos = it->second.hijos;
+        for (const auto& h : hijos) borrar_nodo(h);
+        nodos_.erase(k);
+        std::erase(orden_, k);
+    }
+
+    std::map<std::string, Nodo> nodos_;
+    std::vector<std::string> orden_;  // creation order, for writing back
+};
+
+Resultado<Valor> valor_de_json(const std::string& nombre, const Json& j) {
+    if (j.is_string()) return Valor::sz(nombre, j.get<std::string>());
+    if (!j.is_object() || j.size() != 1)
+        return fallo("se esperaba un texto o un objeto con un solo tipo");
+    const auto& tipo = j.begin().key();
+    const auto& d = j.begin().value();
+    if (tipo == "sz" || tipo == "expand_sz") {
+        if (!d.is_string()) return fallo(fmt::format("{} debe ser un texto", tipo));
+        return tipo == "sz" ? Valor::sz(nombre, d.get<std::string>()) : Valor::expand_sz(nombre, d.get<std::string>());
+    }
+    if (tipo == "multi_sz") {
+        if (!d.is_array()) return fallo("multi_sz debe ser una lista de textos");
+        std::vector<std::string> v;
+        for (const auto& e : d) {
+            if (!e.is_string()) return fallo("multi_sz debe ser una lista de textos");
+            v.push_back(e.get<std::string>());
+        }
+        return Valor::multi_sz(nombre, std::move(v));
+    }
+    if (tipo == "dword" || tipo == "qword") {
+        if (!d.is_number_integer() || (d.is_number_integer() && !d.is_number_unsigned() && d.get<std::int64_t>() < 0))
+            return fallo(fmt::format("{} debe ser un entero no negativo", tipo));
+        auto n = d.get<std::uint64_t>();
+        if (tipo == "dword") {
+            if (n > 0xFFFFFFFFull) return fallo("dword fuera de rango");
+            return Valor::dword(nombre, static_cast<std::uint32_t>(n));
+        }
+        return Valor::qword(nombre, n);
+    }
+    if (tipo == "binary") {
+        if (!d.is_string()) return fallo("binary debe ser un texto hexadecimal");
+        auto b = de_hex(d.get<std::string>());
+        if (!b) return fallo("binary debe ser un texto hexadecimal");
+        return Valor::binario(nombre, std::move(*b));
+    }
+    return fallo(fmt::format("tipo desconocido «{}»", tipo));
+}
+
+Json valor_a_json(const Valor& v) {
+    switch (v.tipo) {
+        case TipoValor::sz: return v.texto;
+        case TipoValor::expand_sz: return Json{{"expand_sz", v.texto}};
+        case TipoValor::multi_sz: return Json{{"multi_sz", v.textos}};
+        case TipoValor::dword: return Json{{"dword", v.numero}};
+        case TipoValor::qword: return Json{{"qword", v.numero}};
+        case TipoValor::binario: return Json{{"binary", a_hex(v.bytes)}};
+    }
+    return v.texto;
+}
+
+Resultado<Arbol> Arbol::de_json(const Json& j) {
+    if (!j.is_object()) return fallo("el registro debe ser un objeto de claves");
+    Arbol a;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const auto& ruta = it.key();
+        auto partes = segmentos(ruta);
+        if (partes.empty() || !raiz_de_texto(partes[0]))
+            return fallo(fmt::format("«{}»: raíz desconocida", ruta));
+        if (!it.value().is_object()) return fallo(fmt::format("«{}»: se esperaba un objeto de valores", ruta));
+        Nodo* n = a.asegurar(ruta);
+        for (auto v = it.value().begin(); v != it.value().end(); ++v) {
+            auto valor = valor_de_json(v.key(), v.value());
+            if (!valor) return fallo(fmt::format("«{}», valor «{}»: {}", ruta, v.key(), valor.mensaje()));
+            for (const auto& otro : n->valores)
+                if (iguales_sin_caso(otro.nombre, v.key()))
+                    return fallo(fmt::format("«{}»: valor «{}» repetido", ruta, v.key()));
+            n->valores.push_back(std::move(*valor));
+        }
+    }
+    return a;
+}
+
+Json Arbol::a_json() const {
+    Json j = Json::object();
+    auto emitir = [&](const Nodo& n, bool raiz) {
+        if (n.valores.empty() && (raiz || !n.hijos.empty())) return;
+        Json vs = Json::object();
+        for (const auto& v : n.valores) vs[v.nombre] = valor_a_json(v);
+        j[n.ruta] = std::move(vs);
+    };
+    for (auto r : {Raiz::hklm, Raiz::hkcu, Raiz::hkcr, Raiz::hku}) emitir(nodos_.at(nombre_raiz(r)), true);
+    for (const auto& k : orden_) emitir(nodos_.at(k), false);
+    return j;
+}
+
+// ---- operations on a tree, shared by every store ---------------------------------------------
+
+int escribir_en(Arbol& a, std::string_view ruta, const Valor& v) {
+    if ((v.tipo == TipoValor::dword && v.numero > 0xFFFFFFFFull)) return error_registro::datos_invalidos;
+    Nodo* n = a.buscar(ruta);
+    if (!n) return error_registro::no_encontrado;
+    for (auto& otro : n->valores) {
+        if (iguales_sin_caso(otro.nombre, v.nombre)) {
+            auto nombre = otro.nombre;  // the stored spelling stays
+            otro = v;
+            otro.nombre = std::move(nombre);
+            return error_registro::ninguno;
+        }
+    }
+    n->valores.push_back(v);
+    return error_registro::ninguno;
+}
+
+int borrar_valor_en(Arbol& a, std::string_view ruta, std::string_view nombre) {
+    Nodo* n = a.buscar(ruta);
+    if (!n) return error_registro::no_encontrado;
+    auto it = std::find_if(n->valores.begin(), n->valores.end(),
+                           [&](const Valor& v) { return iguales_sin_caso(v.nombre, nombre); });
+    if (it == n->valores.end()) return error_registro::no_encontrado;
+    n->valores.erase(it);
+    return error_registro::ninguno;
+}
+
+int borrar_arbol_en(Arbol& a, std::string_view ruta) {
+    if (segmentos(ruta).size() < 2) return error_registro::acceso_denegado;  // a hive itself
+    return a.borrar(ruta) ? error_registro::ninguno : error_registro::no_encontrado;
+}
+
+void ordenar_como_windows(std::vector<std::string>& nombres) {
+    std::stable_sort(nombres.begin(), nombres.end(),
+                     [](const std::string& x, const std::string& y) { return mayusculas(x) < mayusculas(y); });
+}
+
+// Several trees seen as one: the first that has a key or value answers for it. Subkeys are the
+// union of every tree's.
+struct Capas {
+    std::vector<const Arbol*> arboles;
+
+    bool existe(std::string_view ruta) const {
+        for (auto* a : arboles)
+            if (a->buscar(ruta)) return true;
+        return false;
+    }
+    std::vector<std::string> subclaves(std::string_view ruta) const {
+        std::vector<std::string> v;
+        for (auto* a : arboles) {
+            const Nodo* n = a->buscar(ruta);
+            if (!n) continue;
+            for (auto& nombre : a->nombres_hijos(*n)) {
+                bool ya = std::any_of(v.begin(), v.end(), [&](const std::string& x) { return iguales_sin_caso(x, nombre); });
+                if (!ya) v.push_back(std::move(nombre));
+            }
+        }
+        ordenar_como_windows(v);
+        return v;
+    }
+    std::vector<Valor> valores(std::string_view ruta) const {
+        std::vector<Valor> v;
+        for (auto* a : arboles) {
+            const Nodo* n = a->buscar(ruta);
+            if (!n) continue;
+            for (const auto& valor : n->valores) {
+                bool ya = std::any_of(v.begin(), v.end(), [&](const Valor& x) { return iguales_sin_caso(x.nombre, valor.nombre); });
+                if (!ya) v.push_back(valor);
+            }
+        }
+        return v;
+    }
+    std::optional<Valor> valor(std::string_view ruta, std::string_view nombre) const {
+        for (auto* a : arboles) {
+            const Nodo* n = a->buscar(ruta);
+            if (!n) continue;
+            for (const auto& v : n->valores)
+                if (iguales_sin_caso(v.nombre, nombre)) return v;
+        }
+        return std::nullopt;
+    }
+};
+
+// ---- a registry in memory (fixtures) -------------------------------------------------------
+
+class EnMemoria final : public Registro {
+public:
+    explicit EnMemoria(Arbol a) : arbol_(std::move(a)) {}
+
+    bool existe(std::string_view ruta) const override { return capas([&](const Capas& c) { return c.existe(ruta); }); }
+    std::vector<std::string> subclaves(std::string_view ruta) const override {
+        return capas([&](const Capas& c) { return c.subclaves(ruta); });
+    }
+    std::vector<Valor> valores(std::string_view ruta) const override {
+        return capas([&](const Capas& c) { return c.valores(ruta); });
+    }
+    std::optional<Valor> valor(std::string_view ruta, std::string_view nombre) const override {
+        return capas([&](const Capas& c) { return c.valor(ruta, nombre); });
+    }
+    int crear(std::string_view ruta) override {
+        std::lock_guard g(m_);
+        return arbol_.asegurar(ruta) ? error_registro::ninguno : error_registro::no_encontrado;
+    }
+    int escribir(std::string_view ruta, const Valor& v) override {
+        std::lock_guard g(m_);
+        return escribir_en(arbol_, ruta, v);
+    }
+    int borrar_valor(std::string_view ruta, std::string_view nombre) override {
+        std::lock_guard g(m_);
+        return borrar_valor_en(arbol_, ruta, nombre);
+    }
+    int borrar_arbol(std::string_view ruta) override {
+        std::lock_guard g(m_);
+        return borrar_arbol_en(arbol_, ruta);
+    }
+
+private:
+    template <class F>
+    std::invoke_result_t<F, const Capas&> capas(F&& f) const {
+        std::lock_guard g(m_);
+        return f(Capas{{&arbol_}});
+    }
+    mutable std::mutex m_;
+    Arbol arbol_;
+};
+
+// ---- the host's stand-in -------------------------------------------------------------------
+
+constexpr const char* kArchivo = "registro.json";
+
+struct Firma {
+    fs::path ruta;
+    bool presente = false;
+    std::int64_t mtime_ns = 0;
+    std::int64_t tamano = 0;
+    bool operator==(const Firma&) const = default;
+};
+
+Firma firma_de(const fs::path& ruta) {
+    Firma f;
+    f.ruta = ruta;
+    struct stat st;
+    if (::stat(ruta.c_str(), &st) == 0) {
+        f.presente = true;
+        f.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        f.tamano = st.st_size;
+    }
+    return f;
+}
+
+// The Linux Steam client's folder, links resolved so it compares equal to the library paths
+// that Steam itself writes.
+std::optional<fs::path> carpeta_steam_linux() {
+    auto casa = entorno().carpeta(Carpeta::perfil);
+    if (!casa || casa->empty()) return std::nullopt;
+    for (const char* sub : {".steam/steam", ".local/share/Steam"}) {
+        std::error_code ec;
+        fs::path p = *casa / sub;
+        if (!fs::is_directory(p, ec)) continue;
+        auto c = fs::canonical(p, ec);
+        return ec ? p : c;
+    }
+    return std::nullopt;
+}
+
+Arbol respuestas_steam() {
+    Arbol a;
+    auto s = carpeta_steam_linux();
+    if (!s) return a;
+    auto texto = s->string();
+    a.asegurar("HKCU\\Software\\Valve\\Steam")->valores.push_back(Valor::sz("SteamPath", texto));
+    a.asegurar("HKLM\\SOFTWARE\\Valve\\Steam")->valores.push_back(Valor::sz("InstallPath", texto));
+    a.asegurar("HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam")->valores.push_back(Valor::sz("InstallPath", texto));
+    return a;
+}
+
+class Sistema final : public Registro {
+public:
+    bool existe(std::string_view ruta) const override { return leer([&](const Capas& c) { return c.existe(ruta); }); }
+    std::vector<std::string> subclaves(std::string_view ruta) const override {
+        return leer([&](const Capas& c) { return c.subclaves(ruta); });
+    }
+    std::vector<Valor> valores(std::string_view ruta) const override {
+        return leer([&](const Capas& c) { return c.valores(ruta); });
+    }
+    std::optional<Valor> valor(std::string_view ruta, std::string_view nombre) const override {
+        return leer([&](const Capas& c) { return c.valor(ruta, nombre); });
+    }
+
+    int crear(std::string_view ruta) override {
+        return cambiar([&](Arbol& a, const Arbol&) {
+            return a.asegurar(ruta) ? error_registro::ninguno : error_registro::no_encontrado;
+        });
+    }
+    int escribir(std::string_view ruta, const Valor& v) override {
+        return cambiar([&](Arbol& a, const Arbol& steam) {
+            // A key that exists only as a Steam answer is made real in the file on first write.
+            if (!a.buscar(ruta) && steam.buscar(ruta)) a.asegurar(ruta);
+            return escribir_en(a, ruta, v);
+        });
+    }
+    int borrar_valor(std::string_view ruta, std::string_view nombre) override {
+        return cambiar([&](Arbol& a, const Arbol&) { return borrar_valor_en(a, ruta, nombre); });
+    }
+    int borrar_arbol(std::string_view ruta) override {
+        return cambiar([&](Arbol& a, const Arbol&) { return borrar_arbol_en(a, ruta); });
+    }
+
+private:
+    // The file's tree, re-read when the file changed since the last look.
+    std::shared_ptr<const Arbol> archivo() const {
+        auto ruta = nucleo::ruta_datos(kArchivo);
+        if (!ruta) return std::make_shared<const Arbol>();
+        std::lock_guard g(m_);
+        auto f = firma_de(*ruta);
+        if (cargado_ && f == firma_) return cargado_;
+        cargado_ = std::make_shared<const Arbol>(cargar(*ruta));
+        firma_ = firma_de(*ruta);  // a damaged file has been moved aside by now
+        return cargado_;
+    }
+
+    static Arbol cargar(const fs::path& ruta) {
+        Json j;
+        if (nucleo::cargar_json(ruta, j) != nucleo::Carga::leido) return Arbol{};
+        auto a = Arbol::de_json(j);
+        if (!a) {
+            nucleo::apartar_danado(ruta, a.mensaje());
+            return Arbol{};
+        }
+        return std::move(*a);
+    }
+
+    template <class F>
+    std::invoke_result_t<F, const Capas&> leer(F&& f) const {
+        auto a = archivo();
+        auto steam = respuestas_steam();
+        return f(Capas{{a.get(), &steam}});
+    }
+
+    template <class F>
+    int cambiar(F&& f) {
+        auto ruta = nucleo::ruta_datos(kArchivo);
+        if (!ruta) return error_registro::escritura;
+        std::lock_guard archivo_g(nucleo::cerrojo_archivo(*ruta));
+        Arbol a = *archivo();
+        auto steam = respuestas_steam();
+        int r = f(a, steam);
+        if (r != error_registro::ninguno) return r;
+        if (!nucleo::guardar_json(*ruta, a.a_json())) return error_registro::escritura;
+        std::lock_guard g(m_);
+        cargado_ = std::make_shared<const Arbol>(std::move(a));
+        firma_ = firma_de(*ruta);
+        return r;
+    }
+
+    mutable std::mutex m_;
+    mutable std::shared_ptr<const Arbol> cargado_;
+    mutable Firma firma_;
+};
+
+std::mutex cerrojo_instancia;
+std::shared_ptr<Registro> instalado;
+
+std::shared_ptr<Registro> del_sistema_unico() {
+    static const auto sistema = registro_del_sistema();
+    return sistema;
+}
+
+}  // namespace
+
+// ---- values --------------------------------------------------------------------------------
+
+Valor Valor::sz(std::string nombre, std::string texto) {
+    Valor v;
+    v.nombre = std::move(nombre);
+    v.tipo = TipoValor::sz;
+    v.texto = std::move(texto);
+    return v;
+}
+Valor Valor::expand_sz(std::string nombre, std::string texto) {
+    auto v = sz(std::move(nombre), std::move(texto));
+    v.tipo = TipoValor::expand_sz;
+    return v;
+}
+Valor Valor::multi_sz(std::string nombre, std::vector<std::string> textos) {
+    Valor v;
+    v.nombre = std::move(nombre);
+    v.tipo = TipoValor::multi_sz;
+    v.textos = std::move(textos);
+    return v;
+}
+Valor Valor::dword(std::string nombre, std::uint32_t numero) {
+    Valor v;
+    v.nombre = std::move(nombre);
+    v.tipo = TipoValor::dword;
+    v.numero = numero;
+    return v;
+}
+Valor Valor::qword(std::string nombre, std::uint64_t numero) {
+    auto v = dword(std::move(nombre), 0);
+    v.tipo = TipoValor::qword;
+    v.numero = numero;
+    return v;
+}
+Valor Valor::binario(std::string nombre, std::string bytes) {
+    Valor v;
+    v.nombre = std::move(nombre);
+    v.tipo = TipoValor::binario;
+    v.bytes = std::move(bytes);
+    return v;
+}
+
+std::size_t Valor::tamano_datos() const {
+    switch (tipo) {
+        case TipoValor::sz:
+        case TipoValor::expand_sz: return (unidades_utf16(texto) + 1) * 2;
+        case TipoValor::multi_sz: {
+            std::size_t n = 1;
+            for (const auto& t : textos) n += unidades_utf16(t) + 1;
+            return n * 2;
+        }
+        case TipoValor::dword: return 4;
+        case TipoValor::qword: return 8;
+        case TipoValor::binario: return bytes.size();
+    }
+    return 0;
+}
+
+bool operator==(const Valor& a, const Valor& b) {
+    return a.nombre == b.nombre && a.tipo == b.tipo && a.texto == b.texto && a.textos == b.textos &&
+           a.numero == b.numero && a.bytes == b.bytes;
+}
+
+// ---- paths ---------------------------------------------------------------------------------
+
+std::string nombre_raiz(Raiz raiz) {
+    switch (raiz) {
+        case Raiz::hklm: return "HKLM";
+        case Raiz::hkcu: return "HKCU";
+        case Raiz::hkcr: return "HKCR";
+        case Raiz::hku: return "HKU";
+    }
+    return {};
+}
+
+std::optional<Raiz> raiz_de_texto(std::string_view texto) {
+    auto t = mayusculas(texto);
+    if (t == "HKLM" || t == "HKEY_LOCAL_MACHINE") return Raiz::hklm;
+    if (t == "HKCU" || t == "HKEY_CURRENT_USER") return Raiz::hkcu;
+    if (t == "HKCR" || t == "HKEY_CLASSES_ROOT") return Raiz::hkcr;
+    if (t == "HKU" || t == "HKEY_USERS") return Raiz::hku;
+    return std::nullopt;
+}
+
+std::optional<std::pair<Raiz, std::string>> partir_ruta(std::string_view completa) {
+    auto corte = completa.find('\\');
+    auto raiz = raiz_de_texto(completa.substr(0, corte));
+    if (!raiz) return std::nullopt;
+    std::string resto = corte == std::string_view::npos ? std::string() : std::string(completa.substr(corte + 1));
+    return std::make_pair(*raiz, std::move(resto));
+}
+
+std::string ruta_en_vista(Raiz raiz, std::string_view ruta, Vista vista) {
+    auto partes = segmentos(ruta);
+    std::string r = nombre_raiz(raiz);
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        r += '\\';
+        r += partes[i];
+        bool redirigir = raiz == Raiz::hklm && vista == Vista::v32 && i == 0 && iguales_sin_caso(partes[0], "SOFTWARE") &&
+                         !(partes.size() > 1 && iguales_sin_caso(partes[1], "WOW6432Node"));
+        if (redirigir) r += "\\WOW6432Node";
+    }
+    return r;
+}
+
+// ---- keys ----------------------------------------------------------------------------------
+
+std::optional<Valor> Registro::valor(std::string_view ruta, std::string_view nombre) const {
+    for (auto& v : valores(ruta))
+        if (iguales_sin_caso(v.nombre, nombre)) return v;
+    return std::nullopt;
+}
+
+Clave Registro::abrir(Raiz raiz, std::string_view ruta, Vista vista, Acceso acceso) {
+    Clave c;
+    c.registro_ = shared_from_this();
+    c.raiz_ = raiz;
+    c.logica_ = std::string(ruta);
+    c.ruta_ = ruta_en_vista(raiz, ruta, vista);
+    c.vista_ = vista;
+    c.acceso_ = acceso;
+    c.error_ = existe(c.ruta_) ? error_registro::ninguno : error_registro::no_encontrado;
+    return c;
+}
+
+Clave Registro::crear_clave(Raiz raiz, std::string_view ruta, Vista vista) {
+    int e = crear(ruta_en_vista(raiz, ruta, vista));
+    if (e != error_registro::ninguno) {
+        Clave c;
+        c.error_ = e;
+        return c;
+    }
+    return abrir(raiz, ruta, vista, Acceso::escritura);
+}
+
+int Registro::borrar_clave(Raiz raiz, std::string_view ruta, Vista vista) {
+    return borrar_arbol(ruta_en_vista(raiz, ruta, vista));
+}
+
+std::optional<Valor> Clave::valor(std::string_view nombre) const {
+    if (!*this) return std::nullopt;
+    return registro_->valor(ruta_, nombre);
+}
+
+std::optional<std::string> Clave::texto(std::string_view nombre, Expansion e) const {
+    auto v = valor(nombre);
+    if (!v) return std::nullopt;
+    if (v->tipo == TipoValor::sz) return v->texto;
+    if (v->tipo == TipoValor::expand_sz) return e == Expansion::si ? expandir_variables(v->texto) : v->texto;
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> Clave::numero(std::string_view nombre) const {
+    auto v = valor(nombre);
+    if (!v || (v->tipo != TipoValor::dword && v->tipo != TipoValor::qword)) return std::nullopt;
+    return v->numero;
+}
+
+std::optional<std::string> Clave::binario(std::string_view nombre) const {
+    auto v = valor(nombre);
+    if (!v || v->tipo != TipoValor::binario) return std::nullopt;
+    return v->bytes;
+}
+
+std::optional<std::vector<std::string>> Clave::lista(std::string_view nombre) const {
+    auto v = valor(nombre);
+    if (!v || v->tipo != TipoValor::multi_sz) return std::nullopt;
+    return v->textos;
+}
+
+std::vector<std::string> Clave::subclaves() const {
+    if (!*this) return {};
+    return registro_->subclaves(ruta_);
+}
+
+std::vector<Valor> Clave::valores() const {
+    if (!*this) return {};
+    return registro_->valores(ruta_);
+}
+
+Clave Clave::abrir(std::string_view subruta, Acceso acceso) const {
+    if (!*this) return *this;
+    std::string ruta = logica_;
+    if (!ruta.empty() && !subruta.empty()) ruta += '\\';
+    ruta += subruta;
+    return registro_->abrir(raiz_, ruta, vista_, acceso);
+}
+
+int Clave::escribir(const Valor& v) const {
+    if (!*this) return error_;
+    if (acceso_ != Acceso::escritura) return error_registro::acceso_denegado;
+    return registro_->escribir(ruta_, v);
+}
+
+int Clave::borrar_valor(std::string_view nombre) const {
+    if (!*this) return error_;
+    if (acceso_ != Acceso::escritura) return error_registro::acceso_denegado;
+    return registro_->borrar_valor(ruta_, nombre);
+}
+
+// ---- instances -----------------------------------------------------------------------------
+
+std::shared_ptr<Registro> registro_del_sistema() { return std::make_shared<Sistema>(); }
+
+nucleo::Resultado<std::shared_ptr<Registro>> registro_en_memoria(const Json& contenido) {
+    auto a = Arbol::de_json(contenido);
+    if (!a) return a.error();
+    return std::shared_ptr<Registro>(std::make_shared<EnMemoria>(std::move(*a)));
+}
+
+nucleo::Resultado<std::shared_ptr<Registro>> registro_de_texto(std::string_view texto) {
+    auto j = nucleo::json::analizar(texto);
+    if (!j) return j.error();
+    return registro_en_memoria(*j);
+}
+
+std::shared_ptr<Registro> registro_compartido() {
+    std::lock_guard g(cerrojo_instancia);
+    return instalado ? instalado : del_sistema_unico();
+}
+
+Registro& registro() { return *registro_compartido(); }
+
+void fijar_registro(std::shared_ptr<Registro> r) {
+    std::lock_guard g(cerrojo_instancia);
+    instalado = std::move(r);
+}
+
+}  // namespace plataforma

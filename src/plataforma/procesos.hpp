@@ -1,0 +1,76 @@
+#pragma once
+// Processes: the running list, starting a program (never through a shell), bounded waits,
+// ending, priority and processor affinity. On this host the list comes from /proc.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nucleo/resultado.hpp"
+
+namespace plataforma {
+
+namespace fs = std::filesystem;
+
+using Pid = std::uint32_t;
+
+struct Proceso {
+    Pid pid = 0;
+    Pid padre = 0;
+    std::string nombre;             // the executable's file name, as Windows lists it ("game.exe")
+    std::optional<fs::path> ruta;   // the executable's full path, when it can be read
+    std::string linea;              // the command line, arguments quoted where they need it
+};
+
+struct Orden {
+    fs::path programa;  // a path, or a bare name looked up in PATH
+    std::vector<std::string> argumentos;
+    std::optional<fs::path> carpeta;  // working folder; the caller's when not given
+    // Detached: the program outlives this process and is never waited for (nor left a zombie).
+    bool separado = false;
+};
+
+struct Espera {
+    bool termino = false;           // false: still running when the time ran out
+    std::optional<int> codigo;      // exit code, known for the programs this process started
+    std::optional<int> senal;       // the signal that ended it, when one did
+};
+
+// The priority names of the launch options, as the Windows priority classes.
+enum class Prioridad { baja, bajo_normal, normal, sobre_normal, alta };
+
+class Procesos {
+public:
+    virtual ~Procesos() = default;
+
+    virtual std::vector<Proceso> listar() = 0;
+    // The new process's id; fails with a sentence when the program cannot be started.
+    virtual nucleo::Resultado<Pid> iniciar(const Orden& orden) = 0;
+    // Waits at most `limite` for the process to end.
+    virtual Espera esperar(Pid pid, std::chrono::milliseconds limite) = 0;
+    virtual bool vivo(Pid pid) = 0;
+    // Asks the process to end, and forces it when it has not ended within `gracia`.
+    virtual nucleo::Resultado<void> terminar(Pid pid, std::chrono::milliseconds gracia) = 0;
+    // Both apply to every thread of the process, as the Windows calls do.
+    virtual nucleo::Resultado<void> fijar_prioridad(Pid pid, Prioridad p) = 0;
+    virtual nucleo::Resultado<void> fijar_afinidad(Pid pid, std::uint64_t mascara) = 0;
+    virtual Pid actual() = 0;
+    virtual std::optional<fs::path> ejecutable_actual() = 0;
+};
+
+// The process-wide instance; tests install a fake process table.
+Procesos& procesos();
+void fijar_procesos(std::shared_ptr<Procesos> p);  // nullptr: back to the host's
+
+// The host's processes; `proc` is where the process list is read from.
+std::shared_ptr<Procesos> procesos_del_sistema(fs::path proc = "/proc");
+
+// A command line as Windows programs expect it: arguments joined by blanks, an argument with a
+// blank, a tab or a quote (or an empty one) put in quotes with its quotes and the backslashes
+// before them escaped.
+std::string unir_linea(const std::vector<std::string>& argumentos);
+
+}  // namespace plataforma

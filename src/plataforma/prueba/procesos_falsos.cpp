@@ -1,0 +1,147 @@
+#include "plataforma/prueba/procesos_falsos.hpp"
+
+#include <signal.h>
+
+#include <fmt/core.h>
+
+namespace plataforma::prueba {
+
+void ProcesosFalsos::agregar(Proceso p) {
+    std::lock_guard g(m_);
+    auto pid = p.pid;
+    tabla_[pid] = Entrada{std::move(p), std::nullopt, std::nullopt, std::nullopt};
+}
+
+void ProcesosFalsos::finalizar(Pid pid, int codigo) {
+    {
+        std::lock_guard g(m_);
+        auto it = tabla_.find(pid);
+        if (it == tabla_.end() || it->second.fin) return;
+        it->second.fin = Espera{true, codigo, std::nullopt};
+    }
+    cv_.notify_all();
+}
+
+std::vector<Orden> ProcesosFalsos::iniciados() const {
+    std::lock_guard g(m_);
+    return iniciados_;
+}
+
+std::vector<Pid> ProcesosFalsos::terminaciones() const {
+    std::lock_guard g(m_);
+    return terminaciones_;
+}
+
+std::optional<Prioridad> ProcesosFalsos::prioridad(Pid pid) const {
+    std::lock_guard g(m_);
+    auto it = tabla_.find(pid);
+    return it == tabla_.end() ? std::nullopt : it->second.prioridad;
+}
+
+std::optional<std::uint64_t> ProcesosFalsos::afinidad(Pid pid) const {
+    std::lock_guard g(m_);
+    auto it = tabla_.find(pid);
+    return it == tabla_.end() ? std::nullopt : it->second.afinidad;
+}
+
+void ProcesosFalsos::fallar_al_iniciar(std::optional<std::string> mensaje) {
+    std::lock_guard g(m_);
+    fallo_iniciar_ = std::move(mensaje);
+}
+
+void ProcesosFalsos::fijar_actual(Pid pid, std::optional<fs::path> ejecutable) {
+    std::lock_guard g(m_);
+    actual_ = pid;
+    ejecutable_ = std::move(ejecutable);
+}
+
+void ProcesosFalsos::fijar_siguiente_pid(Pid pid) {
+    std::lock_guard g(m_);
+    siguiente_ = pid;
+}
+
+std::vector<Proceso> ProcesosFalsos::listar() {
+    std::lock_guard g(m_);
+    std::vector<Proceso> v;
+    for (const auto& [pid, e] : tabla_)
+        if (!e.fin) v.push_back(e.proceso);
+    return v;
+}
+
+nucleo::Resultado<Pid> ProcesosFalsos::iniciar(const Orden& orden) {
+    std::lock_guard g(m_);
+    iniciados_.push_back(orden);
+    if (fallo_iniciar_) return nucleo::fallo(*fallo_iniciar_);
+    if (orden.programa.empty()) return nucleo::fallo("No se ha indicado ningún programa");
+    while (tabla_.count(siguiente_)) ++siguiente_;
+    Proceso p;
+    p.pid = siguiente_++;
+    p.padre = actual_;
+    p.nombre = orden.programa.filename().string();
+    p.ruta = orden.programa;
+    std::vector<std::string> args{orden.programa.string()};
+    args.insert(args.end(), orden.argumentos.begin(), orden.argumentos.end());
+    p.linea = unir_linea(args);
+    auto pid = p.pid;
+    tabla_[pid] = Entrada{std::move(p), std::nullopt, std::nullopt, std::nullopt};
+    return pid;
+}
+
+Espera ProcesosFalsos::esperar(Pid pid, std::chrono::milliseconds limite) {
+    std::unique_lock l(m_);
+    auto terminado = [&] {
+        auto it = tabla_.find(pid);
+        return it == tabla_.end() || it->second.fin.has_value();
+    };
+    if (!cv_.wait_for(l, limite, terminado)) return Espera{};
+    auto it = tabla_.find(pid);
+    if (it == tabla_.end()) return Espera{true, std::nullopt, std::nullopt};
+    return *it->second.fin;
+}
+
+bool ProcesosFalsos::vivo(Pid pid) {
+    std::lock_guard g(m_);
+    auto it = tabla_.find(pid);
+    return it != tabla_.end() && !it->second.fin;
+}
+
+nucleo::Resultado<void> ProcesosFalsos::terminar(Pid pid, std::chrono::milliseconds) {
+    {
+        std::lock_guard g(m_);
+        if (pid == actual_) return nucleo::fallo(fmt::format("No se puede terminar el proceso {}", pid));
+        terminaciones_.push_back(pid);
+        auto it = tabla_.find(pid);
+        if (it != tabla_.end() && !it->second.fin) it->second.fin = Espera{true, std::nullopt, SIGTERM};
+    }
+    cv_.notify_all();
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> ProcesosFalsos::fijar_prioridad(Pid pid, Prioridad p) {
+    std::lock_guard g(m_);
+    auto it = tabla_.find(pid);
+    if (it == tabla_.end() || it->second.fin) return nucleo::fallo(fmt::format("El proceso {} no existe", pid));
+    it->second.prioridad = p;
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> ProcesosFalsos::fijar_afinidad(Pid pid, std::uint64_t mascara) {
+    std::lock_guard g(m_);
+    if (mascara == 0) return nucleo::fallo("La afinidad no puede quedar sin procesadores");
+    auto it = tabla_.find(pid);
+    if (it == tabla_.end() || it->second.fin) return nucleo::fallo(fmt::format("El proceso {} no existe", pid));
+    it->second.afinidad = mascara;
+    return nucleo::hecho();
+}
+
+Pid ProcesosFalsos::actual() {
+    std::lock_guard g(m_);
+    return actual_;
+}
+
+std::optional<fs::path> ProcesosFalsos::ejecutable_actual() {
+    std::lock_guard g(m_);
+    return ejecutable_;
+}
+
+}  // namespace plataforma::prueba

@@ -1,0 +1,62 @@
+#pragma once
+// A fake process table: the processes a test puts in it, and a record of what was asked of it.
+// Nothing is ever started or signalled.
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plataforma/procesos.hpp"
+
+namespace plataforma::prueba {
+
+class ProcesosFalsos final : public Procesos {
+public:
+    // Adds (or replaces) a running process.
+    void agregar(Proceso p);
+    // The process ends by itself with that exit code (waits in progress see it).
+    void finalizar(Pid pid, int codigo = 0);
+
+    // What was asked.
+    std::vector<Orden> iniciados() const;
+    std::vector<Pid> terminaciones() const;
+    std::optional<Prioridad> prioridad(Pid pid) const;
+    std::optional<std::uint64_t> afinidad(Pid pid) const;
+
+    // Behaviour the test chooses.
+    void fallar_al_iniciar(std::optional<std::string> mensaje);
+    void fijar_actual(Pid pid, std::optional<fs::path> ejecutable);
+    void fijar_siguiente_pid(Pid pid);
+
+    std::vector<Proceso> listar() override;
+    nucleo::Resultado<Pid> iniciar(const Orden& orden) override;
+    // Waits (bounded) until the test ends the process; answers at once when it has ended.
+    Espera esperar(Pid pid, std::chrono::milliseconds limite) override;
+    bool vivo(Pid pid) override;
+    nucleo::Resultado<void> terminar(Pid pid, std::chrono::milliseconds gracia) override;
+    nucleo::Resultado<void> fijar_prioridad(Pid pid, Prioridad p) override;
+    nucleo::Resultado<void> fijar_afinidad(Pid pid, std::uint64_t mascara) override;
+    Pid actual() override;
+    std::optional<fs::path> ejecutable_actual() override;
+
+private:
+    struct Entrada {
+        Proceso proceso;
+        std::optional<Espera> fin;
+        std::optional<Prioridad> prioridad;
+        std::optional<std::uint64_t> afinidad;
+    };
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    std::map<Pid, Entrada> tabla_;
+    std::vector<Orden> iniciados_;
+    std::vector<Pid> terminaciones_;
+    std::optional<std::string> fallo_iniciar_;
+    Pid siguiente_ = 20000;
+    Pid actual_ = 4000;
+    std::optional<fs::path> ejecutable_;
+};
+
+}  // namespace plataforma::prueba

@@ -1,0 +1,278 @@
+#include "plataforma/procesos.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "apoyo/temporal.hpp"
+#include "plataforma/prueba/maquina.hpp"
+
+namespace {
+
+using namespace plataforma;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+constexpr auto kLimite = seconds(20);  // a bound only: every wait ends as soon as its condition holds
+
+Orden orden(fs::path programa, std::vector<std::string> args = {}, bool separado = false) {
+    Orden o;
+    o.programa = std::move(programa);
+    o.argumentos = std::move(args);
+    o.separado = separado;
+    return o;
+}
+
+// A FIFO the child writes one line to once it is ready; read with a bounded wait, no sleeping.
+class Aviso {
+public:
+    explicit Aviso(const fs::path& ruta) : ruta_(ruta) {
+        if (::mkfifo(ruta.c_str(), 0600) != 0) throw std::runtime_error("mkfifo");
+        fd_ = ::open(ruta.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    ~Aviso() { ::close(fd_); }
+    std::string esperar() {
+        std::string leido;
+        auto fin = std::chrono::steady_clock::now() + kLimite;
+        while (leido.find('\n') == std::string::npos && std::chrono::steady_clock::now() < fin) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0) continue;
+            char buf[64];
+            auto n = ::read(fd_, buf, sizeof buf);
+            if (n > 0) leido.append(buf, static_cast<std::size_t>(n));
+        }
+        return leido;
+    }
+
+private:
+    fs::path ruta_;
+    int fd_ = -1;
+};
+
+TEST(ProcesosSistema, la_lista_tiene_este_proceso_con_su_nombre) {
+    auto p = procesos_del_sistema();
+    auto lista = p->listar();
+    auto yo = std::find_if(lista.begin(), lista.end(), [](const Proceso& x) { return x.pid == static_cast<Pid>(::getpid()); });
+    ASSERT_NE(yo, lista.end());
+    EXPECT_EQ(yo->nombre, "test_plataforma");
+    EXPECT_EQ(yo->ruta, p->ejecutable_actual());
+    EXPECT_EQ(yo->padre, static_cast<Pid>(::getppid()));
+    EXPECT_NE(yo->linea.find("test_plataforma"), std::string::npos);
+    EXPECT_EQ(p->actual(), static_cast<Pid>(::getpid()));
+}
+
+TEST(ProcesosSistema, iniciar_y_esperar_el_codigo_de_salida) {
+    auto p = procesos_del_sistema();
+    struct Caso {
+        Orden orden;
+        int codigo;
+    };
+    const Caso casos[] = {
+        {orden("/bin/true"), 0},
+        {orden("true"), 0},  // looked up in PATH
+        {orden("/bin/sh", {"-c", "exit 3"}), 3},
+    };
+    for (const auto& k : casos) {
+        auto pid = p->iniciar(k.orden);
+        ASSERT_TRUE(pid) << pid.mensaje();
+        auto e = p->esperar(*pid, kLimite);
+        EXPECT_TRUE(e.termino);
+        EXPECT_EQ(e.codigo, k.codigo) << k.orden.programa;
+        EXPECT_FALSE(p->vivo(*pid));
+        // The exit stays known for a later wait.
+        EXPECT_EQ(p->esperar(*pid, milliseconds(0)).codigo, k.codigo);
+    }
+}
+
+TEST(ProcesosSistema, los_argumentos_llegan_tal_cual_sin_shell) {
+    apoyo::CarpetaTemporal t;
+    auto p = procesos_del_sistema();
+    auto salida = t / "args";
+    Orden o = orden("/bin/sh", {"-c", "printf '%s\\n' \"$@\" > \"$0\"", salida.string(), "a b", "$(touch x)", ";", "*"});
+    o.carpeta = t.ruta();
+    auto pid = p->iniciar(o);
+    ASSERT_TRUE(pid) << pid.mensaje();
+    ASSERT_EQ(p->esperar(*pid, kLimite).codigo, 0);
+    EXPECT_EQ(apoyo::leer(salida), "a b\n$(touch x)\n;\n*\n");
+    EXPECT_FALSE(fs::exists(t / "x"));
+}
+
+TEST(ProcesosSistema, carpeta_de_trabajo_y_entrada_vacia) {
+    apoyo::CarpetaTemporal t;
+    auto p = procesos_del_sistema();
+    Orden o = orden("/bin/sh", {"-c", "pwd > donde; cat > entrada"});
+    o.carpeta = t.ruta();
+    auto pid = p->iniciar(o);
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(p->esperar(*pid, kLimite).codigo, 0);
+    EXPECT_EQ(apoyo::leer(t / "donde"), fs::canonical(t.ruta()).string() + "\n");
+    EXPECT_EQ(apoyo::leer(t / "entrada"), "");
+}
+
+TEST(ProcesosSistema, lo_que_no_se_puede_iniciar_dice_por_que) {
+    apoyo::CarpetaTemporal t;
+    apoyo::escribir(t / "sin_permiso", "#!/bin/sh\n");
+    ::chmod((t / "sin_permiso").c_str(), 0644);
+    auto p = procesos_del_sistema();
+    for (bool separado : {false, true}) {
+        SCOPED_TRACE(separado);
+        EXPECT_EQ(p->iniciar(orden("", {}, separado)).mensaje(), "No se ha indicado ningún programa");
+        EXPECT_EQ(p->iniciar(orden("no-existe-este-programa", {}, separado)).mensaje(),
+                  "No se encuentra el programa «no-existe-este-programa»");
+        EXPECT_FALSE(p->iniciar(orden(t / "no-existe", {}, separado)));
+        EXPECT_FALSE(p->iniciar(orden(t / "sin_permiso", {}, separado)));
+        Orden o = orden("/bin/true", {}, separado);
+        o.carpeta = t / "no-hay";
+        EXPECT_EQ(p->iniciar(o).mensaje(), fmt::format("La carpeta «{}» no existe", (t / "no-hay").string()));
+    }
+}
+
+TEST(ProcesosSistema, terminar_un_hijo_que_sigue_en_marcha) {
+    auto p = procesos_del_sistema();
+    auto pid = p->iniciar(orden("sleep", {"30"}));
+    ASSERT_TRUE(pid);
+    EXPECT_TRUE(p->vivo(*pid));
+    EXPECT_FALSE(p->esperar(*pid, milliseconds(0)).termino);
+    ASSERT_TRUE(p->terminar(*pid, kLimite));
+    EXPECT_FALSE(p->vivo(*pid));
+    auto e = p->esperar(*pid, milliseconds(0));
+    EXPECT_TRUE(e.termino);
+    EXPECT_EQ(e.senal, SIGTERM);
+    // Ending what has already ended is not an error.
+    EXPECT_TRUE(p->terminar(*pid, milliseconds(0)));
+}
+
+TEST(ProcesosSistema, terminar_fuerza_al_que_no_atiende) {
+    apoyo::CarpetaTemporal t;
+    Aviso aviso(t / "listo");
+    auto p = procesos_del_sistema();
+    auto pid = p->iniciar(orden("/bin/sh", {"-c", "trap '' TERM; echo si > \"$0\"; exec sleep 30", (t / "listo").string()}));
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(aviso.esperar(), "si\n");
+    ASSERT_TRUE(p->terminar(*pid, milliseconds(100)));
+    EXPECT_EQ(p->esperar(*pid, milliseconds(0)).senal, SIGKILL);
+}
+
+TEST(ProcesosSistema, separado_no_es_hijo_y_se_puede_terminar) {
+    apoyo::CarpetaTemporal t;
+    Aviso aviso(t / "pid");
+    auto p = procesos_del_sistema();
+    auto pid = p->iniciar(orden("/bin/sh", {"-c", "echo $$ > \"$0\"; exec sleep 30", (t / "pid").string()}, true));
+    ASSERT_TRUE(pid) << pid.mensaje();
+    // The pid answered is the program's own, not the middle process's.
+    EXPECT_EQ(aviso.esperar(), std::to_string(*pid) + "\n");
+    auto lista = p->listar();
+    auto it = std::find_if(lista.begin(), lista.end(), [&](const Proceso& x) { return x.pid == *pid; });
+    ASSERT_NE(it, lista.end());
+    EXPECT_NE(it->padre, static_cast<Pid>(::getpid()));
+    EXPECT_TRUE(p->vivo(*pid));
+    ASSERT_TRUE(p->terminar(*pid, kLimite));
+    EXPECT_FALSE(p->vivo(*pid));
+}
+
+TEST(ProcesosSistema, pids_que_no_se_tocan) {
+    auto p = procesos_del_sistema();
+    const Pid casos[] = {0, static_cast<Pid>(-1), static_cast<Pid>(::getpid())};
+    for (Pid pid : casos) {
+        EXPECT_FALSE(p->terminar(pid, milliseconds(0))) << pid;
+    }
+    EXPECT_FALSE(p->vivo(0));
+    EXPECT_FALSE(p->vivo(static_cast<Pid>(-1)));
+    EXPECT_FALSE(p->fijar_prioridad(0, Prioridad::baja));
+    EXPECT_TRUE(p->esperar(static_cast<Pid>(-1), milliseconds(0)).termino);
+}
+
+TEST(ProcesosSistema, prioridad_y_afinidad_en_todos_los_hilos) {
+    auto p = procesos_del_sistema();
+    auto pid = p->iniciar(orden("sleep", {"30"}));
+    ASSERT_TRUE(pid);
+    ASSERT_TRUE(p->fijar_prioridad(*pid, Prioridad::baja));
+    errno = 0;
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(*pid)), 19);
+
+    ASSERT_TRUE(p->fijar_afinidad(*pid, 0b1));
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    ASSERT_EQ(::sched_getaffinity(static_cast<pid_t>(*pid), sizeof cpus, &cpus), 0);
+    EXPECT_EQ(CPU_COUNT(&cpus), 1);
+    EXPECT_TRUE(CPU_ISSET(0, &cpus));
+
+    EXPECT_EQ(p->fijar_afinidad(*pid, 0).mensaje(), "La afinidad no puede quedar sin procesadores");
+    if (::sysconf(_SC_NPROCESSORS_CONF) < 64)
+        EXPECT_EQ(p->fijar_afinidad(*pid, std::uint64_t{1} << 63).mensaje(), "Ninguno de esos procesadores está disponible");
+    ASSERT_TRUE(p->terminar(*pid, kLimite));
+    EXPECT_FALSE(p->fijar_prioridad(*pid, Prioridad::baja));
+}
+
+// A /proc tree made by the test, for what this machine's own processes cannot show.
+void proceso_de_mentira(const fs::path& proc, Pid pid, std::string_view stat, std::string_view cmdline,
+                        std::optional<std::string> exe) {
+    auto d = proc / std::to_string(pid);
+    apoyo::escribir(d / "stat", stat);
+    apoyo::escribir(d / "cmdline", cmdline);
+    if (exe) fs::create_symlink(*exe, d / "exe");
+}
+
+TEST(ProcesosSistema, nombres_como_los_da_windows) {
+    prueba::Maquina m;
+    apoyo::CarpetaTemporal t;
+    auto proc = t / "proc";
+    using namespace std::string_literals;
+    proceso_de_mentira(proc, 10, "10 (juego.exe) S 1 10", "C:\\Games\\Juego\\juego.exe\0-dx12\0"s,
+                       "/usr/lib/wine/wine64-preloader");
+    proceso_de_mentira(proc, 11, "11 (raro) nombre)) S 10 11", "/usr/bin/raro\0"s, "/usr/bin/raro (deleted)");
+    proceso_de_mentira(proc, 12, "12 (ajeno) S 1 12", "/opt/ajeno/bin/ajeno\0--x\0"s, std::nullopt);
+    proceso_de_mentira(proc, 13, "13 (kworker/0:1) I 2 0", "", std::nullopt);
+    proceso_de_mentira(proc, 14, "14 (wine64-preload) S 1 14", "/usr/bin/wine64\0--version\0"s, "/usr/bin/wine64");
+    apoyo::escribir(proc / "self" / "stat", "no es un proceso");
+
+    auto lista = procesos_del_sistema(proc)->listar();
+    ASSERT_EQ(lista.size(), 5u);
+    struct Caso {
+        Pid pid, padre;
+        const char* nombre;
+        std::optional<fs::path> ruta;
+        const char* linea;
+    };
+    const Caso casos[] = {
+        {10, 1, "juego.exe", m.raiz() / "C/Games/Juego/juego.exe", "C:\\Games\\Juego\\juego.exe -dx12"},
+        {11, 10, "raro", fs::path("/usr/bin/raro"), "/usr/bin/raro"},
+        {12, 1, "ajeno", std::nullopt, "/opt/ajeno/bin/ajeno --x"},
+        {13, 2, "kworker/0:1", std::nullopt, ""},
+        {14, 1, "wine64", fs::path("/usr/bin/wine64"), "/usr/bin/wine64 --version"},
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(casos[i].nombre);
+        EXPECT_EQ(lista[i].pid, casos[i].pid);
+        EXPECT_EQ(lista[i].padre, casos[i].padre);
+        EXPECT_EQ(lista[i].nombre, casos[i].nombre);
+        EXPECT_EQ(lista[i].ruta, casos[i].ruta);
+        EXPECT_EQ(lista[i].linea, casos[i].linea);
+    }
+}
+
+TEST(Procesos, linea_de_ordenes_como_la_leen_los_programas_de_windows) {
+    struct Caso {
+        std::vector<std::string> args;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {{"juego.exe"}, "juego.exe"},
+        {{"C:\\Program Files\\x.exe", "-a"}, "\"C:\\Program Files\\x.exe\" -a"},
+        {{"x", ""}, "x \"\""},
+        {{"x", "di \"hola\""}, "x \"di \\\"hola\\\"\""},
+        {{"x", "c:\\ruta con\\"}, "x \"c:\\ruta con\\\\\""},
+        {{"x", "a\\\\b"}, "x a\\\\b"},
+        {{"x", "tab\tb"}, "x \"tab\tb\""},
+        {{}, ""},
+    };
+    for (const auto& k : casos) EXPECT_EQ(unir_linea(k.args), k.esperado);
+}
+
+}  // namespace
