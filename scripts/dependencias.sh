@@ -12,6 +12,8 @@ paquetes=(
   libfmt-dev libre2-dev libzip-dev zlib1g-dev libbrotli-dev libzstd-dev liblzma-dev
   # shell: GTK3 + WebKitGTK, tray, X11
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxtst-dev libxrandr-dev
+  # shell actions at run time: xdg-open, and gdbus to ask the file manager to show a file
+  xdg-utils libglib2.0-bin
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils chromium
 )
