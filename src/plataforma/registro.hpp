@@ -136,6 +136,7 @@ private:
 
 // The store behind the keys. Implementations answer on full paths whose views are already
 // applied ("HKLM\\SOFTWARE\\WOW6432Node\\X", short roots, names matched without regard to case).
+// An instance always lives in a shared_ptr: its keys keep it alive.
 class Registro : public std::enable_shared_from_this<Registro> {
 public:
     virtual ~Registro() = default;

@@ -109,6 +109,26 @@ TEST(Papelera, si_no_se_puede_mover_no_queda_trashinfo) {
     EXPECT_EQ(apoyo::entradas(papelera(m) / "info"), std::vector<std::string>{});
 }
 
+TEST(Papelera, desde_otro_dispositivo_copia_y_luego_quita) {
+    prueba::Maquina m;
+    std::string plantilla = "/dev/shm/kestrun-papelera-XXXXXX";
+    struct stat a, b;
+    if (::stat("/dev/shm", &a) != 0 || ::stat(m.raiz().c_str(), &b) != 0 || a.st_dev == b.st_dev ||
+        !::mkdtemp(plantilla.data()))
+        GTEST_SKIP() << "no other writable device here";
+    fs::path otro = plantilla;
+    apoyo::escribir(otro / "Juego" / "saves" / "1.sav", "uno");
+    fs::create_symlink("saves/1.sav", otro / "Juego" / "enlace");
+
+    auto r = mover_a_papelera(otro / "Juego", papelera(m));
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_FALSE(fs::exists(otro / "Juego"));
+    EXPECT_EQ(apoyo::leer(papelera(m) / "files" / "Juego" / "saves" / "1.sav"), "uno");
+    EXPECT_EQ(fs::read_symlink(papelera(m) / "files" / "Juego" / "enlace"), "saves/1.sav");
+    EXPECT_TRUE(fs::exists(papelera(m) / "info" / "Juego.trashinfo"));
+    fs::remove_all(otro);
+}
+
 TEST(Papelera, uri_de_archivo) {
     struct Caso {
         const char* ruta;

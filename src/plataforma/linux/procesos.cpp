@@ -100,8 +100,13 @@ private:
     int fd_;
 };
 
+// A path is taken from the caller's folder (as Windows does), never from the child's new one.
 std::optional<fs::path> buscar_en_path(const fs::path& programa) {
-    if (programa.string().find('/') != std::string::npos) return programa;
+    if (programa.string().find('/') != std::string::npos) {
+        std::error_code ec;
+        auto a = fs::absolute(programa, ec);
+        return ec ? programa : a;
+    }
     auto path = entorno().variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
     std::size_t i = 0;
     while (i <= path.size()) {
