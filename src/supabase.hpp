@@ -8,6 +8,7 @@
 // blocking task, never from the interface thread.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ class Hilo;
 }
 namespace app {
 class Despachador;
+}
+namespace biblioteca {
+struct Juego;
 }
 
 namespace supabase {
@@ -123,6 +127,11 @@ void poner_contribuir(bool activo);
 // What the command `contribuir_cambiar` does besides answering: sets the switch and, when it
 // goes on, starts a failure-report pass.
 void cambiar_contribuir(bool activo);
+
+// The contributions area's background pass over the library's games (not forced), started by
+// `contribuir_cambiar` when sending goes on. Filled once at start-up; empty: no pass.
+using PasadaContribucion = std::function<void(std::vector<biblioteca::Juego>)>;
+void fijar_pasada_contribucion(PasadaContribucion p);
 
 // The short code of a contribution failure text ("limite", "rechazado", "grande", "red",
 // "servidor").

@@ -1,10 +1,16 @@
 // The commands of the backend client.
+#include <mutex>
+
 #include "app/despachador.hpp"
+#include "biblioteca.hpp"
 #include "supabase.hpp"
 
 namespace supabase {
 
 namespace {
+
+std::mutex m_pasada;
+PasadaContribucion pasada_contribucion;
 
 Resultado<Json> nulo(const Resultado<void>& r) {
     if (!r) return r.error();
@@ -13,6 +19,11 @@ Resultado<Json> nulo(const Resultado<void>& r) {
 
 }  // namespace
 
+void fijar_pasada_contribucion(PasadaContribucion p) {
+    std::lock_guard g(m_pasada);
+    pasada_contribucion = std::move(p);
+}
+
 void registrar_comandos(app::Despachador& d) {
     d.sincrono("contribuir_estado", [](app::Llamada&) -> Resultado<Json> { return Json(estado_envio()); });
 
@@ -20,6 +31,16 @@ void registrar_comandos(app::Despachador& d) {
         auto activado = ll.argumento<bool>("activado");
         if (!activado) return activado.error();
         cambiar_contribuir(*activado);
+        if (!*activado) return Json(nullptr);
+        // The library lock is held only while its games are copied, never while sending.
+        auto juegos = ll.estado<biblioteca::Biblioteca>().copia();
+        if (!juegos) return nucleo::fallo("poisoned lock: another task failed inside");
+        PasadaContribucion pasada;
+        {
+            std::lock_guard g(m_pasada);
+            pasada = pasada_contribucion;
+        }
+        if (pasada) pasada(std::move(*juegos));
         return Json(nullptr);
     });
 

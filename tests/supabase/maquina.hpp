@@ -15,6 +15,7 @@
 
 #include "apoyo/servidor_http.hpp"
 #include "app/despachador.hpp"
+#include "biblioteca.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -153,10 +154,16 @@ private:
 class Comandos : public Maquina {
 protected:
     app::Despachador d{[](std::string, std::function<void()> f) { f(); }};
+    std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
 
     void SetUp() override {
         Maquina::SetUp();
         supabase::registrar_comandos(d);
+        d.gestionar(bib);
+    }
+    void TearDown() override {
+        supabase::fijar_pasada_contribucion(nullptr);
+        Maquina::TearDown();
     }
 
     app::Respuesta llamar(const std::string& comando, Json argumentos = Json::object()) {
