@@ -107,7 +107,9 @@ Ajustes ajustes();
 // Writes contribuir.json (a failed write is not reported) and replaces the cached copy.
 void guardar_ajustes(const Ajustes& a);
 
-// The lock every read-change-write of the record holds (taken before the cache's own lock).
+// The lock every read-change-write of the record holds (taken before the cache's own lock):
+// take it, read `ajustes()`, change the copy, `guardar_ajustes`, release. It is not recursive:
+// never call `instalacion` or `poner_contribuir` while holding it.
 class BloqueoInstalacion {
 public:
     BloqueoInstalacion();
