@@ -377,6 +377,7 @@ private:
         posix_spawnattr_destroy(&atributos);
         if (r != 0) return fallo(fmt::format("No se puede iniciar «{}»: {}", programa.string(), texto_error(r)));
         std::lock_guard g(m_);
+        olvidar_terminado(static_cast<Pid>(pid));
         hijos_.insert(static_cast<Pid>(pid));
         return static_cast<Pid>(pid);
     }
@@ -427,6 +428,8 @@ private:
         }
         if (error) return fallo(fmt::format("No se puede iniciar «{}»: {}", ruta, texto_error(*error)));
         if (!pid) return fallo(fmt::format("No se puede iniciar «{}»", ruta));
+        std::lock_guard g(m_);
+        olvidar_terminado(*pid);
         return *pid;
     }
 
@@ -438,7 +441,12 @@ private:
     // Collects the exit of one started program. `bloqueando`: it is known to have ended.
     std::optional<Espera> recoger_uno(Pid pid, bool bloqueando = false) {
         std::lock_guard g(m_);
-        if (auto it = terminados_.find(pid); it != terminados_.end()) return it->second;
+        if (auto it = terminados_.find(pid); it != terminados_.end()) {
+            // A recorded exit stands only while the pid is free: once reused it names another process.
+            if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return it->second;
+            terminados_.erase(it);
+            std::erase(orden_terminados_, pid);
+        }
         if (!hijos_.count(pid)) return std::nullopt;
         int estado = 0;
         pid_t r;
@@ -474,6 +482,10 @@ private:
         terminados_[pid] = e;
         orden_terminados_.push_back(pid);
         recortar();
+    }
+
+    void olvidar_terminado(Pid pid) {
+        if (terminados_.erase(pid)) std::erase(orden_terminados_, pid);
     }
 
     void recortar() {

@@ -401,6 +401,7 @@ struct Firma {
     bool presente = false;
     std::int64_t mtime_ns = 0;
     std::int64_t tamano = 0;
+    std::uint64_t inodo = 0;  // a file replaced by rename is a new inode even with the same time and size
     bool operator==(const Firma&) const = default;
 };
 
@@ -412,6 +413,7 @@ Firma firma_de(const fs::path& ruta) {
         f.presente = true;
         f.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
         f.tamano = st.st_size;
+        f.inodo = st.st_ino;
     }
     return f;
 }
