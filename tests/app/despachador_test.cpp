@@ -171,7 +171,7 @@ TEST(TablaComandos, la_copia_del_front_end_es_la_generada_de_la_tabla) {
         return s.str();
     };
     std::string generado = leer(std::string(KESTRUN_BINARIO) + "/generado/comandos.gen.ts");
-    std::string en_repo = leer(std::string(KESTRUN_FIXTURES) + "/../../web/src/comandos.gen.ts");
+    std::string en_repo = leer(std::string(KESTRUN_RAIZ) + "/web/src/comandos.gen.ts");
     ASSERT_FALSE(generado.empty());
     EXPECT_EQ(en_repo, generado) << "web/src/comandos.gen.ts is stale: cmake --build <build> --target comandos_web";
     for (const auto& e : app::tabla_comandos()) {
