@@ -1,0 +1,122 @@
+#pragma once
+// The tray icon: its menu (open, the TV entries, quit), what each entry and click does, and the
+// tooltip that lists the peripherals' batteries.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/resultado.hpp"
+
+namespace app {
+class Aplicacion;
+class Shell;
+}  // namespace app
+
+namespace app::bandeja {
+
+inline constexpr const char* kId = "kestrun";
+inline constexpr const char* kTitulo = "Vornelle Kestrun";
+inline constexpr std::size_t kMaxTooltip = 127;
+
+struct Entrada {
+    std::string id;     // "" for the separator
+    std::string texto;
+    bool separador = false;
+    bool operator==(const Entrada&) const = default;
+};
+
+// The shell's tray facility: one icon per identifier, its menu, tooltip and entry texts. Every
+// call runs on the event-loop thread; the handlers are called there too.
+class Icono {
+public:
+    struct Config {
+        std::string id;
+        std::string tooltip;
+        std::vector<Entrada> menu;
+        std::function<void(const std::string& entrada)> al_elegir;
+        std::function<void()> al_clic;         // the primary click, on release
+        std::function<void()> al_abrir_menu;   // just before the menu shows
+    };
+    virtual ~Icono() = default;
+    virtual nucleo::Resultado<void> crear(Config c) = 0;
+    // False when there is no icon with that identifier or the menu was not accepted.
+    virtual bool poner_menu(std::string_view id, const std::vector<Entrada>& menu) = 0;
+    virtual bool poner_tooltip(std::string_view id, const std::string& texto) = 0;
+    virtual bool poner_texto(std::string_view id, std::string_view entrada, const std::string& texto) = 0;
+};
+// The shell installs its facility before set-up; without one the tray cannot be created.
+void fijar_icono(std::shared_ptr<Icono> icono);
+std::shared_ptr<Icono> icono();
+
+// What the TV and casting area lends the tray; while `texto_tv` is empty the menu has no TV
+// entries. The actions answer an error sentence on failure.
+struct Tv {
+    std::function<std::string()> texto_tv;                    // "Jugar en la TV" / "Desconectar la TV", translated
+    std::function<std::optional<std::string>()> texto_cast;   // the cast entry's text, when there is one
+    std::function<nucleo::Resultado<void>()> alternar_tv;
+    std::function<nucleo::Resultado<void>()> alternar_cast;
+    std::function<void(const std::string&)> avisar;           // notification titled "TVvyr"
+};
+Tv& tv();
+
+// The menu in the current language: abrir, [tv], [cast], separator, salir. Remembers the TV
+// entry's text as the held entry.
+std::vector<Entrada> crear_menu_bandeja();
+
+// Just before the menu opens: the TV entry's text when it differs from the held one (the TV may
+// have been connected outside the application); nothing when it needs no change.
+std::optional<std::string> corregir_texto_tv();
+
+// Creates the icon with its menu and handlers. An error ends the set-up.
+nucleo::Resultado<void> crear_bandeja(Aplicacion& app);
+// Rebuilds the menu (language or TV state changed); failures leave the old one.
+void refrescar_menu_bandeja(Aplicacion& app);
+
+// The menu's and the icon's handlers (event-loop thread).
+void al_elegir(Aplicacion& app, std::string_view id);
+void al_clic_izquierdo(Aplicacion& app);
+
+// ---- the battery tooltip ----------------------------------------------------------------------
+
+struct Periferico {
+    std::string nombre;               // display name ("Mando", "Cascos", ...)
+    std::optional<int> nivel;         // percent
+    bool cargando = false;
+};
+
+// "Vornelle Kestrun" and one line per device with a level or charging, cut at a whole line so the
+// text stays within 127 characters.
+std::string texto_tooltip(const std::vector<Periferico>& lista);
+
+// What the tooltip thread reads of other areas; empty entries read as "nothing".
+struct Fuentes {
+    std::function<std::vector<Periferico>()> baterias;
+    std::function<bool()> hay_juego_abierto;
+    std::function<bool()> hud_muestra_bateria;   // the HUD shows its "bateria" element
+    std::function<void(const std::string&)> poner_tooltip;
+};
+
+// The thread's state between passes.
+class Tooltip {
+public:
+    explicit Tooltip(Fuentes f) : f_(std::move(f)) {}
+    // One pass; answers the wait before the next one.
+    std::chrono::milliseconds pasada();
+    const std::string& aplicado() const { return aplicado_; }
+
+private:
+    Fuentes f_;
+    std::string aplicado_ = kTitulo;
+    std::uint64_t pasadas_ = 0;
+    int aplazadas_ = 0;
+};
+
+// The thread "bateria-bandeja" in the application's set.
+bool arrancar_tooltip(Aplicacion& app, Fuentes f);
+
+}  // namespace app::bandeja

@@ -1,0 +1,161 @@
+#include "app/comandos_shell.hpp"
+
+#include <mutex>
+#include <vector>
+
+#include "app/despachador.hpp"
+#include "app/hilos_fondo.hpp"
+#include "app/shell.hpp"
+#include "app/ventana_principal.hpp"
+#include "configuracion.hpp"
+#include "idioma.hpp"
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/acciones.hpp"
+
+namespace app::comandos_shell {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::mutex cerrojo_cierres;
+std::vector<std::function<void()>>& cierres() {
+    static std::vector<std::function<void()>> v;
+    return v;
+}
+
+nucleo::Fallo sin_carpeta() { return nucleo::fallo(idioma::traducir("No se encuentra la carpeta de datos")); }
+
+}  // namespace
+
+Informe& informe() {
+    static Informe i;
+    return i;
+}
+
+Resultado<Json> informe_cambiar(bool partida, bool semanal) {
+    const Informe& inf = informe();
+    if (!inf.con_cerrojo || !inf.leer || !inf.serializar || !inf.guardar || !inf.estado)
+        return nucleo::fallo(Despachador::texto_sin_construir(EntradaComando{"informe_cambiar", Modo::sincrono, 4}));
+    inf.con_cerrojo([&] {
+        Json datos = inf.leer();
+        auto antes = inf.serializar(datos);
+        const bool semanal_antes = datos.contains("semanal") && datos["semanal"].is_boolean() && datos["semanal"].get<bool>();
+        datos["partida"] = partida;
+        // Switching the summary on starts its week now, so the first one comes a full week later.
+        if (semanal && !semanal_antes) datos["ultimo_resumen"] = nucleo::reloj::segundos_utc();
+        datos["semanal"] = semanal;
+        auto despues = inf.serializar(datos);
+        bool escribir = antes ? (!despues || *antes != *despues) : despues.has_value();
+        if (escribir) inf.guardar(datos);
+    });
+    return inf.estado();
+}
+
+void to_json(Json& j, const Metricas& m) {
+    j = Json{{"rutas", m.rutas},     {"hardware", m.hardware}, {"pantallas", m.pantallas},
+             {"perifericos", m.perifericos}, {"red", m.red}, {"pais", m.pais},
+             {"partidas", m.partidas}, {"bench", m.bench},    {"aimvyr", m.aimvyr}};
+}
+
+void from_json(const Json& j, Metricas& m) {
+    nucleo::json::Lector{j}("rutas", m.rutas)("hardware", m.hardware)("pantallas", m.pantallas)(
+        "perifericos", m.perifericos)("red", m.red)("pais", m.pais)("partidas", m.partidas)("bench", m.bench)(
+        "aimvyr", m.aimvyr)
+        .fin();
+}
+
+std::function<Metricas()>& leer_metricas() {
+    static std::function<Metricas()> f = [] {
+        auto ruta = nucleo::ruta_datos("metricas.json");
+        if (!ruta) return Metricas{};
+        return nucleo::cargar_registro<Metricas>(*ruta).valor;
+    };
+    return f;
+}
+
+void al_borrar_caches(std::function<void()> cerrar) {
+    std::lock_guard g(cerrojo_cierres);
+    cierres().push_back(std::move(cerrar));
+}
+
+std::uint64_t borrar_caches(const fs::path& carpeta) {
+    std::vector<std::function<void()>> pendientes;
+    {
+        std::lock_guard g(cerrojo_cierres);
+        pendientes = cierres();
+    }
+    for (auto& cerrar : pendientes) cerrar();
+    std::uint64_t borrados = 0;
+    for (const char* nombre : kCaches) {
+        std::error_code ec;
+        if (fs::remove(carpeta / nombre, ec) && !ec) ++borrados;
+    }
+    // A journal left beside a deleted database would be replayed into the new one.
+    for (const char* resto : {"VornelleKestrun.db-wal", "VornelleKestrun.db-shm", "VornelleKestrun.db-journal"}) {
+        std::error_code ec;
+        if (!fs::exists(carpeta / "VornelleKestrun.db", ec)) fs::remove(carpeta / resto, ec);
+    }
+    return borrados;
+}
+
+Resultado<void> test_ultimo_envio() {
+    auto carpeta = nucleo::carpeta_datos();
+    if (!carpeta) return sin_carpeta();
+    fs::path ruta = *carpeta / "ultimo_envio.json";
+    std::error_code ec;
+    auto estado = fs::status(ruta, ec);
+    if (ec || !fs::exists(estado)) return nucleo::fallo(idioma::traducir("Todavía no se ha enviado nada"));
+    return plataforma::acciones().mostrar_en_carpeta(ruta);
+}
+
+void test_bienvenida() {
+    // The welcome sequence shows again when the front end reloads; a failed write is not reported.
+    configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bienvenida = false; });
+}
+
+void memoria_soltar(Shell& shell) {
+    if (ventana::reposo.load()) return;
+    const std::uint64_t n = ventana::contador_reposo.fetch_add(1) + 1;
+    ventana::reposo_vista(shell, ventana::Nivel::bajo, ventana::Visibilidad::sin_cambio);
+    hilos::arrancar("memoria_soltar", [&shell, n](std::stop_token parada) {
+        if (!nucleo::reloj::esperar(parada, 1500ms)) return;
+        // A newer call restores it later, or the window went to rest and its wake restores it.
+        if (ventana::contador_reposo.load() != n || ventana::reposo.load()) return;
+        ventana::reposo_vista(shell, ventana::Nivel::normal, ventana::Visibilidad::sin_cambio);
+    });
+}
+
+void registrar_comandos(Despachador& d) {
+    d.sincrono("informe_cambiar", [](Llamada& ll) -> Resultado<Json> {
+        auto partida = ll.argumento<bool>("partida");
+        if (!partida) return partida.error();
+        auto semanal = ll.argumento<bool>("semanal");
+        if (!semanal) return semanal.error();
+        return informe_cambiar(*partida, *semanal);
+    });
+    d.sincrono("metricas_estado", [](Llamada&) -> Resultado<Json> { return Json(leer_metricas()()); });
+    d.sincrono("test_bienvenida", [](Llamada&) -> Resultado<Json> {
+        test_bienvenida();
+        return Json(nullptr);
+    });
+    d.sincrono("test_ultimo_envio", [](Llamada&) -> Resultado<Json> {
+        auto r = test_ultimo_envio();
+        if (!r) return r.error();
+        return Json(nullptr);
+    });
+    d.sincrono("test_borrar_caches", [](Llamada&) -> Resultado<Json> {
+        auto carpeta = nucleo::carpeta_datos();
+        if (!carpeta) return sin_carpeta();
+        return Json(borrar_caches(*carpeta));
+    });
+    d.sincrono("memoria_soltar", [](Llamada& ll) -> Resultado<Json> {
+        if (auto shell = ll.estado_si_hay<Shell>()) memoria_soltar(*shell);
+        return Json(nullptr);
+    });
+}
+
+}  // namespace app::comandos_shell

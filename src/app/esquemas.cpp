@@ -1,0 +1,253 @@
+#include "app/esquemas.hpp"
+
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <fstream>
+#include <memory>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "nucleo/datos.hpp"
+#include "nucleo/tareas.hpp"
+#include "tiendas/steam.hpp"
+
+namespace app::esquemas {
+
+namespace {
+
+constexpr std::array<std::string_view, 6> kConfiables = {"main",         "chats-barra",   "chats-fondo",
+                                                          "replay-chat", "opciones-chat", "chat-teamspeak"};
+constexpr std::array<std::string_view, 2> kImagenesSteam = {"library_600x900.jpg", "library_hero.jpg"};
+
+bool iguales_sin_caso(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto baja = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (baja(a[i]) != baja(b[i])) return false;
+    }
+    return true;
+}
+
+std::optional<std::string> buscar(const std::vector<std::pair<std::string, std::string>>& cab, std::string_view n) {
+    for (const auto& [k, v] : cab)
+        if (iguales_sin_caso(k, n)) return v;
+    return std::nullopt;
+}
+
+bool solo_digitos(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+std::optional<std::uint64_t> numero(std::string_view s) {
+    if (!solo_digitos(s)) return std::nullopt;
+    std::uint64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::string_view recortar(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::mutex cerrojo_proveedores;
+ProveedorImagenes proveedor_imagenes;
+ProveedorClips proveedor_clips;
+
+Respuesta con_rango(Pedido pedido, std::uint64_t tamano, std::string_view tipo, std::string_view cache,
+                    const std::function<std::optional<std::string>(std::uint64_t, std::uint64_t)>& leer) {
+    Respuesta r;
+    r.cabeceras.emplace_back("Accept-Ranges", "bytes");
+    if (std::holds_alternative<Insatisfacible>(pedido)) {
+        r.estado = 416;
+        r.cabeceras.emplace_back("Content-Range", fmt::format("bytes */{}", tamano));
+        return r;
+    }
+    std::uint64_t inicio = 0, largo = tamano;
+    if (auto* rango = std::get_if<Rango>(&pedido)) {
+        inicio = rango->inicio;
+        largo = rango->fin - rango->inicio + 1;
+        r.estado = 206;
+        r.cabeceras.emplace_back("Content-Range", fmt::format("bytes {}-{}/{}", rango->inicio, rango->fin, tamano));
+    }
+    auto cuerpo = leer(inicio, largo);
+    if (!cuerpo) return no_encontrado();
+    r.cuerpo = std::move(*cuerpo);
+    r.cabeceras.emplace_back("Content-Type", std::string(tipo));
+    r.cabeceras.emplace_back("Content-Length", std::to_string(r.cuerpo.size()));
+    if (!cache.empty()) r.cabeceras.emplace_back("Cache-Control", std::string(cache));
+    return r;
+}
+
+}  // namespace
+
+std::optional<std::string> Peticion::cabecera(std::string_view nombre) const { return buscar(cabeceras, nombre); }
+std::optional<std::string> Respuesta::cabecera(std::string_view nombre) const { return buscar(cabeceras, nombre); }
+
+Responder una_vez(Responder r) {
+    struct Estado {
+        Responder r;
+        std::atomic<bool> respondida{false};
+        void responder(Respuesta x) {
+            if (respondida.exchange(true)) return;
+            r(std::move(x));
+        }
+        ~Estado() {
+            if (!respondida.load() && r) r(no_encontrado());
+        }
+    };
+    auto e = std::make_shared<Estado>();
+    e->r = std::move(r);
+    return [e](Respuesta x) { e->responder(std::move(x)); };
+}
+
+Respuesta no_encontrado() {
+    Respuesta r;
+    r.estado = 404;
+    return r;
+}
+
+bool origen_permitido(std::string_view etiqueta) {
+    for (auto e : kConfiables)
+        if (e == etiqueta) return true;
+    return false;
+}
+
+Respuesta responder_steamcache(const Peticion& p, const std::optional<fs::path>& carpeta_steam) {
+    if (!origen_permitido(p.webview)) return no_encontrado();
+    std::string_view ruta = p.ruta;
+    while (!ruta.empty() && ruta.front() == '/') ruta.remove_prefix(1);
+    auto barra = ruta.find('/');
+    if (barra == std::string_view::npos) return no_encontrado();
+    std::string_view id = ruta.substr(0, barra);
+    std::string_view archivo = ruta.substr(barra + 1);
+    if (!solo_digitos(id)) return no_encontrado();
+    bool conocido = false;
+    for (auto n : kImagenesSteam) conocido = conocido || n == archivo;
+    if (!conocido || !carpeta_steam) return no_encontrado();
+    auto imagen = tiendas::steam::imagen_local(*carpeta_steam, id, archivo);
+    if (!imagen) return no_encontrado();
+    std::ifstream f(*imagen, std::ios::binary);
+    if (!f) return no_encontrado();
+    std::string datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (f.bad()) return no_encontrado();
+    Respuesta r;
+    bool png = datos.size() >= 4 && datos.compare(0, 4, "\x89PNG") == 0;
+    r.cabeceras.emplace_back("Content-Type", png ? "image/png" : "image/jpeg");
+    r.cabeceras.emplace_back("Cache-Control", "max-age=86400");
+    r.cuerpo = std::move(datos);
+    return r;
+}
+
+void atender_steamcache(Peticion p, Responder r) {
+    // Untrusted senders get their 404 before the registry is even asked.
+    if (!origen_permitido(p.webview)) return r(no_encontrado());
+    r(responder_steamcache(p, tiendas::steam::carpeta_steam()));
+}
+
+void atender_imagenes(Peticion p, Responder r) {
+    if (!origen_permitido(p.webview)) return r(no_encontrado());
+    ProveedorImagenes proveedor;
+    {
+        std::lock_guard g(cerrojo_proveedores);
+        proveedor = proveedor_imagenes;
+    }
+    if (!proveedor) return r(no_encontrado());
+    auto responder = una_vez(std::move(r));
+    nucleo::lanzar_bloqueante("imagenes", [proveedor, datos = nucleo::carpeta_datos(), p = std::move(p), responder] {
+        proveedor(datos, p, responder);
+    });
+}
+
+void atender_clips(Peticion p, Responder r) {
+    // Clips are for the main window only, never for the chat views.
+    if (p.webview != "main") return r(no_encontrado());
+    ProveedorClips proveedor;
+    {
+        std::lock_guard g(cerrojo_proveedores);
+        proveedor = proveedor_clips;
+    }
+    if (!proveedor) return r(no_encontrado());
+    auto responder = una_vez(std::move(r));
+    nucleo::lanzar_bloqueante("clips", [proveedor, p = std::move(p), responder] { proveedor(p, responder); });
+}
+
+std::function<void(Peticion, Responder)> manejador(std::string_view esquema) {
+    if (esquema == "steamcache") return atender_steamcache;
+    if (esquema == "imagenes") return atender_imagenes;
+    if (esquema == "clips") return atender_clips;
+    return {};
+}
+
+void fijar_proveedor_imagenes(ProveedorImagenes p) {
+    std::lock_guard g(cerrojo_proveedores);
+    proveedor_imagenes = std::move(p);
+}
+
+void fijar_proveedor_clips(ProveedorClips p) {
+    std::lock_guard g(cerrojo_proveedores);
+    proveedor_clips = std::move(p);
+}
+
+Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tamano) {
+    if (!cabecera) return Completo{};
+    std::string_view v = recortar(*cabecera);
+    constexpr std::string_view kPrefijo = "bytes=";
+    if (v.size() < kPrefijo.size() || !iguales_sin_caso(v.substr(0, kPrefijo.size()), kPrefijo)) return Completo{};
+    v.remove_prefix(kPrefijo.size());
+    if (v.find(',') != std::string_view::npos) return Completo{};
+    auto guion = v.find('-');
+    if (guion == std::string_view::npos) return Completo{};
+    std::string_view a = recortar(v.substr(0, guion)), b = recortar(v.substr(guion + 1));
+    if (a.empty()) {
+        // "bytes=-500": the last 500 bytes.
+        auto n = numero(b);
+        if (!n) return Completo{};
+        if (*n == 0 || tamano == 0) return Insatisfacible{};
+        std::uint64_t largo = std::min(*n, tamano);
+        return Rango{tamano - largo, tamano - 1};
+    }
+    auto inicio = numero(a);
+    if (!inicio) return Completo{};
+    std::optional<std::uint64_t> fin;
+    if (!b.empty()) {
+        fin = numero(b);
+        if (!fin || *fin < *inicio) return Completo{};
+    }
+    if (*inicio >= tamano) return Insatisfacible{};
+    return Rango{*inicio, std::min(fin.value_or(tamano - 1), tamano - 1)};
+}
+
+Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo, std::string_view cache) {
+    std::error_code ec;
+    auto tamano = fs::file_size(ruta, ec);
+    if (ec) return no_encontrado();
+    return con_rango(leer_rango(p.cabecera("Range"), tamano), tamano, tipo, cache,
+                     [&](std::uint64_t inicio, std::uint64_t largo) -> std::optional<std::string> {
+                         std::ifstream f(ruta, std::ios::binary);
+                         if (!f) return std::nullopt;
+                         std::string datos(largo, '\0');
+                         f.seekg(static_cast<std::streamoff>(inicio));
+                         f.read(datos.data(), static_cast<std::streamsize>(largo));
+                         if (static_cast<std::uint64_t>(f.gcount()) != largo) return std::nullopt;
+                         return datos;
+                     });
+}
+
+Respuesta responder_bytes(const Peticion& p, std::string datos, std::string_view tipo, std::string_view cache) {
+    const std::uint64_t tamano = datos.size();
+    return con_rango(leer_rango(p.cabecera("Range"), tamano), tamano, tipo, cache,
+                     [&](std::uint64_t inicio, std::uint64_t largo) -> std::optional<std::string> {
+                         if (inicio == 0 && largo == datos.size()) return std::move(datos);
+                         return datos.substr(inicio, largo);
+                     });
+}
+
+}  // namespace app::esquemas

@@ -1,0 +1,99 @@
+#pragma once
+// The custom URI schemes of the application's web views: "steamcache" (the Steam client's own
+// library images, answered here), "imagenes" (covers and store images) and "clips" (recorded
+// clips), the last two handed to the areas that own them.
+//
+// The shell delivers each request with the label of the web view that sent it and a responder
+// that must be called exactly once, from any thread.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace app::esquemas {
+
+namespace fs = std::filesystem;
+
+struct Peticion {
+    std::string webview;           // label of the sending web view
+    std::string metodo = "GET";
+    std::string ruta;              // path, starting with "/"
+    std::string consulta;          // the text after "?", without it
+    std::vector<std::pair<std::string, std::string>> cabeceras;
+    std::string cuerpo;
+
+    // A request header by name, without regard to ASCII case.
+    std::optional<std::string> cabecera(std::string_view nombre) const;
+};
+
+struct Respuesta {
+    int estado = 200;
+    std::vector<std::pair<std::string, std::string>> cabeceras;
+    std::string cuerpo;
+
+    std::optional<std::string> cabecera(std::string_view nombre) const;
+};
+
+// Called exactly once per request. The shells' responders may be called from any thread.
+using Responder = std::function<void(Respuesta)>;
+// A responder that keeps the exactly-once promise: later calls are dropped, and a request whose
+// every copy is dropped unanswered gets a 404.
+Responder una_vez(Responder r);
+
+// Every 404 of the schemes: no headers, empty body.
+Respuesta no_encontrado();
+
+// The six web views that may use the schemes.
+bool origen_permitido(std::string_view etiqueta);
+
+// ---- steamcache ----------------------------------------------------------------------------
+
+// The answer for one request, given the Steam client's folder (nothing: no Steam here).
+Respuesta responder_steamcache(const Peticion& p, const std::optional<fs::path>& carpeta_steam);
+
+// ---- the three handlers the shell registers, in this order --------------------------------
+
+inline constexpr const char* kEsquemas[] = {"steamcache", "imagenes", "clips"};
+
+void atender_steamcache(Peticion p, Responder r);
+void atender_imagenes(Peticion p, Responder r);
+void atender_clips(Peticion p, Responder r);
+// The handler of a scheme by name; nothing for another name.
+std::function<void(Peticion, Responder)> manejador(std::string_view esquema);
+
+// The areas that own "imagenes" and "clips" install their server here; until then every request
+// answers 404. A provider runs as blocking work of the task runtime and answers through `r`.
+// "imagenes" gets the data folder (nothing when it does not resolve).
+using ProveedorImagenes = std::function<void(std::optional<fs::path> datos, Peticion p, Responder r)>;
+using ProveedorClips = std::function<void(Peticion p, Responder r)>;
+void fijar_proveedor_imagenes(ProveedorImagenes p);
+void fijar_proveedor_clips(ProveedorClips p);
+
+// ---- byte ranges, for the providers that serve files and media -----------------------------
+
+struct Rango {
+    std::uint64_t inicio = 0;
+    std::uint64_t fin = 0;  // inclusive
+    bool operator==(const Rango&) const = default;
+};
+struct Completo {};
+struct Insatisfacible {};
+using Pedido = std::variant<Completo, Rango, Insatisfacible>;
+
+// The part of a resource of `tamano` bytes that a Range header asks for. A header that is absent,
+// not in bytes, malformed or asks for several ranges gets the whole resource.
+Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tamano);
+
+// Answers a file: 200 with the whole file, 206 with the asked part, 416 for a part outside it;
+// always with "Accept-Ranges: bytes". 404 when the file cannot be read.
+Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo,
+                            std::string_view cache = {});
+// The same for bytes in memory.
+Respuesta responder_bytes(const Peticion& p, std::string datos, std::string_view tipo, std::string_view cache = {});
+
+}  // namespace app::esquemas

@@ -1,0 +1,195 @@
+#include "app/hilos_fondo.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+
+namespace app::hilos {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Conjunto {
+    std::mutex m;
+    std::vector<std::unique_ptr<nucleo::Hilo>> hilos;
+    bool parando = false;
+};
+
+Conjunto& conjunto() {
+    static Conjunto c;
+    return c;
+}
+
+std::mutex cerrojo_registro;
+std::map<std::string, Arrancador, std::less<>>& arrancadores() {
+    static std::map<std::string, Arrancador, std::less<>> m;
+    return m;
+}
+
+Fila fila(int paso, std::string clave, std::optional<milliseconds> primero = std::nullopt,
+          std::optional<milliseconds> luego = std::nullopt, bool nombrado = true) {
+    return Fila{paso, std::move(clave), nombrado, primero, luego};
+}
+
+}  // namespace
+
+bool arrancar(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
+    auto& c = conjunto();
+    std::unique_lock l(c.m);
+    // Finished short threads leave the set as new ones come in.
+    std::erase_if(c.hilos, [](const auto& h) { return !h->en_marcha(); });
+    // A thread that already ran to its end was created too; one that never started was not.
+    auto empezo = std::make_shared<std::atomic<bool>>(false);
+    auto h = std::make_unique<nucleo::Hilo>(std::move(nombre), [empezo, cuerpo = std::move(cuerpo)](std::stop_token p) {
+        empezo->store(true);
+        cuerpo(p);
+    });
+    bool creado = empezo->load() || h->en_marcha();
+    if (c.parando) {
+        // Started while the application ends: it stops at once.
+        l.unlock();
+        h->parar();
+        return creado;
+    }
+    c.hilos.push_back(std::move(h));
+    return creado;
+}
+
+void adoptar(nucleo::Hilo hilo) {
+    auto h = std::make_unique<nucleo::Hilo>(std::move(hilo));
+    auto& c = conjunto();
+    std::unique_lock l(c.m);
+    if (c.parando) {
+        l.unlock();
+        h->parar();
+        return;
+    }
+    c.hilos.push_back(std::move(h));
+}
+
+bool arrancar_periodico(std::string nombre, milliseconds primero, std::optional<milliseconds> luego,
+                        std::function<void()> pasada) {
+    return arrancar(std::move(nombre), [primero, luego, pasada = std::move(pasada)](std::stop_token parada) {
+        if (!nucleo::reloj::esperar(parada, primero)) return;
+        for (;;) {
+            pasada();
+            if (!luego || !nucleo::reloj::esperar(parada, *luego)) return;
+        }
+    });
+}
+
+std::vector<std::string> en_marcha() {
+    auto& c = conjunto();
+    std::lock_guard l(c.m);
+    std::vector<std::string> r;
+    for (const auto& h : c.hilos)
+        if (h->en_marcha()) r.push_back(h->nombre());
+    return r;
+}
+
+void parar_todos() {
+    auto& c = conjunto();
+    std::vector<std::unique_ptr<nucleo::Hilo>> hilos;
+    {
+        std::lock_guard l(c.m);
+        c.parando = true;
+        hilos.swap(c.hilos);
+    }
+    // Stop requests first, so every thread winds down at the same time; joins afterwards.
+    for (auto& h : hilos) h->parar();
+    hilos.clear();
+    std::lock_guard l(c.m);
+    c.parando = false;
+}
+
+bool extra_activo(const Condiciones& c, std::string_view nombre) {
+    if (c.modo != ModoInicio::potato_plus) return true;
+    auto elegido = [&](std::string_view n) { return std::find(c.extras.begin(), c.extras.end(), n) != c.extras.end(); };
+    return elegido(nombre) || (nombre == "horas" && elegido("copias"));
+}
+
+std::vector<Fila> hilos_a_arrancar(const Condiciones& c) {
+    const bool plus = c.modo == ModoInicio::potato_plus;
+    const bool potato = c.modo != ModoInicio::normal;
+    std::vector<Fila> r;
+    if (c.carpeta_datos) {
+        r.push_back(fila(3, "fallos", 60s));
+        r.push_back(fila(3, "ajustes_remotos", 10s, 6h));
+    }
+    r.push_back(fila(4, "lootvyr", 60s, 14400s));
+    r.push_back(fila(4, "socialvyr", 45s, 240s));
+    if (plus && c.reinicio_plus) r.push_back(fila(12, "comprobar_plus_hasta_cerrar", 15s, std::nullopt, false));
+    else if (c.modo == ModoInicio::potato && c.reinicio_volver_normal)
+        r.push_back(fila(12, "cerrar_temporal", 15s, std::nullopt, false));
+    r.push_back(fila(13, "bd_publica", 0ms, 60s));
+    if (plus) {
+        if (extra_activo(c, "discord")) r.push_back(fila(15, "discord"));
+        if (extra_activo(c, "mirilla") || c.plus_hasta_cerrar) r.push_back(fila(15, "mirilla", 0ms, 100ms));
+        if (extra_activo(c, "hud") || c.plus_hasta_cerrar) r.push_back(fila(15, "hud", 0ms, 100ms));
+        r.push_back(fila(15, "conector"));
+    } else {
+        r.push_back(fila(15, "conector"));
+        r.push_back(fila(15, "discord"));
+        r.push_back(fila(15, "configuracion", 20s, 120s));
+        r.push_back(fila(15, "revision", 300s));
+        r.push_back(fila(15, "copias_periodicas", 60s, 60s));
+        r.push_back(fila(15, "revisar_copias", 900s, 21600s));
+        r.push_back(fila(15, "emuvyr_estados"));
+        r.push_back(fila(15, "ruido_de_fondo", 30s, 30s));
+        r.push_back(fila(15, "mirilla", 0ms, 100ms));
+        r.push_back(fila(15, "hud", 0ms, 100ms));
+        r.push_back(fila(15, "bateria-bandeja"));
+        r.push_back(fila(15, "temperatura"));
+        r.push_back(fila(15, "resumen semanal", 120s, 1800s));
+        r.push_back(fila(15, "descubrir", 5s, 5s));
+        r.push_back(fila(15, "personajes", 10s, 10s));
+        r.push_back(fila(15, "catalogo", 0ms));
+    }
+    if (c.tienda_sin_minimizado) r.push_back(fila(16, "tipo_activacion", 0ms, std::nullopt, false));
+    if (!c.mostrada && !potato) r.push_back(fila(16, "memoria_escondida", 8s));
+    if (c.carpeta_datos) r.push_back(fila(18, "temporales", 0ms));
+    r.push_back(fila(19, "uso", 20s, 3600s, false));
+    if (potato) r.push_back(fila(20, "potato_biblioteca", 0ms, std::nullopt, false));
+    else if (c.abrir_chats) r.push_back(fila(20, "abrir_chats", 0ms, std::nullopt, false));
+    if (c.vigilar) r.push_back(fila(21, "vigilante"));
+    return r;
+}
+
+void registrar(std::string clave, Arrancador arrancador) {
+    std::lock_guard l(cerrojo_registro);
+    arrancadores()[std::move(clave)] = std::move(arrancador);
+}
+
+bool registrado(std::string_view clave) {
+    std::lock_guard l(cerrojo_registro);
+    return arrancadores().find(clave) != arrancadores().end();
+}
+
+std::vector<std::string> arrancar_paso(int paso, const std::vector<Fila>& filas) {
+    std::vector<std::string> r;
+    for (const auto& f : filas) {
+        if (f.paso != paso) continue;
+        Arrancador a;
+        {
+            std::lock_guard l(cerrojo_registro);
+            auto it = arrancadores().find(f.clave);
+            if (it == arrancadores().end()) continue;
+            a = it->second;
+        }
+        if (a(f)) r.push_back(f.clave);
+    }
+    return r;
+}
+
+void olvidar_para_prueba() {
+    std::lock_guard l(cerrojo_registro);
+    arrancadores().clear();
+}
+
+}  // namespace app::hilos

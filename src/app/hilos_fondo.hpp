@@ -1,0 +1,90 @@
+#pragma once
+// The long-lived activities started at set-up, in one table: which thread starts in which start
+// mode, in which order, and when it first runs and repeats. Every thread started here belongs to
+// one process-wide set that is stopped and joined when the application ends.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nucleo {
+class Hilo;
+}
+
+namespace app::hilos {
+
+using std::chrono::milliseconds;
+
+// ---- the process-wide set -------------------------------------------------------------------
+
+// Starts a named thread in the set. False when it could not be created.
+bool arrancar(std::string nombre, std::function<void(std::stop_token)> cuerpo);
+
+// Waits `primero`, runs `pasada`, then waits `luego` and runs it again, for ever; without
+// `luego` it runs once. Every wait ends early when the set is stopped.
+bool arrancar_periodico(std::string nombre, milliseconds primero, std::optional<milliseconds> luego,
+                        std::function<void()> pasada);
+
+// Takes a thread an area started itself into the set.
+void adoptar(nucleo::Hilo hilo);
+
+// Names of the threads still running, in start order.
+std::vector<std::string> en_marcha();
+
+// Asks every thread to stop and joins them all; threads started meanwhile are stopped too.
+void parar_todos();
+
+// ---- the table --------------------------------------------------------------------------------
+
+enum class ModoInicio : std::uint8_t { normal, potato, potato_plus };
+
+// What decides which threads start.
+struct Condiciones {
+    ModoInicio modo = ModoInicio::normal;
+    bool carpeta_datos = true;               // the data folder resolves
+    std::vector<std::string> extras;         // the chosen POTATO MODE+ extras
+    bool plus_hasta_cerrar = false;          // a POTATO MODE+ game is pending
+    bool reinicio_plus = false;              // fresh restart marker asking to end POTATO MODE+ with a game
+    bool reinicio_volver_normal = false;     // fresh restart marker ending a temporary potato mode
+    bool tienda_sin_minimizado = false;      // store build started without "--minimizado"
+    bool mostrada = true;                    // the application is shown at start
+    bool abrir_chats = false;                // the chat settings open the chats at start
+    bool vigilar = false;                    // the game-session watcher is needed
+};
+
+// One row: the set-up step that starts it, its name ("" for unnamed ones, told apart by `clave`)
+// and its timing (`primero` before the first pass, `luego` between passes; no `luego`: once).
+struct Fila {
+    int paso = 0;
+    std::string clave;   // the thread's name, or a key for an unnamed one
+    bool nombrado = true;
+    std::optional<milliseconds> primero;
+    std::optional<milliseconds> luego;
+};
+
+// The rows that start under these conditions, in start order.
+std::vector<Fila> hilos_a_arrancar(const Condiciones& c);
+
+// Whether an extra counts as chosen in POTATO MODE+ ("horas" comes with "copias"); every extra
+// counts outside POTATO MODE+.
+bool extra_activo(const Condiciones& c, std::string_view nombre);
+
+// ---- who runs each thread ------------------------------------------------------------------
+
+// The areas register the body of their threads by key before set-up; a key without a body is
+// skipped (its area is not built yet). The body gets the row and starts the thread itself, so it
+// may keep its own timing; it answers whether the thread was created.
+using Arrancador = std::function<bool(const Fila&)>;
+void registrar(std::string clave, Arrancador arrancador);
+bool registrado(std::string_view clave);
+// Starts the rows of one set-up step; answers the keys that started.
+std::vector<std::string> arrancar_paso(int paso, const std::vector<Fila>& filas);
+
+// Tests only: forget every registered body.
+void olvidar_para_prueba();
+
+}  // namespace app::hilos

@@ -1,0 +1,98 @@
+#pragma once
+// The set-up routine: run once on the event-loop thread when the shell is built, before the loop
+// runs. It restores what the previous process left, loads play time, picks the language and the
+// start mode, creates window "main" and the tray icon, starts every long-lived activity in a
+// fixed order and decides whether the window is shown.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/hilos_fondo.hpp"
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace app {
+class Aplicacion;
+}
+
+namespace app::preparar {
+
+namespace fs = std::filesystem;
+using hilos::ModoInicio;
+
+// ---- start mode -------------------------------------------------------------------------------
+
+// "--potato-plus" wins; then "--normal" and "--potato"; then the settings.
+ModoInicio elegir_modo_inicio(const std::vector<std::string>& args, bool potato_al_iniciar, bool potato_plus);
+
+// ---- restart marker ---------------------------------------------------------------------------
+
+inline constexpr const char* kArchivoReinicio = "reinicio.json";
+inline constexpr std::int64_t kVidaReinicio = 120;  // seconds
+
+struct Reinicio {
+    std::map<std::string, std::int64_t> inicios;   // game id → start mark
+    bool volver_normal = false;
+    std::optional<std::string> plus_hasta_cerrar;
+    std::int64_t escrito = 0;                      // UTC seconds
+};
+void to_json(Json& j, const Reinicio& r);
+// `plus_hasta_cerrar` may be missing; the others are required. Also [inicios, volver_normal,
+// plus_hasta_cerrar, escrito].
+void from_json(const Json& j, Reinicio& r);
+
+// Reads and deletes the marker of a folder; answers it when it parsed and is younger than 120 s
+// at `ahora` (UTC seconds; a marker from the future counts as 0 s old).
+std::optional<Reinicio> tomar_reinicio(const fs::path& carpeta, std::int64_t ahora);
+
+// ---- leftovers of interrupted safe writes ---------------------------------------------------------
+
+// "<name>.<pid>.<counter>.tmp": both numbers decimal digits, something before them.
+bool es_temporal_de_guardado(std::string_view nombre);
+// Deletes those files at least an hour old in the folder and two levels below it (links are
+// never followed); answers how many were deleted.
+std::size_t borrar_temporales(const fs::path& carpeta);
+
+// Deletes the data folder's "actualizando"; true only when it existed and is gone.
+bool quitar_marca_actualizando();
+
+// When the set-up routine started (monotonic); nothing before.
+std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura();
+
+// ---- the routine ----------------------------------------------------------------------------------
+
+// What later areas add to the set-up, each in its place; an empty entry is a step whose area is
+// not built yet.
+struct Pasos {
+    // Step 5 (phone remote), step 6 (TV sound left muted).
+    std::function<void(Aplicacion&)> movil;
+    std::function<void(Aplicacion&, const fs::path& datos)> silencio_tv;
+    // Step 10: potato mode. Without it a potato start opens the normal window.
+    std::function<void(Aplicacion&, ModoInicio, const std::vector<std::string>& extras)> iniciar_potato;
+    // Step 11: the chat windows' minimum size on "main".
+    std::function<void(Aplicacion&)> colocar_chats;
+    // Step 12: a fresh restart marker (merge `inicios`, the POTATO MODE+ game, the temporary mode).
+    std::function<void(Aplicacion&, const Reinicio&)> aplicar_reinicio;
+    // Step 15: features that are not threads, in their order.
+    std::function<void(Aplicacion&)> aplicar_ajustes_copias;
+    std::function<void(Aplicacion&, bool potato)> comprobar_actualizaciones;
+    std::function<void(Aplicacion&)> iniciar_replay;
+    // Whether a POTATO MODE+ game is pending (potato::hay_plus_hasta_cerrar).
+    std::function<bool()> hay_plus_hasta_cerrar;
+    // Step 20: the chat settings open the chats at start.
+    std::function<bool()> abrir_chats_al_iniciar;
+    // Step 21: the game-session watcher is needed.
+    std::function<bool()> hace_falta_vigilar;
+};
+Pasos& pasos();
+
+// The routine. An error ends the start of the application.
+nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<std::string>& args);
+
+}  // namespace app::preparar

@@ -1,0 +1,41 @@
+#pragma once
+// Play time per game (horas.json) and the shared state that holds it while the application runs.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/json_fwd.hpp"
+
+namespace horas {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kArchivo = "horas.json";
+
+struct Registro {
+    std::uint64_t segundos = 0;
+    std::uint64_t ultima_vez = 0;   // UTC seconds, end of the last session
+    std::uint32_t sesiones = 0;
+    std::vector<std::string> exes;  // relative to the game's folder, at most eight
+    std::map<std::string, std::uint64_t> meses;  // "%Y-%m" → seconds
+};
+void to_json(Json& j, const Registro& r);
+// `segundos`, `ultima_vez` and `sesiones` are required; other keys are skipped.
+void from_json(const Json& j, Registro& r);
+
+using Mapa = std::map<std::string, Registro>;
+
+// The managed state: the file's path and the map, behind one lock.
+struct Horas {
+    fs::path ruta;
+    nucleo::Cerrojo<Mapa> mapa;
+};
+
+// horas.json of a folder under the common load rules: a missing, unreadable or damaged file gives
+// an empty map (a damaged one is set aside).
+Mapa leer_horas(const fs::path& ruta);
+
+}  // namespace horas

@@ -1,0 +1,199 @@
+#include "plataforma/monitores.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+
+namespace plataforma {
+
+namespace {
+
+struct CerrarPantalla {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using Pantalla = std::unique_ptr<Display, CerrarPantalla>;
+
+// GTK on X11 scales by a whole factor taken from GDK_SCALE; without it every monitor is 1:1.
+double escala_del_entorno() {
+    const char* v = std::getenv("GDK_SCALE");
+    if (!v) return 1.0;
+    char* fin = nullptr;
+    long n = std::strtol(v, &fin, 10);
+    return (fin != v && *fin == '\0' && n >= 1 && n <= 8) ? static_cast<double>(n) : 1.0;
+}
+
+Rectangulo interseccion(const Rectangulo& a, const Rectangulo& b) {
+    std::int64_t x0 = std::max<std::int64_t>(a.x, b.x), y0 = std::max<std::int64_t>(a.y, b.y);
+    std::int64_t x1 = std::min(a.derecha(), b.derecha()), y1 = std::min(a.abajo(), b.abajo());
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {static_cast<std::int32_t>(x0), static_cast<std::int32_t>(y0), static_cast<std::int32_t>(x1 - x0),
+            static_cast<std::int32_t>(y1 - y0)};
+}
+
+// The window manager's work area of the current desktop: one rectangle over the whole virtual
+// screen, which each monitor is cut to.
+std::optional<Rectangulo> zona_util_escritorio(Display* d) {
+    Window raiz = DefaultRootWindow(d);
+    auto leer = [&](const char* nombre, unsigned long& n) -> unsigned char* {
+        Atom atomo = XInternAtom(d, nombre, True);
+        if (atomo == None) return nullptr;
+        Atom tipo = None;
+        int formato = 0;
+        unsigned long resto = 0;
+        unsigned char* datos = nullptr;
+        if (XGetWindowProperty(d, raiz, atomo, 0, 4096, False, XA_CARDINAL, &tipo, &formato, &n, &resto, &datos) !=
+                Success ||
+            formato != 32) {
+            if (datos) XFree(datos);
+            return nullptr;
+        }
+        return datos;
+    };
+    unsigned long n = 0;
+    unsigned long escritorio = 0;
+    if (unsigned char* actual = leer("_NET_CURRENT_DESKTOP", n)) {
+        if (n >= 1) escritorio = reinterpret_cast<unsigned long*>(actual)[0];
+        XFree(actual);
+    }
+    unsigned char* datos = leer("_NET_WORKAREA", n);
+    if (!datos) return std::nullopt;
+    std::optional<Rectangulo> r;
+    if (n >= 4) {
+        if (4 * escritorio + 3 >= n) escritorio = 0;
+        // Format 32 properties come back as longs.
+        auto* v = reinterpret_cast<unsigned long*>(datos) + 4 * escritorio;
+        r = Rectangulo{static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]),
+                       static_cast<std::int32_t>(v[2]), static_cast<std::int32_t>(v[3])};
+    }
+    XFree(datos);
+    return r;
+}
+
+class MonitoresX11 final : public Monitores {
+public:
+    std::vector<Monitor> lista() override {
+        Pantalla d(XOpenDisplay(nullptr));
+        if (!d) return {};
+        const double escala = escala_del_entorno();
+        std::vector<Monitor> r;
+        int base_evento = 0, base_error = 0;
+        if (XRRQueryExtension(d.get(), &base_evento, &base_error)) {
+            int n = 0;
+            XRRMonitorInfo* info = XRRGetMonitors(d.get(), DefaultRootWindow(d.get()), True, &n);
+            for (int i = 0; info && i < n; ++i) {
+                Monitor m;
+                if (char* nombre = info[i].name != None ? XGetAtomName(d.get(), info[i].name) : nullptr) {
+                    m.nombre = nombre;
+                    XFree(nombre);
+                }
+                m.area = {info[i].x, info[i].y, info[i].width, info[i].height};
+                m.escala = escala;
+                m.primario = info[i].primary != 0;
+                r.push_back(std::move(m));
+            }
+            if (info) XRRFreeMonitors(info);
+        }
+        if (r.empty()) {
+            // No RandR monitors (a bare X server): the screen is the one monitor.
+            Monitor m;
+            m.nombre = "pantalla";
+            Screen* s = DefaultScreenOfDisplay(d.get());
+            m.area = {0, 0, WidthOfScreen(s), HeightOfScreen(s)};
+            m.escala = escala;
+            m.primario = true;
+            r.push_back(std::move(m));
+        }
+        auto zona = zona_util_escritorio(d.get());
+        for (auto& m : r) {
+            m.zona_util = m.area;
+            if (zona) {
+                Rectangulo z = interseccion(m.area, *zona);
+                if (z.ancho > 0 && z.alto > 0) m.zona_util = z;
+            }
+        }
+        return r;
+    }
+
+    std::optional<Punto> puntero() override {
+        Pantalla d(XOpenDisplay(nullptr));
+        if (!d) return std::nullopt;
+        Window raiz = 0, hijo = 0;
+        int x = 0, y = 0, wx = 0, wy = 0;
+        unsigned int mascara = 0;
+        if (!XQueryPointer(d.get(), DefaultRootWindow(d.get()), &raiz, &hijo, &x, &y, &wx, &wy, &mascara))
+            return std::nullopt;
+        return Punto{x, y};
+    }
+};
+
+std::mutex cerrojo;
+std::shared_ptr<Monitores> instalado;
+
+bool contiene(const Rectangulo& r, Punto p) {
+    return p.x >= r.x && p.y >= r.y && p.x < r.derecha() && p.y < r.abajo();
+}
+
+std::int64_t distancia(const Rectangulo& a, const Rectangulo& b) {
+    std::int64_t dx = std::max<std::int64_t>({0, std::int64_t{a.x} - b.derecha(), std::int64_t{b.x} - a.derecha()});
+    std::int64_t dy = std::max<std::int64_t>({0, std::int64_t{a.y} - b.abajo(), std::int64_t{b.y} - a.abajo()});
+    return dx * dx + dy * dy;
+}
+
+}  // namespace
+
+std::shared_ptr<Monitores> monitores_x11() { return std::make_shared<MonitoresX11>(); }
+
+Monitores& monitores() {
+    static const auto sistema = monitores_x11();
+    std::lock_guard g(cerrojo);
+    return instalado ? *instalado : *sistema;
+}
+
+void fijar_monitores(std::shared_ptr<Monitores> m) {
+    std::lock_guard g(cerrojo);
+    instalado = std::move(m);
+}
+
+std::optional<Monitor> monitor_en(const std::vector<Monitor>& lista, Punto p) {
+    for (const auto& m : lista)
+        if (contiene(m.area, p)) return m;
+    return std::nullopt;
+}
+
+std::optional<Monitor> monitor_primario(const std::vector<Monitor>& lista) {
+    for (const auto& m : lista)
+        if (m.primario) return m;
+    if (lista.empty()) return std::nullopt;
+    return lista.front();
+}
+
+std::optional<Monitor> monitor_cercano(const std::vector<Monitor>& lista, const Rectangulo& r) {
+    const Monitor* mejor = nullptr;
+    std::int64_t mejor_area = 0;
+    for (const auto& m : lista) {
+        Rectangulo i = interseccion(m.area, r);
+        std::int64_t a = std::int64_t{i.ancho} * i.alto;
+        if (a > mejor_area) {
+            mejor_area = a;
+            mejor = &m;
+        }
+    }
+    if (mejor) return *mejor;
+    std::int64_t mejor_d = std::numeric_limits<std::int64_t>::max();
+    for (const auto& m : lista) {
+        std::int64_t d = distancia(m.area, r);
+        if (d < mejor_d) {
+            mejor_d = d;
+            mejor = &m;
+        }
+    }
+    if (mejor) return *mejor;
+    return std::nullopt;
+}
+
+}  // namespace plataforma

@@ -1,0 +1,176 @@
+// The shell's small commands through the dispatcher, on a temporary data folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "apoyo/temporal.hpp"
+#include "app/comandos_shell.hpp"
+#include "app/despachador.hpp"
+#include "configuracion.hpp"
+#include "idioma.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/acciones.hpp"
+#include "plataforma/prueba/acciones_grabadas.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ComandosShell : public ::testing::Test {
+protected:
+    apoyo::CarpetaTemporal tmp;
+    fs::path datos;
+    app::Despachador d{[](std::string, std::function<void()> f) { f(); }};
+    std::shared_ptr<plataforma::prueba::AccionesGrabadas> acciones =
+        std::make_shared<plataforma::prueba::AccionesGrabadas>();
+
+    void SetUp() override {
+        ::setenv("APPDATA", tmp.ruta().c_str(), 1);
+        datos = *nucleo::carpeta_datos();
+        fs::create_directories(datos);
+        configuracion::olvidar_para_prueba();
+        idioma::poner_idioma("es");
+        plataforma::fijar_acciones(acciones);
+        app::comandos_shell::registrar_comandos(d);
+    }
+    void TearDown() override {
+        plataforma::fijar_acciones(nullptr);
+        app::comandos_shell::informe() = {};
+        configuracion::olvidar_para_prueba();
+        nucleo::tomar_danados();
+        ::unsetenv("APPDATA");
+    }
+
+    app::Respuesta llamar(const std::string& comando, Json args = Json::object()) {
+        std::optional<app::Respuesta> r;
+        app::Invocacion inv;
+        inv.comando = comando;
+        inv.argumentos = std::move(args);
+        inv.webview = inv.ventana = "main";
+        inv.contestar = [&](app::Respuesta x) { r = std::move(x); };
+        d.despachar(std::move(inv));
+        EXPECT_TRUE(r) << comando << " not answered";
+        return r.value_or(app::Respuesta{});
+    }
+};
+
+TEST_F(ComandosShell, borrar_caches_cuenta_los_que_borra) {
+    EXPECT_EQ(llamar("test_borrar_caches").json, "0");
+    for (const char* n : app::comandos_shell::kCaches) apoyo::escribir(datos / n, "x");
+    apoyo::escribir(datos / "general.json", "{}");
+    apoyo::escribir(datos / "VornelleKestrun.db-wal", "diario");
+    EXPECT_EQ(llamar("test_borrar_caches").json, "9");
+    for (const char* n : app::comandos_shell::kCaches) EXPECT_FALSE(fs::exists(datos / n)) << n;
+    EXPECT_TRUE(fs::exists(datos / "general.json")) << "only the caches go";
+    EXPECT_FALSE(fs::exists(datos / "VornelleKestrun.db-wal")) << "no journal left for a new database";
+}
+
+TEST_F(ComandosShell, borrar_caches_cierra_antes_la_base_abierta) {
+    apoyo::escribir(datos / "VornelleKestrun.db", "sqlite");
+    bool existia_al_cerrar = false;
+    app::comandos_shell::al_borrar_caches([&] { existia_al_cerrar = fs::exists(datos / "VornelleKestrun.db"); });
+    EXPECT_EQ(llamar("test_borrar_caches").json, "1");
+    EXPECT_TRUE(existia_al_cerrar) << "closed before its file was deleted";
+}
+
+TEST_F(ComandosShell, ultimo_envio_sin_enviar_y_enviado) {
+    auto r = llamar("test_ultimo_envio");
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "Todavía no se ha enviado nada");
+    idioma::poner_idioma("en");
+    EXPECT_EQ(llamar("test_ultimo_envio").error, "Nothing has been sent yet");
+    idioma::poner_idioma("es");
+    EXPECT_TRUE(acciones->pedidas().empty());
+
+    apoyo::escribir(datos / "ultimo_envio.json", "{}");
+    auto ok = llamar("test_ultimo_envio");
+    EXPECT_TRUE(ok.exito);
+    EXPECT_EQ(ok.json, "null");
+    ASSERT_EQ(acciones->pedidas().size(), 1u);
+    EXPECT_EQ(acciones->pedidas()[0].accion, "mostrar");
+    EXPECT_EQ(fs::path(acciones->pedidas()[0].objetivo), datos / "ultimo_envio.json");
+
+    acciones->fallar_con("el gestor de archivos no responde");
+    EXPECT_EQ(llamar("test_ultimo_envio").error, "el gestor de archivos no responde");
+}
+
+TEST_F(ComandosShell, bienvenida_otra_vez) {
+    apoyo::escribir(datos / "general.json", R"({"bandeja":false,"bienvenida":true})");
+    EXPECT_EQ(llamar("test_bienvenida").json, "null");
+    auto j = nucleo::json::analizar(apoyo::leer(datos / "general.json"));
+    ASSERT_TRUE(j);
+    EXPECT_EQ((*j)["bienvenida"], false);
+    EXPECT_EQ((*j)["bandeja"], false) << "the rest of the record is kept";
+}
+
+TEST_F(ComandosShell, metricas_todas_activas_sin_archivo) {
+    EXPECT_EQ(llamar("metricas_estado").json,
+              R"({"rutas":true,"hardware":true,"pantallas":true,"perifericos":true,"red":true,"pais":true,"partidas":true,"bench":true,"aimvyr":true})");
+    apoyo::escribir(datos / "metricas.json", R"({"aimvyr":false,"red":false,"otra":1})");
+    EXPECT_EQ(llamar("metricas_estado").json,
+              R"({"rutas":true,"hardware":true,"pantallas":true,"perifericos":true,"red":false,"pais":true,"partidas":true,"bench":true,"aimvyr":false})");
+}
+
+// A stand-in of the report module: informe.json's record in memory, writes counted.
+struct InformeEnMemoria {
+    Json datos = Json{{"partida", true}, {"semanal", false}, {"ultimo_resumen", 0}, {"jugadas", Json::array()}};
+    int escrituras = 0;
+    int en_cerrojo = 0;
+    InformeEnMemoria() {
+        auto& i = app::comandos_shell::informe();
+        i.con_cerrojo = [this](const std::function<void()>& f) {
+            ++en_cerrojo;
+            f();
+        };
+        i.leer = [this] { return datos; };
+        i.serializar = [](const Json& j) -> std::optional<std::string> { return nucleo::json::escribir(j); };
+        i.guardar = [this](const Json& j) {
+            datos = j;
+            ++escrituras;
+        };
+        i.estado = [this] { return Json{{"partida", datos["partida"]}, {"semanal", datos["semanal"]}, {"semana", Json::object()}}; };
+    }
+};
+
+TEST_F(ComandosShell, informe_cambiar_escribe_solo_si_cambia_y_empieza_la_semana) {
+    nucleo::reloj::RelojFalso reloj;
+    InformeEnMemoria inf;
+
+    auto r = llamar("informe_cambiar", Json{{"partida", true}, {"semanal", false}});
+    EXPECT_TRUE(r.exito);
+    EXPECT_EQ(inf.escrituras, 0) << "same values: informe.json is not rewritten";
+    EXPECT_EQ(r.json, R"({"partida":true,"semanal":false,"semana":{}})");
+
+    llamar("informe_cambiar", Json{{"partida", false}, {"semanal", true}});
+    EXPECT_EQ(inf.escrituras, 1);
+    EXPECT_EQ(inf.datos["ultimo_resumen"], nucleo::reloj::segundos_utc()) << "switched on: the week starts now";
+
+    reloj->avanzar(std::chrono::hours(5));
+    llamar("informe_cambiar", Json{{"partida", true}, {"semanal", true}});
+    EXPECT_EQ(inf.escrituras, 2);
+    EXPECT_EQ(inf.datos["ultimo_resumen"], nucleo::reloj::segundos_utc() - 5 * 3600) << "already on: unchanged";
+
+    llamar("informe_cambiar", Json{{"partida", true}, {"semanal", false}});
+    EXPECT_EQ(inf.datos["ultimo_resumen"], nucleo::reloj::segundos_utc() - 5 * 3600) << "switching off keeps it";
+    EXPECT_EQ(inf.en_cerrojo, 4);
+}
+
+TEST_F(ComandosShell, informe_cambiar_sin_semanal_se_rechaza_sin_tocar_nada) {
+    InformeEnMemoria inf;
+    auto r = llamar("informe_cambiar", Json{{"partida", false}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_NE(r.error.find(app::texto_falta_clave("informe_cambiar", "semanal")), std::string::npos) << r.error;
+    auto tipo = llamar("informe_cambiar", Json{{"partida", false}, {"semanal", "si"}});
+    EXPECT_FALSE(tipo.exito);
+    EXPECT_EQ(inf.en_cerrojo, 0);
+    EXPECT_EQ(inf.escrituras, 0);
+}
+
+TEST_F(ComandosShell, informe_cambiar_sin_el_modulo_del_informe_lo_dice) {
+    auto r = llamar("informe_cambiar", Json{{"partida", true}, {"semanal", true}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_NE(r.error.find("informe_cambiar"), std::string::npos) << r.error;
+}
+
+}  // namespace

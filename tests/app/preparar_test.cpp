@@ -1,0 +1,290 @@
+// Set-up routine: start mode, restart marker, leftovers of safe writes, play time, thread table.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fmt/format.h>
+
+#include "apoyo/temporal.hpp"
+#include "app/hilos_fondo.hpp"
+#include "app/preparar.hpp"
+#include "horas.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/reloj.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::hilos::ModoInicio;
+using namespace std::chrono_literals;
+
+const char* nombre_modo(ModoInicio m) {
+    return m == ModoInicio::normal ? "normal" : m == ModoInicio::potato ? "potato" : "potato_plus";
+}
+
+TEST(Preparar, tabla_del_modo_de_inicio) {
+    struct Caso {
+        std::vector<std::string> args;
+        bool al_iniciar;
+        bool plus;
+        ModoInicio esperado;
+    };
+    const Caso casos[] = {
+        {{}, false, false, ModoInicio::normal},
+        {{}, false, true, ModoInicio::normal},
+        {{}, true, false, ModoInicio::potato},
+        {{}, true, true, ModoInicio::potato_plus},
+        {{"--normal"}, true, false, ModoInicio::normal},
+        {{"--normal"}, true, true, ModoInicio::normal},
+        {{"--potato"}, false, false, ModoInicio::potato},
+        {{"--potato"}, true, true, ModoInicio::potato},
+        {{"--potato-plus"}, false, false, ModoInicio::potato_plus},
+        {{"--potato-plus", "--normal"}, false, false, ModoInicio::potato_plus},
+        {{"--normal", "--potato"}, false, false, ModoInicio::potato},
+        {{"--Potato"}, false, false, ModoInicio::normal},  // exact, case-sensitive
+    };
+    for (const auto& c : casos) {
+        std::vector<std::string> args = {"kestrun"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto m = app::preparar::elegir_modo_inicio(args, c.al_iniciar, c.plus);
+        EXPECT_EQ(m, c.esperado) << fmt::format("args [{}] potato_al_iniciar={} potato_plus={}: got {}",
+                                                fmt::join(c.args, " "), c.al_iniciar, c.plus, nombre_modo(m));
+    }
+}
+
+TEST(Preparar, la_marca_de_reinicio_vale_119_segundos_y_siempre_se_borra) {
+    apoyo::CarpetaTemporal tmp;
+    const std::int64_t ahora = 1'750'000'000;
+    struct Caso {
+        std::string texto;
+        bool aplicada;
+    };
+    const Caso casos[] = {
+        {fmt::format(R"({{"inicios":{{"10":5}},"volver_normal":true,"plus_hasta_cerrar":null,"escrito":{}}})", ahora - 119), true},
+        {fmt::format(R"({{"inicios":{{}},"volver_normal":true,"escrito":{}}})", ahora - 120), false},
+        {fmt::format(R"({{"inicios":{{}},"volver_normal":false,"escrito":{}}})", ahora + 500), true},  // future: age 0
+        {fmt::format(R"([{{"7":1}},false,"7",{}])", ahora - 5), true},
+        {R"({"inicios":{},"volver_normal":true})", false},   // escrito is required
+        {"{no es json", false},
+        {fmt::format(R"({{"inicios":{{}},"volver_normal":"si","escrito":{}}})", ahora), false},
+        {fmt::format(R"({{"inicios":{{}},"volver_normal":true,"escrito":{}}})", INT64_MIN), false},
+    };
+    for (const auto& c : casos) {
+        apoyo::escribir(tmp / "reinicio.json", c.texto);
+        auto r = app::preparar::tomar_reinicio(tmp.ruta(), ahora);
+        EXPECT_EQ(r.has_value(), c.aplicada) << c.texto;
+        EXPECT_FALSE(fs::exists(tmp / "reinicio.json")) << c.texto;
+    }
+    apoyo::escribir(tmp / "reinicio.json",
+                    fmt::format(R"({{"inicios":{{"10":5,"22":9}},"volver_normal":true,"plus_hasta_cerrar":"22","escrito":{}}})", ahora));
+    auto r = app::preparar::tomar_reinicio(tmp.ruta(), ahora);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->inicios, (std::map<std::string, std::int64_t>{{"10", 5}, {"22", 9}}));
+    EXPECT_TRUE(r->volver_normal);
+    EXPECT_EQ(r->plus_hasta_cerrar, "22");
+    EXPECT_FALSE(app::preparar::tomar_reinicio(tmp.ruta(), ahora)) << "no marker at all";
+}
+
+TEST(Preparar, forma_de_los_temporales_de_guardado) {
+    struct Caso {
+        const char* nombre;
+        bool temporal;
+    };
+    const Caso casos[] = {
+        {"ajustes.json.4812.7.tmp", true}, {"a.1.2.tmp", true},  {"notas.tmp", false},
+        {"a.b.tmp", false},                {".1.2.tmp", false},  {"a.1.x.tmp", false},
+        {"a.1..tmp", false},               {"a..2.tmp", false},  {"a.1.2.tmp.bak", false},
+        {"1.2.tmp", false},                {"x.y.1.2.tmp", true}, {"a.1.2.TMP", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(app::preparar::es_temporal_de_guardado(c.nombre), c.temporal) << c.nombre;
+}
+
+TEST(Preparar, borrar_temporales_solo_los_de_mas_de_una_hora_hasta_dos_niveles) {
+    nucleo::reloj::RelojFalso reloj;
+    apoyo::CarpetaTemporal tmp;
+    const auto ahora = nucleo::reloj::ahora();
+    auto poner = [&](const fs::path& ruta, std::chrono::seconds hace) {
+        fs::create_directories(ruta.parent_path());
+        apoyo::escribir(ruta, "a medias");
+        fs::last_write_time(ruta, std::chrono::file_clock::from_sys(ahora - hace));
+    };
+    poner(tmp / "ajustes.json.4812.7.tmp", 2h);                    // gone
+    poner(tmp / "juegos.json.4812.8.tmp", 10min);                  // too young
+    poner(tmp / "notas.tmp", 5h);                                  // not the shape
+    poner(tmp / "a.b.tmp", 5h);
+    poner(tmp.ruta() / "uno" / "dos" / "x.json.1.1.tmp", 1h);      // two levels down, exactly 1 h: gone
+    poner(tmp.ruta() / "uno" / "dos" / "tres" / "x.json.1.2.tmp", 5h);  // three levels down: stays
+    poner(tmp / "futuro.json.1.3.tmp", -2h);                       // written in the future
+    fs::create_directories(tmp / "fuera");
+    poner(tmp.ruta() / "fuera" / "otro.json.1.4.tmp", 5h);
+    fs::create_directory_symlink(tmp / "fuera", tmp / "enlace");   // links are not followed
+
+    EXPECT_EQ(app::preparar::borrar_temporales(tmp.ruta()), 3u);
+    EXPECT_FALSE(fs::exists(tmp / "ajustes.json.4812.7.tmp"));
+    EXPECT_FALSE(fs::exists(tmp.ruta() / "uno" / "dos" / "x.json.1.1.tmp"));
+    EXPECT_FALSE(fs::exists(tmp.ruta() / "fuera" / "otro.json.1.4.tmp"));
+    for (auto r : {tmp / "juegos.json.4812.8.tmp", tmp / "notas.tmp", tmp / "a.b.tmp", tmp / "futuro.json.1.3.tmp",
+                   tmp.ruta() / "uno" / "dos" / "tres" / "x.json.1.2.tmp"})
+        EXPECT_TRUE(fs::exists(r)) << r;
+    EXPECT_EQ(app::preparar::borrar_temporales(tmp / "no-existe"), 0u);
+}
+
+TEST(Preparar, horas_lee_claves_extra_y_aparta_un_registro_sin_sesiones) {
+    apoyo::CarpetaTemporal tmp;
+    apoyo::escribir(tmp / "horas.json",
+                    R"({"10":{"segundos":3600,"ultima_vez":1700000000,"sesiones":2,"exes":["bin/a.exe"],"meses":{"2025-01":3600},"otra":1},)"
+                    R"("20":[60,1700000001,1]})");
+    auto m = horas::leer_horas(tmp / "horas.json");
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m["10"].segundos, 3600u);
+    EXPECT_EQ(m["10"].exes, std::vector<std::string>{"bin/a.exe"});
+    EXPECT_EQ(m["10"].meses.at("2025-01"), 3600u);
+    EXPECT_EQ(m["20"].sesiones, 1u);
+
+    apoyo::escribir(tmp / "horas.json", R"({"10":{"segundos":3600,"ultima_vez":1700000000}})");
+    EXPECT_TRUE(horas::leer_horas(tmp / "horas.json").empty());
+    EXPECT_FALSE(fs::exists(tmp / "horas.json")) << "the damaged file is set aside";
+    auto apartados = apoyo::entradas(tmp.ruta());
+    ASSERT_EQ(apartados.size(), 1u);
+    EXPECT_EQ(apartados[0].rfind("horas.json.dañado-", 0), 0u);
+    nucleo::tomar_danados();
+
+    EXPECT_TRUE(horas::leer_horas(tmp / "no-existe.json").empty());
+}
+
+TEST(Preparar, quitar_marca_actualizando) {
+    apoyo::CarpetaTemporal tmp;
+    ::setenv("APPDATA", tmp.ruta().c_str(), 1);
+    EXPECT_FALSE(app::preparar::quitar_marca_actualizando());
+    auto ruta = *nucleo::ruta_datos("actualizando");
+    fs::create_directories(ruta.parent_path());
+    apoyo::escribir(ruta, "");
+    EXPECT_TRUE(app::preparar::quitar_marca_actualizando());
+    EXPECT_FALSE(fs::exists(ruta));
+    ::unsetenv("APPDATA");
+}
+
+// ---- the thread table --------------------------------------------------------------------------
+
+std::vector<std::string> claves(const std::vector<app::hilos::Fila>& filas) {
+    std::vector<std::string> r;
+    for (const auto& f : filas) r.push_back(f.clave);
+    return r;
+}
+
+TEST(HilosFondo, en_potato_plus_solo_los_basicos_y_los_extras_elegidos) {
+    app::hilos::Condiciones c;
+    c.modo = ModoInicio::potato_plus;
+    c.mostrada = false;
+    c.vigilar = true;
+    EXPECT_EQ(claves(app::hilos::hilos_a_arrancar(c)),
+              (std::vector<std::string>{"fallos", "ajustes_remotos", "lootvyr", "socialvyr", "bd_publica", "conector",
+                                        "temporales", "uso", "potato_biblioteca", "vigilante"}));
+
+    c.extras = {"hud", "copias"};
+    c.vigilar = false;
+    auto con_hud = claves(app::hilos::hilos_a_arrancar(c));
+    EXPECT_NE(std::find(con_hud.begin(), con_hud.end(), "hud"), con_hud.end());
+    EXPECT_EQ(std::find(con_hud.begin(), con_hud.end(), "mirilla"), con_hud.end());
+    EXPECT_TRUE(app::hilos::extra_activo(c, "horas")) << "\"horas\" comes with \"copias\"";
+    EXPECT_FALSE(app::hilos::extra_activo(c, "discord"));
+
+    // A pending POTATO MODE+ game brings both overlays.
+    c.extras.clear();
+    c.plus_hasta_cerrar = true;
+    c.reinicio_plus = true;
+    auto pendiente = claves(app::hilos::hilos_a_arrancar(c));
+    for (const char* n : {"mirilla", "hud", "comprobar_plus_hasta_cerrar"})
+        EXPECT_NE(std::find(pendiente.begin(), pendiente.end(), n), pendiente.end()) << n;
+}
+
+TEST(HilosFondo, arranque_normal_en_su_orden_y_condiciones) {
+    app::hilos::Condiciones c;
+    auto filas = app::hilos::hilos_a_arrancar(c);
+    auto n = claves(filas);
+    EXPECT_EQ(n.front(), "fallos");
+    EXPECT_TRUE(std::is_sorted(filas.begin(), filas.end(), [](auto& a, auto& b) { return a.paso < b.paso; }));
+    for (const char* falta : {"memoria_escondida", "potato_biblioteca", "vigilante", "tipo_activacion", "abrir_chats",
+                              "comprobar_plus_hasta_cerrar", "cerrar_temporal"})
+        EXPECT_EQ(std::find(n.begin(), n.end(), falta), n.end()) << falta;
+    EXPECT_EQ(n.size(), 23u);
+
+    c.mostrada = false;
+    c.abrir_chats = true;
+    c.carpeta_datos = false;
+    auto m = claves(app::hilos::hilos_a_arrancar(c));
+    EXPECT_NE(std::find(m.begin(), m.end(), "memoria_escondida"), m.end());
+    EXPECT_NE(std::find(m.begin(), m.end(), "abrir_chats"), m.end());
+    EXPECT_EQ(std::find(m.begin(), m.end(), "fallos"), m.end());
+    EXPECT_EQ(std::find(m.begin(), m.end(), "temporales"), m.end());
+
+    // Potato mode (not plus): no hidden-window rest, the library feed instead of the chats.
+    c.modo = ModoInicio::potato;
+    c.reinicio_volver_normal = true;
+    auto p = claves(app::hilos::hilos_a_arrancar(c));
+    EXPECT_EQ(std::find(p.begin(), p.end(), "memoria_escondida"), p.end());
+    EXPECT_EQ(std::find(p.begin(), p.end(), "abrir_chats"), p.end());
+    EXPECT_NE(std::find(p.begin(), p.end(), "cerrar_temporal"), p.end());
+}
+
+// Waits (bounded) until `n` threads are blocked on the fake clock.
+bool esperando(nucleo::reloj::RelojFalso& reloj, int n) {
+    for (int i = 0; i < 2000; ++i) {
+        if (reloj->esperando() >= n) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+template <class F>
+bool hasta_que(F f) {
+    for (int i = 0; i < 2000; ++i) {
+        if (f()) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
+}
+
+TEST(HilosFondo, periodos_con_el_reloj_falso_y_parada_al_salir) {
+    nucleo::reloj::RelojFalso reloj;
+    std::atomic<int> pasadas{0}, una{0};
+    ASSERT_TRUE(app::hilos::arrancar_periodico("periodico", 60s, 14400s, [&] { ++pasadas; }));
+    ASSERT_TRUE(app::hilos::arrancar_periodico("una_vez", 60s, std::nullopt, [&] { ++una; }));
+    ASSERT_TRUE(esperando(reloj, 2));
+    reloj->avanzar(59s);
+    ASSERT_TRUE(esperando(reloj, 2));
+    EXPECT_EQ(pasadas.load(), 0);
+    reloj->avanzar(1s);
+    ASSERT_TRUE(hasta_que([&] { return pasadas.load() == 1 && una.load() == 1; }));
+    ASSERT_TRUE(hasta_que([&] { return app::hilos::en_marcha() == std::vector<std::string>{"periodico"}; }));
+    ASSERT_TRUE(esperando(reloj, 1));
+    reloj->avanzar(14399s);
+    ASSERT_TRUE(esperando(reloj, 1));
+    EXPECT_EQ(pasadas.load(), 1);
+    reloj->avanzar(1s);
+    ASSERT_TRUE(hasta_que([&] { return pasadas.load() == 2; }));
+    EXPECT_EQ(una.load(), 1);
+
+    app::hilos::parar_todos();  // joins: the waiting thread ends without another pass
+    EXPECT_TRUE(app::hilos::en_marcha().empty());
+    EXPECT_EQ(pasadas.load(), 2);
+}
+
+TEST(HilosFondo, un_hilo_sin_area_construida_se_salta) {
+    app::hilos::olvidar_para_prueba();
+    std::vector<std::string> vistos;
+    app::hilos::registrar("temporales", [&](const app::hilos::Fila& f) {
+        vistos.push_back(f.clave);
+        return true;
+    });
+    app::hilos::registrar("uso", [&](const app::hilos::Fila&) { return false; });  // could not be created
+    auto filas = app::hilos::hilos_a_arrancar({});
+    EXPECT_TRUE(app::hilos::arrancar_paso(4, filas).empty()) << "lootvyr and socialvyr are not built";
+    EXPECT_EQ(app::hilos::arrancar_paso(18, filas), std::vector<std::string>{"temporales"});
+    EXPECT_TRUE(app::hilos::arrancar_paso(19, filas).empty());
+    EXPECT_EQ(vistos, std::vector<std::string>{"temporales"});
+    app::hilos::olvidar_para_prueba();
+}
+
+}  // namespace
