@@ -4,8 +4,22 @@
 #include <fstream>
 #include <mutex>
 
+#include "app/bandeja.hpp"
+#include "app/despachador.hpp"
+#include "app/shell.hpp"
+#include "app/ventana_principal.hpp"
+#include "configuracion.hpp"
+#include "horas.hpp"
+#include "idioma.hpp"
+#include "informe_fallo.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/pasos.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/monitores.hpp"
+#include "supabase.hpp"
+#include "uso.hpp"
 
 namespace app::preparar {
 
@@ -129,6 +143,187 @@ std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() {
 Pasos& pasos() {
     static Pasos p;
     return p;
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The bodies of the threads whose areas exist, unless an area registered its own first.
+void registrar_hilos_de_serie(Aplicacion& app, std::optional<fs::path> datos) {
+    auto si_falta = [](const char* clave, hilos::Arrancador a) {
+        if (!hilos::registrado(clave)) hilos::registrar(clave, std::move(a));
+    };
+    si_falta("fallos", [](const hilos::Fila& f) {
+        return hilos::arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [] { supabase::enviar_fallos(); });
+    });
+    si_falta("ajustes_remotos", [](const hilos::Fila&) {
+        supabase::cargar_ajustes_remotos();
+        hilos::adoptar(supabase::arrancar_ajustes_remotos());
+        return true;
+    });
+    si_falta("uso", [](const hilos::Fila&) {
+        hilos::adoptar(uso::arrancar());
+        return true;
+    });
+    si_falta("temporales", [datos](const hilos::Fila& f) {
+        if (!datos) return false;
+        return hilos::arrancar(f.clave, [carpeta = *datos](std::stop_token) {
+            if (auto n = borrar_temporales(carpeta)) nucleo::diag("datos", "{} temporales de guardados a medias borrados", n);
+        });
+    });
+    si_falta("memoria_escondida", [&app](const hilos::Fila& f) {
+        Shell& shell = app.shell();
+        return hilos::arrancar(f.clave, [&shell, espera = f.primero.value_or(8s)](std::stop_token parada) {
+            if (!nucleo::reloj::esperar(parada, espera)) return;
+            // The window's work happens on the event loop; a window shown meanwhile is left alone.
+            shell.en_hilo_principal([&shell] {
+                if (!shell.existe_ventana(ventana::kPrincipal)) return;
+                auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+                if (!visible || !visible->is_boolean() || visible->get<bool>()) return;
+                ventana::reposar(shell);
+            });
+        });
+    });
+    si_falta("bateria-bandeja", [&app](const hilos::Fila&) {
+        bandeja::Fuentes f;
+        Shell& shell = app.shell();
+        f.poner_tooltip = [&shell](const std::string& texto) {
+            shell.en_hilo_principal([texto] {
+                if (auto i = bandeja::icono()) i->poner_tooltip(bandeja::kId, texto);
+            });
+        };
+        return bandeja::arrancar_tooltip(app, std::move(f));
+    });
+}
+
+void colocar_primera_vez(Shell& shell) {
+    auto lista = plataforma::monitores().lista();
+    std::optional<plataforma::Monitor> m;
+    if (auto p = plataforma::monitores().puntero()) m = plataforma::monitor_en(lista, *p);
+    if (!m) m = plataforma::monitor_primario(lista);
+    if (!m) return;
+    auto c = ventana::primera_colocacion(*m);
+    const Json posicion{{"x", c.x}, {"y", c.y}};
+    (void)shell.operar_ventana(ventana::kPrincipal, "set_position", posicion);
+    (void)shell.operar_ventana(ventana::kPrincipal, "set_size", Json{{"width", c.ancho}, {"height", c.alto}, {"logical", true}});
+    (void)shell.operar_ventana(ventana::kPrincipal, "set_position", posicion);
+}
+
+}  // namespace
+
+nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<std::string>& args) {
+    Shell& shell = app.shell();
+    const Pasos& p = pasos();
+
+    {
+        std::lock_guard g(cerrojo_apertura);
+        if (!apertura) apertura = nucleo::reloj::monotono();
+    }
+    nucleo::anotar_paso("Kestrun abierto");
+
+    hilos::Condiciones c;
+    auto datos = nucleo::carpeta_datos();
+    c.carpeta_datos = datos.has_value();
+    registrar_hilos_de_serie(app, datos);
+    auto arrancar = [&](int paso) { hilos::arrancar_paso(paso, hilos::hilos_a_arrancar(c)); };
+
+    // 3: the fault hook and the queued fault reports.
+    if (datos) {
+        informe_fallo::Estado estado;
+        estado.hora_de_apertura = [] { return hora_de_apertura(); };
+        estado.pantalla = [] { return configuracion::pantalla_actual(); };
+        estado.potato_activo = [] { return ventana::potato().activo && ventana::potato().activo(); };
+        informe_fallo::instalar(*datos, supabase::version(), std::move(estado));
+    }
+    arrancar(3);
+    arrancar(4);
+    // 5, 6: the phone remote and a TV sound output left muted.
+    if (p.movil) p.movil(app);
+    if (datos && p.silencio_tv) p.silencio_tv(app, *datos);
+
+    // 7: play time, registered before any thread that uses it starts.
+    if (!datos) return nucleo::fallo(idioma::traducir("No se encuentra la carpeta de datos"));
+    auto estado_horas = std::make_shared<horas::Horas>();
+    estado_horas->ruta = *datos / horas::kArchivo;
+    *estado_horas->mapa.bloquear() = horas::leer_horas(estado_horas->ruta);
+    app.despachador().gestionar<horas::Horas>(std::move(estado_horas));
+
+    // 8: language.
+    idioma::detectar_idioma();
+    if (auto idioma_elegido = configuracion::leer_general().idioma) idioma::poner_idioma(*idioma_elegido);
+
+    // 9, 10: start mode.
+    auto general = configuracion::leer_general();
+    c.modo = elegir_modo_inicio(args, general.potato_al_iniciar, general.potato_plus);
+    if (c.modo != ModoInicio::normal && !p.iniciar_potato) {
+        nucleo::diag("kestrun", "el modo POTATO aún no está en esta compilación: se abre la ventana normal");
+        c.modo = ModoInicio::normal;
+    }
+    if (c.modo != ModoInicio::normal) {
+        std::vector<std::string> extras;
+        for (const auto& n : configuracion::vigilancias(general))
+            for (const char* conocido : {"horas", "copias", "hud", "mirilla", "replay", "discord"})
+                if (n == conocido) extras.push_back(n);
+        c.extras = extras;
+        p.iniciar_potato(app, c.modo, extras);
+    } else {
+        // 11: the normal window, hidden until step 16 decides.
+        if (auto r = ventana::crear_ventana_principal(app); !r) return r;
+        std::error_code ec;
+        auto estados = nucleo::ruta_datos(".window-state.json");
+        bool recordada = !estados || fs::exists(*estados, ec);
+        if (shell.existe_ventana(ventana::kPrincipal)) {
+            if (p.colocar_chats) p.colocar_chats(app);
+            if (!recordada) colocar_primera_vez(shell);
+        }
+    }
+
+    // 12: the restart marker of a restart from potato mode.
+    if (hay(args, "--reinicio")) {
+        if (auto r = tomar_reinicio(*datos, nucleo::reloj::segundos_utc())) {
+            c.reinicio_plus = c.modo == ModoInicio::potato_plus && r->plus_hasta_cerrar && !r->plus_hasta_cerrar->empty();
+            c.reinicio_volver_normal = !c.reinicio_plus && r->volver_normal && c.modo == ModoInicio::potato;
+            if (c.reinicio_volver_normal) ventana::mostrar_al_volver.store(true);
+            if (p.aplicar_reinicio) p.aplicar_reinicio(app, *r);
+        }
+    }
+    c.plus_hasta_cerrar = p.hay_plus_hasta_cerrar && p.hay_plus_hasta_cerrar();
+    arrancar(12);
+    arrancar(13);
+
+    // 14: the tray icon.
+    if (auto r = bandeja::crear_bandeja(app); !r) return r;
+
+    // 15: features, in their order.
+    if (c.modo == ModoInicio::potato_plus) {
+        if (hilos::extra_activo(c, "copias") && p.aplicar_ajustes_copias) p.aplicar_ajustes_copias(app);
+        if (hilos::extra_activo(c, "replay") && p.iniciar_replay) p.iniciar_replay(app);
+    } else {
+        if (p.comprobar_actualizaciones) p.comprobar_actualizaciones(app, c.modo == ModoInicio::potato);
+        if (p.aplicar_ajustes_copias) p.aplicar_ajustes_copias(app);
+        if (p.iniciar_replay) p.iniciar_replay(app);
+    }
+    arrancar(15);
+
+    // 16: shown unless started at log-on (the restart after an update is shown anyway).
+    const bool automatico = hay(args, "--minimizado");
+    const bool actualizado = quitar_marca_actualizando();
+    c.mostrada = !automatico || actualizado;
+    if (c.mostrada && !c.plus_hasta_cerrar) ventana::mostrar_principal(app);
+    if (c.plus_hasta_cerrar) c.mostrada = false;
+    arrancar(16);
+
+    // 17 to 21.
+    ventana::encajar_ventana_principal(app);
+    arrancar(18);
+    arrancar(19);
+    c.abrir_chats = c.modo == ModoInicio::normal && p.abrir_chats_al_iniciar && p.abrir_chats_al_iniciar();
+    arrancar(20);
+    c.vigilar = p.hace_falta_vigilar && p.hace_falta_vigilar();
+    if (c.vigilar && hilos::registrado("vigilante") && hilos::arrancar_paso(21, hilos::hilos_a_arrancar(c)).empty())
+        return nucleo::fallo("no se pudo crear el hilo vigilante");
+    return nucleo::hecho();
 }
 
 }  // namespace app::preparar

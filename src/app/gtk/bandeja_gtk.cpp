@@ -1,0 +1,147 @@
+// The tray icon through AppIndicator (StatusNotifierItem): the desktop's panel draws it and opens
+// its menu. The protocol has no separate tooltip or left-click signal as the library exposes it:
+// the tooltip is the indicator's title, and the secondary activation (middle click) opens the
+// application like the "abrir" entry; every other click opens the menu.
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <map>
+#include <memory>
+
+#include "app/bandeja.hpp"
+#include "app/gtk/bandeja_gtk.hpp"
+#include "nucleo/diag.hpp"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The application's mark, drawn by the panel from an icon theme folder of our own.
+constexpr const char* kIconoSvg =
+    R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1">)svg"
+    R"svg(<stop offset="0" stop-color="#ff9000"/><stop offset="1" stop-color="#b06bff"/></linearGradient></defs>)svg"
+    R"svg(<rect width="64" height="64" rx="16" fill="#07080f"/><path d="M14 16h9l9 22 9-22h9L37 48h-10z" fill="url(#g)"/></svg>)svg";
+constexpr const char* kNombreIcono = "vornelle-kestrun-bandeja";
+
+std::optional<fs::path> carpeta_icono() {
+    const char* base = g_get_user_runtime_dir();
+    fs::path carpeta = fs::path(base ? base : g_get_tmp_dir()) / "vornelle-kestrun";
+    std::error_code ec;
+    fs::create_directories(carpeta, ec);
+    std::ofstream f(carpeta / (std::string(kNombreIcono) + ".svg"), std::ios::binary | std::ios::trunc);
+    if (!f) return std::nullopt;
+    f << kIconoSvg;
+    if (!f) return std::nullopt;
+    return carpeta;
+}
+
+class IconoGtk final : public bandeja::Icono {
+public:
+    ~IconoGtk() override {
+        for (auto& [id, i] : iconos_) {
+            if (i->indicador) g_object_unref(i->indicador);
+        }
+    }
+
+    nucleo::Resultado<void> crear(Config c) override {
+        if (iconos_.count(c.id)) return nucleo::fallo(fmt::format("ya hay un icono «{}» en la bandeja", c.id));
+        auto i = std::make_unique<Instancia>();
+        i->config = std::move(c);
+        auto carpeta = carpeta_icono();
+        i->indicador = app_indicator_new(i->config.id.c_str(), carpeta ? kNombreIcono : "applications-games",
+                                         APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+        if (!i->indicador) return nucleo::fallo("no se ha podido crear el icono de la bandeja");
+        if (carpeta) app_indicator_set_icon_theme_path(i->indicador, carpeta->c_str());
+        app_indicator_set_title(i->indicador, i->config.tooltip.c_str());
+        app_indicator_set_status(i->indicador, APP_INDICATOR_STATUS_ACTIVE);
+        Instancia* p = i.get();
+        iconos_.emplace(p->config.id, std::move(i));
+        if (!poner_menu(p->config.id, p->config.menu)) {
+            iconos_.erase(p->config.id);
+            return nucleo::fallo("no se ha podido crear el menú de la bandeja");
+        }
+        return nucleo::hecho();
+    }
+
+    bool poner_menu(std::string_view id, const std::vector<bandeja::Entrada>& menu) override {
+        Instancia* i = buscar(id);
+        if (!i) return false;
+        GtkWidget* m = gtk_menu_new();
+        if (!m) return false;
+        i->elementos.clear();
+        GtkWidget* abrir = nullptr;
+        for (const auto& e : menu) {
+            GtkWidget* item = e.separador ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(e.texto.c_str());
+            if (!e.separador) {
+                auto* datos = new Elegido{i, e.id};  // freed with the item's signal
+                g_signal_connect_data(item, "activate", G_CALLBACK(&IconoGtk::al_activar), datos,
+                                      [](gpointer d, GClosure*) { delete static_cast<Elegido*>(d); }, GConnectFlags(0));
+                i->elementos[e.id] = item;
+                if (e.id == "abrir") abrir = item;
+            }
+            gtk_menu_shell_append(GTK_MENU_SHELL(m), item);
+            gtk_widget_show(item);
+        }
+        g_signal_connect(m, "show", G_CALLBACK(&IconoGtk::al_mostrar), i);
+        app_indicator_set_menu(i->indicador, GTK_MENU(m));
+        if (abrir) app_indicator_set_secondary_activate_target(i->indicador, abrir);
+        i->menu = m;
+        return true;
+    }
+
+    bool poner_tooltip(std::string_view id, const std::string& texto) override {
+        Instancia* i = buscar(id);
+        if (!i) return false;
+        app_indicator_set_title(i->indicador, texto.c_str());
+        return true;
+    }
+
+    bool poner_texto(std::string_view id, std::string_view entrada, const std::string& texto) override {
+        Instancia* i = buscar(id);
+        if (!i) return false;
+        auto it = i->elementos.find(std::string(entrada));
+        if (it == i->elementos.end()) return false;
+        gtk_menu_item_set_label(GTK_MENU_ITEM(it->second), texto.c_str());
+        return true;
+    }
+
+private:
+    struct Instancia {
+        Config config;
+        AppIndicator* indicador = nullptr;
+        GtkWidget* menu = nullptr;  // owned by the indicator
+        std::map<std::string, GtkWidget*> elementos;
+    };
+    struct Elegido {
+        Instancia* instancia;
+        std::string id;
+    };
+
+    Instancia* buscar(std::string_view id) {
+        auto it = iconos_.find(std::string(id));
+        return it == iconos_.end() ? nullptr : it->second.get();
+    }
+
+    static void al_activar(GtkMenuItem*, gpointer datos) {
+        auto* e = static_cast<Elegido*>(datos);
+        if (e->instancia->config.al_elegir) e->instancia->config.al_elegir(e->id);
+    }
+
+    static void al_mostrar(GtkWidget*, gpointer datos) {
+        auto* i = static_cast<Instancia*>(datos);
+        if (i->config.al_abrir_menu) i->config.al_abrir_menu();
+    }
+
+    std::map<std::string, std::unique_ptr<Instancia>> iconos_;
+};
+
+}  // namespace
+
+std::shared_ptr<bandeja::Icono> crear_icono_gtk() { return std::make_shared<IconoGtk>(); }
+
+}  // namespace app
