@@ -11,6 +11,7 @@
 #include <set>
 
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
@@ -51,43 +52,6 @@ bool existe_entrada(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// A file descriptor that closes itself.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { cerrar(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool cerrar() {
-        if (fd_ < 0) return true;
-        int r = ::close(fd_);
-        fd_ = -1;
-        return r == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool escribir_todo(int fd, std::string_view datos) {
-    while (!datos.empty()) {
-        auto n = ::write(fd, datos.data(), datos.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        datos.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// The rename itself is durable only once the folder's entry reaches the disk.
-void sincronizar_carpeta(const fs::path& carpeta) {
-    Descriptor d(::open(carpeta.empty() ? "." : carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (d.get() >= 0) ::fsync(d.get());
-}
-
 struct Lectura {
     int error = 0;  // errno; 0 when read
     std::string datos;
@@ -105,18 +69,8 @@ Lectura leer_una_vez(const fs::path& ruta) {
         r.error = EISDIR;
         return r;
     }
-    char buf[64 * 1024];
-    for (;;) {
-        auto n = ::read(d.get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.error = errno;
-            r.datos.clear();
-            return r;
-        }
-        if (n == 0) break;
-        r.datos.append(buf, static_cast<std::size_t>(n));
-    }
+    if (auto datos = leer_todo(d.get())) r.datos = std::move(*datos);
+    else r.error = errno;
     return r;
 }
 

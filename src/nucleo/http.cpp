@@ -19,6 +19,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 
@@ -468,39 +469,12 @@ Resultado<Contestacion> transferir(const std::string& url, Opciones o) {
 
 // ---- downloads ----------------------------------------------------------------------------
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { cerrar(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    bool cerrar() {
-        if (fd_ < 0) return true;
-        bool bien = ::close(fd_) == 0;
-        fd_ = -1;
-        return bien;
-    }
-
-private:
-    int fd_;
-};
-
 struct SumideroArchivo final : Sumidero {
     explicit SumideroArchivo(int fd) : fd(fd) { crypto_hash_sha256_init(&estado); }
     bool escribir(const char* p, std::size_t n) override {
         crypto_hash_sha256_update(&estado, reinterpret_cast<const unsigned char*>(p), n);
         escritos += n;
-        while (n > 0) {
-            auto w = ::write(fd, p, n);
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            p += w;
-            n -= static_cast<std::size_t>(w);
-        }
-        return true;
+        return escribir_todo(fd, std::string_view(p, n));
     }
     int fd;
     std::size_t escritos = 0;
@@ -644,10 +618,7 @@ Resultado<void> descargar(const Descarga& d) {
         return fallo(fmt::format("No se pudo guardar «{}»", d.destino.filename().string()));
     }
     tmp.conservar = true;
-    // The rename is only durable once the folder itself is on disk.
-    Descriptor carpeta(::open(d.destino.has_parent_path() ? d.destino.parent_path().c_str() : ".",
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (carpeta.get() >= 0) ::fsync(carpeta.get());
+    sincronizar_carpeta(d.destino.parent_path());
     return hecho();
 }
 

@@ -10,6 +10,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/descriptor.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
@@ -82,18 +83,6 @@ std::string codificar(std::string_view s, bool barra) {
         }
     }
     return r;
-}
-
-bool escribir_todo(int fd, std::string_view datos) {
-    while (!datos.empty()) {
-        auto n = ::write(fd, datos.data(), datos.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        datos.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 void crear_privada(const fs::path& carpeta) {
@@ -209,21 +198,21 @@ Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& pa
     const std::string raiz = origen.filename().stem().string(), ext = origen.filename().extension().string();
     std::string nombre;
     fs::path ruta_info;
-    int fd = -1;
-    for (int k = 1; k <= 10000 && fd < 0; ++k) {
+    nucleo::Descriptor fd;
+    for (int k = 1; k <= 10000 && !fd.valido(); ++k) {
         nombre = k == 1 ? base : (raiz.empty() ? base : raiz) + "." + std::to_string(k) + (raiz.empty() ? "" : ext);
         if (existe_entrada(archivos / nombre)) continue;
         ruta_info = info / (nombre + ".trashinfo");
-        fd = ::open(ruta_info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
+        fd = nucleo::Descriptor(::open(ruta_info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!fd.valido() && errno != EEXIST)
             return fallo(fmt::format("No se puede usar la papelera «{}»: {}", papelera.string(), std::strerror(errno)));
     }
-    if (fd < 0) return fallo(fmt::format("No se puede usar la papelera «{}»", papelera.string()));
+    if (!fd.valido()) return fallo(fmt::format("No se puede usar la papelera «{}»", papelera.string()));
 
     std::string contenido = "[Trash Info]\nPath=" + codificar(origen.string(), true) + "\nDeletionDate=" +
                             nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%dT%H:%M:%S") + "\n";
-    bool escrito = escribir_todo(fd, contenido) && ::fsync(fd) == 0;
-    escrito = (::close(fd) == 0) && escrito;
+    bool escrito = nucleo::escribir_todo(fd.get(), contenido) && ::fsync(fd.get()) == 0;
+    escrito = fd.cerrar() && escrito;
     std::error_code ec;
     if (!escrito) {
         fs::remove(ruta_info, ec);

@@ -22,6 +22,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/descriptor.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
@@ -82,23 +83,7 @@ int abrir_pidfd(Pid pid) {
 #endif
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void cerrar() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
+using nucleo::Descriptor;
 
 // A path is taken from the caller's folder (as Windows does), never from the child's new one.
 std::optional<fs::path> buscar_en_path(const fs::path& programa) {

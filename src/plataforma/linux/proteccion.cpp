@@ -16,6 +16,7 @@
 #include <fmt/core.h>
 
 #include "nucleo/datos.hpp"
+#include "nucleo/descriptor.hpp"
 #include "plataforma/entorno.hpp"
 
 namespace plataforma {
@@ -36,30 +37,11 @@ bool iniciar_sodium() {
     return listo;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int soltar() {
-        int f = fd_;
-        fd_ = -1;
-        return ::close(f);
-    }
-
-private:
-    int fd_;
-};
-
 using Clave = std::array<unsigned char, kTamClave>;
 
 // Reads the key file; refuses one that other accounts could read or that is not ours.
 Resultado<Clave> leer_clave(const fs::path& ruta) {
-    Fd fd(::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return fallo(error_sistema(errno));
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fallo(error_sistema(errno));
@@ -88,20 +70,10 @@ Resultado<Clave> crear_clave(const fs::path& ruta) {
     auto tmp = fs::path(ruta.string() + fmt::format(".{}.tmp", ::getpid()));
     ::unlink(tmp.c_str());
     {
-        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        nucleo::Descriptor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (fd.get() < 0) return fallo(error_sistema(errno));
-        std::size_t escrito = 0;
-        while (escrito < c.size()) {
-            auto n = ::write(fd.get(), c.data() + escrito, c.size() - escrito);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                int e = errno;
-                ::unlink(tmp.c_str());
-                return fallo(error_sistema(e));
-            }
-            escrito += static_cast<std::size_t>(n);
-        }
-        if (::fsync(fd.get()) != 0 || fd.soltar() != 0) {
+        bool escrito = nucleo::escribir_todo(fd.get(), {reinterpret_cast<const char*>(c.data()), c.size()});
+        if (!escrito || ::fsync(fd.get()) != 0 || !fd.cerrar()) {
             int e = errno;
             ::unlink(tmp.c_str());
             return fallo(error_sistema(e));
