@@ -6,6 +6,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
 #include "tiendas/texto.hpp"
 
 namespace biblioteca {
@@ -35,7 +36,7 @@ void exigir_claves(const Json& j, std::initializer_list<const char*> claves, std
 
 std::string texto_de_ruta(const fs::path& p) { return p.string(); }
 
-bool ruta_es_texto(const fs::path& p) { return tiendas::texto::es_utf8_valido(p.native()); }
+bool ruta_es_texto(const fs::path& p) { return nucleo::utf8::es_valido(p.native()); }
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/utf8.hpp"
+
 namespace nucleo::json {
 
 namespace {
@@ -50,27 +52,12 @@ void escribir_texto(std::string& out, std::string_view s) {
             ++i;
             continue;
         }
-        // Length and the valid range of the second byte (no overlongs, no surrogates).
-        std::size_t n = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) n = 2;
-        else if (c == 0xE0) { n = 3; lo = 0xA0; }
-        else if (c >= 0xE1 && c <= 0xEC) n = 3;
-        else if (c == 0xED) { n = 3; hi = 0x9F; }
-        else if (c >= 0xEE && c <= 0xEF) n = 3;
-        else if (c == 0xF0) { n = 4; lo = 0x90; }
-        else if (c >= 0xF1 && c <= 0xF3) n = 4;
-        else if (c == 0xF4) { n = 4; hi = 0x8F; }
-        bool valido = n > 0 && i + n <= s.size();
-        for (std::size_t k = 1; valido && k < n; ++k) {
-            auto b = static_cast<unsigned char>(s[i + k]);
-            if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) valido = false;
-        }
-        if (valido) {
+        std::size_t n = utf8::largo_valido(s, i);
+        if (n > 0) {
             out.append(s.substr(i, n));
             i += n;
         } else {
-            out += "\xEF\xBF\xBD";
+            out += utf8::kSustituto;
             ++i;
         }
     }

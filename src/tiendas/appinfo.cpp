@@ -5,12 +5,14 @@
 #include <map>
 #include <utility>
 
+#include "nucleo/utf8.hpp"
 #include "tiendas/texto.hpp"
 
 namespace tiendas {
 
 namespace {
 
+using nucleo::utf8::con_sustitucion;
 using std::string_view;
 
 constexpr unsigned char kVersionTabla = 0x28;
@@ -130,26 +132,26 @@ private:
     void texto_de_app(string_view k, string_view v, Campos& c, bool abierto) {
         const auto n = pila_.size();
         if (n == 2 && pila_[1] == "common" && (k == "type" || k == "name" || termina_en(k, "release_date"))) {
-            c.valores.insert_or_assign(std::string(k), texto::utf8_con_sustitucion(v));
+            c.valores.insert_or_assign(std::string(k), con_sustitucion(v));
         } else if (n == 2 && pila_[1] == "config" && k == "installdir") {
-            c.valores.insert_or_assign("installdir", texto::utf8_con_sustitucion(v));
+            c.valores.insert_or_assign("installdir", con_sustitucion(v));
         } else if (n == 4 && pila_[1] == "config" && pila_[2] == "launch" && k == "executable") {
-            std::string ruta = texto::utf8_con_sustitucion(v);
+            std::string ruta = con_sustitucion(v);
             std::replace(ruta.begin(), ruta.end(), '\\', '/');
             auto barra = ruta.rfind('/');
             string_view nombre = barra == std::string::npos ? string_view(ruta) : string_view(ruta).substr(barra + 1);
             std::string exe = texto::minusculas(texto::recortar(nombre));
             if (termina_en(exe, ".exe"))
-                c.exes.insert_or_assign("exe:" + texto::utf8_con_sustitucion(pila_[3]), std::move(exe));
+                c.exes.insert_or_assign("exe:" + con_sustitucion(pila_[3]), std::move(exe));
         } else if (n == 5 && pila_[1] == "common" && pila_[2] == "library_assets_full" &&
                    (pila_[4] == "image" || pila_[4] == "image2x")) {
-            std::string campo = "img:" + texto::utf8_con_sustitucion(pila_[3]) + ":" + std::string(pila_[4]);
-            if (k == "english") c.imagenes.insert_or_assign(std::move(campo), texto::utf8_con_sustitucion(v));
-            else c.imagenes.try_emplace(std::move(campo), texto::utf8_con_sustitucion(v));
+            std::string campo = "img:" + con_sustitucion(pila_[3]) + ":" + std::string(pila_[4]);
+            if (k == "english") c.imagenes.insert_or_assign(std::move(campo), con_sustitucion(v));
+            else c.imagenes.try_emplace(std::move(campo), con_sustitucion(v));
         } else if (n >= 4 && abierto && pila_[1] == "ufs" && pila_[2] == "savefiles") {
-            std::string campo = n == 5 ? texto::utf8_con_sustitucion(pila_[4]) + ":" + texto::utf8_con_sustitucion(k)
-                                       : texto::utf8_con_sustitucion(k);
-            c.guardados.back().insert_or_assign(std::move(campo), texto::utf8_con_sustitucion(v));
+            std::string campo = n == 5 ? con_sustitucion(pila_[4]) + ":" + con_sustitucion(k)
+                                       : con_sustitucion(k);
+            c.guardados.back().insert_or_assign(std::move(campo), con_sustitucion(v));
         }
     }
 

@@ -1,12 +1,12 @@
 #include "tiendas/steam.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <mutex>
 
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/descriptor.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/rutas.hpp"
 #include "tiendas/texto.hpp"
@@ -22,31 +22,18 @@ using biblioteca::Tienda;
 
 // The client's files are read whole; a failure only means "nothing there".
 std::optional<std::string> leer_archivo(const fs::path& ruta) {
-    int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valido()) return std::nullopt;
     // A folder fails at the first read (EISDIR).
-    std::string datos;
-    char buf[64 * 1024];
-    for (;;) {
-        auto n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        datos.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return datos;
+    return nucleo::leer_todo(fd.get());
 }
 
 Vdf leer_vdf_de(const fs::path& ruta, bool& leido) {
     auto bytes = leer_archivo(ruta);
     leido = bytes.has_value();
     if (!bytes) return {};
-    if (texto::es_utf8_valido(*bytes)) return leer_vdf(*bytes);
-    return leer_vdf(texto::utf8_con_sustitucion(*bytes));
+    if (nucleo::utf8::es_valido(*bytes)) return leer_vdf(*bytes);
+    return leer_vdf(nucleo::utf8::con_sustitucion(*bytes));
 }
 
 // A registry text naming a folder of this machine.
@@ -352,7 +339,7 @@ std::vector<AppJuego> info_app(const fs::path& carpeta) {
     if (ec) return {};
     for (fs::directory_iterator fin; !ec && it != fin; it.increment(ec)) {
         const std::string nombre = it->path().filename().string();
-        if (!texto::es_utf8_valido(nombre)) continue;
+        if (!nucleo::utf8::es_valido(nombre)) continue;
         if (auto id = texto::leer_u32(nombre)) ids.push_back(*id);
     }
     auto tabla = tabla_apps(carpeta);

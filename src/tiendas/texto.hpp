@@ -1,17 +1,13 @@
 #pragma once
-// Text rules the store scanners and the library share: UTF-8 checks, lossy decoding, full
-// Unicode lower-casing, white-space trimming and strict decimal numbers.
+// Text rules the store scanners and the library share: lossy decoding, full Unicode
+// lower-casing, white-space trimming and strict decimal numbers. UTF-8 checks and
+// replacement are nucleo/utf8.hpp's.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace tiendas::texto {
-
-bool es_utf8_valido(std::string_view s);
-
-// Each invalid UTF-8 sequence becomes U+FFFD; valid text comes back unchanged.
-std::string utf8_con_sustitucion(std::string_view s);
 
 // Full Unicode lower-casing (U+0130 becomes "i" + U+0307, a word-final capital sigma "ς").
 // Bytes that are not valid UTF-8 are kept as they are.

@@ -58,10 +58,3 @@ TEST(Texto, numeros_decimales_estrictos) {
         EXPECT_EQ(leer_u64(c.texto), c.u64) << c.texto;
     }
 }
-
-TEST(Texto, utf8_con_sustitucion_solo_toca_lo_invalido) {
-    EXPECT_EQ(utf8_con_sustitucion("ñ ok"), "ñ ok");
-    EXPECT_EQ(utf8_con_sustitucion("a\xC3(b\xED\xA0\x80"), "a\xEF\xBF\xBD(b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
-    EXPECT_TRUE(es_utf8_valido("ñ"));
-    EXPECT_FALSE(es_utf8_valido("\xC0\xAF"));  // overlong
-}
