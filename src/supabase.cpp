@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/cerrojo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
@@ -30,31 +31,15 @@ constexpr auto kConexion = 30s;
 constexpr auto kTotal = std::chrono::minutes(2);
 constexpr int kRedirecciones = 5;
 
-struct Version {
-    std::mutex m;
-    std::optional<std::string> fijada;
+// Process-wide values, each behind its own lock; empty until set or first read.
+struct Estado {
+    nucleo::Cerrojo<std::optional<std::string>> version;  // set by fijar_version
+    nucleo::Cerrojo<std::optional<Json>> remoto;          // the remote configuration document
+    nucleo::Cerrojo<std::optional<Ajustes>> ajustes;      // contribuir.json, read once
 };
-Version& estado_version() {
-    static Version v;
-    return v;
-}
-
-struct Remoto {
-    std::mutex m;
-    std::optional<Json> documento;
-};
-Remoto& remoto() {
-    static Remoto r;
-    return r;
-}
-
-struct Cache {
-    std::mutex m;
-    std::optional<Ajustes> ajustes;
-};
-Cache& cache() {
-    static Cache c;
-    return c;
+Estado& estado() {
+    static Estado e;
+    return e;
 }
 
 std::mutex& cerrojo_instalacion() {
@@ -80,15 +65,11 @@ std::string direccion_base() {
 std::string clave_publica() { return variable_o("KESTRUN_BACKEND_CLAVE", kBackendClave); }
 
 std::string version() {
-    auto& v = estado_version();
-    std::lock_guard g(v.m);
-    return v.fijada.value_or(kVersionCompilada);
+    return estado().version.bloquear()->value_or(kVersionCompilada);
 }
 
 void fijar_version(std::string texto) {
-    auto& v = estado_version();
-    std::lock_guard g(v.m);
-    v.fijada = std::move(texto);
+    *estado().version.bloquear() = std::move(texto);
 }
 
 // ---- REST client ------------------------------------------------------------------------------
@@ -179,10 +160,9 @@ Resultado<std::optional<Json>> leer_publico(std::string_view clave, std::string_
 std::optional<Json> valor_remoto(const std::vector<std::string>& ruta) {
     Json actual;
     {
-        auto& r = remoto();
-        std::lock_guard g(r.m);
-        if (!r.documento) return std::nullopt;
-        actual = *r.documento;
+        auto g = estado().remoto.bloquear();
+        if (!*g) return std::nullopt;
+        actual = **g;
     }
     for (const auto& clave : ruta) {
         if (!actual.is_object()) return std::nullopt;
@@ -199,9 +179,7 @@ void cargar_ajustes_remotos() {
     if (!ruta) return;
     Json doc;
     if (nucleo::cargar_json(*ruta, doc) != nucleo::Carga::leido) return;
-    auto& r = remoto();
-    std::lock_guard g(r.m);
-    r.documento = std::move(doc);
+    *estado().remoto.bloquear() = std::move(doc);
 }
 
 void refrescar_ajustes_remotos() {
@@ -217,9 +195,7 @@ void refrescar_ajustes_remotos() {
     }
     if (auto ruta = nucleo::ruta_datos("ajustes_remotos.json"))
         nucleo::escribir_atomico(*ruta, nucleo::json::escribir(datos));
-    auto& r = remoto();
-    std::lock_guard g(r.m);
-    r.documento = std::move(datos);
+    *estado().remoto.bloquear() = std::move(datos);
 }
 
 nucleo::Hilo arrancar_ajustes_remotos() {
@@ -274,22 +250,19 @@ std::optional<fs::path> ruta_ajustes() { return nucleo::ruta_datos("contribuir.j
 Ajustes leer_ajustes(const fs::path& ruta) { return nucleo::cargar_registro<Ajustes>(ruta).valor; }
 
 Ajustes ajustes() {
-    auto& c = cache();
-    std::lock_guard g(c.m);
-    if (!c.ajustes) {
+    auto g = estado().ajustes.bloquear();
+    if (!*g) {
         auto ruta = ruta_ajustes();
-        c.ajustes = ruta ? leer_ajustes(*ruta) : Ajustes{};
+        *g = ruta ? leer_ajustes(*ruta) : Ajustes{};
     }
-    return *c.ajustes;
+    return **g;
 }
 
 void guardar_ajustes(const Ajustes& a) {
     if (auto ruta = ruta_ajustes()) {
         if (!nucleo::guardar_registro(*ruta, a)) nucleo::diag("supabase", "no se ha podido guardar {}", ruta->string());
     }
-    auto& c = cache();
-    std::lock_guard g(c.m);
-    c.ajustes = a;
+    *estado().ajustes.bloquear() = a;
 }
 
 BloqueoInstalacion::BloqueoInstalacion() { cerrojo_instalacion().lock(); }
@@ -344,21 +317,10 @@ void cambiar_contribuir(bool activo) {
 }
 
 void olvidar_para_prueba() {
-    {
-        auto& c = cache();
-        std::lock_guard g(c.m);
-        c.ajustes.reset();
-    }
-    {
-        auto& r = remoto();
-        std::lock_guard g(r.m);
-        r.documento.reset();
-    }
-    {
-        auto& v = estado_version();
-        std::lock_guard g(v.m);
-        v.fijada.reset();
-    }
+    auto& e = estado();
+    e.ajustes.bloquear()->reset();
+    e.remoto.bloquear()->reset();
+    e.version.bloquear()->reset();
     interno::olvidar_tokens();
     interno::olvidar_peticiones();
 }
