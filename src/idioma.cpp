@@ -9,7 +9,7 @@
 namespace idioma {
 
 // The JSON texts of the tables built into the program, by index − 1 (empty when a language has
-// no table file); generated from src/idiomas/.
+// no table file); generated from web/src/idiomas/.
 extern const std::array<std::string_view, NUMERO_TABLAS> TEXTOS_TABLAS;
 
 namespace {

@@ -124,9 +124,8 @@ TEST(Idioma, tablas_del_programa) {
     EXPECT_EQ(idioma::traducir("Este PC no deja hibernar"), "This PC can't hibernate");
     EXPECT_EQ(idioma::traducir("Enviar a «{tv}»", {{"tv", "Salón"}}), "Send to “Salón”");
     EXPECT_EQ(idioma::traducir("Un texto que nadie tradujo"), "Un texto que nadie tradujo");
-    // A language without its own table reads English, then Spanish.
     idioma::poner_idioma("de");
-    EXPECT_EQ(idioma::traducir("{n} datos", {{"n", "3"}}), "3 results");
+    EXPECT_EQ(idioma::traducir("{n} datos", {{"n", "3"}}), "3 Ergebnisse");
     EXPECT_EQ(idioma::traducir("Un texto que nadie tradujo"), "Un texto que nadie tradujo");
     ASSERT_NE(idioma::mapa_de("en"), nullptr);
     EXPECT_EQ(idioma::mapa_de("es"), nullptr);
