@@ -1,5 +1,5 @@
 // The general commands through the dispatcher, as the front end calls them.
-#include "app/despachador.hpp"
+#include "apoyo/despacho.hpp"
 #include "biblioteca.hpp"
 #include "entorno_prueba.hpp"
 #include "nucleo/json.hpp"
@@ -12,10 +12,8 @@
 namespace prueba_configuracion {
 namespace {
 
-class Comandos : public Base {
+class Comandos : public Base, protected apoyo::Despacho {
 protected:
-    // Asynchronous commands run on the calling thread, so every answer is there on return.
-    app::Despachador d{[](std::string, std::function<void()> f) { f(); }};
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
 
     void SetUp() override {
@@ -24,34 +22,12 @@ protected:
         d.gestionar(bib);
     }
 
-    app::Respuesta llamar(const std::string& comando, Json argumentos = Json::object()) {
-        app::Respuesta r;
-        int respuestas = 0;
-        app::Invocacion inv;
-        inv.comando = comando;
-        inv.argumentos = std::move(argumentos);
-        inv.webview = inv.ventana = "main";
-        inv.contestar = [&](app::Respuesta x) {
-            r = std::move(x);
-            ++respuestas;
-        };
-        d.despachar(std::move(inv));
-        EXPECT_EQ(respuestas, 1) << comando;
-        return r;
-    }
-
     // The answer's value; fails the test when the command was rejected.
     Json valor(const std::string& comando, Json argumentos = Json::object()) {
         auto r = llamar(comando, std::move(argumentos));
         EXPECT_TRUE(r.exito) << comando << ": " << r.error;
         auto j = nucleo::json::analizar(r.json);
         return j ? *j : Json("sin analizar");
-    }
-
-    std::string error(const std::string& comando, Json argumentos = Json::object()) {
-        auto r = llamar(comando, std::move(argumentos));
-        EXPECT_FALSE(r.exito) << comando << " answered " << r.json;
-        return r.error;
     }
 
     configuracion::Ajustes en_disco() { return configuracion::leer_ajustes(general()); }
@@ -420,7 +396,7 @@ TEST_F(Comandos, abrir_web_y_abrir_datos_pasan_por_el_abridor) {
     EXPECT_EQ(error("abrir_web", {{"url", pagina}}), "xdg-open no está");
     EXPECT_EQ(error("abrir_datos"), "xdg-open no está");
 
-    plataforma::fijar_entorno(std::make_shared<EntornoSinCarpeta>());
+    plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>());
     acciones->fallar_con(std::nullopt);
     EXPECT_EQ(error("abrir_datos"), "No encuentro la carpeta de datos");
 }

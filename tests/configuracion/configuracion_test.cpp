@@ -167,7 +167,7 @@ TEST_F(General, una_escritura_fallida_conserva_el_cambio_en_memoria) {
 }
 
 TEST_F(General, sin_carpeta_de_datos_lee_defectos_y_no_escribe) {
-    plataforma::fijar_entorno(std::make_shared<EntornoSinCarpeta>());
+    plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>());
     EXPECT_FALSE(configuracion::ruta_general());
     EXPECT_TRUE(son_defectos(configuracion::leer_general()));
     EXPECT_FALSE(configuracion::cambiar_general([](Ajustes& a) { a.bandeja = false; }));

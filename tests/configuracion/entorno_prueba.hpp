@@ -18,21 +18,12 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/prueba/arranque_falso.hpp"
+#include "plataforma/prueba/entorno_variables.hpp"
 #include "supabase.hpp"
 
 namespace prueba_configuracion {
 
 namespace fs = std::filesystem;
-
-// An environment whose configuration folder cannot be resolved.
-class EntornoSinCarpeta final : public plataforma::Entorno {
-public:
-    std::optional<std::string> variable(std::string_view) const override { return std::nullopt; }
-    std::optional<fs::path> carpeta(plataforma::Carpeta) const override { return std::nullopt; }
-    std::string usuario() const override { return "u"; }
-    std::string equipo() const override { return "e"; }
-    std::map<char, fs::path> unidades() const override { return {}; }
-};
 
 class Base : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #pragma once
-// A fixture machine for the backend client: a temporary data folder, a fixed environment, a
-// loopback fake of the backend, a protection double, an empty registry, the fake clock, UTC
-// local time and captured diagnostics.
+// A fixture machine for the backend client: a temporary data folder, an environment of only the
+// given variables, a loopback fake of the backend, a protection double, an empty registry, the
+// fake clock, UTC local time and captured diagnostics.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "apoyo/despacho.hpp"
 #include "apoyo/servidor_http.hpp"
-#include "app/despachador.hpp"
 #include "biblioteca.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
@@ -23,6 +23,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/prueba/entorno_variables.hpp"
 #include "plataforma/prueba/proteccion_falsa.hpp"
 #include "plataforma/registro.hpp"
 #include "supabase.hpp"
@@ -31,33 +32,6 @@ namespace prueba_supabase {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class EntornoFijo final : public plataforma::Entorno {
-public:
-    explicit EntornoFijo(std::map<std::string, std::string> v) : v_(std::move(v)) {}
-    std::optional<std::string> variable(std::string_view n) const override {
-        auto it = v_.find(std::string(n));
-        if (it == v_.end()) return std::nullopt;
-        return it->second;
-    }
-    std::optional<fs::path> carpeta(plataforma::Carpeta c) const override {
-        switch (c) {
-            case plataforma::Carpeta::appdata: return variable("APPDATA");
-            case plataforma::Carpeta::localappdata: return variable("LOCALAPPDATA");
-            case plataforma::Carpeta::perfil: {
-                if (auto p = variable("USERPROFILE")) return *p;
-                return variable("HOME");
-            }
-            default: return std::nullopt;
-        }
-    }
-    std::string usuario() const override { return variable("USERNAME").value_or(""); }
-    std::string equipo() const override { return variable("COMPUTERNAME").value_or(""); }
-    std::map<char, fs::path> unidades() const override { return {}; }
-
-private:
-    std::map<std::string, std::string> v_;
-};
 
 inline const char* kClave = "clave_publica_de_prueba_0123456789abcdefghijklm";
 
@@ -92,7 +66,7 @@ protected:
     void fijar_variables(std::map<std::string, std::string> extra) {
         auto v = variables();
         for (auto& [k, x] : extra) v[k] = x;
-        plataforma::fijar_entorno(std::make_shared<EntornoFijo>(v));
+        plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>(v));
     }
 
     void SetUp() override {
@@ -149,11 +123,9 @@ private:
     nucleo::CapturaDiag anterior_;
 };
 
-// The module's commands through the dispatcher, as the front end calls them. Asynchronous
-// commands run on the calling thread, so every answer is there on return.
-class Comandos : public Maquina {
+// The module's commands through the dispatcher, as the front end calls them.
+class Comandos : public Maquina, protected apoyo::Despacho {
 protected:
-    app::Despachador d{[](std::string, std::function<void()> f) { f(); }};
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
 
     void SetUp() override {
@@ -166,32 +138,11 @@ protected:
         Maquina::TearDown();
     }
 
-    app::Respuesta llamar(const std::string& comando, Json argumentos = Json::object()) {
-        app::Respuesta r;
-        int respuestas = 0;
-        app::Invocacion inv;
-        inv.comando = comando;
-        inv.argumentos = std::move(argumentos);
-        inv.webview = inv.ventana = "main";
-        inv.contestar = [&](app::Respuesta x) {
-            r = std::move(x);
-            ++respuestas;
-        };
-        d.despachar(std::move(inv));
-        EXPECT_EQ(respuestas, 1) << comando;
-        return r;
-    }
-
     // The answer as compact JSON text; the error sentence when rejected.
     std::string valor(const std::string& comando, Json argumentos = Json::object()) {
         auto r = llamar(comando, std::move(argumentos));
         EXPECT_TRUE(r.exito) << comando << ": " << r.error;
         return r.exito ? r.json : r.error;
-    }
-    std::string error(const std::string& comando, Json argumentos = Json::object()) {
-        auto r = llamar(comando, std::move(argumentos));
-        EXPECT_FALSE(r.exito) << comando << " answered " << r.json;
-        return r.error;
     }
 };
 
