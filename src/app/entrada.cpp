@@ -331,6 +331,8 @@ int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
         return 1;
     }
     int codigo = shell.ejecutar();
+    // The windows still exist when the loop ends: their placements are remembered now.
+    aplicacion.guardar_estados();
     return codigo;
 }
 

@@ -88,7 +88,7 @@ struct Modos {
     std::function<nucleo::Resultado<bool>(const std::vector<std::string>&)> bench_gpu_ventana;
     EnvioBaja enviar_baja;
     std::chrono::milliseconds limite_baja = std::chrono::seconds(15);
-    std::function<std::unique_ptr<Shell>()> crear_shell;
+    std::function<std::shared_ptr<Shell>()> crear_shell;
     std::function<int(Shell&, const std::vector<std::string>&)> escritorio;
 };
 

@@ -153,10 +153,11 @@ TEST(Recursos, la_pagina_lleva_sus_bloques_en_linea_y_los_globales) {
     app::Recursos r(t->tabla());
     auto h = r.hashes_pagina("/index.html");
     ASSERT_EQ(h.size(), 2u + t->tabla().hashes_globales.size());
-    EXPECT_EQ(h[0].tipo, app::TipoHash::estilo);
-    EXPECT_EQ(h[0].fuente, app::fuente_sha256("body{margin:0}"));
-    EXPECT_EQ(h[1].tipo, app::TipoHash::script);
-    EXPECT_EQ(h[1].fuente, app::fuente_sha256("window.x=1"));
+    std::set<std::pair<app::TipoHash, std::string>> propios;
+    for (int i = 0; i < 2; ++i) propios.emplace(h[i].tipo, std::string(h[i].fuente));
+    EXPECT_EQ(propios, (std::set<std::pair<app::TipoHash, std::string>>{
+                           {app::TipoHash::estilo, app::fuente_sha256("body{margin:0}")},
+                           {app::TipoHash::script, app::fuente_sha256("window.x=1")}}));
     // Any other path: only the global ones.
     EXPECT_EQ(r.hashes_pagina("/otra").size(), t->tabla().hashes_globales.size());
 

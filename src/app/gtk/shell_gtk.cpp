@@ -262,7 +262,6 @@ public:
     void salir(int codigo) override {
         if (salida_) return;
         salida_ = codigo;
-        if (app_) app_->guardar_estados();
         if (gtk_main_level() > 0) gtk_main_quit();
     }
 
