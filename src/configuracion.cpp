@@ -180,39 +180,18 @@ Resultado<void> poner_con_windows(bool bandeja, bool con) {
 // ---- general commands ---------------------------------------------------------------------
 
 void to_json(Json& j, const EstadoGeneral& e) {
+    const Json guardados = e.ajustes;
     j = Json::object();
-    j["bandeja"] = e.bandeja;
-    j["con_windows"] = e.con_windows;
-    j["bienvenida"] = e.bienvenida;
-    j["potato_al_iniciar"] = e.potato_al_iniciar;
-    j["potato_plus"] = e.potato_plus;
-    j["discord"] = e.discord;
-    j["potato_al_jugar"] = e.potato_al_jugar;
-    j["cerrar_ventana_al_jugar"] = e.cerrar_ventana_al_jugar;
-    j["cerrar_chat_al_jugar"] = e.cerrar_chat_al_jugar;
-    j["reconectar_chat"] = e.reconectar_chat;
-    j["plus_extras"] = Json::array();
-    for (const auto& x : e.plus_extras) j["plus_extras"].push_back(x);
-    j["plus_al_jugar"] = e.plus_al_jugar;
-    j["actualizar_solo"] = e.actualizar_solo;
+    for (const auto& [clave, valor] : guardados.items()) {
+        if (clave == "idioma" || clave == "plus_extras_elegido") continue;
+        j[clave] = valor;
+        if (clave == "bandeja") j["con_windows"] = e.con_windows;
+    }
 }
 
 EstadoGeneral estado_general() {
-    Ajustes a = leer_general();
-    EstadoGeneral e;
-    e.bandeja = a.bandeja;
-    e.con_windows = con_windows();
-    e.bienvenida = a.bienvenida;
-    e.potato_al_iniciar = a.potato_al_iniciar;
-    e.potato_plus = a.potato_plus;
-    e.discord = a.discord;
-    e.potato_al_jugar = a.potato_al_jugar;
-    e.cerrar_ventana_al_jugar = a.cerrar_ventana_al_jugar;
-    e.cerrar_chat_al_jugar = a.cerrar_chat_al_jugar;
-    e.reconectar_chat = a.reconectar_chat;
-    e.plus_extras = extras_efectivos(a);
-    e.plus_al_jugar = a.plus_al_jugar;
-    e.actualizar_solo = a.actualizar_solo;
+    EstadoGeneral e{leer_general(), con_windows()};
+    e.ajustes.plus_extras = extras_efectivos(e.ajustes);
     return e;
 }
 

@@ -91,20 +91,12 @@ Resultado<void> poner_con_windows(bool bandeja, bool con_windows);
 
 // ---- general commands ---------------------------------------------------------------------
 
+// The general state the front end reads: the stored settings with the effective extras list and
+// whether the start-up entry is in place. Its JSON leaves out what only the file keeps (`idioma`,
+// `plus_extras_elegido`) and puts `con_windows` right after `bandeja`.
 struct EstadoGeneral {
-    bool bandeja = true;
+    Ajustes ajustes;
     bool con_windows = false;
-    bool bienvenida = false;
-    bool potato_al_iniciar = false;
-    bool potato_plus = false;
-    bool discord = true;
-    bool potato_al_jugar = false;
-    bool cerrar_ventana_al_jugar = true;
-    bool cerrar_chat_al_jugar = true;
-    bool reconectar_chat = false;
-    std::vector<std::string> plus_extras;
-    bool plus_al_jugar = false;
-    bool actualizar_solo = true;
 };
 void to_json(Json& j, const EstadoGeneral& e);
 

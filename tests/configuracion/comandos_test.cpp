@@ -44,6 +44,21 @@ TEST_F(Comandos, general_estado_en_una_instalacion_nueva) {
     EXPECT_FALSE(fs::exists(general()));
 }
 
+// Every stored value the opposite of its default: each key must come from its own field, and
+// what only the file keeps stays out.
+TEST_F(Comandos, general_estado_refleja_cada_ajuste_guardado) {
+    arranque->activa = false;
+    apoyo::escribir(general(), R"({"bandeja":false,"bienvenida":true,"potato_al_iniciar":true,
+        "potato_plus":true,"discord":false,"potato_al_jugar":true,"cerrar_ventana_al_jugar":false,
+        "cerrar_chat_al_jugar":false,"reconectar_chat":true,"idioma":"fr","plus_extras":["replay","hud"],
+        "plus_extras_elegido":true,"plus_al_jugar":true,"actualizar_solo":false})");
+    EXPECT_EQ(nucleo::json::escribir(valor("general_estado")),
+              R"({"bandeja":false,"con_windows":false,"bienvenida":true,"potato_al_iniciar":true,)"
+              R"("potato_plus":true,"discord":false,"potato_al_jugar":true,"cerrar_ventana_al_jugar":false,)"
+              R"("cerrar_chat_al_jugar":false,"reconectar_chat":true,"plus_extras":["replay","hud"],)"
+              R"("plus_al_jugar":true,"actualizar_solo":false})");
+}
+
 TEST_F(Comandos, general_cambiar_guarda_la_bandeja_y_registra_el_inicio) {
     EXPECT_TRUE(valor("general_cambiar", {{"bandeja", false}, {"conWindows", true}}).is_null());
     EXPECT_FALSE(en_disco().bandeja);
