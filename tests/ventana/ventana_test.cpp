@@ -1,0 +1,188 @@
+// The real program in a real window under Xvfb: the page renders from the embedded front end,
+// commands answer through the bridge, a native event reaches the page, and a second start
+// brings the first forward instead of opening anything.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apoyo/temporal.hpp"
+#include "nucleo/json.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Reloj = std::chrono::steady_clock;
+
+// A child in its own process group with its standard output on a pipe; killed with its whole
+// group (xvfb-run, Xvfb, the web processes) when the test is done with it.
+class Proceso {
+public:
+    Proceso(const std::vector<std::string>& args, const std::map<std::string, std::string>& entorno) {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            dup2(p[1], STDOUT_FILENO);
+            for (const auto& [k, v] : entorno) setenv(k.c_str(), v.c_str(), 1);
+            std::vector<char*> argv;
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        close(p[1]);
+        lectura_ = p[0];
+    }
+    ~Proceso() {
+        if (pid_ > 0 && !codigo_) {
+            kill(-pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (lectura_ >= 0) close(lectura_);
+    }
+
+    // The next JSON line of the program, or nothing when the time runs out or output ends.
+    std::optional<Json> linea(Reloj::time_point limite) {
+        for (;;) {
+            if (auto n = buffer_.find('\n'); n != std::string::npos) {
+                std::string l = buffer_.substr(0, n);
+                buffer_.erase(0, n + 1);
+                auto j = nucleo::json::analizar(l);
+                if (j) return *j;
+                continue;  // not one of the drive's lines
+            }
+            auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
+            if (resto <= 0) return std::nullopt;
+            pollfd f{lectura_, POLLIN, 0};
+            if (poll(&f, 1, static_cast<int>(resto)) <= 0) return std::nullopt;
+            char b[4096];
+            ssize_t n = read(lectura_, b, sizeof b);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(b, static_cast<std::size_t>(n));
+        }
+    }
+
+    // Waits for the exit code, bounded.
+    std::optional<int> terminar(Reloj::time_point limite) {
+        while (Reloj::now() < limite) {
+            int estado = 0;
+            pid_t r = waitpid(pid_, &estado, WNOHANG);
+            if (r == pid_) {
+                codigo_ = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+                kill(-pid_, SIGKILL);  // whatever it left behind
+                return codigo_;
+            }
+            pollfd f{lectura_, POLLIN, 0};
+            poll(&f, 1, 100);  // output or a short beat, while the child runs
+            if (f.revents & POLLIN) {
+                char b[4096];
+                if (read(lectura_, b, sizeof b) <= 0) {
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    bool iniciado() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+    int lectura_ = -1;
+    std::string buffer_;
+    std::optional<int> codigo_;
+};
+
+bool hay_programa(const char* nombre) {
+    const char* path = std::getenv("PATH");
+    std::string p = path ? path : "/usr/bin:/bin";
+    std::size_t i = 0;
+    while (i <= p.size()) {
+        auto j = p.find(':', i);
+        if (j == std::string::npos) j = p.size();
+        if (access((p.substr(i, j - i) + "/" + nombre).c_str(), X_OK) == 0) return true;
+        i = j + 1;
+    }
+    return false;
+}
+
+std::optional<Json> esperar_paso(Proceso& p, const std::string& paso, Reloj::time_point limite,
+                                 std::vector<Json>& vistos) {
+    while (auto l = p.linea(limite)) {
+        vistos.push_back(*l);
+        if ((*l)["paso"] == paso) return l;
+        if ((*l)["paso"] == "error" || (*l)["paso"] == "tiempo_agotado") return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(fs::exists(programa)) << programa;
+
+    apoyo::CarpetaTemporal tmp;
+    std::map<std::string, std::string> entorno = {
+        {"APPDATA", (tmp / "appdata").string()},
+        {"LOCALAPPDATA", (tmp / "local").string()},
+        {"HOME", (tmp / "home").string()},
+        {"USERPROFILE", (tmp / "home").string()},
+        {"XDG_CONFIG_HOME", (tmp / "appdata").string()},
+        {"XDG_DATA_HOME", (tmp / "local").string()},
+        {"XDG_CACHE_HOME", (tmp / "cache").string()},
+        {"XDG_RUNTIME_DIR", (tmp / "run").string()},
+        {"KESTRUN_PRUEBA_VENTANA", "1"},
+        {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
+        {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
+        {"NO_AT_BRIDGE", "1"},
+    };
+    fs::create_directories(tmp / "run");
+    fs::permissions(tmp / "run", fs::perms::owner_all);
+
+    Proceso primera({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", programa.string()}, entorno);
+    ASSERT_TRUE(primera.iniciado());
+    auto limite = Reloj::now() + std::chrono::seconds(120);
+    std::vector<Json> vistos;
+
+    auto pagina = esperar_paso(primera, "pagina", limite, vistos);
+    ASSERT_TRUE(pagina) << nucleo::json::escribir(Json(vistos));
+    const Json& p = (*pagina)["pagina"];
+    EXPECT_EQ(p["kestrun"], "object");
+    EXPECT_EQ(p["tienda"], false);
+    EXPECT_TRUE(p["vista"].is_null());
+    EXPECT_GT(p["elementos"].get<int>(), 0);
+    EXPECT_NE(p["agente"].get<std::string>().find("Windows"), std::string::npos);
+    // More than the background colour on screen: the page really painted.
+    EXPECT_GT((*pagina)["colores"].get<int>(), 1);
+    // Through the bridge: a shell command, a name the dispatcher does not know, a refused plugin.
+    EXPECT_EQ(p["version"], "26.11.3-beta.8");
+    EXPECT_EQ(p["inexistente"], "Command prueba_no_existe not found");
+    EXPECT_EQ(p["acl"], "Command plugin:opener|open_url not allowed by ACL");
+    EXPECT_EQ(p["maximizada"], false);
+
+    auto evento = esperar_paso(primera, "evento", limite, vistos);
+    ASSERT_TRUE(evento) << nucleo::json::escribir(Json(vistos));
+    EXPECT_EQ((*evento)["carga"], (Json{{"dato", 42}, {"texto", "ñ</script>\"'\\`${x}"}}));
+    ASSERT_TRUE(esperar_paso(primera, "listo", limite, vistos));
+
+    // A second start with the same data folder ends at once and brings the first forward.
+    Proceso segunda({"xvfb-run", "-a", programa.string()}, entorno);
+    EXPECT_EQ(segunda.terminar(Reloj::now() + std::chrono::seconds(60)), 0);
+    EXPECT_TRUE(esperar_paso(primera, "repeticion", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+    EXPECT_EQ(primera.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
+    EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
+}
+
+}  // namespace
