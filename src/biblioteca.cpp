@@ -21,18 +21,10 @@ constexpr std::array<const char*, kNumTiendas> kNombres = {
     "riot",   "humble",   "hoyoplay",    "wargaming", "ankama",  "gameforge", "lutris",
 };
 
-// Fields that a record must carry, in the positions an array form would give them.
-constexpr std::array<const char*, 5> kRequeridosJuego = {"id", "tienda", "id_tienda", "nombre", "instalado"};
+// An array form of a game must reach its last required field, "instalado".
 constexpr std::size_t kPosicionInstalado = 11;
 
-void exigir_claves(const Json& j, std::initializer_list<const char*> claves, std::size_t largo_minimo) {
-    if (j.is_object()) {
-        for (const char* c : claves)
-            if (!j.contains(c)) throw ErrorJson(fmt::format("missing field \"{}\"", c));
-    } else if (j.is_array() && j.size() < largo_minimo) {
-        throw ErrorJson(fmt::format("array of {} values is missing required fields", j.size()));
-    }
-}
+using nucleo::json::exigir_claves;
 
 std::string texto_de_ruta(const fs::path& p) { return p.string(); }
 
@@ -83,7 +75,7 @@ void from_json(const Json& j, Lanzador& l) {
         l = std::move(e);
     } else if (it.key() == "Ejecutable") {
         const Json& c = it.value();
-        exigir_claves(c, {"ruta", "carpeta", "argumentos"}, 3);
+        exigir_claves(c, {"ruta", "carpeta", "argumentos"});
         std::string ruta, carpeta;
         Ejecutable x;
         nucleo::json::Lector{c}("ruta", ruta)("carpeta", carpeta)("argumentos", x.argumentos).fin();
@@ -113,12 +105,7 @@ void to_json(Json& j, const Juego& g) {
 }
 
 void from_json(const Json& j, Juego& g) {
-    if (j.is_object()) {
-        for (const char* c : kRequeridosJuego)
-            if (!j.contains(c)) throw ErrorJson(fmt::format("missing field \"{}\"", c));
-    } else if (j.is_array() && j.size() < kPosicionInstalado) {
-        throw ErrorJson(fmt::format("array of {} values is missing required fields", j.size()));
-    }
+    exigir_claves(j, {"id", "tienda", "id_tienda", "nombre", "instalado"}, kPosicionInstalado);
     Juego r;
     nucleo::json::Lector{j}("id", r.id)("tienda", r.tienda)("id_tienda", r.id_tienda)("nombre", r.nombre)(
         "carpeta", r.carpeta)("tamano", r.tamano)("ultima_vez", r.ultima_vez)("minutos_tienda", r.minutos_tienda)(
@@ -135,7 +122,7 @@ void to_json(Json& j, const Guardado& g) {
 }
 
 void from_json(const Json& j, Guardado& g) {
-    exigir_claves(j, {"juego", "lanzador"}, 2);
+    exigir_claves(j, {"juego", "lanzador"});
     Guardado r;
     nucleo::json::Lector{j}("juego", r.juego)("lanzador", r.lanzador).fin();
     g = std::move(r);

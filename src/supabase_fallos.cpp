@@ -105,7 +105,7 @@ void to_json(Json& j, const Fallo& f) {
 }
 
 void from_json(const Json& j, Fallo& f) {
-    interno::exigir(j, {"origen", "mensaje", "donde", "detalle", "fecha", "version"});
+    nucleo::json::exigir_claves(j, {"origen", "mensaje", "donde", "detalle", "fecha", "version"});
     nucleo::json::Lector{j}("origen", f.origen)("mensaje", f.mensaje)("donde", f.donde)("detalle", f.detalle)(
         "fecha", f.fecha)("version", f.version)
         .fin();

@@ -1,6 +1,5 @@
 #pragma once
 // What the sources of the backend client share among themselves.
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,16 +11,6 @@ namespace supabase::interno {
 
 inline bool empieza(std::string_view texto, std::string_view prefijo) {
     return texto.substr(0, prefijo.size()) == prefijo;
-}
-
-// Records whose every field is required: each key present, or an array of all the fields.
-inline void exigir(const Json& j, std::initializer_list<const char*> claves) {
-    if (j.is_object()) {
-        for (auto c : claves)
-            if (!j.contains(c)) throw nucleo::json::ErrorJson(std::string("falta ") + c);
-    } else if (j.is_array() && j.size() != claves.size()) {
-        throw nucleo::json::ErrorJson("faltan campos");
-    }
 }
 
 // `n` random bytes as lower-case hex.

@@ -85,7 +85,7 @@ void to_json(Json& j, const Token& t) {
 }
 
 void from_json(const Json& j, Token& t) {
-    interno::exigir(j, {"proveedor", "acceso", "renovar", "caduca"});
+    nucleo::json::exigir_claves(j, {"proveedor", "acceso", "renovar", "caduca"});
     nucleo::json::Lector{j}("proveedor", t.proveedor)("acceso", t.acceso)("renovar", t.renovar)("caduca", t.caduca)
         .fin();
 }
@@ -98,7 +98,7 @@ void to_json(Json& j, const Cuenta& c) {
 }
 
 void from_json(const Json& j, Cuenta& c) {
-    interno::exigir(j, {"nombre", "usado", "total"});
+    nucleo::json::exigir_claves(j, {"nombre", "usado", "total"});
     nucleo::json::Lector{j}("nombre", c.nombre)("usado", c.usado)("total", c.total).fin();
 }
 
@@ -110,7 +110,7 @@ void to_json(Json& j, const Pendiente& p) {
 }
 
 void from_json(const Json& j, Pendiente& p) {
-    interno::exigir(j, {"juego_id", "carpeta", "archivo"});
+    nucleo::json::exigir_claves(j, {"juego_id", "carpeta", "archivo"});
     nucleo::json::Lector{j}("juego_id", p.juego_id)("carpeta", p.carpeta)("archivo", p.archivo).fin();
 }
 

@@ -233,4 +233,13 @@ void Lector::fin() const {
         throw ErrorJson(fmt::format("array of {} values for a record of {} fields", j_.size(), posicion_));
 }
 
+void exigir_claves(const Json& j, std::initializer_list<const char*> claves, std::size_t largo_minimo) {
+    if (j.is_object()) {
+        for (const char* c : claves)
+            if (!j.contains(c)) throw ErrorJson(fmt::format("missing field \"{}\"", c));
+    } else if (j.is_array() && j.size() < largo_minimo) {
+        throw ErrorJson(fmt::format("array of {} values is missing required fields", j.size()));
+    }
+}
+
 }  // namespace nucleo::json

@@ -7,6 +7,7 @@
 // - output has one fixed layout, compact or pretty with two spaces, floats in their shortest
 //   round-trip form (always with a point or exponent), invalid UTF-8 replaced by U+FFFD.
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -164,6 +165,14 @@ private:
     const Json& j_;
     std::size_t posicion_ = 0;
 };
+
+// For records whose fields must be given, checked before the Lector runs: each of `claves` in an
+// object, and an array of at least `largo_minimo` values (all the fields when not given). Throws
+// ErrorJson naming the first field missing.
+void exigir_claves(const Json& j, std::initializer_list<const char*> claves, std::size_t largo_minimo);
+inline void exigir_claves(const Json& j, std::initializer_list<const char*> claves) {
+    exigir_claves(j, claves, claves.size());
+}
 
 // Turns a value into a record with the strict rules; the error describes the first fault.
 template <class T>

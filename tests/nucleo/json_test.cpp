@@ -163,3 +163,48 @@ TEST(Json, el_error_nombra_el_campo) {
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.mensaje().find("nombre"), std::string::npos);
 }
+
+namespace {
+
+// A record with two required fields and an optional third, readable as an object or an array.
+struct Pareja {
+    std::string a, b;
+    int c = 0;
+};
+void from_json(const Json& j, Pareja& p) {
+    json::exigir_claves(j, {"a", "b"});
+    json::Lector{j}("a", p.a)("b", p.b)("c", p.c).fin();
+}
+
+}  // namespace
+
+TEST(Json, exigir_claves_por_nombre_o_por_largo) {
+    struct Caso {
+        const char* texto;
+        const char* error;  // a piece of the message; nullptr when it reads
+    } casos[] = {
+        {R"({"a":"x","b":"y"})", nullptr},
+        {R"({"b":"y","a":"x","c":2})", nullptr},
+        {R"({"a":"x"})", "missing field \"b\""},
+        {R"({"b":null})", "missing field \"a\""},
+        {R"(["x","y"])", nullptr},
+        {R"(["x","y",2])", nullptr},
+        {R"(["x"])", "array of 1 values is missing required fields"},
+        {R"([])", "array of 0 values is missing required fields"},
+        {R"(["x","y",2,3])", "array of 4 values for a record of 3 fields"},
+        {R"("x")", "expected a record"},
+    };
+    for (const auto& c : casos) {
+        auto r = json::registro_de_texto<Pareja>(c.texto);
+        if (!c.error) {
+            EXPECT_TRUE(r.ok()) << c.texto << ": " << r.mensaje();
+            continue;
+        }
+        ASSERT_FALSE(r.ok()) << c.texto;
+        EXPECT_NE(r.mensaje().find(c.error), std::string::npos) << c.texto << ": " << r.mensaje();
+    }
+
+    // A longer minimum: an array form must reach a later field.
+    EXPECT_THROW(json::exigir_claves(Json::array({"x", "y"}), {"a", "b"}, 3), json::ErrorJson);
+    EXPECT_NO_THROW(json::exigir_claves(Json::array({"x", "y", 1}), {"a", "b"}, 3));
+}
