@@ -21,6 +21,7 @@
 #include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/arranque.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/registro.hpp"
@@ -313,7 +314,8 @@ int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
         return 101;
     }
 
-    Aplicacion aplicacion(shell, despachador, *contexto);
+    // The store-build flag: a packaged installation, as the platform reports it.
+    Aplicacion aplicacion(shell, despachador, *contexto, plataforma::arranque().empaquetada());
     aplicacion.reenviar_eventos();
 
     nucleo::anotar_paso("crear ventana: principal");

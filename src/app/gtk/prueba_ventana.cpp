@@ -25,7 +25,7 @@ const r = {};
 r.cuadro_epoca_ms = performance.timeOrigin + performance.now();
 r.titulo = document.title;
 r.elementos = document.body ? document.body.getElementsByTagName('*').length : 0;
-r.texto = document.body ? document.body.innerText.length : 0;
+r.texto = document.body ? document.body.innerText.slice(0, 200) : '';
 r.tienda = window.__TIENDA_MS__;
 r.kestrun = typeof window.__KESTRUN__;
 r.vista = window.__VISTA__ === undefined ? null : window.__VISTA__;
@@ -113,6 +113,8 @@ private:
         std::size_t colores = 0;
         if (s) {
             cairo_surface_flush(s);
+            // For looking at it by hand.
+            if (const char* png = std::getenv("KESTRUN_PRUEBA_CAPTURA")) cairo_surface_write_to_png(s, png);
             int an = cairo_image_surface_get_width(s), al = cairo_image_surface_get_height(s);
             int paso = cairo_image_surface_get_stride(s);
             const unsigned char* d = cairo_image_surface_get_data(s);
