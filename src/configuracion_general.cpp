@@ -13,6 +13,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/camaras.hpp"
 #include "plataforma/energia.hpp"
@@ -58,24 +59,6 @@ Atajos leer_archivo_atajos() {
     }
 }
 
-void agregar_utf8(std::string& s, std::uint32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 Json estado_de(const Atajo& a, CualAtajo c) {
     Json e = Json::object();
     e["atajo"] = a;
@@ -95,34 +78,9 @@ nucleo::Cerrojo<std::string>& pantalla() {
     return p;
 }
 
-bool utf8_valido(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c < 0x80) n = 1;
-        else if (c >= 0xC2 && c <= 0xDF) n = 2;
-        else if (c == 0xE0) { n = 3; lo = 0xA0; }
-        else if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF) n = 3;
-        else if (c == 0xED) { n = 3; hi = 0x9F; }  // no surrogates
-        else if (c == 0xF0) { n = 4; lo = 0x90; }
-        else if (c >= 0xF1 && c <= 0xF3) n = 4;
-        else if (c == 0xF4) { n = 4; hi = 0x8F; }
-        else return false;
-        if (i + n > s.size()) return false;
-        for (std::size_t k = 1; k < n; ++k) {
-            auto b = static_cast<unsigned char>(s[i + k]);
-            if (k == 1 ? (b < lo || b > hi) : (b < 0x80 || b > 0xBF)) return false;
-        }
-        i += n;
-    }
-    return true;
-}
-
 // A device's text counts only when the system gave one and it is valid text.
 std::optional<std::string> texto_valido(const std::optional<std::string>& t) {
-    if (!t || !utf8_valido(*t)) return std::nullopt;
+    if (!t || !nucleo::utf8::es_valido(*t)) return std::nullopt;
     return t;
 }
 
@@ -181,7 +139,7 @@ std::string texto_atajo(const Atajo& a) {
     if (a.tecla >= 112 && a.tecla <= 123) {
         tecla = "F" + std::to_string(a.tecla - 111);
     } else if (a.tecla < 0x110000 && !(a.tecla >= 0xD800 && a.tecla <= 0xDFFF)) {
-        agregar_utf8(tecla, a.tecla);
+        nucleo::utf8::agregar(tecla, a.tecla);
     }
     partes.push_back(std::move(tecla));
     std::string texto;

@@ -152,9 +152,7 @@ std::u32string reemplazar_sin_mayusculas(std::u32string_view texto, std::u32stri
                                          std::u32string_view reemplazo);
 std::optional<std::size_t> fin_de_ruta(std::u32string_view texto);
 
-// UTF-8 helpers shared by the limits of this module: invalid bytes become U+FFFD.
-std::u32string a_u32(std::string_view texto);
-std::string a_utf8(std::u32string_view texto);
+// Limits of this module in Unicode scalar values; invalid bytes become U+FFFD.
 // The first `n` Unicode scalar values of a text.
 std::string primeros(std::string_view texto, std::size_t n);
 std::string recortar(std::string_view texto);  // Unicode white space at both ends removed

@@ -1,4 +1,4 @@
-// The anonymiser of failure texts, and the UTF-8 helpers of the module's length limits.
+// The anonymiser of failure texts, and the module's length limits in Unicode scalar values.
 #include <clocale>
 #include <cwctype>
 #include <locale.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "nucleo/utf8.hpp"
 #include "plataforma/entorno.hpp"
 #include "supabase.hpp"
 
@@ -14,7 +15,9 @@ namespace supabase {
 
 namespace {
 
-constexpr char32_t kSustituto = 0xFFFD;
+using nucleo::utf8::a_u32;
+using nucleo::utf8::a_utf8;
+using nucleo::utf8::es_espacio;
 
 // Case mapping and classes for all of Unicode, whatever the process's own locale is.
 locale_t locale_unicode() {
@@ -37,12 +40,6 @@ bool alfanumerico(char32_t c) {
     if (c < 0x80) return letra_ascii(c) || digito_ascii(c);
     if (auto l = locale_unicode()) return ::iswalnum_l(static_cast<wint_t>(c), l) != 0;
     return false;
-}
-
-// The White_Space property of Unicode.
-bool espacio_unicode(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // The length of a separator at `i`: "\", "/", "%5c" or "%2f" in any case; 0 when none.
@@ -74,7 +71,7 @@ bool fin_de_nombre(char32_t c) {
 
 // A value counts only when it is valid UTF-8; trailing separators are dropped.
 std::optional<std::u32string> valor_u32(std::optional<std::string> v) {
-    if (!v || a_utf8(a_u32(*v)) != *v) return std::nullopt;
+    if (!v || !nucleo::utf8::es_valido(*v)) return std::nullopt;
     while (!v->empty() && (v->back() == '\\' || v->back() == '/')) v->pop_back();
     if (v->empty()) return std::nullopt;
     return a_u32(*v);
@@ -236,71 +233,7 @@ std::u32string rutas_y_citas(std::u32string_view t) {
 
 }  // namespace
 
-// ---- UTF-8 --------------------------------------------------------------------------------------
-
-std::u32string a_u32(std::string_view s) {
-    std::u32string r;
-    r.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = 0;
-        char32_t c = 0, minimo = 0;
-        if (b < 0x80) {
-            r.push_back(b);
-            ++i;
-            continue;
-        } else if ((b & 0xE0) == 0xC0) {
-            n = 1, c = b & 0x1F, minimo = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            n = 2, c = b & 0x0F, minimo = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            n = 3, c = b & 0x07, minimo = 0x10000;
-        } else {
-            r.push_back(kSustituto);
-            ++i;
-            continue;
-        }
-        bool bien = i + n < s.size();
-        for (std::size_t k = 1; bien && k <= n; ++k) {
-            auto cb = static_cast<unsigned char>(s[i + k]);
-            if ((cb & 0xC0) != 0x80) bien = false;
-            else c = (c << 6) | (cb & 0x3F);
-        }
-        if (!bien || c < minimo || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            r.push_back(kSustituto);
-            ++i;
-            continue;
-        }
-        r.push_back(c);
-        i += n + 1;
-    }
-    return r;
-}
-
-std::string a_utf8(std::u32string_view t) {
-    std::string r;
-    r.reserve(t.size());
-    for (char32_t c : t) {
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kSustituto;
-        if (c < 0x80) {
-            r.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            r.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            r.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            r.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            r.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            r.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            r.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            r.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            r.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            r.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return r;
-}
+// ---- length limits ------------------------------------------------------------------------------
 
 std::string primeros(std::string_view texto, std::size_t n) {
     auto t = a_u32(texto);
@@ -311,8 +244,8 @@ std::string primeros(std::string_view texto, std::size_t n) {
 std::string recortar(std::string_view texto) {
     auto t = a_u32(texto);
     std::size_t a = 0, b = t.size();
-    while (a < b && espacio_unicode(t[a])) ++a;
-    while (b > a && espacio_unicode(t[b - 1])) --b;
+    while (a < b && es_espacio(t[a])) ++a;
+    while (b > a && es_espacio(t[b - 1])) --b;
     return a_utf8(std::u32string_view(t).substr(a, b - a));
 }
 
@@ -321,7 +254,7 @@ std::string recortar(std::string_view texto) {
 std::optional<std::string> valor_entorno(std::string_view nombre) {
     auto v = plataforma::entorno().variable(nombre);
     if (!v) return std::nullopt;
-    if (a_utf8(a_u32(*v)) != *v) return std::nullopt;  // not valid UTF-8
+    if (!nucleo::utf8::es_valido(*v)) return std::nullopt;  // not valid UTF-8
     while (!v->empty() && (v->back() == '\\' || v->back() == '/')) v->pop_back();
     return v;
 }
@@ -363,7 +296,7 @@ std::u32string reemplazar_sin_mayusculas(std::u32string_view texto, std::u32stri
 std::optional<std::size_t> fin_de_ruta(std::u32string_view texto) {
     for (std::size_t i = 0; i < texto.size(); ++i) {
         char32_t c = texto[i];
-        if (espacio_unicode(c) || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`' || c == '|' ||
+        if (es_espacio(c) || c == '"' || c == '\'' || c == '<' || c == '>' || c == '`' || c == '|' ||
             c == 0xAB || c == 0xBB)
             return i;
     }

@@ -7,6 +7,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
 #include "supabase.hpp"
 #include "supabase_interno.hpp"
 
@@ -24,7 +25,7 @@ constexpr std::array<std::string_view, 6> kModos{"rejilla", "flick", "micro", "o
 // A language request being sent; guarded by the installation lock.
 bool pidiendo_idioma = false;
 
-std::size_t caracteres(std::string_view s) { return a_u32(s).size(); }
+std::size_t caracteres(std::string_view s) { return nucleo::utf8::a_u32(s).size(); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/proteccion.hpp"
 #include "supabase.hpp"
 #include "supabase_interno.hpp"
@@ -32,8 +33,6 @@ int valor_hex(char c) {
     return -1;
 }
 
-bool utf8_valido(std::string_view s) { return a_utf8(a_u32(s)) == s; }
-
 }  // namespace
 
 Resultado<std::string> proteger(std::string_view texto) {
@@ -55,7 +54,7 @@ std::optional<std::string> desproteger(std::string_view protegido) {
         bytes.push_back(static_cast<char>(a * 16 + b));
     }
     auto texto = plataforma::proteccion()->desproteger(bytes);
-    if (!texto || !utf8_valido(*texto)) return std::nullopt;
+    if (!texto || !nucleo::utf8::es_valido(*texto)) return std::nullopt;
     return texto;
 }
 

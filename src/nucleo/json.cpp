@@ -57,7 +57,7 @@ void escribir_texto(std::string& out, std::string_view s) {
             out.append(s.substr(i, n));
             i += n;
         } else {
-            out += utf8::kSustituto;
+            out += utf8::kSustitutoUtf8;
             ++i;
         }
     }

@@ -39,7 +39,7 @@ std::string con_sustitucion(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         std::size_t n = largo_valido(s, i);
         if (n == 0) {
-            out += kSustituto;
+            out += kSustitutoUtf8;
             ++i;
         } else {
             out.append(s.substr(i, n));
@@ -47,6 +47,68 @@ std::string con_sustitucion(std::string_view s) {
         }
     }
     return out;
+}
+
+char32_t siguiente(std::string_view s, std::size_t& i) {
+    std::size_t n = largo_valido(s, i);
+    if (n == 0) {
+        ++i;
+        return kSustituto;
+    }
+    auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
+    char32_t c;
+    switch (n) {
+        case 1: c = b(0); break;
+        case 2: c = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F); break;
+        case 3: c = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F); break;
+        default: c = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+    }
+    i += n;
+    return c;
+}
+
+void agregar(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kSustituto;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::u32string a_u32(std::string_view s) {
+    std::u32string r;
+    r.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) r.push_back(siguiente(s, i));
+    return r;
+}
+
+std::string a_utf8(std::u32string_view t) {
+    std::string r;
+    r.reserve(t.size());
+    for (char32_t c : t) agregar(r, c);
+    return r;
+}
+
+bool es_espacio(char32_t c) {
+    switch (c) {
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+        case 0x202F: case 0x205F: case 0x3000:
+            return true;
+        default:
+            return c >= 0x2000 && c <= 0x200A;
+    }
 }
 
 }  // namespace nucleo::utf8

@@ -1,11 +1,15 @@
 #pragma once
-// UTF-8 as the files and peers of this system must be: well formed, with no overlong forms, no
-// surrogates and nothing past U+10FFFF. Whatever is not is replaced by U+FFFD, byte by byte.
+// Unicode text as UTF-8, the way the files and peers of this system must have it: well formed,
+// with no overlong forms, no surrogates and nothing past U+10FFFF. Whatever is not is replaced
+// by U+FFFD, one byte at a time.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace nucleo::utf8 {
+
+inline constexpr char32_t kSustituto = 0xFFFD;
+inline constexpr std::string_view kSustitutoUtf8 = "\xEF\xBF\xBD";
 
 // Length of the well-formed sequence that starts at `i` (1 to 4), or 0 when the bytes there are not one.
 std::size_t largo_valido(std::string_view s, std::size_t i);
@@ -15,6 +19,17 @@ bool es_valido(std::string_view s);
 // Each byte that starts no well-formed sequence becomes U+FFFD; valid text comes back unchanged.
 std::string con_sustitucion(std::string_view s);
 
-inline constexpr std::string_view kSustituto = "\xEF\xBF\xBD";
+// Decodes the code point at `i` and moves past it; invalid bytes give U+FFFD and move one byte.
+char32_t siguiente(std::string_view s, std::size_t& i);
+
+// Appends one code point; a surrogate or a value past U+10FFFF is appended as U+FFFD.
+void agregar(std::string& out, char32_t c);
+
+// A whole text as code points and back, with the replacements above.
+std::u32string a_u32(std::string_view s);
+std::string a_utf8(std::u32string_view t);
+
+// The Unicode White_Space code points.
+bool es_espacio(char32_t c);
 
 }  // namespace nucleo::utf8

@@ -12,37 +12,10 @@ namespace tiendas::texto {
 
 namespace {
 
-constexpr char32_t kSustituto = 0xFFFD;
-
+using nucleo::utf8::agregar;
+using nucleo::utf8::es_espacio;
 using nucleo::utf8::largo_valido;
-
-char32_t decodificar(std::string_view s, std::size_t i, std::size_t n) {
-    auto b = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
-    switch (n) {
-        case 1: return b(0);
-        case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
-        case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        default: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
-    }
-}
-
-void codificar(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+using nucleo::utf8::siguiente;
 
 // The C.UTF-8 locale carries the Unicode case tables; it is built into the C library here.
 locale_t locale_unicode() {
@@ -76,31 +49,18 @@ std::optional<T> leer_decimal(std::string_view s) {
 
 }  // namespace
 
-char32_t siguiente_punto(std::string_view s, std::size_t& i) {
-    std::size_t n = largo_valido(s, i);
-    if (n == 0) {
-        ++i;
-        return kSustituto;
-    }
-    char32_t c = decodificar(s, i, n);
-    i += n;
-    return c;
-}
-
 std::string minusculas(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     char32_t anterior = 0;
     for (std::size_t i = 0; i < s.size();) {
-        std::size_t n = largo_valido(s, i);
-        if (n == 0) {
+        if (largo_valido(s, i) == 0) {
             out += s[i];
             ++i;
             anterior = 0;
             continue;
         }
-        char32_t c = decodificar(s, i, n);
-        i += n;
+        char32_t c = siguiente(s, i);
         if (c == 0x130) {
             out += "i\xCC\x87";
         } else if (c == 0x3A3) {
@@ -108,11 +68,11 @@ std::string minusculas(std::string_view s) {
             bool sigue_letra = false;
             if (i < s.size()) {
                 std::size_t j = i;
-                sigue_letra = es_letra(siguiente_punto(s, j));
+                sigue_letra = es_letra(siguiente(s, j));
             }
-            codificar(out, es_letra(anterior) && !sigue_letra ? 0x3C2 : 0x3C3);
+            agregar(out, es_letra(anterior) && !sigue_letra ? 0x3C2 : 0x3C3);
         } else {
-            codificar(out, a_minuscula(c));
+            agregar(out, a_minuscula(c));
         }
         anterior = c;
     }
@@ -137,32 +97,20 @@ bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool es_espacio(char32_t c) {
-    switch (c) {
-        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-        case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-        case 0x202F: case 0x205F: case 0x3000:
-            return true;
-        default:
-            return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
 std::string_view recortar(std::string_view s) {
     std::size_t inicio = 0;
     while (inicio < s.size()) {
         std::size_t j = inicio;
-        std::size_t n = largo_valido(s, j);
-        if (n == 0 || !es_espacio(decodificar(s, j, n))) break;
-        inicio += n;
+        if (largo_valido(s, j) == 0 || !es_espacio(siguiente(s, j))) break;
+        inicio = j;
     }
     std::size_t fin = s.size();
     while (fin > inicio) {
         // Step back to the start of the last code point.
         std::size_t k = fin - 1;
         while (k > inicio && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && fin - k < 4) --k;
-        std::size_t n = largo_valido(s, k);
-        if (n == 0 || k + n != fin || !es_espacio(decodificar(s, k, n))) break;
+        std::size_t n = largo_valido(s, k), j = k;
+        if (n == 0 || k + n != fin || !es_espacio(siguiente(s, j))) break;
         fin = k;
     }
     return s.substr(inicio, fin - inicio);

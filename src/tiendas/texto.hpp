@@ -1,7 +1,7 @@
 #pragma once
-// Text rules the store scanners and the library share: lossy decoding, full Unicode
-// lower-casing, white-space trimming and strict decimal numbers. UTF-8 checks and
-// replacement are nucleo/utf8.hpp's.
+// Text rules the store scanners and the library share: full Unicode lower-casing, white-space
+// trimming and strict decimal numbers. UTF-8 itself (checks, decoding, replacement, white
+// space) is nucleo/utf8.hpp's.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,9 +17,6 @@ std::string minusculas(std::string_view s);
 std::string minusculas_ascii(std::string_view s);
 bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b);
 
-// True for the Unicode White_Space code points.
-bool es_espacio(char32_t c);
-
 // Trims Unicode white space at both ends.
 std::string_view recortar(std::string_view s);
 
@@ -27,8 +24,5 @@ std::string_view recortar(std::string_view s);
 // 0 to 9 (at least one), no overflow.
 std::optional<std::uint32_t> leer_u32(std::string_view s);
 std::optional<std::uint64_t> leer_u64(std::string_view s);
-
-// Decodes one code point at `i` and moves past it; invalid bytes give U+FFFD and move one byte.
-char32_t siguiente_punto(std::string_view s, std::size_t& i);
 
 }  // namespace tiendas::texto

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "nucleo/utf8.hpp"
 #include "tiendas/texto.hpp"
 
 namespace tiendas {
@@ -31,9 +32,9 @@ private:
             return c == ' ' || (c >= 0x09 && c <= 0x0D);
         }
         std::size_t j = i;
-        char32_t p = texto::siguiente_punto(t_, j);
+        char32_t p = nucleo::utf8::siguiente(t_, j);
         siguiente = j;
-        return texto::es_espacio(p);
+        return nucleo::utf8::es_espacio(p);
     }
 
     std::optional<Ficha> leer() {
@@ -89,7 +90,7 @@ private:
                 } else {
                     // The escaped character is taken whole, multi-byte or not.
                     std::size_t j = i_;
-                    texto::siguiente_punto(t_, j);
+                    nucleo::utf8::siguiente(t_, j);
                     texto_.append(t_.substr(i_, j - i_));
                     i_ = j;
                 }

@@ -62,6 +62,52 @@ TEST(Utf8, largo_valido_mira_solo_desde_la_posicion) {
     EXPECT_EQ(utf8::largo_valido(s, 10), 0u);
 }
 
+// Decoding walks the same sequences the check accepts; encoding gives back the same bytes.
+TEST(Utf8, de_puntos_de_codigo_y_vuelta) {
+    struct Caso {
+        const char* texto;
+        std::u32string puntos;
+    } casos[] = {
+        {"", U""},
+        {"a\x7F", U"a\x7F"},
+        {"\xC3\xB1\xE2\x82\xAC\xF0\x9F\x8E\xAE\xF4\x8F\xBF\xBF", U"\u00F1\u20AC\U0001F3AE\U0010FFFF"},
+        {"a\xC3(\xED\xA0\x80", U"a\uFFFD(\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x9F\x8E", U"\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(utf8::a_u32(c.texto), c.puntos) << json::escribir(Json(std::string(c.texto)));
+        EXPECT_EQ(utf8::a_utf8(c.puntos), utf8::con_sustitucion(c.texto));
+    }
+
+    std::string_view s = "\xE2\x82\xAC\xFF!";
+    std::size_t i = 0;
+    EXPECT_EQ(utf8::siguiente(s, i), U'\u20AC');
+    EXPECT_EQ(i, 3u);
+    EXPECT_EQ(utf8::siguiente(s, i), utf8::kSustituto);
+    EXPECT_EQ(i, 4u);
+    EXPECT_EQ(utf8::siguiente(s, i), U'!');
+    EXPECT_EQ(i, 5u);
+}
+
+TEST(Utf8, agregar_no_escribe_lo_que_no_es_un_valor_escalar) {
+    std::string s;
+    for (char32_t c : {U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) utf8::agregar(s, c);
+    EXPECT_EQ(s, "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF");
+    EXPECT_TRUE(utf8::es_valido(s));
+
+    std::string malos;
+    for (char32_t c : {char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000}, char32_t{0xFFFFFFFF}}) utf8::agregar(malos, c);
+    EXPECT_EQ(malos, SUST SUST SUST SUST);
+}
+
+TEST(Utf8, espacio_es_la_propiedad_white_space) {
+    for (char32_t c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A, 0x2028, 0x2029,
+                       0x202F, 0x205F, 0x3000})
+        EXPECT_TRUE(utf8::es_espacio(c)) << std::hex << static_cast<std::uint32_t>(c);
+    for (char32_t c : {0x08, 0x0E, 0x1F, 0x21, 0x84, 0x180E, 0x200B, 0x200D, 0x2060, 0xFEFF, 0x3001})
+        EXPECT_FALSE(utf8::es_espacio(c)) << std::hex << static_cast<std::uint32_t>(c);
+}
+
 #undef SUST
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Failure reports: the queue file, its limits and the sending passes.
 #include "maquina.hpp"
+#include "nucleo/utf8.hpp"
 
 using namespace prueba_supabase;
 
@@ -46,7 +47,7 @@ TEST_F(Fallos, el_informe_se_anonimiza_se_corta_y_se_guarda_antes_de_enviar) {
     ASSERT_EQ(lista.size(), 1u);
     const auto& f = lista[0];
     EXPECT_EQ(f.origen, "interfaz");
-    EXPECT_EQ(supabase::a_u32(f.mensaje).size(), 2000u);
+    EXPECT_EQ(nucleo::utf8::a_u32(f.mensaje).size(), 2000u);
     EXPECT_EQ(f.mensaje.rfind("<ruta> ééé", 0), 0u);
     EXPECT_EQ(f.donde, "<usuario>/vista");
     EXPECT_EQ(f.detalle, "at x (<ruta>");

@@ -7,6 +7,7 @@
 #include "informe_fallo.hpp"
 #include "maquina.hpp"
 #include "nucleo/pasos.hpp"
+#include "nucleo/utf8.hpp"
 
 using namespace prueba_supabase;
 
@@ -144,7 +145,7 @@ TEST_F(InformeFallo, el_informe_se_corta_en_8000_caracteres) {
     nucleo::ejecutar_protegido("largo", [] { throw std::runtime_error("x"); });
     auto lista = cola();
     ASSERT_EQ(lista.size(), 1u);
-    EXPECT_EQ(supabase::a_u32(lista[0].detalle).size(), 8000u);
+    EXPECT_EQ(nucleo::utf8::a_u32(lista[0].detalle).size(), 8000u);
 }
 
 TEST_F(InformeFallo, un_fallo_que_termina_el_proceso_tambien_deja_su_informe) {
