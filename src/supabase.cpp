@@ -12,6 +12,7 @@
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/hex.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
@@ -81,10 +82,7 @@ std::string hex_aleatorio(std::size_t n) {
     (void)listo;
     std::string bytes(n, '\0');
     ::randombytes_buf(bytes.data(), n);
-    std::string hex;
-    hex.reserve(n * 2);
-    for (unsigned char c : bytes) hex += fmt::format("{:02x}", c);
-    return hex;
+    return nucleo::a_hex(bytes);
 }
 
 Resultado<http::Respuesta> publicar(std::string_view recurso, const Json& cuerpo, bool minimo) {

@@ -2,8 +2,7 @@
 #include <array>
 #include <mutex>
 
-#include <fmt/core.h>
-
+#include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/proteccion.hpp"
@@ -26,34 +25,19 @@ Sesion& sesion() {
 
 std::size_t indice(CampoToken c) { return c == CampoToken::principal ? 0 : 1; }
 
-int valor_hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 Resultado<std::string> proteger(std::string_view texto) {
     auto blob = plataforma::proteccion()->proteger(texto);
     if (!blob) return blob.error();
-    std::string hex;
-    hex.reserve(blob->size() * 2);
-    for (unsigned char c : *blob) hex += fmt::format("{:02x}", c);
-    return hex;
+    return nucleo::a_hex(*blob);
 }
 
 std::optional<std::string> desproteger(std::string_view protegido) {
-    std::string bytes;
-    bytes.reserve(protegido.size() / 2);
     // An odd last character is ignored.
-    for (std::size_t i = 0; i + 1 < protegido.size(); i += 2) {
-        int a = valor_hex(protegido[i]), b = valor_hex(protegido[i + 1]);
-        if (a < 0 || b < 0) return std::nullopt;
-        bytes.push_back(static_cast<char>(a * 16 + b));
-    }
-    auto texto = plataforma::proteccion()->desproteger(bytes);
+    auto bytes = nucleo::de_hex(protegido.substr(0, protegido.size() - protegido.size() % 2));
+    if (!bytes) return std::nullopt;
+    auto texto = plataforma::proteccion()->desproteger(*bytes);
     if (!texto || !nucleo::utf8::es_valido(*texto)) return std::nullopt;
     return texto;
 }

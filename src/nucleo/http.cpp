@@ -21,6 +21,7 @@
 
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
 
 namespace nucleo::http {
@@ -66,15 +67,7 @@ std::string_view recortar(std::string_view s) {
     return s;
 }
 
-std::string hex(const unsigned char* p, std::size_t n) {
-    static const char* d = "0123456789abcdef";
-    std::string s(n * 2, '0');
-    for (std::size_t i = 0; i < n; ++i) {
-        s[2 * i] = d[p[i] >> 4];
-        s[2 * i + 1] = d[p[i] & 15];
-    }
-    return s;
-}
+std::string hex(const unsigned char* p, std::size_t n) { return a_hex({reinterpret_cast<const char*>(p), n}); }
 
 // ---- addresses ----------------------------------------------------------------------------
 

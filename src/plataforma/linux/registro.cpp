@@ -11,6 +11,7 @@
 
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
@@ -58,33 +59,8 @@ std::size_t unidades_utf16(std::string_view s) {
     return n;
 }
 
-std::string a_hex(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string r;
-    r.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        r += kHex[b >> 4];
-        r += kHex[b & 0xF];
-    }
-    return r;
-}
-
-std::optional<std::string> de_hex(std::string_view hex) {
-    if (hex.size() % 2) return std::nullopt;
-    auto digito = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string r;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int a = digito(hex[i]), b = digito(hex[i + 1]);
-        if (a < 0 || b < 0) return std::nullopt;
-        r += static_cast<char>(a * 16 + b);
-    }
-    return r;
-}
+using nucleo::a_hex;
+using nucleo::de_hex;
 
 // ---- the tree ------------------------------------------------------------------------------
 
