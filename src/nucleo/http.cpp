@@ -536,17 +536,20 @@ Resultado<Respuesta> enviar_json(std::string metodo, std::string url, const Json
     return enviar(p);
 }
 
-std::string codificar(std::string_view valor) {
-    static const char* d = "0123456789ABCDEF";
+std::string codificar(std::string_view valor, std::string_view tambien) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string s;
     s.reserve(valor.size() * 3);
     for (unsigned char c : valor) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+        // ASCII only: the process locale must not decide what a byte above 0x7F is.
+        bool libre = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                     c == '.' || c == '_' || c == '~' || tambien.find(static_cast<char>(c)) != std::string_view::npos;
+        if (libre) {
             s += static_cast<char>(c);
         } else {
             s += '%';
-            s += d[c >> 4];
-            s += d[c & 15];
+            s += kHex[c >> 4];
+            s += kHex[c & 0xF];
         }
     }
     return s;

@@ -41,8 +41,9 @@ Resultado<Respuesta> enviar(const Peticion& p);
 Resultado<Respuesta> enviar_json(std::string metodo, std::string url, const Json& cuerpo,
                                  std::vector<std::pair<std::string, std::string>> cabeceras = {});
 
-// Percent-encodes a query value (RFC 3986 unreserved characters kept).
-std::string codificar(std::string_view valor);
+// Percent-encodes a query value: RFC 3986 unreserved characters are kept, and so are those of
+// `tambien` (a path keeps its "/").
+std::string codificar(std::string_view valor, std::string_view tambien = {});
 
 struct Descarga {
     std::string url;

@@ -206,6 +206,10 @@ TEST(Http, codificar) {
         {std::string("a\0b", 3), "a%00b"},
     };
     for (const auto& c : casos) EXPECT_EQ(http::codificar(c.entrada), c.esperado) << "entrada: " << c.entrada;
+
+    // A path keeps its separators and nothing else extra.
+    EXPECT_EQ(http::codificar("/home/jugador/Mis partidas/ñ?.sav", "/"), "/home/jugador/Mis%20partidas/%C3%B1%3F.sav");
+    EXPECT_EQ(http::codificar(std::string("a\0/b", 4), "/"), "a%00/b");
 }
 
 TEST(Http, la_consulta_codificada_llega_intacta) {

@@ -11,6 +11,7 @@
 #include <fmt/core.h>
 
 #include "nucleo/descriptor.hpp"
+#include "nucleo/http.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
@@ -66,23 +67,6 @@ fs::path real(const fs::path& p) {
 bool dentro_o_igual(const fs::path& ruta, const fs::path& carpeta) {
     auto rel = ruta.lexically_relative(carpeta);
     return !rel.empty() && *rel.begin() != "..";
-}
-
-std::string codificar(std::string_view s, bool barra) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : s) {
-        bool libre = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                     c == '.' || c == '_' || c == '~' || (barra && c == '/');
-        if (libre) {
-            r += static_cast<char>(c);
-        } else {
-            r += '%';
-            r += kHex[c >> 4];
-            r += kHex[c & 0xF];
-        }
-    }
-    return r;
 }
 
 void crear_privada(const fs::path& carpeta) {
@@ -174,7 +158,7 @@ std::shared_ptr<Acciones> instalado;
 
 }  // namespace
 
-std::string uri_de_archivo(const fs::path& ruta) { return "file://" + codificar(ruta.string(), true); }
+std::string uri_de_archivo(const fs::path& ruta) { return "file://" + nucleo::http::codificar(ruta.string(), "/"); }
 
 Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& papelera) {
     if (ruta.empty()) return fallo("No hay nada que mover a la papelera");
@@ -209,7 +193,7 @@ Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& pa
     }
     if (!fd.valido()) return fallo(fmt::format("No se puede usar la papelera «{}»", papelera.string()));
 
-    std::string contenido = "[Trash Info]\nPath=" + codificar(origen.string(), true) + "\nDeletionDate=" +
+    std::string contenido = "[Trash Info]\nPath=" + nucleo::http::codificar(origen.string(), "/") + "\nDeletionDate=" +
                             nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%dT%H:%M:%S") + "\n";
     bool escrito = nucleo::escribir_todo(fd.get(), contenido) && ::fsync(fd.get()) == 0;
     escrito = fd.cerrar() && escrito;
