@@ -17,8 +17,7 @@ run: build
 	./build/debug/kestrun
 
 test: build
-	ctest --preset debug -j $(JOBS)
-	@if [ -f web/package.json ]; then bash scripts/pruebas_web.sh; fi
+	bash scripts/pruebas.sh
 
 clean:
 	rm -rf build web/dist

@@ -14,4 +14,7 @@ fi
 
 # The browser tests load dist/: build it from the current sources first.
 npm run --silent build
+if [ -n "${KESTRUN_VITEST_JSON:-}" ]; then
+  exec npx vitest run --reporter=default --reporter=json --outputFile.json="$KESTRUN_VITEST_JSON"
+fi
 exec npx vitest run
