@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "app/bandeja.hpp"
 #include "app/entrada.hpp"
+#include "app/gtk/bandeja_gtk.hpp"
 #include "app/gtk/shell_gtk.hpp"
 #include "app/shell.hpp"
 
@@ -16,6 +18,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no se pudo arrancar Vornelle Kestrun: no hay pantalla donde abrir la ventana\n");
             std::exit(1);
         }
+        app::bandeja::fijar_icono(app::crear_icono_gtk());
         return s;
     };
     int codigo = app::principal(args, modos);

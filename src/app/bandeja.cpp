@@ -1,5 +1,6 @@
 #include "app/bandeja.hpp"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -31,6 +32,7 @@ std::size_t caracteres(std::string_view s) {
     return n;
 }
 
+std::atomic<bool> creada{false};
 std::mutex cerrojo_icono;
 std::shared_ptr<Icono> icono_instalado;
 
@@ -107,7 +109,10 @@ void al_clic_izquierdo(Aplicacion& app) { ventana::mostrar_principal(app); }
 
 nucleo::Resultado<void> crear_bandeja(Aplicacion& app) {
     auto i = icono();
-    if (!i) return nucleo::fallo("no hay bandeja del sistema donde poner el icono");
+    if (!i) {
+        nucleo::diag("bandeja", "sin bandeja del sistema: cerrar la ventana cerrará la aplicación");
+        return nucleo::hecho();
+    }
     Icono::Config c;
     c.id = kId;
     c.tooltip = kTitulo;
@@ -117,8 +122,12 @@ nucleo::Resultado<void> crear_bandeja(Aplicacion& app) {
     c.al_abrir_menu = [i] {
         if (auto texto = corregir_texto_tv()) i->poner_texto(kId, "tv", *texto);
     };
-    return i->crear(std::move(c));
+    auto r = i->crear(std::move(c));
+    if (r) creada.store(true);
+    return r;
 }
+
+bool hay_bandeja() { return creada.load(); }
 
 void refrescar_menu_bandeja(Aplicacion& app) {
     if (auto i = icono()) i->poner_menu(kId, crear_menu_bandeja());

@@ -72,8 +72,11 @@ std::vector<Entrada> crear_menu_bandeja();
 // have been connected outside the application); nothing when it needs no change.
 std::optional<std::string> corregir_texto_tv();
 
-// Creates the icon with its menu and handlers. An error ends the set-up.
+// Creates the icon with its menu and handlers. An error ends the set-up. Without a tray facility
+// (a shell with no system tray) the application goes on without an icon.
 nucleo::Resultado<void> crear_bandeja(Aplicacion& app);
+// Whether the icon exists (the way back to a hidden window).
+bool hay_bandeja();
 // Rebuilds the menu (language or TV state changed); failures leave the old one.
 void refrescar_menu_bandeja(Aplicacion& app);
 

@@ -9,9 +9,14 @@
 #include <mutex>
 #include <thread>
 
+#include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
 #include "app/despachador.hpp"
+#include "app/esquemas.hpp"
+#include "app/hilos_fondo.hpp"
+#include "app/preparar.hpp"
 #include "app/shell.hpp"
+#include "app/ventana_principal.hpp"
 #include "configuracion.hpp"
 #include "idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -278,16 +283,22 @@ void esperar_reinicio(const std::vector<std::string>& args) {
 void registrar_areas(Despachador& d) {
     configuracion::registrar_comandos(d);
     supabase::registrar_comandos(d);
+    comandos_shell::registrar_comandos(d);
 }
 
 int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
     // Another instance of this data folder comes to the front instead.
     if (!shell.reclamar_instancia([&shell] {
-            shell.operar_ventana("main", "unminimize", Json::object());
-            shell.operar_ventana("main", "show", Json::object());
-            shell.operar_ventana("main", "set_focus", Json::object());
+            if (!shell.existe_ventana("main")) return;
+            ventana::despertar(shell);
+            (void)shell.operar_ventana("main", "unminimize", Json::object());
+            (void)shell.operar_ventana("main", "show", Json::object());
+            (void)shell.operar_ventana("main", "set_focus", Json::object());
         }))
         return 0;
+
+    // The custom schemes come before any view exists.
+    for (const char* esquema : esquemas::kEsquemas) shell.registrar_esquema(esquema, esquemas::manejador(esquema));
 
     Despachador despachador;
     despachador.gestionar<Shell>(std::shared_ptr<Shell>(&shell, [](Shell*) {}));
@@ -318,23 +329,17 @@ int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
     Aplicacion aplicacion(shell, despachador, *contexto, plataforma::arranque().empaquetada());
     aplicacion.reenviar_eventos();
 
-    nucleo::anotar_paso("crear ventana: principal");
-    ConfigVentana principal;
-    principal.etiqueta = "main";
-    principal.pagina = "index.html";
-    principal.titulo = kProducto;
-    principal.ancho = 1400;
-    principal.alto = 860;
-    principal.ancho_minimo = 1130;
-    principal.alto_minimo = 600;
-    principal.visible = !hay(args, "--minimizado");
-    if (auto r = aplicacion.crear_ventana(principal); !r) {
+    // Window "main", the tray and every long-lived activity.
+    if (auto r = preparar::preparar_aplicacion(aplicacion, args); !r) {
         std::fprintf(stderr, "no se pudo arrancar Vornelle Kestrun: %s\n", r.mensaje().c_str());
+        hilos::parar_todos();
         return 1;
     }
     int codigo = shell.ejecutar();
     // The windows still exist when the loop ends: their placements are remembered now.
     aplicacion.guardar_estados();
+    // Every background thread ends before the shell and the application go away.
+    hilos::parar_todos();
     return codigo;
 }
 

@@ -26,6 +26,7 @@
 
 #include "app/configuracion_shell.hpp"
 #include "app/despachador.hpp"
+#include "app/esquemas.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
@@ -73,6 +74,11 @@ struct OrigenMensaje {
 
 class Aplicacion;
 
+// What a window reports to its listener.
+enum class EventoVentana { redimensionada, cierre_pedido, enfocada };
+// The listener; for a close request, true keeps the window (the close is cancelled).
+using OyenteVentana = std::function<bool(EventoVentana)>;
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -110,6 +116,13 @@ public:
     // Runs the event loop until salir; returns the exit code.
     virtual int ejecutar() = 0;
     virtual void salir(int codigo) = 0;
+
+    // A custom URI scheme of the application views, registered before any view loads. The
+    // handler may answer from any thread, exactly once.
+    virtual void registrar_esquema(const std::string& nombre,
+                                   std::function<void(esquemas::Peticion, esquemas::Responder)> manejador) {}
+    // The one listener of a window's events (main thread).
+    virtual void escuchar_ventana(std::string_view etiqueta, OyenteVentana oyente) {}
 };
 
 // The shared half of both shells.

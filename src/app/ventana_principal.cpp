@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/bandeja.hpp"
 #include "app/hilos_fondo.hpp"
 #include "configuracion.hpp"
 #include "nucleo/datos.hpp"
@@ -217,6 +218,7 @@ void encajar_ventana_principal(Aplicacion& app) {
         }
     }
     programar_ajuste_ventana(app);
+    shell.escuchar_ventana(kPrincipal, [&app](EventoVentana e) { return al_evento_ventana(app, e); });
 }
 
 bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
@@ -228,7 +230,8 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
             programar_ajuste_ventana(app);
             return false;
         case EventoVentana::cierre_pedido:
-            if (configuracion::leer_general().bandeja) {
+            // Without a tray icon a hidden window could never come back: closing ends the application.
+            if (configuracion::leer_general().bandeja && bandeja::hay_bandeja()) {
                 app.guardar_estados();
                 for (const char* etiqueta : {kPrincipal, "chats", "opciones-chat"})
                     if (shell.existe_ventana(etiqueta)) (void)shell.operar_ventana(etiqueta, "hide", Json::object());

@@ -102,9 +102,7 @@ void programar_ajuste_ventana(Aplicacion& app);
 void esquinas_redondeadas(Shell& shell);
 void ajustar_a_zona_util(Shell& shell);
 
-// Events of "main" as the shell reports them.
-enum class EventoVentana { redimensionada, cierre_pedido, enfocada };
-// The listener; for cierre_pedido, true means the close is cancelled (the window stays).
+// The listener of "main"; for cierre_pedido, true means the close is cancelled (the window stays).
 bool al_evento_ventana(Aplicacion& app, EventoVentana evento);
 
 // Brings the application to the front: the potato-mode interface while potato mode is on,

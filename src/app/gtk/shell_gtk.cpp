@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <map>
 
 #include "app/gtk/instancia.hpp"
@@ -37,6 +38,8 @@ struct VentanaGtk {
     WebKitWebView* vista = nullptr;
     bool propia = true;  // shows the application's own pages (bridge and events)
     GdkWindowState estado{};
+    OyenteVentana oyente;
+    int ancho = 0, alto = 0;  // last size reported, to tell a resize from a move
 };
 
 class ShellGtk final : public Shell {
@@ -143,6 +146,8 @@ public:
 
         g_signal_connect(v->ventana, "delete-event", G_CALLBACK(&ShellGtk::al_cerrar), v.get());
         g_signal_connect(v->ventana, "window-state-event", G_CALLBACK(&ShellGtk::al_cambiar_estado), v.get());
+        g_signal_connect(v->ventana, "configure-event", G_CALLBACK(&ShellGtk::al_configurar), v.get());
+        g_signal_connect(v->ventana, "focus-in-event", G_CALLBACK(&ShellGtk::al_enfocar), v.get());
         g_signal_connect(v->vista, "load-changed", G_CALLBACK(&ShellGtk::al_cargar), v.get());
 
         std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
@@ -178,6 +183,21 @@ public:
         else if (op == "show") gtk_widget_show(v->ventana);
         else if (op == "hide") gtk_widget_hide(v->ventana);
         else if (op == "set_focus") gtk_window_present(w);
+        else if (op == "set_position") {
+            int f = gtk_widget_get_scale_factor(v->ventana);
+            gtk_window_move(w, entero(a, "x") / f, entero(a, "y") / f);
+        } else if (op == "set_size") {
+            int f = a.value("logical", false) ? 1 : gtk_widget_get_scale_factor(v->ventana);
+            gtk_window_resize(w, std::max(1, entero(a, "width") / f), std::max(1, entero(a, "height") / f));
+        } else if (op == "set_corners") {
+            poner_esquinas(v, a.contains("diametro") && a["diametro"].is_number_integer() ? a["diametro"].get<int>() : 0);
+        } else if (op == "webview_level") {
+            // The web engine has no per-view memory target here: resting hides the view, which
+            // stops its painting and timers, and waking shows it again.
+            int visibilidad = entero(a, "visibilidad");
+            if (visibilidad == 1) gtk_widget_show(GTK_WIDGET(v->vista));
+            else if (visibilidad == 0) gtk_widget_hide(GTK_WIDGET(v->vista));
+        }
         else if (op == "toggle_maximize" || op == "internal_toggle_maximize") {
             if (v->estado & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(w);
             else gtk_window_maximize(w);
@@ -265,6 +285,20 @@ public:
         if (gtk_main_level() > 0) gtk_main_quit();
     }
 
+    void registrar_esquema(const std::string& nombre,
+                           std::function<void(esquemas::Peticion, esquemas::Responder)> manejador) override {
+        auto* caja = new Esquema{this, std::move(manejador)};  // lives as long as the context
+        webkit_web_context_register_uri_scheme(contexto_, nombre.c_str(), &ShellGtk::al_pedir_esquema, caja,
+                                               [](gpointer p) { delete static_cast<Esquema*>(p); });
+        auto* seguridad = webkit_web_context_get_security_manager(contexto_);
+        webkit_security_manager_register_uri_scheme_as_secure(seguridad, nombre.c_str());
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, nombre.c_str());
+    }
+
+    void escuchar_ventana(std::string_view etiqueta, OyenteVentana oyente) override {
+        if (VentanaGtk* v = buscar(etiqueta)) v->oyente = std::move(oyente);
+    }
+
     // For the test drive.
     WebKitWebView* vista(std::string_view etiqueta) {
         VentanaGtk* v = buscar(etiqueta);
@@ -272,6 +306,104 @@ public:
     }
 
 private:
+    struct Esquema {
+        ShellGtk* shell;
+        std::function<void(esquemas::Peticion, esquemas::Responder)> manejador;
+    };
+
+    static int entero(const Json& a, const char* clave) {
+        if (a.is_object() && a.contains(clave) && a[clave].is_number()) return static_cast<int>(a[clave].get<double>());
+        return 0;
+    }
+
+    // Rounded corners through the window's shape; 0 gives square corners.
+    static void poner_esquinas(VentanaGtk* v, int diametro) {
+        GdkWindow* g = gtk_widget_get_window(v->ventana);
+        if (!g) return;
+        if (diametro <= 0) {
+            gdk_window_shape_combine_region(g, nullptr, 0, 0);
+            return;
+        }
+        int f = gtk_widget_get_scale_factor(v->ventana);
+        int an = gdk_window_get_width(g), al = gdk_window_get_height(g);
+        double r = diametro / 2.0 / f;
+        cairo_surface_t* sup = cairo_image_surface_create(CAIRO_FORMAT_A1, an, al);
+        cairo_t* cr = cairo_create(sup);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, an - r, r, r, -G_PI / 2, 0);
+        cairo_arc(cr, an - r, al - r, r, 0, G_PI / 2);
+        cairo_arc(cr, r, al - r, r, G_PI / 2, G_PI);
+        cairo_arc(cr, r, r, r, G_PI, 3 * G_PI / 2);
+        cairo_close_path(cr);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        cairo_region_t* region = gdk_cairo_region_create_from_surface(sup);
+        gdk_window_shape_combine_region(g, region, 0, 0);
+        cairo_region_destroy(region);
+        cairo_surface_destroy(sup);
+    }
+
+    static void al_pedir_esquema(WebKitURISchemeRequest* peticion, gpointer datos) {
+        auto* e = static_cast<Esquema*>(datos);
+        esquemas::Peticion p;
+        if (WebKitWebView* vista = webkit_uri_scheme_request_get_web_view(peticion)) {
+            for (auto& [k, v] : e->shell->ventanas_)
+                if (v->vista == vista) p.webview = k;
+        }
+        if (const char* m = webkit_uri_scheme_request_get_http_method(peticion)) p.metodo = m;
+        if (const char* ruta = webkit_uri_scheme_request_get_path(peticion)) p.ruta = ruta;
+        if (const char* uri = webkit_uri_scheme_request_get_uri(peticion)) {
+            std::string_view u = uri;
+            if (auto q = u.find('?'); q != std::string_view::npos) p.consulta = std::string(u.substr(q + 1));
+        }
+        if (SoupMessageHeaders* cab = webkit_uri_scheme_request_get_http_headers(peticion)) {
+            SoupMessageHeadersIter it;
+            soup_message_headers_iter_init(&it, cab);
+            const char *n = nullptr, *v = nullptr;
+            while (soup_message_headers_iter_next(&it, &n, &v)) p.cabeceras.emplace_back(n, v);
+        }
+        g_object_ref(peticion);
+        ShellGtk* yo = e->shell;
+        // The request is finished on the main thread whichever thread answers.
+        e->manejador(std::move(p), esquemas::una_vez([yo, peticion](esquemas::Respuesta r) {
+            yo->en_hilo_principal([peticion, r = std::move(r)] {
+                const gsize tam = r.cuerpo.size();
+                GBytes* bytes = g_bytes_new(r.cuerpo.data(), tam);
+                GInputStream* flujo = g_memory_input_stream_new_from_bytes(bytes);
+                g_bytes_unref(bytes);
+                WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(flujo, static_cast<gint64>(tam));
+                g_object_unref(flujo);
+                webkit_uri_scheme_response_set_status(resp, static_cast<guint>(r.estado), nullptr);
+                SoupMessageHeaders* cab = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+                for (const auto& [k, v] : r.cabeceras) {
+                    soup_message_headers_append(cab, k.c_str(), v.c_str());
+                    if (g_ascii_strcasecmp(k.c_str(), "Content-Type") == 0)
+                        webkit_uri_scheme_response_set_content_type(resp, v.c_str());
+                }
+                webkit_uri_scheme_response_set_http_headers(resp, cab);  // takes ownership
+                webkit_uri_scheme_request_finish_with_response(peticion, resp);
+                g_object_unref(resp);
+                g_object_unref(peticion);
+            });
+        }));
+    }
+
+    static gboolean al_configurar(GtkWidget*, GdkEventConfigure* e, gpointer datos) {
+        auto* v = static_cast<VentanaGtk*>(datos);
+        if (e->width != v->ancho || e->height != v->alto) {
+            v->ancho = e->width;
+            v->alto = e->height;
+            if (v->oyente) v->oyente(EventoVentana::redimensionada);
+        }
+        return FALSE;
+    }
+
+    static gboolean al_enfocar(GtkWidget*, GdkEvent*, gpointer datos) {
+        auto* v = static_cast<VentanaGtk*>(datos);
+        if (v->oyente) v->oyente(EventoVentana::enfocada);
+        return FALSE;
+    }
+
     VentanaGtk* buscar(std::string_view etiqueta) {
         auto it = ventanas_.find(std::string(etiqueta));
         return it == ventanas_.end() ? nullptr : it->second.get();
@@ -382,6 +514,7 @@ private:
     static gboolean al_cerrar(GtkWidget*, GdkEvent*, gpointer datos) {
         auto* v = static_cast<VentanaGtk*>(datos);
         ShellGtk* yo = v->shell;
+        if (v->oyente && v->oyente(EventoVentana::cierre_pedido)) return TRUE;
         if (v->etiqueta == "main") {
             // Closing the main window ends the application (the tray option comes later).
             yo->salir(0);
@@ -395,7 +528,10 @@ private:
     static gboolean al_cambiar_estado(GtkWidget*, GdkEventWindowState* e, gpointer datos) {
         auto* v = static_cast<VentanaGtk*>(datos);
         bool antes = v->estado & GDK_WINDOW_STATE_MAXIMIZED;
+        bool minimizada_antes = v->estado & GDK_WINDOW_STATE_ICONIFIED;
         v->estado = e->new_window_state;
+        if (minimizada_antes != ((v->estado & GDK_WINDOW_STATE_ICONIFIED) != 0) && v->oyente)
+            v->oyente(EventoVentana::redimensionada);
         bool ahora = v->estado & GDK_WINDOW_STATE_MAXIMIZED;
         if (antes != ahora && v->propia)
             v->shell->entregar_evento(v->etiqueta, "ventana:tamano", Json{{"maximizada", ahora}});
