@@ -1,9 +1,4 @@
 // The anonymiser of failure texts, and the module's length limits in Unicode scalar values.
-#include <clocale>
-#include <cwctype>
-#include <locale.h>
-#include <wctype.h>
-
 #include <algorithm>
 #include <array>
 
@@ -17,30 +12,17 @@ namespace {
 
 using nucleo::utf8::a_u32;
 using nucleo::utf8::a_utf8;
+using nucleo::utf8::es_alfanumerico;
 using nucleo::utf8::es_espacio;
-
-// Case mapping and classes for all of Unicode, whatever the process's own locale is.
-locale_t locale_unicode() {
-    static const locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return l;
-}
 
 // The full lower-case mapping: one character, except capital I with dot above.
 std::u32string minusculas(char32_t c) {
     if (c == 0x130) return U"i\u0307";
-    if (c < 0x80) return std::u32string(1, (c >= 'A' && c <= 'Z') ? c + 32 : c);
-    if (auto l = locale_unicode()) return std::u32string(1, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), l)));
-    return std::u32string(1, c);
+    return std::u32string(1, nucleo::utf8::minuscula(c));
 }
 
 bool letra_ascii(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool digito_ascii(char32_t c) { return c >= '0' && c <= '9'; }
-
-bool alfanumerico(char32_t c) {
-    if (c < 0x80) return letra_ascii(c) || digito_ascii(c);
-    if (auto l = locale_unicode()) return ::iswalnum_l(static_cast<wint_t>(c), l) != 0;
-    return false;
-}
 
 // The length of a separator at `i`: "\", "/", "%5c" or "%2f" in any case; 0 when none.
 std::size_t separador_en(std::u32string_view t, std::size_t i) {
@@ -204,7 +186,7 @@ std::u32string rutas_y_citas(std::u32string_view t) {
         if (empieza(t, i, U"<home>")) {
             prefijo = 6;
         } else if (letra_ascii(t[i]) && i + 1 < t.size() && t[i + 1] == ':' &&
-                   (!previo || !(alfanumerico(*previo) || *previo == '%')) && separador_en(t, i + 2) > 0) {
+                   (!previo || !(es_alfanumerico(*previo) || *previo == '%')) && separador_en(t, i + 2) > 0) {
             prefijo = 2;
         }
         if (prefijo) {

@@ -1,6 +1,21 @@
 #include "nucleo/utf8.hpp"
 
+#include <locale.h>
+#include <wctype.h>
+
 namespace nucleo::utf8 {
+
+namespace {
+
+// Built into the C library here, so it is there even where no locale is installed.
+locale_t locale_unicode() {
+    static const locale_t l = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return l;
+}
+
+bool letra_ascii(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
 
 std::size_t largo_valido(std::string_view s, std::size_t i) {
     auto c = static_cast<unsigned char>(s[i]);
@@ -109,6 +124,24 @@ bool es_espacio(char32_t c) {
         default:
             return c >= 0x2000 && c <= 0x200A;
     }
+}
+
+char32_t minuscula(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (auto l = locale_unicode()) return static_cast<char32_t>(::towlower_l(static_cast<wint_t>(c), l));
+    return c;
+}
+
+bool es_letra(char32_t c) {
+    if (c < 0x80) return letra_ascii(c);
+    if (auto l = locale_unicode()) return ::iswalpha_l(static_cast<wint_t>(c), l) != 0;
+    return false;
+}
+
+bool es_alfanumerico(char32_t c) {
+    if (c < 0x80) return letra_ascii(c) || (c >= '0' && c <= '9');
+    if (auto l = locale_unicode()) return ::iswalnum_l(static_cast<wint_t>(c), l) != 0;
+    return false;
 }
 
 }  // namespace nucleo::utf8

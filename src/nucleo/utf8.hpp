@@ -32,4 +32,10 @@ std::string a_utf8(std::u32string_view t);
 // The Unicode White_Space code points.
 bool es_espacio(char32_t c);
 
+// Single code points by the Unicode tables of the C library's C.UTF-8 locale, whatever locale
+// the process runs in. The case mapping is the simple one-to-one mapping.
+char32_t minuscula(char32_t c);
+bool es_letra(char32_t c);
+bool es_alfanumerico(char32_t c);
+
 }  // namespace nucleo::utf8

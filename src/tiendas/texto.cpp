@@ -1,8 +1,5 @@
 #include "tiendas/texto.hpp"
 
-#include <locale.h>
-#include <wctype.h>
-
 #include <charconv>
 #include <limits>
 
@@ -14,26 +11,10 @@ namespace {
 
 using nucleo::utf8::agregar;
 using nucleo::utf8::es_espacio;
+using nucleo::utf8::es_letra;
 using nucleo::utf8::largo_valido;
+using nucleo::utf8::minuscula;
 using nucleo::utf8::siguiente;
-
-// The C.UTF-8 locale carries the Unicode case tables; it is built into the C library here.
-locale_t locale_unicode() {
-    static locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return l;
-}
-
-char32_t a_minuscula(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-    if (auto l = locale_unicode()) return static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), l));
-    return c;
-}
-
-bool es_letra(char32_t c) {
-    if (c < 0x80) return (c | 32) >= 'a' && (c | 32) <= 'z';
-    if (auto l = locale_unicode()) return iswalpha_l(static_cast<wint_t>(c), l) != 0;
-    return false;
-}
 
 template <class T>
 std::optional<T> leer_decimal(std::string_view s) {
@@ -72,7 +53,7 @@ std::string minusculas(std::string_view s) {
             }
             agregar(out, es_letra(anterior) && !sigue_letra ? 0x3C2 : 0x3C3);
         } else {
-            agregar(out, a_minuscula(c));
+            agregar(out, minuscula(c));
         }
         anterior = c;
     }

@@ -108,6 +108,27 @@ TEST(Utf8, espacio_es_la_propiedad_white_space) {
         EXPECT_FALSE(utf8::es_espacio(c)) << std::hex << static_cast<std::uint32_t>(c);
 }
 
+// Whatever locale the process runs in, non-ASCII letters are letters and have their lower case.
+TEST(Utf8, letras_y_minusculas_de_todo_unicode) {
+    struct Caso {
+        char32_t c;
+        char32_t minuscula;
+        bool letra, alfanumerico;
+    } casos[] = {
+        {U'A', U'a', true, true},           {U'z', U'z', true, true},         {U'7', U'7', false, true},
+        {U'_', U'_', false, false},         {U'@', U'@', false, false},       {U'[', U'[', false, false},
+        {U'\u00D1', U'\u00F1', true, true}, {U'\u03A3', U'\u03C3', true, true}, {U'\u0416', U'\u0436', true, true},
+        {U'\u4E00', U'\u4E00', true, true},
+        {U'\u00BF', U'\u00BF', false, false}, {U'\u3000', U'\u3000', false, false},
+    };
+    for (const auto& k : casos) {
+        auto n = std::to_string(static_cast<std::uint32_t>(k.c));
+        EXPECT_EQ(utf8::minuscula(k.c), k.minuscula) << n;
+        EXPECT_EQ(utf8::es_letra(k.c), k.letra) << n;
+        EXPECT_EQ(utf8::es_alfanumerico(k.c), k.alfanumerico) << n;
+    }
+}
+
 #undef SUST
 
 }  // namespace
