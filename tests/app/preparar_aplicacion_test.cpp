@@ -221,3 +221,27 @@ TEST_F(PrepararAplicacion, sin_carpeta_de_datos_no_arranca_ni_crea_la_ventana) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrepararAplicacion, cerrar_con_bandeja_esconde_y_reposa_sin_ella_termina) {
+    ASSERT_TRUE(preparar());
+    ASSERT_TRUE(shell.ventana("main")->visible);
+    EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion, app::EventoVentana::cierre_pedido)) << "close cancelled";
+    EXPECT_FALSE(shell.ventana("main")->visible);
+    EXPECT_TRUE(app::ventana::reposo.load());
+    auto contador = app::ventana::contador_reposo.load();
+    EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion, app::EventoVentana::cierre_pedido));
+    EXPECT_EQ(app::ventana::contador_reposo.load(), contador) << "a second rest does nothing";
+
+    // "Abrir Vornelle Kestrun" brings it back awake.
+    icono->creado->al_elegir("abrir");
+    EXPECT_TRUE(shell.ventana("main")->visible);
+    EXPECT_FALSE(app::ventana::reposo.load());
+
+    configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bandeja = false; });
+    app::ventana::al_evento_ventana(aplicacion, app::EventoVentana::cierre_pedido);
+    EXPECT_EQ(shell.ejecutar(), 0) << "the application ends";
+}
+
+}  // namespace
