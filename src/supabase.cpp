@@ -129,7 +129,7 @@ Resultado<void> enviar_envio(const Json& registro) {
     fila["instalacion"] = instalacion;
     fila["contenido"] = nucleo::json::escribir(registro);
     auto r = insertar("envios", fila);
-    if (!r && interno::empieza(r.mensaje(), "respuesta 409")) return nucleo::hecho();
+    if (!r && r.mensaje().starts_with("respuesta 409")) return nucleo::hecho();
     return r;
 }
 
@@ -285,7 +285,7 @@ std::string motivo_corto(std::string_view m) {
     if (m == "id no válido" || m == "versión no admitida" || m == "petición no válida" || m == "instalación no válida")
         return "rechazado";
     if (m == "demasiado grande") return "grande";
-    if (m == "servidor no disponible" || interno::empieza(m, "red: ")) return "red";
+    if (m == "servidor no disponible" || m.starts_with("red: ")) return "red";
     return "servidor";
 }
 

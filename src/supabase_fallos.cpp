@@ -202,7 +202,7 @@ void enviar_fallos() {
         auto r = insertar("fallos", fila);
         if (r) {
             enviados.push_back(f);
-        } else if (r.mensaje().size() >= 13 && interno::empieza(r.mensaje(), "respuesta 400")) {
+        } else if (r.mensaje().starts_with("respuesta 400")) {
             // Malformed for the backend: retrying would never help.
             nucleo::diag("fallos", "descartado: {}", r.mensaje());
             enviados.push_back(f);

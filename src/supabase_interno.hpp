@@ -9,10 +9,6 @@
 
 namespace supabase::interno {
 
-inline bool empieza(std::string_view texto, std::string_view prefijo) {
-    return texto.substr(0, prefijo.size()) == prefijo;
-}
-
 // `n` random bytes as lower-case hex.
 std::string hex_aleatorio(std::size_t n);
 

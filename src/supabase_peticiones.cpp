@@ -55,7 +55,7 @@ Resultado<void> pedir_idioma(std::string_view pedido, std::string_view idioma) {
         pidiendo_idioma = true;
     }
     auto r = enviar_sugerencia("sugerencia", "Idioma pedido en la bienvenida: " + p, "", idioma);
-    if (!r && interno::empieza(r.mensaje(), "respuesta 409")) r = nucleo::hecho();
+    if (!r && r.mensaje().starts_with("respuesta 409")) r = nucleo::hecho();
     BloqueoInstalacion b;
     pidiendo_idioma = false;
     if (r) {

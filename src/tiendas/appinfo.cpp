@@ -29,10 +29,6 @@ std::uint64_t leer64(string_view d, std::size_t p) {
     return v;
 }
 
-bool termina_en(string_view s, string_view fin) {
-    return s.size() >= fin.size() && s.compare(s.size() - fin.size(), fin.size(), fin) == 0;
-}
-
 // What one app's items leave behind, reused from app to app.
 struct Campos {
     std::map<std::string, std::string, std::less<>> valores;  // type, name, installdir, *release_date
@@ -86,7 +82,7 @@ public:
                     if (!quedan(4)) return false;
                     std::uint32_t v = leer32(d_, p_);
                     p_ += 4;
-                    if (pila_.size() == 2 && pila_[1] == "common" && termina_en(k, "release_date"))
+                    if (pila_.size() == 2 && pila_[1] == "common" && k.ends_with("release_date"))
                         c.valores.insert_or_assign(std::string(k), std::to_string(v));
                     break;
                 }
@@ -131,7 +127,7 @@ private:
 
     void texto_de_app(string_view k, string_view v, Campos& c, bool abierto) {
         const auto n = pila_.size();
-        if (n == 2 && pila_[1] == "common" && (k == "type" || k == "name" || termina_en(k, "release_date"))) {
+        if (n == 2 && pila_[1] == "common" && (k == "type" || k == "name" || k.ends_with("release_date"))) {
             c.valores.insert_or_assign(std::string(k), con_sustitucion(v));
         } else if (n == 2 && pila_[1] == "config" && k == "installdir") {
             c.valores.insert_or_assign("installdir", con_sustitucion(v));
@@ -141,7 +137,7 @@ private:
             auto barra = ruta.rfind('/');
             string_view nombre = barra == std::string::npos ? string_view(ruta) : string_view(ruta).substr(barra + 1);
             std::string exe = texto::minusculas(texto::recortar(nombre));
-            if (termina_en(exe, ".exe"))
+            if (exe.ends_with(".exe"))
                 c.exes.insert_or_assign("exe:" + con_sustitucion(pila_[3]), std::move(exe));
         } else if (n == 5 && pila_[1] == "common" && pila_[2] == "library_assets_full" &&
                    (pila_[4] == "image" || pila_[4] == "image2x")) {

@@ -63,11 +63,6 @@ bool es_excluida(std::string_view appid) {
     return false;
 }
 
-bool empieza(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool termina(std::string_view s, std::string_view f) {
-    return s.size() >= f.size() && s.substr(s.size() - f.size()) == f;
-}
-
 // One plain name: no separator, not "." or "..", nothing that could leave the folder.
 bool nombre_simple(std::string_view s) {
     if (s.empty() || s == "." || s == "..") return false;
@@ -299,7 +294,7 @@ std::vector<Juego> leer_biblioteca() {
         std::error_code ec;
         for (fs::directory_iterator it(biblio / "steamapps", ec), fin; !ec && it != fin; it.increment(ec)) {
             const std::string nombre = it->path().filename().string();
-            if (nombre.size() < 12 || !empieza(nombre, "appmanifest_") || !termina(nombre, ".acf")) continue;
+            if (nombre.size() < 12 || !nombre.starts_with("appmanifest_") || !nombre.ends_with(".acf")) continue;
             if (auto j = juego_de_manifiesto(biblio, it->path(), *carpeta, minutos, tabla.get())) juegos.push_back(std::move(*j));
         }
     }
@@ -379,10 +374,10 @@ std::optional<Juego> juego_de_cuenta(const AppJuego& app, const fs::path& carpet
 bool es_herramienta(std::string_view nombre) {
     const std::string n = texto::minusculas(nombre);
     for (std::string_view p : {"proton ", "steam linux runtime", "steamworks", "steamvr"})
-        if (empieza(n, p)) return true;
+        if (n.starts_with(p)) return true;
     for (std::string_view p : {"dedicated server", "experimental server", "public test server"})
         if (n.find(p) != std::string::npos) return true;
-    return termina(n, "test server") || termina(n, "public test");
+    return n.ends_with("test server") || n.ends_with("public test");
 }
 
 Imagenes imagenes(const fs::path& carpeta, std::string_view appid) {
