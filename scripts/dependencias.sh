@@ -14,8 +14,12 @@ paquetes=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxtst-dev libxrandr-dev
   # shell actions at run time: xdg-open, and gdbus to ask the file manager to show a file
   xdg-utils libglib2.0-bin
+  # media in the web view (clips): the web engine plays through GStreamer (WebM/VP8 demuxer and decoder)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils chromium
+  # the window test encodes its video clip
+  gstreamer1.0-tools
 )
 # Node.js may come from another source that conflicts with Debian's npm: only ask for it when absent.
 command -v node >/dev/null 2>&1 || paquetes+=(nodejs)

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "app/clips_local.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
 #include "app/despachador.hpp"
@@ -325,8 +326,20 @@ int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
         return 101;
     }
 
+    // Clips play from loopback HTTP; the page's policy names that origin. Without the server the
+    // rest of the application still works.
+    std::unique_ptr<clips_local::Servidor> clips;
+    if (auto s = clips_local::Servidor::abrir()) {
+        clips = std::move(*s);
+        auto& media = contexto->configuracion.politica["media-src"];
+        media += (media.empty() ? "" : " ") + clips->origen();
+    } else {
+        nucleo::diag("kestrun", "{}", s.mensaje());
+    }
+
     // The store-build flag: a packaged installation, as the platform reports it.
     Aplicacion aplicacion(shell, despachador, *contexto, plataforma::arranque().empaquetada());
+    if (clips) aplicacion.fijar_base_clips(clips->base());
     aplicacion.reenviar_eventos();
 
     // Window "main", the tray and every long-lived activity.

@@ -9,6 +9,8 @@
 //
 // The bridge as the page sees it (web/src/puente.ts holds the page's side):
 //   - a start script sets window.__KESTRUN__ = {}, window.__TIENDA_MS__ and window.__VISTA__;
+//     in window "main" also window.__KESTRUN__.clips, the loopback address clips are played from
+//     (the web engine's media player does not play from a custom scheme);
 //   - message handler "kestrun", with reply: postMessage({cmd, args}) resolves with the result or
 //     rejects with the error text;
 //   - message handler "kestrun_ventana", with reply: postMessage({op, args}), the page's own
@@ -137,8 +139,10 @@ public:
     Despachador& despachador() { return despachador_; }
     ContextoShell& contexto() { return contexto_; }
 
-    // The script every application view runs before its page.
-    std::string guion_inicial(const std::optional<std::string>& vista) const;
+    // The script every application view runs before its page; `etiqueta` is the view's label.
+    std::string guion_inicial(const std::optional<std::string>& vista, std::string_view etiqueta = {}) const;
+    // Where window "main" plays clips from: the loopback server's base address.
+    void fijar_base_clips(std::string base) { base_clips_ = std::move(base); }
 
     // A message of the "kestrun" handler ({cmd, args}); answered exactly once through
     // `contestar`, possibly from another thread.
@@ -167,6 +171,7 @@ private:
     Despachador& despachador_;
     ContextoShell& contexto_;
     bool tienda_ms_;
+    std::string base_clips_;
     std::unique_ptr<nucleo::Suscripcion> eventos_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/shell_sin_ventana.hpp"
 
+#include <cmath>
 #include <memory>
 
 #include "nucleo/json.hpp"
@@ -16,6 +17,11 @@ bool bandera(const Json& a, std::initializer_list<const char*> claves) {
     for (const char* c : claves)
         if (a.is_object() && a.contains(c) && a[c].is_boolean()) return a[c].get<bool>();
     return false;
+}
+
+std::optional<int> entero(const Json& a, const char* clave) {
+    if (a.is_object() && a.contains(clave) && a[clave].is_number()) return static_cast<int>(a[clave].get<double>());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -60,6 +66,7 @@ nucleo::Resultado<void> ShellSinVentana::crear_ventana(const ConfigVentana& c) {
     v.maximizada = c.maximizada;
     v.x = c.x.value_or(0);
     v.y = c.y.value_or(0);
+    if (aplicacion_ && !c.url_remota) v.guion_inicial = aplicacion_->guion_inicial(c.vista, c.etiqueta);
     ventanas_.emplace(c.etiqueta, std::move(v));
     return nucleo::hecho();
 }
@@ -77,25 +84,68 @@ nucleo::Resultado<Json> ShellSinVentana::operar_ventana(std::string_view etiquet
     auto it = ventanas_.find(etiqueta);
     if (it == ventanas_.end()) return nucleo::fallo(fmt::format("window not found: {}", etiqueta));
     Ventana& v = it->second;
+    const std::string nombre(etiqueta);
+    auto fisico = [this](int logico) { return static_cast<int>(std::lround(logico * escala)); };
     if (op == "close") {
-        ventanas_.erase(it);
+        // As in the window system, closing asks the listener first.
+        auto oyente = oyentes_.find(etiqueta);
+        if (oyente != oyentes_.end()) {
+            OyenteVentana o = oyente->second;
+            if (o(EventoVentana::cierre_pedido)) return Json(nullptr);
+        }
+        cerrar(etiqueta);
         return Json(nullptr);
     }
-    if (op == "minimize") v.minimizada = true;
-    else if (op == "unminimize") v.minimizada = false;
-    else if (op == "show") v.visible = true;
+    if (op == "minimize" || op == "unminimize") {
+        bool antes = v.minimizada;
+        v.minimizada = op == "minimize";
+        if (antes != v.minimizada) avisar_cambio(nombre);
+    } else if (op == "show") v.visible = true;
     else if (op == "hide") v.visible = false;
     else if (op == "set_focus") v.enfocada = true;
-    else if (op == "toggle_maximize" || op == "internal_toggle_maximize") v.maximizada = !v.maximizada;
-    else if (op == "set_fullscreen") v.pantalla_completa = bandera(a, {"value", "activa"});
+    else if (op == "toggle_maximize" || op == "internal_toggle_maximize") {
+        v.maximizada = !v.maximizada;
+        avisar_cambio(nombre);
+    } else if (op == "set_fullscreen") v.pantalla_completa = bandera(a, {"value", "activa"});
     else if (op == "start_dragging" || op == "start_resize_dragging") {}
+    else if (op == "set_position") {
+        v.x = entero(a, "x").value_or(0);
+        v.y = entero(a, "y").value_or(0);
+    } else if (op == "set_size") {
+        const bool logico = bandera(a, {"logical"});
+        auto logicos = [&](const char* clave) {
+            int n = entero(a, clave).value_or(0);
+            return logico ? n : static_cast<int>(std::lround(n / escala));
+        };
+        // The window keeps its minimum size whatever it is asked, as the window system does.
+        int ancho = std::max({1, v.config.ancho_minimo, logicos("width")});
+        int alto = std::max({1, v.config.alto_minimo, logicos("height")});
+        if (ancho != v.config.ancho || alto != v.config.alto) {
+            v.config.ancho = ancho;
+            v.config.alto = alto;
+            avisar_cambio(nombre);
+        }
+    } else if (op == "set_corners") {
+        v.esquinas = entero(a, "diametro");
+        if (v.esquinas && *v.esquinas <= 0) v.esquinas.reset();
+    } else if (op == "webview_level") {
+        v.nivel_vista = entero(a, "nivel").value_or(0);
+        auto visibilidad = entero(a, "visibilidad");
+        if (visibilidad == 1) v.vista_visible = true;
+        else if (visibilidad == 0) v.vista_visible = false;
+    }
     else if (op == "is_maximized") return Json(v.maximizada);
     else if (op == "is_minimized") return Json(v.minimizada);
     else if (op == "is_fullscreen") return Json(v.pantalla_completa);
     else if (op == "is_visible") return Json(v.visible);
     else if (op == "is_focused") return Json(v.enfocada);
+    else if (op == "is_decorated") return Json(v.config.decorada);
+    else if (op == "is_resizable") return Json(true);
     else if (op == "title") return Json(v.config.titulo);
-    else if (op == "inner_size") return Json{{"width", v.config.ancho}, {"height", v.config.alto}};
+    else if (op == "scale_factor") return Json(escala);
+    else if (op == "inner_size" || op == "outer_size")
+        return Json{{"width", fisico(v.config.ancho)}, {"height", fisico(v.config.alto)}};
+    else if (op == "inner_position" || op == "outer_position") return Json{{"x", v.x}, {"y", v.y}};
     else return nucleo::fallo(texto_no_encontrado(fmt::format("plugin:window|{}", op)));
     return Json(nullptr);
 }
@@ -165,6 +215,83 @@ void ShellSinVentana::salir(int codigo) {
     cv_.notify_all();
 }
 
+void ShellSinVentana::registrar_esquema(const std::string& nombre,
+                                        std::function<void(esquemas::Peticion, esquemas::Responder)> manejador) {
+    if (!esquemas_.count(nombre)) orden_esquemas_.push_back(nombre);
+    esquemas_[nombre] = std::move(manejador);
+}
+
+void ShellSinVentana::escuchar_ventana(std::string_view etiqueta, OyenteVentana oyente) {
+    if (existe_ventana(etiqueta)) oyentes_[std::string(etiqueta)] = std::move(oyente);
+}
+
+void ShellSinVentana::cerrar(std::string_view etiqueta) {
+    if (etiqueta == "main") {
+        // Closing the main window ends the application; the window stays until the loop ends.
+        salir(0);
+        return;
+    }
+    if (auto it = ventanas_.find(etiqueta); it != ventanas_.end()) ventanas_.erase(it);
+    if (auto it = oyentes_.find(etiqueta); it != oyentes_.end()) oyentes_.erase(it);
+}
+
+void ShellSinVentana::avisar_cambio(const std::string& etiqueta) {
+    en_hilo_principal([this, etiqueta] { (void)avisar_ventana(etiqueta, EventoVentana::redimensionada); });
+}
+
+std::optional<bool> ShellSinVentana::avisar_ventana(std::string_view etiqueta, EventoVentana evento) {
+    if (!existe_ventana(etiqueta)) return std::nullopt;
+    OyenteVentana oyente;
+    if (auto it = oyentes_.find(etiqueta); it != oyentes_.end()) oyente = it->second;  // it may replace itself
+    const bool queda = oyente && oyente(evento);
+    if (evento == EventoVentana::cierre_pedido && !queda) cerrar(etiqueta);
+    if (evento == EventoVentana::enfocada) {
+        if (auto it = ventanas_.find(etiqueta); it != ventanas_.end()) it->second.enfocada = true;
+    }
+    return queda;
+}
+
+std::optional<int> ShellSinVentana::salida() {
+    std::lock_guard<std::mutex> l(m_);
+    return salida_;
+}
+
+std::vector<std::string> ShellSinVentana::esquemas_registrados() { return orden_esquemas_; }
+
+bool ShellSinVentana::esperar_con_cola(std::chrono::steady_clock::time_point fin, const std::function<bool()>& listo) {
+    for (;;) {
+        procesar_pendientes();
+        if (listo()) return true;
+        std::unique_lock<std::mutex> l(m_);
+        if (!cv_.wait_until(l, fin, [&] { return !cola_.empty(); })) return listo();
+    }
+}
+
+std::optional<esquemas::Respuesta> ShellSinVentana::pedir(const std::string& esquema, esquemas::Peticion p,
+                                                          std::chrono::milliseconds limite) {
+    auto it = esquemas_.find(esquema);
+    if (it == esquemas_.end() || !it->second) return std::nullopt;
+    struct Buzon {
+        std::mutex m;
+        std::optional<esquemas::Respuesta> respuesta;
+    };
+    auto buzon = std::make_shared<Buzon>();
+    it->second(std::move(p), [this, buzon](esquemas::Respuesta r) {
+        {
+            std::lock_guard<std::mutex> l(buzon->m);
+            if (!buzon->respuesta) buzon->respuesta = std::move(r);
+        }
+        en_hilo_principal([] {});  // wakes the wait
+    });
+    auto llegada = [&] {
+        std::lock_guard<std::mutex> l(buzon->m);
+        return buzon->respuesta.has_value();
+    };
+    if (!esperar_con_cola(std::chrono::steady_clock::now() + limite, llegada)) return std::nullopt;
+    std::lock_guard<std::mutex> l(buzon->m);
+    return buzon->respuesta;
+}
+
 std::optional<ShellSinVentana::Ventana> ShellSinVentana::ventana(std::string_view etiqueta) {
     auto it = ventanas_.find(etiqueta);
     if (it == ventanas_.end()) return std::nullopt;
@@ -197,16 +324,13 @@ std::optional<Respuesta> ShellSinVentana::llamar(Aplicacion& app, const std::str
     else
         app.atender(origen, mensaje, contestar);
 
-    auto fin = std::chrono::steady_clock::now() + limite;
-    for (;;) {
-        procesar_pendientes();
-        {
-            std::lock_guard<std::mutex> l(buzon->m);
-            if (!buzon->respuestas.empty()) return buzon->respuestas.front();
-        }
-        std::unique_lock<std::mutex> l(m_);
-        if (!cv_.wait_until(l, fin, [&] { return !cola_.empty(); })) return std::nullopt;
-    }
+    auto llegada = [&] {
+        std::lock_guard<std::mutex> l(buzon->m);
+        return !buzon->respuestas.empty();
+    };
+    if (!esperar_con_cola(std::chrono::steady_clock::now() + limite, llegada)) return std::nullopt;
+    std::lock_guard<std::mutex> l(buzon->m);
+    return buzon->respuestas.front();
 }
 
 }  // namespace app

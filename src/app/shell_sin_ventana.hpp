@@ -1,6 +1,11 @@
 #pragma once
 // A shell without a window system, for tests: windows are records of their state, scripts and
 // events are kept per view, the event loop is a queue the test drives.
+//
+// Positions are physical pixels, sizes are kept logical and answered in physical pixels at the
+// shell's scale factor, as a window system with one scale for every monitor would. A change of
+// size or of the minimised state reaches the window's listener through the queue, as the window
+// system's report would.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -20,8 +25,12 @@ public:
         bool maximizada = false;
         bool enfocada = false;
         bool pantalla_completa = false;
-        int x = 0;
+        int x = 0;                                             // physical
         int y = 0;
+        std::optional<int> esquinas;                           // corner diameter; nothing: square
+        int nivel_vista = 0;                                   // the web view's memory level
+        bool vista_visible = true;                             // the web view inside the window
+        std::string guion_inicial;                             // what the view runs before its page
         std::vector<std::string> guiones;                      // evaluated, in order
         std::vector<std::pair<std::string, Json>> eventos;     // delivered, in order
     };
@@ -46,8 +55,12 @@ public:
     void en_hilo_principal(std::function<void()> f) override;
     int ejecutar() override;
     void salir(int codigo) override;
+    void registrar_esquema(const std::string& nombre,
+                           std::function<void(esquemas::Peticion, esquemas::Responder)> manejador) override;
+    void escuchar_ventana(std::string_view etiqueta, OyenteVentana oyente) override;
 
     // ---- for the tests ----
+    double escala = 1.0;        // physical pixels per logical pixel
     bool motor_presente = true;
     bool respuesta_pregunta = false;
     std::vector<std::pair<std::string, std::string>> preguntas;  // title, text
@@ -58,6 +71,17 @@ public:
     std::optional<Ventana> ventana(std::string_view etiqueta);
     // Runs what is queued for the main thread; true when something ran.
     bool procesar_pendientes();
+    // The exit code once salir was called.
+    std::optional<int> salida();
+    // What the window system reports to a window's listener. A close request the listener does
+    // not keep closes the window; for "main" that ends the loop with 0, as the real shell does.
+    // Answers the listener's answer (false without one); nothing when the window does not exist.
+    std::optional<bool> avisar_ventana(std::string_view etiqueta, EventoVentana evento);
+    // A request of a registered scheme as view `webview` would send it; waits (bounded) for the
+    // answer, running the main-thread queue meanwhile. Nothing for an unknown scheme or no answer.
+    std::optional<esquemas::Respuesta> pedir(const std::string& esquema, esquemas::Peticion p,
+                                             std::chrono::milliseconds limite = std::chrono::seconds(10));
+    std::vector<std::string> esquemas_registrados();
     // Posts a page message as view `webview` would and waits (bounded) for its answer, running
     // the main-thread queue meanwhile. `manejador` is "kestrun" or "kestrun_ventana".
     std::optional<Respuesta> llamar(Aplicacion& app, const std::string& webview, const std::string& mensaje,
@@ -70,10 +94,20 @@ private:
     std::deque<std::function<void()>> cola_;
     std::optional<int> salida_;
     std::map<std::string, Ventana, std::less<>> ventanas_;
+    std::map<std::string, OyenteVentana, std::less<>> oyentes_;
+    std::map<std::string, std::function<void(esquemas::Peticion, esquemas::Responder)>> esquemas_;
+    std::vector<std::string> orden_esquemas_;
     std::string instancia_;
     std::function<void()> al_repetir_;
     bool reclamada_ = false;
     Aplicacion* aplicacion_ = nullptr;
+
+    // Runs the main-thread queue until `listo` holds or the time is up.
+    bool esperar_con_cola(std::chrono::steady_clock::time_point fin, const std::function<bool()>& listo);
+    // A close the listener did not keep.
+    void cerrar(std::string_view etiqueta);
+    // Queues the listener's report of a resize or a (un)minimise.
+    void avisar_cambio(const std::string& etiqueta);
 };
 
 }  // namespace app

@@ -119,8 +119,10 @@ TEST_F(Puente, las_operaciones_de_ventana_de_la_pagina) {
     auto r = op("chat-abc", "minimizar");
     EXPECT_EQ(r.error, "Command plugin:window|minimize not allowed by ACL");
     EXPECT_FALSE(op("main", "volar").exito);
+    // Closing "main" with nobody listening ends the application, as the window system does.
+    EXPECT_FALSE(shell.salida());
     EXPECT_TRUE(op("main", "cerrar").exito);
-    EXPECT_FALSE(shell.existe_ventana("main"));
+    EXPECT_EQ(shell.salida(), 0);
 }
 
 TEST_F(Puente, los_eventos_llegan_solo_a_las_vistas_propias) {

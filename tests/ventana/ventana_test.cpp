@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -128,12 +129,9 @@ std::optional<Json> esperar_paso(Proceso& p, const std::string& paso, Reloj::tim
     return std::nullopt;
 }
 
-TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
-    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
-    ASSERT_TRUE(fs::exists(programa)) << programa;
-
-    apoyo::CarpetaTemporal tmp;
+// The program's environment: every folder it may touch inside `tmp`, the web engine's sandbox
+// and compositing off as Xvfb needs, and the drive on.
+std::map<std::string, std::string> entorno_de_prueba(const fs::path& tmp) {
     std::map<std::string, std::string> entorno = {
         {"APPDATA", (tmp / "appdata").string()},
         {"LOCALAPPDATA", (tmp / "local").string()},
@@ -150,7 +148,16 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     };
     fs::create_directories(tmp / "run");
     fs::permissions(tmp / "run", fs::perms::owner_all);
+    return entorno;
+}
 
+TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(fs::exists(programa)) << programa;
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
     Proceso primera({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", programa.string()}, entorno);
     ASSERT_TRUE(primera.iniciado());
     auto limite = Reloj::now() + std::chrono::seconds(120);
@@ -183,6 +190,66 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     EXPECT_TRUE(esperar_paso(primera, "repeticion", limite, vistos)) << nucleo::json::escribir(Json(vistos));
     EXPECT_EQ(primera.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
     EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
+}
+
+}  // namespace
+
+namespace {
+
+// A three-second WebM clip of some megabytes served by the clips handler: the media element
+// fetches its end (the cues) and the part after a jump with byte ranges, and plays it to its end
+// in the real web view. The page plays clips from the loopback server (the engine's media player
+// does not fetch from a custom scheme).
+TEST(Ventana, un_clip_con_rangos_se_reproduce_desde_el_servidor_local) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    ASSERT_TRUE(hay_programa("gst-launch-1.0")) << "hace falta gstreamer1.0-tools (scripts/dependencias.sh)";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(fs::exists(programa)) << programa;
+
+    apoyo::CarpetaTemporal tmp;
+    // Noise does not compress: 60 frames make a clip larger than one answered part.
+    const fs::path clip = tmp / "clip.webm";
+    Proceso codificar({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=60", "pattern=snow", "!",
+                       "video/x-raw,width=640,height=480,framerate=20/1", "!", "vp8enc", "deadline=1",
+                       "target-bitrate=40000000", "keyframe-max-dist=5", "!", "webmmux", "!", "filesink",
+                       "location=" + clip.string()},
+                      {});
+    ASSERT_EQ(codificar.terminar(Reloj::now() + std::chrono::seconds(60)), 0);
+    const auto tamano = fs::file_size(clip);
+    ASSERT_GT(tamano, 8u << 20);
+
+    auto entorno = entorno_de_prueba(tmp / "programa");
+    entorno["KESTRUN_PRUEBA_CLIP"] = clip.string();
+    Proceso programa_en_marcha({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", programa.string()}, entorno);
+    ASSERT_TRUE(programa_en_marcha.iniciado());
+    std::vector<Json> vistos;
+    auto r = esperar_paso(programa_en_marcha, "clip", Reloj::now() + std::chrono::seconds(120), vistos);
+    ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
+    const Json& video = (*r)["video"];
+    SCOPED_TRACE(nucleo::json::escribir(*r));
+
+    EXPECT_EQ(video["via"], "http:");
+    EXPECT_EQ(video["fin"], "ended");
+    EXPECT_TRUE(video["error"].is_null());
+    for (const char* e : {"loadedmetadata", "playing", "timeupdate", "ended"})
+        EXPECT_NE(std::find(video["eventos"].begin(), video["eventos"].end(), Json(e)), video["eventos"].end()) << e;
+    ASSERT_TRUE(video["duracion"].is_number());
+    EXPECT_NEAR(video["duracion"].get<double>(), 3.0, 0.2);
+    EXPECT_GT(video["hasta"].get<double>(), 2.5);
+
+    // The engine asked for byte ranges and got partial answers, each within the file.
+    int parciales = 0;
+    for (const auto& p : (*r)["pedidos"]) {
+        EXPECT_EQ(p["ruta"], "/prueba.webm");
+        EXPECT_NE(p["estado"], 404);
+        if (p["estado"] != 206) continue;
+        ++parciales;
+        auto rango = p["rango"].get<std::string>();
+        EXPECT_EQ(rango.rfind("bytes=", 0), 0u) << rango;
+        auto inicio = std::stoull(rango.substr(6));
+        EXPECT_LT(inicio, tamano) << rango;
+    }
+    EXPECT_GT(parciales, 0);
 }
 
 }  // namespace

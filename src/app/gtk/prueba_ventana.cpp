@@ -4,9 +4,11 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <set>
 
 #include "app/entrada.hpp"
+#include "app/esquemas.hpp"
 #include "app/shell.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -51,7 +53,62 @@ return await Promise.race([window.__pruebaEvento,
   new Promise((_, no) => setTimeout(() => no('sin evento'), 10000))]);
 )JS";
 
+// Plays a short clip where the page finds clips (the loopback server, else the clips scheme),
+// muted so no gesture is needed, and reports how far it got: the media events seen, the furthest
+// playback time, and an error if the engine gave one.
+constexpr const char* kFaseClip = R"JS(
+const base = window.__KESTRUN__ && window.__KESTRUN__.clips;
+const src = base ? base + '/prueba.webm' : url;
+const v = document.createElement('video');
+v.muted = true; v.preload = 'auto'; v.playsInline = true;
+const vistos = []; let hasta = 0; let saltado = false;
+// Once playing, a jump forward, as a user scrubbing a clip does.
+v.addEventListener('playing', () => { if (!saltado) { saltado = true; v.currentTime = v.duration * 0.6; } });
+for (const n of ['loadedmetadata', 'canplay', 'playing', 'timeupdate', 'ended', 'error'])
+  v.addEventListener(n, () => { if (!vistos.includes(n)) vistos.push(n); if (n === 'timeupdate') hasta = Math.max(hasta, v.currentTime); });
+document.body.appendChild(v);
+const fin = await new Promise(res => {
+  v.addEventListener('ended', () => res('ended'));
+  v.addEventListener('error', () => res('error'));
+  setTimeout(() => res('tiempo_agotado'), 30000);
+  v.src = src;
+  v.play().catch(e => vistos.push('play: ' + e.name));
+});
+const r = {via: new URL(src).protocol, fin, eventos: vistos, hasta, duracion: isFinite(v.duration) ? v.duration : null,
+  error: v.error ? v.error.code + ' ' + v.error.message : null};
+v.remove();
+return r;
+)JS";
+
 void linea(const Json& j) { imprimir_linea(nucleo::json::escribir(j)); }
+
+// What the clips scheme was asked while the drive served its own clip.
+struct PedidoClip {
+    std::string ruta;
+    std::string rango;  // the Range header, "" when absent
+    int estado = 0;
+};
+std::mutex cerrojo_pedidos;
+std::vector<PedidoClip> pedidos_clip;
+
+void servir_clip_de_prueba(const std::string& archivo) {
+    esquemas::fijar_proveedor_clips([archivo](esquemas::Peticion p, esquemas::Responder r) {
+        auto respuesta = p.ruta == "/prueba.webm" ? esquemas::responder_archivo(p, archivo, "video/webm")
+                                                  : esquemas::no_encontrado();
+        {
+            std::lock_guard g(cerrojo_pedidos);
+            pedidos_clip.push_back({p.ruta, p.cabecera("Range").value_or(""), respuesta.estado});
+        }
+        r(std::move(respuesta));
+    });
+}
+
+Json pedidos_vistos() {
+    std::lock_guard g(cerrojo_pedidos);
+    Json a = Json::array();
+    for (const auto& p : pedidos_clip) a.push_back({{"ruta", p.ruta}, {"rango", p.rango}, {"estado", p.estado}});
+    return a;
+}
 
 class Prueba final : public PruebaVentana {
 public:
@@ -69,6 +126,7 @@ public:
         if (etiqueta != "main" || empezada_) return;
         empezada_ = true;
         vista_ = vista;
+        if (const char* clip = std::getenv("KESTRUN_PRUEBA_CLIP")) servir_clip_de_prueba(clip);
         // Never hang: the whole drive has a bound.
         g_timeout_add_seconds(60, [](gpointer p) -> gboolean {
             auto* yo = static_cast<Prueba*>(p);
@@ -138,6 +196,22 @@ private:
         auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
         if (!j) return;
         linea({{"paso", "evento"}, {"carga", *j}});
+        if (!std::getenv("KESTRUN_PRUEBA_CLIP")) {
+            linea({{"paso", "listo"}});
+            return;
+        }
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert(&args, "url", "s", "clips://localhost/prueba.webm");
+        webkit_web_view_call_async_javascript_function(yo->vista_, kFaseClip, -1, g_variant_dict_end(&args), nullptr,
+                                                       nullptr, nullptr, &Prueba::tras_clip, yo);
+    }
+
+    static void tras_clip(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        linea({{"paso", "clip"}, {"video", *j}, {"pedidos", pedidos_vistos()}});
         linea({{"paso", "listo"}});
     }
 

@@ -2,7 +2,8 @@
 // The window test's drive, active only with KESTRUN_PRUEBA_VENTANA=1: once the main page has
 // loaded it checks that the page painted, calls commands through the bridge, sends a native
 // event and waits for the page to hear it, printing one JSON line per step on standard output.
-// Then it waits (bounded) for a second start of the program and ends.
+// With KESTRUN_PRUEBA_CLIP naming a WebM file it also serves that file as the clip
+// "clips://localhost/prueba.webm" and plays it in the page. Then it waits (bounded) for a second start of the program and ends.
 #include <functional>
 #include <memory>
 #include <string>

@@ -99,7 +99,7 @@ public:
 
         if (v->propia) {
             WebKitUserContentManager* contenido = webkit_user_content_manager_new();
-            std::string guion = app_ ? app_->guion_inicial(c.vista) : std::string();
+            std::string guion = app_ ? app_->guion_inicial(c.vista, c.etiqueta) : std::string();
             WebKitUserScript* s = webkit_user_script_new(guion.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
             webkit_user_content_manager_add_script(contenido, s);
@@ -516,7 +516,7 @@ private:
         ShellGtk* yo = v->shell;
         if (v->oyente && v->oyente(EventoVentana::cierre_pedido)) return TRUE;
         if (v->etiqueta == "main") {
-            // Closing the main window ends the application (the tray option comes later).
+            // Without a listener that keeps it, closing the main window ends the application.
             yo->salir(0);
             return TRUE;
         }

@@ -1,0 +1,70 @@
+#pragma once
+// Recorded clips over loopback HTTP. The web engine's media player fetches only HTTP(S) and blob
+// addresses through its loader, so a <video> whose source is a custom scheme never plays: the
+// "clips" content is also served on 127.0.0.1, on a free port, under a random token made for
+// this run. Every request must carry the token as the first path segment; the rest of the path
+// goes to the same handler as the "clips" scheme, as a request of window "main".
+//
+//   auto s = clips_local::Servidor::abrir();
+//   s->base();   // "http://127.0.0.1:41234/5f0c...e1": the page asks for base() + "/clip.mp4"
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/esquemas.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace app::clips_local {
+
+using Manejador = std::function<void(esquemas::Peticion, esquemas::Responder)>;
+
+// The most a request head (request line and headers) may take; a longer one is refused.
+inline constexpr std::size_t kMaxCabecera = 16 * 1024;
+
+// A request head as read from the socket.
+struct Cabecera {
+    std::string metodo;
+    std::string objetivo;  // path and query as sent
+    std::vector<std::pair<std::string, std::string>> cabeceras;
+};
+// Nothing when the text is not an HTTP/1.x request head.
+std::optional<Cabecera> leer_cabecera(std::string_view texto);
+
+// The scheme request a head stands for, when its path starts with "/<token>/" and it has no body;
+// otherwise the status to answer (400, 404, 405).
+struct Decision {
+    std::optional<esquemas::Peticion> peticion;
+    int estado = 0;
+};
+Decision decidir(const Cabecera& c, std::string_view token);
+
+// The bytes of an answer; HEAD gets the headers alone. Always "Connection: close".
+std::string escribir_respuesta(const esquemas::Respuesta& r, bool solo_cabeceras);
+
+class Servidor {
+public:
+    // Listens on 127.0.0.1 and a free port with a fresh token, answering through `manejador`.
+    static nucleo::Resultado<std::unique_ptr<Servidor>> abrir(Manejador manejador = esquemas::atender_clips);
+    // Stops listening, closes every connection and joins its thread.
+    ~Servidor();
+    Servidor(const Servidor&) = delete;
+    Servidor& operator=(const Servidor&) = delete;
+
+    std::uint16_t puerto() const;
+    // "http://127.0.0.1:<port>": what the content-security policy names.
+    std::string origen() const;
+    // origen() + "/" + token, without a trailing slash.
+    std::string base() const;
+
+    struct Estado;
+
+private:
+    Servidor() = default;
+    std::shared_ptr<Estado> e_;
+};
+
+}  // namespace app::clips_local
