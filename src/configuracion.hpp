@@ -21,6 +21,7 @@
 
 namespace app {
 class Despachador;
+class Shell;
 }
 
 namespace configuracion {
@@ -207,6 +208,14 @@ Json camaras();
 // ---- commands -----------------------------------------------------------------------------
 
 void registrar_comandos(app::Despachador& d);
+
+// ---- the calling window -------------------------------------------------------------------
+
+// Restores the window when minimised, then gives it the focus; window failures are ignored.
+void enfocar_ventana(app::Shell& shell, std::string_view ventana);
+// Puts the window into or out of full screen; a window maximised before comes back maximised.
+Resultado<void> pantalla_completa(app::Shell& shell, std::string_view ventana, bool activa);
+void registrar_comandos_ventana(app::Despachador& d);
 
 // Tests only: empty the cache and the process-wide state of these commands.
 void olvidar_para_prueba();

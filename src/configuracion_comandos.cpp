@@ -32,6 +32,7 @@ Resultado<Json> sin_servicio(const Llamada& ll) {
 }  // namespace
 
 void registrar_comandos(app::Despachador& d) {
+    registrar_comandos_ventana(d);
     // ---- general settings ----
     d.sincrono("general_estado", [](Llamada&) -> Resultado<Json> { return Json(estado_general()); });
     d.sincrono("general_cambiar", [](Llamada& ll) -> Resultado<Json> {
