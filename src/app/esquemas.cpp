@@ -229,11 +229,7 @@ Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string
     std::error_code ec;
     auto tamano = fs::file_size(ruta, ec);
     if (ec) return no_encontrado();
-    auto cabecera = p.cabecera("Range");
-    Pedido pedido = leer_rango(cabecera, tamano);
-    if (auto* r = std::get_if<Rango>(&pedido); r && cabecera && recortar(*cabecera).back() == '-')
-        r->fin = std::min(r->fin, r->inicio + kMaxTramo - 1);
-    return con_rango(pedido, tamano, tipo, cache,
+    return con_rango(leer_rango(p.cabecera("Range"), tamano), tamano, tipo, cache,
                      [&](std::uint64_t inicio, std::uint64_t largo) -> std::optional<std::string> {
                          std::ifstream f(ruta, std::ios::binary);
                          if (!f) return std::nullopt;

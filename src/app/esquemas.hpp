@@ -89,13 +89,9 @@ using Pedido = std::variant<Completo, Rango, Insatisfacible>;
 // not in bytes, malformed or asks for several ranges gets the whole resource.
 Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tamano);
 
-// The most an open-ended range ("bytes=N-") of a file is answered with at once: a media player
-// asks for the rest of a clip of any size, and takes the part it gets before asking again.
-inline constexpr std::uint64_t kMaxTramo = 8u << 20;
-
-// Answers a file: 200 with the whole file, 206 with the asked part (an open-ended one cut to
-// kMaxTramo), 416 for a part outside it; always with "Accept-Ranges: bytes". 404 when the file
-// cannot be read.
+// Answers a file: 200 with the whole file, 206 with the asked part, 416 for a part outside it;
+// always with "Accept-Ranges: bytes". 404 when the file cannot be read. An open-ended range gets
+// the whole rest: the web view's media player takes a shorter part as the end of the clip.
 Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo,
                             std::string_view cache = {});
 // The same for bytes in memory.

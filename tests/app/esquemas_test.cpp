@@ -257,38 +257,4 @@ TEST(Esquemas, archivo_con_rangos_206_416_y_completo) {
     EXPECT_EQ(responder_archivo(p, tmp / "no-existe.webm", "video/webm").estado, 404);
 }
 
-// A player asks for "the rest" of a clip of any size: it gets a bounded part, and the part it
-// names exactly when that is larger.
-TEST(Esquemas, un_rango_abierto_de_un_archivo_grande_se_sirve_por_tramos) {
-    apoyo::CarpetaTemporal tmp;
-    const std::uint64_t tamano = app::esquemas::kMaxTramo + 100;
-    std::string datos(tamano, 'x');
-    datos[app::esquemas::kMaxTramo + 9] = 'y';
-    apoyo::escribir(tmp / "largo.webm", datos);
-    struct Caso {
-        const char* rango;
-        std::string content_range;
-        std::uint64_t largo;
-    };
-    const std::uint64_t m = app::esquemas::kMaxTramo;
-    const Caso casos[] = {
-        {"bytes=0-", fmt::format("bytes 0-{}/{}", m - 1, tamano), m},
-        {"bytes=10- ", fmt::format("bytes 10-{}/{}", m + 9, tamano), m},
-        {"bytes=200-", fmt::format("bytes 200-{}/{}", tamano - 1, tamano), tamano - 200},
-        {"bytes=0-99999999", fmt::format("bytes 0-{}/{}", tamano - 1, tamano), tamano},  // asked exactly
-    };
-    for (const auto& c : casos) {
-        Peticion p = peticion("/largo.webm");
-        p.cabeceras = {{"Range", c.rango}};
-        auto r = responder_archivo(p, tmp / "largo.webm", "video/webm");
-        EXPECT_EQ(r.estado, 206) << c.rango;
-        EXPECT_EQ(r.cabecera("Content-Range"), c.content_range) << c.rango;
-        EXPECT_EQ(r.cuerpo.size(), c.largo) << c.rango;
-        EXPECT_EQ(r.cabecera("Content-Length"), std::to_string(c.largo)) << c.rango;
-    }
-    Peticion p = peticion("/largo.webm");
-    p.cabeceras = {{"Range", "bytes=10-"}};
-    EXPECT_EQ(responder_archivo(p, tmp / "largo.webm", "video/webm").cuerpo.back(), 'y');
-}
-
 }  // namespace

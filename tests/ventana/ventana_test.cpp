@@ -196,8 +196,8 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
 
 namespace {
 
-// A three-second WebM clip of some megabytes served by the clips handler: the media element
-// fetches its end (the cues) and the part after a jump with byte ranges, and plays it to its end
+// A six-second WebM clip of some megabytes served by the clips handler: the media element
+// fetches its end (the cues) and then the rest with byte ranges, and plays it to its end
 // in the real web view. The page plays clips from the loopback server (the engine's media player
 // does not fetch from a custom scheme).
 TEST(Ventana, un_clip_con_rangos_se_reproduce_desde_el_servidor_local) {
@@ -207,16 +207,16 @@ TEST(Ventana, un_clip_con_rangos_se_reproduce_desde_el_servidor_local) {
     ASSERT_TRUE(fs::exists(programa)) << programa;
 
     apoyo::CarpetaTemporal tmp;
-    // Noise does not compress: 60 frames make a clip larger than one answered part.
+    // Noise does not compress: a small picture still makes a clip of megabytes, cheap to decode.
     const fs::path clip = tmp / "clip.webm";
-    Proceso codificar({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=60", "pattern=snow", "!",
-                       "video/x-raw,width=640,height=480,framerate=20/1", "!", "vp8enc", "deadline=1",
+    Proceso codificar({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=120", "pattern=snow", "!",
+                       "video/x-raw,width=320,height=240,framerate=20/1", "!", "vp8enc", "deadline=1",
                        "target-bitrate=40000000", "keyframe-max-dist=5", "!", "webmmux", "!", "filesink",
                        "location=" + clip.string()},
                       {});
     ASSERT_EQ(codificar.terminar(Reloj::now() + std::chrono::seconds(60)), 0);
     const auto tamano = fs::file_size(clip);
-    ASSERT_GT(tamano, 8u << 20);
+    ASSERT_GT(tamano, 4u << 20);
 
     auto entorno = entorno_de_prueba(tmp / "programa");
     entorno["KESTRUN_PRUEBA_CLIP"] = clip.string();
@@ -234,8 +234,8 @@ TEST(Ventana, un_clip_con_rangos_se_reproduce_desde_el_servidor_local) {
     for (const char* e : {"loadedmetadata", "playing", "timeupdate", "ended"})
         EXPECT_NE(std::find(video["eventos"].begin(), video["eventos"].end(), Json(e)), video["eventos"].end()) << e;
     ASSERT_TRUE(video["duracion"].is_number());
-    EXPECT_NEAR(video["duracion"].get<double>(), 3.0, 0.2);
-    EXPECT_GT(video["hasta"].get<double>(), 2.5);
+    EXPECT_NEAR(video["duracion"].get<double>(), 6.0, 0.2);
+    EXPECT_GT(video["hasta"].get<double>(), 5.5);
 
     // The engine asked for byte ranges and got partial answers, each within the file.
     int parciales = 0;

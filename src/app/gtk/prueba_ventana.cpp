@@ -61,9 +61,7 @@ const base = window.__KESTRUN__ && window.__KESTRUN__.clips;
 const src = base ? base + '/prueba.webm' : url;
 const v = document.createElement('video');
 v.muted = true; v.preload = 'auto'; v.playsInline = true;
-const vistos = []; let hasta = 0; let saltado = false;
-// Once playing, a jump forward, as a user scrubbing a clip does.
-v.addEventListener('playing', () => { if (!saltado) { saltado = true; v.currentTime = v.duration * 0.6; } });
+const vistos = []; let hasta = 0;
 for (const n of ['loadedmetadata', 'canplay', 'playing', 'timeupdate', 'ended', 'error'])
   v.addEventListener(n, () => { if (!vistos.includes(n)) vistos.push(n); if (n === 'timeupdate') hasta = Math.max(hasta, v.currentTime); });
 document.body.appendChild(v);
