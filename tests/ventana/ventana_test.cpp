@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -98,6 +100,7 @@ public:
     }
 
     bool iniciado() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -250,6 +253,51 @@ TEST(Ventana, un_clip_con_rangos_se_reproduce_desde_el_servidor_local) {
         EXPECT_LT(inicio, tamano) << rango;
     }
     EXPECT_GT(parciales, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The program started by xvfb-run: its child whose executable is named kestrun.
+std::optional<pid_t> hijo_kestrun(pid_t padre) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string nombre = e.path().filename().string();
+        if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(e.path() / "stat");
+        std::string linea;
+        if (!std::getline(f, linea)) continue;
+        auto abre = linea.find('('), cierra = linea.rfind(')');
+        if (abre == std::string::npos || cierra == std::string::npos) continue;
+        if (linea.substr(abre + 1, cierra - abre - 1) != "kestrun") continue;
+        std::istringstream resto(linea.substr(cierra + 2));
+        char estado = 0;
+        pid_t ppid = 0;
+        resto >> estado >> ppid;
+        if (ppid == padre) return static_cast<pid_t>(std::stol(nombre));
+    }
+    return std::nullopt;
+}
+
+// An end request from the session quits as "Salir" does: exit 0, placement saved.
+TEST(Ventana, la_senal_de_terminar_sale_limpia) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(fs::exists(programa)) << programa;
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    Proceso p({"xvfb-run", "-a", programa.string()}, entorno);
+    ASSERT_TRUE(p.iniciado());
+    auto limite = Reloj::now() + std::chrono::seconds(120);
+    std::vector<Json> vistos;
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+
+    auto kestrun = hijo_kestrun(p.pid());
+    ASSERT_TRUE(kestrun);
+    ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
+    EXPECT_EQ(p.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
+    EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "app/gtk/shell_gtk.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
@@ -275,7 +276,17 @@ public:
     }
 
     int ejecutar() override {
+        // An end request from the session (log-out, a service manager) quits like "Salir", so
+        // the background threads are joined and the window placement is saved.
+        auto al_terminar = [](gpointer p) -> gboolean {
+            static_cast<ShellGtk*>(p)->salir(0);
+            return G_SOURCE_CONTINUE;
+        };
+        guint terminar = g_unix_signal_add(SIGTERM, al_terminar, this);
+        guint interrumpir = g_unix_signal_add(SIGINT, al_terminar, this);
         if (!salida_) gtk_main();
+        g_source_remove(terminar);
+        g_source_remove(interrumpir);
         return salida_.value_or(0);
     }
 
