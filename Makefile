@@ -1,5 +1,5 @@
 # The README's two commands. Each installs what is missing first, then builds.
-.PHONY: run test deps build web clean
+.PHONY: run test deps web build build-run clean
 
 JOBS ?= $(shell nproc)
 
@@ -9,12 +9,18 @@ deps:
 web: deps
 	@if [ -f web/package.json ]; then cd web && npm run build; fi
 
+# The test build: sanitizers, every test suite.
 build: deps web
 	cmake --preset debug
 	cmake --build --preset debug -j $(JOBS)
 
-run: build
-	./build/debug/kestrun
+# The optimised program.
+build-run: deps web
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
+
+run: build-run
+	./build/release/kestrun
 
 test: build
 	bash scripts/pruebas.sh

@@ -1,6 +1,6 @@
 # The dispatcher's command table and the front end's copy of it, both generated from
-# src/app/comandos.tsv so neither side drifts.
-set(KESTRUN_COMANDOS_TSV ${CMAKE_SOURCE_DIR}/src/app/comandos.tsv)
+# src/puente/comandos.tsv so neither side drifts.
+set(KESTRUN_COMANDOS_TSV ${CMAKE_SOURCE_DIR}/src/puente/comandos.tsv)
 set(KESTRUN_COMANDOS_GEN ${CMAKE_SOURCE_DIR}/scripts/generar_comandos.cmake)
 set(KESTRUN_COMANDOS_CPP ${CMAKE_BINARY_DIR}/generado/comandos_tabla.cpp)
 set(KESTRUN_COMANDOS_TS ${CMAKE_BINARY_DIR}/generado/comandos.gen.ts)
@@ -12,7 +12,7 @@ add_custom_command(
   DEPENDS ${KESTRUN_COMANDOS_TSV} ${KESTRUN_COMANDOS_GEN}
   COMMENT "Generating the command table"
   VERBATIM)
-target_sources(kestrun_core PRIVATE ${KESTRUN_COMANDOS_CPP})
+
 
 # web/src/comandos.gen.ts is checked in (the front end builds without CMake); this target
 # rewrites it from the table, and test_app fails when the checked-in copy differs.
@@ -21,3 +21,4 @@ add_custom_target(comandos_web
           -DSALIDA_TS=${CMAKE_SOURCE_DIR}/web/src/comandos.gen.ts -P ${KESTRUN_COMANDOS_GEN}
   DEPENDS ${KESTRUN_COMANDOS_TSV} ${KESTRUN_COMANDOS_GEN}
   VERBATIM)
+set_source_files_properties(${KESTRUN_COMANDOS_CPP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

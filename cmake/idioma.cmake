@@ -21,4 +21,4 @@ add_custom_command(
   VERBATIM)
 # Megabytes of string literal gain nothing from the precompiled headers.
 set_source_files_properties(${KESTRUN_IDIOMAS_CPP} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-target_sources(kestrun_core PRIVATE ${KESTRUN_IDIOMAS_CPP})
+set_source_files_properties(${KESTRUN_IDIOMAS_CPP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -1,7 +1,6 @@
-# The built front end (web/dist) becomes a generated source linked into kestrun_core: every file
+# The built front end (web/dist) becomes a generated source linked into the application area: every file
 # Brotli-compressed in a perfect-hash table, with the script hashes of the security policy.
 # A small C++ tool built first does the work, so nothing beyond the compiler is needed.
-pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 enable_language(ASM)
 
 set(KESTRUN_DIST "${CMAKE_SOURCE_DIR}/web/dist" CACHE PATH "Built front end to embed")
@@ -25,8 +24,9 @@ set_source_files_properties(${KESTRUN_RECURSOS_GEN}/recursos_datos.S PROPERTIES
   OBJECT_DEPENDS ${KESTRUN_RECURSOS_GEN}/recursos.bin)
 set_source_files_properties(${KESTRUN_RECURSOS_GEN}/recursos_tabla.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
-target_sources(kestrun_core PRIVATE ${KESTRUN_RECURSOS_GEN}/recursos_tabla.cpp ${KESTRUN_RECURSOS_GEN}/recursos_datos.S)
-target_link_libraries(kestrun_core PUBLIC PkgConfig::BROTLI)
+set(KESTRUN_RECURSOS_FUENTES ${KESTRUN_RECURSOS_GEN}/recursos_tabla.cpp ${KESTRUN_RECURSOS_GEN}/recursos_datos.S)
+# The assembled table never joins a unity batch.
+set_source_files_properties(${KESTRUN_RECURSOS_FUENTES} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The tests compare the embedded table with the files it was built from.
 file(CONFIGURE OUTPUT ${KESTRUN_RECURSOS_GEN}/origen.hpp
   CONTENT "#pragma once\n#define KESTRUN_DIST_ORIGEN \"${KESTRUN_DIST}\"\n")

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 paquetes=(
   # build
-  cmake ninja-build ccache g++ pkg-config git
+  cmake ninja-build ccache g++ lld pkg-config git
   # core libraries
   nlohmann-json3-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev libasio-dev libsodium-dev
   libfmt-dev libre2-dev libzip-dev zlib1g-dev libbrotli-dev libzstd-dev liblzma-dev

@@ -1,4 +1,4 @@
-# Turns the checked-in command table (src/app/comandos.tsv: name, mode, owning subsystem) into
+# Turns the checked-in command table (src/puente/comandos.tsv: name, mode, owning subsystem) into
 # the C++ table of the dispatcher and the front end's list of names and modes.
 # Usage: cmake -DTABLA=<tsv> -DSALIDA_CPP=<file.cpp> -DSALIDA_TS=<file.ts> -P generar_comandos.cmake
 # Either output may be omitted. The rows keep the file's order; the C++ side sorts them at
@@ -44,10 +44,10 @@ function(escribir_si_cambia ruta contenido)
 endfunction()
 
 if(SALIDA_CPP)
-  escribir_si_cambia("${SALIDA_CPP}" "// Generated from src/app/comandos.tsv; do not edit.
-#include \"app/comandos_tabla.hpp\"
+  escribir_si_cambia("${SALIDA_CPP}" "// Generated from src/puente/comandos.tsv; do not edit.
+#include \"puente/comandos_tabla.hpp\"
 
-namespace app {
+namespace puente {
 namespace {
 
 constexpr EntradaComando FILAS[] = {
@@ -60,12 +60,12 @@ static_assert(generado::sin_repetidos(TABLA), \"comandos.tsv names a command twi
 
 const std::array<EntradaComando, NUMERO_COMANDOS>& tabla_comandos() { return TABLA; }
 
-}  // namespace app
+}  // namespace puente
 ")
 endif()
 
 if(SALIDA_TS)
-  escribir_si_cambia("${SALIDA_TS}" "// Generated from src/app/comandos.tsv by scripts/generar_comandos.cmake; do not edit.
+  escribir_si_cambia("${SALIDA_TS}" "// Generated from src/puente/comandos.tsv by scripts/generar_comandos.cmake; do not edit.
 // Refresh with: cmake --build <build folder> --target comandos_web
 export type ModoComando = \"sincrono\" | \"asincrono\";
 

@@ -37,7 +37,7 @@ foreach(codigo IN LISTS codigos)
   endif()
 endforeach()
 set(contenido "// Generated from web/src/idiomas/; do not edit.
-#include \"idioma.hpp\"
+#include \"idioma/idioma.hpp\"
 
 namespace idioma {
 

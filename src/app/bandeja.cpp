@@ -7,7 +7,7 @@
 #include "app/hilos_fondo.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
-#include "idioma.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"

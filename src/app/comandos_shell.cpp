@@ -3,12 +3,12 @@
 #include <mutex>
 #include <vector>
 
-#include "app/despachador.hpp"
+#include "puente/despachador.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
-#include "configuracion.hpp"
-#include "idioma.hpp"
+#include "configuracion/configuracion.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -39,7 +39,7 @@ Informe& informe() {
 Resultado<Json> informe_cambiar(bool partida, bool semanal) {
     const Informe& inf = informe();
     if (!inf.con_cerrojo || !inf.leer || !inf.serializar || !inf.guardar || !inf.estado)
-        return nucleo::fallo(Despachador::texto_sin_construir(EntradaComando{"informe_cambiar", Modo::sincrono, 4}));
+        return nucleo::fallo(puente::Despachador::texto_sin_construir(puente::EntradaComando{"informe_cambiar", puente::Modo::sincrono, 4}));
     inf.con_cerrojo([&] {
         Json datos = inf.leer();
         auto antes = inf.serializar(datos);
@@ -129,30 +129,30 @@ void memoria_soltar(Shell& shell) {
     });
 }
 
-void registrar_comandos(Despachador& d) {
-    d.sincrono("informe_cambiar", [](Llamada& ll) -> Resultado<Json> {
+void registrar_comandos(puente::Despachador& d) {
+    d.sincrono("informe_cambiar", [](puente::Llamada& ll) -> Resultado<Json> {
         auto partida = ll.argumento<bool>("partida");
         if (!partida) return partida.error();
         auto semanal = ll.argumento<bool>("semanal");
         if (!semanal) return semanal.error();
         return informe_cambiar(*partida, *semanal);
     });
-    d.sincrono("metricas_estado", [](Llamada&) -> Resultado<Json> { return Json(leer_metricas()()); });
-    d.sincrono("test_bienvenida", [](Llamada&) -> Resultado<Json> {
+    d.sincrono("metricas_estado", [](puente::Llamada&) -> Resultado<Json> { return Json(leer_metricas()()); });
+    d.sincrono("test_bienvenida", [](puente::Llamada&) -> Resultado<Json> {
         test_bienvenida();
         return Json(nullptr);
     });
-    d.sincrono("test_ultimo_envio", [](Llamada&) -> Resultado<Json> {
+    d.sincrono("test_ultimo_envio", [](puente::Llamada&) -> Resultado<Json> {
         auto r = test_ultimo_envio();
         if (!r) return r.error();
         return Json(nullptr);
     });
-    d.sincrono("test_borrar_caches", [](Llamada&) -> Resultado<Json> {
+    d.sincrono("test_borrar_caches", [](puente::Llamada&) -> Resultado<Json> {
         auto carpeta = nucleo::carpeta_datos();
         if (!carpeta) return sin_carpeta();
         return Json(borrar_caches(*carpeta));
     });
-    d.sincrono("memoria_soltar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("memoria_soltar", [](puente::Llamada& ll) -> Resultado<Json> {
         if (auto shell = ll.estado_si_hay<Shell>()) memoria_soltar(*shell);
         return Json(nullptr);
     });

@@ -10,10 +10,12 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
-namespace app {
+namespace puente {
 class Despachador;
+}
+namespace app {
 class Shell;
-}  // namespace app
+}
 
 namespace app::comandos_shell {
 
@@ -67,6 +69,6 @@ void test_bienvenida();
 // Lowers the main web view's memory for 1.5 s after the last call of a burst.
 void memoria_soltar(Shell& shell);
 
-void registrar_comandos(Despachador& d);
+void registrar_comandos(puente::Despachador& d);
 
 }  // namespace app::comandos_shell

@@ -12,14 +12,14 @@
 #include "app/clips_local.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
-#include "app/despachador.hpp"
+#include "puente/despachador.hpp"
 #include "app/esquemas.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
-#include "configuracion.hpp"
-#include "idioma.hpp"
+#include "configuracion/configuracion.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
@@ -31,7 +31,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/registro.hpp"
-#include "supabase.hpp"
+#include "supabase/supabase.hpp"
 
 #ifndef KESTRUN_SERVIDOR_CONTRIBUCIONES
 #define KESTRUN_SERVIDOR_CONTRIBUCIONES ""
@@ -281,10 +281,11 @@ void esperar_reinicio(const std::vector<std::string>& args) {
     }
 }
 
-void registrar_areas(Despachador& d) {
+void registrar_areas(puente::Despachador& d) {
     configuracion::registrar_comandos(d);
     supabase::registrar_comandos(d);
     comandos_shell::registrar_comandos(d);
+    ventana::registrar_comandos_ventana(d);
 }
 
 int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
@@ -301,7 +302,7 @@ int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
     // The custom schemes come before any view exists.
     for (const char* esquema : esquemas::kEsquemas) shell.registrar_esquema(esquema, esquemas::manejador(esquema));
 
-    Despachador despachador;
+    puente::Despachador despachador;
     despachador.gestionar<Shell>(std::shared_ptr<Shell>(&shell, [](Shell*) {}));
     registrar_areas(despachador);
 

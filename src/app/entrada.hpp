@@ -14,6 +14,10 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
+namespace puente {
+class Despachador;
+}
+
 namespace app {
 
 class Shell;
@@ -71,8 +75,7 @@ std::optional<std::uint32_t> pid_padre(const std::vector<std::string>& args);
 void esperar_reinicio(const std::vector<std::string>& args);
 
 // Every area's commands, bound before any window loads.
-class Despachador;
-void registrar_areas(Despachador& d);
+void registrar_areas(puente::Despachador& d);
 
 // Builds the shell around `shell` and runs its loop; the exit code.
 int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args);

@@ -5,21 +5,21 @@
 #include <mutex>
 
 #include "app/bandeja.hpp"
-#include "app/despachador.hpp"
+#include "puente/despachador.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
-#include "configuracion.hpp"
-#include "horas.hpp"
-#include "idioma.hpp"
-#include "informe_fallo.hpp"
+#include "configuracion/configuracion.hpp"
+#include "biblioteca/horas.hpp"
+#include "idioma/idioma.hpp"
+#include "supabase/informe_fallo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/monitores.hpp"
-#include "supabase.hpp"
-#include "uso.hpp"
+#include "supabase/supabase.hpp"
+#include "supabase/uso.hpp"
 
 namespace app::preparar {
 

@@ -1,6 +1,6 @@
 #include "app/shell.hpp"
 
-#include "app/permisos.hpp"
+#include "puente/permisos.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -13,17 +13,17 @@ namespace {
 constexpr const char* kArchivoEstados = ".window-state.json";
 constexpr std::string_view kSinRecordar = "opciones-chat";
 
-Respuesta exito(const Json& valor) { return Respuesta{true, nucleo::json::escribir(valor), {}}; }
+puente::Respuesta exito(const Json& valor) { return puente::Respuesta{true, nucleo::json::escribir(valor), {}}; }
 
-Respuesta error(std::string texto) {
-    Respuesta r;
+puente::Respuesta error(std::string texto) {
+    puente::Respuesta r;
     r.exito = false;
     r.json = nucleo::json::escribir(Json(texto));
     r.error = std::move(texto);
     return r;
 }
 
-Respuesta de_resultado(const nucleo::Resultado<Json>& r) { return r ? exito(*r) : error(r.mensaje()); }
+puente::Respuesta de_resultado(const nucleo::Resultado<Json>& r) { return r ? exito(*r) : error(r.mensaje()); }
 
 struct Mensaje {
     std::string nombre;  // cmd or op
@@ -70,7 +70,7 @@ std::optional<std::string> comando_de_operacion(std::string_view op) {
     return "plugin:window|" + std::string(it->second);
 }
 
-Aplicacion::Aplicacion(Shell& shell, Despachador& despachador, ContextoShell& contexto, bool tienda_ms)
+Aplicacion::Aplicacion(Shell& shell, puente::Despachador& despachador, ContextoShell& contexto, bool tienda_ms)
     : shell_(shell), despachador_(despachador), contexto_(contexto), tienda_ms_(tienda_ms) {
     shell_.vincular(this);
 }
@@ -96,18 +96,18 @@ bool Aplicacion::pagina_propia(std::string_view url) {
     return url.substr(0, origen.size()) == origen && (url.size() == origen.size() || url[origen.size()] == '/');
 }
 
-void Aplicacion::atender(const OrigenMensaje& origen, const std::string& texto, Contestar contestar) {
+void Aplicacion::atender(const OrigenMensaje& origen, const std::string& texto, puente::Contestar contestar) {
     auto m = leer_mensaje(texto, "cmd");
     if (!m) return contestar(error(m.mensaje()));
     const std::string& cmd = m->nombre;
 
-    Origen o{pagina_propia(origen.url), origen.url};
-    if (auto permiso = decidir_llamada(cmd, origen.webview, origen.ventana, o); !permiso)
+    puente::Origen o{pagina_propia(origen.url), origen.url};
+    if (auto permiso = puente::decidir_llamada(cmd, origen.webview, origen.ventana, o); !permiso)
         return contestar(error(permiso.mensaje()));
 
     constexpr std::string_view kPlugin = "plugin:";
     if (cmd.rfind(kPlugin, 0) != 0) {
-        Invocacion inv;
+        puente::Invocacion inv;
         inv.comando = cmd;
         inv.argumentos = std::move(m->argumentos);
         inv.webview = origen.webview;
@@ -142,14 +142,14 @@ void Aplicacion::atender(const OrigenMensaje& origen, const std::string& texto, 
         if (orden == "supports_multiple_windows") return contestar(exito(true));
     }
     if (plugin == "webview" && orden == "get_all_webviews") return contestar(exito(shell_.ventanas()));
-    contestar(error(texto_no_encontrado(cmd)));
+    contestar(error(puente::texto_no_encontrado(cmd)));
 }
 
-void Aplicacion::atender_ventana(const OrigenMensaje& origen, const std::string& texto, Contestar contestar) {
+void Aplicacion::atender_ventana(const OrigenMensaje& origen, const std::string& texto, puente::Contestar contestar) {
     auto m = leer_mensaje(texto, "op");
     if (!m) return contestar(error(m.mensaje()));
     auto cmd = comando_de_operacion(m->nombre);
-    if (!cmd) return contestar(error(texto_no_encontrado(m->nombre)));
+    if (!cmd) return contestar(error(puente::texto_no_encontrado(m->nombre)));
     Json mensaje = {{"cmd", *cmd}, {"args", m->argumentos}};
     atender(origen, nucleo::json::escribir(mensaje), std::move(contestar));
 }

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "app/configuracion_shell.hpp"
-#include "app/despachador.hpp"
+#include "puente/despachador.hpp"
 #include "app/esquemas.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json_fwd.hpp"
@@ -130,13 +130,13 @@ public:
 // The shared half of both shells.
 class Aplicacion {
 public:
-    Aplicacion(Shell& shell, Despachador& despachador, ContextoShell& contexto, bool tienda_ms = false);
+    Aplicacion(Shell& shell, puente::Despachador& despachador, ContextoShell& contexto, bool tienda_ms = false);
     ~Aplicacion();
     Aplicacion(const Aplicacion&) = delete;
     Aplicacion& operator=(const Aplicacion&) = delete;
 
     Shell& shell() { return shell_; }
-    Despachador& despachador() { return despachador_; }
+    puente::Despachador& despachador() { return despachador_; }
     ContextoShell& contexto() { return contexto_; }
 
     // The script every application view runs before its page; `etiqueta` is the view's label.
@@ -146,9 +146,9 @@ public:
 
     // A message of the "kestrun" handler ({cmd, args}); answered exactly once through
     // `contestar`, possibly from another thread.
-    void atender(const OrigenMensaje& origen, const std::string& mensaje, Contestar contestar);
+    void atender(const OrigenMensaje& origen, const std::string& mensaje, puente::Contestar contestar);
     // A message of the "kestrun_ventana" handler ({op, args}).
-    void atender_ventana(const OrigenMensaje& origen, const std::string& mensaje, Contestar contestar);
+    void atender_ventana(const OrigenMensaje& origen, const std::string& mensaje, puente::Contestar contestar);
 
     // A request of the application scheme, by path.
     RecursoServido servir(std::string_view ruta) const;
@@ -168,7 +168,7 @@ public:
 
 private:
     Shell& shell_;
-    Despachador& despachador_;
+    puente::Despachador& despachador_;
     ContextoShell& contexto_;
     bool tienda_ms_;
     std::string base_clips_;

@@ -146,7 +146,7 @@ nucleo::Resultado<Json> ShellSinVentana::operar_ventana(std::string_view etiquet
     else if (op == "inner_size" || op == "outer_size")
         return Json{{"width", fisico(v.config.ancho)}, {"height", fisico(v.config.alto)}};
     else if (op == "inner_position" || op == "outer_position") return Json{{"x", v.x}, {"y", v.y}};
-    else return nucleo::fallo(texto_no_encontrado(fmt::format("plugin:window|{}", op)));
+    else return nucleo::fallo(puente::texto_no_encontrado(fmt::format("plugin:window|{}", op)));
     return Json(nullptr);
 }
 
@@ -298,7 +298,7 @@ std::optional<ShellSinVentana::Ventana> ShellSinVentana::ventana(std::string_vie
     return it->second;
 }
 
-std::optional<Respuesta> ShellSinVentana::llamar(Aplicacion& app, const std::string& webview,
+std::optional<puente::Respuesta> ShellSinVentana::llamar(Aplicacion& app, const std::string& webview,
                                                   const std::string& mensaje, const std::string& manejador,
                                                   std::chrono::milliseconds limite) {
     auto it = ventanas_.find(webview);
@@ -309,10 +309,10 @@ std::optional<Respuesta> ShellSinVentana::llamar(Aplicacion& app, const std::str
 
     struct Buzon {
         std::mutex m;
-        std::vector<Respuesta> respuestas;
+        std::vector<puente::Respuesta> respuestas;
     };
     auto buzon = std::make_shared<Buzon>();
-    Contestar contestar = [this, buzon](Respuesta r) {
+    puente::Contestar contestar = [this, buzon](puente::Respuesta r) {
         {
             std::lock_guard<std::mutex> l(buzon->m);
             buzon->respuestas.push_back(std::move(r));

@@ -84,7 +84,7 @@ public:
     std::vector<std::string> esquemas_registrados();
     // Posts a page message as view `webview` would and waits (bounded) for its answer, running
     // the main-thread queue meanwhile. `manejador` is "kestrun" or "kestrun_ventana".
-    std::optional<Respuesta> llamar(Aplicacion& app, const std::string& webview, const std::string& mensaje,
+    std::optional<puente::Respuesta> llamar(Aplicacion& app, const std::string& webview, const std::string& mensaje,
                                     const std::string& manejador = "kestrun",
                                     std::chrono::milliseconds limite = std::chrono::seconds(10));
 

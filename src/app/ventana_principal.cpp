@@ -10,7 +10,7 @@
 
 #include "app/bandeja.hpp"
 #include "app/hilos_fondo.hpp"
-#include "configuracion.hpp"
+#include "configuracion/configuracion.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"

@@ -26,6 +26,7 @@
 namespace app::ventana {
 
 namespace fs = std::filesystem;
+using nucleo::Resultado;
 using plataforma::Monitor;
 using plataforma::Rectangulo;
 
@@ -126,5 +127,13 @@ std::string linea_vuelta(nucleo::reloj::Sistema::time_point ahora,
                          std::optional<std::chrono::milliseconds> desde_marca, std::string_view texto);
 // The step ring gets `texto` (a literal); the data folder's log gets the line.
 void anotar_vuelta(const char* texto);
+
+// ---- commands on the calling window ---------------------------------------------------------
+
+// Restores the window when minimised, then gives it the focus; window failures are ignored.
+void enfocar_ventana(Shell& shell, std::string_view ventana);
+// Puts the window into or out of full screen; a window maximised before comes back maximised.
+Resultado<void> pantalla_completa(Shell& shell, std::string_view ventana, bool activa);
+void registrar_comandos_ventana(puente::Despachador& d);
 
 }  // namespace app::ventana

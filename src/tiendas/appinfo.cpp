@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "nucleo/utf8.hpp"
-#include "tiendas/texto.hpp"
+#include "nucleo/texto.hpp"
 
 namespace tiendas {
 
@@ -136,7 +136,7 @@ private:
             std::replace(ruta.begin(), ruta.end(), '\\', '/');
             auto barra = ruta.rfind('/');
             string_view nombre = barra == std::string::npos ? string_view(ruta) : string_view(ruta).substr(barra + 1);
-            std::string exe = texto::minusculas(texto::recortar(nombre));
+            std::string exe = nucleo::texto::minusculas(nucleo::texto::recortar(nombre));
             if (exe.ends_with(".exe"))
                 c.exes.insert_or_assign("exe:" + con_sustitucion(pila_[3]), std::move(exe));
         } else if (n == 5 && pila_[1] == "common" && pila_[2] == "library_assets_full" &&
@@ -160,7 +160,7 @@ private:
 std::optional<std::uint64_t> fecha(const Campos& c, string_view clave) {
     auto it = c.valores.find(clave);
     if (it == c.valores.end()) return std::nullopt;
-    auto v = texto::leer_u64(it->second);
+    auto v = nucleo::texto::leer_u64(it->second);
     if (!v || *v == 0) return std::nullopt;
     return v;
 }
@@ -197,7 +197,7 @@ AppSteam registro(Campos& c) {
         for (const auto& [k, v] : entrada) {
             if (k.rfind("platforms", 0) != 0) continue;
             alguna = true;
-            if (texto::iguales_sin_mayusculas_ascii(v, "windows") || texto::iguales_sin_mayusculas_ascii(v, "all"))
+            if (nucleo::texto::iguales_sin_mayusculas_ascii(v, "windows") || nucleo::texto::iguales_sin_mayusculas_ascii(v, "all"))
                 vale = true;
         }
         r.windows = !alguna || vale;

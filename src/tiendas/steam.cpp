@@ -9,7 +9,7 @@
 #include "nucleo/utf8.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/rutas.hpp"
-#include "tiendas/texto.hpp"
+#include "nucleo/texto.hpp"
 #include "tiendas/vdf.hpp"
 
 namespace tiendas::steam {
@@ -54,7 +54,7 @@ std::string forma_biblioteca(const fs::path& p) {
     for (char& c : s)
         if (c == '\\') c = '/';
     while (!s.empty() && s.back() == '/') s.pop_back();
-    return texto::minusculas(s);
+    return nucleo::texto::minusculas(s);
 }
 
 bool es_excluida(std::string_view appid) {
@@ -72,7 +72,7 @@ bool nombre_simple(std::string_view s) {
 std::optional<std::uint64_t> positivo(const Vdf& nodo, std::string_view clave) {
     const std::string* t = vdf_texto(nodo, clave);
     if (!t) return std::nullopt;
-    auto v = texto::leer_u64(*t);
+    auto v = nucleo::texto::leer_u64(*t);
     if (!v || *v == 0) return std::nullopt;
     return v;
 }
@@ -126,7 +126,7 @@ Imagenes urls_de_tabla(const TablaApps& tabla, std::uint32_t appid) {
 
 Imagenes imagenes_con_tabla(const fs::path& carpeta, std::string_view appid, const TablaApps* tabla) {
     Imagenes r;
-    if (auto id = texto::leer_u32(appid); id && tabla) r = urls_de_tabla(*tabla, *id);
+    if (auto id = nucleo::texto::leer_u32(appid); id && tabla) r = urls_de_tabla(*tabla, *id);
     if (!r.portada) r.portada = url_imagen(carpeta, appid, "library_600x900.jpg");
     if (!r.fondo) r.fondo = url_imagen(carpeta, appid, "library_hero.jpg");
     return r;
@@ -144,7 +144,7 @@ std::optional<Juego> juego_de_manifiesto(const fs::path& biblio, const fs::path&
     const std::string* nombre = vdf_texto(*app, "name");
     const std::string* flags = vdf_texto(*app, "StateFlags");
     if (!appid || !nombre || !flags) return std::nullopt;
-    auto estado = texto::leer_u32(*flags);
+    auto estado = nucleo::texto::leer_u32(*flags);
     if (!estado || (*estado & 6u) == 0) return std::nullopt;
     if (es_excluida(*appid) || es_herramienta(*nombre)) return std::nullopt;
 
@@ -215,7 +215,7 @@ std::vector<fs::path> bibliotecas_steam(const fs::path& carpeta) {
 }
 
 std::optional<Localconfig> leer_localconfig(const fs::directory_entry& entrada) {
-    auto cuenta = texto::leer_u32(entrada.path().filename().string());
+    auto cuenta = nucleo::texto::leer_u32(entrada.path().filename().string());
     if (!cuenta) return std::nullopt;
     std::error_code ec;
     auto archivo = entrada.path() / "config" / "localconfig.vdf";
@@ -239,8 +239,8 @@ std::optional<std::uint32_t> usuarios_steam(const fs::path& carpeta) {
         if (const Vdf* usuarios = leido ? vdf_hijo(raiz, "users") : nullptr) {
             for (const auto& h : usuarios->hijos) {
                 const std::string* cuenta = vdf_texto(h.valor, "AccountName");
-                if (!cuenta || !texto::iguales_sin_mayusculas_ascii(*cuenta, *auto_login)) continue;
-                auto id64 = texto::leer_u64(h.clave);
+                if (!cuenta || !nucleo::texto::iguales_sin_mayusculas_ascii(*cuenta, *auto_login)) continue;
+                auto id64 = nucleo::texto::leer_u64(h.clave);
                 if (!id64 || *id64 < kBaseSteamId) continue;
                 return static_cast<std::uint32_t>(*id64 & 0xFFFFFFFFu);
             }
@@ -277,7 +277,7 @@ Minutos minutos_localconfig(const fs::path& carpeta, std::uint32_t cuenta) {
         for (const auto& h : apps->hijos) {
             const std::string* t = vdf_texto(h.valor, "Playtime");
             if (!t) continue;
-            if (auto m = texto::leer_u64(*t)) tabla.insert_or_assign(h.clave, *m);
+            if (auto m = nucleo::texto::leer_u64(*t)) tabla.insert_or_assign(h.clave, *m);
         }
     }
     *g = CacheMinutos{true, ruta, modificado, tamano, tabla};
@@ -335,7 +335,7 @@ std::vector<AppJuego> info_app(const fs::path& carpeta) {
     for (fs::directory_iterator fin; !ec && it != fin; it.increment(ec)) {
         const std::string nombre = it->path().filename().string();
         if (!nucleo::utf8::es_valido(nombre)) continue;
-        if (auto id = texto::leer_u32(nombre)) ids.push_back(*id);
+        if (auto id = nucleo::texto::leer_u32(nombre)) ids.push_back(*id);
     }
     auto tabla = tabla_apps(carpeta);
     if (!tabla) return {};
@@ -348,8 +348,8 @@ std::vector<AppJuego> info_app(const fs::path& carpeta) {
 std::optional<AppJuego> app_juego(const TablaApps& tabla, std::uint32_t id) {
     auto it = tabla.find(id);
     if (it == tabla.end()) return std::nullopt;
-    if (!texto::iguales_sin_mayusculas_ascii(it->second.tipo, "game")) return std::nullopt;
-    auto nombre = texto::recortar(it->second.nombre);
+    if (!nucleo::texto::iguales_sin_mayusculas_ascii(it->second.tipo, "game")) return std::nullopt;
+    auto nombre = nucleo::texto::recortar(it->second.nombre);
     if (nombre.empty()) return std::nullopt;
     return AppJuego{id, std::string(nombre)};
 }
@@ -372,7 +372,7 @@ std::optional<Juego> juego_de_cuenta(const AppJuego& app, const fs::path& carpet
 }
 
 bool es_herramienta(std::string_view nombre) {
-    const std::string n = texto::minusculas(nombre);
+    const std::string n = nucleo::texto::minusculas(nombre);
     for (std::string_view p : {"proton ", "steam linux runtime", "steamworks", "steamvr"})
         if (n.starts_with(p)) return true;
     for (std::string_view p : {"dedicated server", "experimental server", "public test server"})
@@ -382,7 +382,7 @@ bool es_herramienta(std::string_view nombre) {
 
 Imagenes imagenes(const fs::path& carpeta, std::string_view appid) {
     std::shared_ptr<const TablaApps> tabla;
-    if (texto::leer_u32(appid)) tabla = tabla_apps(carpeta);
+    if (nucleo::texto::leer_u32(appid)) tabla = tabla_apps(carpeta);
     return imagenes_con_tabla(carpeta, appid, tabla.get());
 }
 

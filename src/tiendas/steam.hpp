@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "biblioteca.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "tiendas/appinfo.hpp"
 
 namespace tiendas::steam {

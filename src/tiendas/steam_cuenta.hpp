@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "biblioteca.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "nucleo/json_fwd.hpp"
 
 namespace tiendas::steam {

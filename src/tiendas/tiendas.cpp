@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "nucleo/json.hpp"
-#include "tiendas/texto.hpp"
+#include "nucleo/texto.hpp"
 
 namespace tiendas {
 
@@ -12,7 +12,7 @@ std::string normalizar_ruta(std::string_view ruta) {
     for (char& c : s)
         if (c == '/') c = '\\';
     while (!s.empty() && s.back() == '\\') s.pop_back();
-    return texto::minusculas(s);
+    return nucleo::texto::minusculas(s);
 }
 
 std::vector<std::string> carpetas_instaladas(const std::vector<biblioteca::Juego>& juegos) {
@@ -52,7 +52,7 @@ bool excluido(const biblioteca::Juego& juego, const Exclusion& entrada, Excluido
 }
 
 std::optional<std::string> limpiar_valor(std::string_view valor) {
-    std::string_view s = texto::recortar(valor);
+    std::string_view s = nucleo::texto::recortar(valor);
     while (!s.empty() && s.front() == '"') s.remove_prefix(1);
     while (!s.empty() && s.back() == '"') s.remove_suffix(1);
     if (s.empty()) return std::nullopt;

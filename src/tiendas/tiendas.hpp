@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "biblioteca.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "plataforma/registro.hpp"
 

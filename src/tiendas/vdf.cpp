@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "nucleo/utf8.hpp"
-#include "tiendas/texto.hpp"
+#include "nucleo/texto.hpp"
 
 namespace tiendas {
 
@@ -169,7 +169,7 @@ Vdf leer_vdf(std::string_view texto) {
 const Vdf* vdf_hijo(const Vdf& nodo, std::string_view clave) {
     if (!nodo.objeto) return nullptr;
     for (const auto& h : nodo.hijos)
-        if (texto::iguales_sin_mayusculas_ascii(h.clave, clave)) return &h.valor;
+        if (nucleo::texto::iguales_sin_mayusculas_ascii(h.clave, clave)) return &h.valor;
     return nullptr;
 }
 

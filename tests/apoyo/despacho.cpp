@@ -6,14 +6,14 @@
 
 namespace apoyo {
 
-app::Respuesta Despacho::llamar(const std::string& comando, Json argumentos) {
-    app::Respuesta r;
+puente::Respuesta Despacho::llamar(const std::string& comando, Json argumentos) {
+    puente::Respuesta r;
     int respuestas = 0;
-    app::Invocacion inv;
+    puente::Invocacion inv;
     inv.comando = comando;
     inv.argumentos = std::move(argumentos);
     inv.webview = inv.ventana = "main";
-    inv.contestar = [&](app::Respuesta x) {
+    inv.contestar = [&](puente::Respuesta x) {
         r = std::move(x);
         ++respuestas;
     };

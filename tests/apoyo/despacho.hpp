@@ -4,17 +4,17 @@
 #include <functional>
 #include <string>
 
-#include "app/despachador.hpp"
+#include "puente/despachador.hpp"
 #include "nucleo/json.hpp"
 
 namespace apoyo {
 
 class Despacho {
 protected:
-    app::Despachador d{[](std::string, std::function<void()> f) { f(); }};
+    puente::Despachador d{[](std::string, std::function<void()> f) { f(); }};
 
     // One call from the main window; the test fails unless exactly one answer came back.
-    app::Respuesta llamar(const std::string& comando, Json argumentos = Json::object());
+    puente::Respuesta llamar(const std::string& comando, Json argumentos = Json::object());
     // The error sentence of a call that must be rejected; the test fails when it is accepted.
     std::string error(const std::string& comando, Json argumentos = Json::object());
 };

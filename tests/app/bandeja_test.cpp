@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "app/bandeja.hpp"
-#include "idioma.hpp"
+#include "idioma/idioma.hpp"
 
 namespace {
 

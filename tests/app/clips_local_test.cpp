@@ -149,7 +149,7 @@ TEST(ClipsLocal, la_respuesta_no_deja_pasar_saltos_de_linea_en_cabeceras) {
 
 TEST(ClipsLocal, solo_la_ventana_principal_conoce_la_direccion) {
     app::ShellSinVentana shell;
-    app::Despachador d;
+    puente::Despachador d;
     auto ctx = app::generar_contexto(app::tabla_embebida());
     app::Aplicacion a(shell, d, ctx);
     EXPECT_EQ(a.guion_inicial(std::nullopt, "main").find("clips"), std::string::npos) << "no server, nothing said";

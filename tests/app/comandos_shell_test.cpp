@@ -4,9 +4,9 @@
 
 #include "apoyo/temporal.hpp"
 #include "app/comandos_shell.hpp"
-#include "app/despachador.hpp"
-#include "configuracion.hpp"
-#include "idioma.hpp"
+#include "puente/despachador.hpp"
+#include "configuracion/configuracion.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -21,7 +21,7 @@ class ComandosShell : public ::testing::Test {
 protected:
     apoyo::CarpetaTemporal tmp;
     fs::path datos;
-    app::Despachador d{[](std::string, std::function<void()> f) { f(); }};
+    puente::Despachador d{[](std::string, std::function<void()> f) { f(); }};
     std::shared_ptr<plataforma::prueba::AccionesGrabadas> acciones =
         std::make_shared<plataforma::prueba::AccionesGrabadas>();
 
@@ -42,16 +42,16 @@ protected:
         ::unsetenv("APPDATA");
     }
 
-    app::Respuesta llamar(const std::string& comando, Json args = Json::object()) {
-        std::optional<app::Respuesta> r;
-        app::Invocacion inv;
+    puente::Respuesta llamar(const std::string& comando, Json args = Json::object()) {
+        std::optional<puente::Respuesta> r;
+        puente::Invocacion inv;
         inv.comando = comando;
         inv.argumentos = std::move(args);
         inv.webview = inv.ventana = "main";
-        inv.contestar = [&](app::Respuesta x) { r = std::move(x); };
+        inv.contestar = [&](puente::Respuesta x) { r = std::move(x); };
         d.despachar(std::move(inv));
         EXPECT_TRUE(r) << comando << " not answered";
-        return r.value_or(app::Respuesta{});
+        return r.value_or(puente::Respuesta{});
     }
 };
 
@@ -160,7 +160,7 @@ TEST_F(ComandosShell, informe_cambiar_sin_semanal_se_rechaza_sin_tocar_nada) {
     InformeEnMemoria inf;
     auto r = llamar("informe_cambiar", Json{{"partida", false}});
     EXPECT_FALSE(r.exito);
-    EXPECT_NE(r.error.find(app::texto_falta_clave("informe_cambiar", "semanal")), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find(puente::texto_falta_clave("informe_cambiar", "semanal")), std::string::npos) << r.error;
     auto tipo = llamar("informe_cambiar", Json{{"partida", false}, {"semanal", "si"}});
     EXPECT_FALSE(tipo.exito);
     EXPECT_EQ(inf.en_cerrojo, 0);

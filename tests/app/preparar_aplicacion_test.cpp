@@ -6,14 +6,14 @@
 
 #include "apoyo/temporal.hpp"
 #include "app/bandeja.hpp"
-#include "app/despachador.hpp"
+#include "puente/despachador.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
 #include "app/recursos.hpp"
 #include "app/shell_sin_ventana.hpp"
 #include "app/ventana_principal.hpp"
-#include "configuracion.hpp"
-#include "horas.hpp"
+#include "configuracion/configuracion.hpp"
+#include "biblioteca/horas.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/entorno.hpp"
@@ -63,7 +63,7 @@ protected:
     std::shared_ptr<IconoGrabado> icono = std::make_shared<IconoGrabado>();
     std::shared_ptr<plataforma::prueba::MonitoresFalsos> monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
     app::ShellSinVentana shell;
-    app::Despachador despachador;
+    puente::Despachador despachador;
     app::ContextoShell contexto = app::generar_contexto(app::tabla_embebida());
     app::Aplicacion aplicacion{shell, despachador, contexto};
     fs::path datos;
@@ -118,14 +118,14 @@ TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja)
 
     // Play time is managed state from now on.
     std::optional<std::uint64_t> segundos;
-    despachador.sincrono("horas_jugadas", [&](app::Llamada& ll) -> nucleo::Resultado<Json> {
+    despachador.sincrono("horas_jugadas", [&](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto g = ll.estado<horas::Horas>().mapa.bloquear();
         segundos = g->at("10").segundos;
         return Json(nullptr);
     });
-    app::Invocacion inv;
+    puente::Invocacion inv;
     inv.comando = "horas_jugadas";
-    inv.contestar = [](app::Respuesta) {};
+    inv.contestar = [](puente::Respuesta) {};
     despachador.despachar(std::move(inv));
     EXPECT_EQ(segundos, 60u);
 

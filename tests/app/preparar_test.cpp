@@ -9,7 +9,7 @@
 #include "apoyo/temporal.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
-#include "horas.hpp"
+#include "biblioteca/horas.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/reloj.hpp"
 

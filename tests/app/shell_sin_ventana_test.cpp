@@ -9,7 +9,7 @@
 #include "apoyo/temporal.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
-#include "app/despachador.hpp"
+#include "puente/despachador.hpp"
 #include "app/entrada.hpp"
 #include "app/esquemas.hpp"
 #include "app/hilos_fondo.hpp"
@@ -17,7 +17,7 @@
 #include "app/recursos.hpp"
 #include "app/shell_sin_ventana.hpp"
 #include "app/ventana_principal.hpp"
-#include "configuracion.hpp"
+#include "configuracion/configuracion.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -70,7 +70,7 @@ protected:
     std::shared_ptr<IconoGrabado> icono = std::make_shared<IconoGrabado>();
     std::shared_ptr<MonitoresFalsos> monitores = std::make_shared<MonitoresFalsos>();
     app::ShellSinVentana shell;
-    app::Despachador despachador;
+    puente::Despachador despachador;
     app::ContextoShell contexto = app::generar_contexto(app::tabla_embebida());
     app::Aplicacion aplicacion{shell, despachador, contexto};
     fs::path datos;

@@ -31,18 +31,18 @@ ConfigVentana ventana(std::string etiqueta, std::optional<std::string> remota = 
 class Puente : public ::testing::Test {
 protected:
     void SetUp() override {
-        despachador.sincrono("test_bienvenida", [](app::Llamada&) -> nucleo::Resultado<Json> { return Json{{"hola", 1}}; });
+        despachador.sincrono("test_bienvenida", [](puente::Llamada&) -> nucleo::Resultado<Json> { return Json{{"hola", 1}}; });
         for (auto c : {ventana("main"), ventana("chats-barra"), ventana("chat-abc"), ventana("chat-web", "https://chat.example/")})
             ASSERT_TRUE(aplicacion.crear_ventana(c));
     }
-    app::Respuesta llamar(const std::string& vista, const Json& mensaje, const std::string& manejador = "kestrun") {
+    puente::Respuesta llamar(const std::string& vista, const Json& mensaje, const std::string& manejador = "kestrun") {
         auto r = shell.llamar(aplicacion, vista, nucleo::json::escribir(mensaje), manejador);
         EXPECT_TRUE(r) << "sin respuesta";
-        return r.value_or(app::Respuesta{});
+        return r.value_or(puente::Respuesta{});
     }
     prueba::Maquina maquina;
     ShellSinVentana shell;
-    app::Despachador despachador;
+    puente::Despachador despachador;
     app::ContextoShell contexto = app::generar_contexto(app::tabla_embebida());
     app::Aplicacion aplicacion{shell, despachador, contexto};
 };
@@ -86,9 +86,9 @@ TEST_F(Puente, una_pagina_ajena_no_tiene_puente_ni_comandos) {
     // The third-party view has no handler at all.
     EXPECT_FALSE(shell.llamar(aplicacion, "chat-web", R"({"cmd":"test_bienvenida"})"));
     // An application view that navigated away may not reach application commands either.
-    std::optional<app::Respuesta> r;
+    std::optional<puente::Respuesta> r;
     aplicacion.atender({"main", "main", "https://otro.example/"}, R"({"cmd":"test_bienvenida","args":{}})",
-                       [&](app::Respuesta x) { r = x; });
+                       [&](puente::Respuesta x) { r = x; });
     ASSERT_TRUE(r);
     EXPECT_FALSE(r->exito);
     EXPECT_EQ(r->error, "Command test_bienvenida not allowed by ACL");
@@ -146,7 +146,7 @@ TEST_F(Puente, los_eventos_llegan_solo_a_las_vistas_propias) {
 
 TEST(Shell, el_guion_inicial_publica_tienda_y_vista) {
     ShellSinVentana shell;
-    app::Despachador d;
+    puente::Despachador d;
     auto ctx = app::generar_contexto(app::tabla_embebida());
     app::Aplicacion normal(shell, d, ctx);
     std::string g = normal.guion_inicial(std::nullopt);
@@ -168,7 +168,7 @@ TEST(Shell, las_ventanas_recuerdan_su_sitio_salvo_opciones_chat) {
                              R"("opciones-chat":{"ancho":300,"alto":300,"x":1,"y":1,"maximizada":false},)"
                              R"("antigua":{"ancho":10,"alto":10,"x":0,"y":0,"maximizada":false}})");
     ShellSinVentana shell;
-    app::Despachador d;
+    puente::Despachador d;
     auto ctx = app::generar_contexto(app::tabla_embebida());
     app::Aplicacion a(shell, d, ctx);
     ConfigVentana principal = ventana("main");
@@ -197,7 +197,7 @@ TEST(Shell, un_archivo_de_estados_danado_se_aparta_y_no_se_pierde) {
     std::filesystem::create_directories(carpeta);
     apoyo::escribir(carpeta / ".window-state.json", "{ roto");
     ShellSinVentana shell;
-    app::Despachador d;
+    puente::Despachador d;
     auto ctx = app::generar_contexto(app::tabla_embebida());
     app::Aplicacion a(shell, d, ctx);
     ASSERT_TRUE(a.crear_ventana(ventana("main")));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/temporal.hpp"
-#include "biblioteca.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 

@@ -1,6 +1,6 @@
 // The general commands through the dispatcher, as the front end calls them.
 #include "apoyo/despacho.hpp"
-#include "biblioteca.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "entorno_prueba.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"

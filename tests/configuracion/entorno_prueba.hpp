@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "apoyo/temporal.hpp"
-#include "configuracion.hpp"
-#include "idioma.hpp"
+#include "configuracion/configuracion.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/arranque.hpp"
@@ -19,7 +19,7 @@
 #include "plataforma/acciones.hpp"
 #include "plataforma/prueba/arranque_falso.hpp"
 #include "plataforma/prueba/entorno_variables.hpp"
-#include "supabase.hpp"
+#include "supabase/supabase.hpp"
 
 namespace prueba_configuracion {
 

@@ -1,4 +1,4 @@
-#include "idioma.hpp"
+#include "idioma/idioma.hpp"
 
 #include <gtest/gtest.h>
 

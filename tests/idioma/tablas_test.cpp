@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "apoyo/temporal.hpp"
-#include "app/despachador.hpp"
-#include "idioma.hpp"
+#include "puente/despachador.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 
 namespace {
@@ -165,9 +165,9 @@ TEST(TablasDelPrograma, la_frase_sin_construir_nombra_el_area_traducida) {
     Restaurar r;
     const std::string antes = "la parte de ", despues = " aún no está construida.";
     std::set<std::string> areas;
-    for (const auto& e : app::tabla_comandos()) {
+    for (const auto& e : puente::tabla_comandos()) {
         idioma::poner_idioma("es");
-        std::string frase = app::Despachador::texto_sin_construir(e);
+        std::string frase = puente::Despachador::texto_sin_construir(e);
         auto a = frase.find(antes), b = frase.rfind(despues);
         ASSERT_TRUE(a != std::string::npos && b != std::string::npos && b > a) << frase;
         areas.insert(frase.substr(a + antes.size(), b - a - antes.size()));

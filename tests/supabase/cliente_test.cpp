@@ -1,6 +1,6 @@
 // The REST client and the remote configuration, against a loopback fake of the backend.
 #include "maquina.hpp"
-#include "uso.hpp"
+#include "supabase/uso.hpp"
 
 using namespace prueba_supabase;
 

@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-#include "informe_fallo.hpp"
+#include "supabase/informe_fallo.hpp"
 #include "maquina.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/utf8.hpp"

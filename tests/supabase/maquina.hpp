@@ -15,7 +15,7 @@
 
 #include "apoyo/despacho.hpp"
 #include "apoyo/servidor_http.hpp"
-#include "biblioteca.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -26,7 +26,7 @@
 #include "plataforma/prueba/entorno_variables.hpp"
 #include "plataforma/prueba/proteccion_falsa.hpp"
 #include "plataforma/registro.hpp"
-#include "supabase.hpp"
+#include "supabase/supabase.hpp"
 
 namespace prueba_supabase {
 

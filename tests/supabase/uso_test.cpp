@@ -2,7 +2,7 @@
 #include <regex>
 
 #include "maquina.hpp"
-#include "uso.hpp"
+#include "supabase/uso.hpp"
 
 using namespace prueba_supabase;
 

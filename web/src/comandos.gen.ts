@@ -1,4 +1,4 @@
-// Generated from src/app/comandos.tsv by scripts/generar_comandos.cmake; do not edit.
+// Generated from src/puente/comandos.tsv by scripts/generar_comandos.cmake; do not edit.
 // Refresh with: cmake --build <build folder> --target comandos_web
 export type ModoComando = "sincrono" | "asincrono";
 

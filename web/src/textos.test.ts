@@ -81,7 +81,7 @@ function comandosConocidos(): Set<string> | null {
     // Every quoted name in the generated table; mode words are harmless extras.
     return new Set([...readFileSync(generado, "utf8").matchAll(/"([a-z0-9_]+)"/g)].map((m) => m[1]));
   }
-  const tabla = join(RAIZ, "src/app/comandos.tsv");
+  const tabla = join(RAIZ, "src/puente/comandos.tsv");
   if (existsSync(tabla)) {
     return new Set(
       readFileSync(tabla, "utf8")

@@ -227,7 +227,7 @@ public:
             int f = gtk_widget_get_scale_factor(v->ventana);
             return Json{{"x", x * f}, {"y", y * f}};
         } else
-            return nucleo::fallo(texto_no_encontrado(fmt::format("plugin:window|{}", op)));
+            return nucleo::fallo(puente::texto_no_encontrado(fmt::format("plugin:window|{}", op)));
         return Json(nullptr);
     }
 
@@ -496,7 +496,7 @@ private:
         g_free(texto);
         webkit_script_message_reply_ref(respuesta);
         JSCContext* ctx = JSC_CONTEXT(g_object_ref(jsc_value_get_context(valor)));
-        Contestar contestar = [yo, respuesta, ctx](Respuesta r) {
+        puente::Contestar contestar = [yo, respuesta, ctx](puente::Respuesta r) {
             yo->en_hilo_principal([respuesta, ctx, r = std::move(r)] {
                 if (r.exito) {
                     JSCValue* j = jsc_value_new_from_json(ctx, r.json.c_str());
@@ -510,7 +510,7 @@ private:
             });
         };
         if (!yo->app_) {
-            contestar(Respuesta{false, "\"no application\"", "no application"});
+            contestar(puente::Respuesta{false, "\"no application\"", "no application"});
             return TRUE;
         }
         const char* uri = webkit_web_view_get_uri(v->vista);

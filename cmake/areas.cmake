@@ -1,0 +1,43 @@
+# The one function that declares an area: its own sources, listed, and the areas it may use.
+#
+#   kestrun_area(configuracion FUENTES configuracion/configuracion.cpp ... USA nucleo idioma puente)
+#
+# Each area is one static library, kestrun_<name>, compiled as a unity build against the shared
+# precompiled headers. Under KESTRUN_COMPROBAR_AREAS every area is also linked whole, with only the
+# areas it declares, into a throw-away program: using an undeclared area, or two areas using each
+# other, leaves an undefined symbol and fails the build.
+set(KESTRUN_AREAS "" CACHE INTERNAL "")
+
+function(kestrun_area nombre)
+  cmake_parse_arguments(A "" "" "FUENTES;USA;LIBRERIAS" ${ARGN})
+  set(fuentes "")
+  foreach(f ${A_FUENTES})
+    if(IS_ABSOLUTE ${f})
+      list(APPEND fuentes ${f})
+    else()
+      list(APPEND fuentes ${CMAKE_SOURCE_DIR}/src/${f})
+    endif()
+  endforeach()
+  add_library(kestrun_${nombre} STATIC ${fuentes})
+  target_include_directories(kestrun_${nombre} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generado)
+  target_link_libraries(kestrun_${nombre} PUBLIC kestrun_externas)
+  foreach(u ${A_USA})
+    target_link_libraries(kestrun_${nombre} PUBLIC kestrun_${u})
+  endforeach()
+  if(A_LIBRERIAS)
+    target_link_libraries(kestrun_${nombre} PUBLIC ${A_LIBRERIAS})
+  endif()
+  target_precompile_headers(kestrun_${nombre} REUSE_FROM kestrun_pch)
+  set_target_properties(kestrun_${nombre} PROPERTIES UNITY_BUILD ${KESTRUN_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  set(KESTRUN_AREAS ${KESTRUN_AREAS} ${nombre} CACHE INTERNAL "")
+
+  if(KESTRUN_COMPROBAR_AREAS)
+    add_executable(comprobar_area_${nombre} ${CMAKE_SOURCE_DIR}/cmake/comprobar_area.cpp)
+    target_link_libraries(comprobar_area_${nombre} PRIVATE
+      -Wl,--whole-archive kestrun_${nombre} -Wl,--no-whole-archive)
+    foreach(u ${A_USA})
+      target_link_libraries(comprobar_area_${nombre} PRIVATE kestrun_${u})
+    endforeach()
+    target_link_options(comprobar_area_${nombre} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

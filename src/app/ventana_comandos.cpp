@@ -1,0 +1,64 @@
+// The two general commands that act on the calling window: focus for the gamepad mode, and the
+// front end's own full-screen switch.
+#include <atomic>
+
+#include "puente/despachador.hpp"
+#include "app/shell.hpp"
+#include "app/ventana_principal.hpp"
+#include "nucleo/json.hpp"
+
+namespace app::ventana {
+
+namespace {
+
+// A window that was maximised when it went full screen is maximised again when it leaves it.
+std::atomic<bool> maximizada_antes_de_completa{false};
+
+bool consulta(app::Shell& shell, std::string_view ventana, std::string_view op) {
+    auto r = shell.operar_ventana(ventana, op, Json::object());
+    return r && r->is_boolean() && r->get<bool>();
+}
+
+// Curved corners follow the new state; the placement is saved by the window's own change events.
+void tras_cambio(app::Shell& shell, std::string_view ventana) {
+    if (consulta(shell, ventana, "is_minimized")) return;
+    if (ventana == "main") esquinas_redondeadas(shell);
+}
+
+}  // namespace
+
+void enfocar_ventana(app::Shell& shell, std::string_view ventana) {
+    if (consulta(shell, ventana, "is_minimized")) (void)shell.operar_ventana(ventana, "unminimize", Json::object());
+    (void)shell.operar_ventana(ventana, "set_focus", Json::object());
+}
+
+nucleo::Resultado<void> pantalla_completa(app::Shell& shell, std::string_view ventana, bool activa) {
+    if (activa && !consulta(shell, ventana, "is_fullscreen") && consulta(shell, ventana, "is_maximized")) {
+        (void)shell.operar_ventana(ventana, "toggle_maximize", Json::object());
+        maximizada_antes_de_completa = true;
+    }
+    auto r = shell.operar_ventana(ventana, "set_fullscreen", Json{{"value", activa}});
+    if (r || !activa) {
+        if (!activa && maximizada_antes_de_completa.exchange(false) && !consulta(shell, ventana, "is_maximized"))
+            (void)shell.operar_ventana(ventana, "toggle_maximize", Json::object());
+    }
+    tras_cambio(shell, ventana);
+    if (!r) return r.error();
+    return nucleo::hecho();
+}
+
+void registrar_comandos_ventana(puente::Despachador& d) {
+    d.sincrono("play_vyr_enfocar", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        enfocar_ventana(ll.estado<app::Shell>(), ll.ventana());
+        return Json(nullptr);
+    });
+    d.sincrono("ventana_pantalla_completa", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto activa = ll.argumento<bool>("activa");
+        if (!activa) return activa.error();
+        auto r = pantalla_completa(ll.estado<app::Shell>(), ll.ventana(), *activa);
+        if (!r) return r.error();
+        return Json(nullptr);
+    });
+}
+
+}  // namespace app::ventana

@@ -1,0 +1,201 @@
+#include "biblioteca/biblioteca.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
+#include "nucleo/texto.hpp"
+
+namespace biblioteca {
+
+namespace {
+
+using nucleo::json::ErrorJson;
+
+constexpr std::array<const char*, kNumTiendas> kNombres = {
+    "emuvyr", "steam",    "epic",        "gog",      "ubisoft",  "ea",        "battlenet", "rockstar",
+    "amazon", "xbox",     "itch",        "sinlauncher", "sueltos", "manual",  "playstation", "nintendo",
+    "riot",   "humble",   "hoyoplay",    "wargaming", "ankama",  "gameforge", "lutris",
+};
+
+// An array form of a game must reach its last required field, "instalado".
+constexpr std::size_t kPosicionInstalado = 11;
+
+using nucleo::json::exigir_claves;
+
+std::string texto_de_ruta(const fs::path& p) { return p.string(); }
+
+bool ruta_es_texto(const fs::path& p) { return nucleo::utf8::es_valido(p.native()); }
+
+}  // namespace
+
+const char* nombre_tienda(Tienda t) {
+    auto i = static_cast<std::size_t>(t);
+    return i < kNombres.size() ? kNombres[i] : "sinlauncher";
+}
+
+Tienda tienda_de_nombre(std::string_view nombre) {
+    for (std::size_t i = 0; i < kNombres.size(); ++i)
+        if (nombre == kNombres[i]) return static_cast<Tienda>(i);
+    return Tienda::sinlauncher;
+}
+
+void to_json(Json& j, Tienda t) { j = nombre_tienda(t); }
+
+void from_json(const Json& j, Tienda& t) {
+    std::string s;
+    nucleo::json::leer_estricto(j, s);
+    t = tienda_de_nombre(s);
+}
+
+void to_json(Json& j, const Lanzador& l) {
+    if (auto e = std::get_if<Enlace>(&l)) {
+        j = Json::object();
+        j["Enlace"] = e->texto;
+        return;
+    }
+    const auto& x = std::get<Ejecutable>(l);
+    Json cuerpo = Json::object();
+    cuerpo["ruta"] = texto_de_ruta(x.ruta);
+    cuerpo["carpeta"] = texto_de_ruta(x.carpeta);
+    cuerpo["argumentos"] = x.argumentos;
+    j = Json::object();
+    j["Ejecutable"] = std::move(cuerpo);
+}
+
+void from_json(const Json& j, Lanzador& l) {
+    if (!j.is_object() || j.size() != 1) throw ErrorJson("expected a launcher with one variant");
+    auto it = j.begin();
+    if (it.key() == "Enlace") {
+        Enlace e;
+        nucleo::json::leer_estricto(it.value(), e.texto);
+        l = std::move(e);
+    } else if (it.key() == "Ejecutable") {
+        const Json& c = it.value();
+        exigir_claves(c, {"ruta", "carpeta", "argumentos"});
+        std::string ruta, carpeta;
+        Ejecutable x;
+        nucleo::json::Lector{c}("ruta", ruta)("carpeta", carpeta)("argumentos", x.argumentos).fin();
+        x.ruta = ruta;
+        x.carpeta = carpeta;
+        l = std::move(x);
+    } else {
+        throw ErrorJson(fmt::format("unknown launcher \"{}\"", it.key()));
+    }
+}
+
+void to_json(Json& j, const Juego& g) {
+    j = Json::object();
+    j["id"] = g.id;
+    j["tienda"] = nombre_tienda(g.tienda);
+    j["id_tienda"] = g.id_tienda;
+    j["nombre"] = g.nombre;
+    j["carpeta"] = g.carpeta;
+    j["tamano"] = g.tamano;
+    j["ultima_vez"] = g.ultima_vez;
+    j["minutos_tienda"] = g.minutos_tienda;
+    j["portada"] = g.portada;
+    j["fondo"] = g.fondo;
+    j["instalado"] = g.instalado;
+    if (g.paquete) j["paquete"] = *g.paquete;
+    if (g.cliente_gog) j["cliente_gog"] = *g.cliente_gog;
+}
+
+void from_json(const Json& j, Juego& g) {
+    exigir_claves(j, {"id", "tienda", "id_tienda", "nombre", "instalado"}, kPosicionInstalado);
+    Juego r;
+    nucleo::json::Lector{j}("id", r.id)("tienda", r.tienda)("id_tienda", r.id_tienda)("nombre", r.nombre)(
+        "carpeta", r.carpeta)("tamano", r.tamano)("ultima_vez", r.ultima_vez)("minutos_tienda", r.minutos_tienda)(
+        "portada", r.portada)("fondo", r.fondo)("instalado", r.instalado)("paquete", r.paquete)(
+        "cliente_gog", r.cliente_gog)
+        .fin();
+    g = std::move(r);
+}
+
+void to_json(Json& j, const Guardado& g) {
+    j = Json::object();
+    j["juego"] = g.juego;
+    j["lanzador"] = g.lanzador;
+}
+
+void from_json(const Json& j, Guardado& g) {
+    exigir_claves(j, {"juego", "lanzador"});
+    Guardado r;
+    nucleo::json::Lector{j}("juego", r.juego)("lanzador", r.lanzador).fin();
+    g = std::move(r);
+}
+
+void guardar_biblioteca(const fs::path& carpeta_datos, const std::vector<Juego>& juegos) {
+    Json lista = Json::array();
+    std::size_t con_sustitucion = 0;
+    for (const auto& juego : juegos) {
+        if (auto x = std::get_if<Ejecutable>(&juego.lanzador); x && (!ruta_es_texto(x->ruta) || !ruta_es_texto(x->carpeta)))
+            ++con_sustitucion;
+        lista.push_back(Guardado{juego, juego.lanzador});
+    }
+    // One path that is not text must not keep the whole library from being saved: the writer
+    // replaces its bad bytes, and the next scan finds the real path again.
+    if (con_sustitucion > 0)
+        nucleo::diag("biblioteca", "{} rutas de lanzador no son texto válido: se guardan con caracteres sustituidos",
+                     con_sustitucion);
+    nucleo::escribir_atomico(carpeta_datos / kArchivoBiblioteca, nucleo::json::escribir(lista));
+}
+
+std::optional<std::vector<Juego>> leer_biblioteca(const fs::path& carpeta_datos) {
+    const fs::path ruta = carpeta_datos / kArchivoBiblioteca;
+    auto bytes = nucleo::leer_bytes(ruta);
+    if (bytes.estado != nucleo::Carga::leido) return std::nullopt;
+    auto leido = nucleo::json::analizar(bytes.datos);
+    if (leido && !leido->is_array()) leido = nucleo::fallo("expected an array");
+    std::vector<Guardado> entradas;
+    if (leido) {
+        auto r = nucleo::json::a_registro<std::vector<Guardado>>(*leido);
+        if (r) entradas = std::move(*r);
+        else leido = r.error();
+    }
+    if (!leido) {
+        // The file stays where it is; it is set aside only when the next write would replace it.
+        nucleo::marcar_sin_leer(ruta);
+        return std::nullopt;
+    }
+    std::vector<Juego> juegos;
+    juegos.reserve(entradas.size());
+    for (auto& e : entradas) {
+        e.juego.lanzador = std::move(e.lanzador);
+        juegos.push_back(std::move(e.juego));
+    }
+    ordenar_por_nombre(juegos);
+    return juegos;
+}
+
+void ordenar_por_nombre(std::vector<Juego>& juegos) {
+    std::vector<std::pair<std::string, std::size_t>> claves;
+    claves.reserve(juegos.size());
+    for (std::size_t i = 0; i < juegos.size(); ++i) claves.emplace_back(nucleo::texto::minusculas(juegos[i].nombre), i);
+    std::stable_sort(claves.begin(), claves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Juego> ordenados;
+    ordenados.reserve(juegos.size());
+    for (auto& [clave, i] : claves) ordenados.push_back(std::move(juegos[i]));
+    juegos = std::move(ordenados);
+}
+
+void Biblioteca::reemplazar(const std::vector<Juego>& juegos) {
+    Mapa nuevo;
+    for (const auto& j : juegos) nuevo.insert_or_assign(j.id, j);
+    auto g = mapa_.bloquear();
+    *g = std::move(nuevo);
+}
+
+std::optional<std::vector<Juego>> Biblioteca::copia() {
+    auto g = mapa_.bloquear();
+    if (g.envenenado()) return std::nullopt;
+    std::vector<Juego> v;
+    v.reserve(g->size());
+    for (const auto& [id, j] : *g) v.push_back(j);
+    return v;
+}
+
+}  // namespace biblioteca

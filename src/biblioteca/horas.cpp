@@ -1,0 +1,31 @@
+#include "biblioteca/horas.hpp"
+
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/json.hpp"
+
+namespace horas {
+
+void to_json(Json& j, const Registro& r) {
+    j = Json::object();
+    j["segundos"] = r.segundos;
+    j["ultima_vez"] = r.ultima_vez;
+    j["sesiones"] = r.sesiones;
+    j["exes"] = r.exes;
+    if (!r.meses.empty()) j["meses"] = r.meses;
+}
+
+void from_json(const Json& j, Registro& r) {
+    if (j.is_object()) {
+        for (const char* clave : {"segundos", "ultima_vez", "sesiones"})
+            if (!j.contains(clave)) throw nucleo::json::ErrorJson(std::string("missing field `") + clave + "`");
+    } else if (j.is_array() && j.size() < 3) {
+        throw nucleo::json::ErrorJson("a play-time record needs at least three fields");
+    }
+    nucleo::json::Lector{j}("segundos", r.segundos)("ultima_vez", r.ultima_vez)("sesiones", r.sesiones)("exes", r.exes)(
+        "meses", r.meses)
+        .fin();
+}
+
+Mapa leer_horas(const fs::path& ruta) { return nucleo::cargar_registro<Mapa>(ruta).valor; }
+
+}  // namespace horas

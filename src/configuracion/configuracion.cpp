@@ -1,0 +1,276 @@
+#include "configuracion/configuracion.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/arranque.hpp"
+#include "supabase/supabase.hpp"
+
+namespace configuracion {
+
+namespace {
+
+using nucleo::fallo;
+using plataforma::EstadoTarea;
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+constexpr const char* kNoGuardado = "No he podido guardar los ajustes";
+constexpr const char* kDesactivadoPorUsuario =
+    "Windows lo tiene desactivado: actívalo en Administrador de tareas → Inicio";
+constexpr const char* kNoDeja = "Windows no deja que Kestrun arranque solo en este PC";
+
+// Each call into the start-up task runs on a thread of its own that is joined at once; a call
+// that faults there leaves no result.
+template <class F>
+auto en_hilo_propio(F&& f) -> std::optional<decltype(f())> {
+    std::optional<decltype(f())> resultado;
+    std::jthread hilo([&] {
+        nucleo::ejecutar_protegido("tarea_inicio", [&] { resultado.emplace(f()); });
+    });
+    hilo.join();
+    return resultado;
+}
+
+bool estado_registrado(EstadoTarea e) {
+    return e == EstadoTarea::activada || e == EstadoTarea::activada_por_politica;
+}
+
+}  // namespace
+
+// ---- general.json ------------------------------------------------------------------------
+
+void to_json(Json& j, const Ajustes& a) {
+    j = Json::object();
+    j["bandeja"] = a.bandeja;
+    j["bienvenida"] = a.bienvenida;
+    j["potato_al_iniciar"] = a.potato_al_iniciar;
+    j["potato_plus"] = a.potato_plus;
+    j["discord"] = a.discord;
+    j["potato_al_jugar"] = a.potato_al_jugar;
+    j["cerrar_ventana_al_jugar"] = a.cerrar_ventana_al_jugar;
+    j["cerrar_chat_al_jugar"] = a.cerrar_chat_al_jugar;
+    j["reconectar_chat"] = a.reconectar_chat;
+    j["idioma"] = a.idioma ? Json(*a.idioma) : Json(nullptr);
+    j["plus_extras"] = Json::array();
+    for (const auto& e : a.plus_extras) j["plus_extras"].push_back(e);
+    j["plus_extras_elegido"] = a.plus_extras_elegido;
+    j["plus_al_jugar"] = a.plus_al_jugar;
+    j["actualizar_solo"] = a.actualizar_solo;
+}
+
+void from_json(const Json& j, Ajustes& a) {
+    nucleo::json::Lector l(j);
+    l("bandeja", a.bandeja)("bienvenida", a.bienvenida)(
+        "potato_al_iniciar", a.potato_al_iniciar)("potato_plus", a.potato_plus)("discord", a.discord)(
+        "potato_al_jugar", a.potato_al_jugar)("cerrar_ventana_al_jugar", a.cerrar_ventana_al_jugar)(
+        "cerrar_chat_al_jugar", a.cerrar_chat_al_jugar)("reconectar_chat", a.reconectar_chat)(
+        "idioma", a.idioma)("plus_extras", a.plus_extras)("plus_extras_elegido", a.plus_extras_elegido)(
+        "plus_al_jugar", a.plus_al_jugar)("actualizar_solo", a.actualizar_solo)
+        .fin();
+}
+
+std::optional<fs::path> ruta_general() { return nucleo::ruta_datos("general.json"); }
+
+Ajustes leer_ajustes(const fs::path& ruta) { return nucleo::cargar_registro<Ajustes>(ruta).valor; }
+
+Cache::Guardia bloquear_general() {
+    // A holder that failed leaves the record as it was written last: it is used all the same.
+    return cache().bloquear();
+}
+
+Ajustes& cargado(Cache::Guardia& g) {
+    if (!*g) {
+        auto ruta = ruta_general();
+        *g = ruta ? leer_ajustes(*ruta) : Ajustes{};
+    }
+    return **g;
+}
+
+Ajustes leer_general() {
+    auto g = bloquear_general();
+    return cargado(g);
+}
+
+bool guardar_ajustes(const Ajustes& a) {
+    auto ruta = ruta_general();
+    if (!ruta) return false;
+    if (!nucleo::guardar_registro(*ruta, a, nucleo::json::Formato::bonito)) {
+        nucleo::diag("bandeja", "no se ha podido guardar {}", ruta->string());
+        return false;
+    }
+    return true;
+}
+
+bool cambiar_general(const std::function<void(Ajustes&)>& cambio) {
+    auto g = bloquear_general();
+    Ajustes& a = cargado(g);
+    cambio(a);
+    return guardar_ajustes(a);
+}
+
+const std::vector<std::string>& extras_conocidos() {
+    static const std::vector<std::string> v{"horas", "copias", "hud", "mirilla", "replay", "discord"};
+    return v;
+}
+
+std::vector<std::string> extras_efectivos(const Ajustes& a) {
+    if (!a.plus_extras.empty() || a.plus_extras_elegido) return a.plus_extras;
+    return extras_conocidos();
+}
+
+std::vector<std::string> vigilancias(const Ajustes& a) { return extras_efectivos(a); }
+
+// ---- start with the system -----------------------------------------------------------------
+
+bool tarea_inicio_activa() {
+    auto r = en_hilo_propio([] { return plataforma::arranque().estado_tarea(); });
+    return r && r->ok() && estado_registrado(**r);
+}
+
+bool con_windows() {
+    auto& a = plataforma::arranque();
+    if (a.empaquetada()) return tarea_inicio_activa();
+    auto r = a.entrada_activa();
+    return r.ok() && *r;
+}
+
+Resultado<void> poner_con_windows(bool bandeja, bool con) {
+    if (!cambiar_general([&](Ajustes& a) { a.bandeja = bandeja; }))
+        return fallo(idioma::traducir(kNoGuardado));
+
+    auto& arranque = plataforma::arranque();
+    if (arranque.empaquetada()) {
+        if (tarea_inicio_activa() == con) return nucleo::hecho();
+        if (con) {
+            auto r = en_hilo_propio([] { return plataforma::arranque().pedir_activar_tarea(); });
+            if (!r) return fallo("error");
+            if (!*r) return r->error();
+            switch (**r) {
+                case EstadoTarea::activada:
+                case EstadoTarea::activada_por_politica: return nucleo::hecho();
+                case EstadoTarea::desactivada_por_usuario: return fallo(idioma::traducir(kDesactivadoPorUsuario));
+                default: return fallo(idioma::traducir(kNoDeja));
+            }
+        }
+        auto r = en_hilo_propio([] { return plataforma::arranque().desactivar_tarea(); });
+        if (!r) return fallo("error");
+        return *r;
+    }
+
+    auto activa = arranque.entrada_activa();
+    if (activa) {
+        if (*activa == con) return nucleo::hecho();
+    } else if (!con) {
+        // Nothing can be told about the entry: there is nothing to switch off either.
+        return nucleo::hecho();
+    }
+    return con ? arranque.activar_entrada() : arranque.desactivar_entrada();
+}
+
+// ---- general commands ---------------------------------------------------------------------
+
+void to_json(Json& j, const EstadoGeneral& e) {
+    const Json guardados = e.ajustes;
+    j = Json::object();
+    for (const auto& [clave, valor] : guardados.items()) {
+        if (clave == "idioma" || clave == "plus_extras_elegido") continue;
+        j[clave] = valor;
+        if (clave == "bandeja") j["con_windows"] = e.con_windows;
+    }
+}
+
+EstadoGeneral estado_general() {
+    EstadoGeneral e{leer_general(), con_windows()};
+    e.ajustes.plus_extras = extras_efectivos(e.ajustes);
+    return e;
+}
+
+Resultado<void> general_cambiar(bool bandeja, bool con) { return poner_con_windows(bandeja, con); }
+
+void discord_cambiar(bool activo) {
+    cambiar_general([&](Ajustes& a) { a.discord = activo; });
+    // Only after the settings lock is released: the watcher reads the settings when woken.
+    if (auto& despertar = vecinos().despertar_vigilante) despertar();
+}
+
+void potato_al_iniciar(bool activo, std::optional<bool> plus) {
+    cambiar_general([&](Ajustes& a) {
+        bool p = plus.value_or(a.potato_plus);
+        a.potato_al_iniciar = activo;
+        a.potato_plus = activo && p;
+    });
+}
+
+void potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus, std::optional<bool> reconectar) {
+    cambiar_general([&](Ajustes& a) {
+        a.cerrar_ventana_al_jugar = cerrar_ventana;
+        a.cerrar_chat_al_jugar = cerrar_chat;
+        if (plus) a.plus_al_jugar = *plus;
+        if (reconectar) a.reconectar_chat = *reconectar;
+    });
+}
+
+void potato_plus_extras(const std::vector<std::string>& extras) {
+    std::vector<std::string> lista;
+    for (const auto& conocido : extras_conocidos())
+        if (std::find(extras.begin(), extras.end(), conocido) != extras.end()) lista.push_back(conocido);
+    cambiar_general([&](Ajustes& a) {
+        a.plus_extras = lista;
+        a.plus_extras_elegido = true;
+    });
+}
+
+void idioma_cambiar(std::string_view codigo) {
+    std::string antes = idioma::codigo_actual();
+    idioma::poner_idioma(codigo);
+    std::string ahora = idioma::codigo_actual();
+    if (ahora != antes)
+        if (auto& menu = vecinos().actualizar_menu_bandeja) menu();
+    // The code in force, not the raw argument: an unsupported code is stored as the one it became.
+    auto g = bloquear_general();
+    Ajustes& a = cargado(g);
+    if (a.idioma == ahora) return;
+    a.idioma = ahora;
+    guardar_ajustes(a);
+}
+
+void actualizacion_auto(bool si) {
+    cambiar_general([&](Ajustes& a) { a.actualizar_solo = si; });
+}
+
+Resultado<void> bienvenida_terminar(bool con, bool contribuir, biblioteca::Biblioteca& bib) {
+    auto& v = vecinos();
+    supabase::poner_contribuir(contribuir);
+    if (contribuir) {
+        auto juegos = bib.copia();
+        if (!juegos) return fallo("poisoned lock: another task failed inside");
+        if (v.contribuir_en_segundo_plano) v.contribuir_en_segundo_plano(std::move(*juegos));
+    }
+    cambiar_general([](Ajustes& a) { a.bienvenida = true; });
+    return poner_con_windows(leer_general().bandeja, con);
+}
+
+void guardar_interfaz(const Json& ajustes) {
+    auto ruta = nucleo::ruta_datos("interfaz.json");
+    if (!ruta) return;
+    nucleo::guardar_json(*ruta, ajustes, nucleo::json::Formato::compacto);
+}
+
+// ---- neighbours ---------------------------------------------------------------------------
+
+Vecinos& vecinos() {
+    static Vecinos v;
+    return v;
+}
+
+}  // namespace configuracion

@@ -1,0 +1,214 @@
+#pragma once
+// General settings (general.json) and the front end's general commands: interface settings,
+// start with the system, hotkeys, power, luck box, links, damaged files, cameras.
+//
+// general.json is read once per process into a cache behind one lock; from then on the cache is
+// the authoritative copy and every change rewrites the whole file while holding that lock.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "biblioteca/biblioteca.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace puente {
+class Despachador;
+}
+
+namespace configuracion {
+
+namespace fs = std::filesystem;
+using nucleo::Resultado;
+
+// The free name under which a data file is set aside ("dañado" or "sinleer").
+using nucleo::ruta_apartada;
+
+// ---- general.json ------------------------------------------------------------------------
+
+struct Ajustes {
+    bool bandeja = true;
+    bool bienvenida = false;
+    bool potato_al_iniciar = false;
+    bool potato_plus = false;
+    bool discord = true;
+    bool potato_al_jugar = false;
+    bool cerrar_ventana_al_jugar = true;
+    bool cerrar_chat_al_jugar = true;
+    bool reconectar_chat = false;
+    std::optional<std::string> idioma;
+    std::vector<std::string> plus_extras;
+    bool plus_extras_elegido = false;
+    bool plus_al_jugar = false;
+    bool actualizar_solo = true;
+};
+void to_json(Json& j, const Ajustes& a);
+void from_json(const Json& j, Ajustes& a);  // strict: a wrong type or a long array throws
+
+// The data folder joined with "general.json"; nothing when the folder cannot be resolved.
+std::optional<fs::path> ruta_general();
+
+// Reads general.json under the common load rules. Never fails: every failure gives the defaults.
+Ajustes leer_ajustes(const fs::path& ruta);
+
+// The cache: empty until the first reader or writer fills it, never reloaded afterwards.
+using Cache = nucleo::Cerrojo<std::optional<Ajustes>>;
+Cache::Guardia bloquear_general();
+// The cached record of a held lock, filled from disk first when empty.
+Ajustes& cargado(Cache::Guardia& g);
+
+// A copy of the cached record.
+Ajustes leer_general();
+
+// Writes the whole record to general.json (two-space layout). True when written.
+bool guardar_ajustes(const Ajustes& a);
+
+// The calling order of every change: lock, fill, change, write while holding the lock.
+// The cached change stands even when the write fails; the result is the write's outcome.
+bool cambiar_general(const std::function<void(Ajustes&)>& cambio);
+
+// The six features that may keep working in POTATO MODE+, in their fixed order.
+const std::vector<std::string>& extras_conocidos();
+// The stored list when not empty or when the user chose it; all six otherwise.
+std::vector<std::string> extras_efectivos(const Ajustes& a);
+// The same list as the set-up routine and the watcher use it.
+std::vector<std::string> vigilancias(const Ajustes& a);
+
+// ---- start with the system -----------------------------------------------------------------
+
+// Whether the application is registered to start with the system now. False on any failure.
+bool con_windows();
+bool tarea_inicio_activa();
+// Stores `bandeja`, then registers or unregisters the start-up entry.
+Resultado<void> poner_con_windows(bool bandeja, bool con_windows);
+
+// ---- general commands ---------------------------------------------------------------------
+
+// The general state the front end reads: the stored settings with the effective extras list and
+// whether the start-up entry is in place. Its JSON leaves out what only the file keeps (`idioma`,
+// `plus_extras_elegido`) and puts `con_windows` right after `bandeja`.
+struct EstadoGeneral {
+    Ajustes ajustes;
+    bool con_windows = false;
+};
+void to_json(Json& j, const EstadoGeneral& e);
+
+EstadoGeneral estado_general();
+Resultado<void> general_cambiar(bool bandeja, bool con_windows);
+void discord_cambiar(bool activo);
+void potato_al_iniciar(bool activo, std::optional<bool> plus);
+void potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus, std::optional<bool> reconectar);
+void potato_plus_extras(const std::vector<std::string>& extras);
+void idioma_cambiar(std::string_view idioma);
+void actualizacion_auto(bool si);
+// With `contribuir`, the library's games go to one forced contribution pass on its own thread.
+Resultado<void> bienvenida_terminar(bool con_windows, bool contribuir, biblioteca::Biblioteca& bib);
+// Writes the front end's interface settings to interfaz.json as given (compact). Never fails.
+void guardar_interfaz(const Json& ajustes);
+
+// ---- services of neighbouring areas -------------------------------------------------------
+
+// What these commands call in areas built elsewhere. Each area fills its entry once at start-up,
+// before any window loads; tests fill and clear them. An empty entry is skipped where the command
+// can do without it, and makes the command answer that the feature is not available otherwise.
+struct Vecinos {
+    std::function<void()> despertar_vigilante;           // the running-game watcher re-reads its settings
+    std::function<void()> actualizar_menu_bandeja;       // the tray menu in the current language
+    // Starts one forced contribution pass over these games on its own thread; returns at once.
+    std::function<void(std::vector<biblioteca::Juego>)> contribuir_en_segundo_plano;
+    std::function<bool()> copias_en_marcha;              // save copies or their uploads running
+    std::function<void()> parar_estres;                  // stops a running stress test (bounded wait)
+    std::function<void()> guardar_ventanas;              // window placement through the window-state memory
+    std::function<void(int)> terminar_aplicacion;        // ends the application with an exit code
+    std::function<Resultado<void>()> reiniciar;          // a new process of the executable, this one ends
+    std::function<Resultado<void>()> entrar_potato;      // restart in potato mode; answers only on failure
+    std::function<Json()> descubiertos_pendientes;       // the save watcher's pending list, as JSON
+};
+Vecinos& vecinos();
+
+// ---- hotkeys of the overlays ----------------------------------------------------------------
+
+struct Atajo {
+    std::uint32_t mods = 0;   // 1 Alt, 2 Ctrl, 4 Shift
+    std::uint32_t tecla = 0;  // virtual-key code
+    bool operator==(const Atajo&) const = default;
+};
+void to_json(Json& j, const Atajo& a);
+void from_json(const Json& j, Atajo& a);  // object {mods, tecla} or [mods, tecla]; both required
+
+struct Atajos {
+    Atajo hud{3, 72};
+    Atajo mirilla{3, 88};
+};
+void to_json(Json& j, const Atajos& a);
+
+enum class CualAtajo { hud = 0, mirilla = 1 };
+std::optional<CualAtajo> cual_atajo(std::string_view texto);
+Atajo atajo_por_defecto(CualAtajo cual);
+bool atajo_valido(const Atajo& a);
+// "Ctrl", "Alt", the translated "Mayús", then the key, joined by "+".
+std::string texto_atajo(const Atajo& a);
+
+// Registration state per hotkey, shared with the overlays' threads: 0 not tried, 1 accepted, 2 refused.
+enum class Registro : std::uint8_t { sin_intentar = 0, aceptado = 1, rechazado = 2 };
+void marcar_registro_atajo(CualAtajo cual, Registro r);
+std::uint32_t contador_cambios_atajos();
+
+std::optional<fs::path> ruta_atajos();
+// The cached pair; read once from atajos.json (defaults when unreadable, damaged or invalid).
+Atajos leer_atajos();
+// {hud, mirilla}, each {atajo, texto, funciona}.
+Json estado_atajos();
+// Validates, stores, asks the overlays' threads to register again and waits for them (≤ 1.5 s).
+Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo);
+
+// ---- power ---------------------------------------------------------------------------------
+
+bool puede_suspender();
+bool puede_hibernar();
+bool copias_en_marcha();
+Resultado<void> sistema_energia_accion(std::string_view accion);
+
+// ---- luck box -----------------------------------------------------------------------------
+
+// The value of caja_suerte.json / caja_memoria.json, or null for a missing, unreadable or damaged file.
+Json caja_leer(std::string_view archivo);
+void caja_guardar(std::string_view archivo, const Json& valor);
+inline constexpr const char* kCajaDia = "caja_suerte.json";
+inline constexpr const char* kCajaMemoria = "caja_memoria.json";
+
+// ---- other general commands --------------------------------------------------------------
+
+Resultado<void> abrir_datos();
+// The allowed address prefixes, in the order they are tried.
+const std::vector<std::string>& prefijos_web();
+bool web_permitida(std::string_view url);
+Resultado<void> abrir_web(std::string_view url);
+// Names set aside as damaged since the last call, sorted, without repeats.
+std::vector<std::string> datos_danados();
+void fallo_pantalla(std::string_view pantalla);
+// The screen name for the fault report; nothing when its lock is busy or unusable (never waits).
+std::optional<std::string> pantalla_actual();
+// {texto, color} of the remote notice for a language, or null.
+Json aviso_remoto(std::string_view idioma);
+
+// ---- cameras ------------------------------------------------------------------------------
+
+// [{id, nombre}] of the video capture devices, in the platform's order; [] when listing fails.
+Json camaras();
+
+// ---- commands -----------------------------------------------------------------------------
+
+void registrar_comandos(puente::Despachador& d);
+
+// Tests only: empty the cache and the process-wide state of these commands.
+void olvidar_para_prueba();
+
+}  // namespace configuracion

@@ -1,0 +1,103 @@
+#include "nucleo/texto.hpp"
+
+#include <charconv>
+#include <limits>
+
+#include "nucleo/utf8.hpp"
+
+namespace nucleo::texto {
+
+namespace {
+
+using nucleo::utf8::agregar;
+using nucleo::utf8::es_espacio;
+using nucleo::utf8::es_letra;
+using nucleo::utf8::largo_valido;
+using nucleo::utf8::minuscula;
+using nucleo::utf8::siguiente;
+
+template <class T>
+std::optional<T> leer_decimal(std::string_view s) {
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    for (char c : s)
+        if (c < '0' || c > '9') return std::nullopt;
+    T v{};
+    auto [fin, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc{} || fin != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::string minusculas(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    char32_t anterior = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (largo_valido(s, i) == 0) {
+            out += s[i];
+            ++i;
+            anterior = 0;
+            continue;
+        }
+        char32_t c = siguiente(s, i);
+        if (c == 0x130) {
+            out += "i\xCC\x87";
+        } else if (c == 0x3A3) {
+            // Capital sigma is final when a letter comes before it and none after it.
+            bool sigue_letra = false;
+            if (i < s.size()) {
+                std::size_t j = i;
+                sigue_letra = es_letra(siguiente(s, j));
+            }
+            agregar(out, es_letra(anterior) && !sigue_letra ? 0x3C2 : 0x3C3);
+        } else {
+            agregar(out, minuscula(c));
+        }
+        anterior = c;
+    }
+    return out;
+}
+
+std::string minusculas_ascii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+}
+
+bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string_view recortar(std::string_view s) {
+    std::size_t inicio = 0;
+    while (inicio < s.size()) {
+        std::size_t j = inicio;
+        if (largo_valido(s, j) == 0 || !es_espacio(siguiente(s, j))) break;
+        inicio = j;
+    }
+    std::size_t fin = s.size();
+    while (fin > inicio) {
+        // Step back to the start of the last code point.
+        std::size_t k = fin - 1;
+        while (k > inicio && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && fin - k < 4) --k;
+        std::size_t n = largo_valido(s, k), j = k;
+        if (n == 0 || k + n != fin || !es_espacio(siguiente(s, j))) break;
+        fin = k;
+    }
+    return s.substr(inicio, fin - inicio);
+}
+
+std::optional<std::uint32_t> leer_u32(std::string_view s) { return leer_decimal<std::uint32_t>(s); }
+std::optional<std::uint64_t> leer_u64(std::string_view s) { return leer_decimal<std::uint64_t>(s); }
+
+}  // namespace nucleo::texto

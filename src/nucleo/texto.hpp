@@ -1,0 +1,28 @@
+#pragma once
+// Text rules the store scanners and the library share: full Unicode lower-casing, white-space
+// trimming and strict decimal numbers. UTF-8 itself (checks, decoding, replacement, white
+// space) is nucleo/utf8.hpp's.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nucleo::texto {
+
+// Full Unicode lower-casing (U+0130 becomes "i" + U+0307, a word-final capital sigma "ς").
+// Bytes that are not valid UTF-8 are kept as they are.
+std::string minusculas(std::string_view s);
+
+// ASCII letters only; every other byte unchanged.
+std::string minusculas_ascii(std::string_view s);
+bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b);
+
+// Trims Unicode white space at both ends.
+std::string_view recortar(std::string_view s);
+
+// Decimal numbers as the launchers write them: one optional leading "+", then only the digits
+// 0 to 9 (at least one), no overflow.
+std::optional<std::uint32_t> leer_u32(std::string_view s);
+std::optional<std::uint64_t> leer_u64(std::string_view s);
+
+}  // namespace nucleo::texto

@@ -1,0 +1,326 @@
+// REST client, remote configuration and the sending state of contribuir.json.
+#include "supabase/supabase.hpp"
+
+#include <sodium.h>
+
+#include <chrono>
+#include <mutex>
+
+#include <fmt/core.h>
+
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/hex.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
+#include "supabase_config.hpp"
+#include "supabase/supabase_interno.hpp"
+
+namespace supabase {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace http = nucleo::http;
+
+constexpr std::size_t kMaxCuerpoError = 200;
+constexpr auto kConexion = 30s;
+// No limit on the whole exchange would let one stalled answer hold the sender forever.
+constexpr auto kTotal = std::chrono::minutes(2);
+constexpr int kRedirecciones = 5;
+
+// Process-wide values, each behind its own lock; empty until set or first read.
+struct Estado {
+    nucleo::Cerrojo<std::optional<std::string>> version;  // set by fijar_version
+    nucleo::Cerrojo<std::optional<Json>> remoto;          // the remote configuration document
+    nucleo::Cerrojo<std::optional<Ajustes>> ajustes;      // contribuir.json, read once
+};
+Estado& estado() {
+    static Estado e;
+    return e;
+}
+
+std::mutex& cerrojo_instalacion() {
+    static std::mutex m;
+    return m;
+}
+
+std::string variable_o(const char* nombre, const char* compilada) {
+    if (auto v = plataforma::entorno().variable(nombre); v && !v->empty()) return *v;
+    return compilada;
+}
+
+}  // namespace
+
+// ---- configuration ----------------------------------------------------------------------------
+
+std::string direccion_base() {
+    auto base = variable_o("KESTRUN_BACKEND_URL", kBackendUrl);
+    if (!base.empty() && base.back() != '/') base.push_back('/');
+    return base;
+}
+
+std::string clave_publica() { return variable_o("KESTRUN_BACKEND_CLAVE", kBackendClave); }
+
+std::string version() {
+    return estado().version.bloquear()->value_or(kVersionCompilada);
+}
+
+void fijar_version(std::string texto) {
+    *estado().version.bloquear() = std::move(texto);
+}
+
+// ---- REST client ------------------------------------------------------------------------------
+
+namespace interno {
+
+std::string hex_aleatorio(std::size_t n) {
+    static const bool listo = ::sodium_init() >= 0;
+    (void)listo;
+    std::string bytes(n, '\0');
+    ::randombytes_buf(bytes.data(), n);
+    return nucleo::a_hex(bytes);
+}
+
+Resultado<http::Respuesta> publicar(std::string_view recurso, const Json& cuerpo, bool minimo) {
+    auto base = direccion_base();
+    if (base.empty()) return nucleo::fallo("red: no hay dirección del servidor configurada");
+    http::Peticion p;
+    p.metodo = "POST";
+    p.url = base + std::string(recurso);
+    p.cabeceras.emplace_back("apikey", clave_publica());
+    if (minimo) p.cabeceras.emplace_back("Prefer", "return=minimal");
+    p.cabeceras.emplace_back("Content-Type", "application/json");
+    p.cuerpo = nucleo::json::escribir(cuerpo);
+    p.tiempo_conexion = kConexion;
+    p.tiempo_total = kTotal;
+    p.redirecciones = kRedirecciones;
+    auto r = http::enviar(p);
+    if (!r) return nucleo::fallo("red: " + r.mensaje());
+    return r;
+}
+
+std::string texto_rechazo(int estado, std::string_view cuerpo) {
+    if (cuerpo.find("demasiados envíos") != std::string_view::npos) return "limite";
+    return fmt::format("respuesta {}: {}", estado, primeros(cuerpo, kMaxCuerpoError));
+}
+
+}  // namespace interno
+
+Resultado<void> insertar(std::string_view tabla, const Json& registro) {
+    auto r = interno::publicar(tabla, registro, true);
+    if (!r) return r.error();
+    if (r->estado < 400) return nucleo::hecho();
+    return nucleo::fallo(interno::texto_rechazo(r->estado, r->cuerpo));
+}
+
+Resultado<void> enviar_envio(const Json& registro) {
+    std::string id, instalacion;
+    if (registro.is_object()) {
+        if (auto it = registro.find("id"); it != registro.end() && it->is_string()) id = it->get<std::string>();
+        if (auto it = registro.find("installation"); it != registro.end() && it->is_string())
+            instalacion = it->get<std::string>();
+    }
+    Json fila = Json::object();
+    fila["id"] = id;
+    fila["instalacion"] = instalacion;
+    fila["contenido"] = nucleo::json::escribir(registro);
+    auto r = insertar("envios", fila);
+    if (!r && r.mensaje().starts_with("respuesta 409")) return nucleo::hecho();
+    return r;
+}
+
+Resultado<std::optional<Json>> leer_publico(std::string_view clave, std::string_view campo) {
+    auto base = direccion_base();
+    if (base.empty()) return nucleo::fallo("red: no hay dirección del servidor configurada");
+    http::Peticion p;
+    // Both values are encoded: a value must never add conditions of its own to the query.
+    p.url = fmt::format("{}publico?select={}&clave=eq.{}", base, http::codificar(campo), http::codificar(clave));
+    p.cabeceras.emplace_back("apikey", clave_publica());
+    p.tiempo_conexion = kConexion;
+    p.tiempo_total = kTotal;
+    p.redirecciones = kRedirecciones;
+    auto r = http::enviar(p);
+    if (!r) return nucleo::fallo("red: " + r.mensaje());
+    if (r->estado >= 400) return nucleo::fallo(fmt::format("respuesta {}", r->estado));
+    auto j = nucleo::json::analizar(r->cuerpo);
+    if (!j) return j.error();
+    if (!j->is_array()) return nucleo::fallo("la respuesta no es una lista de filas");
+    if (j->empty()) return std::optional<Json>{};
+    return std::optional<Json>{(*j)[0]};
+}
+
+// ---- remote configuration ---------------------------------------------------------------------
+
+std::optional<Json> valor_remoto(const std::vector<std::string>& ruta) {
+    Json actual;
+    {
+        auto g = estado().remoto.bloquear();
+        if (!*g) return std::nullopt;
+        actual = **g;
+    }
+    for (const auto& clave : ruta) {
+        if (!actual.is_object()) return std::nullopt;
+        auto it = actual.find(clave);
+        if (it == actual.end()) return std::nullopt;
+        Json siguiente = std::move(*it);
+        actual = std::move(siguiente);
+    }
+    return actual;
+}
+
+void cargar_ajustes_remotos() {
+    auto ruta = nucleo::ruta_datos("ajustes_remotos.json");
+    if (!ruta) return;
+    Json doc;
+    if (nucleo::cargar_json(*ruta, doc) != nucleo::Carga::leido) return;
+    *estado().remoto.bloquear() = std::move(doc);
+}
+
+void refrescar_ajustes_remotos() {
+    auto fila = leer_publico("ajustes", "datos");
+    if (!fila) {
+        nucleo::diag("supabase", "ajustes remotos: {}", fila.mensaje());
+        return;
+    }
+    if (!*fila) return;
+    Json datos = nullptr;
+    if ((*fila)->is_object()) {
+        if (auto it = (*fila)->find("datos"); it != (*fila)->end()) datos = *it;
+    }
+    if (auto ruta = nucleo::ruta_datos("ajustes_remotos.json"))
+        nucleo::escribir_atomico(*ruta, nucleo::json::escribir(datos));
+    *estado().remoto.bloquear() = std::move(datos);
+}
+
+nucleo::Hilo arrancar_ajustes_remotos() {
+    return nucleo::Hilo("ajustes_remotos", [](std::stop_token parada) {
+        if (!nucleo::reloj::esperar(parada, 10s)) return;
+        do {
+            refrescar_ajustes_remotos();
+        } while (nucleo::reloj::esperar(parada, std::chrono::hours(6)));
+    });
+}
+
+// ---- sending state ----------------------------------------------------------------------------
+
+void to_json(Json& j, const Ajustes& a) {
+    j = Json::object();
+    j["activado"] = a.activado;
+    j["instalacion"] = a.instalacion;
+    j["idioma_pedido"] = a.idioma_pedido;
+    j["huellas"] = a.huellas;
+    j["ultimo_intento"] = a.ultimo_intento;
+    j["ultimo_error"] = a.ultimo_error;
+    j["ultimo_envio"] = a.ultimo_envio;
+    j["hw_huella"] = a.hw_huella;
+    j["hw_enviado"] = a.hw_enviado;
+    j["red_enviada"] = a.red_enviada;
+    j["formato"] = a.formato;
+    j["motivo_error"] = a.motivo_error;
+    j["motivo_fecha"] = a.motivo_fecha;
+}
+
+void from_json(const Json& j, Ajustes& a) {
+    nucleo::json::Lector{j}("activado", a.activado)("instalacion", a.instalacion)("idioma_pedido", a.idioma_pedido)(
+        "huellas", a.huellas)("ultimo_intento", a.ultimo_intento)("ultimo_error", a.ultimo_error)(
+        "ultimo_envio", a.ultimo_envio)("hw_huella", a.hw_huella)("hw_enviado", a.hw_enviado)(
+        "red_enviada", a.red_enviada)("formato", a.formato)("motivo_error", a.motivo_error)(
+        "motivo_fecha", a.motivo_fecha)
+        .fin();
+}
+
+void to_json(Json& j, const EstadoEnvio& e) {
+    j = Json::object();
+    j["activado"] = e.activado;
+    j["ultimo_envio"] = e.ultimo_envio;
+    j["total_enviados"] = e.total_enviados;
+    j["error"] = e.error;
+    j["error_detalle"] = e.error_detalle;
+    j["error_fecha"] = e.error_fecha;
+}
+
+std::optional<fs::path> ruta_ajustes() { return nucleo::ruta_datos("contribuir.json"); }
+
+Ajustes leer_ajustes(const fs::path& ruta) { return nucleo::cargar_registro<Ajustes>(ruta).valor; }
+
+Ajustes ajustes() {
+    auto g = estado().ajustes.bloquear();
+    if (!*g) {
+        auto ruta = ruta_ajustes();
+        *g = ruta ? leer_ajustes(*ruta) : Ajustes{};
+    }
+    return **g;
+}
+
+void guardar_ajustes(const Ajustes& a) {
+    if (auto ruta = ruta_ajustes()) {
+        if (!nucleo::guardar_registro(*ruta, a)) nucleo::diag("supabase", "no se ha podido guardar {}", ruta->string());
+    }
+    *estado().ajustes.bloquear() = a;
+}
+
+BloqueoInstalacion::BloqueoInstalacion() { cerrojo_instalacion().lock(); }
+BloqueoInstalacion::~BloqueoInstalacion() { cerrojo_instalacion().unlock(); }
+
+std::string instalacion() {
+    auto a = ajustes();
+    if (!a.instalacion.empty()) return a.instalacion;
+    // No identifier exists until the user has allowed sending.
+    if (!a.activado) return {};
+    BloqueoInstalacion b;
+    a = ajustes();
+    if (a.instalacion.empty() && a.activado) {
+        a.instalacion = interno::hex_aleatorio(16);
+        guardar_ajustes(a);
+    }
+    return a.instalacion;
+}
+
+std::string motivo_corto(std::string_view m) {
+    if (m == "limite" || m == "demasiados envíos") return "limite";
+    if (m == "id no válido" || m == "versión no admitida" || m == "petición no válida" || m == "instalación no válida")
+        return "rechazado";
+    if (m == "demasiado grande") return "grande";
+    if (m == "servidor no disponible" || m.starts_with("red: ")) return "red";
+    return "servidor";
+}
+
+EstadoEnvio estado_envio() {
+    auto a = ajustes();
+    EstadoEnvio e;
+    e.activado = a.activado;
+    e.ultimo_envio = a.ultimo_envio;
+    e.total_enviados = a.huellas.size();
+    e.error = a.motivo_error.empty() ? std::string() : motivo_corto(a.motivo_error);
+    e.error_detalle = a.motivo_error;
+    e.error_fecha = a.motivo_fecha;
+    return e;
+}
+
+void poner_contribuir(bool activo) {
+    BloqueoInstalacion b;
+    auto a = ajustes();
+    a.activado = activo;
+    if (activo && a.instalacion.empty()) a.instalacion = interno::hex_aleatorio(16);
+    guardar_ajustes(a);
+}
+
+void cambiar_contribuir(bool activo) {
+    poner_contribuir(activo);
+    if (activo) nucleo::lanzar_bloqueante("fallos", [] { enviar_fallos(); });
+}
+
+void olvidar_para_prueba() {
+    auto& e = estado();
+    e.ajustes.bloquear()->reset();
+    e.remoto.bloquear()->reset();
+    e.version.bloquear()->reset();
+    interno::olvidar_tokens();
+    interno::olvidar_peticiones();
+}
+
+}  // namespace supabase

@@ -1,0 +1,90 @@
+// The commands of the backend client.
+#include <mutex>
+
+#include "puente/despachador.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "supabase/supabase.hpp"
+
+namespace supabase {
+
+namespace {
+
+std::mutex m_pasada;
+PasadaContribucion pasada_contribucion;
+
+Resultado<Json> nulo(const Resultado<void>& r) {
+    if (!r) return r.error();
+    return Json(nullptr);
+}
+
+}  // namespace
+
+void fijar_pasada_contribucion(PasadaContribucion p) {
+    std::lock_guard g(m_pasada);
+    pasada_contribucion = std::move(p);
+}
+
+void registrar_comandos(puente::Despachador& d) {
+    d.sincrono("contribuir_estado", [](puente::Llamada&) -> Resultado<Json> { return Json(estado_envio()); });
+
+    d.sincrono("contribuir_cambiar", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto activado = ll.argumento<bool>("activado");
+        if (!activado) return activado.error();
+        cambiar_contribuir(*activado);
+        if (!*activado) return Json(nullptr);
+        // The library lock is held only while its games are copied, never while sending.
+        auto juegos = ll.estado<biblioteca::Biblioteca>().copia();
+        if (!juegos) return nucleo::fallo("poisoned lock: another task failed inside");
+        PasadaContribucion pasada;
+        {
+            std::lock_guard g(m_pasada);
+            pasada = pasada_contribucion;
+        }
+        if (pasada) pasada(std::move(*juegos));
+        return Json(nullptr);
+    });
+
+    d.sincrono("fallo_interfaz", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto mensaje = ll.argumento<std::string>("mensaje");
+        if (!mensaje) return mensaje.error();
+        auto donde = ll.argumento<std::string>("donde");
+        if (!donde) return donde.error();
+        auto pila = ll.argumento<std::string>("pila");
+        if (!pila) return pila.error();
+        reportar_fallo("interfaz", *mensaje, *donde, *pila);
+        return Json(nullptr);
+    });
+
+    d.sincrono("idioma_pedido", [](puente::Llamada&) -> Resultado<Json> { return Json(idioma_pedido()); });
+
+    d.asincrono("sugerencia_enviar", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto tipo = ll.argumento<std::string>("tipo");
+        if (!tipo) return tipo.error();
+        auto texto = ll.argumento<std::string>("texto");
+        if (!texto) return texto.error();
+        auto contacto = ll.argumento<std::string>("contacto");
+        if (!contacto) return contacto.error();
+        auto idioma = ll.argumento<std::string>("idioma");
+        if (!idioma) return idioma.error();
+        return nulo(enviar_sugerencia(*tipo, *texto, *contacto, *idioma));
+    });
+
+    d.asincrono("idioma_pedir", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto pedido = ll.argumento<std::string>("pedido");
+        if (!pedido) return pedido.error();
+        auto idioma = ll.argumento<std::string>("idioma");
+        if (!idioma) return idioma.error();
+        return nulo(pedir_idioma(*pedido, *idioma));
+    });
+
+    d.asincrono("aimvyr_ticket", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto modo = ll.argumento<std::string>("modo");
+        if (!modo) return modo.error();
+        auto duracion = ll.opcional<std::uint32_t>("duracion");
+        if (!duracion) return duracion.error();
+        auto t = ticket_aimvyr(*modo, *duracion);
+        return t ? Json(*t) : Json(nullptr);
+    });
+}
+
+}  // namespace supabase

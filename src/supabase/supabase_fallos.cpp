@@ -1,0 +1,230 @@
+// Failure reports: the queue in fallos_pendientes.json and its sending passes.
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/registro.hpp"
+#include "supabase/supabase.hpp"
+#include "supabase/supabase_interno.hpp"
+
+namespace supabase {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kArchivoCola = "fallos_pendientes.json";
+// A failing thread waits at most this long for a queue lock held by another thread.
+constexpr auto kEsperaSinBloqueo = 2s;
+
+// The queue lock remembers its holder, so a thread that failed while holding it never waits
+// for itself.
+class CerrojoCola {
+public:
+    void bloquear() {
+        m_.lock();
+        dueno_.store(std::this_thread::get_id());
+    }
+    bool intentar_durante(std::chrono::milliseconds espera) {
+        if (dueno_.load() == std::this_thread::get_id()) return false;
+        if (!m_.try_lock_for(espera)) return false;
+        dueno_.store(std::this_thread::get_id());
+        return true;
+    }
+    void soltar() {
+        dueno_.store(std::thread::id{});
+        m_.unlock();
+    }
+
+private:
+    std::timed_mutex m_;
+    std::atomic<std::thread::id> dueno_{};
+};
+
+CerrojoCola& cola() {
+    static CerrojoCola c;
+    return c;
+}
+
+class GuardiaCola {
+public:
+    GuardiaCola() { cola().bloquear(); }
+    ~GuardiaCola() { cola().soltar(); }
+    GuardiaCola(const GuardiaCola&) = delete;
+    GuardiaCola& operator=(const GuardiaCola&) = delete;
+};
+
+std::mutex& cerrojo_emisor() {
+    static std::mutex m;
+    return m;
+}
+
+fs::path ruta_cola(const fs::path& carpeta) { return carpeta / kArchivoCola; }
+
+void escribir_cola(const fs::path& carpeta, const std::vector<Fallo>& lista) {
+    nucleo::escribir_atomico(ruta_cola(carpeta), serializar_fallos(lista));
+}
+
+// Under the queue lock.
+void anotar_con_cerrojo(const fs::path& carpeta, const Fallo& f) {
+    auto lista = leer_fallos_pendientes(carpeta);
+    if (lista.size() >= kMaxPendientes) return;
+    bool repetido = std::any_of(lista.begin(), lista.end(), [&](const Fallo& o) {
+        return o.mensaje == f.mensaje && o.donde == f.donde && o.version == f.version;
+    });
+    if (repetido) return;
+    lista.push_back(f);
+    escribir_cola(carpeta, lista);
+}
+
+// The CurrentBuild value of the Windows version key.
+std::optional<std::optional<std::string>> leer_build() {
+    auto clave = plataforma::registro().abrir(plataforma::Raiz::hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+    if (!clave) return std::nullopt;
+    return clave.texto("CurrentBuild");
+}
+
+}  // namespace
+
+void to_json(Json& j, const Fallo& f) {
+    j = Json::object();
+    j["origen"] = f.origen;
+    j["mensaje"] = f.mensaje;
+    j["donde"] = f.donde;
+    j["detalle"] = f.detalle;
+    j["fecha"] = f.fecha;
+    j["version"] = f.version;
+}
+
+void from_json(const Json& j, Fallo& f) {
+    nucleo::json::exigir_claves(j, {"origen", "mensaje", "donde", "detalle", "fecha", "version"});
+    nucleo::json::Lector{j}("origen", f.origen)("mensaje", f.mensaje)("donde", f.donde)("detalle", f.detalle)(
+        "fecha", f.fecha)("version", f.version)
+        .fin();
+}
+
+bool operator==(const Fallo& a, const Fallo& b) {
+    return a.origen == b.origen && a.mensaje == b.mensaje && a.donde == b.donde && a.detalle == b.detalle &&
+           a.fecha == b.fecha && a.version == b.version;
+}
+
+std::string serializar_fallos(const std::vector<Fallo>& fallos) {
+    Json j = Json::array();
+    for (const auto& f : fallos) j.push_back(f);
+    return nucleo::json::escribir(j);
+}
+
+std::vector<Fallo> leer_fallos_pendientes(const fs::path& carpeta) {
+    auto ruta = ruta_cola(carpeta);
+    auto b = nucleo::leer_bytes(ruta);
+    if (b.estado != nucleo::Carga::leido) return {};
+    auto r = nucleo::json::registro_de_texto<std::vector<Fallo>>(b.datos);
+    if (!r) {
+        // Set aside, never written over: the next report starts a new queue.
+        nucleo::apartar_danado(ruta, r.mensaje());
+        return {};
+    }
+    return std::move(*r);
+}
+
+void anotar_fallo(const fs::path& carpeta, const Fallo& f) {
+    GuardiaCola g;
+    anotar_con_cerrojo(carpeta, f);
+}
+
+void anotar_fallo_sin_esperar(const fs::path& carpeta, const Fallo& f) {
+    if (!cola().intentar_durante(kEsperaSinBloqueo)) return;
+    try {
+        anotar_con_cerrojo(carpeta, f);
+    } catch (...) {
+    }
+    cola().soltar();
+}
+
+void reportar_fallo(std::string_view origen, std::string_view mensaje, std::string_view donde,
+                    std::string_view detalle) {
+    auto carpeta = nucleo::carpeta_datos();
+    if (!carpeta) return;
+    Fallo f;
+    f.origen = std::string(origen);
+    f.mensaje = primeros(anonimizar(mensaje), kMaxMensaje);
+    f.donde = primeros(anonimizar(donde), kMaxDonde);
+    f.detalle = primeros(anonimizar(detalle), kMaxDetalle);
+    f.fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H:%M");
+    f.version = version();
+    anotar_fallo(*carpeta, f);
+    nucleo::lanzar_bloqueante("fallos", [] { enviar_fallos(); });
+}
+
+std::string nombre_sistema(std::optional<std::optional<std::string>> build) {
+    if (!build) return "windows";
+    std::string texto = build->value_or("");
+    std::uint32_t numero = 0;
+    auto [fin, ec] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
+    bool nuevo = ec == std::errc() && fin == texto.data() + texto.size() && !texto.empty() && numero > 21999;
+    return std::string(nuevo ? "Windows 11" : "Windows 10") + " " + texto;
+}
+
+void enviar_fallos() {
+    std::unique_lock emisor(cerrojo_emisor(), std::try_to_lock);
+    if (!emisor.owns_lock()) return;
+    if (!estado_envio().activado) return;
+    auto carpeta = nucleo::carpeta_datos();
+    if (!carpeta) return;
+    std::vector<Fallo> lista;
+    {
+        GuardiaCola g;
+        lista = leer_fallos_pendientes(*carpeta);
+    }
+    if (lista.empty()) return;
+
+    const auto inst = instalacion();
+    const auto sistema = nombre_sistema(leer_build());
+    std::vector<Fallo> enviados;
+    for (const auto& f : lista) {
+        Json fila = Json::object();
+        fila["instalacion"] = inst;
+        fila["version"] = f.version;
+        fila["sistema"] = sistema;
+        fila["origen"] = f.origen;
+        fila["mensaje"] = f.mensaje;
+        fila["donde"] = f.donde;
+        fila["detalle"] = f.detalle;
+        fila["fecha"] = f.fecha;
+        auto r = insertar("fallos", fila);
+        if (r) {
+            enviados.push_back(f);
+        } else if (r.mensaje().starts_with("respuesta 400")) {
+            // Malformed for the backend: retrying would never help.
+            nucleo::diag("fallos", "descartado: {}", r.mensaje());
+            enviados.push_back(f);
+        } else {
+            nucleo::diag("fallos", "{}", r.mensaje());
+            break;
+        }
+    }
+    if (enviados.empty()) return;
+
+    // Reports queued while this pass was sending stay.
+    GuardiaCola g;
+    auto actual = leer_fallos_pendientes(*carpeta);
+    std::vector<Fallo> quedan;
+    for (auto& f : actual)
+        if (std::find(enviados.begin(), enviados.end(), f) == enviados.end()) quedan.push_back(std::move(f));
+    if (quedan.empty()) {
+        std::error_code ec;
+        fs::remove(ruta_cola(*carpeta), ec);
+    } else {
+        escribir_cola(*carpeta, quedan);
+    }
+}
+
+}  // namespace supabase

@@ -1,0 +1,28 @@
+#pragma once
+// What the sources of the backend client share among themselves.
+#include <string>
+#include <string_view>
+
+#include "nucleo/http.hpp"
+#include "nucleo/json.hpp"
+#include "supabase/supabase.hpp"
+
+namespace supabase::interno {
+
+// `n` random bytes as lower-case hex.
+std::string hex_aleatorio(std::size_t n);
+
+// One POST of a JSON body to the base address plus `recurso`, with the publishable key; a
+// transport failure becomes "red: ...".
+Resultado<nucleo::http::Respuesta> publicar(std::string_view recurso, const Json& cuerpo, bool minimo);
+
+// "limite" when the body speaks of the rate limit, else "respuesta {status}: {first 200}".
+std::string texto_rechazo(int estado, std::string_view cuerpo);
+
+// Whether the user lets aim-trainer results be shared (sending on and the aimvyr switch).
+bool compartir_aimvyr();
+
+void olvidar_tokens();
+void olvidar_peticiones();
+
+}  // namespace supabase::interno

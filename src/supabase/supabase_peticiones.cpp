@@ -1,0 +1,112 @@
+// Suggestions, the language request and the aim-trainer ranking ticket.
+#include <array>
+#include <mutex>
+
+#include <fmt/core.h>
+
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
+#include "supabase/supabase.hpp"
+#include "supabase/supabase_interno.hpp"
+
+namespace supabase {
+
+namespace {
+
+constexpr std::size_t kMaxTexto = 4000;
+constexpr std::size_t kMaxContacto = 200;
+constexpr std::size_t kMaxIdioma = 10;
+constexpr std::size_t kMaxPedido = 70;
+
+constexpr std::array<std::string_view, 6> kModos{"rejilla", "flick", "micro", "orden", "seguimiento", "reaccion"};
+
+// A language request being sent; guarded by the installation lock.
+bool pidiendo_idioma = false;
+
+std::size_t caracteres(std::string_view s) { return nucleo::utf8::a_u32(s).size(); }
+
+}  // namespace
+
+Resultado<void> enviar_sugerencia(std::string_view tipo, std::string_view texto, std::string_view contacto,
+                                  std::string_view idioma) {
+    auto t = recortar(texto);
+    if (caracteres(t) < 3) return nucleo::fallo("texto corto");
+    auto c = recortar(contacto);
+    Json fila = Json::object();
+    // Without the user's consent to sending, no identifier travels with what they write.
+    fila["instalacion"] = estado_envio().activado ? instalacion() : std::string();
+    fila["version"] = version();
+    fila["tipo"] = tipo == "problema" ? "problema" : "sugerencia";
+    fila["texto"] = primeros(t, kMaxTexto);
+    fila["contacto"] = c.empty() ? Json(nullptr) : Json(primeros(c, kMaxContacto));
+    fila["idioma"] = primeros(idioma, kMaxIdioma);
+    return insertar("sugerencias", fila);
+}
+
+Resultado<void> pedir_idioma(std::string_view pedido, std::string_view idioma) {
+    auto p = primeros(recortar(pedido), kMaxPedido);
+    if (caracteres(p) < 2) return nucleo::fallo("texto corto");
+    {
+        // Check and mark in one step, so two requests at once never both go out.
+        BloqueoInstalacion b;
+        if (!ajustes().idioma_pedido.empty() || pidiendo_idioma) return nucleo::fallo("ya pedido");
+        pidiendo_idioma = true;
+    }
+    auto r = enviar_sugerencia("sugerencia", "Idioma pedido en la bienvenida: " + p, "", idioma);
+    if (!r && r.mensaje().starts_with("respuesta 409")) r = nucleo::hecho();
+    BloqueoInstalacion b;
+    pidiendo_idioma = false;
+    if (r) {
+        auto a = ajustes();
+        a.idioma_pedido = p;
+        guardar_ajustes(a);
+    }
+    return r;
+}
+
+std::string idioma_pedido() { return ajustes().idioma_pedido; }
+
+bool interno::compartir_aimvyr() {
+    if (!estado_envio().activado) return false;
+    auto ruta = nucleo::ruta_datos("metricas.json");
+    if (!ruta) return false;
+    auto b = nucleo::leer_bytes(*ruta);
+    if (b.estado == nucleo::Carga::ausente) return true;  // every switch is on without the file
+    // A file that cannot be read may hold the user's "no": share nothing.
+    if (b.estado != nucleo::Carga::leido) return false;
+    auto j = nucleo::json::analizar(b.datos);
+    if (!j || !j->is_object()) return false;
+    auto it = j->find("aimvyr");
+    if (it == j->end()) return true;
+    return it->is_boolean() && it->get<bool>();
+}
+
+std::optional<std::string> ticket_aimvyr(std::string_view modo, std::optional<std::uint32_t> duracion) {
+    if (!interno::compartir_aimvyr()) return std::nullopt;
+    if (std::find(kModos.begin(), kModos.end(), modo) == kModos.end()) return std::nullopt;
+    Json cuerpo = Json::object();
+    cuerpo["p_modo"] = std::string(modo);
+    cuerpo["p_duracion"] = duracion.value_or(0);
+    std::string error;
+    auto r = interno::publicar("rpc/aimvyr_ticket", cuerpo, false);
+    if (!r) {
+        error = r.mensaje();
+    } else if (r->estado >= 400) {
+        error = fmt::format("respuesta {}", r->estado);
+    } else {
+        auto j = nucleo::json::analizar(r->cuerpo);
+        if (j && j->is_string()) return j->get<std::string>();
+        error = "respuesta no válida";
+    }
+    nucleo::diag("aimvyr", "ticket: {}", error);
+    return std::nullopt;
+}
+
+void interno::olvidar_peticiones() {
+    BloqueoInstalacion b;
+    pidiendo_idioma = false;
+}
+
+}  // namespace supabase

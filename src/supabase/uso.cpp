@@ -1,0 +1,88 @@
+#include "supabase/uso.hpp"
+
+#include <sodium.h>
+
+#include <array>
+#include <chrono>
+
+#include <fmt/core.h>
+
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "supabase/supabase.hpp"
+
+namespace uso {
+
+namespace {
+using namespace std::chrono_literals;
+}  // namespace
+
+void to_json(Json& j, const Enviado& e) { j = Json{{"dia", e.dia}, {"version", e.version}}; }
+
+void from_json(const Json& j, Enviado& e) { nucleo::json::Lector{j}("dia", e.dia)("version", e.version).fin(); }
+
+bool envios_permitidos(std::string_view canal) {
+    auto v = supabase::valor_remoto({"envios", std::string(canal)});
+    if (v && v->is_boolean()) return v->get<bool>();
+    return true;
+}
+
+std::string nuevo_uuid() {
+    static const bool listo = ::sodium_init() >= 0;
+    (void)listo;
+    std::array<unsigned char, 16> b{};
+    ::randombytes_buf(b.data(), b.size());
+    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
+    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
+    std::string s;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) s.push_back('-');
+        s += fmt::format("{:02x}", b[i]);
+    }
+    return s;
+}
+
+void pasada(const std::string& version) {
+    auto carpeta = nucleo::carpeta_datos();
+    if (!carpeta) return;
+    // Nothing leaves the machine, and no identifier is made, without the user's consent.
+    if (!supabase::estado_envio().activado) return;
+    if (!envios_permitidos("supabase")) return;
+    const auto hoy = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d");
+    const auto instalacion = supabase::instalacion();
+    const auto ruta = *carpeta / "uso.json";
+    auto enviado = nucleo::cargar_registro<Enviado>(ruta).valor;
+    if (enviado.dia == hoy && enviado.version == version) return;
+
+    Json registro = Json::object();
+    registro["format"] = "vornelle.uso";
+    registro["v"] = 1;
+    registro["id"] = nuevo_uuid();
+    registro["installation"] = instalacion;
+    registro["day"] = hoy;
+    registro["version"] = version;
+    // This build never runs as a store package.
+    registro["origin"] = "web";
+    registro["system"] = "windows";
+    auto r = supabase::enviar_envio(registro);
+    if (!r) {
+        nucleo::diag("uso", "{}", r.mensaje());
+        return;
+    }
+    nucleo::escribir_atomico(ruta, nucleo::json::escribir(Json(Enviado{hoy, version})));
+}
+
+nucleo::Hilo arrancar() {
+    return nucleo::Hilo("uso", [](std::stop_token parada) {
+        if (!nucleo::reloj::esperar(parada, 20s)) return;
+        do {
+            pasada(supabase::version());
+        } while (nucleo::reloj::esperar(parada, 3600s));
+    });
+}
+
+}  // namespace uso

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "nucleo/texto.hpp"
+
+using namespace nucleo::texto;
+
+TEST(Texto, minusculas_con_reglas_unicode_completas) {
+    struct Caso {
+        std::string entrada, esperado;
+    } casos[] = {
+        {"ABC xyz 123", "abc xyz 123"},
+        {"ÁÉÍÓÚ Ñ Ü", "áéíóú ñ ü"},
+        {"\xC4\xB0stanbul", "i\xCC\x87stanbul"},      // İ becomes i + combining dot
+        {"ΟΔΟΣ", "οδος"},                              // word-final sigma
+        {"ΣΑΣ ΣΑ", "σας σα"},
+        {"ПРИВЕТ", "привет"},
+        {"Ǆ", "ǆ"},
+        {"\xFF" "A\xC3", "\xFF" "a\xC3"},              // invalid bytes kept as they are
+        {"", ""},
+    };
+    for (const auto& c : casos) EXPECT_EQ(minusculas(c.entrada), c.esperado) << c.entrada;
+}
+
+TEST(Texto, recortar_quita_espacio_unicode_de_los_extremos) {
+    struct Caso {
+        std::string entrada, esperado;
+    } casos[] = {
+        {"  a b \t\r\n", "a b"},
+        {"\xC2\xA0x\xE3\x80\x80", "x"},  // no-break space, ideographic space
+        {"\xE2\x80\x8B" "x", "\xE2\x80\x8B" "x"},  // zero-width space is not white space
+        {"   ", ""},
+        {"\xFF ", "\xFF"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(recortar(c.entrada), c.esperado) << c.entrada;
+}
+
+TEST(Texto, numeros_decimales_estrictos) {
+    struct Caso {
+        const char* texto;
+        std::optional<std::uint32_t> u32;
+        std::optional<std::uint64_t> u64;
+    } casos[] = {
+        {"4", 4, 4},
+        {"+6", 6, 6},
+        {"0004", 4, 4},
+        {"4294967295", 4294967295u, 4294967295u},
+        {"4294967296", std::nullopt, 4294967296ull},
+        {"18446744073709551616", std::nullopt, std::nullopt},
+        {"-4", std::nullopt, std::nullopt},
+        {"+", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"4x", std::nullopt, std::nullopt},
+        {" 4", std::nullopt, std::nullopt},
+        {"++4", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(leer_u32(c.texto), c.u32) << c.texto;
+        EXPECT_EQ(leer_u64(c.texto), c.u64) << c.texto;
+    }
+}
