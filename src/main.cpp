@@ -8,6 +8,7 @@
 #include "app/gtk/bandeja_gtk.hpp"
 #include "app/gtk/shell_gtk.hpp"
 #include "app/shell.hpp"
+#include "nucleo/tareas.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv, argv + argc);
@@ -18,14 +19,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no se pudo arrancar Vornelle Kestrun: no hay pantalla donde abrir la ventana\n");
             std::exit(1);
         }
-        app::bandeja::fijar_icono(app::crear_icono_gtk());
         return s;
     };
+    modos.crear_icono = [] { return app::crear_icono_gtk(); };
     int codigo = app::principal(args, modos);
     if (app::elegir_modo(args) == app::ModoProceso::baja) {
         // The uninstaller's sender may still be sending: the process ends without waiting for it.
         std::fflush(nullptr);
         std::_Exit(codigo);
     }
+    // The task pools end here, while everything their tasks may touch still exists.
+    nucleo::detener_tareas();
     return codigo;
 }

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "app/hilos_fondo.hpp"
-#include "app/shell.hpp"
+#include "app/aplicacion.hpp"
 #include "app/ventana_principal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/cerrojo.hpp"
@@ -19,12 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The TV entry's text as the latest menu shows it.
-nucleo::Cerrojo<std::optional<std::string>>& retenida() {
-    static nucleo::Cerrojo<std::optional<std::string>> c;
-    return c;
-}
-
 std::size_t caracteres(std::string_view s) {
     std::size_t n = 0;
     for (unsigned char c : s)
@@ -32,35 +26,16 @@ std::size_t caracteres(std::string_view s) {
     return n;
 }
 
-std::atomic<bool> creada{false};
-std::mutex cerrojo_icono;
-std::shared_ptr<Icono> icono_instalado;
-
 }  // namespace
 
-void fijar_icono(std::shared_ptr<Icono> i) {
-    std::lock_guard g(cerrojo_icono);
-    icono_instalado = std::move(i);
-}
-
-std::shared_ptr<Icono> icono() {
-    std::lock_guard g(cerrojo_icono);
-    return icono_instalado;
-}
-
-Tv& tv() {
-    static Tv t;
-    return t;
-}
-
-std::vector<Entrada> crear_menu_bandeja() {
+std::vector<Entrada> crear_menu_bandeja(Estado& e) {
     std::vector<Entrada> menu;
     menu.push_back({"abrir", idioma::traducir("Abrir Vornelle Kestrun")});
-    const Tv& t = tv();
+    const Tv& t = e.tv;
     if (t.texto_tv) {
         std::string texto = t.texto_tv();
         {
-            auto g = retenida().bloquear();
+            auto g = e.retenida.bloquear();
             if (!g.envenenado()) *g = texto;
         }
         menu.push_back({"tv", std::move(texto)});
@@ -73,10 +48,10 @@ std::vector<Entrada> crear_menu_bandeja() {
     return menu;
 }
 
-std::optional<std::string> corregir_texto_tv() {
-    auto g = retenida().bloquear();
-    if (g.envenenado() || !g->has_value() || !tv().texto_tv) return std::nullopt;
-    std::string actual = tv().texto_tv();
+std::optional<std::string> corregir_texto_tv(Estado& e) {
+    auto g = e.retenida.bloquear();
+    if (g.envenenado() || !g->has_value() || !e.tv.texto_tv) return std::nullopt;
+    std::string actual = e.tv.texto_tv();
     if (**g == actual) return std::nullopt;
     *g = actual;
     return actual;
@@ -86,13 +61,12 @@ void al_elegir(Aplicacion& app, std::string_view id) {
     if (id == "abrir") {
         ventana::mostrar_principal(app);
     } else if (id == "salir") {
-        app.guardar_estados();
-        app.shell().salir(0);
+        app.terminar(0);
     } else if (id == "tv" || id == "cast") {
         // Connecting a TV or a Chromecast takes seconds: never on the event loop.
         const bool es_tv = id == "tv";
-        hilos::arrancar(es_tv ? "bandeja_tv" : "bandeja_cast", [&app, es_tv](std::stop_token) {
-            const Tv& t = tv();
+        app.hilos().arrancar(es_tv ? "bandeja_tv" : "bandeja_cast", [&app, es_tv](std::stop_token) {
+            const Tv& t = app.bandeja().tv;
             auto& accion = es_tv ? t.alternar_tv : t.alternar_cast;
             if (accion) {
                 if (auto r = accion(); !r) {
@@ -108,7 +82,7 @@ void al_elegir(Aplicacion& app, std::string_view id) {
 void al_clic_izquierdo(Aplicacion& app) { ventana::mostrar_principal(app); }
 
 nucleo::Resultado<void> crear_bandeja(Aplicacion& app) {
-    auto i = icono();
+    auto i = app.bandeja().icono;
     if (!i) {
         nucleo::diag("bandeja", "sin bandeja del sistema: cerrar la ventana cerrará la aplicación");
         return nucleo::hecho();
@@ -116,21 +90,23 @@ nucleo::Resultado<void> crear_bandeja(Aplicacion& app) {
     Icono::Config c;
     c.id = kId;
     c.tooltip = kTitulo;
-    c.menu = crear_menu_bandeja();
+    c.menu = crear_menu_bandeja(app.bandeja());
     c.al_elegir = [&app](const std::string& entrada) { al_elegir(app, entrada); };
     c.al_clic = [&app] { al_clic_izquierdo(app); };
-    c.al_abrir_menu = [i] {
-        if (auto texto = corregir_texto_tv()) i->poner_texto(kId, "tv", *texto);
+    c.al_abrir_menu = [&app] {
+        auto& e = app.bandeja();
+        if (auto texto = corregir_texto_tv(e)) e.icono->poner_texto(kId, "tv", *texto);
     };
     auto r = i->crear(std::move(c));
-    if (r) creada.store(true);
+    if (r) app.bandeja().creada.store(true);
     return r;
 }
 
-bool hay_bandeja() { return creada.load(); }
+bool hay_bandeja(Aplicacion& app) { return app.bandeja().creada.load(); }
 
 void refrescar_menu_bandeja(Aplicacion& app) {
-    if (auto i = icono()) i->poner_menu(kId, crear_menu_bandeja());
+    auto& e = app.bandeja();
+    if (e.icono) e.icono->poner_menu(kId, crear_menu_bandeja(e));
 }
 
 std::string texto_tooltip(const std::vector<Periferico>& lista) {
@@ -172,7 +148,7 @@ std::chrono::milliseconds Tooltip::pasada() {
 
 bool arrancar_tooltip(Aplicacion& app, Fuentes f) {
     auto estado = std::make_shared<Tooltip>(std::move(f));
-    return hilos::arrancar("bateria-bandeja", [estado](std::stop_token parada) {
+    return app.hilos().arrancar("bateria-bandeja", [estado](std::stop_token parada) {
         while (nucleo::reloj::esperar(parada, estado->pasada())) {
         }
     });

@@ -1,6 +1,7 @@
 #pragma once
 // The tray icon: its menu (open, the TV entries, quit), what each entry and click does, and the
 // tooltip that lists the peripherals' batteries.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nucleo/cerrojo.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace app {
@@ -49,9 +51,6 @@ public:
     virtual bool poner_tooltip(std::string_view id, const std::string& texto) = 0;
     virtual bool poner_texto(std::string_view id, std::string_view entrada, const std::string& texto) = 0;
 };
-// The shell installs its facility before set-up; without one the tray cannot be created.
-void fijar_icono(std::shared_ptr<Icono> icono);
-std::shared_ptr<Icono> icono();
 
 // What the TV and casting area lends the tray; while `texto_tv` is empty the menu has no TV
 // entries. The actions answer an error sentence on failure.
@@ -62,21 +61,29 @@ struct Tv {
     std::function<nucleo::Resultado<void>()> alternar_cast;
     std::function<void(const std::string&)> avisar;           // notification titled "TVvyr"
 };
-Tv& tv();
+
+// The tray of one application: the shell's facility (none: no tray), what the TV area lends,
+// the TV entry's text as the latest menu shows it, and whether the icon exists.
+struct Estado {
+    std::shared_ptr<Icono> icono;
+    Tv tv;
+    nucleo::Cerrojo<std::optional<std::string>> retenida;
+    std::atomic<bool> creada{false};
+};
 
 // The menu in the current language: abrir, [tv], [cast], separator, salir. Remembers the TV
 // entry's text as the held entry.
-std::vector<Entrada> crear_menu_bandeja();
+std::vector<Entrada> crear_menu_bandeja(Estado& e);
 
 // Just before the menu opens: the TV entry's text when it differs from the held one (the TV may
 // have been connected outside the application); nothing when it needs no change.
-std::optional<std::string> corregir_texto_tv();
+std::optional<std::string> corregir_texto_tv(Estado& e);
 
 // Creates the icon with its menu and handlers. An error ends the set-up. Without a tray facility
 // (a shell with no system tray) the application goes on without an icon.
 nucleo::Resultado<void> crear_bandeja(Aplicacion& app);
 // Whether the icon exists (the way back to a hidden window).
-bool hay_bandeja();
+bool hay_bandeja(Aplicacion& app);
 // Rebuilds the menu (language or TV state changed); failures leave the old one.
 void refrescar_menu_bandeja(Aplicacion& app);
 

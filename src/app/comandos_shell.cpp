@@ -5,7 +5,7 @@
 
 #include "puente/despachador.hpp"
 #include "app/hilos_fondo.hpp"
-#include "app/shell.hpp"
+#include "app/aplicacion.hpp"
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
@@ -21,23 +21,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::mutex cerrojo_cierres;
-std::vector<std::function<void()>>& cierres() {
-    static std::vector<std::function<void()>> v;
-    return v;
-}
-
 nucleo::Fallo sin_carpeta() { return nucleo::fallo(idioma::traducir("No se encuentra la carpeta de datos")); }
 
 }  // namespace
 
-Informe& informe() {
-    static Informe i;
-    return i;
-}
-
-Resultado<Json> informe_cambiar(bool partida, bool semanal) {
-    const Informe& inf = informe();
+Resultado<Json> informe_cambiar(const Informe& inf, bool partida, bool semanal) {
     if (!inf.con_cerrojo || !inf.leer || !inf.serializar || !inf.guardar || !inf.estado)
         return nucleo::fallo(puente::Despachador::texto_sin_construir(puente::EntradaComando{"informe_cambiar", puente::Modo::sincrono, 4}));
     inf.con_cerrojo([&] {
@@ -68,27 +56,15 @@ void from_json(const Json& j, Metricas& m) {
         .fin();
 }
 
-std::function<Metricas()>& leer_metricas() {
-    static std::function<Metricas()> f = [] {
-        auto ruta = nucleo::ruta_datos("metricas.json");
-        if (!ruta) return Metricas{};
-        return nucleo::cargar_registro<Metricas>(*ruta).valor;
-    };
-    return f;
+Metricas leer_metricas() {
+    auto ruta = nucleo::ruta_datos("metricas.json");
+    if (!ruta) return Metricas{};
+    return nucleo::cargar_registro<Metricas>(*ruta).valor;
 }
 
-void al_borrar_caches(std::function<void()> cerrar) {
-    std::lock_guard g(cerrojo_cierres);
-    cierres().push_back(std::move(cerrar));
-}
-
-std::uint64_t borrar_caches(const fs::path& carpeta) {
-    std::vector<std::function<void()>> pendientes;
-    {
-        std::lock_guard g(cerrojo_cierres);
-        pendientes = cierres();
-    }
-    for (auto& cerrar : pendientes) cerrar();
+std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::function<void()>>& cerrar_bases) {
+    for (const auto& cerrar : cerrar_bases)
+        if (cerrar) cerrar();
     std::uint64_t borrados = 0;
     for (const char* nombre : kCaches) {
         std::error_code ec;
@@ -117,11 +93,12 @@ void test_bienvenida() {
     configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bienvenida = false; });
 }
 
-void memoria_soltar(Shell& shell) {
+void memoria_soltar(Aplicacion& app) {
+    Shell& shell = app.shell();
     if (ventana::reposo.load()) return;
     const std::uint64_t n = ventana::contador_reposo.fetch_add(1) + 1;
     ventana::reposo_vista(shell, ventana::Nivel::bajo, ventana::Visibilidad::sin_cambio);
-    hilos::arrancar("memoria_soltar", [&shell, n](std::stop_token parada) {
+    app.hilos().arrancar("memoria_soltar", [&shell, n](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 1500ms)) return;
         // A newer call restores it later, or the window went to rest and its wake restores it.
         if (ventana::contador_reposo.load() != n || ventana::reposo.load()) return;
@@ -129,15 +106,18 @@ void memoria_soltar(Shell& shell) {
     });
 }
 
-void registrar_comandos(puente::Despachador& d) {
-    d.sincrono("informe_cambiar", [](puente::Llamada& ll) -> Resultado<Json> {
+void registrar_comandos(puente::Despachador& d, Aplicacion& app) {
+    d.sincrono("informe_cambiar", [&app](puente::Llamada& ll) -> Resultado<Json> {
         auto partida = ll.argumento<bool>("partida");
         if (!partida) return partida.error();
         auto semanal = ll.argumento<bool>("semanal");
         if (!semanal) return semanal.error();
-        return informe_cambiar(*partida, *semanal);
+        return informe_cambiar(app.vecindario().informe, *partida, *semanal);
     });
-    d.sincrono("metricas_estado", [](puente::Llamada&) -> Resultado<Json> { return Json(leer_metricas()()); });
+    d.sincrono("metricas_estado", [&app](puente::Llamada&) -> Resultado<Json> {
+        const auto& propio = app.vecindario().metricas;
+        return Json(propio ? propio() : leer_metricas());
+    });
     d.sincrono("test_bienvenida", [](puente::Llamada&) -> Resultado<Json> {
         test_bienvenida();
         return Json(nullptr);
@@ -147,13 +127,13 @@ void registrar_comandos(puente::Despachador& d) {
         if (!r) return r.error();
         return Json(nullptr);
     });
-    d.sincrono("test_borrar_caches", [](puente::Llamada&) -> Resultado<Json> {
+    d.sincrono("test_borrar_caches", [&app](puente::Llamada&) -> Resultado<Json> {
         auto carpeta = nucleo::carpeta_datos();
         if (!carpeta) return sin_carpeta();
-        return Json(borrar_caches(*carpeta));
+        return Json(borrar_caches(*carpeta, app.vecindario().cerrar_bases));
     });
-    d.sincrono("memoria_soltar", [](puente::Llamada& ll) -> Resultado<Json> {
-        if (auto shell = ll.estado_si_hay<Shell>()) memoria_soltar(*shell);
+    d.sincrono("memoria_soltar", [&app](puente::Llamada&) -> Resultado<Json> {
+        memoria_soltar(app);
         return Json(nullptr);
     });
 }

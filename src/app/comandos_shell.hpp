@@ -14,7 +14,7 @@ namespace puente {
 class Despachador;
 }
 namespace app {
-class Shell;
+class Aplicacion;
 }
 
 namespace app::comandos_shell {
@@ -22,8 +22,9 @@ namespace app::comandos_shell {
 namespace fs = std::filesystem;
 using nucleo::Resultado;
 
-// What the report module (informe.json) lends `informe_cambiar`; empty until it is built, and
-// the command then says so. The record travels as the module's JSON form of its data.
+// What the report module (informe.json) lends `informe_cambiar` (through the application's
+// Vecindario); empty until it is built, and the command then says so. The record travels as the
+// module's JSON form of its data.
 struct Informe {
     std::function<void(const std::function<void()>&)> con_cerrojo;  // runs the change under the file's lock
     std::function<Json()> leer;                                     // never fails: defaults on a bad file
@@ -31,11 +32,9 @@ struct Informe {
     std::function<void(const Json&)> guardar;                       // failures are the module's to log
     std::function<Json()> estado;                                   // the report state record
 };
-Informe& informe();
-
 // Sets the two switches; a weekly summary switched on starts its week now. The file is written
 // only when its content changes. Answers the report state record.
-Resultado<Json> informe_cambiar(bool partida, bool semanal);
+Resultado<Json> informe_cambiar(const Informe& informe, bool partida, bool semanal);
 
 // The nine sharing switches of metricas.json, all on when the file is missing.
 struct Metricas {
@@ -51,24 +50,23 @@ struct Metricas {
 };
 void to_json(Json& j, const Metricas& m);
 void from_json(const Json& j, Metricas& m);
-// Replaceable by the contributions area; by default metricas.json under the common load rules.
-std::function<Metricas()>& leer_metricas();
+// metricas.json under the common load rules (the contributions area may lend its own reader).
+Metricas leer_metricas();
 
 // The cache files the diagnostics panel may delete, in order.
 inline constexpr const char* kCaches[] = {"portadas.json",        "fichas.json",           "requisitos.json",
                                           "bd_publica.json",      "VornelleKestrun.db",    "vornelle_bd.json",
                                           "clasificacion.json",   "fps_comunidad.json",    "hardware_comunidad.json"};
-// Areas that keep a database open register how to close it, so it is closed before its file goes.
-void al_borrar_caches(std::function<void()> cerrar);
-// Deletes the cache files of a folder; answers how many were deleted.
-std::uint64_t borrar_caches(const fs::path& carpeta);
+// Deletes the cache files of a folder; answers how many were deleted. Areas that keep one of
+// those databases open lend how to close it (`cerrar_bases`), so it is closed before its file goes.
+std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::function<void()>>& cerrar_bases);
 
 Resultado<void> test_ultimo_envio();
 void test_bienvenida();
 
 // Lowers the main web view's memory for 1.5 s after the last call of a burst.
-void memoria_soltar(Shell& shell);
+void memoria_soltar(Aplicacion& app);
 
-void registrar_comandos(puente::Despachador& d);
+void registrar_comandos(puente::Despachador& d, Aplicacion& app);
 
 }  // namespace app::comandos_shell

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "app/recursos.hpp"
+#include "version.hpp"
 #include "nucleo/json_fwd.hpp"
 
 namespace app {
 
 inline constexpr const char* kProducto = "Vornelle Kestrun";
-inline constexpr const char* kVersion = "26.11.3-beta.8";
+inline constexpr const char* kVersion = kVersionAplicacion;
 inline constexpr const char* kIdentificadorApp = "com.vornelle.kestrun";
 
 // A semantic version with its ordering: a pre-release orders below its release.

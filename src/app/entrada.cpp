@@ -16,7 +16,7 @@
 #include "app/esquemas.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
-#include "app/shell.hpp"
+#include "app/aplicacion.hpp"
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
@@ -281,79 +281,41 @@ void esperar_reinicio(const std::vector<std::string>& args) {
     }
 }
 
-void registrar_areas(puente::Despachador& d) {
-    configuracion::registrar_comandos(d);
-    supabase::registrar_comandos(d);
-    comandos_shell::registrar_comandos(d);
-    ventana::registrar_comandos_ventana(d);
-}
-
-int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
+int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::string>& args,
+                        std::shared_ptr<bandeja::Icono> icono) {
     // Another instance of this data folder comes to the front instead.
-    if (!shell.reclamar_instancia([&shell] {
-            if (!shell.existe_ventana("main")) return;
-            ventana::despertar(shell);
-            (void)shell.operar_ventana("main", "unminimize", Json::object());
-            (void)shell.operar_ventana("main", "show", Json::object());
-            (void)shell.operar_ventana("main", "set_focus", Json::object());
+    if (!shell->reclamar_instancia([s = shell.get()] {
+            if (!s->existe_ventana("main")) return;
+            ventana::despertar(*s);
+            (void)s->operar_ventana("main", "unminimize", Json::object());
+            (void)s->operar_ventana("main", "show", Json::object());
+            (void)s->operar_ventana("main", "set_focus", Json::object());
         }))
         return 0;
 
     // The custom schemes come before any view exists.
-    for (const char* esquema : esquemas::kEsquemas) shell.registrar_esquema(esquema, esquemas::manejador(esquema));
+    for (const char* esquema : esquemas::kEsquemas) shell->registrar_esquema(esquema, esquemas::manejador(esquema));
 
-    puente::Despachador despachador;
-    despachador.gestionar<Shell>(std::shared_ptr<Shell>(&shell, [](Shell*) {}));
-    registrar_areas(despachador);
-
-    // The context is generated on a thread of its own with a large stack; a fault there ends
-    // the process with 101.
-    std::optional<ContextoShell> contexto;
-    bool fallo_contexto = false;
-    try {
-        std::thread hilo([&] {
-            try {
-                contexto = generar_contexto(tabla_embebida());
-            } catch (...) {
-                fallo_contexto = true;
-            }
-        });
-        hilo.join();
-    } catch (const std::system_error&) {
-        detener("unable to create thread with 8MiB stack");
-    }
-    if (fallo_contexto || !contexto) {
-        std::fprintf(stderr, "[kestrun] el contexto generado falló durante su creación\n");
+    Aplicacion::Opciones opciones;
+    // The store-build flag: a packaged installation, as the platform reports it.
+    opciones.tienda_ms = plataforma::arranque().empaquetada();
+    opciones.icono = std::move(icono);
+    auto aplicacion = construir_aplicacion(shell, std::move(opciones));
+    if (!aplicacion) {
+        std::fprintf(stderr, "[kestrun] %s\n", aplicacion.mensaje().c_str());
         return 101;
     }
 
-    // Clips play from loopback HTTP; the page's policy names that origin. Without the server the
-    // rest of the application still works.
-    std::unique_ptr<clips_local::Servidor> clips;
-    if (auto s = clips_local::Servidor::abrir()) {
-        clips = std::move(*s);
-        auto& media = contexto->configuracion.politica["media-src"];
-        media += (media.empty() ? "" : " ") + clips->origen();
-    } else {
-        nucleo::diag("kestrun", "{}", s.mensaje());
-    }
-
-    // The store-build flag: a packaged installation, as the platform reports it.
-    Aplicacion aplicacion(shell, despachador, *contexto, plataforma::arranque().empaquetada());
-    if (clips) aplicacion.fijar_base_clips(clips->base());
-    aplicacion.reenviar_eventos();
-
     // Window "main", the tray and every long-lived activity.
-    if (auto r = preparar::preparar_aplicacion(aplicacion, args); !r) {
+    if (auto r = preparar::preparar_aplicacion(**aplicacion, args); !r) {
         std::fprintf(stderr, "no se pudo arrancar Vornelle Kestrun: %s\n", r.mensaje().c_str());
-        hilos::parar_todos();
         return 1;
     }
-    int codigo = shell.ejecutar();
-    // The windows still exist when the loop ends: their placements are remembered now.
-    aplicacion.guardar_estados();
-    // Every background thread ends before the shell and the application go away.
-    hilos::parar_todos();
+    int codigo = shell->ejecutar();
+    // The windows still exist when the loop ends: their placements are remembered now; then the
+    // one shutdown order, and the shell goes last.
+    (*aplicacion)->guardar_estados();
+    (*aplicacion)->cerrar();
     return codigo;
 }
 
@@ -408,7 +370,7 @@ int principal(const std::vector<std::string>& args, const Modos& m) {
     auto shell = m.crear_shell();
     if (!comprobar_motor_web(*shell)) return 0;
     if (hay(args, "--reinicio")) esperar_reinicio(args);
-    return m.escritorio(*shell, args);
+    return m.escritorio(std::move(shell), args, m.crear_icono ? m.crear_icono() : nullptr);
 }
 
 }  // namespace app

@@ -14,13 +14,12 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
-namespace puente {
-class Despachador;
-}
-
 namespace app {
 
 class Shell;
+namespace bandeja {
+class Icono;
+}
 
 enum class ModoProceso { interfaz_potato, bench_gpu_calculo, bench_gpu, baja, escritorio };
 
@@ -74,11 +73,10 @@ std::optional<std::uint32_t> pid_padre(const std::vector<std::string>& args);
 // a usable "--padre=".
 void esperar_reinicio(const std::vector<std::string>& args);
 
-// Every area's commands, bound before any window loads.
-void registrar_areas(puente::Despachador& d);
-
-// Builds the shell around `shell` and runs its loop; the exit code.
-int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args);
+// Builds the application object around `shell` (with the shell's tray facility, if any), runs the
+// set-up and the loop, then the shutdown order; the exit code.
+int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::string>& args,
+                        std::shared_ptr<bandeja::Icono> icono);
 
 // ---- the entry ---------------------------------------------------------------------------
 
@@ -92,7 +90,9 @@ struct Modos {
     EnvioBaja enviar_baja;
     std::chrono::milliseconds limite_baja = std::chrono::seconds(15);
     std::function<std::shared_ptr<Shell>()> crear_shell;
-    std::function<int(Shell&, const std::vector<std::string>&)> escritorio;
+    std::function<std::shared_ptr<bandeja::Icono>()> crear_icono;  // the shell's tray, when it has one
+    std::function<int(std::shared_ptr<Shell>, const std::vector<std::string>&, std::shared_ptr<bandeja::Icono>)>
+        escritorio;
 };
 
 // The modes of this build: the ones whose areas are not built say so.

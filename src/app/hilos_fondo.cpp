@@ -15,23 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Conjunto {
-    std::mutex m;
-    std::vector<std::unique_ptr<nucleo::Hilo>> hilos;
-    bool parando = false;
-};
-
-Conjunto& conjunto() {
-    static Conjunto c;
-    return c;
-}
-
-std::mutex cerrojo_registro;
-std::map<std::string, Arrancador, std::less<>>& arrancadores() {
-    static std::map<std::string, Arrancador, std::less<>> m;
-    return m;
-}
-
 Fila fila(int paso, std::string clave, std::optional<milliseconds> primero = std::nullopt,
           std::optional<milliseconds> luego = std::nullopt, bool nombrado = true) {
     return Fila{paso, std::move(clave), nombrado, primero, luego};
@@ -39,8 +22,18 @@ Fila fila(int paso, std::string clave, std::optional<milliseconds> primero = std
 
 }  // namespace
 
-bool arrancar(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
-    auto& c = conjunto();
+struct Conjunto::Estado {
+    std::mutex m;
+    std::vector<std::unique_ptr<nucleo::Hilo>> hilos;
+    bool parando = false;
+};
+
+Conjunto::Conjunto() : e_(std::make_unique<Estado>()) {}
+
+Conjunto::~Conjunto() { parar_todos(); }
+
+bool Conjunto::arrancar(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
+    auto& c = *e_;
     std::unique_lock l(c.m);
     // Finished short threads leave the set as new ones come in.
     std::erase_if(c.hilos, [](const auto& h) { return !h->en_marcha(); });
@@ -61,9 +54,9 @@ bool arrancar(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
     return creado;
 }
 
-void adoptar(nucleo::Hilo hilo) {
+void Conjunto::adoptar(nucleo::Hilo hilo) {
     auto h = std::make_unique<nucleo::Hilo>(std::move(hilo));
-    auto& c = conjunto();
+    auto& c = *e_;
     std::unique_lock l(c.m);
     if (c.parando) {
         l.unlock();
@@ -73,8 +66,8 @@ void adoptar(nucleo::Hilo hilo) {
     c.hilos.push_back(std::move(h));
 }
 
-bool arrancar_periodico(std::string nombre, milliseconds primero, std::optional<milliseconds> luego,
-                        std::function<void()> pasada) {
+bool Conjunto::arrancar_periodico(std::string nombre, milliseconds primero, std::optional<milliseconds> luego,
+                                  std::function<void()> pasada) {
     return arrancar(std::move(nombre), [primero, luego, pasada = std::move(pasada)](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, primero)) return;
         for (;;) {
@@ -84,8 +77,8 @@ bool arrancar_periodico(std::string nombre, milliseconds primero, std::optional<
     });
 }
 
-std::vector<std::string> en_marcha() {
-    auto& c = conjunto();
+std::vector<std::string> Conjunto::en_marcha() {
+    auto& c = *e_;
     std::lock_guard l(c.m);
     std::vector<std::string> r;
     for (const auto& h : c.hilos)
@@ -93,8 +86,8 @@ std::vector<std::string> en_marcha() {
     return r;
 }
 
-void parar_todos() {
-    auto& c = conjunto();
+void Conjunto::parar_todos() {
+    auto& c = *e_;
     std::vector<std::unique_ptr<nucleo::Hilo>> hilos;
     {
         std::lock_guard l(c.m);
@@ -161,35 +154,15 @@ std::vector<Fila> hilos_a_arrancar(const Condiciones& c) {
     return r;
 }
 
-void registrar(std::string clave, Arrancador arrancador) {
-    std::lock_guard l(cerrojo_registro);
-    arrancadores()[std::move(clave)] = std::move(arrancador);
-}
-
-bool registrado(std::string_view clave) {
-    std::lock_guard l(cerrojo_registro);
-    return arrancadores().find(clave) != arrancadores().end();
-}
-
-std::vector<std::string> arrancar_paso(int paso, const std::vector<Fila>& filas) {
+std::vector<std::string> arrancar_paso(const Arrancadores& arrancadores, int paso, const std::vector<Fila>& filas) {
     std::vector<std::string> r;
     for (const auto& f : filas) {
         if (f.paso != paso) continue;
-        Arrancador a;
-        {
-            std::lock_guard l(cerrojo_registro);
-            auto it = arrancadores().find(f.clave);
-            if (it == arrancadores().end()) continue;
-            a = it->second;
-        }
-        if (a(f)) r.push_back(f.clave);
+        auto it = arrancadores.find(f.clave);
+        if (it == arrancadores.end() || !it->second) continue;
+        if (it->second(f)) r.push_back(f.clave);
     }
     return r;
-}
-
-void olvidar_para_prueba() {
-    std::lock_guard l(cerrojo_registro);
-    arrancadores().clear();
 }
 
 }  // namespace app::hilos

@@ -1,10 +1,12 @@
 #pragma once
 // The long-lived activities started at set-up, in one table: which thread starts in which start
 // mode, in which order, and when it first runs and repeats. Every thread started here belongs to
-// one process-wide set that is stopped and joined when the application ends.
+// the application's set, stopped and joined when the application ends.
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -19,24 +21,38 @@ namespace app::hilos {
 
 using std::chrono::milliseconds;
 
-// ---- the process-wide set -------------------------------------------------------------------
+// ---- the application's set ------------------------------------------------------------------
 
-// Starts a named thread in the set. False when it could not be created.
-bool arrancar(std::string nombre, std::function<void(std::stop_token)> cuerpo);
+// Every long-lived thread of one application object: started here, stopped and joined together
+// when the application ends. Owned by the application object; nothing here is process-wide.
+class Conjunto {
+public:
+    Conjunto();
+    ~Conjunto();  // stops and joins what is still running
+    Conjunto(const Conjunto&) = delete;
+    Conjunto& operator=(const Conjunto&) = delete;
 
-// Waits `primero`, runs `pasada`, then waits `luego` and runs it again, for ever; without
-// `luego` it runs once. Every wait ends early when the set is stopped.
-bool arrancar_periodico(std::string nombre, milliseconds primero, std::optional<milliseconds> luego,
-                        std::function<void()> pasada);
+    // Starts a named thread in the set. False when it could not be created.
+    bool arrancar(std::string nombre, std::function<void(std::stop_token)> cuerpo);
 
-// Takes a thread an area started itself into the set.
-void adoptar(nucleo::Hilo hilo);
+    // Waits `primero`, runs `pasada`, then waits `luego` and runs it again, for ever; without
+    // `luego` it runs once. Every wait ends early when the set is stopped.
+    bool arrancar_periodico(std::string nombre, milliseconds primero, std::optional<milliseconds> luego,
+                            std::function<void()> pasada);
 
-// Names of the threads still running, in start order.
-std::vector<std::string> en_marcha();
+    // Takes a thread an area started itself into the set.
+    void adoptar(nucleo::Hilo hilo);
 
-// Asks every thread to stop and joins them all; threads started meanwhile are stopped too.
-void parar_todos();
+    // Names of the threads still running, in start order.
+    std::vector<std::string> en_marcha();
+
+    // Asks every thread to stop and joins them all; threads started meanwhile are stopped too.
+    void parar_todos();
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
+};
 
 // ---- the table --------------------------------------------------------------------------------
 
@@ -75,16 +91,13 @@ bool extra_activo(const Condiciones& c, std::string_view nombre);
 
 // ---- who runs each thread ------------------------------------------------------------------
 
-// The areas register the body of their threads by key before set-up; a key without a body is
-// skipped (its area is not built yet). The body gets the row and starts the thread itself, so it
-// may keep its own timing; it answers whether the thread was created.
+// The body of a thread by key: it gets the row and starts the thread itself, so it may keep its
+// own timing; it answers whether the thread was created. The application object fills the table
+// before set-up; a key without a body is skipped (its area is not built yet).
 using Arrancador = std::function<bool(const Fila&)>;
-void registrar(std::string clave, Arrancador arrancador);
-bool registrado(std::string_view clave);
-// Starts the rows of one set-up step; answers the keys that started.
-std::vector<std::string> arrancar_paso(int paso, const std::vector<Fila>& filas);
+using Arrancadores = std::map<std::string, Arrancador, std::less<>>;
 
-// Tests only: forget every registered body.
-void olvidar_para_prueba();
+// Starts the rows of one set-up step; answers the keys that started.
+std::vector<std::string> arrancar_paso(const Arrancadores& arrancadores, int paso, const std::vector<Fila>& filas);
 
 }  // namespace app::hilos

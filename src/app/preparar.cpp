@@ -6,7 +6,7 @@
 
 #include "app/bandeja.hpp"
 #include "puente/despachador.hpp"
-#include "app/shell.hpp"
+#include "app/aplicacion.hpp"
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "biblioteca/horas.hpp"
@@ -140,62 +140,9 @@ std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() {
     return apertura;
 }
 
-Pasos& pasos() {
-    static Pasos p;
-    return p;
-}
-
 namespace {
 
 using namespace std::chrono_literals;
-
-// The bodies of the threads whose areas exist, unless an area registered its own first.
-void registrar_hilos_de_serie(Aplicacion& app, std::optional<fs::path> datos) {
-    auto si_falta = [](const char* clave, hilos::Arrancador a) {
-        if (!hilos::registrado(clave)) hilos::registrar(clave, std::move(a));
-    };
-    si_falta("fallos", [](const hilos::Fila& f) {
-        return hilos::arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [] { supabase::enviar_fallos(); });
-    });
-    si_falta("ajustes_remotos", [](const hilos::Fila&) {
-        supabase::cargar_ajustes_remotos();
-        hilos::adoptar(supabase::arrancar_ajustes_remotos());
-        return true;
-    });
-    si_falta("uso", [](const hilos::Fila&) {
-        hilos::adoptar(uso::arrancar());
-        return true;
-    });
-    si_falta("temporales", [datos](const hilos::Fila& f) {
-        if (!datos) return false;
-        return hilos::arrancar(f.clave, [carpeta = *datos](std::stop_token) {
-            if (auto n = borrar_temporales(carpeta)) nucleo::diag("datos", "{} temporales de guardados a medias borrados", n);
-        });
-    });
-    si_falta("memoria_escondida", [&app](const hilos::Fila& f) {
-        Shell& shell = app.shell();
-        return hilos::arrancar(f.clave, [&shell, espera = f.primero.value_or(8s)](std::stop_token parada) {
-            if (!nucleo::reloj::esperar(parada, espera)) return;
-            // The window's work happens on the event loop; a window shown meanwhile is left alone.
-            shell.en_hilo_principal([&shell] {
-                if (!shell.existe_ventana(ventana::kPrincipal)) return;
-                auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
-                if (!visible || !visible->is_boolean() || visible->get<bool>()) return;
-                ventana::reposar(shell);
-            });
-        });
-    });
-    si_falta("bateria-bandeja", [&app](const hilos::Fila&) {
-        bandeja::Fuentes f;
-        Shell& shell = app.shell();
-        f.poner_tooltip = [&shell](const std::string& texto) {
-            shell.en_hilo_principal([texto] {
-                if (auto i = bandeja::icono()) i->poner_tooltip(bandeja::kId, texto);
-            });
-        };
-        return bandeja::arrancar_tooltip(app, std::move(f));
-    });
-}
 
 void colocar_primera_vez(Shell& shell) {
     auto lista = plataforma::monitores().lista();
@@ -214,7 +161,7 @@ void colocar_primera_vez(Shell& shell) {
 
 nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<std::string>& args) {
     Shell& shell = app.shell();
-    const Pasos& p = pasos();
+    const Pasos& p = app.vecindario().pasos;
 
     {
         std::lock_guard g(cerrojo_apertura);
@@ -225,15 +172,17 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
     hilos::Condiciones c;
     auto datos = nucleo::carpeta_datos();
     c.carpeta_datos = datos.has_value();
-    registrar_hilos_de_serie(app, datos);
-    auto arrancar = [&](int paso) { hilos::arrancar_paso(paso, hilos::hilos_a_arrancar(c)); };
+    auto arrancar = [&](int paso) { hilos::arrancar_paso(app.arrancadores(), paso, hilos::hilos_a_arrancar(c)); };
 
     // 3: the fault hook and the queued fault reports.
     if (datos) {
         informe_fallo::Estado estado;
         estado.hora_de_apertura = [] { return hora_de_apertura(); };
         estado.pantalla = [] { return configuracion::pantalla_actual(); };
-        estado.potato_activo = [] { return ventana::potato().activo && ventana::potato().activo(); };
+        estado.potato_activo = [&app] {
+            const auto& activo = app.vecindario().potato.activo;
+            return activo && activo();
+        };
         informe_fallo::instalar(*datos, supabase::version(), std::move(estado));
     }
     arrancar(3);
@@ -244,10 +193,9 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
 
     // 7: play time, registered before any thread that uses it starts.
     if (!datos) return nucleo::fallo(idioma::traducir("No se encuentra la carpeta de datos"));
-    auto estado_horas = std::make_shared<horas::Horas>();
-    estado_horas->ruta = *datos / horas::kArchivo;
-    *estado_horas->mapa.bloquear() = horas::leer_horas(estado_horas->ruta);
-    app.despachador().gestionar<horas::Horas>(std::move(estado_horas));
+    horas::Horas& estado_horas = app.horas();
+    estado_horas.ruta = *datos / horas::kArchivo;
+    *estado_horas.mapa.bloquear() = horas::leer_horas(estado_horas.ruta);
 
     // 8: language.
     idioma::detectar_idioma();
@@ -321,7 +269,8 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
     c.abrir_chats = c.modo == ModoInicio::normal && p.abrir_chats_al_iniciar && p.abrir_chats_al_iniciar();
     arrancar(20);
     c.vigilar = p.hace_falta_vigilar && p.hace_falta_vigilar();
-    if (c.vigilar && hilos::registrado("vigilante") && hilos::arrancar_paso(21, hilos::hilos_a_arrancar(c)).empty())
+    if (c.vigilar && app.arrancadores().count("vigilante") &&
+        hilos::arrancar_paso(app.arrancadores(), 21, hilos::hilos_a_arrancar(c)).empty())
         return nucleo::fallo("no se pudo crear el hilo vigilante");
     return nucleo::hecho();
 }

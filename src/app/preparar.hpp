@@ -67,8 +67,8 @@ std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura();
 
 // ---- the routine ----------------------------------------------------------------------------------
 
-// What later areas add to the set-up, each in its place; an empty entry is a step whose area is
-// not built yet.
+// What later areas add to the set-up, each in its place (through the application's Vecindario);
+// an empty entry is a step whose area is not built yet.
 struct Pasos {
     // Step 5 (phone remote), step 6 (TV sound left muted).
     std::function<void(Aplicacion&)> movil;
@@ -90,7 +90,6 @@ struct Pasos {
     // Step 21: the game-session watcher is needed.
     std::function<bool()> hace_falta_vigilar;
 };
-Pasos& pasos();
 
 // The routine. An error ends the start of the application.
 nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<std::string>& args);

@@ -1,4 +1,4 @@
-#include "app/shell.hpp"
+#include "app/aplicacion.hpp"
 
 #include "puente/permisos.hpp"
 #include "nucleo/archivo_json.hpp"
@@ -70,19 +70,9 @@ std::optional<std::string> comando_de_operacion(std::string_view op) {
     return "plugin:window|" + std::string(it->second);
 }
 
-Aplicacion::Aplicacion(Shell& shell, puente::Despachador& despachador, ContextoShell& contexto, bool tienda_ms)
-    : shell_(shell), despachador_(despachador), contexto_(contexto), tienda_ms_(tienda_ms) {
-    shell_.vincular(this);
-}
-
-Aplicacion::~Aplicacion() {
-    eventos_.reset();
-    shell_.vincular(nullptr);
-}
-
 std::string Aplicacion::guion_inicial(const std::optional<std::string>& vista, std::string_view etiqueta) const {
     std::string g = "window.__KESTRUN__ = window.__KESTRUN__ || {};\n";
-    g += fmt::format("window.__TIENDA_MS__ = {};\n", tienda_ms_ ? "true" : "false");
+    g += fmt::format("window.__TIENDA_MS__ = {};\n", opciones_.tienda_ms ? "true" : "false");
     // The view name goes in as a JSON string literal: no text of it can end the statement.
     if (vista) g += "window.__VISTA__ = " + nucleo::json::escribir(Json(*vista)) + ";\n";
     // Clips are for the main window only: no other view learns the server's token.
@@ -113,7 +103,7 @@ void Aplicacion::atender(const OrigenMensaje& origen, const std::string& texto, 
         inv.webview = origen.webview;
         inv.ventana = origen.ventana;
         inv.contestar = std::move(contestar);
-        despachador_.despachar(std::move(inv));
+        despachador_->despachar(std::move(inv));
         return;
     }
 
@@ -122,7 +112,7 @@ void Aplicacion::atender(const OrigenMensaje& origen, const std::string& texto, 
     std::string orden = barra == std::string::npos ? std::string() : cmd.substr(barra + 1);
     const Json& a = m->argumentos;
 
-    if (plugin == "window") return contestar(de_resultado(shell_.operar_ventana(origen.ventana, orden, a)));
+    if (plugin == "window") return contestar(de_resultado(shell_->operar_ventana(origen.ventana, orden, a)));
     if (plugin == "event") {
         if (orden == "listen" || orden == "unlisten") return contestar(exito(nullptr));
         auto evento = texto_arg(a, "event");
@@ -131,7 +121,7 @@ void Aplicacion::atender(const OrigenMensaje& origen, const std::string& texto, 
             if (orden == "emit_to" && destino.empty())
                 return contestar(error(fmt::format("invalid args `target` for command `{}`", orden)));
             Json carga = a.contains("payload") ? a["payload"] : Json(nullptr);
-            shell_.entregar_evento(destino, *evento, carga);
+            shell_->entregar_evento(destino, *evento, carga);
             return contestar(exito(nullptr));
         }
     }
@@ -141,7 +131,7 @@ void Aplicacion::atender(const OrigenMensaje& origen, const std::string& texto, 
         if (orden == "identifier") return contestar(exito(contexto_.configuracion.identificador));
         if (orden == "supports_multiple_windows") return contestar(exito(true));
     }
-    if (plugin == "webview" && orden == "get_all_webviews") return contestar(exito(shell_.ventanas()));
+    if (plugin == "webview" && orden == "get_all_webviews") return contestar(exito(shell_->ventanas()));
     contestar(error(puente::texto_no_encontrado(cmd)));
 }
 
@@ -156,12 +146,6 @@ void Aplicacion::atender_ventana(const OrigenMensaje& origen, const std::string&
 
 RecursoServido Aplicacion::servir(std::string_view ruta) const {
     return app::servir(*contexto_.recursos, contexto_.configuracion.politica, ruta);
-}
-
-void Aplicacion::reenviar_eventos() {
-    eventos_ = std::make_unique<nucleo::Suscripcion>([this](const std::string& nombre, const Json& carga) {
-        shell_.en_hilo_principal([this, nombre, carga] { shell_.entregar_evento("", nombre, carga); });
-    });
 }
 
 namespace {
@@ -197,7 +181,7 @@ nucleo::Resultado<void> Aplicacion::crear_ventana(ConfigVentana c) {
             c.maximizada = e->maximizada;
         }
     }
-    return shell_.crear_ventana(c);
+    return shell_->crear_ventana(c);
 }
 
 void Aplicacion::guardar_estados() {
@@ -206,9 +190,9 @@ void Aplicacion::guardar_estados() {
     std::lock_guard<std::mutex> l(nucleo::cerrojo_archivo(*ruta));
     Json estados = leer_estados();
     bool cambio = false;
-    for (const auto& etiqueta : shell_.ventanas()) {
+    for (const auto& etiqueta : shell_->ventanas()) {
         if (etiqueta == kSinRecordar) continue;
-        auto e = shell_.estado_ventana(etiqueta);
+        auto e = shell_->estado_ventana(etiqueta);
         if (!e) continue;
         estados[etiqueta] = *e;
         cambio = true;

@@ -3,9 +3,7 @@
 // call commands through, and the events the native side sends them.
 //
 // `Shell` is what differs between the real window system (src/app/gtk) and the headless shell
-// of the tests; `Aplicacion` is what both share: the pages' start scripts, the bridge's routing
-// (permission check, window operations, the dispatcher), serving the embedded front end, event
-// forwarding and the remembered window placements.
+// of the tests; the application object (app/aplicacion.hpp) is what both serve.
 //
 // The bridge as the page sees it (web/src/puente.ts holds the page's side):
 //   - a start script sets window.__KESTRUN__ = {}, window.__TIENDA_MS__ and window.__VISTA__;
@@ -125,54 +123,6 @@ public:
                                    std::function<void(esquemas::Peticion, esquemas::Responder)> manejador) {}
     // The one listener of a window's events (main thread).
     virtual void escuchar_ventana(std::string_view etiqueta, OyenteVentana oyente) {}
-};
-
-// The shared half of both shells.
-class Aplicacion {
-public:
-    Aplicacion(Shell& shell, puente::Despachador& despachador, ContextoShell& contexto, bool tienda_ms = false);
-    ~Aplicacion();
-    Aplicacion(const Aplicacion&) = delete;
-    Aplicacion& operator=(const Aplicacion&) = delete;
-
-    Shell& shell() { return shell_; }
-    puente::Despachador& despachador() { return despachador_; }
-    ContextoShell& contexto() { return contexto_; }
-
-    // The script every application view runs before its page; `etiqueta` is the view's label.
-    std::string guion_inicial(const std::optional<std::string>& vista, std::string_view etiqueta = {}) const;
-    // Where window "main" plays clips from: the loopback server's base address.
-    void fijar_base_clips(std::string base) { base_clips_ = std::move(base); }
-
-    // A message of the "kestrun" handler ({cmd, args}); answered exactly once through
-    // `contestar`, possibly from another thread.
-    void atender(const OrigenMensaje& origen, const std::string& mensaje, puente::Contestar contestar);
-    // A message of the "kestrun_ventana" handler ({op, args}).
-    void atender_ventana(const OrigenMensaje& origen, const std::string& mensaje, puente::Contestar contestar);
-
-    // A request of the application scheme, by path.
-    RecursoServido servir(std::string_view ruta) const;
-    // Whether an address is one of the application's own pages.
-    static bool pagina_propia(std::string_view url);
-
-    // Native events (nucleo::emitir) go to every application view from now on.
-    void reenviar_eventos();
-
-    // Creates a window with its remembered placement ("opciones-chat" always opens at its default).
-    nucleo::Resultado<void> crear_ventana(ConfigVentana c);
-
-    // Remembered placements in ".window-state.json" of the data folder.
-    std::optional<EstadoVentana> estado_recordado(std::string_view etiqueta) const;
-    // Saves the placement of every window that remembers its own ("opciones-chat" never does).
-    void guardar_estados();
-
-private:
-    Shell& shell_;
-    puente::Despachador& despachador_;
-    ContextoShell& contexto_;
-    bool tienda_ms_;
-    std::string base_clips_;
-    std::unique_ptr<nucleo::Suscripcion> eventos_;
 };
 
 // The page's window operation names and the shell commands they stand for.

@@ -1,5 +1,7 @@
 #include "app/shell_sin_ventana.hpp"
 
+#include "app/aplicacion.hpp"
+
 #include <cmath>
 #include <memory>
 

@@ -47,15 +47,15 @@ nucleo::Resultado<void> pantalla_completa(app::Shell& shell, std::string_view ve
     return nucleo::hecho();
 }
 
-void registrar_comandos_ventana(puente::Despachador& d) {
-    d.sincrono("play_vyr_enfocar", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
-        enfocar_ventana(ll.estado<app::Shell>(), ll.ventana());
+void registrar_comandos_ventana(puente::Despachador& d, Shell& shell) {
+    d.sincrono("play_vyr_enfocar", [&shell](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        enfocar_ventana(shell, ll.ventana());
         return Json(nullptr);
     });
-    d.sincrono("ventana_pantalla_completa", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.sincrono("ventana_pantalla_completa", [&shell](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto activa = ll.argumento<bool>("activa");
         if (!activa) return activa.error();
-        auto r = pantalla_completa(ll.estado<app::Shell>(), ll.ventana(), *activa);
+        auto r = pantalla_completa(shell, ll.ventana(), *activa);
         if (!r) return r.error();
         return Json(nullptr);
     });

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "app/aplicacion.hpp"
 #include "app/bandeja.hpp"
 #include "app/hilos_fondo.hpp"
 #include "configuracion/configuracion.hpp"
@@ -160,11 +161,6 @@ bool despertar(Shell& shell) {
 
 // ---- the window -------------------------------------------------------------------------------
 
-Potato& potato() {
-    static Potato p;
-    return p;
-}
-
 Resultado<void> crear_ventana_principal(Aplicacion& app) {
     nucleo::anotar_paso("crear ventana: principal");
     return app.crear_ventana(config_principal());
@@ -200,7 +196,7 @@ void programar_ajuste_ventana(Aplicacion& app) {
     Shell& shell = app.shell();
     if (consulta(shell, "is_minimized")) return;
     esquinas_redondeadas(shell);
-    hilos::arrancar("ajuste_ventana", [&shell](std::stop_token parada) {
+    app.hilos().arrancar("ajuste_ventana", [&shell](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 300ms)) return;
         shell.en_hilo_principal([&shell] { ajustar_a_zona_util(shell); });
     });
@@ -231,13 +227,13 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
             return false;
         case EventoVentana::cierre_pedido:
             // Without a tray icon a hidden window could never come back: closing ends the application.
-            if (configuracion::leer_general().bandeja && bandeja::hay_bandeja()) {
+            if (configuracion::leer_general().bandeja && bandeja::hay_bandeja(app)) {
                 app.guardar_estados();
                 for (const char* etiqueta : {kPrincipal, "chats", "opciones-chat"})
                     if (shell.existe_ventana(etiqueta)) (void)shell.operar_ventana(etiqueta, "hide", Json::object());
                 reposar(shell);
             } else {
-                shell.salir(0);
+                app.terminar(0);
             }
             return true;
         case EventoVentana::enfocada:
@@ -248,7 +244,7 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
 }
 
 void mostrar_principal(Aplicacion& app) {
-    auto& p = potato();
+    auto& p = app.vecindario().potato;
     if (p.activo && p.activo()) {
         if (p.abrir_interfaz) p.abrir_interfaz(app);
         return;
@@ -267,7 +263,7 @@ void volver_interfaz(Aplicacion& app) {
         bool creada = static_cast<bool>(crear_ventana_principal(app)) || static_cast<bool>(crear_ventana_principal(app));
         if (!creada) {
             anotar_vuelta("no se ha podido crear la interfaz: se abre POTATO");
-            if (potato().volver_a_potato) potato().volver_a_potato(app);
+            if (auto& volver = app.vecindario().potato.volver_a_potato) volver(app);
             marcar_vuelta(std::nullopt);
             return;
         }
@@ -276,15 +272,15 @@ void volver_interfaz(Aplicacion& app) {
     if (mostrar_al_volver.load()) mostrar_principal(app);
     anotar_vuelta("interfaz a la vista");
     marcar_vuelta(std::nullopt);
-    hilos::arrancar("reconectar_tras_volver", [&app](std::stop_token parada) {
+    app.hilos().arrancar("reconectar_tras_volver", [&app](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 3s)) return;
         bool reconectar = configuracion::leer_general().reconectar_chat;
-        auto& p = potato();
+        auto& p = app.vecindario().potato;
         bool jugando = p.hay_juego_abierto && p.hay_juego_abierto();
         bool en_potato = p.activo && p.activo();
         if (jugando || en_potato || !p.reconectar_chats) return;
         app.shell().en_hilo_principal([&app, reconectar] {
-            if (potato().reconectar_chats) potato().reconectar_chats(app, reconectar);
+            if (auto& reconectar_chats = app.vecindario().potato.reconectar_chats) reconectar_chats(app, reconectar);
         });
     });
 }

@@ -81,7 +81,8 @@ bool despertar(Shell& shell);
 
 // ---- the window itself ------------------------------------------------------------------------
 
-// What the potato-mode area lends this window; empty entries until that area exists.
+// What the potato-mode area lends this window (through the application's Vecindario); empty
+// entries until that area exists.
 struct Potato {
     std::function<bool()> activo;                        // potato mode is on
     std::function<void(Aplicacion&)> abrir_interfaz;     // start the potato-mode interface
@@ -89,7 +90,6 @@ struct Potato {
     std::function<bool()> hay_juego_abierto;             // a game runs now
     std::function<void(Aplicacion&, bool)> reconectar_chats;  // with `reconectar_chat`
 };
-Potato& potato();
 
 // Set by the set-up routine (a restored temporary potato mode) and by potato mode.
 extern std::atomic<bool> mostrar_al_volver;
@@ -134,6 +134,6 @@ void anotar_vuelta(const char* texto);
 void enfocar_ventana(Shell& shell, std::string_view ventana);
 // Puts the window into or out of full screen; a window maximised before comes back maximised.
 Resultado<void> pantalla_completa(Shell& shell, std::string_view ventana, bool activa);
-void registrar_comandos_ventana(puente::Despachador& d);
+void registrar_comandos_ventana(puente::Despachador& d, Shell& shell);
 
 }  // namespace app::ventana

@@ -197,10 +197,10 @@ EstadoGeneral estado_general() {
 
 Resultado<void> general_cambiar(bool bandeja, bool con) { return poner_con_windows(bandeja, con); }
 
-void discord_cambiar(bool activo) {
+void discord_cambiar(const Vecinos& v, bool activo) {
     cambiar_general([&](Ajustes& a) { a.discord = activo; });
     // Only after the settings lock is released: the watcher reads the settings when woken.
-    if (auto& despertar = vecinos().despertar_vigilante) despertar();
+    if (v.despertar_vigilante) v.despertar_vigilante();
 }
 
 void potato_al_iniciar(bool activo, std::optional<bool> plus) {
@@ -230,12 +230,12 @@ void potato_plus_extras(const std::vector<std::string>& extras) {
     });
 }
 
-void idioma_cambiar(std::string_view codigo) {
+void idioma_cambiar(const Vecinos& v, std::string_view codigo) {
     std::string antes = idioma::codigo_actual();
     idioma::poner_idioma(codigo);
     std::string ahora = idioma::codigo_actual();
     if (ahora != antes)
-        if (auto& menu = vecinos().actualizar_menu_bandeja) menu();
+        if (v.actualizar_menu_bandeja) v.actualizar_menu_bandeja();
     // The code in force, not the raw argument: an unsupported code is stored as the one it became.
     auto g = bloquear_general();
     Ajustes& a = cargado(g);
@@ -248,11 +248,10 @@ void actualizacion_auto(bool si) {
     cambiar_general([&](Ajustes& a) { a.actualizar_solo = si; });
 }
 
-Resultado<void> bienvenida_terminar(bool con, bool contribuir, biblioteca::Biblioteca& bib) {
-    auto& v = vecinos();
+Resultado<void> bienvenida_terminar(const Vecinos& v, bool con, bool contribuir) {
     supabase::poner_contribuir(contribuir);
-    if (contribuir) {
-        auto juegos = bib.copia();
+    if (contribuir && v.biblioteca) {
+        auto juegos = v.biblioteca->copia();
         if (!juegos) return fallo("poisoned lock: another task failed inside");
         if (v.contribuir_en_segundo_plano) v.contribuir_en_segundo_plano(std::move(*juegos));
     }
@@ -264,13 +263,6 @@ void guardar_interfaz(const Json& ajustes) {
     auto ruta = nucleo::ruta_datos("interfaz.json");
     if (!ruta) return;
     nucleo::guardar_json(*ruta, ajustes, nucleo::json::Formato::compacto);
-}
-
-// ---- neighbours ---------------------------------------------------------------------------
-
-Vecinos& vecinos() {
-    static Vecinos v;
-    return v;
 }
 
 }  // namespace configuracion

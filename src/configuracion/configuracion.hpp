@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,23 +103,25 @@ void to_json(Json& j, const EstadoGeneral& e);
 
 EstadoGeneral estado_general();
 Resultado<void> general_cambiar(bool bandeja, bool con_windows);
-void discord_cambiar(bool activo);
+struct Vecinos;
+void discord_cambiar(const Vecinos& v, bool activo);
 void potato_al_iniciar(bool activo, std::optional<bool> plus);
 void potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus, std::optional<bool> reconectar);
 void potato_plus_extras(const std::vector<std::string>& extras);
-void idioma_cambiar(std::string_view idioma);
+void idioma_cambiar(const Vecinos& v, std::string_view idioma);
 void actualizacion_auto(bool si);
 // With `contribuir`, the library's games go to one forced contribution pass on its own thread.
-Resultado<void> bienvenida_terminar(bool con_windows, bool contribuir, biblioteca::Biblioteca& bib);
+Resultado<void> bienvenida_terminar(const Vecinos& v, bool con_windows, bool contribuir);
 // Writes the front end's interface settings to interfaz.json as given (compact). Never fails.
 void guardar_interfaz(const Json& ajustes);
 
 // ---- services of neighbouring areas -------------------------------------------------------
 
-// What these commands call in areas built elsewhere. Each area fills its entry once at start-up,
-// before any window loads; tests fill and clear them. An empty entry is skipped where the command
+// What these commands need of other areas. The application object fills it and hands it over with
+// registrar_comandos; nothing here is process-wide. An empty entry is skipped where the command
 // can do without it, and makes the command answer that the feature is not available otherwise.
 struct Vecinos {
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;  // the library state (never null in the program)
     std::function<void()> despertar_vigilante;           // the running-game watcher re-reads its settings
     std::function<void()> actualizar_menu_bandeja;       // the tray menu in the current language
     // Starts one forced contribution pass over these games on its own thread; returns at once.
@@ -131,7 +134,6 @@ struct Vecinos {
     std::function<Resultado<void>()> entrar_potato;      // restart in potato mode; answers only on failure
     std::function<Json()> descubiertos_pendientes;       // the save watcher's pending list, as JSON
 };
-Vecinos& vecinos();
 
 // ---- hotkeys of the overlays ----------------------------------------------------------------
 
@@ -173,8 +175,8 @@ Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo);
 
 bool puede_suspender();
 bool puede_hibernar();
-bool copias_en_marcha();
-Resultado<void> sistema_energia_accion(std::string_view accion);
+bool copias_en_marcha(const Vecinos& v);
+Resultado<void> sistema_energia_accion(const Vecinos& v, std::string_view accion);
 
 // ---- luck box -----------------------------------------------------------------------------
 
@@ -206,7 +208,7 @@ Json camaras();
 
 // ---- commands -----------------------------------------------------------------------------
 
-void registrar_comandos(puente::Despachador& d);
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> vecinos);
 
 // Tests only: empty the cache and the process-wide state of these commands.
 void olvidar_para_prueba();

@@ -2,7 +2,6 @@
 #include <fmt/core.h>
 
 #include "puente/despachador.hpp"
-#include "biblioteca/biblioteca.hpp"
 #include "configuracion/configuracion.hpp"
 
 namespace configuracion {
@@ -31,7 +30,7 @@ Resultado<Json> sin_servicio(const Llamada& ll) {
 
 }  // namespace
 
-void registrar_comandos(puente::Despachador& d) {
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v) {
     // ---- general settings ----
     d.sincrono("general_estado", [](Llamada&) -> Resultado<Json> { return Json(estado_general()); });
     d.sincrono("general_cambiar", [](Llamada& ll) -> Resultado<Json> {
@@ -39,9 +38,9 @@ void registrar_comandos(puente::Despachador& d) {
         ARG(con, bool, "con_windows");
         return nulo(general_cambiar(*bandeja, *con));
     });
-    d.sincrono("discord_cambiar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("discord_cambiar", [v](Llamada& ll) -> Resultado<Json> {
         ARG(activo, bool, "activo");
-        discord_cambiar(*activo);
+        discord_cambiar(*v, *activo);
         return Json(nullptr);
     });
     d.sincrono("potato_al_iniciar", [](Llamada& ll) -> Resultado<Json> {
@@ -63,9 +62,9 @@ void registrar_comandos(puente::Despachador& d) {
         potato_plus_extras(*extras);
         return Json(nullptr);
     });
-    d.sincrono("idioma_cambiar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("idioma_cambiar", [v](Llamada& ll) -> Resultado<Json> {
         ARG(codigo, std::string, "idioma");
-        idioma_cambiar(*codigo);
+        idioma_cambiar(*v, *codigo);
         return Json(nullptr);
     });
     d.sincrono("actualizacion_auto", [](Llamada& ll) -> Resultado<Json> {
@@ -73,11 +72,10 @@ void registrar_comandos(puente::Despachador& d) {
         actualizacion_auto(*si);
         return Json(nullptr);
     });
-    d.sincrono("bienvenida_terminar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("bienvenida_terminar", [v](Llamada& ll) -> Resultado<Json> {
         ARG(con, bool, "con_windows");
         ARG(contribuir, bool, "contribuir");
-        auto& bib = ll.estado<biblioteca::Biblioteca>();
-        return nulo(bienvenida_terminar(*con, *contribuir, bib));
+        return nulo(bienvenida_terminar(*v, *con, *contribuir));
     });
     d.sincrono("configuracion_interfaz", [](Llamada& ll) -> Resultado<Json> {
         ARG(ajustes, Json, "ajustes");
@@ -95,13 +93,13 @@ void registrar_comandos(puente::Despachador& d) {
         ARG(atajo, std::optional<Atajo>, "atajo");
         return cambiar_atajo(*c, *atajo);
     });
-    d.asincrono("sistema_energia", [](Llamada& ll) -> Resultado<Json> {
+    d.asincrono("sistema_energia", [v](Llamada& ll) -> Resultado<Json> {
         ARG(accion, std::string, "accion");
-        return nulo(sistema_energia_accion(*accion));
+        return nulo(sistema_energia_accion(*v, *accion));
     });
     d.sincrono("puede_suspender", [](Llamada&) -> Resultado<Json> { return Json(puede_suspender()); });
     d.sincrono("puede_hibernar", [](Llamada&) -> Resultado<Json> { return Json(puede_hibernar()); });
-    d.sincrono("copias_en_marcha", [](Llamada&) -> Resultado<Json> { return Json(copias_en_marcha()); });
+    d.sincrono("copias_en_marcha", [v](Llamada&) -> Resultado<Json> { return Json(copias_en_marcha(*v)); });
 
     // ---- luck box ----
     d.sincrono("caja_dia", [](Llamada&) -> Resultado<Json> { return caja_leer(kCajaDia); });
@@ -133,24 +131,23 @@ void registrar_comandos(puente::Despachador& d) {
         ARG(codigo, std::string, "idioma");
         return aviso_remoto(*codigo);
     });
-    d.sincrono("descubiertos_pendientes", [](Llamada& ll) -> Resultado<Json> {
-        auto& f = vecinos().descubiertos_pendientes;
+    d.sincrono("descubiertos_pendientes", [v](Llamada& ll) -> Resultado<Json> {
+        const auto& f = v->descubiertos_pendientes;
         if (!f) return sin_servicio(ll);
         return f();
     });
-    d.sincrono("potato_entrar", [](Llamada& ll) -> Resultado<Json> {
-        auto& f = vecinos().entrar_potato;
+    d.sincrono("potato_entrar", [v](Llamada& ll) -> Resultado<Json> {
+        const auto& f = v->entrar_potato;
         if (!f) return sin_servicio(ll);
         // Answers only when the new process could not be started.
         static_cast<void>(f());
         return Json(nullptr);
     });
-    d.sincrono("reiniciar_kestrun", [](Llamada& ll) -> Resultado<Json> {
-        auto& v = vecinos();
-        if (!v.reiniciar) return sin_servicio(ll);
-        if (v.parar_estres) v.parar_estres();
-        if (v.guardar_ventanas) v.guardar_ventanas();
-        return nulo(v.reiniciar());
+    d.sincrono("reiniciar_kestrun", [v](Llamada& ll) -> Resultado<Json> {
+        if (!v->reiniciar) return sin_servicio(ll);
+        if (v->parar_estres) v->parar_estres();
+        if (v->guardar_ventanas) v->guardar_ventanas();
+        return nulo(v->reiniciar());
     });
 
     // ---- cameras for the live scene editor ----

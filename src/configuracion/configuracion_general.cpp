@@ -202,13 +202,9 @@ bool puede_hibernar() {
     return c && c->hibernar && c->archivo_hibernacion;
 }
 
-bool copias_en_marcha() {
-    auto& f = vecinos().copias_en_marcha;
-    return f ? f() : false;
-}
+bool copias_en_marcha(const Vecinos& v) { return v.copias_en_marcha ? v.copias_en_marcha() : false; }
 
-Resultado<void> sistema_energia_accion(std::string_view accion) {
-    auto& v = vecinos();
+Resultado<void> sistema_energia_accion(const Vecinos& v, std::string_view accion) {
     auto& energia = plataforma::energia();
     if (accion == "suspender") {
         if (!energia.suspender()) return fallo(idioma::traducir("Este PC no deja suspenderse"));
@@ -227,7 +223,7 @@ Resultado<void> sistema_energia_accion(std::string_view accion) {
     if (accion == "apagar" || accion == "reiniciar") {
         // Give running save copies up to 10 s so a shutdown does not cut them off.
         auto inicio = nucleo::reloj::monotono();
-        while (copias_en_marcha() && nucleo::reloj::monotono() - inicio < std::chrono::seconds(10))
+        while (copias_en_marcha(v) && nucleo::reloj::monotono() - inicio < std::chrono::seconds(10))
             nucleo::reloj::dormir(std::chrono::milliseconds(200));
         if (v.parar_estres) v.parar_estres();
         if (v.guardar_ventanas) v.guardar_ventanas();
@@ -385,7 +381,6 @@ void olvidar_para_prueba() {
     for (auto& r : registro_atajos) r.store(0);
     *pantalla().bloquear() = "";
     pantalla().sanar();
-    vecinos() = Vecinos{};
 }
 
 }  // namespace configuracion

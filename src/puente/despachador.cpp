@@ -1,6 +1,5 @@
 #include "puente/despachador.hpp"
 
-#include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -73,22 +72,14 @@ void contestar(const Contestar& canal, const std::string& comando, Respuesta r) 
 }
 
 // Runs one call to its single answer, on whichever thread calls it.
-void ejecutar(const EntradaComando& e, const Manejador& manejador,
-              std::shared_ptr<const EstadosGestionados> estados, Invocacion inv) {
+void ejecutar(const EntradaComando& e, const Manejador& manejador, Invocacion inv) {
     std::optional<Resultado<Json>> resultado;
     if (!manejador) {
         resultado.emplace(nucleo::fallo(Despachador::texto_sin_construir(e)));
     } else {
-        Llamada ll(std::move(estados), std::move(inv.comando), std::move(inv.argumentos), inv.cuerpo_bytes,
-                   std::move(inv.webview), std::move(inv.ventana));
-        bool sano = nucleo::ejecutar_protegido(std::string(e.nombre), [&] {
-            try {
-                resultado.emplace(manejador(ll));
-            } catch (const detalle::EstadoNoRegistrado& falta) {
-                resultado.emplace(nucleo::fallo(
-                    fmt::format("state `{}` is not managed: needed by command `{}`", falta.tipo, e.nombre)));
-            }
-        });
+        Llamada ll(std::move(inv.comando), std::move(inv.argumentos), inv.cuerpo_bytes, std::move(inv.webview),
+                   std::move(inv.ventana));
+        bool sano = nucleo::ejecutar_protegido(std::string(e.nombre), [&] { resultado.emplace(manejador(ll)); });
         if (!sano || !resultado) {
             resultado.emplace(nucleo::fallo(
                 idioma::traducir("Ha fallado algo por dentro al hacer «{comando}». Se ha anotado para el informe de fallos.",
@@ -105,15 +96,13 @@ void ejecutar(const EntradaComando& e, const Manejador& manejador,
 // An asynchronous call on its way to a worker. If the runtime drops the task without running it
 // (the application is closing), the call still gets its one answer.
 struct Pendiente {
-    Pendiente(const EntradaComando* e, Manejador m, std::shared_ptr<const EstadosGestionados> estados,
-              Invocacion inv)
-        : e(e), m(std::move(m)), estados(std::move(estados)), inv(std::move(inv)) {}
+    Pendiente(const EntradaComando* e, Manejador m, Invocacion inv) : e(e), m(std::move(m)), inv(std::move(inv)) {}
     Pendiente(const Pendiente&) = delete;
     Pendiente& operator=(const Pendiente&) = delete;
 
     void correr() {
         if (std::exchange(hecho, true)) return;
-        ejecutar(*e, m, std::move(estados), std::move(inv));
+        ejecutar(*e, m, std::move(inv));
     }
 
     ~Pendiente() {
@@ -125,7 +114,6 @@ struct Pendiente {
 
     const EntradaComando* e;
     Manejador m;
-    std::shared_ptr<const EstadosGestionados> estados;
     Invocacion inv;
     bool hecho = false;
 };
@@ -197,13 +185,6 @@ std::string describir_tipo_erroneo(const Json& valor, std::string_view esperado)
 
 namespace detalle {
 
-std::string nombre_tipo(const std::type_info& t) {
-    int estado = 0;
-    std::unique_ptr<char, decltype(&std::free)> n(abi::__cxa_demangle(t.name(), nullptr, nullptr, &estado),
-                                                   &std::free);
-    return estado == 0 && n ? std::string(n.get()) : std::string(t.name());
-}
-
 Resultado<bool> convertir_bool(const Json& v) {
     if (!v.is_boolean()) return nucleo::fallo(describir_tipo_erroneo(v, "a boolean"));
     return v.get<bool>();
@@ -244,10 +225,8 @@ Resultado<double> convertir_real(const Json& v) {
 
 // ---- Llamada -----------------------------------------------------------------------------------
 
-Llamada::Llamada(std::shared_ptr<const EstadosGestionados> estados, std::string comando, Json argumentos,
-                 bool cuerpo_bytes, std::string webview, std::string ventana)
-    : estados_(std::move(estados)),
-      comando_(std::move(comando)),
+Llamada::Llamada(std::string comando, Json argumentos, bool cuerpo_bytes, std::string webview, std::string ventana)
+    : comando_(std::move(comando)),
       argumentos_(std::move(argumentos)),
       cuerpo_bytes_(cuerpo_bytes),
       webview_(std::move(webview)),
@@ -264,13 +243,6 @@ Resultado<const Json*> Llamada::valor(const std::string& clave, bool opcional) c
     return nucleo::fallo(texto_argumento_invalido(clave, comando_, texto_falta_clave(comando_, clave)));
 }
 
-std::shared_ptr<void> Llamada::buscar_estado(std::type_index tipo) const {
-    if (!estados_) return nullptr;
-    std::lock_guard<std::mutex> l(estados_->mutex);
-    auto it = estados_->por_tipo.find(tipo);
-    return it == estados_->por_tipo.end() ? nullptr : it->second;
-}
-
 // ---- Despachador -------------------------------------------------------------------------------
 
 Despachador::Despachador()
@@ -279,9 +251,7 @@ Despachador::Despachador()
       }) {}
 
 Despachador::Despachador(Lanzador lanzador)
-    : lanzador_(std::move(lanzador)),
-      manejadores_(NUMERO_COMANDOS),
-      estados_(std::make_shared<EstadosGestionados>()) {}
+    : lanzador_(std::move(lanzador)), manejadores_(NUMERO_COMANDOS) {}
 
 Despachador::~Despachador() = default;
 
@@ -313,16 +283,24 @@ std::string Despachador::texto_sin_construir(const EntradaComando& e) {
                             {{"comando", e.nombre}, {"area", idioma::traducir(nombre_area(e.subsistema))}});
 }
 
+void Despachador::cerrar() { cerrado_.store(true); }
+
 bool Despachador::atender_invocacion(Invocacion& inv) {
     const EntradaComando* e = buscar_comando(inv.comando);
     if (!e) return false;
-    const Manejador& m = manejadores_[static_cast<std::size_t>(e - tabla_comandos().data())];
-    if (e->modo == Modo::sincrono) {
-        ejecutar(*e, m, estados_, std::move(inv));
+    if (cerrado_.load()) {
+        contestar(inv.contestar, inv.comando,
+                  error(idioma::traducir("No se pudo terminar «{comando}»: la aplicación se está cerrando.",
+                                         {{"comando", e->nombre}})));
         return true;
     }
-    // The task owns a copy of the handler and the state, not the dispatcher.
-    auto p = std::make_shared<Pendiente>(e, m, estados_, std::move(inv));
+    const Manejador& m = manejadores_[static_cast<std::size_t>(e - tabla_comandos().data())];
+    if (e->modo == Modo::sincrono) {
+        ejecutar(*e, m, std::move(inv));
+        return true;
+    }
+    // The task owns a copy of the handler, not the dispatcher.
+    auto p = std::make_shared<Pendiente>(e, m, std::move(inv));
     lanzador_(std::string(e->nombre), [p] { p->correr(); });
     return true;
 }

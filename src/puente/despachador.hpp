@@ -9,7 +9,7 @@
 //         d.asincrono("savevyr_respaldar", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
 //             auto id = ll.argumento<std::string>("id");
 //             if (!id) return id.error();
-//             return respaldar(ll.estado<Biblioteca>(), *id, Motivo::manual);
+//             return respaldar(*biblioteca, *id, Motivo::manual);
 //         });
 //     }
 //
@@ -20,8 +20,10 @@
 // command runs there and has answered before the call returns; an asynchronous one is moved into
 // a task of the runtime (nucleo::lanzar) and answers from that worker. Every call taken is
 // answered exactly once, through the call's `Contestar` channel, which may be invoked from any
-// thread: the shell must post the answer back to its own loop if it needs to. A task holds what
-// it needs (its handler, the managed state), so it still answers after the dispatcher is gone;
+// thread: the shell must post the answer back to its own loop if it needs to. What a handler
+// needs of the application (the library, the shell, neighbour areas) it captures when its area
+// registers it: the application object hands each area what it needs. A task holds its
+// handler, so it still answers after the dispatcher is gone;
 // a task the runtime drops unrun answers with a rejection rather than never. A handler that
 // throws is answered with an error sentence and the fault is recorded for the fault report.
 //
@@ -30,6 +32,7 @@
 // converted: records passed as values keep their own snake_case fields. A missing, mistyped or
 // bytes-payload argument gives the bridge's own English texts, which the handler returns as is.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,8 +43,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -112,12 +113,6 @@ std::string describir_tipo_erroneo(const Json& valor, std::string_view esperado)
 namespace detalle {
 template <class T> struct es_optional : std::false_type {};
 template <class T> struct es_optional<std::optional<T>> : std::true_type {};
-std::string nombre_tipo(const std::type_info& t);  // demangled, for state messages
-// Thrown by Llamada::estado when a type was never registered; the dispatcher turns it into
-// the call's rejection. Never escapes the dispatcher.
-struct EstadoNoRegistrado {
-    std::string tipo;
-};
 // Converts one argument value; the text is the converter's description on failure.
 template <class T>
 Resultado<T> convertir(const Json& v) {
@@ -138,18 +133,10 @@ Resultado<std::uint64_t> convertir_natural(const Json& v, std::uint64_t maximo);
 Resultado<double> convertir_real(const Json& v);
 }  // namespace detalle
 
-// The managed state objects, by type. Shared with running tasks, so a call in flight keeps
-// them alive.
-struct EstadosGestionados {
-    mutable std::mutex mutex;
-    std::map<std::type_index, std::shared_ptr<void>> por_tipo;
-};
-
 // What a handler sees of its call: the arguments, the calling view and the managed state.
 class Llamada {
 public:
-    Llamada(std::shared_ptr<const EstadosGestionados> estados, std::string comando, Json argumentos,
-            bool cuerpo_bytes, std::string webview, std::string ventana);
+    Llamada(std::string comando, Json argumentos, bool cuerpo_bytes, std::string webview, std::string ventana);
 
     const std::string& comando() const { return comando_; }
     const std::string& webview() const { return webview_; }
@@ -168,22 +155,10 @@ public:
         return argumento<std::optional<T>>(parametro);
     }
 
-    // The managed state of type T (see Despachador::gestionar). When T was never registered
-    // the call is rejected with a text naming the state and the command; the handler's code
-    // after this point does not run.
-    template <class T>
-    T& estado() const;
-
-    // The same state, or null when it was never registered (nothing is rejected).
-    template <class T>
-    std::shared_ptr<T> estado_si_hay() const;
-
 private:
     // Finds the value under the camelCase key; the failure is the bridge's text.
     Resultado<const Json*> valor(const std::string& clave, bool opcional) const;
-    std::shared_ptr<void> buscar_estado(std::type_index tipo) const;  // null when absent
 
-    std::shared_ptr<const EstadosGestionados> estados_;
     std::string comando_;
     Json argumentos_;
     bool cuerpo_bytes_;
@@ -211,13 +186,8 @@ public:
     void sincrono(std::string_view nombre, Manejador manejador);
     void asincrono(std::string_view nombre, Manejador manejador);
 
-    // Registers the shared instance of a managed state, found by type (Biblioteca, Horas,
-    // TeamSpeak, the shell handle, ...). A later registration of the same type replaces it.
-    template <class T>
-    void gestionar(std::shared_ptr<T> estado) {
-        std::lock_guard<std::mutex> l(estados_->mutex);
-        estados_->por_tipo[std::type_index(typeid(T))] = std::shared_ptr<void>(std::move(estado));
-    }
+    // From now on every call is refused with the closing sentence; calls in flight still answer.
+    void cerrar();
 
     // The routine the shell calls for every application command (names without "plugin:").
     // True: the call is taken (and `inv` moved from); it is answered now (synchronous) or
@@ -239,7 +209,7 @@ private:
 
     Lanzador lanzador_;
     std::vector<Manejador> manejadores_;  // by table position; empty = area not built
-    std::shared_ptr<EstadosGestionados> estados_;
+    std::atomic<bool> cerrado_{false};
 };
 
 // ---- templates -----------------------------------------------------------------------------
@@ -287,19 +257,6 @@ Resultado<T> Llamada::argumento(std::string_view parametro) const {
         if (!r) return nucleo::fallo(texto_argumento_invalido(clave, comando_, r.mensaje()));
         return std::move(*r);
     }
-}
-
-template <class T>
-T& Llamada::estado() const {
-    auto p = buscar_estado(std::type_index(typeid(T)));
-    if (!p) throw detalle::EstadoNoRegistrado{detalle::nombre_tipo(typeid(T))};
-    return *static_cast<T*>(p.get());
-}
-
-template <class T>
-std::shared_ptr<T> Llamada::estado_si_hay() const {
-    auto p = buscar_estado(std::type_index(typeid(T)));
-    return std::static_pointer_cast<T>(std::move(p));
 }
 
 }  // namespace puente

@@ -197,4 +197,11 @@ void instalar(fs::path carpeta, std::string version, Estado estado) {
     contexto.store(c);
 }
 
+void olvidar_estado() {
+    auto* viejo = contexto.load();
+    if (!viejo) return;
+    // The old context stays allocated: a faulting thread may be reading it right now.
+    contexto.store(new Contexto{viejo->carpeta, viejo->version, Estado{}, viejo->anterior, viejo->terminar_anterior});
+}
+
 }  // namespace informe_fallo

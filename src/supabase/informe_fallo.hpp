@@ -40,6 +40,8 @@ struct InfoFallo {
 // Installs the hook for faults caught in threads and tasks and for faults that end the process
 // (std::terminate). Done once at start-up, when the data folder is known.
 void instalar(fs::path carpeta, std::string version, Estado estado = {});
+// Drops the state readers (they belong to an application that is ending); the hook stays.
+void olvidar_estado();
 
 // Builds and queues the report of one fault, on the failing thread. Never throws.
 void crear_informe_fallo(const InfoFallo& info);

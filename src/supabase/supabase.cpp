@@ -17,6 +17,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
 #include "supabase_config.hpp"
+#include "version.hpp"
 #include "supabase/supabase_interno.hpp"
 
 namespace supabase {
@@ -66,7 +67,7 @@ std::string direccion_base() {
 std::string clave_publica() { return variable_o("KESTRUN_BACKEND_CLAVE", kBackendClave); }
 
 std::string version() {
-    return estado().version.bloquear()->value_or(kVersionCompilada);
+    return estado().version.bloquear()->value_or(kVersionAplicacion);
 }
 
 void fijar_version(std::string texto) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ class Despachador;
 }
 namespace biblioteca {
 struct Juego;
+class Biblioteca;
 }
 
 namespace supabase {
@@ -39,7 +41,7 @@ using nucleo::Resultado;
 std::string direccion_base();
 std::string clave_publica();
 
-// The application's version text: the build's, unless the shell sets its own at start-up.
+// The application's version text; tests may set their own.
 std::string version();
 void fijar_version(std::string v);
 
@@ -130,10 +132,14 @@ void poner_contribuir(bool activo);
 // goes on, starts a failure-report pass.
 void cambiar_contribuir(bool activo);
 
-// The contributions area's background pass over the library's games (not forced), started by
-// `contribuir_cambiar` when sending goes on. Filled once at start-up; empty: no pass.
-using PasadaContribucion = std::function<void(std::vector<biblioteca::Juego>)>;
-void fijar_pasada_contribucion(PasadaContribucion p);
+// What the commands of this area need of other areas; the application object fills it and hands
+// it over with registrar_comandos.
+struct Vecinos {
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;  // the library state
+    // The contributions area's background pass over the library's games (not forced), started by
+    // `contribuir_cambiar` when sending goes on; empty: no pass.
+    std::function<void(std::vector<biblioteca::Juego>)> pasada_contribucion;
+};
 
 // The short code of a contribution failure text ("limite", "rechazado", "grande", "red",
 // "servidor").
@@ -255,7 +261,7 @@ std::optional<std::string> ticket_aimvyr(std::string_view modo, std::optional<st
 
 // ---- commands -------------------------------------------------------------------------------
 
-void registrar_comandos(puente::Despachador& d);
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> vecinos);
 
 // Tests only: forget every process-wide state of this module (cache, remote document, tokens
 // kept for the session, protection failure, version).

@@ -1,5 +1,4 @@
 // The commands of the backend client.
-#include <mutex>
 
 #include "puente/despachador.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -9,9 +8,6 @@ namespace supabase {
 
 namespace {
 
-std::mutex m_pasada;
-PasadaContribucion pasada_contribucion;
-
 Resultado<Json> nulo(const Resultado<void>& r) {
     if (!r) return r.error();
     return Json(nullptr);
@@ -19,28 +15,18 @@ Resultado<Json> nulo(const Resultado<void>& r) {
 
 }  // namespace
 
-void fijar_pasada_contribucion(PasadaContribucion p) {
-    std::lock_guard g(m_pasada);
-    pasada_contribucion = std::move(p);
-}
-
-void registrar_comandos(puente::Despachador& d) {
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v) {
     d.sincrono("contribuir_estado", [](puente::Llamada&) -> Resultado<Json> { return Json(estado_envio()); });
 
-    d.sincrono("contribuir_cambiar", [](puente::Llamada& ll) -> Resultado<Json> {
+    d.sincrono("contribuir_cambiar", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto activado = ll.argumento<bool>("activado");
         if (!activado) return activado.error();
         cambiar_contribuir(*activado);
-        if (!*activado) return Json(nullptr);
+        if (!*activado || !v->pasada_contribucion || !v->biblioteca) return Json(nullptr);
         // The library lock is held only while its games are copied, never while sending.
-        auto juegos = ll.estado<biblioteca::Biblioteca>().copia();
+        auto juegos = v->biblioteca->copia();
         if (!juegos) return nucleo::fallo("poisoned lock: another task failed inside");
-        PasadaContribucion pasada;
-        {
-            std::lock_guard g(m_pasada);
-            pasada = pasada_contribucion;
-        }
-        if (pasada) pasada(std::move(*juegos));
+        v->pasada_contribucion(std::move(*juegos));
         return Json(nullptr);
     });
 

@@ -1,5 +1,7 @@
 #include "app/gtk/shell_gtk.hpp"
 
+#include "app/aplicacion.hpp"
+
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>

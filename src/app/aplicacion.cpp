@@ -1,0 +1,210 @@
+#include "app/aplicacion.hpp"
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "app/clips_local.hpp"
+#include "app/ventana_principal.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "biblioteca/horas.hpp"
+#include "configuracion/configuracion.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/http.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/procesos.hpp"
+#include "puente/despachador.hpp"
+#include "supabase/informe_fallo.hpp"
+#include "supabase/supabase.hpp"
+#include "supabase/uso.hpp"
+
+namespace app {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+}  // namespace
+
+Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones)
+    : shell_(std::move(shell)),
+      contexto_(std::move(contexto)),
+      opciones_(std::move(opciones)),
+      despachador_(std::make_unique<puente::Despachador>()),
+      biblioteca_(std::make_shared<biblioteca::Biblioteca>()),
+      horas_(std::make_shared<horas::Horas>()),
+      hilo_principal_(std::this_thread::get_id()) {
+    bandeja_.icono = opciones_.icono;
+    if (auto datos = nucleo::carpeta_datos()) horas_->ruta = *datos / horas::kArchivo;
+
+    // Clips play from loopback HTTP; the page's policy names that origin. Without the server the
+    // rest of the application still works.
+    if (opciones_.servidor_clips) {
+        if (auto s = clips_local::Servidor::abrir()) {
+            clips_ = std::move(*s);
+            base_clips_ = clips_->base();
+            auto& media = contexto_.configuracion.politica["media-src"];
+            media += (media.empty() ? "" : " ") + clips_->origen();
+        } else {
+            nucleo::diag("kestrun", "{}", s.mensaje());
+        }
+    }
+
+    if (opciones_.vecindario) opciones_.vecindario(vecindario_);
+    conectar_areas();
+    registrar_hilos();
+    shell_->vincular(this);
+
+    // Native events (nucleo::emitir) go to every application view.
+    eventos_ = std::make_unique<nucleo::Suscripcion>([this](const std::string& nombre, const Json& carga) {
+        shell_->en_hilo_principal([this, nombre, carga] { shell_->entregar_evento("", nombre, carga); });
+    });
+}
+
+Aplicacion::~Aplicacion() {
+    cerrar();
+    shell_->vincular(nullptr);
+}
+
+void Aplicacion::conectar_areas() {
+    puente::Despachador& d = *despachador_;
+
+    auto v_conf = std::make_shared<configuracion::Vecinos>();
+    v_conf->biblioteca = biblioteca_;
+    v_conf->actualizar_menu_bandeja = [this] { shell_->en_hilo_principal([this] { bandeja::refrescar_menu_bandeja(*this); }); };
+    v_conf->guardar_ventanas = [this] { en_hilo_principal_y_esperar([this] { guardar_estados(); }); };
+    v_conf->terminar_aplicacion = [this](int codigo) { terminar(codigo); };
+    v_conf->reiniciar = [this] { return reiniciar(); };
+    configuracion::registrar_comandos(d, std::move(v_conf));
+
+    auto v_supa = std::make_shared<supabase::Vecinos>();
+    v_supa->biblioteca = biblioteca_;
+    supabase::registrar_comandos(d, std::move(v_supa));
+
+    comandos_shell::registrar_comandos(d, *this);
+    ventana::registrar_comandos_ventana(d, *shell_);
+}
+
+// The bodies of the threads whose areas exist; the set-up routine starts them by its table.
+void Aplicacion::registrar_hilos() {
+    auto& a = arrancadores_;
+    a["fallos"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [] { supabase::enviar_fallos(); });
+    };
+    a["ajustes_remotos"] = [this](const hilos::Fila&) {
+        supabase::cargar_ajustes_remotos();
+        hilos_.adoptar(supabase::arrancar_ajustes_remotos());
+        return true;
+    };
+    a["uso"] = [this](const hilos::Fila&) {
+        hilos_.adoptar(uso::arrancar());
+        return true;
+    };
+    a["temporales"] = [this](const hilos::Fila& f) {
+        auto datos = nucleo::carpeta_datos();
+        if (!datos) return false;
+        return hilos_.arrancar(f.clave, [carpeta = *datos](std::stop_token) {
+            if (auto n = preparar::borrar_temporales(carpeta))
+                nucleo::diag("datos", "{} temporales de guardados a medias borrados", n);
+        });
+    };
+    a["memoria_escondida"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [this, espera = f.primero.value_or(8s)](std::stop_token parada) {
+            if (!nucleo::reloj::esperar(parada, espera)) return;
+            // The window's work happens on the event loop; a window shown meanwhile is left alone.
+            shell_->en_hilo_principal([this] {
+                Shell& shell = *shell_;
+                if (!shell.existe_ventana(ventana::kPrincipal)) return;
+                auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+                if (!visible || !visible->is_boolean() || visible->get<bool>()) return;
+                ventana::reposar(shell);
+            });
+        });
+    };
+    a["bateria-bandeja"] = [this](const hilos::Fila&) {
+        bandeja::Fuentes f;
+        f.poner_tooltip = [this](const std::string& texto) {
+            shell_->en_hilo_principal([this, texto] {
+                if (auto i = bandeja_.icono) i->poner_tooltip(bandeja::kId, texto);
+            });
+        };
+        return bandeja::arrancar_tooltip(*this, std::move(f));
+    };
+}
+
+void Aplicacion::en_hilo_principal_y_esperar(const std::function<void()>& f) {
+    if (std::this_thread::get_id() == hilo_principal_) {
+        f();
+        return;
+    }
+    auto hecho = std::make_shared<std::promise<void>>();
+    auto listo = hecho->get_future();
+    shell_->en_hilo_principal([f, hecho] {
+        f();
+        hecho->set_value();
+    });
+    // A loop that no longer runs must not hold the caller for ever.
+    if (listo.wait_for(2s) != std::future_status::ready) nucleo::diag("kestrun", "el hilo de la ventana no contestó a tiempo");
+}
+
+void Aplicacion::terminar(int codigo) {
+    shell_->en_hilo_principal([this, codigo] {
+        guardar_estados();
+        shell_->salir(codigo);
+    });
+}
+
+nucleo::Resultado<void> Aplicacion::reiniciar() {
+    auto& procesos = plataforma::procesos();
+    auto programa = procesos.ejecutable_actual();
+    if (!programa) return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: no encuentro su programa"));
+    plataforma::Orden orden;
+    orden.programa = *programa;
+    orden.argumentos = std::vector<std::string>{"--reinicio", "--padre=" + std::to_string(procesos.actual())};
+    orden.separado = true;
+    if (auto r = procesos.iniciar(orden); !r)
+        return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: {error}", {{"error", r.mensaje()}}));
+    terminar(0);
+    return nucleo::hecho();
+}
+
+void Aplicacion::cerrar() {
+    if (cerrada_.exchange(true)) return;
+    // New calls from the pages are refused from here on; calls in flight still answer.
+    despachador_->cerrar();
+    // A transfer stalled on a server must not hold the exit.
+    // RE-ADD: nucleo::http::cancelar_todo();
+    hilos_.parar_todos();
+    nucleo::detener_tareas();
+    // RE-ADD: nucleo::http::reanudar();
+    eventos_.reset();
+    informe_fallo::olvidar_estado();
+    clips_.reset();
+}
+
+nucleo::Resultado<std::unique_ptr<Aplicacion>> construir_aplicacion(std::shared_ptr<Shell> shell,
+                                                                    Aplicacion::Opciones opciones) {
+    // The context is generated on a thread of its own with a large stack, as the window system's
+    // start expects; a fault there ends the start.
+    std::optional<ContextoShell> contexto;
+    bool fallo_contexto = false;
+    try {
+        std::thread hilo([&] {
+            try {
+                contexto = generar_contexto(tabla_embebida());
+            } catch (...) {
+                fallo_contexto = true;
+            }
+        });
+        hilo.join();
+    } catch (const std::system_error&) {
+        return nucleo::fallo("unable to create thread with 8MiB stack");
+    }
+    if (fallo_contexto || !contexto) return nucleo::fallo("el contexto generado falló durante su creación");
+    return std::make_unique<Aplicacion>(std::move(shell), std::move(*contexto), std::move(opciones));
+}
+
+}  // namespace app

@@ -1,0 +1,143 @@
+#pragma once
+// The application object: it owns every piece of shared state (the shell, the dispatcher, the
+// library, play time, the background threads, the clip server) and makes every connection
+// between areas. `main` and the tests build it with the same function, so a test that starts the
+// application exercises exactly the wiring the program uses.
+//
+// Areas never reach each other through process-wide hooks: each area declares what it needs of
+// its neighbours (its `Vecinos`), and this object hands it over when the area registers its
+// commands. What a neighbour area not built yet would provide stays empty and the command says so.
+//
+// The bridge half (start scripts, routing page messages to the dispatcher and to window
+// operations, serving the embedded front end, forwarding events, remembered placements) lives
+// here too: both shells serve this object.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/bandeja.hpp"
+#include "app/comandos_shell.hpp"
+#include "app/configuracion_shell.hpp"
+#include "app/hilos_fondo.hpp"
+#include "app/preparar.hpp"
+#include "app/shell.hpp"
+#include "app/ventana_principal.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace biblioteca {
+class Biblioteca;
+}
+namespace horas {
+struct Horas;
+}
+namespace app::clips_local {
+class Servidor;
+}
+
+namespace app {
+
+// What later areas lend the shell's own parts. Empty entries until their areas are built; the
+// application object fills them when it wires those areas.
+// (The TV entries of the tray are the tray's own: bandeja().tv.)
+struct Vecindario {
+    ventana::Potato potato;
+    comandos_shell::Informe informe;
+    std::function<comandos_shell::Metricas()> metricas;  // empty: metricas.json
+    // Areas that keep a cache database open: how to close it before the caches are deleted.
+    std::vector<std::function<void()>> cerrar_bases;
+    preparar::Pasos pasos;
+};
+
+class Aplicacion {
+public:
+    // What differs between the program and a test; everything else is built the same way.
+    struct Opciones {
+        bool tienda_ms = false;                    // a packaged (store) installation
+        bool servidor_clips = true;                // clips from the loopback server
+        std::shared_ptr<bandeja::Icono> icono;     // the shell's tray facility; none: no tray
+        // Tests may add to what neighbour areas lend before the commands are registered.
+        std::function<void(Vecindario&)> vecindario;
+    };
+
+    Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones);
+    ~Aplicacion();
+    Aplicacion(const Aplicacion&) = delete;
+    Aplicacion& operator=(const Aplicacion&) = delete;
+
+    Shell& shell() { return *shell_; }
+    puente::Despachador& despachador() { return *despachador_; }
+    ContextoShell& contexto() { return contexto_; }
+    hilos::Conjunto& hilos() { return hilos_; }
+    hilos::Arrancadores& arrancadores() { return arrancadores_; }
+    biblioteca::Biblioteca& biblioteca() { return *biblioteca_; }
+    horas::Horas& horas() { return *horas_; }
+    Vecindario& vecindario() { return vecindario_; }
+    bandeja::Estado& bandeja() { return bandeja_; }
+
+    // The script every application view runs before its page; `etiqueta` is the view's label.
+    std::string guion_inicial(const std::optional<std::string>& vista, std::string_view etiqueta = {}) const;
+
+    // A message of the "kestrun" handler ({cmd, args}); answered exactly once through
+    // `contestar`, possibly from another thread.
+    void atender(const OrigenMensaje& origen, const std::string& mensaje, puente::Contestar contestar);
+    // A message of the "kestrun_ventana" handler ({op, args}).
+    void atender_ventana(const OrigenMensaje& origen, const std::string& mensaje, puente::Contestar contestar);
+
+    // A request of the application scheme, by path.
+    RecursoServido servir(std::string_view ruta) const;
+    // Whether an address is one of the application's own pages.
+    static bool pagina_propia(std::string_view url);
+
+    // Creates a window with its remembered placement ("opciones-chat" always opens at its default).
+    nucleo::Resultado<void> crear_ventana(ConfigVentana c);
+
+    // Remembered placements in ".window-state.json" of the data folder.
+    std::optional<EstadoVentana> estado_recordado(std::string_view etiqueta) const;
+    // Saves the placement of every window that remembers its own ("opciones-chat" never does).
+    void guardar_estados();
+
+    // Ends the application with an exit code: placements saved, the loop asked to end.
+    void terminar(int codigo);
+    // A new process of this program takes over ("--reinicio"); this one ends when it started.
+    nucleo::Resultado<void> reiniciar();
+
+    // The one shutdown order: placements saved, new calls refused, network transfers cancelled,
+    // threads and task pools stopped and joined, events no longer forwarded. Idempotent; the
+    // destructor runs it too. The shell goes last, when the object is destroyed.
+    void cerrar();
+
+private:
+    void conectar_areas();
+    void registrar_hilos();
+    // Runs `f` on the event-loop thread and waits for it (bounded); inline when already there.
+    void en_hilo_principal_y_esperar(const std::function<void()>& f);
+
+    std::shared_ptr<Shell> shell_;
+    ContextoShell contexto_;
+    Opciones opciones_;
+    std::unique_ptr<puente::Despachador> despachador_;
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
+    std::shared_ptr<horas::Horas> horas_;
+    std::thread::id hilo_principal_;
+    hilos::Conjunto hilos_;
+    hilos::Arrancadores arrancadores_;
+    Vecindario vecindario_;
+    bandeja::Estado bandeja_;
+    std::unique_ptr<clips_local::Servidor> clips_;
+    std::string base_clips_;
+    std::unique_ptr<nucleo::Suscripcion> eventos_;
+    std::atomic<bool> cerrada_{false};
+};
+
+// Builds the application object around a shell: the shell context, the clip server, every area's
+// commands and the connections between areas. Nothing is shown; the set-up routine
+// (preparar::preparar_aplicacion) does that.
+nucleo::Resultado<std::unique_ptr<Aplicacion>> construir_aplicacion(std::shared_ptr<Shell> shell,
+                                                                    Aplicacion::Opciones opciones = {});
+
+}  // namespace app

@@ -1,0 +1,66 @@
+#include "apoyo/aplicacion.hpp"
+
+#include <gtest/gtest.h>
+
+namespace apoyo {
+
+nucleo::Resultado<void> IconoGrabado::crear(Config c) {
+    if (fallar) return nucleo::fallo("sin bandeja");
+    creado = std::move(c);
+    return nucleo::hecho();
+}
+
+bool IconoGrabado::poner_menu(std::string_view, const std::vector<app::bandeja::Entrada>& m) {
+    if (!creado) return false;
+    creado->menu = m;
+    return true;
+}
+
+bool IconoGrabado::poner_tooltip(std::string_view, const std::string& t) {
+    tooltips.push_back(t);
+    return creado.has_value();
+}
+
+bool IconoGrabado::poner_texto(std::string_view, std::string_view, const std::string&) { return creado.has_value(); }
+
+AplicacionPrueba::AplicacionPrueba() : AplicacionPrueba(Config{}) {}
+
+AplicacionPrueba::AplicacionPrueba(Config c) : shell(std::make_shared<app::ShellSinVentana>(c.instancia)) {
+    app::Aplicacion::Opciones o;
+    o.tienda_ms = c.tienda_ms;
+    o.servidor_clips = c.servidor_clips;
+    if (c.bandeja) {
+        icono = std::make_shared<IconoGrabado>();
+        o.icono = icono;
+    }
+    o.vecindario = std::move(c.vecindario);
+    auto a = app::construir_aplicacion(shell, std::move(o));
+    if (!a) {
+        ADD_FAILURE() << "construir_aplicacion: " << a.mensaje();
+        return;
+    }
+    aplicacion = std::move(*a);
+}
+
+AplicacionPrueba::~AplicacionPrueba() {
+    if (aplicacion) aplicacion->cerrar();
+    aplicacion.reset();
+}
+
+puente::Respuesta AplicacionPrueba::llamar(const std::string& comando, Json argumentos, const std::string& webview) {
+    Json mensaje{{"cmd", comando}, {"args", std::move(argumentos)}};
+    auto r = shell->llamar(*aplicacion, webview, nucleo::json::escribir(mensaje));
+    if (!r) {
+        ADD_FAILURE() << comando << ": no answer";
+        return {};
+    }
+    return *r;
+}
+
+std::string AplicacionPrueba::error(const std::string& comando, Json argumentos) {
+    auto r = llamar(comando, std::move(argumentos));
+    EXPECT_FALSE(r.exito) << comando << " was accepted: " << r.json;
+    return r.error;
+}
+
+}  // namespace apoyo

@@ -1,0 +1,59 @@
+#pragma once
+// The application object as the program builds it (app::construir_aplicacion), on the headless
+// shell, with a tray that records what it is given. Tests of start-up, windows and commands use
+// it so they exercise exactly the wiring the program uses.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/aplicacion.hpp"
+#include "app/bandeja.hpp"
+#include "app/shell_sin_ventana.hpp"
+#include "nucleo/json.hpp"
+#include "puente/despachador.hpp"
+
+namespace apoyo {
+
+// The tray as the shell's facility records it.
+class IconoGrabado final : public app::bandeja::Icono {
+public:
+    std::optional<Config> creado;
+    std::vector<std::string> tooltips;
+    bool fallar = false;
+    nucleo::Resultado<void> crear(Config c) override;
+    bool poner_menu(std::string_view, const std::vector<app::bandeja::Entrada>& m) override;
+    bool poner_tooltip(std::string_view, const std::string& t) override;
+    bool poner_texto(std::string_view, std::string_view, const std::string&) override;
+};
+
+class AplicacionPrueba {
+public:
+    struct Config {
+        bool bandeja = true;           // the shell has a tray
+        bool servidor_clips = false;   // the loopback clip server (off unless a test needs it)
+        bool tienda_ms = false;
+        std::string instancia = "prueba";
+        // What neighbour areas lend, set before the commands are registered.
+        std::function<void(app::Vecindario&)> vecindario;
+    };
+    AplicacionPrueba();
+    explicit AplicacionPrueba(Config c);
+    ~AplicacionPrueba();  // the shutdown order, then the shell
+
+    std::shared_ptr<app::ShellSinVentana> shell;
+    std::shared_ptr<IconoGrabado> icono;
+    std::unique_ptr<app::Aplicacion> aplicacion;
+
+    app::Aplicacion& operator*() { return *aplicacion; }
+    app::Aplicacion* operator->() { return aplicacion.get(); }
+
+    // A page call from view `webview` through the bridge, answered within a bound (the test
+    // fails when no answer comes).
+    puente::Respuesta llamar(const std::string& comando, Json argumentos = Json::object(),
+                             const std::string& webview = "main");
+    // The error sentence of a call that must be rejected.
+    std::string error(const std::string& comando, Json argumentos = Json::object());
+};
+
+}  // namespace apoyo

@@ -1,0 +1,231 @@
+// The application object through the real start-up: every built command answers with the
+// wiring the program uses, neighbour services the shell provides work, reports carry the
+// application's version, and quitting is prompt and orderly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "apoyo/aplicacion.hpp"
+#include "apoyo/servidor_http.hpp"
+#include "app/preparar.hpp"
+#include "configuracion/configuracion.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/energia.hpp"
+#include "plataforma/monitores.hpp"
+#include "plataforma/prueba/energia_falsa.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/monitores_falsos.hpp"
+#include "puente/despachador.hpp"
+#include "supabase/supabase.hpp"
+#include "version.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using plataforma::prueba::MonitoresFalsos;
+
+// Commands whose work belongs to areas not built yet: they must say so, plainly.
+const std::set<std::string> kSinArea = {"descubiertos_pendientes", "potato_entrar", "informe_cambiar"};
+
+// Valid arguments for every command an area registers today.
+std::map<std::string, Json> argumentos_validos() {
+    return {
+        {"abrir_datos", Json::object()},
+        {"abrir_web", {{"url", configuracion::prefijos_web().front()}}},
+        {"actualizacion_auto", {{"si", true}}},
+        {"aimvyr_ticket", {{"modo", "clasico"}}},
+        {"atajos_cambiar", {{"cual", "hud"}, {"atajo", nullptr}}},
+        {"aviso_remoto", {{"idioma", "es"}}},
+        {"bienvenida_terminar", {{"conWindows", false}, {"contribuir", true}}},
+        {"caja_dia", Json::object()},
+        {"caja_dia_guardar", {{"dia", {{"abierta", 3}}}}},
+        {"caja_memoria", Json::object()},
+        {"caja_memoria_guardar", {{"memoria", {{"vistas", 1}}}}},
+        {"configuracion_interfaz", {{"ajustes", {{"tema", "oscuro"}}}}},
+        {"contribuir_cambiar", {{"activado", true}}},
+        {"contribuir_estado", Json::object()},
+        {"copias_en_marcha", Json::object()},
+        {"datos_danados", Json::object()},
+        {"descubiertos_pendientes", Json::object()},
+        {"discord_cambiar", {{"activo", true}}},
+        {"fallo_interfaz", {{"mensaje", "x is undefined"}, {"donde", "Biblioteca.tsx"}, {"pila", "at f"}}},
+        {"fallo_pantalla", {{"pantalla", "biblioteca"}}},
+        {"general_cambiar", {{"bandeja", true}, {"conWindows", false}}},
+        {"general_estado", Json::object()},
+        {"idioma_cambiar", {{"idioma", "es"}}},
+        {"idioma_pedido", Json::object()},
+        {"idioma_pedir", {{"pedido", "eu"}, {"idioma", "es"}}},
+        {"informe_cambiar", {{"partida", true}, {"semanal", false}}},
+        {"memoria_soltar", Json::object()},
+        {"metricas_estado", Json::object()},
+        {"play_vyr_enfocar", Json::object()},
+        {"potato_al_iniciar", {{"activo", false}}},
+        {"potato_al_jugar", {{"cerrarVentana", true}, {"cerrarChat", true}}},
+        {"potato_entrar", Json::object()},
+        {"potato_plus_extras", {{"extras", {"hud"}}}},
+        {"puede_hibernar", Json::object()},
+        {"puede_suspender", Json::object()},
+        {"reiniciar_kestrun", Json::object()},
+        {"replay_directo_camaras", Json::object()},
+        {"sistema_energia", {{"accion", "suspender"}}},
+        {"sugerencia_enviar", {{"tipo", "idea"}, {"texto", "hola"}, {"contacto", ""}, {"idioma", "es"}}},
+        {"test_bienvenida", Json::object()},
+        {"test_borrar_caches", Json::object()},
+        {"test_ultimo_envio", Json::object()},
+        {"ventana_pantalla_completa", {{"activa", false}}},
+    };
+}
+
+class Aplicacion : public ::testing::Test {
+protected:
+    prueba::Maquina maquina;
+    apoyo::ServidorHttp backend;
+    std::shared_ptr<MonitoresFalsos> monitores = std::make_shared<MonitoresFalsos>();
+    std::shared_ptr<plataforma::prueba::EnergiaFalsa> energia = std::make_shared<plataforma::prueba::EnergiaFalsa>();
+    std::optional<apoyo::AplicacionPrueba> a;
+    std::string idioma_antes = idioma::codigo_actual();
+
+    void SetUp() override {
+        fs::create_directories(*nucleo::carpeta_datos());
+        monitores->fijar({MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true)});
+        plataforma::fijar_monitores(monitores);
+        plataforma::fijar_energia(energia);
+        maquina.entorno().fijar_variable("KESTRUN_BACKEND_URL", backend.url("/rest/v1/"));
+        maquina.entorno().fijar_variable("KESTRUN_BACKEND_CLAVE", "clave_publica_de_prueba");
+        backend.prefijo("*", "/rest/v1/", [](const apoyo::PeticionRecibida&) {
+            return apoyo::RespuestaFalsa{201, {{"Content-Type", "application/json"}}, "[]"};
+        });
+        configuracion::olvidar_para_prueba();
+        supabase::olvidar_para_prueba();
+        a.emplace();
+        ASSERT_TRUE(a->aplicacion);
+        ASSERT_TRUE(app::preparar::preparar_aplicacion(**a, {"kestrun"}).ok());
+    }
+    void TearDown() override {
+        a.reset();
+        idioma::poner_idioma(idioma_antes);
+        plataforma::fijar_energia(nullptr);
+        plataforma::fijar_monitores(nullptr);
+        supabase::olvidar_para_prueba();
+        configuracion::olvidar_para_prueba();
+    }
+};
+
+TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
+    auto args = argumentos_validos();
+    maquina.procesos().fijar_actual(4242, maquina.raiz() / "kestrun");
+    std::set<std::string> registrados;
+    for (const auto& e : puente::tabla_comandos())
+        if ((*a)->despachador().registrado(e.nombre)) registrados.insert(std::string(e.nombre));
+    std::set<std::string> con_argumentos;
+    for (const auto& [nombre, _] : args) con_argumentos.insert(nombre);
+    ASSERT_EQ(registrados, con_argumentos) << "every built command needs its row of valid arguments here";
+
+    for (const auto& [nombre, argumentos] : args) {
+        SCOPED_TRACE(nombre);
+        auto r = a->llamar(nombre, argumentos);
+        const auto* e = puente::buscar_comando(nombre);
+        ASSERT_NE(e, nullptr);
+        const std::string sin_construir = puente::Despachador::texto_sin_construir(*e);
+        EXPECT_EQ(r.error.find("invalid args"), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find("not managed"), std::string::npos) << r.error;
+        if (kSinArea.count(nombre)) {
+            EXPECT_EQ(r.error, sin_construir);
+        } else {
+            EXPECT_NE(r.error, sin_construir);
+        }
+    }
+    // The services the application object lends answered for real.
+    ASSERT_EQ(maquina.procesos().iniciados().size(), 1u);
+    EXPECT_EQ(maquina.procesos().iniciados()[0].argumentos, (std::vector<std::string>{"--reinicio", "--padre=4242"}));
+    EXPECT_EQ(energia->acciones, std::vector<std::string>{"suspender"});
+    EXPECT_TRUE(configuracion::leer_general().bienvenida);
+    a->shell->procesar_pendientes();
+    EXPECT_EQ(a->shell->salida(), 0) << "the restart ends this process";
+}
+
+TEST_F(Aplicacion, bienvenida_con_contribucion_no_necesita_registrar_nada) {
+    auto r = a->llamar("bienvenida_terminar", {{"conWindows", false}, {"contribuir", true}});
+    EXPECT_TRUE(r.exito) << r.error;
+    EXPECT_TRUE(supabase::estado_envio().activado);
+    r = a->llamar("contribuir_cambiar", {{"activado", true}});
+    EXPECT_TRUE(r.exito) << r.error;
+}
+
+TEST_F(Aplicacion, los_informes_llevan_la_version_de_la_aplicacion) {
+    ASSERT_TRUE(a->llamar("contribuir_cambiar", {{"activado", true}}).exito);
+    backend.olvidar_peticiones();
+    ASSERT_TRUE(a->llamar("fallo_interfaz", {{"mensaje", "boom"}, {"donde", "x.tsx"}, {"pila", "at y"}}).exito);
+    ASSERT_TRUE(backend.esperar_peticiones(1));
+    bool visto = false;
+    for (const auto& p : backend.peticiones()) {
+        if (p.cuerpo.find("boom") == std::string::npos) continue;
+        visto = true;
+        EXPECT_NE(p.cuerpo.find(std::string("\"") + kVersionAplicacion + "\""), std::string::npos) << p.cuerpo;
+        EXPECT_EQ(p.cuerpo.find("\"0.1.0\""), std::string::npos) << p.cuerpo;
+    }
+    EXPECT_TRUE(visto);
+}
+
+TEST_F(Aplicacion, el_menu_de_la_bandeja_cambia_de_idioma) {
+    ASSERT_TRUE(a->icono->creado);
+    idioma::poner_idioma("es");
+    ASSERT_TRUE(a->llamar("idioma_cambiar", {{"idioma", "en"}}).exito);
+    a->shell->procesar_pendientes();
+    const auto& menu = a->icono->creado->menu;
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu.front().texto, idioma::traducir("Abrir Vornelle Kestrun"));
+    EXPECT_NE(menu.front().texto, "Abrir Vornelle Kestrun") << "the English table has the entry";
+}
+
+TEST_F(Aplicacion, cerrar_desde_energia_guarda_la_ventana_y_sale) {
+    auto r = a->llamar("sistema_energia", {{"accion", "cerrar"}});
+    EXPECT_TRUE(r.exito) << r.error;
+    a->shell->procesar_pendientes();
+    EXPECT_EQ(a->shell->salida(), 0);
+    EXPECT_TRUE(fs::exists(*nucleo::ruta_datos(".window-state.json")));
+}
+
+TEST_F(Aplicacion, apagar_guarda_la_colocacion_antes) {
+    auto r = a->llamar("sistema_energia", {{"accion", "apagar"}});
+    EXPECT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(energia->acciones, std::vector<std::string>{"apagar"});
+    EXPECT_TRUE(fs::exists(*nucleo::ruta_datos(".window-state.json")));
+}
+
+TEST_F(Aplicacion, tras_cerrar_las_llamadas_nuevas_se_rechazan) {
+    (*a)->cerrar();
+    auto r = a->llamar("general_estado");
+    EXPECT_FALSE(r.exito);
+    EXPECT_NE(r.error.find("general_estado"), std::string::npos) << r.error;
+    EXPECT_TRUE((*a)->hilos().en_marcha().empty());
+}
+
+TEST_F(Aplicacion, salir_con_un_envio_atascado_termina_pronto) {
+    // The backend accepts the request and never answers.
+    backend.prefijo("*", "/rest/v1/", [](const apoyo::PeticionRecibida&) {
+        apoyo::RespuestaFalsa r;
+        r.demora = 60s;
+        return r;
+    });
+    std::atomic<int> respuestas{0};
+    Json mensaje{{"cmd", "sugerencia_enviar"},
+                 {"args", {{"tipo", "idea"}, {"texto", "hola"}, {"contacto", ""}, {"idioma", "es"}}}};
+    app::OrigenMensaje origen{"main", "main", "kestrun://localhost/index.html"};
+    (*a)->atender(origen, nucleo::json::escribir(mensaje), [&](puente::Respuesta) { ++respuestas; });
+    ASSERT_TRUE(backend.esperar_peticiones(1));
+
+    const auto inicio = std::chrono::steady_clock::now();
+    (*a)->cerrar();
+    const auto duracion = std::chrono::steady_clock::now() - inicio;
+    EXPECT_LT(duracion, 2s);
+    EXPECT_EQ(respuestas.load(), 1) << "the call in flight got its one answer";
+}
+
+}  // namespace
