@@ -12,6 +12,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "nucleo/utf8.hpp"
 
 namespace app::bandeja {
 
@@ -23,13 +24,6 @@ using namespace std::chrono_literals;
 nucleo::Cerrojo<std::optional<std::string>>& retenida() {
     static nucleo::Cerrojo<std::optional<std::string>> c;
     return c;
-}
-
-std::size_t caracteres(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 std::atomic<bool> creada{false};
@@ -86,7 +80,7 @@ void al_elegir(Aplicacion& app, std::string_view id) {
     if (id == "abrir") {
         ventana::mostrar_principal(app);
     } else if (id == "salir") {
-        app.guardar_estados();
+        if (auto r = app.guardar_estados(); !r) nucleo::diag("bandeja", "{}", r.mensaje());
         app.shell().salir(0);
     } else if (id == "tv" || id == "cast") {
         // Connecting a TV or a Chromecast takes seconds: never on the event loop.
@@ -135,14 +129,14 @@ void refrescar_menu_bandeja(Aplicacion& app) {
 
 std::string texto_tooltip(const std::vector<Periferico>& lista) {
     std::string texto = kTitulo;
-    std::size_t largo = caracteres(texto);
+    std::size_t largo = nucleo::utf8::caracteres(texto);
     for (const auto& p : lista) {
         std::string valor;
         if (p.nivel) valor = std::to_string(*p.nivel) + (p.cargando ? " % ⚡" : " %");
         else if (p.cargando) valor = "⚡";
         else continue;
         std::string linea = "\n" + p.nombre + ": " + valor;
-        std::size_t n = caracteres(linea);
+        std::size_t n = nucleo::utf8::caracteres(linea);
         if (largo + n > kMaxTooltip) break;
         texto += linea;
         largo += n;

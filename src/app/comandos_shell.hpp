@@ -64,7 +64,8 @@ void al_borrar_caches(std::function<void()> cerrar);
 std::uint64_t borrar_caches(const fs::path& carpeta);
 
 Resultado<void> test_ultimo_envio();
-void test_bienvenida();
+// The welcome sequence shows again when the front end reloads.
+Resultado<void> test_bienvenida();
 
 // Lowers the main web view's memory for 1.5 s after the last call of a burst.
 void memoria_soltar(Shell& shell);

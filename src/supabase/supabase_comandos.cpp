@@ -9,13 +9,10 @@ namespace supabase {
 
 namespace {
 
+using puente::nulo;
+
 std::mutex m_pasada;
 PasadaContribucion pasada_contribucion;
-
-Resultado<Json> nulo(const Resultado<void>& r) {
-    if (!r) return r.error();
-    return Json(nullptr);
-}
 
 }  // namespace
 
@@ -30,7 +27,8 @@ void registrar_comandos(puente::Despachador& d) {
     d.sincrono("contribuir_cambiar", [](puente::Llamada& ll) -> Resultado<Json> {
         auto activado = ll.argumento<bool>("activado");
         if (!activado) return activado.error();
-        cambiar_contribuir(*activado);
+        // A switch that could not be stored starts nothing.
+        if (auto r = cambiar_contribuir(*activado); !r) return r.error();
         if (!*activado) return Json(nullptr);
         // The library lock is held only while its games are copied, never while sending.
         auto juegos = ll.estado<biblioteca::Biblioteca>().copia();

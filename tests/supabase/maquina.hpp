@@ -97,7 +97,7 @@ protected:
     }
 
     // The user allows sending.
-    void consentir() { supabase::poner_contribuir(true); }
+    void consentir() { ASSERT_TRUE(supabase::poner_contribuir(true)); }
 
     // Every request the fake backend got at a path below /rest/v1/.
     std::vector<apoyo::PeticionRecibida> recibidas(std::string_view recurso) const {
