@@ -75,7 +75,11 @@ void Aplicacion::conectar_areas() {
     auto v_conf = std::make_shared<configuracion::Vecinos>();
     v_conf->biblioteca = biblioteca_;
     v_conf->actualizar_menu_bandeja = [this] { shell_->en_hilo_principal([this] { bandeja::refrescar_menu_bandeja(*this); }); };
-    v_conf->guardar_ventanas = [this] { en_hilo_principal_y_esperar([this] { guardar_estados(); }); };
+    v_conf->guardar_ventanas = [this] {
+        en_hilo_principal_y_esperar([this] {
+            if (auto r = guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
+        });
+    };
     v_conf->terminar_aplicacion = [this](int codigo) { terminar(codigo); };
     v_conf->reiniciar = [this] { return reiniciar(); };
     configuracion::registrar_comandos(d, std::move(v_conf));
@@ -152,7 +156,7 @@ void Aplicacion::en_hilo_principal_y_esperar(const std::function<void()>& f) {
 
 void Aplicacion::terminar(int codigo) {
     shell_->en_hilo_principal([this, codigo] {
-        guardar_estados();
+        if (auto r = guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
         shell_->salir(codigo);
     });
 }

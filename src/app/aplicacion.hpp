@@ -99,7 +99,7 @@ public:
     // Remembered placements in ".window-state.json" of the data folder.
     std::optional<EstadoVentana> estado_recordado(std::string_view etiqueta) const;
     // Saves the placement of every window that remembers its own ("opciones-chat" never does).
-    void guardar_estados();
+    [[nodiscard]] nucleo::Resultado<void> guardar_estados();
 
     // Ends the application with an exit code: placements saved, the loop asked to end.
     void terminar(int codigo);

@@ -12,19 +12,13 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "nucleo/utf8.hpp"
 
 namespace app::bandeja {
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::size_t caracteres(std::string_view s) {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -111,14 +105,14 @@ void refrescar_menu_bandeja(Aplicacion& app) {
 
 std::string texto_tooltip(const std::vector<Periferico>& lista) {
     std::string texto = kTitulo;
-    std::size_t largo = caracteres(texto);
+    std::size_t largo = nucleo::utf8::caracteres(texto);
     for (const auto& p : lista) {
         std::string valor;
         if (p.nivel) valor = std::to_string(*p.nivel) + (p.cargando ? " % ⚡" : " %");
         else if (p.cargando) valor = "⚡";
         else continue;
         std::string linea = "\n" + p.nombre + ": " + valor;
-        std::size_t n = caracteres(linea);
+        std::size_t n = nucleo::utf8::caracteres(linea);
         if (largo + n > kMaxTooltip) break;
         texto += linea;
         largo += n;

@@ -17,8 +17,8 @@
 
 #include <fmt/format.h>
 
+#include "nucleo/aleatorio.hpp"
 #include "nucleo/diag.hpp"
-#include "nucleo/hex.hpp"
 #include "nucleo/tareas.hpp"
 
 namespace app::clips_local {
@@ -51,12 +51,6 @@ const char* frase(int estado) {
 
 bool mismo_token(std::string_view a, std::string_view b) {
     return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-std::string token_nuevo() {
-    unsigned char bytes[16];
-    randombytes_buf(bytes, sizeof bytes);
-    return nucleo::a_hex(std::string_view(reinterpret_cast<const char*>(bytes), sizeof bytes));
 }
 
 esquemas::Respuesta solo_estado(int estado) {
@@ -225,9 +219,9 @@ std::string escribir_respuesta(const esquemas::Respuesta& r, bool solo_cabeceras
 }
 
 nucleo::Resultado<std::unique_ptr<Servidor>> Servidor::abrir(Manejador manejador) {
-    if (sodium_init() < 0) return nucleo::fallo("no hay generador aleatorio para el servidor de clips");
+    if (!nucleo::iniciar_sodium()) return nucleo::fallo("no hay generador aleatorio para el servidor de clips");
     auto e = std::make_shared<Estado>();
-    e->token = token_nuevo();
+    e->token = nucleo::hex_aleatorio(16);
     e->manejador = std::move(manejador);
     std::error_code ec;
     tcp::endpoint punto(asio::ip::make_address_v4("127.0.0.1"), 0);

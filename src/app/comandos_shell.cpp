@@ -88,9 +88,8 @@ Resultado<void> test_ultimo_envio() {
     return plataforma::acciones().mostrar_en_carpeta(ruta);
 }
 
-void test_bienvenida() {
-    // The welcome sequence shows again when the front end reloads; a failed write is not reported.
-    configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bienvenida = false; });
+Resultado<void> test_bienvenida() {
+    return configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bienvenida = false; });
 }
 
 void memoria_soltar(Aplicacion& app) {
@@ -119,13 +118,10 @@ void registrar_comandos(puente::Despachador& d, Aplicacion& app) {
         return Json(propio ? propio() : leer_metricas());
     });
     d.sincrono("test_bienvenida", [](puente::Llamada&) -> Resultado<Json> {
-        test_bienvenida();
-        return Json(nullptr);
+        return puente::nulo(test_bienvenida());
     });
     d.sincrono("test_ultimo_envio", [](puente::Llamada&) -> Resultado<Json> {
-        auto r = test_ultimo_envio();
-        if (!r) return r.error();
-        return Json(nullptr);
+        return puente::nulo(test_ultimo_envio());
     });
     d.sincrono("test_borrar_caches", [&app](puente::Llamada&) -> Resultado<Json> {
         auto carpeta = nucleo::carpeta_datos();

@@ -62,7 +62,8 @@ inline constexpr const char* kCaches[] = {"portadas.json",        "fichas.json",
 std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::function<void()>>& cerrar_bases);
 
 Resultado<void> test_ultimo_envio();
-void test_bienvenida();
+// The welcome sequence shows again when the front end reloads.
+Resultado<void> test_bienvenida();
 
 // Lowers the main web view's memory for 1.5 s after the last call of a burst.
 void memoria_soltar(Aplicacion& app);

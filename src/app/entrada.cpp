@@ -1,7 +1,6 @@
 #include "app/entrada.hpp"
 
 #include <fmt/chrono.h>
-#include <sodium.h>
 
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/aleatorio.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
@@ -27,6 +27,8 @@
 #include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/arranque.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
@@ -45,74 +47,6 @@ bool hay(const std::vector<std::string>& args, std::string_view s) {
     for (const auto& a : args)
         if (a == s) return true;
     return false;
-}
-
-// Length of the UTF-8 sequence that starts with `c` (1 for a stray byte).
-std::size_t largo_utf8(unsigned char c) {
-    if (c >= 0xf0 && c < 0xf8) return 4;
-    if (c >= 0xe0) return c < 0xf0 ? 3 : 1;
-    if (c >= 0xc0) return 2;
-    return 1;
-}
-
-std::string primeros_caracteres(std::string_view t, std::size_t n) {
-    std::size_t i = 0;
-    for (std::size_t k = 0; k < n && i < t.size(); ++k) i += largo_utf8(static_cast<unsigned char>(t[i]));
-    return std::string(t.substr(0, std::min(i, t.size())));
-}
-
-// White space by the Unicode definition, as the text arrives in UTF-8.
-std::size_t blanco_en(std::string_view t, std::size_t i) {
-    unsigned char c = static_cast<unsigned char>(t[i]);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0d)) return 1;
-    auto es = [&](std::string_view s) { return t.substr(i, s.size()) == s; };
-    for (std::string_view s : {"\xc2\x85", "\xc2\xa0"})
-        if (es(s)) return 2;
-    for (std::string_view s : {"\xe1\x9a\x80", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xaf", "\xe2\x81\x9f", "\xe3\x80\x80"})
-        if (es(s)) return 3;
-    if (es("\xe2\x80") && i + 2 < t.size()) {
-        unsigned char d = static_cast<unsigned char>(t[i + 2]);
-        if (d >= 0x80 && d <= 0x8a) return 3;  // U+2000..U+200A
-    }
-    return 0;
-}
-
-std::string recortar(std::string_view t) {
-    std::size_t ini = 0;
-    while (ini < t.size()) {
-        auto n = blanco_en(t, ini);
-        if (!n) break;
-        ini += n;
-    }
-    std::size_t fin = t.size();
-    while (fin > ini) {
-        // Step back to the start of the last character and test it.
-        std::size_t p = fin - 1;
-        while (p > ini && (static_cast<unsigned char>(t[p]) & 0xc0) == 0x80) --p;
-        auto n = blanco_en(t, p);
-        if (!n || p + n != fin) break;
-        fin = p;
-    }
-    return std::string(t.substr(ini, fin - ini));
-}
-
-std::string hex(const unsigned char* b, std::size_t n) {
-    static const char* d = "0123456789abcdef";
-    std::string r;
-    for (std::size_t i = 0; i < n; ++i) {
-        r += d[b[i] >> 4];
-        r += d[b[i] & 15];
-    }
-    return r;
-}
-
-std::string nuevo_uuid() {
-    unsigned char b[16];
-    randombytes_buf(b, sizeof b);
-    b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-    std::string h = hex(b, 16);
-    return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
 }
 
 // The anonymous machine identifier contributions carry: SHA-256 of the machine GUID.
@@ -163,16 +97,14 @@ Json registro_baja(const std::vector<std::string>& args, const DatosBaja& d) {
                     {"channel", version.find("beta") != std::string::npos ? "beta" : "stable"},
                     {"os", "windows"}};
     r["uninstall"] = Json{{"reason", arg(2)},
-                          {"text", primeros_caracteres(recortar(arg(3)), 500)},
-                          {"lang", primeros_caracteres(arg(4), 10)}};
+                          {"text", nucleo::utf8::primeros(nucleo::texto::recortar(arg(3)), 500)},
+                          {"lang", nucleo::utf8::primeros(arg(4), 10)}};
     return r;
 }
 
 std::string instalacion_para_baja(const std::string& guardada) {
     if (guardada.size() == 32) return guardada;
-    unsigned char b[16];
-    randombytes_buf(b, sizeof b);
-    return hex(b, 16);
+    return nucleo::hex_aleatorio(16);
 }
 
 std::optional<std::string> servidor_contribuciones() {
@@ -205,14 +137,14 @@ nucleo::Resultado<void> enviar_baja_por_http(const Json& registro) {
 void baja(const std::vector<std::string>& args, const EnvioBaja& enviar, std::chrono::milliseconds limite) {
     const std::string motivo = args.size() > 2 ? args[2] : std::string();
     if (!motivo_baja_valido(motivo)) return;
-    if (sodium_init() < 0) return;
+    if (!nucleo::iniciar_sodium()) return;
 
     supabase::Ajustes ajustes;
     if (plataforma::entorno().variable("APPDATA")) {
         if (auto ruta = nucleo::ruta_datos("contribuir.json")) ajustes = supabase::leer_ajustes(*ruta);
     }
     DatosBaja d;
-    d.id = nuevo_uuid();
+    d.id = nucleo::nuevo_uuid();
     d.creado = fmt::format("{:%Y-%m-%dT%H:%M:%SZ}", fmt::gmtime(nucleo::reloj::Sistema::to_time_t(nucleo::reloj::ahora())));
     d.instalacion = instalacion_para_baja(ajustes.instalacion);
     if (ajustes.activado) d.maquina = huella_equipo();
@@ -314,7 +246,7 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
     int codigo = shell->ejecutar();
     // The windows still exist when the loop ends: their placements are remembered now; then the
     // one shutdown order, and the shell goes last.
-    (*aplicacion)->guardar_estados();
+    if (auto r = (*aplicacion)->guardar_estados(); !r) nucleo::diag("shell", "{}", r.mensaje());
     (*aplicacion)->cerrar();
     return codigo;
 }

@@ -78,12 +78,8 @@ void to_json(Json& j, const Reinicio& r) {
 }
 
 void from_json(const Json& j, Reinicio& r) {
-    if (j.is_object()) {
-        for (const char* clave : {"inicios", "volver_normal", "escrito"})
-            if (!j.contains(clave)) throw nucleo::json::ErrorJson(std::string("missing field `") + clave + "`");
-    } else if (j.is_array() && j.size() != 4) {
-        throw nucleo::json::ErrorJson("a restart marker has four fields");
-    }
+    // `plus_hasta_cerrar` may be left out of an object, never out of the array form.
+    nucleo::json::exigir_claves(j, {"inicios", "volver_normal", "escrito"}, 4);
     nucleo::json::Lector{j}("inicios", r.inicios)("volver_normal", r.volver_normal)(
         "plus_hasta_cerrar", r.plus_hasta_cerrar)("escrito", r.escrito)
         .fin();

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "nucleo/aleatorio.hpp"
+
 namespace app {
 
 namespace {
@@ -328,7 +330,7 @@ void TablaConstruida::enlazar() {
 }
 
 std::unique_ptr<TablaConstruida> construir_tabla(std::vector<ArchivoFuente> archivos, int calidad) {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium no arranca");
+    if (!nucleo::iniciar_sodium()) throw std::runtime_error("libsodium no arranca");
     auto t = std::make_unique<TablaConstruida>();
     std::sort(archivos.begin(), archivos.end(), [](const auto& a, const auto& b) { return a.ruta < b.ruta; });
     for (std::size_t i = 1; i < archivos.size(); ++i)

@@ -184,9 +184,9 @@ nucleo::Resultado<void> Aplicacion::crear_ventana(ConfigVentana c) {
     return shell_->crear_ventana(c);
 }
 
-void Aplicacion::guardar_estados() {
+nucleo::Resultado<void> Aplicacion::guardar_estados() {
     auto ruta = nucleo::ruta_datos(kArchivoEstados);
-    if (!ruta) return;
+    if (!ruta) return nucleo::fallo_sin_carpeta_datos(kArchivoEstados);
     std::lock_guard<std::mutex> l(nucleo::cerrojo_archivo(*ruta));
     Json estados = leer_estados();
     bool cambio = false;
@@ -197,8 +197,8 @@ void Aplicacion::guardar_estados() {
         estados[etiqueta] = *e;
         cambio = true;
     }
-    if (cambio && !nucleo::guardar_json(*ruta, estados))
-        nucleo::diag("shell", "no se pudo guardar {}", ruta->string());
+    if (!cambio) return nucleo::hecho();
+    return nucleo::guardar_json(*ruta, estados);
 }
 
 }  // namespace app

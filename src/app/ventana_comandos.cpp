@@ -55,9 +55,7 @@ void registrar_comandos_ventana(puente::Despachador& d, Shell& shell) {
     d.sincrono("ventana_pantalla_completa", [&shell](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto activa = ll.argumento<bool>("activa");
         if (!activa) return activa.error();
-        auto r = pantalla_completa(shell, ll.ventana(), *activa);
-        if (!r) return r.error();
-        return Json(nullptr);
+        return puente::nulo(pantalla_completa(shell, ll.ventana(), *activa));
     });
 }
 

@@ -13,6 +13,7 @@
 #include "app/hilos_fondo.hpp"
 #include "configuracion/configuracion.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"
 
@@ -228,7 +229,7 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
         case EventoVentana::cierre_pedido:
             // Without a tray icon a hidden window could never come back: closing ends the application.
             if (configuracion::leer_general().bandeja && bandeja::hay_bandeja(app)) {
-                app.guardar_estados();
+                if (auto r = app.guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
                 for (const char* etiqueta : {kPrincipal, "chats", "opciones-chat"})
                     if (shell.existe_ventana(etiqueta)) (void)shell.operar_ventana(etiqueta, "hide", Json::object());
                 reposar(shell);

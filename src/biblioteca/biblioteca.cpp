@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
-#include "nucleo/utf8.hpp"
 #include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
 
 namespace biblioteca {
 
@@ -128,7 +129,7 @@ void from_json(const Json& j, Guardado& g) {
     g = std::move(r);
 }
 
-void guardar_biblioteca(const fs::path& carpeta_datos, const std::vector<Juego>& juegos) {
+nucleo::Resultado<void> guardar_biblioteca(const fs::path& carpeta_datos, const std::vector<Juego>& juegos) {
     Json lista = Json::array();
     std::size_t con_sustitucion = 0;
     for (const auto& juego : juegos) {
@@ -141,26 +142,14 @@ void guardar_biblioteca(const fs::path& carpeta_datos, const std::vector<Juego>&
     if (con_sustitucion > 0)
         nucleo::diag("biblioteca", "{} rutas de lanzador no son texto válido: se guardan con caracteres sustituidos",
                      con_sustitucion);
-    nucleo::escribir_atomico(carpeta_datos / kArchivoBiblioteca, nucleo::json::escribir(lista));
+    return nucleo::escribir_atomico(carpeta_datos / kArchivoBiblioteca, nucleo::json::escribir(lista));
 }
 
 std::optional<std::vector<Juego>> leer_biblioteca(const fs::path& carpeta_datos) {
-    const fs::path ruta = carpeta_datos / kArchivoBiblioteca;
-    auto bytes = nucleo::leer_bytes(ruta);
-    if (bytes.estado != nucleo::Carga::leido) return std::nullopt;
-    auto leido = nucleo::json::analizar(bytes.datos);
-    if (leido && !leido->is_array()) leido = nucleo::fallo("expected an array");
-    std::vector<Guardado> entradas;
-    if (leido) {
-        auto r = nucleo::json::a_registro<std::vector<Guardado>>(*leido);
-        if (r) entradas = std::move(*r);
-        else leido = r.error();
-    }
-    if (!leido) {
-        // The file stays where it is; it is set aside only when the next write would replace it.
-        nucleo::marcar_sin_leer(ruta);
-        return std::nullopt;
-    }
+    auto leido = nucleo::cargar_registro<std::vector<Guardado>>(carpeta_datos / kArchivoBiblioteca, {},
+                                                               nucleo::SiDanado::dejar);
+    if (leido.estado != nucleo::Carga::leido) return std::nullopt;
+    auto& entradas = leido.valor;
     std::vector<Juego> juegos;
     juegos.reserve(entradas.size());
     for (auto& e : entradas) {

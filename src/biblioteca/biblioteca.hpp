@@ -12,6 +12,7 @@
 
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
 
 namespace biblioteca {
 
@@ -83,10 +84,12 @@ inline constexpr const char* kArchivoBiblioteca = "biblioteca.json";
 
 // Writes biblioteca.json in `carpeta_datos`. A launcher path that is not valid text is written
 // with replacement characters (logged once per write) rather than losing the whole file.
-void guardar_biblioteca(const fs::path& carpeta_datos, const std::vector<Juego>& juegos);
+[[nodiscard]] nucleo::Resultado<void> guardar_biblioteca(const fs::path& carpeta_datos,
+                                                         const std::vector<Juego>& juegos);
 
 // The games of biblioteca.json, sorted by name, each with its saved launcher; nothing when the
-// file is missing, unreadable or invalid (one bad entry spoils the whole file).
+// file is missing, unreadable or invalid (one bad entry spoils the whole file). An invalid file
+// stays where it is until the next write sets it aside.
 std::optional<std::vector<Juego>> leer_biblioteca(const fs::path& carpeta_datos);
 
 // Stable sort by the name lower-cased with full Unicode rules, compared byte by byte.

@@ -15,12 +15,7 @@ void to_json(Json& j, const Registro& r) {
 }
 
 void from_json(const Json& j, Registro& r) {
-    if (j.is_object()) {
-        for (const char* clave : {"segundos", "ultima_vez", "sesiones"})
-            if (!j.contains(clave)) throw nucleo::json::ErrorJson(std::string("missing field `") + clave + "`");
-    } else if (j.is_array() && j.size() < 3) {
-        throw nucleo::json::ErrorJson("a play-time record needs at least three fields");
-    }
+    nucleo::json::exigir_claves(j, {"segundos", "ultima_vez", "sesiones"});
     nucleo::json::Lector{j}("segundos", r.segundos)("ultima_vez", r.ultima_vez)("sesiones", r.sesiones)("exes", r.exes)(
         "meses", r.meses)
         .fin();

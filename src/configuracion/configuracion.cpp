@@ -24,7 +24,6 @@ Cache& cache() {
     return c;
 }
 
-constexpr const char* kNoGuardado = "No he podido guardar los ajustes";
 constexpr const char* kDesactivadoPorUsuario =
     "Windows lo tiene desactivado: actívalo en Administrador de tareas → Inicio";
 constexpr const char* kNoDeja = "Windows no deja que Kestrun arranque solo en este PC";
@@ -101,17 +100,13 @@ Ajustes leer_general() {
     return cargado(g);
 }
 
-bool guardar_ajustes(const Ajustes& a) {
+Resultado<void> guardar_ajustes(const Ajustes& a) {
     auto ruta = ruta_general();
-    if (!ruta) return false;
-    if (!nucleo::guardar_registro(*ruta, a, nucleo::json::Formato::bonito)) {
-        nucleo::diag("bandeja", "no se ha podido guardar {}", ruta->string());
-        return false;
-    }
-    return true;
+    if (!ruta) return nucleo::fallo_sin_carpeta_datos("general.json");
+    return nucleo::guardar_registro(*ruta, a, nucleo::json::Formato::bonito);
 }
 
-bool cambiar_general(const std::function<void(Ajustes&)>& cambio) {
+Resultado<void> cambiar_general(const std::function<void(Ajustes&)>& cambio) {
     auto g = bloquear_general();
     Ajustes& a = cargado(g);
     cambio(a);
@@ -145,8 +140,7 @@ bool con_windows() {
 }
 
 Resultado<void> poner_con_windows(bool bandeja, bool con) {
-    if (!cambiar_general([&](Ajustes& a) { a.bandeja = bandeja; }))
-        return fallo(idioma::traducir(kNoGuardado));
+    if (auto r = cambiar_general([&](Ajustes& a) { a.bandeja = bandeja; }); !r) return r;
 
     auto& arranque = plataforma::arranque();
     if (arranque.empaquetada()) {
@@ -197,22 +191,25 @@ EstadoGeneral estado_general() {
 
 Resultado<void> general_cambiar(bool bandeja, bool con) { return poner_con_windows(bandeja, con); }
 
-void discord_cambiar(const Vecinos& v, bool activo) {
-    cambiar_general([&](Ajustes& a) { a.discord = activo; });
-    // Only after the settings lock is released: the watcher reads the settings when woken.
+Resultado<void> discord_cambiar(const Vecinos& v, bool activo) {
+    auto r = cambiar_general([&](Ajustes& a) { a.discord = activo; });
+    // Only after the settings lock is released: the watcher reads the settings when woken. It is
+    // woken after a failed write too, since the change stands in memory.
     if (v.despertar_vigilante) v.despertar_vigilante();
+    return r;
 }
 
-void potato_al_iniciar(bool activo, std::optional<bool> plus) {
-    cambiar_general([&](Ajustes& a) {
+Resultado<void> potato_al_iniciar(bool activo, std::optional<bool> plus) {
+    return cambiar_general([&](Ajustes& a) {
         bool p = plus.value_or(a.potato_plus);
         a.potato_al_iniciar = activo;
         a.potato_plus = activo && p;
     });
 }
 
-void potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus, std::optional<bool> reconectar) {
-    cambiar_general([&](Ajustes& a) {
+Resultado<void> potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus,
+                                std::optional<bool> reconectar) {
+    return cambiar_general([&](Ajustes& a) {
         a.cerrar_ventana_al_jugar = cerrar_ventana;
         a.cerrar_chat_al_jugar = cerrar_chat;
         if (plus) a.plus_al_jugar = *plus;
@@ -220,17 +217,17 @@ void potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> 
     });
 }
 
-void potato_plus_extras(const std::vector<std::string>& extras) {
+Resultado<void> potato_plus_extras(const std::vector<std::string>& extras) {
     std::vector<std::string> lista;
     for (const auto& conocido : extras_conocidos())
         if (std::find(extras.begin(), extras.end(), conocido) != extras.end()) lista.push_back(conocido);
-    cambiar_general([&](Ajustes& a) {
+    return cambiar_general([&](Ajustes& a) {
         a.plus_extras = lista;
         a.plus_extras_elegido = true;
     });
 }
 
-void idioma_cambiar(const Vecinos& v, std::string_view codigo) {
+Resultado<void> idioma_cambiar(const Vecinos& v, std::string_view codigo) {
     std::string antes = idioma::codigo_actual();
     idioma::poner_idioma(codigo);
     std::string ahora = idioma::codigo_actual();
@@ -239,30 +236,32 @@ void idioma_cambiar(const Vecinos& v, std::string_view codigo) {
     // The code in force, not the raw argument: an unsupported code is stored as the one it became.
     auto g = bloquear_general();
     Ajustes& a = cargado(g);
-    if (a.idioma == ahora) return;
+    if (a.idioma == ahora) return nucleo::hecho();
     a.idioma = ahora;
-    guardar_ajustes(a);
+    return guardar_ajustes(a);
 }
 
-void actualizacion_auto(bool si) {
-    cambiar_general([&](Ajustes& a) { a.actualizar_solo = si; });
+Resultado<void> actualizacion_auto(bool si) {
+    return cambiar_general([&](Ajustes& a) { a.actualizar_solo = si; });
 }
 
 Resultado<void> bienvenida_terminar(const Vecinos& v, bool con, bool contribuir) {
-    supabase::poner_contribuir(contribuir);
+    // A choice that could not be stored starts nothing.
+    if (auto r = supabase::poner_contribuir(contribuir); !r) return r;
     if (contribuir && v.biblioteca) {
         auto juegos = v.biblioteca->copia();
         if (!juegos) return fallo("poisoned lock: another task failed inside");
         if (v.contribuir_en_segundo_plano) v.contribuir_en_segundo_plano(std::move(*juegos));
     }
-    cambiar_general([](Ajustes& a) { a.bienvenida = true; });
+    // poner_con_windows writes the whole record again, this change with it: its outcome is the file's.
+    static_cast<void>(cambiar_general([](Ajustes& a) { a.bienvenida = true; }));
     return poner_con_windows(leer_general().bandeja, con);
 }
 
-void guardar_interfaz(const Json& ajustes) {
+Resultado<void> guardar_interfaz(const Json& ajustes) {
     auto ruta = nucleo::ruta_datos("interfaz.json");
-    if (!ruta) return;
-    nucleo::guardar_json(*ruta, ajustes, nucleo::json::Formato::compacto);
+    if (!ruta) return nucleo::fallo_sin_carpeta_datos("interfaz.json");
+    return nucleo::guardar_json(*ruta, ajustes, nucleo::json::Formato::compacto);
 }
 
 }  // namespace configuracion

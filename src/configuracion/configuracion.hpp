@@ -68,12 +68,12 @@ Ajustes& cargado(Cache::Guardia& g);
 // A copy of the cached record.
 Ajustes leer_general();
 
-// Writes the whole record to general.json (two-space layout). True when written.
-bool guardar_ajustes(const Ajustes& a);
+// Writes the whole record to general.json (two-space layout).
+[[nodiscard]] Resultado<void> guardar_ajustes(const Ajustes& a);
 
 // The calling order of every change: lock, fill, change, write while holding the lock.
 // The cached change stands even when the write fails; the result is the write's outcome.
-bool cambiar_general(const std::function<void(Ajustes&)>& cambio);
+[[nodiscard]] Resultado<void> cambiar_general(const std::function<void(Ajustes&)>& cambio);
 
 // The six features that may keep working in POTATO MODE+, in their fixed order.
 const std::vector<std::string>& extras_conocidos();
@@ -102,18 +102,21 @@ struct EstadoGeneral {
 void to_json(Json& j, const EstadoGeneral& e);
 
 EstadoGeneral estado_general();
+// Each change below stands in memory even when general.json cannot be written; the result is
+// the write's outcome.
 Resultado<void> general_cambiar(bool bandeja, bool con_windows);
 struct Vecinos;
-void discord_cambiar(const Vecinos& v, bool activo);
-void potato_al_iniciar(bool activo, std::optional<bool> plus);
-void potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus, std::optional<bool> reconectar);
-void potato_plus_extras(const std::vector<std::string>& extras);
-void idioma_cambiar(const Vecinos& v, std::string_view idioma);
-void actualizacion_auto(bool si);
+Resultado<void> discord_cambiar(const Vecinos& v, bool activo);
+Resultado<void> potato_al_iniciar(bool activo, std::optional<bool> plus);
+Resultado<void> potato_al_jugar(bool cerrar_ventana, bool cerrar_chat, std::optional<bool> plus,
+                                std::optional<bool> reconectar);
+Resultado<void> potato_plus_extras(const std::vector<std::string>& extras);
+Resultado<void> idioma_cambiar(const Vecinos& v, std::string_view idioma);
+Resultado<void> actualizacion_auto(bool si);
 // With `contribuir`, the library's games go to one forced contribution pass on its own thread.
 Resultado<void> bienvenida_terminar(const Vecinos& v, bool con_windows, bool contribuir);
-// Writes the front end's interface settings to interfaz.json as given (compact). Never fails.
-void guardar_interfaz(const Json& ajustes);
+// Writes the front end's interface settings to interfaz.json as given (compact).
+[[nodiscard]] Resultado<void> guardar_interfaz(const Json& ajustes);
 
 // ---- services of neighbouring areas -------------------------------------------------------
 
@@ -169,6 +172,7 @@ Atajos leer_atajos();
 // {hud, mirilla}, each {atajo, texto, funciona}.
 Json estado_atajos();
 // Validates, stores, asks the overlays' threads to register again and waits for them (≤ 1.5 s).
+// The new pair holds in memory even when atajos.json cannot be written; that failure is the answer.
 Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo);
 
 // ---- power ---------------------------------------------------------------------------------
@@ -182,7 +186,7 @@ Resultado<void> sistema_energia_accion(const Vecinos& v, std::string_view accion
 
 // The value of caja_suerte.json / caja_memoria.json, or null for a missing, unreadable or damaged file.
 Json caja_leer(std::string_view archivo);
-void caja_guardar(std::string_view archivo, const Json& valor);
+[[nodiscard]] Resultado<void> caja_guardar(std::string_view archivo, const Json& valor);
 inline constexpr const char* kCajaDia = "caja_suerte.json";
 inline constexpr const char* kCajaMemoria = "caja_memoria.json";
 

@@ -10,11 +10,7 @@ namespace {
 
 using puente::Llamada;
 using nucleo::fallo;
-
-Resultado<Json> nulo(const Resultado<void>& r) {
-    if (!r) return r.error();
-    return Json(nullptr);
-}
+using puente::nulo;
 
 // A command whose work belongs to an area that has not installed its service yet answers as the
 // dispatcher does for areas not built: plainly, never as a silent success.
@@ -24,77 +20,84 @@ Resultado<Json> sin_servicio(const Llamada& ll) {
     return fallo(puente::Despachador::texto_sin_construir(*e));
 }
 
-#define ARG(var, tipo, nombre)                  \
-    auto var = ll.argumento<tipo>(nombre);      \
-    if (!var) return var.error()
-
 }  // namespace
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v) {
     // ---- general settings ----
     d.sincrono("general_estado", [](Llamada&) -> Resultado<Json> { return Json(estado_general()); });
     d.sincrono("general_cambiar", [](Llamada& ll) -> Resultado<Json> {
-        ARG(bandeja, bool, "bandeja");
-        ARG(con, bool, "con_windows");
+        auto bandeja = ll.argumento<bool>("bandeja");
+        if (!bandeja) return bandeja.error();
+        auto con = ll.argumento<bool>("con_windows");
+        if (!con) return con.error();
         return nulo(general_cambiar(*bandeja, *con));
     });
     d.sincrono("discord_cambiar", [v](Llamada& ll) -> Resultado<Json> {
-        ARG(activo, bool, "activo");
-        discord_cambiar(*v, *activo);
-        return Json(nullptr);
+        auto activo = ll.argumento<bool>("activo");
+        if (!activo) return activo.error();
+        return nulo(discord_cambiar(*v, *activo));
     });
     d.sincrono("potato_al_iniciar", [](Llamada& ll) -> Resultado<Json> {
-        ARG(activo, bool, "activo");
-        ARG(plus, std::optional<bool>, "plus");
-        potato_al_iniciar(*activo, *plus);
-        return Json(nullptr);
+        auto activo = ll.argumento<bool>("activo");
+        if (!activo) return activo.error();
+        auto plus = ll.argumento<std::optional<bool>>("plus");
+        if (!plus) return plus.error();
+        return nulo(potato_al_iniciar(*activo, *plus));
     });
     d.sincrono("potato_al_jugar", [](Llamada& ll) -> Resultado<Json> {
-        ARG(ventana, bool, "cerrar_ventana");
-        ARG(chat, bool, "cerrar_chat");
-        ARG(plus, std::optional<bool>, "plus");
-        ARG(reconectar, std::optional<bool>, "reconectar");
-        potato_al_jugar(*ventana, *chat, *plus, *reconectar);
-        return Json(nullptr);
+        auto ventana = ll.argumento<bool>("cerrar_ventana");
+        if (!ventana) return ventana.error();
+        auto chat = ll.argumento<bool>("cerrar_chat");
+        if (!chat) return chat.error();
+        auto plus = ll.argumento<std::optional<bool>>("plus");
+        if (!plus) return plus.error();
+        auto reconectar = ll.argumento<std::optional<bool>>("reconectar");
+        if (!reconectar) return reconectar.error();
+        return nulo(potato_al_jugar(*ventana, *chat, *plus, *reconectar));
     });
     d.sincrono("potato_plus_extras", [](Llamada& ll) -> Resultado<Json> {
-        ARG(extras, std::vector<std::string>, "extras");
-        potato_plus_extras(*extras);
-        return Json(nullptr);
+        auto extras = ll.argumento<std::vector<std::string>>("extras");
+        if (!extras) return extras.error();
+        return nulo(potato_plus_extras(*extras));
     });
     d.sincrono("idioma_cambiar", [v](Llamada& ll) -> Resultado<Json> {
-        ARG(codigo, std::string, "idioma");
-        idioma_cambiar(*v, *codigo);
-        return Json(nullptr);
+        auto codigo = ll.argumento<std::string>("idioma");
+        if (!codigo) return codigo.error();
+        return nulo(idioma_cambiar(*v, *codigo));
     });
     d.sincrono("actualizacion_auto", [](Llamada& ll) -> Resultado<Json> {
-        ARG(si, bool, "si");
-        actualizacion_auto(*si);
-        return Json(nullptr);
+        auto si = ll.argumento<bool>("si");
+        if (!si) return si.error();
+        return nulo(actualizacion_auto(*si));
     });
     d.sincrono("bienvenida_terminar", [v](Llamada& ll) -> Resultado<Json> {
-        ARG(con, bool, "con_windows");
-        ARG(contribuir, bool, "contribuir");
+        auto con = ll.argumento<bool>("con_windows");
+        if (!con) return con.error();
+        auto contribuir = ll.argumento<bool>("contribuir");
+        if (!contribuir) return contribuir.error();
         return nulo(bienvenida_terminar(*v, *con, *contribuir));
     });
     d.sincrono("configuracion_interfaz", [](Llamada& ll) -> Resultado<Json> {
-        ARG(ajustes, Json, "ajustes");
-        guardar_interfaz(*ajustes);
-        return Json(nullptr);
+        auto ajustes = ll.argumento<Json>("ajustes");
+        if (!ajustes) return ajustes.error();
+        return nulo(guardar_interfaz(*ajustes));
     });
 
     // ---- hotkeys and power ----
     d.asincrono("atajos_cambiar", [](Llamada& ll) -> Resultado<Json> {
-        ARG(cual, std::string, "cual");
+        auto cual = ll.argumento<std::string>("cual");
+        if (!cual) return cual.error();
         auto c = cual_atajo(*cual);
         if (!c)
             return fallo(puente::texto_argumento_invalido(
                 "cual", ll.comando(), fmt::format("unknown variant `{}`, expected `hud` or `mirilla`", *cual)));
-        ARG(atajo, std::optional<Atajo>, "atajo");
+        auto atajo = ll.argumento<std::optional<Atajo>>("atajo");
+        if (!atajo) return atajo.error();
         return cambiar_atajo(*c, *atajo);
     });
     d.asincrono("sistema_energia", [v](Llamada& ll) -> Resultado<Json> {
-        ARG(accion, std::string, "accion");
+        auto accion = ll.argumento<std::string>("accion");
+        if (!accion) return accion.error();
         return nulo(sistema_energia_accion(*v, *accion));
     });
     d.sincrono("puede_suspender", [](Llamada&) -> Resultado<Json> { return Json(puede_suspender()); });
@@ -104,31 +107,34 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
     // ---- luck box ----
     d.sincrono("caja_dia", [](Llamada&) -> Resultado<Json> { return caja_leer(kCajaDia); });
     d.sincrono("caja_dia_guardar", [](Llamada& ll) -> Resultado<Json> {
-        ARG(dia, Json, "dia");
-        caja_guardar(kCajaDia, *dia);
-        return Json(nullptr);
+        auto dia = ll.argumento<Json>("dia");
+        if (!dia) return dia.error();
+        return nulo(caja_guardar(kCajaDia, *dia));
     });
     d.sincrono("caja_memoria", [](Llamada&) -> Resultado<Json> { return caja_leer(kCajaMemoria); });
     d.sincrono("caja_memoria_guardar", [](Llamada& ll) -> Resultado<Json> {
-        ARG(memoria, Json, "memoria");
-        caja_guardar(kCajaMemoria, *memoria);
-        return Json(nullptr);
+        auto memoria = ll.argumento<Json>("memoria");
+        if (!memoria) return memoria.error();
+        return nulo(caja_guardar(kCajaMemoria, *memoria));
     });
 
     // ---- other general commands ----
     d.sincrono("abrir_datos", [](Llamada&) -> Resultado<Json> { return nulo(abrir_datos()); });
     d.sincrono("abrir_web", [](Llamada& ll) -> Resultado<Json> {
-        ARG(url, std::string, "url");
+        auto url = ll.argumento<std::string>("url");
+        if (!url) return url.error();
         return nulo(abrir_web(*url));
     });
     d.sincrono("datos_danados", [](Llamada&) -> Resultado<Json> { return Json(datos_danados()); });
     d.sincrono("fallo_pantalla", [](Llamada& ll) -> Resultado<Json> {
-        ARG(p, std::string, "pantalla");
+        auto p = ll.argumento<std::string>("pantalla");
+        if (!p) return p.error();
         fallo_pantalla(*p);
         return Json(nullptr);
     });
     d.sincrono("aviso_remoto", [](Llamada& ll) -> Resultado<Json> {
-        ARG(codigo, std::string, "idioma");
+        auto codigo = ll.argumento<std::string>("idioma");
+        if (!codigo) return codigo.error();
         return aviso_remoto(*codigo);
     });
     d.sincrono("descubiertos_pendientes", [v](Llamada& ll) -> Resultado<Json> {
@@ -153,7 +159,5 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
     // ---- cameras for the live scene editor ----
     d.asincrono("replay_directo_camaras", [](Llamada&) -> Resultado<Json> { return camaras(); });
 }
-
-#undef ARG
 
 }  // namespace configuracion

@@ -95,19 +95,8 @@ void to_json(Json& j, const Atajo& a) {
 }
 
 void from_json(const Json& j, Atajo& a) {
-    if (j.is_array()) {
-        if (j.size() != 2) throw json::ErrorJson(fmt::format("expected 2 numbers, got {}", j.size()));
-        json::leer_estricto(j[0], a.mods);
-        json::leer_estricto(j[1], a.tecla);
-        return;
-    }
-    if (!j.is_object()) throw json::ErrorJson(std::string("expected an object, got ") + j.type_name());
-    auto mods = j.find("mods");
-    auto tecla = j.find("tecla");
-    if (mods == j.end()) throw json::ErrorJson("missing field `mods`");
-    if (tecla == j.end()) throw json::ErrorJson("missing field `tecla`");
-    json::leer_estricto(*mods, a.mods);
-    json::leer_estricto(*tecla, a.tecla);
+    json::exigir_claves(j, {"mods", "tecla"});
+    json::Lector{j}("mods", a.mods)("tecla", a.tecla).fin();
 }
 
 void to_json(Json& j, const Atajos& a) {
@@ -178,8 +167,11 @@ Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo) {
     if (!atajo_valido(nuevo)) return fallo(idioma::traducir(kAtajoNoVale));
     if (nuevo == del(par, otro(cual))) return fallo(idioma::traducir(kAtajoDelOtro));
     del(par, cual) = nuevo;
-    // A failed write is not reported: the new hotkey holds until the application ends.
-    if (auto ruta = ruta_atajos()) nucleo::guardar_registro(*ruta, par, json::Formato::bonito);
+    // The new hotkey holds until the application ends even when it cannot be stored; the page
+    // hears of the failed write once the overlays have taken the hotkey.
+    auto ruta = ruta_atajos();
+    Resultado<void> guardado = ruta ? nucleo::guardar_registro(*ruta, par, json::Formato::bonito)
+                                    : Resultado<void>(nucleo::fallo_sin_carpeta_datos("atajos.json"));
     *cache_atajos().bloquear() = par;
     // The state goes back to "not tried" before the counter moves, so a thread that sees the
     // new counter and registers overwrites it.
@@ -187,6 +179,7 @@ Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo) {
     cambios_atajos.fetch_add(1);
     for (int i = 0; i < 15 && registro_atajos[static_cast<int>(cual)].load() == 0; ++i)
         nucleo::reloj::dormir(std::chrono::milliseconds(100));
+    if (!guardado) return guardado.error();
     return estado_atajos();
 }
 
@@ -242,10 +235,10 @@ Json caja_leer(std::string_view archivo) {
     return j;
 }
 
-void caja_guardar(std::string_view archivo, const Json& valor) {
+Resultado<void> caja_guardar(std::string_view archivo, const Json& valor) {
     auto ruta = nucleo::ruta_datos(archivo);
-    if (!ruta) return;
-    nucleo::guardar_json(*ruta, valor, json::Formato::compacto);
+    if (!ruta) return nucleo::fallo_sin_carpeta_datos(archivo);
+    return nucleo::guardar_json(*ruta, valor, json::Formato::compacto);
 }
 
 // ---- links and the data folder ----------------------------------------------------------------

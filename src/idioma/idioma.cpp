@@ -4,6 +4,7 @@
 
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/idioma.hpp"
 
 namespace idioma {
@@ -110,32 +111,7 @@ const Mapa* mapa_de(std::string_view codigo) { return catalogo().mapa_de(codigo)
 
 std::string rellenar(std::string_view texto,
                      std::initializer_list<std::pair<std::string_view, std::string_view>> valores) {
-    std::string r;
-    r.reserve(texto.size());
-    std::size_t i = 0;
-    while (i < texto.size()) {
-        if (texto[i] == '{') {
-            std::size_t fin = texto.find('}', i + 1);
-            if (fin != std::string_view::npos) {
-                std::string_view nombre = texto.substr(i + 1, fin - i - 1);
-                bool hallado = false;
-                for (const auto& [n, v] : valores) {
-                    if (n == nombre) {
-                        r.append(v);
-                        hallado = true;
-                        break;
-                    }
-                }
-                if (hallado) {
-                    i = fin + 1;
-                    continue;
-                }
-            }
-        }
-        r.push_back(texto[i]);
-        ++i;
-    }
-    return r;
+    return nucleo::texto::rellenar(texto, {valores.begin(), valores.size()});
 }
 
 std::string traducir(std::string_view texto,

@@ -76,6 +76,48 @@ Lectura leer_una_vez(const fs::path& ruta) {
 
 bool no_existe(int error) { return error == ENOENT || error == ENOTDIR; }
 
+// The sentences of a failed write. The user reads the file's name and the cause in plain words;
+// the system's own text goes to the log.
+constexpr const char* kSinPermiso = "No se pudo guardar «{archivo}»: no hay permiso para escribir en su carpeta.";
+constexpr const char* kDiscoLleno = "No se pudo guardar «{archivo}»: el disco está lleno.";
+constexpr const char* kSoloLectura = "No se pudo guardar «{archivo}»: el disco es de solo lectura.";
+constexpr const char* kSinCarpeta = "No se pudo guardar «{archivo}»: no se pudo crear su carpeta.";
+constexpr const char* kErrorDisco = "No se pudo guardar «{archivo}»: el disco dio un error al escribir.";
+constexpr const char* kNoApartado =
+    "No se pudo guardar «{archivo}»: el archivo anterior no se podía leer y no se pudo apartar.";
+constexpr const char* kNoReemplazado = "No se pudo guardar «{archivo}»: no se pudo reemplazar el archivo anterior.";
+constexpr const char* kErrorSistema = "No se pudo guardar «{archivo}»: error {codigo} del sistema.";
+constexpr const char* kSinCarpetaDatos = "No se pudo guardar «{archivo}»: no se encuentra la carpeta de datos.";
+
+// Lossy text: a name that is not valid UTF-8 still reaches the user readably.
+std::string nombre_de(const fs::path& ruta) { return ruta.filename().string(); }
+
+int codigo_sistema(const std::error_code& ec) {
+    if (ec.category() == std::system_category() || ec.category() == std::generic_category()) return ec.value();
+    return 0;
+}
+
+// `al_reemplazar`: the new contents were written and only the final rename failed.
+Fallo fallo_escritura(const fs::path& ruta, int error, bool al_reemplazar) {
+    diag("datos", "no se pudo guardar {}: {}", ruta.string(), error ? std::strerror(error) : "error desconocido");
+    std::string archivo = nombre_de(ruta);
+    switch (error) {
+        case EACCES:
+        case EPERM: return fallo_traducible(kSinPermiso, {{"archivo", archivo}});
+        case ENOSPC:
+        case EDQUOT: return fallo_traducible(kDiscoLleno, {{"archivo", archivo}});
+        case EROFS: return fallo_traducible(kSoloLectura, {{"archivo", archivo}});
+        case EIO: return fallo_traducible(kErrorDisco, {{"archivo", archivo}});
+        case ENOENT:
+        case ENOTDIR:
+            if (!al_reemplazar) return fallo_traducible(kSinCarpeta, {{"archivo", archivo}});
+            break;
+        default: break;
+    }
+    if (al_reemplazar || error == 0) return fallo_traducible(kNoReemplazado, {{"archivo", archivo}});
+    return fallo_traducible(kErrorSistema, {{"archivo", archivo}, {"codigo", std::to_string(error)}});
+}
+
 }  // namespace
 
 std::optional<fs::path> carpeta_datos() {
@@ -120,7 +162,11 @@ std::vector<std::string> tomar_danados() {
     return std::exchange(*g, {});
 }
 
-bool escribir_atomico(const fs::path& ruta, std::string_view datos) {
+Fallo fallo_sin_carpeta_datos(std::string_view nombre) {
+    return fallo_traducible(kSinCarpetaDatos, {{"archivo", std::string(nombre)}});
+}
+
+Resultado<void> escribir_atomico(const fs::path& ruta, std::string_view datos) {
     // 1. An unread file is set aside before anything goes over it.
     bool marcado;
     {
@@ -132,7 +178,7 @@ bool escribir_atomico(const fs::path& ruta, std::string_view datos) {
             auto destino = ruta_apartada(ruta, "sinleer");
             if (renombrar(ruta, destino)) {
                 diag("datos", "{} no se ha podido leer ni apartar: no se guarda encima", ruta.string());
-                return false;
+                return fallo_traducible(kNoApartado, {{"archivo", nombre_de(ruta)}});
             }
         }
         sin_leer().bloquear()->erase(ruta);
@@ -147,25 +193,28 @@ bool escribir_atomico(const fs::path& ruta, std::string_view datos) {
     fs::path temporal = ruta.string() + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
     {
         Descriptor d(::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (d.get() < 0) return false;
-        bool bien = escribir_todo(d.get(), datos) && ::fsync(d.get()) == 0;
-        bien = d.cerrar() && bien;
-        if (!bien) {
+        if (d.get() < 0) return fallo_escritura(ruta, errno, false);
+        int error = 0;
+        if (!escribir_todo(d.get(), datos) || ::fsync(d.get()) != 0) error = errno;
+        if (!d.cerrar() && error == 0) error = errno;
+        if (error != 0) {
             fs::remove(temporal, ec);
-            return false;
+            return fallo_escritura(ruta, error, false);
         }
     }
 
     // 5-6. Rename over the target; three attempts 150 ms apart.
+    std::error_code fallo_renombrar;
     for (int intento = 0; intento < 3; ++intento) {
         if (intento > 0) reloj::dormir(kEsperaReintento);
-        if (!renombrar(temporal, ruta)) {
+        fallo_renombrar = renombrar(temporal, ruta);
+        if (!fallo_renombrar) {
             sincronizar_carpeta(ruta.parent_path());
-            return true;
+            return hecho();
         }
     }
     fs::remove(temporal, ec);
-    return false;
+    return fallo_escritura(ruta, codigo_sistema(fallo_renombrar), true);
 }
 
 Bytes leer_bytes(const fs::path& ruta) {

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "nucleo/resultado.hpp"
+
 namespace nucleo {
 
 namespace fs = std::filesystem;
@@ -23,8 +25,13 @@ std::optional<fs::path> carpeta_datos();
 // The data folder joined with a file name.
 std::optional<fs::path> ruta_datos(std::string_view nombre);
 
-// Replaces `ruta` with `datos` in one step. True only when the new contents are in place.
-bool escribir_atomico(const fs::path& ruta, std::string_view datos);
+// Replaces `ruta` with `datos` in one step. On failure the old contents are untouched and the
+// sentence says which file and why ("No se pudo guardar «general.json»: el disco está lleno.");
+// the failure is also logged with its system error.
+[[nodiscard]] Resultado<void> escribir_atomico(const fs::path& ruta, std::string_view datos);
+
+// The write failure for a file of the data folder when the folder itself cannot be resolved.
+Fallo fallo_sin_carpeta_datos(std::string_view nombre);
 
 // Remembers a file that exists but could not be read, so the next write moves it aside first.
 void marcar_sin_leer(const fs::path& ruta);

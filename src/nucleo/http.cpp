@@ -19,6 +19,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/aleatorio.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/hex.hpp"
@@ -45,7 +46,7 @@ void iniciar_bibliotecas() {
     static std::once_flag una;
     std::call_once(una, [] {
         curl_global_init(CURL_GLOBAL_DEFAULT);
-        if (sodium_init() < 0) diag("http", "libsodium no se pudo iniciar");
+        if (!iniciar_sodium()) diag("http", "libsodium no se pudo iniciar");
     });
 }
 

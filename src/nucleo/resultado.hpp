@@ -4,14 +4,24 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace nucleo {
 
 struct Fallo {
     std::string mensaje;
+    // A sentence made where the language tables cannot be reached (the core, the platform layer)
+    // keeps its Spanish template and values, so the edge that shows it to the user (the
+    // dispatcher) can say it in the user's language. Empty for a sentence already final.
+    std::string plantilla;
+    std::vector<std::pair<std::string, std::string>> valores;
 };
 
-inline Fallo fallo(std::string mensaje) { return Fallo{std::move(mensaje)}; }
+inline Fallo fallo(std::string mensaje) { return Fallo{std::move(mensaje), {}, {}}; }
+
+// A failure whose sentence is `plantilla` with its {name} placeholders filled; the template is a
+// key of the translation tables and travels with the Spanish sentence.
+Fallo fallo_traducible(std::string plantilla, std::vector<std::pair<std::string, std::string>> valores);
 
 template <class T>
 class [[nodiscard]] Resultado {

@@ -1,8 +1,10 @@
 #include "nucleo/texto.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
+#include "nucleo/resultado.hpp"
 #include "nucleo/utf8.hpp"
 
 namespace nucleo::texto {
@@ -100,4 +102,40 @@ std::string_view recortar(std::string_view s) {
 std::optional<std::uint32_t> leer_u32(std::string_view s) { return leer_decimal<std::uint32_t>(s); }
 std::optional<std::uint64_t> leer_u64(std::string_view s) { return leer_decimal<std::uint64_t>(s); }
 
+std::string rellenar(std::string_view texto, std::span<const Valor> valores) {
+    std::string r;
+    r.reserve(texto.size());
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        if (texto[i] == '{') {
+            std::size_t fin = texto.find('}', i + 1);
+            if (fin != std::string_view::npos) {
+                std::string_view nombre = texto.substr(i + 1, fin - i - 1);
+                auto v = std::find_if(valores.begin(), valores.end(), [&](const Valor& x) { return x.first == nombre; });
+                if (v != valores.end()) {
+                    r.append(v->second);
+                    i = fin + 1;
+                    continue;
+                }
+            }
+        }
+        r.push_back(texto[i]);
+        ++i;
+    }
+    return r;
+}
+
 }  // namespace nucleo::texto
+
+namespace nucleo {
+
+Fallo fallo_traducible(std::string plantilla, std::vector<std::pair<std::string, std::string>> valores) {
+    std::vector<texto::Valor> vistas(valores.begin(), valores.end());
+    Fallo f;
+    f.mensaje = texto::rellenar(plantilla, vistas);
+    f.plantilla = std::move(plantilla);
+    f.valores = std::move(valores);
+    return f;
+}
+
+}  // namespace nucleo

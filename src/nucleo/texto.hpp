@@ -4,8 +4,10 @@
 // space) is nucleo/utf8.hpp's.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace nucleo::texto {
 
@@ -24,5 +26,10 @@ std::string_view recortar(std::string_view s);
 // 0 to 9 (at least one), no overflow.
 std::optional<std::uint32_t> leer_u32(std::string_view s);
 std::optional<std::uint64_t> leer_u64(std::string_view s);
+
+// Fills {name} placeholders in one pass: each name given is replaced by its value (a value that
+// itself holds "{x}" is left as it is); placeholders without a value stay.
+using Valor = std::pair<std::string_view, std::string_view>;
+std::string rellenar(std::string_view texto, std::span<const Valor> valores);
 
 }  // namespace nucleo::texto

@@ -115,6 +115,18 @@ std::string a_utf8(std::u32string_view t) {
     return r;
 }
 
+std::size_t caracteres(std::string_view s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++n) siguiente(s, i);
+    return n;
+}
+
+std::string primeros(std::string_view s, std::size_t n) {
+    std::string r;
+    for (std::size_t i = 0, k = 0; i < s.size() && k < n; ++k) agregar(r, siguiente(s, i));
+    return r;
+}
+
 bool es_espacio(char32_t c) {
     switch (c) {
         case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:

@@ -29,6 +29,11 @@ void agregar(std::string& out, char32_t c);
 std::u32string a_u32(std::string_view s);
 std::string a_utf8(std::u32string_view t);
 
+// The number of code points, each byte that starts no well-formed sequence counting as one.
+std::size_t caracteres(std::string_view s);
+// The first `n` code points, with the replacements above.
+std::string primeros(std::string_view s, std::size_t n);
+
 // The Unicode White_Space code points.
 bool es_espacio(char32_t c);
 

@@ -10,6 +10,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/tareas.hpp"
+#include "nucleo/texto.hpp"
 
 namespace puente {
 
@@ -90,7 +91,7 @@ void ejecutar(const EntradaComando& e, const Manejador& manejador, Invocacion in
     if (resultado->ok())
         contestar(inv.contestar, nombre, exito(**resultado));
     else
-        contestar(inv.contestar, nombre, error(resultado->mensaje()));
+        contestar(inv.contestar, nombre, error(texto_para_pagina(resultado->error())));
 }
 
 // An asynchronous call on its way to a worker. If the runtime drops the task without running it
@@ -308,6 +309,12 @@ bool Despachador::atender_invocacion(Invocacion& inv) {
 void Despachador::despachar(Invocacion inv) {
     if (atender_invocacion(inv)) return;
     contestar(inv.contestar, inv.comando, error(texto_no_encontrado(inv.comando)));
+}
+
+std::string texto_para_pagina(const nucleo::Fallo& f) {
+    if (f.plantilla.empty()) return f.mensaje;
+    std::vector<nucleo::texto::Valor> valores(f.valores.begin(), f.valores.end());
+    return nucleo::texto::rellenar(idioma::traducir(f.plantilla), valores);
 }
 
 }  // namespace puente

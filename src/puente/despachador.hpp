@@ -102,6 +102,16 @@ std::string texto_argumento_invalido(std::string_view clave, std::string_view co
 std::string texto_falta_clave(std::string_view comando, std::string_view clave);
 std::string texto_cuerpo_bytes(std::string_view comando, std::string_view clave);
 
+// A failure's sentence as the page shows it: a sentence made below the language tables
+// (nucleo::fallo_traducible) in the current language, any other as it is.
+std::string texto_para_pagina(const nucleo::Fallo& f);
+
+// A command that answers nothing: null on success, the failure otherwise.
+inline Resultado<Json> nulo(const Resultado<void>& r) {
+    if (!r) return r.error();
+    return Json(nullptr);
+}
+
 // "con_windows" → "conWindows": every underscore followed by a letter becomes that letter
 // in upper case.
 std::string clave_camel(std::string_view nombre);

@@ -10,6 +10,7 @@
 
 #include "nucleo/pasos.hpp"
 #include "nucleo/tareas.hpp"
+#include "nucleo/utf8.hpp"
 #include "supabase/supabase.hpp"
 
 namespace informe_fallo {
@@ -68,9 +69,9 @@ void informar(const Contexto& c, const InfoFallo& info) {
 
     supabase::Fallo f;
     f.origen = "motor";
-    f.mensaje = supabase::primeros(supabase::anonimizar(info.mensaje.value_or("panic")), supabase::kMaxMensaje);
-    f.donde = supabase::primeros(supabase::anonimizar(info.donde), supabase::kMaxDonde);
-    f.detalle = supabase::primeros(supabase::anonimizar(texto), supabase::kMaxDetalle);
+    f.mensaje = nucleo::utf8::primeros(supabase::anonimizar(info.mensaje.value_or("panic")), supabase::kMaxMensaje);
+    f.donde = nucleo::utf8::primeros(supabase::anonimizar(info.donde), supabase::kMaxDonde);
+    f.detalle = nucleo::utf8::primeros(supabase::anonimizar(texto), supabase::kMaxDetalle);
     f.fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H:%M");
     f.version = c.version;
     supabase::anotar_fallo_sin_esperar(c.carpeta, f);

@@ -1,20 +1,19 @@
 // REST client, remote configuration and the sending state of contribuir.json.
 #include "supabase/supabase.hpp"
 
-#include <sodium.h>
-
 #include <chrono>
 #include <mutex>
 
 #include <fmt/core.h>
 
+#include "nucleo/aleatorio.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
-#include "nucleo/hex.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/entorno.hpp"
 #include "supabase_config.hpp"
 #include "version.hpp"
@@ -78,14 +77,6 @@ void fijar_version(std::string texto) {
 
 namespace interno {
 
-std::string hex_aleatorio(std::size_t n) {
-    static const bool listo = ::sodium_init() >= 0;
-    (void)listo;
-    std::string bytes(n, '\0');
-    ::randombytes_buf(bytes.data(), n);
-    return nucleo::a_hex(bytes);
-}
-
 Resultado<http::Respuesta> publicar(std::string_view recurso, const Json& cuerpo, bool minimo) {
     auto base = direccion_base();
     if (base.empty()) return nucleo::fallo("red: no hay dirección del servidor configurada");
@@ -106,7 +97,7 @@ Resultado<http::Respuesta> publicar(std::string_view recurso, const Json& cuerpo
 
 std::string texto_rechazo(int estado, std::string_view cuerpo) {
     if (cuerpo.find("demasiados envíos") != std::string_view::npos) return "limite";
-    return fmt::format("respuesta {}: {}", estado, primeros(cuerpo, kMaxCuerpoError));
+    return fmt::format("respuesta {}: {}", estado, nucleo::utf8::primeros(cuerpo, kMaxCuerpoError));
 }
 
 }  // namespace interno
@@ -192,8 +183,10 @@ void refrescar_ajustes_remotos() {
     if ((*fila)->is_object()) {
         if (auto it = (*fila)->find("datos"); it != (*fila)->end()) datos = *it;
     }
-    if (auto ruta = nucleo::ruta_datos("ajustes_remotos.json"))
-        nucleo::escribir_atomico(*ruta, nucleo::json::escribir(datos));
+    if (auto ruta = nucleo::ruta_datos("ajustes_remotos.json")) {
+        if (auto r = nucleo::escribir_atomico(*ruta, nucleo::json::escribir(datos)); !r)
+            nucleo::diag("supabase", "ajustes remotos: {}", r.mensaje());
+    }
     *estado().remoto.bloquear() = std::move(datos);
 }
 
@@ -257,11 +250,11 @@ Ajustes ajustes() {
     return **g;
 }
 
-void guardar_ajustes(const Ajustes& a) {
-    if (auto ruta = ruta_ajustes()) {
-        if (!nucleo::guardar_registro(*ruta, a)) nucleo::diag("supabase", "no se ha podido guardar {}", ruta->string());
-    }
+Resultado<void> guardar_ajustes(const Ajustes& a) {
+    auto ruta = ruta_ajustes();
+    Resultado<void> r = ruta ? nucleo::guardar_registro(*ruta, a) : nucleo::fallo_sin_carpeta_datos("contribuir.json");
     *estado().ajustes.bloquear() = a;
+    return r;
 }
 
 BloqueoInstalacion::BloqueoInstalacion() { cerrojo_instalacion().lock(); }
@@ -275,8 +268,8 @@ std::string instalacion() {
     BloqueoInstalacion b;
     a = ajustes();
     if (a.instalacion.empty() && a.activado) {
-        a.instalacion = interno::hex_aleatorio(16);
-        guardar_ajustes(a);
+        a.instalacion = nucleo::hex_aleatorio(16);
+        if (auto r = guardar_ajustes(a); !r) nucleo::diag("supabase", "identificador de instalación: {}", r.mensaje());
     }
     return a.instalacion;
 }
@@ -302,17 +295,18 @@ EstadoEnvio estado_envio() {
     return e;
 }
 
-void poner_contribuir(bool activo) {
+Resultado<void> poner_contribuir(bool activo) {
     BloqueoInstalacion b;
     auto a = ajustes();
     a.activado = activo;
-    if (activo && a.instalacion.empty()) a.instalacion = interno::hex_aleatorio(16);
-    guardar_ajustes(a);
+    if (activo && a.instalacion.empty()) a.instalacion = nucleo::hex_aleatorio(16);
+    return guardar_ajustes(a);
 }
 
-void cambiar_contribuir(bool activo) {
-    poner_contribuir(activo);
+Resultado<void> cambiar_contribuir(bool activo) {
+    if (auto r = poner_contribuir(activo); !r) return r;
     if (activo) nucleo::lanzar_bloqueante("fallos", [] { enviar_fallos(); });
+    return nucleo::hecho();
 }
 
 void olvidar_para_prueba() {

@@ -106,8 +106,9 @@ std::optional<fs::path> ruta_ajustes();
 Ajustes leer_ajustes(const fs::path& ruta);
 // A copy of the process-wide cached record (read from disk once).
 Ajustes ajustes();
-// Writes contribuir.json (a failed write is not reported) and replaces the cached copy.
-void guardar_ajustes(const Ajustes& a);
+// Writes contribuir.json and replaces the cached copy; the copy is replaced even when the write
+// fails, and the result is the write's outcome.
+[[nodiscard]] Resultado<void> guardar_ajustes(const Ajustes& a);
 
 // The lock every read-change-write of the record holds (taken before the cache's own lock):
 // take it, read `ajustes()`, change the copy, `guardar_ajustes`, release. It is not recursive:
@@ -121,16 +122,18 @@ public:
 };
 
 // The installation identifier. Made (and stored) only while sending is allowed: with sending
-// off, an installation that never had one gets an empty text.
+// off, an installation that never had one gets an empty text. One that cannot be stored is
+// logged and still used for this run.
 std::string instalacion();
 EstadoEnvio estado_envio();
 
-// Sets the sending switch; switching on gives the installation its identifier.
-void poner_contribuir(bool activo);
+// Sets the sending switch; switching on gives the installation its identifier. The switch holds
+// in memory even when contribuir.json cannot be written; the result is the write's outcome.
+[[nodiscard]] Resultado<void> poner_contribuir(bool activo);
 
 // What the command `contribuir_cambiar` does besides answering: sets the switch and, when it
-// goes on, starts a failure-report pass.
-void cambiar_contribuir(bool activo);
+// goes on and was stored, starts a failure-report pass.
+[[nodiscard]] Resultado<void> cambiar_contribuir(bool activo);
 
 // What the commands of this area need of other areas; the application object fills it and hands
 // it over with registrar_comandos.
@@ -158,10 +161,6 @@ std::u32string reemplazar_sin_mayusculas(std::u32string_view texto, std::u32stri
                                          std::u32string_view reemplazo);
 std::optional<std::size_t> fin_de_ruta(std::u32string_view texto);
 
-// Limits of this module in Unicode scalar values; invalid bytes become U+FFFD.
-// The first `n` Unicode scalar values of a text.
-std::string primeros(std::string_view texto, std::size_t n);
-std::string recortar(std::string_view texto);  // Unicode white space at both ends removed
 
 // ---- failure reports ------------------------------------------------------------------------
 

@@ -217,20 +217,6 @@ std::u32string rutas_y_citas(std::u32string_view t) {
 
 // ---- length limits ------------------------------------------------------------------------------
 
-std::string primeros(std::string_view texto, std::size_t n) {
-    auto t = a_u32(texto);
-    if (t.size() > n) t.resize(n);
-    return a_utf8(t);
-}
-
-std::string recortar(std::string_view texto) {
-    auto t = a_u32(texto);
-    std::size_t a = 0, b = t.size();
-    while (a < b && es_espacio(t[a])) ++a;
-    while (b > a && es_espacio(t[b - 1])) --b;
-    return a_utf8(std::u32string_view(t).substr(a, b - a));
-}
-
 // ---- the anonymiser -----------------------------------------------------------------------------
 
 std::optional<std::string> valor_entorno(std::string_view nombre) {

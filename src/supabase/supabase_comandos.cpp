@@ -8,10 +8,7 @@ namespace supabase {
 
 namespace {
 
-Resultado<Json> nulo(const Resultado<void>& r) {
-    if (!r) return r.error();
-    return Json(nullptr);
-}
+using puente::nulo;
 
 }  // namespace
 
@@ -21,7 +18,8 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
     d.sincrono("contribuir_cambiar", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto activado = ll.argumento<bool>("activado");
         if (!activado) return activado.error();
-        cambiar_contribuir(*activado);
+        // A switch that could not be stored starts nothing.
+        if (auto r = cambiar_contribuir(*activado); !r) return r.error();
         if (!*activado || !v->pasada_contribucion || !v->biblioteca) return Json(nullptr);
         // The library lock is held only while its games are copied, never while sending.
         auto juegos = v->biblioteca->copia();

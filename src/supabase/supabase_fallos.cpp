@@ -6,11 +6,13 @@
 #include <mutex>
 #include <thread>
 
+#include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/registro.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/supabase_interno.hpp"
@@ -69,8 +71,10 @@ std::mutex& cerrojo_emisor() {
 
 fs::path ruta_cola(const fs::path& carpeta) { return carpeta / kArchivoCola; }
 
+// A queue that cannot be written loses what it was given; the report path must never fail.
 void escribir_cola(const fs::path& carpeta, const std::vector<Fallo>& lista) {
-    nucleo::escribir_atomico(ruta_cola(carpeta), serializar_fallos(lista));
+    if (auto r = nucleo::escribir_atomico(ruta_cola(carpeta), serializar_fallos(lista)); !r)
+        nucleo::diag("fallos", "{}", r.mensaje());
 }
 
 // Under the queue lock.
@@ -123,16 +127,8 @@ std::string serializar_fallos(const std::vector<Fallo>& fallos) {
 }
 
 std::vector<Fallo> leer_fallos_pendientes(const fs::path& carpeta) {
-    auto ruta = ruta_cola(carpeta);
-    auto b = nucleo::leer_bytes(ruta);
-    if (b.estado != nucleo::Carga::leido) return {};
-    auto r = nucleo::json::registro_de_texto<std::vector<Fallo>>(b.datos);
-    if (!r) {
-        // Set aside, never written over: the next report starts a new queue.
-        nucleo::apartar_danado(ruta, r.mensaje());
-        return {};
-    }
-    return std::move(*r);
+    // A damaged queue is set aside, never written over: the next report starts a new one.
+    return nucleo::cargar_registro<std::vector<Fallo>>(ruta_cola(carpeta)).valor;
 }
 
 void anotar_fallo(const fs::path& carpeta, const Fallo& f) {
@@ -155,9 +151,9 @@ void reportar_fallo(std::string_view origen, std::string_view mensaje, std::stri
     if (!carpeta) return;
     Fallo f;
     f.origen = std::string(origen);
-    f.mensaje = primeros(anonimizar(mensaje), kMaxMensaje);
-    f.donde = primeros(anonimizar(donde), kMaxDonde);
-    f.detalle = primeros(anonimizar(detalle), kMaxDetalle);
+    f.mensaje = nucleo::utf8::primeros(anonimizar(mensaje), kMaxMensaje);
+    f.donde = nucleo::utf8::primeros(anonimizar(donde), kMaxDonde);
+    f.detalle = nucleo::utf8::primeros(anonimizar(detalle), kMaxDetalle);
     f.fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H:%M");
     f.version = version();
     anotar_fallo(*carpeta, f);

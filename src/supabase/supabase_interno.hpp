@@ -9,9 +9,6 @@
 
 namespace supabase::interno {
 
-// `n` random bytes as lower-case hex.
-std::string hex_aleatorio(std::size_t n);
-
 // One POST of a JSON body to the base address plus `recurso`, with the publishable key; a
 // transport failure becomes "red: ...".
 Resultado<nucleo::http::Respuesta> publicar(std::string_view recurso, const Json& cuerpo, bool minimo);

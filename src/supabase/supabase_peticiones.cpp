@@ -7,6 +7,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/supabase_interno.hpp"
@@ -25,29 +26,27 @@ constexpr std::array<std::string_view, 6> kModos{"rejilla", "flick", "micro", "o
 // A language request being sent; guarded by the installation lock.
 bool pidiendo_idioma = false;
 
-std::size_t caracteres(std::string_view s) { return nucleo::utf8::a_u32(s).size(); }
-
 }  // namespace
 
 Resultado<void> enviar_sugerencia(std::string_view tipo, std::string_view texto, std::string_view contacto,
                                   std::string_view idioma) {
-    auto t = recortar(texto);
-    if (caracteres(t) < 3) return nucleo::fallo("texto corto");
-    auto c = recortar(contacto);
+    auto t = nucleo::texto::recortar(texto);
+    if (nucleo::utf8::caracteres(t) < 3) return nucleo::fallo("texto corto");
+    auto c = nucleo::texto::recortar(contacto);
     Json fila = Json::object();
     // Without the user's consent to sending, no identifier travels with what they write.
     fila["instalacion"] = estado_envio().activado ? instalacion() : std::string();
     fila["version"] = version();
     fila["tipo"] = tipo == "problema" ? "problema" : "sugerencia";
-    fila["texto"] = primeros(t, kMaxTexto);
-    fila["contacto"] = c.empty() ? Json(nullptr) : Json(primeros(c, kMaxContacto));
-    fila["idioma"] = primeros(idioma, kMaxIdioma);
+    fila["texto"] = nucleo::utf8::primeros(t, kMaxTexto);
+    fila["contacto"] = c.empty() ? Json(nullptr) : Json(nucleo::utf8::primeros(c, kMaxContacto));
+    fila["idioma"] = nucleo::utf8::primeros(idioma, kMaxIdioma);
     return insertar("sugerencias", fila);
 }
 
 Resultado<void> pedir_idioma(std::string_view pedido, std::string_view idioma) {
-    auto p = primeros(recortar(pedido), kMaxPedido);
-    if (caracteres(p) < 2) return nucleo::fallo("texto corto");
+    auto p = nucleo::utf8::primeros(nucleo::texto::recortar(pedido), kMaxPedido);
+    if (nucleo::utf8::caracteres(p) < 2) return nucleo::fallo("texto corto");
     {
         // Check and mark in one step, so two requests at once never both go out.
         BloqueoInstalacion b;
@@ -58,12 +57,10 @@ Resultado<void> pedir_idioma(std::string_view pedido, std::string_view idioma) {
     if (!r && r.mensaje().starts_with("respuesta 409")) r = nucleo::hecho();
     BloqueoInstalacion b;
     pidiendo_idioma = false;
-    if (r) {
-        auto a = ajustes();
-        a.idioma_pedido = p;
-        guardar_ajustes(a);
-    }
-    return r;
+    if (!r) return r;
+    auto a = ajustes();
+    a.idioma_pedido = p;
+    return guardar_ajustes(a);
 }
 
 std::string idioma_pedido() { return ajustes().idioma_pedido; }

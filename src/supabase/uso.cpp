@@ -1,12 +1,8 @@
 #include "supabase/uso.hpp"
 
-#include <sodium.h>
-
-#include <array>
 #include <chrono>
 
-#include <fmt/core.h>
-
+#include "nucleo/aleatorio.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -31,21 +27,6 @@ bool envios_permitidos(std::string_view canal) {
     return true;
 }
 
-std::string nuevo_uuid() {
-    static const bool listo = ::sodium_init() >= 0;
-    (void)listo;
-    std::array<unsigned char, 16> b{};
-    ::randombytes_buf(b.data(), b.size());
-    b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
-    b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-    std::string s;
-    for (std::size_t i = 0; i < b.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) s.push_back('-');
-        s += fmt::format("{:02x}", b[i]);
-    }
-    return s;
-}
-
 void pasada(const std::string& version) {
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta) return;
@@ -61,7 +42,7 @@ void pasada(const std::string& version) {
     Json registro = Json::object();
     registro["format"] = "vornelle.uso";
     registro["v"] = 1;
-    registro["id"] = nuevo_uuid();
+    registro["id"] = nucleo::nuevo_uuid();
     registro["installation"] = instalacion;
     registro["day"] = hoy;
     registro["version"] = version;
@@ -73,7 +54,8 @@ void pasada(const std::string& version) {
         nucleo::diag("uso", "{}", r.mensaje());
         return;
     }
-    nucleo::escribir_atomico(ruta, nucleo::json::escribir(Json(Enviado{hoy, version})));
+    if (auto w = nucleo::escribir_atomico(ruta, nucleo::json::escribir(Json(Enviado{hoy, version}))); !w)
+        nucleo::diag("uso", "{}", w.mensaje());
 }
 
 nucleo::Hilo arrancar() {

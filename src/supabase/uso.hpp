@@ -30,7 +30,4 @@ void pasada(const std::string& version);
 // The usage thread: 20 s after start, then every hour.
 nucleo::Hilo arrancar();
 
-// A new random version-4 identifier, "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx".
-std::string nuevo_uuid();
-
 }  // namespace uso

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <unordered_set>
 
+#include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -22,19 +24,18 @@ constexpr auto kTiempoPeticion = std::chrono::seconds(20);
 // exists but is unusable, the next write sets it aside instead of going over it.
 Cache leer_cache(const std::optional<fs::path>& ruta) {
     if (!ruta) return {};
-    auto b = nucleo::leer_bytes(*ruta);
-    if (b.estado != nucleo::Carga::leido) return {};
-    auto j = nucleo::json::analizar(b.datos);
-    if (j && j->is_object()) {
-        if (auto c = nucleo::json::a_registro<Cache>(*j)) return *c;
-    }
-    nucleo::marcar_sin_leer(*ruta);
-    return {};
+    auto convertir = [](const Json& j) -> nucleo::Resultado<Cache> {
+        if (!j.is_object()) return nucleo::fallo("expected an object");
+        return nucleo::json::a_registro<Cache>(j);
+    };
+    return nucleo::cargar_con<Cache>(*ruta, convertir, nucleo::SiDanado::dejar).valor;
 }
 
+// A cache that cannot be written only costs a request at the next start.
 void guardar_cache(const std::optional<fs::path>& ruta, const Cache& c) {
     if (!ruta) return;
-    nucleo::escribir_atomico(*ruta, nucleo::json::escribir(Json(c)));
+    if (auto r = nucleo::escribir_atomico(*ruta, nucleo::json::escribir(Json(c))); !r)
+        nucleo::diag("steam", "{}", r.mensaje());
 }
 
 struct Pedido {

@@ -102,6 +102,20 @@ TEST_F(ComandosShell, bienvenida_otra_vez) {
     ASSERT_TRUE(j);
     EXPECT_EQ((*j)["bienvenida"], false);
     EXPECT_EQ((*j)["bandeja"], false) << "the rest of the record is kept";
+
+    // A write that fails is told to the page, in its language, and the file stays as it was.
+    nucleo::reloj::RelojFalso reloj;
+    apoyo::escribir(datos / "general.json", R"({"bienvenida":true})");
+    configuracion::olvidar_para_prueba();
+    nucleo::fijar_renombrar_para_prueba(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
+    idioma::poner_idioma("fr");
+    auto r = llamar("test_bienvenida");
+    nucleo::fijar_renombrar_para_prueba(nullptr);
+    idioma::poner_idioma("es");
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "Impossible d'enregistrer « general.json » : vous n'avez pas l'autorisation d'écrire dans son dossier.");
+    EXPECT_EQ(apoyo::leer(datos / "general.json"), R"({"bienvenida":true})");
 }
 
 TEST_F(ComandosShell, metricas_todas_activas_sin_archivo) {

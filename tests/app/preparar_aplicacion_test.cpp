@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/bandeja.hpp"
 #include "puente/despachador.hpp"
@@ -47,15 +48,6 @@ public:
     }
     bool poner_texto(std::string_view, std::string_view, const std::string&) override { return creado.has_value(); }
 };
-
-template <class F>
-bool hasta_que(F f) {
-    for (int i = 0; i < 3000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
 
 class PrepararAplicacion : public ::testing::Test {
 protected:
@@ -143,12 +135,19 @@ TEST_F(PrepararAplicacion, minimizado_se_queda_escondida_y_reposa_a_los_8_segund
     ASSERT_TRUE(preparar({"--minimizado"}));
     EXPECT_FALSE(shell.ventana("main")->visible);
     ASSERT_TRUE(en_marcha("memoria_escondida"));
-    ASSERT_TRUE(hasta_que([&] { return maquina.reloj().esperando() >= 1; }));
-    maquina.reloj().avanzar(8s);
-    ASSERT_TRUE(hasta_que([&] {
+    // Other background threads wait on the same clock, so a waiter seen is not necessarily this
+    // one: time moves a second at a time, and the window must not rest before eight have passed.
+    int segundos = 0;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
         shell.procesar_pendientes();
-        return app::ventana::reposo.load();
+        if (app::ventana::reposo.load()) return true;
+        if (maquina.reloj().esperando() >= 1) {
+            maquina.reloj().avanzar(1s);
+            ++segundos;
+        }
+        return false;
     }));
+    EXPECT_GE(segundos, 8);
 }
 
 TEST_F(PrepararAplicacion, minimizado_tras_una_actualizacion_se_muestra_y_quita_la_marca) {
@@ -239,7 +238,7 @@ TEST_F(PrepararAplicacion, cerrar_con_bandeja_esconde_y_reposa_sin_ella_termina)
     EXPECT_TRUE(shell.ventana("main")->visible);
     EXPECT_FALSE(app::ventana::reposo.load());
 
-    configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bandeja = false; });
+    ASSERT_TRUE(configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bandeja = false; }));
     app::ventana::al_evento_ventana(aplicacion, app::EventoVentana::cierre_pedido);
     EXPECT_EQ(shell.ejecutar(), 0) << "the application ends";
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
@@ -42,16 +43,6 @@ public:
     bool poner_tooltip(std::string_view, const std::string&) override { return true; }
     bool poner_texto(std::string_view, std::string_view, const std::string&) override { return true; }
 };
-
-// A bounded wait on a condition that other threads make true.
-template <class F>
-bool hasta_que(F f) {
-    for (int i = 0; i < 3000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
 
 Rectangulo rectangulo(app::ShellSinVentana& shell) {
     if (!shell.existe_ventana("main")) return {};
@@ -104,12 +95,12 @@ protected:
     }
     // Lets the threads waiting on the fake clock see `d` pass, then runs what they posted.
     void avanzar(std::chrono::milliseconds d, int esperando) {
-        ASSERT_TRUE(hasta_que([&] { return maquina.reloj().esperando() >= esperando; }));
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return maquina.reloj().esperando() >= esperando; }));
         maquina.reloj().avanzar(d);
     }
     template <class F>
     bool en_el_bucle(F f) {
-        return hasta_que([&] {
+        return apoyo::esperar_hasta([&] {
             shell.procesar_pendientes();
             return f();
         });
@@ -154,7 +145,7 @@ TEST_F(VentanaSinPantalla, primera_vez_al_92_por_ciento_del_monitor_del_puntero_
         EXPECT_EQ(v.esquinas, static_cast<int>(std::lround(28 * c.escala)));
 
         // The fit runs 300 ms after the window was placed (other threads share the fake clock).
-        EXPECT_TRUE(hasta_que([&] {
+        EXPECT_TRUE(apoyo::esperar_hasta([&] {
             maquina.reloj().avanzar(100ms);
             s.procesar_pendientes();
             return dentro(rectangulo(s), m.zona_util);
@@ -205,7 +196,7 @@ TEST_F(VentanaSinPantalla, memoria_soltar_baja_la_vista_y_la_devuelve_a_los_1500
     avanzar(1000ms, 1);
     soltar();
     avanzar(1000ms, 2);
-    ASSERT_TRUE(hasta_que([] {
+    ASSERT_TRUE(apoyo::esperar_hasta([] {
         auto v = app::hilos::en_marcha();
         return std::count(v.begin(), v.end(), "memoria_soltar") == 1;
     }));

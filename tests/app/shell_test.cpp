@@ -8,6 +8,7 @@
 #include "apoyo/temporal.hpp"
 #include "app/entrada.hpp"
 #include "app/shell_sin_ventana.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -184,11 +185,22 @@ TEST(Shell, las_ventanas_recuerdan_su_sitio_salvo_opciones_chat) {
     EXPECT_EQ(o.config.ancho, 900);
     EXPECT_FALSE(o.config.x.has_value());
 
-    a.guardar_estados();
+    ASSERT_TRUE(a.guardar_estados());
     auto guardado = *nucleo::json::analizar(apoyo::leer(archivo));
     EXPECT_EQ(guardado["main"]["alto"], 600);
     EXPECT_EQ(guardado["opciones-chat"]["ancho"], 300);  // left as it was
     EXPECT_TRUE(guardado.contains("antigua"));           // windows not open keep their entry
+
+    // A placement that cannot be stored is reported and the stored one stays.
+    const std::string antes = apoyo::leer(archivo);
+    (void)shell.operar_ventana("main", "set_position", Json{{"x", 77}, {"y", 66}});
+    nucleo::fijar_renombrar_para_prueba(
+        [](const std::filesystem::path&, const std::filesystem::path&) { return std::make_error_code(std::errc::io_error); });
+    auto r = a.guardar_estados();
+    nucleo::fijar_renombrar_para_prueba(nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "No se pudo guardar «.window-state.json»: el disco dio un error al escribir.");
+    EXPECT_EQ(apoyo::leer(archivo), antes);
 }
 
 TEST(Shell, un_archivo_de_estados_danado_se_aparta_y_no_se_pierde) {
@@ -202,7 +214,7 @@ TEST(Shell, un_archivo_de_estados_danado_se_aparta_y_no_se_pierde) {
     app::Aplicacion a(shell, d, ctx);
     ASSERT_TRUE(a.crear_ventana(ventana("main")));
     EXPECT_EQ(shell.ventana("main")->config.ancho, 900);
-    a.guardar_estados();
+    ASSERT_TRUE(a.guardar_estados());
     bool apartado = false;
     for (const auto& n : apoyo::entradas(carpeta))
         if (n.rfind(".window-state.json.dañado-", 0) == 0) {

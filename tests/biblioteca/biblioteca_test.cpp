@@ -2,8 +2,10 @@
 
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
 
 using namespace biblioteca;
 
@@ -30,7 +32,7 @@ std::vector<std::string> nombres(const std::vector<Juego>& v) {
 
 TEST(Biblioteca, lista_vacia_se_escribe_como_corchetes_y_se_lee_presente) {
     apoyo::CarpetaTemporal t;
-    guardar_biblioteca(t.ruta(), {});
+    ASSERT_TRUE(guardar_biblioteca(t.ruta(), {}));
     EXPECT_EQ(apoyo::leer(t / "biblioteca.json"), "[]");
     auto leida = leer_biblioteca(t.ruta());
     ASSERT_TRUE(leida.has_value());
@@ -39,7 +41,7 @@ TEST(Biblioteca, lista_vacia_se_escribe_como_corchetes_y_se_lee_presente) {
 
 TEST(Biblioteca, juego_sin_opcionales_escribe_nulos_y_omite_paquete_y_cliente_gog) {
     apoyo::CarpetaTemporal t;
-    guardar_biblioteca(t.ruta(), {minimo("steam:10", "Half")});
+    ASSERT_TRUE(guardar_biblioteca(t.ruta(), {minimo("steam:10", "Half")}));
     EXPECT_EQ(apoyo::leer(t / "biblioteca.json"),
               R"([{"juego":{"id":"steam:10","tienda":"steam","id_tienda":"10","nombre":"Half","carpeta":null,)"
               R"("tamano":null,"ultima_vez":null,"minutos_tienda":null,"portada":null,"fondo":null,"instalado":true},)"
@@ -59,7 +61,7 @@ TEST(Biblioteca, ida_y_vuelta_conserva_campos_y_lanzador_ejecutable_fuera_del_ju
     j.paquete = "Pkg_8wekyb3d8bbwe";
     j.cliente_gog = "123";
     j.lanzador = Ejecutable{"/juegos/a/a.exe", "/juegos/a", {"-dx12"}};
-    guardar_biblioteca(t.ruta(), {j});
+    ASSERT_TRUE(guardar_biblioteca(t.ruta(), {j}));
 
     auto escrito = nucleo::json::analizar(apoyo::leer(t / "biblioteca.json"));
     ASSERT_TRUE(escrito.ok());
@@ -149,24 +151,43 @@ TEST(Biblioteca, una_entrada_mala_invalida_todo_el_archivo) {
 }
 
 TEST(Biblioteca, archivo_invalido_queda_en_su_sitio_y_se_aparta_antes_de_la_siguiente_escritura) {
-    apoyo::CarpetaTemporal t;
-    apoyo::escribir(t / "biblioteca.json", "[{roto");
-    EXPECT_FALSE(leer_biblioteca(t.ruta()).has_value());
-    EXPECT_EQ(apoyo::entradas(t.ruta()), std::vector<std::string>{"biblioteca.json"});
+    for (const char* contenido : {"[{roto", "{}", "[1]", R"([{"juego":{"id":"x"},"lanzador":null}])"}) {
+        SCOPED_TRACE(contenido);
+        apoyo::CarpetaTemporal t;
+        apoyo::escribir(t / "biblioteca.json", contenido);
+        EXPECT_FALSE(leer_biblioteca(t.ruta()).has_value());
+        EXPECT_EQ(apoyo::entradas(t.ruta()), std::vector<std::string>{"biblioteca.json"});
 
-    guardar_biblioteca(t.ruta(), {minimo("steam:10", "A")});
-    auto hay = apoyo::entradas(t.ruta());
-    ASSERT_EQ(hay.size(), 2u);
-    EXPECT_EQ(hay[0], "biblioteca.json");
-    EXPECT_EQ(hay[1].rfind("biblioteca.json.sinleer-", 0), 0u) << hay[1];
-    EXPECT_EQ(apoyo::leer(t / hay[1]), "[{roto");
-    EXPECT_TRUE(leer_biblioteca(t.ruta()).has_value());
+        ASSERT_TRUE(guardar_biblioteca(t.ruta(), {minimo("steam:10", "A")}));
+        auto hay = apoyo::entradas(t.ruta());
+        ASSERT_EQ(hay.size(), 2u);
+        EXPECT_EQ(hay[0], "biblioteca.json");
+        EXPECT_EQ(hay[1].rfind("biblioteca.json.sinleer-", 0), 0u) << hay[1];
+        EXPECT_EQ(apoyo::leer(t / hay[1]), contenido);
+        EXPECT_TRUE(leer_biblioteca(t.ruta()).has_value());
+    }
+}
+
+TEST(Biblioteca, una_biblioteca_que_no_se_puede_guardar_lo_dice_y_deja_la_anterior) {
+    apoyo::CarpetaTemporal t;
+    ASSERT_TRUE(guardar_biblioteca(t.ruta(), {minimo("steam:10", "Antes")}));
+    const std::string antes = apoyo::leer(t / "biblioteca.json");
+    nucleo::reloj::RelojFalso reloj;
+    nucleo::fijar_renombrar_para_prueba(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
+    auto r = guardar_biblioteca(t.ruta(), {minimo("steam:10", "Despues")});
+    nucleo::fijar_renombrar_para_prueba(nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "No se pudo guardar «biblioteca.json»: el disco está lleno.");
+    EXPECT_EQ(apoyo::leer(t / "biblioteca.json"), antes);
+    EXPECT_EQ(apoyo::entradas(t.ruta()), std::vector<std::string>{"biblioteca.json"});
 }
 
 TEST(Biblioteca, lectura_ordena_por_nombre_en_minusculas_estable) {
     apoyo::CarpetaTemporal t;
-    guardar_biblioteca(t.ruta(), {minimo("1", "beta"), minimo("2", "Alpha"), minimo("3", "zeta"), minimo("4", "ZETA"),
-                                  minimo("5", "Éclair"), minimo("6", "eclair"), minimo("7", "Zeta")});
+    ASSERT_TRUE(guardar_biblioteca(t.ruta(), {minimo("1", "beta"), minimo("2", "Alpha"), minimo("3", "zeta"),
+                                              minimo("4", "ZETA"), minimo("5", "Éclair"), minimo("6", "eclair"),
+                                              minimo("7", "Zeta")}));
     auto leida = leer_biblioteca(t.ruta());
     ASSERT_TRUE(leida);
     // "é" sorts after every ASCII letter when compared byte by byte.
@@ -181,7 +202,7 @@ TEST(Biblioteca, ruta_de_lanzador_no_valida_no_impide_guardar_la_biblioteca) {
     Juego malo = minimo("sinlauncher:x", "Malo");
     malo.lanzador = Ejecutable{fs::path(std::string("/juegos/\xFF\xFE/x.exe")), fs::path("/juegos"), {}};
     Juego otro = minimo("steam:10", "Otro");
-    guardar_biblioteca(t.ruta(), {malo, otro, malo});
+    ASSERT_TRUE(guardar_biblioteca(t.ruta(), {malo, otro, malo}));
     nucleo::capturar_diag(anterior);
 
     auto leida = leer_biblioteca(t.ruta());

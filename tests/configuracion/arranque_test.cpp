@@ -118,10 +118,9 @@ TEST_F(ConSistema, sin_poder_guardar_no_se_toca_el_registro) {
     nucleo::reloj::RelojFalso reloj;
     nucleo::fijar_renombrar_para_prueba(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); });
-    idioma::poner_idioma("en");
     auto r = configuracion::poner_con_windows(false, true);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.mensaje(), idioma::traducir("No he podido guardar los ajustes"));
+    EXPECT_EQ(r.mensaje(), "No se pudo guardar «general.json»: el disco dio un error al escribir.");
     EXPECT_TRUE(arranque->llamadas.empty());
     EXPECT_FALSE(configuracion::leer_general().bandeja);
 }

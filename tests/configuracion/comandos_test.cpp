@@ -1,4 +1,6 @@
 // The general commands through the dispatcher, as the front end calls them.
+#include <fmt/core.h>
+
 #include "apoyo/despacho.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "entorno_prueba.hpp"
@@ -364,6 +366,60 @@ TEST_F(Comandos, caja_de_la_suerte) {
     EXPECT_TRUE(valor("caja_memoria").is_null());
     EXPECT_EQ(valor("datos_danados"), Json({"caja_memoria.json"}));
     EXPECT_EQ(apoyo::entradas(datos()).size(), 2u);
+}
+
+// ---- writes that fail ----
+
+// Every command that writes a data file answers the write's sentence, in the page's language,
+// and leaves the file as it was; the change that the command made in memory stands.
+TEST_F(Comandos, una_escritura_fallida_llega_a_la_pagina_y_el_archivo_anterior_queda) {
+    nucleo::reloj::RelojFalso reloj;
+    struct Caso {
+        const char* comando;
+        Json argumentos;
+        const char* archivo;
+    };
+    const Caso casos[] = {
+        {"general_cambiar", {{"bandeja", false}, {"conWindows", false}}, "general.json"},
+        {"discord_cambiar", {{"activo", false}}, "general.json"},
+        {"potato_al_iniciar", {{"activo", true}}, "general.json"},
+        {"potato_al_jugar", {{"cerrarVentana", false}, {"cerrarChat", false}}, "general.json"},
+        {"potato_plus_extras", {{"extras", {"hud"}}}, "general.json"},
+        {"actualizacion_auto", {{"si", false}}, "general.json"},
+        {"bienvenida_terminar", {{"conWindows", false}, {"contribuir", false}}, "contribuir.json"},
+        {"configuracion_interfaz", {{"ajustes", {{"tema", "claro"}}}}, "interfaz.json"},
+        {"caja_dia_guardar", {{"dia", 1}}, "caja_suerte.json"},
+        {"caja_memoria_guardar", {{"memoria", 2}}, "caja_memoria.json"},
+        {"atajos_cambiar", {{"cual", "hud"}, {"atajo", {{"mods", 2}, {"tecla", 49}}}}, "atajos.json"},
+    };
+    const std::vector<std::pair<std::string, std::string>> anteriores = {
+        {"general.json", "{}"}, {"contribuir.json", "{}"}, {"interfaz.json", "{\"tema\":\"oscuro\"}"},
+        {"caja_suerte.json", "0"}, {"caja_memoria.json", "0"}, {"atajos.json", "{}"}};
+    for (const auto& [nombre, contenido] : anteriores) apoyo::escribir(datos() / nombre, contenido);
+    nucleo::fijar_renombrar_para_prueba(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
+    for (const auto& c : casos) {
+        idioma::poner_idioma("en");
+        EXPECT_EQ(error(c.comando, c.argumentos), fmt::format("“{}” could not be saved: the disk is full.", c.archivo))
+            << c.comando;
+        for (const auto& [nombre, contenido] : anteriores)
+            EXPECT_EQ(apoyo::leer(datos() / nombre), contenido) << c.comando << " " << nombre;
+    }
+    // A new language is in force before the answer, which comes in it.
+    EXPECT_EQ(error("idioma_cambiar", {{"idioma", "fr"}}), "Impossible d'enregistrer « general.json » : le disque est plein.");
+    EXPECT_EQ(apoyo::leer(general()), "{}");
+    EXPECT_EQ(apoyo::entradas(datos()).size(), anteriores.size());  // no temporary left
+    // What the commands changed holds for the rest of the run.
+    EXPECT_FALSE(configuracion::leer_general().discord);
+    EXPECT_EQ(configuracion::leer_atajos().hud, (configuracion::Atajo{2, 49}));
+}
+
+// With the data folder's place taken by a file, nothing can be written below it.
+TEST_F(Comandos, sin_carpeta_donde_escribir_la_frase_lo_dice) {
+    apoyo::escribir(datos(), "no soy una carpeta");
+    EXPECT_EQ(error("caja_dia_guardar", {{"dia", 1}}), "No se pudo guardar «caja_suerte.json»: no se pudo crear su carpeta.");
+    EXPECT_EQ(error("discord_cambiar", {{"activo", false}}), "No se pudo guardar «general.json»: no se pudo crear su carpeta.");
+    EXPECT_EQ(apoyo::leer(datos()), "no soy una carpeta");
 }
 
 // ---- other general commands ----

@@ -147,7 +147,7 @@ TEST_F(General, la_cache_manda_tras_la_primera_lectura) {
     EXPECT_FALSE(configuracion::leer_general().discord);
 
     // The next change writes the cached record whole, over what was edited outside.
-    configuracion::cambiar_general([](Ajustes& a) { a.reconectar_chat = true; });
+    ASSERT_TRUE(configuracion::cambiar_general([](Ajustes& a) { a.reconectar_chat = true; }));
     auto en_disco = configuracion::leer_ajustes(general());
     EXPECT_FALSE(en_disco.discord);
     EXPECT_TRUE(en_disco.bandeja);
@@ -158,10 +158,12 @@ TEST_F(General, una_escritura_fallida_conserva_el_cambio_en_memoria) {
     nucleo::reloj::RelojFalso reloj;
     nucleo::fijar_renombrar_para_prueba(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
-    EXPECT_FALSE(configuracion::cambiar_general([](Ajustes& a) { a.discord = false; }));
+    auto r = configuracion::cambiar_general([](Ajustes& a) { a.discord = false; });
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "No se pudo guardar «general.json»: no hay permiso para escribir en su carpeta.");
     EXPECT_FALSE(configuracion::leer_general().discord);
     EXPECT_FALSE(fs::exists(general()));
-    EXPECT_EQ(lineas.back(), "[bandeja] no se ha podido guardar " + general().string());
+    EXPECT_EQ(lineas.back(), "[datos] no se pudo guardar " + general().string() + ": Permission denied");
     // No temporary file is left behind.
     EXPECT_TRUE(apoyo::entradas(datos()).empty());
 }
@@ -179,7 +181,7 @@ TEST_F(General, cambios_simultaneos_no_se_pierden) {
     std::vector<std::thread> hilos;
     for (int i = 0; i < 8; ++i)
         hilos.emplace_back([i] {
-            configuracion::cambiar_general([i](Ajustes& a) { a.plus_extras.push_back(std::to_string(i)); });
+            EXPECT_TRUE(configuracion::cambiar_general([i](Ajustes& a) { a.plus_extras.push_back(std::to_string(i)); }));
         });
     for (auto& h : hilos) h.join();
     EXPECT_EQ(configuracion::leer_general().plus_extras.size(), 8u);

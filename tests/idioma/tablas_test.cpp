@@ -119,29 +119,31 @@ struct Texto {
     std::string donde;
 };
 
-// Texts passed to idioma::traducir as a literal, or as a constant of the same file whose value
-// is a literal. Anything else (a variable, a function's result) is out of this check's reach.
+// Texts passed to idioma::traducir, or to nucleo::fallo_traducible (translated where the failure
+// reaches the page), as a literal or as a constant of the same file whose value is a literal.
+// Anything else (a variable, a function's result) is out of this check's reach.
 std::vector<Texto> textos_traducidos() {
     std::vector<Texto> r;
     for (const auto& e : fs::recursive_directory_iterator(kRaiz / "src")) {
         auto ext = e.path().extension();
         if (ext != ".cpp" && ext != ".hpp") continue;
         std::string s = apoyo::leer(e.path());
-        const std::string llamada = "traducir(";
-        for (std::size_t p = s.find(llamada); p != std::string::npos; p = s.find(llamada, p + 1)) {
-            std::size_t i = p + llamada.size();
-            while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-            std::optional<std::string> t = literal_en(s, i);
-            if (!t && i < s.size() && s[i] == 'k') {
-                std::size_t fin = i;
-                while (fin < s.size() && (std::isalnum(static_cast<unsigned char>(s[fin])) || s[fin] == '_')) ++fin;
-                std::string nombre = s.substr(i, fin - i);
-                for (std::size_t d = s.find(nombre + " ="); d != std::string::npos && !t;
-                     d = s.find(nombre + " =", d + 1)) {
-                    t = literal_en(s, d + nombre.size() + 2);
+        for (const std::string llamada : {"traducir(", "fallo_traducible("}) {
+            for (std::size_t p = s.find(llamada); p != std::string::npos; p = s.find(llamada, p + 1)) {
+                std::size_t i = p + llamada.size();
+                while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+                std::optional<std::string> t = literal_en(s, i);
+                if (!t && i < s.size() && s[i] == 'k') {
+                    std::size_t fin = i;
+                    while (fin < s.size() && (std::isalnum(static_cast<unsigned char>(s[fin])) || s[fin] == '_')) ++fin;
+                    std::string nombre = s.substr(i, fin - i);
+                    for (std::size_t d = s.find(nombre + " ="); d != std::string::npos && !t;
+                         d = s.find(nombre + " =", d + 1)) {
+                        t = literal_en(s, d + nombre.size() + 2);
+                    }
                 }
+                if (t) r.push_back({*t, fs::relative(e.path(), kRaiz).string()});
             }
-            if (t) r.push_back({*t, fs::relative(e.path(), kRaiz).string()});
         }
     }
     return r;
@@ -153,7 +155,8 @@ TEST(TablasDelPrograma, cada_texto_nativo_traducido_tiene_fila_en_cada_tabla) {
     std::set<std::string> vistos;
     for (const auto& t : textos) vistos.insert(t.texto);
     ASSERT_TRUE(vistos.count("Salir"));
-    ASSERT_TRUE(vistos.count("No he podido guardar los ajustes")) << "a constant's text is found too";
+    ASSERT_TRUE(vistos.count("Ese atajo ya es el del otro (HUD o mirilla).")) << "a constant's text is found too";
+    ASSERT_TRUE(vistos.count("No se pudo guardar «{archivo}»: el disco está lleno.")) << "and a deferred failure's";
 
     for (const auto& [codigo, tabla] : tablas_en_disco()) {
         for (const auto& t : textos)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -87,14 +88,72 @@ TEST_F(DatosTest, el_temporal_lleva_pid_y_contador) {
     EXPECT_EQ(n2, n1 + 1);
 }
 
-TEST_F(DatosTest, renombrado_imposible_da_false_tras_tres_intentos_y_sin_temporal) {
+TEST_F(DatosTest, renombrado_imposible_falla_tras_tres_intentos_y_sin_temporal) {
     auto ruta = dir_ / "ocupado.json";
     fs::create_directories(ruta / "dentro");  // a non-empty folder cannot be replaced by a file
-    EXPECT_FALSE(escribir_atomico(ruta, "nuevo"));
+    auto r = escribir_atomico(ruta, "nuevo");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "No se pudo guardar «ocupado.json»: no se pudo reemplazar el archivo anterior.");
     EXPECT_EQ(reloj_->dormido(), std::chrono::milliseconds(300));
     EXPECT_EQ(apoyo::entradas(dir_.ruta()), std::vector<std::string>{"ocupado.json"});
     EXPECT_TRUE(fs::is_directory(ruta / "dentro"));
-    EXPECT_TRUE(lineas_.empty());
+    ASSERT_EQ(lineas_.size(), 1u);
+    EXPECT_EQ(lineas_[0].rfind("[datos] no se pudo guardar " + ruta.string() + ": ", 0), 0u) << lineas_[0];
+}
+
+// The user reads which file and why in plain words; the old contents stay and nothing is left behind.
+TEST_F(DatosTest, cada_fallo_de_escritura_nombra_el_archivo_y_la_causa) {
+    struct Caso {
+        std::errc error;  // of the final rename
+        const char* frase;
+    } casos[] = {
+        {std::errc::permission_denied, "No se pudo guardar «general.json»: no hay permiso para escribir en su carpeta."},
+        {std::errc::operation_not_permitted, "No se pudo guardar «general.json»: no hay permiso para escribir en su carpeta."},
+        {std::errc::no_space_on_device, "No se pudo guardar «general.json»: el disco está lleno."},
+        {std::errc::read_only_file_system, "No se pudo guardar «general.json»: el disco es de solo lectura."},
+        {std::errc::io_error, "No se pudo guardar «general.json»: el disco dio un error al escribir."},
+        {std::errc::device_or_resource_busy, "No se pudo guardar «general.json»: no se pudo reemplazar el archivo anterior."},
+        {std::errc::no_such_file_or_directory, "No se pudo guardar «general.json»: no se pudo reemplazar el archivo anterior."},
+    };
+    auto ruta = dir_ / "general.json";
+    apoyo::escribir(ruta, "anterior");
+    for (const auto& c : casos) {
+        fijar_renombrar_para_prueba([&](const fs::path&, const fs::path&) { return std::make_error_code(c.error); });
+        auto r = escribir_atomico(ruta, "nuevo");
+        ASSERT_FALSE(r) << c.frase;
+        EXPECT_EQ(r.mensaje(), c.frase);
+        EXPECT_EQ(apoyo::leer(ruta), "anterior") << c.frase;
+        EXPECT_EQ(apoyo::entradas(dir_.ruta()), std::vector<std::string>{"general.json"}) << c.frase;
+    }
+}
+
+TEST_F(DatosTest, sin_poder_crear_el_temporal_la_frase_dice_por_que) {
+    // A folder that is a file: not even root can write below it.
+    apoyo::escribir(dir_ / "datos", "un archivo");
+    auto r = escribir_atomico(dir_ / "datos" / "general.json", "{}");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "No se pudo guardar «general.json»: no se pudo crear su carpeta.");
+    EXPECT_EQ(apoyo::leer(dir_ / "datos"), "un archivo");
+
+    // Any other refusal of the system gives its code.
+    const std::string largo(250, 'x');
+    r = escribir_atomico(dir_ / largo, "{}");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "No se pudo guardar «" + largo + "»: error " + std::to_string(ENAMETOOLONG) + " del sistema.");
+    EXPECT_TRUE(apoyo::entradas(dir_.ruta()) == std::vector<std::string>{"datos"});
+}
+
+// The sentence keeps its table key and values, so the page can be told in its own language.
+TEST_F(DatosTest, la_frase_lleva_su_plantilla_para_traducirla) {
+    fijar_renombrar_para_prueba(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
+    auto r = guardar_json(dir_ / "caja_suerte.json", Json(1));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().plantilla, "No se pudo guardar «{archivo}»: el disco está lleno.");
+    EXPECT_EQ(r.error().valores, (std::vector<std::pair<std::string, std::string>>{{"archivo", "caja_suerte.json"}}));
+    auto f = fallo_sin_carpeta_datos("interfaz.json");
+    EXPECT_EQ(f.mensaje, "No se pudo guardar «interfaz.json»: no se encuentra la carpeta de datos.");
+    EXPECT_FALSE(f.plantilla.empty());
 }
 
 TEST_F(DatosTest, archivo_sin_leer_se_aparta_antes_de_escribir_una_vez) {
@@ -139,7 +198,10 @@ TEST_F(DatosTest, si_no_se_puede_apartar_no_se_escribe_encima) {
     fijar_renombrar_para_prueba([](const fs::path&, const fs::path&) {
         return std::make_error_code(std::errc::permission_denied);
     });
-    EXPECT_FALSE(escribir_atomico(ruta, "por defecto"));
+    auto r = escribir_atomico(ruta, "por defecto");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(),
+              "No se pudo guardar «general.json»: el archivo anterior no se podía leer y no se pudo apartar.");
     EXPECT_EQ(apoyo::leer(ruta), "del usuario");
     EXPECT_TRUE(esta_sin_leer(ruta));
     ASSERT_EQ(lineas_.size(), 1u);
@@ -203,6 +265,32 @@ TEST_F(DatosTest, danado_que_no_se_puede_apartar_no_se_pisa) {
     EXPECT_TRUE(tomar_danados().empty());
     EXPECT_FALSE(guardar_registro(ruta, Ajustes{}));
     EXPECT_EQ(apoyo::leer(ruta), "{roto");
+}
+
+// The variant of the reader whose owner sets a bad file aside only when it next writes.
+TEST_F(DatosTest, lector_que_deja_el_archivo_danado_hasta_la_siguiente_escritura) {
+    auto ruta = dir_ / "biblioteca.json";
+    auto convertir = [](const Json& j) -> Resultado<int> {
+        if (!j.is_number_integer()) return fallo("expected an integer");
+        return j.get<int>();
+    };
+    for (const char* contenido : {"{roto", "\"texto\""}) {
+        SCOPED_TRACE(contenido);
+        apoyo::escribir(ruta, contenido);
+        auto c = cargar_con<int>(ruta, convertir, SiDanado::dejar, 7);
+        EXPECT_EQ(c.estado, Carga::danado);
+        EXPECT_EQ(c.valor, 7);
+        EXPECT_EQ(apoyo::leer(ruta), contenido);  // left where it is, silently
+        EXPECT_TRUE(esta_sin_leer(ruta));
+        EXPECT_TRUE(tomar_danados().empty());
+        EXPECT_TRUE(lineas_.empty());
+        ASSERT_TRUE(escribir_atomico(ruta, "5"));
+        EXPECT_EQ(apoyo::leer(ruta.string() + ".sinleer-" + sello()), contenido);
+        fs::remove(ruta.string() + ".sinleer-" + sello());
+    }
+    auto c = cargar_con<int>(ruta, convertir, SiDanado::dejar, 7);
+    EXPECT_EQ(c.estado, Carga::leido);
+    EXPECT_EQ(c.valor, 5);
 }
 
 TEST_F(DatosTest, registro_vuelve_tal_cual) {

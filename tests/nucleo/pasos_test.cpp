@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apoyo/esperar.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
@@ -120,7 +121,7 @@ TEST(Reloj, esperar_vuelve_al_pedir_parada_y_al_avanzar) {
     std::stop_source parada;
     std::atomic<int> resultado{-1};
     std::thread t([&] { resultado = reloj::esperar(parada.get_token(), std::chrono::hours(6)) ? 1 : 0; });
-    while (r->esperando() == 0) std::this_thread::yield();
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return r->esperando() > 0; }));
     r->avanzar(std::chrono::hours(5));
     EXPECT_EQ(resultado.load(), -1);
     r->avanzar(std::chrono::hours(1));
@@ -128,7 +129,7 @@ TEST(Reloj, esperar_vuelve_al_pedir_parada_y_al_avanzar) {
     EXPECT_EQ(resultado.load(), 1);
 
     std::thread t2([&] { resultado = reloj::esperar(parada.get_token(), std::chrono::hours(6)) ? 1 : 0; });
-    while (r->esperando() == 0) std::this_thread::yield();
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return r->esperando() > 0; }));
     parada.request_stop();
     t2.join();
     EXPECT_EQ(resultado.load(), 0);

@@ -129,6 +129,28 @@ TEST(Utf8, letras_y_minusculas_de_todo_unicode) {
     }
 }
 
+// Limits counted in characters: a stray byte is one character, written as U+FFFD.
+TEST(Utf8, primeros_y_caracteres_cuentan_puntos_de_codigo) {
+    struct Caso {
+        std::string_view texto;
+        std::size_t n;
+        std::string primeros;
+        std::size_t caracteres;
+    } casos[] = {
+        {"ñandú", 3, "ñan", 5},
+        {"ab", 5, "ab", 2},
+        {"", 3, "", 0},
+        {"abc", 0, "", 3},
+        {"a\xff" "b", 3, "a" SUST "b", 3},
+        {"\xe2\x82" "x", 2, SUST SUST, 3},
+        {"\xF0\x9F\x98\x80z", 1, "\xF0\x9F\x98\x80", 2},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(utf8::primeros(c.texto, c.n), c.primeros) << c.texto;
+        EXPECT_EQ(utf8::caracteres(c.texto), c.caracteres) << c.texto;
+    }
+}
+
 #undef SUST
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
@@ -297,6 +298,27 @@ TEST(RegistroSistema, las_escrituras_quedan_en_el_archivo_con_su_disposicion) {
     EXPECT_EQ(leida.texto("CarpetaCopias"), "/copias");
     EXPECT_EQ(leida.numero("n"), 7u);
     EXPECT_TRUE(otro->abrir(Raiz::hklm, "SOFTWARE\\Vacia", Vista::v32));
+}
+
+// Callers hear Windows' "cannot write"; the reason goes to the log and the file stays as it was.
+TEST(RegistroSistema, una_escritura_que_no_llega_al_archivo_da_error_de_escritura) {
+    prueba::Maquina m;
+    auto r = registro_del_sistema();
+    auto c = r->crear_clave(Raiz::hkcu, "Software\\X");
+    ASSERT_EQ(c.escribir(Valor::sz("v", "1")), 0);
+    const std::string antes = apoyo::leer(archivo_registro());
+    std::vector<std::string> lineas;
+    auto anterior = nucleo::capturar_diag([&](const std::string& l) { lineas.push_back(l); });
+    nucleo::fijar_renombrar_para_prueba(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
+    int e = c.escribir(Valor::sz("v", "2"));
+    nucleo::fijar_renombrar_para_prueba(nullptr);
+    nucleo::capturar_diag(anterior);
+    EXPECT_EQ(e, error_registro::escritura);
+    EXPECT_EQ(apoyo::leer(archivo_registro()), antes);
+    EXPECT_EQ(r->abrir(Raiz::hkcu, "Software\\X").texto("v"), "1");
+    ASSERT_FALSE(lineas.empty());
+    EXPECT_EQ(lineas.back(), "[registro] No se pudo guardar «registro.json»: el disco está lleno.");
 }
 
 TEST(RegistroSistema, responde_la_carpeta_de_steam_de_linux) {

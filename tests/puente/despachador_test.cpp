@@ -282,6 +282,37 @@ TEST(Despachador, el_resultado_viaja_como_texto_json_y_el_error_como_cadena) {
     EXPECT_EQ(b.una("h").respuesta.json, "\"No encuentro «x»\"");
 }
 
+// A sentence made below the tables (a failed write, say) reaches the page in the page's language,
+// its values filled in after translation; one already final goes as it is.
+TEST(Despachador, un_fallo_traducible_llega_en_el_idioma_de_la_pagina) {
+    EnEspanol restaurar;
+    CorredorManual corredor;
+    Despachador d(corredor.lanzador());
+    d.sincrono("caja_dia_guardar", [](Llamada&) -> Resultado<Json> {
+        return nucleo::fallo_traducible("No se pudo guardar «{archivo}»: error {codigo} del sistema.",
+                                        {{"archivo", "caja_suerte.json"}, {"codigo", "{archivo}"}});
+    });
+    d.sincrono("horas_jugadas", [](Llamada&) -> Resultado<Json> {
+        return nucleo::fallo_traducible("Una frase que ninguna tabla tiene: «{x}»", {{"x", "1"}});
+    });
+    struct Caso {
+        const char* idioma;
+        const char* guardar;
+    } casos[] = {
+        {"es", "No se pudo guardar «caja_suerte.json»: error {archivo} del sistema."},
+        {"en", "“caja_suerte.json” could not be saved: system error {archivo}."},
+        {"de", "„caja_suerte.json“ konnte nicht gespeichert werden: Systemfehler {archivo}."},
+    };
+    for (const auto& c : casos) {
+        idioma::poner_idioma(c.idioma);
+        Buzon b;
+        d.despachar(llamada("caja_dia_guardar", Json::object(), b.canal("c")));
+        d.despachar(llamada("horas_jugadas", Json::object(), b.canal("h")));
+        EXPECT_EQ(b.una("c").respuesta.error, c.guardar);
+        EXPECT_EQ(b.una("h").respuesta.error, "Una frase que ninguna tabla tiene: «1»") << c.idioma;
+    }
+}
+
 TEST(Despachador, asincrono_contesta_una_vez_desde_un_hilo_del_runtime) {
     Despachador d;  // the real task runtime
     std::atomic<int> veces{0};

@@ -102,18 +102,39 @@ TEST_F(Ajustes, una_clave_repetida_aparta_el_archivo_y_apaga_los_envios) {
 TEST_F(Ajustes, tras_una_escritura_fallida_la_copia_en_memoria_manda) {
     nucleo::fijar_renombrar_para_prueba(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
-    supabase::poner_contribuir(true);
+    auto r = supabase::poner_contribuir(true);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "No se pudo guardar «contribuir.json»: no hay permiso para escribir en su carpeta.");
     EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
     EXPECT_TRUE(supabase::ajustes().activado);
     EXPECT_TRUE(es_identificador(supabase::instalacion()));
 }
 
+TEST_F(Ajustes, un_interruptor_que_no_se_puede_guardar_lo_dice_y_no_arranca_nada) {
+    apoyo::escribir(archivo("contribuir.json"), R"({"activado":false})");
+    int pasadas = 0;
+    supabase::fijar_pasada_contribucion([&](std::vector<biblioteca::Juego>) { ++pasadas; });
+    servidor.responder("POST", "/rest/v1/fallos", 201, "");
+    supabase::reportar_fallo("interfaz", "se rompió", "Biblioteca", "");
+    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    const std::string cola = apoyo::leer(archivo("fallos_pendientes.json"));
+    nucleo::fijar_renombrar_para_prueba(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::read_only_file_system); });
+    EXPECT_EQ(error("contribuir_cambiar", {{"activado", true}}),
+              "No se pudo guardar «contribuir.json»: el disco es de solo lectura.");
+    EXPECT_EQ(apoyo::leer(archivo("contribuir.json")), R"({"activado":false})");
+    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    EXPECT_EQ(pasadas, 0);
+    EXPECT_EQ(servidor.cuantas(), 0u);
+    EXPECT_EQ(apoyo::leer(archivo("fallos_pendientes.json")), cola);
+}
+
 TEST_F(Ajustes, sin_consentimiento_no_se_crea_identificador) {
     EXPECT_EQ(supabase::instalacion(), "");
     EXPECT_FALSE(fs::exists(archivo("contribuir.json")));
-    supabase::poner_contribuir(true);
+    ASSERT_TRUE(supabase::poner_contribuir(true));
     auto id = supabase::instalacion();
-    supabase::poner_contribuir(false);
+    ASSERT_TRUE(supabase::poner_contribuir(false));
     EXPECT_EQ(supabase::instalacion(), id);  // kept, never made anew
 }
 

@@ -92,9 +92,3 @@ TEST_F(Anonimizar, piezas) {
     EXPECT_EQ(supabase::valor_entorno("USERNAME"), std::nullopt);
 }
 
-TEST_F(Anonimizar, los_limites_cuentan_caracteres) {
-    EXPECT_EQ(supabase::primeros("ñandú", 3), "ñan");
-    EXPECT_EQ(supabase::primeros("ab", 5), "ab");
-    EXPECT_EQ(supabase::recortar("\u3000 hola\t\n"), "hola");
-    EXPECT_EQ(supabase::primeros("a\xff" "b", 3), "a\xef\xbf\xbd" "b");
-}

@@ -67,9 +67,7 @@ public:
             "Exec=" + *exec + "\n"
             "Terminal=false\n"
             "X-GNOME-Autostart-enabled=true\n";
-        if (!nucleo::escribir_atomico(*ruta, texto))
-            return fallo(fmt::format("No he podido crear la entrada de inicio «{}»", ruta->string()));
-        return nucleo::hecho();
+        return nucleo::escribir_atomico(*ruta, texto);
     }
 
     Resultado<void> desactivar_entrada() override {

@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/aleatorio.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "plataforma/entorno.hpp"
@@ -31,11 +32,6 @@ constexpr std::size_t kTamClave = crypto_secretbox_KEYBYTES;
 constexpr std::size_t kTamNonce = crypto_secretbox_NONCEBYTES;
 
 std::string error_sistema(int codigo) { return fmt::format("{} ({})", std::strerror(codigo), codigo); }
-
-bool iniciar_sodium() {
-    static const bool listo = ::sodium_init() >= 0;
-    return listo;
-}
 
 using Clave = std::array<unsigned char, kTamClave>;
 
@@ -121,7 +117,7 @@ public:
 private:
     // The key of the current path, loaded once per path; created only when sealing.
     Resultado<Clave> clave(bool crear) {
-        if (!iniciar_sodium()) return fallo("la biblioteca de cifrado no arranca");
+        if (!nucleo::iniciar_sodium()) return fallo("la biblioteca de cifrado no arranca");
         auto ruta = ruta_();
         if (!ruta) return fallo("no encuentro la carpeta del usuario para la clave de protección");
         std::lock_guard g(m_);

@@ -11,6 +11,7 @@
 
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/entorno.hpp"
@@ -466,14 +467,7 @@ private:
     }
 
     static Arbol cargar(const fs::path& ruta) {
-        Json j;
-        if (nucleo::cargar_json(ruta, j) != nucleo::Carga::leido) return Arbol{};
-        auto a = Arbol::de_json(j);
-        if (!a) {
-            nucleo::apartar_danado(ruta, a.mensaje());
-            return Arbol{};
-        }
-        return std::move(*a);
+        return nucleo::cargar_con<Arbol>(ruta, &Arbol::de_json, nucleo::SiDanado::apartar).valor;
     }
 
     template <class F>
@@ -492,7 +486,11 @@ private:
         auto steam = respuestas_steam();
         int r = f(a, steam);
         if (r != error_registro::ninguno) return r;
-        if (!nucleo::guardar_json(*ruta, a.a_json())) return error_registro::escritura;
+        // Callers hear Windows' code; the reason is in the log.
+        if (auto w = nucleo::guardar_json(*ruta, a.a_json()); !w) {
+            nucleo::diag("registro", "{}", w.mensaje());
+            return error_registro::escritura;
+        }
         std::lock_guard g(m_);
         cargado_ = std::make_shared<const Arbol>(std::move(a));
         firma_ = firma_de(*ruta);
