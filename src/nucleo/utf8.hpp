@@ -29,6 +29,10 @@ void agregar(std::string& out, char32_t c);
 std::u32string a_u32(std::string_view s);
 std::string a_utf8(std::u32string_view t);
 
+// UTF-16 little-endian bytes as UTF-8: a trailing odd byte is ignored, an unpaired surrogate
+// becomes U+FFFD.
+std::string de_utf16le(std::string_view bytes);
+
 // The Unicode White_Space code points.
 bool es_espacio(char32_t c);
 
