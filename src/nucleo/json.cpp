@@ -12,7 +12,8 @@ namespace nucleo::json {
 
 namespace {
 
-struct ClaveRepetida : std::runtime_error {
+// Faults found by our own rules while the parser runs.
+struct Rechazo : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
@@ -135,17 +136,29 @@ Resultado<Json> analizar(std::string_view texto) {
     if (texto.size() >= 3 && static_cast<unsigned char>(texto[0]) == 0xEF &&
         static_cast<unsigned char>(texto[1]) == 0xBB && static_cast<unsigned char>(texto[2]) == 0xBF)
         return fallo("byte-order mark before the value");
+    // The parser takes a NUL for the end of the input, so whatever follows one would be dropped
+    // unseen (and lost on the next write). A NUL is valid nowhere in a JSON text.
+    if (auto cero = texto.find('\0'); cero != std::string_view::npos)
+        return fallo(fmt::format("NUL byte at offset {}", cero));
     // One set of seen keys per open object, to catch repeated keys at any depth.
     std::vector<std::set<std::string>> claves;
+    int profundidad = 0;
     auto vigilar = [&](int, Json::parse_event_t evento, Json& valor) {
         switch (evento) {
-            case Json::parse_event_t::object_start: claves.emplace_back(); break;
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start:
+                if (++profundidad > kProfundidadMaxima)
+                    throw Rechazo(fmt::format("nesting deeper than {} levels", kProfundidadMaxima));
+                if (evento == Json::parse_event_t::object_start) claves.emplace_back();
+                break;
             case Json::parse_event_t::object_end:
+                --profundidad;
                 if (!claves.empty()) claves.pop_back();
                 break;
+            case Json::parse_event_t::array_end: --profundidad; break;
             case Json::parse_event_t::key:
                 if (!claves.empty() && !claves.back().insert(valor.get<std::string>()).second)
-                    throw ClaveRepetida(fmt::format("repeated key \"{}\"", valor.get<std::string>()));
+                    throw Rechazo(fmt::format("repeated key \"{}\"", valor.get<std::string>()));
                 break;
             default: break;
         }
@@ -154,7 +167,7 @@ Resultado<Json> analizar(std::string_view texto) {
     try {
         return Json::parse(texto.begin(), texto.end(), vigilar, /*allow_exceptions=*/true,
                            /*ignore_comments=*/false);
-    } catch (const ClaveRepetida& e) {
+    } catch (const Rechazo& e) {
         return fallo(e.what());
     } catch (const nlohmann::json::exception& e) {
         return fallo(e.what());

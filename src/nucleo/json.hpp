@@ -2,7 +2,8 @@
 // The system's JSON semantics, shared by every file it reads and writes:
 // - objects keep insertion order; `quitar_clave` gives a removed key's slot to the last key;
 // - integers and floats are distinct (1 is not 1.0): a float never reads as an integer field;
-// - a repeated key, a byte-order mark or trailing characters make a text damaged;
+// - a repeated key, a byte-order mark, trailing characters, a NUL byte anywhere or nesting
+//   deeper than kProfundidadMaxima make a text damaged;
 // - a record may arrive as an object or as an array of its fields in declaration order;
 // - output has one fixed layout, compact or pretty with two spaces, floats in their shortest
 //   round-trip form (always with a point or exponent), invalid UTF-8 replaced by U+FFFD.
@@ -44,6 +45,12 @@ namespace nucleo::json {
 struct ErrorJson : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The deepest nesting of arrays and objects a text may have. Writing, copying and comparing a
+// value recurse once per level, so a cap at the parser keeps any outside text (a data file, a
+// page's message, a server's answer) from exhausting a thread's stack further on. Nothing this
+// system writes comes close; 256 leaves room for any hand-made file.
+inline constexpr int kProfundidadMaxima = 256;
 
 // Parses a whole text; the error is the parser's description of the fault.
 Resultado<Json> analizar(std::string_view texto);

@@ -39,6 +39,29 @@ std::size_t largo_valido(std::string_view s, std::size_t i) {
     return n;
 }
 
+std::string de_utf16le(std::string_view bytes) {
+    auto unidad = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    };
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    const std::size_t n = bytes.size() & ~std::size_t{1};
+    for (std::size_t i = 0; i < n; i += 2) {
+        char32_t u = unidad(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 2 < n) {
+            char32_t v = unidad(i + 2);
+            if (v >= 0xDC00 && v <= 0xDFFF) {
+                agregar(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        agregar(out, u);  // a lone surrogate is written as U+FFFD
+    }
+    return out;
+}
+
 bool es_valido(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         std::size_t n = largo_valido(s, i);

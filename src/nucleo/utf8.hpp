@@ -33,6 +33,9 @@ std::string a_utf8(std::u32string_view t);
 std::size_t caracteres(std::string_view s);
 // The first `n` code points, with the replacements above.
 std::string primeros(std::string_view s, std::size_t n);
+// UTF-16 little-endian bytes as UTF-8: a trailing odd byte is ignored, an unpaired surrogate
+// becomes U+FFFD.
+std::string de_utf16le(std::string_view bytes);
 
 // The Unicode White_Space code points.
 bool es_espacio(char32_t c);

@@ -36,6 +36,58 @@ std::size_t separador_en(std::u32string_view t, std::size_t i) {
     return 0;
 }
 
+// Where the run of separators that starts at `i` ends (`i` itself when none starts there).
+std::size_t tras_separadores(std::u32string_view t, std::size_t i) {
+    while (std::size_t n = separador_en(t, i)) i += n;
+    return i;
+}
+
+// A pattern that begins with a separator takes a whole run of them at once, so every start inside
+// one run reaches the same end and fails alike: one failed try stands for the run, and a long run
+// costs one pass instead of one per character.
+std::size_t copiar_tras_fallo(std::u32string& r, std::u32string_view t, std::size_t i, std::u32string_view patron) {
+    std::size_t fin = i + 1;
+    const bool patron_con_separador = !patron.empty() && (patron[0] == '\\' || patron[0] == '/');
+    if (patron_con_separador && separador_en(t, i) > 0) fin = tras_separadores(t, i);
+    r.append(t.substr(i, fin - i));
+    return fin;
+}
+
+// The next place of one character at or after a position. The scan only moves forward, so
+// each stretch of text is searched once however many openings ask for the same closing quote.
+class Proximo {
+public:
+    Proximo(std::u32string_view t, char32_t c) : t_(t), c_(c) {}
+    std::size_t desde(std::size_t i) {
+        if (!buscado_ || (pos_ != std::u32string_view::npos && pos_ < i)) {
+            pos_ = t_.find(c_, i);
+            buscado_ = true;
+        }
+        return pos_;
+    }
+
+private:
+    std::u32string_view t_;
+    char32_t c_;
+    bool buscado_ = false;
+    std::size_t pos_ = std::u32string_view::npos;
+};
+
+struct Cierres {
+    explicit Cierres(std::u32string_view t)
+        : comilla(t, '"'), apostrofo(t, '\''), acento(t, '`'), angular(t, 0xBB), linea(t, '\n') {}
+    Proximo* de(char32_t abre) {
+        switch (abre) {
+            case '"': return &comilla;
+            case '\'': return &apostrofo;
+            case '`': return &acento;
+            case 0xAB: return &angular;
+            default: return nullptr;
+        }
+    }
+    Proximo comilla, apostrofo, acento, angular, linea;
+};
+
 bool empieza(std::u32string_view t, std::size_t i, std::u32string_view prefijo) {
     return t.substr(i, prefijo.size()) == prefijo;
 }
@@ -94,7 +146,7 @@ std::u32string otros_usuarios(std::u32string_view t) {
         for (auto p : kPatrones)
             if ((m = coincide_en(t.substr(i), p))) break;
         if (!m) {
-            r.push_back(t[i++]);
+            i = copiar_tras_fallo(r, t, i, kPatrones[0]);  // both patterns begin with a separator
             continue;
         }
         r.append(t.substr(i, *m));
@@ -123,8 +175,10 @@ bool nombra_archivo(std::u32string_view ruta) {
     return std::all_of(ext.begin(), ext.end(), [](char32_t c) { return letra_ascii(c) || digito_ascii(c); });
 }
 
-// Where a path that starts right after its prefix ends (`resto` is the text after the prefix).
-std::size_t fin_de_camino(std::u32string_view resto, std::optional<char32_t> previo) {
+// Where a path that starts right after its prefix ends (`resto` is the text after the prefix,
+// which starts at `inicio` in the text `cierres` searches).
+std::size_t fin_de_camino(std::u32string_view resto, std::optional<char32_t> previo, Cierres& cierres,
+                          std::size_t inicio) {
     static constexpr std::array<std::u32string_view, 3> kMarcas{U"<usuario>", U"<equipo>", U"<home>"};
     std::size_t t = fin_o_total(resto);
     for (bool seguir = true; seguir && t < resto.size();) {
@@ -140,15 +194,11 @@ std::size_t fin_de_camino(std::u32string_view resto, std::optional<char32_t> pre
     }
 
     // A path inside quotes runs to the closing quote, spaces and all.
-    if (previo) {
-        std::optional<char32_t> cierre;
-        if (*previo == '"' || *previo == '\'' || *previo == '`') cierre = *previo;
-        if (*previo == 0xAB) cierre = 0xBB;
-        if (cierre) {
-            auto c = resto.find(*cierre);
-            if (c != std::u32string_view::npos && c >= t && resto.substr(0, c).find('\n') == std::u32string_view::npos)
-                return c;
-        }
+    if (Proximo* cierre = previo ? cierres.de(*previo) : nullptr) {
+        const std::size_t c = cierre->desde(inicio);
+        const std::size_t linea = cierres.linea.desde(inicio);
+        if (c != std::u32string_view::npos && c - inicio >= t && (linea == std::u32string_view::npos || linea >= c))
+            return c - inicio;
     }
 
     for (;;) {
@@ -178,6 +228,7 @@ std::size_t fin_de_camino(std::u32string_view resto, std::optional<char32_t> pre
 
 // Step 5: whole paths and long quotations.
 std::u32string rutas_y_citas(std::u32string_view t) {
+    Cierres cierres(t);
     std::u32string r;
     std::optional<char32_t> previo;
     std::size_t i = 0;
@@ -191,14 +242,14 @@ std::u32string rutas_y_citas(std::u32string_view t) {
         }
         if (prefijo) {
             auto resto = t.substr(i + prefijo);
-            std::size_t fin = fin_de_camino(resto, previo);
+            std::size_t fin = fin_de_camino(resto, previo, cierres, i + prefijo);
             r += U"<ruta>";
             previo = '>';
             i += prefijo + fin;
             continue;
         }
         if (t[i] == '"') {
-            auto cierre = t.find('"', i + 1);
+            auto cierre = cierres.comilla.desde(i + 1);
             if (cierre != std::u32string_view::npos && cierre - i - 1 >= 41) {
                 r += U"\"<texto>\"";
                 previo = '"';
@@ -255,7 +306,7 @@ std::u32string reemplazar_sin_mayusculas(std::u32string_view texto, std::u32stri
             r.append(reemplazo);
             i += *m;
         } else {
-            r.push_back(texto[i++]);
+            i = copiar_tras_fallo(r, texto, i, patron);
         }
     }
     return r;

@@ -48,13 +48,15 @@ class Lector {
 public:
     Lector(string_view d, const std::vector<string_view>* tabla) : d_(d), tabla_(tabla) {}
 
-    // Walks the items of one app from `p`; false when they are damaged.
-    bool recorrer(std::size_t p, Campos& c) {
+    // Walks the items of one app from `p` to the end of its entry at `fin`; false when they are
+    // damaged, which includes items that do not end within the entry.
+    bool recorrer(std::size_t p, std::size_t fin, Campos& c) {
         p_ = p;
+        fin_ = fin;
         pila_.clear();
         bool abierto = false;
         for (;;) {
-            if (p_ >= d_.size()) return false;
+            if (p_ >= fin_) return false;
             auto tipo = static_cast<unsigned char>(d_[p_++]);
             if (tipo == 8 || tipo == 11) {
                 if (pila_.empty()) return true;
@@ -92,7 +94,8 @@ public:
                     break;
                 case 5: {
                     string_view v;
-                    if (!cadena(v)) return false;
+                    if (!cadena_ancha(v)) return false;
+                    texto_de_app(k, nucleo::utf8::de_utf16le(v), c, abierto);
                     break;
                 }
                 default:  // 7, 10
@@ -104,15 +107,27 @@ public:
     }
 
 private:
-    bool quedan(std::size_t n) const { return d_.size() - p_ >= n; }
+    bool quedan(std::size_t n) const { return fin_ - p_ >= n; }
 
     bool cadena(string_view& s) {
-        const void* cero = std::memchr(d_.data() + p_, 0, d_.size() - p_);
+        const void* cero = std::memchr(d_.data() + p_, 0, fin_ - p_);
         if (!cero) return false;
         auto fin = static_cast<std::size_t>(static_cast<const char*>(cero) - d_.data());
         s = d_.substr(p_, fin - p_);
         p_ = fin + 1;
         return true;
+    }
+
+    // UTF-16 little-endian up to a two-byte NUL; `s` holds the bytes before it.
+    bool cadena_ancha(string_view& s) {
+        for (std::size_t q = p_; fin_ - q >= 2; q += 2) {
+            if (d_[q] == 0 && d_[q + 1] == 0) {
+                s = d_.substr(p_, q - p_);
+                p_ = q + 2;
+                return true;
+            }
+        }
+        return false;
     }
 
     bool clave(string_view& k) {
@@ -154,6 +169,7 @@ private:
     string_view d_;
     const std::vector<string_view>* tabla_;
     std::size_t p_ = 0;
+    std::size_t fin_ = 0;
     std::vector<string_view> pila_;
 };
 
@@ -245,9 +261,10 @@ std::optional<TablaApps> leer_appinfo(std::string_view d) {
         std::uint64_t tamano = leer32(d, p);
         p += 4;
         const std::uint64_t siguiente = static_cast<std::uint64_t>(p) + tamano;
-        campos.limpiar();
-        if (p + cabecera <= d.size() && lector.recorrer(p + cabecera, campos)) apps.insert_or_assign(id, registro(campos));
         if (siguiente > d.size()) return std::nullopt;
+        campos.limpiar();
+        const auto fin = static_cast<std::size_t>(siguiente);
+        if (p + cabecera <= fin && lector.recorrer(p + cabecera, fin, campos)) apps.insert_or_assign(id, registro(campos));
         p = static_cast<std::size_t>(siguiente);
     }
 }

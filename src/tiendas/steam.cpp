@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <mutex>
+#include <unordered_set>
 
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/descriptor.hpp"
@@ -189,27 +190,36 @@ std::optional<fs::path> carpeta_steam() {
 }
 
 std::vector<fs::path> bibliotecas_steam(const fs::path& carpeta) {
-    std::vector<fs::path> lista{carpeta};
-    std::vector<std::string> formas{forma_biblioteca(carpeta)};
+    std::vector<fs::path> lista;
+    // A folder already listed is known by its text form or, when it exists, by its resolved
+    // path (another spelling or a link to it), each found in one look-up.
+    std::unordered_set<std::string> formas;
+    std::unordered_set<std::string> reales;
+    auto agregar = [&](const fs::path& ruta) {
+        std::string forma = forma_biblioteca(ruta);
+        std::error_code ec;
+        fs::path real = fs::canonical(ruta, ec);
+        if (formas.contains(forma) || (!ec && reales.contains(real.string()))) return;
+        formas.insert(std::move(forma));
+        if (!ec) reales.insert(real.string());
+        lista.push_back(ruta);
+    };
+    agregar(carpeta);
     bool leido = false;
     Vdf raiz = leer_vdf_de(carpeta / "steamapps" / "libraryfolders.vdf", leido);
     const Vdf* carpetas = leido ? vdf_hijo(raiz, "libraryfolders") : nullptr;
     if (!carpetas) return lista;
     for (const auto& h : carpetas->hijos) {
-        const std::string* ruta = vdf_texto(h.valor, "path");
+        // Current clients write an object with "path"; older ones a plain value under a number
+        // ("1" "D:\\SteamLibrary") beside other values such as "ContentStatsID".
+        const std::string* ruta = h.valor.objeto ? vdf_texto(h.valor, "path")
+                                  : nucleo::texto::leer_u32(h.clave) ? &h.valor.texto
+                                                                      : nullptr;
         if (!ruta) continue;
         // A library written the Windows way on a drive this machine does not map cannot be read.
         auto local = plataforma::ruta_local(*ruta);
         if (!local) continue;
-        std::string forma = forma_biblioteca(*local);
-        bool repetida = false;
-        for (std::size_t i = 0; i < lista.size() && !repetida; ++i) {
-            std::error_code ec;
-            repetida = formas[i] == forma || fs::equivalent(lista[i], *local, ec);
-        }
-        if (repetida) continue;
-        lista.push_back(*local);
-        formas.push_back(std::move(forma));
+        agregar(*local);
     }
     return lista;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Steam's text key-values (libraryfolders.vdf, app manifests, loginusers.vdf, localconfig.vdf).
 // The reader never fails: any text, however damaged, gives a tree (possibly empty), and its
-// depth is bounded so a hostile file cannot exhaust the stack.
+// depth is bounded so a hostile file cannot exhaust the stack. It reads files as people and
+// editors leave them too: a leading byte-order mark is skipped, a backslash that escapes nothing
+// known stays in the text, and a condition such as [$WIN32] after a key or value keeps the pair
+// only when it holds on Windows.
 #include <string>
 #include <string_view>
 #include <vector>

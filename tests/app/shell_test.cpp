@@ -107,6 +107,19 @@ TEST_F(Puente, mensajes_mal_formados_reciben_un_error) {
     }
 }
 
+TEST_F(Puente, un_mensaje_demasiado_hondo_recibe_un_error) {
+    std::string args;
+    for (int i = 0; i < 100000; ++i) args += "[";
+    args += std::string(100000, ']');
+    for (const char* cmd : {"no_existe", "test_bienvenida", "plugin:window|minimize"}) {
+        auto r = shell.llamar(aplicacion, "main", std::string(R"({"cmd":")") + cmd + R"(","args":)" + args + "}");
+        ASSERT_TRUE(r) << cmd;
+        EXPECT_FALSE(r->exito) << cmd;
+        EXPECT_EQ(r->error, "invalid message from the page: nesting deeper than 256 levels") << cmd;
+    }
+    EXPECT_FALSE(shell.ventana("main")->minimizada);
+}
+
 TEST_F(Puente, las_operaciones_de_ventana_de_la_pagina) {
     auto op = [&](const char* vista, const char* nombre, Json args = Json::object()) {
         return llamar(vista, {{"op", nombre}, {"args", args}}, "kestrun_ventana");

@@ -420,6 +420,22 @@ TEST_F(Comandos, sin_carpeta_donde_escribir_la_frase_lo_dice) {
     EXPECT_EQ(error("caja_dia_guardar", {{"dia", 1}}), "No se pudo guardar «caja_suerte.json»: no se pudo crear su carpeta.");
     EXPECT_EQ(error("discord_cambiar", {{"activo", false}}), "No se pudo guardar «general.json»: no se pudo crear su carpeta.");
     EXPECT_EQ(apoyo::leer(datos()), "no soy una carpeta");
+
+TEST_F(Comandos, caja_de_la_suerte_demasiado_honda_se_aparta_y_se_puede_guardar_otra) {
+    const std::string hondo = std::string(100000, '[') + std::string(100000, ']');
+    apoyo::escribir(datos() / "caja_suerte.json", hondo);
+    EXPECT_TRUE(valor("caja_dia").is_null());
+    EXPECT_EQ(valor("datos_danados"), Json({"caja_suerte.json"}));
+    Json dia = {{"dia", "2025-06-15"}, {"usadas", 0}};
+    valor("caja_dia_guardar", {{"dia", dia}});
+    EXPECT_EQ(apoyo::leer(datos() / "caja_suerte.json"), nucleo::json::escribir(dia));
+    std::size_t apartados = 0;
+    for (const auto& e : apoyo::entradas(datos()))
+        if (e.starts_with("caja_suerte.json.dañado-")) {
+            ++apartados;
+            EXPECT_EQ(apoyo::leer(datos() / e), hondo);
+        }
+    EXPECT_EQ(apartados, 1u);
 }
 
 // ---- other general commands ----

@@ -235,10 +235,15 @@ TEST_F(DatosTest, archivo_ausente_da_defectos_sin_ruido) {
 }
 
 TEST_F(DatosTest, archivos_danados_se_apartan_y_se_anotan) {
-    const char* contenidos[] = {"", "{", "{\"bandeja\":null}", "{\"bandeja\":true,\"bandeja\":false}",
-                                "\xEF\xBB\xBF{}", "[true,null,3]", "\"texto\""};
-    for (auto contenido : contenidos) {
-        SCOPED_TRACE(contenido);
+    using namespace std::string_literals;
+    const std::string contenidos[] = {"", "{", "{\"bandeja\":null}", "{\"bandeja\":true,\"bandeja\":false}",
+                                      "\xEF\xBB\xBF{}", "[true,null,3]", "\"texto\"",
+                                      // the bytes after a NUL would be lost on the next write
+                                      "{\"bandeja\": true}\0\0basura"s,
+                                      // far deeper than the cap: would crash on the next write
+                                      std::string(100000, '[') + std::string(100000, ']')};
+    for (const auto& contenido : contenidos) {
+        SCOPED_TRACE(contenido.substr(0, 40));
         CarpetaTemporal dir;
         auto ruta = dir / "general.json";
         apoyo::escribir(ruta, contenido);

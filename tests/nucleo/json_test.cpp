@@ -52,6 +52,61 @@ TEST(Json, analizar_acepta_y_rechaza_segun_las_reglas) {
     }
 }
 
+namespace {
+
+// Arrays and objects nested `niveles` deep, alternating, around a 1.
+std::string anidado(int niveles) {
+    std::string abre, cierra;
+    for (int i = 0; i < niveles; ++i) {
+        abre += i % 2 ? "{\"k\":" : "[";
+        cierra.insert(0, i % 2 ? "}" : "]");
+    }
+    return abre + "1" + cierra;
+}
+
+}  // namespace
+
+TEST(Json, la_profundidad_tiene_un_tope_en_el_analisis) {
+    struct Caso {
+        int niveles;
+        bool valido;
+    } casos[] = {
+        {json::kProfundidadMaxima - 1, true},
+        {json::kProfundidadMaxima, true},
+        {json::kProfundidadMaxima + 1, false},
+        {100000, false},  // would exhaust the stack when written, copied or compared
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.niveles);
+        auto texto = anidado(c.niveles);
+        auto j = json::analizar(texto);
+        ASSERT_EQ(j.ok(), c.valido) << (j ? "" : j.mensaje());
+        if (j) {
+            // What passes the cap can be written, copied and compared.
+            EXPECT_EQ(json::escribir(*j), texto);
+            Json copia = *j;
+            EXPECT_TRUE(json::iguales(copia, *j));
+        } else {
+            EXPECT_EQ(j.mensaje(), "nesting deeper than 256 levels");
+        }
+    }
+    // Depth counts open containers, not all containers: many siblings are fine.
+    std::string ancho = "[";
+    for (int i = 0; i < 10000; ++i) ancho += i ? ",[[]]" : "[[]]";
+    EXPECT_TRUE(json::analizar(ancho + "]").ok());
+}
+
+TEST(Json, un_nul_en_cualquier_sitio_dana_el_texto) {
+    using namespace std::string_literals;
+    for (const auto& texto : {"{\"bandeja\": true}\0\0basura"s, "{}\0"s, "\0{}"s, "[1,\0 2]"s, "\"a\0b\""s}) {
+        auto j = json::analizar(texto);
+        EXPECT_FALSE(j.ok()) << json::escribir(Json(texto));
+    }
+    EXPECT_EQ(json::analizar("{\"a\":1}\0x"s).mensaje(), "NUL byte at offset 7");
+    // The escaped form is an ordinary character.
+    EXPECT_EQ(json::analizar(R"("a\u0000b")")->get<std::string>(), "a\0b"s);
+}
+
 TEST(Json, escribir_tiene_un_formato_fijo) {
     struct Caso {
         Json valor;

@@ -89,6 +89,25 @@ TEST(Utf8, de_puntos_de_codigo_y_vuelta) {
     EXPECT_EQ(i, 5u);
 }
 
+TEST(Utf8, de_utf16le_pares_sueltos_y_bytes_impares) {
+    using namespace std::string_literals;
+    struct Caso {
+        std::string entrada;
+        std::string esperado;
+    } casos[] = {
+        {""s, ""},
+        {"A\0\xF1\0"s, "Añ"},
+        {"\xAC\x20"s, "\xE2\x82\xAC"},                               // U+20AC
+        {"\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80"},                 // surrogate pair, U+1F600
+        {"\x3D\xD8" "A\0"s, SUST "A"},                                 // high surrogate alone
+        {"\x00\xDE" "A\0"s, SUST "A"},                                 // low surrogate alone
+        {"\x3D\xD8"s, SUST},                                            // high surrogate at the end
+        {"A\0B"s, "A"},                                                  // odd trailing byte
+        {"A\0\0\0B\0"s, "A\0B"s},                                     // a NUL unit is a character
+    };
+    for (const auto& c : casos) EXPECT_EQ(utf8::de_utf16le(c.entrada), c.esperado) << json::escribir(Json(c.entrada));
+}
+
 TEST(Utf8, agregar_no_escribe_lo_que_no_es_un_valor_escalar) {
     std::string s;
     for (char32_t c : {U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) utf8::agregar(s, c);

@@ -1,4 +1,5 @@
 // The anonymiser of failure texts: the user's folder, names, paths and long quotations.
+#include "apoyo/crecimiento.hpp"
 #include "maquina.hpp"
 
 using namespace prueba_supabase;
@@ -52,6 +53,13 @@ TEST_F(Anonimizar, cada_forma_de_ruta_y_nombre) {
         {"dijo \"" + cita40 + "\"", "dijo \"" + cita40 + "\""},
         {"dijo \"" + cita41 + "\" y siguió", "dijo \"<texto>\" y siguió"},
         {"sin cierre \"" + cita41, "sin cierre \"" + cita41},
+        {"«C:\\Mis juegos\nx»", "«<ruta> juegos\nx»"},  // the closing quote is on another line
+        {"«C:\\a «C:\\b» y", "«<ruta>» y"},            // two openings, one closing: the first path takes it
+        {"«C:\\a» «C:\\b c» y", "«<ruta>» «<ruta>» y"},
+        {"'C:\\a b' `D:\\c d` e", "'<ruta>' `<ruta>` e"},
+        {"\\\\\\\\\\users\\otro", "\\\\\\\\\\users\\<usuario>"},
+        {"%5C%5c/users/otro", "%5C%5c/users/<usuario>"},
+        {"\\\\\\x\\users\\otro", "\\\\\\x\\users\\<usuario>"},  // a run that fails, then a match
         {"", ""},
         {std::string("\0\0\0", 3), ""},
         {std::string("a\0b", 3), "ab"},
@@ -92,3 +100,32 @@ TEST_F(Anonimizar, piezas) {
     EXPECT_EQ(supabase::valor_entorno("USERNAME"), std::nullopt);
 }
 
+// Texts are anonymised whole before they are cut to length, so a long one must cost in proportion
+// to its length.
+TEST_F(Anonimizar, el_trabajo_crece_en_proporcion_al_texto) {
+    fijar_variables({{"USERPROFILE", "C:\\Users\\Jugador"}, {"HOME", "/home/jugador"}, {"USERNAME", "Jugador"}});
+    struct Caso {
+        const char* motivo;
+        std::string pieza;
+        std::string pieza_anonima;
+        std::string cola;  // once, after the pieces
+    } casos[] = {
+        {"aperturas sin cierre", "«C:\\a ", "«<ruta> ", ""},
+        {"un cierre al final, tras saltos de línea", "«C:\\a \n", "«<ruta> \n", "»"},
+        {"barras seguidas", "\\", "\\", "x"},
+        {"barras de url codificadas", "%5c/", "%5c/", "x"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo);
+        auto preparar = [&](std::size_t n) {
+            std::string t;
+            for (std::size_t i = 0; i < n; ++i) t += c.pieza;
+            return t + c.cola;
+        };
+        std::string esperado;
+        for (int i = 0; i < 100; ++i) esperado += c.pieza_anonima;
+        EXPECT_EQ(supabase::anonimizar(preparar(100)), esperado + c.cola);
+        double razon = apoyo::razon_ocho_veces(2000, preparar, [](const std::string& t) { supabase::anonimizar(t); });
+        EXPECT_LT(razon, apoyo::kRazonLineal);
+    }
+}

@@ -174,6 +174,20 @@ TEST_F(Cliente, el_documento_remoto_se_refresca_y_se_guarda) {
     EXPECT_TRUE(uso::envios_permitidos("supabase"));
 }
 
+TEST_F(Cliente, una_respuesta_demasiado_honda_se_rechaza_y_el_documento_sigue) {
+    servidor.responder("GET", "/rest/v1/publico", 200, R"([{"datos":{"v":1}}])");
+    supabase::refrescar_ajustes_remotos();
+    // About 100 KB of nesting: writing or copying it would exhaust the stack.
+    std::string hondo = "[{\"datos\":";
+    for (int i = 0; i < 50000; ++i) hondo += "{\"a\":";
+    hondo += "1" + std::string(50000, '}') + "}]";
+    servidor.responder("GET", "/rest/v1/publico", 200, hondo);
+    supabase::refrescar_ajustes_remotos();
+    EXPECT_EQ(apoyo::leer(archivo("ajustes_remotos.json")), R"({"v":1})");
+    EXPECT_EQ(nucleo::json::escribir(*supabase::valor_remoto({"v"})), "1");
+    EXPECT_EQ(lineas_con("ajustes remotos: nesting deeper than").size(), 1u);
+}
+
 TEST_F(Cliente, el_hilo_de_ajustes_remotos_lee_a_los_10_segundos_y_cada_6_horas) {
     servidor.responder("GET", "/rest/v1/publico", 200, R"([{"datos":{"v":1}}])");
     auto hilo = supabase::arrancar_ajustes_remotos();

@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "apoyo/crecimiento.hpp"
 #include "generador_steam.hpp"
 #include "tiendas/appinfo.hpp"
 
@@ -151,6 +152,95 @@ TEST(AppInfo, app_danada_se_omite_y_la_lectura_sigue) {
     EXPECT_EQ(t->count(2), 0u);
     EXPECT_EQ(app(t, 3).nombre, "Tercera");
     EXPECT_EQ(app(t, 1).nombre, "Buena repetida");
+}
+
+TEST(AppInfo, textos_anchos_se_leen_como_utf16) {
+    for (std::uint8_t version : {0x27, 0x28, 0x29}) {
+        SCOPED_TRACE(int(version));
+        AppInfo g(version);
+        g.app(1, sec("appinfo", {sec("common", {txt("type", "game"), ancho("name", "Ñandú \xF0\x9F\x98\x80")}),
+                                 sec("config", {ancho("installdir", "Ñandú"), txt("contenttype", "3")})}));
+        g.app(2, app_comun("game", "Después", {ancho("", ""), ancho("nota", "x")}));
+        auto t = leer_appinfo(g.bytes());
+        ASSERT_TRUE(t);
+        EXPECT_EQ(app(t, 1).nombre, "Ñandú \xF0\x9F\x98\x80");
+        EXPECT_EQ(app(t, 1).carpeta, "Ñandú");
+        EXPECT_EQ(app(t, 1).tipo, "game");
+        EXPECT_EQ(app(t, 2).nombre, "Después");
+    }
+
+    // A wide text without its two-byte end within the entry: that app alone is left out.
+    std::string d("\x27\x44\x56\x07\x01\x00\x00\x00", 8);
+    auto entrada = [&](std::uint32_t id, std::string items) {
+        std::string e(40, '\0');
+        e += items;
+        poner32(d, id);
+        poner32(d, static_cast<std::uint32_t>(e.size()));
+        d += e;
+    };
+    using namespace std::string_literals;
+    entrada(5, "\x00" "appinfo\0" "\x00" "common\0" "\x05" "name\0" "A\0B\0\0"s);  // one NUL byte, not two
+    entrada(6, "\x00" "appinfo\0" "\x00" "common\0" "\x01" "name\0" "Seis\0" "\x08\x08\x08"s);
+    poner32(d, 0);
+    auto t = leer_appinfo(d);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->count(5), 0u);
+    EXPECT_EQ(app(t, 6).nombre, "Seis");
+}
+
+TEST(AppInfo, una_entrada_danada_no_toma_nada_de_la_siguiente) {
+    // Entry 5 closes its items but lacks the final end mark. The bytes of entry 6 (its id, size
+    // and header) happen to read as harmless items, so a walk that went past the end of entry 5
+    // would take entry 6's name for it.
+    using namespace std::string_literals;
+    std::string d("\x27\x44\x56\x07\x01\x00\x00\x00", 8);
+    const std::string items5 = "\x00" "appinfo\0" "\x00" "common\0" "\x01" "type\0" "tool\0" "\x08\x08"s;
+    std::string e5(40, '\0');
+    e5 += items5;
+    poner32(d, 5);
+    poner32(d, static_cast<std::uint32_t>(e5.size()));
+    d += e5;
+    // Id bytes 07 00 01 00: a 64-bit item with an empty key taking the id's last two bytes, the
+    // size and two header bytes; the rest of the header is one text item.
+    const std::uint32_t id6 = 0x00010007;
+    std::string e6 = "\0\0\x01\0"s + std::string(35, 'x') + "\0"s;
+    ASSERT_EQ(e6.size(), 40u);
+    e6 += "\x00" "appinfo\0" "\x00" "common\0" "\x01" "name\0" "Vecina\0" "\x08\x08\x08"s;
+    poner32(d, id6);
+    poner32(d, static_cast<std::uint32_t>(e6.size()));
+    d += e6;
+    poner32(d, 0);
+    auto t = leer_appinfo(d);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->count(5), 0u);
+    EXPECT_EQ(app(t, id6).nombre, "Vecina");
+}
+
+TEST(AppInfo, el_trabajo_crece_en_proporcion_al_archivo) {
+    // Entries like the damaged one above, one after another: each must be walked only to its
+    // own end, not on to the end of the file.
+    using namespace std::string_literals;
+    auto preparar = [](std::size_t n) {
+        std::string d("\x27\x44\x56\x07\x01\x00\x00\x00", 8);
+        auto entrada = [&](std::uint32_t id, const std::string& items) {
+            std::string e = "\0\0\x01\0"s + std::string(35, 'x') + "\0"s + items;
+            poner32(d, id);
+            poner32(d, static_cast<std::uint32_t>(e.size()));
+            d += e;
+        };
+        entrada(0x00010007, "\x00" "appinfo\0" "\x00" "common\0" "\x01" "name\0" "Primera\0" "\x08\x08\x08"s);
+        for (std::size_t i = 0; i < n; ++i)
+            entrada(0x00020007 + static_cast<std::uint32_t>(i << 16),
+                    "\x00" "appinfo\0" "\x00" "common\0" "\x01" "type\0" "tool\0" "\x08\x08"s);
+        poner32(d, 0);
+        return d;
+    };
+    auto t = leer_appinfo(preparar(100));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->size(), 1u);
+    EXPECT_EQ(app(t, 0x00010007).nombre, "Primera");
+    double razon = apoyo::razon_ocho_veces(1000, preparar, [](const std::string& d) { (void)leer_appinfo(d); });
+    EXPECT_LT(razon, apoyo::kRazonLineal);
 }
 
 TEST(AppInfo, archivos_truncados_u_hostiles_no_dan_tabla_ni_fallan) {

@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "nucleo/utf8.hpp"
+
 namespace generador {
 
 // One binary key-value item.
 struct Kv {
-    std::uint8_t tipo = 0;  // 0 section, 1 text, 2 integer; other values are written raw
+    std::uint8_t tipo = 0;  // 0 section, 1 text, 2 integer, 5 wide text; other values are written raw
     std::string clave;
     std::string texto;
     std::uint32_t entero = 0;
@@ -22,6 +24,8 @@ struct Kv {
 inline Kv sec(std::string clave, std::vector<Kv> hijos) { return {0, std::move(clave), {}, 0, std::move(hijos)}; }
 inline Kv txt(std::string clave, std::string valor) { return {1, std::move(clave), std::move(valor), 0, {}}; }
 inline Kv ent(std::string clave, std::uint32_t v) { return {2, std::move(clave), {}, v, {}}; }
+// `valor` is UTF-8; it is written as UTF-16 little-endian.
+inline Kv ancho(std::string clave, std::string valor) { return {5, std::move(clave), std::move(valor), 0, {}}; }
 
 inline void poner32(std::string& s, std::uint32_t v) {
     char b[4];
@@ -95,6 +99,21 @@ private:
             case 1:
                 s += kv.texto;
                 s += '\0';
+                break;
+            case 5:
+                for (char32_t c : nucleo::utf8::a_u32(kv.texto)) {
+                    auto unidad = [&](std::uint32_t u) {
+                        s += static_cast<char>(u & 0xFF);
+                        s += static_cast<char>(u >> 8);
+                    };
+                    if (c >= 0x10000) {
+                        unidad(0xD800 + ((c - 0x10000) >> 10));
+                        unidad(0xDC00 + ((c - 0x10000) & 0x3FF));
+                    } else {
+                        unidad(c);
+                    }
+                }
+                s.append(2, '\0');
                 break;
             default:
                 poner32(s, kv.entero);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "apoyo/crecimiento.hpp"
 #include "apoyo/temporal.hpp"
 #include "generador_steam.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -158,6 +159,62 @@ TEST(Steam, arbol_completo_da_exactamente_los_juegos_instalados_y_conocidos) {
     EXPECT_EQ(q.fondo, "steamcache://localhost/500/library_hero.jpg");
     EXPECT_EQ(enlace(q), "steam://install/500");
     EXPECT_EQ(conocidos["steam:10"].minutos_tienda, 90u);
+}
+
+TEST(Steam, bibliotecas_en_las_formas_que_escriben_clientes_y_personas) {
+    SteamDePrueba s;
+    const fs::path tercera = s.m.agregar_unidad('E') / "Juegos";
+    fs::create_directories(tercera / "steamapps");
+    const fs::path enlace = s.m.ruta("C:\\Enlace");
+    fs::create_directory_symlink(s.otra, enlace);
+    const std::vector<fs::path> todas{s.steam, s.otra, tercera};
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Caso {
+        const char* motivo;
+        std::string archivo;
+    } casos[] = {
+        {"forma antigua: cada biblioteca es un valor bajo un número",
+         "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1700000000\"\n"
+         "\t\"ContentStatsID\"\t\t\"-4352336643234\"\n"
+         "\t\"1\"\t\t\"D:\\\\SteamLibrary\"\n\t\"2\"\t\t\"E:\\\\Juegos\"\n}\n"},
+        {"rutas escritas a mano con barras sueltas, una al final",
+         "\"libraryfolders\"\n{\n\t\"1\" { \"path\"\t\"D:\\SteamLibrary\\\"\n\t}\n"
+         "\t\"2\" { \"path\"\t\"E:\\Juegos\" }\n}\n"},
+        {"marca de orden de bytes al principio",
+         bom + "\"libraryfolders\" { \"1\" { \"path\" \"D:\\\\SteamLibrary\" } \"2\" { \"path\" \"E:\\\\Juegos\" } }"},
+        {"un enlace a una biblioteca ya vista no se repite",
+         "\"libraryfolders\" { \"1\" { \"path\" \"D:\\\\SteamLibrary\" } \"2\" { \"path\" \"C:\\\\Enlace\" }"
+         " \"3\" { \"path\" \"E:\\\\Juegos\" } }"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo);
+        apoyo::escribir(s.steam / "steamapps" / "libraryfolders.vdf", c.archivo);
+        EXPECT_EQ(ts::bibliotecas_steam(s.steam), todas);
+    }
+
+    // A manifest saved with a mark is still a game of the library.
+    s.manifiesto_en(tercera, "30", "Treinta", "4", "Treinta");
+    apoyo::escribir(tercera / "steamapps" / "appmanifest_40.acf", bom + manifiesto("40", "Cuarenta", "4", "Cuarenta"));
+    auto juegos = por_id(ts::leer_biblioteca());
+    ASSERT_EQ(juegos.size(), 2u);
+    EXPECT_EQ(juegos["steam:40"].nombre, "Cuarenta");
+    EXPECT_EQ(juegos["steam:40"].carpeta, (tercera / "steamapps" / "common" / "Cuarenta").string());
+}
+
+TEST(Steam, las_bibliotecas_cuestan_en_proporcion_a_su_numero) {
+    SteamDePrueba s;
+    const fs::path archivo = s.steam / "steamapps" / "libraryfolders.vdf";
+    auto preparar = [&](std::size_t n) {
+        std::string t = "\"libraryfolders\"\n{\n";
+        for (std::size_t i = 0; i < n; ++i)
+            t += "\t\"" + std::to_string(i) + "\"\n\t{\n\t\t\"path\"\t\t\"D:\\\\Biblioteca" + std::to_string(i) + "\"\n\t}\n";
+        apoyo::escribir(archivo, t + "}\n");
+        return n;
+    };
+    double razon = apoyo::razon_ocho_veces(200, preparar, [&](std::size_t n) {
+        EXPECT_EQ(ts::bibliotecas_steam(s.steam).size(), n + 1);
+    });
+    EXPECT_LT(razon, apoyo::kRazonLineal);
 }
 
 TEST(Steam, herramientas_y_servidores_por_nombre) {
