@@ -9,11 +9,12 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apoyo/despacho.hpp"
+#include "apoyo/espera.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "apoyo/temporal.hpp"
@@ -35,16 +36,10 @@ using namespace std::chrono_literals;
 
 inline const char* kClave = "clave_publica_de_prueba_0123456789abcdefghijklm";
 
-// Waits (bounded) for a condition that another thread makes true.
-template <class F>
-bool esperar_hasta(F condicion, std::chrono::milliseconds limite = 10s) {
-    auto fin = std::chrono::steady_clock::now() + limite;
-    while (!condicion()) {
-        if (std::chrono::steady_clock::now() > fin) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+// The bound of a wait on the client's own threads (hasta_que), above the default: they talk to
+// the fake backend over loopback.
+inline constexpr std::chrono::milliseconds kEspera = 10s;
+using apoyo::hasta_que;
 
 class Maquina : public ::testing::Test {
 protected:
@@ -127,15 +122,13 @@ private:
 class Comandos : public Maquina, protected apoyo::Despacho {
 protected:
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
+    // What the neighbour areas lend these commands; a test fills the entries it needs.
+    std::shared_ptr<supabase::Vecinos> vecinos = std::make_shared<supabase::Vecinos>();
 
     void SetUp() override {
         Maquina::SetUp();
-        supabase::registrar_comandos(d);
-        d.gestionar(bib);
-    }
-    void TearDown() override {
-        supabase::fijar_pasada_contribucion(nullptr);
-        Maquina::TearDown();
+        vecinos->biblioteca = bib;
+        supabase::registrar_comandos(d, vecinos);
     }
 
     // The answer as compact JSON text; the error sentence when rejected.
