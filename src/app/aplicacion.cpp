@@ -181,7 +181,7 @@ void Aplicacion::cerrar() {
     despachador_->cerrar();
     // A transfer stalled on a server must not hold the exit.
     // RE-ADD: nucleo::http::cancelar_todo();
-    hilos_.parar_todos();
+    hilos_.cerrar();
     nucleo::detener_tareas();
     // RE-ADD: nucleo::http::reanudar();
     eventos_.reset();

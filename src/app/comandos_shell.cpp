@@ -27,7 +27,7 @@ nucleo::Fallo sin_carpeta() { return nucleo::fallo(idioma::traducir("No se encue
 
 Resultado<Json> informe_cambiar(const Informe& inf, bool partida, bool semanal) {
     if (!inf.con_cerrojo || !inf.leer || !inf.serializar || !inf.guardar || !inf.estado)
-        return nucleo::fallo(puente::Despachador::texto_sin_construir(puente::EntradaComando{"informe_cambiar", puente::Modo::sincrono, 4}));
+        return nucleo::fallo(puente::Despachador::texto_sin_construir(*puente::buscar_comando("informe_cambiar")));
     inf.con_cerrojo([&] {
         Json datos = inf.leer();
         auto antes = inf.serializar(datos);

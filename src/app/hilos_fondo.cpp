@@ -26,11 +26,12 @@ struct Conjunto::Estado {
     std::mutex m;
     std::vector<std::unique_ptr<nucleo::Hilo>> hilos;
     bool parando = false;
+    bool cerrado = false;
 };
 
 Conjunto::Conjunto() : e_(std::make_unique<Estado>()) {}
 
-Conjunto::~Conjunto() { parar_todos(); }
+Conjunto::~Conjunto() { cerrar(); }
 
 bool Conjunto::arrancar(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
     auto& c = *e_;
@@ -98,7 +99,15 @@ void Conjunto::parar_todos() {
     for (auto& h : hilos) h->parar();
     hilos.clear();
     std::lock_guard l(c.m);
-    c.parando = false;
+    c.parando = c.cerrado;
+}
+
+void Conjunto::cerrar() {
+    {
+        std::lock_guard l(e_->m);
+        e_->cerrado = true;
+    }
+    parar_todos();
 }
 
 bool extra_activo(const Condiciones& c, std::string_view nombre) {

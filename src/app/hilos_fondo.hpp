@@ -48,6 +48,9 @@ public:
 
     // Asks every thread to stop and joins them all; threads started meanwhile are stopped too.
     void parar_todos();
+    // The application ends: stops and joins every thread, and any thread started afterwards is
+    // stopped at once.
+    void cerrar();
 
 private:
     struct Estado;

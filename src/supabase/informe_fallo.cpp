@@ -1,5 +1,9 @@
 #include "supabase/informe_fallo.hpp"
 
+#include <memory>
+#include <mutex>
+#include <vector>
+
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -185,8 +189,19 @@ void crear_informe_fallo(const InfoFallo& info) {
     informando = false;
 }
 
+// Every context ever installed, kept for the life of the process: a faulting thread may be reading
+// a replaced one right now, so none is ever freed.
+Contexto* conservar(std::unique_ptr<Contexto> c) {
+    static std::mutex m;
+    static std::vector<std::unique_ptr<Contexto>> todos;
+    std::lock_guard g(m);
+    todos.push_back(std::move(c));
+    return todos.back().get();
+}
+
 void instalar(fs::path carpeta, std::string version, Estado estado) {
-    auto* c = new Contexto{std::move(carpeta), std::move(version), std::move(estado), nullptr, nullptr};
+    auto* c = conservar(std::make_unique<Contexto>(
+        Contexto{std::move(carpeta), std::move(version), std::move(estado), nullptr, nullptr}));
     if (auto* viejo = contexto.load()) {
         // Installing again (tests) keeps the hooks that were there before the first installation.
         c->anterior = viejo->anterior;
@@ -201,8 +216,8 @@ void instalar(fs::path carpeta, std::string version, Estado estado) {
 void olvidar_estado() {
     auto* viejo = contexto.load();
     if (!viejo) return;
-    // The old context stays allocated: a faulting thread may be reading it right now.
-    contexto.store(new Contexto{viejo->carpeta, viejo->version, Estado{}, viejo->anterior, viejo->terminar_anterior});
+    contexto.store(conservar(std::make_unique<Contexto>(
+        Contexto{viejo->carpeta, viejo->version, Estado{}, viejo->anterior, viejo->terminar_anterior})));
 }
 
 }  // namespace informe_fallo

@@ -145,7 +145,6 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     ASSERT_EQ(maquina.procesos().iniciados().size(), 1u);
     EXPECT_EQ(maquina.procesos().iniciados()[0].argumentos, (std::vector<std::string>{"--reinicio", "--padre=4242"}));
     EXPECT_EQ(energia->acciones, std::vector<std::string>{"suspender"});
-    EXPECT_TRUE(configuracion::leer_general().bienvenida);
     a->shell->procesar_pendientes();
     EXPECT_EQ(a->shell->salida(), 0) << "the restart ends this process";
 }
@@ -154,6 +153,7 @@ TEST_F(Aplicacion, bienvenida_con_contribucion_no_necesita_registrar_nada) {
     auto r = a->llamar("bienvenida_terminar", {{"conWindows", false}, {"contribuir", true}});
     EXPECT_TRUE(r.exito) << r.error;
     EXPECT_TRUE(supabase::estado_envio().activado);
+    EXPECT_TRUE(configuracion::leer_general().bienvenida);
     r = a->llamar("contribuir_cambiar", {{"activado", true}});
     EXPECT_TRUE(r.exito) << r.error;
 }

@@ -17,50 +17,53 @@ std::vector<std::string> ids(const std::vector<Entrada>& menu) {
     return r;
 }
 
+// A tray whose TV area answers these texts.
 struct TvDePrueba {
     std::string texto = "Jugar en la TV";
     std::optional<std::string> cast;
+    Estado e;
     TvDePrueba() {
-        tv().texto_tv = [this] { return texto; };
-        tv().texto_cast = [this] { return cast; };
+        e.tv.texto_tv = [this] { return texto; };
+        e.tv.texto_cast = [this] { return cast; };
     }
-    ~TvDePrueba() { tv() = Tv{}; }
 };
 
 TEST(Bandeja, menu_sin_el_area_de_tv) {
     idioma::poner_idioma("es");
-    auto menu = crear_menu_bandeja();
+    Estado e;
+    auto menu = crear_menu_bandeja(e);
     EXPECT_EQ(ids(menu), (std::vector<std::string>{"abrir", "-", "salir"}));
     EXPECT_EQ(menu[0].texto, "Abrir Vornelle Kestrun");
     EXPECT_EQ(menu[2].texto, "Salir");
-    EXPECT_FALSE(corregir_texto_tv());
+    EXPECT_FALSE(corregir_texto_tv(e));
 }
 
 TEST(Bandeja, menu_con_tv_y_con_chromecast) {
     idioma::poner_idioma("es");
     TvDePrueba t;
-    auto cuatro = crear_menu_bandeja();
+    auto cuatro = crear_menu_bandeja(t.e);
     EXPECT_EQ(ids(cuatro), (std::vector<std::string>{"abrir", "tv", "-", "salir"}));
     EXPECT_EQ(cuatro[1].texto, "Jugar en la TV");
 
     t.cast = "Enviar a «Salón»";
-    auto cinco = crear_menu_bandeja();
+    auto cinco = crear_menu_bandeja(t.e);
     EXPECT_EQ(ids(cinco), (std::vector<std::string>{"abrir", "tv", "cast", "-", "salir"}));
     EXPECT_EQ(cinco[2].texto, "Enviar a «Salón»");
 }
 
 TEST(Bandeja, el_texto_de_la_tv_se_corrige_al_abrir_el_menu) {
     TvDePrueba t;
-    (void)crear_menu_bandeja();
-    EXPECT_FALSE(corregir_texto_tv()) << "unchanged";
+    (void)crear_menu_bandeja(t.e);
+    EXPECT_FALSE(corregir_texto_tv(t.e)) << "unchanged";
     t.texto = "Desconectar la TV";  // connected outside the application
-    EXPECT_EQ(corregir_texto_tv(), "Desconectar la TV");
-    EXPECT_FALSE(corregir_texto_tv()) << "held text updated";
+    EXPECT_EQ(corregir_texto_tv(t.e), "Desconectar la TV");
+    EXPECT_FALSE(corregir_texto_tv(t.e)) << "held text updated";
 }
 
 TEST(Bandeja, textos_del_menu_traducidos) {
     idioma::poner_idioma("en");
-    auto menu = crear_menu_bandeja();
+    Estado e;
+    auto menu = crear_menu_bandeja(e);
     EXPECT_NE(menu[0].texto, "Abrir Vornelle Kestrun");
     EXPECT_NE(menu.back().texto, "Salir");
     idioma::poner_idioma("es");

@@ -10,10 +10,9 @@
 
 #include <atomic>
 
+#include "apoyo/aplicacion.hpp"
 #include "app/clips_local.hpp"
 #include "app/recursos.hpp"
-#include "app/shell.hpp"
-#include "app/shell_sin_ventana.hpp"
 #include "nucleo/http.hpp"
 
 namespace {
@@ -148,16 +147,30 @@ TEST(ClipsLocal, la_respuesta_no_deja_pasar_saltos_de_linea_en_cabeceras) {
 }
 
 TEST(ClipsLocal, solo_la_ventana_principal_conoce_la_direccion) {
-    app::ShellSinVentana shell;
-    puente::Despachador d;
-    auto ctx = app::generar_contexto(app::tabla_embebida());
-    app::Aplicacion a(shell, d, ctx);
-    EXPECT_EQ(a.guion_inicial(std::nullopt, "main").find("clips"), std::string::npos) << "no server, nothing said";
-    a.fijar_base_clips("http://127.0.0.1:5/t\"</script>");
-    auto principal = a.guion_inicial(std::nullopt, "main");
-    EXPECT_NE(principal.find(R"(window.__KESTRUN__.clips = "http://127.0.0.1:5/t\"</script>";)"), std::string::npos)
-        << principal;
-    EXPECT_EQ(a.guion_inicial(std::nullopt, "chats-barra").find("clips"), std::string::npos);
+    {
+        apoyo::AplicacionPrueba::Config sin_servidor;
+        sin_servidor.servidor_clips = false;
+        apoyo::AplicacionPrueba sin(sin_servidor);
+        EXPECT_EQ(sin->guion_inicial(std::nullopt, "main").find("clips"), std::string::npos) << "no server, nothing said";
+    }
+    apoyo::AplicacionPrueba::Config con_servidor;
+    con_servidor.servidor_clips = true;
+    apoyo::AplicacionPrueba a(con_servidor);
+    ASSERT_TRUE(a.aplicacion);
+    // The page's media policy names the server's origin; the main window's script carries its
+    // address, quoted as a string.
+    const std::string media = a->contexto().configuracion.politica["media-src"];
+    const auto inicio = media.find("http://127.0.0.1:");
+    ASSERT_NE(inicio, std::string::npos) << media;
+    const std::string origen = media.substr(inicio, media.find(' ', inicio) - inicio);
+    auto principal = a->guion_inicial(std::nullopt, "main");
+    const std::string prefijo = "window.__KESTRUN__.clips = \"" + origen + "/";
+    const auto donde = principal.find(prefijo);
+    ASSERT_NE(donde, std::string::npos) << principal;
+    const auto fin = principal.find("\";\n", donde + prefijo.size());
+    ASSERT_NE(fin, std::string::npos) << principal;
+    EXPECT_EQ(fin - donde - prefijo.size(), 32u) << "the run's token: " << principal.substr(donde);
+    EXPECT_EQ(a->guion_inicial(std::nullopt, "chats-barra").find("clips"), std::string::npos);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
+#include "app/aplicacion.hpp"
 #include "app/comandos_shell.hpp"
 #include "puente/despachador.hpp"
 #include "configuracion/configuracion.hpp"
@@ -21,9 +23,9 @@ class ComandosShell : public ::testing::Test {
 protected:
     apoyo::CarpetaTemporal tmp;
     fs::path datos;
-    puente::Despachador d{[](std::string, std::function<void()> f) { f(); }};
     std::shared_ptr<plataforma::prueba::AccionesGrabadas> acciones =
         std::make_shared<plataforma::prueba::AccionesGrabadas>();
+    std::optional<apoyo::AplicacionPrueba> a;
 
     void SetUp() override {
         ::setenv("APPDATA", tmp.ruta().c_str(), 1);
@@ -32,26 +34,24 @@ protected:
         configuracion::olvidar_para_prueba();
         idioma::poner_idioma("es");
         plataforma::fijar_acciones(acciones);
-        app::comandos_shell::registrar_comandos(d);
+        a.emplace();
+        ASSERT_TRUE(a->aplicacion);
+        // The page that calls these commands.
+        app::ConfigVentana principal;
+        principal.etiqueta = "main";
+        ASSERT_TRUE((*a)->crear_ventana(principal));
     }
     void TearDown() override {
+        a.reset();
         plataforma::fijar_acciones(nullptr);
-        app::comandos_shell::informe() = {};
         configuracion::olvidar_para_prueba();
         nucleo::tomar_danados();
         ::unsetenv("APPDATA");
     }
 
+    app::Vecindario& vecindario() { return (*a)->vecindario(); }
     puente::Respuesta llamar(const std::string& comando, Json args = Json::object()) {
-        std::optional<puente::Respuesta> r;
-        puente::Invocacion inv;
-        inv.comando = comando;
-        inv.argumentos = std::move(args);
-        inv.webview = inv.ventana = "main";
-        inv.contestar = [&](puente::Respuesta x) { r = std::move(x); };
-        d.despachar(std::move(inv));
-        EXPECT_TRUE(r) << comando << " not answered";
-        return r.value_or(puente::Respuesta{});
+        return a->llamar(comando, std::move(args));
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(ComandosShell, borrar_caches_cuenta_los_que_borra) {
 TEST_F(ComandosShell, borrar_caches_cierra_antes_la_base_abierta) {
     apoyo::escribir(datos / "VornelleKestrun.db", "sqlite");
     bool existia_al_cerrar = false;
-    app::comandos_shell::al_borrar_caches([&] { existia_al_cerrar = fs::exists(datos / "VornelleKestrun.db"); });
+    vecindario().cerrar_bases.push_back([&] { existia_al_cerrar = fs::exists(datos / "VornelleKestrun.db"); });
     EXPECT_EQ(llamar("test_borrar_caches").json, "1");
     EXPECT_TRUE(existia_al_cerrar) << "closed before its file was deleted";
 }
@@ -126,13 +126,14 @@ TEST_F(ComandosShell, metricas_todas_activas_sin_archivo) {
               R"({"rutas":true,"hardware":true,"pantallas":true,"perifericos":true,"red":false,"pais":true,"partidas":true,"bench":true,"aimvyr":false})");
 }
 
-// A stand-in of the report module: informe.json's record in memory, writes counted.
+// A stand-in of the report module, lent to the application: informe.json's record in memory,
+// writes counted.
 struct InformeEnMemoria {
     Json datos = Json{{"partida", true}, {"semanal", false}, {"ultimo_resumen", 0}, {"jugadas", Json::array()}};
     int escrituras = 0;
     int en_cerrojo = 0;
-    InformeEnMemoria() {
-        auto& i = app::comandos_shell::informe();
+    explicit InformeEnMemoria(app::Vecindario& v) {
+        auto& i = v.informe;
         i.con_cerrojo = [this](const std::function<void()>& f) {
             ++en_cerrojo;
             f();
@@ -149,7 +150,7 @@ struct InformeEnMemoria {
 
 TEST_F(ComandosShell, informe_cambiar_escribe_solo_si_cambia_y_empieza_la_semana) {
     nucleo::reloj::RelojFalso reloj;
-    InformeEnMemoria inf;
+    InformeEnMemoria inf(vecindario());
 
     auto r = llamar("informe_cambiar", Json{{"partida", true}, {"semanal", false}});
     EXPECT_TRUE(r.exito);
@@ -171,7 +172,7 @@ TEST_F(ComandosShell, informe_cambiar_escribe_solo_si_cambia_y_empieza_la_semana
 }
 
 TEST_F(ComandosShell, informe_cambiar_sin_semanal_se_rechaza_sin_tocar_nada) {
-    InformeEnMemoria inf;
+    InformeEnMemoria inf(vecindario());
     auto r = llamar("informe_cambiar", Json{{"partida", false}});
     EXPECT_FALSE(r.exito);
     EXPECT_NE(r.error.find(puente::texto_falta_clave("informe_cambiar", "semanal")), std::string::npos) << r.error;

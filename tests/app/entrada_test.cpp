@@ -8,6 +8,7 @@
 
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "app/bandeja.hpp"
 #include "app/shell_sin_ventana.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
@@ -252,7 +253,7 @@ TEST(Entrada, sin_motor_web_se_pregunta_y_si_abre_la_descarga) {
         bool arrancado = false;
         app::Modos m = app::modos_de_serie();
         m.crear_shell = [&] { return shell; };
-        m.escritorio = [&](app::Shell&, const Args&) {
+        m.escritorio = [&](std::shared_ptr<app::Shell>, const Args&, std::shared_ptr<app::bandeja::Icono>) {
             arrancado = true;
             return 0;
         };
@@ -267,7 +268,7 @@ TEST(Entrada, sin_motor_web_se_pregunta_y_si_abre_la_descarga) {
     app::Modos m = app::modos_de_serie();
     auto shell = std::make_shared<app::ShellSinVentana>();
     m.crear_shell = [&] { return shell; };
-    m.escritorio = [](app::Shell&, const Args&) { return 7; };
+    m.escritorio = [](std::shared_ptr<app::Shell>, const Args&, std::shared_ptr<app::bandeja::Icono>) { return 7; };
     EXPECT_EQ(app::principal({"kestrun"}, m), 7);
     EXPECT_TRUE(shell->preguntas.empty());
 }

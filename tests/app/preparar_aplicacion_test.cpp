@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
+#include <mutex>
 
+#include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "app/aplicacion.hpp"
 #include "app/bandeja.hpp"
-#include "puente/despachador.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
 #include "app/recursos.hpp"
@@ -26,70 +27,56 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The tray as the shell's facility records it.
-class IconoGrabado final : public app::bandeja::Icono {
-public:
-    std::optional<Config> creado;
-    std::vector<std::string> tooltips;
-    bool fallar = false;
-    nucleo::Resultado<void> crear(Config c) override {
-        if (fallar) return nucleo::fallo("sin bandeja");
-        creado = std::move(c);
-        return nucleo::hecho();
-    }
-    bool poner_menu(std::string_view, const std::vector<app::bandeja::Entrada>& m) override {
-        if (!creado) return false;
-        creado->menu = m;
-        return true;
-    }
-    bool poner_tooltip(std::string_view, const std::string& t) override {
-        tooltips.push_back(t);
-        return creado.has_value();
-    }
-    bool poner_texto(std::string_view, std::string_view, const std::string&) override { return creado.has_value(); }
-};
+
 
 class PrepararAplicacion : public ::testing::Test {
 protected:
     prueba::Maquina maquina;
-    std::shared_ptr<IconoGrabado> icono = std::make_shared<IconoGrabado>();
     std::shared_ptr<plataforma::prueba::MonitoresFalsos> monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
-    app::ShellSinVentana shell;
-    puente::Despachador despachador;
-    app::ContextoShell contexto = app::generar_contexto(app::tabla_embebida());
-    app::Aplicacion aplicacion{shell, despachador, contexto};
+    std::optional<apoyo::AplicacionPrueba> a;
+    app::ShellSinVentana* shell = nullptr;
+    apoyo::IconoGrabado* icono = nullptr;
     fs::path datos;
-    std::vector<std::string> lineas;
+    std::mutex m_lineas;
+    std::vector<std::string> lineas;  // diagnostics come from the started threads too
     nucleo::CapturaDiag anterior;
 
     void SetUp() override {
         datos = *nucleo::carpeta_datos();
         fs::create_directories(datos);
-        app::bandeja::fijar_icono(icono);
         monitores->fijar({plataforma::prueba::MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true)});
         plataforma::fijar_monitores(monitores);
         configuracion::olvidar_para_prueba();
-        app::hilos::olvidar_para_prueba();
         app::ventana::reposo.store(false);
-        anterior = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
+        anterior = nucleo::capturar_diag([this](const std::string& l) {
+            std::lock_guard g(m_lineas);
+            lineas.push_back(l);
+        });
+        a.emplace();
+        ASSERT_TRUE(a->aplicacion);
+        shell = a->shell.get();
+        icono = a->icono.get();
     }
     void TearDown() override {
-        app::hilos::parar_todos();
+        a.reset();
         nucleo::capturar_diag(anterior);
-        app::bandeja::fijar_icono(nullptr);
         plataforma::fijar_monitores(nullptr);
-        app::preparar::pasos() = {};
-        app::hilos::olvidar_para_prueba();
         configuracion::olvidar_para_prueba();
     }
 
+    app::Aplicacion& aplicacion() { return **a; }
     nucleo::Resultado<void> preparar(std::vector<std::string> args = {}) {
         args.insert(args.begin(), "kestrun");
-        return app::preparar::preparar_aplicacion(aplicacion, args);
+        return app::preparar::preparar_aplicacion(aplicacion(), args);
     }
-    bool en_marcha(const std::string& nombre) {
-        auto v = app::hilos::en_marcha();
+    static bool en_marcha(app::Aplicacion& app, const std::string& nombre) {
+        auto v = app.hilos().en_marcha();
         return std::find(v.begin(), v.end(), nombre) != v.end();
+    }
+    bool en_marcha(const std::string& nombre) { return en_marcha(aplicacion(), nombre); }
+    bool dicho(std::string_view texto) {
+        std::lock_guard g(m_lineas);
+        return std::any_of(lineas.begin(), lineas.end(), [&](auto& l) { return l.find(texto) != std::string::npos; });
     }
 };
 
@@ -97,7 +84,7 @@ TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja)
     apoyo::escribir(datos / "horas.json", R"({"10":{"segundos":60,"ultima_vez":1,"sesiones":1}})");
     ASSERT_TRUE(preparar());
 
-    auto v = shell.ventana("main");
+    auto v = shell->ventana("main");
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->visible);
     EXPECT_FALSE(v->config.decorada);
@@ -108,18 +95,12 @@ TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja)
     EXPECT_EQ(icono->creado->tooltip, "Vornelle Kestrun");
     EXPECT_EQ(icono->creado->menu.size(), 3u);
 
-    // Play time is managed state from now on.
-    std::optional<std::uint64_t> segundos;
-    despachador.sincrono("horas_jugadas", [&](puente::Llamada& ll) -> nucleo::Resultado<Json> {
-        auto g = ll.estado<horas::Horas>().mapa.bloquear();
-        segundos = g->at("10").segundos;
-        return Json(nullptr);
-    });
-    puente::Invocacion inv;
-    inv.comando = "horas_jugadas";
-    inv.contestar = [](puente::Respuesta) {};
-    despachador.despachar(std::move(inv));
-    EXPECT_EQ(segundos, 60u);
+    // Play time is loaded into the application's state.
+    {
+        auto g = aplicacion().horas().mapa.bloquear();
+        ASSERT_TRUE(g->count("10"));
+        EXPECT_EQ(g->at("10").segundos, 60u);
+    }
 
     for (const char* n : {"fallos", "ajustes_remotos", "uso", "bateria-bandeja"}) EXPECT_TRUE(en_marcha(n)) << n;
     EXPECT_FALSE(en_marcha("memoria_escondida"));
@@ -128,24 +109,22 @@ TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja)
 TEST_F(PrepararAplicacion, salir_del_menu_termina_con_cero) {
     ASSERT_TRUE(preparar());
     icono->creado->al_elegir("salir");
-    EXPECT_EQ(shell.ejecutar(), 0);
+    EXPECT_EQ(shell->ejecutar(), 0);
 }
 
 TEST_F(PrepararAplicacion, minimizado_se_queda_escondida_y_reposa_a_los_8_segundos) {
     ASSERT_TRUE(preparar({"--minimizado"}));
-    EXPECT_FALSE(shell.ventana("main")->visible);
+    EXPECT_FALSE(shell->ventana("main")->visible);
     ASSERT_TRUE(en_marcha("memoria_escondida"));
-    // Other background threads wait on the same clock, so a waiter seen is not necessarily this
-    // one: time moves a second at a time, and the window must not rest before eight have passed.
-    int segundos = 0;
+    // Other threads of the start wait on the fake clock too, so the rest's own wait may begin
+    // only after the clock has moved: never before 8 s, and then in small steps until it comes.
+    maquina.reloj().avanzar(7900ms);
+    shell->procesar_pendientes();
+    EXPECT_FALSE(app::ventana::reposo.load()) << "not before 8 s";
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
-        shell.procesar_pendientes();
-        if (app::ventana::reposo.load()) return true;
-        if (maquina.reloj().esperando() >= 1) {
-            maquina.reloj().avanzar(1s);
-            ++segundos;
-        }
-        return false;
+        maquina.reloj().avanzar(100ms);
+        shell->procesar_pendientes();
+        return app::ventana::reposo.load();
     }));
     EXPECT_GE(segundos, 8);
 }
@@ -153,7 +132,7 @@ TEST_F(PrepararAplicacion, minimizado_se_queda_escondida_y_reposa_a_los_8_segund
 TEST_F(PrepararAplicacion, minimizado_tras_una_actualizacion_se_muestra_y_quita_la_marca) {
     apoyo::escribir(datos / "actualizando", "");
     ASSERT_TRUE(preparar({"--minimizado"}));
-    EXPECT_TRUE(shell.ventana("main")->visible);
+    EXPECT_TRUE(shell->ventana("main")->visible);
     EXPECT_FALSE(fs::exists(datos / "actualizando"));
     EXPECT_FALSE(en_marcha("memoria_escondida"));
 }
@@ -161,14 +140,15 @@ TEST_F(PrepararAplicacion, minimizado_tras_una_actualizacion_se_muestra_y_quita_
 TEST_F(PrepararAplicacion, la_marca_de_reinicio_solo_se_lee_con_reinicio) {
     apoyo::escribir(datos / "reinicio.json", R"({"inicios":{},"volver_normal":false,"escrito":1})");
     std::optional<app::preparar::Reinicio> aplicado;
-    app::preparar::pasos().aplicar_reinicio = [&](app::Aplicacion&, const app::preparar::Reinicio& r) { aplicado = r; };
+    auto aplicar = [&](app::Aplicacion&, const app::preparar::Reinicio& r) { aplicado = r; };
+    aplicacion().vecindario().pasos.aplicar_reinicio = aplicar;
     ASSERT_TRUE(preparar());
     EXPECT_TRUE(fs::exists(datos / "reinicio.json")) << "not read without --reinicio";
-    app::hilos::parar_todos();
+    a.reset();
 
-    app::ShellSinVentana otro;
-    app::Aplicacion otra{otro, despachador, contexto};
-    ASSERT_TRUE(app::preparar::preparar_aplicacion(otra, {"kestrun", "--reinicio"}));
+    apoyo::AplicacionPrueba otra({.vecindario = [&](app::Vecindario& v) { v.pasos.aplicar_reinicio = aplicar; }});
+    ASSERT_TRUE(otra.aplicacion);
+    ASSERT_TRUE(app::preparar::preparar_aplicacion(*otra, {"kestrun", "--reinicio"}));
     EXPECT_FALSE(fs::exists(datos / "reinicio.json"));
     EXPECT_FALSE(aplicado) << "written in 1970: stale";
 }
@@ -183,20 +163,19 @@ TEST_F(PrepararAplicacion, sin_bandeja_el_arranque_falla) {
 TEST_F(PrepararAplicacion, potato_sin_su_area_abre_la_ventana_normal) {
     apoyo::escribir(datos / "general.json", R"({"potato_al_iniciar":true})");
     ASSERT_TRUE(preparar());
-    EXPECT_TRUE(shell.ventana("main"));
-    EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(), [](auto& l) { return l.find("POTATO") != std::string::npos; }));
+    EXPECT_TRUE(shell->ventana("main"));
+    EXPECT_TRUE(dicho("POTATO"));
+    a.reset();
 
-    app::hilos::parar_todos();
-    app::ShellSinVentana otro;
-    app::Aplicacion otra{otro, despachador, contexto};
     std::optional<app::hilos::ModoInicio> modo;
-    app::preparar::pasos().iniciar_potato = [&](app::Aplicacion&, app::hilos::ModoInicio m, const std::vector<std::string>&) {
-        modo = m;
-    };
-    ASSERT_TRUE(app::preparar::preparar_aplicacion(otra, {"kestrun", "--potato-plus"}));
+    apoyo::AplicacionPrueba otra({.vecindario = [&](app::Vecindario& v) {
+        v.pasos.iniciar_potato = [&](app::Aplicacion&, app::hilos::ModoInicio m, const std::vector<std::string>&) { modo = m; };
+    }});
+    ASSERT_TRUE(otra.aplicacion);
+    ASSERT_TRUE(app::preparar::preparar_aplicacion(*otra, {"kestrun", "--potato-plus"}));
     EXPECT_EQ(modo, app::hilos::ModoInicio::potato_plus);
-    EXPECT_FALSE(otro.ventana("main")) << "no window in potato mode";
-    EXPECT_FALSE(en_marcha("bateria-bandeja")) << "POTATO MODE+ runs only the chosen extras";
+    EXPECT_FALSE(otra.shell->ventana("main")) << "no window in potato mode";
+    EXPECT_FALSE(en_marcha(*otra, "bateria-bandeja")) << "POTATO MODE+ runs only the chosen extras";
 }
 
 // An environment whose data folder cannot be resolved.
@@ -215,7 +194,7 @@ TEST_F(PrepararAplicacion, sin_carpeta_de_datos_no_arranca_ni_crea_la_ventana) {
     auto r = preparar();
     plataforma::fijar_entorno(nullptr);
     EXPECT_FALSE(r);
-    EXPECT_FALSE(shell.ventana("main"));
+    EXPECT_FALSE(shell->ventana("main"));
     EXPECT_FALSE(en_marcha("fallos"));
 }
 
@@ -225,22 +204,22 @@ namespace {
 
 TEST_F(PrepararAplicacion, cerrar_con_bandeja_esconde_y_reposa_sin_ella_termina) {
     ASSERT_TRUE(preparar());
-    ASSERT_TRUE(shell.ventana("main")->visible);
-    EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion, app::EventoVentana::cierre_pedido)) << "close cancelled";
-    EXPECT_FALSE(shell.ventana("main")->visible);
+    ASSERT_TRUE(shell->ventana("main")->visible);
+    EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido)) << "close cancelled";
+    EXPECT_FALSE(shell->ventana("main")->visible);
     EXPECT_TRUE(app::ventana::reposo.load());
     auto contador = app::ventana::contador_reposo.load();
-    EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion, app::EventoVentana::cierre_pedido));
+    EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido));
     EXPECT_EQ(app::ventana::contador_reposo.load(), contador) << "a second rest does nothing";
 
     // "Abrir Vornelle Kestrun" brings it back awake.
     icono->creado->al_elegir("abrir");
-    EXPECT_TRUE(shell.ventana("main")->visible);
+    EXPECT_TRUE(shell->ventana("main")->visible);
     EXPECT_FALSE(app::ventana::reposo.load());
 
-    ASSERT_TRUE(configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bandeja = false; }));
-    app::ventana::al_evento_ventana(aplicacion, app::EventoVentana::cierre_pedido);
-    EXPECT_EQ(shell.ejecutar(), 0) << "the application ends";
+    configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bandeja = false; });
+    app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido);
+    EXPECT_EQ(shell->ejecutar(), 0) << "the application ends";
 }
 
 }  // namespace

@@ -229,19 +229,27 @@ TEST(HilosFondo, arranque_normal_en_su_orden_y_condiciones) {
     EXPECT_NE(std::find(p.begin(), p.end(), "cerrar_temporal"), p.end());
 }
 
+
+
+// Waits (bounded) until `n` threads are blocked on the fake clock.
+bool esperando(nucleo::reloj::RelojFalso& reloj, int n) {
+    return apoyo::esperar_hasta([&] { return reloj->esperando() >= n; });
+}
+
 TEST(HilosFondo, periodos_con_el_reloj_falso_y_parada_al_salir) {
     nucleo::reloj::RelojFalso reloj;
     std::atomic<int> pasadas{0}, una{0};
-    ASSERT_TRUE(app::hilos::arrancar_periodico("periodico", 60s, 14400s, [&] { ++pasadas; }));
-    ASSERT_TRUE(app::hilos::arrancar_periodico("una_vez", 60s, std::nullopt, [&] { ++una; }));
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return reloj->esperando() >= 2; }));
+    app::hilos::Conjunto hilos;
+    ASSERT_TRUE(hilos.arrancar_periodico("periodico", 60s, 14400s, [&] { ++pasadas; }));
+    ASSERT_TRUE(hilos.arrancar_periodico("una_vez", 60s, std::nullopt, [&] { ++una; }));
+    ASSERT_TRUE(esperando(reloj, 2));
     reloj->avanzar(59s);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return reloj->esperando() >= 2; }));
     EXPECT_EQ(pasadas.load(), 0);
     reloj->avanzar(1s);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return pasadas.load() == 1 && una.load() == 1; }));
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return app::hilos::en_marcha() == std::vector<std::string>{"periodico"}; }));
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return reloj->esperando() >= 1; }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return hilos.en_marcha() == std::vector<std::string>{"periodico"}; }));
+    ASSERT_TRUE(esperando(reloj, 1));
     reloj->avanzar(14399s);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return reloj->esperando() >= 1; }));
     EXPECT_EQ(pasadas.load(), 1);
@@ -249,25 +257,24 @@ TEST(HilosFondo, periodos_con_el_reloj_falso_y_parada_al_salir) {
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return pasadas.load() == 2; }));
     EXPECT_EQ(una.load(), 1);
 
-    app::hilos::parar_todos();  // joins: the waiting thread ends without another pass
-    EXPECT_TRUE(app::hilos::en_marcha().empty());
+    hilos.parar_todos();  // joins: the waiting thread ends without another pass
+    EXPECT_TRUE(hilos.en_marcha().empty());
     EXPECT_EQ(pasadas.load(), 2);
 }
 
 TEST(HilosFondo, un_hilo_sin_area_construida_se_salta) {
-    app::hilos::olvidar_para_prueba();
     std::vector<std::string> vistos;
-    app::hilos::registrar("temporales", [&](const app::hilos::Fila& f) {
+    app::hilos::Arrancadores arrancadores;
+    arrancadores["temporales"] = [&](const app::hilos::Fila& f) {
         vistos.push_back(f.clave);
         return true;
-    });
-    app::hilos::registrar("uso", [&](const app::hilos::Fila&) { return false; });  // could not be created
+    };
+    arrancadores["uso"] = [&](const app::hilos::Fila&) { return false; };  // could not be created
     auto filas = app::hilos::hilos_a_arrancar({});
-    EXPECT_TRUE(app::hilos::arrancar_paso(4, filas).empty()) << "lootvyr and socialvyr are not built";
-    EXPECT_EQ(app::hilos::arrancar_paso(18, filas), std::vector<std::string>{"temporales"});
-    EXPECT_TRUE(app::hilos::arrancar_paso(19, filas).empty());
+    EXPECT_TRUE(app::hilos::arrancar_paso(arrancadores, 4, filas).empty()) << "lootvyr and socialvyr are not built";
+    EXPECT_EQ(app::hilos::arrancar_paso(arrancadores, 18, filas), std::vector<std::string>{"temporales"});
+    EXPECT_TRUE(app::hilos::arrancar_paso(arrancadores, 19, filas).empty());
     EXPECT_EQ(vistos, std::vector<std::string>{"temporales"});
-    app::hilos::olvidar_para_prueba();
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
+#include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "app/aplicacion.hpp"
 #include "app/bandeja.hpp"
-#include "app/comandos_shell.hpp"
-#include "puente/despachador.hpp"
 #include "app/entrada.hpp"
 #include "app/esquemas.hpp"
 #include "app/hilos_fondo.hpp"
@@ -32,17 +31,7 @@ using plataforma::Monitor;
 using plataforma::Rectangulo;
 using plataforma::prueba::MonitoresFalsos;
 
-class IconoGrabado final : public app::bandeja::Icono {
-public:
-    std::optional<Config> creado;
-    nucleo::Resultado<void> crear(Config c) override {
-        creado = std::move(c);
-        return nucleo::hecho();
-    }
-    bool poner_menu(std::string_view, const std::vector<app::bandeja::Entrada>&) override { return true; }
-    bool poner_tooltip(std::string_view, const std::string&) override { return true; }
-    bool poner_texto(std::string_view, std::string_view, const std::string&) override { return true; }
-};
+
 
 Rectangulo rectangulo(app::ShellSinVentana& shell) {
     if (!shell.existe_ventana("main")) return {};
@@ -58,40 +47,35 @@ bool dentro(const Rectangulo& r, const Rectangulo& zona) {
 class VentanaSinPantalla : public ::testing::Test {
 protected:
     prueba::Maquina maquina;
-    std::shared_ptr<IconoGrabado> icono = std::make_shared<IconoGrabado>();
     std::shared_ptr<MonitoresFalsos> monitores = std::make_shared<MonitoresFalsos>();
-    app::ShellSinVentana shell;
-    puente::Despachador despachador;
-    app::ContextoShell contexto = app::generar_contexto(app::tabla_embebida());
-    app::Aplicacion aplicacion{shell, despachador, contexto};
+    std::optional<apoyo::AplicacionPrueba> a;
+    app::ShellSinVentana* shell = nullptr;
     fs::path datos;
 
     void SetUp() override {
         datos = *nucleo::carpeta_datos();
         fs::create_directories(datos);
-        app::bandeja::fijar_icono(icono);
         monitores->fijar({MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true)});
         plataforma::fijar_monitores(monitores);
         configuracion::olvidar_para_prueba();
-        app::hilos::olvidar_para_prueba();
         app::ventana::reposo.store(false);
         app::ventana::mostrar_al_volver.store(false);
         app::ventana::marcar_vuelta(std::nullopt);
+        a.emplace();
+        ASSERT_TRUE(a->aplicacion);
+        shell = a->shell.get();
     }
     void TearDown() override {
-        app::hilos::parar_todos();
-        app::bandeja::fijar_icono(nullptr);
+        a.reset();
         plataforma::fijar_monitores(nullptr);
-        app::preparar::pasos() = {};
-        app::ventana::potato() = {};
-        app::hilos::olvidar_para_prueba();
         configuracion::olvidar_para_prueba();
         app::esquemas::fijar_proveedor_clips(nullptr);
     }
 
+    app::Aplicacion& aplicacion() { return **a; }
     nucleo::Resultado<void> preparar(std::vector<std::string> args = {}) {
         args.insert(args.begin(), "kestrun");
-        return app::preparar::preparar_aplicacion(aplicacion, args);
+        return app::preparar::preparar_aplicacion(aplicacion(), args);
     }
     // Lets the threads waiting on the fake clock see `d` pass, then runs what they posted.
     void avanzar(std::chrono::milliseconds d, int esperando) {
@@ -101,7 +85,7 @@ protected:
     template <class F>
     bool en_el_bucle(F f) {
         return apoyo::esperar_hasta([&] {
-            shell.procesar_pendientes();
+            shell->procesar_pendientes();
             return f();
         });
     }
@@ -127,12 +111,15 @@ TEST_F(VentanaSinPantalla, primera_vez_al_92_por_ciento_del_monitor_del_puntero_
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        app::ShellSinVentana s(c.nombre);
+        apoyo::AplicacionPrueba::Config config;
+        config.instancia = c.nombre;
+        apoyo::AplicacionPrueba ap(config);
+        ASSERT_TRUE(ap.aplicacion);
+        app::ShellSinVentana& s = *ap.shell;
         s.escala = c.escala;
-        app::Aplicacion a{s, despachador, contexto};
         monitores->fijar(c.lista);
         monitores->fijar_puntero(c.puntero);
-        ASSERT_TRUE(app::preparar::preparar_aplicacion(a, {"kestrun"}));
+        ASSERT_TRUE(app::preparar::preparar_aplicacion(*ap, {"kestrun"}));
 
         const Monitor& m = c.lista[c.elegido];
         auto esperada = app::ventana::primera_colocacion(m);
@@ -150,24 +137,23 @@ TEST_F(VentanaSinPantalla, primera_vez_al_92_por_ciento_del_monitor_del_puntero_
             s.procesar_pendientes();
             return dentro(rectangulo(s), m.zona_util);
         })) << rectangulo(s).x << "," << rectangulo(s).y << " " << rectangulo(s).ancho << "x" << rectangulo(s).alto;
-        app::hilos::parar_todos();
-        app::hilos::olvidar_para_prueba();
     }
 }
 
 TEST_F(VentanaSinPantalla, con_sitio_recordado_no_se_coloca_de_nuevo) {
     ASSERT_TRUE(preparar());
-    (void)shell.operar_ventana("main", "set_position", Json{{"x", 100}, {"y", 50}});
-    (void)shell.operar_ventana("main", "set_size", Json{{"width", 1200}, {"height", 700}});
+    (void)shell->operar_ventana("main", "set_position", Json{{"x", 100}, {"y", 50}});
+    (void)shell->operar_ventana("main", "set_size", Json{{"width", 1200}, {"height", 700}});
     // Closed to the tray: the placement is remembered.
-    ASSERT_EQ(shell.avisar_ventana("main", app::EventoVentana::cierre_pedido), true);
-    app::hilos::parar_todos();
-    app::hilos::olvidar_para_prueba();
+    ASSERT_EQ(shell->avisar_ventana("main", app::EventoVentana::cierre_pedido), true);
+    aplicacion().hilos().parar_todos();
 
-    app::ShellSinVentana otro("otra");
-    app::Aplicacion otra{otro, despachador, contexto};
-    ASSERT_TRUE(app::preparar::preparar_aplicacion(otra, {"kestrun"}));
-    auto v = *otro.ventana("main");
+    apoyo::AplicacionPrueba::Config config;
+    config.instancia = "otra";
+    apoyo::AplicacionPrueba otra(config);
+    ASSERT_TRUE(otra.aplicacion);
+    ASSERT_TRUE(app::preparar::preparar_aplicacion(*otra, {"kestrun"}));
+    auto v = *otra.shell->ventana("main");
     EXPECT_EQ(v.x, 100);
     EXPECT_EQ(v.y, 50);
     EXPECT_EQ(v.config.ancho, 1200);
@@ -177,38 +163,35 @@ TEST_F(VentanaSinPantalla, con_sitio_recordado_no_se_coloca_de_nuevo) {
 // ---- memory of the web view ---------------------------------------------------------------------
 
 TEST_F(VentanaSinPantalla, memoria_soltar_baja_la_vista_y_la_devuelve_a_los_1500_ms) {
-    despachador.gestionar<app::Shell>(std::shared_ptr<app::Shell>(&shell, [](app::Shell*) {}));
-    app::comandos_shell::registrar_comandos(despachador);
-    ASSERT_TRUE(app::ventana::crear_ventana_principal(aplicacion));
-    app::ventana::mostrar_principal(aplicacion);
+    ASSERT_TRUE(app::ventana::crear_ventana_principal(aplicacion()));
+    app::ventana::mostrar_principal(aplicacion());
 
     auto soltar = [&] {
-        auto r = shell.llamar(aplicacion, "main", R"({"cmd":"memoria_soltar","args":{}})");
-        ASSERT_TRUE(r);
-        EXPECT_TRUE(r->exito) << r->error;
-        shell.procesar_pendientes();
+        auto r = a->llamar("memoria_soltar");
+        EXPECT_TRUE(r.exito) << r.error;
+        shell->procesar_pendientes();
     };
     soltar();
-    EXPECT_EQ(shell.ventana("main")->nivel_vista, 1);
-    EXPECT_TRUE(shell.ventana("main")->vista_visible) << "the view stays on screen";
+    EXPECT_EQ(shell->ventana("main")->nivel_vista, 1);
+    EXPECT_TRUE(shell->ventana("main")->vista_visible) << "the view stays on screen";
 
     // A second call before the first restores: only the newer one gives the memory back.
     avanzar(1000ms, 1);
     soltar();
     avanzar(1000ms, 2);
-    ASSERT_TRUE(apoyo::esperar_hasta([] {
-        auto v = app::hilos::en_marcha();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        auto v = aplicacion().hilos().en_marcha();
         return std::count(v.begin(), v.end(), "memoria_soltar") == 1;
     }));
-    shell.procesar_pendientes();
-    EXPECT_EQ(shell.ventana("main")->nivel_vista, 1) << "the older call's restore is dropped";
+    shell->procesar_pendientes();
+    EXPECT_EQ(shell->ventana("main")->nivel_vista, 1) << "the older call's restore is dropped";
     avanzar(500ms, 1);
-    ASSERT_TRUE(en_el_bucle([&] { return shell.ventana("main")->nivel_vista == 0; }));
+    ASSERT_TRUE(en_el_bucle([&] { return shell->ventana("main")->nivel_vista == 0; }));
 
     // A window resting in the tray is left alone.
-    ASSERT_TRUE(app::ventana::reposar(shell));
-    shell.procesar_pendientes();
-    ASSERT_EQ(shell.ventana("main")->nivel_vista, 1);
+    ASSERT_TRUE(app::ventana::reposar(*shell));
+    shell->procesar_pendientes();
+    ASSERT_EQ(shell->ventana("main")->nivel_vista, 1);
     soltar();
     EXPECT_EQ(maquina.reloj().esperando(), 0) << "no restore scheduled";
 }
@@ -217,15 +200,15 @@ TEST_F(VentanaSinPantalla, memoria_soltar_baja_la_vista_y_la_devuelve_a_los_1500
 
 TEST_F(VentanaSinPantalla, volver_interfaz_crea_la_ventana_la_encaja_la_muestra_y_reconecta_los_chats) {
     std::optional<bool> reconectado;
-    app::ventana::potato().reconectar_chats = [&](app::Aplicacion&, bool r) { reconectado = r; };
+    aplicacion().vecindario().potato.reconectar_chats = [&](app::Aplicacion&, bool r) { reconectado = r; };
     // Potato mode ran without the window; the tray is there.
-    ASSERT_TRUE(app::bandeja::crear_bandeja(aplicacion));
-    ASSERT_FALSE(shell.ventana("main"));
+    ASSERT_TRUE(app::bandeja::crear_bandeja(aplicacion()));
+    ASSERT_FALSE(shell->ventana("main"));
 
     app::ventana::mostrar_al_volver.store(true);
     app::ventana::marcar_vuelta(nucleo::reloj::monotono());
-    app::ventana::volver_interfaz(aplicacion);
-    auto v = shell.ventana("main");
+    app::ventana::volver_interfaz(aplicacion());
+    auto v = shell->ventana("main");
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->visible);
     EXPECT_TRUE(v->enfocada);
@@ -235,9 +218,9 @@ TEST_F(VentanaSinPantalla, volver_interfaz_crea_la_ventana_la_encaja_la_muestra_
     EXPECT_NE(registro.find("(+0.00 s) interfaz a la vista"), std::string::npos) << registro;
 
     // The listener is in place: closing now goes to the tray.
-    EXPECT_EQ(shell.avisar_ventana("main", app::EventoVentana::cierre_pedido), true);
-    EXPECT_FALSE(shell.ventana("main")->visible);
-    EXPECT_FALSE(shell.salida());
+    EXPECT_EQ(shell->avisar_ventana("main", app::EventoVentana::cierre_pedido), true);
+    EXPECT_FALSE(shell->ventana("main")->visible);
+    EXPECT_FALSE(shell->salida());
 
     // Three seconds later the chats reconnect with the user's setting.
     ASSERT_TRUE(en_el_bucle([&] {
@@ -249,21 +232,23 @@ TEST_F(VentanaSinPantalla, volver_interfaz_crea_la_ventana_la_encaja_la_muestra_
 
 TEST_F(VentanaSinPantalla, volver_interfaz_sin_mostrar_y_sin_poder_crear_la_ventana) {
     int a_potato = 0;
-    app::ventana::potato().volver_a_potato = [&](app::Aplicacion&) { ++a_potato; };
+    auto a_potato_otra_vez = [&](app::Aplicacion&) { ++a_potato; };
+    aplicacion().vecindario().potato.volver_a_potato = a_potato_otra_vez;
 
     // Not asked to show: the window is made ready, hidden.
-    app::ventana::volver_interfaz(aplicacion);
-    ASSERT_TRUE(shell.ventana("main"));
-    EXPECT_FALSE(shell.ventana("main")->visible);
+    app::ventana::volver_interfaz(aplicacion());
+    ASSERT_TRUE(shell->ventana("main"));
+    EXPECT_FALSE(shell->ventana("main")->visible);
     EXPECT_EQ(a_potato, 0);
 
     // The window cannot be created (twice): potato mode comes back and the log says why.
-    app::ShellSinVentana otro("sin ventana");
-    otro.fallar_creacion = true;
-    app::Aplicacion otra{otro, despachador, contexto};
+    apoyo::AplicacionPrueba otra(
+        {.instancia = "sin ventana", .vecindario = [&](app::Vecindario& v) { v.potato.volver_a_potato = a_potato_otra_vez; }});
+    ASSERT_TRUE(otra.aplicacion);
+    otra.shell->fallar_creacion = true;
     app::ventana::mostrar_al_volver.store(true);
-    app::ventana::volver_interfaz(otra);
-    EXPECT_FALSE(otro.ventana("main"));
+    app::ventana::volver_interfaz(*otra);
+    EXPECT_FALSE(otra.shell->ventana("main"));
     EXPECT_EQ(a_potato, 1);
     auto registro = apoyo::leer(datos / app::ventana::kArchivoVuelta);
     EXPECT_NE(registro.find("no se ha podido crear la interfaz: se abre POTATO"), std::string::npos) << registro;
@@ -271,46 +256,53 @@ TEST_F(VentanaSinPantalla, volver_interfaz_sin_mostrar_y_sin_poder_crear_la_vent
 
 // ---- the whole desktop start ------------------------------------------------------------------
 
+// The desktop start builds its own application on a shell of its own. Its threads wait on the
+// fake clock; when the start returns, none may be left waiting.
 TEST_F(VentanaSinPantalla, cerrar_a_la_bandeja_sigue_y_salir_termina_con_todos_los_hilos_parados) {
+    a.reset();
+    auto escritorio = std::make_shared<app::ShellSinVentana>("escritorio");
+    auto icono = std::make_shared<apoyo::IconoGrabado>();
     std::optional<bool> cancelado;
     std::optional<bool> visible_tras_cerrar;
     std::optional<int> salida_tras_cerrar;
-    std::size_t hilos_en_marcha = 0;
+    bool hilos_en_marcha = false;
     std::vector<std::string> esquemas;
     std::string guion;
-    shell.en_hilo_principal([&] {
-        esquemas = shell.esquemas_registrados();
-        guion = shell.ventana("main")->guion_inicial;
-        hilos_en_marcha = app::hilos::en_marcha().size();
-        cancelado = shell.avisar_ventana("main", app::EventoVentana::cierre_pedido);
-        visible_tras_cerrar = shell.ventana("main")->visible;
-        salida_tras_cerrar = shell.salida();
+    escritorio->en_hilo_principal([&] {
+        esquemas = escritorio->esquemas_registrados();
+        guion = escritorio->ventana("main")->guion_inicial;
+        hilos_en_marcha = apoyo::esperar_hasta([&] { return maquina.reloj().esperando() > 0; });
+        cancelado = escritorio->avisar_ventana("main", app::EventoVentana::cierre_pedido);
+        visible_tras_cerrar = escritorio->ventana("main")->visible;
+        salida_tras_cerrar = escritorio->salida();
         ASSERT_TRUE(icono->creado);
         icono->creado->al_elegir("salir");
     });
-    EXPECT_EQ(app::arrancar_escritorio(shell, {"kestrun"}), 0);
+    EXPECT_EQ(app::arrancar_escritorio(escritorio, {"kestrun"}, icono), 0);
 
     EXPECT_EQ(esquemas, (std::vector<std::string>{"steamcache", "imagenes", "clips"}));
     EXPECT_NE(guion.find("window.__KESTRUN__.clips = \"http://127.0.0.1:"), std::string::npos) << guion;
-    EXPECT_GT(hilos_en_marcha, 0u);
+    EXPECT_TRUE(hilos_en_marcha);
     EXPECT_EQ(cancelado, true);
     EXPECT_EQ(visible_tras_cerrar, false);
     EXPECT_FALSE(salida_tras_cerrar) << "closed to the tray, the application goes on";
-    EXPECT_TRUE(app::hilos::en_marcha().empty()) << "every background thread joined";
+    EXPECT_EQ(maquina.reloj().esperando(), 0) << "every background thread joined";
     EXPECT_TRUE(fs::exists(datos / ".window-state.json"));
 }
 
 TEST_F(VentanaSinPantalla, sin_la_opcion_de_bandeja_cerrar_termina) {
+    a.reset();
+    auto escritorio = std::make_shared<app::ShellSinVentana>("escritorio");
     apoyo::escribir(datos / "general.json", R"({"bandeja":false})");
-    shell.en_hilo_principal([&] { shell.avisar_ventana("main", app::EventoVentana::cierre_pedido); });
-    EXPECT_EQ(app::arrancar_escritorio(shell, {"kestrun"}), 0);
-    EXPECT_TRUE(app::hilos::en_marcha().empty());
+    escritorio->en_hilo_principal([&] { escritorio->avisar_ventana("main", app::EventoVentana::cierre_pedido); });
+    EXPECT_EQ(app::arrancar_escritorio(escritorio, {"kestrun"}, std::make_shared<apoyo::IconoGrabado>()), 0);
+    EXPECT_EQ(maquina.reloj().esperando(), 0) << "every background thread joined";
 }
 
 // ---- the schemes through the shell ------------------------------------------------------------
 
 TEST_F(VentanaSinPantalla, el_esquema_clips_sirve_rangos_solo_a_la_ventana_principal) {
-    for (const char* e : app::esquemas::kEsquemas) shell.registrar_esquema(e, app::esquemas::manejador(e));
+    for (const char* e : app::esquemas::kEsquemas) shell->registrar_esquema(e, app::esquemas::manejador(e));
     apoyo::CarpetaTemporal tmp;
     const std::string bytes = "0123456789abcdef";
     apoyo::escribir(tmp / "clip.webm", bytes);
@@ -323,7 +315,7 @@ TEST_F(VentanaSinPantalla, el_esquema_clips_sirve_rangos_solo_a_la_ventana_princ
         p.webview = vista;
         p.ruta = "/clip.webm";
         if (rango) p.cabeceras.emplace_back("range", *rango);
-        auto r = shell.pedir("clips", p);
+        auto r = shell->pedir("clips", p);
         EXPECT_TRUE(r) << "answered";
         return r.value_or(app::esquemas::Respuesta{});
     };
@@ -334,7 +326,7 @@ TEST_F(VentanaSinPantalla, el_esquema_clips_sirve_rangos_solo_a_la_ventana_princ
     EXPECT_EQ(pedir("main", "bytes=16-").estado, 416);
     EXPECT_EQ(pedir("main", std::nullopt).cuerpo, bytes);
     EXPECT_EQ(pedir("chats-barra", "bytes=0-").estado, 404) << "clips are for the main window only";
-    EXPECT_FALSE(shell.pedir("desconocido", {})) << "no such scheme";
+    EXPECT_FALSE(shell->pedir("desconocido", {})) << "no such scheme";
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <future>
 #include <thread>
 
+#include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
+#include "app/aplicacion.hpp"
 #include "app/entrada.hpp"
 #include "app/shell_sin_ventana.hpp"
 #include "nucleo/datos.hpp"
@@ -32,7 +34,8 @@ ConfigVentana ventana(std::string etiqueta, std::optional<std::string> remota = 
 class Puente : public ::testing::Test {
 protected:
     void SetUp() override {
-        despachador.sincrono("test_bienvenida", [](puente::Llamada&) -> nucleo::Resultado<Json> { return Json{{"hola", 1}}; });
+        ASSERT_TRUE(a.aplicacion);
+        std::filesystem::create_directories(*nucleo::carpeta_datos());
         for (auto c : {ventana("main"), ventana("chats-barra"), ventana("chat-abc"), ventana("chat-web", "https://chat.example/")})
             ASSERT_TRUE(aplicacion.crear_ventana(c));
     }
@@ -42,10 +45,9 @@ protected:
         return r.value_or(puente::Respuesta{});
     }
     prueba::Maquina maquina;
-    ShellSinVentana shell;
-    puente::Despachador despachador;
-    app::ContextoShell contexto = app::generar_contexto(app::tabla_embebida());
-    app::Aplicacion aplicacion{shell, despachador, contexto};
+    apoyo::AplicacionPrueba a;
+    ShellSinVentana& shell = *a.shell;
+    app::Aplicacion& aplicacion = *a;
 };
 
 TEST_F(Puente, cada_llamada_sigue_la_tabla_de_permisos) {
@@ -69,8 +71,8 @@ TEST_F(Puente, cada_llamada_sigue_la_tabla_de_permisos) {
         {"main", "plugin:updater|check", false, "Command plugin:updater|check not allowed by ACL"},
         {"main", "plugin:autostart|enable", false, "Command plugin:autostart|enable not allowed by ACL"},
         {"main", "plugin:app|version", true, "\"26.11.3-beta.8\""},
-        {"main", "test_bienvenida", true, R"({"hola":1})"},
-        {"chat-abc", "test_bienvenida", true, R"({"hola":1})"},
+        {"main", "test_bienvenida", true, "null"},
+        {"chat-abc", "test_bienvenida", true, "null"},
         {"main", "no_existe", false, "Command no_existe not found"},
     };
     for (const auto& c : casos) {
@@ -140,7 +142,6 @@ TEST_F(Puente, las_operaciones_de_ventana_de_la_pagina) {
 }
 
 TEST_F(Puente, los_eventos_llegan_solo_a_las_vistas_propias) {
-    aplicacion.reenviar_eventos();
     nucleo::emitir("juegos_cambiados", Json{{"n", 3}});
     shell.procesar_pendientes();
     for (const char* v : {"main", "chats-barra", "chat-abc"}) {
@@ -159,19 +160,18 @@ TEST_F(Puente, los_eventos_llegan_solo_a_las_vistas_propias) {
 }
 
 TEST(Shell, el_guion_inicial_publica_tienda_y_vista) {
-    ShellSinVentana shell;
-    puente::Despachador d;
-    auto ctx = app::generar_contexto(app::tabla_embebida());
-    app::Aplicacion normal(shell, d, ctx);
-    std::string g = normal.guion_inicial(std::nullopt);
+    apoyo::AplicacionPrueba normal;
+    std::string g = normal->guion_inicial(std::nullopt);
     EXPECT_NE(g.find("window.__TIENDA_MS__ = false;"), std::string::npos);
     EXPECT_NE(g.find("window.__KESTRUN__"), std::string::npos);
     EXPECT_EQ(g.find("__VISTA__"), std::string::npos);
     // The view name cannot end the statement it is written into.
-    g = normal.guion_inicial(std::string("chats\";alert(1);//\n"));
+    g = normal->guion_inicial(std::string("chats\";alert(1);//\n"));
     EXPECT_NE(g.find(R"(window.__VISTA__ = "chats\";alert(1);//\n";)"), std::string::npos) << g;
-    app::Aplicacion tienda(shell, d, ctx, true);
-    EXPECT_NE(tienda.guion_inicial(std::nullopt).find("window.__TIENDA_MS__ = true;"), std::string::npos);
+    apoyo::AplicacionPrueba::Config de_tienda;
+    de_tienda.tienda_ms = true;
+    apoyo::AplicacionPrueba tienda(de_tienda);
+    EXPECT_NE(tienda->guion_inicial(std::nullopt).find("window.__TIENDA_MS__ = true;"), std::string::npos);
 }
 
 TEST(Shell, las_ventanas_recuerdan_su_sitio_salvo_opciones_chat) {
@@ -181,10 +181,9 @@ TEST(Shell, las_ventanas_recuerdan_su_sitio_salvo_opciones_chat) {
     apoyo::escribir(archivo, R"({"main":{"ancho":1200,"alto":500,"x":40,"y":30,"maximizada":true},)"
                              R"("opciones-chat":{"ancho":300,"alto":300,"x":1,"y":1,"maximizada":false},)"
                              R"("antigua":{"ancho":10,"alto":10,"x":0,"y":0,"maximizada":false}})");
-    ShellSinVentana shell;
-    puente::Despachador d;
-    auto ctx = app::generar_contexto(app::tabla_embebida());
-    app::Aplicacion a(shell, d, ctx);
+    apoyo::AplicacionPrueba ap;
+    ShellSinVentana& shell = *ap.shell;
+    app::Aplicacion& a = *ap;
     ConfigVentana principal = ventana("main");
     principal.alto_minimo = 600;
     ASSERT_TRUE(a.crear_ventana(principal));
@@ -221,10 +220,9 @@ TEST(Shell, un_archivo_de_estados_danado_se_aparta_y_no_se_pierde) {
     auto carpeta = maquina.carpeta(plataforma::Carpeta::appdata) / "com.vornelle.kestrun";
     std::filesystem::create_directories(carpeta);
     apoyo::escribir(carpeta / ".window-state.json", "{ roto");
-    ShellSinVentana shell;
-    puente::Despachador d;
-    auto ctx = app::generar_contexto(app::tabla_embebida());
-    app::Aplicacion a(shell, d, ctx);
+    apoyo::AplicacionPrueba ap;
+    ShellSinVentana& shell = *ap.shell;
+    app::Aplicacion& a = *ap;
     ASSERT_TRUE(a.crear_ventana(ventana("main")));
     EXPECT_EQ(shell.ventana("main")->config.ancho, 900);
     ASSERT_TRUE(a.guardar_estados());
@@ -240,9 +238,10 @@ TEST(Shell, un_archivo_de_estados_danado_se_aparta_y_no_se_pierde) {
 
 TEST(Shell, un_segundo_arranque_trae_al_primero_y_no_abre_nada) {
     prueba::Maquina maquina;
-    ShellSinVentana primera("misma-carpeta");
+    auto una = std::make_shared<ShellSinVentana>("misma-carpeta");
+    ShellSinVentana& primera = *una;
     int codigo = -1;
-    std::thread t([&] { codigo = app::arrancar_escritorio(primera, {"kestrun", "--minimizado"}); });
+    std::thread t([&] { codigo = app::arrancar_escritorio(una, {"kestrun", "--minimizado"}, nullptr); });
     // Its loop runs only once it holds the instance and has its window.
     std::promise<void> en_marcha;
     primera.en_hilo_principal([&] { en_marcha.set_value(); });
@@ -253,9 +252,9 @@ TEST(Shell, un_segundo_arranque_trae_al_primero_y_no_abre_nada) {
     }
     EXPECT_FALSE(primera.ventana("main").value_or(ShellSinVentana::Ventana{}).visible);
 
-    ShellSinVentana segunda("misma-carpeta");
-    EXPECT_EQ(app::arrancar_escritorio(segunda, {"kestrun"}), 0);
-    EXPECT_TRUE(segunda.ventanas().empty());
+    auto segunda = std::make_shared<ShellSinVentana>("misma-carpeta");
+    EXPECT_EQ(app::arrancar_escritorio(segunda, {"kestrun"}, nullptr), 0);
+    EXPECT_TRUE(segunda->ventanas().empty());
 
     // Checked on the first instance's own loop, after the raise it was sent.
     std::promise<std::pair<bool, bool>> visto;

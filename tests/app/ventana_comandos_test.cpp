@@ -12,8 +12,7 @@ protected:
     std::shared_ptr<app::ShellSinVentana> shell = std::make_shared<app::ShellSinVentana>();
 
     void SetUp() override {
-        app::ventana::registrar_comandos_ventana(d);
-        d.gestionar<app::Shell>(shell);
+        app::ventana::registrar_comandos_ventana(d, *shell);
         app::ConfigVentana c;
         c.etiqueta = "main";
         ASSERT_TRUE(shell->crear_ventana(c).ok());
@@ -58,7 +57,8 @@ TEST_F(VentanaComandos, argumento_que_falta_o_no_es_booleano_lo_rechaza_el_puent
 }
 
 TEST_F(VentanaComandos, una_ventana_que_ya_no_existe_da_su_error) {
-    d.gestionar<app::Shell>(std::make_shared<app::ShellSinVentana>());  // a shell without that window
+    app::ShellSinVentana sin_ventana;
+    app::ventana::registrar_comandos_ventana(d, sin_ventana);  // a shell without that window
     EXPECT_TRUE(llamar("play_vyr_enfocar").exito);  // focus failures are ignored
     auto r = llamar("ventana_pantalla_completa", Json{{"activa", true}});
     EXPECT_FALSE(r.exito);

@@ -17,11 +17,13 @@ namespace {
 class Comandos : public Base, protected apoyo::Despacho {
 protected:
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
+    // What the neighbour areas lend these commands; a test fills the entries it needs.
+    std::shared_ptr<configuracion::Vecinos> vecinos = std::make_shared<configuracion::Vecinos>();
 
     void SetUp() override {
         Base::SetUp();
-        configuracion::registrar_comandos(d);
-        d.gestionar(bib);
+        vecinos->biblioteca = bib;
+        configuracion::registrar_comandos(d, vecinos);
     }
 
     // The answer's value; fails the test when the command was rejected.
@@ -135,7 +137,7 @@ TEST_F(Comandos, potato_al_iniciar_y_al_jugar) {
 
 TEST_F(Comandos, discord_cambiar_despierta_al_vigilante_tras_guardar) {
     bool visto_en_disco = true;
-    configuracion::vecinos().despertar_vigilante = [&] { visto_en_disco = configuracion::leer_general().discord; };
+    vecinos->despertar_vigilante = [&] { visto_en_disco = configuracion::leer_general().discord; };
     valor("discord_cambiar", {{"activo", false}});
     EXPECT_FALSE(visto_en_disco);
     EXPECT_FALSE(en_disco().discord);
@@ -143,7 +145,7 @@ TEST_F(Comandos, discord_cambiar_despierta_al_vigilante_tras_guardar) {
 
 TEST_F(Comandos, idioma_cambiar_guarda_el_idioma_en_vigor_una_sola_vez) {
     int menus = 0;
-    configuracion::vecinos().actualizar_menu_bandeja = [&] { ++menus; };
+    vecinos->actualizar_menu_bandeja = [&] { ++menus; };
     valor("idioma_cambiar", {{"idioma", "xx"}});
     EXPECT_EQ(idioma::codigo_actual(), "en");
     EXPECT_EQ(en_disco().idioma, "en");
@@ -172,7 +174,7 @@ TEST_F(Comandos, actualizacion_auto_y_configuracion_interfaz) {
 
 TEST_F(Comandos, bienvenida_terminar) {
     std::vector<std::size_t> pasadas;
-    configuracion::vecinos().contribuir_en_segundo_plano = [&](std::vector<biblioteca::Juego> j) {
+    vecinos->contribuir_en_segundo_plano = [&](std::vector<biblioteca::Juego> j) {
         pasadas.push_back(j.size());
     };
     biblioteca::Juego juego;
@@ -324,7 +326,7 @@ TEST_F(Comandos, energia) {
     energia->acciones.clear();
 
     std::vector<std::string> pasos;
-    auto& v = configuracion::vecinos();
+    auto& v = *vecinos;
     v.parar_estres = [&] { pasos.push_back("estres"); };
     v.guardar_ventanas = [&] { pasos.push_back("ventanas"); };
     EXPECT_TRUE(valor("sistema_energia", {{"accion", "reiniciar"}}).is_null());
@@ -336,7 +338,7 @@ TEST_F(Comandos, apagar_espera_a_las_copias_como_mucho_diez_segundos) {
     nucleo::reloj::RelojFalso reloj;
     auto energia = std::make_shared<plataforma::prueba::EnergiaFalsa>();
     plataforma::fijar_energia(energia);
-    configuracion::vecinos().copias_en_marcha = [] { return true; };
+    vecinos->copias_en_marcha = [] { return true; };
     EXPECT_EQ(valor("copias_en_marcha"), true);
     EXPECT_TRUE(valor("sistema_energia", {{"accion", "apagar"}}).is_null());
     EXPECT_EQ(reloj->dormido(), std::chrono::seconds(10));
@@ -344,7 +346,7 @@ TEST_F(Comandos, apagar_espera_a_las_copias_como_mucho_diez_segundos) {
 
     // "cerrar" does not wait for copies.
     int codigo = -1;
-    configuracion::vecinos().terminar_aplicacion = [&](int c) { codigo = c; };
+    vecinos->terminar_aplicacion = [&](int c) { codigo = c; };
     auto antes = reloj->dormido();
     valor("sistema_energia", {{"accion", "cerrar"}});
     EXPECT_EQ(codigo, 0);
@@ -552,7 +554,7 @@ TEST_F(Comandos, sin_servicio_del_area_vecina_se_rechaza_claramente) {
         auto e = error(c);
         EXPECT_NE(e.find(c), std::string::npos) << e;
     }
-    configuracion::vecinos().descubiertos_pendientes = [] { return Json::array(); };
+    vecinos->descubiertos_pendientes = [] { return Json::array(); };
     EXPECT_EQ(valor("descubiertos_pendientes"), Json::array());
 }
 

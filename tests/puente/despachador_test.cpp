@@ -316,7 +316,7 @@ TEST(Despachador, un_fallo_traducible_llega_en_el_idioma_de_la_pagina) {
 TEST(Despachador, asincrono_contesta_una_vez_desde_un_hilo_del_runtime) {
     Despachador d;  // the real task runtime
     std::atomic<int> veces{0};
-    d.asincrono("listar_juegos", [&](Llamada& ll) -> Resultado<Json> {
+    d.asincrono("listar_juegos", [&](Llamada&) -> Resultado<Json> {
         ++veces;
         return Json{{"hilo", nucleo::nombre_hilo_actual()}};
     });
@@ -378,8 +378,8 @@ TEST(Despachador, la_tarea_asincrona_sobrevive_al_despachador) {
     Buzon b;
     {
         Despachador d(corredor.lanzador());
-        d.gestionar(std::make_shared<int>(41));
-        d.asincrono("listar_juegos", [](Llamada& ll) -> Resultado<Json> { return Json(ll.estado<int>() + 1); });
+        auto estado = std::make_shared<int>(41);
+        d.asincrono("listar_juegos", [estado](Llamada&) -> Resultado<Json> { return Json(*estado + 1); });
         d.despachar(llamada("listar_juegos", Json::object(), b.canal("l")));
     }
     corredor.correr_todas();
@@ -592,46 +592,6 @@ TEST_F(ArgumentosBridge, numeros_textos_listas_y_registros) {
         EXPECT_FALSE(m.exito) << c.valor.dump();
         EXPECT_EQ(m.error.rfind(c.empieza, 0), 0u) << m.error;
     }
-}
-
-// ---- managed state -------------------------------------------------------------------------------
-
-struct Biblioteca {
-    std::string nombre;
-};
-struct Horas {};
-
-TEST(EstadoGestionado, se_pide_por_tipo_y_es_la_instancia_compartida) {
-    Despachador d(CorredorManual{}.lanzador());
-    auto bib = std::make_shared<Biblioteca>(Biblioteca{"mía"});
-    d.gestionar(bib);
-    Biblioteca* vista = nullptr;
-    bool siguio = false;
-    d.sincrono("version_app", [&](Llamada& ll) -> Resultado<Json> {
-        vista = &ll.estado<Biblioteca>();
-        EXPECT_EQ(ll.estado_si_hay<Horas>(), nullptr);
-        return Json(ll.estado<Biblioteca>().nombre + " " + ll.ventana());
-    });
-    d.sincrono("horas_jugadas", [&](Llamada& ll) -> Resultado<Json> {
-        ll.estado<Horas>();
-        siguio = true;
-        return Json(nullptr);
-    });
-    std::vector<std::string> fallos;
-    auto previo = nucleo::fijar_manejador_fallos([&](const nucleo::FalloHilo& f) { fallos.push_back(f.hilo); });
-    Buzon b;
-    d.despachar(llamada("version_app", Json::object(), b.canal("v")));
-    d.despachar(llamada("horas_jugadas", Json::object(), b.canal("h")));
-    nucleo::fijar_manejador_fallos(previo);
-    EXPECT_EQ(vista, bib.get());
-    EXPECT_EQ(b.una("v").respuesta.json, "\"mía main\"");
-    auto h = b.una("h").respuesta;
-    EXPECT_FALSE(h.exito);
-    EXPECT_FALSE(siguio);
-    EXPECT_NE(h.error.find("Horas"), std::string::npos) << h.error;
-    EXPECT_NE(h.error.find("horas_jugadas"), std::string::npos) << h.error;
-    // A missing state is a rejection, not a fault of the program.
-    EXPECT_TRUE(fallos.empty());
 }
 
 }  // namespace

@@ -158,11 +158,11 @@ TEST_F(Ajustes, encender_lanza_una_pasada_de_contribuciones_con_los_juegos) {
     j.nombre = "Juego";
     bib->reemplazar({j});
     std::vector<std::vector<std::string>> pasadas;
-    supabase::fijar_pasada_contribucion([&](std::vector<biblioteca::Juego> juegos) {
+    vecinos->pasada_contribucion = [&](std::vector<biblioteca::Juego> juegos) {
         std::vector<std::string> ids;
         for (auto& x : juegos) ids.push_back(x.id);
         pasadas.push_back(ids);
-    });
+    };
     EXPECT_EQ(valor("contribuir_cambiar", {{"activado", false}}), "null");
     EXPECT_TRUE(pasadas.empty());
     EXPECT_EQ(valor("contribuir_cambiar", {{"activado", true}}), "null");
@@ -171,7 +171,7 @@ TEST_F(Ajustes, encender_lanza_una_pasada_de_contribuciones_con_los_juegos) {
 
 TEST_F(Ajustes, con_la_biblioteca_envenenada_el_interruptor_se_guarda_igual) {
     int pasadas = 0;
-    supabase::fijar_pasada_contribucion([&](std::vector<biblioteca::Juego>) { ++pasadas; });
+    vecinos->pasada_contribucion = [&](std::vector<biblioteca::Juego>) { ++pasadas; };
     bib->mapa().bloquear().envenenar();
     EXPECT_EQ(error("contribuir_cambiar", {{"activado", true}}), "poisoned lock: another task failed inside");
     EXPECT_EQ(en_disco()["activado"], true);

@@ -9,8 +9,8 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "apoyo/despacho.hpp"
@@ -35,6 +35,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 inline const char* kClave = "clave_publica_de_prueba_0123456789abcdefghijklm";
+
+// The bound of a wait on the client's own threads (apoyo::esperar_hasta), above the default: they talk to
+// the fake backend over loopback.
+inline constexpr std::chrono::milliseconds kEspera = 10s;
+
 
 class Maquina : public ::testing::Test {
 protected:
@@ -117,15 +122,13 @@ private:
 class Comandos : public Maquina, protected apoyo::Despacho {
 protected:
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
+    // What the neighbour areas lend these commands; a test fills the entries it needs.
+    std::shared_ptr<supabase::Vecinos> vecinos = std::make_shared<supabase::Vecinos>();
 
     void SetUp() override {
         Maquina::SetUp();
-        supabase::registrar_comandos(d);
-        d.gestionar(bib);
-    }
-    void TearDown() override {
-        supabase::fijar_pasada_contribucion(nullptr);
-        Maquina::TearDown();
+        vecinos->biblioteca = bib;
+        supabase::registrar_comandos(d, vecinos);
     }
 
     // The answer as compact JSON text; the error sentence when rejected.
