@@ -422,6 +422,7 @@ TEST_F(Comandos, sin_carpeta_donde_escribir_la_frase_lo_dice) {
     EXPECT_EQ(error("caja_dia_guardar", {{"dia", 1}}), "No se pudo guardar «caja_suerte.json»: no se pudo crear su carpeta.");
     EXPECT_EQ(error("discord_cambiar", {{"activo", false}}), "No se pudo guardar «general.json»: no se pudo crear su carpeta.");
     EXPECT_EQ(apoyo::leer(datos()), "no soy una carpeta");
+}
 
 TEST_F(Comandos, caja_de_la_suerte_demasiado_honda_se_aparta_y_se_puede_guardar_otra) {
     const std::string hondo = std::string(100000, '[') + std::string(100000, ']');
