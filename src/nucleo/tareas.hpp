@@ -28,9 +28,10 @@ bool esperar_tareas(std::chrono::milliseconds limite);
 // follow-up save is not lost). Then both pools are joined. True when everything ended within
 // `limite`. False when the time ran out: the tasks still running are named in a diagnostic line
 // and their pools are left behind so the caller is not held (what those pools still had queued
-// is dropped unrun, taking its "dropped" path, and their threads are joined once they end);
-// also false, doing nothing, when called from a task. Idempotent: a
-// second call finds nothing to wait for. Launching stays refused until reanudar_tareas.
+// is dropped unrun, taking its "dropped" path; their threads are joined by a later stop or
+// reanudar_tareas once they have ended); also false, doing nothing, when called from a task.
+// Idempotent: a second call finds nothing to wait for. Launching stays refused until
+// reanudar_tareas.
 bool detener_tareas(std::chrono::milliseconds limite = std::chrono::seconds{10});
 
 // Accepts work again after detener_tareas (fresh pools start on the next launch). Harmless when
