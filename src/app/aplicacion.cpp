@@ -37,6 +37,9 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       biblioteca_(std::make_shared<biblioteca::Biblioteca>()),
       horas_(std::make_shared<horas::Horas>()),
       hilo_principal_(std::this_thread::get_id()) {
+    // A previous application object of this process may have closed the runtime and the network.
+    nucleo::reanudar_tareas();
+    nucleo::http::reanudar();
     bandeja_.icono = opciones_.icono;
     if (auto datos = nucleo::carpeta_datos()) horas_->ruta = *datos / horas::kArchivo;
 
@@ -180,13 +183,16 @@ void Aplicacion::cerrar() {
     // New calls from the pages are refused from here on; calls in flight still answer.
     despachador_->cerrar();
     // A transfer stalled on a server must not hold the exit.
-    // RE-ADD: nucleo::http::cancelar_todo();
+    nucleo::http::cancelar_todo();
     hilos_.cerrar();
-    nucleo::detener_tareas();
-    // RE-ADD: nucleo::http::reanudar();
+    if (!nucleo::detener_tareas()) nucleo::diag("kestrun", "quedan tareas en marcha al cerrar");
     eventos_.reset();
     informe_fallo::olvidar_estado();
     clips_.reset();
+    // Everything of this application has ended; the process's runtime and network are usable
+    // again by whatever runs after it (another application object in the tests).
+    nucleo::reanudar_tareas();
+    nucleo::http::reanudar();
 }
 
 nucleo::Resultado<std::unique_ptr<Aplicacion>> construir_aplicacion(std::shared_ptr<Shell> shell,

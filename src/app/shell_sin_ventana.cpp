@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
 
 namespace app {
 
@@ -181,6 +182,7 @@ void ShellSinVentana::en_hilo_principal(std::function<void()> f) {
 }
 
 bool ShellSinVentana::procesar_pendientes() {
+    nucleo::MarcaHiloInterfaz marca;  // whoever runs the queue plays the window system's loop
     bool algo = false;
     for (;;) {
         std::function<void()> f;
@@ -196,6 +198,7 @@ bool ShellSinVentana::procesar_pendientes() {
 }
 
 int ShellSinVentana::ejecutar() {
+    nucleo::MarcaHiloInterfaz marca;
     for (;;) {
         std::function<void()> f;
         {
@@ -261,6 +264,7 @@ std::optional<int> ShellSinVentana::salida() {
 std::vector<std::string> ShellSinVentana::esquemas_registrados() { return orden_esquemas_; }
 
 bool ShellSinVentana::esperar_con_cola(std::chrono::steady_clock::time_point fin, const std::function<bool()>& listo) {
+    nucleo::MarcaHiloInterfaz marca;
     for (;;) {
         procesar_pendientes();
         if (listo()) return true;
@@ -278,6 +282,7 @@ std::optional<esquemas::Respuesta> ShellSinVentana::pedir(const std::string& esq
         std::optional<esquemas::Respuesta> respuesta;
     };
     auto buzon = std::make_shared<Buzon>();
+    nucleo::MarcaHiloInterfaz marca;  // scheme handlers run on the loop thread
     it->second(std::move(p), [this, buzon](esquemas::Respuesta r) {
         {
             std::lock_guard<std::mutex> l(buzon->m);
@@ -321,6 +326,7 @@ std::optional<puente::Respuesta> ShellSinVentana::llamar(Aplicacion& app, const 
         }
         en_hilo_principal([] {});  // wakes the wait below
     };
+    nucleo::MarcaHiloInterfaz marca;  // page messages are taken on the loop thread
     if (manejador == "kestrun_ventana")
         app.atender_ventana(origen, mensaje, contestar);
     else

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
 
 namespace nucleo::http {
 
@@ -41,6 +43,35 @@ const char* const kDemasiadasRedirecciones = "Demasiadas redirecciones";
 const char* const kNoSegura = "No se pudo establecer una conexión segura con el servidor";
 const char* const kDescargaDistinta = "La descarga no coincide con la esperada";
 const char* const kDescargaGrande = "La descarga supera el tamaño permitido";
+const char* const kCancelada = "La transferencia fue cancelada";
+const char* const kEnHiloInterfaz = "No se puede usar la red desde el hilo de la interfaz";
+
+// ---- cancellation -------------------------------------------------------------------------
+
+std::atomic<bool> cancelado_global{false};
+
+// The multi handles of the transfers in progress, so a global cancel can wake their waits.
+std::mutex cerrojo_activas;
+std::set<CURLM*> activas;
+
+bool hay_que_parar(const std::stop_token& parada) {
+    return cancelado_global.load() || parada.stop_requested();
+}
+
+// Registered for the life of one transfer's wait loop.
+struct Activa {
+    CURLM* m;
+    explicit Activa(CURLM* m) : m(m) {
+        std::lock_guard g(cerrojo_activas);
+        activas.insert(m);
+    }
+    ~Activa() {
+        std::lock_guard g(cerrojo_activas);
+        activas.erase(m);
+    }
+    Activa(const Activa&) = delete;
+    Activa& operator=(const Activa&) = delete;
+};
 
 void iniciar_bibliotecas() {
     static std::once_flag una;
@@ -161,6 +192,19 @@ std::optional<std::string> parte(CURLU* u, CURLUPart p, unsigned flags = 0) {
     return r;
 }
 
+// Network calls block: on the interface thread they would freeze every window.
+std::optional<Fallo> rechazo_hilo_interfaz(std::string_view que, std::string_view url) {
+    if (!en_hilo_interfaz()) return std::nullopt;
+    // The host alone: a query may carry a key.
+    std::string host = "?";
+    Url u(curl_url(), &curl_url_cleanup);
+    if (u && curl_url_set(u.get(), CURLUPART_URL, std::string(url).c_str(), 0) == CURLUE_OK)
+        host = parte(u.get(), CURLUPART_HOST).value_or("?");
+    diag("http", "{} a {} pedido en el hilo de la interfaz{}: rechazado, la red se usa desde una tarea", que, host,
+         nombre_hilo_actual().empty() ? std::string() : fmt::format(" («{}»)", nombre_hilo_actual()));
+    return fallo(kEnHiloInterfaz);
+}
+
 struct Destino {
     std::string url;
     std::string esquema;
@@ -213,7 +257,17 @@ struct Salto {
     std::map<std::string, std::string> cabeceras;
     const std::function<void(std::uint64_t, std::uint64_t)>* progreso = nullptr;
     std::uint64_t total = 0;  // announced length of the body, 0 when unknown
+    const std::stop_token* parada = nullptr;
+    bool cancelada = false;
 };
+
+// libcurl calls this while data moves; the wait loop in realizar covers a transfer that is idle.
+int al_progresar(void* ud, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto& s = *static_cast<Salto*>(ud);
+    if (!hay_que_parar(*s.parada)) return 0;
+    s.cancelada = true;
+    return 1;
+}
 
 std::size_t al_escribir(char* p, std::size_t, std::size_t n, void* ud) {
     auto& s = *static_cast<Salto*>(ud);
@@ -279,6 +333,7 @@ struct Opciones {
     Sumidero* sumidero = nullptr;
     const std::function<void(std::uint64_t, std::uint64_t)>* progreso = nullptr;
     const char* mensaje_grande = kDemasiadoGrande;
+    std::stop_token parada;
 };
 
 std::string mensaje_curl(CURLcode c) {
@@ -316,7 +371,43 @@ struct Contestacion {
     std::string ip;  // the address actually reached
 };
 
+using Multi = std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)>;
+
+// Runs one easy handle to its end on a multi handle of its own, so that the wait for the peer
+// can be woken by a stop: libcurl's own loop would see it only about once a second when idle.
+CURLcode realizar(CURL* c, Salto& s, const std::stop_token& parada) {
+    Multi multi(curl_multi_init(), &curl_multi_cleanup);
+    if (!multi) return CURLE_OUT_OF_MEMORY;
+    CURLM* m = multi.get();
+    Activa activa(m);
+    std::stop_callback despertar(parada, [m] { curl_multi_wakeup(m); });
+    if (curl_multi_add_handle(m, c) != CURLM_OK) return CURLE_OUT_OF_MEMORY;
+    struct Quitar {
+        CURLM* m;
+        CURL* c;
+        ~Quitar() { curl_multi_remove_handle(m, c); }
+    } quitar{m, c};
+
+    for (;;) {
+        // Checked before each step too, since a wake may come between the check and the wait;
+        // the bounded wait covers a wake that could not be delivered.
+        if (hay_que_parar(parada)) {
+            s.cancelada = true;
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        int corriendo = 0;
+        if (curl_multi_perform(m, &corriendo) != CURLM_OK) return CURLE_RECV_ERROR;
+        if (corriendo == 0) break;
+        if (curl_multi_poll(m, nullptr, 0, 100, nullptr) != CURLM_OK) return CURLE_RECV_ERROR;
+    }
+    int quedan = 0;
+    while (CURLMsg* msg = curl_multi_info_read(m, &quedan))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) return msg->data.result;
+    return CURLE_RECV_ERROR;
+}
+
 Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std::vector<std::string>& fijadas) {
+    if (hay_que_parar(o.parada)) return fallo(kCancelada);
     Easy h(curl_easy_init(), &curl_easy_cleanup);
     if (!h) return fallo("No se pudo preparar la petición");
     Salto s;
@@ -324,6 +415,7 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
     s.sumidero = o.sumidero;
     s.maximo = o.maximo;
     s.progreso = o.progreso;
+    s.parada = &o.parada;
 
     auto restante = std::chrono::duration_cast<std::chrono::milliseconds>(o.limite - Reloj::now());
     if (restante.count() <= 0) return fallo(kTardo);
@@ -367,6 +459,9 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &s);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &al_cabecera);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &s);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &al_progresar);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &s);
 
     if (o.metodo == "GET") {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -380,7 +475,8 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
         }
     }
 
-    CURLcode r = curl_easy_perform(c);
+    CURLcode r = realizar(c, s, o.parada);
+    if (s.cancelada) return fallo(kCancelada);
     if (s.excedido || r == CURLE_FILESIZE_EXCEEDED) return fallo(o.mensaje_grande);
     if (s.error_escritura) return fallo("No se pudo escribir la descarga en el disco");
     if (s.interrumpido) return fallo("La transferencia se interrumpió");
@@ -507,6 +603,7 @@ struct ReservaDestino {
 }  // namespace
 
 Resultado<Respuesta> enviar(const Peticion& p) {
+    if (auto f = rechazo_hilo_interfaz(p.metodo, p.url)) return *f;
     Opciones o;
     o.metodo = p.metodo;
     o.cabeceras = p.cabeceras;
@@ -515,6 +612,7 @@ Resultado<Respuesta> enviar(const Peticion& p) {
     o.limite = Reloj::now() + p.tiempo_total;
     o.maximo = p.tamano_maximo;
     o.redirecciones = p.redirecciones;
+    o.parada = p.parada;
     if (o.metodo.empty() || o.metodo.find_first_of(" \r\n\t") != std::string::npos)
         return fallo(fmt::format("El método «{}» no es válido", o.metodo));
     auto r = transferir(p.url, std::move(o));
@@ -557,6 +655,8 @@ std::string codificar(std::string_view valor, std::string_view tambien) {
 }
 
 Resultado<void> descargar(const Descarga& d) {
+    if (auto f = rechazo_hilo_interfaz("descarga", d.url)) return *f;
+    if (hay_que_parar(d.parada)) return fallo(kCancelada);
     if (d.destino.empty() || !d.destino.has_filename()) return fallo("El destino de la descarga no es válido");
     ReservaDestino reserva(d.destino);
     if (!reserva.tomada)
@@ -578,6 +678,7 @@ Resultado<void> descargar(const Descarga& d) {
     o.redirecciones = 5;
     o.sumidero = &sumidero;
     o.progreso = &d.progreso;
+    o.parada = d.parada;
     // Over the exact size means the file is not the one expected; over the cap means too big.
     bool exacto_es_limite = d.tamano_exacto && *d.tamano_exacto < d.tamano_maximo;
     o.mensaje_grande = exacto_es_limite ? kDescargaDistinta : kDescargaGrande;
@@ -618,6 +719,18 @@ Resultado<void> descargar(const Descarga& d) {
     sincronizar_carpeta(d.destino.parent_path());
     return hecho();
 }
+
+void cancelar_todo() {
+    cancelado_global.store(true);
+    std::lock_guard g(cerrojo_activas);
+    for (CURLM* m : activas) curl_multi_wakeup(m);
+}
+
+void reanudar() { cancelado_global.store(false); }
+
+bool todo_cancelado() { return cancelado_global.load(); }
+
+bool es_cancelacion(const Fallo& f) { return f.mensaje == kCancelada; }
 
 std::optional<std::string> sha256_archivo(const fs::path& ruta) {
     iniciar_bibliotecas();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@ struct Peticion {
     std::chrono::milliseconds tiempo_total{30'000};
     std::size_t tamano_maximo = 64u << 20;  // bytes of body accepted
     int redirecciones = 5;
+    std::stop_token parada;  // a stop requested here ends the request as cancelled
 };
 
 struct Respuesta {
@@ -34,7 +36,9 @@ struct Respuesta {
     std::string cuerpo;
 };
 
-// A transport failure (no answer, timeout, too large) is a Fallo; any HTTP status is a Respuesta.
+// A transport failure (no answer, timeout, too large, cancelled) is a Fallo; any HTTP status is
+// a Respuesta. Never on the interface thread: called there it fails at once (see
+// nucleo::en_hilo_interfaz) and says so in a diagnostic line.
 Resultado<Respuesta> enviar(const Peticion& p);
 
 // A JSON body with "Content-Type: application/json".
@@ -56,11 +60,23 @@ struct Descarga {
     std::vector<std::pair<std::string, std::string>> cabeceras;
     std::chrono::milliseconds tiempo_total{300'000};
     std::function<void(std::uint64_t recibido, std::uint64_t total)> progreso;
+    std::stop_token parada;  // a stop requested here ends the download as cancelled
 };
 
-// Downloads to "<destino>.tmp", checks, renames into place. On any failure no ".tmp" remains
-// and `destino` is untouched.
+// Downloads to "<destino>.tmp", checks, renames into place. On any failure (cancellation
+// included) no ".tmp" remains and `destino` is untouched. Never on the interface thread.
 Resultado<void> descargar(const Descarga& d);
+
+// Cancellation. A transfer in progress ends within a fraction of a second of a stop, even one
+// stalled on a server that sends nothing, with the failure "La transferencia fue cancelada".
+// cancelar_todo is for the application's shutdown: every transfer in progress ends, and every
+// later one fails at once without connecting, until reanudar (a new application object in the
+// same process calls it). Both may be called from any thread, any number of times.
+void cancelar_todo();
+void reanudar();
+bool todo_cancelado();
+// Whether a failure of enviar or descargar was a cancellation (not the server's fault).
+bool es_cancelacion(const Fallo& f);
 
 // SHA-256 of a file or of bytes, lower-case hex.
 std::optional<std::string> sha256_archivo(const std::filesystem::path& ruta);

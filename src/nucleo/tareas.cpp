@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include <fmt/core.h>
@@ -72,16 +73,28 @@ public:
     Pool(const std::string& prefijo, unsigned hilos) : guardia_(asio::make_work_guard(io_)) {
         hilos_.reserve(hilos);
         for (unsigned i = 0; i < hilos; ++i) {
-            hilos_.emplace_back([this, nombre = fmt::format("{}-{}", prefijo, i + 1)] {
-                nombrar_hilo_sistema(nombre);
-                nombre_actual = nombre;
-                io_.run();
-            });
+            ++vivos_;
+            try {
+                hilos_.emplace_back([this, nombre = fmt::format("{}-{}", prefijo, i + 1)] {
+                    nombrar_hilo_sistema(nombre);
+                    nombre_actual = nombre;
+                    io_.run();
+                    --vivos_;
+                });
+            } catch (...) {
+                --vivos_;
+                cerrar();
+                throw;
+            }
         }
     }
     ~Pool() { cerrar(); }
 
-    void publicar(std::function<void()> f) { asio::post(io_, std::move(f)); }
+    // `f` is told whether the pool was left behind by a stop that timed out: then it must not
+    // start its task.
+    void publicar(std::function<void(bool descartar)> f) {
+        asio::post(io_, [f = std::move(f), descartar = descartar_] { f(descartar->load()); });
+    }
 
     bool es_propio() const {
         auto yo = std::this_thread::get_id();
@@ -95,39 +108,110 @@ public:
             if (h.joinable()) h.join();
     }
 
+    // Starts no queued task any more: each is dropped unrun as a thread comes free, and the
+    // threads leave once the tasks that hold them end.
+    void abandonar() {
+        descartar_->store(true);
+        guardia_.reset();
+    }
+
+    bool terminado() const { return vivos_.load() == 0; }
+
 private:
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> guardia_;
+    std::shared_ptr<std::atomic<bool>> descartar_ = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<unsigned> vivos_{0};  // threads not yet out of run()
     std::vector<std::jthread> hilos_;
 };
 
+// Pools whose threads never ended, kept reachable for the life of the process: destroying one
+// would free what a still-running task is using.
+std::vector<Pool*>& pools_sueltos() {
+    static auto* v = new std::vector<Pool*>;
+    return *v;
+}
+
 struct Tareas {
     Tareas() { registro_fallos(); }  // built first so it outlives the pools at exit
-    ~Tareas() { cerrar_todo(); }
-
-    void cerrar_todo() {
-        // A task may launch more work while the pools drain: that lands in fresh pools,
-        // which the next round drains too.
-        for (;;) {
-            std::unique_ptr<Pool> a, b;
-            {
-                std::lock_guard g(m);
-                a = std::move(trabajo);
-                b = std::move(bloqueo);
-            }
-            if (!a && !b) return;
-            if (a) a->cerrar();
-            if (b) b->cerrar();
+    ~Tareas() {
+        // Nobody stopped the runtime before the end of main: do it now, as well as it can be done.
+        detener(std::chrono::seconds{10});
+        std::vector<std::unique_ptr<Pool>> terminados, quedan;
+        {
+            std::lock_guard g(m);
+            terminados = recoger_abandonados();
+            quedan = std::move(abandonados);
         }
+        terminados.clear();
+        for (auto& p : quedan) pools_sueltos().push_back(p.release());
     }
 
-    std::mutex m;  // creation of the pools and posting to them
+    // True when no task of the current pools' generation is left; false on timeout.
+    bool detener(std::chrono::milliseconds limite) {
+        {
+            std::vector<std::unique_ptr<Pool>> terminados;
+            {
+                std::lock_guard g(m);
+                aceptando = false;
+                terminados = recoger_abandonados();
+            }
+        }
+        bool a_tiempo;
+        std::string sin_terminar;
+        {
+            std::unique_lock l(m_pendientes);
+            a_tiempo = cv_pendientes.wait_for(l, limite, [&] { return pendientes == 0; });
+            for (const auto& [nombre, n] : corriendo) {
+                if (!sin_terminar.empty()) sin_terminar += ", ";
+                sin_terminar += n > 1 ? fmt::format("{} ×{}", nombre, n) : nombre;
+            }
+        }
+        std::unique_ptr<Pool> a, b;
+        {
+            std::lock_guard g(m);
+            a = std::move(trabajo);
+            b = std::move(bloqueo);
+        }
+        if (a_tiempo) {
+            // Nothing is queued or running and nothing new is accepted: the joins are immediate.
+            if (a) a->cerrar();
+            if (b) b->cerrar();
+            return true;
+        }
+        diag("tareas", "las tareas no terminaron a tiempo al detener: {}",
+             sin_terminar.empty() ? std::string("(en cola)") : sin_terminar);
+        std::lock_guard g(m);
+        for (auto* p : {&a, &b}) {
+            if (!*p) continue;
+            (*p)->abandonar();
+            abandonados.push_back(std::move(*p));
+        }
+        return false;
+    }
+
+    // Under `m`: takes out the left-behind pools whose threads have all ended, for the caller
+    // to join outside the lock.
+    std::vector<std::unique_ptr<Pool>> recoger_abandonados() {
+        std::vector<std::unique_ptr<Pool>> fuera;
+        for (auto& p : abandonados)
+            if (p->terminado()) fuera.push_back(std::move(p));
+        std::erase(abandonados, nullptr);
+        return fuera;
+    }
+
+    bool es_propio() const { return (trabajo && trabajo->es_propio()) || (bloqueo && bloqueo->es_propio()); }
+
+    std::mutex m;  // the pools, the accepting flag, and posting to the pools
     std::unique_ptr<Pool> trabajo;
     std::unique_ptr<Pool> bloqueo;
+    bool aceptando = true;
+    std::vector<std::unique_ptr<Pool>> abandonados;
 
     std::mutex m_pendientes;
     std::condition_variable cv_pendientes;
-    std::size_t pendientes = 0;
+    std::size_t pendientes = 0;             // accepted and not yet destroyed
+    std::map<std::string, int> corriendo;  // running now, by name (named when a stop times out)
 };
 
 Tareas& tareas() {
@@ -135,37 +219,68 @@ Tareas& tareas() {
     return t;
 }
 
-void terminar_pendiente(Tareas& t) {
-    std::lock_guard g(t.m_pendientes);
-    if (--t.pendientes == 0) t.cv_pendientes.notify_all();
-}
-
-void publicar(std::string nombre, std::function<void()> tarea, bool bloqueante) {
-    auto& t = tareas();
-    {
+// One task from its launch to its end. It counts as pending for as long as it exists, whether it
+// ran or was dropped unrun (refused at launch, or queued in a pool a timed-out stop left behind).
+struct Encargo {
+    Encargo(Tareas& t, std::string nombre, std::function<void()> tarea)
+        : t(t), nombre(std::move(nombre)), tarea(std::move(tarea)) {
         std::lock_guard g(t.m_pendientes);
         ++t.pendientes;
     }
-    auto cuerpo = [&t, nombre, tarea = std::move(tarea)]() mutable {
+    Encargo(const Encargo&) = delete;
+    Encargo& operator=(const Encargo&) = delete;
+    ~Encargo() {
+        // Captures go before the task counts as done, so a waiter sees everything it released.
+        // An unrun task's captures answer for it here.
+        tarea = nullptr;
+        std::lock_guard g(t.m_pendientes);
+        if (--t.pendientes == 0) t.cv_pendientes.notify_all();
+    }
+
+    void correr() {
+        {
+            std::lock_guard g(t.m_pendientes);
+            ++t.corriendo[nombre];
+        }
         std::string anterior = std::exchange(nombre_actual, nombre);
         ejecutar_protegido(nombre, tarea);
-        // Captures go before the task counts as done, so a waiter sees everything it released.
         tarea = nullptr;
         nombre_actual = std::move(anterior);
-        terminar_pendiente(t);
-    };
+        std::lock_guard g(t.m_pendientes);
+        if (auto it = t.corriendo.find(nombre); it != t.corriendo.end() && --it->second == 0) t.corriendo.erase(it);
+    }
+
+    Tareas& t;
+    std::string nombre;
+    std::function<void()> tarea;
+};
+
+void publicar(std::string nombre, std::function<void()> tarea, bool bloqueante) {
+    auto& t = tareas();
+    auto encargo = std::make_shared<Encargo>(t, nombre, std::move(tarea));
+    bool rechazada = false;
     try {
         std::lock_guard g(t.m);
-        auto& pool = bloqueante ? t.bloqueo : t.trabajo;
-        if (!pool) {
-            unsigned n = bloqueante ? kHilosBloqueantes : std::max(2u, std::thread::hardware_concurrency());
-            pool = std::make_unique<Pool>(bloqueante ? "bloqueante" : "trabajo", n);
+        // While the runtime stops, only the running tasks may add work: it is part of what
+        // they were accepted to do.
+        if (!t.aceptando && !t.es_propio()) {
+            rechazada = true;
+        } else {
+            auto& pool = bloqueante ? t.bloqueo : t.trabajo;
+            if (!pool) {
+                unsigned n = bloqueante ? kHilosBloqueantes : std::max(2u, std::thread::hardware_concurrency());
+                pool = std::make_unique<Pool>(bloqueante ? "bloqueante" : "trabajo", n);
+            }
+            pool->publicar([encargo](bool descartar) {
+                if (!descartar) encargo->correr();
+            });
         }
-        pool->publicar(std::move(cuerpo));
     } catch (const std::exception& e) {
         registrar_fallo(FalloHilo{nombre, fmt::format("no se pudo lanzar: {}", e.what())});
-        terminar_pendiente(t);
     }
+    if (rechazada) diag("tareas", "«{}» no se lanza: las tareas se están deteniendo", nombre);
+    // Outside the lock: when the task was not posted, its captures are destroyed right here.
+    encargo.reset();
 }
 
 }  // namespace
@@ -184,16 +299,25 @@ bool esperar_tareas(std::chrono::milliseconds limite) {
     return t.cv_pendientes.wait_for(l, limite, [&] { return t.pendientes == 0; });
 }
 
-void detener_tareas() {
+bool detener_tareas(std::chrono::milliseconds limite) {
     auto& t = tareas();
     {
         std::lock_guard g(t.m);
-        if ((t.trabajo && t.trabajo->es_propio()) || (t.bloqueo && t.bloqueo->es_propio())) {
+        if (t.es_propio()) {
             diag("tareas", "detener_tareas llamado desde una tarea: ignorado");
-            return;
+            return false;
         }
     }
-    t.cerrar_todo();
+    return t.detener(limite);
+}
+
+void reanudar_tareas() {
+    auto& t = tareas();
+    std::vector<std::unique_ptr<Pool>> terminados;
+    std::lock_guard g(t.m);
+    t.aceptando = true;
+    terminados = t.recoger_abandonados();
+    // `terminados` is declared before the guard, so it is destroyed after the lock is released.
 }
 
 ManejadorFallo fijar_manejador_fallos(ManejadorFallo m) {
@@ -227,6 +351,17 @@ bool ejecutar_protegido(const std::string& nombre, const std::function<void()>& 
 }
 
 const std::string& nombre_hilo_actual() { return nombre_actual; }
+
+namespace {
+thread_local bool hilo_interfaz = false;
+}  // namespace
+
+void marcar_hilo_interfaz() { hilo_interfaz = true; }
+void desmarcar_hilo_interfaz() { hilo_interfaz = false; }
+bool en_hilo_interfaz() { return hilo_interfaz; }
+
+MarcaHiloInterfaz::MarcaHiloInterfaz() : anterior_(std::exchange(hilo_interfaz, true)) {}
+MarcaHiloInterfaz::~MarcaHiloInterfaz() { hilo_interfaz = anterior_; }
 
 Hilo::Hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo)
     : nombre_(std::move(nombre)), vivo_(std::make_shared<std::atomic<bool>>(true)) {

@@ -21,8 +21,22 @@ void lanzar_bloqueante(std::string nombre, std::function<void()> tarea);
 // Waits (bounded) until both pools are idle; tests use it. False when the time ran out.
 bool esperar_tareas(std::chrono::milliseconds limite);
 
-// Joins both pools; called once at exit.
-void detener_tareas();
+// Stops the runtime before what the tasks use goes away. From this call on, work launched from
+// outside the pools is refused: it never runs, and its function object is destroyed on the
+// launching thread (so a task's "dropped" path, a destructor that answers, runs at once). Work
+// already accepted runs to its end, and so does work a running task launches meanwhile (a
+// follow-up save is not lost). Then both pools are joined. True when everything ended within
+// `limite`. False when the time ran out: the tasks still running are named in a diagnostic line
+// and their pools are left behind so the caller is not held (what those pools still had queued
+// is dropped unrun, taking its "dropped" path; their threads are joined by a later stop or
+// reanudar_tareas once they have ended); also false, doing nothing, when called from a task.
+// Idempotent: a second call finds nothing to wait for. Launching stays refused until
+// reanudar_tareas.
+bool detener_tareas(std::chrono::milliseconds limite = std::chrono::seconds{10});
+
+// Accepts work again after detener_tareas (fresh pools start on the next launch). Harmless when
+// the runtime is running.
+void reanudar_tareas();
 
 // A fault caught in a thread or task.
 struct FalloHilo {
@@ -44,6 +58,25 @@ bool ejecutar_protegido(const std::string& nombre, const std::function<void()>& 
 
 // The name of the calling thread, as given to Hilo or to the pool ("" when unnamed).
 const std::string& nombre_hilo_actual();
+
+// The interface thread runs the window system's loop: whatever blocks it freezes every window,
+// so network calls refuse to run there. The shell marks its loop thread while the loop runs.
+// The mark belongs to the calling thread only and ends with it.
+void marcar_hilo_interfaz();
+void desmarcar_hilo_interfaz();
+bool en_hilo_interfaz();
+
+// Marks the calling thread for a scope and then puts back what it was.
+class MarcaHiloInterfaz {
+public:
+    MarcaHiloInterfaz();
+    ~MarcaHiloInterfaz();
+    MarcaHiloInterfaz(const MarcaHiloInterfaz&) = delete;
+    MarcaHiloInterfaz& operator=(const MarcaHiloInterfaz&) = delete;
+
+private:
+    bool anterior_;
+};
 
 // A named long-lived thread with a stop token, joined (after a stop request) on destruction.
 class Hilo {

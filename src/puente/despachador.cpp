@@ -2,6 +2,7 @@
 
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -9,12 +10,15 @@
 #include "puente/comandos_tabla.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 
 namespace puente {
 
 namespace {
+
+constexpr std::chrono::milliseconds kSincronoLento{50};
 
 // What the default rejection names as the missing part of the application, by subsystem.
 std::string_view nombre_area(std::uint8_t subsistema) {
@@ -297,7 +301,13 @@ bool Despachador::atender_invocacion(Invocacion& inv) {
     }
     const Manejador& m = manejadores_[static_cast<std::size_t>(e - tabla_comandos().data())];
     if (e->modo == Modo::sincrono) {
+        // A synchronous command holds the interface thread: a slow one freezes every window.
+        const auto inicio = nucleo::reloj::monotono();
         ejecutar(*e, m, std::move(inv));
+        const auto duracion =
+            std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::monotono() - inicio);
+        if (duracion > kSincronoLento)
+            nucleo::diag("despacho", "{} (síncrono) tardó {} ms", e->nombre, duracion.count());
         return true;
     }
     // The task owns a copy of the handler, not the dispatcher.

@@ -26,6 +26,8 @@
 // handler, so it still answers after the dispatcher is gone;
 // a task the runtime drops unrun answers with a rejection rather than never. A handler that
 // throws is answered with an error sentence and the fault is recorded for the fault report.
+// A synchronous command that holds the calling thread longer than 50 ms (by nucleo::reloj) is
+// named with its duration in a diagnostic line: on the shell's thread it froze the windows.
 //
 // Arguments are read by the parameter's snake_case name; the dispatcher looks it up under the
 // camelCase key the front end sends ("con_windows" → "conWindows"). Only top-level keys are

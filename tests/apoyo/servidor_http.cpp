@@ -253,13 +253,25 @@ private:
         if (!con_largo) salida_ += fmt::format("Content-Length: {}\r\n", r.cuerpo.size());
         salida_ += "Connection: close\r\n\r\n";
         if (p_.metodo != "HEAD") salida_ += r.cuerpo;
-        asio::async_write(socket_, asio::buffer(salida_), [yo = shared_from_this()](std::error_code ec, std::size_t) {
+        auto retener = std::min(r.retener, kDemoraMaxima);
+        asio::async_write(socket_, asio::buffer(salida_), [yo = shared_from_this(), retener](std::error_code ec,
+                                                                                             std::size_t) {
             if (ec) return;
-            // Closing with unread input would reset the connection and could lose the answer
-            // before the client reads it: close our side, then let the client hang up.
-            yo->socket_.shutdown(tcp::socket::shutdown_send, ec);
-            yo->drenar();
+            if (retener.count() > 0) {
+                yo->temporizador_.expires_after(retener);
+                yo->temporizador_.async_wait([yo](std::error_code) { yo->terminar_envio(); });
+                return;
+            }
+            yo->terminar_envio();
         });
+    }
+
+    // Closing with unread input would reset the connection and could lose the answer before
+    // the client reads it: close our side, then let the client hang up.
+    void terminar_envio() {
+        std::error_code ec;
+        socket_.shutdown(tcp::socket::shutdown_send, ec);
+        drenar();
     }
 
     void drenar() {

@@ -38,6 +38,9 @@ struct RespuestaFalsa {
     std::string cuerpo;
     std::chrono::milliseconds demora{0};  // wait before answering; cut short when the server stops
     bool cortar = false;                  // close the connection without answering
+    // Keep the connection open this long after the answer is sent (cut short when the server
+    // stops): with a Content-Length above the body, a client is left waiting halfway through.
+    std::chrono::milliseconds retener{0};
 };
 
 using Manejador = std::function<RespuestaFalsa(const PeticionRecibida&)>;

@@ -19,6 +19,8 @@
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/http.hpp"
+#include "nucleo/tareas.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
@@ -327,6 +329,29 @@ TEST_F(VentanaSinPantalla, el_esquema_clips_sirve_rangos_solo_a_la_ventana_princ
     EXPECT_EQ(pedir("main", std::nullopt).cuerpo, bytes);
     EXPECT_EQ(pedir("chats-barra", "bytes=0-").estado, 404) << "clips are for the main window only";
     EXPECT_FALSE(shell->pedir("desconocido", {})) << "no such scheme";
+}
+
+// The thread that runs the shell's queue plays the window system's loop: the network refuses it.
+TEST(ShellSinVentanaHilo, quien_corre_la_cola_es_el_hilo_de_la_interfaz) {
+    app::ShellSinVentana shell;
+    std::optional<bool> en_cola;
+    shell.en_hilo_principal([&] { en_cola = nucleo::en_hilo_interfaz(); });
+    EXPECT_TRUE(shell.procesar_pendientes());
+    EXPECT_EQ(en_cola, true);
+    EXPECT_FALSE(nucleo::en_hilo_interfaz()) << "the mark ends with the queue's run";
+
+    std::optional<bool> en_bucle;
+    std::string red;
+    shell.en_hilo_principal([&] {
+        en_bucle = nucleo::en_hilo_interfaz();
+        auto r = nucleo::http::enviar({.url = "http://127.0.0.1:9/"});
+        red = r ? "respondió" : r.mensaje();
+        shell.salir(0);
+    });
+    std::thread bucle([&] { EXPECT_EQ(shell.ejecutar(), 0); });
+    bucle.join();
+    EXPECT_EQ(en_bucle, true);
+    EXPECT_EQ(red, "No se puede usar la red desde el hilo de la interfaz");
 }
 
 }  // namespace

@@ -8,11 +8,15 @@
 #include <fmt/core.h>
 
 #include <future>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
 
 using namespace std::chrono_literals;
 using apoyo::PeticionRecibida;
@@ -593,4 +597,240 @@ TEST(ServidorHttp, una_demora_termina_al_destruir_el_servidor) {
     cliente.join();
     ASSERT_FALSE(*r);
     EXPECT_EQ(r->mensaje(), kSinConexion);
+}
+
+// ---- cancellation ---------------------------------------------------------------------------
+
+namespace {
+
+const std::string kCancelada = "La transferencia fue cancelada";
+
+// A global cancel must not leak into the next test, whatever happens in this one.
+struct ReanudarAlSalir {
+    ~ReanudarAlSalir() { http::reanudar(); }
+};
+
+// Runs `llamada` on its own thread; `parar` is called once the server has the request.
+template <class R>
+std::optional<R> cancelar_en_vuelo(apoyo::ServidorHttp& s, std::function<R()> llamada,
+                                   const std::function<void()>& parar) {
+    auto futuro = std::async(std::launch::async, std::move(llamada));
+    if (!s.esperar_peticiones(1)) return std::nullopt;
+    parar();
+    // The server holds the answer for fifty seconds and the request's own limit is longer:
+    // only the cancellation can end the call within this bound.
+    if (futuro.wait_for(20s) != std::future_status::ready) return std::nullopt;
+    return futuro.get();
+}
+
+}  // namespace
+
+TEST(HttpCancelar, una_transferencia_estancada_termina_al_cancelarla) {
+    struct Caso {
+        const char* que;
+        bool global;  // cancelar_todo, or the request's own stop token
+        bool descarga;
+    };
+    const Caso casos[] = {
+        {"petición, su señal de parada", false, false},
+        {"petición, cancelar todo", true, false},
+        {"descarga, su señal de parada", false, true},
+        {"descarga, cancelar todo", true, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        ReanudarAlSalir reanudar;
+        apoyo::ServidorHttp s;
+        s.estancar("GET", "/colgado", 50s);
+        std::stop_source fuente;
+        auto parar = [&] {
+            if (c.global)
+                http::cancelar_todo();
+            else
+                fuente.request_stop();
+        };
+        apoyo::CarpetaTemporal t;
+        auto destino = t / "juego.zip";
+        apoyo::escribir(destino, "versión anterior");
+
+        std::optional<nucleo::Fallo> fallo;
+        if (c.descarga) {
+            http::Descarga d;
+            d.url = s.url("/colgado");
+            d.destino = destino;
+            d.parada = fuente.get_token();
+            auto r = cancelar_en_vuelo<nucleo::Resultado<void>>(s, [d] { return http::descargar(d); }, parar);
+            ASSERT_TRUE(r) << "the download did not end";
+            ASSERT_FALSE(*r);
+            fallo = r->error();
+        } else {
+            auto p = get(s.url("/colgado"));
+            p.tiempo_total = 120s;
+            p.parada = fuente.get_token();
+            auto r = cancelar_en_vuelo<nucleo::Resultado<http::Respuesta>>(s, [p] { return http::enviar(p); }, parar);
+            ASSERT_TRUE(r) << "the request did not end";
+            ASSERT_FALSE(*r) << "estado " << (*r)->estado;
+            fallo = r->error();
+        }
+        EXPECT_EQ(fallo->mensaje, kCancelada);
+        EXPECT_TRUE(http::es_cancelacion(*fallo));
+        EXPECT_EQ(apoyo::leer(destino), "versión anterior");
+        EXPECT_EQ(apoyo::entradas(t.ruta()), std::vector<std::string>{"juego.zip"});
+    }
+}
+
+TEST(HttpCancelar, una_descarga_a_medias_no_deja_su_tmp) {
+    ReanudarAlSalir reanudar;
+    apoyo::ServidorHttp s;
+    // Part of the body, then nothing more on an open connection.
+    s.ruta("GET", "/a-medias", [](const PeticionRecibida&) {
+        RespuestaFalsa r{200, {{"Content-Length", "100000"}}, std::string(4000, 'p')};
+        r.retener = 50s;
+        return r;
+    });
+    struct Caso {
+        const char* que;
+        bool global;
+    };
+    for (auto c : {Caso{"su señal de parada", false}, Caso{"cancelar todo", true}}) {
+        SCOPED_TRACE(c.que);
+        s.olvidar_peticiones();
+        apoyo::CarpetaTemporal t;
+        std::stop_source fuente;
+        std::promise<void> empezada;
+        std::once_flag una;
+        http::Descarga d;
+        d.url = s.url("/a-medias");
+        d.destino = t / "clip.mp4";
+        d.parada = fuente.get_token();
+        d.progreso = [&](std::uint64_t, std::uint64_t) { std::call_once(una, [&] { empezada.set_value(); }); };
+        auto futuro = std::async(std::launch::async, [&] { return http::descargar(d); });
+        ASSERT_EQ(empezada.get_future().wait_for(20s), std::future_status::ready);
+        EXPECT_EQ(apoyo::entradas(t.ruta()), std::vector<std::string>{"clip.mp4.tmp"});  // the part is on disk
+        if (c.global)
+            http::cancelar_todo();
+        else
+            fuente.request_stop();
+        ASSERT_EQ(futuro.wait_for(20s), std::future_status::ready);
+        auto r = futuro.get();
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.mensaje(), kCancelada);
+        EXPECT_TRUE(apoyo::entradas(t.ruta()).empty());
+        http::reanudar();
+    }
+}
+
+TEST(HttpCancelar, tras_cancelar_todo_fallan_sin_conectar_hasta_reanudar) {
+    ReanudarAlSalir reanudar;
+    apoyo::ServidorHttp s;
+    s.responder("GET", "/x", 200, "{}");
+    apoyo::CarpetaTemporal t;
+    http::Descarga d;
+    d.url = s.url("/x");
+    d.destino = t / "x.json";
+
+    http::cancelar_todo();
+    http::cancelar_todo();  // twice is the same as once
+    EXPECT_TRUE(http::todo_cancelado());
+    auto r = http::enviar(get(s.url("/x")));
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), kCancelada);
+    auto j = http::enviar_json("POST", s.url("/x"), Json::object());
+    ASSERT_FALSE(j);
+    EXPECT_EQ(j.mensaje(), kCancelada);
+    auto dr = http::descargar(d);
+    ASSERT_FALSE(dr);
+    EXPECT_EQ(dr.mensaje(), kCancelada);
+    EXPECT_TRUE(apoyo::entradas(t.ruta()).empty());
+    EXPECT_EQ(s.cuantas(), 0u);  // nothing reached the server
+
+    http::reanudar();
+    EXPECT_FALSE(http::todo_cancelado());
+    auto otra = http::enviar(get(s.url("/x")));
+    ASSERT_TRUE(otra) << otra.mensaje();
+    EXPECT_EQ(otra->estado, 200);
+    ASSERT_TRUE(http::descargar(d));
+    EXPECT_EQ(apoyo::leer(t / "x.json"), "{}");
+}
+
+TEST(HttpCancelar, una_senal_ya_dada_solo_para_su_peticion) {
+    apoyo::ServidorHttp s;
+    s.responder("GET", "/x", 200, "{}");
+    std::stop_source fuente;
+    fuente.request_stop();
+    auto parada = get(s.url("/x"));
+    parada.parada = fuente.get_token();
+    auto r = http::enviar(parada);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), kCancelada);
+    EXPECT_EQ(s.cuantas(), 0u);
+
+    auto libre = http::enviar(get(s.url("/x")));
+    ASSERT_TRUE(libre) << libre.mensaje();
+    EXPECT_EQ(libre->estado, 200);
+    EXPECT_FALSE(http::es_cancelacion(nucleo::fallo(kSinConexion)));
+}
+
+// ---- the interface thread -------------------------------------------------------------------
+
+TEST(HttpHiloInterfaz, la_red_no_se_usa_en_el_hilo_de_la_interfaz) {
+    apoyo::ServidorHttp s;
+    s.responder("GET", "/x", 200, "{}");
+    apoyo::CarpetaTemporal t;
+    std::mutex m;
+    std::vector<std::string> lineas;
+    auto anterior = nucleo::capturar_diag([&](const std::string& l) {
+        std::lock_guard g(m);
+        lineas.push_back(l);
+    });
+    struct Caso {
+        const char* que;
+        std::function<std::string()> llamar;  // the failure's sentence, "" on success
+    };
+    const Caso casos[] = {
+        {"enviar",
+         [&] {
+             auto r = http::enviar(get(s.url("/x?clave=secreta")));
+             return r ? std::string() : r.mensaje();
+         }},
+        {"descargar",
+         [&] {
+             http::Descarga d;
+             d.url = s.url("/x?clave=secreta");
+             d.destino = t / "x.json";
+             auto r = http::descargar(d);
+             return r ? std::string() : r.mensaje();
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        {
+            std::lock_guard g(m);
+            lineas.clear();
+        }
+        std::string en_interfaz, fuera;
+        std::thread hilo([&] {
+            {
+                nucleo::MarcaHiloInterfaz marca;
+                EXPECT_TRUE(nucleo::en_hilo_interfaz());
+                en_interfaz = c.llamar();
+            }
+            EXPECT_FALSE(nucleo::en_hilo_interfaz());
+            fuera = c.llamar();
+        });
+        hilo.join();
+        EXPECT_EQ(en_interfaz, "No se puede usar la red desde el hilo de la interfaz");
+        EXPECT_EQ(fuera, "");
+        EXPECT_EQ(s.cuantas(), 1u);  // only the call made off the interface thread
+        s.olvidar_peticiones();
+        std::lock_guard g(m);
+        ASSERT_EQ(lineas.size(), 1u);
+        EXPECT_NE(lineas[0].find("[http]"), std::string::npos) << lineas[0];
+        EXPECT_NE(lineas[0].find("hilo de la interfaz"), std::string::npos) << lineas[0];
+        EXPECT_NE(lineas[0].find("127.0.0.1"), std::string::npos) << lineas[0];
+        EXPECT_EQ(lineas[0].find("secreta"), std::string::npos) << lineas[0];
+    }
+    nucleo::capturar_diag(anterior);
+    // The mark belongs to the thread that set it.
+    EXPECT_FALSE(nucleo::en_hilo_interfaz());
 }

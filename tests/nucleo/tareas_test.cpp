@@ -7,9 +7,12 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <stdexcept>
 
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 
 using namespace std::chrono_literals;
@@ -66,6 +69,18 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     bool abierta_ = false;
+};
+
+// A stopped runtime must not leak into the next test, whatever happens in this one.
+struct ReanudarAlSalir {
+    ~ReanudarAlSalir() { nucleo::reanudar_tareas(); }
+};
+
+// Calls `f` when destroyed: stands for a task's "dropped" path.
+struct AlDestruir {
+    explicit AlDestruir(std::function<void()> f) : f(std::move(f)) {}
+    ~AlDestruir() { f(); }
+    std::function<void()> f;
 };
 
 std::string nombre_sistema() {
@@ -205,21 +220,148 @@ TEST(Tareas, el_grupo_bloqueante_atiende_varias_esperas_a_la_vez) {
     EXPECT_EQ(completas, n);
 }
 
-TEST(Tareas, detener_termina_lo_encolado_y_se_puede_volver_a_lanzar) {
+TEST(Tareas, detener_termina_lo_encolado_y_reanudar_vuelve_a_lanzar) {
+    ReanudarAlSalir reanudar;
     std::atomic<int> hechas{0};
     for (int i = 0; i < 200; ++i) {
         nucleo::lanzar("encolada", [&] { ++hechas; });
         nucleo::lanzar_bloqueante("encolada", [&] { ++hechas; });
     }
-    // Work launched while the pools drain must not be lost either.
+    // Work a running task launches while the pools drain is part of what it was accepted to do.
     nucleo::lanzar("lanza-mas", [&] { nucleo::lanzar_bloqueante("tardia", [&] { ++hechas; }); });
-    nucleo::detener_tareas();
+    EXPECT_TRUE(nucleo::detener_tareas());
     EXPECT_EQ(hechas, 401);
+    EXPECT_TRUE(nucleo::detener_tareas(0ms));  // nothing left: a second stop is immediate
 
-    std::atomic<bool> otra{false};
-    nucleo::lanzar("tras-detener", [&] { otra = true; });
+    nucleo::reanudar_tareas();
+    std::atomic<bool> otra{false}, otra_bloqueante{false};
+    nucleo::lanzar("tras-reanudar", [&] { otra = true; });
+    nucleo::lanzar_bloqueante("tras-reanudar", [&] { otra_bloqueante = true; });
     ASSERT_TRUE(nucleo::esperar_tareas(kLimite));
     EXPECT_TRUE(otra);
+    EXPECT_TRUE(otra_bloqueante);
+}
+
+TEST(Tareas, detenidas_una_tarea_nueva_no_corre_y_sigue_su_camino_de_descarte) {
+    ReanudarAlSalir reanudar;
+    ASSERT_TRUE(nucleo::detener_tareas());
+    for (bool bloqueante : {false, true}) {
+        SCOPED_TRACE(bloqueante ? "bloqueante" : "trabajo");
+        std::atomic<bool> corrio{false};
+        std::thread::id descartada_en;
+        auto testigo = std::make_shared<AlDestruir>([&] { descartada_en = std::this_thread::get_id(); });
+        (bloqueante ? nucleo::lanzar_bloqueante : nucleo::lanzar)(
+            "rechazada", [&corrio, testigo = std::move(testigo)] { corrio = true; });
+        // Dropped at once, on the launching thread: a caller that answers from a destructor
+        // has answered before the launch returns.
+        EXPECT_EQ(descartada_en, std::this_thread::get_id());
+        EXPECT_TRUE(nucleo::esperar_tareas(kLimite));
+        EXPECT_FALSE(corrio);
+    }
+}
+
+TEST(Tareas, detener_espera_a_la_tarea_en_marcha_y_a_lo_que_esta_lanza) {
+    ReanudarAlSalir reanudar;
+    Puerta puerta, dentro;
+    std::atomic<bool> siguiente{false};
+    nucleo::lanzar_bloqueante("en-marcha", [&] {
+        dentro.abrir();
+        puerta.esperar();
+        nucleo::lanzar("continuacion", [&] { siguiente = true; });
+    });
+    ASSERT_TRUE(dentro.esperar());
+    auto detenidas = std::async(std::launch::async, [] { return nucleo::detener_tareas(kLimite); });
+    puerta.abrir();
+    ASSERT_EQ(detenidas.wait_for(kLimite * 2), std::future_status::ready);
+    EXPECT_TRUE(detenidas.get());
+    EXPECT_TRUE(siguiente);
+}
+
+TEST(Tareas, detener_tiene_limite_y_lo_pendiente_se_descarta) {
+    ReanudarAlSalir reanudar;
+    std::mutex m;
+    std::vector<std::string> lineas;
+    auto anterior = nucleo::capturar_diag([&](const std::string& l) {
+        std::lock_guard g(m);
+        lineas.push_back(l);
+    });
+    // Every blocking thread held, and one more task queued behind them.
+    constexpr int n = 16;
+    Puerta puerta;
+    std::mutex m_llegadas;
+    std::condition_variable cv_llegadas;
+    int llegadas = 0;
+    for (int i = 0; i < n; ++i) {
+        nucleo::lanzar_bloqueante("retenida-al-cerrar", [&] {
+            {
+                std::lock_guard g(m_llegadas);
+                ++llegadas;
+            }
+            cv_llegadas.notify_all();
+            puerta.esperar();
+        });
+    }
+    {
+        std::unique_lock l(m_llegadas);
+        ASSERT_TRUE(cv_llegadas.wait_for(l, kLimite, [&] { return llegadas == n; }));
+    }
+    std::atomic<bool> corrio{false};
+    Puerta descartada;
+    auto testigo = std::make_shared<AlDestruir>([&] { descartada.abrir(); });
+    nucleo::lanzar_bloqueante("en-cola", [&corrio, testigo = std::move(testigo)] { corrio = true; });
+
+    EXPECT_FALSE(nucleo::detener_tareas(50ms));
+    {
+        std::lock_guard g(m);
+        auto linea = std::find_if(lineas.begin(), lineas.end(),
+                                  [](const std::string& l) { return l.find("retenida-al-cerrar ×16") != std::string::npos; });
+        EXPECT_NE(linea, lineas.end()) << "the stragglers are named";
+    }
+    nucleo::capturar_diag(anterior);
+
+    puerta.abrir();
+    EXPECT_TRUE(descartada.esperar());  // dropped once a thread came free
+    EXPECT_FALSE(corrio);
+    EXPECT_TRUE(nucleo::esperar_tareas(kLimite));
+
+    nucleo::reanudar_tareas();
+    std::atomic<bool> otra{false};
+    nucleo::lanzar_bloqueante("tras-el-limite", [&] { otra = true; });
+    ASSERT_TRUE(nucleo::esperar_tareas(kLimite));
+    EXPECT_TRUE(otra);
+}
+
+TEST(Tareas, detener_desde_una_tarea_no_hace_nada) {
+    std::optional<bool> visto;
+    std::atomic<bool> despues{false};
+    nucleo::lanzar("se-detiene", [&] {
+        visto = nucleo::detener_tareas();
+        nucleo::lanzar("sigue", [&] { despues = true; });
+    });
+    ASSERT_TRUE(nucleo::esperar_tareas(kLimite));
+    EXPECT_EQ(visto, false);
+    EXPECT_TRUE(despues);
+}
+
+TEST(Tareas, la_marca_del_hilo_de_la_interfaz_es_de_su_hilo) {
+    EXPECT_FALSE(nucleo::en_hilo_interfaz());
+    std::atomic<bool> en_tarea{true};
+    {
+        nucleo::MarcaHiloInterfaz marca;
+        EXPECT_TRUE(nucleo::en_hilo_interfaz());
+        {
+            nucleo::MarcaHiloInterfaz otra;  // nested: the outer mark stays
+        }
+        EXPECT_TRUE(nucleo::en_hilo_interfaz());
+        nucleo::lanzar("fuera-de-la-interfaz", [&] { en_tarea = nucleo::en_hilo_interfaz(); });
+        ASSERT_TRUE(nucleo::esperar_tareas(kLimite));
+    }
+    EXPECT_FALSE(en_tarea);
+    EXPECT_FALSE(nucleo::en_hilo_interfaz());
+    nucleo::marcar_hilo_interfaz();
+    EXPECT_TRUE(nucleo::en_hilo_interfaz());
+    nucleo::desmarcar_hilo_interfaz();
+    EXPECT_FALSE(nucleo::en_hilo_interfaz());
 }
 
 TEST(Hilo, un_hilo_que_falla_se_registra_y_el_proceso_sigue) {

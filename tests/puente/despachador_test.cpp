@@ -13,7 +13,9 @@
 #include <thread>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 
 namespace {
@@ -371,6 +373,74 @@ TEST(Despachador, una_tarea_que_el_runtime_descarta_aun_contesta_una_vez) {
     auto r = b.una("l");
     EXPECT_FALSE(r.respuesta.exito);
     EXPECT_EQ(r.respuesta.error, "No se pudo terminar «listar_juegos»: la aplicación se está cerrando.");
+}
+
+TEST(Despachador, con_el_runtime_detenido_una_llamada_asincrona_se_rechaza_al_momento) {
+    idioma::poner_idioma("es");
+    struct ReanudarAlSalir {
+        ~ReanudarAlSalir() { nucleo::reanudar_tareas(); }
+    } reanudar;
+    Despachador d;  // the real task runtime
+    std::atomic<bool> corrio{false};
+    d.asincrono("listar_juegos", [&](Llamada&) -> Resultado<Json> {
+        corrio = true;
+        return Json(1);
+    });
+    ASSERT_TRUE(nucleo::detener_tareas());
+    Buzon b;
+    d.despachar(llamada("listar_juegos", Json::object(), b.canal("l")));
+    // Answered before despachar returned, on the calling thread, without running the handler.
+    auto r = b.una("l");
+    EXPECT_FALSE(r.respuesta.exito);
+    EXPECT_EQ(r.respuesta.error, "No se pudo terminar «listar_juegos»: la aplicación se está cerrando.");
+    EXPECT_EQ(r.hilo, std::this_thread::get_id());
+    EXPECT_FALSE(corrio);
+
+    nucleo::reanudar_tareas();
+    d.despachar(llamada("listar_juegos", Json::object(), b.canal("otra")));
+    ASSERT_TRUE(b.esperar(2));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    EXPECT_TRUE(b.una("otra").respuesta.exito);
+    EXPECT_TRUE(corrio);
+}
+
+TEST(Despachador, un_sincrono_lento_queda_anotado_con_su_nombre_y_duracion) {
+    using namespace std::chrono_literals;
+    nucleo::reloj::RelojFalso reloj;
+    std::vector<std::string> lineas;
+    auto anterior = nucleo::capturar_diag([&](const std::string& l) { lineas.push_back(l); });
+    struct Caso {
+        std::chrono::milliseconds dura;
+        bool anotado;
+    };
+    const Caso casos[] = {{0ms, false}, {50ms, false}, {51ms, true}, {2500ms, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dura.count());
+        lineas.clear();
+        Despachador d;
+        d.sincrono("version_app", [&](Llamada&) -> Resultado<Json> {
+            nucleo::reloj::dormir(c.dura);  // the fake clock moves by exactly this much
+            return Json(nullptr);
+        });
+        d.asincrono("listar_juegos", [&](Llamada&) -> Resultado<Json> {
+            nucleo::reloj::dormir(c.dura);
+            return Json(nullptr);
+        });
+        Buzon b;
+        d.despachar(llamada("version_app", Json::object(), b.canal("v")));
+        EXPECT_TRUE(b.una("v").respuesta.exito);
+        std::vector<std::string> esperadas;
+        if (c.anotado) esperadas.push_back(fmt::format("[despacho] version_app (síncrono) tardó {} ms", c.dura.count()));
+        EXPECT_EQ(lineas, esperadas);
+
+        // Asynchronous commands hold no window: they are not measured here.
+        lineas.clear();
+        d.despachar(llamada("listar_juegos", Json::object(), b.canal("l")));
+        ASSERT_TRUE(b.esperar(2));
+        ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+        EXPECT_EQ(lineas, std::vector<std::string>{});
+    }
+    nucleo::capturar_diag(anterior);
 }
 
 TEST(Despachador, la_tarea_asincrona_sobrevive_al_despachador) {

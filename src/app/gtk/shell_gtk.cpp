@@ -15,6 +15,7 @@
 #include "app/gtk/prueba_ventana.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
 
 namespace app {
 
@@ -278,6 +279,7 @@ public:
     }
 
     int ejecutar() override {
+        nucleo::MarcaHiloInterfaz marca;
         // An end request from the session (log-out, a service manager) quits like "Salir", so
         // the background threads are joined and the window placement is saved.
         auto al_terminar = [](gpointer p) -> gboolean {
