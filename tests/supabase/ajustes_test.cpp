@@ -113,7 +113,7 @@ TEST_F(Ajustes, tras_una_escritura_fallida_la_copia_en_memoria_manda) {
 TEST_F(Ajustes, un_interruptor_que_no_se_puede_guardar_lo_dice_y_no_arranca_nada) {
     apoyo::escribir(archivo("contribuir.json"), R"({"activado":false})");
     int pasadas = 0;
-    supabase::fijar_pasada_contribucion([&](std::vector<biblioteca::Juego>) { ++pasadas; });
+    vecinos->pasada_contribucion = [&](std::vector<biblioteca::Juego>) { ++pasadas; };
     servidor.responder("POST", "/rest/v1/fallos", 201, "");
     supabase::reportar_fallo("interfaz", "se rompió", "Biblioteca", "");
     ASSERT_TRUE(nucleo::esperar_tareas(10s));
