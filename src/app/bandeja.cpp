@@ -129,7 +129,7 @@ nucleo::Resultado<void> crear_bandeja(Aplicacion& app) {
 
 bool hay_bandeja() { return creada.load(); }
 
-void refrescar_menu_bandeja(Aplicacion& app) {
+void refrescar_menu_bandeja(Aplicacion&) {
     if (auto i = icono()) i->poner_menu(kId, crear_menu_bandeja());
 }
 
@@ -170,7 +170,7 @@ std::chrono::milliseconds Tooltip::pasada() {
     return (aplicado_ == kTitulo && pasadas_ < 7) ? 5s : 30s;
 }
 
-bool arrancar_tooltip(Aplicacion& app, Fuentes f) {
+bool arrancar_tooltip(Aplicacion&, Fuentes f) {
     auto estado = std::make_shared<Tooltip>(std::move(f));
     return hilos::arrancar("bateria-bandeja", [estado](std::stop_token parada) {
         while (nucleo::reloj::esperar(parada, estado->pasada())) {

@@ -285,7 +285,7 @@ TEST(Despachador, el_resultado_viaja_como_texto_json_y_el_error_como_cadena) {
 TEST(Despachador, asincrono_contesta_una_vez_desde_un_hilo_del_runtime) {
     Despachador d;  // the real task runtime
     std::atomic<int> veces{0};
-    d.asincrono("listar_juegos", [&](Llamada& ll) -> Resultado<Json> {
+    d.asincrono("listar_juegos", [&](Llamada&) -> Resultado<Json> {
         ++veces;
         return Json{{"hilo", nucleo::nombre_hilo_actual()}};
     });
