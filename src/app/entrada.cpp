@@ -117,7 +117,7 @@ std::string nuevo_uuid() {
 
 // The anonymous machine identifier contributions carry: SHA-256 of the machine GUID.
 std::optional<std::string> huella_equipo() {
-    auto clave = plataforma::registro().abrir(plataforma::Raiz::hklm, "SOFTWARE\\Microsoft\\Cryptography",
+    auto clave = plataforma::registro()->abrir(plataforma::Raiz::hklm, "SOFTWARE\\Microsoft\\Cryptography",
                                               plataforma::Vista::v64);
     if (!clave) return std::nullopt;
     auto guid = clave.texto("MachineGuid");
@@ -176,7 +176,7 @@ std::string instalacion_para_baja(const std::string& guardada) {
 }
 
 std::optional<std::string> servidor_contribuciones() {
-    if (auto v = plataforma::entorno().variable("KESTRUN_SERVIDOR_CONTRIBUCIONES")) return *v;
+    if (auto v = plataforma::entorno()->variable("KESTRUN_SERVIDOR_CONTRIBUCIONES")) return *v;
     std::string_view de_serie = KESTRUN_SERVIDOR_CONTRIBUCIONES;
     if (de_serie.empty()) return std::nullopt;
     return std::string(de_serie);
@@ -208,7 +208,7 @@ void baja(const std::vector<std::string>& args, const EnvioBaja& enviar, std::ch
     if (sodium_init() < 0) return;
 
     supabase::Ajustes ajustes;
-    if (plataforma::entorno().variable("APPDATA")) {
+    if (plataforma::entorno()->variable("APPDATA")) {
         if (auto ruta = nucleo::ruta_datos("contribuir.json")) ajustes = supabase::leer_ajustes(*ruta);
     }
     DatosBaja d;
@@ -274,7 +274,7 @@ std::optional<std::uint32_t> pid_padre(const std::vector<std::string>& args) {
 
 void esperar_reinicio(const std::vector<std::string>& args) {
     if (auto pid = pid_padre(args)) {
-        plataforma::procesos().esperar(*pid, std::chrono::milliseconds(20'000));
+        plataforma::procesos()->esperar(*pid, std::chrono::milliseconds(20'000));
         nucleo::reloj::dormir(std::chrono::milliseconds(200));
     } else {
         nucleo::reloj::dormir(std::chrono::milliseconds(1'500));
@@ -339,7 +339,7 @@ int arrancar_escritorio(Shell& shell, const std::vector<std::string>& args) {
     }
 
     // The store-build flag: a packaged installation, as the platform reports it.
-    Aplicacion aplicacion(shell, despachador, *contexto, plataforma::arranque().empaquetada());
+    Aplicacion aplicacion(shell, despachador, *contexto, plataforma::arranque()->empaquetada());
     if (clips) aplicacion.fijar_base_clips(clips->base());
     aplicacion.reenviar_eventos();
 

@@ -71,7 +71,7 @@ std::optional<double> escala(Shell& shell) {
 }
 
 std::optional<Monitor> monitor_de(const Rectangulo& r) {
-    return plataforma::monitor_cercano(plataforma::monitores().lista(), r);
+    return plataforma::monitor_cercano(plataforma::monitores()->lista(), r);
 }
 
 void colocar(Shell& shell, const Rectangulo& r) {

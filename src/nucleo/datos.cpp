@@ -79,7 +79,7 @@ bool no_existe(int error) { return error == ENOENT || error == ENOTDIR; }
 }  // namespace
 
 std::optional<fs::path> carpeta_datos() {
-    auto appdata = plataforma::entorno().carpeta(plataforma::Carpeta::appdata);
+    auto appdata = plataforma::entorno()->carpeta(plataforma::Carpeta::appdata);
     if (!appdata || appdata->empty()) return std::nullopt;
     return *appdata / kIdentificador;
 }

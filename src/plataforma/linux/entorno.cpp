@@ -3,9 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 
 namespace plataforma {
 
@@ -135,22 +135,14 @@ public:
     std::map<char, fs::path> unidades() const override { return {}; }
 };
 
-std::mutex cerrojo;
-std::shared_ptr<Entorno> instalado;
+Instancia<Entorno> instancia_entorno([] { return entorno_del_sistema(); });
 
 }  // namespace
 
 std::shared_ptr<Entorno> entorno_del_sistema() { return std::make_shared<Sistema>(); }
 
-Entorno& entorno() {
-    static const auto sistema = entorno_del_sistema();
-    std::lock_guard g(cerrojo);
-    return instalado ? *instalado : *sistema;
-}
+std::shared_ptr<Entorno> entorno() { return instancia_entorno.obtener(); }
 
-void fijar_entorno(std::shared_ptr<Entorno> e) {
-    std::lock_guard g(cerrojo);
-    instalado = std::move(e);
-}
+void fijar_entorno(std::shared_ptr<Entorno> e) { instancia_entorno.fijar(std::move(e)); }
 
 }  // namespace plataforma

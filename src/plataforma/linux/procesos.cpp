@@ -25,6 +25,7 @@
 #include "nucleo/descriptor.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 #include "plataforma/rutas.hpp"
 
 extern char** environ;
@@ -92,7 +93,7 @@ std::optional<fs::path> buscar_en_path(const fs::path& programa) {
         auto a = fs::absolute(programa, ec);
         return ec ? programa : a;
     }
-    auto path = entorno().variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    auto path = entorno()->variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
     std::size_t i = 0;
     while (i <= path.size()) {
         auto j = path.find(':', i);
@@ -519,8 +520,7 @@ private:
     std::deque<Pid> orden_terminados_;
 };
 
-std::mutex cerrojo_instancia;
-std::shared_ptr<Procesos> instalado;
+Instancia<Procesos> instancia_procesos([] { return procesos_del_sistema(); });
 
 }  // namespace
 
@@ -553,15 +553,8 @@ std::string unir_linea(const std::vector<std::string>& argumentos) {
 
 std::shared_ptr<Procesos> procesos_del_sistema(fs::path proc) { return std::make_shared<Sistema>(std::move(proc)); }
 
-Procesos& procesos() {
-    static const auto sistema = procesos_del_sistema();
-    std::lock_guard g(cerrojo_instancia);
-    return instalado ? *instalado : *sistema;
-}
+std::shared_ptr<Procesos> procesos() { return instancia_procesos.obtener(); }
 
-void fijar_procesos(std::shared_ptr<Procesos> p) {
-    std::lock_guard g(cerrojo_instancia);
-    instalado = std::move(p);
-}
+void fijar_procesos(std::shared_ptr<Procesos> p) { instancia_procesos.fijar(std::move(p)); }
 
 }  // namespace plataforma

@@ -18,6 +18,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 
 namespace plataforma {
 
@@ -142,14 +143,13 @@ private:
     Clave clave_{};
 };
 
-std::mutex cerrojo_instancia;
-std::shared_ptr<Proteccion> instalada;
+Instancia<Proteccion> instancia_proteccion([] { return proteccion_del_sistema(); });
 
 }  // namespace
 
 std::shared_ptr<Proteccion> proteccion_del_sistema() {
     return std::make_shared<PorClave>([]() -> std::optional<fs::path> {
-        auto base = entorno().carpeta(Carpeta::localappdata);
+        auto base = entorno()->carpeta(Carpeta::localappdata);
         if (!base || base->empty()) return std::nullopt;
         return *base / nucleo::kIdentificador / "clave_proteccion";
     });
@@ -159,15 +159,8 @@ std::shared_ptr<Proteccion> proteccion_con_clave(fs::path archivo_clave) {
     return std::make_shared<PorClave>([archivo_clave]() -> std::optional<fs::path> { return archivo_clave; });
 }
 
-std::shared_ptr<Proteccion> proteccion() {
-    static const auto sistema = proteccion_del_sistema();
-    std::lock_guard g(cerrojo_instancia);
-    return instalada ? instalada : sistema;
-}
+std::shared_ptr<Proteccion> proteccion() { return instancia_proteccion.obtener(); }
 
-void fijar_proteccion(std::shared_ptr<Proteccion> p) {
-    std::lock_guard g(cerrojo_instancia);
-    instalada = std::move(p);
-}
+void fijar_proteccion(std::shared_ptr<Proteccion> p) { instancia_proteccion.fijar(std::move(p)); }
 
 }  // namespace plataforma

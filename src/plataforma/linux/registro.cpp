@@ -14,6 +14,7 @@
 #include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 #include "plataforma/rutas.hpp"
 
 namespace plataforma {
@@ -397,7 +398,7 @@ Firma firma_de(const fs::path& ruta) {
 // The Linux Steam client's folder, links resolved so it compares equal to the library paths
 // that Steam itself writes.
 std::optional<fs::path> carpeta_steam_linux() {
-    auto casa = entorno().carpeta(Carpeta::perfil);
+    auto casa = entorno()->carpeta(Carpeta::perfil);
     if (!casa || casa->empty()) return std::nullopt;
     for (const char* sub : {".steam/steam", ".local/share/Steam"}) {
         std::error_code ec;
@@ -504,13 +505,7 @@ private:
     mutable Firma firma_;
 };
 
-std::mutex cerrojo_instancia;
-std::shared_ptr<Registro> instalado;
-
-std::shared_ptr<Registro> del_sistema_unico() {
-    static const auto sistema = registro_del_sistema();
-    return sistema;
-}
+Instancia<Registro> instancia_registro([] { return registro_del_sistema(); });
 
 }  // namespace
 
@@ -730,16 +725,8 @@ nucleo::Resultado<std::shared_ptr<Registro>> registro_de_texto(std::string_view 
     return registro_en_memoria(*j);
 }
 
-std::shared_ptr<Registro> registro_compartido() {
-    std::lock_guard g(cerrojo_instancia);
-    return instalado ? instalado : del_sistema_unico();
-}
+std::shared_ptr<Registro> registro() { return instancia_registro.obtener(); }
 
-Registro& registro() { return *registro_compartido(); }
-
-void fijar_registro(std::shared_ptr<Registro> r) {
-    std::lock_guard g(cerrojo_instancia);
-    instalado = std::move(r);
-}
+void fijar_registro(std::shared_ptr<Registro> r) { instancia_registro.fijar(std::move(r)); }
 
 }  // namespace plataforma
