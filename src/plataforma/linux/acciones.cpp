@@ -76,9 +76,9 @@ void crear_privada(const fs::path& carpeta) {
     ::chmod(carpeta.c_str(), 0700);
 }
 
-class Sistema final : public Acciones {
+class AccionesXdg final : public Acciones {
 public:
-    explicit Sistema(ProgramasAcciones p) : programas_(std::move(p)), procesos_(procesos_del_sistema()) {}
+    explicit AccionesXdg(ProgramasAcciones p) : programas_(std::move(p)), procesos_(procesos_del_sistema()) {}
 
     Resultado<void> abrir(std::string_view direccion) override {
         if (direccion.empty()) return fallo("No hay nada que abrir");
@@ -225,7 +225,7 @@ Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& pa
 }
 
 std::shared_ptr<Acciones> acciones_del_sistema(ProgramasAcciones programas) {
-    return std::make_shared<Sistema>(std::move(programas));
+    return std::make_shared<AccionesXdg>(std::move(programas));
 }
 
 std::shared_ptr<Acciones> acciones() { return instancia_acciones.obtener(); }

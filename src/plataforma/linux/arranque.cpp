@@ -19,7 +19,7 @@ namespace {
 using nucleo::fallo;
 using nucleo::Resultado;
 
-constexpr const char* kArchivo = "com.vornelle.kestrun.desktop";
+constexpr const char* kArchivoEntrada = "com.vornelle.kestrun.desktop";
 
 class ArranqueXdg final : public Arranque {
 public:
@@ -90,10 +90,10 @@ private:
     static nucleo::Fallo sin_tarea() { return fallo("Esta instalación no tiene tarea de inicio"); }
 
     std::optional<fs::path> archivo() const {
-        if (carpeta_) return *carpeta_ / kArchivo;
+        if (carpeta_) return *carpeta_ / kArchivoEntrada;
         auto config = entorno()->carpeta(Carpeta::appdata);
         if (!config || config->empty()) return std::nullopt;
-        return *config / "autostart" / kArchivo;
+        return *config / "autostart" / kArchivoEntrada;
     }
 
     std::optional<fs::path> carpeta_;

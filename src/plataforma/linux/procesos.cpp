@@ -198,9 +198,9 @@ int nice_de(Prioridad p) {
     return 0;
 }
 
-class Sistema final : public Procesos {
+class ProcesosProc final : public Procesos {
 public:
-    explicit Sistema(fs::path proc) : proc_(std::move(proc)) {}
+    explicit ProcesosProc(fs::path proc) : proc_(std::move(proc)) {}
 
     std::vector<Proceso> listar() override {
         recoger();
@@ -551,7 +551,7 @@ std::string unir_linea(const std::vector<std::string>& argumentos) {
     return out;
 }
 
-std::shared_ptr<Procesos> procesos_del_sistema(fs::path proc) { return std::make_shared<Sistema>(std::move(proc)); }
+std::shared_ptr<Procesos> procesos_del_sistema(fs::path proc) { return std::make_shared<ProcesosProc>(std::move(proc)); }
 
 std::shared_ptr<Procesos> procesos() { return instancia_procesos.obtener(); }
 

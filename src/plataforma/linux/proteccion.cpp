@@ -38,10 +38,10 @@ bool iniciar_sodium() {
     return listo;
 }
 
-using Clave = std::array<unsigned char, kTamClave>;
+using ClaveSellado = std::array<unsigned char, kTamClave>;
 
 // Reads the key file; refuses one that other accounts could read or that is not ours.
-Resultado<Clave> leer_clave(const fs::path& ruta) {
+Resultado<ClaveSellado> leer_clave(const fs::path& ruta) {
     nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return fallo(error_sistema(errno));
     struct stat st {};
@@ -50,7 +50,7 @@ Resultado<Clave> leer_clave(const fs::path& ruta) {
         return fallo(fmt::format("la clave de protección {} no es privada de este usuario", ruta.string()));
     if (st.st_size != static_cast<off_t>(kTamClave))
         return fallo(fmt::format("la clave de protección {} está dañada", ruta.string()));
-    Clave c{};
+    ClaveSellado c{};
     std::size_t leido = 0;
     while (leido < c.size()) {
         auto n = ::read(fd.get(), c.data() + leido, c.size() - leido);
@@ -63,10 +63,10 @@ Resultado<Clave> leer_clave(const fs::path& ruta) {
 
 // Creates the key file in one step: a private temporary file linked into place, so two
 // processes racing here agree on one key and nobody ever reads a half-written one.
-Resultado<Clave> crear_clave(const fs::path& ruta) {
+Resultado<ClaveSellado> crear_clave(const fs::path& ruta) {
     std::error_code ec;
     fs::create_directories(ruta.parent_path(), ec);
-    Clave c{};
+    ClaveSellado c{};
     ::randombytes_buf(c.data(), c.size());
     auto tmp = fs::path(ruta.string() + fmt::format(".{}.tmp", ::getpid()));
     ::unlink(tmp.c_str());
@@ -121,7 +121,7 @@ public:
 
 private:
     // The key of the current path, loaded once per path; created only when sealing.
-    Resultado<Clave> clave(bool crear) {
+    Resultado<ClaveSellado> clave(bool crear) {
         if (!iniciar_sodium()) return fallo("la biblioteca de cifrado no arranca");
         auto ruta = ruta_();
         if (!ruta) return fallo("no encuentro la carpeta del usuario para la clave de protección");
@@ -140,7 +140,7 @@ private:
     std::mutex m_;
     bool cargada_ = false;
     fs::path ruta_cargada_;
-    Clave clave_{};
+    ClaveSellado clave_{};
 };
 
 Instancia<Proteccion> instancia_proteccion([] { return proteccion_del_sistema(); });
