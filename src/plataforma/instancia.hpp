@@ -13,8 +13,8 @@ class Instancia {
 public:
     using Fabrica = std::shared_ptr<T> (*)();
 
-    // Constant-initialised, so an accessor used during another file's static initialisation
-    // finds it ready.
+    // Declared constinit: an accessor used during another file's static initialisation finds
+    // the instance ready.
     explicit constexpr Instancia(Fabrica del_sistema) : del_sistema_(del_sistema) {}
     Instancia(const Instancia&) = delete;
     Instancia& operator=(const Instancia&) = delete;

@@ -153,7 +153,7 @@ private:
     std::shared_ptr<Procesos> procesos_;
 };
 
-Instancia<Acciones> instancia_acciones([] { return acciones_del_sistema(); });
+constinit Instancia<Acciones> instancia_acciones([] { return acciones_del_sistema(); });
 
 }  // namespace
 

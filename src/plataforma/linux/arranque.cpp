@@ -100,7 +100,7 @@ private:
     std::optional<fs::path> ejecutable_;
 };
 
-Instancia<Arranque> instancia_arranque([] { return arranque_xdg(); });
+constinit Instancia<Arranque> instancia_arranque([] { return arranque_xdg(); });
 
 }  // namespace
 

@@ -74,7 +74,7 @@ private:
     fs::path raiz_;
 };
 
-Instancia<Camaras> instancia_camaras([] { return camaras_v4l2(); });
+constinit Instancia<Camaras> instancia_camaras([] { return camaras_v4l2(); });
 
 }  // namespace
 

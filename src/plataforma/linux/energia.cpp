@@ -78,7 +78,7 @@ private:
     fs::path raiz_;
 };
 
-Instancia<Energia> instancia_energia([] { return energia_linux(); });
+constinit Instancia<Energia> instancia_energia([] { return energia_linux(); });
 
 }  // namespace
 

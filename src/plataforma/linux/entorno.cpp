@@ -128,7 +128,7 @@ public:
     std::map<char, fs::path> unidades() const override { return {}; }
 };
 
-Instancia<Entorno> instancia_entorno([] { return entorno_del_sistema(); });
+constinit Instancia<Entorno> instancia_entorno([] { return entorno_del_sistema(); });
 
 }  // namespace
 

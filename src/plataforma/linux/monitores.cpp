@@ -132,7 +132,7 @@ public:
     }
 };
 
-Instancia<Monitores> instancia_monitores([] { return monitores_x11(); });
+constinit Instancia<Monitores> instancia_monitores([] { return monitores_x11(); });
 
 bool contiene(const Rectangulo& r, Punto p) {
     return p.x >= r.x && p.y >= r.y && p.x < r.derecha() && p.y < r.abajo();

@@ -520,7 +520,7 @@ private:
     std::deque<Pid> orden_terminados_;
 };
 
-Instancia<Procesos> instancia_procesos([] { return procesos_del_sistema(); });
+constinit Instancia<Procesos> instancia_procesos([] { return procesos_del_sistema(); });
 
 }  // namespace
 

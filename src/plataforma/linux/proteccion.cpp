@@ -143,7 +143,7 @@ private:
     ClaveSellado clave_{};
 };
 
-Instancia<Proteccion> instancia_proteccion([] { return proteccion_del_sistema(); });
+constinit Instancia<Proteccion> instancia_proteccion([] { return proteccion_del_sistema(); });
 
 }  // namespace
 

@@ -506,7 +506,7 @@ private:
     mutable Firma firma_;
 };
 
-Instancia<Registro> instancia_registro([] { return registro_del_sistema(); });
+constinit Instancia<Registro> instancia_registro([] { return registro_del_sistema(); });
 
 }  // namespace
 
