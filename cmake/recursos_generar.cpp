@@ -64,7 +64,9 @@ const char* tipo(app::TipoHash t) { return t == app::TipoHash::script ? "app::Ti
 
 std::string pares(const std::vector<app::Desplazamiento>& v) {
     std::string r;
-    for (auto d : v) r += "{" + std::to_string(d.d1) + "u, " + std::to_string(d.d2) + "u}, ";
+    // Appended piece by piece: a literal plus a temporary string trips GCC 12's -Wrestrict at -O3.
+    for (auto d : v)
+        r.append("{").append(std::to_string(d.d1)).append("u, ").append(std::to_string(d.d2)).append("u}, ");
     return r;
 }
 

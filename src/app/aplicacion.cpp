@@ -165,14 +165,14 @@ void Aplicacion::terminar(int codigo) {
 }
 
 nucleo::Resultado<void> Aplicacion::reiniciar() {
-    auto& procesos = plataforma::procesos();
-    auto programa = procesos.ejecutable_actual();
+    auto procesos = plataforma::procesos();
+    auto programa = procesos->ejecutable_actual();
     if (!programa) return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: no encuentro su programa"));
     plataforma::Orden orden;
     orden.programa = *programa;
-    orden.argumentos = std::vector<std::string>{"--reinicio", "--padre=" + std::to_string(procesos.actual())};
+    orden.argumentos = std::vector<std::string>{"--reinicio", "--padre=" + std::to_string(procesos->actual())};
     orden.separado = true;
-    if (auto r = procesos.iniciar(orden); !r)
+    if (auto r = procesos->iniciar(orden); !r)
         return nucleo::fallo(idioma::traducir("No se pudo reiniciar Kestrun: {error}", {{"error", r.mensaje()}}));
     terminar(0);
     return nucleo::hecho();

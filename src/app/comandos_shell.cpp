@@ -85,7 +85,7 @@ Resultado<void> test_ultimo_envio() {
     std::error_code ec;
     auto estado = fs::status(ruta, ec);
     if (ec || !fs::exists(estado)) return nucleo::fallo(idioma::traducir("Todavía no se ha enviado nada"));
-    return plataforma::acciones().mostrar_en_carpeta(ruta);
+    return plataforma::acciones()->mostrar_en_carpeta(ruta);
 }
 
 Resultado<void> test_bienvenida() {

@@ -51,7 +51,7 @@ bool hay(const std::vector<std::string>& args, std::string_view s) {
 
 // The anonymous machine identifier contributions carry: SHA-256 of the machine GUID.
 std::optional<std::string> huella_equipo() {
-    auto clave = plataforma::registro().abrir(plataforma::Raiz::hklm, "SOFTWARE\\Microsoft\\Cryptography",
+    auto clave = plataforma::registro()->abrir(plataforma::Raiz::hklm, "SOFTWARE\\Microsoft\\Cryptography",
                                               plataforma::Vista::v64);
     if (!clave) return std::nullopt;
     auto guid = clave.texto("MachineGuid");
@@ -60,12 +60,6 @@ std::optional<std::string> huella_equipo() {
 }
 
 std::string entrecomillar_json(std::string_view texto) { return nucleo::json::escribir(Json(std::string(texto))); }
-
-[[noreturn]] void detener(const char* mensaje) {
-    std::fprintf(stderr, "%s\n", mensaje);
-    std::fflush(stderr);
-    std::abort();
-}
 
 }  // namespace
 
@@ -108,7 +102,7 @@ std::string instalacion_para_baja(const std::string& guardada) {
 }
 
 std::optional<std::string> servidor_contribuciones() {
-    if (auto v = plataforma::entorno().variable("KESTRUN_SERVIDOR_CONTRIBUCIONES")) return *v;
+    if (auto v = plataforma::entorno()->variable("KESTRUN_SERVIDOR_CONTRIBUCIONES")) return *v;
     std::string_view de_serie = KESTRUN_SERVIDOR_CONTRIBUCIONES;
     if (de_serie.empty()) return std::nullopt;
     return std::string(de_serie);
@@ -140,7 +134,7 @@ void baja(const std::vector<std::string>& args, const EnvioBaja& enviar, std::ch
     if (!nucleo::iniciar_sodium()) return;
 
     supabase::Ajustes ajustes;
-    if (plataforma::entorno().variable("APPDATA")) {
+    if (plataforma::entorno()->variable("APPDATA")) {
         if (auto ruta = nucleo::ruta_datos("contribuir.json")) ajustes = supabase::leer_ajustes(*ruta);
     }
     DatosBaja d;
@@ -206,7 +200,7 @@ std::optional<std::uint32_t> pid_padre(const std::vector<std::string>& args) {
 
 void esperar_reinicio(const std::vector<std::string>& args) {
     if (auto pid = pid_padre(args)) {
-        plataforma::procesos().esperar(*pid, std::chrono::milliseconds(20'000));
+        plataforma::procesos()->esperar(*pid, std::chrono::milliseconds(20'000));
         nucleo::reloj::dormir(std::chrono::milliseconds(200));
     } else {
         nucleo::reloj::dormir(std::chrono::milliseconds(1'500));
@@ -230,7 +224,7 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
 
     Aplicacion::Opciones opciones;
     // The store-build flag: a packaged installation, as the platform reports it.
-    opciones.tienda_ms = plataforma::arranque().empaquetada();
+    opciones.tienda_ms = plataforma::arranque()->empaquetada();
     opciones.icono = std::move(icono);
     auto aplicacion = construir_aplicacion(shell, std::move(opciones));
     if (!aplicacion) {

@@ -11,28 +11,22 @@
 
 #include "nucleo/datos.hpp"
 #include "nucleo/tareas.hpp"
+#include "nucleo/texto.hpp"
 #include "tiendas/steam.hpp"
 
 namespace app::esquemas {
 
 namespace {
 
+using nucleo::texto::iguales_sin_mayusculas_ascii;
+
 constexpr std::array<std::string_view, 6> kConfiables = {"main",         "chats-barra",   "chats-fondo",
                                                           "replay-chat", "opciones-chat", "chat-teamspeak"};
 constexpr std::array<std::string_view, 2> kImagenesSteam = {"library_600x900.jpg", "library_hero.jpg"};
 
-bool iguales_sin_caso(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto baja = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (baja(a[i]) != baja(b[i])) return false;
-    }
-    return true;
-}
-
 std::optional<std::string> buscar(const std::vector<std::pair<std::string, std::string>>& cab, std::string_view n) {
     for (const auto& [k, v] : cab)
-        if (iguales_sin_caso(k, n)) return v;
+        if (iguales_sin_mayusculas_ascii(k, n)) return v;
     return std::nullopt;
 }
 
@@ -200,7 +194,8 @@ Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tama
     if (!cabecera) return Completo{};
     std::string_view v = recortar(*cabecera);
     constexpr std::string_view kPrefijo = "bytes=";
-    if (v.size() < kPrefijo.size() || !iguales_sin_caso(v.substr(0, kPrefijo.size()), kPrefijo)) return Completo{};
+    if (v.size() < kPrefijo.size() || !iguales_sin_mayusculas_ascii(v.substr(0, kPrefijo.size()), kPrefijo))
+        return Completo{};
     v.remove_prefix(kPrefijo.size());
     if (v.find(',') != std::string_view::npos) return Completo{};
     auto guion = v.find('-');

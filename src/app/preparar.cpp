@@ -141,9 +141,9 @@ namespace {
 using namespace std::chrono_literals;
 
 void colocar_primera_vez(Shell& shell) {
-    auto lista = plataforma::monitores().lista();
+    auto lista = plataforma::monitores()->lista();
     std::optional<plataforma::Monitor> m;
-    if (auto p = plataforma::monitores().puntero()) m = plataforma::monitor_en(lista, *p);
+    if (auto p = plataforma::monitores()->puntero()) m = plataforma::monitor_en(lista, *p);
     if (!m) m = plataforma::monitor_primario(lista);
     if (!m) return;
     auto c = ventana::primera_colocacion(*m);

@@ -101,8 +101,9 @@ std::vector<std::pair<TipoHash, std::string>> hashes_en_linea(std::string_view h
     const std::string bajo = minusculas(html);
     for (auto [etiqueta, tipo] : {std::pair{std::string_view("script"), TipoHash::script},
                                   std::pair{std::string_view("style"), TipoHash::estilo}}) {
-        const std::string abre = "<" + std::string(etiqueta);
-        const std::string cierra = "</" + std::string(etiqueta);
+        // Built with append: a literal plus a temporary string trips GCC 12's -Wrestrict at -O3.
+        const std::string abre = std::string("<").append(etiqueta);
+        const std::string cierra = std::string("</").append(etiqueta);
         std::size_t pos = 0;
         while ((pos = bajo.find(abre, pos)) != std::string::npos) {
             std::size_t fin_etiqueta = bajo.find('>', pos);

@@ -119,10 +119,11 @@ public:
 
     // A custom URI scheme of the application views, registered before any view loads. The
     // handler may answer from any thread, exactly once.
-    virtual void registrar_esquema(const std::string& nombre,
-                                   std::function<void(esquemas::Peticion, esquemas::Responder)> manejador) {}
+    virtual void registrar_esquema(
+        [[maybe_unused]] const std::string& nombre,
+        [[maybe_unused]] std::function<void(esquemas::Peticion, esquemas::Responder)> manejador) {}
     // The one listener of a window's events (main thread).
-    virtual void escuchar_ventana(std::string_view etiqueta, OyenteVentana oyente) {}
+    virtual void escuchar_ventana([[maybe_unused]] std::string_view etiqueta, [[maybe_unused]] OyenteVentana oyente) {}
 };
 
 // The page's window operation names and the shell commands they stand for.

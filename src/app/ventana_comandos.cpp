@@ -14,32 +14,30 @@ namespace {
 // A window that was maximised when it went full screen is maximised again when it leaves it.
 std::atomic<bool> maximizada_antes_de_completa{false};
 
-bool consulta(app::Shell& shell, std::string_view ventana, std::string_view op) {
-    auto r = shell.operar_ventana(ventana, op, Json::object());
-    return r && r->is_boolean() && r->get<bool>();
-}
-
 // Curved corners follow the new state; the placement is saved by the window's own change events.
 void tras_cambio(app::Shell& shell, std::string_view ventana) {
-    if (consulta(shell, ventana, "is_minimized")) return;
+    if (consulta_ventana(shell, ventana, "is_minimized")) return;
     if (ventana == "main") esquinas_redondeadas(shell);
 }
 
 }  // namespace
 
 void enfocar_ventana(app::Shell& shell, std::string_view ventana) {
-    if (consulta(shell, ventana, "is_minimized")) (void)shell.operar_ventana(ventana, "unminimize", Json::object());
+    if (consulta_ventana(shell, ventana, "is_minimized"))
+        (void)shell.operar_ventana(ventana, "unminimize", Json::object());
     (void)shell.operar_ventana(ventana, "set_focus", Json::object());
 }
 
 nucleo::Resultado<void> pantalla_completa(app::Shell& shell, std::string_view ventana, bool activa) {
-    if (activa && !consulta(shell, ventana, "is_fullscreen") && consulta(shell, ventana, "is_maximized")) {
+    if (activa && !consulta_ventana(shell, ventana, "is_fullscreen") &&
+        consulta_ventana(shell, ventana, "is_maximized")) {
         (void)shell.operar_ventana(ventana, "toggle_maximize", Json::object());
         maximizada_antes_de_completa = true;
     }
     auto r = shell.operar_ventana(ventana, "set_fullscreen", Json{{"value", activa}});
     if (r || !activa) {
-        if (!activa && maximizada_antes_de_completa.exchange(false) && !consulta(shell, ventana, "is_maximized"))
+        if (!activa && maximizada_antes_de_completa.exchange(false) &&
+            !consulta_ventana(shell, ventana, "is_maximized"))
             (void)shell.operar_ventana(ventana, "toggle_maximize", Json::object());
     }
     tras_cambio(shell, ventana);

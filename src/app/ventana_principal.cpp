@@ -48,12 +48,6 @@ std::pair<std::int32_t, std::int32_t> encajar_eje(std::int32_t pos, std::int32_t
     return {static_cast<std::int32_t>(p), nuevo};
 }
 
-// A query that fails counts as "no".
-bool consulta(Shell& shell, std::string_view op) {
-    auto r = shell.operar_ventana(kPrincipal, op, Json::object());
-    return r && r->is_boolean() && r->get<bool>();
-}
-
 std::optional<Rectangulo> rectangulo(Shell& shell) {
     auto pos = shell.operar_ventana(kPrincipal, "outer_position", Json::object());
     auto tam = shell.operar_ventana(kPrincipal, "outer_size", Json::object());
@@ -73,7 +67,7 @@ std::optional<double> escala(Shell& shell) {
 }
 
 std::optional<Monitor> monitor_de(const Rectangulo& r) {
-    return plataforma::monitor_cercano(plataforma::monitores().lista(), r);
+    return plataforma::monitor_cercano(plataforma::monitores()->lista(), r);
 }
 
 void colocar(Shell& shell, const Rectangulo& r) {
@@ -85,6 +79,11 @@ std::mutex cerrojo_marca;
 std::optional<nucleo::reloj::Mono::time_point> marca;
 
 }  // namespace
+
+bool consulta_ventana(Shell& shell, std::string_view ventana, std::string_view op) {
+    auto r = shell.operar_ventana(ventana, op, Json::object());
+    return r && r->is_boolean() && r->get<bool>();
+}
 
 ConfigVentana config_principal() {
     ConfigVentana c;
@@ -172,18 +171,19 @@ void esquinas_redondeadas(Shell& shell) {
     if (!r) return;
     auto m = monitor_de(*r);
     if (!m) return;
-    bool maximizada = consulta(shell, "is_maximized") || consulta(shell, "is_fullscreen");
+    bool maximizada =
+        consulta_ventana(shell, kPrincipal, "is_maximized") || consulta_ventana(shell, kPrincipal, "is_fullscreen");
     auto d = diametro_esquinas(*r, *m, maximizada, escala(shell));
     (void)shell.operar_ventana(kPrincipal, "set_corners", Json{{"diametro", d ? Json(*d) : Json(nullptr)}});
 }
 
 void ajustar_a_zona_util(Shell& shell) {
-    if (!shell.existe_ventana(kPrincipal) || consulta(shell, "is_minimized")) return;
-    if (consulta(shell, "is_fullscreen")) {
+    if (!shell.existe_ventana(kPrincipal) || consulta_ventana(shell, kPrincipal, "is_minimized")) return;
+    if (consulta_ventana(shell, kPrincipal, "is_fullscreen")) {
         esquinas_redondeadas(shell);
         return;
     }
-    if (!consulta(shell, "is_maximized")) {
+    if (!consulta_ventana(shell, kPrincipal, "is_maximized")) {
         if (auto r = rectangulo(shell)) {
             if (auto m = monitor_de(*r)) {
                 if (auto nuevo = ajuste_zona_util(*r, *m)) colocar(shell, *nuevo);
@@ -195,7 +195,7 @@ void ajustar_a_zona_util(Shell& shell) {
 
 void programar_ajuste_ventana(Aplicacion& app) {
     Shell& shell = app.shell();
-    if (consulta(shell, "is_minimized")) return;
+    if (consulta_ventana(shell, kPrincipal, "is_minimized")) return;
     esquinas_redondeadas(shell);
     app.hilos().arrancar("ajuste_ventana", [&shell](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 300ms)) return;
@@ -206,7 +206,9 @@ void programar_ajuste_ventana(Aplicacion& app) {
 void encajar_ventana_principal(Aplicacion& app) {
     Shell& shell = app.shell();
     if (!shell.existe_ventana(kPrincipal)) return;
-    bool quieta = consulta(shell, "is_maximized") || consulta(shell, "is_fullscreen") || consulta(shell, "is_minimized");
+    bool quieta = consulta_ventana(shell, kPrincipal, "is_maximized") ||
+                  consulta_ventana(shell, kPrincipal, "is_fullscreen") ||
+                  consulta_ventana(shell, kPrincipal, "is_minimized");
     if (!quieta) {
         if (auto r = rectangulo(shell)) {
             if (auto m = monitor_de(*r)) {
@@ -222,8 +224,8 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
     Shell& shell = app.shell();
     switch (evento) {
         case EventoVentana::redimensionada:
-            if (consulta(shell, "is_minimized")) reposar(shell);
-            else if (consulta(shell, "is_visible")) despertar(shell);
+            if (consulta_ventana(shell, kPrincipal, "is_minimized")) reposar(shell);
+            else if (consulta_ventana(shell, kPrincipal, "is_visible")) despertar(shell);
             programar_ajuste_ventana(app);
             return false;
         case EventoVentana::cierre_pedido:

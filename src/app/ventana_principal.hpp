@@ -130,6 +130,9 @@ void anotar_vuelta(const char* texto);
 
 // ---- commands on the calling window ---------------------------------------------------------
 
+// A yes/no window query ("is_minimized"); a query that fails counts as "no".
+bool consulta_ventana(Shell& shell, std::string_view ventana, std::string_view op);
+
 // Restores the window when minimised, then gives it the focus; window failures are ignored.
 void enfocar_ventana(Shell& shell, std::string_view ventana);
 // Puts the window into or out of full screen; a window maximised before comes back maximised.

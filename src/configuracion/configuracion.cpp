@@ -128,25 +128,25 @@ std::vector<std::string> vigilancias(const Ajustes& a) { return extras_efectivos
 // ---- start with the system -----------------------------------------------------------------
 
 bool tarea_inicio_activa() {
-    auto r = en_hilo_propio([] { return plataforma::arranque().estado_tarea(); });
+    auto r = en_hilo_propio([] { return plataforma::arranque()->estado_tarea(); });
     return r && r->ok() && estado_registrado(**r);
 }
 
 bool con_windows() {
-    auto& a = plataforma::arranque();
-    if (a.empaquetada()) return tarea_inicio_activa();
-    auto r = a.entrada_activa();
+    auto a = plataforma::arranque();
+    if (a->empaquetada()) return tarea_inicio_activa();
+    auto r = a->entrada_activa();
     return r.ok() && *r;
 }
 
 Resultado<void> poner_con_windows(bool bandeja, bool con) {
     if (auto r = cambiar_general([&](Ajustes& a) { a.bandeja = bandeja; }); !r) return r;
 
-    auto& arranque = plataforma::arranque();
-    if (arranque.empaquetada()) {
+    auto arranque = plataforma::arranque();
+    if (arranque->empaquetada()) {
         if (tarea_inicio_activa() == con) return nucleo::hecho();
         if (con) {
-            auto r = en_hilo_propio([] { return plataforma::arranque().pedir_activar_tarea(); });
+            auto r = en_hilo_propio([] { return plataforma::arranque()->pedir_activar_tarea(); });
             if (!r) return fallo("error");
             if (!*r) return r->error();
             switch (**r) {
@@ -156,19 +156,19 @@ Resultado<void> poner_con_windows(bool bandeja, bool con) {
                 default: return fallo(idioma::traducir(kNoDeja));
             }
         }
-        auto r = en_hilo_propio([] { return plataforma::arranque().desactivar_tarea(); });
+        auto r = en_hilo_propio([] { return plataforma::arranque()->desactivar_tarea(); });
         if (!r) return fallo("error");
         return *r;
     }
 
-    auto activa = arranque.entrada_activa();
+    auto activa = arranque->entrada_activa();
     if (activa) {
         if (*activa == con) return nucleo::hecho();
     } else if (!con) {
         // Nothing can be told about the entry: there is nothing to switch off either.
         return nucleo::hecho();
     }
-    return con ? arranque.activar_entrada() : arranque.desactivar_entrada();
+    return con ? arranque->activar_entrada() : arranque->desactivar_entrada();
 }
 
 // ---- general commands ---------------------------------------------------------------------

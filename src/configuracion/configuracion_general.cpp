@@ -186,25 +186,25 @@ Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo) {
 // ---- power ------------------------------------------------------------------------------------
 
 bool puede_suspender() {
-    auto c = plataforma::energia().capacidades();
+    auto c = plataforma::energia()->capacidades();
     return c && c->suspender;
 }
 
 bool puede_hibernar() {
-    auto c = plataforma::energia().capacidades();
+    auto c = plataforma::energia()->capacidades();
     return c && c->hibernar && c->archivo_hibernacion;
 }
 
 bool copias_en_marcha(const Vecinos& v) { return v.copias_en_marcha ? v.copias_en_marcha() : false; }
 
 Resultado<void> sistema_energia_accion(const Vecinos& v, std::string_view accion) {
-    auto& energia = plataforma::energia();
+    auto energia = plataforma::energia();
     if (accion == "suspender") {
-        if (!energia.suspender()) return fallo(idioma::traducir("Este PC no deja suspenderse"));
+        if (!energia->suspender()) return fallo(idioma::traducir("Este PC no deja suspenderse"));
         return nucleo::hecho();
     }
     if (accion == "hibernar") {
-        if (!energia.hibernar()) return fallo(idioma::traducir("Este PC no deja hibernar"));
+        if (!energia->hibernar()) return fallo(idioma::traducir("Este PC no deja hibernar"));
         return nucleo::hecho();
     }
     if (accion == "cerrar") {
@@ -220,7 +220,7 @@ Resultado<void> sistema_energia_accion(const Vecinos& v, std::string_view accion
             nucleo::reloj::dormir(std::chrono::milliseconds(200));
         if (v.parar_estres) v.parar_estres();
         if (v.guardar_ventanas) v.guardar_ventanas();
-        return accion == "apagar" ? energia.apagar() : energia.reiniciar();
+        return accion == "apagar" ? energia->apagar() : energia->reiniciar();
     }
     return fallo("acción desconocida: " + std::string(accion));
 }
@@ -249,7 +249,7 @@ Resultado<void> abrir_datos() {
     // A first run may not have written anything yet; the file manager needs the folder to exist.
     std::error_code ec;
     fs::create_directories(*carpeta, ec);
-    return plataforma::acciones().abrir(carpeta->string());
+    return plataforma::acciones()->abrir(carpeta->string());
 }
 
 const std::vector<std::string>& prefijos_web() {
@@ -277,7 +277,7 @@ bool web_permitida(std::string_view url) {
 
 Resultado<void> abrir_web(std::string_view url) {
     if (!web_permitida(url)) return fallo(idioma::traducir("Enlace no permitido"));
-    return plataforma::acciones().abrir(std::string(url));
+    return plataforma::acciones()->abrir(std::string(url));
 }
 
 std::vector<std::string> datos_danados() {
@@ -349,7 +349,7 @@ Json aviso_remoto(std::string_view idioma_pedido) {
 
 Json camaras() {
     Json lista = Json::array();
-    auto dispositivos = plataforma::camaras().listar();
+    auto dispositivos = plataforma::camaras()->listar();
     if (!dispositivos) {
         nucleo::diag("configuracion", "no se pueden listar las cámaras: {}", dispositivos.mensaje());
         return lista;

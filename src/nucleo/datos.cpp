@@ -121,7 +121,7 @@ Fallo fallo_escritura(const fs::path& ruta, int error, bool al_reemplazar) {
 }  // namespace
 
 std::optional<fs::path> carpeta_datos() {
-    auto appdata = plataforma::entorno().carpeta(plataforma::Carpeta::appdata);
+    auto appdata = plataforma::entorno()->carpeta(plataforma::Carpeta::appdata);
     if (!appdata || appdata->empty()) return std::nullopt;
     return *appdata / kIdentificador;
 }

@@ -27,7 +27,7 @@ public:
 };
 
 // The process-wide instance; tests install a recording double.
-Acciones& acciones();
+std::shared_ptr<Acciones> acciones();
 void fijar_acciones(std::shared_ptr<Acciones> a);  // nullptr: back to the host's
 
 struct ProgramasAcciones {

@@ -41,7 +41,7 @@ public:
 };
 
 // The process-wide instance; tests install a double.
-Arranque& arranque();
+std::shared_ptr<Arranque> arranque();
 void fijar_arranque(std::shared_ptr<Arranque> a);  // nullptr: back to the host's
 
 // The host's entry: an XDG autostart file "com.vornelle.kestrun.desktop" in `carpeta` (by default

@@ -26,7 +26,7 @@ public:
     virtual nucleo::Resultado<std::vector<DispositivoVideo>> listar() = 0;
 };
 
-Camaras& camaras();
+std::shared_ptr<Camaras> camaras();
 void fijar_camaras(std::shared_ptr<Camaras> c);  // nullptr: back to the host's
 
 // The host's V4L2 devices under `raiz`/sys/class/video4linux: one entry per capture node

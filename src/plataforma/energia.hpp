@@ -27,7 +27,7 @@ public:
     virtual nucleo::Resultado<void> reiniciar() = 0;
 };
 
-Energia& energia();
+std::shared_ptr<Energia> energia();
 void fijar_energia(std::shared_ptr<Energia> e);  // nullptr: back to the host's
 
 // The host's: capabilities from `raiz`/sys/power, actions through systemctl (no shell).

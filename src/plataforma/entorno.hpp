@@ -45,7 +45,7 @@ public:
 };
 
 // The process-wide environment; tests replace it with a fixture machine's.
-Entorno& entorno();
+std::shared_ptr<Entorno> entorno();
 void fijar_entorno(std::shared_ptr<Entorno> e);  // nullptr: back to the host's
 
 // The host's own answers, built from a map of variables (the process's own by default).

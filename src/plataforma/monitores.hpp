@@ -42,7 +42,7 @@ public:
     virtual std::optional<Punto> puntero() = 0;
 };
 
-Monitores& monitores();
+std::shared_ptr<Monitores> monitores();
 void fijar_monitores(std::shared_ptr<Monitores> m);  // nullptr: back to the host's
 
 // The host's: the X display named by DISPLAY, opened for each question.

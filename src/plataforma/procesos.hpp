@@ -62,7 +62,7 @@ public:
 };
 
 // The process-wide instance; tests install a fake process table.
-Procesos& procesos();
+std::shared_ptr<Procesos> procesos();
 void fijar_procesos(std::shared_ptr<Procesos> p);  // nullptr: back to the host's
 
 // The host's processes; `proc` is where the process list is read from.

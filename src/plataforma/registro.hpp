@@ -160,8 +160,7 @@ public:
 };
 
 // The process-wide registry; tests install a fixture's.
-Registro& registro();
-std::shared_ptr<Registro> registro_compartido();
+std::shared_ptr<Registro> registro();
 void fijar_registro(std::shared_ptr<Registro> r);  // nullptr: back to the host's
 
 // The host's stand-in: the data folder's "registro.json" (resolved at each call, re-read when it

@@ -3,7 +3,7 @@
 // Windows) turned into this host's paths, and back for display. Pure text: nothing here touches
 // the disk.
 //
-// A drive letter goes through the drive table (plataforma::entorno().unidades(), empty by
+// A drive letter goes through the drive table (plataforma::entorno()->unidades(), empty by
 // default, so "C:\\x" has no host path until a drive is given); "\\\\server\\share" and device
 // paths have none; "%VARIABLE%" is expanded through the environment first; backslashes and
 // slashes both separate; "." and ".." are resolved without climbing above the drive's folder.

@@ -49,7 +49,7 @@ std::mutex& cerrojo_instalacion() {
 }
 
 std::string variable_o(const char* nombre, const char* compilada) {
-    if (auto v = plataforma::entorno().variable(nombre); v && !v->empty()) return *v;
+    if (auto v = plataforma::entorno()->variable(nombre); v && !v->empty()) return *v;
     return compilada;
 }
 

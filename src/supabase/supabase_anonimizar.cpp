@@ -117,20 +117,20 @@ void anadir_unico(std::vector<std::u32string>& v, std::optional<std::u32string> 
 
 // The user's profile in its Windows form and in the host's own, longest first.
 std::vector<std::u32string> perfiles() {
-    auto& e = plataforma::entorno();
+    auto e = plataforma::entorno();
     std::vector<std::u32string> v;
-    anadir_unico(v, valor_u32(e.variable("USERPROFILE")));
-    anadir_unico(v, valor_u32(e.variable("HOME")));
-    if (auto c = e.carpeta(plataforma::Carpeta::perfil)) anadir_unico(v, valor_u32(c->string()));
+    anadir_unico(v, valor_u32(e->variable("USERPROFILE")));
+    anadir_unico(v, valor_u32(e->variable("HOME")));
+    if (auto c = e->carpeta(plataforma::Carpeta::perfil)) anadir_unico(v, valor_u32(c->string()));
     std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
     return v;
 }
 
 std::vector<std::u32string> nombres(const char* windows, const char* host, std::string propio) {
-    auto& e = plataforma::entorno();
+    auto e = plataforma::entorno();
     std::vector<std::u32string> v;
-    anadir_unico(v, valor_u32(e.variable(windows)));
-    if (host) anadir_unico(v, valor_u32(e.variable(host)));
+    anadir_unico(v, valor_u32(e->variable(windows)));
+    if (host) anadir_unico(v, valor_u32(e->variable(host)));
     anadir_unico(v, valor_u32(std::move(propio)));
     std::stable_sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
     return v;
@@ -271,7 +271,7 @@ std::u32string rutas_y_citas(std::u32string_view t) {
 // ---- the anonymiser -----------------------------------------------------------------------------
 
 std::optional<std::string> valor_entorno(std::string_view nombre) {
-    auto v = plataforma::entorno().variable(nombre);
+    auto v = plataforma::entorno()->variable(nombre);
     if (!v) return std::nullopt;
     if (!nucleo::utf8::es_valido(*v)) return std::nullopt;  // not valid UTF-8
     while (!v->empty() && (v->back() == '\\' || v->back() == '/')) v->pop_back();
@@ -328,10 +328,10 @@ std::string anonimizar(std::string_view entrada) {
 
     // The environment is read on every call: a change takes effect at once.
     for (const auto& p : perfiles()) t = reemplazar_sin_mayusculas(t, p, U"<home>");
-    auto& e = plataforma::entorno();
-    for (const auto& u : nombres("USERNAME", "USER", e.usuario()))
+    auto e = plataforma::entorno();
+    for (const auto& u : nombres("USERNAME", "USER", e->usuario()))
         if (u.size() >= 3) t = reemplazar_sin_mayusculas(t, u, U"<usuario>");
-    for (const auto& q : nombres("COMPUTERNAME", nullptr, e.equipo()))
+    for (const auto& q : nombres("COMPUTERNAME", nullptr, e->equipo()))
         if (q.size() >= 3) t = reemplazar_sin_mayusculas(t, q, U"<equipo>");
 
     t = otros_usuarios(t);

@@ -91,7 +91,7 @@ void anotar_con_cerrojo(const fs::path& carpeta, const Fallo& f) {
 
 // The CurrentBuild value of the Windows version key.
 std::optional<std::optional<std::string>> leer_build() {
-    auto clave = plataforma::registro().abrir(plataforma::Raiz::hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
+    auto clave = plataforma::registro()->abrir(plataforma::Raiz::hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion");
     if (!clave) return std::nullopt;
     return clave.texto("CurrentBuild");
 }

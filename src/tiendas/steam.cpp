@@ -39,7 +39,7 @@ Vdf leer_vdf_de(const fs::path& ruta, bool& leido) {
 
 // A registry text naming a folder of this machine.
 std::optional<fs::path> carpeta_de_registro(plataforma::Raiz raiz, std::string_view clave, std::string_view valor) {
-    auto k = plataforma::registro().abrir(raiz, clave);
+    auto k = plataforma::registro()->abrir(raiz, clave);
     if (!k) return std::nullopt;
     auto t = k.texto(valor);
     if (!t || t->empty()) return std::nullopt;
@@ -237,12 +237,12 @@ std::optional<Localconfig> leer_localconfig(const fs::directory_entry& entrada) 
 
 std::optional<std::uint32_t> usuarios_steam(const fs::path& carpeta) {
     using plataforma::Raiz;
-    if (auto k = plataforma::registro().abrir(Raiz::hkcu, "Software\\Valve\\Steam\\ActiveProcess")) {
+    if (auto k = plataforma::registro()->abrir(Raiz::hkcu, "Software\\Valve\\Steam\\ActiveProcess")) {
         auto v = k.valor("ActiveUser");
         if (v && v->tipo == plataforma::TipoValor::dword && v->numero != 0) return static_cast<std::uint32_t>(v->numero);
     }
     std::optional<std::string> auto_login;
-    if (auto k = plataforma::registro().abrir(Raiz::hkcu, "Software\\Valve\\Steam")) auto_login = k.texto("AutoLoginUser");
+    if (auto k = plataforma::registro()->abrir(Raiz::hkcu, "Software\\Valve\\Steam")) auto_login = k.texto("AutoLoginUser");
     if (auto_login) {
         bool leido = false;
         Vdf raiz = leer_vdf_de(carpeta / "config" / "loginusers.vdf", leido);

@@ -60,7 +60,7 @@ std::optional<std::string> limpiar_valor(std::string_view valor) {
 }
 
 plataforma::Clave abrir_clave_registro(plataforma::Raiz raiz, std::string_view subclave) {
-    return plataforma::registro().abrir(raiz, subclave, plataforma::Vista::defecto, plataforma::Acceso::lectura);
+    return plataforma::registro()->abrir(raiz, subclave, plataforma::Vista::defecto, plataforma::Acceso::lectura);
 }
 
 std::optional<std::string> primer_valor_registro(const plataforma::Clave& clave,

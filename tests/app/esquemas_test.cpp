@@ -150,7 +150,9 @@ TEST(Esquemas, imagenes_y_clips_pasan_a_su_proveedor_solo_desde_ventanas_permiti
         manejador(c.esquema)(p, e.responder());
         auto r = e.esperar();
         EXPECT_EQ(r.estado, c.estado) << c.esquema << " from " << c.webview;
-        if (c.estado == 404) EXPECT_TRUE(r.cuerpo.empty() && r.cabeceras.empty());
+        if (c.estado == 404) {
+            EXPECT_TRUE(r.cuerpo.empty() && r.cabeceras.empty());
+        }
     }
     Espera e;
     Peticion p = peticion("/portada/10");
@@ -218,7 +220,9 @@ TEST(Esquemas, tabla_de_rangos) {
     for (const auto& c : casos) {
         auto r = leer_rango(c.cabecera, c.tamano);
         EXPECT_EQ(r.index(), c.esperado.index()) << c.cabecera.value_or("(none)");
-        if (auto* a = std::get_if<Rango>(&r)) EXPECT_EQ(*a, std::get<Rango>(c.esperado)) << *c.cabecera;
+        if (auto* a = std::get_if<Rango>(&r)) {
+            EXPECT_EQ(*a, std::get<Rango>(c.esperado)) << *c.cabecera;
+        }
     }
 }
 

@@ -344,7 +344,9 @@ TEST(ShellSinVentanaHilo, quien_corre_la_cola_es_el_hilo_de_la_interfaz) {
     std::string red;
     shell.en_hilo_principal([&] {
         en_bucle = nucleo::en_hilo_interfaz();
-        auto r = nucleo::http::enviar({.url = "http://127.0.0.1:9/"});
+        nucleo::http::Peticion p;
+        p.url = "http://127.0.0.1:9/";
+        auto r = nucleo::http::enviar(p);
         red = r ? "respondió" : r.mensaje();
         shell.salir(0);
     });

@@ -36,11 +36,11 @@ TEST(Entorno, nombres_de_windows_en_el_entorno_del_equipo) {
     EXPECT_TRUE(sistema->unidades().empty());
 
     // The fixture's own environment: Windows names in any case, and what the test sets.
-    EXPECT_EQ(entorno().variable("programfiles(X86)"), m.carpeta(Carpeta::programfiles_x86).string());
+    EXPECT_EQ(entorno()->variable("programfiles(X86)"), m.carpeta(Carpeta::programfiles_x86).string());
     m.variable("MiVariable", "valor");
-    EXPECT_EQ(entorno().variable("MIVARIABLE"), "valor");
+    EXPECT_EQ(entorno()->variable("MIVARIABLE"), "valor");
     m.variable("MiVariable", std::nullopt);
-    EXPECT_FALSE(entorno().variable("MiVariable"));
+    EXPECT_FALSE(entorno()->variable("MiVariable"));
 }
 
 }  // namespace

@@ -204,8 +204,9 @@ TEST(ProcesosSistema, prioridad_y_afinidad_en_todos_los_hilos) {
     EXPECT_TRUE(CPU_ISSET(0, &cpus));
 
     EXPECT_EQ(p->fijar_afinidad(*pid, 0).mensaje(), "La afinidad no puede quedar sin procesadores");
-    if (::sysconf(_SC_NPROCESSORS_CONF) < 64)
+    if (::sysconf(_SC_NPROCESSORS_CONF) < 64) {
         EXPECT_EQ(p->fijar_afinidad(*pid, std::uint64_t{1} << 63).mensaje(), "Ninguno de esos procesadores está disponible");
+    }
     ASSERT_TRUE(p->terminar(*pid, kLimite));
     EXPECT_FALSE(p->fijar_prioridad(*pid, Prioridad::baja));
 }

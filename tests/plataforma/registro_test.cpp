@@ -67,7 +67,7 @@ TEST(Registro, cada_tipo_se_lee_solo_con_su_lector) {
 TEST(Registro, expandible_se_expande_solo_cuando_se_pide) {
     prueba::Maquina m;
     m.registro_json(kTipos);
-    auto c = registro().abrir(Raiz::hklm, "SOFTWARE\\Tipos");
+    auto c = registro()->abrir(Raiz::hklm, "SOFTWARE\\Tipos");
     auto casa = m.carpeta(Carpeta::perfil).string();
     EXPECT_EQ(c.texto("Expandible", Expansion::si), casa + "\\Juegos\\%NO_EXISTE%");
     EXPECT_EQ(c.texto("Expandible"), "%USERPROFILE%\\Juegos\\%NO_EXISTE%");

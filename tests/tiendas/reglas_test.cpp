@@ -145,7 +145,9 @@ TEST(Reglas, candidato_windows_elige_la_menor_profundidad_y_el_primero_en_empate
         ASSERT_TRUE(j.ok()) << c.candidatos;
         auto r = candidato_windows(*j);
         ASSERT_EQ(r.has_value(), c.ruta.has_value()) << c.candidatos;
-        if (r) EXPECT_EQ((*r)["path"], *c.ruta) << c.candidatos;
+        if (r) {
+            EXPECT_EQ((*r)["path"], *c.ruta) << c.candidatos;
+        }
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 
 #include <fmt/core.h>
 
@@ -14,6 +13,7 @@
 #include "nucleo/http.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/rutas.hpp"
 
@@ -76,9 +76,9 @@ void crear_privada(const fs::path& carpeta) {
     ::chmod(carpeta.c_str(), 0700);
 }
 
-class Sistema final : public Acciones {
+class AccionesXdg final : public Acciones {
 public:
-    explicit Sistema(ProgramasAcciones p) : programas_(std::move(p)), procesos_(procesos_del_sistema()) {}
+    explicit AccionesXdg(ProgramasAcciones p) : programas_(std::move(p)), procesos_(procesos_del_sistema()) {}
 
     Resultado<void> abrir(std::string_view direccion) override {
         if (direccion.empty()) return fallo("No hay nada que abrir");
@@ -120,9 +120,9 @@ public:
 
     Resultado<void> a_la_papelera(const fs::path& ruta) override {
         fs::path datos;
-        if (auto x = entorno().variable("XDG_DATA_HOME"); x && !x->empty() && fs::path(*x).is_absolute()) {
+        if (auto x = entorno()->variable("XDG_DATA_HOME"); x && !x->empty() && fs::path(*x).is_absolute()) {
             datos = *x;
-        } else if (auto casa = entorno().carpeta(Carpeta::perfil)) {
+        } else if (auto casa = entorno()->carpeta(Carpeta::perfil)) {
             datos = *casa / ".local/share";
         } else {
             return fallo("No se encuentra la papelera");
@@ -153,8 +153,7 @@ private:
     std::shared_ptr<Procesos> procesos_;
 };
 
-std::mutex cerrojo_instancia;
-std::shared_ptr<Acciones> instalado;
+constinit Instancia<Acciones> instancia_acciones([] { return acciones_del_sistema(); });
 
 }  // namespace
 
@@ -226,18 +225,11 @@ Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& pa
 }
 
 std::shared_ptr<Acciones> acciones_del_sistema(ProgramasAcciones programas) {
-    return std::make_shared<Sistema>(std::move(programas));
+    return std::make_shared<AccionesXdg>(std::move(programas));
 }
 
-Acciones& acciones() {
-    static const auto sistema = acciones_del_sistema();
-    std::lock_guard g(cerrojo_instancia);
-    return instalado ? *instalado : *sistema;
-}
+std::shared_ptr<Acciones> acciones() { return instancia_acciones.obtener(); }
 
-void fijar_acciones(std::shared_ptr<Acciones> a) {
-    std::lock_guard g(cerrojo_instancia);
-    instalado = std::move(a);
-}
+void fijar_acciones(std::shared_ptr<Acciones> a) { instancia_acciones.fijar(std::move(a)); }
 
 }  // namespace plataforma

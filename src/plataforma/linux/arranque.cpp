@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -11,6 +10,7 @@
 
 #include "nucleo/datos.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 
 namespace plataforma {
 
@@ -19,7 +19,7 @@ namespace {
 using nucleo::fallo;
 using nucleo::Resultado;
 
-constexpr const char* kArchivo = "com.vornelle.kestrun.desktop";
+constexpr const char* kArchivoEntrada = "com.vornelle.kestrun.desktop";
 
 class ArranqueXdg final : public Arranque {
 public:
@@ -88,18 +88,17 @@ private:
     static nucleo::Fallo sin_tarea() { return fallo("Esta instalación no tiene tarea de inicio"); }
 
     std::optional<fs::path> archivo() const {
-        if (carpeta_) return *carpeta_ / kArchivo;
-        auto config = entorno().carpeta(Carpeta::appdata);
+        if (carpeta_) return *carpeta_ / kArchivoEntrada;
+        auto config = entorno()->carpeta(Carpeta::appdata);
         if (!config || config->empty()) return std::nullopt;
-        return *config / "autostart" / kArchivo;
+        return *config / "autostart" / kArchivoEntrada;
     }
 
     std::optional<fs::path> carpeta_;
     std::optional<fs::path> ejecutable_;
 };
 
-std::mutex cerrojo;
-std::shared_ptr<Arranque> instalado;
+constinit Instancia<Arranque> instancia_arranque([] { return arranque_xdg(); });
 
 }  // namespace
 
@@ -129,15 +128,8 @@ std::shared_ptr<Arranque> arranque_xdg(std::optional<fs::path> carpeta, std::opt
     return std::make_shared<ArranqueXdg>(std::move(carpeta), std::move(ejecutable));
 }
 
-Arranque& arranque() {
-    static const auto sistema = arranque_xdg();
-    std::lock_guard g(cerrojo);
-    return instalado ? *instalado : *sistema;
-}
+std::shared_ptr<Arranque> arranque() { return instancia_arranque.obtener(); }
 
-void fijar_arranque(std::shared_ptr<Arranque> a) {
-    std::lock_guard g(cerrojo);
-    instalado = std::move(a);
-}
+void fijar_arranque(std::shared_ptr<Arranque> a) { instancia_arranque.fijar(std::move(a)); }
 
 }  // namespace plataforma

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 #include <fmt/core.h>
+
+#include "plataforma/instancia.hpp"
 
 namespace plataforma {
 
@@ -73,22 +74,14 @@ private:
     fs::path raiz_;
 };
 
-std::mutex cerrojo;
-std::shared_ptr<Camaras> instalado;
+constinit Instancia<Camaras> instancia_camaras([] { return camaras_v4l2(); });
 
 }  // namespace
 
 std::shared_ptr<Camaras> camaras_v4l2(fs::path raiz) { return std::make_shared<CamarasV4l2>(std::move(raiz)); }
 
-Camaras& camaras() {
-    static const auto sistema = camaras_v4l2();
-    std::lock_guard g(cerrojo);
-    return instalado ? *instalado : *sistema;
-}
+std::shared_ptr<Camaras> camaras() { return instancia_camaras.obtener(); }
 
-void fijar_camaras(std::shared_ptr<Camaras> c) {
-    std::lock_guard g(cerrojo);
-    instalado = std::move(c);
-}
+void fijar_camaras(std::shared_ptr<Camaras> c) { instancia_camaras.fijar(std::move(c)); }
 
 }  // namespace plataforma

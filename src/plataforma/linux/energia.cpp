@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <fmt/core.h>
 
+#include "plataforma/instancia.hpp"
 #include "plataforma/procesos.hpp"
 
 namespace plataforma {
@@ -43,11 +43,11 @@ Resultado<void> systemctl(const char* orden, bool esperar) {
     o.programa = "systemctl";
     o.argumentos = {orden};
     o.separado = !esperar;
-    auto pid = procesos().iniciar(o);
+    auto pid = procesos()->iniciar(o);
     if (!pid) return pid.error();
     if (!esperar) return nucleo::hecho();
     // The system answers a sleep request once it has accepted or refused it.
-    auto fin = procesos().esperar(*pid, std::chrono::seconds(60));
+    auto fin = procesos()->esperar(*pid, std::chrono::seconds(60));
     if (!fin.termino) return fallo(fmt::format("systemctl {} no ha contestado", orden));
     if (fin.codigo != 0) return fallo(fmt::format("systemctl {} terminó con {}", orden, fin.codigo.value_or(-1)));
     return nucleo::hecho();
@@ -78,22 +78,14 @@ private:
     fs::path raiz_;
 };
 
-std::mutex cerrojo;
-std::shared_ptr<Energia> instalado;
+constinit Instancia<Energia> instancia_energia([] { return energia_linux(); });
 
 }  // namespace
 
 std::shared_ptr<Energia> energia_linux(fs::path raiz) { return std::make_shared<EnergiaLinux>(std::move(raiz)); }
 
-Energia& energia() {
-    static const auto sistema = energia_linux();
-    std::lock_guard g(cerrojo);
-    return instalado ? *instalado : *sistema;
-}
+std::shared_ptr<Energia> energia() { return instancia_energia.obtener(); }
 
-void fijar_energia(std::shared_ptr<Energia> e) {
-    std::lock_guard g(cerrojo);
-    instalado = std::move(e);
-}
+void fijar_energia(std::shared_ptr<Energia> e) { instancia_energia.fijar(std::move(e)); }
 
 }  // namespace plataforma

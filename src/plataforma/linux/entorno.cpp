@@ -1,15 +1,17 @@
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 
+#include "nucleo/texto.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 
 namespace plataforma {
 
 namespace {
+
+using nucleo::texto::iguales_sin_mayusculas_ascii;
 
 std::optional<std::string> var(const char* nombre) {
     const char* v = std::getenv(nombre);
@@ -39,15 +41,6 @@ fs::path carpeta_xdg(const char* clave, const char* por_defecto) {
     return casa() / por_defecto;
 }
 
-bool iguales_sin_caso(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y)) return false;
-    }
-    return true;
-}
-
 struct NombreWindows {
     const char* nombre;
     std::optional<Carpeta> carpeta;  // nothing: USERNAME, COMPUTERNAME
@@ -71,21 +64,21 @@ const NombreWindows kNombresWindows[] = {
     {"COMPUTERNAME", std::nullopt},
 };
 
-class Sistema final : public Entorno {
+class EntornoHost final : public Entorno {
 public:
     // A real variable of the name wins; otherwise the Windows names (matched without regard to
     // case, as Windows matches them) are answered with the host's equivalents.
     std::optional<std::string> variable(std::string_view nombre) const override {
         if (auto v = var(std::string(nombre).c_str())) return v;
         for (const auto& w : kNombresWindows) {
-            if (!iguales_sin_caso(nombre, w.nombre)) continue;
+            if (!iguales_sin_mayusculas_ascii(nombre, w.nombre)) continue;
             if (auto v = var(w.nombre)) return v;
             if (w.carpeta) {
                 if (auto c = carpeta(*w.carpeta)) return c->string();
                 return std::nullopt;
             }
-            if (iguales_sin_caso(nombre, "USERNAME")) return usuario();
-            if (iguales_sin_caso(nombre, "COMPUTERNAME")) return equipo();
+            if (iguales_sin_mayusculas_ascii(nombre, "USERNAME")) return usuario();
+            if (iguales_sin_mayusculas_ascii(nombre, "COMPUTERNAME")) return equipo();
         }
         return std::nullopt;
     }
@@ -135,22 +128,14 @@ public:
     std::map<char, fs::path> unidades() const override { return {}; }
 };
 
-std::mutex cerrojo;
-std::shared_ptr<Entorno> instalado;
+constinit Instancia<Entorno> instancia_entorno([] { return entorno_del_sistema(); });
 
 }  // namespace
 
-std::shared_ptr<Entorno> entorno_del_sistema() { return std::make_shared<Sistema>(); }
+std::shared_ptr<Entorno> entorno_del_sistema() { return std::make_shared<EntornoHost>(); }
 
-Entorno& entorno() {
-    static const auto sistema = entorno_del_sistema();
-    std::lock_guard g(cerrojo);
-    return instalado ? *instalado : *sistema;
-}
+std::shared_ptr<Entorno> entorno() { return instancia_entorno.obtener(); }
 
-void fijar_entorno(std::shared_ptr<Entorno> e) {
-    std::lock_guard g(cerrojo);
-    instalado = std::move(e);
-}
+void fijar_entorno(std::shared_ptr<Entorno> e) { instancia_entorno.fijar(std::move(e)); }
 
 }  // namespace plataforma

@@ -23,17 +23,17 @@ std::string nombre_de_locale(std::string_view l) {
 // The desktop's languages come from the locale variables, in the order the C library weighs
 // them: LANGUAGE (a list) only counts when a locale is set at all.
 std::vector<std::string> idiomas_preferidos() {
-    const Entorno& e = entorno();
+    std::shared_ptr<const Entorno> e = entorno();
     std::string locale;
     for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        if (auto x = e.variable(v); x && !x->empty()) {
+        if (auto x = e->variable(v); x && !x->empty()) {
             locale = *x;
             break;
         }
     }
     std::vector<std::string> r;
     if (nombre_de_locale(locale).empty()) return r;
-    if (auto lista = e.variable("LANGUAGE")) {
+    if (auto lista = e->variable("LANGUAGE")) {
         std::string_view s(*lista);
         while (!s.empty()) {
             auto fin = s.find(':');

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
-#include <mutex>
+
+#include "plataforma/instancia.hpp"
 
 namespace plataforma {
 
@@ -131,8 +132,7 @@ public:
     }
 };
 
-std::mutex cerrojo;
-std::shared_ptr<Monitores> instalado;
+constinit Instancia<Monitores> instancia_monitores([] { return monitores_x11(); });
 
 bool contiene(const Rectangulo& r, Punto p) {
     return p.x >= r.x && p.y >= r.y && p.x < r.derecha() && p.y < r.abajo();
@@ -148,16 +148,9 @@ std::int64_t distancia(const Rectangulo& a, const Rectangulo& b) {
 
 std::shared_ptr<Monitores> monitores_x11() { return std::make_shared<MonitoresX11>(); }
 
-Monitores& monitores() {
-    static const auto sistema = monitores_x11();
-    std::lock_guard g(cerrojo);
-    return instalado ? *instalado : *sistema;
-}
+std::shared_ptr<Monitores> monitores() { return instancia_monitores.obtener(); }
 
-void fijar_monitores(std::shared_ptr<Monitores> m) {
-    std::lock_guard g(cerrojo);
-    instalado = std::move(m);
-}
+void fijar_monitores(std::shared_ptr<Monitores> m) { instancia_monitores.fijar(std::move(m)); }
 
 std::optional<Monitor> monitor_en(const std::vector<Monitor>& lista, Punto p) {
     for (const auto& m : lista)

@@ -25,6 +25,7 @@
 #include "nucleo/descriptor.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 #include "plataforma/rutas.hpp"
 
 extern char** environ;
@@ -92,7 +93,7 @@ std::optional<fs::path> buscar_en_path(const fs::path& programa) {
         auto a = fs::absolute(programa, ec);
         return ec ? programa : a;
     }
-    auto path = entorno().variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+    auto path = entorno()->variable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
     std::size_t i = 0;
     while (i <= path.size()) {
         auto j = path.find(':', i);
@@ -197,9 +198,9 @@ int nice_de(Prioridad p) {
     return 0;
 }
 
-class Sistema final : public Procesos {
+class ProcesosProc final : public Procesos {
 public:
-    explicit Sistema(fs::path proc) : proc_(std::move(proc)) {}
+    explicit ProcesosProc(fs::path proc) : proc_(std::move(proc)) {}
 
     std::vector<Proceso> listar() override {
         recoger();
@@ -519,8 +520,7 @@ private:
     std::deque<Pid> orden_terminados_;
 };
 
-std::mutex cerrojo_instancia;
-std::shared_ptr<Procesos> instalado;
+constinit Instancia<Procesos> instancia_procesos([] { return procesos_del_sistema(); });
 
 }  // namespace
 
@@ -551,17 +551,10 @@ std::string unir_linea(const std::vector<std::string>& argumentos) {
     return out;
 }
 
-std::shared_ptr<Procesos> procesos_del_sistema(fs::path proc) { return std::make_shared<Sistema>(std::move(proc)); }
+std::shared_ptr<Procesos> procesos_del_sistema(fs::path proc) { return std::make_shared<ProcesosProc>(std::move(proc)); }
 
-Procesos& procesos() {
-    static const auto sistema = procesos_del_sistema();
-    std::lock_guard g(cerrojo_instancia);
-    return instalado ? *instalado : *sistema;
-}
+std::shared_ptr<Procesos> procesos() { return instancia_procesos.obtener(); }
 
-void fijar_procesos(std::shared_ptr<Procesos> p) {
-    std::lock_guard g(cerrojo_instancia);
-    instalado = std::move(p);
-}
+void fijar_procesos(std::shared_ptr<Procesos> p) { instancia_procesos.fijar(std::move(p)); }
 
 }  // namespace plataforma

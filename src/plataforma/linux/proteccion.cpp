@@ -19,6 +19,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 
 namespace plataforma {
 
@@ -33,10 +34,10 @@ constexpr std::size_t kTamNonce = crypto_secretbox_NONCEBYTES;
 
 std::string error_sistema(int codigo) { return fmt::format("{} ({})", std::strerror(codigo), codigo); }
 
-using Clave = std::array<unsigned char, kTamClave>;
+using ClaveSellado = std::array<unsigned char, kTamClave>;
 
 // Reads the key file; refuses one that other accounts could read or that is not ours.
-Resultado<Clave> leer_clave(const fs::path& ruta) {
+Resultado<ClaveSellado> leer_clave(const fs::path& ruta) {
     nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return fallo(error_sistema(errno));
     struct stat st {};
@@ -45,7 +46,7 @@ Resultado<Clave> leer_clave(const fs::path& ruta) {
         return fallo(fmt::format("la clave de protección {} no es privada de este usuario", ruta.string()));
     if (st.st_size != static_cast<off_t>(kTamClave))
         return fallo(fmt::format("la clave de protección {} está dañada", ruta.string()));
-    Clave c{};
+    ClaveSellado c{};
     std::size_t leido = 0;
     while (leido < c.size()) {
         auto n = ::read(fd.get(), c.data() + leido, c.size() - leido);
@@ -58,10 +59,10 @@ Resultado<Clave> leer_clave(const fs::path& ruta) {
 
 // Creates the key file in one step: a private temporary file linked into place, so two
 // processes racing here agree on one key and nobody ever reads a half-written one.
-Resultado<Clave> crear_clave(const fs::path& ruta) {
+Resultado<ClaveSellado> crear_clave(const fs::path& ruta) {
     std::error_code ec;
     fs::create_directories(ruta.parent_path(), ec);
-    Clave c{};
+    ClaveSellado c{};
     ::randombytes_buf(c.data(), c.size());
     auto tmp = fs::path(ruta.string() + fmt::format(".{}.tmp", ::getpid()));
     ::unlink(tmp.c_str());
@@ -116,7 +117,7 @@ public:
 
 private:
     // The key of the current path, loaded once per path; created only when sealing.
-    Resultado<Clave> clave(bool crear) {
+    Resultado<ClaveSellado> clave(bool crear) {
         if (!nucleo::iniciar_sodium()) return fallo("la biblioteca de cifrado no arranca");
         auto ruta = ruta_();
         if (!ruta) return fallo("no encuentro la carpeta del usuario para la clave de protección");
@@ -135,17 +136,16 @@ private:
     std::mutex m_;
     bool cargada_ = false;
     fs::path ruta_cargada_;
-    Clave clave_{};
+    ClaveSellado clave_{};
 };
 
-std::mutex cerrojo_instancia;
-std::shared_ptr<Proteccion> instalada;
+constinit Instancia<Proteccion> instancia_proteccion([] { return proteccion_del_sistema(); });
 
 }  // namespace
 
 std::shared_ptr<Proteccion> proteccion_del_sistema() {
     return std::make_shared<PorClave>([]() -> std::optional<fs::path> {
-        auto base = entorno().carpeta(Carpeta::localappdata);
+        auto base = entorno()->carpeta(Carpeta::localappdata);
         if (!base || base->empty()) return std::nullopt;
         return *base / nucleo::kIdentificador / "clave_proteccion";
     });
@@ -155,15 +155,8 @@ std::shared_ptr<Proteccion> proteccion_con_clave(fs::path archivo_clave) {
     return std::make_shared<PorClave>([archivo_clave]() -> std::optional<fs::path> { return archivo_clave; });
 }
 
-std::shared_ptr<Proteccion> proteccion() {
-    static const auto sistema = proteccion_del_sistema();
-    std::lock_guard g(cerrojo_instancia);
-    return instalada ? instalada : sistema;
-}
+std::shared_ptr<Proteccion> proteccion() { return instancia_proteccion.obtener(); }
 
-void fijar_proteccion(std::shared_ptr<Proteccion> p) {
-    std::lock_guard g(cerrojo_instancia);
-    instalada = std::move(p);
-}
+void fijar_proteccion(std::shared_ptr<Proteccion> p) { instancia_proteccion.fijar(std::move(p)); }
 
 }  // namespace plataforma

@@ -14,7 +14,9 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 #include "plataforma/rutas.hpp"
 
 namespace plataforma {
@@ -23,6 +25,7 @@ namespace {
 
 using nucleo::fallo;
 using nucleo::Resultado;
+using nucleo::texto::iguales_sin_mayusculas_ascii;
 
 // Windows compares registry names by their upper-case form; ASCII is what launchers use.
 std::string mayusculas(std::string_view s) {
@@ -30,10 +33,6 @@ std::string mayusculas(std::string_view s) {
     for (auto& c : r)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return r;
-}
-
-bool iguales_sin_caso(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && mayusculas(a) == mayusculas(b);
 }
 
 std::vector<std::string_view> segmentos(std::string_view ruta) {
@@ -221,7 +220,7 @@ Resultado<Arbol> Arbol::de_json(const Json& j) {
             auto valor = valor_de_json(v.key(), v.value());
             if (!valor) return fallo(fmt::format("«{}», valor «{}»: {}", ruta, v.key(), valor.mensaje()));
             for (const auto& otro : n->valores)
-                if (iguales_sin_caso(otro.nombre, v.key()))
+                if (iguales_sin_mayusculas_ascii(otro.nombre, v.key()))
                     return fallo(fmt::format("«{}»: valor «{}» repetido", ruta, v.key()));
             n->valores.push_back(std::move(*valor));
         }
@@ -249,7 +248,7 @@ int escribir_en(Arbol& a, std::string_view ruta, const Valor& v) {
     Nodo* n = a.buscar(ruta);
     if (!n) return error_registro::no_encontrado;
     for (auto& otro : n->valores) {
-        if (iguales_sin_caso(otro.nombre, v.nombre)) {
+        if (iguales_sin_mayusculas_ascii(otro.nombre, v.nombre)) {
             auto nombre = otro.nombre;  // the stored spelling stays
             otro = v;
             otro.nombre = std::move(nombre);
@@ -264,7 +263,7 @@ int borrar_valor_en(Arbol& a, std::string_view ruta, std::string_view nombre) {
     Nodo* n = a.buscar(ruta);
     if (!n) return error_registro::no_encontrado;
     auto it = std::find_if(n->valores.begin(), n->valores.end(),
-                           [&](const Valor& v) { return iguales_sin_caso(v.nombre, nombre); });
+                           [&](const Valor& v) { return iguales_sin_mayusculas_ascii(v.nombre, nombre); });
     if (it == n->valores.end()) return error_registro::no_encontrado;
     n->valores.erase(it);
     return error_registro::ninguno;
@@ -296,7 +295,8 @@ struct Capas {
             const Nodo* n = a->buscar(ruta);
             if (!n) continue;
             for (auto& nombre : a->nombres_hijos(*n)) {
-                bool ya = std::any_of(v.begin(), v.end(), [&](const std::string& x) { return iguales_sin_caso(x, nombre); });
+                bool ya = std::any_of(v.begin(), v.end(),
+                                      [&](const std::string& x) { return iguales_sin_mayusculas_ascii(x, nombre); });
                 if (!ya) v.push_back(std::move(nombre));
             }
         }
@@ -309,7 +309,9 @@ struct Capas {
             const Nodo* n = a->buscar(ruta);
             if (!n) continue;
             for (const auto& valor : n->valores) {
-                bool ya = std::any_of(v.begin(), v.end(), [&](const Valor& x) { return iguales_sin_caso(x.nombre, valor.nombre); });
+                bool ya = std::any_of(v.begin(), v.end(), [&](const Valor& x) {
+                    return iguales_sin_mayusculas_ascii(x.nombre, valor.nombre);
+                });
                 if (!ya) v.push_back(valor);
             }
         }
@@ -320,7 +322,7 @@ struct Capas {
             const Nodo* n = a->buscar(ruta);
             if (!n) continue;
             for (const auto& v : n->valores)
-                if (iguales_sin_caso(v.nombre, nombre)) return v;
+                if (iguales_sin_mayusculas_ascii(v.nombre, nombre)) return v;
         }
         return std::nullopt;
     }
@@ -371,7 +373,7 @@ private:
 
 // ---- the host's stand-in -------------------------------------------------------------------
 
-constexpr const char* kArchivo = "registro.json";
+constexpr const char* kArchivoRegistro = "registro.json";
 
 struct Firma {
     fs::path ruta;
@@ -398,7 +400,7 @@ Firma firma_de(const fs::path& ruta) {
 // The Linux Steam client's folder, links resolved so it compares equal to the library paths
 // that Steam itself writes.
 std::optional<fs::path> carpeta_steam_linux() {
-    auto casa = entorno().carpeta(Carpeta::perfil);
+    auto casa = entorno()->carpeta(Carpeta::perfil);
     if (!casa || casa->empty()) return std::nullopt;
     for (const char* sub : {".steam/steam", ".local/share/Steam"}) {
         std::error_code ec;
@@ -421,7 +423,7 @@ Arbol respuestas_steam() {
     return a;
 }
 
-class Sistema final : public Registro {
+class RegistroArchivo final : public Registro {
 public:
     bool existe(std::string_view ruta) const override { return leer([&](const Capas& c) { return c.existe(ruta); }); }
     std::vector<std::string> subclaves(std::string_view ruta) const override {
@@ -456,7 +458,7 @@ public:
 private:
     // The file's tree, re-read when the file changed since the last look.
     std::shared_ptr<const Arbol> archivo() const {
-        auto ruta = nucleo::ruta_datos(kArchivo);
+        auto ruta = nucleo::ruta_datos(kArchivoRegistro);
         if (!ruta) return std::make_shared<const Arbol>();
         std::lock_guard g(m_);
         auto f = firma_de(*ruta);
@@ -479,7 +481,7 @@ private:
 
     template <class F>
     int cambiar(F&& f) {
-        auto ruta = nucleo::ruta_datos(kArchivo);
+        auto ruta = nucleo::ruta_datos(kArchivoRegistro);
         if (!ruta) return error_registro::escritura;
         std::lock_guard archivo_g(nucleo::cerrojo_archivo(*ruta));
         Arbol a = *archivo();
@@ -502,13 +504,7 @@ private:
     mutable Firma firma_;
 };
 
-std::mutex cerrojo_instancia;
-std::shared_ptr<Registro> instalado;
-
-std::shared_ptr<Registro> del_sistema_unico() {
-    static const auto sistema = registro_del_sistema();
-    return sistema;
-}
+constinit Instancia<Registro> instancia_registro([] { return registro_del_sistema(); });
 
 }  // namespace
 
@@ -610,8 +606,9 @@ std::string ruta_en_vista(Raiz raiz, std::string_view ruta, Vista vista) {
     for (std::size_t i = 0; i < partes.size(); ++i) {
         r += '\\';
         r += partes[i];
-        bool redirigir = raiz == Raiz::hklm && vista == Vista::v32 && i == 0 && iguales_sin_caso(partes[0], "SOFTWARE") &&
-                         !(partes.size() > 1 && iguales_sin_caso(partes[1], "WOW6432Node"));
+        bool redirigir = raiz == Raiz::hklm && vista == Vista::v32 && i == 0 &&
+                         iguales_sin_mayusculas_ascii(partes[0], "SOFTWARE") &&
+                         !(partes.size() > 1 && iguales_sin_mayusculas_ascii(partes[1], "WOW6432Node"));
         if (redirigir) r += "\\WOW6432Node";
     }
     return r;
@@ -621,7 +618,7 @@ std::string ruta_en_vista(Raiz raiz, std::string_view ruta, Vista vista) {
 
 std::optional<Valor> Registro::valor(std::string_view ruta, std::string_view nombre) const {
     for (auto& v : valores(ruta))
-        if (iguales_sin_caso(v.nombre, nombre)) return v;
+        if (iguales_sin_mayusculas_ascii(v.nombre, nombre)) return v;
     return std::nullopt;
 }
 
@@ -714,7 +711,7 @@ int Clave::borrar_valor(std::string_view nombre) const {
 
 // ---- instances -----------------------------------------------------------------------------
 
-std::shared_ptr<Registro> registro_del_sistema() { return std::make_shared<Sistema>(); }
+std::shared_ptr<Registro> registro_del_sistema() { return std::make_shared<RegistroArchivo>(); }
 
 nucleo::Resultado<std::shared_ptr<Registro>> registro_en_memoria(const Json& contenido) {
     auto a = Arbol::de_json(contenido);
@@ -728,16 +725,8 @@ nucleo::Resultado<std::shared_ptr<Registro>> registro_de_texto(std::string_view 
     return registro_en_memoria(*j);
 }
 
-std::shared_ptr<Registro> registro_compartido() {
-    std::lock_guard g(cerrojo_instancia);
-    return instalado ? instalado : del_sistema_unico();
-}
+std::shared_ptr<Registro> registro() { return instancia_registro.obtener(); }
 
-Registro& registro() { return *registro_compartido(); }
-
-void fijar_registro(std::shared_ptr<Registro> r) {
-    std::lock_guard g(cerrojo_instancia);
-    instalado = std::move(r);
-}
+void fijar_registro(std::shared_ptr<Registro> r) { instancia_registro.fijar(std::move(r)); }
 
 }  // namespace plataforma

@@ -86,7 +86,7 @@ std::string expandir_variables(std::string_view texto, const BuscarVariable& bus
 }
 
 std::string expandir_variables(std::string_view texto) {
-    return expandir_variables(texto, [](std::string_view n) { return entorno().variable(n); });
+    return expandir_variables(texto, [](std::string_view n) { return entorno()->variable(n); });
 }
 
 nucleo::Resultado<fs::path> ruta_local(std::string_view texto, const std::map<char, fs::path>& unidades,
@@ -118,7 +118,7 @@ nucleo::Resultado<fs::path> ruta_local(std::string_view texto, const std::map<ch
 }
 
 nucleo::Resultado<fs::path> ruta_local(std::string_view texto) {
-    return ruta_local(texto, entorno().unidades(), [](std::string_view n) { return entorno().variable(n); });
+    return ruta_local(texto, entorno()->unidades(), [](std::string_view n) { return entorno()->variable(n); });
 }
 
 std::string ruta_windows(const fs::path& ruta, const std::map<char, fs::path>& unidades) {
@@ -149,6 +149,6 @@ std::string ruta_windows(const fs::path& ruta, const std::map<char, fs::path>& u
     return out;
 }
 
-std::string ruta_windows(const fs::path& ruta) { return ruta_windows(ruta, entorno().unidades()); }
+std::string ruta_windows(const fs::path& ruta) { return ruta_windows(ruta, entorno()->unidades()); }
 
 }  // namespace plataforma
