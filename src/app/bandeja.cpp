@@ -119,7 +119,10 @@ nucleo::Resultado<void> crear_bandeja(Aplicacion& app) {
     c.menu = crear_menu_bandeja();
     c.al_elegir = [&app](const std::string& entrada) { al_elegir(app, entrada); };
     c.al_clic = [&app] { al_clic_izquierdo(app); };
-    c.al_abrir_menu = [i] {
+    // The icon keeps this callback: a strong reference back to it would keep both alive forever.
+    c.al_abrir_menu = [debil = std::weak_ptr<Icono>(i)] {
+        auto i = debil.lock();
+        if (!i) return;
         if (auto texto = corregir_texto_tv()) i->poner_texto(kId, "tv", *texto);
     };
     auto r = i->crear(std::move(c));

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include <fmt/core.h>
@@ -27,8 +29,11 @@ struct Contexto {
 };
 
 // Installed once for the life of the process and read by failing threads without a lock, so a
-// replaced context is never freed.
+// replaced context is never freed: every context installed stays owned by a list that is never
+// destroyed (not even at exit, when a late fault may still read it).
 std::atomic<const Contexto*> contexto{nullptr};
+std::mutex cerrojo_instalados;
+auto& instalados = *new std::vector<std::unique_ptr<const Contexto>>();
 
 // A fault while this thread is already building its report is not reported again.
 thread_local bool informando = false;
@@ -185,7 +190,8 @@ void crear_informe_fallo(const InfoFallo& info) {
 }
 
 void instalar(fs::path carpeta, std::string version, Estado estado) {
-    auto* c = new Contexto{std::move(carpeta), std::move(version), std::move(estado), nullptr, nullptr};
+    std::lock_guard g(cerrojo_instalados);
+    auto c = std::make_unique<Contexto>(Contexto{std::move(carpeta), std::move(version), std::move(estado), nullptr, nullptr});
     if (auto* viejo = contexto.load()) {
         // Installing again (tests) keeps the hooks that were there before the first installation.
         c->anterior = viejo->anterior;
@@ -194,7 +200,8 @@ void instalar(fs::path carpeta, std::string version, Estado estado) {
         c->anterior = nucleo::fijar_manejador_fallos(al_fallar_hilo);
         c->terminar_anterior = std::set_terminate(al_terminar);
     }
-    contexto.store(c);
+    contexto.store(c.get());
+    instalados.push_back(std::move(c));
 }
 
 }  // namespace informe_fallo

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/bandeja.hpp"
 #include "puente/despachador.hpp"
@@ -47,15 +47,6 @@ public:
     }
     bool poner_texto(std::string_view, std::string_view, const std::string&) override { return creado.has_value(); }
 };
-
-template <class F>
-bool hasta_que(F f) {
-    for (int i = 0; i < 3000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
 
 class PrepararAplicacion : public ::testing::Test {
 protected:
@@ -143,9 +134,10 @@ TEST_F(PrepararAplicacion, minimizado_se_queda_escondida_y_reposa_a_los_8_segund
     ASSERT_TRUE(preparar({"--minimizado"}));
     EXPECT_FALSE(shell.ventana("main")->visible);
     ASSERT_TRUE(en_marcha("memoria_escondida"));
-    ASSERT_TRUE(hasta_que([&] { return maquina.reloj().esperando() >= 1; }));
+    // Other threads wait on the same clock: advance only once the hidden window's own wait began.
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(8s));
     maquina.reloj().avanzar(8s);
-    ASSERT_TRUE(hasta_que([&] {
+    ASSERT_TRUE(apoyo::hasta_que([&] {
         shell.procesar_pendientes();
         return app::ventana::reposo.load();
     }));

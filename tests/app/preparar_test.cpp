@@ -6,6 +6,7 @@
 #include <atomic>
 #include <fmt/format.h>
 
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
@@ -228,42 +229,24 @@ TEST(HilosFondo, arranque_normal_en_su_orden_y_condiciones) {
     EXPECT_NE(std::find(p.begin(), p.end(), "cerrar_temporal"), p.end());
 }
 
-// Waits (bounded) until `n` threads are blocked on the fake clock.
-bool esperando(nucleo::reloj::RelojFalso& reloj, int n) {
-    for (int i = 0; i < 2000; ++i) {
-        if (reloj->esperando() >= n) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-
-template <class F>
-bool hasta_que(F f) {
-    for (int i = 0; i < 2000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
-
 TEST(HilosFondo, periodos_con_el_reloj_falso_y_parada_al_salir) {
     nucleo::reloj::RelojFalso reloj;
     std::atomic<int> pasadas{0}, una{0};
     ASSERT_TRUE(app::hilos::arrancar_periodico("periodico", 60s, 14400s, [&] { ++pasadas; }));
     ASSERT_TRUE(app::hilos::arrancar_periodico("una_vez", 60s, std::nullopt, [&] { ++una; }));
-    ASSERT_TRUE(esperando(reloj, 2));
+    ASSERT_TRUE(reloj->aguardar_esperas(2));
     reloj->avanzar(59s);
-    ASSERT_TRUE(esperando(reloj, 2));
+    ASSERT_TRUE(reloj->aguardar_esperas(2));
     EXPECT_EQ(pasadas.load(), 0);
     reloj->avanzar(1s);
-    ASSERT_TRUE(hasta_que([&] { return pasadas.load() == 1 && una.load() == 1; }));
-    ASSERT_TRUE(hasta_que([&] { return app::hilos::en_marcha() == std::vector<std::string>{"periodico"}; }));
-    ASSERT_TRUE(esperando(reloj, 1));
+    ASSERT_TRUE(apoyo::hasta_que([&] { return pasadas.load() == 1 && una.load() == 1; }));
+    ASSERT_TRUE(apoyo::hasta_que([&] { return app::hilos::en_marcha() == std::vector<std::string>{"periodico"}; }));
+    ASSERT_TRUE(reloj->aguardar_esperas(1));
     reloj->avanzar(14399s);
-    ASSERT_TRUE(esperando(reloj, 1));
+    ASSERT_TRUE(reloj->aguardar_esperas(1));
     EXPECT_EQ(pasadas.load(), 1);
     reloj->avanzar(1s);
-    ASSERT_TRUE(hasta_que([&] { return pasadas.load() == 2; }));
+    ASSERT_TRUE(apoyo::hasta_que([&] { return pasadas.load() == 2; }));
     EXPECT_EQ(una.load(), 1);
 
     app::hilos::parar_todos();  // joins: the waiting thread ends without another pass

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
@@ -42,16 +42,6 @@ public:
     bool poner_tooltip(std::string_view, const std::string&) override { return true; }
     bool poner_texto(std::string_view, std::string_view, const std::string&) override { return true; }
 };
-
-// A bounded wait on a condition that other threads make true.
-template <class F>
-bool hasta_que(F f) {
-    for (int i = 0; i < 3000; ++i) {
-        if (f()) return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return false;
-}
 
 Rectangulo rectangulo(app::ShellSinVentana& shell) {
     if (!shell.existe_ventana("main")) return {};
@@ -102,14 +92,14 @@ protected:
         args.insert(args.begin(), "kestrun");
         return app::preparar::preparar_aplicacion(aplicacion, args);
     }
-    // Lets the threads waiting on the fake clock see `d` pass, then runs what they posted.
-    void avanzar(std::chrono::milliseconds d, int esperando) {
-        ASSERT_TRUE(hasta_que([&] { return maquina.reloj().esperando() >= esperando; }));
+    // Once `n` threads wait on the fake clock for `pedido` (other threads share it), lets `d` pass.
+    void avanzar(std::chrono::milliseconds d, std::chrono::milliseconds pedido, int n) {
+        ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(pedido, n));
         maquina.reloj().avanzar(d);
     }
     template <class F>
     bool en_el_bucle(F f) {
-        return hasta_que([&] {
+        return apoyo::hasta_que([&] {
             shell.procesar_pendientes();
             return f();
         });
@@ -154,8 +144,9 @@ TEST_F(VentanaSinPantalla, primera_vez_al_92_por_ciento_del_monitor_del_puntero_
         EXPECT_EQ(v.esquinas, static_cast<int>(std::lround(28 * c.escala)));
 
         // The fit runs 300 ms after the window was placed (other threads share the fake clock).
-        EXPECT_TRUE(hasta_que([&] {
-            maquina.reloj().avanzar(100ms);
+        ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(300ms));
+        maquina.reloj().avanzar(300ms);
+        EXPECT_TRUE(apoyo::hasta_que([&] {
             s.procesar_pendientes();
             return dentro(rectangulo(s), m.zona_util);
         })) << rectangulo(s).x << "," << rectangulo(s).y << " " << rectangulo(s).ancho << "x" << rectangulo(s).alto;
@@ -202,16 +193,16 @@ TEST_F(VentanaSinPantalla, memoria_soltar_baja_la_vista_y_la_devuelve_a_los_1500
     EXPECT_TRUE(shell.ventana("main")->vista_visible) << "the view stays on screen";
 
     // A second call before the first restores: only the newer one gives the memory back.
-    avanzar(1000ms, 1);
+    avanzar(1000ms, 1500ms, 1);
     soltar();
-    avanzar(1000ms, 2);
-    ASSERT_TRUE(hasta_que([] {
+    avanzar(1000ms, 1500ms, 2);
+    ASSERT_TRUE(apoyo::hasta_que([] {
         auto v = app::hilos::en_marcha();
         return std::count(v.begin(), v.end(), "memoria_soltar") == 1;
     }));
     shell.procesar_pendientes();
     EXPECT_EQ(shell.ventana("main")->nivel_vista, 1) << "the older call's restore is dropped";
-    avanzar(500ms, 1);
+    avanzar(500ms, 1500ms, 1);
     ASSERT_TRUE(en_el_bucle([&] { return shell.ventana("main")->nivel_vista == 0; }));
 
     // A window resting in the tray is left alone.
@@ -249,10 +240,9 @@ TEST_F(VentanaSinPantalla, volver_interfaz_crea_la_ventana_la_encaja_la_muestra_
     EXPECT_FALSE(shell.salida());
 
     // Three seconds later the chats reconnect with the user's setting.
-    ASSERT_TRUE(en_el_bucle([&] {
-        maquina.reloj().avanzar(100ms);
-        return reconectado.has_value();
-    }));
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(3s));
+    maquina.reloj().avanzar(3s);
+    ASSERT_TRUE(en_el_bucle([&] { return reconectado.has_value(); }));
     EXPECT_EQ(*reconectado, configuracion::leer_general().reconectar_chat);
 }
 

@@ -177,12 +177,13 @@ TEST_F(Cliente, el_documento_remoto_se_refresca_y_se_guarda) {
 TEST_F(Cliente, el_hilo_de_ajustes_remotos_lee_a_los_10_segundos_y_cada_6_horas) {
     servidor.responder("GET", "/rest/v1/publico", 200, R"([{"datos":{"v":1}}])");
     auto hilo = supabase::arrancar_ajustes_remotos();
-    ASSERT_TRUE(esperar_hasta([&] { return reloj->esperando() == 1; }));
+    ASSERT_TRUE(reloj->aguardar_esperas(1));
     reloj->avanzar(9s);
     EXPECT_EQ(servidor.cuantas(), 0u);
     reloj->avanzar(1s);
     ASSERT_TRUE(servidor.esperar_peticiones(1));
-    ASSERT_TRUE(esperar_hasta([&] { return reloj->esperando() == 1 && supabase::valor_remoto({"v"}); }));
+    ASSERT_TRUE(reloj->aguardar_esperas(1));  // the next period: the answer is read by then
+    EXPECT_TRUE(supabase::valor_remoto({"v"}));
     reloj->avanzar(std::chrono::hours(6) - 1s);
     EXPECT_EQ(servidor.cuantas(), 1u);
     reloj->avanzar(1s);

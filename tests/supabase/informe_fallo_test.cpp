@@ -1,5 +1,6 @@
 // The fault hook: a fault in any thread leaves one anonymised pending report.
 #include <algorithm>
+#include <mutex>
 #include <thread>
 
 #include <fmt/core.h>
@@ -22,10 +23,15 @@ std::mutex m_anteriores;
 
 class InformeFallo : public Maquina {
 protected:
+    // Once per process: the report's hook stays in place after its first installation, and a
+    // repeated run of the suite must not put this one back in front of it.
     static void SetUpTestSuite() {
-        nucleo::fijar_manejador_fallos([](const nucleo::FalloHilo& f) {
-            std::lock_guard g(m_anteriores);
-            anteriores().push_back(f.hilo + ": " + f.mensaje);
+        static std::once_flag una_vez;
+        std::call_once(una_vez, [] {
+            nucleo::fijar_manejador_fallos([](const nucleo::FalloHilo& f) {
+                std::lock_guard g(m_anteriores);
+                anteriores().push_back(f.hilo + ": " + f.mensaje);
+            });
         });
     }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "apoyo/despacho.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "apoyo/temporal.hpp"
@@ -34,17 +35,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 inline const char* kClave = "clave_publica_de_prueba_0123456789abcdefghijklm";
-
-// Waits (bounded) for a condition that another thread makes true.
-template <class F>
-bool esperar_hasta(F condicion, std::chrono::milliseconds limite = 10s) {
-    auto fin = std::chrono::steady_clock::now() + limite;
-    while (!condicion()) {
-        if (std::chrono::steady_clock::now() > fin) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 class Maquina : public ::testing::Test {
 protected:

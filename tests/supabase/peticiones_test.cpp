@@ -110,7 +110,7 @@ TEST_F(Peticiones, un_409_cuenta_como_pedido_y_otro_fallo_no_guarda_nada) {
 TEST_F(Peticiones, dos_peticiones_a_la_vez_solo_envian_una) {
     std::atomic<bool> soltar{false};
     servidor.ruta("POST", "/rest/v1/sugerencias", [&](const apoyo::PeticionRecibida&) {
-        esperar_hasta([&] { return soltar.load(); });
+        apoyo::hasta_que([&] { return soltar.load(); });
         return apoyo::RespuestaFalsa{201, {}, ""};
     });
     nucleo::Resultado<void> primera = nucleo::hecho();

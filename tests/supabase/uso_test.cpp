@@ -102,12 +102,12 @@ TEST_F(Uso, un_envio_fallido_no_cambia_nada_y_se_reintenta_cada_hora) {
     consentir();
     servidor.responder("POST", "/rest/v1/envios", 500, "caído");
     auto hilo = uso::arrancar();
-    ASSERT_TRUE(esperar_hasta([&] { return reloj->esperando() == 1; }));
+    ASSERT_TRUE(reloj->aguardar_esperas(1));
     reloj->avanzar(19s);
     EXPECT_EQ(envios(), 0u);
     reloj->avanzar(1s);
     ASSERT_TRUE(servidor.esperar_peticiones(1));
-    ASSERT_TRUE(esperar_hasta([&] { return reloj->esperando() == 1; }));
+    ASSERT_TRUE(reloj->aguardar_esperas(1));
     EXPECT_FALSE(fs::exists(archivo("uso.json")));
     EXPECT_EQ(lineas_con("[uso] respuesta 500: caído").size(), 1u);
     reloj->avanzar(3599s);
@@ -115,6 +115,6 @@ TEST_F(Uso, un_envio_fallido_no_cambia_nada_y_se_reintenta_cada_hora) {
     servidor.responder("POST", "/rest/v1/envios", 201, "");
     reloj->avanzar(1s);
     ASSERT_TRUE(servidor.esperar_peticiones(2));
-    ASSERT_TRUE(esperar_hasta([&] { return fs::exists(archivo("uso.json")); }));
+    ASSERT_TRUE(apoyo::hasta_que([&] { return fs::exists(archivo("uso.json")); }));
     hilo.parar();
 }
