@@ -3,7 +3,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <ctime>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace nucleo::reloj {
@@ -62,7 +64,15 @@ struct Falso::Estado {
     Sistema::time_point sistema;
     Mono::time_point mono{std::chrono::hours{1000}};
     milliseconds dormido{0};
-    int esperando = 0;
+    // The threads in esperar: when each one's time comes, and the duration it asked for.
+    std::multimap<Mono::time_point, milliseconds> esperas;
+
+    int pendientes(std::optional<milliseconds> pedido) const {
+        int n = 0;
+        for (auto i = esperas.upper_bound(mono); i != esperas.end(); ++i)
+            if (!pedido || i->second == *pedido) ++n;
+        return n;
+    }
 };
 
 Falso::Falso(Sistema::time_point inicio) : e_(std::make_unique<Estado>()) { e_->sistema = inicio; }
@@ -86,10 +96,10 @@ void Falso::dormir(milliseconds d) {
 bool Falso::esperar(std::stop_token parada, milliseconds d) {
     std::unique_lock l(e_->m);
     auto hasta = e_->mono + d;
-    ++e_->esperando;
+    auto espera = e_->esperas.emplace(hasta, d);
     e_->cv.notify_all();
     bool llego = e_->cv.wait(l, parada, [&] { return e_->mono >= hasta; });
-    --e_->esperando;
+    e_->esperas.erase(espera);
     return llego && !parada.stop_requested();
 }
 void Falso::avanzar(milliseconds d) {
@@ -106,7 +116,15 @@ milliseconds Falso::dormido() const {
 }
 int Falso::esperando() const {
     std::lock_guard g(e_->m);
-    return e_->esperando;
+    return e_->pendientes(std::nullopt);
+}
+bool Falso::aguardar_esperas(int n, milliseconds limite) {
+    std::unique_lock l(e_->m);
+    return e_->cv.wait_for(l, limite, [&] { return e_->pendientes(std::nullopt) >= n; });
+}
+bool Falso::aguardar_esperas_de(milliseconds pedido, int n, milliseconds limite) {
+    std::unique_lock l(e_->m);
+    return e_->cv.wait_for(l, limite, [&] { return e_->pendientes(pedido) >= n; });
 }
 
 RelojFalso::RelojFalso() : falso_(std::make_shared<Falso>()) { instalar(falso_); }

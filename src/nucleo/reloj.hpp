@@ -47,7 +47,16 @@ public:
 
     void avanzar(milliseconds d);
     milliseconds dormido() const;  // total of the inline sleeps asked for
-    int esperando() const;         // threads blocked in esperar right now
+    // Threads blocked in esperar for a time still to come: one whose time has passed is on its
+    // way out and no longer counts.
+    int esperando() const;
+
+    // For a test about to advance the clock: blocks, bounded by real time `limite`, until at
+    // least `n` threads wait for a time still to come; the second form counts only the waits that
+    // asked for exactly `pedido` (other threads may be waiting on the same clock). False when the
+    // bound ran out.
+    bool aguardar_esperas(int n, milliseconds limite = std::chrono::seconds(60));
+    bool aguardar_esperas_de(milliseconds pedido, int n = 1, milliseconds limite = std::chrono::seconds(60));
 
 private:
     struct Estado;

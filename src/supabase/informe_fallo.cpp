@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include <fmt/core.h>
@@ -32,8 +34,11 @@ struct Contexto {
 };
 
 // Installed once for the life of the process and read by failing threads without a lock, so a
-// replaced context is never freed.
+// replaced context is never freed: every context installed stays owned by a list that is never
+// destroyed (not even at exit, when a late fault may still read it).
 std::atomic<const Contexto*> contexto{nullptr};
+std::mutex cerrojo_instalados;
+auto& instalados = *new std::vector<std::unique_ptr<const Contexto>>();
 
 // A fault while this thread is already building its report is not reported again.
 thread_local bool informando = false;
@@ -189,19 +194,18 @@ void crear_informe_fallo(const InfoFallo& info) {
     informando = false;
 }
 
-// Every context ever installed, kept for the life of the process: a faulting thread may be reading
-// a replaced one right now, so none is ever freed.
-Contexto* conservar(std::unique_ptr<Contexto> c) {
-    static std::mutex m;
-    static std::vector<std::unique_ptr<Contexto>> todos;
-    std::lock_guard g(m);
-    todos.push_back(std::move(c));
-    return todos.back().get();
+namespace {
+
+const Contexto* conservar(std::unique_ptr<const Contexto> c) {
+    std::lock_guard g(cerrojo_instalados);
+    instalados.push_back(std::move(c));
+    return instalados.back().get();
 }
 
+}  // namespace
+
 void instalar(fs::path carpeta, std::string version, Estado estado) {
-    auto* c = conservar(std::make_unique<Contexto>(
-        Contexto{std::move(carpeta), std::move(version), std::move(estado), nullptr, nullptr}));
+    auto c = std::make_unique<Contexto>(Contexto{std::move(carpeta), std::move(version), std::move(estado), nullptr, nullptr});
     if (auto* viejo = contexto.load()) {
         // Installing again (tests) keeps the hooks that were there before the first installation.
         c->anterior = viejo->anterior;
@@ -210,13 +214,13 @@ void instalar(fs::path carpeta, std::string version, Estado estado) {
         c->anterior = nucleo::fijar_manejador_fallos(al_fallar_hilo);
         c->terminar_anterior = std::set_terminate(al_terminar);
     }
-    contexto.store(c);
+    contexto.store(conservar(std::move(c)));
 }
 
 void olvidar_estado() {
     auto* viejo = contexto.load();
     if (!viejo) return;
-    contexto.store(conservar(std::make_unique<Contexto>(
+    contexto.store(conservar(std::make_unique<const Contexto>(
         Contexto{viejo->carpeta, viejo->version, Estado{}, viejo->anterior, viejo->terminar_anterior})));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -133,4 +134,27 @@ TEST(Reloj, esperar_vuelve_al_pedir_parada_y_al_avanzar) {
     parada.request_stop();
     t2.join();
     EXPECT_EQ(resultado.load(), 0);
+}
+
+// A test advances the clock once the wait it means has begun: a wait whose time has come no
+// longer counts, and a wait of another length is told apart.
+TEST(Reloj, aguardar_cuenta_solo_las_esperas_por_venir) {
+    reloj::RelojFalso r;
+    EXPECT_FALSE(r->aguardar_esperas(1, std::chrono::milliseconds(1))) << "nothing waits";
+    std::stop_source parada;
+    std::atomic<int> corta{-1}, larga{-1};
+    std::thread t1([&] { corta = reloj::esperar(parada.get_token(), std::chrono::seconds(8)) ? 1 : 0; });
+    std::thread t2([&] { larga = reloj::esperar(parada.get_token(), std::chrono::seconds(20)) ? 1 : 0; });
+    EXPECT_TRUE(r->aguardar_esperas(2));
+    EXPECT_TRUE(r->aguardar_esperas_de(std::chrono::seconds(8)));
+    EXPECT_FALSE(r->aguardar_esperas_de(std::chrono::seconds(8), 2, std::chrono::milliseconds(1)));
+    r->avanzar(std::chrono::seconds(8));
+    EXPECT_EQ(r->esperando(), 1) << "the 8 s wait is over even before its thread wakes";
+    EXPECT_FALSE(r->aguardar_esperas_de(std::chrono::seconds(8), 1, std::chrono::milliseconds(1)));
+    t1.join();
+    EXPECT_EQ(corta.load(), 1);
+    EXPECT_EQ(larga.load(), -1);
+    parada.request_stop();
+    t2.join();
+    EXPECT_EQ(larga.load(), 0);
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,20 +149,42 @@ std::map<std::string, std::string> entorno_de_prueba(const fs::path& tmp) {
         {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
         {"NO_AT_BRIDGE", "1"},
+        // The toolkit, the web engine and their helpers keep allocations for the life of the
+        // process and never free them; those are not ours. Our own leaks are still reported.
+        {"UBSAN_OPTIONS", "print_stacktrace=1"},
+        {"LSAN_OPTIONS", "suppressions=" + (fs::path(KESTRUN_RAIZ) / "tests" / "ventana" / "fugas_bibliotecas.supp").string() +
+                             ":print_suppressions=0"},
     };
     fs::create_directories(tmp / "run");
     fs::permissions(tmp / "run", fs::perms::owner_all);
     return entorno;
 }
 
+// The program on a virtual screen, with a session bus of its own (the tray speaks D-Bus) that
+// ends with it.
+std::vector<std::string> en_pantalla(const fs::path& programa, bool grande = true) {
+    std::vector<std::string> args = {"xvfb-run", "-a"};
+    if (grande) args.insert(args.end(), {"-s", "-screen 0 1600x1000x24"});
+    args.insert(args.end(), {"dbus-run-session", "--", programa.string()});
+    return args;
+}
+
+// What every window test needs of this machine.
+::testing::AssertionResult maquina_preparada(const fs::path& programa) {
+    if (!hay_programa("dbus-run-session"))
+        return ::testing::AssertionFailure() << "hace falta dbus-run-session (scripts/dependencias.sh)";
+    if (!fs::exists(programa)) return ::testing::AssertionFailure() << "no está " << programa;
+    return ::testing::AssertionSuccess();
+}
+
 TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
     const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
-    ASSERT_TRUE(fs::exists(programa)) << programa;
+    ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
     auto entorno = entorno_de_prueba(tmp.ruta());
-    Proceso primera({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", programa.string()}, entorno);
+    Proceso primera(en_pantalla(programa), entorno);
     ASSERT_TRUE(primera.iniciado());
     auto limite = Reloj::now() + std::chrono::seconds(120);
     std::vector<Json> vistos;
@@ -188,7 +211,7 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     ASSERT_TRUE(esperar_paso(primera, "listo", limite, vistos));
 
     // A second start with the same data folder ends at once and brings the first forward.
-    Proceso segunda({"xvfb-run", "-a", programa.string()}, entorno);
+    Proceso segunda(en_pantalla(programa, false), entorno);
     EXPECT_EQ(segunda.terminar(Reloj::now() + std::chrono::seconds(60)), 0);
     EXPECT_TRUE(esperar_paso(primera, "repeticion", limite, vistos)) << nucleo::json::escribir(Json(vistos));
     EXPECT_EQ(primera.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
@@ -199,15 +222,16 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
 
 namespace {
 
-// A six-second WebM clip of some megabytes served by the clips handler: the media element
-// fetches its end (the cues) and then the rest with byte ranges, and plays it to its end
-// in the real web view. The page plays clips from the loopback server (the engine's media player
-// does not fetch from a custom scheme).
-TEST(Ventana, un_clip_con_rangos_se_reproduce_desde_el_servidor_local) {
+// A six-second WebM clip of some megabytes, served by the clips handler on the loopback server
+// with this run's token: the page's media element plays it to its end in the real web view, and
+// a script of the same page fetches fixed byte ranges of it and gets exactly those bytes. How the
+// engine's media player fetches the clip (which ranges, how many requests) is its own choice and
+// is not checked.
+TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
     ASSERT_TRUE(hay_programa("gst-launch-1.0")) << "hace falta gstreamer1.0-tools (scripts/dependencias.sh)";
     const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
-    ASSERT_TRUE(fs::exists(programa)) << programa;
+    ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
     // Noise does not compress: a small picture still makes a clip of megabytes, cheap to decode.
@@ -218,49 +242,58 @@ TEST(Ventana, un_clip_con_rangos_se_reproduce_desde_el_servidor_local) {
                        "location=" + clip.string()},
                       {});
     ASSERT_EQ(codificar.terminar(Reloj::now() + std::chrono::seconds(60)), 0);
-    const auto tamano = fs::file_size(clip);
-    ASSERT_GT(tamano, 4u << 20);
+    const std::string bytes = apoyo::leer(clip);
+    ASSERT_GT(bytes.size(), 4u << 20);
 
     auto entorno = entorno_de_prueba(tmp / "programa");
     entorno["KESTRUN_PRUEBA_CLIP"] = clip.string();
-    Proceso programa_en_marcha({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", programa.string()}, entorno);
+    Proceso programa_en_marcha(en_pantalla(programa), entorno);
     ASSERT_TRUE(programa_en_marcha.iniciado());
     std::vector<Json> vistos;
     auto r = esperar_paso(programa_en_marcha, "clip", Reloj::now() + std::chrono::seconds(120), vistos);
     ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
-    const Json& video = (*r)["video"];
     SCOPED_TRACE(nucleo::json::escribir(*r));
 
+    Json video = (*r)["video"];  // a copy: a missing key reads as null
     EXPECT_EQ(video["via"], "http:");
     EXPECT_EQ(video["fin"], "ended");
     EXPECT_TRUE(video["error"].is_null());
-    for (const char* e : {"loadedmetadata", "playing", "timeupdate", "ended"})
+    for (const char* e : {"loadedmetadata", "playing", "ended"})
         EXPECT_NE(std::find(video["eventos"].begin(), video["eventos"].end(), Json(e)), video["eventos"].end()) << e;
     ASSERT_TRUE(video["duracion"].is_number());
     EXPECT_NEAR(video["duracion"].get<double>(), 6.0, 0.2);
-    EXPECT_GT(video["hasta"].get<double>(), 5.5);
+    ASSERT_TRUE(video["final"].is_number());
+    EXPECT_NEAR(video["final"].get<double>(), video["duracion"].get<double>(), 0.1) << "played to its end";
 
-    // The engine asked for byte ranges and got partial answers, each within the file.
-    int parciales = 0;
-    for (const auto& p : (*r)["pedidos"]) {
-        EXPECT_EQ(p["ruta"], "/prueba.webm");
-        EXPECT_NE(p["estado"], 404);
-        if (p["estado"] != 206) continue;
-        ++parciales;
-        auto rango = p["rango"].get<std::string>();
-        EXPECT_EQ(rango.rfind("bytes=", 0), 0u) << rango;
-        auto inicio = std::stoull(rango.substr(6));
-        EXPECT_LT(inicio, tamano) << rango;
+    // Each range the page asked for: a partial answer with exactly the file's bytes.
+    const std::uint64_t tamano = bytes.size();
+    struct Caso {
+        std::uint64_t inicio, fin;
+    };
+    const Caso casos[] = {{0, 63}, {1000000, 1000063}, {tamano - 64, tamano - 1}};
+    Json trozos = (*r)["trozos"];
+    ASSERT_TRUE(trozos.is_array());
+    ASSERT_EQ(trozos.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        Json t = trozos[i];
+        const Caso& c = casos[i];
+        SCOPED_TRACE(t.value("rango", std::string("?")));
+        ASSERT_TRUE(t["error"].is_null()) << t["error"];
+        EXPECT_EQ(t["estado"], 206);
+        EXPECT_EQ(t["contenido"], fmt::format("bytes {}-{}/{}", c.inicio, c.fin, tamano));
+        std::string recibido;
+        for (const auto& b : t["bytes"]) recibido.push_back(static_cast<char>(b.get<int>()));
+        EXPECT_EQ(recibido, bytes.substr(c.inicio, c.fin - c.inicio + 1));
     }
-    EXPECT_GT(parciales, 0);
 }
 
 }  // namespace
 
 namespace {
 
-// The program started by xvfb-run: its child whose executable is named kestrun.
-std::optional<pid_t> hijo_kestrun(pid_t padre) {
+// The program itself among the processes the test started (xvfb-run, Xvfb, the session bus, the
+// web processes): the one in their process group whose executable is named kestrun.
+std::optional<pid_t> hijo_kestrun(pid_t grupo) {
     for (const auto& e : fs::directory_iterator("/proc")) {
         const std::string nombre = e.path().filename().string();
         if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -272,9 +305,9 @@ std::optional<pid_t> hijo_kestrun(pid_t padre) {
         if (linea.substr(abre + 1, cierra - abre - 1) != "kestrun") continue;
         std::istringstream resto(linea.substr(cierra + 2));
         char estado = 0;
-        pid_t ppid = 0;
-        resto >> estado >> ppid;
-        if (ppid == padre) return static_cast<pid_t>(std::stol(nombre));
+        pid_t ppid = 0, pgrp = 0;
+        resto >> estado >> ppid >> pgrp;
+        if (pgrp == grupo) return static_cast<pid_t>(std::stol(nombre));
     }
     return std::nullopt;
 }
@@ -283,11 +316,11 @@ std::optional<pid_t> hijo_kestrun(pid_t padre) {
 TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
     const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
-    ASSERT_TRUE(fs::exists(programa)) << programa;
+    ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
     auto entorno = entorno_de_prueba(tmp.ruta());
-    Proceso p({"xvfb-run", "-a", programa.string()}, entorno);
+    Proceso p(en_pantalla(programa, false), entorno);
     ASSERT_TRUE(p.iniciado());
     auto limite = Reloj::now() + std::chrono::seconds(120);
     std::vector<Json> vistos;

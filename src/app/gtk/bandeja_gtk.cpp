@@ -40,6 +40,18 @@ std::optional<fs::path> carpeta_icono() {
     return carpeta;
 }
 
+void agregar_a_busqueda_de_iconos(const fs::path& carpeta) {
+    GtkIconTheme* tema = gtk_icon_theme_get_default();
+    if (!tema) return;
+    gchar** rutas = nullptr;
+    gint n = 0;
+    gtk_icon_theme_get_search_path(tema, &rutas, &n);
+    bool esta = false;
+    for (gint k = 0; k < n && !esta; ++k) esta = g_strcmp0(rutas[k], carpeta.c_str()) == 0;
+    g_strfreev(rutas);
+    if (!esta) gtk_icon_theme_append_search_path(tema, carpeta.c_str());
+}
+
 class IconoGtk final : public bandeja::Icono {
 public:
     ~IconoGtk() override {
@@ -56,7 +68,13 @@ public:
         i->indicador = app_indicator_new(i->config.id.c_str(), carpeta ? kNombreIcono : "applications-games",
                                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
         if (!i->indicador) return nucleo::fallo("no se ha podido crear el icono de la bandeja");
-        if (carpeta) app_indicator_set_icon_theme_path(i->indicador, carpeta->c_str());
+        if (carpeta) {
+            // Without a tray host on the bus the library falls back to a status icon and looks for
+            // this folder in the default theme's search path, reading past the end of that list
+            // when it is not there: it must be found.
+            agregar_a_busqueda_de_iconos(*carpeta);
+            app_indicator_set_icon_theme_path(i->indicador, carpeta->c_str());
+        }
         app_indicator_set_title(i->indicador, i->config.tooltip.c_str());
         app_indicator_set_status(i->indicador, APP_INDICATOR_STATUS_ACTIVE);
         Instancia* p = i.get();

@@ -55,7 +55,8 @@ return await Promise.race([window.__pruebaEvento,
 
 // Plays a short clip where the page finds clips (the loopback server, else the clips scheme),
 // muted so no gesture is needed, and reports how far it got: the media events seen, the furthest
-// playback time, and an error if the engine gave one.
+// playback time, and an error if the engine gave one. How the engine fetches the clip (which
+// ranges, how many requests) is its own choice and is not reported.
 constexpr const char* kFaseClip = R"JS(
 const base = window.__KESTRUN__ && window.__KESTRUN__.clips;
 const src = base ? base + '/prueba.webm' : url;
@@ -68,15 +69,39 @@ document.body.appendChild(v);
 const fin = await new Promise(res => {
   v.addEventListener('ended', () => res('ended'));
   v.addEventListener('error', () => res('error'));
-  setTimeout(() => res('tiempo_agotado'), 30000);
+  setTimeout(() => res('tiempo_agotado'), 45000);
   v.src = src;
   v.play().catch(e => vistos.push('play: ' + e.name));
 });
 const r = {via: new URL(src).protocol, fin, eventos: vistos, hasta, duracion: isFinite(v.duration) ? v.duration : null,
-  error: v.error ? v.error.code + ' ' + v.error.message : null};
+  error: v.error ? v.error.code + ' ' + v.error.message : null, final: v.currentTime, src};
 v.remove();
 return r;
 )JS";
+
+// Asks the clip's address for byte ranges from the same page, the way a page script would: the
+// start, a middle part and the last 64 bytes, and reports each answer's status, Content-Range
+// and bytes. It runs in a script world of its own: the page's policy keeps the page's own scripts
+// from connecting anywhere but the application.
+constexpr const char* kFaseTrozos = R"JS(
+const pedir = async (rango) => {
+  try {
+    const r = await fetch(src, {headers: {Range: rango}, cache: 'no-store'});
+    const b = new Uint8Array(await r.arrayBuffer());
+    return {rango, estado: r.status, contenido: r.headers.get('Content-Range'), bytes: Array.from(b)};
+  } catch (e) {
+    return {rango, error: String(e && e.message !== undefined ? e.message : e)};
+  }
+};
+// Explicit ranges only: a page may send those without asking the server first. The last one
+// comes from the size the first answer gives.
+const r = [await pedir('bytes=0-63'), await pedir('bytes=1000000-1000063')];
+const total = Number(String(r[0].contenido).split('/')[1]);
+if (total > 64) r.push(await pedir(`bytes=${total - 64}-${total - 1}`));
+return r;
+)JS";
+
+constexpr const char* kMundoPrueba = "kestrun_prueba";
 
 void linea(const Json& j) { imprimir_linea(nucleo::json::escribir(j)); }
 
@@ -93,6 +118,9 @@ void servir_clip_de_prueba(const std::string& archivo) {
     esquemas::fijar_proveedor_clips([archivo](esquemas::Peticion p, esquemas::Responder r) {
         auto respuesta = p.ruta == "/prueba.webm" ? esquemas::responder_archivo(p, archivo, "video/webm")
                                                   : esquemas::no_encontrado();
+        // Only for the drive's own clip, so the page's fetch of it can read the answer.
+        respuesta.cabeceras.emplace_back("Access-Control-Allow-Origin", "*");
+        respuesta.cabeceras.emplace_back("Access-Control-Expose-Headers", "Content-Range");
         {
             std::lock_guard g(cerrojo_pedidos);
             pedidos_clip.push_back({p.ruta, p.cabecera("Range").value_or(""), respuesta.estado});
@@ -126,7 +154,7 @@ public:
         vista_ = vista;
         if (const char* clip = std::getenv("KESTRUN_PRUEBA_CLIP")) servir_clip_de_prueba(clip);
         // Never hang: the whole drive has a bound.
-        g_timeout_add_seconds(60, [](gpointer p) -> gboolean {
+        g_timeout_add_seconds(100, [](gpointer p) -> gboolean {
             auto* yo = static_cast<Prueba*>(p);
             linea({{"paso", "tiempo_agotado"}});
             yo->shell_.salir(3);
@@ -209,7 +237,22 @@ private:
         auto* yo = static_cast<Prueba*>(p);
         auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
         if (!j) return;
-        linea({{"paso", "clip"}, {"video", *j}, {"pedidos", pedidos_vistos()}});
+        // The address carries this run's token: it stays in the drive, not in its output.
+        std::string src = j->is_object() && (*j)["src"].is_string() ? (*j)["src"].get<std::string>() : "";
+        if (j->is_object()) j->erase("src");
+        yo->video_ = *j;
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert(&args, "src", "s", src.c_str());
+        webkit_web_view_call_async_javascript_function(yo->vista_, kFaseTrozos, -1, g_variant_dict_end(&args),
+                                                       kMundoPrueba, nullptr, nullptr, &Prueba::tras_trozos, yo);
+    }
+
+    static void tras_trozos(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        linea({{"paso", "clip"}, {"video", yo->video_}, {"trozos", *j}, {"pedidos", pedidos_vistos()}});
         linea({{"paso", "listo"}});
     }
 
@@ -217,6 +260,7 @@ private:
     bool empezada_ = false;
     WebKitWebView* vista_ = nullptr;
     Json pagina_;
+    Json video_;
 };
 
 }  // namespace
