@@ -134,6 +134,8 @@ bool escribir_atomico(const fs::path& ruta, std::string_view datos) {
                 diag("datos", "{} no se ha podido leer ni apartar: no se guarda encima", ruta.string());
                 return false;
             }
+            // The user hears of it as of a damaged file: their old contents now sit beside the new.
+            anotar_danado(ruta);
         }
         sin_leer().bloquear()->erase(ruta);
     }
@@ -146,9 +148,15 @@ bool escribir_atomico(const fs::path& ruta, std::string_view datos) {
     auto n = contador_temporal.fetch_add(1);
     fs::path temporal = ruta.string() + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
     {
-        Descriptor d(::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        // Readable by the user alone while it is written, and if a kill leaves it behind. A file
+        // being replaced gets its own permissions back once the new contents are complete; a new
+        // one stays private.
+        Descriptor d(::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (d.get() < 0) return false;
         bool bien = escribir_todo(d.get(), datos) && ::fsync(d.get()) == 0;
+        struct stat anterior;
+        if (bien && ::stat(ruta.c_str(), &anterior) == 0 && S_ISREG(anterior.st_mode))
+            bien = ::fchmod(d.get(), anterior.st_mode & 0777) == 0;
         bien = d.cerrar() && bien;
         if (!bien) {
             fs::remove(temporal, ec);
