@@ -106,8 +106,7 @@ TEST(Esquemas, steamcache_solo_sirve_archivos_que_estan_dentro_de_la_cache) {
     for (const auto& c : casos) {
         auto r = responder_steamcache(peticion(c.ruta), s.carpeta);
         EXPECT_EQ(r.estado, c.estado) << c.ruta;
-        if (c.estado == 404) EXPECT_TRUE(r.cuerpo.empty()) << c.ruta;
-        else EXPECT_EQ(r.cuerpo, kJpeg) << c.ruta;
+        EXPECT_EQ(r.cuerpo, c.estado == 404 ? "" : kJpeg) << c.ruta;
     }
 
     // A cache folder that is itself a link is where the cache is.
