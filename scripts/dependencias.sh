@@ -22,6 +22,8 @@ paquetes=(
   dbus-bin dbus-daemon dbus-session-bus-common
   # the window test encodes its video clip
   gstreamer1.0-tools
+  # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
+  clang libclang-rt-14-dev
 )
 # Node.js may come from another source that conflicts with Debian's npm: only ask for it when absent.
 command -v node >/dev/null 2>&1 || paquetes+=(nodejs)

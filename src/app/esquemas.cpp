@@ -1,5 +1,9 @@
 #include "app/esquemas.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -10,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "nucleo/datos.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "tiendas/steam.hpp"
@@ -80,6 +85,23 @@ Respuesta con_rango(Pedido pedido, std::uint64_t tamano, std::string_view tipo, 
     return r;
 }
 
+// The bytes of a regular file that is inside `carpeta` once every link is resolved. Steam's cache
+// is another program's folder: a link in it may point anywhere on the disk.
+std::optional<std::string> leer_dentro(const fs::path& carpeta, const fs::path& archivo) {
+    std::error_code ec;
+    const auto base = fs::canonical(carpeta, ec);
+    if (ec) return std::nullopt;
+    const auto real = fs::canonical(archivo, ec);
+    if (ec) return std::nullopt;
+    auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
+    if (b != base.end() || r == real.end()) return std::nullopt;
+    // Opened without following a link swapped in since, and without waiting on a pipe.
+    nucleo::Descriptor d(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st;
+    if (!d.valido() || ::fstat(d.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return nucleo::leer_todo(d.get());
+}
+
 }  // namespace
 
 std::optional<std::string> Peticion::cabecera(std::string_view nombre) const { return buscar(cabeceras, nombre); }
@@ -128,10 +150,9 @@ Respuesta responder_steamcache(const Peticion& p, const std::optional<fs::path>&
     if (!conocido || !carpeta_steam) return no_encontrado();
     auto imagen = tiendas::steam::imagen_local(*carpeta_steam, id, archivo);
     if (!imagen) return no_encontrado();
-    std::ifstream f(*imagen, std::ios::binary);
-    if (!f) return no_encontrado();
-    std::string datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (f.bad()) return no_encontrado();
+    auto leidos = leer_dentro(*carpeta_steam / "appcache" / "librarycache", *imagen);
+    if (!leidos) return no_encontrado();
+    std::string datos = std::move(*leidos);
     Respuesta r;
     bool png = datos.size() >= 4 && datos.compare(0, 4, "\x89PNG") == 0;
     r.cabeceras.emplace_back("Content-Type", png ? "image/png" : "image/jpeg");

@@ -1,7 +1,9 @@
 #include "app/preparar.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
+#include <limits>
 #include <mutex>
 
 #include "app/bandeja.hpp"
@@ -18,6 +20,7 @@
 #include "nucleo/pasos.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/monitores.hpp"
+#include "plataforma/procesos.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
 
@@ -36,7 +39,7 @@ bool digitos(std::string_view s) {
 std::mutex cerrojo_apertura;
 std::optional<nucleo::reloj::Mono::time_point> apertura;
 
-void visitar(const fs::path& carpeta, int profundidad, std::size_t& borrados) {
+void visitar(const fs::path& carpeta, int profundidad, std::uint64_t propio, std::size_t& borrados) {
     std::error_code ec;
     fs::directory_iterator it(carpeta, ec);
     if (ec) return;
@@ -47,14 +50,23 @@ void visitar(const fs::path& carpeta, int profundidad, std::size_t& borrados) {
         std::error_code e1;
         if (e.is_symlink(e1) || e1) continue;
         if (e.is_directory(e1)) {
-            if (profundidad < 2) visitar(e.path(), profundidad + 1, borrados);
+            if (profundidad < 2) visitar(e.path(), profundidad + 1, propio, borrados);
             continue;
         }
-        if (!e.is_regular_file(e1) || !es_temporal_de_guardado(e.path().filename().string())) continue;
-        auto cuando = e.last_write_time(e1);
-        if (e1) continue;
-        auto escrito = std::chrono::file_clock::to_sys(cuando);
-        if (escrito > ahora || ahora - escrito < std::chrono::seconds(3600)) continue;
+        if (!e.is_regular_file(e1)) continue;
+        auto escritor = escritor_de_temporal(e.path().filename().string());
+        if (!escritor) continue;
+        // This run's own writes may be in progress.
+        if (*escritor == propio) continue;
+        // A writer that is gone left the file for good. A live process under that id may be a
+        // later one that reused it, so its files go by age alone.
+        if (*escritor <= std::numeric_limits<plataforma::Pid>::max() &&
+            plataforma::procesos().vivo(static_cast<plataforma::Pid>(*escritor))) {
+            auto cuando = e.last_write_time(e1);
+            if (e1) continue;
+            auto escrito = std::chrono::file_clock::to_sys(cuando);
+            if (escrito > ahora || ahora - escrito < std::chrono::seconds(3600)) continue;
+        }
         if (fs::remove(e.path(), e1) && !e1) ++borrados;
     }
 }
@@ -118,9 +130,21 @@ bool es_temporal_de_guardado(std::string_view nombre) {
     return p1 > 0;
 }
 
+std::optional<std::uint64_t> escritor_de_temporal(std::string_view nombre) {
+    if (!es_temporal_de_guardado(nombre)) return std::nullopt;
+    std::string_view base = nombre.substr(0, nombre.size() - 4);
+    base = base.substr(0, base.rfind('.'));
+    auto pid = base.substr(base.rfind('.') + 1);
+    std::uint64_t n = 0;
+    auto [p, ec] = std::from_chars(pid.data(), pid.data() + pid.size(), n);
+    // An id too long to be one is nobody's.
+    if (ec != std::errc()) return std::numeric_limits<std::uint64_t>::max();
+    return n;
+}
+
 std::size_t borrar_temporales(const fs::path& carpeta) {
     std::size_t borrados = 0;
-    visitar(carpeta, 0, borrados);
+    visitar(carpeta, 0, plataforma::procesos().actual(), borrados);
     return borrados;
 }
 

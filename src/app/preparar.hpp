@@ -55,8 +55,11 @@ std::optional<Reinicio> tomar_reinicio(const fs::path& carpeta, std::int64_t aho
 
 // "<name>.<pid>.<counter>.tmp": both numbers decimal digits, something before them.
 bool es_temporal_de_guardado(std::string_view nombre);
-// Deletes those files at least an hour old in the folder and two levels below it (links are
-// never followed); answers how many were deleted.
+// The process id in such a name (the largest number when it does not fit); nothing for another name.
+std::optional<std::uint64_t> escritor_de_temporal(std::string_view nombre);
+// Deletes those files in the folder and two levels below it (links are never followed) whose
+// writer is no longer running, and those at least an hour old whose id now belongs to another
+// running process; this process's own are never touched. Answers how many were deleted.
 std::size_t borrar_temporales(const fs::path& carpeta);
 
 // Deletes the data folder's "actualizando"; true only when it existed and is gone.

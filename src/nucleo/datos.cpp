@@ -180,6 +180,8 @@ Resultado<void> escribir_atomico(const fs::path& ruta, std::string_view datos) {
                 diag("datos", "{} no se ha podido leer ni apartar: no se guarda encima", ruta.string());
                 return fallo_traducible(kNoApartado, {{"archivo", nombre_de(ruta)}});
             }
+            // The user hears of it as of a damaged file: their old contents now sit beside the new.
+            anotar_danado(ruta);
         }
         sin_leer().bloquear()->erase(ruta);
     }
@@ -192,10 +194,17 @@ Resultado<void> escribir_atomico(const fs::path& ruta, std::string_view datos) {
     auto n = contador_temporal.fetch_add(1);
     fs::path temporal = ruta.string() + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
     {
-        Descriptor d(::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+        // Readable by the user alone while it is written, and if a kill leaves it behind. A file
+        // being replaced gets its own permissions back once the new contents are complete; a new
+        // one stays private.
+        Descriptor d(::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (d.get() < 0) return fallo_escritura(ruta, errno, false);
         int error = 0;
         if (!escribir_todo(d.get(), datos) || ::fsync(d.get()) != 0) error = errno;
+        struct stat anterior;
+        if (error == 0 && ::stat(ruta.c_str(), &anterior) == 0 && S_ISREG(anterior.st_mode) &&
+            ::fchmod(d.get(), anterior.st_mode & 0777) != 0)
+            error = errno;
         if (!d.cerrar() && error == 0) error = errno;
         if (error != 0) {
             fs::remove(temporal, ec);

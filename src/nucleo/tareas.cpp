@@ -17,6 +17,7 @@
 #include <fmt/core.h>
 
 #include "nucleo/diag.hpp"
+#include "plataforma/pila.hpp"
 
 namespace nucleo {
 
@@ -64,6 +65,18 @@ void registrar_fallo(FalloHilo f) {
         diag("tareas", "el manejador de fallos falló: {}", e.what());
     } catch (...) {
         diag("tareas", "el manejador de fallos falló");
+    }
+}
+
+// Where the exception being handled was thrown; read inside the handler, while it is current.
+void lugar_del_fallo(FalloHilo& f) {
+    try {
+        if (auto l = plataforma::lanzamiento_actual()) {
+            f.donde = std::move(l->donde);
+            f.traza = std::move(l->traza);
+        }
+    } catch (...) {
+        // Without memory for the text the fault is still reported, without its place.
     }
 }
 
@@ -276,7 +289,7 @@ void publicar(std::string nombre, std::function<void()> tarea, bool bloqueante) 
             });
         }
     } catch (const std::exception& e) {
-        registrar_fallo(FalloHilo{nombre, fmt::format("no se pudo lanzar: {}", e.what())});
+        registrar_fallo(FalloHilo{nombre, fmt::format("no se pudo lanzar: {}", e.what()), {}, {}});
     }
     if (rechazada) diag("tareas", "«{}» no se lanza: las tareas se están deteniendo", nombre);
     // Outside the lock: when the task was not posted, its captures are destroyed right here.
@@ -333,20 +346,23 @@ std::vector<FalloHilo> fallos_registrados() {
 }
 
 bool ejecutar_protegido(const std::string& nombre, const std::function<void()>& cuerpo) {
-    std::string mensaje;
+    FalloHilo f;
+    f.hilo = nombre;
     try {
         cuerpo();
         return true;
     } catch (abi::__forced_unwind&) {
         throw;  // thread cancellation must keep unwinding
     } catch (const std::exception& e) {
-        mensaje = e.what();
+        f.mensaje = e.what();
+        lugar_del_fallo(f);
     } catch (...) {
-        mensaje = "excepción desconocida";
+        f.mensaje = "excepción desconocida";
+        lugar_del_fallo(f);
     }
     // The catch above has finished unwinding: the guards the body held are released (and
     // poisoned) before anyone hears of the fault.
-    registrar_fallo(FalloHilo{nombre, std::move(mensaje)});
+    registrar_fallo(std::move(f));
     return false;
 }
 
@@ -374,7 +390,7 @@ Hilo::Hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo)
         });
     } catch (const std::exception& e) {
         vivo_->store(false);
-        registrar_fallo(FalloHilo{nombre_, fmt::format("no se pudo crear el hilo: {}", e.what())});
+        registrar_fallo(FalloHilo{nombre_, fmt::format("no se pudo crear el hilo: {}", e.what()), {}, {}});
     }
 }
 

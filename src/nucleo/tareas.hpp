@@ -42,6 +42,8 @@ void reanudar_tareas();
 struct FalloHilo {
     std::string hilo;     // name of the thread or task
     std::string mensaje;  // what() of the exception, or "excepción desconocida"
+    std::string donde;    // the innermost frames where it was thrown, "" when not known
+    std::string traza;    // the stack where it was thrown, in plataforma::traza_actual's form; "" when not known
 };
 
 // The fault hook: called on the faulting thread, after the fault, never while the wrapper

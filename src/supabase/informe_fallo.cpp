@@ -73,7 +73,7 @@ void informar(const Contexto& c, const InfoFallo& info) {
     if (pantalla.empty()) pantalla = "?";
     auto estado = linea_estado(minutos, pantalla, o(c.estado.potato_activo, false), o(c.estado.potato_por_juego, false),
                                o(c.estado.potato_bench_activo, false));
-    auto traza = convertir_traza(plataforma::traza_actual(), plataforma::modulo_en);
+    auto traza = convertir_traza(info.traza.empty() ? plataforma::traza_actual() : info.traza, plataforma::modulo_en);
     auto texto = texto_informe(nombre_hilo(info.hilo), estado, nucleo::pasos_recientes(), traza);
 
     supabase::Fallo f;
@@ -89,6 +89,8 @@ void informar(const Contexto& c, const InfoFallo& info) {
 void al_fallar_hilo(const nucleo::FalloHilo& f) {
     InfoFallo info;
     info.hilo = f.hilo;
+    if (!f.donde.empty()) info.donde = f.donde;
+    info.traza = f.traza;
     // The runtime's word for a fault that carried no text.
     if (f.mensaje != "excepción desconocida") info.mensaje = f.mensaje;
     crear_informe_fallo(info);
@@ -100,6 +102,13 @@ void al_fallar_hilo(const nucleo::FalloHilo& f) {
     if (!una_vez.exchange(true)) {
         InfoFallo info;
         info.hilo = nucleo::nombre_hilo_actual();
+        try {
+            if (auto l = plataforma::lanzamiento_actual()) {
+                if (!l->donde.empty()) info.donde = std::move(l->donde);
+                info.traza = std::move(l->traza);
+            }
+        } catch (...) {
+        }
         if (auto e = std::current_exception()) {
             try {
                 std::rethrow_exception(e);

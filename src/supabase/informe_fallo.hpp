@@ -33,8 +33,9 @@ struct Estado {
 // One fault as the hook receives it.
 struct InfoFallo {
     std::optional<std::string> mensaje;  // nothing when the fault carried no text
-    std::string donde = "?";             // "file:line" when known
+    std::string donde = "?";             // the innermost frames where it happened, when known
     std::string hilo;                    // "" for an unnamed thread
+    std::string traza;                   // the stack where it happened; "" for the reporting thread's own
 };
 
 // Installs the hook for faults caught in threads and tasks and for faults that end the process

@@ -80,6 +80,43 @@ TEST(Esquemas, steamcache_404_sin_cabeceras_ni_cuerpo) {
     EXPECT_EQ(responder_steamcache(peticion("///440/library_hero.jpg"), s.carpeta).estado, 200);
 }
 
+TEST(Esquemas, steamcache_solo_sirve_archivos_que_estan_dentro_de_la_cache) {
+    Steam s;
+    auto cache = s.carpeta / "appcache" / "librarycache";
+    apoyo::escribir(s.tmp / "secreto.txt", "fuera de la cache");
+    fs::create_directories(s.tmp / "otra");
+    apoyo::escribir(s.tmp / "otra" / "library_hero.jpg", "tampoco");
+    fs::create_directories(cache / "10");
+    fs::create_symlink(s.tmp / "secreto.txt", cache / "10" / "library_hero.jpg");           // a file link out
+    fs::create_directory_symlink(s.tmp / "otra", cache / "20");                             // a folder link out
+    fs::create_directories(cache / "30" / "x");
+    fs::create_symlink("../../secreto.txt", cache / "30" / "x" / "library_hero.jpg");        // relative, climbing
+    fs::create_directories(cache / "40");
+    fs::create_symlink(cache / "440" / "library_hero.jpg", cache / "40" / "library_hero.jpg");  // stays inside
+    struct Caso {
+        const char* ruta;
+        int estado;
+    };
+    const Caso casos[] = {
+        {"/10/library_hero.jpg", 404},
+        {"/20/library_hero.jpg", 404},
+        {"/30/library_hero.jpg", 404},
+        {"/40/library_hero.jpg", 200},
+    };
+    for (const auto& c : casos) {
+        auto r = responder_steamcache(peticion(c.ruta), s.carpeta);
+        EXPECT_EQ(r.estado, c.estado) << c.ruta;
+        EXPECT_EQ(r.cuerpo, c.estado == 404 ? "" : kJpeg) << c.ruta;
+    }
+
+    // A cache folder that is itself a link is where the cache is.
+    apoyo::CarpetaTemporal otro;
+    fs::create_directories(otro / "Steam" / "appcache");
+    fs::create_directory_symlink(cache, otro / "Steam" / "appcache" / "librarycache");
+    EXPECT_EQ(responder_steamcache(peticion("/440/library_hero.jpg"), otro / "Steam").estado, 200);
+    EXPECT_EQ(responder_steamcache(peticion("/10/library_hero.jpg"), otro / "Steam").estado, 404);
+}
+
 TEST(Esquemas, steamcache_por_el_registro_y_sin_steam) {
     prueba::Maquina maquina;
     Peticion p = peticion("/440/library_hero.jpg");

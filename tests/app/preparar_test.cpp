@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <fmt/format.h>
 
 #include "apoyo/esperar.hpp"
@@ -13,6 +14,7 @@
 #include "biblioteca/horas.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/prueba/procesos_falsos.hpp"
 
 namespace {
 
@@ -101,15 +103,29 @@ TEST(Preparar, forma_de_los_temporales_de_guardado) {
     for (const auto& c : casos) EXPECT_EQ(app::preparar::es_temporal_de_guardado(c.nombre), c.temporal) << c.nombre;
 }
 
-TEST(Preparar, borrar_temporales_solo_los_de_mas_de_una_hora_hasta_dos_niveles) {
-    nucleo::reloj::RelojFalso reloj;
-    apoyo::CarpetaTemporal tmp;
-    const auto ahora = nucleo::reloj::ahora();
-    auto poner = [&](const fs::path& ruta, std::chrono::seconds hace) {
+// The fake process table: 4000 is this process, 4812 and 1 are other running processes.
+class Temporales : public ::testing::Test {
+protected:
+    void SetUp() override {
+        procesos_->fijar_actual(4000, std::nullopt);
+        for (plataforma::Pid pid : {4000u, 4812u, 1u}) procesos_->agregar(plataforma::Proceso{pid, 0, "x", {}, ""});
+        plataforma::fijar_procesos(procesos_);
+    }
+    void TearDown() override { plataforma::fijar_procesos(nullptr); }
+
+    void poner(const fs::path& ruta, std::chrono::seconds hace) {
         fs::create_directories(ruta.parent_path());
         apoyo::escribir(ruta, "a medias");
         fs::last_write_time(ruta, std::chrono::file_clock::from_sys(ahora - hace));
-    };
+    }
+
+    nucleo::reloj::RelojFalso reloj;
+    const std::chrono::system_clock::time_point ahora = nucleo::reloj::ahora();
+    apoyo::CarpetaTemporal tmp;
+    std::shared_ptr<plataforma::prueba::ProcesosFalsos> procesos_ = std::make_shared<plataforma::prueba::ProcesosFalsos>();
+};
+
+TEST_F(Temporales, de_otro_proceso_vivo_solo_los_de_mas_de_una_hora_hasta_dos_niveles) {
     poner(tmp / "ajustes.json.4812.7.tmp", 2h);                    // gone
     poner(tmp / "juegos.json.4812.8.tmp", 10min);                  // too young
     poner(tmp / "notas.tmp", 5h);                                  // not the shape
@@ -129,6 +145,38 @@ TEST(Preparar, borrar_temporales_solo_los_de_mas_de_una_hora_hasta_dos_niveles) 
                    tmp.ruta() / "uno" / "dos" / "tres" / "x.json.1.2.tmp"})
         EXPECT_TRUE(fs::exists(r)) << r;
     EXPECT_EQ(app::preparar::borrar_temporales(tmp / "no-existe"), 0u);
+}
+
+TEST_F(Temporales, los_de_un_escritor_que_ya_no_corre_se_borran_al_momento_y_los_propios_nunca) {
+    procesos_->agregar(plataforma::Proceso{4900, 0, "x", {}, ""});
+    procesos_->finalizar(4900);
+    poner(tmp / "general.json.31337.0.tmp", 0s);                   // never ran here
+    poner(tmp / "general.json.4900.2.tmp", 1min);                  // ended
+    poner(tmp / "sub" / "chat.json.99999999999999999999999.1.tmp", 0s);  // not an id at all
+    poner(tmp / "general.json.4000.5.tmp", 0s);                    // this run's, maybe in progress
+    poner(tmp / "viejo.json.4000.1.tmp", 30h);                     // this id's, however old
+    poner(tmp / "general.json.4812.9.tmp", 59min);                 // another live writer, young
+
+    EXPECT_EQ(app::preparar::borrar_temporales(tmp.ruta()), 3u);
+    EXPECT_EQ(apoyo::entradas(tmp.ruta()),
+              (std::vector<std::string>{"general.json.4000.5.tmp", "general.json.4812.9.tmp", "sub", "viejo.json.4000.1.tmp"}));
+    EXPECT_TRUE(apoyo::entradas(tmp / "sub").empty());
+}
+
+TEST(Preparar, el_escritor_de_un_temporal_sale_de_su_nombre) {
+    struct Caso {
+        const char* nombre;
+        std::optional<std::uint64_t> pid;
+    };
+    const Caso casos[] = {
+        {"ajustes.json.4812.7.tmp", 4812u},
+        {"x.y.1.2.tmp", 1u},
+        {"a.0.0.tmp", 0u},
+        {"a.99999999999999999999.1.tmp", std::numeric_limits<std::uint64_t>::max()},
+        {"notas.tmp", std::nullopt},
+        {"a.1.x.tmp", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(app::preparar::escritor_de_temporal(c.nombre), c.pid) << c.nombre;
 }
 
 TEST(Preparar, horas_lee_claves_extra_y_aparta_un_registro_sin_sesiones) {

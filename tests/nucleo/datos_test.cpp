@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -223,6 +225,56 @@ TEST_F(DatosTest, lectura_imposible_reintenta_avisa_y_recuerda) {
     EXPECT_EQ(lineas_[0].rfind("[datos] " + ruta.string() + " no se puede leer: ", 0), 0u) << lineas_[0];
     EXPECT_TRUE(esta_sin_leer(ruta));
     EXPECT_TRUE(fs::is_directory(ruta));  // left in place
+}
+
+TEST_F(DatosTest, lo_que_no_se_pudo_leer_y_se_aparta_se_anota_como_los_danados) {
+    // A folder where the file should be: unreadable, then moved aside by the first write.
+    auto ruta = dir_ / "general.json";
+    fs::create_directories(ruta / "dentro");
+    EXPECT_EQ(leer_bytes(ruta).estado, Carga::sin_leer);
+    EXPECT_TRUE(tomar_danados().empty());  // nothing is set aside by reading
+    ASSERT_TRUE(escribir_atomico(ruta, "nuevo"));
+    EXPECT_TRUE(fs::is_directory(ruta.string() + ".sinleer-" + sello() + "/dentro"));
+    EXPECT_EQ(tomar_danados(), std::vector<std::string>{"general.json"});
+
+    // Neither a file that vanished meanwhile nor one that could not be moved is reported.
+    marcar_sin_leer(dir_ / "borrado.json");
+    ASSERT_TRUE(escribir_atomico(dir_ / "borrado.json", "x"));
+    apoyo::escribir(ruta, "del usuario");
+    marcar_sin_leer(ruta);
+    fijar_renombrar_para_prueba([](const fs::path&, const fs::path&) {
+        return std::make_error_code(std::errc::permission_denied);
+    });
+    EXPECT_FALSE(escribir_atomico(ruta, "por defecto"));
+    EXPECT_TRUE(tomar_danados().empty());
+}
+
+TEST_F(DatosTest, el_temporal_solo_lo_lee_el_usuario_y_el_reemplazado_conserva_sus_permisos) {
+    auto modo = [](const fs::path& p) {
+        struct stat st {};
+        EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
+        return st.st_mode & 0777;
+    };
+    const auto mascara = ::umask(022);
+    std::vector<unsigned> temporales;
+    fijar_renombrar_para_prueba([&](const fs::path& de, const fs::path& a) {
+        temporales.push_back(modo(de));
+        std::error_code ec;
+        fs::rename(de, a, ec);
+        return ec;
+    });
+    auto nuevo = dir_ / "nuevo.json";
+    ASSERT_TRUE(escribir_atomico(nuevo, "a"));
+    auto propio = dir_ / "compartido.json";
+    apoyo::escribir(propio, "viejo");
+    ::chmod(propio.c_str(), 0640);
+    ASSERT_TRUE(escribir_atomico(propio, "b"));
+    ::umask(mascara);
+
+    EXPECT_EQ(temporales, (std::vector<unsigned>{0600, 0640}));
+    EXPECT_EQ(modo(nuevo), 0600u);
+    EXPECT_EQ(modo(propio), 0640u);
+    EXPECT_EQ(apoyo::leer(propio), "b");
 }
 
 TEST_F(DatosTest, archivo_ausente_da_defectos_sin_ruido) {

@@ -135,6 +135,30 @@ TEST(Registro, vista_de_32_bits_lee_wow6432node) {
     EXPECT_EQ(r->abrir(Raiz::hklm, "SOFTWARE").subclaves(), (std::vector<std::string>{"Valve", "WOW6432Node"}));
 }
 
+TEST(Registro, vista_de_32_bits_abre_cada_subclave_que_lista_aunque_falte_wow6432node) {
+    auto r = de_texto(R"({"HKLM\\SOFTWARE": {}})");
+    for (auto vista : {Vista::v32, Vista::v64}) {
+        auto hklm = r->abrir(Raiz::hklm, "", vista);
+        ASSERT_TRUE(hklm);
+        ASSERT_EQ(hklm.subclaves(), std::vector<std::string>{"SOFTWARE"});
+        for (const auto& nombre : hklm.subclaves()) {
+            auto c = hklm.abrir(nombre);
+            EXPECT_TRUE(c) << nombre << " error " << c.error();
+            EXPECT_TRUE(c.subclaves().empty());
+            EXPECT_TRUE(c.valores().empty());
+        }
+    }
+    // Below the redirection node nothing exists, and with no SOFTWARE at all the view is empty.
+    EXPECT_FALSE(r->abrir(Raiz::hklm, "SOFTWARE\\Valve", Vista::v32));
+    EXPECT_FALSE(de_texto(R"({"HKCU\\Software": {}})")->abrir(Raiz::hklm, "SOFTWARE", Vista::v32));
+
+    // A value written there lands in the redirection node, which becomes real.
+    auto escribible = r->abrir(Raiz::hklm, "SOFTWARE", Vista::v32, Acceso::escritura);
+    ASSERT_EQ(escribible.escribir(Valor::sz("Dato", "32")), 0);
+    EXPECT_EQ(r->abrir(Raiz::hklm, "SOFTWARE\\WOW6432Node").texto("Dato"), "32");
+    EXPECT_EQ(r->abrir(Raiz::hklm, "SOFTWARE").texto("Dato"), std::nullopt);
+}
+
 TEST(Registro, enumeracion_subclaves_ordenadas_y_valores_en_orden_escrito) {
     auto r = de_texto(R"({
         "HKLM\\SOFTWARE\\GOG.com\\Games\\zeta": {},

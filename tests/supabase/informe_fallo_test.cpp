@@ -12,6 +12,11 @@
 
 using namespace prueba_supabase;
 
+// Outside any unnamed namespace: only exported functions have a name to show.
+namespace informe_prueba {
+[[gnu::noinline]] void abrir_partida(const std::string& ruta) { throw std::runtime_error("no abre " + ruta); }
+}  // namespace informe_prueba
+
 namespace {
 
 // The hook that was in place before the report's: it must still hear of every fault.
@@ -112,7 +117,7 @@ TEST_F(InformeFallo, un_fallo_en_un_hilo_deja_un_informe_anonimo) {
     reloj->avanzar(10min + 59s);
     {
         nucleo::Hilo h("vigilante", [](std::stop_token) {
-            throw std::runtime_error("no abre C:\\Users\\Jugador\\Documents\\partida.sav");
+            informe_prueba::abrir_partida("C:\\Users\\Jugador\\Documents\\partida.sav");
         });
     }
     auto lista = cola();
@@ -120,7 +125,10 @@ TEST_F(InformeFallo, un_fallo_en_un_hilo_deja_un_informe_anonimo) {
     const auto& f = lista[0];
     EXPECT_EQ(f.origen, "motor");
     EXPECT_EQ(f.mensaje, "no abre <ruta>");
-    EXPECT_EQ(f.donde, "?");
+    // Where it was thrown, not where the wrapper caught it.
+    EXPECT_EQ(f.donde.rfind("informe_prueba::abrir_partida < ", 0), 0u) << f.donde;
+    EXPECT_EQ(f.donde.find("ejecutar_protegido"), std::string::npos) << f.donde;
+    EXPECT_NE(f.detalle.find("informe_prueba::abrir_partida"), std::string::npos) << f.detalle;
     EXPECT_EQ(f.version, "2.0.0");
     EXPECT_EQ(f.fecha, "2025-06-15 15:17");
     const std::string inicio =
@@ -155,9 +163,10 @@ TEST_F(InformeFallo, el_informe_se_corta_en_8000_caracteres) {
 }
 
 TEST_F(InformeFallo, un_fallo_que_termina_el_proceso_tambien_deja_su_informe) {
-    EXPECT_DEATH(std::thread([] { throw std::runtime_error("terminal en C:\\Users\\Jugador\\a.txt"); }).join(), "");
+    EXPECT_DEATH(std::thread([] { informe_prueba::abrir_partida("C:\\Users\\Jugador\\a.txt"); }).join(), "");
     auto lista = cola();
     ASSERT_EQ(lista.size(), 1u);
-    EXPECT_EQ(lista[0].mensaje, "terminal en <ruta>");
+    EXPECT_EQ(lista[0].mensaje, "no abre <ruta>");
+    EXPECT_EQ(lista[0].donde.rfind("informe_prueba::abrir_partida", 0), 0u) << lista[0].donde;
     EXPECT_EQ(lista[0].detalle.rfind("hilo: ?\n", 0), 0u);
 }

@@ -600,6 +600,17 @@ std::optional<std::pair<Raiz, std::string>> partir_ruta(std::string_view complet
     return std::make_pair(*raiz, std::move(resto));
 }
 
+namespace {
+
+// HKLM\SOFTWARE seen from the 32-bit view: its own redirection node. Windows always has that
+// node; a file written without it still lists SOFTWARE under HKLM, so opening it must work too.
+bool es_raiz_de_vista_32(Raiz raiz, std::string_view ruta, Vista vista) {
+    auto partes = segmentos(ruta);
+    return raiz == Raiz::hklm && vista == Vista::v32 && partes.size() == 1 && iguales_sin_caso(partes[0], "SOFTWARE");
+}
+
+}  // namespace
+
 std::string ruta_en_vista(Raiz raiz, std::string_view ruta, Vista vista) {
     auto partes = segmentos(ruta);
     std::string r = nombre_raiz(raiz);
@@ -630,7 +641,8 @@ Clave Registro::abrir(Raiz raiz, std::string_view ruta, Vista vista, Acceso acce
     c.ruta_ = ruta_en_vista(raiz, ruta, vista);
     c.vista_ = vista;
     c.acceso_ = acceso;
-    c.error_ = existe(c.ruta_) ? error_registro::ninguno : error_registro::no_encontrado;
+    bool hay = existe(c.ruta_) || (es_raiz_de_vista_32(raiz, ruta, vista) && existe(nombre_raiz(raiz) + "\\SOFTWARE"));
+    c.error_ = hay ? error_registro::ninguno : error_registro::no_encontrado;
     return c;
 }
 
@@ -700,6 +712,10 @@ Clave Clave::abrir(std::string_view subruta, Acceso acceso) const {
 int Clave::escribir(const Valor& v) const {
     if (!*this) return error_;
     if (acceso_ != Acceso::escritura) return error_registro::acceso_denegado;
+    // The 32-bit view's root may exist only implicitly: the first value written makes it real.
+    if (es_raiz_de_vista_32(raiz_, logica_, vista_) && !registro_->existe(ruta_)) {
+        if (int e = registro_->crear(ruta_); e != error_registro::ninguno) return e;
+    }
     return registro_->escribir(ruta_, v);
 }
 

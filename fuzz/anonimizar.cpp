@@ -1,0 +1,15 @@
+// The fault report's anonymiser: any text, valid UTF-8 or not, gives valid UTF-8.
+#include "objetivo.hpp"
+#include "nucleo/utf8.hpp"
+#include "supabase/supabase.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
+    auto entrada = fuzz::texto(datos, largo);
+    auto limpio = supabase::anonimizar(entrada);
+    FUZZ_EXIGIR(nucleo::utf8::es_valido(limpio));
+    auto corto = supabase::primeros(limpio, 300);
+    FUZZ_EXIGIR(nucleo::utf8::es_valido(corto));
+    FUZZ_EXIGIR(nucleo::utf8::a_u32(corto).size() <= 300);
+    FUZZ_EXIGIR(nucleo::utf8::es_valido(supabase::recortar(entrada)));
+    return 0;
+}
