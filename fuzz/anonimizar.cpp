@@ -1,5 +1,6 @@
 // The fault report's anonymiser: any text, valid UTF-8 or not, gives valid UTF-8.
 #include "objetivo.hpp"
+#include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "supabase/supabase.hpp"
 
@@ -7,9 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     auto entrada = fuzz::texto(datos, largo);
     auto limpio = supabase::anonimizar(entrada);
     FUZZ_EXIGIR(nucleo::utf8::es_valido(limpio));
-    auto corto = supabase::primeros(limpio, 300);
+    auto corto = nucleo::utf8::primeros(limpio, 300);
     FUZZ_EXIGIR(nucleo::utf8::es_valido(corto));
     FUZZ_EXIGIR(nucleo::utf8::a_u32(corto).size() <= 300);
-    FUZZ_EXIGIR(nucleo::utf8::es_valido(supabase::recortar(entrada)));
+    FUZZ_EXIGIR(nucleo::utf8::es_valido(std::string(nucleo::texto::recortar(entrada))));
     return 0;
 }

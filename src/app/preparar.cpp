@@ -61,7 +61,7 @@ void visitar(const fs::path& carpeta, int profundidad, std::uint64_t propio, std
         // A writer that is gone left the file for good. A live process under that id may be a
         // later one that reused it, so its files go by age alone.
         if (*escritor <= std::numeric_limits<plataforma::Pid>::max() &&
-            plataforma::procesos().vivo(static_cast<plataforma::Pid>(*escritor))) {
+            plataforma::procesos()->vivo(static_cast<plataforma::Pid>(*escritor))) {
             auto cuando = e.last_write_time(e1);
             if (e1) continue;
             auto escrito = std::chrono::file_clock::to_sys(cuando);
@@ -144,7 +144,7 @@ std::optional<std::uint64_t> escritor_de_temporal(std::string_view nombre) {
 
 std::size_t borrar_temporales(const fs::path& carpeta) {
     std::size_t borrados = 0;
-    visitar(carpeta, 0, plataforma::procesos().actual(), borrados);
+    visitar(carpeta, 0, plataforma::procesos()->actual(), borrados);
     return borrados;
 }
 

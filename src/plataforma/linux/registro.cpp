@@ -606,7 +606,7 @@ namespace {
 // node; a file written without it still lists SOFTWARE under HKLM, so opening it must work too.
 bool es_raiz_de_vista_32(Raiz raiz, std::string_view ruta, Vista vista) {
     auto partes = segmentos(ruta);
-    return raiz == Raiz::hklm && vista == Vista::v32 && partes.size() == 1 && iguales_sin_caso(partes[0], "SOFTWARE");
+    return raiz == Raiz::hklm && vista == Vista::v32 && partes.size() == 1 && iguales_sin_mayusculas_ascii(partes[0], "SOFTWARE");
 }
 
 }  // namespace
