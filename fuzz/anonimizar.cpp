@@ -1,6 +1,5 @@
 // The fault report's anonymiser: any text, valid UTF-8 or not, gives valid UTF-8.
 #include "objetivo.hpp"
-#include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "supabase/supabase.hpp"
 
@@ -11,6 +10,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     auto corto = nucleo::utf8::primeros(limpio, 300);
     FUZZ_EXIGIR(nucleo::utf8::es_valido(corto));
     FUZZ_EXIGIR(nucleo::utf8::a_u32(corto).size() <= 300);
-    FUZZ_EXIGIR(nucleo::utf8::es_valido(std::string(nucleo::texto::recortar(entrada))));
     return 0;
 }

@@ -144,7 +144,9 @@ std::optional<std::uint64_t> escritor_de_temporal(std::string_view nombre) {
 
 std::size_t borrar_temporales(const fs::path& carpeta) {
     std::size_t borrados = 0;
-    visitar(carpeta, 0, plataforma::procesos()->actual(), borrados);
+    // Our own temporaries are named by the writer id the data layer uses, whatever the process
+    // table says (tests give it a fake one).
+    visitar(carpeta, 0, nucleo::escritor_propio(), borrados);
     return borrados;
 }
 

@@ -192,7 +192,7 @@ Resultado<void> escribir_atomico(const fs::path& ruta, std::string_view datos) {
 
     // 3-4. Temporary file beside the target, flushed to the device.
     auto n = contador_temporal.fetch_add(1);
-    fs::path temporal = ruta.string() + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+    fs::path temporal = ruta.string() + "." + std::to_string(escritor_propio()) + "." + std::to_string(n) + ".tmp";
     {
         // Readable by the user alone while it is written, and if a kill leaves it behind. A file
         // being replaced gets its own permissions back once the new contents are complete; a new
@@ -265,5 +265,7 @@ void fijar_renombrar_para_prueba(Renombrar r) {
 }
 
 void olvidar_sin_leer_para_prueba() { sin_leer().bloquear()->clear(); }
+
+std::uint64_t escritor_propio() { return static_cast<std::uint64_t>(::getpid()); }
 
 }  // namespace nucleo

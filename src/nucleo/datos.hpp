@@ -3,6 +3,7 @@
 //
 // Writes replace a file in one step (temporary file, flush, rename), and never go over a file
 // that a reader could not read: that file is set aside first, or the write is refused.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -24,6 +25,9 @@ inline constexpr const char* kIdentificador = "com.vornelle.kestrun";
 std::optional<fs::path> carpeta_datos();
 // The data folder joined with a file name.
 std::optional<fs::path> ruta_datos(std::string_view nombre);
+
+// The writer id this process puts in the names of its temporary files.
+std::uint64_t escritor_propio();
 
 // Replaces `ruta` with `datos` in one step. On failure the old contents are untouched and the
 // sentence says which file and why ("No se pudo guardar «general.json»: el disco está lleno.");

@@ -339,9 +339,10 @@ TEST_F(DatosTest, lector_que_deja_el_archivo_danado_hasta_la_siguiente_escritura
         EXPECT_EQ(c.valor, 7);
         EXPECT_EQ(apoyo::leer(ruta), contenido);  // left where it is, silently
         EXPECT_TRUE(esta_sin_leer(ruta));
-        EXPECT_TRUE(tomar_danados().empty());
+        EXPECT_TRUE(tomar_danados().empty()) << "nothing is reported until the file is moved aside";
         EXPECT_TRUE(lineas_.empty());
         ASSERT_TRUE(escribir_atomico(ruta, "5"));
+        EXPECT_EQ(tomar_danados(), std::vector<std::string>{"biblioteca.json"}) << "moved aside: reported";
         EXPECT_EQ(apoyo::leer(ruta.string() + ".sinleer-" + sello()), contenido);
         fs::remove(ruta.string() + ".sinleer-" + sello());
     }
