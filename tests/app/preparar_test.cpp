@@ -153,13 +153,17 @@ TEST_F(Temporales, los_de_un_escritor_que_ya_no_corre_se_borran_al_momento_y_los
     poner(tmp / "general.json.31337.0.tmp", 0s);                   // never ran here
     poner(tmp / "general.json.4900.2.tmp", 1min);                  // ended
     poner(tmp / "sub" / "chat.json.99999999999999999999999.1.tmp", 0s);  // not an id at all
-    poner(tmp / "general.json.4000.5.tmp", 0s);                    // this run's, maybe in progress
-    poner(tmp / "viejo.json.4000.1.tmp", 30h);                     // this id's, however old
+    // This process's own temporaries carry the data layer's writer id, whatever the table says.
+    const std::string yo = std::to_string(nucleo::escritor_propio());
+    poner(tmp / ("general.json." + yo + ".5.tmp"), 0s);             // this run's, maybe in progress
+    poner(tmp / ("viejo.json." + yo + ".1.tmp"), 30h);              // this id's, however old
     poner(tmp / "general.json.4812.9.tmp", 59min);                 // another live writer, young
 
     EXPECT_EQ(app::preparar::borrar_temporales(tmp.ruta()), 3u);
-    EXPECT_EQ(apoyo::entradas(tmp.ruta()),
-              (std::vector<std::string>{"general.json.4000.5.tmp", "general.json.4812.9.tmp", "sub", "viejo.json.4000.1.tmp"}));
+    std::vector<std::string> quedan{"general.json." + yo + ".5.tmp", "general.json.4812.9.tmp", "sub",
+                                    "viejo.json." + yo + ".1.tmp"};
+    std::sort(quedan.begin(), quedan.end());  // the listing is sorted, and our id's digits vary
+    EXPECT_EQ(apoyo::entradas(tmp.ruta()), quedan);
     EXPECT_TRUE(apoyo::entradas(tmp / "sub").empty());
 }
 
