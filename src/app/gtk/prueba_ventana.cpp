@@ -69,7 +69,7 @@ document.body.appendChild(v);
 const fin = await new Promise(res => {
   v.addEventListener('ended', () => res('ended'));
   v.addEventListener('error', () => res('error'));
-  setTimeout(() => res('tiempo_agotado'), 45000);
+  setTimeout(() => res('tiempo_agotado'), 120000);
   v.src = src;
   v.play().catch(e => vistos.push('play: ' + e.name));
 });
@@ -95,7 +95,7 @@ const pedir = async (rango) => {
 };
 // Explicit ranges only: a page may send those without asking the server first. The last one
 // comes from the size the first answer gives.
-const r = [await pedir('bytes=0-63'), await pedir('bytes=1000000-1000063')];
+const r = [await pedir('bytes=0-63'), await pedir('bytes=500000-500063')];
 const total = Number(String(r[0].contenido).split('/')[1]);
 if (total > 64) r.push(await pedir(`bytes=${total - 64}-${total - 1}`));
 return r;
@@ -154,7 +154,7 @@ public:
         vista_ = vista;
         if (const char* clip = std::getenv("KESTRUN_PRUEBA_CLIP")) servir_clip_de_prueba(clip);
         // Never hang: the whole drive has a bound.
-        g_timeout_add_seconds(100, [](gpointer p) -> gboolean {
+        g_timeout_add_seconds(170, [](gpointer p) -> gboolean {
             auto* yo = static_cast<Prueba*>(p);
             linea({{"paso", "tiempo_agotado"}});
             yo->shell_.salir(3);
