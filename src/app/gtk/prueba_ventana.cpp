@@ -93,11 +93,15 @@ const pedir = async (rango) => {
     return {rango, error: String(e && e.message !== undefined ? e.message : e)};
   }
 };
-// Explicit ranges only: a page may send those without asking the server first. The last one
-// comes from the size the first answer gives.
-const r = [await pedir('bytes=0-63'), await pedir('bytes=500000-500063')];
+// Explicit ranges only: a page may send those without asking the server first. The middle and
+// the end come from the size the first answer gives.
+const r = [await pedir('bytes=0-63')];
 const total = Number(String(r[0].contenido).split('/')[1]);
-if (total > 64) r.push(await pedir(`bytes=${total - 64}-${total - 1}`));
+if (total > 128) {
+  const medio = Math.floor(total / 2);
+  r.push(await pedir(`bytes=${medio}-${medio + 63}`));
+  r.push(await pedir(`bytes=${total - 64}-${total - 1}`));
+}
 return r;
 )JS";
 
