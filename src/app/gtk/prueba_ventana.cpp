@@ -122,9 +122,12 @@ void servir_clip_de_prueba(const std::string& archivo) {
     esquemas::fijar_proveedor_clips([archivo](esquemas::Peticion p, esquemas::Responder r) {
         auto respuesta = p.ruta == "/prueba.webm" ? esquemas::responder_archivo(p, archivo, "video/webm")
                                                   : esquemas::no_encontrado();
-        // Only for the drive's own clip, so the page's fetch of it can read the answer.
-        respuesta.cabeceras.emplace_back("Access-Control-Allow-Origin", "*");
-        respuesta.cabeceras.emplace_back("Access-Control-Expose-Headers", "Content-Range");
+        // Only for the drive's own clip: the application's page may read the answer of its fetch.
+        if (auto origen = p.cabecera("Origin"); origen && origen->rfind(std::string(kEsquemaApp) + "://", 0) == 0) {
+            respuesta.cabeceras.emplace_back("Access-Control-Allow-Origin", *origen);
+            respuesta.cabeceras.emplace_back("Access-Control-Expose-Headers", "Content-Range");
+            respuesta.cabeceras.emplace_back("Vary", "Origin");
+        }
         {
             std::lock_guard g(cerrojo_pedidos);
             pedidos_clip.push_back({p.ruta, p.cabecera("Range").value_or(""), respuesta.estado});
