@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Every test: the C++ suites through ctest, then the front end's unit and browser tests.
-# Ends with one line that sums both: "pruebas: N passed, N failed".
+# Every test: the C++ suites through ctest (one test per process), then each C++ suite again with
+# all its tests in one process, in random order, twice; then the front end's unit and browser
+# tests. Ends with one line that sums them all: "pruebas: N passed, N failed". A test counts once
+# for its ctest run and once for its suite's shuffled run.
+# KESTRUN_SEMILLA=<1..99999> repeats the order of an earlier shuffled run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 registro=build/debug/pruebas
 mkdir -p "$registro"
 fallos=0
+trabajos=${KESTRUN_TRABAJOS:-$(nproc)}
 
-ctest --preset debug -j "$(nproc)" 2>&1 | tee "$registro/ctest.txt"
+ctest --preset debug -j "$trabajos" 2>&1 | tee "$registro/ctest.txt"
 [ "${PIPESTATUS[0]}" -eq 0 ] || fallos=1
 linea=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$registro/ctest.txt" | tail -1)
 c_fallidas=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$linea")
@@ -16,6 +20,73 @@ c_total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$linea")
 c_fallidas=${c_fallidas:-0}
 c_total=${c_total:-0}
 
+# ---- each suite in one process, shuffled, twice ------------------------------------------------
+# gtest takes seeds 1..99999 and moves to the next one on each repetition.
+semilla=${KESTRUN_SEMILLA:-$(( $(od -An -N4 -tu4 /dev/urandom) % 99999 + 1 ))}
+echo
+echo "[pruebas] cada suite en un solo proceso, en orden aleatorio, dos veces: semilla $semilla"
+echo "[pruebas] (KESTRUN_SEMILLA=$semilla bash scripts/pruebas.sh repite el mismo orden)"
+
+binarios=()
+for b in build/debug/test_*; do
+  [ -f "$b" ] && [ -x "$b" ] && binarios+=("$(basename "$b")")
+done
+
+en_orden_aleatorio() {
+  local nombre=$1 inicio rc
+  inicio=$(date +%s)
+  # A hung suite must not hang the whole run; the bound is far above any suite's real time.
+  (cd build/debug && timeout -k 30 1500 "./$nombre" --gtest_shuffle --gtest_repeat=2 \
+      --gtest_random_seed="$semilla" --gtest_color=no) >"$registro/orden_$nombre.txt" 2>&1
+  rc=$?
+  echo "$rc $(( $(date +%s) - inicio ))" >"$registro/orden_$nombre.rc"
+}
+
+rm -f "$registro"/orden_*
+for nombre in "${binarios[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$trabajos" ]; do wait -n; done
+  en_orden_aleatorio "$nombre" &
+done
+wait
+
+# The tests a run reports with a result ("[       OK ] Suite.test (3 ms)"), each once.
+resultado() {
+  grep -E "^\[ +$1 +\] .*\([0-9]+ ms\)\$" "$2" | awk '{sub(/,$/, "", $4); print $4}' | sort -u
+}
+
+o_pasadas=0
+o_fallidas=0
+for nombre in "${binarios[@]}"; do
+  salida="$registro/orden_$nombre.txt"
+  read -r rc segundos <"$registro/orden_$nombre.rc"
+  # Distinct tests: a test fails if it failed in either repetition, or was running when the
+  # process died.
+  resultado OK "$salida" >"$registro/orden_$nombre.ok"
+  resultado FAILED "$salida" >"$registro/orden_$nombre.mal"
+  ultimo=$(grep -E '^\[ RUN      \]|^\[       OK \]|^\[  FAILED  \]' "$salida" | tail -1)
+  if [[ $ultimo == "[ RUN      ]"* ]]; then
+    awk '{print $4}' <<<"$ultimo" >>"$registro/orden_$nombre.mal"
+    sort -u -o "$registro/orden_$nombre.mal" "$registro/orden_$nombre.mal"
+  fi
+  mal=$(wc -l <"$registro/orden_$nombre.mal")
+  bien=$(comm -23 "$registro/orden_$nombre.ok" "$registro/orden_$nombre.mal" | wc -l)
+  # A run that ends badly with every test passed (a leak found at exit, a crash between tests)
+  # is one failure of its own.
+  if [ "$rc" -ne 0 ] && [ "$mal" -eq 0 ]; then mal=1; fi
+  o_pasadas=$(( o_pasadas + bien ))
+  o_fallidas=$(( o_fallidas + mal ))
+  if [ "$rc" -eq 0 ] && [ "$mal" -eq 0 ]; then
+    echo "[pruebas] $nombre en orden aleatorio: $bien bien (${segundos} s)"
+  else
+    fallos=1
+    echo "[pruebas] $nombre en orden aleatorio: $mal mal, $bien bien (salida $rc, ${segundos} s; registro en $salida)"
+    sed 's/^/    /' "$registro/orden_$nombre.mal"
+    grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$salida" | head -3 | sed 's/^/    /'
+    echo "    repetir: (cd build/debug && ./$nombre --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=$semilla)"
+  fi
+done
+
+# ---- the front end -----------------------------------------------------------------------------
 w_pasadas=0
 w_fallidas=0
 if [ -f web/package.json ]; then
@@ -30,8 +101,8 @@ if [ -f web/package.json ]; then
   fi
 fi
 
-pasadas=$(( c_total - c_fallidas + w_pasadas ))
-fallidas=$(( c_fallidas + w_fallidas ))
+pasadas=$(( c_total - c_fallidas + o_pasadas + w_pasadas ))
+fallidas=$(( c_fallidas + o_fallidas + w_fallidas ))
 [ "$fallidas" -eq 0 ] || fallos=1
 echo
 echo "pruebas: $pasadas passed, $fallidas failed"

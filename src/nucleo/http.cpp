@@ -81,6 +81,13 @@ void iniciar_bibliotecas() {
     });
 }
 
+// Before main, on the main thread: curl's global set-up must not run beside other threads, and
+// OpenSSL, set up from a pool thread, would end before that thread and leave its state behind.
+[[maybe_unused]] const bool bibliotecas_iniciadas = [] {
+    iniciar_bibliotecas();
+    return true;
+}();
+
 std::string minusculas(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;

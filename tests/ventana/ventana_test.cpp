@@ -222,7 +222,7 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
 
 namespace {
 
-// A six-second WebM clip of some megabytes, served by the clips handler on the loopback server
+// A three-second WebM clip, served by the clips handler on the loopback server
 // with this run's token: the page's media element plays it to its end in the real web view, and
 // a script of the same page fetches fixed byte ranges of it and gets exactly those bytes. How the
 // engine's media player fetches the clip (which ranges, how many requests) is its own choice and
@@ -234,23 +234,25 @@ TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
-    // Noise does not compress: a small picture still makes a clip of megabytes, cheap to decode.
+    // Few small frames: cheap to decode and paint, so a loaded machine still plays it through.
+    // Noise does not compress, so it is still hundreds of kilobytes.
     const fs::path clip = tmp / "clip.webm";
-    Proceso codificar({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=120", "pattern=snow", "!",
-                       "video/x-raw,width=320,height=240,framerate=20/1", "!", "vp8enc", "deadline=1",
-                       "target-bitrate=40000000", "keyframe-max-dist=5", "!", "webmmux", "!", "filesink",
+    Proceso codificar({"gst-launch-1.0", "-q", "videotestsrc", "num-buffers=15", "pattern=snow", "!",
+                       "video/x-raw,width=160,height=120,framerate=5/1", "!", "vp8enc", "deadline=1",
+                       "target-bitrate=2000000", "keyframe-max-dist=1", "!", "webmmux", "!", "filesink",
                        "location=" + clip.string()},
                       {});
     ASSERT_EQ(codificar.terminar(Reloj::now() + std::chrono::seconds(60)), 0);
     const std::string bytes = apoyo::leer(clip);
-    ASSERT_GT(bytes.size(), 4u << 20);
+    ASSERT_GT(bytes.size(), 64u * 1024);
 
     auto entorno = entorno_de_prueba(tmp / "programa");
     entorno["KESTRUN_PRUEBA_CLIP"] = clip.string();
     Proceso programa_en_marcha(en_pantalla(programa), entorno);
     ASSERT_TRUE(programa_en_marcha.iniciado());
     std::vector<Json> vistos;
-    auto r = esperar_paso(programa_en_marcha, "clip", Reloj::now() + std::chrono::seconds(120), vistos);
+    // Playing takes real time, and a loaded machine may stall it: the bound only ends a hung run.
+    auto r = esperar_paso(programa_en_marcha, "clip", Reloj::now() + std::chrono::seconds(180), vistos);
     ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
     SCOPED_TRACE(nucleo::json::escribir(*r));
 
@@ -261,7 +263,7 @@ TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
     for (const char* e : {"loadedmetadata", "playing", "ended"})
         EXPECT_NE(std::find(video["eventos"].begin(), video["eventos"].end(), Json(e)), video["eventos"].end()) << e;
     ASSERT_TRUE(video["duracion"].is_number());
-    EXPECT_NEAR(video["duracion"].get<double>(), 6.0, 0.2);
+    EXPECT_NEAR(video["duracion"].get<double>(), 3.0, 0.2);
     ASSERT_TRUE(video["final"].is_number());
     EXPECT_NEAR(video["final"].get<double>(), video["duracion"].get<double>(), 0.1) << "played to its end";
 
@@ -270,7 +272,7 @@ TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
     struct Caso {
         std::uint64_t inicio, fin;
     };
-    const Caso casos[] = {{0, 63}, {1000000, 1000063}, {tamano - 64, tamano - 1}};
+    const Caso casos[] = {{0, 63}, {tamano / 2, tamano / 2 + 63}, {tamano - 64, tamano - 1}};
     Json trozos = (*r)["trozos"];
     ASSERT_TRUE(trozos.is_array());
     ASSERT_EQ(trozos.size(), std::size(casos));

@@ -69,7 +69,7 @@ document.body.appendChild(v);
 const fin = await new Promise(res => {
   v.addEventListener('ended', () => res('ended'));
   v.addEventListener('error', () => res('error'));
-  setTimeout(() => res('tiempo_agotado'), 45000);
+  setTimeout(() => res('tiempo_agotado'), 120000);
   v.src = src;
   v.play().catch(e => vistos.push('play: ' + e.name));
 });
@@ -93,11 +93,15 @@ const pedir = async (rango) => {
     return {rango, error: String(e && e.message !== undefined ? e.message : e)};
   }
 };
-// Explicit ranges only: a page may send those without asking the server first. The last one
-// comes from the size the first answer gives.
-const r = [await pedir('bytes=0-63'), await pedir('bytes=1000000-1000063')];
+// Explicit ranges only: a page may send those without asking the server first. The middle and
+// the end come from the size the first answer gives.
+const r = [await pedir('bytes=0-63')];
 const total = Number(String(r[0].contenido).split('/')[1]);
-if (total > 64) r.push(await pedir(`bytes=${total - 64}-${total - 1}`));
+if (total > 128) {
+  const medio = Math.floor(total / 2);
+  r.push(await pedir(`bytes=${medio}-${medio + 63}`));
+  r.push(await pedir(`bytes=${total - 64}-${total - 1}`));
+}
 return r;
 )JS";
 
@@ -118,9 +122,12 @@ void servir_clip_de_prueba(const std::string& archivo) {
     esquemas::fijar_proveedor_clips([archivo](esquemas::Peticion p, esquemas::Responder r) {
         auto respuesta = p.ruta == "/prueba.webm" ? esquemas::responder_archivo(p, archivo, "video/webm")
                                                   : esquemas::no_encontrado();
-        // Only for the drive's own clip, so the page's fetch of it can read the answer.
-        respuesta.cabeceras.emplace_back("Access-Control-Allow-Origin", "*");
-        respuesta.cabeceras.emplace_back("Access-Control-Expose-Headers", "Content-Range");
+        // Only for the drive's own clip: the application's page may read the answer of its fetch.
+        if (auto origen = p.cabecera("Origin"); origen && origen->rfind(std::string(kEsquemaApp) + "://", 0) == 0) {
+            respuesta.cabeceras.emplace_back("Access-Control-Allow-Origin", *origen);
+            respuesta.cabeceras.emplace_back("Access-Control-Expose-Headers", "Content-Range");
+            respuesta.cabeceras.emplace_back("Vary", "Origin");
+        }
         {
             std::lock_guard g(cerrojo_pedidos);
             pedidos_clip.push_back({p.ruta, p.cabecera("Range").value_or(""), respuesta.estado});
@@ -154,7 +161,7 @@ public:
         vista_ = vista;
         if (const char* clip = std::getenv("KESTRUN_PRUEBA_CLIP")) servir_clip_de_prueba(clip);
         // Never hang: the whole drive has a bound.
-        g_timeout_add_seconds(100, [](gpointer p) -> gboolean {
+        g_timeout_add_seconds(170, [](gpointer p) -> gboolean {
             auto* yo = static_cast<Prueba*>(p);
             linea({{"paso", "tiempo_agotado"}});
             yo->shell_.salir(3);
