@@ -29,6 +29,52 @@ struct Liberar {
     void operator()(T* p) const { g_object_unref(p); }
 };
 
+// A file part (esquemas::Tramo) as a GIO stream: the web engine pulls a clip from the custom
+// scheme a piece at a time instead of the shell holding all of it. GIO runs the reads on its
+// own worker thread, one at a time.
+struct FlujoTramo {
+    GInputStream padre;
+    std::shared_ptr<esquemas::Tramo>* tramo;
+};
+struct FlujoTramoClass {
+    GInputStreamClass padre;
+};
+G_DEFINE_TYPE(FlujoTramo, flujo_tramo, G_TYPE_INPUT_STREAM)
+
+gssize flujo_tramo_leer(GInputStream* flujo, void* destino, gsize n, GCancellable*, GError** error) {
+    auto& tramo = *reinterpret_cast<FlujoTramo*>(flujo)->tramo;
+    auto leidos = tramo ? tramo->leer(static_cast<char*>(destino), n) : std::optional<std::size_t>(0);
+    if (!leidos) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "the file stopped being readable");
+        return -1;
+    }
+    return static_cast<gssize>(*leidos);
+}
+
+gboolean flujo_tramo_cerrar(GInputStream* flujo, GCancellable*, GError**) {
+    reinterpret_cast<FlujoTramo*>(flujo)->tramo->reset();
+    return TRUE;
+}
+
+void flujo_tramo_finalizar(GObject* o) {
+    delete reinterpret_cast<FlujoTramo*>(o)->tramo;
+    G_OBJECT_CLASS(flujo_tramo_parent_class)->finalize(o);
+}
+
+void flujo_tramo_class_init(FlujoTramoClass* clase) {
+    G_OBJECT_CLASS(clase)->finalize = flujo_tramo_finalizar;
+    G_INPUT_STREAM_CLASS(clase)->read_fn = flujo_tramo_leer;
+    G_INPUT_STREAM_CLASS(clase)->close_fn = flujo_tramo_cerrar;
+}
+
+void flujo_tramo_init(FlujoTramo* f) { f->tramo = new std::shared_ptr<esquemas::Tramo>(); }
+
+GInputStream* flujo_de_tramo(std::shared_ptr<esquemas::Tramo> tramo) {
+    auto* f = static_cast<FlujoTramo*>(g_object_new(flujo_tramo_get_type(), nullptr));
+    *f->tramo = std::move(tramo);
+    return G_INPUT_STREAM(f);
+}
+
 class ShellGtk;
 
 struct VentanaGtk {
@@ -378,11 +424,18 @@ private:
         // The request is finished on the main thread whichever thread answers.
         e->manejador(std::move(p), esquemas::una_vez([yo, peticion](esquemas::Respuesta r) {
             yo->en_hilo_principal([peticion, r = std::move(r)] {
-                const gsize tam = r.cuerpo.size();
-                GBytes* bytes = g_bytes_new(r.cuerpo.data(), tam);
-                GInputStream* flujo = g_memory_input_stream_new_from_bytes(bytes);
-                g_bytes_unref(bytes);
-                WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(flujo, static_cast<gint64>(tam));
+                GInputStream* flujo = nullptr;
+                gint64 tam = 0;
+                if (r.tramo) {
+                    tam = static_cast<gint64>(r.tramo->largo());
+                    flujo = flujo_de_tramo(r.tramo);
+                } else {
+                    tam = static_cast<gint64>(r.cuerpo.size());
+                    GBytes* bytes = g_bytes_new(r.cuerpo.data(), r.cuerpo.size());
+                    flujo = g_memory_input_stream_new_from_bytes(bytes);
+                    g_bytes_unref(bytes);
+                }
+                WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(flujo, tam);
                 g_object_unref(flujo);
                 webkit_uri_scheme_response_set_status(resp, static_cast<guint>(r.estado), nullptr);
                 SoupMessageHeaders* cab = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
