@@ -10,7 +10,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <cstring>
 #include <future>
 #include <list>
 #include <mutex>
@@ -273,10 +272,7 @@ void seguir_aceptando(Estado& e) {
         if (ec) {
             e.pausa_actual = std::clamp(e.pausa_actual * 2, std::chrono::milliseconds(kPausaMinima),
                                         std::chrono::milliseconds(kPausaMaxima));
-            // The errno's text: with no descriptor left, even the sanitizers' checks of a call
-            // through a category could not run.
-            if (e.pausa_actual == kPausaMinima)
-                nucleo::diag("clips_local", "no se pudo aceptar: {}", std::strerror(ec.value()));
+            if (e.pausa_actual == kPausaMinima) nucleo::diag("clips_local", "no se pudo aceptar: {}", ec.message());
             e.en_pausa = true;
             e.pausa.expires_after(e.pausa_actual);
             e.pausa.async_wait([&e](const std::error_code& ec) {

@@ -356,8 +356,6 @@ TEST(ClipsLocal, mil_cien_conexiones_ociosas_no_impiden_una_peticion_ni_escribir
 TEST(ClipsLocal, sin_descriptores_espera_sin_gastar_un_nucleo_y_luego_atiende) {
     Servido s;
     ASSERT_TRUE(s.servidor);
-    // Everything that runs while no descriptor is free runs once before: the undefined-behaviour
-    // checks of a virtual call need a descriptor the first time they see a type.
     EXPECT_EQ(pedir(s.servidor->base() + "/c/clip.webm").estado, 200);
     CpuDelHilo cpu("clips_local");
     ASSERT_TRUE(cpu.leer());
