@@ -80,6 +80,8 @@ public:
     bandeja::Estado& bandeja() { return bandeja_; }
 
     // The script every application view runs before its page; `etiqueta` is the view's label.
+    // It does nothing in a document that is not one of the application's pages, so the clips
+    // token and the flags never reach another origin.
     std::string guion_inicial(const std::optional<std::string>& vista, std::string_view etiqueta = {}) const;
 
     // A message of the "kestrun" handler ({cmd, args}); answered exactly once through

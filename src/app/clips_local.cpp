@@ -1,24 +1,25 @@
 #include "app/clips_local.hpp"
 
 #include <asio/buffer.hpp>
-#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/post.hpp>
 #include <asio/read_until.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/streambuf.hpp>
-#include <asio/write.hpp>
 #include <sodium.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
+#include <future>
+#include <list>
+#include <mutex>
 #include <stop_token>
 
 #include <fmt/format.h>
 
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 
 namespace app::clips_local {
@@ -27,8 +28,15 @@ using asio::ip::tcp;
 
 namespace {
 
-// A connection that sends nothing for this long is closed.
-constexpr auto kEspera = std::chrono::seconds(15);
+// How often idle connections are looked for while there are any. The limit itself is measured
+// on nucleo::reloj, so a test's fake clock decides who is idle.
+constexpr auto kBarrido = std::chrono::milliseconds(250);
+// The pause after a failed accept (no descriptors left, no memory), doubled while it keeps
+// failing: the pending connection stays queued, and retrying at once would spin.
+constexpr auto kPausaMinima = std::chrono::milliseconds(10);
+constexpr auto kPausaMaxima = std::chrono::milliseconds(1000);
+// The most the destructor waits for the connections to wind down before it stops the loop.
+constexpr auto kEsperaCierre = std::chrono::seconds(5);
 
 std::string_view recortar(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -61,86 +69,260 @@ esquemas::Respuesta solo_estado(int estado) {
 
 }  // namespace
 
+// Named rather than anonymous: the server's state, declared in the header, holds these.
+namespace detalle {
+
+class Conexion;
+
+// The way back into the server for answers made on other threads. Closed (null) before the
+// server goes away: an answer that arrives later is dropped instead of reaching a dead loop.
+struct Puerta {
+    std::mutex m;
+    asio::io_context* io = nullptr;
+};
+
+}  // namespace detalle
+
+// Everything below runs on the server's thread, except the Puerta.
 struct Servidor::Estado {
     asio::io_context io;
     tcp::acceptor aceptor{io};
+    asio::steady_timer pausa{io};
+    asio::steady_timer barrido{io};
     std::string token;
     std::uint16_t puerto = 0;
     Manejador manejador;
-    std::atomic<bool> parado{false};
+    std::shared_ptr<detalle::Puerta> puerta = std::make_shared<detalle::Puerta>();
+    // Every open connection, oldest first; the only owner of a connection between its
+    // operations, so closing one here ends it.
+    std::list<std::shared_ptr<detalle::Conexion>> conexiones;
+    bool aceptando = false;  // an accept is pending
+    bool en_pausa = false;   // waiting after a failed accept
+    bool barriendo = false;  // the idle sweep is scheduled
+    bool parado = false;
+    std::chrono::milliseconds pausa_actual{0};
+    std::promise<void> fin;  // set when the loop has returned
     nucleo::Hilo hilo;
 };
 
-namespace {
+namespace detalle {
+
+using Estado = Servidor::Estado;
+
+void seguir_aceptando(Estado& e);
+void barrer(Estado& e);
 
 class Conexion : public std::enable_shared_from_this<Conexion> {
 public:
-    Conexion(tcp::socket s, Servidor::Estado* e) : socket_(std::move(s)), reloj_(e->io), e_(e), entrada_(kMaxCabecera) {}
+    enum class Fase { cabecera, manejador, envio };
 
-    void empezar(std::weak_ptr<Servidor::Estado> estado) {
-        estado_ = std::move(estado);
+    Conexion(tcp::socket s, Estado& e) : socket_(std::move(s)), e_(e), entrada_(kMaxCabecera) {}
+
+    // Takes its place among the server's connections and reads the request head, which has
+    // kInactividad from now to arrive.
+    void empezar() {
+        ultima_ = nucleo::reloj::monotono();
+        e_.conexiones.push_back(shared_from_this());
+        lugar_ = std::prev(e_.conexiones.end());
+        abierta_ = true;
+        if (!e_.barriendo) {
+            e_.barriendo = true;
+            barrer(e_);
+        }
         auto yo = shared_from_this();
-        reloj_.expires_after(kEspera);
-        reloj_.async_wait([yo](const std::error_code& ec) {
-            if (!ec) yo->cerrar();
-        });
         asio::async_read_until(socket_, entrada_, "\r\n\r\n", [yo](const std::error_code& ec, std::size_t n) {
             yo->al_leer(ec, n);
         });
     }
 
+    // Closes the socket and leaves the server's list; idempotent. A connection cut off (idle,
+    // pushed out, the server going away, its file gone) is reset rather than closed: the reader
+    // learns its answer is incomplete, and the system keeps no unsent data for a peer that has
+    // stopped reading.
+    void cerrar(bool cortar = false) {
+        if (!abierta_) return;
+        abierta_ = false;
+        std::error_code ec;
+        if (cortar) socket_.set_option(asio::socket_base::linger(true, 0), ec);
+        else socket_.shutdown(tcp::socket::shutdown_both, ec);
+        socket_.close(ec);
+        tramo_.reset();
+        auto yo = shared_from_this();  // the list may hold the last reference
+        e_.conexiones.erase(lugar_);
+        // A place came free: accepting may have been held back by the cap.
+        seguir_aceptando(e_);
+    }
+
+    Fase fase() const { return fase_; }
+    bool inactiva(nucleo::reloj::Mono::time_point ahora) const { return ahora - ultima_ >= kInactividad; }
+
+    // An answer made by the handler.
+    void contestar(esquemas::Respuesta r, bool cabeza) {
+        if (!abierta_ || fase_ != Fase::manejador) return;
+        fase_ = Fase::envio;
+        ultima_ = nucleo::reloj::monotono();
+        salida_ = escribir_respuesta(r, cabeza);
+        if (!cabeza) tramo_ = std::move(r.tramo);
+        enviar();
+    }
+
 private:
     void al_leer(const std::error_code& ec, std::size_t n) {
+        if (!abierta_) return;
+        fase_ = Fase::manejador;
+        ultima_ = nucleo::reloj::monotono();
         if (ec == asio::error::not_found) return contestar(solo_estado(431), false);  // the head is too long
         if (ec) return cerrar();
         std::string texto(asio::buffers_begin(entrada_.data()), asio::buffers_begin(entrada_.data()) + n);
         auto cabecera = leer_cabecera(texto);
         if (!cabecera) return contestar(solo_estado(400), false);
         const bool cabeza = cabecera->metodo == "HEAD";
-        auto decision = decidir(*cabecera, e_->token);
+        auto decision = decidir(*cabecera, e_.token);
         if (!decision.peticion) return contestar(solo_estado(decision.estado), cabeza);
-        // The handler answers from any thread; the answer is written on the server's own.
-        auto yo = shared_from_this();
-        e_->manejador(std::move(*decision.peticion),
-                      esquemas::una_vez([yo, cabeza, estado = estado_](esquemas::Respuesta r) {
-                          auto e = estado.lock();
-                          if (!e || e->parado.load()) return;
-                          asio::post(e->io, [yo, cabeza, r = std::move(r)] { yo->contestar(r, cabeza); });
-                      }));
+        // The handler answers from any thread; the answer comes back through the door, to this
+        // connection if it is still there.
+        std::weak_ptr<Conexion> debil = shared_from_this();
+        e_.manejador(std::move(*decision.peticion),
+                     esquemas::una_vez([puerta = e_.puerta, debil, cabeza](esquemas::Respuesta r) {
+                         std::lock_guard g(puerta->m);
+                         if (!puerta->io) return;
+                         asio::post(*puerta->io, [debil, cabeza, r = std::move(r)]() mutable {
+                             if (auto c = debil.lock()) c->contestar(std::move(r), cabeza);
+                         });
+                     }));
     }
 
-    void contestar(const esquemas::Respuesta& r, bool cabeza) {
-        salida_ = escribir_respuesta(r, cabeza);
+    // Writes the head, then the file part piece by piece; each piece the reader takes counts as
+    // progress, so a slow reader that keeps reading is never cut.
+    void enviar() {
+        if (!abierta_) return;
+        asio::const_buffer b;
+        if (enviado_ < salida_.size()) {
+            b = asio::buffer(salida_.data() + enviado_, salida_.size() - enviado_);
+        } else if (tramo_) {
+            if (pendiente_ == lleno_) {
+                if (trozo_.empty()) trozo_.resize(std::min<std::uint64_t>(kTrozo, std::max<std::uint64_t>(tramo_->largo(), 1)));
+                auto n = tramo_->leer(trozo_.data(), trozo_.size());
+                if (!n) {
+                    // The file went away or shrank after the head promised its length: the
+                    // reader sees a short body, never bytes that are not the file's.
+                    nucleo::diag("clips_local", "el archivo de un clip dejó de leerse a mitad de respuesta");
+                    return cerrar(true);
+                }
+                if (*n == 0) return cerrar();
+                lleno_ = *n;
+                pendiente_ = 0;
+            }
+            b = asio::buffer(trozo_.data() + pendiente_, lleno_ - pendiente_);
+        } else {
+            return cerrar();
+        }
         auto yo = shared_from_this();
-        asio::async_write(socket_, asio::buffer(salida_), [yo](const std::error_code&, std::size_t) { yo->cerrar(); });
+        socket_.async_write_some(b, [yo](const std::error_code& ec, std::size_t n) { yo->al_escribir(ec, n); });
     }
 
-    void cerrar() {
-        std::error_code ec;
-        reloj_.cancel();
-        socket_.shutdown(tcp::socket::shutdown_both, ec);
-        socket_.close(ec);
+    void al_escribir(const std::error_code& ec, std::size_t n) {
+        if (!abierta_) return;
+        if (ec) return cerrar();
+        if (n > 0) ultima_ = nucleo::reloj::monotono();
+        if (enviado_ < salida_.size()) enviado_ += n;
+        else pendiente_ += n;
+        enviar();
     }
 
     tcp::socket socket_;
-    asio::steady_timer reloj_;
-    Servidor::Estado* e_;
-    std::weak_ptr<Servidor::Estado> estado_;
+    Estado& e_;
     asio::streambuf entrada_;
-    std::string salida_;
+    std::list<std::shared_ptr<Conexion>>::iterator lugar_;
+    bool abierta_ = false;
+    Fase fase_ = Fase::cabecera;
+    nucleo::reloj::Mono::time_point ultima_{};
+    std::string salida_;       // status line, headers and a body held in memory
+    std::size_t enviado_ = 0;  // of salida_
+    std::shared_ptr<esquemas::Tramo> tramo_;
+    std::vector<char> trozo_;  // one piece of the file, reused
+    std::size_t lleno_ = 0;    // bytes of trozo_ holding the current piece
+    std::size_t pendiente_ = 0;  // of those, already written
 };
 
-void aceptar(const std::shared_ptr<Servidor::Estado>& e) {
-    std::weak_ptr<Servidor::Estado> debil = e;
-    e->aceptor.async_accept([debil](const std::error_code& ec, tcp::socket s) {
-        auto e = debil.lock();
-        if (!e || e->parado.load() || ec == asio::error::operation_aborted) return;
-        if (!ec) std::make_shared<Conexion>(std::move(s), e.get())->empezar(e);
-        aceptar(e);
+// Makes room for one more connection by closing the oldest one still sending its head: a pile
+// of connections that never ask for anything cannot lock out the page's own requests.
+void hacer_sitio(Estado& e) {
+    for (const auto& c : e.conexiones) {
+        if (c->fase() != Conexion::Fase::cabecera) continue;
+        std::shared_ptr<Conexion> vieja = c;  // closing takes it out of the list
+        vieja->cerrar(true);
+        return;
+    }
+}
+
+void seguir_aceptando(Estado& e) {
+    if (e.parado || e.aceptando || e.en_pausa) return;
+    if (e.conexiones.size() >= kMaxConexiones) {
+        // Closing a connection calls back here with a place free. With every place busy with a
+        // real request, the next connection waits in the queue until one of them ends.
+        hacer_sitio(e);
+        return;
+    }
+    e.aceptando = true;
+    e.aceptor.async_accept([&e](const std::error_code& ec, tcp::socket s) {
+        e.aceptando = false;
+        if (e.parado || ec == asio::error::operation_aborted) return;
+        if (ec) {
+            e.pausa_actual = std::clamp(e.pausa_actual * 2, std::chrono::milliseconds(kPausaMinima),
+                                        std::chrono::milliseconds(kPausaMaxima));
+            if (e.pausa_actual == kPausaMinima) nucleo::diag("clips_local", "no se pudo aceptar: {}", ec.message());
+            e.en_pausa = true;
+            e.pausa.expires_after(e.pausa_actual);
+            e.pausa.async_wait([&e](const std::error_code& ec) {
+                e.en_pausa = false;
+                if (!ec) seguir_aceptando(e);
+            });
+            return;
+        }
+        e.pausa_actual = std::chrono::milliseconds(0);
+        std::make_shared<Conexion>(std::move(s), e)->empezar();
+        seguir_aceptando(e);
     });
 }
 
-}  // namespace
+void barrer(Estado& e) {
+    e.barrido.expires_after(kBarrido);
+    e.barrido.async_wait([&e](const std::error_code& ec) {
+        if (ec || e.parado) {
+            e.barriendo = false;
+            return;
+        }
+        const auto ahora = nucleo::reloj::monotono();
+        std::vector<std::shared_ptr<Conexion>> inactivas;
+        for (const auto& c : e.conexiones)
+            if (c->inactiva(ahora)) inactivas.push_back(c);
+        for (const auto& c : inactivas) c->cerrar(true);
+        if (e.conexiones.empty()) {
+            e.barriendo = false;
+            return;
+        }
+        barrer(e);
+    });
+}
+
+// Ends everything on the server's thread: no more accepts, every connection closed, the timers
+// cancelled. The loop then runs out of work and returns.
+void cerrar_todo(Estado& e) {
+    e.parado = true;
+    std::error_code ec;
+    e.aceptor.close(ec);
+    e.pausa.cancel();
+    e.barrido.cancel();
+    while (!e.conexiones.empty()) e.conexiones.front()->cerrar(true);
+}
+
+}  // namespace detalle
+
+using detalle::Conexion;
+using detalle::Estado;
+using detalle::seguir_aceptando;
+using detalle::cerrar_todo;
 
 std::optional<Cabecera> leer_cabecera(std::string_view texto) {
     auto fin_linea = texto.find("\r\n");
@@ -212,15 +394,16 @@ std::string escribir_respuesta(const esquemas::Respuesta& r, bool solo_cabeceras
         if (k == "Connection" || k == "connection") continue;
         s += fmt::format("{}: {}\r\n", k, v);
     }
-    if (!r.cabecera("Content-Length")) s += fmt::format("Content-Length: {}\r\n", r.cuerpo.size());
+    if (!r.cabecera("Content-Length"))
+        s += fmt::format("Content-Length: {}\r\n", r.tramo ? r.tramo->largo() : r.cuerpo.size());
     s += "Connection: close\r\n\r\n";
-    if (!solo_cabeceras) s += r.cuerpo;
+    if (!solo_cabeceras && !r.tramo) s += r.cuerpo;
     return s;
 }
 
 nucleo::Resultado<std::unique_ptr<Servidor>> Servidor::abrir(Manejador manejador) {
     if (!nucleo::iniciar_sodium()) return nucleo::fallo("no hay generador aleatorio para el servidor de clips");
-    auto e = std::make_shared<Estado>();
+    auto e = std::make_unique<Estado>();
     e->token = nucleo::hex_aleatorio(16);
     e->manejador = std::move(manejador);
     std::error_code ec;
@@ -230,12 +413,14 @@ nucleo::Resultado<std::unique_ptr<Servidor>> Servidor::abrir(Manejador manejador
     if (!ec) e->aceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) return nucleo::fallo(fmt::format("no se pudo abrir el servidor de clips: {}", ec.message()));
     e->puerto = e->aceptor.local_endpoint(ec).port();
-    aceptar(e);
+    e->puerta->io = &e->io;
+    seguir_aceptando(*e);
     Estado* crudo = e.get();
     e->hilo = nucleo::Hilo("clips_local", [crudo](std::stop_token parada) {
+        // A stop request only comes when the orderly end took too long.
         std::stop_callback al_parar(parada, [crudo] { crudo->io.stop(); });
-        auto trabajo = asio::make_work_guard(crudo->io);
         crudo->io.run();
+        crudo->fin.set_value();
     });
     std::unique_ptr<Servidor> s(new Servidor());
     s->e_ = std::move(e);
@@ -244,10 +429,18 @@ nucleo::Resultado<std::unique_ptr<Servidor>> Servidor::abrir(Manejador manejador
 
 Servidor::~Servidor() {
     if (!e_) return;
-    e_->parado.store(true);
-    e_->hilo.parar();
-    std::error_code ec;
-    e_->aceptor.close(ec);
+    {
+        std::lock_guard g(e_->puerta->m);
+        e_->puerta->io = nullptr;
+    }
+    Estado* e = e_.get();
+    auto fin = e->fin.get_future();
+    asio::post(e->io, [e] { cerrar_todo(*e); });
+    // The loop has no work guard: once everything is closed it returns by itself, and what its
+    // connections held is released on its own thread.
+    if (e->hilo.en_marcha() && fin.wait_for(kEsperaCierre) != std::future_status::ready)
+        nucleo::diag("clips_local", "el servidor de clips tardó en cerrar");
+    e->hilo.parar();
 }
 
 std::uint16_t Servidor::puerto() const { return e_->puerto; }

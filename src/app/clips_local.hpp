@@ -7,6 +7,11 @@
 //
 //   auto s = clips_local::Servidor::abrir();
 //   s->base();   // "http://127.0.0.1:41234/5f0c...e1": the page asks for base() + "/clip.mp4"
+//
+// Anything on this machine can connect, token or not, so the server holds its own: a bounded
+// number of connections (a new one pushes out the oldest still sending its head), a pause after
+// a failed accept, idle connections closed, and file answers sent a bounded piece at a time.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -14,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/esquemas.hpp"
 #include "nucleo/resultado.hpp"
@@ -24,6 +31,13 @@ using Manejador = std::function<void(esquemas::Peticion, esquemas::Responder)>;
 
 // The most a request head (request line and headers) may take; a longer one is refused.
 inline constexpr std::size_t kMaxCabecera = 16 * 1024;
+// The most connections held open at once: the media player uses a few.
+inline constexpr std::size_t kMaxConexiones = 64;
+// A connection that makes no progress for this long (no head yet, no answer, nothing taken by
+// the reader) is closed. Measured on nucleo::reloj's monotonic clock.
+inline constexpr std::chrono::seconds kInactividad{15};
+// A file answer is read and written this much at a time.
+inline constexpr std::size_t kTrozo = 256 * 1024;
 
 // A request head as read from the socket.
 struct Cabecera {
@@ -42,14 +56,16 @@ struct Decision {
 };
 Decision decidir(const Cabecera& c, std::string_view token);
 
-// The bytes of an answer; HEAD gets the headers alone. Always "Connection: close".
+// The bytes of an answer; HEAD gets the headers alone. Always "Connection: close". A body that
+// is a file part (Respuesta::tramo) is not included: the server streams it after these bytes.
 std::string escribir_respuesta(const esquemas::Respuesta& r, bool solo_cabeceras);
 
 class Servidor {
 public:
     // Listens on 127.0.0.1 and a free port with a fresh token, answering through `manejador`.
     static nucleo::Resultado<std::unique_ptr<Servidor>> abrir(Manejador manejador = esquemas::atender_clips);
-    // Stops listening, closes every connection and joins its thread.
+    // Stops listening, closes every connection and joins its thread. Answers still being made
+    // (by a handler on another thread) are dropped when they arrive.
     ~Servidor();
     Servidor(const Servidor&) = delete;
     Servidor& operator=(const Servidor&) = delete;
@@ -64,7 +80,7 @@ public:
 
 private:
     Servidor() = default;
-    std::shared_ptr<Estado> e_;
+    std::unique_ptr<Estado> e_;
 };
 
 }  // namespace app::clips_local

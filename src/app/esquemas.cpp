@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <atomic>
 #include <charconv>
 #include <fstream>
@@ -15,6 +17,7 @@
 
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
+#include "nucleo/http.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "tiendas/steam.hpp"
@@ -60,8 +63,10 @@ std::mutex cerrojo_proveedores;
 ProveedorImagenes proveedor_imagenes;
 ProveedorClips proveedor_clips;
 
+// The headers and status of a ranged answer; `cuerpo` fills the body of the part it is given
+// (first byte, length) and is false when it cannot.
 Respuesta con_rango(Pedido pedido, std::uint64_t tamano, std::string_view tipo, std::string_view cache,
-                    const std::function<std::optional<std::string>(std::uint64_t, std::uint64_t)>& leer) {
+                    const std::function<bool(Respuesta&, std::uint64_t, std::uint64_t)>& cuerpo) {
     Respuesta r;
     r.cabeceras.emplace_back("Accept-Ranges", "bytes");
     if (std::holds_alternative<Insatisfacible>(pedido)) {
@@ -76,13 +81,17 @@ Respuesta con_rango(Pedido pedido, std::uint64_t tamano, std::string_view tipo, 
         r.estado = 206;
         r.cabeceras.emplace_back("Content-Range", fmt::format("bytes {}-{}/{}", rango->inicio, rango->fin, tamano));
     }
-    auto cuerpo = leer(inicio, largo);
-    if (!cuerpo) return no_encontrado();
-    r.cuerpo = std::move(*cuerpo);
+    if (!cuerpo(r, inicio, largo)) return no_encontrado();
     r.cabeceras.emplace_back("Content-Type", std::string(tipo));
-    r.cabeceras.emplace_back("Content-Length", std::to_string(r.cuerpo.size()));
+    r.cabeceras.emplace_back("Content-Length", std::to_string(largo));
     if (!cache.empty()) r.cabeceras.emplace_back("Cache-Control", std::string(cache));
     return r;
+}
+
+// Both paths already canonical: a strict descendant, compared element by element.
+bool dentro_de(const fs::path& ruta, const fs::path& carpeta) {
+    auto [c, r] = std::mismatch(carpeta.begin(), carpeta.end(), ruta.begin(), ruta.end());
+    return c == carpeta.end() && r != ruta.end();
 }
 
 // The bytes of a regular file that is inside `carpeta` once every link is resolved. Steam's cache
@@ -92,9 +101,7 @@ std::optional<std::string> leer_dentro(const fs::path& carpeta, const fs::path& 
     const auto base = fs::canonical(carpeta, ec);
     if (ec) return std::nullopt;
     const auto real = fs::canonical(archivo, ec);
-    if (ec) return std::nullopt;
-    auto [b, r] = std::mismatch(base.begin(), base.end(), real.begin(), real.end());
-    if (b != base.end() || r == real.end()) return std::nullopt;
+    if (ec || !dentro_de(real, base)) return std::nullopt;
     // Opened without following a link swapped in since, and without waiting on a pipe.
     nucleo::Descriptor d(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st;
@@ -241,29 +248,76 @@ Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tama
     return Rango{*inicio, std::min(fin.value_or(tamano - 1), tamano - 1)};
 }
 
+std::optional<std::size_t> Tramo::leer(char* destino, std::size_t n) {
+    const std::uint64_t resto = largo_ - leido_;
+    if (resto == 0 || n == 0) return 0;
+    const std::size_t pedir = static_cast<std::size_t>(std::min<std::uint64_t>(n, resto));
+    for (;;) {
+        auto leidos = ::pread(archivo_.get(), destino, pedir, static_cast<off_t>(inicio_ + leido_));
+        if (leidos < 0 && errno == EINTR) continue;
+        // The end of the file before the end of the part: it shrank after the answer was made.
+        if (leidos <= 0) return std::nullopt;
+        leido_ += static_cast<std::uint64_t>(leidos);
+        return static_cast<std::size_t>(leidos);
+    }
+}
+
 Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo, std::string_view cache) {
-    std::error_code ec;
-    auto tamano = fs::file_size(ruta, ec);
-    if (ec) return no_encontrado();
+    // Opened once: the size answered and the bytes sent belong to the same file, and a folder or
+    // a pipe never gets as far as a read.
+    nucleo::Descriptor archivo(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!archivo.valido() || ::fstat(archivo.get(), &st) != 0 || !S_ISREG(st.st_mode)) return no_encontrado();
+    const auto tamano = static_cast<std::uint64_t>(st.st_size);
     return con_rango(leer_rango(p.cabecera("Range"), tamano), tamano, tipo, cache,
-                     [&](std::uint64_t inicio, std::uint64_t largo) -> std::optional<std::string> {
-                         std::ifstream f(ruta, std::ios::binary);
-                         if (!f) return std::nullopt;
-                         std::string datos(largo, '\0');
-                         f.seekg(static_cast<std::streamoff>(inicio));
-                         f.read(datos.data(), static_cast<std::streamsize>(largo));
-                         if (static_cast<std::uint64_t>(f.gcount()) != largo) return std::nullopt;
-                         return datos;
+                     [&](Respuesta& r, std::uint64_t inicio, std::uint64_t largo) {
+                         r.tramo = std::make_shared<Tramo>(std::move(archivo), inicio, largo);
+                         return true;
                      });
 }
 
 Respuesta responder_bytes(const Peticion& p, std::string datos, std::string_view tipo, std::string_view cache) {
     const std::uint64_t tamano = datos.size();
     return con_rango(leer_rango(p.cabecera("Range"), tamano), tamano, tipo, cache,
-                     [&](std::uint64_t inicio, std::uint64_t largo) -> std::optional<std::string> {
-                         if (inicio == 0 && largo == datos.size()) return std::move(datos);
-                         return datos.substr(inicio, largo);
+                     [&](Respuesta& r, std::uint64_t inicio, std::uint64_t largo) {
+                         if (inicio == 0 && largo == datos.size()) r.cuerpo = std::move(datos);
+                         else r.cuerpo = datos.substr(inicio, largo);
+                         return true;
                      });
+}
+
+std::optional<std::string> parametro(std::string_view consulta, std::string_view nombre) {
+    std::optional<std::string> valor;
+    while (!consulta.empty()) {
+        auto fin = consulta.find('&');
+        std::string_view par = consulta.substr(0, fin);
+        consulta = fin == std::string_view::npos ? std::string_view() : consulta.substr(fin + 1);
+        auto igual = par.find('=');
+        auto clave = nucleo::http::decodificar(par.substr(0, igual));
+        if (!clave || *clave != nombre) continue;
+        // Two values would let two readers of the same address pick different files.
+        if (valor) return std::nullopt;
+        valor = nucleo::http::decodificar(igual == std::string_view::npos ? std::string_view() : par.substr(igual + 1));
+        if (!valor) return std::nullopt;
+    }
+    return valor;
+}
+
+std::optional<fs::path> confinar(std::string_view ruta, const std::vector<fs::path>& carpetas) {
+    if (ruta.empty() || ruta.find('\0') != std::string_view::npos) return std::nullopt;
+    fs::path pedida(ruta);
+    if (!pedida.is_absolute()) return std::nullopt;
+    std::error_code ec;
+    // Links are resolved before the check: one inside a folder that points out of it stays out.
+    auto real = fs::canonical(pedida, ec);
+    if (ec) return std::nullopt;
+    for (const auto& c : carpetas) {
+        if (c.empty() || !c.is_absolute()) continue;
+        auto carpeta = fs::canonical(c, ec);
+        if (ec) continue;
+        if (dentro_de(real, carpeta)) return real;
+    }
+    return std::nullopt;
 }
 
 }  // namespace app::esquemas

@@ -5,15 +5,19 @@
 //
 // The shell delivers each request with the label of the web view that sent it and a responder
 // that must be called exactly once, from any thread.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "nucleo/descriptor.hpp"
 
 namespace app::esquemas {
 
@@ -31,12 +35,37 @@ struct Peticion {
     std::optional<std::string> cabecera(std::string_view nombre) const;
 };
 
+class Tramo;
+
 struct Respuesta {
     int estado = 200;
     std::vector<std::pair<std::string, std::string>> cabeceras;
     std::string cuerpo;
+    // A body too big to hold, read piece by piece by whoever sends the answer; when set it
+    // stands in for `cuerpo`, which stays empty.
+    std::shared_ptr<Tramo> tramo;
 
     std::optional<std::string> cabecera(std::string_view nombre) const;
+};
+
+// Part of a file opened when the answer was made. Clips run to gigabytes: the sender reads a
+// bounded piece at a time, so no request ever holds a clip in memory.
+class Tramo {
+public:
+    // Takes the descriptor of a regular file open for reading.
+    Tramo(nucleo::Descriptor archivo, std::uint64_t inicio, std::uint64_t largo)
+        : archivo_(std::move(archivo)), inicio_(inicio), largo_(largo) {}
+
+    std::uint64_t largo() const { return largo_; }
+    // The next bytes of the part, up to `n`, into `destino`: how many were read, 0 once the part
+    // has been read whole. Nothing when the file cannot be read or has become shorter.
+    std::optional<std::size_t> leer(char* destino, std::size_t n);
+
+private:
+    nucleo::Descriptor archivo_;
+    std::uint64_t inicio_;
+    std::uint64_t largo_;
+    std::uint64_t leido_ = 0;
 };
 
 // Called exactly once per request. The shells' responders may be called from any thread.
@@ -90,11 +119,23 @@ using Pedido = std::variant<Completo, Rango, Insatisfacible>;
 Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tamano);
 
 // Answers a file: 200 with the whole file, 206 with the asked part, 416 for a part outside it;
-// always with "Accept-Ranges: bytes". 404 when the file cannot be read. An open-ended range gets
-// the whole rest: the web view's media player takes a shorter part as the end of the clip.
+// always with "Accept-Ranges: bytes". 404 when it is not a regular file that can be read. An
+// open-ended range gets the whole rest: the web view's media player takes a shorter part as the
+// end of the clip. The body is a Tramo of the file, never its bytes.
 Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo,
                             std::string_view cache = {});
 // The same for bytes in memory.
 Respuesta responder_bytes(const Peticion& p, std::string datos, std::string_view tipo, std::string_view cache = {});
+
+// ---- paths that arrive in a request ---------------------------------------------------------
+
+// The value of query parameter `nombre` of `consulta` (the text after "?"), percent-decoded
+// ("+" stays "+"). Nothing when it is absent, given twice or badly encoded.
+std::optional<std::string> parametro(std::string_view consulta, std::string_view nombre);
+
+// The file that a decoded absolute path names, with every link resolved, when it exists and lies
+// inside one of `carpetas` (themselves resolved); nothing otherwise. A path from a request goes
+// through here before it touches a file.
+std::optional<fs::path> confinar(std::string_view ruta, const std::vector<fs::path>& carpetas);
 
 }  // namespace app::esquemas

@@ -71,13 +71,15 @@ std::optional<std::string> comando_de_operacion(std::string_view op) {
 }
 
 std::string Aplicacion::guion_inicial(const std::optional<std::string>& vista, std::string_view etiqueta) const {
-    std::string g = "window.__KESTRUN__ = window.__KESTRUN__ || {};\n";
+    std::string g = fmt::format("if ({}) {{\n", kDocumentoPropioJs);
+    g += "window.__KESTRUN__ = window.__KESTRUN__ || {};\n";
     g += fmt::format("window.__TIENDA_MS__ = {};\n", opciones_.tienda_ms ? "true" : "false");
     // The view name goes in as a JSON string literal: no text of it can end the statement.
     if (vista) g += "window.__VISTA__ = " + nucleo::json::escribir(Json(*vista)) + ";\n";
     // Clips are for the main window only: no other view learns the server's token.
     if (etiqueta == "main" && !base_clips_.empty())
         g += "window.__KESTRUN__.clips = " + nucleo::json::escribir(Json(base_clips_)) + ";\n";
+    g += "}\n";
     return g;
 }
 

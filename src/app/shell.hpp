@@ -14,7 +14,10 @@
 //   - message handler "kestrun_ventana", with reply: postMessage({op, args}), the page's own
 //     window ("minimizar", "maximizada", "arrastrar_borde" {borde}, ...);
 //   - events: window.__kestrunEvento(name, payload) in every application view.
-// Views that show a third-party page get none of this.
+// Views that show a third-party page get none of this, and neither does a document of another
+// origin in an application view: those views refuse to leave the application's pages (outside
+// links open in the user's browser), and the start script, the events and the bridge all check
+// the document's origin.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -36,6 +39,9 @@ namespace app {
 // The scheme that serves the embedded front end: kestrun://localhost/index.html.
 inline constexpr const char* kEsquemaApp = "kestrun";
 inline constexpr const char* kOrigenApp = "kestrun://localhost";
+// The same test in a page's script. Location's properties cannot be replaced by the page, so a
+// document of another origin cannot pass it.
+inline constexpr const char* kDocumentoPropioJs = "location.protocol === 'kestrun:' && location.host === 'localhost'";
 
 struct ConfigVentana {
     std::string etiqueta;                // "main"

@@ -661,6 +661,29 @@ std::string codificar(std::string_view valor, std::string_view tambien) {
     return s;
 }
 
+std::optional<std::string> decodificar(std::string_view texto) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string s;
+    s.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size(); ++i) {
+        if (texto[i] != '%') {
+            s += texto[i];
+            continue;
+        }
+        if (i + 2 >= texto.size()) return std::nullopt;
+        int a = hex(texto[i + 1]), b = hex(texto[i + 2]);
+        if (a < 0 || b < 0) return std::nullopt;
+        s += static_cast<char>(a * 16 + b);
+        i += 2;
+    }
+    return s;
+}
+
 Resultado<void> descargar(const Descarga& d) {
     if (auto f = rechazo_hilo_interfaz("descarga", d.url)) return *f;
     if (hay_que_parar(d.parada)) return fallo(kCancelada);

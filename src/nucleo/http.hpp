@@ -48,6 +48,9 @@ Resultado<Respuesta> enviar_json(std::string metodo, std::string url, const Json
 // Percent-encodes a query value: RFC 3986 unreserved characters are kept, and so are those of
 // `tambien` (a path keeps its "/").
 std::string codificar(std::string_view valor, std::string_view tambien = {});
+// The reverse, strictly: nothing when a "%" is not followed by two hexadecimal digits. "+" stays
+// "+" (form encoding is not percent-encoding).
+std::optional<std::string> decodificar(std::string_view texto);
 
 struct Descarga {
     std::string url;

@@ -1,5 +1,12 @@
 // Clips over loopback HTTP: only requests under this run's token reach the handler, with their
 // byte ranges; everything else gets its status and nothing is served.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <asio/connect.hpp>
@@ -9,11 +16,19 @@
 #include <asio/write.hpp>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/temporal.hpp"
 #include "app/clips_local.hpp"
 #include "app/recursos.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/http.hpp"
+#include "nucleo/reloj.hpp"
 
 namespace {
 
@@ -171,6 +186,406 @@ TEST(ClipsLocal, solo_la_ventana_principal_conoce_la_direccion) {
     ASSERT_NE(fin, std::string::npos) << principal;
     EXPECT_EQ(fin - donde - prefijo.size(), 32u) << "the run's token: " << principal.substr(donde);
     EXPECT_EQ(a->guion_inicial(std::nullopt, "chats-barra").find("clips"), std::string::npos);
+}
+
+}  // namespace
+
+// ---- under load ---------------------------------------------------------------------------
+// Anything on the machine can connect without the token: idle connections, readers that take
+// their time, clips of hundreds of megabytes, and the server going away mid-request.
+
+namespace {
+
+namespace fs = std::filesystem;
+using nucleo::Descriptor;
+using Reloj = std::chrono::steady_clock;
+
+// A server whose handler serves one file as "/c/clip.mp4".
+struct ServidoArchivo {
+    std::unique_ptr<Servidor> servidor;
+    explicit ServidoArchivo(const fs::path& archivo) {
+        auto s = Servidor::abrir([archivo](esquemas::Peticion p, esquemas::Responder r) {
+            r(p.ruta == "/c/clip.mp4" ? esquemas::responder_archivo(p, archivo, "video/mp4")
+                                      : esquemas::no_encontrado());
+        });
+        EXPECT_TRUE(s) << s.mensaje();
+        if (s) servidor = std::move(*s);
+    }
+    std::string ruta() const { return servidor->base().substr(servidor->origen().size()) + "/c/clip.mp4"; }
+};
+
+// A sparse file: its size costs no disk, and reading its holes costs no memory of ours.
+void archivo_disperso(const fs::path& ruta, std::uint64_t tamano, const std::vector<std::uint64_t>& marcas) {
+    Descriptor d(::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    ASSERT_TRUE(d.valido());
+    ASSERT_EQ(::ftruncate(d.get(), static_cast<off_t>(tamano)), 0);
+    for (auto m : marcas) ASSERT_EQ(::pwrite(d.get(), "K", 1, static_cast<off_t>(m)), 1);
+}
+
+Descriptor conectar(std::uint16_t puerto) {
+    Descriptor d(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!d.valido()) return d;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(puerto);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(d.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return Descriptor();
+    return d;
+}
+
+// Reads from a blocking socket with a bound on each wait; 0 at the end, -1 on error or time-out.
+ssize_t recibir(int fd, char* b, std::size_t n, int espera_ms = 10'000) {
+    pollfd f{fd, POLLIN, 0};
+    if (::poll(&f, 1, espera_ms) <= 0) return -1;
+    return ::recv(fd, b, n, 0);
+}
+
+// Reads the answer's head; what came after it is left in `resto`.
+std::string leer_cabeza(int fd, std::string& resto) {
+    std::string datos;
+    char b[4096];
+    while (datos.find("\r\n\r\n") == std::string::npos) {
+        auto n = recibir(fd, b, sizeof b);
+        if (n <= 0) return datos;
+        datos.append(b, static_cast<std::size_t>(n));
+    }
+    auto fin = datos.find("\r\n\r\n") + 4;
+    resto = datos.substr(fin);
+    return datos.substr(0, fin);
+}
+
+std::size_t descriptores_abiertos() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// Lowers this process's descriptor limit for one test and puts it back.
+class LimiteDescriptores {
+public:
+    explicit LimiteDescriptores(rlim_t blando) {
+        ::getrlimit(RLIMIT_NOFILE, &antes_);
+        rlimit nuevo = antes_;
+        nuevo.rlim_cur = std::min(blando, antes_.rlim_max);
+        puesto_ = ::setrlimit(RLIMIT_NOFILE, &nuevo) == 0 && nuevo.rlim_cur == blando;
+    }
+    ~LimiteDescriptores() { ::setrlimit(RLIMIT_NOFILE, &antes_); }
+    bool puesto() const { return puesto_; }
+
+private:
+    rlimit antes_{};
+    bool puesto_ = false;
+};
+
+// Resident memory of this process, in bytes, from one line of /proc/self/status.
+std::uint64_t memoria(const char* clave) {
+    std::ifstream f("/proc/self/status");
+    std::string l;
+    while (std::getline(f, l))
+        if (l.rfind(clave, 0) == 0) return std::stoull(l.substr(std::strlen(clave))) * 1024;
+    return 0;
+}
+
+// CPU time of this process's thread named `nombre`, in clock ticks, from its stat file, which
+// stays open so it can be read again without a new descriptor.
+class CpuDelHilo {
+public:
+    // The thread names itself once it runs: looked for with a bound.
+    explicit CpuDelHilo(const std::string& nombre) {
+        const auto limite = Reloj::now() + std::chrono::seconds(10);
+        while (Reloj::now() < limite) {
+            for (const auto& t : fs::directory_iterator("/proc/self/task")) {
+                std::ifstream c(t.path() / "comm");
+                std::string comm;
+                std::getline(c, comm);
+                if (comm != nombre) continue;
+                stat_.open(t.path() / "stat");
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
+    std::optional<long> leer() {
+        std::string linea;
+        stat_.clear();
+        stat_.seekg(0);
+        if (!std::getline(stat_, linea)) return std::nullopt;
+        // After the name: fields 3 to 13 of the line, then user and system time.
+        std::vector<std::string> campos;
+        std::string_view resto = std::string_view(linea).substr(linea.rfind(')') + 2);
+        while (!resto.empty()) {
+            auto espacio = resto.find(' ');
+            campos.emplace_back(resto.substr(0, espacio));
+            resto = espacio == std::string_view::npos ? std::string_view() : resto.substr(espacio + 1);
+        }
+        if (campos.size() < 13) return std::nullopt;
+        return std::stol(campos[11]) + std::stol(campos[12]);
+    }
+
+private:
+    std::ifstream stat_;
+};
+
+TEST(ClipsLocal, mil_cien_conexiones_ociosas_no_impiden_una_peticion_ni_escribir_datos) {
+    apoyo::CarpetaTemporal tmp;
+    Servido s;
+    ASSERT_TRUE(s.servidor);
+    constexpr std::size_t kOciosas = 1100;
+    // Room for this test's own 1,100 sockets, the server's capped share and some slack; not for
+    // the server to hold all 1,100 as well.
+    LimiteDescriptores limite(descriptores_abiertos() + kOciosas + app::clips_local::kMaxConexiones + 100);
+    ASSERT_TRUE(limite.puesto());
+
+    std::vector<Descriptor> ociosas;
+    for (std::size_t i = 0; i < kOciosas; ++i) {
+        ociosas.push_back(conectar(s.servidor->puerto()));
+        ASSERT_TRUE(ociosas.back().valido()) << i << ": " << std::strerror(errno);
+    }
+
+    auto r = pedir(s.servidor->base() + "/c/clip.webm");
+    EXPECT_EQ(r.estado, 200);
+    EXPECT_EQ(r.cuerpo, kClip);
+    EXPECT_TRUE(nucleo::escribir_atomico(tmp / "datos.json", "{\"a\":1}")) << std::strerror(errno);
+    EXPECT_EQ(apoyo::leer(tmp / "datos.json"), "{\"a\":1}");
+
+    // The server let go of all but its share; the others see their connection closed.
+    std::size_t cerradas = 0;
+    const auto limite_espera = Reloj::now() + std::chrono::seconds(10);
+    std::vector<bool> vista(kOciosas, false);
+    while (cerradas < kOciosas - app::clips_local::kMaxConexiones && Reloj::now() < limite_espera) {
+        for (std::size_t i = 0; i < kOciosas; ++i) {
+            if (vista[i]) continue;
+            char b;
+            auto n = ::recv(ociosas[i].get(), &b, 1, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                vista[i] = true;
+                ++cerradas;
+            }
+        }
+    }
+    EXPECT_GE(cerradas, kOciosas - app::clips_local::kMaxConexiones);
+}
+
+TEST(ClipsLocal, sin_descriptores_espera_sin_gastar_un_nucleo_y_luego_atiende) {
+    Servido s;
+    ASSERT_TRUE(s.servidor);
+    EXPECT_EQ(pedir(s.servidor->base() + "/c/clip.webm").estado, 200);
+    CpuDelHilo cpu("clips_local");
+    ASSERT_TRUE(cpu.leer());
+    // The socket exists before the limit drops: connecting takes no new descriptor, accepting does.
+    Descriptor d(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(d.valido());
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(s.servidor->puerto());
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::optional<long> antes, despues;
+    {
+        // Not one descriptor free (the count includes the one that lists them).
+        LimiteDescriptores limite(descriptores_abiertos() - 1);
+        ASSERT_TRUE(limite.puesto());
+        ASSERT_EQ(::connect(d.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << std::strerror(errno);
+        antes = cpu.leer();
+        std::this_thread::sleep_for(std::chrono::seconds(1));  // the span whose CPU time is measured
+        despues = cpu.leer();
+    }
+    ASSERT_TRUE(antes && despues);
+    // Retrying a failed accept at once would take the whole second.
+    EXPECT_LT(*despues - *antes, sysconf(_SC_CLK_TCK) / 4);
+
+    // With descriptors back, the queued connection is taken and answered.
+    const std::string pedido = "GET " + s.servidor->base().substr(s.servidor->origen().size()) +
+                               "/c/clip.webm HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_TRUE(nucleo::escribir_todo(d.get(), pedido));
+    std::string resto;
+    auto cabeza = leer_cabeza(d.get(), resto);
+    EXPECT_EQ(cabeza.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << cabeza;
+}
+
+// The idle limit counts on the fake clock: a minute of reading at 1 MiB a second takes no real
+// minute here.
+TEST(ClipsLocal, un_lector_lento_que_no_deja_de_leer_recibe_el_clip_entero) {
+    nucleo::reloj::RelojFalso reloj;
+    apoyo::CarpetaTemporal tmp;
+    constexpr std::uint64_t kTamano = 64ull << 20, kPorSegundo = 1 << 20;
+    const std::vector<std::uint64_t> marcas = {0, kTamano / 2, kTamano - 1};
+    archivo_disperso(tmp / "clip.mp4", kTamano, marcas);
+    ServidoArchivo s(tmp / "clip.mp4");
+    ASSERT_TRUE(s.servidor);
+
+    Descriptor d = conectar(s.servidor->puerto());
+    ASSERT_TRUE(d.valido());
+    ASSERT_TRUE(nucleo::escribir_todo(d.get(), "GET " + s.ruta() + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    std::string resto;
+    auto cabeza = leer_cabeza(d.get(), resto);
+    ASSERT_EQ(cabeza.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << cabeza;
+    EXPECT_NE(cabeza.find("Content-Length: " + std::to_string(kTamano) + "\r\n"), std::string::npos) << cabeza;
+
+    std::uint64_t recibido = 0, en_este_segundo = 0;
+    std::vector<std::uint64_t> vistas;
+    auto contar = [&](const char* b, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            if (b[i] == 'K') vistas.push_back(recibido + i);
+        recibido += n;
+        en_este_segundo += n;
+    };
+    contar(resto.data(), resto.size());
+    std::vector<char> b(64 * 1024);
+    for (;;) {
+        if (en_este_segundo >= kPorSegundo) {
+            reloj->avanzar(std::chrono::seconds(1));
+            en_este_segundo -= kPorSegundo;
+        }
+        auto n = recibir(d.get(), b.data(), std::min<std::uint64_t>(b.size(), kPorSegundo - en_este_segundo));
+        if (n <= 0) break;
+        contar(b.data(), static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(recibido, kTamano);
+    EXPECT_EQ(vistas, marcas);
+}
+
+TEST(ClipsLocal, una_conexion_callada_o_un_lector_parado_se_cierran_tras_la_inactividad) {
+    nucleo::reloj::RelojFalso reloj;
+    apoyo::CarpetaTemporal tmp;
+    archivo_disperso(tmp / "clip.mp4", 64ull << 20, {});
+    ServidoArchivo s(tmp / "clip.mp4");
+    ASSERT_TRUE(s.servidor);
+
+    Descriptor callada = conectar(s.servidor->puerto());
+    Descriptor parado = conectar(s.servidor->puerto());
+    ASSERT_TRUE(callada.valido() && parado.valido());
+    ASSERT_TRUE(nucleo::escribir_todo(parado.get(), "GET " + s.ruta() + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+    std::string resto;
+    ASSERT_EQ(leer_cabeza(parado.get(), resto).rfind("HTTP/1.1 200", 0), 0u);
+
+    // Time passes without a word from the first and without a byte taken by the second. The
+    // server may still be filling the second's buffers when the clock first moves; it stalls
+    // soon after, and the next step of the clock finds it idle.
+    auto cortada = [](int fd) {
+        pollfd f{fd, POLLRDHUP, 0};
+        return ::poll(&f, 1, 0) > 0 && (f.revents & (POLLHUP | POLLERR | POLLRDHUP));
+    };
+    const auto limite = Reloj::now() + std::chrono::seconds(10);
+    while (!(cortada(callada.get()) && cortada(parado.get())) && Reloj::now() < limite) {
+        reloj->avanzar(app::clips_local::kInactividad + std::chrono::seconds(1));
+        pollfd f[2] = {{callada.get(), POLLRDHUP, 0}, {parado.get(), POLLRDHUP, 0}};
+        ::poll(f, 2, 500);
+    }
+    EXPECT_TRUE(cortada(callada.get()));
+    char c;
+    EXPECT_LE(::recv(callada.get(), &c, 1, MSG_DONTWAIT), 0) << "closed without a word";
+    // A stalled reader is cut off, not left with the rest on its way: it never gets the clip.
+    EXPECT_TRUE(cortada(parado.get()));
+    std::uint64_t recibido = resto.size();
+    std::vector<char> b(256 * 1024);
+    ssize_t n;
+    while ((n = recibir(parado.get(), b.data(), b.size())) > 0) recibido += static_cast<std::uint64_t>(n);
+    EXPECT_LT(recibido, 64ull << 20);
+}
+
+TEST(ClipsLocal, cuatro_lecturas_completas_de_un_clip_de_512_mib_no_lo_cargan_en_memoria) {
+    apoyo::CarpetaTemporal tmp;
+    constexpr std::uint64_t kTamano = 512ull << 20;
+    archivo_disperso(tmp / "clip.mp4", kTamano, {kTamano - 1});
+    ServidoArchivo s(tmp / "clip.mp4");
+    ASSERT_TRUE(s.servidor);
+
+    const auto antes = memoria("VmRSS:");
+    // Resets the peak, where the kernel allows it; the samples below stand in otherwise.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    std::atomic<std::uint64_t> pico{0};
+    std::atomic<bool> leyendo{true};
+    std::thread muestras([&] {
+        while (leyendo.load()) {
+            pico = std::max<std::uint64_t>(pico.load(), memoria("VmRSS:"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    struct Lectura {
+        std::string cabeza;
+        std::uint64_t cuerpo = 0;
+        bool marca_al_final = false;
+    };
+    std::vector<Lectura> lecturas(4);
+    std::vector<std::thread> lectores;
+    for (auto& l : lecturas) {
+        lectores.emplace_back([&s, &l] {
+            Descriptor d = conectar(s.servidor->puerto());
+            if (!d.valido()) return;
+            if (!nucleo::escribir_todo(d.get(), "GET " + s.ruta() + " HTTP/1.1\r\nRange: bytes=0-\r\n\r\n")) return;
+            std::string resto;
+            l.cabeza = leer_cabeza(d.get(), resto);
+            l.cuerpo = resto.size();
+            std::vector<char> b(256 * 1024);  // one buffer for the whole read
+            ssize_t n;
+            while ((n = recibir(d.get(), b.data(), b.size())) > 0) {
+                l.cuerpo += static_cast<std::uint64_t>(n);
+                l.marca_al_final = b[static_cast<std::size_t>(n) - 1] == 'K';
+            }
+        });
+    }
+    for (auto& t : lectores) t.join();
+    leyendo = false;
+    muestras.join();
+    const auto pico_total = std::max<std::uint64_t>(pico.load(), memoria("VmHWM:"));
+
+    for (const auto& l : lecturas) {
+        EXPECT_EQ(l.cabeza.rfind("HTTP/1.1 206 Partial Content\r\n", 0), 0u) << l.cabeza;
+        EXPECT_NE(l.cabeza.find("Content-Range: bytes 0-" + std::to_string(kTamano - 1) + "/"), std::string::npos);
+        EXPECT_EQ(l.cuerpo, kTamano);
+        EXPECT_TRUE(l.marca_al_final);
+    }
+    EXPECT_LT(pico_total > antes ? pico_total - antes : 0, 64ull << 20)
+        << "before " << antes << ", peak " << pico_total;
+}
+
+// Handler answers that arrive after the server is gone are dropped, whichever thread holds them.
+TEST(ClipsLocal, destruir_el_servidor_con_peticiones_pendientes_es_limpio) {
+    apoyo::CarpetaTemporal tmp;
+    archivo_disperso(tmp / "clip.mp4", 8 << 20, {});
+    for (int vuelta = 0; vuelta < 8; ++vuelta) {
+        struct Pendientes {
+            std::mutex m;
+            std::condition_variable cv;
+            std::vector<esquemas::Responder> r;
+        };
+        auto pendientes = std::make_shared<Pendientes>();
+        const fs::path archivo = tmp / "clip.mp4";
+        auto abierto = Servidor::abrir([pendientes, archivo](esquemas::Peticion p, esquemas::Responder r) {
+            // "/ya" is answered at once with a file the reader never takes; the rest wait.
+            if (p.ruta == "/ya") return r(esquemas::responder_archivo(p, archivo, "video/mp4"));
+            std::lock_guard g(pendientes->m);
+            pendientes->r.push_back(std::move(r));
+            pendientes->cv.notify_all();
+        });
+        ASSERT_TRUE(abierto);
+        auto servidor = std::move(*abierto);
+        const std::string base = servidor->base().substr(servidor->origen().size());
+        std::vector<Descriptor> clientes;
+        for (const char* ruta : {"/a", "/b", "/ya"}) {
+            clientes.push_back(conectar(servidor->puerto()));
+            ASSERT_TRUE(nucleo::escribir_todo(clientes.back().get(),
+                                              "GET " + base + ruta + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+        }
+        {
+            std::unique_lock l(pendientes->m);
+            ASSERT_TRUE(pendientes->cv.wait_for(l, std::chrono::seconds(10), [&] { return pendientes->r.size() == 2; }));
+        }
+        // One answer races the destruction from another thread; the other comes after it.
+        std::thread carrera([pendientes, vuelta] {
+            if (vuelta % 2) std::this_thread::yield();
+            pendientes->r[0](esquemas::responder_bytes({}, "tarde", "text/plain"));
+        });
+        servidor.reset();
+        carrera.join();
+        pendientes->r[1](esquemas::responder_bytes({}, "más tarde", "text/plain"));
+        pendientes->r.clear();  // the last copies go: nothing may touch the dead server
+        for (auto& c : clientes) {
+            std::vector<char> b(64 * 1024);
+            while (recibir(c.get(), b.data(), b.size()) > 0) {
+            }
+        }
+    }
 }
 
 }  // namespace

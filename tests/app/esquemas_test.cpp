@@ -1,12 +1,16 @@
 // The custom schemes: Steam's image cache, the trusted-window rule, the providers and byte ranges.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
 #include <fmt/format.h>
 #include <mutex>
 
+#include "apoyo/respuestas.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/esquemas.hpp"
+#include "nucleo/http.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
@@ -272,30 +276,117 @@ TEST(Esquemas, archivo_con_rangos_206_416_y_completo) {
     Peticion p = peticion("/clip.webm");
     auto completo = responder_archivo(p, tmp / "clip.webm", "video/webm");
     EXPECT_EQ(completo.estado, 200);
-    EXPECT_EQ(completo.cuerpo, datos);
+    EXPECT_TRUE(completo.cuerpo.empty()) << "the file is never read into the answer";
+    EXPECT_EQ(apoyo::cuerpo(completo), datos);
     EXPECT_EQ(completo.cabecera("Accept-Ranges"), "bytes");
     EXPECT_EQ(completo.cabecera("Content-Length"), "1000");
 
     p.cabeceras = {{"range", "bytes=-500"}};
     auto cola = responder_archivo(p, tmp / "clip.webm", "video/webm");
     EXPECT_EQ(cola.estado, 206);
-    EXPECT_EQ(cola.cuerpo, datos.substr(500));
+    EXPECT_EQ(apoyo::cuerpo(cola), datos.substr(500));
     EXPECT_EQ(cola.cabecera("Content-Range"), "bytes 500-999/1000");
+    EXPECT_EQ(cola.cabecera("Content-Length"), "500");
     EXPECT_EQ(cola.cabecera("Accept-Ranges"), "bytes");
     EXPECT_EQ(cola.cabecera("Content-Type"), "video/webm");
 
     p.cabeceras = {{"Range", "bytes=10-19"}};
     auto trozo = responder_archivo(p, tmp / "clip.webm", "video/webm", "no-store");
-    EXPECT_EQ(trozo.cuerpo, datos.substr(10, 10));
+    EXPECT_EQ(apoyo::cuerpo(trozo), datos.substr(10, 10));
     EXPECT_EQ(trozo.cabecera("Cache-Control"), "no-store");
 
     p.cabeceras = {{"Range", "bytes=1000-"}};
     auto fuera = responder_archivo(p, tmp / "clip.webm", "video/webm");
     EXPECT_EQ(fuera.estado, 416);
     EXPECT_EQ(fuera.cabecera("Content-Range"), "bytes */1000");
-    EXPECT_TRUE(fuera.cuerpo.empty());
+    EXPECT_TRUE(fuera.cuerpo.empty() && !fuera.tramo);
 
     EXPECT_EQ(responder_archivo(p, tmp / "no-existe.webm", "video/webm").estado, 404);
+    // A folder or a pipe is not a clip: nothing blocks on reading it.
+    EXPECT_EQ(responder_archivo(peticion("/x"), tmp.ruta(), "video/webm").estado, 404);
+    ASSERT_EQ(::mkfifo((tmp / "tubo").c_str(), 0600), 0);
+    EXPECT_EQ(responder_archivo(peticion("/x"), tmp / "tubo", "video/webm").estado, 404);
+}
+
+TEST(Esquemas, un_archivo_que_encoge_tras_la_respuesta_corta_la_lectura) {
+    apoyo::CarpetaTemporal tmp;
+    apoyo::escribir(tmp / "clip.webm", std::string(100, 'x'));
+    auto r = responder_archivo(peticion("/clip.webm"), tmp / "clip.webm", "video/webm");
+    ASSERT_TRUE(r.tramo);
+    fs::resize_file(tmp / "clip.webm", 40);
+    char b[64];
+    EXPECT_EQ(r.tramo->leer(b, sizeof b), 40u);
+    EXPECT_EQ(r.tramo->leer(b, sizeof b), std::nullopt) << "60 bytes promised are gone";
+}
+
+TEST(Esquemas, parametro_de_la_consulta_decodificado) {
+    struct Caso {
+        const char* consulta;
+        std::optional<std::string> esperado;
+    };
+    const Caso casos[] = {
+        {"p=%2Fclips%2Fpartida%201.mp4", "/clips/partida 1.mp4"},
+        {"t=3&p=/clips/%C3%B1.mkv&x", "/clips/ñ.mkv"},
+        {"p=a+b", "a+b"},  // percent-encoding, not a form: "+" is a plus
+        {"%70=x", "x"},    // an encoded name is still the name
+        {"p=", ""},
+        {"p", ""},
+        {"pp=1&xp=2", std::nullopt},
+        {"", std::nullopt},
+        {"p=%2", std::nullopt},
+        {"p=%zz", std::nullopt},
+        {"p=%", std::nullopt},
+        {"p=1&p=2", std::nullopt},  // which one would be served is not for us to guess
+        {"p=%00", std::string(1, '\0')},
+    };
+    for (const auto& c : casos) EXPECT_EQ(parametro(c.consulta, "p"), c.esperado) << c.consulta;
+}
+
+TEST(Esquemas, confinar_una_ruta_a_sus_carpetas) {
+    apoyo::CarpetaTemporal tmp;
+    const fs::path clips = tmp / "clips", otros = tmp / "otros";
+    fs::create_directories(clips / "sub");
+    fs::create_directories(otros);
+    fs::create_directories(tmp / "clips2");
+    for (auto f : {clips / "a.mp4", clips / "sub" / "b.mp4", otros / "c.mp4", tmp / "fuera.mp4", tmp / "clips2" / "d.mp4"})
+        apoyo::escribir(f, "x");
+    fs::create_symlink(tmp / "fuera.mp4", clips / "enlace.mp4");
+    fs::create_symlink(tmp.ruta(), clips / "arriba");
+    fs::create_symlink(clips / "sub", tmp / "atajo");
+    const std::vector<fs::path> carpetas = {clips, otros, tmp / "no-existe"};
+
+    struct Caso {
+        std::string ruta;
+        std::optional<fs::path> esperado;
+    };
+    const fs::path real = fs::canonical(tmp.ruta());
+    const Caso casos[] = {
+        {(clips / "a.mp4").string(), real / "clips" / "a.mp4"},
+        {(clips / "sub" / "b.mp4").string(), real / "clips" / "sub" / "b.mp4"},
+        {(otros / "c.mp4").string(), real / "otros" / "c.mp4"},
+        {(clips / "sub" / ".." / "a.mp4").string(), real / "clips" / "a.mp4"},
+        {(tmp / "atajo" / "b.mp4").string(), real / "clips" / "sub" / "b.mp4"},  // a link into a folder
+        {(clips / ".." / "fuera.mp4").string(), std::nullopt},
+        {(clips / "enlace.mp4").string(), std::nullopt},  // a link out of it
+        {(clips / "arriba" / "fuera.mp4").string(), std::nullopt},
+        {(tmp / "clips2" / "d.mp4").string(), std::nullopt},  // a name that only starts the same
+        {clips.string(), std::nullopt},
+        {(clips / "no.mp4").string(), std::nullopt},
+        {"a.mp4", std::nullopt},
+        {"clips/a.mp4", std::nullopt},
+        {"", std::nullopt},
+        {(clips / "a.mp4").string() + std::string(1, '\0') + ".txt", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(confinar(c.ruta, carpetas), c.esperado) << c.ruta;
+    EXPECT_EQ(confinar((clips / "a.mp4").string(), {}), std::nullopt);
+
+    // What a provider does with "?p=...": decode, then confine.
+    auto pedida = parametro("p=" + nucleo::http::codificar((clips / ".." / "fuera.mp4").string(), "/"), "p");
+    ASSERT_TRUE(pedida);
+    EXPECT_EQ(confinar(*pedida, carpetas), std::nullopt);
+    pedida = parametro("p=" + nucleo::http::codificar((clips / "sub" / "b.mp4").string()), "p");
+    ASSERT_TRUE(pedida);
+    EXPECT_EQ(confinar(*pedida, carpetas), real / "clips" / "sub" / "b.mp4");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/respuestas.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/aplicacion.hpp"
 #include "app/bandeja.hpp"
@@ -323,10 +324,10 @@ TEST_F(VentanaSinPantalla, el_esquema_clips_sirve_rangos_solo_a_la_ventana_princ
     };
     auto r = pedir("main", "bytes=4-");
     EXPECT_EQ(r.estado, 206);
-    EXPECT_EQ(r.cuerpo, bytes.substr(4));
+    EXPECT_EQ(apoyo::cuerpo(r), bytes.substr(4));
     EXPECT_EQ(r.cabecera("Content-Range"), "bytes 4-15/16");
     EXPECT_EQ(pedir("main", "bytes=16-").estado, 416);
-    EXPECT_EQ(pedir("main", std::nullopt).cuerpo, bytes);
+    EXPECT_EQ(apoyo::cuerpo(pedir("main", std::nullopt)), bytes);
     EXPECT_EQ(pedir("chats-barra", "bytes=0-").estado, 404) << "clips are for the main window only";
     EXPECT_FALSE(shell->pedir("desconocido", {})) << "no such scheme";
 }

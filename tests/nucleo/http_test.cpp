@@ -216,6 +216,31 @@ TEST(Http, codificar) {
     EXPECT_EQ(http::codificar(std::string("a\0/b", 4), "/"), "a%00/b");
 }
 
+TEST(Http, decodificar) {
+    struct Caso {
+        std::string entrada;
+        std::optional<std::string> esperado;
+    };
+    const Caso casos[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a%20b", "a b"},
+        {"%C3%b1", "ñ"},  // either case of hexadecimal digits
+        {"a+b", "a+b"},
+        {"%2F..%2Fx", "/../x"},
+        {"%00", std::string(1, '\0')},
+        {"%", std::nullopt},
+        {"%2", std::nullopt},
+        {"a%2", std::nullopt},
+        {"%g0", std::nullopt},
+        {"%0g", std::nullopt},
+        {"%%41", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(http::decodificar(c.entrada), c.esperado) << "entrada: " << c.entrada;
+    const std::string todo = "/home/jugador/Mis partidas/ñ?&=+%.sav";
+    EXPECT_EQ(http::decodificar(http::codificar(todo)), todo);
+}
+
 TEST(Http, la_consulta_codificada_llega_intacta) {
     apoyo::ServidorHttp s;
     s.responder("GET", "/buscar", 200, "{}");

@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apoyo/temporal.hpp"
@@ -333,6 +334,84 @@ TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
     EXPECT_EQ(p.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
     EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
+}
+
+}  // namespace
+
+namespace {
+
+// The main view never leaves the application's pages: a local file loaded into it (as a dropped
+// file is) or a script sending it to another address is refused, a link to a web address opens in the
+// user's browser instead, and the document stays the same one. A page of another origin forced
+// in all the same gets no start script (so no clips token), hears no event and is refused by the
+// bridge.
+TEST(Ventana, la_vista_principal_no_sale_de_las_paginas_de_la_aplicacion) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(fs::exists(programa)) << programa;
+
+    apoyo::CarpetaTemporal tmp;
+    const fs::path fuera = tmp / "fuera.html";
+    {
+        std::ofstream f(fuera);
+        f << "<!doctype html><title>fuera</title>";
+    }
+    // The user's browser, as the program finds it: it writes down what it was asked to open.
+    const fs::path bin = tmp / "bin", abiertas = tmp / "abiertas.txt";
+    fs::create_directories(bin);
+    {
+        std::ofstream f(bin / "xdg-open");
+        f << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << abiertas.string() << "'\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+
+    auto entorno = entorno_de_prueba(tmp / "programa");
+    entorno["KESTRUN_PRUEBA_NAVEGACION"] = fuera.string();
+    const char* path = std::getenv("PATH");
+    entorno["PATH"] = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
+    Proceso p({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", programa.string()}, entorno);
+    ASSERT_TRUE(p.iniciado());
+    auto limite = Reloj::now() + std::chrono::seconds(150);
+    std::vector<Json> vistos;
+
+    auto navegacion = esperar_paso(p, "navegacion", limite, vistos);
+    ASSERT_TRUE(navegacion) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*navegacion));
+    const Json esperados = Json::array({
+        {{"destino", "file://" + fuera.string()}, {"fuera", false}},
+        {{"destino", "http://127.0.0.1:65000/guion"}, {"fuera", false}},
+        {{"destino", "https://example.org/enlace"}, {"fuera", true}},
+        {{"destino", "https://example.org/ventana"}, {"fuera", true}},
+    });
+    EXPECT_EQ((*navegacion)["rechazos"], esperados);
+    EXPECT_EQ((*navegacion)["despues"]["url"], "kestrun://localhost/index.html");
+    EXPECT_EQ((*navegacion)["despues"]["marca"], "sigo aquí") << "the same document all along";
+    EXPECT_EQ((*navegacion)["despues"]["evento"], (Json{{"sigue", true}})) << "and it still hears events";
+    EXPECT_EQ((*navegacion)["documentos"], Json::array({"kestrun://localhost/index.html"}));
+
+    auto ajena = esperar_paso(p, "ajena", limite, vistos);
+    ASSERT_TRUE(ajena) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*ajena));
+    const Json& pagina = (*ajena)["pagina"];
+    EXPECT_EQ(pagina["url"], "http://127.0.0.1:9/forzada");
+    EXPECT_EQ(pagina["visto"]["kestrun"], "undefined");
+    EXPECT_EQ(pagina["visto"]["tienda"], "undefined");
+    EXPECT_EQ(pagina["visto"]["texto"], "null");
+    EXPECT_EQ(pagina["oidos"], Json::array());
+    EXPECT_EQ(pagina["comando"], "Command plugin:app|version not allowed by ACL");
+    EXPECT_EQ(pagina["ventana"], "Command plugin:window|is_maximized not allowed by ACL");
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+
+    // The two links reached the browser; nothing else did. The opener runs in the background:
+    // its lines may land a moment after the page moved on.
+    std::string abiertas_texto;
+    while (Reloj::now() < limite) {
+        std::ifstream f(abiertas);
+        abiertas_texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        if (std::count(abiertas_texto.begin(), abiertas_texto.end(), '\n') >= 2) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(abiertas_texto, "https://example.org/enlace\nhttps://example.org/ventana\n");
 }
 
 }  // namespace

@@ -65,6 +65,10 @@ public:
         auto i = std::make_unique<Instancia>();
         i->config = std::move(c);
         auto carpeta = carpeta_icono();
+        // Where no panel hosts the indicator, the library falls back to a status icon and looks
+        // for our folder in the theme's search path with a loop that runs past the end of that
+        // list when the folder is missing from it. With the folder already there it stops at it.
+        if (carpeta) gtk_icon_theme_append_search_path(gtk_icon_theme_get_default(), carpeta->c_str());
         i->indicador = app_indicator_new(i->config.id.c_str(), carpeta ? kNombreIcono : "applications-games",
                                          APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
         if (!i->indicador) return nucleo::fallo("no se ha podido crear el icono de la bandeja");

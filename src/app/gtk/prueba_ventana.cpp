@@ -107,6 +107,59 @@ return r;
 
 constexpr const char* kMundoPrueba = "kestrun_prueba";
 
+// Ways a page could take its view elsewhere; `u` is where to. Each runs alone and the drive
+// waits for the view's decision before the next.
+struct Intento {
+    const char* destino;  // "archivo": the file named by KESTRUN_PRUEBA_NAVEGACION
+    const char* guion;    // null: the view is asked to load it, as a file dropped on it does
+};
+constexpr const char* kPorGuion = "location.href = u;";
+constexpr const char* kPorEnlace =
+    "const a = document.createElement('a'); a.href = u; document.body.appendChild(a); a.click(); a.remove();";
+constexpr const char* kPorEnlaceNuevo =
+    "const a = document.createElement('a'); a.href = u; a.target = '_blank'; document.body.appendChild(a); "
+    "a.click(); a.remove();";
+// Where each one tries to go: a local file, a loopback address nothing listens on, web
+// addresses. None of them is ever fetched.
+constexpr Intento kIntentos[] = {
+    {"archivo", nullptr},
+    {"http://127.0.0.1:65000/guion", kPorGuion},
+    {"https://example.org/enlace", kPorEnlace},
+    {"https://example.org/ventana", kPorEnlaceNuevo},
+};
+
+constexpr const char* kFaseDespues = R"JS(
+const previo = window.__kestrunEvento;
+window.__sigue = new Promise(res => {
+  window.__kestrunEvento = (n, c) => { if (n === 'prueba_sigue') res(c); if (typeof previo === 'function') previo(n, c); };
+});
+return {url: location.href, marca: window.__marca};
+)JS";
+
+constexpr const char* kFaseSigue = R"JS(
+return await Promise.race([window.__sigue, new Promise((_, no) => setTimeout(() => no('sin evento'), 10000))]);
+)JS";
+
+// A page of another origin forced into the main view: it notes what the start script left it
+// and listens for events the way the application's page does.
+constexpr const char* kPaginaAjena = R"HTML(<!doctype html><title>ajena</title><script>
+window.__visto = {kestrun: typeof window.__KESTRUN__, tienda: typeof window.__TIENDA_MS__,
+  texto: JSON.stringify(window.__KESTRUN__ === undefined ? null : window.__KESTRUN__)};
+window.__oidos = [];
+window.__kestrunEvento = (n, c) => window.__oidos.push([n, c]);
+</script>)HTML";
+
+constexpr const char* kFaseAjena = R"JS(
+const h = window.webkit && window.webkit.messageHandlers;
+const probar = async (nombre, m) => {
+  try { return 'respondido: ' + JSON.stringify(await h[nombre].postMessage(m)); }
+  catch (e) { return String(e && e.message !== undefined ? e.message : e); }
+};
+return {url: location.href, visto: window.__visto, oidos: window.__oidos,
+  comando: await probar('kestrun', {cmd: 'plugin:app|version', args: {}}),
+  ventana: await probar('kestrun_ventana', {op: 'maximizada', args: {}})};
+)JS";
+
 void linea(const Json& j) { imprimir_linea(nucleo::json::escribir(j)); }
 
 // What the clips scheme was asked while the drive served its own clip.
@@ -155,7 +208,28 @@ public:
         };
     }
 
+    void documento(const std::string& etiqueta, const std::string& uri) override {
+        if (etiqueta == "main") documentos_.push_back(uri);
+    }
+
+    void navegacion_rechazada(const std::string& etiqueta, const std::string& uri, bool fuera) override {
+        if (etiqueta != "main") return;
+        rechazos_.push_back({{"destino", uri}, {"fuera", fuera}});
+        if (intento_ < std::size(kIntentos) && uri == destino(intento_)) {
+            ++intento_;
+            shell_.en_hilo_principal([this] { siguiente_intento(); });  // out of the engine's signal
+        }
+    }
+
+    bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) override {
+        return etiqueta == "main" && !forzada_.empty() && uri == forzada_;
+    }
+
     void pagina_cargada(const std::string& etiqueta, WebKitWebView* vista) override {
+        if (etiqueta == "main" && !forzada_.empty() && !ajena_vista_) {
+            ajena_vista_ = true;
+            return en_la_pagina_ajena();
+        }
         if (etiqueta != "main" || empezada_) return;
         empezada_ = true;
         vista_ = vista;
@@ -229,6 +303,7 @@ private:
         auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
         if (!j) return;
         linea({{"paso", "evento"}, {"carga", *j}});
+        if (std::getenv("KESTRUN_PRUEBA_NAVEGACION")) return yo->navegar();
         if (!std::getenv("KESTRUN_PRUEBA_CLIP")) {
             linea({{"paso", "listo"}});
             return;
@@ -263,8 +338,117 @@ private:
         linea({{"paso", "listo"}});
     }
 
+    std::string destino(std::size_t i) const {
+        if (std::string_view(kIntentos[i].destino) == "archivo")
+            return std::string("file://") + std::getenv("KESTRUN_PRUEBA_NAVEGACION");
+        return kIntentos[i].destino;
+    }
+
+    void navegar() {
+        intento_ = 0;
+        marcar();
+    }
+
+    // Marks the document, so that afterwards it shows it is still the same one.
+    void marcar() {
+        webkit_web_view_call_async_javascript_function(vista_, "window.__marca = 'sigo aquí';", -1, nullptr, nullptr,
+                                                       nullptr, nullptr, &Prueba::tras_marcar, this);
+    }
+    static void tras_marcar(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        if (!resultado(WEBKIT_WEB_VIEW(o), r, yo)) return;
+        yo->siguiente_intento();
+    }
+
+    // The attempts go in order, each once the view has decided on the one before. One whose
+    // decision never comes is left behind after a bound; the report shows it.
+    void siguiente_intento() {
+        g_clear_handle_id(&espera_intento_, g_source_remove);
+        if (intento_ >= std::size(kIntentos)) return tras_intentos();
+        if (!kIntentos[intento_].guion) {
+            webkit_web_view_load_uri(vista_, destino(intento_).c_str());
+            return esperar_decision();
+        }
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert(&args, "u", "s", destino(intento_).c_str());
+        webkit_web_view_call_async_javascript_function(vista_, kIntentos[intento_].guion, -1,
+                                                       g_variant_dict_end(&args), nullptr, nullptr, nullptr,
+                                                       &Prueba::tras_intento, this);
+        esperar_decision();
+    }
+
+    void esperar_decision() {
+        espera_intento_ = g_timeout_add_seconds(10, [](gpointer p) -> gboolean {
+            auto* yo = static_cast<Prueba*>(p);
+            yo->espera_intento_ = 0;
+            ++yo->intento_;
+            yo->siguiente_intento();
+            return G_SOURCE_REMOVE;
+        }, this);
+    }
+
+    // A script that fails instead of navigating is reported: it would not test the view.
+    static void tras_intento(GObject* o, GAsyncResult* r, gpointer) {
+        GError* e = nullptr;
+        JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(o), r, &e);
+        if (!v) linea({{"paso", "intento_fallido"}, {"mensaje", e ? e->message : "?"}});
+        g_clear_error(&e);
+        if (v) g_object_unref(v);
+    }
+
+    // The page afterwards: the same document, still hearing events.
+    void tras_intentos() {
+        webkit_web_view_call_async_javascript_function(vista_, kFaseDespues, -1, nullptr, nullptr, nullptr, nullptr,
+                                                       &Prueba::tras_comprobar, this);
+    }
+    static void tras_comprobar(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        yo->despues_ = *j;
+        nucleo::emitir("prueba_sigue", Json{{"sigue", true}});
+        webkit_web_view_call_async_javascript_function(yo->vista_, kFaseSigue, -1, nullptr, nullptr, nullptr, nullptr,
+                                                       &Prueba::tras_sigue, yo);
+    }
+    static void tras_sigue(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        yo->despues_["evento"] = *j;
+        linea({{"paso", "navegacion"}, {"rechazos", yo->rechazos_}, {"despues", yo->despues_},
+               {"documentos", yo->documentos_}});
+        // Now past the view's refusal, as if something had found a way.
+        yo->forzada_ = "http://127.0.0.1:9/forzada";
+        webkit_web_view_load_html(yo->vista_, kPaginaAjena, yo->forzada_.c_str());
+    }
+
+    void en_la_pagina_ajena() {
+        // An event carrying what a page of another origin must never see, then the check; both
+        // reach the page in this order if they reach it at all.
+        nucleo::emitir("prueba_ajena", Json{{"secreto", 42}});
+        shell_.en_hilo_principal([this] {
+            webkit_web_view_call_async_javascript_function(vista_, kFaseAjena, -1, nullptr, nullptr, nullptr, nullptr,
+                                                           &Prueba::tras_ajena, this);
+        });
+    }
+    static void tras_ajena(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        linea({{"paso", "ajena"}, {"pagina", *j}, {"documentos", yo->documentos_}});
+        linea({{"paso", "listo"}});
+    }
+
     Shell& shell_;
     bool empezada_ = false;
+    std::size_t intento_ = 0;
+    guint espera_intento_ = 0;
+    Json rechazos_ = Json::array();
+    Json documentos_ = Json::array();
+    std::string forzada_;
+    bool ajena_vista_ = false;
+    Json despues_;
     WebKitWebView* vista_ = nullptr;
     Json pagina_;
     Json video_;

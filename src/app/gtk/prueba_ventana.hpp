@@ -3,7 +3,10 @@
 // loaded it checks that the page painted, calls commands through the bridge, sends a native
 // event and waits for the page to hear it, printing one JSON line per step on standard output.
 // With KESTRUN_PRUEBA_CLIP naming a WebM file it also serves that file as the clip
-// "clips://localhost/prueba.webm" and plays it in the page. Then it waits (bounded) for a second start of the program and ends.
+// "clips://localhost/prueba.webm" and plays it in the page. With KESTRUN_PRUEBA_NAVEGACION=1 it
+// tries to take the main view away from the application's pages, then forces a page of another
+// origin in and reports what that page got. Then it waits (bounded) for a second start of the
+// program and ends.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +22,13 @@ public:
     virtual ~PruebaVentana() = default;
     virtual std::function<void()> envolver_repeticion(std::function<void()> al_repetir) = 0;
     virtual void pagina_cargada(const std::string& etiqueta, WebKitWebView* vista) = 0;
+    // A document became the view's page.
+    virtual void documento(const std::string& etiqueta, const std::string& uri) = 0;
+    // The view refused to go to `uri`; `fuera`: it went to the user's browser instead.
+    virtual void navegacion_rechazada(const std::string& etiqueta, const std::string& uri, bool fuera) = 0;
+    // Lets one navigation to another origin through, to see what such a page would get if it
+    // ever got in.
+    virtual bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) = 0;
 };
 
 // Nothing unless the test asked for it.

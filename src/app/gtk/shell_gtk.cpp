@@ -16,6 +16,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/acciones.hpp"
 
 namespace app {
 
@@ -32,6 +33,52 @@ struct Liberar {
     void operator()(T* p) const { g_object_unref(p); }
 };
 
+// A file part (esquemas::Tramo) as a GIO stream: the web engine pulls a clip from the custom
+// scheme a piece at a time instead of the shell holding all of it. GIO runs the reads on its
+// own worker thread, one at a time.
+struct FlujoTramo {
+    GInputStream padre;
+    std::shared_ptr<esquemas::Tramo>* tramo;
+};
+struct FlujoTramoClass {
+    GInputStreamClass padre;
+};
+G_DEFINE_TYPE(FlujoTramo, flujo_tramo, G_TYPE_INPUT_STREAM)
+
+gssize flujo_tramo_leer(GInputStream* flujo, void* destino, gsize n, GCancellable*, GError** error) {
+    auto& tramo = *reinterpret_cast<FlujoTramo*>(flujo)->tramo;
+    auto leidos = tramo ? tramo->leer(static_cast<char*>(destino), n) : std::optional<std::size_t>(0);
+    if (!leidos) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, "the file stopped being readable");
+        return -1;
+    }
+    return static_cast<gssize>(*leidos);
+}
+
+gboolean flujo_tramo_cerrar(GInputStream* flujo, GCancellable*, GError**) {
+    reinterpret_cast<FlujoTramo*>(flujo)->tramo->reset();
+    return TRUE;
+}
+
+void flujo_tramo_finalizar(GObject* o) {
+    delete reinterpret_cast<FlujoTramo*>(o)->tramo;
+    G_OBJECT_CLASS(flujo_tramo_parent_class)->finalize(o);
+}
+
+void flujo_tramo_class_init(FlujoTramoClass* clase) {
+    G_OBJECT_CLASS(clase)->finalize = flujo_tramo_finalizar;
+    G_INPUT_STREAM_CLASS(clase)->read_fn = flujo_tramo_leer;
+    G_INPUT_STREAM_CLASS(clase)->close_fn = flujo_tramo_cerrar;
+}
+
+void flujo_tramo_init(FlujoTramo* f) { f->tramo = new std::shared_ptr<esquemas::Tramo>(); }
+
+GInputStream* flujo_de_tramo(std::shared_ptr<esquemas::Tramo> tramo) {
+    auto* f = static_cast<FlujoTramo*>(g_object_new(flujo_tramo_get_type(), nullptr));
+    *f->tramo = std::move(tramo);
+    return G_INPUT_STREAM(f);
+}
+
 class ShellGtk;
 
 struct VentanaGtk {
@@ -41,6 +88,7 @@ struct VentanaGtk {
     GtkWidget* ventana = nullptr;
     WebKitWebView* vista = nullptr;
     bool propia = true;  // shows the application's own pages (bridge and events)
+    std::string documento;  // the address of the document the view last committed
     GdkWindowState estado{};
     OyenteVentana oyente;
     int ancho = 0, alto = 0;  // last size reported, to tell a resize from a move
@@ -80,11 +128,10 @@ public:
     }
 
     void abrir_direccion(const std::string& url) override {
-        GError* e = nullptr;
-        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &e)) {
-            nucleo::diag("shell", "no se pudo abrir {}: {}", url, e ? e->message : "?");
-            g_clear_error(&e);
-        }
+        // The opener may take a moment to say it failed: never on the main thread.
+        nucleo::lanzar_bloqueante("abrir_direccion", [url] {
+            if (auto r = plataforma::acciones()->abrir(url); !r) nucleo::diag("shell", "{}", r.mensaje());
+        });
     }
 
     bool reclamar_instancia(std::function<void()> al_repetir) override {
@@ -104,8 +151,12 @@ public:
         if (v->propia) {
             WebKitUserContentManager* contenido = webkit_user_content_manager_new();
             std::string guion = app_ ? app_->guion_inicial(c.vista, c.etiqueta) : std::string();
+            // Only documents of the application's origin get the script; the script checks too.
+            const std::string patron = std::string(kOrigenApp) + "/*";
+            const char* permitidos[] = {patron.c_str(), nullptr};
             WebKitUserScript* s = webkit_user_script_new(guion.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos,
+                                                         nullptr);
             webkit_user_content_manager_add_script(contenido, s);
             webkit_user_script_unref(s);
             webkit_user_content_manager_register_script_message_handler_with_reply(contenido, "kestrun", nullptr);
@@ -153,6 +204,7 @@ public:
         g_signal_connect(v->ventana, "configure-event", G_CALLBACK(&ShellGtk::al_configurar), v.get());
         g_signal_connect(v->ventana, "focus-in-event", G_CALLBACK(&ShellGtk::al_enfocar), v.get());
         g_signal_connect(v->vista, "load-changed", G_CALLBACK(&ShellGtk::al_cargar), v.get());
+        if (v->propia) g_signal_connect(v->vista, "decide-policy", G_CALLBACK(&ShellGtk::al_decidir), v.get());
 
         std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
         webkit_web_view_load_uri(v->vista, url.c_str());
@@ -246,24 +298,29 @@ public:
 
     void evaluar(std::string_view etiqueta, const std::string& script) override {
         VentanaGtk* v = buscar(etiqueta);
-        if (!v) return;
+        if (!v || !documento_propio(*v)) return;
         webkit_web_view_evaluate_javascript(v->vista, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
 
     void entregar_evento(std::string_view etiqueta, const std::string& nombre, const Json& carga) override {
         std::string texto = nucleo::json::escribir(carga);
         for (auto& [k, v] : ventanas_) {
-            if (!v->propia) continue;  // third-party pages hear nothing
             if (!etiqueta.empty() && k != etiqueta) continue;
+            // Third-party pages hear nothing, and neither does a document of another origin that
+            // got into an application view.
+            if (!documento_propio(*v)) continue;
             // Name and payload travel as arguments, never spliced into the script's text.
             GVariantDict args;
             g_variant_dict_init(&args, nullptr);
             g_variant_dict_insert(&args, "n", "s", nombre.c_str());
             g_variant_dict_insert(&args, "c", "s", texto.c_str());
-            webkit_web_view_call_async_javascript_function(
-                v->vista,
-                "if (typeof window.__kestrunEvento === 'function') window.__kestrunEvento(n, JSON.parse(c));", -1,
-                g_variant_dict_end(&args), nullptr, nullptr, nullptr, nullptr, nullptr);
+            // The page checks its own origin again: the view's address moves ahead of its document
+            // while a new page loads.
+            const std::string guion = fmt::format(
+                "if (({}) && typeof window.__kestrunEvento === 'function') window.__kestrunEvento(n, JSON.parse(c));",
+                kDocumentoPropioJs);
+            webkit_web_view_call_async_javascript_function(v->vista, guion.c_str(), -1, g_variant_dict_end(&args),
+                                                           nullptr, nullptr, nullptr, nullptr, nullptr);
         }
     }
 
@@ -321,6 +378,49 @@ public:
     }
 
 private:
+    // Whether the view shows one of the application's pages now: an application view whose
+    // committed document and current address are both the application's.
+    static bool documento_propio(const VentanaGtk& v) {
+        if (!v.propia || !Aplicacion::pagina_propia(v.documento)) return false;
+        const char* uri = webkit_web_view_get_uri(v.vista);
+        return uri && Aplicacion::pagina_propia(uri);
+    }
+
+    static bool direccion_web(std::string_view u) { return u.starts_with("https://") || u.starts_with("http://"); }
+
+    // Application views stay on the application's pages: any other navigation, and every new
+    // window, is refused. A link to a web address opens in the user's browser instead.
+    static gboolean al_decidir(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType tipo,
+                               gpointer datos) {
+        if (tipo != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && tipo != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;  // answers to navigations already allowed: the engine's own rules
+        auto* v = static_cast<VentanaGtk*>(datos);
+        ShellGtk* yo = v->shell;
+        WebKitNavigationAction* accion =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
+        const std::string destino = uri ? uri : "";
+        if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            (Aplicacion::pagina_propia(destino) ||
+             (yo->prueba_ && yo->prueba_->forzar_navegacion(v->etiqueta, destino)))) {
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        webkit_policy_decision_ignore(decision);
+        // A followed link, or a new window the user asked for, goes to the browser; a script
+        // moving the page itself elsewhere is only refused.
+        const bool enlace = webkit_navigation_action_get_navigation_type(accion) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+        const bool pedida = tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION &&
+                            webkit_navigation_action_is_user_gesture(accion);
+        const bool fuera = (enlace || pedida) && direccion_web(destino);
+        if (fuera) yo->abrir_direccion(destino);
+        // The scheme alone: an address may carry what is not ours to write down.
+        nucleo::diag("shell", "{}: navegación rechazada a una dirección {}{}", v->etiqueta,
+                     destino.substr(0, destino.find(':')), fuera ? ", abierta en el navegador" : "");
+        if (yo->prueba_) yo->prueba_->navegacion_rechazada(v->etiqueta, destino, fuera);
+        return TRUE;
+    }
+
     struct Esquema {
         ShellGtk* shell;
         std::function<void(esquemas::Peticion, esquemas::Responder)> manejador;
@@ -382,11 +482,18 @@ private:
         // The request is finished on the main thread whichever thread answers.
         e->manejador(std::move(p), esquemas::una_vez([yo, peticion](esquemas::Respuesta r) {
             yo->en_hilo_principal([peticion, r = std::move(r)] {
-                const gsize tam = r.cuerpo.size();
-                GBytes* bytes = g_bytes_new(r.cuerpo.data(), tam);
-                GInputStream* flujo = g_memory_input_stream_new_from_bytes(bytes);
-                g_bytes_unref(bytes);
-                WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(flujo, static_cast<gint64>(tam));
+                GInputStream* flujo = nullptr;
+                gint64 tam = 0;
+                if (r.tramo) {
+                    tam = static_cast<gint64>(r.tramo->largo());
+                    flujo = flujo_de_tramo(r.tramo);
+                } else {
+                    tam = static_cast<gint64>(r.cuerpo.size());
+                    GBytes* bytes = g_bytes_new(r.cuerpo.data(), r.cuerpo.size());
+                    flujo = g_memory_input_stream_new_from_bytes(bytes);
+                    g_bytes_unref(bytes);
+                }
+                WebKitURISchemeResponse* resp = webkit_uri_scheme_response_new(flujo, tam);
                 g_object_unref(flujo);
                 webkit_uri_scheme_response_set_status(resp, static_cast<guint>(r.estado), nullptr);
                 SoupMessageHeaders* cab = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -517,8 +624,12 @@ private:
             contestar(puente::Respuesta{false, "\"no application\"", "no application"});
             return TRUE;
         }
-        const char* uri = webkit_web_view_get_uri(v->vista);
-        OrigenMensaje origen{v->etiqueta, v->etiqueta, uri ? uri : ""};
+        // The engine does not say which document sent a message. The view's committed document
+        // stands for it: a message from a document of another origin carries that origin and is
+        // refused like any call from outside the application.
+        std::string url = v->documento;
+        if (!documento_propio(*v) && Aplicacion::pagina_propia(url)) url.clear();
+        OrigenMensaje origen{v->etiqueta, v->etiqueta, url};
         if (de_ventana)
             yo->app_->atender_ventana(origen, mensaje, std::move(contestar));
         else
@@ -555,6 +666,11 @@ private:
 
     static void al_cargar(WebKitWebView* vista, WebKitLoadEvent evento, gpointer datos) {
         auto* v = static_cast<VentanaGtk*>(datos);
+        if (evento == WEBKIT_LOAD_COMMITTED) {
+            const char* uri = webkit_web_view_get_uri(vista);
+            v->documento = uri ? uri : "";
+            if (v->shell->prueba_) v->shell->prueba_->documento(v->etiqueta, v->documento);
+        }
         if (evento == WEBKIT_LOAD_FINISHED && v->shell->prueba_) v->shell->prueba_->pagina_cargada(v->etiqueta, vista);
     }
 
