@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Every test: the C++ suites through ctest (one test per process), then each C++ suite again with
-# all its tests in one process, in random order, twice; then the front end's unit and browser
-# tests. Ends with one line that sums them all: "pruebas: N passed, N failed". A test counts once
-# for its ctest run and once for its suite's shuffled run.
+# Every test: the C++ suites through ctest (a process per suite), then each C++ test program again
+# with all its tests in one process, in random order, twice; then the front end's unit and
+# browser tests. Ends with one line that sums them all: "pruebas: N passed, N failed". A test
+# counts once for its ctest run and once for its program's shuffled run.
 # KESTRUN_SEMILLA=<1..99999> repeats the order of an earlier shuffled run.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -12,13 +12,13 @@ mkdir -p "$registro"
 fallos=0
 trabajos=${KESTRUN_TRABAJOS:-$(nproc)}
 
+rm -rf "$registro/suites"
+mkdir -p "$registro/suites"
 ctest --preset debug -j "$trabajos" 2>&1 | tee "$registro/ctest.txt"
 [ "${PIPESTATUS[0]}" -eq 0 ] || fallos=1
-linea=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$registro/ctest.txt" | tail -1)
-c_fallidas=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$linea")
-c_total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$linea")
-c_fallidas=${c_fallidas:-0}
-c_total=${c_total:-0}
+read -r c_pasadas c_fallidas < <(node scripts/contar_ctest.js "$registro/ctest.txt" "$registro/suites")
+c_pasadas=${c_pasadas:-0}
+c_fallidas=${c_fallidas:-1}
 
 # ---- each suite in one process, shuffled, twice ------------------------------------------------
 # gtest takes seeds 1..99999 and moves to the next one on each repetition.
@@ -101,7 +101,7 @@ if [ -f web/package.json ]; then
   fi
 fi
 
-pasadas=$(( c_total - c_fallidas + o_pasadas + w_pasadas ))
+pasadas=$(( c_pasadas + o_pasadas + w_pasadas ))
 fallidas=$(( c_fallidas + o_fallidas + w_fallidas ))
 [ "$fallidas" -eq 0 ] || fallos=1
 echo
