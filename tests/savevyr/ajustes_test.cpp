@@ -6,6 +6,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/prueba/entorno_variables.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/registro.hpp"
 
@@ -53,9 +54,12 @@ TEST_F(AjustesSavevyr, sin_archivo_todo_por_defecto_y_nada_escrito) {
 }
 
 TEST_F(AjustesSavevyr, sin_userprofile_la_carpeta_cuelga_de_la_raiz) {
-    maquina.variable("USERPROFILE", std::nullopt);
-    maquina.entorno().fijar_variable("USERPROFILE", std::nullopt);
+    plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>());
     EXPECT_EQ(savevyr::ajustes_por_defecto().carpeta, "/Vornelle Kestrun/Copias");
+    plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>(
+        std::map<std::string, std::string>{{"USERPROFILE", "C:\\Users\\jugador"}}));
+    EXPECT_EQ(savevyr::ajustes_por_defecto().carpeta, "C:\\Users\\jugador/Documents/Vornelle Kestrun/Copias")
+        << "a profile with no drive here is kept as written";
 }
 
 TEST_F(AjustesSavevyr, una_sola_clave_y_el_guardado_escribe_las_diecinueve) {

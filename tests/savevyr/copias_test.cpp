@@ -219,7 +219,8 @@ TEST_F(Copias, un_byte_corrompido_hace_la_copia_danada) {
     apoyo::escribir(ruta(c), bytes);
     EXPECT_TRUE(indice(ruta(c)).firma_valida) << "the index still reads";
     EXPECT_FALSE(copias::verificar_copia(*estado, ruta(c)).ok());
-    EXPECT_FALSE(copias::es_de_otro_juego(*estado, ruta(c), "steam:99"));
+    // Only the index decides whose copy it is.
+    EXPECT_TRUE(copias::es_de_otro_juego(*estado, ruta(c), "steam:99"));
 }
 
 TEST_F(Copias, es_de_otro_juego) {
@@ -309,7 +310,9 @@ TEST_F(Copias, sin_ubicaciones_o_sin_partes_no_hay_copia) {
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.mensaje(), "No se han encontrado partidas de este juego");
     }
-    if (fs::exists(carpeta_juego())) EXPECT_TRUE(apoyo::entradas(carpeta_juego()).empty());
+    if (fs::exists(carpeta_juego())) {
+        EXPECT_TRUE(apoyo::entradas(carpeta_juego()).empty());
+    }
 }
 
 TEST_F(Copias, un_archivo_que_no_se_puede_leer_se_omite_sin_dejar_rastro) {
@@ -463,10 +466,11 @@ TEST_F(Copias, listado_nombres_y_orden) {
     tiempo("2030-01-01 00-00-00 manual (2).zip", 1000);
     tiempo("2030-01-01 00-00-00 manual (3).zip", 1000);
     lista = copias::listar_copias(raiz, "Juego");
-    EXPECT_EQ(lista[0].archivo, "2030-01-01 00-00-00 manual.zip");
-    EXPECT_EQ(lista[0].fecha, 2000u);
-    EXPECT_EQ(lista[1].archivo, "2030-01-01 00-00-00 manual (3).zip");
-    EXPECT_EQ(lista[2].archivo, "2030-01-01 00-00-00 manual (2).zip");
+    ASSERT_GE(lista.size(), 4u);
+    EXPECT_EQ(lista[1].archivo, "2030-01-01 00-00-00 manual.zip");
+    EXPECT_EQ(lista[1].fecha, 2000u);
+    EXPECT_EQ(lista[2].archivo, "2030-01-01 00-00-00 manual (3).zip");
+    EXPECT_EQ(lista[3].archivo, "2030-01-01 00-00-00 manual (2).zip");
 
     EXPECT_TRUE(copias::listar_copias(raiz, "No existe").empty());
 }

@@ -3,6 +3,7 @@
 
 #include "copias_apoyo.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/reg.hpp"
 #include "plataforma/registro.hpp"

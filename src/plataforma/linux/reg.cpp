@@ -202,7 +202,12 @@ std::optional<Valor> leer_valor(std::string nombre, std::string_view dato) {
         auto t = textos_utf16(*b);
         return Valor::expand_sz(std::move(nombre), t.empty() ? std::string() : t.front());
     }
-    if (tipo == "7") return Valor::multi_sz(std::move(nombre), textos_utf16(*b));
+    if (tipo == "7") {
+        // The list ends with an empty string: the terminator, not an item.
+        auto t = textos_utf16(*b);
+        while (!t.empty() && t.back().empty()) t.pop_back();
+        return Valor::multi_sz(std::move(nombre), std::move(t));
+    }
     if (tipo == "b" && b->size() == 8) {
         std::uint64_t n = 0;
         for (int k = 7; k >= 0; --k) n = (n << 8) | static_cast<unsigned char>((*b)[static_cast<std::size_t>(k)]);
