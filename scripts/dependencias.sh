@@ -22,6 +22,8 @@ paquetes=(
   dbus-bin dbus-daemon dbus-session-bus-common
   # the window test encodes its video clip
   gstreamer1.0-tools
+  # save copies are judged by Debian's own zip tools; perf/ compares the copy writer with zip
+  unzip zip
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )

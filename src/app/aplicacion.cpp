@@ -17,6 +17,10 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/procesos.hpp"
 #include "puente/despachador.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/copias.hpp"
+#include "savevyr/savevyr.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
@@ -36,6 +40,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       despachador_(std::make_unique<puente::Despachador>()),
       biblioteca_(std::make_shared<biblioteca::Biblioteca>()),
       horas_(std::make_shared<horas::Horas>()),
+      savevyr_(std::make_shared<savevyr::Estado>()),
       hilo_principal_(std::this_thread::get_id()) {
     // A previous application object of this process may have closed the runtime and the network.
     nucleo::reanudar_tareas();
@@ -55,6 +60,9 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
             nucleo::diag("kestrun", "{}", s.mensaje());
         }
     }
+
+    // The save engine publishes its settings once before anything copies.
+    savevyr_->aplicar_al_arrancar();
 
     if (opciones_.vecindario) opciones_.vecindario(vecindario_);
     conectar_areas();
@@ -85,11 +93,20 @@ void Aplicacion::conectar_areas() {
     };
     v_conf->terminar_aplicacion = [this](int codigo) { terminar(codigo); };
     v_conf->reiniciar = [this] { return reiniciar(); };
+    v_conf->copias_en_marcha = [estado = savevyr_] {
+        std::unique_lock g(estado->candado_copias(), std::try_to_lock);
+        return !g.owns_lock();
+    };
     configuracion::registrar_comandos(d, std::move(v_conf));
 
     auto v_supa = std::make_shared<supabase::Vecinos>();
     v_supa->biblioteca = biblioteca_;
     supabase::registrar_comandos(d, std::move(v_supa));
+
+    auto v_save = std::make_shared<savevyr::Vecinos>();
+    v_save->biblioteca = biblioteca_;
+    v_save->estado = savevyr_;
+    savevyr::registrar_comandos(d, std::move(v_save));
 
     comandos_shell::registrar_comandos(d, *this);
     ventana::registrar_comandos_ventana(d, *shell_);
@@ -113,9 +130,12 @@ void Aplicacion::registrar_hilos() {
     a["temporales"] = [this](const hilos::Fila& f) {
         auto datos = nucleo::carpeta_datos();
         if (!datos) return false;
-        return hilos_.arrancar(f.clave, [carpeta = *datos](std::stop_token) {
+        return hilos_.arrancar(f.clave, [carpeta = *datos, estado = savevyr_](std::stop_token) {
             if (auto n = preparar::borrar_temporales(carpeta))
                 nucleo::diag("datos", "{} temporales de guardados a medias borrados", n);
+            // Copies cut short by a crash or a kill are removed; finished ones never are.
+            std::lock_guard g(estado->candado_copias());
+            savevyr::copias::limpiar_restos(savevyr::carpeta_copias(*estado));
         });
     };
     a["memoria_escondida"] = [this](const hilos::Fila& f) {

@@ -35,6 +35,9 @@ class Biblioteca;
 namespace horas {
 struct Horas;
 }
+namespace savevyr {
+class Estado;
+}
 namespace app::clips_local {
 class Servidor;
 }
@@ -76,6 +79,7 @@ public:
     hilos::Arrancadores& arrancadores() { return arrancadores_; }
     biblioteca::Biblioteca& biblioteca() { return *biblioteca_; }
     horas::Horas& horas() { return *horas_; }
+    savevyr::Estado& savevyr() { return *savevyr_; }
     Vecindario& vecindario() { return vecindario_; }
     bandeja::Estado& bandeja() { return bandeja_; }
 
@@ -125,6 +129,7 @@ private:
     std::unique_ptr<puente::Despachador> despachador_;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
     std::shared_ptr<horas::Horas> horas_;
+    std::shared_ptr<savevyr::Estado> savevyr_;
     std::thread::id hilo_principal_;
     hilos::Conjunto hilos_;
     hilos::Arrancadores arrancadores_;

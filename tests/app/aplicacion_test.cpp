@@ -73,6 +73,7 @@ std::map<std::string, Json> argumentos_validos() {
         {"puede_suspender", Json::object()},
         {"reiniciar_kestrun", Json::object()},
         {"replay_directo_camaras", Json::object()},
+        {"savevyr_carpeta_copiar", {{"id", "steam:1"}, {"ruta", "C:\\Partidas"}, {"copiar", false}}},
         {"sistema_energia", {{"accion", "suspender"}}},
         {"sugerencia_enviar", {{"tipo", "idea"}, {"texto", "hola"}, {"contacto", ""}, {"idioma", "es"}}},
         {"test_bienvenida", Json::object()},

@@ -1,0 +1,71 @@
+#pragma once
+// The file operations the save engine needs, with the semantics its rules were written for:
+// path components found without regard to letter case, drive-form text mapped through the drive
+// table, a directory link (a junction) told apart from a folder, listings that carry each entry's
+// size and last-write time, and flushes of a file and of its folder before a rename is trusted.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/descriptor.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace plataforma::archivos {
+
+namespace fs = std::filesystem;
+
+enum class Tipo : std::uint8_t { archivo, carpeta, enlace_carpeta, otro };
+
+struct Entrada {
+    std::string nombre;
+    Tipo tipo = Tipo::otro;
+    std::uint64_t tamano = 0;
+    // Last write in nanoseconds since 1970 (negative before it).
+    std::int64_t escrito_ns = 0;
+};
+
+// The folder's entries in the order the system lists them ("." and ".." left out). An entry
+// whose details cannot be read is left out too.
+nucleo::Resultado<std::vector<Entrada>> listar(const fs::path& carpeta);
+
+// Details of one path without following a final link.
+std::optional<Entrada> detalles(const fs::path& ruta);
+
+// The path with each component that does not exist as written replaced by the first entry of
+// its folder whose name is the same ignoring letter case (full Unicode lower-casing). Components
+// with no such entry stay as written.
+fs::path buscar_sin_mayusculas(const fs::path& ruta);
+
+// A path text as the engine receives it: Windows text (a drive letter, backslashes) through the
+// drive table, a host path as it is; then found without regard to letter case.
+nucleo::Resultado<fs::path> ruta_de_texto(std::string_view texto);
+
+bool es_carpeta(const fs::path& ruta);   // a real folder, not a link to one
+bool es_archivo(const fs::path& ruta);   // a regular file, links followed
+bool existe(const fs::path& ruta);       // anything at that name, links not followed
+
+// Flushes a written file's data to the device. The system's text on failure.
+nucleo::Resultado<void> sincronizar_archivo(const fs::path& ruta);
+// Flushes a folder's entries (after a rename into it). Best effort.
+void sincronizar_carpeta(const fs::path& carpeta);
+
+// Renames, replacing a file at `a`; the system's text on failure.
+nucleo::Resultado<void> renombrar(const fs::path& de, const fs::path& a);
+
+// An unnamed temporary file in `carpeta` (or the system's temporary folder when empty), gone
+// when its descriptor is closed.
+nucleo::Resultado<nucleo::Descriptor> temporal_anonimo(const fs::path& carpeta = {});
+
+// Sets a file's last-write time (nanoseconds since 1970), other times unchanged.
+nucleo::Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns);
+
+// The system's temporary folder.
+fs::path carpeta_temporal();
+
+// Text of an errno value, as the system words it.
+std::string texto_error(int codigo);
+
+}  // namespace plataforma::archivos

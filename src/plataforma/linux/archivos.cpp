@@ -1,0 +1,186 @@
+#include "plataforma/archivos.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "nucleo/texto.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/rutas.hpp"
+
+namespace plataforma::archivos {
+
+namespace {
+
+using nucleo::fallo;
+using nucleo::Resultado;
+
+std::int64_t ns_de(const struct timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::optional<Entrada> entrada_de(int dirfd, const char* nombre) {
+    struct stat st {};
+    if (::fstatat(dirfd, nombre, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    Entrada e;
+    e.nombre = nombre;
+    e.tamano = static_cast<std::uint64_t>(st.st_size);
+    e.escrito_ns = ns_de(st.st_mtim);
+    if (S_ISREG(st.st_mode)) {
+        e.tipo = Tipo::archivo;
+    } else if (S_ISDIR(st.st_mode)) {
+        e.tipo = Tipo::carpeta;
+    } else if (S_ISLNK(st.st_mode)) {
+        // A link to a folder stands for a junction; a link to a file is read through.
+        struct stat destino {};
+        if (::fstatat(dirfd, nombre, &destino, 0) == 0) {
+            if (S_ISDIR(destino.st_mode)) {
+                e.tipo = Tipo::enlace_carpeta;
+            } else if (S_ISREG(destino.st_mode)) {
+                e.tipo = Tipo::archivo;
+                e.tamano = static_cast<std::uint64_t>(destino.st_size);
+                e.escrito_ns = ns_de(destino.st_mtim);
+            }
+        }
+    }
+    return e;
+}
+
+}  // namespace
+
+std::string texto_error(int codigo) { return std::strerror(codigo); }
+
+Resultado<std::vector<Entrada>> listar(const fs::path& carpeta) {
+    DIR* d = ::opendir(carpeta.c_str());
+    if (!d) return fallo(texto_error(errno));
+    std::vector<Entrada> v;
+    int fd = ::dirfd(d);
+    errno = 0;
+    while (auto* ent = ::readdir(d)) {
+        if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
+        if (auto e = entrada_de(fd, ent->d_name)) v.push_back(std::move(*e));
+        errno = 0;
+    }
+    int error = errno;
+    ::closedir(d);
+    if (error != 0) return fallo(texto_error(error));
+    return v;
+}
+
+std::optional<Entrada> detalles(const fs::path& ruta) {
+    auto padre = ruta.parent_path();
+    int dirfd = padre.empty() ? AT_FDCWD : ::open(padre.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirfd < 0 && dirfd != AT_FDCWD) return std::nullopt;
+    auto nombre = ruta.filename();
+    std::optional<Entrada> e = nombre.empty() ? std::nullopt : entrada_de(dirfd, nombre.c_str());
+    if (dirfd != AT_FDCWD) ::close(dirfd);
+    return e;
+}
+
+fs::path buscar_sin_mayusculas(const fs::path& ruta) {
+    fs::path actual;
+    bool perdido = false;  // once a component is missing, the rest stay as written
+    for (const auto& parte : ruta) {
+        if (actual.empty()) {
+            actual = parte;
+            continue;
+        }
+        fs::path exacta = actual / parte;
+        std::error_code ec;
+        if (perdido || parte == "." || parte == ".." || fs::symlink_status(exacta, ec).type() != fs::file_type::not_found) {
+            actual = std::move(exacta);
+            continue;
+        }
+        auto buscada = nucleo::texto::minusculas(parte.string());
+        std::optional<std::string> hallada;
+        if (DIR* d = ::opendir(actual.empty() ? "." : actual.c_str())) {
+            while (auto* ent = ::readdir(d)) {
+                if (nucleo::texto::minusculas(ent->d_name) == buscada) {
+                    hallada = ent->d_name;
+                    break;
+                }
+            }
+            ::closedir(d);
+        }
+        if (!hallada) perdido = true;
+        actual /= hallada ? fs::path(*hallada) : parte;
+    }
+    return actual;
+}
+
+Resultado<fs::path> ruta_de_texto(std::string_view texto) {
+    bool windows = texto.find('\\') != std::string_view::npos ||
+                   (texto.size() >= 2 && texto[1] == ':' &&
+                    ((texto[0] >= 'A' && texto[0] <= 'Z') || (texto[0] >= 'a' && texto[0] <= 'z')));
+    if (!windows) return buscar_sin_mayusculas(fs::path(std::string(texto)));
+    auto r = ruta_local(texto);
+    if (!r) return r.error();
+    return buscar_sin_mayusculas(*r);
+}
+
+bool es_carpeta(const fs::path& ruta) {
+    std::error_code ec;
+    return fs::symlink_status(ruta, ec).type() == fs::file_type::directory;
+}
+
+bool es_archivo(const fs::path& ruta) {
+    std::error_code ec;
+    return fs::is_regular_file(ruta, ec);
+}
+
+bool existe(const fs::path& ruta) {
+    std::error_code ec;
+    auto t = fs::symlink_status(ruta, ec).type();
+    return t != fs::file_type::not_found && t != fs::file_type::none;
+}
+
+Resultado<void> sincronizar_archivo(const fs::path& ruta) {
+    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valido()) return fallo(texto_error(errno));
+    if (::fsync(fd.get()) != 0) return fallo(texto_error(errno));
+    return nucleo::hecho();
+}
+
+void sincronizar_carpeta(const fs::path& carpeta) { nucleo::sincronizar_carpeta(carpeta); }
+
+Resultado<void> renombrar(const fs::path& de, const fs::path& a) {
+    if (::rename(de.c_str(), a.c_str()) != 0) return fallo(texto_error(errno));
+    return nucleo::hecho();
+}
+
+fs::path carpeta_temporal() {
+    if (auto t = entorno()->carpeta(Carpeta::temporal); t && !t->empty()) return *t;
+    return "/tmp";
+}
+
+Resultado<nucleo::Descriptor> temporal_anonimo(const fs::path& carpeta) {
+    fs::path dir = carpeta.empty() ? carpeta_temporal() : carpeta;
+    nucleo::Descriptor fd(::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (fd.valido()) return fd;
+    // File systems without unnamed files: a private name, unlinked at once.
+    std::string plantilla = (dir / "kestrun_temporal_XXXXXX").string();
+    int f = ::mkostemp(plantilla.data(), O_CLOEXEC);
+    if (f < 0) return fallo(texto_error(errno));
+    ::unlink(plantilla.c_str());
+    return nucleo::Descriptor(f);
+}
+
+Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns) {
+    struct timespec tiempos[2];
+    tiempos[0].tv_sec = 0;
+    tiempos[0].tv_nsec = UTIME_OMIT;
+    tiempos[1].tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    tiempos[1].tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    if (tiempos[1].tv_nsec < 0) {
+        tiempos[1].tv_nsec += 1'000'000'000;
+        tiempos[1].tv_sec -= 1;
+    }
+    if (::utimensat(AT_FDCWD, ruta.c_str(), tiempos, 0) != 0) return fallo(texto_error(errno));
+    return nucleo::hecho();
+}
+
+}  // namespace plataforma::archivos

@@ -1,0 +1,256 @@
+#include "savevyr/ajustes.hpp"
+
+#include <sodium.h>
+
+#include "nucleo/aleatorio.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/registro.hpp"
+#include "plataforma/rutas.hpp"
+#include "savevyr/observar/observar.hpp"
+
+namespace savevyr {
+
+namespace {
+
+constexpr const char* kClaveRegistro = "Software\\Vornelle\\Vornelle Kestrun";
+constexpr const char* kArchivoLlave = "savevyr.llave";
+
+}  // namespace
+
+void to_json(Json& j, const Ajustes& a) {
+    j = Json::object();
+    j["carpeta"] = a.carpeta;
+    j["al_cerrar"] = a.al_cerrar;
+    j["config"] = a.config;
+    j["manuales"] = a.manuales;
+    j["sin_copiar"] = a.sin_copiar;
+    j["copias_por_juego"] = a.copias_por_juego;
+    j["copias_juego"] = a.copias_juego;
+    j["anti_corrupcion"] = a.anti_corrupcion;
+    j["periodica_min"] = a.periodica_min;
+    j["compresion"] = a.compresion;
+    j["exclusiones"] = a.exclusiones;
+    j["sin_auto"] = a.sin_auto;
+    j["sin_nube"] = a.sin_nube;
+    j["copias_nube"] = a.copias_nube;
+    j["copias_nube_juego"] = a.copias_nube_juego;
+    j["grandes_si"] = a.grandes_si;
+    j["fijadas"] = a.fijadas;
+    j["nombres"] = a.nombres;
+    j["separadas"] = a.separadas;
+}
+
+void from_json(const Json& j, Ajustes& a) {
+    if (!j.is_object()) throw nucleo::json::ErrorJson("savevyr.json must hold an object");
+    nucleo::json::Lector{j}("carpeta", a.carpeta)("al_cerrar", a.al_cerrar)("config", a.config)(
+        "manuales", a.manuales)("sin_copiar", a.sin_copiar)("copias_por_juego", a.copias_por_juego)(
+        "copias_juego", a.copias_juego)("anti_corrupcion", a.anti_corrupcion)("periodica_min", a.periodica_min)(
+        "compresion", a.compresion)("exclusiones", a.exclusiones)("sin_auto", a.sin_auto)("sin_nube", a.sin_nube)(
+        "copias_nube", a.copias_nube)("copias_nube_juego", a.copias_nube_juego)("grandes_si", a.grandes_si)(
+        "fijadas", a.fijadas)("nombres", a.nombres)("separadas", a.separadas)
+        .fin();
+}
+
+Ajustes ajustes_por_defecto() {
+    Ajustes a;
+    fs::path base;
+    auto perfil = plataforma::entorno()->variable("USERPROFILE");
+    if (perfil && !perfil->empty() && nucleo::utf8::es_valido(*perfil)) {
+        auto local = plataforma::archivos::ruta_de_texto(*perfil);
+        base = (local ? *local : fs::path(*perfil)) / "Documents";
+    } else {
+        base = "/";
+    }
+    a.carpeta = (base / "Vornelle Kestrun" / "Copias").string();
+    return a;
+}
+
+Resultado<Ajustes> leer_ajustes_json(std::string_view texto) {
+    auto j = nucleo::json::analizar(texto);
+    if (!j) return j.error();
+    try {
+        Ajustes a = ajustes_por_defecto();
+        from_json(*j, a);
+        return a;
+    } catch (const std::exception& e) {
+        return nucleo::fallo(e.what());
+    }
+}
+
+Json ajustes_a_json(const Ajustes& a) { return Json(a); }
+
+std::string texto_ajustes(const Ajustes& a) {
+    return nucleo::json::escribir(ajustes_a_json(a), nucleo::json::Formato::bonito);
+}
+
+unsigned nivel_de_compresion(std::string_view compresion) {
+    if (compresion == "rapida") return 1;
+    if (compresion == "maxima") return 9;
+    return 6;
+}
+
+std::vector<std::string> partir_lista(std::string_view texto) {
+    std::vector<std::string> r;
+    std::size_t i = 0;
+    while (i <= texto.size()) {
+        auto j = texto.find_first_of(",;\n", i);
+        if (j == std::string_view::npos) j = texto.size();
+        auto pieza = nucleo::texto::recortar(texto.substr(i, j - i));
+        if (!pieza.empty()) r.push_back(nucleo::texto::minusculas(pieza));
+        i = j + 1;
+    }
+    return r;
+}
+
+// ---- the engine's state ------------------------------------------------------------------------
+
+Estado::Estado(std::optional<fs::path> carpeta_datos, std::optional<fs::path> carpeta_datos_local)
+    : datos_(std::move(carpeta_datos)), datos_local_(std::move(carpeta_datos_local)) {}
+
+Estado::Estado() : Estado(nucleo::carpeta_datos(), [] () -> std::optional<fs::path> {
+    auto l = plataforma::entorno()->carpeta(plataforma::Carpeta::localappdata);
+    if (!l || l->empty()) return std::nullopt;
+    return *l / nucleo::kIdentificador;
+}()) {}
+
+std::optional<fs::path> Estado::ruta_ajustes() const {
+    if (!datos_) return std::nullopt;
+    return *datos_ / kArchivoAjustes;
+}
+
+Ajustes Estado::ajustes() {
+    auto g = cache_.bloquear();
+    if (!*g) {
+        Ajustes a = ajustes_por_defecto();
+        if (auto ruta = ruta_ajustes()) {
+            // An unread file is remembered by the data layer, so no write goes over it before it
+            // has been set aside; a damaged one is set aside now under a name of its own.
+            auto b = nucleo::leer_bytes(*ruta);
+            if (b.estado == nucleo::Carga::leido) {
+                auto leido = leer_ajustes_json(b.datos);
+                if (leido) {
+                    a = std::move(*leido);
+                } else {
+                    nucleo::diag("savevyr", "savevyr.json dañado: {}", leido.mensaje());
+                    nucleo::apartar_danado(*ruta, leido.mensaje());
+                }
+            }
+        }
+        *g = std::move(a);
+    }
+    return copiar_ajustes(**g);
+}
+
+Resultado<void> Estado::guardar_ajustes(const Ajustes& a) {
+    aplicar_exclusiones_y_compresion(a.exclusiones, a.compresion);
+    publicar_carpetas_de_copias(carpetas_de_copias(a.carpeta));
+    registrar_carpeta_copias(a.carpeta);
+    Resultado<void> r = nucleo::hecho();
+    if (auto ruta = ruta_ajustes()) {
+        std::error_code ec;
+        fs::create_directories(ruta->parent_path(), ec);
+        r = nucleo::escribir_atomico(*ruta, texto_ajustes(a));
+        if (!r) nucleo::diag("savevyr", "savevyr.json no guardado: {}", r.mensaje());
+    }
+    *cache_.bloquear() = copiar_ajustes(a);
+    return r;
+}
+
+bool Estado::cambiar_ajustes(const std::function<void(Ajustes&)>& cambio) {
+    std::lock_guard g(candado_ajustes_);
+    Ajustes a = ajustes();
+    Json antes = ajustes_a_json(a);
+    cambio(a);
+    if (ajustes_a_json(a) == antes) return false;
+    (void)guardar_ajustes(a);  // logged inside; the running application keeps the change
+    return true;
+}
+
+void Estado::aplicar_al_arrancar() {
+    Ajustes a = ajustes();
+    aplicar_exclusiones_y_compresion(a.exclusiones, a.compresion);
+    publicar_carpetas_de_copias(carpetas_de_copias(a.carpeta));
+    registrar_carpeta_copias(a.carpeta);
+}
+
+void Estado::aplicar_exclusiones_y_compresion(std::string_view exclusiones, std::string_view compresion) {
+    auto lista = partir_lista(exclusiones);
+    {
+        std::unique_lock g(m_exclusiones_);
+        exclusiones_ = std::move(lista);
+    }
+    nivel_.store(nivel_de_compresion(compresion), std::memory_order_relaxed);
+}
+
+std::vector<std::string> Estado::exclusiones() const {
+    std::shared_lock g(m_exclusiones_);
+    return exclusiones_;
+}
+
+bool Estado::excluido(std::string_view nombre, bool es_carpeta) const {
+    std::shared_lock g(m_exclusiones_);
+    return observar::excluido(exclusiones_, nombre, es_carpeta);
+}
+
+std::vector<fs::path> Estado::carpetas_de_copias(const fs::path& carpeta) const {
+    std::vector<fs::path> v{carpeta, fs::path(ajustes_por_defecto().carpeta)};
+    if (datos_) v.push_back(*datos_);
+    if (datos_local_) v.push_back(*datos_local_);
+    return v;
+}
+
+void Estado::publicar_carpetas_de_copias(std::vector<fs::path> carpetas) {
+    std::unique_lock g(m_carpetas_);
+    carpetas_ = std::move(carpetas);
+}
+
+bool Estado::dentro_de_carpetas_de_copias(const fs::path& ruta) const {
+    std::shared_lock g(m_carpetas_);
+    return observar::dentro_de_alguna(ruta, carpetas_);
+}
+
+void Estado::registrar_carpeta_copias(const fs::path& carpeta) const {
+    auto clave = plataforma::registro()->crear_clave(plataforma::Raiz::hkcu, kClaveRegistro);
+    if (!clave) return;
+    (void)clave.escribir(plataforma::Valor::sz("CarpetaCopias", plataforma::ruta_windows(carpeta)));
+}
+
+const std::string& Estado::llave_firma() {
+    std::call_once(llave_hecha_, [this] {
+        auto nueva = [] {
+            std::string k(32, '\0');
+            nucleo::iniciar_sodium();
+            randombytes_buf(k.data(), k.size());
+            return k;
+        };
+        auto appdata = plataforma::entorno()->carpeta(plataforma::Carpeta::appdata);
+        if (!appdata || appdata->empty()) {
+            llave_ = nueva();
+            return;
+        }
+        fs::path ruta = *appdata / nucleo::kIdentificador / kArchivoLlave;
+        auto b = nucleo::leer_bytes(ruta);
+        if (b.estado == nucleo::Carga::leido && b.datos.size() == 32) {
+            llave_ = std::move(b.datos);
+            return;
+        }
+        llave_ = nueva();
+        std::error_code ec;
+        fs::create_directories(ruta.parent_path(), ec);
+        // The key file is the user's alone: nobody else may sign copies as this installation.
+        if (auto r = nucleo::escribir_atomico(ruta, llave_); !r) {
+            nucleo::diag("savevyr", "savevyr.llave no guardada: {}", r.mensaje());
+        } else {
+            fs::permissions(ruta, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+        }
+    });
+    return llave_;
+}
+
+}  // namespace savevyr

@@ -1,0 +1,22 @@
+#include "savevyr/savevyr.hpp"
+
+#include "biblioteca/biblioteca.hpp"
+#include "puente/despachador.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/carpetas.hpp"
+
+namespace savevyr {
+
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Vecinos> v) {
+    d.sincrono("savevyr_carpeta_copiar", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        auto ruta = ll.argumento<std::string>("ruta");
+        if (!ruta) return ruta.error();
+        auto copiar = ll.argumento<bool>("copiar");
+        if (!copiar) return copiar.error();
+        return carpeta_copiar(*v->estado, *v->biblioteca, *id, *ruta, *copiar);
+    });
+}
+
+}  // namespace savevyr

@@ -1,0 +1,83 @@
+#include "savevyr/seguro.hpp"
+
+#include <string>
+#include <vector>
+
+#include "nucleo/datos.hpp"
+#include "plataforma/archivos.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/registro.hpp"
+#include "savevyr/observar/observar.hpp"
+
+namespace savevyr::seguro {
+
+namespace {
+
+using observar::normalizar_ruta;
+using observar::ruta_dentro_de;
+
+std::string normalizada(std::string_view texto) {
+    if (texto.empty()) return {};
+    auto r = plataforma::archivos::ruta_de_texto(texto);
+    return normalizar_ruta(r ? r->string() : std::string(texto));
+}
+
+std::string variable(const char* nombre) {
+    auto v = plataforma::entorno()->variable(nombre);
+    return v ? normalizada(*v) : std::string();
+}
+
+void carpetas_de_shell(plataforma::Raiz raiz, std::vector<std::string>& out) {
+    auto clave = plataforma::registro()->abrir(raiz, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    if (!clave) return;
+    for (const auto& v : clave.valores())
+        if (v.tipo == plataforma::TipoValor::sz || v.tipo == plataforma::TipoValor::expand_sz)
+            out.push_back(normalizada(v.texto));
+}
+
+}  // namespace
+
+bool carpeta_protegida(const std::filesystem::path& ruta) {
+    auto texto = ruta.string();
+    if (texto.empty()) return false;
+    // The host's own root is every drive at once.
+    if (ruta.lexically_normal() == ruta.root_path() && !ruta.root_path().empty()) return true;
+    auto n = normalizada(texto);
+    if (n.empty()) return false;
+
+    auto h = variable("USERPROFILE");
+    std::vector<std::string> raices{h};
+    for (const char* v : {"PUBLIC", "APPDATA", "LOCALAPPDATA", "ProgramData", "ProgramFiles", "ProgramFiles(x86)",
+                          "ProgramW6432", "SystemRoot", "ALLUSERSPROFILE"})
+        raices.push_back(variable(v));
+    if (!h.empty()) {
+        raices.push_back(h + "\\appdata\\locallow");
+        raices.push_back(h + "\\saved games");
+    }
+    carpetas_de_shell(plataforma::Raiz::hkcu, raices);
+    carpetas_de_shell(plataforma::Raiz::hklm, raices);
+    for (const auto& r : raices)
+        if (!r.empty() && r != "\\" && ruta_dentro_de(r, n)) return true;
+
+    std::vector<std::string> subarboles{variable("SystemRoot")};
+    for (const char* v : {"APPDATA", "LOCALAPPDATA"}) {
+        auto base = variable(v);
+        if (base.empty()) continue;
+        subarboles.push_back(base + "\\microsoft");
+        subarboles.push_back(base + "\\" + nucleo::kIdentificador);
+    }
+    if (auto pd = variable("ProgramData"); !pd.empty()) subarboles.push_back(pd + "\\microsoft");
+    if (auto docs = plataforma::entorno()->carpeta(plataforma::Carpeta::documentos); docs && !docs->empty()) {
+        auto d = normalizar_ruta(docs->string());
+        subarboles.push_back(d + "\\windowspowershell");
+        subarboles.push_back(d + "\\powershell");
+    }
+    // The host's system folders stand where Windows keeps its own.
+    for (const char* s : {"/usr", "/etc", "/var", "/opt", "/boot", "/proc", "/sys", "/dev", "/bin", "/sbin", "/lib"})
+        subarboles.push_back(normalizar_ruta(std::string_view(s)));
+    for (const auto& t : subarboles)
+        if (!t.empty() && ruta_dentro_de(n, t)) return true;
+    return false;
+}
+
+}  // namespace savevyr::seguro
