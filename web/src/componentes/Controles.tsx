@@ -142,7 +142,7 @@ export function EditorLista({
             </button>
             {e.fijo ? (
               <span className="candado" title={traducir("Siempre se muestra")}>
-                🔒
+                ⊘
               </span>
             ) : (
               <Interruptor

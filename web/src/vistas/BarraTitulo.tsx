@@ -41,10 +41,10 @@ export function ControlesVentana({ buscando = false, alActualizar }: { buscando?
       {alActualizar && (
         <>
           <button type="button" className="boton-barra" style={{ ["--acento" as string]: "#1de9d0" }} onClick={() => setDialogo("idioma")}>
-            <span aria-hidden="true">🌐</span> {traducir("Pide tu idioma")}
+            <span aria-hidden="true">Aa</span> {traducir("Pide tu idioma")}
           </button>
           <button type="button" className="boton-barra" style={{ ["--acento" as string]: ROJO }} onClick={() => setDialogo("sugerencias")}>
-            <span aria-hidden="true">🐞</span> {traducir("Bugs y sugerencias")}
+            <span aria-hidden="true">!</span> {traducir("Bugs y sugerencias")}
           </button>
           <button
             type="button"
@@ -53,7 +53,7 @@ export function ControlesVentana({ buscando = false, alActualizar }: { buscando?
             title={traducir("Únete al Discord de Vornelle")}
             onClick={() => void invocar("abrir_web", { url: DISCORD_VORNELLE }).catch(() => {})}
           >
-            <span aria-hidden="true">💬</span> {traducir("Discord de Vornelle")}
+            <span aria-hidden="true">#</span> {traducir("Discord de Vornelle")}
           </button>
           <button
             type="button"

@@ -90,7 +90,7 @@ export function DialogoPermisoFps({ alCerrar, avisar }: { alCerrar: () => void; 
     >
       <p>
         {traducir(
-          "Tienes activado medir los FPS, pero Windows solo deja hacerlo a los administradores o al grupo \"Usuarios del registro de rendimiento\". Pulsa «Dar permiso»: Windows te lo pedirá una sola vez y empezará a medir cuando cierres sesión o reinicies.",
+          'Tienes activado medir los FPS, pero Windows solo deja hacerlo a los administradores o al grupo "Usuarios del registro de rendimiento". Pulsa «Dar permiso»: Windows te lo pedirá una sola vez y empezará a medir cuando cierres sesión o reinicies.',
         )}
       </p>
     </Dialogo>

@@ -70,7 +70,7 @@ export function BarraChats() {
                       void invocar("ts_micro", { silenciado: !ts.micro_silenciado }).catch(ignorar);
                     }}
                   >
-                    🎙
+                    ◉
                   </button>
                   <button
                     type="button"
@@ -81,7 +81,7 @@ export function BarraChats() {
                       void invocar("ts_cascos", { silenciados: !ts.cascos_silenciados }).catch(ignorar);
                     }}
                   >
-                    🎧
+                    ◠
                   </button>
                 </>
               )}
