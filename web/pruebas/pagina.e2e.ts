@@ -166,7 +166,7 @@ describe("inside the application", () => {
     expect(mensajes).toContain("<ruta> Games");
     expect(mensajes).not.toContain("Ana");
     expect(fallos.map((f) => f.args.donde)).toEqual(expect.arrayContaining(["principal promesa"]));
-    expect(fallos.every((f) => f.args.pila.startsWith("pantalla: ? · abierto: 0 min\n"))).toBe(true);
+    expect(fallos.every((f) => f.args.pila.startsWith("pantalla: biblioteca · abierto: 0 min\n"))).toBe(true);
     // Uncaught errors are the point of this test, not faults of the page.
     navegador.errores.length = 0;
   });
