@@ -35,7 +35,7 @@ describe("the page outside the application", () => {
     await pagina.locator(".marca").waitFor();
     expect(await pagina.title()).toBe("Vornelle Kestrun");
     expect(await pagina.locator(".insignia-previa").textContent()).toBe("Vista previa");
-    expect(await pagina.locator(".nombre-vista").textContent()).toBe("Vista: principal");
+    expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Biblioteca");
     // The version comes from the preview handler of version_app, shown as on a non-Windows system.
     expect(await pagina.locator(".version").textContent()).toBe("26.11.3.preview2");
     const raiz = await pagina.evaluate(() => ({
@@ -60,7 +60,7 @@ describe("the page outside the application", () => {
     });
     await pagina.reload();
     await pagina.locator(".insignia-previa", { hasText: "Preview" }).waitFor();
-    expect(await pagina.locator(".nombre-vista").textContent()).toBe("View: principal");
+    expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Library");
     const raiz = await pagina.evaluate(() => [document.documentElement.dataset.tema, document.documentElement.className]);
     expect(raiz[0]).toBe("claro");
     expect(raiz[1]).toContain("sin-efectos");
@@ -82,14 +82,14 @@ describe("secondary windows", () => {
   it("follow the language chosen in the main window as soon as storage tells them", async () => {
     navegador = await lanzar("es-ES");
     const principal = await navegador.abrir(servidor.url);
-    const chats = await navegador.abrir(servidor.url, "barra-chats");
-    await chats.locator(".nombre-vista", { hasText: "Vista: barra-chats" }).waitFor();
+    const chats = await navegador.abrir(servidor.url, "chat-directo");
+    await chats.locator(".nombre-vista", { hasText: "Vista: chat-directo" }).waitFor();
 
     await ajustes(principal, { idioma: "de" });
-    await chats.locator(".nombre-vista", { hasText: "Ansicht: barra-chats" }).waitFor();
+    await chats.locator(".nombre-vista", { hasText: "Ansicht: chat-directo" }).waitFor();
 
     await ajustes(principal, { idioma: "ar" });
-    await chats.locator(".nombre-vista", { hasText: "View: barra-chats" }).waitFor();
+    await chats.locator(".nombre-vista", { hasText: "View: chat-directo" }).waitFor();
     expect(await chats.evaluate(() => document.documentElement.dir)).toBe("rtl");
     await chats.screenshot({ path: "/tmp/kestrun-barra-chats.png" });
   });
@@ -166,7 +166,7 @@ describe("inside the application", () => {
     expect(mensajes).toContain("<ruta> Games");
     expect(mensajes).not.toContain("Ana");
     expect(fallos.map((f) => f.args.donde)).toEqual(expect.arrayContaining(["principal promesa"]));
-    expect(fallos.every((f) => f.args.pila.startsWith("pantalla: ? · abierto: 0 min\n"))).toBe(true);
+    expect(fallos.every((f) => f.args.pila.startsWith("pantalla: biblioteca · abierto: 0 min\n"))).toBe(true);
     // Uncaught errors are the point of this test, not faults of the page.
     navegador.errores.length = 0;
   });

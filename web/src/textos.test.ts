@@ -5,6 +5,7 @@ import { describe, expect, it } from "vitest";
 import { TEMAS } from "./ajustes";
 import { opcionesIdioma, regiones } from "./idioma";
 import { manejadoresEjemplo } from "./vistaPrevia";
+import { textosDinamicos } from "./textosDinamicos";
 
 const SRC = resolve(__dirname);
 const RAIZ = resolve(SRC, "../..");
@@ -66,6 +67,7 @@ describe("translation tables", () => {
       ...regiones.map((r) => r.titulo),
       opcionesIdioma[0].nombre,
       "Sin launcher",
+      ...textosDinamicos(),
     ];
     const faltan = [
       ...literales("traducir").filter(({ texto }) => !Object.hasOwn(tablas.en, texto)),

@@ -1,32 +1,243 @@
 // Preview mode: the page outside the application answers its own commands with sample data.
 //
 // Scenario switches, read from words in the page's query text:
-//   tiendams   the store build
-//   pedido     a language was already requested from this installation
-//   limite     sending a language request answers "limite"
-//   sinred     sending a language request fails
+//   tiendams      the store build
+//   pedido        a language was already requested from this installation
+//   limite        sending a language request or a suggestion answers "limite"
+//   sinred        sending a language request or a suggestion fails
+//   bienvenida    the welcome has not been seen yet
+//   sinpermiso    the frame-rate permission is refused
+//   vacia         the cloud holds no configuration of Kestrun
+//   actualizacion an update is pending
+//   grande        a game with very large saves waits for a decision
+//   nube          a configuration waits in the user's cloud
+//   teamspeak     TeamSpeak is connected
+//   sinclave      TeamSpeak asks for its ClientQuery key
+//   acoplado      the chat is docked in the main window
+//   conectado     Discord is loaded in the chat
+//
+// Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
+// page sent.
 import { escenario } from "./plataforma";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
 export const VERSION_EJEMPLO = "26.11.3";
 
+const JUEGOS = [
+  ["steam:570", "steam", "Dota 2", true],
+  ["steam:730", "steam", "Counter-Strike 2", true],
+  ["steam:1245620", "steam", "Elden Ring", true],
+  ["steam:228980", "steam", "Steamworks Common Redistributables", true],
+  ["steam:292030", "steam", "The Witcher 3: Wild Hunt", false],
+  ["epic:fortnite", "epic", "Fortnite", true],
+  ["epic:hades", "epic", "Hades", false],
+  ["gog:1207664643", "gog", "Disco Elysium", true],
+  ["xbox:forza", "xbox", "Forza Horizon 5", true],
+  ["sinlauncher:tetris", "sinlauncher", "Tetris Effect", true],
+  ["playstation:gow", "playstation", "God of War", false],
+].map(([id, tienda, nombre, instalado]) => ({
+  id,
+  tienda,
+  id_tienda: String(id).split(":")[1],
+  nombre,
+  instalado,
+  tamano: 12_000_000_000,
+  ultima_vez: null,
+}));
+
+const general = {
+  bienvenida: !escenario("bienvenida"),
+  bandeja: true,
+  con_windows: true,
+  actualizar_solo: true,
+  cerrar_ventana_al_jugar: true,
+  cerrar_chat_al_jugar: true,
+  reconectar_chat: false,
+  discord: true,
+  plus_al_jugar: false,
+  potato_al_iniciar: false,
+  potato_plus: false,
+  plus_extras: ["horas", "copias", "hud", "mirilla", "replay", "discord"],
+};
+
+const savevyr = {
+  carpeta: "/home/jugador/Kestrun/Copias",
+  al_cerrar: true,
+  config: false,
+  anti_corrupcion: true,
+  copias_por_juego: 5,
+  copias_nube: 0,
+  periodica_min: 0,
+  compresion: "normal",
+  exclusiones: "",
+};
+
+const chat = {
+  ajustes: { acoplado: escenario("acoplado"), mantener_al_cerrar: true, abrir_al_iniciar: false, teamspeak: true, silenciados: ["steam"] },
+  cargados: escenario("conectado") ? ["discord"] : [],
+};
+
+function estadoTs() {
+  if (escenario("sinclave")) return { estado: "sin_clave" };
+  if (!escenario("teamspeak")) return { estado: "sin_teamspeak" };
+  return {
+    estado: "conectado",
+    servidor: "ts.vornelle.gg",
+    canal: "Escuadra 1",
+    usuarios: [
+      { nombre: "Ana", hablando: true, yo: true },
+      ...["Luis", "Marta", "Pau", "Iker", "Noa", "Sara", "Leo"].map((nombre) => ({ nombre, hablando: false })),
+    ],
+    mensajes: [
+      { n: 1, autor: "Luis", texto: "Mirad [URL]https://vornelle.com/parche[/URL]" },
+      { n: 2, autor: "Marta", texto: "Y esto [URL=ts3file://servidor/archivo]el mapa[/URL]" },
+      { n: 3, autor: "Ana", texto: "¡Vamos!", propio: true },
+    ],
+    micro_silenciado: false,
+    cascos_silenciados: true,
+  };
+}
+
+const fallarSiEscenario = () => {
+  if (escenario("limite")) throw "limite";
+  if (escenario("sinred")) throw "No hay conexión";
+  return null;
+};
+
+const nulo = () => null;
+
 export const manejadoresEjemplo: Record<string, Manejador> = {
-  configuracion_interfaz: () => null,
-  fallo_interfaz: () => null,
-  ventana_pantalla_completa: () => null,
+  configuracion_interfaz: nulo,
+  fallo_interfaz: nulo,
+  fallo_pantalla: nulo,
+  ventana_pantalla_completa: nulo,
   version_app: () => VERSION_EJEMPLO,
-  idioma_cambiar: () => null,
+  idioma_cambiar: nulo,
   idioma_pedido: () => (escenario("pedido") ? "otro: Euskera" : ""),
-  idioma_pedir: () => {
-    if (escenario("limite")) throw "limite";
-    if (escenario("sinred")) throw "No hay conexión";
+  idioma_pedir: fallarSiEscenario,
+  sugerencia_enviar: fallarSiEscenario,
+  abrir_web: nulo,
+  abrir_datos: nulo,
+  listar_juegos: () => JUEGOS.map((j) => ({ ...j })),
+  lanzar_juego: nulo,
+  vista_al_volver: nulo,
+  general_estado: () => ({ ...general }),
+  general_cambiar: (a) => {
+    general.bandeja = a.bandeja === true;
+    general.con_windows = a.conWindows === true;
     return null;
   },
+  datos_danados: () => [],
+  buscar_novedades: () => ({ version: null, version_error: null, bd: false, bd_nombre: "2026.12.01" }),
+  memoria_soltar: nulo,
+  ts_iniciar: () => estadoTs(),
+  ts_estado: () => estadoTs(),
+  ts_enviar: nulo,
+  ts_micro: nulo,
+  ts_cascos: nulo,
+  fps_estado: () => ({ activado: false, permiso: false, falta_reiniciar_sesion: false }),
+  fps_activar: nulo,
+  fps_permiso: () => {
+    if (escenario("sinpermiso")) throw "Windows no ha dado el permiso";
+    return null;
+  },
+  sensores_avanzados: () => "disponible",
+  sensores_avanzados_activar: nulo,
+  potato_entrar: nulo,
+  potato_plus_entrar: nulo,
+  potato_al_jugar: nulo,
+  potato_al_iniciar: nulo,
+  potato_plus_extras: nulo,
+  aviso_remoto: nulo,
+  hw_estado: () => ({ gpu_sin_controlador: null }),
+  hw_refrescar: nulo,
+  lootvyr_nuevos: () => 3,
+  clasificar_ocultos: () => [
+    { id: "steam:1070560", nombre: "Steam Linux Runtime", es_juego: false },
+    { id: "epic:unreal", nombre: "Unreal Tournament", es_juego: true },
+  ],
+  clasificar_devolver: nulo,
+  clasificar_quitar: nulo,
+  contribuir_estado: () => ({ activado: true, ultimo_envio: "2026-12-01 18:04", error: null }),
+  contribuir_cambiar: nulo,
+  sueltos_estado: () => ({ carpetas: ["/home/jugador/Juegos"], pendientes: [] }),
+  sueltos_quitar_carpeta: nulo,
+  sueltos_anadir_carpeta: nulo,
+  sueltos_pendiente: nulo,
+  savevyr_estado: () => ({ ...savevyr }),
+  savevyr_cambiar: (a) => {
+    savevyr.al_cerrar = a.alCerrar === true;
+    savevyr.config = a.config === true;
+    return null;
+  },
+  savevyr_extra: nulo,
+  savevyr_elegir_carpeta: () => "/media/otro/Copias",
+  savevyr_abrir_copias: nulo,
+  savevyr_grandes: () => (escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : []),
+  savevyr_grande_decidir: nulo,
+  savevyr_restaurar: nulo,
+  actualizacion_canal: () => false,
+  actualizacion_canal_cambiar: () => ({ version: null }),
+  actualizacion_buscar: () => ({ version: null }),
+  actualizacion_auto: nulo,
+  actualizacion_pendiente: () =>
+    escenario("actualizacion")
+      ? { version: "26.12.0", actual: VERSION_EJEMPLO, notas: "## 26.12.0\nMás rápido al abrir.\n## 26.11.3\nYa la tienes.", descarga: false }
+      : null,
+  actualizacion_instalar: nulo,
+  discord_cambiar: nulo,
+  configuracion_exportar: () => "/home/jugador/kestrun-copia.zip",
+  configuracion_importar: nulo,
+  configuracion_volver_a_elegir: nulo,
+  configuracion_pendiente: () =>
+    escenario("nube")
+      ? {
+          apartados: ["opciones", "hud", "graficos", "savevyr"],
+          sistema: "windows",
+          equipo: "SOBREMESA",
+          fecha: Math.floor(Date.now() / 1000) - 3 * 86400,
+          mismo_sistema: false,
+          otra_grafica: ["RTX 4070", "RX 7800 XT"],
+        }
+      : null,
+  configuracion_elegir: () => ({ interfaz: null }),
+  configuracion_recuperar: () => (escenario("vacia") ? null : { interfaz: { tema: "bosque" }, equipo: "SOBREMESA" }),
+  reiniciar_kestrun: nulo,
+  nube_conectar: nulo,
+  nube_cancelar_conectar: nulo,
+  bienvenida_terminar: nulo,
+  test_bd_publica: () => ({ cambiada: false, nombre: "2026.12.01" }),
+  test_enviar_ahora: () => "nada nuevo",
+  test_ultimo_envio: nulo,
+  test_bienvenida: nulo,
+  test_borrar_caches: () => 42,
+  abrir_chats: nulo,
+  abrir_opciones_chat: nulo,
+  chat_abrir_enlace: nulo,
+  chat_acoplar: nulo,
+  chat_activo: () => "discord",
+  chat_cambiar: nulo,
+  chat_cerrar: nulo,
+  chat_cerrar_panel: nulo,
+  chat_cerrar_sesion: nulo,
+  chat_desconectar_todo: nulo,
+  chat_estado: () => ({ ajustes: { ...chat.ajustes }, cargados: [...chat.cargados] }),
+  chat_integrado: () => ({ acoplado: chat.ajustes.acoplado, abierto: chat.ajustes.acoplado }),
+  chat_silenciar: nulo,
+  chat_tapar: nulo,
+  chat_zona: nulo,
 };
+
+declare global {
+  interface Window {
+    __llamadasEjemplo?: { cmd: string; args: Record<string, unknown> }[];
+  }
+}
 
 /** Answers a command as the application would; null for a command without a handler. */
 export async function responderEjemplo(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  if (typeof window !== "undefined") (window.__llamadasEjemplo ??= []).push({ cmd, args: structuredClone(args) });
   const manejador = Object.hasOwn(manejadoresEjemplo, cmd) ? manejadoresEjemplo[cmd] : undefined;
   return manejador ? manejador(args) : null;
 }

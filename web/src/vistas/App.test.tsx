@@ -30,14 +30,14 @@ describe("vistaEfectiva", () => {
 describe("a secondary window", () => {
   it("redraws in the language the shared settings change to", async () => {
     idiomasNavegador(["es-ES"]);
-    const { contenedor, cerrar } = await pintar(<App vista="barra-chats" />);
+    const { contenedor, cerrar } = await pintar(<App vista="chat-directo" />);
     try {
-      expect(contenedor.textContent).toContain("Vista: barra-chats");
+      expect(contenedor.textContent).toContain("Vista: chat-directo");
       localStorage.setItem(CLAVE_AJUSTES, JSON.stringify({ idioma: "de", tema: "neon" }));
       await act(async () => {
         window.dispatchEvent(new StorageEvent("storage", { key: CLAVE_AJUSTES }));
       });
-      await esperar(() => expect(contenedor.textContent).toContain("Ansicht: barra-chats"));
+      await esperar(() => expect(contenedor.textContent).toContain("Ansicht: chat-directo"));
       expect(idiomaActual()).toBe("de");
       expect(document.documentElement.dataset.tema).toBe("neon");
     } finally {

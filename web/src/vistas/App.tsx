@@ -3,6 +3,7 @@ import { CLAVE_AJUSTES, aplicarAjustes, leerAjustes } from "../ajustes";
 import { cargarIdioma, idiomaActual, ponerIdioma, resolverIdioma } from "../idioma";
 import { VistaPrincipal } from "./VistaPrincipal";
 import { VistaProvisional } from "./VistaProvisional";
+import { BarraChats, FondoChats, VistaOpcionesChats, VistaTeamSpeak } from "./chats/VistasChat";
 
 // Views of the secondary windows; each window's shell names its own before the page runs.
 const VISTAS_SECUNDARIAS = ["barra-chats", "fondo-chats", "teamspeak", "opciones-chats", "chat-directo"];
@@ -47,9 +48,11 @@ export function EnvolturaIdioma({ children }: { children: ReactNode }) {
 
 export function App({ vista }: { vista: string }) {
   if (vista === "principal") return <VistaPrincipal />;
-  return (
-    <EnvolturaIdioma>
-      <VistaProvisional nombre={vista} />
-    </EnvolturaIdioma>
-  );
+  let contenido: ReactNode;
+  if (vista === "barra-chats") contenido = <BarraChats />;
+  else if (vista === "fondo-chats") contenido = <FondoChats />;
+  else if (vista === "teamspeak") contenido = <VistaTeamSpeak />;
+  else if (vista === "opciones-chats") contenido = <VistaOpcionesChats />;
+  else contenido = <VistaProvisional nombre={vista} />;
+  return <EnvolturaIdioma>{contenido}</EnvolturaIdioma>;
 }

@@ -1,21 +1,157 @@
-import { useEffect, useReducer, useState } from "react";
-import { guardarAjustes, leerAjustes, type Ajustes } from "../ajustes";
-import { Marca } from "../componentes/Marca";
+// The main window's view: sidebar, title bar, banners, header, the current page, and the
+// dialogs, notices and native events that belong to the whole window.
+import {
+  Suspense,
+  lazy,
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useReducer,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type ComponentType,
+} from "react";
+import { ajustesPorDefecto, guardarAjustes, leerAjustes, type Ajustes } from "../ajustes";
+import { AMARILLO, CIAN, NARANJA, ROJO, ROSA, duracionAviso, ponerAviso, type Aviso } from "../avisos";
 import { DialogoChinoTradicional } from "../componentes/DialogoChinoTradicional";
+import { Girador } from "../componentes/Girador";
+import { hayDialogoAbierto, ponerModoMandoAbierto, suscribirDialogos } from "../dialogos";
 import { cargarIdioma, chinoTradicionalSinElegir, ponerIdioma, resolverIdioma, traducir } from "../idioma";
-import { dentroDeLaApp, invocar } from "../puente";
-import { versionVisible } from "../util";
+import { NOMBRES_FAMILIA, familiaDeMando, leerVuelta, ponerMandoPersonal } from "../mando";
+import { PAGINAS, esPaginaBiblioteca, paginaEfectiva } from "../menu";
+import { dentroDeLaApp, escuchar, invocar, minimizarVentana, mostrarVentana, textoDeError } from "../puente";
+import { tiendaInfo } from "../tiendas";
+import { formatoDuracion } from "../util";
+import { AvisoGrandes, ComprobacionCierre, NubePendiente } from "./AvisosPartidas";
+import { BarraLateral } from "./BarraLateral";
+import { AvisoActualizacion, BordesVentana, ControlesVentana } from "./BarraTitulo";
+import { cambiosHud, guardarCambiosHud, olvidarCambiosHud } from "./cambiosHud";
+import { ServicioApagado } from "./chats/VistasChat";
+import { normalizarTs, usarEstadoChat, type EstadoTs } from "./chats/estadoChat";
+import { Contexto, cuentasTiendas, type ContextoPrincipal, type Juego } from "./contexto";
+import { Banner, CLAVE_AVISO_FPS, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
+import { avisoDeCopia, avisoNovedades, colorRemoto, hoy, textoDatosDanados, type EventoCopia } from "./mensajesPrincipal";
+import { Opciones } from "./Opciones";
+import { PaginaBiblioteca, juegosVisibles } from "./PaginaBiblioteca";
 
-/** The main window's view: for now the frame itself, its view name and the version. */
+const Bienvenida = lazy(() => import("./Bienvenida"));
+const Tour = lazy(() => import("./Tour"));
+
+// Feature pages load on first display; each area replaces its entry with its own chunk.
+const cargarProvisional = () => import("./paginas/PaginaProvisional");
+const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null }>>();
+function paginaPerezosa(clave: string) {
+  let p = paginasPerezosas.get(clave);
+  if (!p) paginasPerezosas.set(clave, (p = lazy(cargarProvisional)));
+  return p;
+}
+
+const VEINTE_S = 20_000;
+const MEDIA_HORA = 30 * 60_000;
+
+function esJuego(v: unknown): v is Juego {
+  return typeof v === "object" && v !== null && typeof (v as Juego).id === "string" && typeof (v as Juego).nombre === "string";
+}
+
+function ChatAcoplado() {
+  const { activo, cargados } = usarEstadoChat();
+  const zona = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const el = zona.current;
+    if (!el) return;
+    const medir = () => {
+      const r = el.getBoundingClientRect();
+      void invocar("chat_zona", {
+        x: Math.round(r.left + window.scrollX),
+        y: Math.round(r.top + window.scrollY),
+        ancho: Math.round(r.width),
+        alto: Math.round(r.height),
+      }).catch(() => {});
+    };
+    medir();
+    const observador = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(medir);
+    observador?.observe(el);
+    window.addEventListener("resize", medir);
+    return () => {
+      observador?.disconnect();
+      window.removeEventListener("resize", medir);
+    };
+  }, []);
+  return (
+    <div className="chat-acoplado">
+      <div className="chat-acoplado-banda" />
+      <div className="chat-acoplado-zona" ref={zona}>
+        <ServicioApagado activo={activo} cargados={cargados} />
+      </div>
+    </div>
+  );
+}
+
+/** Playvyr's place until the gamepad mode is built with the library. */
+function ModoMando({ alCerrar }: { alCerrar: () => void }) {
+  useEffect(() => {
+    ponerModoMandoAbierto(true);
+    const tecla = (e: KeyboardEvent) => {
+      if (e.key === "Escape" && !hayDialogoAbierto()) alCerrar();
+    };
+    window.addEventListener("keydown", tecla);
+    return () => {
+      ponerModoMandoAbierto(false);
+      window.removeEventListener("keydown", tecla);
+    };
+  }, [alCerrar]);
+  return (
+    <div className="modo-mando" role="dialog" aria-label="Playvyr">
+      <h1>Playvyr</h1>
+      <button type="button" className="boton-neon" onClick={alCerrar}>
+        {traducir("Cerrar")}
+      </button>
+    </div>
+  );
+}
+
 export function VistaPrincipal() {
   const [ajustes, setAjustes] = useState<Ajustes>(leerAjustes);
+  const [pantalla, setPantalla] = useState("biblioteca");
+  const [tienda, setTienda] = useState<string | null>(null);
   const [version, setVersion] = useState<string | null>(null);
+  const [juegos, setJuegos] = useState<Juego[] | null>(null);
+  const [jugando, setJugando] = useState<string[]>([]);
+  const [cola, setCola] = useState<Aviso[]>([]);
+  const [ts, setTs] = useState<EstadoTs>({ estado: "sin_teamspeak" });
+  const [chat, setChat] = useState({ acoplado: false, abierto: false });
+  const [cargados, setCargados] = useState<string[]>([]);
+  const [opciones, setOpciones] = useState(false);
+  const [bienvenida, setBienvenida] = useState(false);
+  const [tour, setTour] = useState(false);
+  const [modoMando, setModoMando] = useState(false);
+  const [potato, setPotato] = useState<null | { plus: boolean }>(null);
+  const [permisoFps, setPermisoFps] = useState(false);
+  const [salida, setSalida] = useState<null | { pagina: string; tienda: string | null; mirilla: boolean; hud: boolean }>(null);
+  const [remoto, setRemoto] = useState<{ texto: string; color: string } | null>(null);
+  const [gpu, setGpu] = useState<string | null>(null);
+  const [gpuCerrado, setGpuCerrado] = useState(false);
+  const [buscando, setBuscando] = useState(false);
+  const [busqueda, setBusqueda] = useState("");
+  const [errorVuelta, setErrorVuelta] = useState<string | null>(null);
   const [, repintar] = useReducer((n: number) => n + 1, 0);
+  const dialogoAbierto = useSyncExternalStore(suscribirDialogos, hayDialogoAbierto, hayDialogoAbierto);
+
+  const ajustesRef = useRef(ajustes);
+  ajustesRef.current = ajustes;
+  const juegosRef = useRef(juegos);
+  juegosRef.current = juegos;
+  const pantallaRef = useRef(pantalla);
+  pantallaRef.current = pantalla;
+  const chatRef = useRef(chat);
+  chatRef.current = chat;
+  const minimizadoAlJugar = useRef(false);
 
   // The main window resolves its language on every paint; a change reaches the native side.
   const codigo = resolverIdioma(ajustes.idioma);
   ponerIdioma(codigo, ajustes.idioma);
-
   useEffect(() => {
     let vivo = true;
     invocar("idioma_cambiar", { idioma: codigo }).catch(() => {});
@@ -27,31 +163,524 @@ export function VistaPrincipal() {
     };
   }, [codigo]);
 
-  useEffect(() => {
-    invocar<unknown>("version_app")
-      .then((v) => setVersion(typeof v === "string" ? v : null))
-      .catch(() => setVersion(null));
-  }, []);
+  useEffect(() => ponerMandoPersonal(ajustes.mandoPersonal), [ajustes.mandoPersonal]);
 
-  function cambiarAjustes(cambio: Partial<Ajustes>) {
-    const nuevos = { ...ajustes, ...cambio };
+  const avisar = useCallback((a: Aviso | null) => setCola((c) => ponerAviso(c, a)), []);
+
+  const cambiarAjustes = useCallback((cambio: Partial<Ajustes>) => {
+    const nuevos = { ...ajustesRef.current, ...cambio } as Ajustes;
+    ajustesRef.current = nuevos;
     setAjustes(nuevos);
     void guardarAjustes(nuevos);
+  }, []);
+
+  const reemplazarAjustes = useCallback((otros: Record<string, unknown>) => {
+    const nuevos = { ...ajustesPorDefecto(), ...otros } as Ajustes;
+    ajustesRef.current = nuevos;
+    setAjustes(nuevos);
+    void guardarAjustes(nuevos);
+  }, []);
+
+  const irA = useCallback((pagina: string, tiendaNueva: string | null = null) => {
+    if (pantallaRef.current === "hud" && pagina !== "hud") {
+      const c = cambiosHud();
+      if (c.mirilla || c.hud) {
+        setSalida({ pagina, tienda: tiendaNueva, ...c });
+        return;
+      }
+    }
+    setPantalla(pagina);
+    setTienda(tiendaNueva);
+  }, []);
+
+  const cargarJuegos = useCallback(() => {
+    invocar<unknown>("listar_juegos")
+      .then((l) => {
+        if (Array.isArray(l)) setJuegos(l.filter(esJuego));
+      })
+      .catch((e) => avisar({ texto: textoDeError(e), color: ROJO }));
+  }, [avisar]);
+
+  const jugar = useCallback(
+    async (id: string) => {
+      try {
+        await invocar("lanzar_juego", { id });
+      } catch (e) {
+        avisar({ texto: textoDeError(e), color: ROJO });
+        return false;
+      }
+      if (ajustesRef.current.minimizarAlJugar) {
+        minimizadoAlJugar.current = true;
+        setTimeout(() => void minimizarVentana(), 1200);
+      }
+      return true;
+    },
+    [avisar],
+  );
+
+  const quitarJuego = useCallback((id: string) => setJuegos((l) => (l ? l.filter((j) => j.id !== id) : l)), []);
+
+  // Every page change reaches the fault report.
+  const efectiva = paginaEfectiva(pantalla);
+  useEffect(() => {
+    window.__PANTALLA__ = pantalla;
+    void invocar("fallo_pantalla", { pantalla }).catch(() => {});
+  }, [pantalla]);
+
+  // Memory goes back when the view stops being light and when the gamepad mode closes.
+  const ligera = modoMando || esPaginaBiblioteca(efectiva);
+  const antes = useRef({ ligera, modoMando });
+  useEffect(() => {
+    const a = antes.current;
+    if ((a.ligera && !ligera) || (a.modoMando && !modoMando)) void invocar("memoria_soltar").catch(() => {});
+    antes.current = { ligera, modoMando };
+  }, [ligera, modoMando]);
+
+  // The first notice leaves after its time.
+  const primero = cola[0];
+  useEffect(() => {
+    if (!primero) return;
+    const t = setTimeout(() => setCola((c) => (c[0] === primero ? c.slice(1) : c)), duracionAviso(primero));
+    return () => clearTimeout(t);
+  }, [primero]);
+
+  // Start-up calls.
+  useEffect(() => {
+    let vivo = true;
+    const temporizadores: ReturnType<typeof setTimeout>[] = [];
+    cargarJuegos();
+    invocar<unknown>("version_app")
+      .then((v) => vivo && setVersion(typeof v === "string" ? v : null))
+      .catch(() => {});
+    invocar<unknown>("vista_al_volver")
+      .then((r) => {
+        if (!vivo || !Array.isArray(r) || typeof r[0] !== "string") return;
+        irA(r[0]);
+        setErrorVuelta(typeof r[1] === "string" ? r[1] : null);
+      })
+      .catch(() => {});
+    invocar<{ bienvenida?: unknown } | null>("general_estado")
+      .then(async (g) => {
+        if (!vivo || !g) return;
+        if (g.bienvenida === false) {
+          setBienvenida(true);
+          return;
+        }
+        let ultima: string | null = null;
+        try {
+          ultima = localStorage.getItem(CLAVE_AVISO_FPS);
+        } catch {
+          ultima = null;
+        }
+        if (ultima === hoy()) return;
+        const f = await invocar<{ activado?: boolean; permiso?: boolean; falta_reiniciar_sesion?: boolean } | null>("fps_estado");
+        if (vivo && f?.activado && f.permiso === false && f.falta_reiniciar_sesion === false) setPermisoFps(true);
+      })
+      .catch(() => {});
+    temporizadores.push(
+      setTimeout(() => {
+        invocar<unknown>("datos_danados")
+          .then((l) => {
+            const texto = textoDatosDanados(l);
+            if (vivo && texto) {
+              avisar({
+                texto,
+                color: AMARILLO,
+                accion: { texto: traducir("Abrir carpeta de datos"), al: () => void invocar("abrir_datos").catch(() => {}) },
+              });
+            }
+          })
+          .catch(() => {});
+      }, 9000),
+    );
+    let clave: string | null = null;
+    try {
+      clave = localStorage.getItem("kestrun_ts_clave");
+      localStorage.removeItem("kestrun_ts_clave");
+    } catch {
+      clave = null;
+    }
+    invocar<unknown>("ts_iniciar", { clave })
+      .then((e) => {
+        if (vivo && typeof e === "object" && e !== null) setTs(normalizarTs(e));
+      })
+      .catch(() => {});
+    const pedirRemoto = () => {
+      invocar<{ texto?: unknown; color?: unknown } | null>("aviso_remoto", { idioma: resolverIdioma(ajustesRef.current.idioma) })
+        .then((r) => {
+          if (!vivo || !r || typeof r.texto !== "string" || !r.texto) return;
+          let cerrado: string | null = null;
+          try {
+            cerrado = localStorage.getItem("avisoRemotoCerrado");
+          } catch {
+            cerrado = null;
+          }
+          setRemoto(r.texto === cerrado ? null : { texto: r.texto, color: colorRemoto(r.color) });
+        })
+        .catch(() => {});
+    };
+    pedirRemoto();
+    let cadaMedia: ReturnType<typeof setInterval> | null = null;
+    temporizadores.push(
+      setTimeout(() => {
+        pedirRemoto();
+        cadaMedia = setInterval(pedirRemoto, MEDIA_HORA);
+      }, VEINTE_S),
+    );
+    const ponerGpu = (h: unknown) => {
+      const m = (h as { gpu_sin_controlador?: unknown } | null)?.gpu_sin_controlador;
+      setGpu(typeof m === "string" && m ? m : null);
+      return typeof m === "string" && m.length > 0;
+    };
+    invocar<unknown>("hw_estado")
+      .then((h) => {
+        if (vivo && ponerGpu(h)) void invocar("hw_refrescar").catch(() => {});
+      })
+      .catch(() => {});
+    invocar<{ acoplado?: unknown; abierto?: unknown } | null>("chat_integrado")
+      .then((c) => vivo && c && setChat({ acoplado: c.acoplado === true, abierto: c.abierto === true }))
+      .catch(() => {});
+    invocar<{ cargados?: unknown } | null>("chat_estado")
+      .then((e) => vivo && Array.isArray(e?.cargados) && setCargados(e.cargados.filter((s): s is string => typeof s === "string")))
+      .catch(() => {});
+
+    // Back from a game played in the gamepad mode: reopen it once the page is visible.
+    if (leerVuelta()) {
+      const abrirAlVer = () => {
+        if (document.hidden) return;
+        document.removeEventListener("visibilitychange", abrirAlVer);
+        setModoMando(true);
+      };
+      document.addEventListener("visibilitychange", abrirAlVer);
+      abrirAlVer();
+    }
+
+    const escuchas = [
+      escuchar<{ en_marcha?: unknown; terminada?: unknown }>("jugando", (j) => {
+        const ids = Array.isArray(j?.en_marcha) ? j.en_marcha.filter((s): s is string => typeof s === "string") : [];
+        setJugando(ids);
+        if (ids.length === 0 && minimizadoAlJugar.current) {
+          minimizadoAlJugar.current = false;
+          if (ajustesRef.current.mostrarAlTerminar) void mostrarVentana();
+        }
+        if (Array.isArray(j?.terminada) && typeof j.terminada[0] === "string") {
+          const [id, segundos] = j.terminada as [string, number];
+          cargarJuegos();
+          const nombre = juegosRef.current?.find((g) => g.id === id)?.nombre ?? id;
+          avisar({ texto: traducir("Sesión de {nombre}: {tiempo}", { nombre, tiempo: formatoDuracion(segundos) }), color: CIAN });
+        }
+      }),
+      escuchar<unknown>("teamspeak", (e) => setTs(normalizarTs(e))),
+      escuchar<{ error?: unknown }>("nube", (n) => {
+        if (n && typeof n.error === "string" && n.error) avisar({ texto: traducir("Nube: {error}", { error: n.error }), color: ROJO });
+      }),
+      escuchar<EventoCopia>("savevyr", (ev) => {
+        const a = avisoDeCopia(ev);
+        if (a) avisar(a);
+      }),
+      escuchar<{ texto?: unknown; nivel?: unknown }>("conector", (c) => {
+        if (c && typeof c.texto === "string") avisar({ texto: c.texto, color: c.nivel === "peligro" ? "#ff3b3b" : AMARILLO });
+      }),
+      escuchar<unknown>("conector_no_vigila", (t) => {
+        if (typeof t === "string") avisar({ texto: t, color: AMARILLO });
+      }),
+      escuchar<unknown>("novedades_envio", (e) => {
+        if (e === "enviado") avisar({ texto: traducir("Datos de tus juegos enviados. ¡Gracias!"), color: ROSA });
+      }),
+      escuchar<unknown>("hw", (h) => ponerGpu(h)),
+      escuchar<{ abierto?: unknown }>("chat_panel", (p) => setChat((c) => ({ ...c, abierto: p?.abierto === true }))),
+      escuchar<unknown>("chat_acoplado", (a) => {
+        const acoplado = a === true;
+        setChat((c) => ({ ...c, acoplado }));
+        if (acoplado) irA("chat");
+        else if (pantallaRef.current === "chat") irA("biblioteca");
+      }),
+      escuchar<unknown>("chat_cargados", (c) => setCargados(Array.isArray(c) ? c.filter((s): s is string => typeof s === "string") : [])),
+    ];
+
+    const alTour = () => {
+      setOpciones(false);
+      setTour(true);
+    };
+    window.addEventListener("vornelle-tour", alTour);
+    const alTeclear = (e: KeyboardEvent) => {
+      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "f") {
+        const campo = document.getElementById("buscar-juegos");
+        if (campo) {
+          e.preventDefault();
+          campo.focus();
+        }
+      } else if (e.key === "F11") {
+        e.preventDefault();
+        setModoMando(true);
+      }
+    };
+    window.addEventListener("keydown", alTeclear);
+    const alMando = (e: GamepadEvent) => {
+      const familia = familiaDeMando(e.gamepad?.id);
+      avisar({ texto: traducir("Mando conectado: {mando}", { mando: NOMBRES_FAMILIA[familia] }), color: NARANJA });
+    };
+    window.addEventListener("gamepadconnected", alMando);
+
+    return () => {
+      vivo = false;
+      temporizadores.forEach(clearTimeout);
+      if (cadaMedia) clearInterval(cadaMedia);
+      for (const q of escuchas) void q.then((f) => f());
+      window.removeEventListener("vornelle-tour", alTour);
+      window.removeEventListener("keydown", alTeclear);
+      window.removeEventListener("gamepadconnected", alMando);
+    };
+  }, [avisar, cargarJuegos, irA]);
+
+  // The docked chat's panel closes when its page is left.
+  useEffect(() => {
+    if (chat.acoplado && chat.abierto && pantalla !== "chat") void invocar("chat_cerrar_panel").catch(() => {});
+  }, [chat.acoplado, chat.abierto, pantalla]);
+
+  // Native chat windows hide while something of the page must show over them.
+  const tapado = modoMando || (pantalla === "chat" && chat.abierto && (dialogoAbierto || cola.length > 0 || bienvenida || tour));
+  const tapadoEnviado = useRef<boolean | null>(null);
+  useEffect(() => {
+    if (!chat.acoplado) {
+      tapadoEnviado.current = null;
+      return;
+    }
+    if (tapadoEnviado.current === tapado) return;
+    tapadoEnviado.current = tapado;
+    void invocar("chat_tapar", { tapado }).catch(() => {});
+  }, [chat.acoplado, tapado]);
+
+  const abrirChat = useCallback(
+    (servicio?: string) => {
+      if (chatRef.current.acoplado) irA("chat");
+      invocar("abrir_chats", { servicio: servicio ?? null }).catch((e) => avisar({ texto: textoDeError(e), color: ROJO }));
+    },
+    [avisar, irA],
+  );
+
+  const desconectarChat = useCallback(async () => {
+    await invocar("chat_desconectar_todo").catch((e) => avisar({ texto: textoDeError(e), color: ROJO }));
+    if (pantallaRef.current === "chat" && chatRef.current.acoplado) {
+      void invocar("abrir_chats", { servicio: null, conectar: false }).catch(() => {});
+    }
+  }, [avisar]);
+
+  async function buscarNovedades() {
+    setBuscando(true);
+    try {
+      const r = await invocar<{ version?: string | null } | null>("buscar_novedades");
+      if (r?.version) window.dispatchEvent(new CustomEvent("vornelle-actualizar", { detail: r }));
+      avisar(avisoNovedades(r));
+    } catch (e) {
+      avisar({ texto: textoDeError(e), color: ROJO });
+    } finally {
+      setBuscando(false);
+    }
   }
 
+  const ocultas = ajustes.tiendasOcultas ?? [];
+  const { instalados, totales } = useMemo(
+    () => cuentasTiendas(juegos, ocultas, (t) => tiendaInfo(t).consola),
+    [juegos, ocultas],
+  );
+  const todas = useMemo(() => cuentasTiendas(juegos, [], (t) => tiendaInfo(t).consola), [juegos]);
+  const numInstalados = Object.values(instalados).reduce((a, b) => a + b, 0);
+  const instaladosJuegos = useMemo(
+    () => (juegos === null ? null : juegos.filter((j) => j.instalado || tiendaInfo(j.tienda).consola)),
+    [juegos],
+  );
+
+  const contexto: ContextoPrincipal = {
+    ajustes,
+    cambiarAjustes,
+    reemplazarAjustes,
+    irA,
+    avisar,
+    pantalla,
+    juegos,
+    jugando,
+    jugar,
+    quitarJuego,
+    recargarBiblioteca: cargarJuegos,
+  };
+
+  const pagina = PAGINAS[efectiva];
+  const esBiblioteca = esPaginaBiblioteca(efectiva);
+  const titulo =
+    efectiva === "biblioteca" && tienda ? tiendaInfo(tienda).nombre : pagina.marca ? pagina.titulo : traducir(pagina.titulo);
+  const lista = juegos === null ? null : juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas);
+  const Perezosa = esBiblioteca || efectiva === "chat" ? null : paginaPerezosa(efectiva);
+
   return (
-    <main className="vista-principal">
-      <header className="cabecera-principal">
-        <Marca />
-        {!dentroDeLaApp() && <span className="insignia-previa">{traducir("Vista previa")}</span>}
-      </header>
-      <p className="nombre-vista">
-        {traducir("Vista")}: <code>principal</code>
-      </p>
-      {version !== null && <p className="version">{versionVisible(version)}</p>}
-      {chinoTradicionalSinElegir(ajustes.idioma) && (
-        <DialogoChinoTradicional alElegir={(idioma) => cambiarAjustes({ idioma })} />
-      )}
-    </main>
+    <Contexto.Provider value={contexto}>
+      <div className={`vista-principal${modoMando ? " con-modo-mando" : ""}`}>
+        <div className="fondo-decorado" aria-hidden="true" />
+        <BordesVentana />
+        <BarraLateral
+          version={version}
+          pantalla={efectiva}
+          tienda={tienda}
+          ordenTiendas={ajustes.ordenTiendas}
+          instalados={instalados}
+          totales={totales}
+          numInstalados={numInstalados}
+          ts={ts}
+          chatAbierto={efectiva === "chat"}
+          chatsConectados={cargados.length}
+          tiradas={null}
+          menuOculto={ajustes.menuOculto ?? []}
+          vyrsArriba={ajustes.vyrsArriba === true}
+          ordenVyrs={ajustes.ordenVyrs}
+          irA={irA}
+          abrirOpciones={() => setOpciones(true)}
+          abrirChat={abrirChat}
+          desconectarChat={() => void desconectarChat()}
+          abrirPotato={(plus) => setPotato({ plus })}
+          abrirCaja={() => irA("biblioteca")}
+          abrirModoMando={() => setModoMando(true)}
+        />
+        <div className="columna-principal">
+          <div className="barra-titulo region-arrastre">
+            {!dentroDeLaApp() && <span className="insignia-previa">{traducir("Vista previa")}</span>}
+            <span className="espaciador" />
+            <AvisoActualizacion avisar={avisar} />
+            <AvisoGrandes />
+            <ComprobacionCierre />
+            <NubePendiente oculta={bienvenida} />
+            <ControlesVentana buscando={buscando} alActualizar={() => void buscarNovedades()} />
+          </div>
+          {remoto && (
+            <Banner
+              texto={remoto.texto}
+              color={remoto.color}
+              alCerrar={() => {
+                try {
+                  localStorage.setItem("avisoRemotoCerrado", remoto.texto);
+                } catch {
+                  // Shown again next time.
+                }
+                setRemoto(null);
+              }}
+            />
+          )}
+          {gpu && !gpuCerrado && (
+            <Banner
+              color="#ffb020"
+              texto={traducir(
+                "⚠ Tu gráfica {m} no tiene instalado su controlador: Windows la usa en modo básico y los juegos irán mal o no arrancarán. Descárgalo de la web de {m} y reinicia el PC.",
+                { m: gpu },
+              )}
+              alCerrar={() => setGpuCerrado(true)}
+            />
+          )}
+          <header className="cabecera-pagina region-arrastre">
+            <h1 className="titulo-pagina">{titulo}</h1>
+            {esBiblioteca ? (
+              <>
+                {lista !== null && <span className="cuenta-pagina">{lista.length}</span>}
+                <span className="espaciador" />
+                <input
+                  id="buscar-juegos"
+                  className="campo-texto campo-buscar"
+                  value={busqueda}
+                  placeholder={traducir("Buscar un juego… (Ctrl+F)")}
+                  onChange={(e) => setBusqueda(e.target.value)}
+                />
+              </>
+            ) : (
+              pagina.subtitulo && <p className="subtitulo-pagina">{traducir(pagina.subtitulo)}</p>
+            )}
+          </header>
+          <main className={`contenido${efectiva === "chat" ? " contenido-chat" : ""}`}>
+            {esBiblioteca && <PaginaBiblioteca juegos={lista} jugar={(id) => void jugar(id)} />}
+            {efectiva === "chat" && <ChatAcoplado />}
+            {Perezosa && (
+              <Suspense
+                fallback={
+                  <div className="centrado">
+                    <Girador />
+                  </div>
+                }
+              >
+                <Perezosa clave={efectiva} titulo={titulo} error={efectiva === "bench" ? errorVuelta : null} />
+              </Suspense>
+            )}
+          </main>
+        </div>
+
+        {modoMando && <ModoMando alCerrar={() => setModoMando(false)} />}
+        {opciones && (
+          <Opciones
+            instalados={instalados}
+            totales={todas.totales}
+            alCerrar={() => setOpciones(false)}
+          />
+        )}
+        {bienvenida && (
+          <Suspense fallback={null}>
+            <Bienvenida
+              juegos={instaladosJuegos}
+              alTerminar={(resultado) => {
+                setBienvenida(false);
+                if (resultado !== "recuperada") setTour(true);
+              }}
+            />
+          </Suspense>
+        )}
+        {tour && !bienvenida && (
+          <Suspense fallback={null}>
+            <Tour
+              alCerrar={() => {
+                setTour(false);
+                irA("biblioteca");
+              }}
+            />
+          </Suspense>
+        )}
+        {potato && <DialogoPotato plus={potato.plus} alCerrar={() => setPotato(null)} avisar={avisar} />}
+        {permisoFps && <DialogoPermisoFps alCerrar={() => setPermisoFps(false)} avisar={avisar} />}
+        {salida && (
+          <DialogoSalirHud
+            mirilla={salida.mirilla}
+            hud={salida.hud}
+            alCerrar={() => setSalida(null)}
+            alSalir={() => {
+              olvidarCambiosHud();
+              setSalida(null);
+              setPantalla(salida.pagina);
+              setTienda(salida.tienda);
+            }}
+            alGuardar={() => {
+              void guardarCambiosHud().then((bien) => {
+                setSalida(null);
+                if (!bien) return;
+                olvidarCambiosHud();
+                setPantalla(salida.pagina);
+                setTienda(salida.tienda);
+              });
+            }}
+          />
+        )}
+        {chinoTradicionalSinElegir(ajustes.idioma) && <DialogoChinoTradicional alElegir={(idioma) => cambiarAjustes({ idioma })} />}
+        {primero && (
+          <div className="aviso" role="status" style={{ ["--acento" as string]: primero.color }}>
+            <span>{primero.texto}</span>
+            {primero.accion && (
+              <button
+                type="button"
+                className="aviso-accion"
+                onClick={() => {
+                  primero.accion!.al();
+                  setCola((c) => c.filter((a) => a !== primero));
+                }}
+              >
+                {primero.accion.texto}
+              </button>
+            )}
+          </div>
+        )}
+      </div>
+    </Contexto.Provider>
   );
 }

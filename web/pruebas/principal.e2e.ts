@@ -1,0 +1,436 @@
+// The main window's pages in preview mode, walked as a new user would. Each test reads back
+// the commands the page sent (the preview records them) and checks their arguments.
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
+
+// A loaded build machine makes the longer walks slow; waits inside stay bounded.
+vi.setConfig({ testTimeout: 150_000 });
+
+let servidor: Awaited<ReturnType<typeof servir>>;
+let chromium: Browser;
+let navegador: Navegador | undefined;
+
+const WINDOWS = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
+
+beforeAll(async () => {
+  asegurarConstruida();
+  servidor = await servir();
+  chromium = await arrancarChromium();
+});
+afterAll(async () => {
+  await chromium?.close();
+  await servidor?.cerrar();
+});
+afterEach(async () => {
+  const errores = navegador?.errores ?? [];
+  await navegador?.cerrar();
+  navegador = undefined;
+  expect(errores).toEqual([]);
+});
+
+type Llamada = { cmd: string; args: Record<string, unknown> };
+
+async function abrir(consulta = "", opciones: { ajustes?: object; windows?: boolean } = {}): Promise<Page> {
+  navegador = await lanzar(chromium, "es-ES");
+  if (opciones.windows) {
+    await navegador.contexto.close();
+    const contexto = await chromium.newContext({ locale: "es-ES", userAgent: WINDOWS, viewport: { width: 1400, height: 860 } });
+    const errores: string[] = [];
+    contexto.on("page", (p) => {
+      p.on("console", (m) => m.type() === "error" && errores.push(m.text()));
+      p.on("pageerror", (e) => errores.push(String(e)));
+    });
+    navegador = { contexto, errores, abrir: async () => { throw new Error("unused"); }, cerrar: () => contexto.close() };
+  }
+  const pagina = await navegador.contexto.newPage();
+  await pagina.setViewportSize({ width: 1400, height: 860 });
+  if (opciones.ajustes) {
+    await pagina.addInitScript((a) => {
+      if (!sessionStorage.getItem("ajustesPuestos")) {
+        localStorage.setItem("kestrun_ajustes", JSON.stringify(a));
+        sessionStorage.setItem("ajustesPuestos", "1");
+      }
+    }, opciones.ajustes);
+  }
+  await pagina.goto(servidor.url + consulta);
+  await pagina.locator(".barra-lateral").waitFor();
+  return pagina;
+}
+
+/** The recorded calls; with a command name, waits (bounded) until that command was sent. */
+async function llamadas(pagina: Page, cmd?: string): Promise<Llamada[]> {
+  if (cmd) await pagina.waitForFunction((c) => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === c), cmd, { timeout: 15_000 });
+  const todas = await pagina.evaluate(() => window.__llamadasEjemplo ?? []);
+  return cmd ? todas.filter((l) => l.cmd === cmd) : todas;
+}
+
+async function olvidarLlamadas(pagina: Page): Promise<void> {
+  await pagina.evaluate(() => (window.__llamadasEjemplo = []));
+}
+
+async function ajustesGuardados(pagina: Page): Promise<Record<string, unknown>> {
+  return pagina.evaluate(() => JSON.parse(localStorage.getItem("kestrun_ajustes") ?? "{}"));
+}
+
+async function evento(pagina: Page, nombre: string, detalle: unknown): Promise<void> {
+  await pagina.evaluate(([n, d]) => window.dispatchEvent(new CustomEvent(`ejemplo:${n}`, { detail: d })), [nombre, detalle] as const);
+}
+
+describe("the main view", () => {
+  it("looks right in two themes", async () => {
+    const pagina = await abrir();
+    await pagina.locator(".tarjeta-juego").first().waitFor();
+    await pagina.screenshot({ path: "/tmp/kestrun-principal-vornelle.png" });
+    await pagina.evaluate(() => localStorage.setItem("kestrun_ajustes", JSON.stringify({ tema: "claro" })));
+    await pagina.reload();
+    await pagina.locator(".tarjeta-juego").first().waitFor();
+    expect(await pagina.evaluate(() => document.documentElement.dataset.tema)).toBe("claro");
+    await pagina.screenshot({ path: "/tmp/kestrun-principal-claro.png" });
+  });
+});
+
+describe("the sidebar", () => {
+  it("moves between pages with hidden and reordered entries", async () => {
+    const pagina = await abrir("", { ajustes: { menuOculto: ["mias", "savevyr", "caja"], ordenVyrs: ["bench", "aim"] } });
+    const barra = pagina.locator(".barra-lateral");
+    await barra.locator('[data-tour="bench"]').waitFor();
+    expect(await barra.locator('[data-tour="mias"]').count()).toBe(0);
+    expect(await barra.locator('[data-tour="savevyr"]').count()).toBe(0);
+    expect(await barra.locator('[data-tour="caja"]').count()).toBe(0);
+    const vyrs = await barra.locator(".grupo-menu").first().locator("[data-tour]").evaluateAll((l) => l.map((e) => e.getAttribute("data-tour")));
+    expect(vyrs.slice(0, 3)).toEqual(["bench", "aim", "loot"]);
+    expect(vyrs).toContain("proton");
+    expect(vyrs).not.toContain("tv");
+
+    await olvidarLlamadas(pagina);
+    await barra.locator('[data-tour="bench"] button').first().click();
+    await pagina.locator(".titulo-pagina", { hasText: "Benchvyr" }).waitFor();
+    expect(await pagina.locator(".subtitulo-pagina").textContent()).toBe("Pruebas de rendimiento de tu PC");
+    await pagina.locator('.pagina-provisional[data-pagina="bench"]').waitFor();
+    expect(await llamadas(pagina, "fallo_pantalla")).toEqual([{ cmd: "fallo_pantalla", args: { pantalla: "bench" } }]);
+    expect(await llamadas(pagina, "memoria_soltar")).toHaveLength(1);
+
+    await barra.getByTitle("Ver las tiendas").click();
+    const steam = barra.locator('[data-tienda="steam"]');
+    expect(await steam.locator(".entrada-cuenta").textContent()).toBe("4/5");
+    expect(await steam.locator(".entrada-cuenta").getAttribute("title")).toBe("4 instalados de 5");
+    await steam.click();
+    await pagina.locator(".titulo-pagina", { hasText: "Steam" }).waitFor();
+    expect(await pagina.locator(".tarjeta-juego").count()).toBe(5);
+    expect(await pagina.evaluate(() => localStorage.getItem("vornelle-tiendas"))).toBe("1");
+  });
+});
+
+describe("the Options dialog", () => {
+  it("saves every section's changes through the settings and the native commands", async () => {
+    const pagina = await abrir();
+    await pagina.locator('.barra-lateral [data-tour="opciones"] button').click();
+    const dialogo = pagina.locator(".dialogo");
+    await dialogo.locator(".opciones-banner", { hasText: "General" }).waitFor();
+    await olvidarLlamadas(pagina);
+
+    await dialogo.locator('[data-tema-opcion="bosque"]').click();
+    expect((await ajustesGuardados(pagina)).tema).toBe("bosque");
+    expect(await pagina.evaluate(() => document.documentElement.dataset.tema)).toBe("bosque");
+    const interfaz = await llamadas(pagina, "configuracion_interfaz");
+    expect((interfaz.at(-1)!.args.ajustes as { tema: string }).tema).toBe("bosque");
+    await dialogo.locator(".fila-opcion", { hasText: "Estadísticas" }).getByRole("switch").click();
+    expect((await ajustesGuardados(pagina)).menuOculto).toEqual(["estadisticas"]);
+    expect(await pagina.locator('.barra-lateral [data-tour="estadisticas"]').count()).toBe(0);
+    await dialogo.locator(".fila-opcion", { hasText: "Al cerrar, quedarse en la bandeja" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "general_cambiar")).at(-1)!.args).toEqual({ bandeja: false, conWindows: true });
+
+    await dialogo.locator('[data-seccion="biblioteca"]').click();
+    await dialogo.locator(".fila-opcion", { hasText: "Mostrar juegos sin instalar" }).getByRole("switch").click();
+    expect((await ajustesGuardados(pagina)).noInstalados).toBe(true);
+    await dialogo.locator('.fila-tienda[data-tienda="epic"]').getByTitle("Subir").click();
+    expect(((await ajustesGuardados(pagina)).ordenTiendas as string[]).slice(0, 2)).toEqual(["epic", "steam"]);
+    await dialogo.locator('[data-oculto="steam:1070560"]').getByRole("button", { name: "Devolver" }).click();
+    await dialogo.locator('[data-oculto="steam:1070560"]').waitFor({ state: "detached" });
+    expect((await llamadas(pagina, "clasificar_devolver"))[0].args).toEqual({ id: "steam:1070560" });
+
+    await dialogo.locator('[data-seccion="jugar"]').click();
+    await dialogo.locator(".fila-opcion", { hasText: "Mostrar en Discord a qué juegas" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "discord_cambiar"))[0].args).toEqual({ activo: false });
+
+    await dialogo.locator('[data-seccion="savevyr"]').click();
+    await dialogo.locator(".fila-opcion", { hasText: "Copia al cerrar el juego" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: false, config: false });
+    await dialogo.locator(".fila-opcion", { hasText: "Compresión" }).getByRole("button", { name: "Máxima" }).click();
+    expect((await llamadas(pagina, "savevyr_extra"))[0].args).toEqual({ cambio: { compresion: "maxima" } });
+
+    await dialogo.locator('[data-seccion="mando"]').click();
+    await dialogo.getByRole("button", { name: "Personalizado" }).click();
+    await dialogo.locator(".fila-opcion", { hasText: "Dibujo de los botones" }).getByRole("button", { name: "Switch" }).click();
+    await dialogo.locator(".fila-opcion", { hasText: "Intercambiar aceptar y volver" }).getByRole("switch").click();
+    const mando = await ajustesGuardados(pagina);
+    expect([mando.mando, mando.mandoPersonal]).toEqual(["personalizado", { estilo: "switch", intercambiar: true }]);
+
+    await dialogo.locator('[data-seccion="chat"]').click();
+    await dialogo.locator(".tarjeta-servicio", { hasText: "Discord" }).waitFor();
+    await dialogo.locator(".fila-opcion", { hasText: "Abrir el chat al iniciar Kestrun" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "chat_cambiar"))[0].args).toEqual({ mantenerAlCerrar: true, abrirAlIniciar: true, teamspeak: true });
+
+    await dialogo.locator('[data-seccion="rendimiento"]').click();
+    await dialogo.locator(".fila-opcion", { hasText: "Contar las horas jugadas" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "potato_plus_extras"))[0].args).toEqual({ extras: ["hud", "mirilla", "replay", "discord"] });
+
+    await dialogo.locator('[data-seccion="pc"]').click();
+    await dialogo.locator(".opciones-banner", { hasText: "Tu PC" }).waitFor();
+
+    await dialogo.locator('[data-seccion="datos"]').click();
+    await dialogo.locator(".fila-opcion", { hasText: "Enviar rutas aprendidas" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "contribuir_cambiar"))[0].args).toEqual({ activado: false });
+
+    await dialogo.locator('[data-seccion="test"]').click();
+    await dialogo.locator('[data-prueba="caches"]').click();
+    await dialogo.getByText("42 archivos borrados (se nota al reiniciar)").waitFor();
+
+    await olvidarLlamadas(pagina);
+    await dialogo.getByTitle("Cerrar").first().click();
+    await dialogo.waitFor({ state: "detached" });
+    expect(await llamadas(pagina, "listar_juegos")).toHaveLength(1);
+  });
+});
+
+describe("the welcome and the tour", () => {
+  it("walks a first start without tasks, then the tour hides an entry", async () => {
+    const pagina = await abrir("?bienvenida");
+    const tarjeta = pagina.locator(".bienvenida");
+    await tarjeta.getByText("He detectado que tu sistema está en", { exact: false }).waitFor();
+    await tarjeta.getByRole("button", { name: "Continuar" }).click();
+    await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();
+    await tarjeta.getByText("He encontrado").waitFor();
+    expect(await tarjeta.locator(".juegos-encontrados strong").textContent()).toBe("9 juegos");
+    await tarjeta.getByRole("button", { name: "Empezar" }).click();
+    await tarjeta.locator('[data-juego="steam:228980"]').click();
+    await tarjeta.locator('[data-juego="sinlauncher:tetris"]').click();
+    await tarjeta.getByText("Se quitarán 2 al pulsar Siguiente.").waitFor();
+    await tarjeta.getByRole("button", { name: "Siguiente" }).click();
+    await pagina.locator(".aviso", { hasText: "2 quitados: gracias, así Kestrun aprende" }).waitFor();
+    expect((await llamadas(pagina, "clasificar_quitar")).map((l) => l.args)).toEqual([
+      { id: "steam:228980", esJuego: false },
+      { id: "sinlauncher:tetris", esJuego: false },
+    ]);
+    await tarjeta.getByRole("button", { name: "Atrás" }).click();
+    await tarjeta.getByRole("button", { name: "Siguiente" }).click();
+    expect(await llamadas(pagina, "clasificar_quitar")).toHaveLength(2);
+
+    await tarjeta.locator(".fila-opcion", { hasText: "Copiar también la configuración" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: true, config: true });
+    await tarjeta.getByRole("button", { name: "Siguiente" }).click();
+    await tarjeta.getByRole("button", { name: "Más tarde" }).click();
+    expect(await tarjeta.getByText("Medir los FPS mientras juegas").count()).toBe(0);
+    await tarjeta.getByRole("button", { name: "Siguiente" }).click();
+    await tarjeta.getByRole("button", { name: "Sí", exact: true }).click();
+    await tarjeta.waitFor({ state: "detached" });
+    expect((await llamadas(pagina, "bienvenida_terminar"))[0].args).toEqual({ conWindows: true, contribuir: true });
+    expect((await ajustesGuardados(pagina)).ligero).toBe(true);
+
+    const tour = pagina.locator(".tarjeta-tour");
+    await tour.getByText("¿Te enseño Kestrun?").waitFor();
+    await tour.locator('[data-modo="corto"]').click();
+    await tour.getByText("Todos tus juegos, de todas las tiendas, en un solo sitio.").waitFor();
+    expect(await pagina.locator('.marco-tour[data-marco="biblioteca"]').count()).toBe(1);
+    await tour.getByRole("button", { name: "Siguiente" }).click();
+    await tour.getByText("¿Quieres que salga en la barra lateral?").waitFor();
+    await tour.getByRole("button", { name: "No, quítalo" }).click();
+    await tour.getByText("Tus horas y tu actividad jugando.").waitFor();
+    expect((await ajustesGuardados(pagina)).menuOculto).toEqual(["recientes"]);
+    expect(await pagina.locator('.barra-lateral [data-tour="recientes"]').count()).toBe(0);
+    await tour.getByRole("button", { name: "Salir del tour" }).click();
+    await tour.waitFor({ state: "detached" });
+  });
+
+  it("runs the chosen installs on Windows and waits on a refused permission", async () => {
+    const pagina = await abrir("?bienvenida&sinpermiso", { windows: true });
+    const tarjeta = pagina.locator(".bienvenida");
+    await tarjeta.getByRole("button", { name: "Continuar" }).click();
+    await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();
+    await tarjeta.getByRole("button", { name: "Empezar" }).click();
+    for (let i = 0; i < 3; i++) await tarjeta.getByRole("button", { name: "Siguiente" }).click();
+    await tarjeta.getByText("Sensores avanzados (PawnIO)").waitFor();
+    await tarjeta.getByRole("button", { name: "Siguiente" }).click();
+    await tarjeta.getByRole("button", { name: "No", exact: true }).click();
+    await tarjeta.getByText("Instalando lo que has elegido").waitFor();
+    await tarjeta.getByText("Sin el permiso de Windows no se pueden medir los FPS.", { exact: false }).waitFor();
+    await tarjeta.getByRole("button", { name: "Continuar" }).click();
+    await tarjeta.waitFor({ state: "detached" });
+    const cmds = (await llamadas(pagina)).map((l) => l.cmd);
+    const orden = ["fps_activar", "fps_permiso", "sensores_avanzados_activar", "bienvenida_terminar"].map((c) => cmds.indexOf(c));
+    expect(orden.every((n, i) => n >= 0 && (i === 0 || n > orden[i - 1]))).toBe(true);
+    expect((await llamadas(pagina, "fps_activar"))[0].args).toEqual({ activado: true });
+    expect((await llamadas(pagina, "bienvenida_terminar"))[0].args).toEqual({ conWindows: true, contribuir: false });
+  });
+});
+
+describe("the title bar", () => {
+  it("drives the window through the shell", async () => {
+    navegador = await lanzar(chromium, "es-ES");
+    const pagina = await navegador.contexto.newPage();
+    await pagina.addInitScript(() => {
+      const registro: unknown[] = [];
+      (window as unknown as { registro: unknown[] }).registro = registro;
+      window.__KESTRUN__ = {};
+      window.webkit = {
+        messageHandlers: {
+          kestrun: { postMessage: async () => null },
+          kestrun_ventana: {
+            postMessage: async (m: unknown) => {
+              registro.push(m);
+              return (m as { op: string }).op === "maximizada" ? true : null;
+            },
+          },
+        },
+      };
+    });
+    await pagina.goto(servidor.url);
+    await pagina.getByTitle("Restaurar tamaño").waitFor();
+    expect(await pagina.evaluate(() => document.documentElement.classList.contains("maximizada"))).toBe(true);
+    await pagina.getByTitle("Minimizar").click();
+    await pagina.getByTitle("Restaurar tamaño").click();
+    await pagina.locator(".controles-ventana").getByTitle("Cerrar").click();
+    await pagina.locator(".borde-se").dispatchEvent("mousedown", { button: 0 });
+    const ops = await pagina.evaluate(() => (window as unknown as { registro: { op: string; args: object }[] }).registro);
+    expect(ops.map((o) => o.op).filter((o) => o !== "maximizada")).toEqual(["minimizar", "alternar_maximizar", "cerrar", "arrastrar_borde"]);
+    expect(ops.at(-1)!.args).toEqual({ borde: "se" });
+  });
+
+  it("offers a pending update with only the newer notes, and installs it", async () => {
+    const pagina = await abrir("?actualizacion");
+    const dialogo = pagina.locator(".dialogo", { hasText: "Vornelle Kestrun 26.12.0" });
+    await dialogo.waitFor();
+    expect(await dialogo.locator(".notas-version h4").allTextContents()).toEqual(["26.12.0"]);
+    await dialogo.getByRole("button", { name: "Ahora no" }).click();
+    await dialogo.waitFor({ state: "detached" });
+    await pagina.locator(".controles-ventana").getByRole("button", { name: "Actualizar", exact: true }).click();
+    await pagina.locator(".aviso", { hasText: "Tienes la última versión. La base de datos ya estaba al día (2026.12.01)." }).waitFor();
+
+    await pagina.locator(".pildora-actualizar", { hasText: "Actualizar a 26.12.0.preview2" }).click();
+    await dialogo.getByRole("button", { name: "Actualizar ahora" }).click();
+    await dialogo.getByText("Descargando…").waitFor();
+    expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
+    // While it downloads, the dialog cannot be closed.
+    await pagina.keyboard.press("Escape");
+    expect(await dialogo.count()).toBe(1);
+  });
+
+  it("sends a suggestion only with enough text", async () => {
+    const pagina = await abrir("?limite");
+    await pagina.getByRole("button", { name: "Bugs y sugerencias" }).click();
+    const dialogo = pagina.locator(".dialogo", { hasText: "Sugerencias y problemas" });
+    await dialogo.locator("textarea").fill("  ab  ");
+    expect(await dialogo.getByRole("button", { name: "Enviar" }).isDisabled()).toBe(true);
+    await dialogo.getByRole("button", { name: "Algo va mal" }).click();
+    await dialogo.locator("textarea").fill("No arranca");
+    await dialogo.getByRole("button", { name: "Enviar" }).click();
+    await dialogo.getByText("Has enviado muchos seguidos. Prueba dentro de una hora.").waitFor();
+    expect((await llamadas(pagina, "sugerencia_enviar"))[0].args).toEqual({ tipo: "problema", texto: "No arranca", contacto: "", idioma: "es" });
+  });
+});
+
+describe("the save and cloud notices", () => {
+  it("postpone a large save, then check a crashed game and restore its copy", async () => {
+    const pagina = await abrir("?grande");
+    const grande = pagina.locator(".dialogo", { hasText: "Partidas muy grandes" });
+    await grande.getByText("Con 5 copias guardadas, solo este juego ocuparía 15 GB.").waitFor();
+    await grande.getByRole("button", { name: "Ahora no" }).click();
+    await grande.waitFor({ state: "detached" });
+    expect((await llamadas(pagina, "savevyr_grande_decidir"))[0].args).toEqual({ id: "steam:1245620", decision: "luego" });
+
+    await evento(pagina, "savevyr", { id: "steam:570", nombre: "Dota 2", cierre: "crasheo", anterior: "copia-1.zip" });
+    const cierre = pagina.locator(".dialogo", { hasText: "Dota 2 se ha cerrado de forma inesperada" });
+    await cierre.getByRole("button", { name: "Abrir el juego para revisarlo" }).click();
+    await cierre.waitFor({ state: "detached" });
+    expect((await llamadas(pagina, "lanzar_juego"))[0].args).toEqual({ id: "steam:570" });
+    await evento(pagina, "jugando", { en_marcha: ["steam:570"] });
+    await evento(pagina, "jugando", { en_marcha: [], terminada: ["steam:570", 5400] });
+    const pregunta = pagina.locator(".dialogo", { hasText: "¿Tu partida está bien?" });
+    await pregunta.getByRole("button", { name: "No, restaurar la copia anterior" }).click();
+    await pregunta.waitFor({ state: "detached" });
+    expect((await llamadas(pagina, "savevyr_restaurar"))[0].args).toEqual({ id: "steam:570", archivo: "copia-1.zip" });
+    await pagina.locator(".aviso", { hasText: "Sesión de Dota 2: 1 h 30 min" }).waitFor();
+  });
+
+  it("bring back only the ticked sections of the cloud", async () => {
+    const pagina = await abrir("?nube");
+    const nube = pagina.locator(".dialogo", { hasText: "Ya tienes cosas en tu nube" });
+    await nube.getByText("Opciones de SOBREMESA (Windows), guardadas: hace 3 días").waitFor();
+    await nube.getByText("Los ajustes gráficos son de un PC con RTX 4070", { exact: false }).waitFor();
+    await nube.getByLabel("Ajustes gráficos de los juegos").uncheck();
+    await nube.getByLabel("HUD, mirilla y paneles").uncheck();
+    expect(await nube.getByText("Los ajustes gráficos son de un PC", { exact: false }).count()).toBe(0);
+    await nube.locator('[data-opcion="traer"]').click();
+    await pagina.locator(".aviso", { hasText: "Configuración de tu nube recuperada. Kestrun se reinicia…" }).waitFor();
+    expect((await llamadas(pagina, "configuracion_elegir"))[0].args).toEqual({ opcion: "traer", apartados: ["opciones", "savevyr"] });
+  });
+});
+
+describe("the chat views", () => {
+  it("tab bar: switches, TeamSpeak buttons, docking, and names by width", async () => {
+    navegador = await lanzar(chromium, "es-ES");
+    const pagina = await navegador.abrir(servidor.url + "?teamspeak&conectado", "barra-chats");
+    await pagina.setViewportSize({ width: 650, height: 46 });
+    const discord = pagina.locator('[data-servicio="discord"]');
+    await discord.getByRole("button", { name: "OFF" }).waitFor();
+    expect(await pagina.locator(".pestana-nombre").count()).toBe(0);
+    await discord.getByRole("button", { name: "OFF" }).click();
+    await pagina.locator('[data-servicio="steam"]').getByRole("button", { name: "ON" }).click();
+    await pagina.locator('[data-servicio="teamspeak"]').getByTitle("Silenciar micro").click();
+    await pagina.locator('[data-servicio="teamspeak"]').getByTitle("Activar cascos").click();
+    await pagina.locator('[data-servicio="steam"]').click();
+    await pagina.getByTitle("Volver a meter el chat en Kestrun").click();
+    const enviadas = (await llamadas(pagina)).filter((l) => !["chat_activo", "chat_estado", "ts_estado"].includes(l.cmd));
+    expect(enviadas).toEqual([
+      { cmd: "chat_cerrar", args: { servicio: "discord" } },
+      { cmd: "abrir_chats", args: { servicio: "steam", conectar: true } },
+      { cmd: "ts_micro", args: { silenciado: true } },
+      { cmd: "ts_cascos", args: { silenciados: false } },
+      { cmd: "abrir_chats", args: { servicio: "steam" } },
+      { cmd: "chat_acoplar", args: { acoplado: true } },
+    ]);
+    await evento(pagina, "chat_acoplado", true);
+    await pagina.locator(".pestana-nombre").first().waitFor();
+    expect(await pagina.locator(".controles-ventana").count()).toBe(0);
+  });
+
+  it("TeamSpeak panel: web links only, sending trimmed text, saving a trimmed key", async () => {
+    navegador = await lanzar(chromium, "es-ES");
+    const pagina = await navegador.abrir(servidor.url + "?teamspeak", "teamspeak");
+    await pagina.getByText("ts.vornelle.gg · Escuadra 1").waitFor();
+    expect(await pagina.locator(".mensaje-ts a").allTextContents()).toEqual(["https://vornelle.com/parche"]);
+    await pagina.locator(".mensaje-ts a").click();
+    await pagina.getByPlaceholder("Mensaje al canal…").fill("  hola  ");
+    await pagina.getByRole("button", { name: "Enviar" }).click();
+    await pagina.waitForFunction(() => (document.querySelector(".mensajes-ts input") as HTMLInputElement).value === "");
+    expect((await llamadas(pagina, "chat_abrir_enlace"))[0].args).toEqual({ url: "https://vornelle.com/parche" });
+    expect((await llamadas(pagina, "ts_enviar"))[0].args).toEqual({ texto: "hola" });
+
+    const clave = await navegador.abrir(servidor.url + "?sinclave", "teamspeak");
+    const guardar = clave.getByRole("button", { name: "Guardar" });
+    await clave.getByPlaceholder("XXXX-XXXX-XXXX-XXXX-XXXX-XXXX").fill("   ");
+    expect(await guardar.isDisabled()).toBe(true);
+    await clave.getByPlaceholder("XXXX-XXXX-XXXX-XXXX-XXXX-XXXX").fill("  AB12-CD34  ");
+    await guardar.click();
+    await clave.waitForFunction(() => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === "ts_iniciar"));
+    expect((await llamadas(clave, "ts_iniciar"))[0].args).toEqual({ clave: "AB12-CD34" });
+  });
+
+  it("docked chat: the area is measured and the native windows hide under a dialog", async () => {
+    const pagina = await abrir("?acoplado");
+    await pagina.locator('.barra-lateral [data-tour="chat"] button').first().click();
+    await pagina.locator(".chat-acoplado").waitFor();
+    await pagina.waitForFunction(() => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === "chat_zona"));
+    const zona = (await llamadas(pagina, "chat_zona"))[0].args as { x: number; y: number; ancho: number; alto: number };
+    expect(zona.x).toBe(244);
+    expect(zona.ancho).toBeGreaterThan(800);
+    expect((await llamadas(pagina, "abrir_chats"))[0].args).toEqual({ servicio: null });
+    await olvidarLlamadas(pagina);
+    await pagina.locator('.barra-lateral [data-tour="opciones"] button').click();
+    await pagina.waitForFunction(() => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === "chat_tapar"));
+    await pagina.locator(".dialogo").getByTitle("Cerrar").first().click();
+    await pagina.waitForFunction(() => (window.__llamadasEjemplo ?? []).filter((l) => l.cmd === "chat_tapar").length === 2);
+    expect((await llamadas(pagina, "chat_tapar")).map((l) => l.args)).toEqual([{ tapado: true }, { tapado: false }]);
+  });
+});

@@ -1,0 +1,28 @@
+// Texts the pages translate from tables rather than from literals at the call, gathered for
+// the check that every table covers them.
+import { FILAS_PLAYVYR, OPCIONES_MANDO, ORDENES_PLAYVYR, apartadosPlayvyr } from "./mando";
+import { TEXTOS_MENU } from "./menu";
+import { APARTADOS_NUBE } from "./vistas/AvisosPartidas";
+import { EXTRAS_PLUS, MOTIVOS_CONTRIBUCION, SECCIONES } from "./vistas/Opciones";
+import { TEXTOS_TOUR } from "./vistas/pasosTour";
+
+const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
+
+export function textosDinamicos(): string[] {
+  const todos = [
+    ...TEXTOS_MENU,
+    ...TEXTOS_TOUR,
+    ...SECCIONES.filter((s) => !s.marca).map((s) => s.nombre),
+    ...SECCIONES.map((s) => s.descripcion),
+    ...Object.values(MOTIVOS_CONTRIBUCION),
+    ...EXTRAS_PLUS.map((e) => e.nombre),
+    ...OPCIONES_MANDO.map((o) => o.nombre),
+    ...ORDENES_PLAYVYR.map((o) => o.nombre),
+    ...FILAS_PLAYVYR.map((f) => f.nombre),
+    ...apartadosPlayvyr(true, false).map((a) => a.nombre),
+    ...apartadosPlayvyr(false, false).map((a) => a.nombre),
+    ...APARTADOS_NUBE.filter((a) => !a.marca).map((a) => a.nombre),
+    "Intro",
+  ];
+  return [...new Set(todos.filter((t) => !MARCAS.test(t)))];
+}

@@ -1,0 +1,633 @@
+// The first-start welcome: language, a cloud to recover from, the games found, save copies,
+// start options and consent, then what the user chose gets installed.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { AMARILLO, NARANJA, ROJO } from "../avisos";
+import { BotonFantasma, BotonNeon } from "../componentes/Botones";
+import { Chip } from "../componentes/Chip";
+import { FilaOpcion, Interruptor } from "../componentes/Controles";
+import { DialogoPedirIdioma } from "../componentes/DialogoPedirIdioma";
+import { Girador } from "../componentes/Girador";
+import { Marca } from "../componentes/Marca";
+import { registrarCapa } from "../dialogos";
+import { POLITICA_PRIVACIDAD } from "../direcciones";
+import { idiomaDelSistema, nombresIdioma, tieneOpcion, traducir, vistaRegiones } from "../idioma";
+import { esWindows } from "../plataforma";
+import { invocar, textoDeError } from "../puente";
+import { tiendaInfo } from "../tiendas";
+import { usarPrincipal, type Juego } from "./contexto";
+
+const COLORES_PASO = ["#ff9000", "#ffd23f", "#2ee6a0", "#3d9bff", "#ff5fb8", "#b06bff"];
+const COLOR_PREVIO = "#1de9d0";
+
+export const NUBES = [
+  { id: "google", nombre: "Google Drive", color: "#1fa463" },
+  { id: "onedrive", nombre: "OneDrive", color: "#28a8ea" },
+  { id: "dropbox", nombre: "Dropbox", color: "#0061fe" },
+];
+
+type Previo = "idioma" | "pregunta" | "nubes" | null;
+
+interface EstadoFps {
+  activado?: boolean;
+  permiso?: boolean;
+  falta_reiniciar_sesion?: boolean;
+}
+
+interface Tarea {
+  nombre: string;
+  estado: "espera" | "trabajando" | "hecha" | "error";
+  texto?: string;
+  correr: () => Promise<string>;
+}
+
+function objeto<T>(v: unknown): T | null {
+  return typeof v === "object" && v !== null && !Array.isArray(v) ? (v as T) : null;
+}
+
+/** Stores with their game counts, largest first. */
+export function cuentasPorTienda(juegos: readonly Juego[]): [string, number][] {
+  const c = new Map<string, number>();
+  for (const j of juegos) c.set(j.tienda, (c.get(j.tienda) ?? 0) + 1);
+  return [...c.entries()].sort((a, b) => b[1] - a[1]);
+}
+
+export default function Bienvenida({
+  juegos,
+  alTerminar,
+}: {
+  juegos: Juego[] | null;
+  alTerminar: (resultado?: "recuperada") => void;
+}) {
+  const { avisar, quitarJuego, ajustes, cambiarAjustes, reemplazarAjustes } = usarPrincipal();
+  const [previo, setPrevio] = useState<Previo>("idioma");
+  const [paso, setPaso] = useState(0);
+  const [conectando, setConectando] = useState<string | null>(null);
+  const [recuperada, setRecuperada] = useState<{ equipo?: string } | null>(null);
+  const [errorPrevio, setErrorPrevio] = useState<string | null>(null);
+  const [marcados, setMarcados] = useState<string[]>([]);
+  const [chip, setChip] = useState("todos");
+  const [savevyr, setSavevyr] = useState<{ carpeta?: string; al_cerrar?: boolean; config?: boolean; limite?: number; copias_por_juego?: number } | null>(null);
+  const [fps, setFps] = useState<EstadoFps | null>(null);
+  const [sensores, setSensores] = useState<string | null>(null);
+  const [conWindows, setConWindows] = useState(true);
+  const [medirFps, setMedirFps] = useState(true);
+  const [avanzados, setAvanzados] = useState(true);
+  const [ligero, setLigero] = useState(true);
+  const [tareas, setTareas] = useState<Tarea[] | null>(null);
+  const [fallo, setFallo] = useState(false);
+  const [pedirIdioma, setPedirIdioma] = useState(false);
+  const terminando = useRef(false);
+
+  useEffect(() => registrarCapa(), []);
+
+  useEffect(() => {
+    invocar<unknown>("savevyr_estado")
+      .then((s) => setSavevyr(objeto(s)))
+      .catch(() => {});
+    if (esWindows) {
+      invocar<unknown>("fps_estado")
+        .then((f) => setFps(objeto<EstadoFps>(f)))
+        .catch(() => {});
+      invocar<unknown>("sensores_avanzados")
+        .then((s) => setSensores(typeof s === "string" ? s : objeto<{ estado?: string }>(s)?.estado ?? null))
+        .catch(() => {});
+    }
+  }, []);
+
+  const sistema = useMemo(() => idiomaDelSistema(), []);
+  const regiones = useMemo(
+    () =>
+      vistaRegiones(tieneOpcion).map((r) => ({
+        ...r,
+        idiomas: r.codigos.map((c) => ({ codigo: c, nombre: nombresIdioma[c] ?? c })),
+      })),
+    [],
+  );
+  const sensoresOfrecidos = sensores !== null && sensores !== "tienda" && sensores !== "activo";
+  const color = previo ? COLOR_PREVIO : COLORES_PASO[paso];
+
+  async function conectarNube(proveedor: string) {
+    setConectando(proveedor);
+    setErrorPrevio(null);
+    try {
+      await invocar("nube_conectar", { proveedor });
+      const conf = objeto<{ interfaz?: unknown; equipo?: string }>(await invocar("configuracion_recuperar"));
+      if (!conf) {
+        avisar({ texto: traducir("Tu nube está conectada, pero no tiene ninguna configuración de Kestrun guardada. Sigue con la bienvenida."), color: AMARILLO });
+        setPrevio(null);
+        return;
+      }
+      const interfaz = objeto<Record<string, unknown>>(conf.interfaz);
+      if (interfaz) reemplazarAjustes(interfaz);
+      setRecuperada({ equipo: typeof conf.equipo === "string" ? conf.equipo : undefined });
+      setTimeout(() => {
+        invocar("reiniciar_kestrun").catch(() => alTerminar("recuperada"));
+      }, 2500);
+    } catch (e) {
+      setErrorPrevio(textoDeError(e));
+    } finally {
+      setConectando(null);
+    }
+  }
+
+  async function quitarMarcados() {
+    const lista = marcados;
+    setMarcados([]);
+    if (lista.length === 0) return;
+    await Promise.all(
+      lista.map((id) =>
+        invocar("clasificar_quitar", { id, esJuego: false }).then(
+          () => quitarJuego(id),
+          () => {},
+        ),
+      ),
+    );
+    avisar({ texto: traducir("{n} quitados: gracias, así Kestrun aprende", { n: lista.length }), color: NARANJA });
+  }
+
+  function cambiarSavevyr(cambio: { al_cerrar?: boolean; config?: boolean }) {
+    if (!savevyr) return;
+    const nuevo = { ...savevyr, ...cambio };
+    setSavevyr(nuevo);
+    void invocar("savevyr_cambiar", { alCerrar: nuevo.al_cerrar === true, config: nuevo.config === true }).catch(() => {});
+  }
+
+  async function terminar(contribuir: boolean) {
+    if (terminando.current) return;
+    terminando.current = true;
+    cambiarAjustes({ ligero });
+    if (fps && fps.activado && !medirFps) await invocar("fps_activar", { activado: false }).catch(() => {});
+    const lista: Tarea[] = [];
+    if (fps && medirFps) {
+      lista.push({
+        nombre: traducir("PresentMon (medir los FPS)"),
+        estado: "espera",
+        correr: async () => {
+          if (!fps.activado) await invocar("fps_activar", { activado: true });
+          if (fps.permiso === false && fps.falta_reiniciar_sesion !== true) {
+            try {
+              await invocar("fps_permiso");
+            } catch {
+              throw traducir("Sin el permiso de Windows no se pueden medir los FPS. Puedes darlo cuando quieras en Opciones → Tu PC.");
+            }
+            return traducir("Listo: los FPS se medirán cuando cierres sesión en Windows (o reinicies).");
+          }
+          return traducir("Listo");
+        },
+      });
+    }
+    if (sensoresOfrecidos && avanzados) {
+      lista.push({
+        nombre: traducir("Sensores avanzados (PawnIO)"),
+        estado: "espera",
+        correr: async () => {
+          await invocar("sensores_avanzados_activar");
+          return traducir("Listo");
+        },
+      });
+    }
+    let algunFallo = false;
+    if (lista.length > 0) {
+      setTareas(lista);
+      for (let i = 0; i < lista.length; i++) {
+        setTareas((t) => t!.map((x, j) => (j === i ? { ...x, estado: "trabajando" } : x)));
+        try {
+          const texto = await lista[i].correr();
+          setTareas((t) => t!.map((x, j) => (j === i ? { ...x, estado: "hecha", texto } : x)));
+        } catch (e) {
+          algunFallo = true;
+          setTareas((t) => t!.map((x, j) => (j === i ? { ...x, estado: "error", texto: textoDeError(e) } : x)));
+        }
+      }
+    }
+    await invocar("bienvenida_terminar", { conWindows, contribuir }).catch((e) => avisar({ texto: textoDeError(e), color: ROJO }));
+    if (algunFallo) setFallo(true);
+    else if (lista.length > 0) setTimeout(() => alTerminar(), 1500);
+    else alTerminar();
+  }
+
+  const lista = juegos ?? [];
+  const porTienda = cuentasPorTienda(lista);
+  let cuerpo: React.ReactNode;
+  let pie: React.ReactNode = null;
+
+  const textosNube = (
+    <>
+      <p>
+        {traducir(
+          "Si lo tenías en otro PC (o antes de formatear) con tu nube conectada, conéctala de nuevo y Kestrun recuperará tu configuración automáticamente: todo quedará como lo tenías.",
+        )}
+      </p>
+      <div className="caja-info">
+        <strong>{traducir("Qué se recupera")}</strong>
+        <p>
+          {traducir(
+            "Las opciones que elegiste: tema, idioma, Savevyr, HUD y mirilla, Replayvyr, chat, privacidad… Tus partidas siguen en tu nube y puedes restaurarlas cuando quieras desde Savevyr.",
+          )}
+        </p>
+        <p className="texto-tenue">
+          {traducir("Solo se usa la carpeta de Kestrun de tu nube: el resto no se toca. Si es tu primera vez, sigue con la bienvenida normal.")}
+        </p>
+      </div>
+    </>
+  );
+
+  if (tareas) {
+    cuerpo = (
+      <>
+        <h2>{traducir("Instalando lo que has elegido")}</h2>
+        <p className="texto-tenue">{traducir("Windows te pedirá permiso para cada uno: acéptalo para que funcionen.")}</p>
+        <ul className="tareas-bienvenida">
+          {tareas.map((t, i) => (
+            <li key={i} data-estado={t.estado}>
+              {t.estado === "espera" && <span className="circulo-vacio" />}
+              {t.estado === "trabajando" && <Girador tamano={16} color={color} />}
+              {t.estado === "hecha" && <span className="texto-exito">✓</span>}
+              {t.estado === "error" && <span style={{ color: AMARILLO }}>⚠</span>}
+              <strong>{t.nombre}</strong>
+              {t.estado === "trabajando" && <span className="texto-tenue">{traducir("Acepta el permiso de Windows y espera un momento…")}</span>}
+              {(t.estado === "hecha" || t.estado === "error") && (
+                <span style={{ color: t.estado === "error" ? AMARILLO : undefined }}>{t.texto}</span>
+              )}
+            </li>
+          ))}
+        </ul>
+      </>
+    );
+    if (fallo) pie = <BotonNeon color={color} onClick={() => alTerminar()}>{traducir("Continuar")}</BotonNeon>;
+  } else if (recuperada) {
+    cuerpo = (
+      <>
+        <h2>{traducir("¡Configuración recuperada!")}</h2>
+        <p>
+          {recuperada.equipo
+            ? traducir("Se ha traído la de {equipo}. Kestrun se reinicia para aplicarla…", { equipo: recuperada.equipo })
+            : traducir("Kestrun se reinicia para aplicarla…")}
+        </p>
+      </>
+    );
+  } else if (previo === "idioma") {
+    const ofrecido = sistema.codigo !== undefined;
+    cuerpo = (
+      <>
+        <Marca />
+        <h2>
+          {esWindows
+            ? traducir("He detectado que Windows está en {idioma}", { idioma: sistema.nombre })
+            : traducir("He detectado que tu sistema está en {idioma}", { idioma: sistema.nombre })}
+        </h2>
+        <p>
+          {ofrecido
+            ? traducir("¿Quieres seguir con este o prefieres otro de los que tengo? Púlsalo y se cambia al momento.")
+            : traducir("Todavía no lo tengo traducido. Elige el que prefieras de los que hay: se cambia al momento.")}
+        </p>
+        {regiones.map((r) => (
+          <section key={r.titulo} className="region-idiomas">
+            <h3 style={{ color: r.color }}>{traducir(r.titulo)}</h3>
+            <div className="fila-chips">
+              {r.idiomas.map((i) => {
+                const valor = i.codigo === sistema.codigo ? "auto" : i.codigo;
+                return (
+                  <Chip key={i.codigo} color={r.color} activo={ajustes.idioma === valor} onClick={() => cambiarAjustes({ idioma: valor })}>
+                    {i.nombre}
+                  </Chip>
+                );
+              })}
+            </div>
+          </section>
+        ))}
+        <FilaOpcion titulo={traducir("¿No tengo tu idioma?")} descripcion={traducir("Dime cuál es y, si puedo, lo añado.")}>
+          <BotonFantasma onClick={() => setPedirIdioma(true)}>{traducir("Pide tu idioma")}</BotonFantasma>
+        </FilaOpcion>
+      </>
+    );
+    pie = (
+      <BotonNeon color={color} onClick={() => setPrevio("pregunta")}>
+        {traducir("Continuar")}
+      </BotonNeon>
+    );
+  } else if (previo === "pregunta" || previo === "nubes") {
+    cuerpo = (
+      <>
+        <Marca />
+        <h2>{traducir("¿Ya has usado Kestrun antes?")}</h2>
+        {textosNube}
+        {previo === "nubes" && (
+          <>
+            <h3>{traducir("¿Qué nube usabas?")}</h3>
+            <div className="fila-botones">
+              {NUBES.map((n) => (
+                <BotonNeon key={n.id} color={n.color} disabled={conectando !== null} onClick={() => void conectarNube(n.id)}>
+                  {conectando === n.id && <Girador tamano={12} color={n.color} />} {n.nombre}
+                </BotonNeon>
+              ))}
+            </div>
+            {conectando && (
+              <div className="fila-botones">
+                <span className="texto-tenue">{traducir("Termina de iniciar sesión en el navegador y vuelve aquí.")}</span>
+                <BotonFantasma onClick={() => void invocar("nube_cancelar_conectar").catch(() => {})}>{traducir("Cancelar")}</BotonFantasma>
+              </div>
+            )}
+          </>
+        )}
+        {errorPrevio && <p className="texto-error">{errorPrevio}</p>}
+      </>
+    );
+    pie = (
+      <>
+        <BotonFantasma disabled={conectando !== null} onClick={() => setPrevio(null)}>
+          {traducir("Es mi primera vez")}
+        </BotonFantasma>
+        {previo === "pregunta" && (
+          <BotonNeon color={color} onClick={() => setPrevio("nubes")}>
+            {traducir("Conectar mi nube")}
+          </BotonNeon>
+        )}
+      </>
+    );
+  } else {
+    const atras = paso >= 1 ? <BotonFantasma onClick={() => setPaso(paso - 1)}>{traducir("Atrás")}</BotonFantasma> : null;
+    const siguiente = (al: () => void = () => setPaso(paso + 1)) => (
+      <BotonNeon color={color} onClick={al}>
+        {paso === 0 ? traducir("Empezar") : traducir("Siguiente")}
+      </BotonNeon>
+    );
+    if (paso === 0) {
+      cuerpo = (
+        <>
+          <Marca />
+          <h2>{traducir("¡Bienvenido a Vornelle Kestrun!")}</h2>
+          <p>
+            {traducir("Todos tus juegos en un solo sitio, con tus partidas siempre a salvo. Esto solo se hace una vez: en un minuto está listo.")}
+          </p>
+          <div className="caja-info">
+            {juegos === null ? (
+              <p>
+                <Girador tamano={14} color={color} /> {traducir("Buscando tus juegos…")}
+              </p>
+            ) : (
+              <>
+                <p className="juegos-encontrados">
+                  {(() => {
+                    const n = juegos.length;
+                    const texto = n === 1 ? traducir("1 juego") : traducir("{n} juegos", { n });
+                    const [antes, despues] = traducir("He encontrado {juegos} en este equipo").split("{juegos}");
+                    return (
+                      <>
+                        {antes}
+                        <strong style={{ color }}>{texto}</strong>
+                        {despues}
+                      </>
+                    );
+                  })()}
+                </p>
+                <div className="fila-chips">
+                  {porTienda.map(([t, n]) => {
+                    const info = tiendaInfo(t);
+                    return (
+                      <span key={t} className="chip-tienda" style={{ color: info.color }}>
+                        {info.nombre} · {n}
+                      </span>
+                    );
+                  })}
+                </div>
+              </>
+            )}
+          </div>
+          <p className="texto-tenue">{traducir("¿Falta alguno sin launcher? Añádelo luego con el botón + de la biblioteca.")}</p>
+        </>
+      );
+      pie = siguiente();
+    } else if (paso === 1) {
+      const visibles = lista
+        .filter((j) => chip === "todos" || j.tienda === chip)
+        .sort((a, b) => a.nombre.localeCompare(b.nombre));
+      cuerpo = (
+        <>
+          <h2>{traducir("Revisa tu lista")}</h2>
+          <p>
+            {traducir(
+              "Marca lo que no sea un juego (programas, herramientas, servidores…): se quita de tu biblioteca y Kestrun aprende. Lo puedes recuperar en Opciones.",
+            )}
+          </p>
+          <div className="fila-chips">
+            <Chip activo={chip === "todos"} color={color} onClick={() => setChip("todos")}>
+              {traducir("Todos")} · {lista.length}
+            </Chip>
+            {porTienda.map(([t, n]) => (
+              <Chip key={t} activo={chip === t} color={tiendaInfo(t).color} onClick={() => setChip(t)}>
+                {tiendaInfo(t).nombre} · {n}
+              </Chip>
+            ))}
+          </div>
+          <ul className="lista-revisar">
+            {visibles.map((j) => {
+              const marcado = marcados.includes(j.id);
+              return (
+                <li key={j.id}>
+                  <button
+                    type="button"
+                    data-juego={j.id}
+                    className={`fila-revisar${marcado ? " fila-marcada" : ""}`}
+                    onClick={() => setMarcados((m) => (marcado ? m.filter((x) => x !== j.id) : [...m, j.id]))}
+                  >
+                    <span className="fila-revisar-nombre">{j.nombre}</span>
+                    {chip === "todos" && <span className="texto-tenue">{tiendaInfo(j.tienda).nombre}</span>}
+                    <span>{marcado ? traducir("No es un juego") : traducir("Juego")}</span>
+                  </button>
+                </li>
+              );
+            })}
+          </ul>
+          <p style={marcados.length > 0 ? { color: NARANJA } : undefined} className={marcados.length > 0 ? "" : "texto-tenue"}>
+            {marcados.length > 0
+              ? traducir("Se quitarán {n} al pulsar Siguiente.", { n: marcados.length })
+              : traducir("Si todo son juegos, pulsa Siguiente.")}
+          </p>
+        </>
+      );
+      pie = (
+        <>
+          {atras}
+          {siguiente(() => {
+            void quitarMarcados();
+            setPaso(2);
+          })}
+        </>
+      );
+    } else if (paso === 2) {
+      const n = savevyr?.copias_por_juego ?? savevyr?.limite ?? 3;
+      cuerpo = (
+        <>
+          <h2>{traducir("Tus partidas, a salvo")}</h2>
+          <p>
+            {traducir(
+              "Savevyr viene dentro de Kestrun: encuentra dónde guarda cada juego y hace una copia cuando lo cierras. Guarda {n} copias por juego.",
+              { n },
+            )}
+          </p>
+          {savevyr && (
+            <>
+              <FilaOpcion titulo={traducir("Carpeta de las copias")} descripcion={<code>{savevyr.carpeta}</code>}>
+                <BotonFantasma
+                  onClick={() =>
+                    void invocar<unknown>("savevyr_elegir_carpeta").then(
+                      (c) => {
+                        if (typeof c === "string" && c) setSavevyr({ ...savevyr, carpeta: c });
+                      },
+                      (e) => avisar({ texto: textoDeError(e), color: ROJO }),
+                    )
+                  }
+                >
+                  {traducir("Cambiar")}
+                </BotonFantasma>
+              </FilaOpcion>
+              <p className="texto-tenue">{traducir("Mejor en otro disco o en una carpeta que ya guardes en la nube.")}</p>
+              <FilaOpcion titulo={traducir("Copia automática al cerrar cada juego")} descripcion={traducir("Recomendado: nunca tendrás que acordarte.")}>
+                <Interruptor activo={savevyr.al_cerrar === true} color={color} alCambiar={(si) => cambiarSavevyr({ al_cerrar: si })} />
+              </FilaOpcion>
+              <FilaOpcion titulo={traducir("Copiar también la configuración")} descripcion={traducir("Gráficos, controles… (nunca los logs).")}>
+                <Interruptor activo={savevyr.config === true} color={color} alCambiar={(si) => cambiarSavevyr({ config: si })} />
+              </FilaOpcion>
+            </>
+          )}
+        </>
+      );
+      pie = (
+        <>
+          {atras}
+          {siguiente()}
+        </>
+      );
+    } else if (paso === 3) {
+      cuerpo = (
+        <>
+          <h2>{traducir("Llévate tus partidas a otro equipo")}</h2>
+          <p>
+            {traducir(
+              "Con una nube conectada, Kestrun guarda también una copia de tus partidas fuera de este PC. Es opcional y lo puedes hacer más tarde en Savevyr.",
+            )}
+          </p>
+          <div className="tarjeta-nube" data-lugar="nube" />
+        </>
+      );
+      pie = (
+        <>
+          {atras}
+          <BotonFantasma onClick={() => setPaso(4)}>{traducir("Más tarde")}</BotonFantasma>
+          {siguiente()}
+        </>
+      );
+    } else if (paso === 4) {
+      const conPermiso = fps && (fps.permiso !== false || fps.falta_reiniciar_sesion === true);
+      cuerpo = (
+        <>
+          <h2>{traducir("Últimos detalles")}</h2>
+          <FilaOpcion
+            titulo={esWindows ? traducir("Iniciar con Windows") : traducir("Iniciar con el sistema")}
+            descripcion={traducir("Arranca escondido en la bandeja para contar tus horas y guardar tus partidas aunque juegues desde otro launcher.")}
+          >
+            <Interruptor activo={conWindows} color={color} alCambiar={setConWindows} />
+          </FilaOpcion>
+          {fps && (
+            <FilaOpcion
+              titulo={traducir("Medir los FPS mientras juegas")}
+              descripcion={
+                conPermiso
+                  ? traducir("Con PresentMon de Intel (gratis, 1 MB), desde fuera del juego: no molesta a los anti-trampas. Salen en la ficha de cada juego.")
+                  : traducir(
+                      "Con PresentMon de Intel (gratis, 1 MB), desde fuera del juego: no molesta a los anti-trampas. Si lo dejas marcado, al terminar la bienvenida se instalará y Windows te pedirá un permiso (solo esta vez); empezará a medir cuando cierres sesión o reinicies.",
+                    )
+              }
+            >
+              <Interruptor activo={medirFps} color={color} alCambiar={setMedirFps} />
+            </FilaOpcion>
+          )}
+          {sensoresOfrecidos && (
+            <FilaOpcion
+              titulo={traducir("Sensores avanzados (PawnIO)")}
+              descripcion={traducir(
+                "Temperatura y vatios del procesador, MHz de cada núcleo y tiempos reales de la RAM, sin tener HWiNFO abierto. Usa PawnIO, un driver gratuito y firmado que no es de Vornelle. Si lo dejas marcado, al terminar la bienvenida se instalará y Windows te pedirá permiso una vez. Se puede quitar cuando quieras desde el HUD o Benchvyr.",
+              )}
+            >
+              <Interruptor activo={avanzados} color={color} alCambiar={setAvanzados} />
+            </FilaOpcion>
+          )}
+          <FilaOpcion
+            titulo={traducir("Modo ligero")}
+            descripcion={traducir(
+              "Quita las animaciones, las transparencias y los brillos: gasta menos procesador y tarjeta gráfica. Lo puedes cambiar en Opciones → Rendimiento.",
+            )}
+          >
+            <Interruptor activo={ligero} color={color} alCambiar={setLigero} />
+          </FilaOpcion>
+        </>
+      );
+      pie = (
+        <>
+          {atras}
+          {siguiente()}
+        </>
+      );
+    } else {
+      cuerpo = (
+        <>
+          <BotonFantasma onClick={() => setPaso(4)}>{traducir("Atrás")}</BotonFantasma>
+          <h2>{traducir("¿Me ayudas a mejorar Vornelle?")}</h2>
+          <p>{traducir("Es opcional y anónimo. Si dices que sí, Kestrun envía:")}</p>
+          <ul className="lista-consentimiento">
+            <li>
+              <span className="texto-exito">✓</span>{" "}
+              {traducir(
+                "Dónde guardan partida los juegos que aún no conozco (y los nombres anónimos de lo que hay dentro), para que Kestrun los encuentre solo en otros equipos.",
+              )}
+            </li>
+            <li>
+              <span className="texto-exito">✓</span> {traducir("El modelo de tus componentes, para las estadísticas de hardware.")}
+            </li>
+            <li>
+              <span className="texto-error">✗</span>{" "}
+              {traducir("Nunca se envían tus partidas, tu nombre de usuario, tus carpetas personales ni números de serie.")}
+            </li>
+          </ul>
+          <p className="texto-tenue">
+            {traducir("Elijas lo que elijas, puedes cambiarlo cuando quieras en Opciones → Privacidad y datos.")}{" "}
+            <button type="button" className="enlace" onClick={() => void invocar("abrir_web", { url: POLITICA_PRIVACIDAD }).catch(() => {})}>
+              {traducir("Política de privacidad")}
+            </button>
+          </p>
+        </>
+      );
+      pie = (
+        <>
+          <BotonFantasma onClick={() => void terminar(false)}>{traducir("No")}</BotonFantasma>
+          <BotonNeon color={color} onClick={() => void terminar(true)}>
+            {traducir("Sí")}
+          </BotonNeon>
+        </>
+      );
+    }
+  }
+
+  return (
+    <div className="bienvenida-fondo">
+      <div className="bienvenida" role="dialog" aria-modal="true" style={{ ["--acento" as string]: color }}>
+        <div className="bienvenida-linea" />
+        {!previo && !recuperada && !tareas && (
+          <div className="puntos-paso">
+            {COLORES_PASO.map((c, i) => (
+              <span
+                key={i}
+                className="punto-paso"
+                style={{ width: i === paso ? 26 : 8, background: i <= paso ? c : undefined }}
+              />
+            ))}
+          </div>
+        )}
+        <div className="bienvenida-cuerpo">{cuerpo}</div>
+        {pie && <footer className="fila-botones bienvenida-pie">{pie}</footer>}
+      </div>
+      {pedirIdioma && <DialogoPedirIdioma alCerrar={() => setPedirIdioma(false)} />}
+    </div>
+  );
+}

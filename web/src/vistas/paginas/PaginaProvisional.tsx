@@ -1,0 +1,11 @@
+// The place of a feature page until its own chunk is built.
+import { Marca } from "../../componentes/Marca";
+
+export default function PaginaProvisional({ clave, titulo }: { clave: string; titulo: string }) {
+  return (
+    <div className="pagina-provisional" data-pagina={clave}>
+      <Marca pequena />
+      <h2>{titulo}</h2>
+    </div>
+  );
+}
