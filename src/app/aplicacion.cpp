@@ -17,6 +17,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/procesos.hpp"
 #include "puente/despachador.hpp"
+#include "savevyr/bd/actualizar.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
@@ -91,6 +92,8 @@ void Aplicacion::conectar_areas() {
     v_supa->biblioteca = biblioteca_;
     supabase::registrar_comandos(d, std::move(v_supa));
 
+    savevyr::bd_vornelle::registrar_comandos(d, vecinos_bd());
+
     comandos_shell::registrar_comandos(d, *this);
     ventana::registrar_comandos_ventana(d, *shell_);
 }
@@ -131,6 +134,12 @@ void Aplicacion::registrar_hilos() {
             });
         });
     };
+    a["bd_publica"] = [this](const hilos::Fila& f) {
+        // POTATO MODE+ is not in this build: the thread always runs in the normal mode.
+        return hilos_.arrancar(f.clave, [v = vecinos_bd()](std::stop_token parada) {
+            savevyr::bd_vornelle::hilo_bd(parada, false, *v);
+        });
+    };
     a["bateria-bandeja"] = [this](const hilos::Fila&) {
         bandeja::Fuentes f;
         f.poner_tooltip = [this](const std::string& texto) {
@@ -140,6 +149,16 @@ void Aplicacion::registrar_hilos() {
         };
         return bandeja::arrancar_tooltip(*this, std::move(f));
     };
+}
+
+std::shared_ptr<const savevyr::bd_vornelle::Vecinos> Aplicacion::vecinos_bd() {
+    auto v = std::make_shared<savevyr::bd_vornelle::Vecinos>();
+    v->hay_juego_abierto = [this] {
+        const auto& f = vecindario_.potato.hay_juego_abierto;
+        return f && f();
+    };
+    // The benchmark area is not built yet: no test ever runs.
+    return v;
 }
 
 void Aplicacion::en_hilo_principal_y_esperar(const std::function<void()>& f) {
