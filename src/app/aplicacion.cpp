@@ -21,6 +21,7 @@
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"
 #include "savevyr/savevyr.hpp"
+#include "savevyr/bd/actualizar.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
@@ -107,6 +108,7 @@ void Aplicacion::conectar_areas() {
     v_save->biblioteca = biblioteca_;
     v_save->estado = savevyr_;
     savevyr::registrar_comandos(d, std::move(v_save));
+    savevyr::bd_vornelle::registrar_comandos(d, vecinos_bd());
 
     comandos_shell::registrar_comandos(d, *this);
     ventana::registrar_comandos_ventana(d, *shell_);
@@ -151,6 +153,12 @@ void Aplicacion::registrar_hilos() {
             });
         });
     };
+    a["bd_publica"] = [this](const hilos::Fila& f) {
+        // POTATO MODE+ is not in this build: the thread always runs in the normal mode.
+        return hilos_.arrancar(f.clave, [v = vecinos_bd()](std::stop_token parada) {
+            savevyr::bd_vornelle::hilo_bd(parada, false, *v);
+        });
+    };
     a["bateria-bandeja"] = [this](const hilos::Fila&) {
         bandeja::Fuentes f;
         f.poner_tooltip = [this](const std::string& texto) {
@@ -160,6 +168,16 @@ void Aplicacion::registrar_hilos() {
         };
         return bandeja::arrancar_tooltip(*this, std::move(f));
     };
+}
+
+std::shared_ptr<const savevyr::bd_vornelle::Vecinos> Aplicacion::vecinos_bd() {
+    auto v = std::make_shared<savevyr::bd_vornelle::Vecinos>();
+    v->hay_juego_abierto = [this] {
+        const auto& f = vecindario_.potato.hay_juego_abierto;
+        return f && f();
+    };
+    // The benchmark area is not built yet: no test ever runs.
+    return v;
 }
 
 void Aplicacion::en_hilo_principal_y_esperar(const std::function<void()>& f) {

@@ -41,6 +41,9 @@ class Estado;
 namespace app::clips_local {
 class Servidor;
 }
+namespace savevyr::bd_vornelle {
+struct Vecinos;
+}
 
 namespace app {
 
@@ -120,6 +123,8 @@ public:
 private:
     void conectar_areas();
     void registrar_hilos();
+    // What the rules database's update asks of other areas.
+    std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd();
     // Runs `f` on the event-loop thread and waits for it (bounded); inline when already there.
     void en_hilo_principal_y_esperar(const std::function<void()>& f);
 

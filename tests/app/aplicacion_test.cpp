@@ -76,6 +76,7 @@ std::map<std::string, Json> argumentos_validos() {
         {"savevyr_carpeta_copiar", {{"id", "steam:1"}, {"ruta", "C:\\Partidas"}, {"copiar", false}}},
         {"sistema_energia", {{"accion", "suspender"}}},
         {"sugerencia_enviar", {{"tipo", "idea"}, {"texto", "hola"}, {"contacto", ""}, {"idioma", "es"}}},
+        {"test_bd_publica", Json::object()},
         {"test_bienvenida", Json::object()},
         {"test_borrar_caches", Json::object()},
         {"test_ultimo_envio", Json::object()},

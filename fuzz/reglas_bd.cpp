@@ -1,0 +1,51 @@
+// The rules database file: any bytes in place of "VornelleKestrun.db" load as some rules or none,
+// and the community table is present exactly when the file opens.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "objetivo.hpp"
+#include "savevyr/bd/base.hpp"
+#include "savevyr/bd/comunidad.hpp"
+#include "savevyr/bd/reglas.hpp"
+
+namespace bd = savevyr::bd_vornelle;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A data folder of this process only, so nothing of the real user's is read.
+const fs::path& carpeta() {
+    static const fs::path c = [] {
+        fs::path raiz = fs::temp_directory_path() / ("fuzz_reglas_bd." + std::to_string(::getpid()));
+        ::setenv("APPDATA", raiz.c_str(), 1);
+        fs::path datos = raiz / "com.vornelle.kestrun";
+        fs::create_directories(datos);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(fs::temp_directory_path() / ("fuzz_reglas_bd." + std::to_string(::getpid())), ec);
+        });
+        return datos;
+    }();
+    return c;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
+    const fs::path& c = carpeta();
+    {
+        std::ofstream f(c / bd::kArchivoBd, std::ios::binary | std::ios::trunc);
+        f.write(reinterpret_cast<const char*>(datos), static_cast<std::streamsize>(largo));
+    }
+    bd::cargar_reglas(c);
+    bool abre = static_cast<bool>(bd::abrir_bd(c));
+    bool presente = bd::tabla_comunidad().leer([](const auto* t) { return t != nullptr; });
+    FUZZ_EXIGIR(presente == abre);
+    (void)bd::excluida_generica("HKCU\\Software\\Vendor\\Juego");
+    (void)bd::juegos_con_rutas();
+    (void)bd::comunidad_de("steam:1");
+    return 0;
+}

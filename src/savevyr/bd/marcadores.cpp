@@ -1,0 +1,304 @@
+#include "savevyr/bd/marcadores.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "nucleo/utf8.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/registro.hpp"
+#include "tiendas/steam.hpp"
+
+namespace savevyr::bd {
+
+namespace {
+
+std::string variable(const char* nombre) {
+    auto v = plataforma::entorno()->variable(nombre);
+    if (!v || !nucleo::utf8::es_valido(*v)) return "";
+    return *v;
+}
+
+std::string normalizar(std::string t) {
+    std::replace(t.begin(), t.end(), '\\', '/');
+    while (!t.empty() && t.back() == '/') t.pop_back();
+    return t;
+}
+
+const std::string* valor_de(const Pares& pares, std::string_view nombre) {
+    for (const auto& [m, v] : pares)
+        if (m == nombre) return &v;
+    return nullptr;
+}
+
+void reemplazar_todo(std::string& t, std::string_view de, std::string_view a) {
+    for (std::size_t p = t.find(de); p != std::string::npos; p = t.find(de, p + a.size())) t.replace(p, de.size(), a);
+}
+
+// The template may not climb out of its root or name another root after it.
+bool plantilla_confinada(std::string_view t) {
+    if (t.empty() || t.front() != '<') return false;
+    std::size_t i = 0;
+    bool primera = true;
+    while (i <= t.size()) {
+        std::size_t fin = t.find_first_of("/\\", i);
+        if (fin == std::string_view::npos) fin = t.size();
+        std::string_view c = t.substr(i, fin - i);
+        if (c == "." || c == "..") return false;
+        if (!primera && c.find(':') != std::string_view::npos) return false;
+        // "<home>//etc": an empty component right after the root would read as a new root.
+        if (!primera && c.empty() && fin < t.size()) return false;
+        primera = false;
+        i = fin + 1;
+    }
+    return true;
+}
+
+// ---- wildcard matching ------------------------------------------------------------------------
+
+// One component against one name, letter case ignored. Nothing when the pattern is malformed.
+std::optional<bool> coincide(std::u32string_view p, std::u32string_view n) {
+    std::size_t i = 0, j = 0, estrella = std::u32string_view::npos, marca = 0;
+    auto clase = [&](std::size_t& k, char32_t c) -> std::optional<bool> {
+        // p[k] == '['
+        std::size_t q = k + 1;
+        bool negada = q < p.size() && (p[q] == U'!' || p[q] == U'^');
+        if (negada) ++q;
+        bool dentro = false, primera = true;
+        while (q < p.size() && (p[q] != U']' || primera)) {
+            primera = false;
+            char32_t a = p[q];
+            if (q + 2 < p.size() && p[q + 1] == U'-' && p[q + 2] != U']') {
+                if (a <= c && c <= p[q + 2]) dentro = true;
+                q += 3;
+            } else {
+                if (a == c) dentro = true;
+                ++q;
+            }
+        }
+        if (q >= p.size()) return std::nullopt;
+        k = q + 1;
+        return dentro != negada;
+    };
+    while (j < n.size()) {
+        if (i < p.size() && p[i] == U'*') {
+            estrella = i++;
+            marca = j;
+            continue;
+        }
+        if (i < p.size()) {
+            std::size_t sig = i;
+            bool ok;
+            if (p[i] == U'[') {
+                auto r = clase(sig, n[j]);
+                if (!r) return std::nullopt;
+                ok = *r;
+            } else {
+                ok = p[i] == U'?' || p[i] == n[j];
+                sig = i + 1;
+            }
+            if (ok) {
+                i = sig;
+                ++j;
+                continue;
+            }
+        }
+        if (estrella == std::u32string_view::npos) return false;
+        i = estrella + 1;
+        j = ++marca;
+    }
+    while (i < p.size() && p[i] == U'*') ++i;
+    if (i == p.size()) return true;
+    // Whatever is left of the pattern must still be well formed.
+    for (std::size_t k = i; k < p.size(); ++k)
+        if (p[k] == U'[' && p.find(U']', k + 2) == std::u32string_view::npos) return std::nullopt;
+    return false;
+}
+
+std::u32string plegar(std::string_view s) {
+    std::u32string r = nucleo::utf8::a_u32(s);
+    for (auto& c : r) c = nucleo::utf8::minuscula(c);
+    return r;
+}
+
+bool bien_formado(std::string_view c) {
+    if (c.find("**") != std::string_view::npos && c != "**") return false;
+    for (std::size_t k = 0; k < c.size(); ++k) {
+        if (c[k] != '[') continue;
+        std::size_t q = k + 1;
+        if (q < c.size() && (c[q] == '!' || c[q] == '^')) ++q;
+        auto cierre = c.find(']', q + 1);
+        if (cierre == std::string_view::npos) return false;
+        k = cierre;
+    }
+    return true;
+}
+
+struct Busqueda {
+    std::vector<std::u32string> partes;
+    std::vector<std::string> originales;
+    bool solo_carpetas = false;
+    std::vector<fs::path> salida;
+    bool lleno() const { return salida.size() >= kMaximoComodines; }
+};
+
+std::vector<std::pair<std::string, bool>> listar(const fs::path& carpeta, bool& leida) {
+    std::vector<std::pair<std::string, bool>> r;
+    std::error_code ec;
+    fs::directory_iterator it(carpeta, ec), fin;
+    leida = !ec;
+    for (; !ec && it != fin; it.increment(ec)) {
+        std::error_code e2;
+        bool es_carpeta = it->is_directory(e2);
+        r.emplace_back(it->path().filename().string(), es_carpeta);
+    }
+    if (ec) leida = false;
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+void buscar(Busqueda& b, const fs::path& carpeta, std::size_t i, int profundidad) {
+    if (b.lleno() || profundidad > 64) return;
+    const bool ultima = i + 1 == b.partes.size();
+    if (b.originales[i] == "**") {
+        if (ultima) {
+            b.salida.push_back(carpeta);
+        } else {
+            buscar(b, carpeta, i + 1, profundidad + 1);
+        }
+        bool leida = false;
+        for (const auto& [nombre, es_carpeta] : listar(carpeta, leida)) {
+            if (b.lleno()) return;
+            std::error_code ec;
+            if (!es_carpeta || fs::is_symlink(carpeta / nombre, ec)) continue;
+            buscar(b, carpeta / nombre, i, profundidad + 1);
+        }
+        return;
+    }
+    bool leida = false;
+    auto entradas = listar(carpeta, leida);
+    for (const auto& [nombre, es_carpeta] : entradas) {
+        if (b.lleno()) return;
+        auto ok = coincide(b.partes[i], plegar(nombre));
+        if (!ok || !*ok) continue;
+        if (ultima) {
+            if (b.solo_carpetas && !es_carpeta) continue;
+            b.salida.push_back(carpeta / nombre);
+        } else if (es_carpeta) {
+            buscar(b, carpeta / nombre, i + 1, profundidad + 1);
+        }
+    }
+}
+
+}  // namespace
+
+MarcadoresRuta marcadores_ruta() {
+    MarcadoresRuta m;
+    std::string home = variable("USERPROFILE");
+    std::string documentos;
+    if (auto d = carpeta_documentos()) documentos = d->string();
+    else documentos = home + "\\Documents";
+    m.pares = {
+        {"<home>", home},
+        {"<winAppData>", variable("APPDATA")},
+        {"<winLocalAppData>", variable("LOCALAPPDATA")},
+        {"<winDocuments>", documentos},
+        {"<winProgramData>", variable("ProgramData")},
+        {"<winPublic>", variable("PUBLIC")},
+        {"<winDir>", variable("WINDIR")},
+        {"<osUserName>", variable("USERNAME")},
+    };
+    if (auto steam = tiendas::steam::carpeta_steam()) m.cuenta_steam = tiendas::steam::usuarios_steam(*steam);
+    m.carpeta_steam = tiendas::steam::carpeta_steam();
+    return m;
+}
+
+TablaMarcadores tabla_marcadores(const MarcadoresRuta& m) {
+    TablaMarcadores t;
+    for (const char* nombre : {"<winLocalAppData>", "<winAppData>", "<winDocuments>", "<winPublic>", "<winProgramData>",
+                               "<winDir>", "<home>"}) {
+        const std::string* v = valor_de(m.pares, nombre);
+        if (!v) continue;
+        std::string n = normalizar(*v);
+        if (!n.empty()) t.pares.emplace_back(nombre, std::move(n));
+    }
+    if (auto steam = tiendas::steam::carpeta_steam()) {
+        std::string n = normalizar(steam->string());
+        if (!n.empty()) t.pares.emplace_back("<root>", std::move(n));
+    }
+    if (const std::string* u = valor_de(m.pares, "<osUserName>")) t.usuario_so = *u;
+    if (m.cuenta_steam) t.usuario_tienda = std::to_string(*m.cuenta_steam);
+    return t;
+}
+
+std::optional<fs::path> carpeta_documentos() {
+    auto clave = plataforma::registro()->abrir(plataforma::Raiz::hkcu,
+                                               "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders");
+    if (!clave) return std::nullopt;
+    auto v = clave.texto("Personal");
+    if (!v) return std::nullopt;
+    return fs::path(*v);
+}
+
+std::optional<std::string> expandir_plantilla(std::string_view plantilla, const MarcadoresRuta& m,
+                                              const std::optional<std::string>& carpeta_juego, bool juego_steam) {
+    if (!plantilla_confinada(plantilla)) return std::nullopt;
+    std::string t(plantilla);
+    for (const auto& [marcador, valor] : m.pares) {
+        if (t.find(marcador) == std::string::npos) continue;
+        if (valor.empty()) return std::nullopt;
+        reemplazar_todo(t, marcador, valor);
+    }
+    if (t.find("<base>") != std::string::npos) {
+        if (!carpeta_juego || carpeta_juego->empty()) return std::nullopt;
+        reemplazar_todo(t, "<base>", *carpeta_juego);
+    }
+    if (t.find("<root>") != std::string::npos) {
+        if (!juego_steam || !m.carpeta_steam) return std::nullopt;
+        reemplazar_todo(t, "<root>", m.carpeta_steam->string());
+    }
+    reemplazar_todo(t, "<storeUserId>", "*");
+    reemplazar_todo(t, "<game>", "*");
+    if (t.find('<') != std::string::npos) return std::nullopt;
+    std::replace(t.begin(), t.end(), '\\', '/');
+    return t;
+}
+
+std::vector<fs::path> expandir_comodines(std::string_view plantilla) {
+    auto primero = plantilla.find_first_of("*?");
+    if (primero == std::string_view::npos) {
+        std::error_code ec;
+        fs::path p{std::string(plantilla)};
+        if (plantilla.empty() || !fs::exists(fs::symlink_status(p, ec)) || ec) return {};
+        return {p};
+    }
+    auto barra = plantilla.rfind('/', primero);
+    // A relative pattern would be read against whatever the working folder is: it names nothing.
+    if (barra == std::string_view::npos) return {};
+    std::string_view prefijo = plantilla.substr(0, barra + 1);
+    std::string_view resto = plantilla.substr(barra + 1);
+
+    Busqueda b;
+    if (!resto.empty() && resto.back() == '/') {
+        b.solo_carpetas = true;
+        while (!resto.empty() && resto.back() == '/') resto.remove_suffix(1);
+    }
+    std::size_t i = 0;
+    while (i <= resto.size()) {
+        auto fin = resto.find('/', i);
+        if (fin == std::string_view::npos) fin = resto.size();
+        std::string_view c = resto.substr(i, fin - i);
+        if (c.empty() || !bien_formado(c)) return {};
+        b.originales.emplace_back(c);
+        b.partes.push_back(plegar(c));
+        i = fin + 1;
+    }
+    std::error_code ec;
+    fs::path base{std::string(prefijo)};
+    if (!fs::is_directory(base, ec)) return {};
+    buscar(b, base, 0, 0);
+    return std::move(b.salida);
+}
+
+bool es_ruta_registro(std::string_view ruta) { return ruta.size() >= 5 && ruta.substr(0, 5) == "HKCU\\"; }
+
+}  // namespace savevyr::bd

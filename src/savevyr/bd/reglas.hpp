@@ -1,0 +1,82 @@
+#pragma once
+// The rule tables in memory: built from the database file at start-up and after each update,
+// replaced whole, read under their read locks. Nothing queries the file per game.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "savevyr/bd/tabla.hpp"
+
+namespace savevyr::bd_vornelle {
+
+namespace fs = std::filesystem;
+
+using Lista = std::vector<std::string>;
+using Conjunto = std::unordered_set<std::string>;
+using Configuracion = std::vector<std::pair<std::string, std::string>>;  // (kind, template)
+
+struct Reglas {
+    Lista compartidas;
+    Lista carpetas_excluidas;
+    Lista registro_excluido;
+    std::unordered_map<std::string, Lista> rutas_por_tienda;
+    std::unordered_map<std::string, Lista> rutas_por_nombre;
+    std::unordered_map<std::string, Lista> rutas_por_instalacion;
+    std::unordered_map<std::string, Conjunto> pistas_por_tienda;
+    std::unordered_map<std::string, Conjunto> pistas_por_nombre;
+    std::unordered_map<std::string, Configuracion> config_por_tienda;
+    std::unordered_map<std::string, Configuracion> config_por_nombre;
+    std::unordered_map<std::string, Conjunto> rechazadas_por_tienda;
+    std::unordered_map<std::string, Conjunto> rechazadas_por_nombre;
+    std::uint64_t juegos_con_rutas = 0;
+};
+
+struct Saltar {
+    std::string nombre;  // lower-cased name pattern
+    bool operator==(const Saltar&) const = default;
+};
+struct SoloExtensiones {
+    std::vector<std::string> extensiones;  // lower-cased, without dots, never empty
+    bool operator==(const SoloExtensiones&) const = default;
+};
+using ReglaExclusion = std::variant<Saltar, SoloExtensiones>;
+
+struct Exclusion {
+    std::string patron;  // expanded template: lower-cased, "/" separators, no trailing "/"
+    ReglaExclusion regla;
+    bool operator==(const Exclusion&) const = default;
+};
+
+// The three process-wide tables (the community one is comunidad.hpp's).
+TablaCompartida<Reglas>& tabla_reglas();
+TablaCompartida<std::vector<Exclusion>>& tabla_exclusiones();
+
+// Loads every table from "VornelleKestrun.db" in `carpeta`. A file that cannot be opened keeps
+// the rules and exclusions as they were.
+void cargar_reglas(const fs::path& carpeta);
+
+// Letters and digits only (Unicode), each lower-cased; everything else dropped.
+std::string normalizar_nombre(std::string_view nombre);
+
+// "*" is the only wildcard; both sides lower-cased.
+bool coincide_patron(std::string_view patron, std::string_view texto);
+
+// Whether a registry key path is below a generic excluded registry pattern.
+bool excluida_generica(std::string_view ruta);
+
+// The learned registry keys of a game that are neither marked as not its own (`no_son`, lower
+// case) nor generically excluded, in the set's order.
+std::vector<std::string> claves_no_excluidas(const std::set<std::string>& claves, const std::set<std::string>& no_son);
+
+// What the save settings report: games with save paths, nothing when no rules are loaded.
+std::optional<std::uint64_t> juegos_con_rutas();
+
+}  // namespace savevyr::bd_vornelle
