@@ -85,6 +85,11 @@ void Aplicacion::conectar_areas() {
     };
     v_conf->terminar_aplicacion = [this](int codigo) { terminar(codigo); };
     v_conf->reiniciar = [this] { return reiniciar(); };
+    v_conf->horas = horas_;
+    v_conf->elegir_archivo = [this](const configuracion::Dialogo& d) {
+        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones};
+        return shell_->elegir_archivo(dialogo);
+    };
     configuracion::registrar_comandos(d, std::move(v_conf));
 
     auto v_supa = std::make_shared<supabase::Vecinos>();
