@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         for (const auto& nombre : configuracion::archivos_de_historial()) {
             auto it = historial.find(nombre);
             if (it == historial.end()) continue;
-            auto f = configuracion::fusionar_archivo(nombre, *it, *it);
+            auto f = configuracion::fusionar_archivo(nombre, std::optional<Json>(std::in_place, *it), *it);
             if (!f) continue;
             if (nombre == "bench.json" || nombre == "benchlab.json") FUZZ_EXIGIR(f->is_array() && f->size() <= 50);
             if (nombre == "aimvyr.json") FUZZ_EXIGIR(f->is_array() && f->size() <= 5000);
