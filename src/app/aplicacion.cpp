@@ -98,6 +98,11 @@ void Aplicacion::conectar_areas() {
         std::unique_lock g(estado->candado_copias(), std::try_to_lock);
         return !g.owns_lock();
     };
+    v_conf->horas = horas_;
+    v_conf->elegir_archivo = [this](const configuracion::Dialogo& d) {
+        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones};
+        return shell_->elegir_archivo(dialogo);
+    };
     configuracion::registrar_comandos(d, std::move(v_conf));
 
     auto v_supa = std::make_shared<supabase::Vecinos>();

@@ -71,6 +71,15 @@ struct EstadoVentana {
 void to_json(Json& j, const EstadoVentana& e);
 void from_json(const Json& j, EstadoVentana& e);
 
+// A native file dialog: one file to save or to open, with one filter.
+struct DialogoArchivo {
+    bool guardar = false;                 // a save dialog; an open dialog otherwise
+    std::string titulo;
+    std::string nombre;                   // the proposed file name (save)
+    std::string filtro;                   // the filter's name ("JSON")
+    std::vector<std::string> extensiones; // without the dot ("json")
+};
+
 // Where a bridge message came from.
 struct OrigenMensaje {
     std::string webview;    // the calling web view's label
@@ -98,6 +107,9 @@ public:
     virtual bool preguntar(const std::string& titulo, const std::string& texto) = 0;
     // Opens an address in the user's browser.
     virtual void abrir_direccion(const std::string& url) = 0;
+    // Shows a file dialog and waits for the user; never call it on the main thread. Nothing when
+    // the user cancels; an error when the choice is not a file path.
+    virtual nucleo::Resultado<std::optional<std::string>> elegir_archivo(const DialogoArchivo& d) = 0;
 
     // Makes this process the one instance for its data folder. False when another instance
     // already runs: it has been told to come to the front, and this process should end.

@@ -44,6 +44,15 @@ bool ShellSinVentana::preguntar(const std::string& titulo, const std::string& te
 
 void ShellSinVentana::abrir_direccion(const std::string& url) { direcciones.push_back(url); }
 
+nucleo::Resultado<std::optional<std::string>> ShellSinVentana::elegir_archivo(const DialogoArchivo& d) {
+    std::lock_guard<std::mutex> l(m_);
+    dialogos.push_back(d);
+    if (respuestas_dialogo.empty()) return std::optional<std::string>{};
+    auto r = std::move(respuestas_dialogo.front());
+    respuestas_dialogo.pop_front();
+    return r;
+}
+
 bool ShellSinVentana::reclamar_instancia(std::function<void()> al_repetir) {
     std::lock_guard<std::mutex> l(instancias_m);
     auto it = instancias.find(instancia_);

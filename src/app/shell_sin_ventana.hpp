@@ -43,6 +43,7 @@ public:
     bool motor_web_presente() override { return motor_presente; }
     bool preguntar(const std::string& titulo, const std::string& texto) override;
     void abrir_direccion(const std::string& url) override;
+    nucleo::Resultado<std::optional<std::string>> elegir_archivo(const DialogoArchivo& d) override;
     bool reclamar_instancia(std::function<void()> al_repetir) override;
     nucleo::Resultado<void> crear_ventana(const ConfigVentana& c) override;
     bool existe_ventana(std::string_view etiqueta) override;
@@ -65,6 +66,9 @@ public:
     bool respuesta_pregunta = false;
     std::vector<std::pair<std::string, std::string>> preguntas;  // title, text
     std::vector<std::string> direcciones;
+    // File dialogs shown, in order, and what the next ones answer (cancelled when none is left).
+    std::vector<DialogoArchivo> dialogos;
+    std::deque<nucleo::Resultado<std::optional<std::string>>> respuestas_dialogo;
     bool fallar_creacion = false;
 
     // A window's record (a copy); nothing when it does not exist.

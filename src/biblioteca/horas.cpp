@@ -1,9 +1,63 @@
 #include "biblioteca/horas.hpp"
 
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 
 namespace horas {
+
+namespace {
+
+constexpr std::size_t kMaxExes = 8;
+
+// A field's value when it is a non-negative integer, else 0.
+std::uint64_t sin_signo(const Json& registro, const char* clave) {
+    auto it = registro.find(clave);
+    if (it == registro.end()) return 0;
+    if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+    if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
+    return 0;
+}
+
+bool es_sin_signo(const Json& registro, const char* clave) {
+    auto it = registro.find(clave);
+    return it != registro.end() && it->is_number_integer() &&
+           (it->is_number_unsigned() || it->get<std::int64_t>() >= 0);
+}
+
+void fusionar_registro(Json& base, const Json& entrante) {
+    const bool gana_entrante =
+        es_sin_signo(entrante, "segundos") && sin_signo(entrante, "segundos") > sin_signo(base, "segundos");
+    Json ganador = gana_entrante ? entrante : base;
+    const Json& perdedor = gana_entrante ? base : entrante;
+
+    for (const char* clave : {"ultima_vez", "sesiones"})
+        ganador[clave] = std::max(sin_signo(base, clave), sin_signo(entrante, clave));
+
+    if (auto m = perdedor.find("meses"); m != perdedor.end() && m->is_object()) {
+        Json& meses = ganador["meses"];
+        if (!meses.is_object()) meses = Json::object();
+        for (auto it = m->begin(); it != m->end(); ++it) {
+            std::uint64_t suyo = sin_signo(*m, it.key().c_str());
+            std::uint64_t mio = sin_signo(meses, it.key().c_str());
+            meses[it.key()] = std::max(suyo, mio);
+        }
+    }
+
+    if (auto e = perdedor.find("exes"); e != perdedor.end() && e->is_array()) {
+        Json& exes = ganador["exes"];
+        if (!exes.is_array()) exes = Json::array();
+        for (const auto& exe : *e) {
+            if (exes.size() >= kMaxExes) break;
+            bool ya = false;
+            for (const auto& x : exes) ya = ya || nucleo::json::iguales(x, exe);
+            if (!ya) exes.push_back(exe);
+        }
+    }
+    base = std::move(ganador);
+}
+
+}  // namespace
 
 void to_json(Json& j, const Registro& r) {
     j = Json::object();
@@ -22,5 +76,27 @@ void from_json(const Json& j, Registro& r) {
 }
 
 Mapa leer_horas(const fs::path& ruta) { return nucleo::cargar_registro<Mapa>(ruta).valor; }
+
+void guardar_horas(const fs::path& ruta, const Mapa& mapa) {
+    std::error_code ec;
+    if (ruta.has_parent_path()) fs::create_directories(ruta.parent_path(), ec);
+    Json j = Json::object();
+    for (const auto& [id, registro] : mapa) j[id] = registro;
+    if (auto r = nucleo::escribir_atomico(ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito)); !r)
+        nucleo::diag("horas", "{}", r.mensaje());
+}
+
+void fusionar(Json& base, const Json& entrante) {
+    if (!base.is_object() || !entrante.is_object()) return;
+    for (auto it = entrante.begin(); it != entrante.end(); ++it) {
+        if (!it->is_object()) continue;
+        auto local = base.find(it.key());
+        if (local == base.end() || !local->is_object()) {
+            base[it.key()] = *it;
+            continue;
+        }
+        fusionar_registro(*local, *it);
+    }
+}
 
 }  // namespace horas

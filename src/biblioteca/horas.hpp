@@ -38,4 +38,14 @@ struct Horas {
 // an empty map (a damaged one is set aside).
 Mapa leer_horas(const fs::path& ruta);
 
+// Writes the whole map to `ruta` (two-space layout), creating its folder. The caller holds the
+// state's lock; a failed write is logged and left for the next change to write again.
+void guardar_horas(const fs::path& ruta, const Mapa& mapa);
+
+// Merges the records of another machine's horas.json (`entrante`, an object of game id → record)
+// into `base` in place. Both sides are taken as they arrive: a game both hold keeps the larger
+// `segundos` (never the sum), the larger `ultima_vez` and `sesiones`, the larger seconds per month
+// and the executables of both, eight at most. Not-object records of `entrante` are ignored.
+void fusionar(Json& base, const Json& entrante);
+
 }  // namespace horas

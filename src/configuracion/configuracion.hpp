@@ -23,6 +23,9 @@
 namespace puente {
 class Despachador;
 }
+namespace horas {
+struct Horas;
+}
 
 namespace configuracion {
 
@@ -120,6 +123,15 @@ Resultado<void> bienvenida_terminar(const Vecinos& v, bool con_windows, bool con
 
 // ---- services of neighbouring areas -------------------------------------------------------
 
+// A native file dialog as the settings backup asks for it.
+struct Dialogo {
+    bool guardar = false;
+    std::string titulo;
+    std::string nombre;                    // proposed file name
+    std::string filtro;                    // filter name
+    std::vector<std::string> extensiones;  // without the dot
+};
+
 // What these commands need of other areas. The application object fills it and hands it over with
 // registrar_comandos; nothing here is process-wide. An empty entry is skipped where the command
 // can do without it, and makes the command answer that the feature is not available otherwise.
@@ -136,7 +148,16 @@ struct Vecinos {
     std::function<Resultado<void>()> reiniciar;          // a new process of the executable, this one ends
     std::function<Resultado<void>()> entrar_potato;      // restart in potato mode; answers only on failure
     std::function<Json()> descubiertos_pendientes;       // the save watcher's pending list, as JSON
+    std::shared_ptr<horas::Horas> horas;                 // the managed play-time state
+    // The shell's file dialog: nothing when cancelled, an error when the choice is not a path.
+    std::function<Resultado<std::optional<std::string>>(const Dialogo&)> elegir_archivo;
+    std::function<void()> sincronizar_graficos;          // the graphics area takes its pending entries
 };
+
+// The settings backup: the user picks a file, the copy is written to it or read from it and
+// applied. Null when the dialog is cancelled; the written path, or the applied copy's record.
+Resultado<Json> exportar_copia(const Vecinos& v);
+Resultado<Json> importar_copia(const Vecinos& v);
 
 // ---- hotkeys of the overlays ----------------------------------------------------------------
 

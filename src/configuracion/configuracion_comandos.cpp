@@ -156,6 +156,11 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         return nulo(v->reiniciar());
     });
 
+    // ---- settings backup ----
+    // The dialog and the file work block: both run on the task that answers the command.
+    d.asincrono("configuracion_exportar", [v](Llamada&) -> Resultado<Json> { return exportar_copia(*v); });
+    d.asincrono("configuracion_importar", [v](Llamada&) -> Resultado<Json> { return importar_copia(*v); });
+
     // ---- cameras for the live scene editor ----
     d.asincrono("replay_directo_camaras", [](Llamada&) -> Resultado<Json> { return camaras(); });
 }

@@ -221,6 +221,29 @@ bool iguales(const Json& a, const Json& b) {
     return a == b;
 }
 
+bool equivalentes(const Json& a, const Json& b) {
+    if (a.is_number() && b.is_number()) {
+        if (a.is_number_float() != b.is_number_float()) return false;
+        return a == b;
+    }
+    if (a.type() != b.type()) return false;
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!equivalentes(a[i], b[i])) return false;
+        return true;
+    }
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto x = a.begin(); x != a.end(); ++x) {
+            auto y = b.find(x.key());
+            if (y == b.end() || !equivalentes(x.value(), *y)) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
 namespace detalle {
 void tipo_erroneo(const Json& j, const char* esperado) {
     throw ErrorJson(fmt::format("expected {}, found {}", esperado, nombre_tipo(j)));

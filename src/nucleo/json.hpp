@@ -63,6 +63,9 @@ bool quitar_clave(Json& objeto, std::string_view clave);
 
 // Equality that keeps 1 and 1.0 apart, and objects' key order significant.
 bool iguales(const Json& a, const Json& b);
+// The same, except that objects are equal with the same members in any order: the test the
+// merges use to tell whether anything changed.
+bool equivalentes(const Json& a, const Json& b);
 
 // ---- strict typed reading ---------------------------------------------------------------
 

@@ -47,6 +47,8 @@ std::map<std::string, Json> argumentos_validos() {
         {"caja_dia_guardar", {{"dia", {{"abierta", 3}}}}},
         {"caja_memoria", Json::object()},
         {"caja_memoria_guardar", {{"memoria", {{"vistas", 1}}}}},
+        {"configuracion_exportar", Json::object()},
+        {"configuracion_importar", Json::object()},
         {"configuracion_interfaz", {{"ajustes", {{"tema", "oscuro"}}}}},
         {"contribuir_cambiar", {{"activado", true}}},
         {"contribuir_estado", Json::object()},

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <future>
 #include <map>
 
 #include "app/gtk/instancia.hpp"
@@ -125,6 +126,47 @@ public:
         int r = gtk_dialog_run(GTK_DIALOG(d));
         gtk_widget_destroy(d);
         return r == GTK_RESPONSE_YES;
+    }
+
+    nucleo::Resultado<std::optional<std::string>> elegir_archivo(const DialogoArchivo& d) override {
+        using Respuesta = nucleo::Resultado<std::optional<std::string>>;
+        auto promesa = std::make_shared<std::promise<Respuesta>>();
+        auto futuro = promesa->get_future();
+        en_hilo_principal([d, promesa] {
+            GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
+                d.titulo.c_str(), nullptr, d.guardar ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                nullptr, nullptr);
+            GtkFileChooser* selector = GTK_FILE_CHOOSER(dialogo);
+            if (d.guardar) {
+                gtk_file_chooser_set_do_overwrite_confirmation(selector, TRUE);
+                if (!d.nombre.empty()) gtk_file_chooser_set_current_name(selector, d.nombre.c_str());
+            }
+            if (!d.extensiones.empty()) {
+                GtkFileFilter* filtro = gtk_file_filter_new();
+                gtk_file_filter_set_name(filtro, d.filtro.c_str());
+                for (const auto& e : d.extensiones) gtk_file_filter_add_pattern(filtro, ("*." + e).c_str());
+                gtk_file_chooser_add_filter(selector, filtro);  // takes the filter
+            }
+            Respuesta r = std::optional<std::string>{};
+            if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialogo)) == GTK_RESPONSE_ACCEPT) {
+                if (char* ruta = gtk_file_chooser_get_filename(selector)) {
+                    r = std::optional<std::string>(ruta);
+                    g_free(ruta);
+                } else {
+                    r = nucleo::fallo("the selected location is not a file path");
+                }
+            }
+            g_object_unref(dialogo);
+            promesa->set_value(std::move(r));
+        });
+        // The user may take their time; a loop that ends meanwhile drops the request.
+        if (futuro.wait_for(std::chrono::hours(1)) != std::future_status::ready)
+            return nucleo::fallo("the file dialog did not answer");
+        try {
+            return futuro.get();
+        } catch (const std::future_error&) {
+            return std::optional<std::string>{};
+        }
     }
 
     void abrir_direccion(const std::string& url) override {

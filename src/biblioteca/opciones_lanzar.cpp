@@ -1,0 +1,87 @@
+#include "biblioteca/opciones_lanzar.hpp"
+
+#include <filesystem>
+
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/rutas.hpp"
+
+namespace opciones_lanzar {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool dentro_de(const fs::path& ruta, const fs::path& raiz) {
+    auto r = ruta.begin();
+    for (auto it = raiz.begin(); it != raiz.end(); ++it, ++r)
+        if (r == ruta.end() || *r != *it) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> partir_argumentos(std::string_view texto) {
+    std::vector<std::string> argumentos;
+    std::string actual;
+    bool empezado = false;
+    bool entre_comillas = false;
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        std::size_t inicio = i;
+        char32_t c = nucleo::utf8::siguiente(texto, i);
+        if (c == U'"') {
+            entre_comillas = !entre_comillas;
+            empezado = true;
+        } else if (!entre_comillas && nucleo::utf8::es_espacio(c)) {
+            if (empezado) argumentos.push_back(std::move(actual));
+            actual.clear();
+            empezado = false;
+        } else {
+            // The bytes as they came, so text that is not valid UTF-8 is not changed.
+            actual.append(texto.substr(inicio, i - inicio));
+            empezado = true;
+        }
+    }
+    if (empezado) argumentos.push_back(std::move(actual));
+    return argumentos;
+}
+
+bool exe_de_juego_valido(std::string_view texto) {
+    if (texto.empty()) return false;
+    auto ruta = plataforma::ruta_local(texto);
+    if (!ruta || !ruta->is_absolute()) return false;
+    fs::path p = ruta->lexically_normal();
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return false;
+    const std::string nombre = nucleo::texto::minusculas_ascii(p.filename().string());
+    if (nombre.size() < 5 || nombre.substr(nombre.size() - 4) != ".exe") return false;
+
+    // Folders between the drive (or the host's root) and the file, as the text names them.
+    std::size_t carpetas = 0;
+    std::string_view resto = texto;
+    if (resto.size() >= 2 && resto[1] == ':') resto.remove_prefix(2);
+    bool en_nombre = false;
+    for (char c : resto) {
+        if (c == '\\' || c == '/') {
+            if (en_nombre) ++carpetas;
+            en_nombre = false;
+        } else {
+            en_nombre = true;
+        }
+    }
+    if (carpetas < 2) return false;
+
+    for (const char* sistema : {"/usr", "/etc", "/bin", "/sbin", "/boot", "/proc", "/sys", "/dev", "/lib", "/lib64"})
+        if (dentro_de(p, sistema)) return false;
+    if (auto windows = plataforma::entorno()->carpeta(plataforma::Carpeta::systemroot);
+        windows && windows->is_absolute() && dentro_de(p, windows->lexically_normal()))
+        return false;
+
+    for (const char* marca : {"unins", "setup", "install", "updat", "redist", "crashhandler", "crashreport"})
+        if (nombre.find(marca) != std::string::npos) return false;
+    return true;
+}
+
+}  // namespace opciones_lanzar

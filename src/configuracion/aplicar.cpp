@@ -1,0 +1,460 @@
+// Applying a settings copy to this PC, file by file, and the cleaning of the launch settings a
+// copy brings. Nothing of a copy is written as it arrives: each file is merged into this PC's own,
+// paths are tested here, and the result must still read back through its owner's record.
+#include <algorithm>
+#include <exception>
+#include <mutex>
+
+#include "biblioteca/opciones_lanzar.hpp"
+#include "configuracion/configuracion.hpp"
+#include "configuracion/copia.hpp"
+#include "configuracion/copia_interna.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/seguro.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/rutas.hpp"
+#include "supabase/supabase.hpp"
+
+namespace configuracion {
+
+namespace {
+
+namespace json = nucleo::json;
+
+constexpr const char* kSinDatos = "No se encuentra la carpeta de datos de Kestrun";
+
+constexpr std::size_t kMaxTexto = 200;
+constexpr std::size_t kMaxPendientes = 50;
+constexpr std::size_t kMaxJuegosOpciones = 5000;
+constexpr std::size_t kMaxOpciones = 20;
+
+// (file, key) pairs whose per-game maps are merged entry by entry.
+constexpr std::pair<const char*, const char*> kMapasPorJuego[] = {
+    {"clasificados.json", "marcas"},     {"opciones_lanzar.json", "juegos"}, {"opciones_lanzar.json", "cpu"},
+    {"graficos_perfiles.json", "juegos"}, {"perfiles_juego.json", "juegos"},
+};
+
+// `base` extended by `otro`: a shared key takes `otro`'s value in place, new keys are appended.
+void extender(Json& base, const Json& otro) {
+    for (auto it = otro.begin(); it != otro.end(); ++it) base[it.key()] = it.value();
+}
+
+std::optional<fs::path> ruta_de_texto(const Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    auto r = plataforma::ruta_local(v.get_ref<const std::string&>());
+    if (!r) return std::nullopt;
+    return *r;
+}
+
+bool existe(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+bool es_carpeta(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+// ---- owners' typed readers ----
+
+// What must still read back after a merge: the records whose owners are built. A file without
+// one here is written as merged.
+using Lector = bool (*)(const Json&);
+
+const Lector* lector_de(std::string_view nombre) {
+    static const Lector general = [](const Json& j) { return j.is_object() && json::a_registro<Ajustes>(j).ok(); };
+    static const Lector contribuir = [](const Json& j) {
+        return j.is_object() && json::a_registro<supabase::Ajustes>(j).ok();
+    };
+    if (nombre == "general.json") return &general;
+    if (nombre == "contribuir.json") return &contribuir;
+    return nullptr;
+}
+
+// The merged value, or, when its owner could not read it, this PC's value with only the copy's
+// keys that keep it readable. Nothing: keep the local file as it is.
+std::optional<Json> legible(const Lector& lector, const Json& resultado, const std::optional<Json>& local,
+                            const Json& nuevo) {
+    if (lector(resultado)) return std::optional<Json>(std::in_place, resultado);
+    if (!nuevo.is_object()) return std::nullopt;
+    Json base = local ? *local : Json::object();
+    if (!lector(base)) return std::nullopt;
+    for (auto it = nuevo.begin(); it != nuevo.end(); ++it) {
+        Json prueba = base;
+        prueba[it.key()] = it.value();
+        if (lector(prueba)) base = std::move(prueba);
+        else nucleo::diag("configuracion", "la copia trae «{}» que no encaja: se queda el de este PC", it.key());
+    }
+    return std::optional<Json>(std::in_place, std::move(base));
+}
+
+// ---- file-specific cleaning ----
+
+// A backups or recordings folder is kept only when it exists here (or its parent does) and is
+// not a protected place.
+void regla_carpeta(Json& nuevo) {
+    auto it = nuevo.find("carpeta");
+    if (it == nuevo.end() || it->is_null()) return;
+    bool vale = false;
+    if (auto ruta = ruta_de_texto(*it)) {
+        vale = (existe(*ruta) || existe(ruta->parent_path())) &&
+               !nucleo::seguro::comprobar_carpeta(it->get_ref<const std::string&>());
+    }
+    if (!vale) json::quitar_clave(nuevo, "carpeta");
+}
+
+bool carpeta_manual_valida(const Json& v) {
+    auto ruta = ruta_de_texto(v);
+    return ruta && existe(*ruta) && !nucleo::seguro::comprobar_carpeta(v.get_ref<const std::string&>()) &&
+           !nucleo::seguro::archivo_sensible(*ruta);
+}
+
+void regla_manuales(Json& nuevo) {
+    auto it = nuevo.find("manuales");
+    if (it == nuevo.end() || !it->is_object()) return;
+    Json limpio = Json::object();
+    for (auto e = it->begin(); e != it->end(); ++e) {
+        Json carpetas = Json::array();
+        if (e->is_array())
+            for (const auto& c : *e)
+                if (carpeta_manual_valida(c)) carpetas.push_back(c);
+        if (!carpetas.empty()) limpio[e.key()] = std::move(carpetas);
+    }
+    *it = std::move(limpio);
+}
+
+// ---- graphics settings stay pending for their area ----
+
+void pendientes_graficos(const Json& nuevo, const Servicios& s) {
+    const Json locales = leer_valor("graficos_juegos.json");
+    Json pendientes = leer_valor("graficos_pendientes.json");
+    const auto ahora = static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc()));
+    for (auto it = nuevo.begin(); it != nuevo.end(); ++it) {
+        const Json& valores = campo(*it, "valores");
+        if (!it->is_object() || !valores.is_object()) continue;
+        if (auto l = locales.find(it.key()); l != locales.end() && json::equivalentes(campo(*l, "valores"), valores))
+            continue;
+        Json entrada = Json::object();
+        entrada["gpu"] = campo(*it, "gpu");
+        entrada["valores"] = valores;
+        entrada["traido"] = ahora;
+        pendientes[it.key()] = std::move(entrada);
+    }
+    guardar_valor("graficos_pendientes.json", pendientes);
+    if (s.sincronizar_graficos) s.sincronizar_graficos();
+}
+
+// ---- one file ----
+
+bool aplicar_archivo(const fs::path& datos, const std::string& nombre, const Json& valor, const Servicios& s) {
+    if (!archivo_de_la_copia(nombre)) return true;
+    Json nuevo;
+    if (archivo_reducido(nombre)) {
+        if (!valor.is_object()) return true;
+        nuevo = reducir(nombre, valor);
+    } else {
+        nuevo = valor;
+    }
+    if (nombre == "graficos_juegos.json") {
+        if (nuevo.is_object()) pendientes_graficos(nuevo, s);
+        return true;
+    }
+    // The general settings' own lock, and contribuir.json's owner's, keep their writers out while
+    // the file is merged and written.
+    std::optional<supabase::BloqueoInstalacion> instalacion;
+    if (nombre == "contribuir.json") instalacion.emplace();
+    std::optional<Cache::Guardia> general;
+    if (nombre == "general.json") general.emplace(bloquear_general());
+
+    const fs::path ruta = datos / fs::path(nombre);
+    std::error_code ec;
+    fs::create_directories(ruta.parent_path(), ec);
+    std::lock_guard<std::mutex> bloqueo(nucleo::cerrojo_archivo(ruta));
+    const std::optional<Json> local = leer_json_crudo(ruta);
+
+    Json resultado;
+    if (nuevo.is_object()) {
+        quitar_secretos(nombre, nuevo);
+        if (nombre == "savevyr.json" || nombre == "replayvyr.json") regla_carpeta(nuevo);
+        if (nombre == "savevyr.json") regla_manuales(nuevo);
+        const Json vacio = nullptr;
+        const Json& l = local ? *local : vacio;
+        if (nombre == "sin_launcher.json") limpiar_sin_launcher(nuevo, l);
+        if (nombre == "opciones_lanzar.json") limpiar_opciones_lanzar(nuevo, l, s.procesadores ? s.procesadores() : 0);
+
+        for (const auto& [archivo, clave] : kMapasPorJuego) {
+            if (nombre != archivo) continue;
+            const Json& suyo = campo(nuevo, clave);
+            const Json& mio = local ? campo(*local, clave) : vacio;
+            if (!suyo.is_object() || !mio.is_object()) continue;
+            Json unido = mio;
+            extender(unido, suyo);
+            nuevo[clave] = std::move(unido);
+        }
+    } else if (nombre == "general.json" && !nuevo.is_null()) {
+        // A general.json that is not a settings object at all has nothing to give this PC.
+        return true;
+    }
+
+    if (local && local->is_object() && nuevo.is_object()) {
+        resultado = *local;
+        extender(resultado, nuevo);
+    } else {
+        resultado = nuevo;
+    }
+    if (nombre == "general.json") resultado["bienvenida"] = true;
+
+    if (const Lector* lector = lector_de(nombre)) {
+        auto r = legible(*lector, resultado, local, nuevo);
+        if (!r) {
+            nucleo::diag("configuracion", "{} de la copia no encaja: se queda el de este PC", nombre);
+            return true;
+        }
+        resultado = std::move(*r);
+        if (nombre == "general.json") resultado["bienvenida"] = true;
+    }
+
+    if (auto r = nucleo::escribir_atomico(ruta, json::escribir(resultado, json::Formato::bonito)); !r) {
+        nucleo::diag("configuracion", "{}", r.mensaje());
+        return false;
+    }
+    return true;
+}
+
+// ---- launch settings ----
+
+struct Opcion {
+    std::string texto;
+    bool activa = false;
+};
+
+std::optional<std::vector<Opcion>> leer_opciones(const Json& v) {
+    if (!v.is_array()) return std::nullopt;
+    std::vector<Opcion> r;
+    for (const auto& e : v) {
+        if (e.is_object()) {
+            const Json& t = campo(e, "texto");
+            const Json& a = campo(e, "activa");
+            if (!t.is_string() || !a.is_boolean()) return std::nullopt;
+            r.push_back({t.get<std::string>(), a.get<bool>()});
+        } else if (e.is_array() && e.size() == 2 && e[0].is_string() && e[1].is_boolean()) {
+            r.push_back({e[0].get<std::string>(), e[1].get<bool>()});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return r;
+}
+
+void agregar_pendiente(Json& lista, const std::string& item) {
+    for (const auto& p : lista)
+        if (p.is_string() && nucleo::texto::iguales_sin_mayusculas_ascii(p.get_ref<const std::string&>(), item))
+            return;
+    lista.push_back(item);
+}
+
+}  // namespace
+
+void to_json(Json& j, const Aplicada& a) {
+    j = Json::object();
+    j["interfaz"] = a.interfaz;
+    j["equipo"] = a.equipo;
+    j["fecha"] = a.fecha;
+}
+
+bool argumento_peligroso(std::string_view argumento) {
+    const std::string bajo = nucleo::texto::minusculas(argumento);
+    std::string_view nombre = bajo;
+    while (!nombre.empty() && (nombre.front() == '-' || nombre.front() == '/')) nombre.remove_prefix(1);
+    if (auto corte = nombre.find_first_of("=:"); corte != std::string_view::npos) nombre = nombre.substr(0, corte);
+
+    auto termina = [&](std::string_view s) { return nombre.size() >= s.size() && nombre.substr(nombre.size() - s.size()) == s; };
+    auto empieza = [&](std::string_view s) { return nombre.substr(0, s.size()) == s; };
+    if (termina("-launcher") || termina("cmd-prefix")) return true;
+    for (std::string_view s : {"inspect", "remote-debugging", "load-extension", "js-flags"})
+        if (empieza(s)) return true;
+    if (nombre == "browser-subprocess-path") return true;
+    for (std::string_view s : {"cmd", "powershell", "pwsh", "wscript", "cscript", "mshta", "rundll32", "regsvr32", "bash", "sh"})
+        if (bajo == s) return true;
+    for (std::string_view s : {".exe", ".bat", ".cmd", ".ps1", ".vbs", ".scr", ".lnk"})
+        if (bajo.find(s) != std::string::npos) return true;
+    return false;
+}
+
+void limpiar_sin_launcher(Json& a, const Json& l) {
+    std::vector<std::string> nuevos_exes;
+    std::vector<std::string> nuevas_carpetas;
+
+    if (auto juegos = a.find("juegos"); juegos != a.end() && juegos->is_array()) {
+        Json lista = campo(l, "juegos").is_array() ? campo(l, "juegos") : Json::array();
+        for (const auto& g : *juegos) {
+            const std::string exe = texto_de(campo(g, "exe"));
+            Json* propio = nullptr;
+            for (auto& m : lista) {
+                const Json& suyo = campo(m, "exe");
+                if (m.is_object() && suyo.is_string() &&
+                    nucleo::texto::iguales_sin_mayusculas_ascii(suyo.get_ref<const std::string&>(), exe)) {
+                    propio = &m;
+                    break;
+                }
+            }
+            if (propio) {
+                for (const char* clave : {"nombre", "tienda"})
+                    if (const Json& v = campo(g, clave); v.is_string())
+                        (*propio)[clave] = nucleo::utf8::primeros(v.get_ref<const std::string&>(), kMaxTexto);
+            } else if (opciones_lanzar::exe_de_juego_valido(exe)) {
+                nuevos_exes.push_back(exe);
+            }
+        }
+        *juegos = std::move(lista);
+    }
+
+    if (auto carpetas = a.find("carpetas"); carpetas != a.end() && carpetas->is_array()) {
+        Json lista = campo(l, "carpetas").is_array() ? campo(l, "carpetas") : Json::array();
+        for (const auto& c : *carpetas) {
+            if (!c.is_string()) continue;
+            const std::string& texto = c.get_ref<const std::string&>();
+            bool ya = false;
+            for (const auto& x : lista)
+                ya = ya || (x.is_string() && nucleo::texto::iguales_sin_mayusculas_ascii(x.get_ref<const std::string&>(), texto));
+            if (ya) continue;
+            if (auto ruta = ruta_de_texto(c); ruta && es_carpeta(*ruta)) nuevas_carpetas.push_back(texto);
+        }
+        *carpetas = std::move(lista);
+    }
+
+    if (auto quitadas = a.find("quitadas"); quitadas != a.end() && quitadas->is_array()) {
+        Json textos = Json::array();
+        for (const auto& q : *quitadas)
+            if (q.is_string()) textos.push_back(q);
+        *quitadas = std::move(textos);
+    }
+
+    Json pendientes = Json::array();
+    if (const Json& propios = campo(l, "pendientes"); propios.is_array())
+        for (const auto& p : propios)
+            if (p.is_string()) pendientes.push_back(p);
+    for (const auto& e : nuevos_exes) agregar_pendiente(pendientes, e);
+    for (const auto& c : nuevas_carpetas) agregar_pendiente(pendientes, c);
+    while (pendientes.size() > kMaxPendientes) pendientes.erase(pendientes.size() - 1);
+    a["pendientes"] = std::move(pendientes);
+}
+
+void limpiar_opciones_lanzar(Json& a, const Json& l, std::uint32_t procesadores) {
+    if (auto juegos = a.find("juegos"); juegos != a.end()) {
+        if (!juegos->is_object()) {
+            *juegos = Json::object();
+        } else {
+            Json r = Json::object();
+            const Json& locales = campo(l, "juegos");
+            std::size_t examinados = 0;
+            for (auto it = juegos->begin(); it != juegos->end() && examinados < kMaxJuegosOpciones; ++it, ++examinados) {
+                auto copia = leer_opciones(*it);
+                if (!copia) continue;
+                std::vector<Opcion> propias;
+                if (locales.is_object())
+                    if (auto p = locales.find(it.key()); p != locales.end())
+                        propias = leer_opciones(*p).value_or(std::vector<Opcion>{});
+                Json guardadas = Json::array();
+                for (const auto& o : *copia) {
+                    if (guardadas.size() >= kMaxOpciones) break;
+                    std::string texto = nucleo::utf8::primeros(o.texto, kMaxTexto);
+                    if (texto.empty()) continue;
+                    auto argumentos = opciones_lanzar::partir_argumentos(texto);
+                    if (std::any_of(argumentos.begin(), argumentos.end(),
+                                    [](const std::string& x) { return argumento_peligroso(x); }))
+                        continue;
+                    bool activa = std::any_of(propias.begin(), propias.end(),
+                                              [&](const Opcion& p) { return p.activa && p.texto == texto; });
+                    Json e = Json::object();
+                    e["texto"] = std::move(texto);
+                    e["activa"] = activa;
+                    guardadas.push_back(std::move(e));
+                }
+                if (!guardadas.empty()) r[nucleo::utf8::primeros(it.key(), kMaxTexto)] = std::move(guardadas);
+            }
+            *juegos = std::move(r);
+        }
+    }
+
+    if (auto cpu = a.find("cpu"); cpu != a.end() && cpu->is_object()) {
+        const std::uint32_t n = procesadores_acotados(procesadores);
+        Json r = Json::object();
+        for (auto it = cpu->begin(); it != cpu->end(); ++it) {
+            if (!it->is_object()) continue;
+            Json e = *it;
+            if (auto d = e.find("de_hilos"); d != e.end()) {
+                const Json de_hilos = *d;
+                json::quitar_clave(e, "de_hilos");
+                if (es_sin_signo(de_hilos) && sin_signo(de_hilos) != n) e["hilos"] = Json::array();
+            }
+            const Json& prioridad = campo(e, "prioridad");
+            const Json& hilos = campo(e, "hilos");
+            const bool con_prioridad = prioridad.is_string() && !prioridad.get_ref<const std::string&>().empty();
+            const bool con_hilos = hilos.is_array() && !hilos.empty();
+            if (con_prioridad || con_hilos) r[it.key()] = std::move(e);
+        }
+        *cpu = std::move(r);
+    }
+}
+
+Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
+    auto datos = nucleo::carpeta_datos();
+    if (!datos) return nucleo::fallo(idioma::traducir(kSinDatos));
+
+    Aplicada aplicada;
+    if (const Json& h = campo(copia, "historial"); h.is_object()) aplicar_historial(h, s.horas);
+
+    if (const Json& archivos = campo(copia, "archivos"); archivos.is_object()) {
+        for (auto it = archivos.begin(); it != archivos.end(); ++it) {
+            try {
+                if (!aplicar_archivo(*datos, it.key(), it.value(), s)) ++aplicada.escrituras_fallidas;
+            } catch (const std::exception& e) {
+                // A value no rule foresaw: that file keeps this PC's content.
+                nucleo::diag("configuracion", "{} de la copia no se aplica: {}", it.key(), e.what());
+                ++aplicada.escrituras_fallidas;
+            }
+        }
+    }
+
+    // The general settings as the file now says, through the record's own rules.
+    if (auto leido = leer_json_crudo(*datos / "general.json")) {
+        if (auto ajustes = json::a_registro<Ajustes>(*leido)) {
+            auto g = bloquear_general();
+            if (auto r = guardar_ajustes(*ajustes); !r) {
+                nucleo::diag("configuracion", "{}", r.mensaje());
+                ++aplicada.escrituras_fallidas;
+            }
+            *g = *ajustes;
+        }
+    }
+
+    if (const Json& activado = campo(campo(campo(copia, "archivos"), "contribuir.json"), "activado"); activado.is_boolean())
+        if (auto r = supabase::poner_contribuir(activado.get<bool>()); !r) {
+            nucleo::diag("configuracion", "{}", r.mensaje());
+            ++aplicada.escrituras_fallidas;
+        }
+
+    if (const Json& con = campo(copia, "con_windows"); con.is_boolean())
+        if (auto r = poner_con_windows(leer_general().bandeja, con.get<bool>()); !r)
+            nucleo::diag("configuracion", "iniciar con el sistema: {}", r.mensaje());
+
+    if (const Json& interfaz = campo(copia, "interfaz"); !interfaz.is_null()) {
+        if (auto r = guardar_interfaz(interfaz); !r) {
+            nucleo::diag("configuracion", "{}", r.mensaje());
+            ++aplicada.escrituras_fallidas;
+        }
+        aplicada.interfaz = interfaz;
+    }
+
+    if (const Json& equipo = campo(copia, "equipo"); equipo.is_string()) aplicada.equipo = equipo.get<std::string>();
+    if (const Json& fecha = campo(copia, "fecha"); es_sin_signo(fecha)) aplicada.fecha = sin_signo(fecha);
+    return aplicada;
+}
+
+}  // namespace configuracion

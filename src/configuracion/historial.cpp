@@ -1,0 +1,354 @@
+// The per-machine history files (play time, characters, aim and benchmark results): collecting
+// them, merging two machines' files record by record, and applying another machine's files here.
+// Counts and times take the larger side, never the sum; results are joined by their `fecha`.
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <mutex>
+
+#include "biblioteca/horas.hpp"
+#include "configuracion/copia.hpp"
+#include "configuracion/copia_interna.hpp"
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+
+namespace configuracion {
+
+namespace {
+
+namespace json = nucleo::json;
+
+const std::vector<std::string> kHistorial{"horas.json", "personajes.json", "aimvyr.json", "bench.json",
+                                          "benchlab.json"};
+
+constexpr std::size_t kMaxAim = 5000;
+constexpr std::size_t kMaxBench = 50;
+
+
+// ---- characters ----
+
+struct Personaje {
+    std::string nombre;
+    std::string clase;
+    std::string servidor;
+    std::uint64_t segundos = 0;
+    std::uint64_t ultima_vez = 0;
+    std::uint32_t sesiones = 0;
+    std::map<std::string, std::uint64_t> dias;
+};
+
+void from_json(const Json& j, Personaje& p) {
+    json::exigir_claves(j, {"nombre", "clase", "segundos", "ultima_vez", "sesiones"}, 6);
+    json::Lector{j}("nombre", p.nombre)("clase", p.clase)("servidor", p.servidor)("segundos", p.segundos)(
+        "ultima_vez", p.ultima_vez)("sesiones", p.sesiones)("dias", p.dias)
+        .fin();
+}
+
+using Personajes = std::map<std::string, std::vector<Personaje>>;
+
+bool mismo_personaje(const Json& a, const Json& b) {
+    return json::equivalentes(campo(a, "nombre"), campo(b, "nombre")) &&
+           json::equivalentes(campo(a, "clase"), campo(b, "clase"));
+}
+
+void fusionar_personajes(Json& base, const Json& entrante) {
+    // Phase 1: the incoming characters into the base.
+    for (auto it = entrante.begin(); it != entrante.end(); ++it) {
+        if (!it->is_array()) continue;
+        if (!base.contains(it.key())) base[it.key()] = Json::array();
+        Json& lista = base[it.key()];
+        if (!lista.is_array()) continue;
+        for (const auto& c : *it) {
+            bool hallado = false;
+            for (auto& p : lista) {
+                if (mismo_personaje(p, c) && texto_de(campo(p, "servidor")) == texto_de(campo(c, "servidor"))) {
+                    fusionar_personaje(p, c);
+                    hallado = true;
+                    break;
+                }
+            }
+            if (!hallado) lista.push_back(c);
+        }
+    }
+    // Phase 2: a character without a server is folded into its namesake that has one.
+    for (auto& lista : base) {
+        if (!lista.is_array()) continue;
+        std::vector<Json> sin_servidor;
+        for (const auto& p : lista)
+            if (texto_de(campo(p, "servidor")).empty()) sin_servidor.push_back(p);
+        for (const auto& y : sin_servidor) {
+            Json* destino = nullptr;
+            for (auto& p : lista) {
+                if (!mismo_personaje(p, y) || texto_de(campo(p, "servidor")).empty()) continue;
+                if (!destino || sin_signo(campo(p, "segundos")) >= sin_signo(campo(*destino, "segundos"))) destino = &p;
+            }
+            if (!destino) continue;
+            const std::string servidor = texto_de(campo(*destino, "servidor"));
+            fusionar_personaje(*destino, y);
+            (*destino)["servidor"] = servidor;
+            for (std::size_t i = 0; i < lista.size(); ++i) {
+                if (json::equivalentes(lista[i], y)) {
+                    lista.erase(i);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// ---- result lists ----
+
+bool lista_de_resultados(std::string_view nombre) {
+    return nombre == "aimvyr.json" || nombre == "bench.json" || nombre == "benchlab.json";
+}
+
+// ---- applying one file ----
+
+// The lock of a history file whose owner is not a state of this process.
+std::unique_lock<std::mutex> bloquear_archivo(const fs::path& ruta) {
+    return std::unique_lock<std::mutex>(nucleo::cerrojo_archivo(ruta));
+}
+
+// A file that exists but does not parse is set aside before the merged content goes over it.
+bool apartar_si_ilegible(const fs::path& ruta, bool hay_local) {
+    std::error_code ec;
+    if (hay_local || !fs::exists(ruta, ec)) return true;
+    fs::path destino = nucleo::ruta_apartada(ruta, "dañado");
+    fs::rename(ruta, destino, ec);
+    if (ec) {
+        nucleo::diag("configuracion", "{} no se lee ni se puede apartar: no se junta", ruta.filename().string());
+        return false;
+    }
+    nucleo::anotar_danado(ruta);
+    return true;
+}
+
+bool escribir(const fs::path& ruta, const Json& valor, json::Formato formato) {
+    if (auto r = nucleo::escribir_atomico(ruta, json::escribir(valor, formato)); !r) {
+        nucleo::diag("configuracion", "{}", r.mensaje());
+        return false;
+    }
+    return true;
+}
+
+void aplicar_horas(const fs::path& datos, const Json& entrante, horas::Horas* estado) {
+    if (estado) {
+        auto g = estado->mapa.bloquear();
+        Json local = Json::object();
+        for (const auto& [id, r] : *g) local[id] = r;
+        auto fusionado = fusionar_archivo("horas.json", local, entrante);
+        if (!fusionado || json::equivalentes(*fusionado, local)) return;
+        auto mapa = json::a_registro<horas::Mapa>(*fusionado);
+        if (!mapa) {
+            nucleo::diag("configuracion", "horas.json de la copia no encaja: no se junta ({})", mapa.mensaje());
+            return;
+        }
+        *g = std::move(*mapa);
+        horas::guardar_horas(estado->ruta.empty() ? datos / "horas.json" : estado->ruta, *g);
+        return;
+    }
+    const fs::path ruta = datos / "horas.json";
+    auto bloqueo = bloquear_archivo(ruta);
+    auto local = leer_json_crudo(ruta);
+    auto fusionado = fusionar_archivo("horas.json", local, entrante);
+    if (!fusionado || (local && json::equivalentes(*fusionado, *local))) return;
+    // What the state would refuse to read is not written for it either.
+    if (auto m = json::a_registro<horas::Mapa>(*fusionado); !m) {
+        nucleo::diag("configuracion", "horas.json de la copia no encaja: no se junta ({})", m.mensaje());
+        return;
+    }
+    if (!apartar_si_ilegible(ruta, local.has_value())) return;
+    escribir(ruta, *fusionado, json::Formato::compacto);
+}
+
+void aplicar_personajes(const fs::path& datos, const Json& entrante) {
+    const fs::path ruta = datos / "personajes.json";
+    auto bloqueo = bloquear_archivo(ruta);
+    auto local = leer_json_crudo(ruta);
+    auto fusionado = fusionar_archivo("personajes.json", local, entrante);
+    if (!fusionado || (local && json::equivalentes(*fusionado, *local))) return;
+    if (auto p = json::a_registro<Personajes>(*fusionado); !p) {
+        nucleo::diag("configuracion", "personajes.json de la copia no encaja: no se junta ({})", p.mensaje());
+        return;
+    }
+    if (!apartar_si_ilegible(ruta, local.has_value())) return;
+    escribir(ruta, *fusionado, json::Formato::bonito);
+}
+
+void aplicar_resultados(const fs::path& datos, const std::string& nombre, const Json& entrante) {
+    const fs::path ruta = datos / nombre;
+    auto bloqueo = bloquear_archivo(ruta);
+    auto local = leer_json_crudo(ruta);
+    auto fusionado = fusionar_archivo(nombre, local, entrante);
+    if (!fusionado || !fusionado->is_array()) return;
+    if (nombre == "aimvyr.json") quitar_borradas(*fusionado, leer_borradas(datos / "aimvyr_borradas.json"));
+    if (nombre == "benchlab.json") {
+        auto borradas = leer_borradas(datos / "benchlab_borradas.json");
+        if (!borradas.empty()) quitar_borradas(*fusionado, borradas);
+    }
+    if (local && json::equivalentes(*fusionado, *local)) return;
+    if (!apartar_si_ilegible(ruta, local.has_value())) return;
+    escribir(ruta, *fusionado, json::Formato::bonito);
+}
+
+}  // namespace
+
+const Json& campo(const Json& j, const char* clave) {
+    static const Json nulo = nullptr;
+    if (!j.is_object()) return nulo;
+    auto it = j.find(clave);
+    return it == j.end() ? nulo : *it;
+}
+
+bool es_sin_signo(const Json& v) {
+    return v.is_number_unsigned() || (v.is_number_integer() && v.get<std::int64_t>() >= 0);
+}
+
+std::uint64_t sin_signo(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+    return 0;
+}
+
+std::string texto_de(const Json& v) { return v.is_string() ? v.get<std::string>() : std::string(); }
+
+const std::vector<std::string>& archivos_de_historial() { return kHistorial; }
+
+Json historial_local() {
+    auto datos = nucleo::carpeta_datos();
+    if (!datos) return nullptr;
+    Json archivos = Json::object();
+    for (const auto& nombre : kHistorial)
+        if (auto v = leer_json_crudo(*datos / nombre)) archivos[nombre] = std::move(*v);
+    Json r = Json::object();
+    r["archivos"] = std::move(archivos);
+    return r;
+}
+
+Json unir_historiales(const Json& base, const Json& entrante) {
+    Json r = base.is_object() ? base : Json::object();
+    if (!entrante.is_object()) return r;
+    for (const auto& nombre : kHistorial) {
+        auto it = entrante.find(nombre);
+        if (it == entrante.end() || it->is_null()) continue;
+        std::optional<Json> propio;
+        if (auto b = r.find(nombre); b != r.end()) propio = *b;
+        if (auto f = fusionar_archivo(nombre, propio, *it)) r[nombre] = std::move(*f);
+    }
+    return r;
+}
+
+std::optional<Json> fusionar_archivo(std::string_view nombre, const std::optional<Json>& local, const Json& entrante) {
+    try {
+        if (nombre == "horas.json" || nombre == "personajes.json") {
+            if (!entrante.is_object()) return std::nullopt;
+            Json base = local && local->is_object() ? *local : Json::object();
+            if (nombre == "horas.json") horas::fusionar(base, entrante);
+            else fusionar_personajes(base, entrante);
+            return std::optional<Json>(std::in_place, std::move(base));
+        }
+        if (lista_de_resultados(nombre)) {
+            if (!entrante.is_array()) return std::nullopt;
+            return std::optional<Json>(
+                std::in_place, unir_resultados(nombre, local && local->is_array() ? *local : Json::array(), entrante));
+        }
+    } catch (const std::exception& e) {
+        // A value no merge rule foresaw: that file is left as it is.
+        nucleo::diag("configuracion", "{} no se pudo juntar: {}", nombre, e.what());
+    }
+    return std::nullopt;
+}
+
+void fusionar_personaje(Json& destino, const Json& otro) {
+    if (!destino.is_object() || !otro.is_object()) return;
+    const Json antes = destino;
+    const Json& suyos = campo(otro, "segundos");
+    if (es_sin_signo(suyos) && sin_signo(suyos) > sin_signo(campo(antes, "segundos"))) destino = otro;
+    for (const char* clave : {"ultima_vez", "sesiones"})
+        destino[clave] = std::max(sin_signo(campo(antes, clave)), sin_signo(campo(otro, clave)));
+    for (const Json* fuente : {&antes, &otro}) {
+        const Json& dias = campo(*fuente, "dias");
+        if (!dias.is_object()) continue;
+        Json& mios = destino["dias"];
+        if (!mios.is_object()) mios = Json::object();
+        for (auto it = dias.begin(); it != dias.end(); ++it)
+            mios[it.key()] = std::max(sin_signo(campo(mios, it.key().c_str())), sin_signo(it.value()));
+    }
+}
+
+Json unir_resultados(std::string_view nombre, Json base, const Json& entrante) {
+    if (!base.is_array()) base = Json::array();
+    if (entrante.is_array()) {
+        for (const auto& e : entrante) {
+            const Json& fecha = campo(e, "fecha");
+            if (!es_sin_signo(fecha)) continue;
+            bool repetida = false;
+            for (const auto& b : base) repetida = repetida || json::equivalentes(campo(b, "fecha"), fecha);
+            if (repetida) continue;
+            Json copia = e;
+            copia["enviada"] = true;
+            base.push_back(std::move(copia));
+        }
+    }
+    std::vector<Json> lista(base.begin(), base.end());
+    std::stable_sort(lista.begin(), lista.end(), [](const Json& a, const Json& b) {
+        return sin_signo(campo(a, "fecha")) < sin_signo(campo(b, "fecha"));
+    });
+    if (nombre == "aimvyr.json") {
+        if (lista.size() > kMaxAim) lista.erase(lista.begin(), lista.end() - static_cast<std::ptrdiff_t>(kMaxAim));
+    } else {
+        std::reverse(lista.begin(), lista.end());
+        if (lista.size() > kMaxBench) lista.resize(kMaxBench);
+    }
+    Json r = Json::array();
+    for (auto& e : lista) r.push_back(std::move(e));
+    return r;
+}
+
+std::vector<std::uint64_t> leer_borradas(const fs::path& ruta) {
+    return nucleo::cargar_registro<std::vector<std::uint64_t>>(ruta).valor;
+}
+
+std::vector<std::uint64_t> leer_benchlab_borradas() {
+    auto ruta = nucleo::ruta_datos("benchlab_borradas.json");
+    return ruta ? leer_borradas(*ruta) : std::vector<std::uint64_t>{};
+}
+
+std::vector<std::uint64_t> leer_aimvyr_borradas() {
+    auto ruta = nucleo::ruta_datos("aimvyr_borradas.json");
+    return ruta ? leer_borradas(*ruta) : std::vector<std::uint64_t>{};
+}
+
+void quitar_borradas(Json& lista, const std::vector<std::uint64_t>& borradas) {
+    if (!lista.is_array() || borradas.empty()) return;
+    Json r = Json::array();
+    for (auto& e : lista) {
+        const Json& fecha = campo(e, "fecha");
+        if (es_sin_signo(fecha) && std::find(borradas.begin(), borradas.end(), sin_signo(fecha)) != borradas.end())
+            continue;
+        r.push_back(std::move(e));
+    }
+    lista = std::move(r);
+}
+
+void aplicar_historial(const Json& mapa, horas::Horas* estado) {
+    if (!mapa.is_object()) return;
+    auto datos = nucleo::carpeta_datos();
+    for (const auto& nombre : kHistorial) {
+        auto it = mapa.find(nombre);
+        if (it == mapa.end() || it->is_null()) continue;
+        // The managed state knows its own file; the others need the data folder.
+        if (!datos && !(nombre == "horas.json" && estado && !estado->ruta.empty())) continue;
+        try {
+            const fs::path carpeta = datos ? *datos : estado->ruta.parent_path();
+            if (nombre == "horas.json") aplicar_horas(carpeta, *it, estado);
+            else if (nombre == "personajes.json") aplicar_personajes(carpeta, *it);
+            else aplicar_resultados(carpeta, nombre, *it);
+        } catch (const std::exception& e) {
+            nucleo::diag("configuracion", "{} no se pudo juntar: {}", nombre, e.what());
+        }
+    }
+}
+
+}  // namespace configuracion

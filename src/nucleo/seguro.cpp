@@ -1,0 +1,163 @@
+#include "nucleo/seguro.hpp"
+
+#include <array>
+#include <vector>
+
+#include "nucleo/datos.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/rutas.hpp"
+
+namespace nucleo::seguro {
+
+namespace {
+
+using plataforma::Carpeta;
+
+constexpr const char* kRechazo =
+    "Esta copia quiere tocar {ruta}, que no es una carpeta de partidas: no se restaura por seguridad.";
+
+fs::path normal(const fs::path& p) {
+    fs::path n = p.lexically_normal();
+    // "/a/b/" and "/a/b" are the same folder.
+    if (n.has_relative_path() && n.filename().empty()) n = n.parent_path();
+    return n;
+}
+
+bool dentro_o_igual(const fs::path& ruta, const fs::path& raiz) {
+    auto r = ruta.begin();
+    for (auto it = raiz.begin(); it != raiz.end(); ++it, ++r) {
+        if (r == ruta.end() || *r != *it) return false;
+    }
+    return true;
+}
+
+std::vector<fs::path> carpetas(std::initializer_list<Carpeta> cuales) {
+    std::vector<fs::path> v;
+    auto e = plataforma::entorno();
+    for (auto c : cuales)
+        if (auto p = e->carpeta(c); p && !p->empty() && p->is_absolute()) v.push_back(normal(*p));
+    return v;
+}
+
+// Roots of the Windows names a copy made there may still spell out when no drive maps them.
+bool protegida_como_texto(const std::vector<std::string>& nombres) {
+    if (nombres.empty()) return true;
+    const std::string primero = texto::minusculas(nombres[0]);
+    for (const char* n : {"windows", "program files", "program files (x86)", "programdata", "$recycle.bin",
+                          "system volume information", "recovery", "boot"})
+        if (primero == n) return true;
+    if (primero == "users") {
+        if (nombres.size() <= 2) return true;  // the users folder or one profile's root
+        const std::string tercero = texto::minusculas(nombres[2]);
+        if (tercero == "appdata" || tercero == "documents") {
+            if (nombres.size() <= 4) return true;
+            const std::string quinto = texto::minusculas(nombres[4]);
+            return quinto == "microsoft" || quinto == "windowspowershell" || quinto == "powershell";
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> rechazo(std::string_view ruta) {
+    const std::string mostrada = nucleo::utf8::con_sustitucion(ruta);
+    const texto::Valor valores[] = {{"ruta", mostrada}};
+    return texto::rellenar(kRechazo, valores);
+}
+
+}  // namespace
+
+bool carpeta_segura(const fs::path& carpeta) {
+    if (!carpeta.is_absolute()) return true;
+    const fs::path p = normal(carpeta);
+
+    static const std::array<const char*, 10> iguales{"/", "/home", "/var", "/opt", "/mnt", "/media", "/srv", "/root",
+                                                     "/run", "/lib"};
+    for (const char* s : iguales)
+        if (p == fs::path(s)) return true;
+    static const std::array<const char*, 10> enteras{"/usr", "/etc", "/boot", "/proc", "/sys", "/dev", "/bin", "/sbin",
+                                                     "/lib64", "/var/lib"};
+    for (const char* s : enteras)
+        if (dentro_o_igual(p, s)) return true;
+
+    for (const auto& raiz : carpetas({Carpeta::perfil, Carpeta::appdata, Carpeta::localappdata, Carpeta::publico,
+                                      Carpeta::programdata, Carpeta::programfiles, Carpeta::programfiles_x86,
+                                      Carpeta::programw6432, Carpeta::allusersprofile, Carpeta::documentos}))
+        if (p == raiz) return true;
+    for (const auto& raiz : carpetas({Carpeta::systemroot}))
+        if (dentro_o_igual(p, raiz)) return true;
+    if (auto datos = nucleo::carpeta_datos(); datos && dentro_o_igual(p, normal(*datos))) return true;
+
+    // The Microsoft and PowerShell areas of the application-data and Documents folders.
+    for (const auto& raiz : carpetas({Carpeta::appdata, Carpeta::localappdata, Carpeta::documentos})) {
+        if (!dentro_o_igual(p, raiz) || p == raiz) continue;
+        auto it = p.begin();
+        for (auto r = raiz.begin(); r != raiz.end(); ++r) ++it;
+        const std::string siguiente = texto::minusculas(it->string());
+        if (siguiente == "microsoft" || siguiente == "windowspowershell" || siguiente == "powershell") return true;
+    }
+    return false;
+}
+
+std::optional<std::string> comprobar_carpeta(std::string_view ruta) {
+    std::string_view resto = ruta;
+    bool windows = false;
+    if (resto.substr(0, 4) == "\\\\?\\" || resto.substr(0, 4) == "//?/") resto.remove_prefix(4);
+    else if (resto.substr(0, 2) == "\\\\" || resto.substr(0, 2) == "//") return rechazo(ruta);  // network or device
+
+    auto letra = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (resto.size() >= 2 && letra(resto[0]) && resto[1] == ':') {
+        windows = true;
+        resto.remove_prefix(2);
+    }
+    if (resto.empty() || (resto[0] != '\\' && resto[0] != '/')) return rechazo(ruta);  // relative
+    if (!windows && ruta.size() != resto.size() && ruta.substr(0, 4) != "\\\\?\\") return rechazo(ruta);
+
+    std::vector<std::string> nombres;
+    std::string actual;
+    auto cerrar = [&]() -> bool {
+        if (actual.empty()) return true;
+        if (actual == "." || actual == ".." || actual.find(':') != std::string::npos) return false;
+        nombres.push_back(std::move(actual));
+        actual.clear();
+        return true;
+    };
+    for (char c : resto) {
+        if (c == '\\' || c == '/') {
+            if (!cerrar()) return rechazo(ruta);
+        } else {
+            actual += c;
+        }
+    }
+    if (!cerrar()) return rechazo(ruta);
+    if (nombres.empty()) return rechazo(ruta);  // a bare root
+
+    if (windows) {
+        auto local = plataforma::ruta_local(ruta);
+        if (local) {
+            if (carpeta_segura(*local)) return rechazo(ruta);
+        } else if (protegida_como_texto(nombres)) {
+            return rechazo(ruta);
+        }
+        return std::nullopt;
+    }
+    fs::path host("/");
+    for (const auto& n : nombres) host /= n;
+    if (carpeta_segura(host)) return rechazo(ruta);
+    return std::nullopt;
+}
+
+bool archivo_sensible(const fs::path& ruta) {
+    for (const auto& parte : ruta) {
+        const std::string n = texto::minusculas(parte.string());
+        if (n == ".ssh" || n == ".git" || n == ".gnupg") return true;
+    }
+    const std::string nombre = texto::minusculas(ruta.filename().string());
+    for (const char* s : {".gitconfig", ".bashrc", ".bash_profile", ".profile", ".zshrc", ".npmrc", "localconfig.vdf",
+                          "config.vdf", "loginusers.vdf", "desktop.ini", "autorun.inf"})
+        if (nombre == s) return true;
+    return false;
+}
+
+}  // namespace nucleo::seguro

@@ -1,0 +1,29 @@
+#pragma once
+// Folders and files that data brought from elsewhere (a restore, a settings copy) must never
+// point at. Pure path tests plus the environment's known folders; nothing here writes.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace nucleo::seguro {
+
+namespace fs = std::filesystem;
+
+// True for a protected location: a system folder of this host or of the Windows names it stands
+// in for (profile, public, application-data, program-data, program-files roots, the Documents
+// root, the Windows folder and what lies inside it, the Microsoft and PowerShell areas) and the
+// application's own data folder with everything inside it.
+bool carpeta_segura(const fs::path& carpeta);
+
+// Nothing when `ruta` (host or Windows text) is acceptable as a folder that data from elsewhere
+// may write into; otherwise the refusal sentence with the path in it. Refused: network, device
+// and relative paths, a bare root, "." or ".." steps, a colon inside a name, and every protected
+// location.
+std::optional<std::string> comprobar_carpeta(std::string_view ruta);
+
+// True for a file or folder that copies and restores never touch (shell start-up files, store
+// credentials, version-control and key folders).
+bool archivo_sensible(const fs::path& ruta);
+
+}  // namespace nucleo::seguro
