@@ -1,0 +1,33 @@
+#pragma once
+// Drives and the shell's resource texts, as the features ask Windows for them: the type of a
+// drive letter's root, and the text an indirect resource reference ("@{Package?ms-resource://...}")
+// stands for.
+//
+// On this host a drive is a folder of the drive table (plataforma::entorno()->unidades()): a
+// mapped letter whose folder exists is a fixed drive, any other has no root. There are no
+// packaged applications, so no indirect text resolves.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plataforma {
+
+// As GetDriveTypeW answers.
+enum class TipoUnidad { desconocida, sin_raiz, extraible, fija, remota, cdrom, ram };
+
+class Unidades {
+public:
+    virtual ~Unidades() = default;
+    virtual TipoUnidad tipo(char letra) const = 0;  // "C" for "C:\\"
+    // The resolved text; nothing when the reference cannot be resolved.
+    virtual std::optional<std::string> texto_indirecto(std::string_view referencia) const = 0;
+};
+
+// The process-wide instance; tests install their own.
+std::shared_ptr<Unidades> unidades();
+void fijar_unidades(std::shared_ptr<Unidades> u);  // nullptr: back to the host's
+
+std::shared_ptr<Unidades> unidades_del_sistema();
+
+}  // namespace plataforma
