@@ -50,15 +50,15 @@ std::vector<EntradaDesinstalar> leer_registro() {
 }  // namespace desinstalables_detalle
 
 std::vector<EntradaDesinstalar> leer_desinstalables() {
-    using namespace desinstalables_detalle;
+    namespace d = desinstalables_detalle;
     // A holder that failed left at worst a stale list: it is used all the same.
-    auto g = cache().bloquear();
+    auto g = d::cache().bloquear();
     auto registro = plataforma::registro();
     const auto ahora = nucleo::reloj::monotono();
     if (g->leido && g->origen.lock() == registro &&
-        std::chrono::duration_cast<std::chrono::seconds>(ahora - *g->leido) < kVida)
+        std::chrono::duration_cast<std::chrono::seconds>(ahora - *g->leido) < d::kVida)
         return g->lista;
-    auto lista = leer_registro();
+    auto lista = d::leer_registro();
     g->leido = ahora;
     g->origen = registro;
     g->lista = lista;

@@ -175,6 +175,8 @@ std::optional<std::string> titulo_instalador(std::string_view texto) {
         re2::StringPiece grupo;
         if (RE2::PartialMatch(re2::StringPiece(texto.data(), texto.size()), *r, &grupo)) {
             auto t = nucleo::texto::recortar(std::string_view(grupo.data(), grupo.size()));
+            // A title of white space alone (the group may take line breaks) names nothing.
+            if (t.empty()) return std::nullopt;
             return lanzador::texto_valido(t);
         }
     }

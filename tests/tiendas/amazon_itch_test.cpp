@@ -77,7 +77,7 @@ TEST(Amazon, juegos_instalados_de_la_base_con_enlace_codificado) {
         b.fila("INSERT INTO DbSet VALUES (?, ?, ?, ?)", "x", nullptr, "C:\\Amazon\\Tres", 1);
         b.fila("INSERT INTO DbSet VALUES (?, ?, ?, ?)", "y", "No instalado", "C:\\Amazon\\Tres", 0);
         b.fila("INSERT INTO DbSet VALUES (?, ?, ?, ?)", "z", "Sin carpeta", "C:\\Amazon\\NoEsta", 1);
-        b.fila("INSERT INTO DbSet VALUES (?, ?, ?, ?)", 7, "Id numérico", "C:\\Amazon\\Tres", 1);
+        b.sql("INSERT INTO DbSet VALUES (X'41', 'Id binario', 'C:\\Amazon\\Tres', 1)");
     }
     auto v = tiendas::leer_amazon();
     ASSERT_EQ(ids(v), (std::vector<std::string>{"amazon:amzn1.adg.product.1", "amazon:a/b?c#d"}));

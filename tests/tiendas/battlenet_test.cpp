@@ -57,7 +57,7 @@ TEST(Battlenet, con_cliente_por_el_cliente_y_sin_el_por_enlace_o_programa) {
         blizzard("Vacio", "x --uid=vacio", "C:\\Vacio"),
         blizzard("Sin uid", "x --uid=\"wow\"", "C:\\Wow"),
         blizzard("Sin carpeta", "x --uid=d3", "C:\\NoEsta"),
-        blizzard("Battle.net", "x --uid=bnet", "C:\\BNet"),
+        blizzard("Battle.net", "x --uid=bnet", "C:\\Wow"),
         {{"DisplayName", "Otro"}, {"Publisher", "Otra Empresa"}, {"UninstallString", "x --uid=wow"}, {"InstallLocation", "C:\\Wow"}},
         cliente("C:\\NoEsta"),
         cliente("C:\\BNet\\"),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "plataforma/prueba/maquina.hpp"
 #include "tiendas/desinstalables.hpp"
@@ -19,7 +21,46 @@ std::vector<std::string> nombres(const std::vector<EntradaDesinstalar>& v) {
     return r;
 }
 
+// The fixture's registry, counting the walks of the uninstall key (one per view).
+class RegistroContado final : public plataforma::Registro {
+public:
+    explicit RegistroContado(std::shared_ptr<plataforma::Registro> base) : base_(std::move(base)) {}
+    mutable std::atomic<int> recorridos{0};
+
+    bool existe(std::string_view r) const override { return base_->existe(r); }
+    std::vector<std::string> subclaves(std::string_view r) const override {
+        if (r.ends_with("\\Uninstall")) ++recorridos;
+        return base_->subclaves(r);
+    }
+    std::vector<plataforma::Valor> valores(std::string_view r) const override { return base_->valores(r); }
+    int crear(std::string_view r) override { return base_->crear(r); }
+    int escribir(std::string_view r, const plataforma::Valor& v) override { return base_->escribir(r, v); }
+    int borrar_valor(std::string_view r, std::string_view n) override { return base_->borrar_valor(r, n); }
+    int borrar_arbol(std::string_view r) override { return base_->borrar_arbol(r); }
+
+private:
+    std::shared_ptr<plataforma::Registro> base_;
+};
+
 }  // namespace
+
+TEST(Desinstalables, dos_lecturas_a_la_vez_recorren_el_registro_una_sola_vez) {
+    prueba::Maquina m;
+    m.registro(std::string(k64) + "\\Uno", "DisplayName", "Uno");
+    m.registro(std::string(k32) + "\\Dos", "DisplayName", "Dos");
+    auto contado = std::make_shared<RegistroContado>(plataforma::registro());
+    plataforma::fijar_registro(contado);
+    std::vector<EntradaDesinstalar> a, b;
+    {
+        std::jthread h1([&] { a = tiendas::leer_desinstalables(); });
+        std::jthread h2([&] { b = tiendas::leer_desinstalables(); });
+    }
+    EXPECT_EQ(contado->recorridos, 2) << "una vista de 64 y una de 32, una vez";
+    EXPECT_EQ(nombres(a), (std::vector<std::string>{"Uno", "Dos"}));
+    EXPECT_EQ(a, b);
+    (void)tiendas::leer_desinstalables();
+    EXPECT_EQ(contado->recorridos, 2);
+}
 
 TEST(Desinstalables, vista_de_64_antes_que_la_de_32_y_solo_los_cuatro_valores_de_texto_en_su_orden) {
     prueba::Maquina m;

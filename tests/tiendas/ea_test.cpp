@@ -158,6 +158,7 @@ TEST(Ea, titulo_y_contenido_de_installerdata) {
         {"<gameTitle locale=\"de_DE\">  D  </gameTitle>", "D", std::nullopt},
         {"<gameTitle>Sin locale</gameTitle>", std::nullopt, std::nullopt},
         {"<gameTitle locale=\"en_US\"></gameTitle>", std::nullopt, std::nullopt},
+        {"<gameTitle locale=\"fr_FR\">\n\n</gameTitle><gameTitle locale=\"\">x</gameTitle>", std::nullopt, std::nullopt},
         {"<contentID>\n 71234 \n</contentID><contentID>2</contentID>", std::nullopt, "71234"},
         {"<contentID>a b</contentID>", std::nullopt, std::nullopt},
         {"<contentID></contentID>", std::nullopt, std::nullopt},
