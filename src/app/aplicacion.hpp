@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/actualizar.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
@@ -51,6 +52,7 @@ struct Vecindario {
     // Areas that keep a cache database open: how to close it before the caches are deleted.
     std::vector<std::function<void()>> cerrar_bases;
     preparar::Pasos pasos;
+    actualizar::Vecinos actualizador;
 };
 
 class Aplicacion {
@@ -115,6 +117,7 @@ public:
 
 private:
     void conectar_areas();
+    void conectar_actualizador();
     void registrar_hilos();
     // Runs `f` on the event-loop thread and waits for it (bounded); inline when already there.
     void en_hilo_principal_y_esperar(const std::function<void()>& f);
