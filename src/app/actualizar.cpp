@@ -26,17 +26,8 @@
 
 namespace app::actualizar {
 
-namespace {
-
-namespace http = nucleo::http;
-using nucleo::fallo;
-using nucleo::fallo_traducible;
-
-constexpr const char* kManifiestoBeta = "latest.json";
-constexpr const char* kManifiestoEstable = "latest-estable.json";
-constexpr const char* kSinVersion = "No hay ninguna versión nueva";
-constexpr std::size_t kTamanoManifiesto = 1u << 20;
-constexpr std::size_t kTamanoPaquete = 1u << 30;
+// The slots' records: named outside the anonymous namespace, as the state object holds them.
+namespace detalle {
 
 // An update as the check found it: the page's record and what the download needs.
 struct Encontrada {
@@ -50,6 +41,24 @@ struct Descargada {
     std::string version;
     fs::path ruta;
 };
+
+}  // namespace detalle
+
+namespace {
+
+using detalle::Descargada;
+using detalle::Encontrada;
+
+namespace http = nucleo::http;
+using namespace std::chrono_literals;
+using nucleo::fallo;
+using nucleo::fallo_traducible;
+
+constexpr const char* kManifiestoBeta = "latest.json";
+constexpr const char* kManifiestoEstable = "latest-estable.json";
+constexpr const char* kSinVersion = "No hay ninguna versión nueva";
+constexpr std::size_t kTamanoManifiesto = 1u << 20;
+constexpr std::size_t kTamanoPaquete = 1u << 30;
 
 bool es_loopback(std::string_view host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
 

@@ -34,13 +34,12 @@ namespace app::actualizar {
 
 namespace fs = std::filesystem;
 using nucleo::Resultado;
-using namespace std::chrono_literals;
 
 inline constexpr const char* kMarcaEstables = "solo_estables";
 inline constexpr const char* kMarcaActualizando = "actualizando";
 inline constexpr const char* kCarpetaPaquetes = "actualizacion";
-inline constexpr std::chrono::seconds limite_conexion = 30s;
-inline constexpr std::chrono::seconds limite_lectura = 60s;
+inline constexpr std::chrono::seconds limite_conexion{30};
+inline constexpr std::chrono::seconds limite_lectura{60};
 
 // A found update, as the page sees it.
 struct Actualizacion {

@@ -31,11 +31,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kInstalada = "26.11.3-beta.8";
 
-apoyo::ClavesMinisign& claves() {
-    static apoyo::ClavesMinisign c;
-    return c;
-}
-
 // Events as the page would receive them.
 struct Eventos {
     std::mutex m;
@@ -67,6 +62,8 @@ std::string chunked(std::string_view cuerpo, std::size_t trozo) {
 class Actualizar : public ::testing::Test {
 protected:
     plataforma::prueba::Maquina maquina;
+    // Made inside the machine's temporary folder, so one pair per test.
+    apoyo::ClavesMinisign claves_;
     apoyo::ServidorHttp sitio;
     std::shared_ptr<plataforma::prueba::InstaladorFalso> instalador =
         std::make_shared<plataforma::prueba::InstaladorFalso>();
@@ -77,6 +74,8 @@ protected:
     app::AjustesActualizador ajustes;
     bool tienda = false;
     std::shared_ptr<biblioteca::Biblioteca> biblio = std::make_shared<biblioteca::Biblioteca>();
+
+    const apoyo::ClavesMinisign& claves() const { return claves_; }
 
     void SetUp() override {
         fs::create_directories(*nucleo::carpeta_datos());
