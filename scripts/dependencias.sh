@@ -18,7 +18,7 @@ paquetes=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils chromium
-  # the rules database tests sign their manifests with a test key
+  # the updater and rules database tests make their keys and signatures with the real signing tool
   minisign
   # the window tests give the program a session bus of its own (dbus-run-session)
   dbus-bin dbus-daemon dbus-session-bus-common

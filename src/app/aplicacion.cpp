@@ -15,6 +15,7 @@
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "puente/despachador.hpp"
 #include "savevyr/ajustes.hpp"
@@ -115,8 +116,58 @@ void Aplicacion::conectar_areas() {
     savevyr::registrar_comandos(d, std::move(v_save));
     savevyr::bd_vornelle::registrar_comandos(d, vecinos_bd());
 
+    conectar_actualizador();
+
     comandos_shell::registrar_comandos(d, *this);
     ventana::registrar_comandos_ventana(d, *shell_);
+}
+
+void Aplicacion::conectar_actualizador() {
+    actualizar::Servicios s;
+    s.tienda = opciones_.tienda_ms;
+    s.version_actual = contexto_.configuracion.version;
+    // A mirror of the download site given at run time (tests point it at a loopback fake) takes the
+    // place of the configured endpoints; the key stays the configured one.
+    s.ajustes = [this] {
+        auto a = contexto_.configuracion.actualizador;
+        if (auto base = plataforma::entorno()->variable("KESTRUN_DESCARGAS_URL"); base && !base->empty())
+            a.endpoints = {*base + (base->back() == '/' ? "" : "/") + "latest.json"};
+        return a;
+    };
+    s.guardar_ventanas = [this] {
+        en_hilo_principal_y_esperar([this] {
+            if (auto r = guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
+        });
+    };
+    s.reiniciar = [this] { return reiniciar(); };
+    s.principal_escondida = [this] {
+        bool escondida = false;
+        en_hilo_principal_y_esperar([this, &escondida] {
+            Shell& shell = *shell_;
+            if (!shell.existe_ventana(ventana::kPrincipal)) return;
+            auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+            escondida = !visible || !visible->is_boolean() || !visible->get<bool>() ||
+                        ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
+        });
+        return escondida;
+    };
+    s.mostrar_principal = [this] { shell_->en_hilo_principal([this] { ventana::mostrar_principal(*this); }); };
+    s.biblioteca = biblioteca_;
+    actualizar::Vecinos v = vecindario_.actualizador;
+    if (!v.direcciones_remotas) v.direcciones_remotas = actualizar::direccion_remota;
+    auto act = std::make_shared<actualizar::Actualizador>(std::move(s), std::move(v));
+    actualizar::registrar_comandos(*despachador_, act);
+
+    // The background checks; never in the store build, and not in POTATO MODE+ (the set-up
+    // routine does not ask then).
+    if (!vecindario_.pasos.comprobar_actualizaciones && !opciones_.tienda_ms) {
+        vecindario_.pasos.comprobar_actualizaciones = [this, act](Aplicacion&, bool potato, bool minimizado) {
+            hilos_.arrancar("actualizar", [act, minimizado](std::stop_token parada) {
+                act->vigilar_versiones(parada, minimizado);
+            });
+            if (potato) hilos_.arrancar("actualizar_potato", [act](std::stop_token parada) { act->avisar_potato(parada); });
+        };
+    }
 }
 
 // The bodies of the threads whose areas exist; the set-up routine starts them by its table.

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/actualizar.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
@@ -57,6 +58,7 @@ struct Vecindario {
     // Areas that keep a cache database open: how to close it before the caches are deleted.
     std::vector<std::function<void()>> cerrar_bases;
     preparar::Pasos pasos;
+    actualizar::Vecinos actualizador;
 };
 
 class Aplicacion {
@@ -122,6 +124,7 @@ public:
 
 private:
     void conectar_areas();
+    void conectar_actualizador();
     void registrar_hilos();
     // What the rules database's update asks of other areas.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd();

@@ -270,7 +270,7 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
         if (hilos::extra_activo(c, "copias") && p.aplicar_ajustes_copias) p.aplicar_ajustes_copias(app);
         if (hilos::extra_activo(c, "replay") && p.iniciar_replay) p.iniciar_replay(app);
     } else {
-        if (p.comprobar_actualizaciones) p.comprobar_actualizaciones(app, c.modo == ModoInicio::potato);
+        if (p.comprobar_actualizaciones) p.comprobar_actualizaciones(app, c.modo == ModoInicio::potato, hay(args, "--minimizado"));
         if (p.aplicar_ajustes_copias) p.aplicar_ajustes_copias(app);
         if (p.iniciar_replay) p.iniciar_replay(app);
     }

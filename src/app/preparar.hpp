@@ -84,7 +84,7 @@ struct Pasos {
     std::function<void(Aplicacion&, const Reinicio&)> aplicar_reinicio;
     // Step 15: features that are not threads, in their order.
     std::function<void(Aplicacion&)> aplicar_ajustes_copias;
-    std::function<void(Aplicacion&, bool potato)> comprobar_actualizaciones;
+    std::function<void(Aplicacion&, bool potato, bool minimizado)> comprobar_actualizaciones;
     std::function<void(Aplicacion&)> iniciar_replay;
     // Whether a POTATO MODE+ game is pending (potato::hay_plus_hasta_cerrar).
     std::function<bool()> hay_plus_hasta_cerrar;

@@ -262,6 +262,7 @@ struct Salto {
     bool interrumpido = false;
     std::string cuerpo;
     std::map<std::string, std::string> cabeceras;
+    std::string razon;  // reason phrase of the status line
     const std::function<void(std::uint64_t, std::uint64_t)>* progreso = nullptr;
     std::uint64_t total = 0;  // announced length of the body, 0 when unknown
     const std::stop_token* parada = nullptr;
@@ -317,6 +318,10 @@ std::size_t al_cabecera(char* p, std::size_t, std::size_t n, void* ud) {
     std::string_view linea(p, n);
     if (linea.starts_with("HTTP/")) {
         s.cabeceras.clear();  // a new answer (after "100 Continue" or similar) starts over
+        // "HTTP/1.1 404 Not Found": what follows the code is the reason phrase.
+        s.razon.clear();
+        if (auto a = linea.find(' '); a != std::string_view::npos)
+            if (auto b = linea.find(' ', a + 1); b != std::string_view::npos) s.razon = std::string(recortar(linea.substr(b + 1)));
         return n;
     }
     auto dos_puntos = linea.find(':');
@@ -334,6 +339,7 @@ struct Opciones {
     std::vector<std::pair<std::string, std::string>> cabeceras;
     std::string cuerpo;
     std::chrono::milliseconds tiempo_conexion;
+    std::optional<std::chrono::seconds> sin_datos;
     Reloj::time_point limite;
     std::size_t maximo;
     int redirecciones;
@@ -373,6 +379,7 @@ std::string mensaje_curl(CURLcode c) {
 
 struct Contestacion {
     int estado = 0;
+    std::string razon;
     std::map<std::string, std::string> cabeceras;
     std::string cuerpo;
     std::string ip;  // the address actually reached
@@ -457,6 +464,10 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.tiempo_conexion.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(restante.count()));
+    if (o.sin_datos) {
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(o.sin_datos->count()));
+    }
     // A download is kept byte for byte as served, so its size and hash mean what the caller thinks.
     if (!o.sumidero) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(o.maximo));
@@ -493,6 +504,7 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
     long estado = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
     res.estado = static_cast<int>(estado);
+    res.razon = std::move(s.razon);
     res.cabeceras = std::move(s.cabeceras);
     res.cuerpo = std::move(s.cuerpo);
     char* ip = nullptr;
@@ -702,7 +714,8 @@ Resultado<void> descargar(const Descarga& d) {
     Opciones o;
     o.metodo = "GET";
     o.cabeceras = d.cabeceras;
-    o.tiempo_conexion = std::chrono::milliseconds{10'000};
+    o.tiempo_conexion = d.tiempo_conexion;
+    o.sin_datos = d.tiempo_sin_datos;
     o.limite = Reloj::now() + d.tiempo_total;
     o.maximo = d.tamano_exacto ? std::min(d.tamano_maximo, *d.tamano_exacto) : d.tamano_maximo;
     o.redirecciones = 5;
@@ -715,8 +728,10 @@ Resultado<void> descargar(const Descarga& d) {
 
     auto r = transferir(d.url, std::move(o));
     if (!r) return r.error();
-    if (r->estado < 200 || r->estado >= 300)
+    if (r->estado < 200 || r->estado >= 300) {
+        if (d.mensaje_estado) return fallo(d.mensaje_estado(r->estado, r->razon));
         return fallo(fmt::format("El servidor respondió a la descarga con el estado {}", r->estado));
+    }
 
     if (::fsync(fd.get()) != 0 || !fd.cerrar())
         return fallo(fmt::format("No se pudo guardar «{}»", d.destino.filename().string()));

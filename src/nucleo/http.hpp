@@ -61,8 +61,15 @@ struct Descarga {
     // Extra check on the finished ".tmp" file (signature, image dimensions...): an error sentence or nothing.
     std::function<std::optional<std::string>(const std::filesystem::path& tmp)> comprobar;
     std::vector<std::pair<std::string, std::string>> cabeceras;
+    std::chrono::milliseconds tiempo_conexion{10'000};
     std::chrono::milliseconds tiempo_total{300'000};
+    // A transfer that receives nothing for this long fails as too slow, however long it has run.
+    std::optional<std::chrono::seconds> tiempo_sin_datos;
+    // Called once per chunk written: bytes so far and the announced length (0 when unknown).
     std::function<void(std::uint64_t recibido, std::uint64_t total)> progreso;
+    // The failure sentence for a status outside 2xx, given the code and the server's reason
+    // phrase ("" when it sent none); empty: the client's own sentence.
+    std::function<std::string(int estado, std::string_view razon)> mensaje_estado;
     std::stop_token parada;  // a stop requested here ends the download as cancelled
 };
 

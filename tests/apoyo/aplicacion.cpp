@@ -33,13 +33,20 @@ AplicacionPrueba::AplicacionPrueba(Config c) : shell(std::make_shared<app::Shell
         icono = std::make_shared<IconoGrabado>();
         o.icono = icono;
     }
-    o.vecindario = std::move(c.vecindario);
+    o.vecindario = [c](app::Vecindario& v) {
+        if (!c.buscar_actualizaciones) v.pasos.comprobar_actualizaciones = [](app::Aplicacion&, bool, bool) {};
+        if (c.vecindario) c.vecindario(v);
+    };
     auto a = app::construir_aplicacion(shell, std::move(o));
     if (!a) {
         ADD_FAILURE() << "construir_aplicacion: " << a.mensaje();
         return;
     }
     aplicacion = std::move(*a);
+    // The updater never reaches the real download site from a test: a closed loopback port
+    // answers at once. Tests of the updater point these at their own fake.
+    aplicacion->contexto().configuracion.actualizador.endpoints = {"http://127.0.0.1:1/descargas/latest.json",
+                                                                   "http://127.0.0.1:1/repo/latest.json"};
 }
 
 AplicacionPrueba::~AplicacionPrueba() {

@@ -34,6 +34,9 @@ public:
         bool servidor_clips = false;   // the loopback clip server (off unless a test needs it)
         bool tienda_ms = false;
         std::string instancia = "prueba";
+        // The updater's background checks: off unless a test is about them, so the fake clock's
+        // waiters are only the ones a test counts on.
+        bool buscar_actualizaciones = false;
         // What neighbour areas lend, set before the commands are registered.
         std::function<void(app::Vecindario&)> vecindario;
     };

@@ -3,6 +3,7 @@
 // application's version, and quitting is prompt and orderly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -39,10 +40,14 @@ std::map<std::string, Json> argumentos_validos() {
         {"abrir_datos", Json::object()},
         {"abrir_web", {{"url", configuracion::prefijos_web().front()}}},
         {"actualizacion_auto", {{"si", true}}},
+        {"actualizacion_buscar", Json::object()},
+        {"actualizacion_canal_cambiar", {{"estables", false}}},
+        {"actualizacion_instalar", Json::object()},
         {"aimvyr_ticket", {{"modo", "clasico"}}},
         {"atajos_cambiar", {{"cual", "hud"}, {"atajo", nullptr}}},
         {"aviso_remoto", {{"idioma", "es"}}},
         {"bienvenida_terminar", {{"conWindows", false}, {"contribuir", true}}},
+        {"buscar_novedades", Json::object()},
         {"caja_dia", Json::object()},
         {"caja_dia_guardar", {{"dia", {{"abierta", 3}}}}},
         {"caja_memoria", Json::object()},
@@ -151,6 +156,26 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     EXPECT_EQ(energia->acciones, std::vector<std::string>{"suspender"});
     a->shell->procesar_pendientes();
     EXPECT_EQ(a->shell->salida(), 0) << "the restart ends this process";
+}
+
+TEST_F(Aplicacion, las_versiones_se_buscan_en_segundo_plano_salvo_en_la_tienda) {
+    for (bool tienda : {false, true}) {
+        SCOPED_TRACE(tienda ? "tienda" : "normal");
+        a.reset();
+        apoyo::AplicacionPrueba::Config c;
+        c.tienda_ms = tienda;
+        c.buscar_actualizaciones = true;
+        a.emplace(std::move(c));
+        ASSERT_TRUE(app::preparar::preparar_aplicacion(**a, {"kestrun"}).ok());
+        auto v = (*a)->hilos().en_marcha();
+        EXPECT_EQ(std::count(v.begin(), v.end(), "actualizar"), tienda ? 0 : 1);
+        if (tienda) {
+            // The store updates the application: a check answers nothing, without asking anyone.
+            auto r = a->llamar("actualizacion_buscar");
+            EXPECT_TRUE(r.exito) << r.error;
+            EXPECT_EQ(r.json, "null");
+        }
+    }
 }
 
 TEST_F(Aplicacion, bienvenida_con_contribucion_no_necesita_registrar_nada) {

@@ -147,6 +147,8 @@ std::map<std::string, std::string> entorno_de_prueba(const fs::path& tmp) {
         {"XDG_CACHE_HOME", (tmp / "cache").string()},
         {"XDG_RUNTIME_DIR", (tmp / "run").string()},
         {"KESTRUN_PRUEBA_VENTANA", "1"},
+        // The updater's checks reach a closed loopback port, never the real download site.
+        {"KESTRUN_DESCARGAS_URL", "http://127.0.0.1:1/"},
         {"WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1"},
         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
         {"NO_AT_BRIDGE", "1"},

@@ -1,0 +1,147 @@
+#pragma once
+// The updater: the check for a new version on the current channel, the install gate, the
+// download of the package with its progress, its signature check against the configured key, the
+// hand-over to the system's installer and the restart; the title bar's combined check; and the
+// background tasks that look for new versions on their own.
+//
+// Nothing downloaded is kept or handed over unless its minisign signature verified against the
+// public key of the shell's updater settings, with the version it was signed for.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace biblioteca {
+class Biblioteca;
+struct Juego;
+}  // namespace biblioteca
+namespace puente {
+class Despachador;
+}
+namespace app {
+struct AjustesActualizador;
+}
+
+namespace app::actualizar {
+
+namespace fs = std::filesystem;
+using nucleo::Resultado;
+
+inline constexpr const char* kMarcaEstables = "solo_estables";
+inline constexpr const char* kMarcaActualizando = "actualizando";
+inline constexpr const char* kCarpetaPaquetes = "actualizacion";
+inline constexpr std::chrono::seconds limite_conexion{30};
+inline constexpr std::chrono::seconds limite_lectura{60};
+
+// A found update, as the page sees it.
+struct Actualizacion {
+    std::string version;
+    std::string actual;
+    std::string notas;
+    std::optional<std::string> descarga;  // where to get it by hand, for builds that cannot install in place
+};
+void to_json(Json& j, const Actualizacion& a);
+
+// The save-rules database check of the title bar: whether a newer one was installed (nothing
+// when it could not be checked) and the installed one's display name.
+struct EstadoBd {
+    std::optional<bool> cambiada;
+    std::string nombre;
+};
+
+// What other areas lend the updater. An empty entry means that area is not built: its test of
+// the install gate never holds, and its step is skipped.
+struct Vecinos {
+    // The install gate, in its order.
+    std::function<bool()> juego_abierto;
+    std::function<bool()> sesion_emulador;
+    std::function<bool()> prueba_bench;
+    std::function<bool()> grabando;
+    std::function<bool()> en_directo;
+    std::function<bool()> mandando_cast;
+    std::function<bool()> tv_con_clientes;
+    std::function<bool()> mandos_movil;
+    // Runs `f` holding the save engine's copy lock (waiting for a copy being written).
+    std::function<void(const std::function<void()>& f)> con_cerrojo_copias;
+    // Potato mode: the quiet flag, and the notice of a new version to its interface.
+    std::function<bool()> potato_quieto;
+    std::function<void(const std::string& version)> avisar_potato;
+    // The base address the remote configuration gives for a key (https, ending in "/").
+    std::function<std::optional<std::string>(std::string_view clave)> direcciones_remotas;
+    // The title bar's other steps: the save-rules database (forced), and the hardware refresh with
+    // the contribution round, on a worker of its own (it broadcasts "novedades_envio").
+    std::function<Resultado<EstadoBd>()> actualizar_bd;
+    std::function<void(std::vector<biblioteca::Juego>)> enviar_novedades;
+};
+
+// What the application lends the updater.
+struct Servicios {
+    bool tienda = false;  // store build: the store updates the application
+    std::string version_actual;
+    std::function<AjustesActualizador()> ajustes;  // endpoints, public key, signed-version requirement
+    std::function<void()> guardar_ventanas;
+    std::function<Resultado<void>()> reiniciar;
+    std::function<bool()> principal_escondida;  // window "main" hidden or minimised (or unreadable)
+    std::function<void()> mostrar_principal;
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+};
+
+// The base address of a key in the remote configuration ("direcciones" → key): only an https
+// address with a host, with "/" added when missing.
+std::optional<std::string> direccion_remota(std::string_view clave);
+
+// The channel marker in the data folder; nothing when the folder cannot be resolved.
+std::optional<fs::path> ruta_solo_estables();
+bool canal_estable();
+
+class Actualizador {
+public:
+    Actualizador(Servicios servicios, Vecinos vecinos);
+    ~Actualizador();
+    Actualizador(const Actualizador&) = delete;
+    Actualizador& operator=(const Actualizador&) = delete;
+
+    Vecinos& vecinos() { return vecinos_; }
+
+    // The manifest addresses of a channel, in the order they are tried.
+    Resultado<std::vector<std::string>> direcciones(bool estable) const;
+
+    // One check: nothing in the store build or when no newer version is published. A completed
+    // check replaces the pending update and broadcasts "actualizacion".
+    Resultado<std::optional<Actualizacion>> buscar();
+    Resultado<std::optional<Actualizacion>> cambiar_canal(bool estables);
+    // The pending update's record, or nothing.
+    std::optional<Actualizacion> pendiente() const;
+
+    // Why an update may not be installed now (one translated sentence), or nothing.
+    std::optional<std::string> impedimento() const;
+
+    // Downloads, checks and hands over the pending update. In place, the application restarts
+    // and the answer is null; by hand, the answer is {"ruta": where the package was left}.
+    Resultado<Json> instalar();
+
+    // The title bar's check: {version, version_error, envio, bd, bd_nombre}.
+    Resultado<Json> buscar_novedades();
+
+    // The background tasks; both return when `parada` is requested.
+    void vigilar_versiones(std::stop_token parada, bool minimizado);
+    void avisar_potato(std::stop_token parada);
+
+private:
+    struct Estado;
+    Servicios servicios_;
+    Vecinos vecinos_;
+    std::unique_ptr<Estado> e_;
+};
+
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<Actualizador> actualizador);
+
+}  // namespace app::actualizar
