@@ -1,5 +1,6 @@
 // Ankama's release.json: any text is a release or nothing, and a release always has a game id
 // and a name.
+// fuzz-enlaza: kestrun_tiendas
 #include "objetivo.hpp"
 #include "tiendas/ankama.hpp"
 

@@ -1,4 +1,5 @@
 // Steam's binary app cache: any bytes give a table or nothing, and what is kept follows its rules.
+// fuzz-enlaza: kestrun_tiendas
 #include "objetivo.hpp"
 #include "tiendas/appinfo.hpp"
 

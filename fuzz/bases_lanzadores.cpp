@@ -1,5 +1,6 @@
 // Amazon's and itch's SQLite databases: any file, whole or damaged, opens read-only and gives a
 // list of games or nothing, never a crash.
+// fuzz-enlaza: kestrun_tiendas
 #include <unistd.h>
 
 #include <cstdlib>

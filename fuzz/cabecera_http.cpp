@@ -1,5 +1,7 @@
 // The clip server's request heads: any bytes are refused or become a request for the handler,
 // and no header value can break the answer's header block.
+// fuzz-enlaza: kestrun_tiendas
+// fuzz-compila: src/app/clips_local.cpp src/app/esquemas.cpp
 #include <string>
 
 #include "app/clips_local.hpp"

@@ -1,5 +1,7 @@
 // Query strings of clip and image requests: a named parameter is percent-decoded, and a name given
 // twice or a broken escape gives nothing. What is decoded encodes back to the same bytes.
+// fuzz-enlaza: kestrun_tiendas
+// fuzz-compila: src/app/clips_local.cpp src/app/esquemas.cpp
 #include <string>
 
 #include <fmt/format.h>

@@ -1,6 +1,7 @@
 // The settings backup as it arrives from a file: any bytes are a copy or the one refusal, and a
 // copy's body and history go through the split, the refresh, the history merges and the launch
 // settings cleaning without a fault, within their limits.
+// fuzz-enlaza: kestrun_configuracion
 #include <string>
 
 #include "configuracion/copia.hpp"

@@ -1,5 +1,6 @@
 // EA's machine.ini and installerdata.xml: any text gives folders, and a title or content id
 // that is trimmed, valid text and never empty.
+// fuzz-enlaza: kestrun_tiendas
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "objetivo.hpp"

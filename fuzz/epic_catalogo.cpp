@@ -1,6 +1,7 @@
 // The Epic catalogue cache (Base64 of a JSON array) and the library list: any bytes give a list
 // whose entries keep their rules, and every cloud-save folder either becomes a template that
 // stays inside its placeholder or nothing.
+// fuzz-enlaza: kestrun_tiendas
 #include <set>
 #include <string>
 

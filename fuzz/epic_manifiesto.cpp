@@ -1,5 +1,6 @@
 // An Epic installation manifest: any bytes give a game, nothing or a failure, and a game's launch
 // link has every id escaped into its one place.
+// fuzz-enlaza: kestrun_tiendas
 #include <string>
 
 #include "objetivo.hpp"

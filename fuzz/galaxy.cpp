@@ -1,5 +1,6 @@
 // GOG Galaxy's database, as a file of any bytes: read or refused, never a crash, and what it gives
 // keeps the reader's rules. Also the goggame info text and the last-played dates.
+// fuzz-enlaza: kestrun_tiendas
 #include <unistd.h>
 
 #include <cstdio>

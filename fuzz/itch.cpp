@@ -1,5 +1,6 @@
 // itch's verdicts and dates: any last-use text reads as a time or nothing, any candidate list
 // picks a Windows candidate or nothing, and a candidate path never leaves the install folder.
+// fuzz-enlaza: kestrun_tiendas
 #include "nucleo/json.hpp"
 #include "objetivo.hpp"
 #include "tiendas/itch.hpp"

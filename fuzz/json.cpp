@@ -1,4 +1,5 @@
 // The common JSON reader: any text is a value or an error, and a value written out reads back the same.
+// fuzz-enlaza: kestrun_nucleo
 #include "objetivo.hpp"
 #include "nucleo/json.hpp"
 

@@ -1,6 +1,7 @@
 // The small texts of the other launchers: HoYoPlay's config.ini, Wargaming's XML files, the
 // uninstall commands of Battle.net and Gameforge. Any text reads without harm, and what comes
 // out keeps the shape its users rely on.
+// fuzz-enlaza: kestrun_tiendas
 #include "objetivo.hpp"
 #include "tiendas/battlenet.hpp"
 #include "tiendas/gameforge.hpp"

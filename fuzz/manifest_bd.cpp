@@ -1,5 +1,6 @@
 // The rules database's manifest, its signature and key files: any text is read or refused, and
 // no text forges a signature of the test key below.
+// fuzz-enlaza: kestrun_savevyr_bd
 #include <string>
 
 #include "objetivo.hpp"

@@ -1,5 +1,7 @@
 // The update manifest as a download site serves it. Whatever arrives, the reader answers, and a
 // manifest it accepts has a plain version and, for each platform, an address and a signature.
+// fuzz-enlaza: kestrun_nucleo
+// fuzz-compila: src/app/manifiesto.cpp
 #include "app/manifiesto.hpp"
 #include "objetivo.hpp"
 

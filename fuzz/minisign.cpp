@@ -1,6 +1,7 @@
 // Minisign keys and signatures from outside (the configured key, a manifest's signature): the
 // input is a key text, a zero byte, then a signature text. Whatever arrives, reading and
 // checking end with an answer, and what was read keeps the format's shape.
+// fuzz-enlaza: kestrun_nucleo
 #include <string>
 
 #include "nucleo/minisign.hpp"

@@ -1,5 +1,6 @@
 // The rules database file: any bytes in place of "VornelleKestrun.db" load as some rules or none,
 // and the community table is present exactly when the file opens.
+// fuzz-enlaza: kestrun_savevyr_bd
 #include <unistd.h>
 
 #include <cstdlib>

@@ -1,5 +1,6 @@
 // Riot's RiotClientInstalls.json and product_settings.yaml: any text gives paths without
 // surrounding quotes, and any product and patchline a name.
+// fuzz-enlaza: kestrun_tiendas
 #include "objetivo.hpp"
 #include "tiendas/riot.hpp"
 

@@ -1,4 +1,5 @@
 // savevyr.json: any text is settings or an error, and settings written out read back the same.
+// fuzz-enlaza: kestrun_savevyr
 #include "objetivo.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/prueba/entorno_variables.hpp"

@@ -1,5 +1,6 @@
 // A copy file: any bytes are a sound copy or a damaged one, never a crash; a sound copy's index
 // reads on its own too.
+// fuzz-enlaza: kestrun_savevyr
 #include <unistd.h>
 #include <zip.h>
 

@@ -1,5 +1,6 @@
 // The index of a copy ("vornelle.json") and the index of a copy folder ("indice.json"): any text
 // is a record or an error, and the signature of what was read is always 64 hex digits.
+// fuzz-enlaza: kestrun_savevyr
 #include "nucleo/json.hpp"
 #include "objetivo.hpp"
 #include "savevyr/copias.hpp"

@@ -1,5 +1,6 @@
 // Ubisoft's cache files: any bytes as a protobuf message, a configurations file, an ownership
 // file and a settings text, never reading past what they hold.
+// fuzz-enlaza: kestrun_tiendas
 #include "objetivo.hpp"
 #include "tiendas/ubisoft.hpp"
 

@@ -1,4 +1,5 @@
 // Steam's text key-values: any text gives a tree, never deeper than the reader's bound.
+// fuzz-enlaza: kestrun_tiendas
 #include <algorithm>
 
 #include "objetivo.hpp"

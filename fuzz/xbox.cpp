@@ -1,5 +1,6 @@
 // The Xbox app's and the Store's files: ".GamingRoot", MicrosoftGame.config attributes, the
 // entitlement and library caches, and the title cleaning, on any bytes.
+// fuzz-enlaza: kestrun_tiendas
 #include <map>
 
 #include "objetivo.hpp"

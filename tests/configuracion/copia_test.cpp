@@ -77,7 +77,9 @@ TEST_F(Copia, de_hilos_solo_en_entradas_con_hilos_y_acotado) {
         std::uint32_t informados;
         std::uint64_t esperado;
     };
-    for (auto [informados, esperado] : {Caso{96, 64}, Caso{8, 8}, Caso{0, 1}, Caso{64, 64}}) {
+    for (const Caso& caso : {Caso{96, 64}, Caso{8, 8}, Caso{0, 1}, Caso{64, 64}}) {
+        const auto informados = caso.informados;
+        const auto esperado = caso.esperado;
         SCOPED_TRACE(informados);
         int preguntas = 0;
         auto c = configuracion::archivos_de_copia([&] {
