@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "app/chats.hpp"
 #include "app/clips_local.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -92,6 +93,8 @@ void Aplicacion::conectar_areas() {
     supabase::registrar_comandos(d, std::move(v_supa));
 
     comandos_shell::registrar_comandos(d, *this);
+    chats_ = std::make_shared<chats::Chats>(*this);
+    chats::conectar(*this, d, chats_);
     ventana::registrar_comandos_ventana(d, *shell_);
 }
 
