@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "app/chats.hpp"
 #include "app/clips_local.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -119,6 +120,8 @@ void Aplicacion::conectar_areas() {
     conectar_actualizador();
 
     comandos_shell::registrar_comandos(d, *this);
+    chats_ = std::make_shared<chats::Chats>(*this);
+    chats::conectar(*this, d, chats_);
     ventana::registrar_comandos_ventana(d, *shell_);
 }
 

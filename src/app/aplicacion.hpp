@@ -45,6 +45,9 @@ class Servidor;
 namespace savevyr::bd_vornelle {
 struct Vecinos;
 }
+namespace app::chats {
+class Chats;
+}
 
 namespace app {
 
@@ -87,6 +90,7 @@ public:
     savevyr::Estado& savevyr() { return *savevyr_; }
     Vecindario& vecindario() { return vecindario_; }
     bandeja::Estado& bandeja() { return bandeja_; }
+    chats::Chats& chats() { return *chats_; }
 
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
@@ -143,6 +147,7 @@ private:
     hilos::Arrancadores arrancadores_;
     Vecindario vecindario_;
     bandeja::Estado bandeja_;
+    std::shared_ptr<chats::Chats> chats_;
     std::unique_ptr<clips_local::Servidor> clips_;
     std::string base_clips_;
     std::unique_ptr<nucleo::Suscripcion> eventos_;

@@ -58,6 +58,26 @@ struct ConfigVentana {
     std::optional<int> x;                // outer position; centred by the system when absent
     std::optional<int> y;
     bool maximizada = false;
+    bool sin_pagina = false;             // the window holds only the views added to it (crear_vista)
+};
+
+// A web view placed inside a window beside (over) the window's own page: the chat's tab bar and
+// the chat services. Positions and sizes are logical pixels of the window's inner area.
+struct ConfigVista {
+    std::string etiqueta;
+    std::string pagina = "index.html";
+    // A third-party page instead: a web context of its own, no bridge, no events, no start script.
+    std::optional<std::string> url_remota;
+    std::optional<std::string> vista;    // window.__VISTA__ of an application page
+    double x = 0;
+    double y = 0;
+    double ancho = 100;
+    double alto = 100;
+    // Third-party pages only, called on the event-loop thread: whether a navigation of the view
+    // may go ahead (none: every one may), and where a page's request for a new window goes (a new
+    // window is never opened).
+    std::function<bool(const std::string&)> navegacion_permitida;
+    std::function<void(const std::string&)> nueva_ventana;
 };
 
 // The placement remembered for a window: size, position and maximised state only.
@@ -90,7 +110,8 @@ struct OrigenMensaje {
 class Aplicacion;
 
 // What a window reports to its listener.
-enum class EventoVentana { redimensionada, cierre_pedido, enfocada };
+// `destruida` comes once the window and its views are gone.
+enum class EventoVentana { redimensionada, cierre_pedido, enfocada, destruida };
 // The listener; for a close request, true keeps the window (the close is cancelled).
 using OyenteVentana = std::function<bool(EventoVentana)>;
 
@@ -140,6 +161,16 @@ public:
     virtual void registrar_esquema(
         [[maybe_unused]] const std::string& nombre,
         [[maybe_unused]] std::function<void(esquemas::Peticion, esquemas::Responder)> manejador) {}
+    // Views inside a window (see ConfigVista). A view label is unique among views and windows.
+    virtual nucleo::Resultado<void> crear_vista(std::string_view ventana, const ConfigVista& c) = 0;
+    // The labels of every view made with crear_vista, in no particular order.
+    virtual std::vector<std::string> vistas() = 0;
+    // One operation on such a view: "set_position" {x, y} and "set_size" {width, height} in
+    // logical pixels (clamped to at least 1 × 1), "show", "hide", "focus", "close",
+    // "mute" {silencio: bool}, "clear_data" (the site data of its web context: cookies, storage).
+    virtual nucleo::Resultado<void> operar_vista(std::string_view etiqueta, std::string_view operacion,
+                                                 const Json& argumentos) = 0;
+
     // The one listener of a window's events (main thread).
     virtual void escuchar_ventana([[maybe_unused]] std::string_view etiqueta, [[maybe_unused]] OyenteVentana oyente) {}
 };

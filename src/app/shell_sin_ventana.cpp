@@ -71,7 +71,7 @@ bool ShellSinVentana::reclamar_instancia(std::function<void()> al_repetir) {
 
 nucleo::Resultado<void> ShellSinVentana::crear_ventana(const ConfigVentana& c) {
     if (fallar_creacion) return nucleo::fallo("no se pudo crear la ventana");
-    if (ventanas_.count(c.etiqueta)) return nucleo::fallo(fmt::format("a window with label `{}` already exists", c.etiqueta));
+    if (ventanas_.count(c.etiqueta) || vistas_.count(c.etiqueta)) return nucleo::fallo(fmt::format("a window with label `{}` already exists", c.etiqueta));
     Ventana v;
     v.config = c;
     v.visible = c.visible;
@@ -137,6 +137,9 @@ nucleo::Resultado<Json> ShellSinVentana::operar_ventana(std::string_view etiquet
             v.config.alto = alto;
             avisar_cambio(nombre);
         }
+    } else if (op == "set_min_size") {
+        v.config.ancho_minimo = std::max(0, entero(a, "width").value_or(0));
+        v.config.alto_minimo = std::max(0, entero(a, "height").value_or(0));
     } else if (op == "set_corners") {
         v.esquinas = entero(a, "diametro");
         if (v.esquinas && *v.esquinas <= 0) v.esquinas.reset();
@@ -176,10 +179,85 @@ void ShellSinVentana::evaluar(std::string_view etiqueta, const std::string& scri
 
 void ShellSinVentana::entregar_evento(std::string_view etiqueta, const std::string& nombre, const Json& carga) {
     for (auto& [k, v] : ventanas_) {
-        if (v.config.url_remota) continue;  // third-party pages hear nothing
+        if (v.config.url_remota || v.config.sin_pagina) continue;  // third-party pages hear nothing
         if (!etiqueta.empty() && k != etiqueta) continue;
         v.eventos.emplace_back(nombre, carga);
     }
+    for (auto& [k, v] : vistas_) {
+        if (v.config.url_remota) continue;
+        if (!etiqueta.empty() && k != etiqueta) continue;
+        v.eventos.emplace_back(nombre, carga);
+    }
+}
+
+nucleo::Resultado<void> ShellSinVentana::crear_vista(std::string_view ventana, const ConfigVista& c) {
+    if (fallar_creacion) return nucleo::fallo("no se pudo crear la vista");
+    if (!existe_ventana(ventana)) return nucleo::fallo(fmt::format("window not found: {}", ventana));
+    if (ventanas_.count(c.etiqueta) || vistas_.count(c.etiqueta))
+        return nucleo::fallo(fmt::format("a webview with label `{}` already exists", c.etiqueta));
+    Vista v;
+    v.ventana = std::string(ventana);
+    v.config = c;
+    v.config.ancho = std::max(1.0, c.ancho);
+    v.config.alto = std::max(1.0, c.alto);
+    v.url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
+    if (aplicacion_ && !c.url_remota) v.guion_inicial = aplicacion_->guion_inicial(c.vista, c.etiqueta);
+    vistas_.emplace(c.etiqueta, std::move(v));
+    return nucleo::hecho();
+}
+
+std::vector<std::string> ShellSinVentana::vistas() {
+    std::vector<std::string> r;
+    for (const auto& [k, v] : vistas_) r.push_back(k);
+    return r;
+}
+
+nucleo::Resultado<void> ShellSinVentana::operar_vista(std::string_view etiqueta, std::string_view op, const Json& a) {
+    auto it = vistas_.find(etiqueta);
+    if (it == vistas_.end()) return nucleo::fallo(fmt::format("webview not found: {}", etiqueta));
+    Vista& v = it->second;
+    auto numero = [&](const char* clave) {
+        return a.is_object() && a.contains(clave) && a[clave].is_number() ? a[clave].get<double>() : 0.0;
+    };
+    if (op == "set_position") {
+        v.config.x = numero("x");
+        v.config.y = numero("y");
+    } else if (op == "set_size") {
+        v.config.ancho = std::max(1.0, numero("width"));
+        v.config.alto = std::max(1.0, numero("height"));
+    } else if (op == "show") v.visible = true;
+    else if (op == "hide") v.visible = false;
+    else if (op == "focus") v.enfocada = true;
+    else if (op == "mute") v.silenciada = bandera(a, {"silencio"});
+    else if (op == "clear_data") ++v.datos_borrados;
+    else if (op == "close") vistas_.erase(it);
+    else return nucleo::fallo(puente::texto_no_encontrado(fmt::format("plugin:webview|{}", op)));
+    return nucleo::hecho();
+}
+
+std::optional<ShellSinVentana::Vista> ShellSinVentana::vista(std::string_view etiqueta) {
+    auto it = vistas_.find(etiqueta);
+    if (it == vistas_.end()) return std::nullopt;
+    return it->second;
+}
+
+bool ShellSinVentana::navegar_vista(std::string_view etiqueta, const std::string& url, bool ventana_nueva) {
+    auto it = vistas_.find(etiqueta);
+    if (it == vistas_.end()) return false;
+    const ConfigVista& c = it->second.config;
+    if (!c.url_remota) {
+        // An application view never leaves the application's pages.
+        if (ventana_nueva || !Aplicacion::pagina_propia(url)) return false;
+        it->second.url = url;
+        return true;
+    }
+    if (ventana_nueva) {
+        if (auto nueva = c.nueva_ventana) nueva(url);
+        return false;
+    }
+    if (c.navegacion_permitida && !c.navegacion_permitida(url)) return false;
+    it->second.url = url;
+    return true;
 }
 
 void ShellSinVentana::en_hilo_principal(std::function<void()> f) {
@@ -245,8 +323,18 @@ void ShellSinVentana::cerrar(std::string_view etiqueta) {
         salir(0);
         return;
     }
+    // The window's views die with it; its listener hears of it last.
+    for (auto it = vistas_.begin(); it != vistas_.end();) {
+        if (it->second.ventana == etiqueta) it = vistas_.erase(it);
+        else ++it;
+    }
     if (auto it = ventanas_.find(etiqueta); it != ventanas_.end()) ventanas_.erase(it);
-    if (auto it = oyentes_.find(etiqueta); it != oyentes_.end()) oyentes_.erase(it);
+    OyenteVentana oyente;
+    if (auto it = oyentes_.find(etiqueta); it != oyentes_.end()) {
+        oyente = std::move(it->second);
+        oyentes_.erase(it);
+    }
+    if (oyente) oyente(EventoVentana::destruida);
 }
 
 void ShellSinVentana::avisar_cambio(const std::string& etiqueta) {
@@ -317,11 +405,17 @@ std::optional<ShellSinVentana::Ventana> ShellSinVentana::ventana(std::string_vie
 std::optional<puente::Respuesta> ShellSinVentana::llamar(Aplicacion& app, const std::string& webview,
                                                   const std::string& mensaje, const std::string& manejador,
                                                   std::chrono::milliseconds limite) {
-    auto it = ventanas_.find(webview);
-    if (it == ventanas_.end()) return std::nullopt;
-    // A third-party view has no bridge at all: the page cannot post anything.
-    if (it->second.config.url_remota) return std::nullopt;
-    OrigenMensaje origen{webview, webview, std::string(kOrigenApp) + "/" + it->second.config.pagina};
+    OrigenMensaje origen;
+    if (auto it = ventanas_.find(webview); it != ventanas_.end()) {
+        // A third-party view has no bridge at all: the page cannot post anything.
+        if (it->second.config.url_remota || it->second.config.sin_pagina) return std::nullopt;
+        origen = OrigenMensaje{webview, webview, std::string(kOrigenApp) + "/" + it->second.config.pagina};
+    } else if (auto v = vistas_.find(webview); v != vistas_.end()) {
+        if (v->second.config.url_remota) return std::nullopt;
+        origen = OrigenMensaje{webview, v->second.ventana, v->second.url};
+    } else {
+        return std::nullopt;
+    }
 
     struct Buzon {
         std::mutex m;

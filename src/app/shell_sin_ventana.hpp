@@ -35,6 +35,18 @@ public:
         std::vector<std::pair<std::string, Json>> eventos;     // delivered, in order
     };
 
+    struct Vista {
+        std::string ventana;                                   // the window it is in
+        ConfigVista config;                                    // position and size as last set
+        bool visible = true;
+        bool enfocada = false;
+        bool silenciada = false;
+        int datos_borrados = 0;                                // "clear_data" calls
+        std::string url;                                       // the page it shows now
+        std::string guion_inicial;
+        std::vector<std::pair<std::string, Json>> eventos;
+    };
+
     // `instancia`: the key that makes two shells the same application (the data folder).
     explicit ShellSinVentana(std::string instancia = "prueba");
     ~ShellSinVentana() override;
@@ -59,6 +71,10 @@ public:
     void registrar_esquema(const std::string& nombre,
                            std::function<void(esquemas::Peticion, esquemas::Responder)> manejador) override;
     void escuchar_ventana(std::string_view etiqueta, OyenteVentana oyente) override;
+    nucleo::Resultado<void> crear_vista(std::string_view ventana, const ConfigVista& c) override;
+    std::vector<std::string> vistas() override;
+    nucleo::Resultado<void> operar_vista(std::string_view etiqueta, std::string_view operacion,
+                                         const Json& argumentos) override;
 
     // ---- for the tests ----
     double escala = 1.0;        // physical pixels per logical pixel
@@ -86,6 +102,10 @@ public:
     std::optional<esquemas::Respuesta> pedir(const std::string& esquema, esquemas::Peticion p,
                                              std::chrono::milliseconds limite = std::chrono::seconds(10));
     std::vector<std::string> esquemas_registrados();
+    std::optional<Vista> vista(std::string_view etiqueta);
+    // A page of a view asks to go to `url`, as a link or a script would: answers whether the view
+    // went there. `ventana_nueva`: the page asked for a new window (none is ever opened).
+    bool navegar_vista(std::string_view etiqueta, const std::string& url, bool ventana_nueva = false);
     // Posts a page message as view `webview` would and waits (bounded) for its answer, running
     // the main-thread queue meanwhile. `manejador` is "kestrun" or "kestrun_ventana".
     std::optional<puente::Respuesta> llamar(Aplicacion& app, const std::string& webview, const std::string& mensaje,
@@ -99,6 +119,7 @@ private:
     std::optional<int> salida_;
     std::map<std::string, Ventana, std::less<>> ventanas_;
     std::map<std::string, OyenteVentana, std::less<>> oyentes_;
+    std::map<std::string, Vista, std::less<>> vistas_;
     std::map<std::string, std::function<void(esquemas::Peticion, esquemas::Responder)>> esquemas_;
     std::vector<std::string> orden_esquemas_;
     std::string instancia_;

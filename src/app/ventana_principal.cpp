@@ -242,6 +242,8 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
         case EventoVentana::enfocada:
             despertar(shell);
             return false;
+        case EventoVentana::destruida:
+            return false;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 // the page's own operations the shells answer these, in physical pixels unless said otherwise:
 //   "outer_position" → {x, y}; "outer_size" → {width, height}; "scale_factor" → number;
 //   "set_position" {x, y}; "set_size" {width, height, logical?: true for logical pixels};
+//   "set_min_size" {width, height} in logical pixels;
 //   "set_corners" {diametro: number, or null for square corners};
 //   "webview_level" {nivel: 0 normal | 1 low, visibilidad: 0 hide after | 1 show before | 2 leave}.
 #include <atomic>

@@ -2,6 +2,7 @@
 // The machine's power capabilities and the power actions the application may ask for.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "nucleo/resultado.hpp"
 
@@ -30,7 +31,9 @@ public:
 std::shared_ptr<Energia> energia();
 void fijar_energia(std::shared_ptr<Energia> e);  // nullptr: back to the host's
 
-// The host's: capabilities from `raiz`/sys/power, actions through systemctl (no shell).
-std::shared_ptr<Energia> energia_linux(fs::path raiz = "/");
+// The host's: logind's Manager on the system bus (CanSuspend, Suspend, PowerOff, ...), so no
+// program is looked up and started. `bus`: another bus address (tests); empty: the system bus.
+// When logind cannot be reached the capabilities come from `raiz`/sys/power.
+std::shared_ptr<Energia> energia_linux(fs::path raiz = "/", std::string bus = {});
 
 }  // namespace plataforma

@@ -37,6 +37,7 @@ const std::set<std::string> kSinArea = {"descubiertos_pendientes", "potato_entra
 // Valid arguments for every command an area registers today.
 std::map<std::string, Json> argumentos_validos() {
     return {
+        {"abrir_chats", {{"servicio", "teamspeak"}, {"conectar", true}}},
         {"abrir_datos", Json::object()},
         {"abrir_web", {{"url", configuracion::prefijos_web().front()}}},
         {"actualizacion_auto", {{"si", true}}},
@@ -54,6 +55,12 @@ std::map<std::string, Json> argumentos_validos() {
         {"caja_memoria_guardar", {{"memoria", {{"vistas", 1}}}}},
         {"configuracion_exportar", Json::object()},
         {"configuracion_importar", Json::object()},
+        {"chat_abrir_enlace", {{"url", "https://example.org/"}}},
+        {"chat_acoplar", {{"acoplado", true}}},
+        {"chat_cerrar_panel", Json::object()},
+        {"chat_desconectar_todo", Json::object()},
+        {"chat_tapar", {{"tapado", false}}},
+        {"chat_zona", {{"x", 244}, {"y", 0}, {"ancho", 900}, {"alto", 700}}},
         {"configuracion_interfaz", {{"ajustes", {{"tema", "oscuro"}}}}},
         {"contribuir_cambiar", {{"activado", true}}},
         {"contribuir_estado", Json::object()},

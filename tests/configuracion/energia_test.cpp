@@ -1,5 +1,10 @@
-// The host's power seam: capabilities from a fixture /sys tree, actions through the process seam.
+// The host's power seam: logind over D-Bus (a fake on a private bus), /sys/power when logind is away.
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "apoyo/temporal.hpp"
 #include "plataforma/energia.hpp"
@@ -8,6 +13,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where no logind answers: the capabilities come from the fixture /sys tree.
+const std::string kSinBus = "unix:path=/nonexistent/kestrun-sin-bus";
 
 TEST(EnergiaLinux, capacidades_de_sys_power) {
     apoyo::CarpetaTemporal tmp;
@@ -25,33 +33,155 @@ TEST(EnergiaLinux, capacidades_de_sys_power) {
         fs::remove_all(tmp / "sys");
         apoyo::escribir(tmp / "sys/power/state", c.estados);
         if (c.reanudar) apoyo::escribir(tmp / "sys/power/resume", c.reanudar);
-        auto r = plataforma::energia_linux(tmp.ruta())->capacidades();
+        auto r = plataforma::energia_linux(tmp.ruta(), kSinBus)->capacidades();
         ASSERT_TRUE(r) << c.estados;
         EXPECT_EQ(r->suspender, c.suspender) << c.estados;
         EXPECT_EQ(r->hibernar, c.hibernar) << c.estados;
         EXPECT_EQ(r->archivo_hibernacion, c.archivo) << c.estados;
     }
-    EXPECT_FALSE(plataforma::energia_linux(tmp / "nada")->capacidades());
+    EXPECT_FALSE(plataforma::energia_linux(tmp / "nada", kSinBus)->capacidades());
 }
 
-TEST(EnergiaLinux, apagar_y_reiniciar_lanzan_systemctl_sin_esperar) {
+// logind on a private bus: answers the capability questions as told and records the orders.
+class LogindFalso {
+public:
+    std::string puede_suspender = "yes";
+    std::string puede_hibernar = "na";
+    std::optional<std::string> rechazo;  // an order answered with this D-Bus error
+
+    LogindFalso() {
+        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(bus_);
+        direccion_ = g_test_dbus_get_bus_address(bus_);
+        hilo_ = std::thread([this] { servir(); });
+        std::unique_lock l(m_);
+        cv_.wait_for(l, std::chrono::seconds(20), [&] { return listo_; });
+    }
+    ~LogindFalso() {
+        if (bucle_) g_main_loop_quit(bucle_);
+        if (hilo_.joinable()) hilo_.join();
+        g_test_dbus_down(bus_);
+        g_object_unref(bus_);
+    }
+    const std::string& direccion() const { return direccion_; }
+    std::vector<std::string> ordenes() {
+        std::lock_guard g(m_);
+        return ordenes_;
+    }
+
+private:
+    static constexpr const char* kXml = R"(<node><interface name="org.freedesktop.login1.Manager">
+      <method name="CanSuspend"><arg type="s" direction="out"/></method>
+      <method name="CanHibernate"><arg type="s" direction="out"/></method>
+      <method name="Suspend"><arg type="b" direction="in"/></method>
+      <method name="Hibernate"><arg type="b" direction="in"/></method>
+      <method name="PowerOff"><arg type="b" direction="in"/></method>
+      <method name="Reboot"><arg type="b" direction="in"/></method>
+    </interface></node>)";
+
+    static void al_llamar(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* metodo,
+                          GVariant* args, GDBusMethodInvocation* inv, gpointer datos) {
+        auto* yo = static_cast<LogindFalso*>(datos);
+        std::string m = metodo;
+        if (m == "CanSuspend") return g_dbus_method_invocation_return_value(inv, g_variant_new("(s)", yo->puede_suspender.c_str()));
+        if (m == "CanHibernate") return g_dbus_method_invocation_return_value(inv, g_variant_new("(s)", yo->puede_hibernar.c_str()));
+        gboolean interactivo = TRUE;
+        g_variant_get(args, "(b)", &interactivo);
+        {
+            std::lock_guard g(yo->m_);
+            yo->ordenes_.push_back(m + (interactivo ? " interactivo" : ""));
+        }
+        if (yo->rechazo)
+            return g_dbus_method_invocation_return_dbus_error(inv, "org.freedesktop.DBus.Error.AccessDenied", yo->rechazo->c_str());
+        g_dbus_method_invocation_return_value(inv, nullptr);
+    }
+
+    void servir() {
+        GMainContext* ctx = g_main_context_new();
+        g_main_context_push_thread_default(ctx);
+        GError* e = nullptr;
+        GDBusConnection* c = g_dbus_connection_new_for_address_sync(
+            direccion_.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &e);
+        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
+        GDBusInterfaceVTable tabla{&LogindFalso::al_llamar, nullptr, nullptr, {}};
+        g_dbus_connection_register_object(c, "/org/freedesktop/login1", info->interfaces[0], &tabla, this, nullptr, nullptr);
+        GVariant* r = g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                  "RequestName", g_variant_new("(su)", "org.freedesktop.login1", 0u),
+                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &e);
+        if (r) g_variant_unref(r);
+        bucle_ = g_main_loop_new(ctx, FALSE);
+        {
+            std::lock_guard g(m_);
+            listo_ = true;
+        }
+        cv_.notify_all();
+        g_main_loop_run(bucle_);
+        g_main_loop_unref(bucle_);
+        g_dbus_connection_close_sync(c, nullptr, nullptr);
+        g_object_unref(c);
+        g_dbus_node_info_unref(info);
+        g_clear_error(&e);
+        g_main_context_pop_thread_default(ctx);
+        g_main_context_unref(ctx);
+    }
+
+    GTestDBus* bus_ = nullptr;
+    std::string direccion_;
+    std::thread hilo_;
+    GMainLoop* bucle_ = nullptr;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool listo_ = false;
+    std::vector<std::string> ordenes_;
+};
+
+TEST(EnergiaLinux, logind_responde_capacidades_y_recibe_las_ordenes_sin_programas) {
+    LogindFalso logind;
     auto procesos = std::make_shared<plataforma::prueba::ProcesosFalsos>();
     plataforma::fijar_procesos(procesos);
-    auto e = plataforma::energia_linux("/no-existe");
+    auto e = plataforma::energia_linux("/no-existe", logind.direccion());
+
+    struct Caso {
+        const char* suspender;
+        const char* hibernar;
+        bool s, h;
+    } casos[] = {{"yes", "na", true, false}, {"no", "yes", false, true}, {"challenge", "no", true, false}};
+    for (const auto& c : casos) {
+        logind.puede_suspender = c.suspender;
+        logind.puede_hibernar = c.hibernar;
+        auto r = e->capacidades();
+        ASSERT_TRUE(r) << r.mensaje();
+        EXPECT_EQ(r->suspender, c.s) << c.suspender;
+        EXPECT_EQ(r->hibernar, c.h) << c.hibernar;
+        EXPECT_EQ(r->archivo_hibernacion, c.h);
+    }
+
+    EXPECT_TRUE(e->suspender());
     EXPECT_TRUE(e->apagar());
     EXPECT_TRUE(e->reiniciar());
-    auto pedidos = procesos->iniciados();
-    ASSERT_EQ(pedidos.size(), 2u);
-    EXPECT_EQ(pedidos[0].programa, "systemctl");
-    EXPECT_EQ(pedidos[0].argumentos, std::vector<std::string>{"poweroff"});
-    EXPECT_TRUE(pedidos[0].separado);
-    EXPECT_EQ(pedidos[1].argumentos, std::vector<std::string>{"reboot"});
-
-    procesos->fallar_al_iniciar("No such file or directory");
-    auto r = e->suspender();
+    logind.rechazo = "sin permiso";
+    auto r = e->hibernar();
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.mensaje(), "No such file or directory");
+    EXPECT_NE(r.mensaje().find("sin permiso"), std::string::npos) << r.mensaje();
+    EXPECT_EQ(logind.ordenes(), (std::vector<std::string>{"Suspend", "PowerOff", "Reboot", "Hibernate"}));
+    EXPECT_TRUE(procesos->iniciados().empty()) << "no program is started for power";
     plataforma::fijar_procesos(nullptr);
+}
+
+TEST(EnergiaLinux, sin_logind_las_capacidades_salen_de_sys_y_las_ordenes_fallan) {
+    apoyo::CarpetaTemporal tmp;
+    apoyo::escribir(tmp / "sys/power/state", "freeze mem\n");
+    auto e = plataforma::energia_linux(tmp.ruta(), "unix:path=" + (tmp / "nadie.sock").string());
+    auto r = e->capacidades();
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->suspender);
+    EXPECT_FALSE(r->hibernar);
+    auto orden = e->apagar();
+    ASSERT_FALSE(orden);
+    EXPECT_NE(orden.mensaje().find("logind"), std::string::npos) << orden.mensaje();
 }
 
 }  // namespace

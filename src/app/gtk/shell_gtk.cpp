@@ -9,11 +9,13 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <map>
 
 #include "app/gtk/instancia.hpp"
 #include "app/gtk/prueba_ventana.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
@@ -93,6 +95,10 @@ struct VentanaGtk {
     GdkWindowState estado{};
     OyenteVentana oyente;
     int ancho = 0, alto = 0;  // last size reported, to tell a resize from a move
+    GtkWidget* capa = nullptr;  // the overlay the window's views sit in
+    // A view made with crear_vista: the window it is in, and its filters when third-party.
+    std::string padre;
+    ConfigVista config_vista;
 };
 
 class ShellGtk final : public Shell {
@@ -100,7 +106,18 @@ public:
     ShellGtk() {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
         contexto_ = webkit_web_context_new();
-        remoto_ = webkit_web_context_new_ephemeral();
+        // The chat services keep their sign-in between runs, in a context of their own that never
+        // sees the application's schemes, scripts or bridge.
+        if (auto datos = nucleo::carpeta_datos()) {
+            const std::string base = (*datos / "chats-web").string();
+            const std::string cache = (*datos / "chats-web" / "cache").string();
+            WebKitWebsiteDataManager* gestor = webkit_website_data_manager_new(
+                "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+            remoto_ = webkit_web_context_new_with_website_data_manager(gestor);
+            g_object_unref(gestor);
+        } else {
+            remoto_ = webkit_web_context_new_ephemeral();
+        }
         webkit_web_context_register_uri_scheme(contexto_, kEsquemaApp, &ShellGtk::al_pedir_recurso, this, nullptr);
         auto* seguridad = webkit_web_context_get_security_manager(contexto_);
         webkit_security_manager_register_uri_scheme_as_secure(seguridad, kEsquemaApp);
@@ -109,6 +126,7 @@ public:
     }
 
     ~ShellGtk() override {
+        vistas_.clear();  // their widgets go with their windows
         for (auto& [k, v] : ventanas_)
             if (v->ventana) gtk_widget_destroy(v->ventana);
         ventanas_.clear();
@@ -190,35 +208,7 @@ public:
         v->config = c;
         v->propia = !c.url_remota;
 
-        if (v->propia) {
-            WebKitUserContentManager* contenido = webkit_user_content_manager_new();
-            std::string guion = app_ ? app_->guion_inicial(c.vista, c.etiqueta) : std::string();
-            // Only documents of the application's origin get the script; the script checks too.
-            const std::string patron = std::string(kOrigenApp) + "/*";
-            const char* permitidos[] = {patron.c_str(), nullptr};
-            WebKitUserScript* s = webkit_user_script_new(guion.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos,
-                                                         nullptr);
-            webkit_user_content_manager_add_script(contenido, s);
-            webkit_user_script_unref(s);
-            webkit_user_content_manager_register_script_message_handler_with_reply(contenido, "kestrun", nullptr);
-            webkit_user_content_manager_register_script_message_handler_with_reply(contenido, "kestrun_ventana", nullptr);
-            g_signal_connect(contenido, "script-message-with-reply-received::kestrun", G_CALLBACK(&ShellGtk::al_mensaje),
-                             v.get());
-            g_signal_connect(contenido, "script-message-with-reply-received::kestrun_ventana",
-                             G_CALLBACK(&ShellGtk::al_mensaje_ventana), v.get());
-            v->vista = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto_,
-                                                    "user-content-manager", contenido, nullptr));
-            g_object_unref(contenido);
-        } else {
-            v->vista = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(remoto_));
-        }
-
-        WebKitSettings* ajustes = webkit_web_view_get_settings(v->vista);
-        if (v->propia) webkit_settings_set_user_agent(ajustes, kAgente);
-        webkit_settings_set_enable_developer_extras(ajustes, std::getenv("KESTRUN_DEPURAR_WEB") != nullptr);
-        GdkRGBA fondo{7 / 255.0, 8 / 255.0, 15 / 255.0, 1.0};
-        webkit_web_view_set_background_color(v->vista, &fondo);
+        if (!c.sin_pagina) crear_web(v.get(), c.vista, c.etiqueta);
 
         v->ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(v->ventana);
@@ -239,22 +229,132 @@ public:
         gtk_style_context_add_provider(gtk_widget_get_style_context(v->ventana), GTK_STYLE_PROVIDER(css),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         g_object_unref(css);
-        gtk_container_add(GTK_CONTAINER(w), GTK_WIDGET(v->vista));
+        v->capa = gtk_overlay_new();
+        if (v->vista) gtk_container_add(GTK_CONTAINER(v->capa), GTK_WIDGET(v->vista));
+        gtk_container_add(GTK_CONTAINER(w), v->capa);
+        gtk_widget_show(v->capa);
 
         g_signal_connect(v->ventana, "delete-event", G_CALLBACK(&ShellGtk::al_cerrar), v.get());
         g_signal_connect(v->ventana, "window-state-event", G_CALLBACK(&ShellGtk::al_cambiar_estado), v.get());
         g_signal_connect(v->ventana, "configure-event", G_CALLBACK(&ShellGtk::al_configurar), v.get());
         g_signal_connect(v->ventana, "focus-in-event", G_CALLBACK(&ShellGtk::al_enfocar), v.get());
-        g_signal_connect(v->vista, "load-changed", G_CALLBACK(&ShellGtk::al_cargar), v.get());
-        if (v->propia) g_signal_connect(v->vista, "decide-policy", G_CALLBACK(&ShellGtk::al_decidir), v.get());
-
-        std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
-        webkit_web_view_load_uri(v->vista, url.c_str());
-        gtk_widget_show(GTK_WIDGET(v->vista));
+        if (v->vista) {
+            std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
+            webkit_web_view_load_uri(v->vista, url.c_str());
+            gtk_widget_show(GTK_WIDGET(v->vista));
+        }
         if (c.visible) gtk_widget_show(v->ventana);
         else gtk_widget_realize(v->ventana);
         ventanas_.emplace(c.etiqueta, std::move(v));
         return nucleo::hecho();
+    }
+
+    // The web view of a window or of a view inside one: the application's context with the
+    // bridge, the start script and the navigation guard, or the remote pages' context with none
+    // of them.
+    void crear_web(VentanaGtk* v, const std::optional<std::string>& vista, const std::string& etiqueta) {
+        if (v->propia) {
+            WebKitUserContentManager* contenido = webkit_user_content_manager_new();
+            std::string guion = app_ ? app_->guion_inicial(vista, etiqueta) : std::string();
+            // Only documents of the application's origin get the script; the script checks too.
+            const std::string patron = std::string(kOrigenApp) + "/*";
+            const char* permitidos[] = {patron.c_str(), nullptr};
+            WebKitUserScript* s = webkit_user_script_new(guion.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos,
+                                                         nullptr);
+            webkit_user_content_manager_add_script(contenido, s);
+            webkit_user_script_unref(s);
+            webkit_user_content_manager_register_script_message_handler_with_reply(contenido, "kestrun", nullptr);
+            webkit_user_content_manager_register_script_message_handler_with_reply(contenido, "kestrun_ventana", nullptr);
+            g_signal_connect(contenido, "script-message-with-reply-received::kestrun", G_CALLBACK(&ShellGtk::al_mensaje),
+                             v);
+            g_signal_connect(contenido, "script-message-with-reply-received::kestrun_ventana",
+                             G_CALLBACK(&ShellGtk::al_mensaje_ventana), v);
+            v->vista = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", contexto_,
+                                                    "user-content-manager", contenido, nullptr));
+            g_object_unref(contenido);
+        } else {
+            v->vista = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(remoto_));
+        }
+
+        WebKitSettings* ajustes = webkit_web_view_get_settings(v->vista);
+        if (v->propia) webkit_settings_set_user_agent(ajustes, kAgente);
+        webkit_settings_set_enable_developer_extras(ajustes, std::getenv("KESTRUN_DEPURAR_WEB") != nullptr);
+        GdkRGBA fondo{7 / 255.0, 8 / 255.0, 15 / 255.0, 1.0};
+        webkit_web_view_set_background_color(v->vista, &fondo);
+        g_signal_connect(v->vista, "load-changed", G_CALLBACK(&ShellGtk::al_cargar), v);
+        g_signal_connect(v->vista, "decide-policy",
+                         G_CALLBACK(v->propia ? &ShellGtk::al_decidir : &ShellGtk::al_decidir_remota), v);
+    }
+
+    nucleo::Resultado<void> crear_vista(std::string_view ventana, const ConfigVista& c) override {
+        VentanaGtk* w = buscar(ventana);
+        if (!w || !w->capa) return nucleo::fallo(fmt::format("window not found: {}", ventana));
+        if (ventanas_.count(c.etiqueta) || vistas_.count(c.etiqueta))
+            return nucleo::fallo(fmt::format("a webview with label `{}` already exists", c.etiqueta));
+        auto v = std::make_unique<VentanaGtk>();
+        v->shell = this;
+        v->etiqueta = c.etiqueta;
+        v->padre = std::string(ventana);
+        v->config_vista = c;
+        v->propia = !c.url_remota;
+        crear_web(v.get(), c.vista, c.etiqueta);
+        GtkWidget* wv = GTK_WIDGET(v->vista);
+        gtk_widget_set_halign(wv, GTK_ALIGN_START);
+        gtk_widget_set_valign(wv, GTK_ALIGN_START);
+        gtk_overlay_add_overlay(GTK_OVERLAY(w->capa), wv);
+        colocar_vista(v.get());
+        std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
+        webkit_web_view_load_uri(v->vista, url.c_str());
+        gtk_widget_show(wv);
+        vistas_.emplace(c.etiqueta, std::move(v));
+        return nucleo::hecho();
+    }
+
+    std::vector<std::string> vistas() override {
+        std::vector<std::string> r;
+        for (const auto& [k, v] : vistas_) r.push_back(k);
+        return r;
+    }
+
+    nucleo::Resultado<void> operar_vista(std::string_view etiqueta, std::string_view op, const Json& a) override {
+        auto it = vistas_.find(std::string(etiqueta));
+        if (it == vistas_.end()) return nucleo::fallo(fmt::format("webview not found: {}", etiqueta));
+        VentanaGtk* v = it->second.get();
+        GtkWidget* wv = GTK_WIDGET(v->vista);
+        auto numero = [&](const char* k) { return a.is_object() && a.contains(k) && a[k].is_number() ? a[k].get<double>() : 0.0; };
+        if (op == "set_position") {
+            v->config_vista.x = numero("x");
+            v->config_vista.y = numero("y");
+            colocar_vista(v);
+        } else if (op == "set_size") {
+            v->config_vista.ancho = std::max(1.0, numero("width"));
+            v->config_vista.alto = std::max(1.0, numero("height"));
+            colocar_vista(v);
+        } else if (op == "show") gtk_widget_show(wv);
+        else if (op == "hide") gtk_widget_hide(wv);
+        else if (op == "focus") gtk_widget_grab_focus(wv);
+        else if (op == "mute") webkit_web_view_set_is_muted(v->vista, a.value("silencio", false));
+        else if (op == "clear_data") {
+            if (auto* datos = webkit_web_view_get_website_data_manager(v->vista))
+                webkit_website_data_manager_clear(datos, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+        } else if (op == "close") {
+            gtk_widget_destroy(wv);
+            vistas_.erase(it);
+        } else {
+            return nucleo::fallo(puente::texto_no_encontrado(fmt::format("plugin:webview|{}", op)));
+        }
+        return nucleo::hecho();
+    }
+
+    // Position through the margins of an overlay child aligned to the top left, size as its request.
+    static void colocar_vista(VentanaGtk* v) {
+        GtkWidget* wv = GTK_WIDGET(v->vista);
+        const auto& c = v->config_vista;
+        gtk_widget_set_margin_start(wv, std::max(0, static_cast<int>(std::lround(c.x))));
+        gtk_widget_set_margin_top(wv, std::max(0, static_cast<int>(std::lround(c.y))));
+        gtk_widget_set_size_request(wv, std::max(1, static_cast<int>(std::lround(c.ancho))),
+                                    std::max(1, static_cast<int>(std::lround(c.alto))));
     }
 
     bool existe_ventana(std::string_view etiqueta) override { return buscar(etiqueta) != nullptr; }
@@ -287,13 +387,19 @@ public:
         } else if (op == "set_size") {
             int f = a.value("logical", false) ? 1 : gtk_widget_get_scale_factor(v->ventana);
             gtk_window_resize(w, std::max(1, entero(a, "width") / f), std::max(1, entero(a, "height") / f));
+        } else if (op == "set_min_size") {
+            GdkGeometry g{};
+            g.min_width = std::max(0, entero(a, "width"));
+            g.min_height = std::max(0, entero(a, "height"));
+            gtk_window_set_geometry_hints(w, nullptr, &g, GDK_HINT_MIN_SIZE);
         } else if (op == "set_corners") {
             poner_esquinas(v, a.contains("diametro") && a["diametro"].is_number_integer() ? a["diametro"].get<int>() : 0);
         } else if (op == "webview_level") {
             // The web engine has no per-view memory target here: resting hides the view, which
             // stops its painting and timers, and waking shows it again.
             int visibilidad = entero(a, "visibilidad");
-            if (visibilidad == 1) gtk_widget_show(GTK_WIDGET(v->vista));
+            if (!v->vista) {
+            } else if (visibilidad == 1) gtk_widget_show(GTK_WIDGET(v->vista));
             else if (visibilidad == 0) gtk_widget_hide(GTK_WIDGET(v->vista));
         }
         else if (op == "toggle_maximize" || op == "internal_toggle_maximize") {
@@ -346,7 +452,11 @@ public:
 
     void entregar_evento(std::string_view etiqueta, const std::string& nombre, const Json& carga) override {
         std::string texto = nucleo::json::escribir(carga);
-        for (auto& [k, v] : ventanas_) {
+        std::vector<VentanaGtk*> destinos;
+        for (auto& [k, v] : ventanas_) destinos.push_back(v.get());
+        for (auto& [k, v] : vistas_) destinos.push_back(v.get());
+        for (VentanaGtk* v : destinos) {
+            const std::string& k = v->etiqueta;
             if (!etiqueta.empty() && k != etiqueta) continue;
             // Third-party pages hear nothing, and neither does a document of another origin that
             // got into an application view.
@@ -423,7 +533,7 @@ private:
     // Whether the view shows one of the application's pages now: an application view whose
     // committed document and current address are both the application's.
     static bool documento_propio(const VentanaGtk& v) {
-        if (!v.propia || !Aplicacion::pagina_propia(v.documento)) return false;
+        if (!v.vista || !v.propia || !Aplicacion::pagina_propia(v.documento)) return false;
         const char* uri = webkit_web_view_get_uri(v.vista);
         return uri && Aplicacion::pagina_propia(uri);
     }
@@ -460,6 +570,34 @@ private:
         nucleo::diag("shell", "{}: navegación rechazada a una dirección {}{}", v->etiqueta,
                      destino.substr(0, destino.find(':')), fuera ? ", abierta en el navegador" : "");
         if (yo->prueba_) yo->prueba_->navegacion_rechazada(v->etiqueta, destino, fuera);
+        return TRUE;
+    }
+
+    // Third-party pages: a navigation goes ahead only where the view's filter lets it; a request
+    // for a new window never opens one, its address goes to the view's handler.
+    static gboolean al_decidir_remota(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType tipo,
+                                      gpointer datos) {
+        if (tipo != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && tipo != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        auto* v = static_cast<VentanaGtk*>(datos);
+        WebKitNavigationAction* accion =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(accion));
+        const std::string destino = uri ? uri : "";
+        const auto& c = v->config_vista;
+        if (tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            webkit_policy_decision_ignore(decision);
+            if (c.nueva_ventana) c.nueva_ventana(destino);
+            return TRUE;
+        }
+        if (c.navegacion_permitida && !c.navegacion_permitida(destino)) {
+            webkit_policy_decision_ignore(decision);
+            nucleo::diag("chats", "{}: navegación rechazada a una dirección {}", v->etiqueta,
+                         destino.substr(0, destino.find(':')));
+            if (v->shell->prueba_) v->shell->prueba_->navegacion_rechazada(v->etiqueta, destino, false);
+            return TRUE;
+        }
+        webkit_policy_decision_use(decision);
         return TRUE;
     }
 
@@ -671,7 +809,7 @@ private:
         // refused like any call from outside the application.
         std::string url = v->documento;
         if (!documento_propio(*v) && Aplicacion::pagina_propia(url)) url.clear();
-        OrigenMensaje origen{v->etiqueta, v->etiqueta, url};
+        OrigenMensaje origen{v->etiqueta, v->padre.empty() ? v->etiqueta : v->padre, url};
         if (de_ventana)
             yo->app_->atender_ventana(origen, mensaje, std::move(contestar));
         else
@@ -689,7 +827,24 @@ private:
             return TRUE;
         }
         std::string etiqueta = v->etiqueta;
-        yo->en_hilo_principal([yo, etiqueta] { yo->ventanas_.erase(etiqueta); });
+        g_signal_connect(v->ventana, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+            auto* v = static_cast<VentanaGtk*>(d);
+            ShellGtk* yo = v->shell;
+            std::string etiqueta = v->etiqueta;
+            // Out of the widget's own signal: the records go, then the listener hears of it.
+            yo->en_hilo_principal([yo, etiqueta] {
+                for (auto it = yo->vistas_.begin(); it != yo->vistas_.end();) {
+                    if (it->second->padre == etiqueta) it = yo->vistas_.erase(it);
+                    else ++it;
+                }
+                auto w = yo->ventanas_.find(etiqueta);
+                if (w == yo->ventanas_.end()) return;
+                OyenteVentana oyente = std::move(w->second->oyente);
+                yo->ventanas_.erase(w);
+                if (oyente) oyente(EventoVentana::destruida);
+            });
+        }), v);
+        (void)etiqueta;
         return FALSE;
     }
 
@@ -720,6 +875,7 @@ private:
     WebKitWebContext* contexto_ = nullptr;
     WebKitWebContext* remoto_ = nullptr;
     std::map<std::string, std::unique_ptr<VentanaGtk>> ventanas_;
+    std::map<std::string, std::unique_ptr<VentanaGtk>> vistas_;  // views inside windows
     std::optional<int> salida_;
     std::unique_ptr<PruebaVentana> prueba_;
 };

@@ -1,16 +1,14 @@
 #include "plataforma/energia.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include <gio/gio.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include <fmt/core.h>
 
 #include "plataforma/instancia.hpp"
-#include "plataforma/procesos.hpp"
 
 namespace plataforma {
 
@@ -18,6 +16,12 @@ namespace {
 
 using nucleo::fallo;
 using nucleo::Resultado;
+
+constexpr const char* kServicio = "org.freedesktop.login1";
+constexpr const char* kObjeto = "/org/freedesktop/login1";
+constexpr const char* kInterfaz = "org.freedesktop.login1.Manager";
+// A sleep request is answered once the system has accepted or refused it; bounded all the same.
+constexpr int kEsperaMs = 60000;
 
 std::optional<std::string> leer(const fs::path& ruta) {
     std::ifstream f(ruta, std::ios::binary);
@@ -37,27 +41,94 @@ bool tiene_palabra(const std::string& linea, std::string_view palabra) {
     return false;
 }
 
-// systemctl started directly through the process seam (never through a shell).
-Resultado<void> systemctl(const char* orden, bool esperar) {
-    Orden o;
-    o.programa = "systemctl";
-    o.argumentos = {orden};
-    o.separado = !esperar;
-    auto pid = procesos()->iniciar(o);
-    if (!pid) return pid.error();
-    if (!esperar) return nucleo::hecho();
-    // The system answers a sleep request once it has accepted or refused it.
-    auto fin = procesos()->esperar(*pid, std::chrono::seconds(60));
-    if (!fin.termino) return fallo(fmt::format("systemctl {} no ha contestado", orden));
-    if (fin.codigo != 0) return fallo(fmt::format("systemctl {} terminó con {}", orden, fin.codigo.value_or(-1)));
-    return nucleo::hecho();
-}
+struct Error {
+    GError* e = nullptr;
+    ~Error() { g_clear_error(&e); }
+    std::string texto() const { return e && e->message ? e->message : "D-Bus"; }
+};
 
 class EnergiaLinux final : public Energia {
 public:
-    explicit EnergiaLinux(fs::path raiz) : raiz_(std::move(raiz)) {}
+    EnergiaLinux(fs::path raiz, std::string bus) : raiz_(std::move(raiz)), bus_(std::move(bus)) {}
 
     Resultado<CapacidadesEnergia> capacidades() override {
+        auto suspender = preguntar("CanSuspend");
+        auto hibernar = preguntar("CanHibernate");
+        if (suspender && hibernar) {
+            CapacidadesEnergia c;
+            // "challenge": allowed once the user authenticates, which logind asks for itself.
+            c.suspender = *suspender == "yes" || *suspender == "challenge";
+            c.hibernar = *hibernar == "yes" || *hibernar == "challenge";
+            // logind answers "na" when there is nowhere to write the image.
+            c.archivo_hibernacion = c.hibernar;
+            return c;
+        }
+        return de_sys();
+    }
+
+    Resultado<void> suspender() override { return ordenar("Suspend"); }
+    Resultado<void> hibernar() override { return ordenar("Hibernate"); }
+    Resultado<void> apagar() override { return ordenar("PowerOff"); }
+    Resultado<void> reiniciar() override { return ordenar("Reboot"); }
+
+private:
+    // A connection of our own, closed after each question: power actions are rare.
+    GDBusConnection* conectar(std::string& error) {
+        Error e;
+        std::string direccion = bus_;
+        if (direccion.empty()) {
+            gchar* d = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &e.e);
+            if (!d) {
+                error = e.texto();
+                return nullptr;
+            }
+            direccion = d;
+            g_free(d);
+        }
+        GDBusConnection* c = g_dbus_connection_new_for_address_sync(
+            direccion.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &e.e);
+        if (!c) error = e.texto();
+        return c;
+    }
+
+    Resultado<GVariant*> llamar(const char* metodo, GVariant* args, const GVariantType* respuesta) {
+        std::string error;
+        GDBusConnection* c = conectar(error);
+        if (!c) {
+            if (args) g_variant_unref(g_variant_ref_sink(args));
+            return fallo(fmt::format("No se puede hablar con logind: {}", error));
+        }
+        Error e;
+        GVariant* r = g_dbus_connection_call_sync(c, kServicio, kObjeto, kInterfaz, metodo, args, respuesta,
+                                                  G_DBUS_CALL_FLAGS_NONE, kEsperaMs, nullptr, &e.e);
+        g_dbus_connection_close_sync(c, nullptr, nullptr);
+        g_object_unref(c);
+        if (!r) return fallo(e.texto());
+        return r;
+    }
+
+    std::optional<std::string> preguntar(const char* metodo) {
+        auto r = llamar(metodo, nullptr, G_VARIANT_TYPE("(s)"));
+        if (!r) return std::nullopt;
+        const char* texto = nullptr;
+        g_variant_get(*r, "(&s)", &texto);
+        std::string t = texto ? texto : "";
+        g_variant_unref(*r);
+        return t;
+    }
+
+    // `false`: logind does not stop to ask the user for a password from this process.
+    Resultado<void> ordenar(const char* metodo) {
+        auto r = llamar(metodo, g_variant_new("(b)", FALSE), nullptr);
+        if (!r) return r.error();
+        g_variant_unref(*r);
+        return nucleo::hecho();
+    }
+
+    Resultado<CapacidadesEnergia> de_sys() {
         auto estados = leer(raiz_ / "sys/power/state");
         if (!estados) return fallo("No puedo leer las capacidades de energía");
         CapacidadesEnergia c;
@@ -69,20 +140,17 @@ public:
         return c;
     }
 
-    Resultado<void> suspender() override { return systemctl("suspend", true); }
-    Resultado<void> hibernar() override { return systemctl("hibernate", true); }
-    Resultado<void> apagar() override { return systemctl("poweroff", false); }
-    Resultado<void> reiniciar() override { return systemctl("reboot", false); }
-
-private:
     fs::path raiz_;
+    std::string bus_;
 };
 
 constinit Instancia<Energia> instancia_energia([] { return energia_linux(); });
 
 }  // namespace
 
-std::shared_ptr<Energia> energia_linux(fs::path raiz) { return std::make_shared<EnergiaLinux>(std::move(raiz)); }
+std::shared_ptr<Energia> energia_linux(fs::path raiz, std::string bus) {
+    return std::make_shared<EnergiaLinux>(std::move(raiz), std::move(bus));
+}
 
 std::shared_ptr<Energia> energia() { return instancia_energia.obtener(); }
 

@@ -1,0 +1,621 @@
+#include "app/chats.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <future>
+
+#include "app/aplicacion.hpp"
+#include "app/hilos_fondo.hpp"
+#include "app/ventana_principal.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/pasos.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/monitores.hpp"
+#include "puente/despachador.hpp"
+
+namespace app::chats {
+
+namespace {
+
+using namespace std::chrono_literals;
+constexpr const char* kPrincipal = ventana::kPrincipal;
+
+bool empieza(std::string_view t, std::string_view p) { return t.substr(0, p.size()) == p; }
+
+std::optional<double> numero(const Resultado<Json>& r, const char* clave) {
+    if (!r || !r->is_object() || !r->contains(clave) || !(*r)[clave].is_number()) return std::nullopt;
+    return (*r)[clave].get<double>();
+}
+
+// The address of a service's page. The environment may point one elsewhere (the window test
+// shows its own fixture pages); the same filter holds for whatever it names.
+std::string direccion(const std::string& servicio) {
+    std::string variable = "KESTRUN_DIRECCION_" + servicio;
+    for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (const char* v = std::getenv(variable.c_str()); v && *v) return v;
+    if (servicio == "discord") return "https://discord.com/app";
+    return "https://steamcommunity.com/chat";
+}
+
+void emitir_cargados(const std::vector<std::string>& ids) {
+    Json a = Json::array();
+    for (const auto& s : ids) a.push_back(s);
+    nucleo::emitir("chat_cargados", a);
+}
+
+}  // namespace
+
+struct Chats::Estado {
+    std::mutex m;  // held only for the items below, never across window work
+    std::string servicio_activo;
+    bool panel_abierto = false;
+    bool tapado = false;
+    std::optional<Zona> zona_chat;
+    std::optional<std::pair<double, double>> tamano_zona;
+    double ancho_minimo = 0.0;
+    std::vector<std::string> pendientes;
+    std::string pendiente_activo;
+
+    // The settings' cache: held through the whole first read, so readers meanwhile wait for it.
+    std::mutex m_ajustes;
+    std::optional<AjustesChat> ajustes;
+
+    // Alive while the object is: work posted to the event loop checks it before it runs.
+    std::shared_ptr<bool> vivo = std::make_shared<bool>(true);
+};
+
+Chats::Chats(Aplicacion& app) : app_(app), e_(std::make_unique<Estado>()) {}
+
+Chats::~Chats() {
+    std::lock_guard g(e_->m);
+    *e_->vivo = false;
+}
+
+// ---- settings ---------------------------------------------------------------------------------
+
+AjustesChat Chats::leer_ajustes() {
+    std::lock_guard g(e_->m_ajustes);
+    if (!e_->ajustes) {
+        AjustesChat a;
+        if (auto ruta = nucleo::ruta_datos(kArchivo))
+            a = nucleo::cargar_con<AjustesChat>(*ruta, de_archivo, nucleo::SiDanado::apartar).valor;
+        e_->ajustes = std::move(a);
+    }
+    return *e_->ajustes;
+}
+
+void Chats::guardar_ajustes(const AjustesChat& a) {
+    if (auto ruta = nucleo::ruta_datos(kArchivo)) {
+        std::lock_guard g(nucleo::cerrojo_archivo(*ruta));
+        if (auto r = nucleo::guardar_json(*ruta, a_archivo(a)); !r) nucleo::diag("chats", "{}", r.mensaje());
+    }
+    {
+        std::lock_guard g(e_->m_ajustes);
+        e_->ajustes = a;
+    }
+    if (auto j = nucleo::json::analizar(serializar_ajustes_chat(a))) nucleo::emitir("chat_ajustes", *j);
+}
+
+// ---- the event loop -----------------------------------------------------------------------------
+
+Resultado<void> Chats::en_bucle(std::function<Resultado<void>()> f) {
+    if (nucleo::en_hilo_interfaz()) return f();
+    auto promesa = std::make_shared<std::promise<Resultado<void>>>();
+    auto futuro = promesa->get_future();
+    std::weak_ptr<bool> vivo = e_->vivo;
+    app_.shell().en_hilo_principal([vivo, promesa, f = std::move(f)] {
+        auto v = vivo.lock();
+        if (!v || !*v) {
+            promesa->set_value(nucleo::fallo(idioma::traducir("Sin ventana")));
+            return;
+        }
+        promesa->set_value(f());
+    });
+    // A loop that no longer runs must not hold the caller for ever.
+    if (futuro.wait_for(10s) != std::future_status::ready) return nucleo::fallo(idioma::traducir("Sin ventana"));
+    return futuro.get();
+}
+
+// ---- queries ------------------------------------------------------------------------------------
+
+namespace {
+
+// The inner size in logical pixels; 0 × 0 when it cannot be read.
+std::pair<double, double> tamano_logico(Shell& shell, std::string_view ventana) {
+    auto tam = shell.operar_ventana(ventana, "inner_size", Json::object());
+    auto ancho = numero(tam, "width"), alto = numero(tam, "height");
+    if (!ancho || !alto) return {0, 0};
+    auto f = shell.operar_ventana(ventana, "scale_factor", Json::object());
+    double escala = f && f->is_number() && f->get<double>() > 0 ? f->get<double>() : 1.0;
+    return {*ancho / escala, *alto / escala};
+}
+
+void colocar_vista(Shell& shell, const std::string& etiqueta, const Zona& z) {
+    (void)shell.operar_vista(etiqueta, "set_position", Json{{"x", z.x}, {"y", z.y}});
+    (void)shell.operar_vista(etiqueta, "set_size",
+                             Json{{"width", std::max(1.0, z.ancho)}, {"height", std::max(1.0, z.alto)}});
+}
+
+}  // namespace
+
+std::string Chats::servicio_activo() {
+    std::lock_guard g(e_->m);
+    return e_->servicio_activo;
+}
+
+std::vector<std::string> Chats::abiertos() {
+    std::vector<std::string> r;
+    for (const auto& v : app_.shell().vistas())
+        if (empieza(v, kPrefijo)) r.push_back(v.substr(std::string_view(kPrefijo).size()));
+    return r;
+}
+
+bool Chats::tamano_acoplado_igual() {
+    std::optional<Zona> zona;
+    std::optional<std::pair<double, double>> tam;
+    {
+        std::lock_guard g(e_->m);
+        zona = e_->zona_chat;
+        tam = e_->tamano_zona;
+    }
+    Shell& shell = app_.shell();
+    if (!zona || !tam || !shell.existe_ventana(kPrincipal)) return false;
+    auto [ancho, alto] = tamano_logico(shell, kPrincipal);
+    return std::abs(ancho - tam->first) < 0.5 && std::abs(alto - tam->second) < 0.5;
+}
+
+void Chats::avisar_panel() {
+    bool abierto;
+    {
+        std::lock_guard g(e_->m);
+        abierto = e_->panel_abierto;
+    }
+    nucleo::emitir("chat_panel", Json{{"abierto", abierto}});
+}
+
+void Chats::dejar_pendientes(std::vector<std::string> servicios, std::string activo) {
+    std::lock_guard g(e_->m);
+    e_->pendientes = std::move(servicios);
+    e_->pendiente_activo = std::move(activo);
+}
+
+// ---- layout -------------------------------------------------------------------------------------
+
+void Chats::colocar_aqui() {
+    Shell& shell = app_.shell();
+    if (!shell.existe_ventana(kPrincipal)) return;
+    std::optional<double> util;
+    auto pos = shell.operar_ventana(kPrincipal, "outer_position", Json::object());
+    auto tam = shell.operar_ventana(kPrincipal, "outer_size", Json::object());
+    auto x = numero(pos, "x"), y = numero(pos, "y"), an = numero(tam, "width"), al = numero(tam, "height");
+    if (x && y && an && al) {
+        plataforma::Rectangulo r{static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y),
+                                 static_cast<std::int32_t>(*an), static_cast<std::int32_t>(*al)};
+        if (auto m = plataforma::monitor_cercano(plataforma::monitores()->lista(), r)) {
+            auto f = shell.operar_ventana(kPrincipal, "scale_factor", Json::object());
+            double escala = f && f->is_number() && f->get<double>() > 0 ? f->get<double>() : 1.0;
+            util = m->zona_util.ancho / escala;
+        }
+    }
+    double nuevo = ancho_minimo_principal(util);
+    if (ventana::consulta_ventana(shell, kPrincipal, "is_maximized") ||
+        ventana::consulta_ventana(shell, kPrincipal, "is_fullscreen"))
+        return;
+    {
+        std::lock_guard g(e_->m);
+        if (std::abs(nuevo - e_->ancho_minimo) < 0.5) return;
+        e_->ancho_minimo = nuevo;
+    }
+    (void)shell.operar_ventana(kPrincipal, "set_min_size", Json{{"width", nuevo}, {"height", 600}});
+}
+
+void Chats::acoplar_aqui() {
+    AjustesChat a = leer_ajustes();
+    colocar_aqui();
+    Shell& shell = app_.shell();
+    Zona panel;
+    double margen = 0;
+    if (a.acoplado) {
+        if (!shell.existe_ventana(kPrincipal)) return;
+        std::optional<Zona> zona;
+        {
+            std::lock_guard g(e_->m);
+            zona = e_->zona_chat;
+        }
+        if (zona) {
+            panel = *zona;
+        } else {
+            auto [ancho, alto] = tamano_logico(shell, kPrincipal);
+            panel = {244, 0, ancho - 244, alto};
+        }
+    } else {
+        if (!shell.existe_ventana(kVentana)) return;
+        auto [ancho, alto] = tamano_logico(shell, kVentana);
+        panel = {0, 0, ancho, alto};
+        margen = 5;
+    }
+    for (const auto& v : shell.vistas()) {
+        if (v == kFondo) colocar_vista(shell, v, {0, 0, panel.ancho, panel.alto});
+        else if (v == kBarra) colocar_vista(shell, v, zona_barra(panel));
+        else if (empieza(v, kPrefijo)) colocar_vista(shell, v, zona_servicio(panel, margen));
+    }
+}
+
+void Chats::mostrar_vistas_aqui() {
+    AjustesChat a = leer_ajustes();
+    std::string activo;
+    {
+        std::lock_guard g(e_->m);
+        if ((a.acoplado && !e_->panel_abierto) || e_->tapado) return;
+        activo = e_->servicio_activo;
+    }
+    if (!tamano_acoplado_igual()) return;
+    Shell& shell = app_.shell();
+    (void)shell.operar_vista(kBarra, "show", Json::object());
+    (void)shell.operar_vista(kPrefijo + activo, "show", Json::object());
+}
+
+void Chats::cerrar_panel_aqui() {
+    Shell& shell = app_.shell();
+    for (const auto& v : shell.vistas())
+        if (v == kBarra || empieza(v, kPrefijo)) (void)shell.operar_vista(v, "hide", Json::object());
+    bool estaba;
+    {
+        std::lock_guard g(e_->m);
+        estaba = e_->panel_abierto;
+        e_->panel_abierto = false;
+    }
+    if (estaba) colocar_aqui();
+    avisar_panel();
+}
+
+void Chats::cerrar_todo_aqui() {
+    Shell& shell = app_.shell();
+    for (const auto& v : shell.vistas())
+        if (empieza(v, kPrefijo)) (void)shell.operar_vista(v, "close", Json::object());
+    cerrar_panel_aqui();
+    if (shell.existe_ventana(kVentana)) (void)shell.operar_ventana(kVentana, "hide", Json::object());
+    emitir_cargados({});
+}
+
+// ---- opening ------------------------------------------------------------------------------------
+
+Resultado<void> Chats::abrir_aqui(const std::string& pedido, bool conectar) {
+    Shell& shell = app_.shell();
+    std::string activo = servicio_activo();
+    AjustesChat a = leer_ajustes();
+    std::string ultimo = a.ultimo_servicio && servicio_conocido(*a.ultimo_servicio) ? *a.ultimo_servicio : "";
+    std::string servicio = !pedido.empty() ? pedido : !activo.empty() ? activo : !ultimo.empty() ? ultimo : "discord";
+    if (!servicio_conocido(servicio)) return nucleo::fallo(idioma::traducir("Servicio desconocido"));
+
+    const bool acoplado = leer_ajustes().acoplado;
+    if (!acoplado && !shell.existe_ventana(kVentana)) {
+        nucleo::anotar_paso("crear ventana: chats");
+        ConfigVentana c;
+        c.etiqueta = kVentana;
+        c.titulo = "Chat · Vornelle Kestrun";
+        c.ancho = 1100;
+        c.alto = 780;
+        c.ancho_minimo = 520;
+        c.alto_minimo = 480;
+        c.visible = false;
+        c.decorada = false;
+        c.sin_pagina = true;
+        if (auto r = app_.crear_ventana(c); !r) return r.error();
+        auto [ancho, alto] = tamano_logico(shell, kVentana);
+        ConfigVista fondo;
+        fondo.etiqueta = kFondo;
+        fondo.vista = "fondo-chats";
+        fondo.ancho = ancho;
+        fondo.alto = alto;
+        if (auto r = shell.crear_vista(kVentana, fondo); !r) return r.error();
+        std::weak_ptr<bool> vivo = e_->vivo;
+        shell.escuchar_ventana(kVentana, [this, vivo](EventoVentana ev) {
+            auto v = vivo.lock();
+            return v && *v && al_evento(static_cast<int>(ev));
+        });
+    }
+
+    const char* padre = acoplado ? kPrincipal : kVentana;
+    if (!shell.existe_ventana(padre)) return nucleo::fallo(idioma::traducir("Sin ventana"));
+
+    const auto vistas = shell.vistas();
+    auto existe = [&](const std::string& etiqueta) {
+        return std::find(vistas.begin(), vistas.end(), etiqueta) != vistas.end();
+    };
+    if (!existe(kBarra)) {
+        nucleo::anotar_paso("crear vista: pestañas del chat");
+        ConfigVista barra;
+        barra.etiqueta = kBarra;
+        barra.vista = "barra-chats";
+        barra.ancho = 100;
+        barra.alto = 46;
+        if (auto r = shell.crear_vista(padre, barra); !r) return r.error();
+    }
+
+    const std::string etiqueta = kPrefijo + servicio;
+    if (!existe(etiqueta) && conectar) {
+        ConfigVista v;
+        v.etiqueta = etiqueta;
+        if (servicio == "teamspeak") {
+            v.vista = "teamspeak";
+        } else {
+            v.url_remota = direccion(servicio);
+            v.navegacion_permitida = [](const std::string& url) { return navegacion_permitida(url); };
+            std::weak_ptr<bool> vivo = e_->vivo;
+            v.nueva_ventana = [this, vivo](const std::string& url) {
+                auto ok = vivo.lock();
+                if (ok && *ok) (void)abrir_enlace(url);
+            };
+        }
+        nucleo::anotar_paso("crear vista: chat");
+        if (auto r = shell.crear_vista(padre, v); !r) return r.error();
+        const auto& s = a.silenciados;
+        if (std::find(s.begin(), s.end(), servicio) != s.end())
+            (void)shell.operar_vista(etiqueta, "mute", Json{{"silencio", true}});
+    }
+
+    if (leer_ajustes().acoplado) {
+        std::lock_guard g(e_->m);
+        e_->panel_abierto = true;
+    }
+    {
+        std::lock_guard g(e_->m);
+        e_->servicio_activo = servicio;
+    }
+    AjustesChat actual = leer_ajustes();
+    if (actual.ultimo_servicio != servicio) {
+        actual.ultimo_servicio = servicio;
+        guardar_ajustes(actual);
+    }
+
+    acoplar_aqui();
+
+    bool tapado;
+    {
+        std::lock_guard g(e_->m);
+        tapado = e_->tapado;
+    }
+    const bool visible = !acoplado || (!tapado && tamano_acoplado_igual());
+    for (const auto& v : shell.vistas()) {
+        if (v == kBarra) (void)shell.operar_vista(v, visible ? "show" : "hide", Json::object());
+        else if (empieza(v, kPrefijo))
+            (void)shell.operar_vista(v, v == etiqueta && visible ? "show" : "hide", Json::object());
+    }
+
+    avisar_panel();
+    nucleo::emitir("chat_activo", Json(servicio));
+    emitir_cargados(abiertos());
+
+    (void)shell.operar_ventana(padre, "unminimize", Json::object());
+    (void)shell.operar_ventana(padre, "show", Json::object());
+    (void)shell.operar_ventana(padre, "set_focus", Json::object());
+    (void)shell.operar_vista(etiqueta, "focus", Json::object());
+    return nucleo::hecho();
+}
+
+bool Chats::al_evento(int evento) {
+    Shell& shell = app_.shell();
+    switch (static_cast<EventoVentana>(evento)) {
+        case EventoVentana::redimensionada:
+            acoplar_aqui();
+            mostrar_vistas_aqui();
+            return false;
+        case EventoVentana::cierre_pedido:
+            if (leer_ajustes().mantener_al_cerrar) {
+                (void)shell.operar_ventana(kVentana, "hide", Json::object());
+                return true;
+            }
+            return false;
+        case EventoVentana::destruida:
+            emitir_cargados(leer_ajustes().acoplado ? abiertos() : std::vector<std::string>{});
+            return false;
+        case EventoVentana::enfocada:
+            return false;
+    }
+    return false;
+}
+
+// ---- the operations, from any thread --------------------------------------------------------------
+
+Resultado<void> Chats::abrir(const std::string& servicio, bool conectar) {
+    return en_bucle([this, servicio, conectar] { return abrir_aqui(servicio, conectar); });
+}
+
+void Chats::cerrar_panel() {
+    (void)en_bucle([this] {
+        cerrar_panel_aqui();
+        return nucleo::hecho();
+    });
+}
+
+void Chats::cerrar_todo() {
+    (void)en_bucle([this] {
+        cerrar_todo_aqui();
+        return nucleo::hecho();
+    });
+}
+
+void Chats::acoplar() {
+    (void)en_bucle([this] {
+        acoplar_aqui();
+        return nucleo::hecho();
+    });
+}
+
+void Chats::colocar() {
+    (void)en_bucle([this] {
+        colocar_aqui();
+        return nucleo::hecho();
+    });
+}
+
+void Chats::mostrar_vistas() {
+    (void)en_bucle([this] {
+        mostrar_vistas_aqui();
+        return nucleo::hecho();
+    });
+}
+
+void Chats::reconectar(bool reconectar) {
+    (void)en_bucle([this, reconectar] {
+        std::vector<std::string> lista;
+        std::string activo;
+        {
+            std::lock_guard g(e_->m);
+            lista = std::exchange(e_->pendientes, {});
+            activo = std::exchange(e_->pendiente_activo, {});
+        }
+        if (!reconectar || lista.empty()) return nucleo::hecho();
+        Shell& shell = app_.shell();
+        const bool principal_visible = ventana::consulta_ventana(shell, kPrincipal, "is_visible");
+        for (const auto& s : orden_reconexion(lista, activo))
+            if (auto r = abrir_aqui(s, true); !r)
+                nucleo::diag("chats", "no se ha podido volver a conectar {}: {}", s, r.mensaje());
+        cerrar_panel_aqui();
+        if (shell.existe_ventana(kVentana)) (void)shell.operar_ventana(kVentana, "hide", Json::object());
+        if (!principal_visible && shell.existe_ventana(kPrincipal))
+            (void)shell.operar_ventana(kPrincipal, "hide", Json::object());
+        return nucleo::hecho();
+    });
+}
+
+Resultado<void> Chats::cambiar_acoplado(bool acoplado) {
+    return en_bucle([this, acoplado]() -> Resultado<void> {
+        Shell& shell = app_.shell();
+        AjustesChat a = leer_ajustes();
+        const auto servicios = abiertos();
+        const std::string activo = servicio_activo();
+        if (a.acoplado != acoplado) {
+            a.acoplado = acoplado;
+            guardar_ajustes(a);
+            // Views cannot change windows: they are made again in the new one. The services'
+            // sign-ins live in their web context and survive this.
+            for (const auto& v : shell.vistas())
+                if (v == kBarra || empieza(v, kPrefijo)) (void)shell.operar_vista(v, "close", Json::object());
+            if (acoplado && shell.existe_ventana(kVentana)) (void)shell.operar_ventana(kVentana, "hide", Json::object());
+        }
+        {
+            std::lock_guard g(e_->m);
+            e_->panel_abierto = false;
+        }
+        colocar_aqui();
+        Resultado<void> r = nucleo::hecho();
+        for (const auto& s : orden_reconexion(servicios, activo))
+            if (auto abierto = abrir_aqui(s, true); !abierto && r) r = abierto;
+        // Docked, the panel opens with the front end's chat page, not here.
+        if (acoplado && !servicios.empty()) cerrar_panel_aqui();
+        nucleo::emitir("chat_acoplado", Json(acoplado));
+        return r;
+    });
+}
+
+void Chats::tapar(bool tapado) {
+    (void)en_bucle([this, tapado] {
+        std::string activo;
+        bool panel;
+        {
+            std::lock_guard g(e_->m);
+            e_->tapado = tapado;
+            panel = e_->panel_abierto;
+            activo = e_->servicio_activo;
+        }
+        if (!leer_ajustes().acoplado || !panel) return nucleo::hecho();
+        const char* op = tapado || !tamano_acoplado_igual() ? "hide" : "show";
+        Shell& shell = app_.shell();
+        (void)shell.operar_vista(kBarra, op, Json::object());
+        (void)shell.operar_vista(kPrefijo + activo, op, Json::object());
+        return nucleo::hecho();
+    });
+}
+
+void Chats::poner_zona(const Zona& zona) {
+    (void)en_bucle([this, zona] {
+        Shell& shell = app_.shell();
+        std::optional<std::pair<double, double>> tam;
+        if (shell.existe_ventana(kPrincipal)) tam = tamano_logico(shell, kPrincipal);
+        {
+            std::lock_guard g(e_->m);
+            e_->zona_chat = zona;
+            e_->tamano_zona = tam;
+        }
+        acoplar_aqui();
+        mostrar_vistas_aqui();
+        return nucleo::hecho();
+    });
+}
+
+Resultado<void> Chats::abrir_enlace(const std::string& url) {
+    if (!enlace_permitido(url)) return nucleo::fallo(idioma::traducir("Enlace no permitido"));
+    app_.shell().abrir_direccion(url);
+    return nucleo::hecho();
+}
+
+// ---- commands -------------------------------------------------------------------------------------
+
+void conectar(Aplicacion& app, puente::Despachador& d, std::shared_ptr<Chats> chats) {
+    using puente::Llamada;
+    d.asincrono("abrir_chats", [chats](Llamada& ll) -> Resultado<Json> {
+        auto servicio = ll.argumento<std::string>("servicio");
+        if (!servicio) return servicio.error();
+        auto conectar = ll.opcional<bool>("conectar");
+        if (!conectar) return conectar.error();
+        return puente::nulo(chats->abrir(*servicio, conectar->value_or(true)));
+    });
+    d.asincrono("chat_acoplar", [chats](Llamada& ll) -> Resultado<Json> {
+        auto acoplado = ll.argumento<bool>("acoplado");
+        if (!acoplado) return acoplado.error();
+        return puente::nulo(chats->cambiar_acoplado(*acoplado));
+    });
+    d.asincrono("chat_desconectar_todo", [chats](Llamada&) -> Resultado<Json> {
+        chats->cerrar_todo();
+        return Json(nullptr);
+    });
+    d.sincrono("chat_tapar", [chats](Llamada& ll) -> Resultado<Json> {
+        auto tapado = ll.argumento<bool>("tapado");
+        if (!tapado) return tapado.error();
+        chats->tapar(*tapado);
+        return Json(nullptr);
+    });
+    d.sincrono("chat_zona", [chats](Llamada& ll) -> Resultado<Json> {
+        Zona z;
+        for (auto [clave, campo] : {std::pair{"x", &z.x}, {"y", &z.y}, {"ancho", &z.ancho}, {"alto", &z.alto}}) {
+            auto v = ll.argumento<double>(clave);
+            if (!v) return v.error();
+            *campo = *v;
+        }
+        chats->poner_zona(z);
+        return Json(nullptr);
+    });
+    d.sincrono("chat_cerrar_panel", [chats](Llamada&) -> Resultado<Json> {
+        chats->cerrar_panel();
+        return Json(nullptr);
+    });
+    d.sincrono("chat_abrir_enlace", [chats](Llamada& ll) -> Resultado<Json> {
+        auto url = ll.argumento<std::string>("url");
+        if (!url) return url.error();
+        return puente::nulo(chats->abrir_enlace(*url));
+    });
+
+    // What the set-up routine and the return from potato mode need of the chats.
+    auto& pasos = app.vecindario().pasos;
+    if (!pasos.colocar_chats) pasos.colocar_chats = [chats](Aplicacion&) { chats->colocar(); };
+    if (!pasos.abrir_chats_al_iniciar)
+        pasos.abrir_chats_al_iniciar = [chats] { return chats->leer_ajustes().abrir_al_iniciar; };
+    auto& potato = app.vecindario().potato;
+    if (!potato.reconectar_chats)
+        potato.reconectar_chats = [chats](Aplicacion&, bool reconectar) { chats->reconectar(reconectar); };
+    app.arrancadores()["abrir_chats"] = [&app, chats](const hilos::Fila& f) {
+        return app.hilos().arrancar(f.clave, [chats](std::stop_token) {
+            if (auto r = chats->abrir("", true); !r) nucleo::diag("chats", "{}", r.mensaje());
+        });
+    };
+}
+
+}  // namespace app::chats

@@ -1,0 +1,139 @@
+#pragma once
+// The chat windows: one web view per chat service (Discord, Steam, TeamSpeak) under a tab bar,
+// either in their own window "chats" or docked inside window "main" over the area the front end
+// keeps free; their settings in chat.json; the events that keep every page informed.
+//
+// Discord and Steam are third-party pages: their views get a web context of their own, no bridge,
+// no events, and may not navigate to this machine or the application's own schemes. Every window
+// and view operation runs on the event-loop thread; the operations here may be called from any
+// thread and hand their work over to it.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace puente {
+class Despachador;
+}
+
+namespace app {
+
+class Aplicacion;
+
+namespace chats {
+
+using nucleo::Resultado;
+
+inline constexpr const char* kVentana = "chats";
+inline constexpr const char* kFondo = "chats-fondo";
+inline constexpr const char* kBarra = "chats-barra";
+inline constexpr const char* kPrefijo = "chat-";
+inline constexpr const char* kArchivo = "chat.json";
+
+// The services, in their order.
+inline constexpr const char* kServicios[] = {"discord", "steam", "teamspeak"};
+bool servicio_conocido(std::string_view id);
+
+// The settings shared by the chat windows, the TeamSpeak link and the front end's chat pages.
+struct AjustesChat {
+    std::vector<std::string> silenciados;        // services whose view plays no sound
+    bool teamspeak = true;
+    bool mantener_al_cerrar = true;              // closing "chats" only hides it
+    bool abrir_al_iniciar = false;
+    bool acoplado = true;                        // docked inside "main"
+    std::optional<std::string> ts_clave;         // TeamSpeak's API key: a secret (see chats.cpp)
+    std::optional<std::string> ultimo_servicio;
+    bool operator==(const AjustesChat&) const = default;
+};
+
+// The record as the file keeps it: the key sealed with the data-protection seam (hex), never in
+// the clear. A key that cannot be sealed is not stored at all.
+Json a_archivo(const AjustesChat& a);
+// The file's record; a sealed key that this user cannot open reads as no key.
+Resultado<AjustesChat> de_archivo(const Json& j);
+// What pages see ("chat_ajustes", chat_estado): the seven keys in order, compact, with `ts_clave`
+// only saying whether a key is set.
+std::string serializar_ajustes_chat(const AjustesChat& a);
+
+// A rectangle in logical pixels.
+struct Zona {
+    double x = 0;
+    double y = 0;
+    double ancho = 0;
+    double alto = 0;
+};
+
+// Where the bar and the service views go for a panel rectangle and margin: (x, y, w × 46) and
+// (x + m, y + 46, (w − 2m) × (h − 46 − m)), sizes at least 1 × 1.
+Zona zona_barra(const Zona& panel);
+Zona zona_servicio(const Zona& panel, double margen);
+// The minimum width of "main" for a monitor work area (logical width; none: not found).
+double ancho_minimo_principal(std::optional<double> ancho_zona_util);
+// The services to reopen after a game, the active one last.
+std::vector<std::string> orden_reconexion(const std::vector<std::string>& servicios, const std::string& activo);
+// Whether a service page may go to `url`: never to this machine or the application's schemes.
+bool navegacion_permitida(std::string_view url);
+// Whether a link from a chat may go to the user's browser: http(s) with a host.
+bool enlace_permitido(std::string_view url);
+
+// The chat windows' state and operations; one per application object.
+class Chats {
+public:
+    explicit Chats(Aplicacion& app);
+    ~Chats();
+    Chats(const Chats&) = delete;
+    Chats& operator=(const Chats&) = delete;
+
+    // ---- settings ----
+    AjustesChat leer_ajustes();
+    // Saves (failures not reported), replaces the cached copy and sends "chat_ajustes".
+    void guardar_ajustes(const AjustesChat& a);
+
+    // ---- windows (any thread) ----
+    Resultado<void> abrir(const std::string& servicio, bool conectar);
+    void cerrar_panel();
+    void cerrar_todo();
+    void acoplar();
+    void colocar();
+    void mostrar_vistas();
+    void reconectar(bool reconectar);
+    Resultado<void> cambiar_acoplado(bool acoplado);
+    void tapar(bool tapado);
+    void poner_zona(const Zona& zona);
+    Resultado<void> abrir_enlace(const std::string& url);
+
+    std::string servicio_activo();
+    std::vector<std::string> abiertos();
+    // Filled by the game-session watcher before it closes the chats for a game.
+    void dejar_pendientes(std::vector<std::string> servicios, std::string activo);
+
+private:
+    struct Estado;
+    // Runs `f` on the event-loop thread and waits for it (bounded); inline when already there.
+    Resultado<void> en_bucle(std::function<Resultado<void>()> f);
+
+    Resultado<void> abrir_aqui(const std::string& servicio, bool conectar);
+    void cerrar_panel_aqui();
+    void cerrar_todo_aqui();
+    void acoplar_aqui();
+    void colocar_aqui();
+    void mostrar_vistas_aqui();
+    bool tamano_acoplado_igual();
+    bool al_evento(int evento);
+    void avisar_panel();
+
+    Aplicacion& app_;
+    std::unique_ptr<Estado> e_;
+};
+
+// Registers the chat commands and lends the set-up routine and the return from potato mode what
+// they need of the chats.
+void conectar(Aplicacion& app, puente::Despachador& d, std::shared_ptr<Chats> chats);
+
+}  // namespace chats
+}  // namespace app

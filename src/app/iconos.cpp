@@ -1,0 +1,123 @@
+#include "app/iconos.hpp"
+
+#include <sodium.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+
+#include "app/icono_pe.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/hex.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+
+namespace app::iconos {
+
+namespace {
+
+constexpr std::size_t kMaxUtf16 = 259;
+
+std::size_t unidades_utf16(std::string_view texto) {
+    std::size_t n = 0;
+    for (char32_t c : nucleo::utf8::a_u32(texto)) n += c > 0xFFFF ? 2 : 1;
+    return n;
+}
+
+std::optional<std::string> leer_archivo(const fs::path& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    if (!f) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Pieces of a file, read as the parser asks for them: an executable may be gigabytes.
+LeerTrozo leer_de_archivo(std::shared_ptr<std::ifstream> f) {
+    return [f](std::uint64_t desde, std::size_t largo) -> std::optional<std::string> {
+        f->clear();
+        f->seekg(static_cast<std::streamoff>(desde));
+        if (!*f) return std::nullopt;
+        std::string r(largo, '\0');
+        f->read(r.data(), static_cast<std::streamsize>(largo));
+        if (static_cast<std::size_t>(f->gcount()) != largo) return std::nullopt;
+        return r;
+    };
+}
+
+void escribir(const fs::path& ruta, std::string_view datos) {
+    if (auto r = nucleo::escribir_atomico(ruta, datos); !r) nucleo::diag("iconos", "{}", r.mensaje());
+}
+
+std::optional<std::string> extraer(const fs::path& exe) {
+    if (unidades_utf16(exe.string()) > kMaxUtf16) return std::nullopt;
+    auto f = std::make_shared<std::ifstream>(exe, std::ios::binary);
+    if (!*f) return std::nullopt;
+    auto img = icono_de_ejecutable(leer_de_archivo(f), 128);
+    if (!img) return std::nullopt;
+    return codificar_png(*img);
+}
+
+}  // namespace
+
+std::string clave_icono(const fs::path& ejecutable) {
+    std::string texto = nucleo::texto::minusculas(nucleo::utf8::con_sustitucion(ejecutable.string()));
+    unsigned char resumen[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(resumen, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
+    return nucleo::a_hex(std::string_view(reinterpret_cast<const char*>(resumen), 8));
+}
+
+std::string sello(const fs::path& ejecutable) {
+    std::error_code ec1, ec2;
+    auto cuando = fs::last_write_time(ejecutable, ec1);
+    auto tam = fs::file_size(ejecutable, ec2);
+    if (ec1 || ec2) return "0-0";
+    auto sistema = std::chrono::file_clock::to_sys(cuando);
+    auto segundos = std::chrono::duration_cast<std::chrono::seconds>(sistema.time_since_epoch()).count();
+    return std::to_string(segundos < 0 ? 0 : segundos) + "-" + std::to_string(tam);
+}
+
+std::string direccion_datos(std::string_view png) {
+    std::string b64(sodium_base64_ENCODED_LEN(png.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(png.data()), png.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    b64.resize(std::strlen(b64.c_str()));
+    return "data:image/png;base64," + b64;
+}
+
+std::map<std::string, std::string> iconos_de(const std::vector<std::pair<std::string, fs::path>>& pares) {
+    std::map<std::string, std::string> r;
+    for (const auto& [id, exe] : pares) {
+        auto datos = nucleo::carpeta_datos();
+        if (!datos) {
+            r.erase(id);
+            continue;
+        }
+        const std::string clave = clave_icono(exe);
+        const fs::path png = *datos / kCarpeta / (clave + ".png");
+        const fs::path marca = *datos / kCarpeta / (clave + ".sin");
+
+        std::optional<std::string> icono = leer_archivo(png);
+        if (!icono) {
+            const std::string ahora = sello(exe);
+            if (leer_archivo(marca) == ahora) {
+                r.erase(id);
+                continue;
+            }
+            std::error_code ec;
+            fs::create_directories(png.parent_path(), ec);
+            icono = extraer(exe);
+            if (!icono) {
+                // A missing executable is tried again next time: its stamp would mean nothing.
+                if (fs::is_regular_file(exe, ec)) escribir(marca, ahora);
+                r.erase(id);
+                continue;
+            }
+            fs::remove(marca, ec);
+            escribir(png, *icono);
+        }
+        r[id] = direccion_datos(*icono);
+    }
+    return r;
+}
+
+}  // namespace app::iconos

@@ -1,0 +1,28 @@
+#pragma once
+// Game icons for the front end: the icon of each game's executable at 128 × 128, kept once as a
+// PNG in the data folder's "iconos", handed over as PNG data addresses. Executables without a
+// usable icon get a mark with their time and size, so they are not tried again until they change.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app::iconos {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kCarpeta = "iconos";
+
+// The 16 hex digits naming an executable's files: SHA-256 of its lower-cased path text.
+std::string clave_icono(const fs::path& ejecutable);
+// "<seconds since 1970>-<bytes>", or "0-0" when the file cannot be asked.
+std::string sello(const fs::path& ejecutable);
+// "data:image/png;base64,…"
+std::string direccion_datos(std::string_view png);
+
+// Game id → data address; games without an icon are left out; a repeated id keeps the last.
+// Blocking: file work and extraction.
+std::map<std::string, std::string> iconos_de(const std::vector<std::pair<std::string, fs::path>>& pares);
+
+}  // namespace app::iconos
