@@ -104,7 +104,7 @@ void Chats::guardar_ajustes(const AjustesChat& a) {
 
 // ---- the event loop -----------------------------------------------------------------------------
 
-Resultado<void> Chats::en_bucle(std::function<Resultado<void>()> f) {
+Resultado<void> Chats::en_bucle(std::function<Resultado<void>()> f, std::stop_token parada) {
     if (nucleo::en_hilo_interfaz()) return f();
     auto promesa = std::make_shared<std::promise<Resultado<void>>>();
     auto futuro = promesa->get_future();
@@ -117,8 +117,12 @@ Resultado<void> Chats::en_bucle(std::function<Resultado<void>()> f) {
         }
         promesa->set_value(f());
     });
-    // A loop that no longer runs must not hold the caller for ever.
-    if (futuro.wait_for(10s) != std::future_status::ready) return nucleo::fallo(idioma::traducir("Sin ventana"));
+    // A loop that no longer runs must not hold the caller for ever, nor shutdown behind it.
+    const auto limite = std::chrono::steady_clock::now() + 10s;
+    while (futuro.wait_for(20ms) != std::future_status::ready) {
+        if (parada.stop_requested() || std::chrono::steady_clock::now() >= limite)
+            return nucleo::fallo(idioma::traducir("Sin ventana"));
+    }
     return futuro.get();
 }
 
@@ -424,8 +428,8 @@ bool Chats::al_evento(int evento) {
 
 // ---- the operations, from any thread --------------------------------------------------------------
 
-Resultado<void> Chats::abrir(const std::string& servicio, bool conectar) {
-    return en_bucle([this, servicio, conectar] { return abrir_aqui(servicio, conectar); });
+Resultado<void> Chats::abrir(const std::string& servicio, bool conectar, std::stop_token parada) {
+    return en_bucle([this, servicio, conectar] { return abrir_aqui(servicio, conectar); }, std::move(parada));
 }
 
 void Chats::cerrar_panel() {
@@ -612,8 +616,8 @@ void conectar(Aplicacion& app, puente::Despachador& d, std::shared_ptr<Chats> ch
     if (!potato.reconectar_chats)
         potato.reconectar_chats = [chats](Aplicacion&, bool reconectar) { chats->reconectar(reconectar); };
     app.arrancadores()["abrir_chats"] = [&app, chats](const hilos::Fila& f) {
-        return app.hilos().arrancar(f.clave, [chats](std::stop_token) {
-            if (auto r = chats->abrir("", true); !r) nucleo::diag("chats", "{}", r.mensaje());
+        return app.hilos().arrancar(f.clave, [chats](std::stop_token parada) {
+            if (auto r = chats->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());
         });
     };
 }

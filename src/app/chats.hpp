@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,7 +96,8 @@ public:
     void guardar_ajustes(const AjustesChat& a);
 
     // ---- windows (any thread) ----
-    Resultado<void> abrir(const std::string& servicio, bool conectar);
+    // `parada` ends the wait for the main loop early (a background opener at shutdown).
+    Resultado<void> abrir(const std::string& servicio, bool conectar, std::stop_token parada = {});
     void cerrar_panel();
     void cerrar_todo();
     void acoplar();
@@ -115,7 +117,7 @@ public:
 private:
     struct Estado;
     // Runs `f` on the event-loop thread and waits for it (bounded); inline when already there.
-    Resultado<void> en_bucle(std::function<Resultado<void>()> f);
+    Resultado<void> en_bucle(std::function<Resultado<void>()> f, std::stop_token parada = {});
 
     Resultado<void> abrir_aqui(const std::string& servicio, bool conectar);
     void cerrar_panel_aqui();

@@ -209,6 +209,12 @@ void esperar_reinicio(const std::vector<std::string>& args) {
 
 int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::string>& args,
                         std::shared_ptr<bandeja::Icono> icono) {
+    // This thread runs the shell's loop: work handed to the main loop from here runs in place,
+    // and a network call made here is refused. Unmarked on the way out, for a caller that goes on.
+    struct HiloInterfaz {
+        HiloInterfaz() { nucleo::marcar_hilo_interfaz(); }
+        ~HiloInterfaz() { nucleo::desmarcar_hilo_interfaz(); }
+    } hilo_interfaz;
     // Another instance of this data folder comes to the front instead.
     if (!shell->reclamar_instancia([s = shell.get()] {
             if (!s->existe_ventana("main")) return;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/preparar.hpp"
+#include "nucleo/tareas.hpp"
+
 namespace apoyo {
 
 nucleo::Resultado<void> IconoGrabado::crear(Config c) {
@@ -68,6 +71,14 @@ std::string AplicacionPrueba::error(const std::string& comando, Json argumentos)
     auto r = llamar(comando, std::move(argumentos));
     EXPECT_FALSE(r.exito) << comando << " was accepted: " << r.json;
     return r.error;
+}
+
+nucleo::Resultado<void> preparar_aplicacion(app::Aplicacion& app, const std::vector<std::string>& args) {
+    const bool ya = nucleo::en_hilo_interfaz();
+    if (!ya) nucleo::marcar_hilo_interfaz();
+    auto r = app::preparar::preparar_aplicacion(app, args);
+    if (!ya) nucleo::desmarcar_hilo_interfaz();
+    return r;
 }
 
 }  // namespace apoyo

@@ -59,4 +59,9 @@ public:
     std::string error(const std::string& comando, Json argumentos = Json::object());
 };
 
+// The set-up routine as the program runs it: on the interface thread, which the test's own thread
+// stands in for while it runs (work it hands to the main loop runs in place, and a network call
+// there is refused as it would be in the program).
+nucleo::Resultado<void> preparar_aplicacion(app::Aplicacion& app, const std::vector<std::string>& args);
+
 }  // namespace apoyo

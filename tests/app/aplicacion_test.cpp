@@ -121,7 +121,7 @@ protected:
         supabase::olvidar_para_prueba();
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
-        ASSERT_TRUE(app::preparar::preparar_aplicacion(**a, {"kestrun"}).ok());
+        ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
     }
     void TearDown() override {
         a.reset();
@@ -173,7 +173,7 @@ TEST_F(Aplicacion, las_versiones_se_buscan_en_segundo_plano_salvo_en_la_tienda) 
         c.tienda_ms = tienda;
         c.buscar_actualizaciones = true;
         a.emplace(std::move(c));
-        ASSERT_TRUE(app::preparar::preparar_aplicacion(**a, {"kestrun"}).ok());
+        ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
         auto v = (*a)->hilos().en_marcha();
         EXPECT_EQ(std::count(v.begin(), v.end(), "actualizar"), tienda ? 0 : 1);
         if (tienda) {

@@ -67,7 +67,7 @@ protected:
     app::Aplicacion& aplicacion() { return **a; }
     nucleo::Resultado<void> preparar(std::vector<std::string> args = {}) {
         args.insert(args.begin(), "kestrun");
-        return app::preparar::preparar_aplicacion(aplicacion(), args);
+        return apoyo::preparar_aplicacion(aplicacion(), args);
     }
     static bool en_marcha(app::Aplicacion& app, const std::string& nombre) {
         auto v = app.hilos().en_marcha();
@@ -147,7 +147,7 @@ TEST_F(PrepararAplicacion, la_marca_de_reinicio_solo_se_lee_con_reinicio) {
 
     apoyo::AplicacionPrueba otra({.vecindario = [&](app::Vecindario& v) { v.pasos.aplicar_reinicio = aplicar; }});
     ASSERT_TRUE(otra.aplicacion);
-    ASSERT_TRUE(app::preparar::preparar_aplicacion(*otra, {"kestrun", "--reinicio"}));
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*otra, {"kestrun", "--reinicio"}));
     EXPECT_FALSE(fs::exists(datos / "reinicio.json"));
     EXPECT_FALSE(aplicado) << "written in 1970: stale";
 }
@@ -171,7 +171,7 @@ TEST_F(PrepararAplicacion, potato_sin_su_area_abre_la_ventana_normal) {
         v.pasos.iniciar_potato = [&](app::Aplicacion&, app::hilos::ModoInicio m, const std::vector<std::string>&) { modo = m; };
     }});
     ASSERT_TRUE(otra.aplicacion);
-    ASSERT_TRUE(app::preparar::preparar_aplicacion(*otra, {"kestrun", "--potato-plus"}));
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*otra, {"kestrun", "--potato-plus"}));
     EXPECT_EQ(modo, app::hilos::ModoInicio::potato_plus);
     EXPECT_FALSE(otra.shell->ventana("main")) << "no window in potato mode";
     EXPECT_FALSE(en_marcha(*otra, "bateria-bandeja")) << "POTATO MODE+ runs only the chosen extras";

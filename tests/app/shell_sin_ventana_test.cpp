@@ -78,7 +78,7 @@ protected:
     app::Aplicacion& aplicacion() { return **a; }
     nucleo::Resultado<void> preparar(std::vector<std::string> args = {}) {
         args.insert(args.begin(), "kestrun");
-        return app::preparar::preparar_aplicacion(aplicacion(), args);
+        return apoyo::preparar_aplicacion(aplicacion(), args);
     }
     // Lets the threads waiting on the fake clock see `d` pass, then runs what they posted.
     void avanzar(std::chrono::milliseconds d, int esperando) {
@@ -122,7 +122,7 @@ TEST_F(VentanaSinPantalla, primera_vez_al_92_por_ciento_del_monitor_del_puntero_
         s.escala = c.escala;
         monitores->fijar(c.lista);
         monitores->fijar_puntero(c.puntero);
-        ASSERT_TRUE(app::preparar::preparar_aplicacion(*ap, {"kestrun"}));
+        ASSERT_TRUE(apoyo::preparar_aplicacion(*ap, {"kestrun"}));
 
         const Monitor& m = c.lista[c.elegido];
         auto esperada = app::ventana::primera_colocacion(m);
@@ -155,7 +155,7 @@ TEST_F(VentanaSinPantalla, con_sitio_recordado_no_se_coloca_de_nuevo) {
     config.instancia = "otra";
     apoyo::AplicacionPrueba otra(config);
     ASSERT_TRUE(otra.aplicacion);
-    ASSERT_TRUE(app::preparar::preparar_aplicacion(*otra, {"kestrun"}));
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*otra, {"kestrun"}));
     auto v = *otra.shell->ventana("main");
     EXPECT_EQ(v.x, 100);
     EXPECT_EQ(v.y, 50);
