@@ -89,7 +89,7 @@ describe("secondary windows", () => {
     await chats.locator(".nombre-vista", { hasText: "Ansicht: chat-directo" }).waitFor();
 
     await ajustes(principal, { idioma: "ar" });
-    await chats.locator(".nombre-vista", { hasText: "View: chat-directo" }).waitFor();
+    await chats.locator(".nombre-vista", { hasText: "العرض: chat-directo" }).waitFor();
     expect(await chats.evaluate(() => document.documentElement.dir)).toBe("rtl");
     await chats.screenshot({ path: "/tmp/kestrun-barra-chats.png" });
   });

@@ -3,6 +3,7 @@ import { idiomasNavegador } from "../pruebas/apoyo";
 import {
   cargarIdioma,
   chinoTradicionalSinElegir,
+  codigosOfrecidos,
   idiomaActual,
   idiomaDelSistema,
   localeFormato,
@@ -10,6 +11,7 @@ import {
   opcionesIdioma,
   ponerIdioma,
   resolverIdioma,
+  tieneTabla,
   traducir,
   vistaRegiones,
 } from "./idioma";
@@ -35,7 +37,7 @@ describe("traducir", () => {
     expect(traducir("Cerrar")).toBe("Schließen");
   });
 
-  it("falls back to English for a language without a table, then to the Spanish text", () => {
+  it("falls back to English while the language's own table is not loaded, then to the Spanish text", () => {
     ponerIdioma("ja");
     expect(traducir("Cerrar")).toBe("Close");
     expect(traducir("Un texto que ninguna tabla tiene")).toBe("Un texto que ninguna tabla tiene");
@@ -63,9 +65,15 @@ describe("cargarIdioma", () => {
     expect(traducir("Cerrar")).toBe("Fermer");
   });
 
-  it("has nothing to load for an offered code without a table once English is in", async () => {
+  it("has nothing to load for a code without a table once English is in", async () => {
     await cargarIdioma("en");
-    expect(await cargarIdioma("ru")).toBe(false);
+    expect(await cargarIdioma("ko")).toBe(false);
+  });
+
+  it("finds a table for every offered language but the Spanish source", () => {
+    const sinTabla = codigosOfrecidos.filter((c) => c !== "es" && !tieneTabla(c));
+    expect(sinTabla).toEqual([]);
+    expect(tieneTabla("es")).toBe(false);
   });
 });
 
