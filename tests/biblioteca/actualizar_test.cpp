@@ -95,9 +95,14 @@ std::vector<std::string> nombres(const Json& lista) {
 TEST(Actualizar, de_punta_a_punta_por_el_despachador) {
     MaquinaConTiendas t;
     apoyo::AplicacionPrueba a;
+    app::ConfigVentana principal;
+    principal.etiqueta = "main";
+    ASSERT_TRUE(a->crear_ventana(principal));
+    // As the set-up routine does before the first listing.
+    *a->horas().mapa.bloquear() = horas::leer_horas(a->horas().ruta);
     auto r = a.llamar("listar_juegos");
     ASSERT_TRUE(r.exito) << r.error;
-    const Json lista = nucleo::json::leer(r.json).valor_o(Json());
+    const Json lista = nucleo::json::analizar(r.json).valor_o(Json());
     ASSERT_TRUE(lista.is_array());
     EXPECT_EQ(nombres(lista).size(), 5u) << r.json;
     std::vector<std::string> ids;
@@ -127,7 +132,7 @@ TEST(Actualizar, de_punta_a_punta_por_el_despachador) {
     // The library file and the map follow the list; the saved listing answers the same.
     auto guardados = a.llamar("listar_juegos_guardados");
     ASSERT_TRUE(guardados.exito);
-    EXPECT_EQ(nombres(nucleo::json::leer(guardados.json).valor_o(Json())), nombres(lista));
+    EXPECT_EQ(nombres(nucleo::json::analizar(guardados.json).valor_o(Json())), nombres(lista));
     auto leidos = biblioteca::leer_biblioteca(t.datos);
     ASSERT_TRUE(leidos);
     EXPECT_EQ(leidos->size(), 5u);

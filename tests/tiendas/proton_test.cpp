@@ -11,7 +11,7 @@
 
 namespace {
 
-class Proton : public apoyo::Despacho {
+class Proton : public ::testing::Test, public apoyo::Despacho {
 protected:
     void SetUp() override { tiendas::proton::registrar_comandos(d); }
 };
