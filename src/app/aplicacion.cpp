@@ -9,6 +9,8 @@
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
+#include "biblioteca/juegos/comandos.hpp"
+#include "tiendas/proton.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -42,6 +44,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       opciones_(std::move(opciones)),
       despachador_(std::make_unique<puente::Despachador>()),
       biblioteca_(std::make_shared<biblioteca::Biblioteca>()),
+      estado_biblioteca_(std::make_shared<biblioteca::Estado>()),
       horas_(std::make_shared<horas::Horas>()),
       savevyr_(std::make_shared<savevyr::Estado>()),
       hilo_principal_(std::this_thread::get_id()) {
@@ -116,6 +119,14 @@ void Aplicacion::conectar_areas() {
     v_save->estado = savevyr_;
     savevyr::registrar_comandos(d, std::move(v_save));
     savevyr::bd_vornelle::registrar_comandos(d, vecinos_bd());
+
+    auto v_bib = std::make_shared<biblioteca::Vecinos>();
+    v_bib->biblioteca = biblioteca_;
+    v_bib->horas = horas_;
+    v_bib->estado = estado_biblioteca_;
+    v_bib->en_paquete = opciones_.tienda_ms;
+    biblioteca::registrar_comandos(d, std::move(v_bib));
+    tiendas::proton::registrar_comandos(d);
 
     conectar_actualizador();
 

@@ -32,6 +32,7 @@
 
 namespace biblioteca {
 class Biblioteca;
+struct Estado;
 }
 namespace horas {
 struct Horas;
@@ -86,6 +87,7 @@ public:
     hilos::Conjunto& hilos() { return hilos_; }
     hilos::Arrancadores& arrancadores() { return arrancadores_; }
     biblioteca::Biblioteca& biblioteca() { return *biblioteca_; }
+    biblioteca::Estado& estado_biblioteca() { return *estado_biblioteca_; }
     horas::Horas& horas() { return *horas_; }
     savevyr::Estado& savevyr() { return *savevyr_; }
     Vecindario& vecindario() { return vecindario_; }
@@ -140,6 +142,7 @@ private:
     Opciones opciones_;
     std::unique_ptr<puente::Despachador> despachador_;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
+    std::shared_ptr<biblioteca::Estado> estado_biblioteca_;
     std::shared_ptr<horas::Horas> horas_;
     std::shared_ptr<savevyr::Estado> savevyr_;
     std::thread::id hilo_principal_;

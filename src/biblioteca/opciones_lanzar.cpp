@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/entorno.hpp"
@@ -82,6 +84,66 @@ bool exe_de_juego_valido(std::string_view texto) {
     for (const char* marca : {"unins", "setup", "install", "updat", "redist", "crashhandler", "crashreport"})
         if (nombre.find(marca) != std::string::npos) return false;
     return true;
+}
+
+void to_json(Json& j, const Opcion& o) {
+    j = Json::object();
+    j["texto"] = o.texto;
+    j["activa"] = o.activa;
+}
+
+void from_json(const Json& j, Opcion& o) {
+    nucleo::json::exigir_claves(j, {"texto", "activa"});
+    Opcion r;
+    nucleo::json::Lector{j}("texto", r.texto)("activa", r.activa).fin();
+    o = std::move(r);
+}
+
+void to_json(Json& j, const Cpu& c) {
+    j = Json::object();
+    j["prioridad"] = c.prioridad;
+    j["hilos"] = c.hilos;
+}
+
+void from_json(const Json& j, Cpu& c) {
+    Cpu r;
+    nucleo::json::Lector{j}("prioridad", r.prioridad)("hilos", r.hilos).fin();
+    c = std::move(r);
+}
+
+void to_json(Json& j, const Archivo& a) {
+    j = Json::object();
+    j["juegos"] = a.juegos;
+    j["cpu"] = a.cpu;
+}
+
+void from_json(const Json& j, Archivo& a) {
+    if (!j.is_object()) throw nucleo::json::ErrorJson("opciones_lanzar.json is not an object");
+    Archivo r;
+    nucleo::json::Lector{j}("juegos", r.juegos)("cpu", r.cpu).fin();
+    a = std::move(r);
+}
+
+Archivo leer(const std::optional<fs::path>& carpeta_datos) {
+    if (!carpeta_datos) return {};
+    return nucleo::cargar_registro<Archivo>(*carpeta_datos / kArchivo).valor;
+}
+
+nucleo::Resultado<void> guardar(const fs::path& carpeta_datos, const Archivo& a) {
+    std::error_code ec;
+    fs::create_directories(carpeta_datos, ec);
+    return nucleo::guardar_registro(carpeta_datos / kArchivo, a, nucleo::json::Formato::compacto);
+}
+
+std::vector<std::string> argumentos_extra(const Archivo& a, std::string_view id) {
+    std::vector<std::string> r;
+    auto it = a.juegos.find(std::string(id));
+    if (it == a.juegos.end()) return r;
+    for (const auto& o : it->second) {
+        if (!o.activa) continue;
+        for (auto& x : partir_argumentos(o.texto)) r.push_back(std::move(x));
+    }
+    return r;
 }
 
 }  // namespace opciones_lanzar

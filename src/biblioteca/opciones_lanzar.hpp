@@ -1,9 +1,16 @@
 #pragma once
 // Launch options of a game: how an option text becomes command-line arguments, and whether an
 // executable is one a game may start from.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
 
 namespace opciones_lanzar {
 
@@ -15,5 +22,39 @@ std::vector<std::string> partir_argumentos(std::string_view texto);
 // existing file ending in ".exe" (any case), at least two folders deep, outside the system
 // folders, and not an installer, uninstaller or updater.
 bool exe_de_juego_valido(std::string_view ruta);
+
+inline constexpr const char* kArchivo = "opciones_lanzar.json";
+
+// One option: one or more arguments as the player typed them.
+struct Opcion {
+    std::string texto;
+    bool activa = false;
+};
+void to_json(Json& j, const Opcion& o);
+void from_json(const Json& j, Opcion& o);  // both keys required
+
+// Priority and processors of the running game; empty fields leave them alone.
+struct Cpu {
+    std::string prioridad;            // "alta", "sobre_normal", "normal", "bajo_normal", "baja"
+    std::vector<std::uint32_t> hilos;  // logical processors; 64 and above are ignored
+};
+void to_json(Json& j, const Cpu& c);
+void from_json(const Json& j, Cpu& c);
+
+struct Archivo {
+    std::map<std::string, std::vector<Opcion>> juegos;
+    std::map<std::string, Cpu> cpu;
+};
+void to_json(Json& j, const Archivo& a);
+void from_json(const Json& j, Archivo& a);
+
+// opciones_lanzar.json of the data folder under the common rules (a damaged file is set aside);
+// empty maps without a data folder or on any failure. Read afresh every time.
+Archivo leer(const std::optional<std::filesystem::path>& carpeta_datos);
+// Writes the file compactly.
+[[nodiscard]] nucleo::Resultado<void> guardar(const std::filesystem::path& carpeta_datos, const Archivo& a);
+
+// The active options of a game split into arguments, in order.
+std::vector<std::string> argumentos_extra(const Archivo& a, std::string_view id);
 
 }  // namespace opciones_lanzar

@@ -1,0 +1,186 @@
+#include "biblioteca/juegos/comandos.hpp"
+
+#include <algorithm>
+
+#include "biblioteca/juegos/actualizar.hpp"
+#include "biblioteca/juegos/lanzar.hpp"
+#include "biblioteca/juegos/sueltos.hpp"
+#include "biblioteca/opciones_lanzar.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
+#include "plataforma/rutas.hpp"
+#include "puente/despachador.hpp"
+#include "tiendas/xbox_biblioteca.hpp"
+
+namespace biblioteca {
+
+namespace {
+
+using nucleo::Resultado;
+using Vec = std::shared_ptr<const Vecinos>;
+
+constexpr const char* kEnvenenado = "poisoned lock: another task failed inside";
+
+Json lista_json(const std::vector<Juego>& juegos) {
+    Json r = Json::array();
+    for (const auto& j : juegos) r.push_back(j);
+    return r;
+}
+
+std::optional<Juego> buscar(Biblioteca& b, const std::string& id) {
+    auto g = b.mapa().bloquear();
+    auto it = g->find(id);
+    if (it == g->end()) return std::nullopt;
+    return it->second;
+}
+
+bool es_carpeta(const std::string& texto) {
+    auto r = plataforma::ruta_local(texto);
+    std::error_code ec;
+    return r && fs::is_directory(*r, ec);
+}
+
+}  // namespace
+
+Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v) {
+    const auto datos = nucleo::carpeta_datos();
+    auto juegos = actualizar_biblioteca(v, datos);
+    if (datos)
+        if (auto r = guardar_biblioteca(*datos, juegos); !r) nucleo::diag("biblioteca", "{}", r.mensaje());
+    {
+        auto g = v.biblioteca->mapa().bloquear();
+        if (g.envenenado()) return nucleo::fallo(kEnvenenado);
+    }
+    v.biblioteca->reemplazar(juegos);
+    return juegos;
+}
+
+void registrar_comandos(puente::Despachador& d, Vec v) {
+    d.asincrono("listar_juegos", [v](puente::Llamada&) -> Resultado<Json> {
+        auto r = listar_juegos(*v);
+        if (!r) return r.error();
+        return lista_json(*r);
+    });
+
+    d.sincrono("listar_juegos_guardados", [v](puente::Llamada&) -> Resultado<Json> {
+        {
+            auto g = v->biblioteca->mapa().bloquear();
+            if (!g->empty()) {
+                std::vector<Juego> juegos;
+                for (const auto& [_, j] : *g) juegos.push_back(j);
+                ordenar_por_nombre(juegos);
+                return lista_json(juegos);
+            }
+        }
+        auto datos = nucleo::carpeta_datos();
+        if (!datos) return Json(nullptr);
+        auto leidos = leer_biblioteca(*datos);
+        if (!leidos) return Json(nullptr);
+        v->biblioteca->reemplazar(*leidos);
+        return lista_json(*leidos);
+    });
+
+    d.sincrono("lanzar_juego", [v](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        auto juego = buscar(*v->biblioteca, *id);
+        if (!juego) return nucleo::fallo_traducible("No encuentro ese juego en la biblioteca", {});
+        return puente::nulo(iniciar_juego(*v, nucleo::carpeta_datos(), *juego));
+    });
+
+    d.sincrono("xbox_game_pass", [](puente::Llamada&) -> Resultado<Json> {
+        Json r = Json::array();
+        if (auto lista = tiendas::lista_game_pass())
+            for (const auto& id : *lista) r.push_back(id);
+        return r;
+    });
+
+    d.sincrono("opciones_lanzar", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        const auto a = opciones_lanzar::leer(nucleo::carpeta_datos());
+        Json r = Json::object();
+        auto o = a.juegos.find(*id);
+        r["opciones"] = o == a.juegos.end() ? Json::array() : Json(o->second);
+        auto c = a.cpu.find(*id);
+        r["cpu"] = c == a.cpu.end() ? Json(nullptr) : Json(c->second);
+        return r;
+    });
+
+    d.sincrono("opciones_lanzar_guardar", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        auto opciones = ll.argumento<std::vector<opciones_lanzar::Opcion>>("opciones");
+        if (!opciones) return opciones.error();
+        auto datos = nucleo::carpeta_datos();
+        const auto fallo = nucleo::fallo_traducible("No se pudieron guardar las opciones de lanzamiento", {});
+        if (!datos) return fallo;
+        std::lock_guard g(nucleo::cerrojo_archivo(*datos / opciones_lanzar::kArchivo));
+        auto a = opciones_lanzar::leer(datos);
+        if (opciones->empty())
+            a.juegos.erase(*id);
+        else
+            a.juegos[*id] = std::move(*opciones);
+        if (!opciones_lanzar::guardar(*datos, a)) return fallo;
+        return Json(nullptr);
+    });
+
+    d.sincrono("opciones_lanzar_cpu", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        auto cpu = ll.argumento<opciones_lanzar::Cpu>("cpu");
+        if (!cpu) return cpu.error();
+        auto datos = nucleo::carpeta_datos();
+        const auto fallo = nucleo::fallo_traducible("No se pudieron guardar la prioridad y la afinidad", {});
+        if (!datos) return fallo;
+        std::lock_guard g(nucleo::cerrojo_archivo(*datos / opciones_lanzar::kArchivo));
+        auto a = opciones_lanzar::leer(datos);
+        if (cpu->prioridad.empty() && cpu->hilos.empty())
+            a.cpu.erase(*id);
+        else
+            a.cpu[*id] = std::move(*cpu);
+        if (!opciones_lanzar::guardar(*datos, a)) return fallo;
+        return Json(nullptr);
+    });
+
+    d.sincrono("sueltos_estado", [v](puente::Llamada&) -> Resultado<Json> {
+        return Json(anadir_carpetas_detectadas(leer_sueltos(v->estado->sueltos, nucleo::carpeta_datos())));
+    });
+
+    d.sincrono("sueltos_quitar_carpeta", [v](puente::Llamada& ll) -> Resultado<Json> {
+        auto ruta = ll.argumento<std::string>("ruta");
+        if (!ruta) return ruta.error();
+        const auto datos = nucleo::carpeta_datos();
+        auto a = leer_sueltos(v->estado->sueltos, datos);
+        auto igual = [&](const std::string& c) { return nucleo::texto::iguales_sin_mayusculas_ascii(c, *ruta); };
+        a.carpetas.erase(std::remove_if(a.carpetas.begin(), a.carpetas.end(), igual), a.carpetas.end());
+        const auto detectadas = carpetas_detectadas();
+        if (std::any_of(detectadas.begin(), detectadas.end(), igual) &&
+            std::none_of(a.quitadas.begin(), a.quitadas.end(), igual))
+            a.quitadas.push_back(*ruta);
+        return puente::nulo(guardar_sueltos(v->estado->sueltos, datos, a));
+    });
+
+    d.sincrono("sueltos_pendiente", [v](puente::Llamada& ll) -> Resultado<Json> {
+        auto ruta = ll.argumento<std::string>("ruta");
+        if (!ruta) return ruta.error();
+        auto anadir = ll.argumento<bool>("anadir");
+        if (!anadir) return anadir.error();
+        const auto datos = nucleo::carpeta_datos();
+        auto a = leer_sueltos(v->estado->sueltos, datos);
+        if (*anadir) {
+            if (es_carpeta(*ruta)) {
+                a.carpetas.push_back(*ruta);
+            } else if (opciones_lanzar::exe_de_juego_valido(*ruta)) {
+                auto exe = plataforma::ruta_local(*ruta);
+                a.juegos.push_back({id_sin_launcher(*ruta), nombre_de_carpeta(*exe), *ruta, ""});
+            }
+        }
+        a.pendientes.erase(std::remove(a.pendientes.begin(), a.pendientes.end(), *ruta), a.pendientes.end());
+        return puente::nulo(guardar_sueltos(v->estado->sueltos, datos, a));
+    });
+}
+
+}  // namespace biblioteca

@@ -1,0 +1,24 @@
+#pragma once
+// The one pass over every store and launcher on this machine: each scanner in a fixed order,
+// the owned-but-not-installed games, then one order and one entry per game.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "biblioteca/biblioteca.hpp"
+
+namespace biblioteca {
+
+// Every store game found, installed first, without repeats, sorted by name. Never fails: a source
+// that cannot be read adds nothing.
+std::vector<Juego> escanear_tiendas();
+
+// The final order and de-duplication of the scan: installed before not installed; repeated ids
+// dropped; installed games of one store in the same folder kept once; a not-installed game with
+// the name key of an earlier game of its store dropped; then by name.
+void ordenar_y_depurar(std::vector<Juego>& juegos);
+
+// (store, name key): the key two copies of one game share within a store.
+std::pair<std::string, std::string> clave_de_juego(const Juego& j);
+
+}  // namespace biblioteca

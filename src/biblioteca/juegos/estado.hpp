@@ -1,0 +1,56 @@
+#pragma once
+// The library's running state beyond the game map, owned by the application object and handed to
+// the library's commands and threads: the settings of games without a launcher, the games the last
+// update hid, the not-a-game keys of the rules database, and the games running now.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "biblioteca/biblioteca.hpp"
+#include "biblioteca/juegos/sueltos.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "tiendas/tiendas.hpp"
+
+namespace horas {
+struct Horas;
+}
+
+namespace biblioteca {
+
+using Claves = std::set<std::string, std::less<>>;
+
+struct Estado {
+    CopiaSueltos sueltos;
+    nucleo::Cerrojo<std::vector<tiendas::Oculto>> ocultos_no_juego;
+    nucleo::Cerrojo<std::vector<Juego>> ocultos_instalados;
+    // The rules database's not-a-game keys, read once per run of the application.
+    nucleo::Cerrojo<std::optional<Claves>> no_juego;
+    // Ids of the library games running now (the running-game watcher replaces it).
+    nucleo::Cerrojo<std::vector<std::string>> juegos_abiertos;
+};
+
+// The user's classifications as the filter needs them.
+struct Clasificados {
+    Claves marcas;   // ids the user classified
+    Claves mostrar;  // ids shown although the database says "not a game"
+};
+
+// What the library asks of other areas; an empty entry means that area adds nothing.
+struct Vecinos {
+    std::shared_ptr<Biblioteca> biblioteca;
+    std::shared_ptr<horas::Horas> horas;
+    std::shared_ptr<Estado> estado;
+    // A store-packaged installation: emulated games are left out and programs start outside it.
+    bool en_paquete = false;
+    std::function<std::vector<Juego>()> escanear_tiendas;  // empty: every store scanner
+    std::function<std::vector<Juego>()> emulados;
+    std::function<Clasificados()> clasificados;
+    // The graphics profile applied before a start (its failures stay in its own log).
+    std::function<void(const Juego&)> aplicar_perfil;
+    std::function<bool()> hace_falta_vigilar;  // empty: always
+};
+
+}  // namespace biblioteca

@@ -1,0 +1,182 @@
+#include "biblioteca/juegos/lanzar.hpp"
+
+#include <algorithm>
+
+#include <fmt/core.h>
+
+#include "biblioteca/opciones_lanzar.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/acciones.hpp"
+#include "plataforma/procesos.hpp"
+#include "plataforma/registro.hpp"
+#include "tiendas/steam.hpp"
+
+namespace biblioteca {
+
+namespace {
+
+constexpr std::string_view kRunGameId = "steam://rungameid/";
+
+nucleo::Resultado<void> abrir_enlace(const std::string& texto) { return plataforma::acciones()->abrir(texto); }
+
+nucleo::Resultado<void> iniciar_programa(const Ejecutable& e) {
+    plataforma::Orden o;
+    o.programa = e.ruta;
+    o.argumentos = e.argumentos;
+    if (!e.carpeta.empty()) o.carpeta = e.carpeta;
+    o.separado = true;  // the game outlives us and is never waited for
+    auto pid = plataforma::procesos()->iniciar(o);
+    if (!pid) return pid.error();
+    return nucleo::hecho();
+}
+
+// A packaged installation can only hand a link to a scheme someone registered.
+nucleo::Resultado<void> esquema_registrado(const std::string& enlace) {
+    auto dos_puntos = enlace.find(':');
+    if (dos_puntos == std::string::npos || dos_puntos == 0) return nucleo::hecho();
+    const std::string esquema = enlace.substr(0, dos_puntos);
+    auto reg = plataforma::registro();
+    auto clave = reg->abrir(plataforma::Raiz::hkcr, esquema, plataforma::Vista::defecto, plataforma::Acceso::lectura);
+    bool ok = clave && clave.texto("URL Protocol").has_value();
+    if (ok) {
+        auto orden = reg->abrir(plataforma::Raiz::hkcr, esquema + "\\shell\\open\\command", plataforma::Vista::defecto,
+                                plataforma::Acceso::lectura);
+        ok = static_cast<bool>(orden);
+    }
+    if (!ok)
+        return nucleo::fallo_traducible("No hay ningún programa instalado para abrir este enlace ({esquema})",
+                                        {{"esquema", esquema}});
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> iniciar_emulado(const Juego& j) {
+    auto* e = std::get_if<Ejecutable>(&j.lanzador);
+    if (!e) return nucleo::fallo_traducible("No se encuentra el emulador de este juego", {});
+    std::error_code ec;
+    if (j.id_tienda.empty() || !fs::exists(fs::path(j.id_tienda), ec))
+        return nucleo::fallo_traducible("No se encuentra el archivo del juego", {});
+    plataforma::Orden o;
+    o.programa = e->ruta;
+    o.argumentos = e->argumentos;
+    if (!e->carpeta.empty()) o.carpeta = e->carpeta;
+    o.separado = true;
+    auto pid = plataforma::procesos()->iniciar(o);
+    if (!pid) return pid.error();
+    return nucleo::hecho();
+}
+
+// Backslashes as slashes, lower case, one trailing slash.
+std::string ruta_para_comparar(std::string texto) {
+    std::replace(texto.begin(), texto.end(), '\\', '/');
+    texto = nucleo::texto::minusculas(texto);
+    if (texto.empty() || texto.back() != '/') texto.push_back('/');
+    return texto;
+}
+
+}  // namespace
+
+std::optional<std::string> id_de_steam(const Lanzador& l) {
+    auto* e = std::get_if<Enlace>(&l);
+    if (!e || e->texto.size() <= kRunGameId.size() || e->texto.compare(0, kRunGameId.size(), kRunGameId) != 0)
+        return std::nullopt;
+    std::string resto = e->texto.substr(kRunGameId.size());
+    if (!std::all_of(resto.begin(), resto.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    return resto;
+}
+
+std::string codificar_enlace(std::string_view texto) {
+    std::string r;
+    for (unsigned char c : texto) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~')
+            r.push_back(static_cast<char>(c));
+        else
+            r += fmt::format("%{:02X}", c);
+    }
+    return r;
+}
+
+Lanzador resolver_lanzamiento(const Lanzador& propio, const std::vector<std::string>& extra,
+                              const std::optional<fs::path>& steam_exe) {
+    if (extra.empty()) return propio;
+    if (auto* e = std::get_if<Ejecutable>(&propio)) {
+        Ejecutable r = *e;
+        r.argumentos.insert(r.argumentos.end(), extra.begin(), extra.end());
+        return r;
+    }
+    auto app = id_de_steam(propio);
+    if (!app) return propio;  // another store's link carries no arguments
+    if (steam_exe) {
+        Ejecutable r{*steam_exe, steam_exe->parent_path(), {"-applaunch", *app}};
+        r.argumentos.insert(r.argumentos.end(), extra.begin(), extra.end());
+        return r;
+    }
+    std::string unidos;
+    for (const auto& a : extra) {
+        if (!unidos.empty()) unidos.push_back(' ');
+        unidos += a.find(' ') != std::string::npos ? "\"" + a + "\"" : a;
+    }
+    return Enlace{"steam://run/" + *app + "//" + codificar_enlace(unidos) + "/"};
+}
+
+nucleo::Resultado<void> iniciar_juego(const Vecinos& v, const std::optional<fs::path>& carpeta_datos, const Juego& juego) {
+    if (juego.tienda == Tienda::emuvyr) return iniciar_emulado(juego);
+
+    if (v.aplicar_perfil && !juego_abierto(*v.estado, juego.id) && (!v.hace_falta_vigilar || v.hace_falta_vigilar()))
+        v.aplicar_perfil(juego);
+
+    const auto extra = opciones_lanzar::argumentos_extra(opciones_lanzar::leer(carpeta_datos), juego.id);
+    std::optional<fs::path> steam_exe;
+    if (!extra.empty() && id_de_steam(juego.lanzador)) {
+        if (auto carpeta = tiendas::steam::carpeta_steam()) {
+            std::error_code ec;
+            for (const char* nombre : {"steam.exe", "Steam.exe"})
+                if (fs::is_regular_file(*carpeta / nombre, ec)) {
+                    steam_exe = *carpeta / nombre;
+                    break;
+                }
+        }
+    }
+    const Lanzador l = resolver_lanzamiento(juego.lanzador, extra, steam_exe);
+    if (auto* e = std::get_if<Enlace>(&l)) {
+        if (v.en_paquete)
+            if (auto r = esquema_registrado(e->texto); !r) return r;
+        return abrir_enlace(e->texto);
+    }
+    return iniciar_programa(std::get<Ejecutable>(l));
+}
+
+bool juego_abierto(Estado& e, std::string_view id) {
+    auto g = e.juegos_abiertos.bloquear();
+    if (g.envenenado()) return false;
+    return std::find(g->begin(), g->end(), id) != g->end();
+}
+
+bool juego_en_ejecucion(const Vecinos& v, std::string_view id) {
+    if (v.estado && juego_abierto(*v.estado, id)) return true;
+    std::string carpeta;
+    {
+        auto g = v.biblioteca->mapa().bloquear();
+        if (g.envenenado()) return false;
+        auto it = g->find(std::string(id));
+        if (it == g->end() || !it->second.carpeta) return false;
+        carpeta = *it->second.carpeta;
+    }
+    carpeta = ruta_para_comparar(std::move(carpeta));
+    if (carpeta.size() < 4) return false;
+    for (const auto& p : plataforma::procesos()->listar()) {
+        if (!p.ruta) continue;
+        const std::string r = ruta_para_comparar(p.ruta->string());
+        if (r.compare(0, carpeta.size(), carpeta) == 0) return true;
+    }
+    return false;
+}
+
+bool proceso_vivo(std::uint32_t pid, std::string_view ruta) {
+    for (const auto& p : plataforma::procesos()->listar())
+        if (p.pid == pid) return p.ruta && nucleo::texto::iguales_sin_mayusculas_ascii(p.ruta->string(), ruta);
+    return false;
+}
+
+}  // namespace biblioteca

@@ -1,0 +1,41 @@
+#pragma once
+// Starting a game of the library, and the questions the rest of the program asks about running
+// games. A start never goes through a shell: links go to the system's opener and programs get
+// their arguments as a list.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "biblioteca/juegos/estado.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace biblioteca {
+
+// The app id of a "steam://rungameid/<digits>" link; nothing for anything else.
+std::optional<std::string> id_de_steam(const Lanzador& l);
+
+// Each byte outside ASCII letters, digits and "-_.~" as "%XX".
+std::string codificar_enlace(std::string_view texto);
+
+// The launch of one start: the game's launcher with the extra arguments worked in. A Steam link
+// goes through steam.exe ("-applaunch") when `steam_exe` is given, else through a run link.
+Lanzador resolver_lanzamiento(const Lanzador& propio, const std::vector<std::string>& extra,
+                              const std::optional<fs::path>& steam_exe);
+
+// Starts the game (blocks until the program or link has been handed over, never until the game
+// ends). The graphics profile is applied first unless the game already runs.
+[[nodiscard]] nucleo::Resultado<void> iniciar_juego(const Vecinos& v, const std::optional<fs::path>& carpeta_datos,
+                                                    const Juego& juego);
+
+// Whether the running-game watcher lists the id now.
+bool juego_abierto(Estado& e, std::string_view id);
+
+// Whether the game runs: listed by the watcher, or some process's program lies in its folder.
+bool juego_en_ejecucion(const Vecinos& v, std::string_view id);
+
+// Whether the process exists and its program is `ruta` (ASCII case ignored).
+bool proceso_vivo(std::uint32_t pid, std::string_view ruta);
+
+}  // namespace biblioteca

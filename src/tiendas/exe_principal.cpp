@@ -1,0 +1,234 @@
+#include "tiendas/exe_principal.hpp"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+
+namespace tiendas {
+
+namespace {
+
+namespace fs = std::filesystem;
+using nucleo::texto::minusculas_ascii;
+
+constexpr std::array<std::string_view, 39> kExesServicio = {
+    "tavern.exe", "tavernworker.exe", "vgc.exe", "vgtray.exe", "easyanticheat.exe", "easyanticheat_eos.exe",
+    "beservice.exe", "beservice_x64.exe", "eaanticheat.gameservice.exe", "eaanticheat.gameservicelauncher.exe",
+    "eaanticheat.installer.exe", "faceit.exe", "faceitclient.exe", "faceitservice.exe", "sguard64.exe",
+    "sguardsvc64.exe", "gamemon.des", "gamemon64.des", "gameguard.des", "xxd-0.xem", "pnkbstra.exe", "pnkbstrb.exe",
+    "uplaywebcore.exe", "upc.exe", "rockstarservice.exe", "socialclubhelper.exe", "agent.exe", "battle.net.exe",
+    "riotclientservices.exe", "riotclientux.exe", "riotclientuxrender.exe", "riotclientcrashhandler.exe",
+    "eabackgroundservice.exe", "eosoverlayrenderer-win64-shipping.exe", "gameoverlayui.exe", "gameoverlayui64.exe",
+    "steamservice.exe", "steamerrorreporter.exe", "wargamingerrormonitor.exe",
+};
+
+constexpr std::array<std::string_view, 26> kPartesInstalador = {
+    "unins", "setup", "crash", "report", "redist", "helper", "cleanup", "touchup", "vc_", "dxsetup",
+    "installer", "workshop", "prereq", "anticheat", "battleye", "prelauncher", "uploader", "eaclaunch",
+    "rapidcrc", "dxwebsetup", "vcredist", "dotnet", "physx", "oalinst", "ue4prereq", "launcherpatcher",
+};
+
+constexpr std::array<std::string_view, 36> kExesGenericos = {
+    "game.exe", "launcher.exe", "start.exe", "play.exe", "client.exe", "main.exe", "app.exe", "run.exe", "nw.exe",
+    "unitycrashhandler64.exe", "unitycrashhandler32.exe", "crashreportclient.exe", "crashpad_handler.exe",
+    "crashreporter.exe", "eac_launcher.exe", "start_protected_game.exe", "easyanticheat_setup.exe",
+    "easyanticheat_eos_setup.exe", "battleye_launcher.exe", "godotworkshoputility.exe", "workshopuploader.exe",
+    "modmanager.exe", "modlauncher.exe", "unins000.exe", "uninstall.exe", "setup.exe", "installer.exe",
+    "dxsetup.exe", "dotnetfx.exe", "vc_redist.x64.exe", "vc_redist.x86.exe", "ue4prereqsetup_x64.exe",
+    "ueprereqsetup_x64.exe", "redprelauncher.exe", "cefprocess.exe", "steamwebhelper.exe",
+};
+
+constexpr std::array<std::string_view, 3> kSufijosPlataforma = {"-win64", "-win32", "-wingdk"};
+
+struct ParBin {
+    std::string_view carpeta;
+    std::string_view sub;  // empty: the folder itself
+};
+constexpr std::array<ParBin, 6> kSubcarpetasBin = {{
+    {"bin", "x64"}, {"bin", "win64"}, {"bin64", ""}, {"bin", ""}, {"x64", ""}, {"binaries", "win64"},
+}};
+
+std::string_view nombre_final(std::string_view texto) {
+    auto p = texto.find_last_of("/\\");
+    return p == std::string_view::npos ? texto : texto.substr(p + 1);
+}
+
+bool termina(std::string_view s, std::string_view fin) {
+    return s.size() >= fin.size() && s.substr(s.size() - fin.size()) == fin;
+}
+
+std::string_view sin_final_repetido(std::string_view s, std::string_view fin) {
+    while (!fin.empty() && termina(s, fin)) s.remove_suffix(fin.size());
+    return s;
+}
+
+// Letters and digits only, lower-cased.
+std::string alfanumerico(std::string_view s) {
+    std::string r;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t inicio = i;
+        char32_t c = nucleo::utf8::siguiente(s, i);
+        if (nucleo::utf8::es_alfanumerico(c)) r.append(s.substr(inicio, i - inicio));
+    }
+    return nucleo::texto::minusculas(r);
+}
+
+struct Candidato {
+    fs::path ruta;
+    std::uintmax_t tamano = 0;
+    std::string nombre;  // lower-cased
+};
+
+// The entries of a folder in name order, so ties break the same way on every machine.
+std::optional<std::vector<fs::directory_entry>> listar(const fs::path& carpeta) {
+    std::error_code ec;
+    fs::directory_iterator it(carpeta, ec);
+    if (ec) return std::nullopt;
+    std::vector<fs::directory_entry> v;
+    for (fs::directory_iterator fin; it != fin; it.increment(ec)) {
+        if (ec) break;
+        v.push_back(*it);
+    }
+    std::sort(v.begin(), v.end(), [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    return v;
+}
+
+// The largest of the chosen candidates; the later one on equal sizes.
+template <class Filtro>
+const Candidato* mayor(const std::vector<Candidato>& cs, Filtro&& f) {
+    const Candidato* m = nullptr;
+    for (const auto& c : cs)
+        if (f(c) && (!m || c.tamano >= m->tamano)) m = &c;
+    return m;
+}
+
+std::string_view raiz_nombre(std::string_view nombre) { return sin_final_repetido(nombre, ".exe"); }
+
+}  // namespace
+
+bool es_proceso_de_servicio(std::string_view texto) {
+    const std::string n = minusculas_ascii(nombre_final(texto));
+    return std::find(kExesServicio.begin(), kExesServicio.end(), n) != kExesServicio.end();
+}
+
+bool es_exe_generico(std::string_view texto) {
+    const std::string n = minusculas_ascii(nombre_final(texto));
+    return std::find(kExesGenericos.begin(), kExesGenericos.end(), n) != kExesGenericos.end();
+}
+
+std::optional<fs::path> buscar_exe_principal(const fs::path& carpeta) {
+    auto entradas = listar(carpeta);
+    if (!entradas) return std::nullopt;
+
+    std::map<std::string, std::string> directorios;  // lower-cased → as listed
+    std::set<std::string, std::less<>> archivos;
+    std::vector<Candidato> candidatos;
+    for (const auto& e : *entradas) {
+        std::error_code ec;
+        const std::string listado = nucleo::utf8::con_sustitucion(e.path().filename().string());
+        const std::string n = nucleo::texto::minusculas(listado);
+        if (e.is_directory(ec) && !e.is_symlink(ec)) {
+            directorios.emplace(n, listado);
+            continue;
+        }
+        archivos.insert(n);
+        if (!termina(n, ".exe") || es_proceso_de_servicio(n)) continue;
+        if (std::any_of(kPartesInstalador.begin(), kPartesInstalador.end(),
+                        [&](std::string_view p) { return n.find(p) != std::string::npos; }))
+            continue;
+        std::uintmax_t tamano = e.file_size(ec);
+        if (ec) tamano = 0;
+        candidatos.push_back({e.path(), tamano, n});
+    }
+
+    // Data-folder engines (Unity's <name>_Data, Godot's <name>.pck).
+    if (auto* c = mayor(candidatos, [&](const Candidato& c) {
+            std::string raiz(raiz_nombre(c.nombre));
+            return directorios.count(raiz + "_data") || archivos.count(raiz + ".pck");
+        }))
+        return c->ruta;
+
+    // Web-based engines.
+    if (directorios.count("www") || (directorios.count("js") && directorios.count("data"))) {
+        for (const auto& c : candidatos)
+            if (c.nombre == "game.exe") return c.ruta;
+    }
+
+    // Script engines.
+    if (((directorios.count("renpy") && directorios.count("game")) || archivos.count("data.win")) && !candidatos.empty()) {
+        if (auto* c = mayor(candidatos, [](const Candidato& c) { return !termina(c.nombre, "-32.exe") && !es_exe_generico(c.nombre); }))
+            return c->ruta;
+        return mayor(candidatos, [](const Candidato&) { return true; })->ruta;
+    }
+
+    // Unreal layout: <Project>/Binaries/Win64/<Project>-Win64-Shipping.exe.
+    if (directorios.count("engine") || candidatos.empty()) {
+        for (const auto& [bajo, listado] : directorios) {
+            if (bajo == "engine") continue;
+            for (const char* sub : {"Win64", "Win32"}) {
+                auto dentro = listar(carpeta / listado / "Binaries" / sub);
+                if (!dentro) continue;
+                for (const auto& f : *dentro) {
+                    const std::string fn = nucleo::texto::minusculas(nucleo::utf8::con_sustitucion(f.path().filename().string()));
+                    if (!termina(fn, "-shipping.exe") || es_proceso_de_servicio(fn)) continue;
+                    std::string_view b = sin_final_repetido(fn, "-shipping.exe");
+                    for (auto s : kSufijosPlataforma)
+                        if (termina(b, s)) {
+                            b.remove_suffix(s.size());
+                            break;
+                        }
+                    const std::string clave = alfanumerico(b);
+                    for (const auto& c : candidatos)
+                        if (alfanumerico(raiz_nombre(c.nombre)) == clave) return c.ruta;
+                    if (candidatos.size() == 1) return candidatos.front().ruta;
+                    return f.path();
+                }
+            }
+        }
+    }
+
+    if (!candidatos.empty()) {
+        if (auto* c = mayor(candidatos, [](const Candidato& c) { return !es_exe_generico(c.nombre); })) return c->ruta;
+        return mayor(candidatos, [](const Candidato&) { return true; })->ruta;
+    }
+
+    for (const auto& par : kSubcarpetasBin) {
+        auto d = directorios.find(std::string(par.carpeta));
+        if (d == directorios.end()) continue;
+        fs::path sub = carpeta / d->second;
+        if (!par.sub.empty()) sub /= std::string(par.sub);
+        if (auto r = buscar_exe_principal(sub)) return r;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint32_t> apps_por_exe(const TablaApps& tabla, std::string_view exe) {
+    std::vector<std::uint32_t> r;
+    for (const auto& [id, app] : tabla)
+        if (nucleo::texto::iguales_sin_mayusculas_ascii(app.tipo, "game") &&
+            std::find(app.exes.begin(), app.exes.end(), exe) != app.exes.end())
+            r.push_back(id);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+std::vector<std::uint32_t> apps_por_carpeta(const TablaApps& tabla, const std::vector<std::string>& carpetas) {
+    std::vector<std::uint32_t> r;
+    for (const auto& [id, app] : tabla) {
+        if (!nucleo::texto::iguales_sin_mayusculas_ascii(app.tipo, "game") || nucleo::utf8::caracteres(app.carpeta) < 4) continue;
+        for (const auto& c : carpetas)
+            if (nucleo::texto::iguales_sin_mayusculas_ascii(app.carpeta, c)) {
+                r.push_back(id);
+                break;
+            }
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+}  // namespace tiendas
