@@ -197,7 +197,10 @@ MarcadoresRuta marcadores_ruta() {
     std::string home = variable("USERPROFILE");
     std::string documentos;
     if (auto d = carpeta_documentos()) documentos = d->string();
-    else documentos = home + "\\Documents";
+    else if (auto k = plataforma::entorno()->carpeta(plataforma::Carpeta::documentos); k && !k->empty())
+        documentos = k->string();
+    else if (!home.empty())
+        documentos = (std::filesystem::path(home) / "Documents").string();
     m.pares = {
         {"<home>", home},
         {"<winAppData>", variable("APPDATA")},
