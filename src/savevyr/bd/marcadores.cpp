@@ -197,10 +197,9 @@ MarcadoresRuta marcadores_ruta() {
     std::string home = variable("USERPROFILE");
     std::string documentos;
     if (auto d = carpeta_documentos()) documentos = d->string();
-    else if (auto k = plataforma::entorno()->carpeta(plataforma::Carpeta::documentos); k && !k->empty())
-        documentos = k->string();
-    else if (!home.empty())
-        documentos = (std::filesystem::path(home) / "Documents").string();
+    // The profile's Documents, written the way the profile is (Windows text or a host path).
+    else if (home.find('\\') != std::string::npos) documentos = home + "\\Documents";
+    else if (!home.empty()) documentos = (std::filesystem::path(home) / "Documents").string();
     m.pares = {
         {"<home>", home},
         {"<winAppData>", variable("APPDATA")},
