@@ -66,7 +66,8 @@ public:
 
     std::mutex m_vistas;
     std::optional<std::pair<std::string, Instante>> vistas_clave;
-    std::vector<CarpetaVista> vistas;
+    // Shared, never changed once stored: each search keeps the listing it started with.
+    std::shared_ptr<const std::vector<CarpetaVista>> vistas;
 
     std::mutex m_claves;
     std::optional<Instante> claves_cuando;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/reloj.hpp"
@@ -119,27 +120,25 @@ std::vector<fs::path> buscar_por_nombre(Contexto& c, const biblioteca::Juego& ju
     // 4. Folders seen, shared by every game for a minute.
     std::string clave;
     for (const auto& r : primer) clave += r.string() + '\n';
-    std::vector<CarpetaVista> vistas;
-    bool en_cache = false;
+    std::shared_ptr<const std::vector<CarpetaVista>> vistas;
     {
         std::lock_guard l(c.m_vistas);
-        if (c.vistas_clave && c.vistas_clave->first == clave && segundos_desde(c.vistas_clave->second) <= kSegundosVistas) {
+        if (c.vistas_clave && c.vistas_clave->first == clave && segundos_desde(c.vistas_clave->second) <= kSegundosVistas)
             vistas = c.vistas;
-            en_cache = true;
-        }
     }
-    if (!en_cache) {
-        vistas = listar_vistas(primer, segundo);
+    if (!vistas) {
+        vistas = std::make_shared<const std::vector<CarpetaVista>>(listar_vistas(primer, segundo));
         std::lock_guard l(c.m_vistas);
         c.vistas_clave = std::make_pair(clave, nucleo::reloj::monotono());
         c.vistas = vistas;
     }
 
-    // 5. Matching.
+    // 5. Matching: one hash lookup per folder seen, since every game walks the whole listing.
+    const std::unordered_set<std::string> buscados(nombres.begin(), nombres.end());
     std::vector<fs::path> r;
-    for (const auto& v : vistas) {
-        if (!contiene(nombres, v.nombre)) continue;
-        if (v.padre && contiene(nombres, *v.padre)) continue;
+    for (const auto& v : *vistas) {
+        if (!buscados.count(v.nombre)) continue;
+        if (v.padre && buscados.count(*v.padre)) continue;
         if (prefijo && nucleo::texto::minusculas(v.ruta.string()).starts_with(*prefijo)) continue;
         fs::path cand = unir_sin_mayusculas(v.ruta, {"Saved", "SaveGames"});
         if (!ar::es_carpeta(cand)) cand = v.ruta;
