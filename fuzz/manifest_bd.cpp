@@ -1,5 +1,5 @@
-// The rules database's manifest, its signature and key files: any text is read or refused, and
-// no text forges a signature of the test key below.
+// The rules database's manifest and its signature: any text is read or refused, and no text
+// verifies without a key setting.
 // fuzz-enlaza: kestrun_savevyr_bd
 #include <string>
 
@@ -18,12 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         // The process has no key setting: nothing verifies.
         FUZZ_EXIGIR(!bd::firma_valida(mensaje, m->firma));
     }
-    if (auto f = bd::leer_firma(t)) {
-        bd::ClavePublica clave;
-        clave.id = f->id;
-        clave.clave.fill(0x5A);
-        FUZZ_EXIGIR(!bd::verificar(clave, "mensaje", *f));
-    }
-    if (auto c = bd::leer_clave_publica(t)) FUZZ_EXIGIR(c->clave.size() == 32);
     return 0;
 }

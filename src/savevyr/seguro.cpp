@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "nucleo/datos.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/registro.hpp"
@@ -78,6 +79,25 @@ bool carpeta_protegida(const std::filesystem::path& ruta) {
     for (const auto& t : subarboles)
         if (!t.empty() && ruta_dentro_de(n, t)) return true;
     return false;
+}
+
+bool comprobar_clave_registro(std::string_view clave) {
+    constexpr std::string_view kRaiz = "hkcu\\software\\";
+    const std::string t = nucleo::texto::minusculas(clave);
+    if (t.size() <= kRaiz.size() || t.compare(0, kRaiz.size(), kRaiz) != 0) return false;
+    std::string_view resto(t);
+    resto.remove_prefix(kRaiz.size());
+    for (std::size_t i = 0; i <= resto.size();) {
+        auto fin = resto.find('\\', i);
+        if (fin == std::string_view::npos) fin = resto.size();
+        if (fin == i) return false;  // an empty step would name another key than it seems to
+        i = fin + 1;
+    }
+    const std::string_view vendedor = resto.substr(0, resto.find('\\'));
+    for (const char* v : {"microsoft", "classes", "policies", "wow6432node", "appdatalow", "clients",
+                          "registeredapplications"})
+        if (vendedor == v) return false;
+    return true;
 }
 
 }  // namespace savevyr::seguro

@@ -1,5 +1,6 @@
 // Minisign signatures made by the real minisign program, checked with the built-in key setting.
 #include "apoyo_bd.hpp"
+#include "nucleo/minisign.hpp"
 #include "savevyr/bd/firma.hpp"
 
 using namespace prueba_bd;
@@ -36,7 +37,7 @@ TEST_F(Firma, valida_solo_la_firma_de_la_clave_para_ese_mensaje) {
 
 TEST_F(Firma, textos_mal_formados) {
     const std::string firma = publicador.firmar("m");
-    EXPECT_TRUE(bd::leer_firma(firma));
+    EXPECT_TRUE(nucleo::minisign::leer_firma(firma).ok());
     auto lineas = [&](const std::string& t) {
         std::vector<std::string> r;
         std::size_t i = 0;
@@ -58,9 +59,9 @@ TEST_F(Firma, textos_mal_formados) {
         l[0] + "\n" + l[1].substr(4) + "\n" + l[2] + "\n" + l[3],
         l[0] + "\n" + l[1] + "\n" + l[2] + "\n" + l[3] + "\nextra",
     };
-    for (const auto& c : casos) EXPECT_FALSE(bd::leer_firma(c)) << c;
-    EXPECT_TRUE(bd::leer_firma(l[0] + "\r\n" + l[1] + "\r\n" + l[2] + "\r\n" + l[3] + "\r\n"));
+    for (const auto& c : casos) EXPECT_FALSE(nucleo::minisign::leer_firma(c).ok()) << c;
+    EXPECT_TRUE(nucleo::minisign::leer_firma(l[0] + "\r\n" + l[1] + "\r\n" + l[2] + "\r\n" + l[3] + "\r\n").ok());
 
-    EXPECT_FALSE(bd::leer_clave_publica(""));
-    EXPECT_FALSE(bd::leer_clave_publica("untrusted comment: x\nRWQ="));
+    EXPECT_FALSE(nucleo::minisign::leer_clave("").ok());
+    EXPECT_FALSE(nucleo::minisign::leer_clave("untrusted comment: x\nRWQ=").ok());
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/registro.hpp"
 #include "tiendas/steam.hpp"
@@ -196,7 +197,9 @@ MarcadoresRuta marcadores_ruta() {
     std::string home = variable("USERPROFILE");
     std::string documentos;
     if (auto d = carpeta_documentos()) documentos = d->string();
-    else documentos = home + "\\Documents";
+    // The profile's Documents, written the way the profile is (Windows text or a host path).
+    else if (home.find('\\') != std::string::npos) documentos = home + "\\Documents";
+    else if (!home.empty()) documentos = (std::filesystem::path(home) / "Documents").string();
     m.pares = {
         {"<home>", home},
         {"<winAppData>", variable("APPDATA")},
@@ -267,7 +270,8 @@ std::vector<fs::path> expandir_comodines(std::string_view plantilla) {
     auto primero = plantilla.find_first_of("*?");
     if (primero == std::string_view::npos) {
         std::error_code ec;
-        fs::path p{std::string(plantilla)};
+        // The literal part is found as Windows finds it, without regard to letter case.
+        fs::path p = plataforma::archivos::buscar_sin_mayusculas(fs::path{std::string(plantilla)});
         if (plantilla.empty() || !fs::exists(fs::symlink_status(p, ec)) || ec) return {};
         return {p};
     }
@@ -293,7 +297,7 @@ std::vector<fs::path> expandir_comodines(std::string_view plantilla) {
         i = fin + 1;
     }
     std::error_code ec;
-    fs::path base{std::string(prefijo)};
+    fs::path base = plataforma::archivos::buscar_sin_mayusculas(fs::path{std::string(prefijo)});
     if (!fs::is_directory(base, ec)) return {};
     buscar(b, base, 0, 0);
     return std::move(b.salida);

@@ -98,4 +98,24 @@ bool excluido(const std::vector<std::string>& patrones, std::string_view nombre,
     return n.size() >= 5 && n.starts_with("crash") && n.ends_with(".txt");
 }
 
+bool parece_partida(const std::filesystem::path& ruta) {
+    const std::string n = nucleo::texto::minusculas(ruta.filename().string());
+    for (std::string_view prefijo : {"sgta", "srdr"})
+        if (n.size() > prefijo.size() && n.starts_with(prefijo) &&
+            std::all_of(n.begin() + static_cast<std::ptrdiff_t>(prefijo.size()), n.end(),
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            return true;
+    for (std::string_view prefijo : {"gta3sf", "gtavcsf", "gtasasf"})
+        if (n.starts_with(prefijo)) return true;
+    if (auto punto = n.rfind('.'); punto != std::string::npos) {
+        std::string_view e(n.data() + punto + 1, n.size() - punto - 1);
+        for (std::string_view x : {"sav", "save", "savegame", "sl2", "ess", "fos", "rvdata2", "rpgsave", "rmmzsave",
+                                   "slot", "profile", "progress"})
+            if (e == x) return true;
+    }
+    for (std::string_view x : {"savegame", "savedata", "save_", "save-", "slot"})
+        if (n.find(x) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace savevyr::observar

@@ -19,4 +19,8 @@ bool coincide_comodin(std::string_view patron, std::string_view nombre);
 // The user's patterns (lower case) and the built-in noise folder names and extensions.
 bool excluido(const std::vector<std::string>& patrones, std::string_view nombre, bool es_carpeta);
 
+// Whether a written file's name looks like a save file (extension, common save words, the
+// numbered save names of some series).
+bool parece_partida(const std::filesystem::path& ruta);
+
 }  // namespace savevyr::observar

@@ -1,0 +1,2 @@
+init python:
+    define config.save_directory = "Novela-1234"

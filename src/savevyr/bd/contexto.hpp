@@ -1,0 +1,90 @@
+#pragma once
+// What every save-location source shares for one application: the save engine's state (settings,
+// exclusion patterns, backups folders), the library, the learned data and the short-lived caches
+// of the costly sources. The application object owns one; tests build their own, so no cache
+// outlives the machine it was filled from.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "savevyr/bd/aprendido.hpp"
+#include "savevyr/bd/adivinar.hpp"
+
+namespace biblioteca {
+class Biblioteca;
+struct Juego;
+}  // namespace biblioteca
+namespace savevyr {
+class Estado;
+}
+
+namespace savevyr::bd {
+
+namespace fs = std::filesystem;
+using Instante = std::chrono::steady_clock::time_point;
+
+struct CarpetaVista {
+    std::string nombre;                // normalised
+    std::optional<std::string> padre;  // normalised; none right below a root
+    fs::path ruta;
+};
+
+class Contexto {
+public:
+    // The emulator area's save and save-state folders of an emulated game.
+    using RutasEmulador = std::function<std::pair<std::vector<fs::path>, std::vector<fs::path>>(const biblioteca::Juego&)>;
+
+    Contexto(std::shared_ptr<savevyr::Estado> estado, std::shared_ptr<biblioteca::Biblioteca> biblioteca);
+    ~Contexto();
+
+    savevyr::Estado& estado() { return *estado_; }
+    biblioteca::Biblioteca* biblioteca() { return biblioteca_.get(); }
+    RutasEmulador rutas_emulador;  // empty until the emulator area lends it
+
+    // ---- learned data ("aprendido.json"), loaded at the first use and then kept
+    struct Guardia {
+        std::unique_lock<std::mutex> cerrojo;
+        Aprendido& datos;
+    };
+    Guardia bloquear_aprendido();
+    std::optional<fs::path> ruta_aprendido() const;
+
+    // ---- caches (each under its own lock, held only to look up or store)
+    struct EntradaAdivinanza {
+        Instante cuando;
+        Adivinanza valor;
+    };
+    std::mutex m_adivinanzas;
+    std::map<std::string, EntradaAdivinanza> adivinanzas;
+
+    std::mutex m_vistas;
+    std::optional<std::pair<std::string, Instante>> vistas_clave;
+    // Shared, never changed once stored: each search keeps the listing it started with.
+    std::shared_ptr<const std::vector<CarpetaVista>> vistas;
+
+    std::mutex m_claves;
+    std::optional<Instante> claves_cuando;
+    std::vector<std::pair<std::string, std::string>> claves_software;  // (normalised name, key path)
+
+    std::mutex m_nombres;
+    std::optional<Instante> nombres_cuando;
+    std::vector<std::pair<std::string, std::vector<std::string>>> nombres_biblioteca;  // (id, variants)
+
+private:
+    std::shared_ptr<savevyr::Estado> estado_;
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
+    std::mutex m_aprendido_;
+    std::optional<Aprendido> aprendido_;
+};
+
+// Whole seconds since `desde`, on the process clock.
+long long segundos_desde(Instante desde);
+
+}  // namespace savevyr::bd

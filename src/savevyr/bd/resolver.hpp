@@ -1,0 +1,59 @@
+#pragma once
+// Where a game keeps its saves and settings on this machine: every source asked in a fixed order
+// (store and database rules with engine guesses, configuration files, folders named after the
+// game, learned locations, registry keys, the user's own folders), merged without nested
+// duplicates, pruned by the database's rejections, and never a protected folder, a sensitive
+// file or a backups folder.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace biblioteca {
+struct Juego;
+}
+
+namespace savevyr::bd {
+
+namespace fs = std::filesystem;
+struct MarcadoresRuta;
+class Contexto;
+
+enum class TipoUbicacion : std::uint8_t { partida, config, probable, manual, aprendida, registro };
+// "partida", "config", "probable", "manual", "aprendida", "registro"
+const char* texto_tipo(TipoUbicacion t);
+
+struct UbicacionResuelta {
+    std::string ruta;  // a host path, or a registry key beginning "HKCU\"
+    TipoUbicacion tipo = TipoUbicacion::partida;
+    bool operator==(const UbicacionResuelta&) const = default;
+};
+
+// Never fails; a source that cannot be read contributes nothing.
+std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const biblioteca::Juego& juego);
+// The same without the paths the user left out of the game's copies.
+std::vector<UbicacionResuelta> ubicaciones_de_juego(Contexto& c, const biblioteca::Juego& juego);
+
+struct UbicacionTienda {
+    fs::path ruta;
+    std::string etiqueta;  // "comunidad", an engine ("unity" ...), "steam_nube"
+};
+// Existing locations from the database's save rules, the engine guesses and Steam's user data.
+std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
+                                                   const MarcadoresRuta& marcadores);
+std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
+                                             const MarcadoresRuta& marcadores);
+
+// The database's (kind, template) configuration rules of the game, sorted, unique.
+std::vector<std::pair<std::string, std::string>> reglas_config(const biblioteca::Juego& juego);
+struct RutasConfig {
+    std::vector<fs::path> config;
+    std::vector<std::string> claves;
+};
+RutasConfig rutas_config_bd(const biblioteca::Juego& juego, const MarcadoresRuta& marcadores);
+// Learned registry keys of the game, neither declared not its own nor generically excluded, sorted.
+std::vector<std::string> claves_aprendidas(Contexto& c, std::string_view id);
+
+}  // namespace savevyr::bd
