@@ -23,6 +23,8 @@
 #include "savevyr/copias.hpp"
 #include "savevyr/savevyr.hpp"
 #include "savevyr/bd/actualizar.hpp"
+#include "savevyr/bd/fechas.hpp"
+#include "savevyr/observar/descubiertos.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
@@ -115,6 +117,11 @@ void Aplicacion::conectar_areas() {
     v_save->estado = savevyr_;
     savevyr::registrar_comandos(d, std::move(v_save));
     savevyr::bd_vornelle::registrar_comandos(d, vecinos_bd());
+    savevyr::observar::registrar_comandos(d);
+    auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
+    v_fechas->biblioteca = biblioteca_;
+    // The game cards' requirements are not kept yet: the dates come from Steam alone.
+    savevyr::bd::registrar_comandos_fechas(d, std::move(v_fechas));
 
     conectar_actualizador();
 

@@ -1,9 +1,13 @@
 #include "savevyr/seguro.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/registro.hpp"
@@ -78,6 +82,22 @@ bool carpeta_protegida(const std::filesystem::path& ruta) {
     for (const auto& t : subarboles)
         if (!t.empty() && ruta_dentro_de(n, t)) return true;
     return false;
+}
+
+nucleo::Resultado<void> comprobar_clave_registro(std::string_view clave) {
+    static constexpr std::string_view kSistema[] = {"microsoft", "classes", "policies", "wow6432node",
+                                                    "appdatalow", "clients", "registeredapplications"};
+    constexpr std::string_view kRaiz = "hkcu\\software\\";
+    const std::string bajo = nucleo::texto::minusculas_ascii(clave);
+    bool valida = bajo.starts_with(kRaiz);
+    if (valida) {
+        const std::string_view resto = std::string_view(bajo).substr(kRaiz.size());
+        const std::string_view primera = resto.substr(0, resto.find('\\'));
+        valida = !primera.empty() && std::find(std::begin(kSistema), std::end(kSistema), primera) == std::end(kSistema);
+    }
+    if (!valida)
+        return nucleo::fallo(idioma::traducir("Esa clave del registro no es de un juego: solo se guardan claves de HKCU\\Software que no sean de Windows."));
+    return nucleo::hecho();
 }
 
 }  // namespace savevyr::seguro

@@ -3,10 +3,17 @@
 // user's profile, the Documents folder itself, system and program folders, the folders of
 // Windows, PowerShell and this application.
 #include <filesystem>
+#include <string_view>
+
+#include "nucleo/resultado.hpp"
 
 namespace savevyr::seguro {
 
 // True when the folder is protected or too general: callers refuse it then.
 bool carpeta_protegida(const std::filesystem::path& ruta);
+
+// Registry keys the save engine may read, copy or restore: under HKCU\Software, outside the
+// areas Windows and its components keep there. Anything else is refused with a sentence.
+nucleo::Resultado<void> comprobar_clave_registro(std::string_view clave);
 
 }  // namespace savevyr::seguro
