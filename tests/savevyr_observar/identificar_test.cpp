@@ -34,10 +34,7 @@ CREATE TABLE game_hints(game_id TEXT, kind TEXT, value TEXT, normalized TEXT, in
 CREATE TABLE game_store_ids(game_id TEXT, store TEXT, store_game_id TEXT);
 )";
 
-// Steam launch entries for an app.
-generador::Kv lanzar(std::string exe) {
-    return sec("config", {txt("installdir", ""), sec("launch", {sec("0", {txt("executable", std::move(exe))})})});
-}
+// A Steam app with its install folder and launch executables.
 generador::Kv app(const std::string& tipo, const std::string& nombre, const std::string& carpeta,
                   std::vector<std::string> exes) {
     std::vector<generador::Kv> lanzamientos;
