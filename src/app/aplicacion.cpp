@@ -102,6 +102,7 @@ void Aplicacion::conectar_areas() {
         return !g.owns_lock();
     };
     v_conf->horas = horas_;
+    v_conf->descubiertos_pendientes = [] { return savevyr::observar::pendientes_json(); };
     v_conf->elegir_archivo = [this](const configuracion::Dialogo& d) {
         DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones};
         return shell_->elegir_archivo(dialogo);
@@ -117,7 +118,6 @@ void Aplicacion::conectar_areas() {
     v_save->estado = savevyr_;
     savevyr::registrar_comandos(d, std::move(v_save));
     savevyr::bd_vornelle::registrar_comandos(d, vecinos_bd());
-    savevyr::observar::registrar_comandos(d);
     auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
     v_fechas->biblioteca = biblioteca_;
     // The game cards' requirements are not kept yet: the dates come from Steam alone.

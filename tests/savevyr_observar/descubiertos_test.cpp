@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "apoyo/despacho.hpp"
+#include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace o = savevyr::observar;
 
-class Descubiertos : public ::testing::Test, protected apoyo::Despacho {
+class Descubiertos : public ::testing::Test {
 protected:
     prueba::Maquina maquina;
     fs::path datos = *nucleo::carpeta_datos();
@@ -91,8 +91,15 @@ TEST_F(Descubiertos, comando_de_pendientes) {
     o::Guardado g;
     g.pendientes = {kFoo, {"D:\\B\\b.exe", "B", "steam", "D:\\B", false, "steam"}};
     apoyo::escribir(archivo, o::guardar_descubiertos(g, nucleo::json::Formato::bonito));
-    o::registrar_comandos(d);
-    auto r = llamar("descubiertos_pendientes");
+    // Through the real start-up: the settings area answers with the watcher's list.
+    apoyo::AplicacionPrueba a;
+    puente::Respuesta r;
+    puente::Invocacion inv;
+    inv.comando = "descubiertos_pendientes";
+    inv.argumentos = Json::object();
+    inv.webview = inv.ventana = "main";
+    inv.contestar = [&](puente::Respuesta x) { r = std::move(x); };
+    a->despachador().despachar(std::move(inv));
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(r.json, "[" + o::escribir_descubierto(g.pendientes[0]) + "," + o::escribir_descubierto(g.pendientes[1]) + "]");
 }

@@ -8,7 +8,6 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
-#include "puente/despachador.hpp"
 #include "savevyr/bd/reglas.hpp"
 #include "savevyr/seguro.hpp"
 
@@ -145,15 +144,13 @@ std::vector<std::string> filtrar_claves(const std::vector<std::string>& claves) 
     return r;
 }
 
-void registrar_comandos(puente::Despachador& d) {
-    d.sincrono("descubiertos_pendientes", [](puente::Llamada&) -> nucleo::Resultado<Json> {
-        std::vector<Descubierto> pendientes;
-        {
-            auto g = bloquear_descubiertos();
-            pendientes = g->pendientes;
-        }
-        return Json(pendientes);
-    });
+Json pendientes_json() {
+    std::vector<Descubierto> pendientes;
+    {
+        auto g = bloquear_descubiertos();
+        pendientes = g->pendientes;
+    }
+    return Json(pendientes);
 }
 
 }  // namespace savevyr::observar

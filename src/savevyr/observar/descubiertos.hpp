@@ -11,10 +11,6 @@
 
 #include "nucleo/json.hpp"
 
-namespace puente {
-class Despachador;
-}
-
 namespace savevyr::observar {
 
 namespace fs = std::filesystem;
@@ -67,7 +63,8 @@ std::string escribir_descubierto(const Descubierto& d);
 // order, each as "HKCU\Software\...".
 std::vector<std::string> filtrar_claves(const std::vector<std::string>& claves);
 
-void registrar_comandos(puente::Despachador& d);
+// What the command `descubiertos_pendientes` answers: the pending games, oldest first.
+Json pendientes_json();
 
 // Tests only: forget the cached record so the next user reads the file again.
 void olvidar_descubiertos_para_prueba();
