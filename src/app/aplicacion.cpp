@@ -26,6 +26,8 @@
 #include "savevyr/copias.hpp"
 #include "savevyr/savevyr.hpp"
 #include "savevyr/bd/actualizar.hpp"
+#include "savevyr/bd/fechas.hpp"
+#include "savevyr/observar/descubiertos.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
@@ -104,6 +106,7 @@ void Aplicacion::conectar_areas() {
         return !g.owns_lock();
     };
     v_conf->horas = horas_;
+    v_conf->descubiertos_pendientes = [] { return savevyr::observar::pendientes_json(); };
     v_conf->elegir_archivo = [this](const configuracion::Dialogo& d) {
         DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones};
         return shell_->elegir_archivo(dialogo);
@@ -119,6 +122,10 @@ void Aplicacion::conectar_areas() {
     v_save->estado = savevyr_;
     savevyr::registrar_comandos(d, std::move(v_save));
     savevyr::bd_vornelle::registrar_comandos(d, vecinos_bd());
+    auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
+    v_fechas->biblioteca = biblioteca_;
+    // The game cards' requirements are not kept yet: the dates come from Steam alone.
+    savevyr::bd::registrar_comandos_fechas(d, std::move(v_fechas));
 
     auto v_bib = std::make_shared<biblioteca::Vecinos>();
     v_bib->biblioteca = biblioteca_;

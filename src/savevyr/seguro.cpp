@@ -1,8 +1,11 @@
 #include "savevyr/seguro.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
@@ -81,23 +84,27 @@ bool carpeta_protegida(const std::filesystem::path& ruta) {
     return false;
 }
 
-bool comprobar_clave_registro(std::string_view clave) {
+nucleo::Resultado<void> comprobar_clave_registro(std::string_view clave) {
+    static constexpr std::string_view kSistema[] = {"microsoft", "classes", "policies", "wow6432node",
+                                                    "appdatalow", "clients", "registeredapplications"};
     constexpr std::string_view kRaiz = "hkcu\\software\\";
-    const std::string t = nucleo::texto::minusculas(clave);
-    if (t.size() <= kRaiz.size() || t.compare(0, kRaiz.size(), kRaiz) != 0) return false;
-    std::string_view resto(t);
-    resto.remove_prefix(kRaiz.size());
-    for (std::size_t i = 0; i <= resto.size();) {
-        auto fin = resto.find('\\', i);
-        if (fin == std::string_view::npos) fin = resto.size();
-        if (fin == i) return false;  // an empty step would name another key than it seems to
-        i = fin + 1;
+    const std::string bajo = nucleo::texto::minusculas_ascii(clave);
+    bool valida = bajo.size() > kRaiz.size() && bajo.starts_with(kRaiz);
+    if (valida) {
+        const std::string_view resto = std::string_view(bajo).substr(kRaiz.size());
+        // An empty step would name another key than it seems to.
+        for (std::size_t i = 0; valida && i <= resto.size();) {
+            auto fin = resto.find('\\', i);
+            if (fin == std::string_view::npos) fin = resto.size();
+            if (fin == i) valida = false;
+            i = fin + 1;
+        }
+        const std::string_view primera = resto.substr(0, resto.find('\\'));
+        valida = valida && std::find(std::begin(kSistema), std::end(kSistema), primera) == std::end(kSistema);
     }
-    const std::string_view vendedor = resto.substr(0, resto.find('\\'));
-    for (const char* v : {"microsoft", "classes", "policies", "wow6432node", "appdatalow", "clients",
-                          "registeredapplications"})
-        if (vendedor == v) return false;
-    return true;
+    if (!valida)
+        return nucleo::fallo(idioma::traducir("Esa clave del registro no es de un juego: solo se guardan claves de HKCU\\Software que no sean de Windows."));
+    return nucleo::hecho();
 }
 
 }  // namespace savevyr::seguro

@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <string_view>
 
+#include "nucleo/resultado.hpp"
+
 namespace savevyr::seguro {
 
 // True when the folder is protected or too general: callers refuse it then.
 bool carpeta_protegida(const std::filesystem::path& ruta);
 
-// True for a registry key a game's saves may live in: "HKCU\Software\" and a key below it,
-// outside the system vendors' areas (Microsoft, Classes, Policies, WOW6432Node, AppDataLow,
-// Clients, RegisteredApplications). Anything else, empty steps included, is refused.
-bool comprobar_clave_registro(std::string_view clave);
+// Registry keys the save engine may read, copy or restore: "HKCU\Software\" and a key below it,
+// outside the areas Windows and its components keep there (Microsoft, Classes, Policies,
+// WOW6432Node, AppDataLow, Clients, RegisteredApplications). Anything else, an empty step
+// included, is refused with a sentence.
+nucleo::Resultado<void> comprobar_clave_registro(std::string_view clave);
 
 }  // namespace savevyr::seguro

@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 using plataforma::prueba::MonitoresFalsos;
 
 // Commands whose work belongs to areas not built yet: they must say so, plainly.
-const std::set<std::string> kSinArea = {"descubiertos_pendientes", "potato_entrar", "informe_cambiar"};
+const std::set<std::string> kSinArea = {"potato_entrar", "informe_cambiar"};
 
 // Valid arguments for every command an area registers today.
 std::map<std::string, Json> argumentos_validos() {
@@ -70,6 +70,7 @@ std::map<std::string, Json> argumentos_validos() {
         {"discord_cambiar", {{"activo", true}}},
         {"fallo_interfaz", {{"mensaje", "x is undefined"}, {"donde", "Biblioteca.tsx"}, {"pila", "at f"}}},
         {"fallo_pantalla", {{"pantalla", "biblioteca"}}},
+        {"fechas_salida", Json::object()},
         {"general_cambiar", {{"bandeja", true}, {"conWindows", false}}},
         {"general_estado", Json::object()},
         {"idioma_cambiar", {{"idioma", "es"}}},

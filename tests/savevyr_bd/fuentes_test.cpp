@@ -277,7 +277,7 @@ TEST_F(Fuentes, comprobaciones_de_candidatos) {
              {"HKCU\\Software\\Estudio\\Juego", true}, {"HKCU\\Software\\Microsoft\\X", false},
              {"HKCU\\Software", false}, {"HKCU\\Software\\\\Microsoft", false}, {"HKLM\\Software\\Estudio", false},
              {"hkcu\\software\\classes", false}, {"HKCU\\Software\\WOW6432Node\\X", false}})
-        EXPECT_EQ(savevyr::seguro::comprobar_clave_registro(clave), ok) << clave;
+        EXPECT_EQ(static_cast<bool>(savevyr::seguro::comprobar_clave_registro(clave)), ok) << clave;
 }
 
 TEST_F(Fuentes, claves_por_nombre) {

@@ -157,7 +157,7 @@ TEST_F(Resolver, reglas_hostiles_no_dan_nada) {
     for (const char* p : {"C:\\Users\\jugador", "C:\\Users\\jugador\\AppData\\Roaming", "C:\\",
                           "C:\\Users\\jugador\\AppData\\Roaming\\Microsoft", "C:\\Users\\jugador\\Documents"})
         EXPECT_TRUE(savevyr::seguro::carpeta_protegida(ruta(p))) << p;
-    EXPECT_FALSE(savevyr::seguro::comprobar_clave_registro("HKCU\\Software\\Microsoft\\Windows"));
+    EXPECT_FALSE(static_cast<bool>(savevyr::seguro::comprobar_clave_registro("HKCU\\Software\\Microsoft\\Windows")));
 }
 
 TEST_F(Resolver, claves_del_registro_de_reglas_aprendidas_y_por_nombre) {

@@ -1,0 +1,44 @@
+#pragma once
+// Release dates of the library's games as this machine knows them: Steam's app cache first, then
+// the requirements the game cards stored.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace biblioteca {
+struct Juego;
+class Biblioteca;
+}  // namespace biblioteca
+namespace puente {
+class Despachador;
+}
+
+namespace savevyr::bd {
+
+// What the requirements of one game tell about it.
+struct Requisito {
+    std::optional<std::uint32_t> appid;  // Steam app id
+    std::optional<std::uint64_t> fecha;  // release date as stored
+};
+using Requisitos = std::unordered_map<std::string, Requisito>;
+
+// Game id → release date; games without a known date are absent. Never fails.
+std::map<std::string, std::uint64_t> fechas_salida(const std::vector<biblioteca::Juego>& juegos,
+                                                   const std::optional<std::filesystem::path>& carpeta_steam,
+                                                   const Requisitos& requisitos);
+
+struct VecinosFechas {
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+    // Runs `usar` with the requirements cache held; empty: no requirements known.
+    std::function<void(const std::function<void(const Requisitos&)>& usar)> con_requisitos;
+};
+
+void registrar_comandos_fechas(puente::Despachador& d, std::shared_ptr<const VecinosFechas> v);
+
+}  // namespace savevyr::bd

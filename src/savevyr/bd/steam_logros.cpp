@@ -1,0 +1,308 @@
+#include <charconv>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
+#include "savevyr/bd/steam_reglas.hpp"
+#include "tiendas/texto_tienda.hpp"
+
+namespace savevyr::steam_reglas {
+
+using tiendas::Vdf;
+using tiendas::vdf_hijo;
+
+namespace {
+
+constexpr int kProfundidadBinaria = 64;
+
+class LectorBinario {
+public:
+    explicit LectorBinario(std::string_view d) : d_(d) {}
+
+    // One object's entries until its end marker, the end of the data, or a value it cannot read.
+    Vdf objeto(int profundidad) {
+        Vdf nodo;
+        while (true) {
+            if (p_ >= d_.size()) {
+                cortado_ = true;
+                return nodo;
+            }
+            const auto tipo = static_cast<std::uint8_t>(d_[p_++]);
+            if (tipo == 8 || tipo == 11) return nodo;
+            auto clave = cadena();
+            if (!clave) return nodo;
+            Vdf valor;
+            valor.objeto = false;
+            switch (tipo) {
+                case 0:
+                    if (profundidad >= kProfundidadBinaria) {
+                        cortado_ = true;
+                        return nodo;
+                    }
+                    valor = objeto(profundidad + 1);
+                    break;
+                case 1: {
+                    auto t = cadena();
+                    if (!t) return nodo;
+                    valor.texto = std::move(*t);
+                    break;
+                }
+                case 2:
+                case 4:
+                case 6: {
+                    std::int32_t v = 0;
+                    if (!fijo(v)) return nodo;
+                    valor.texto = std::to_string(v);
+                    break;
+                }
+                case 3: {
+                    float v = 0;
+                    if (!fijo(v)) return nodo;
+                    valor.texto = texto_float(v);
+                    break;
+                }
+                case 7: {
+                    std::uint64_t v = 0;
+                    if (!fijo(v)) return nodo;
+                    valor.texto = std::to_string(v);
+                    break;
+                }
+                case 10: {
+                    std::int64_t v = 0;
+                    if (!fijo(v)) return nodo;
+                    valor.texto = std::to_string(v);
+                    break;
+                }
+                default:
+                    cortado_ = true;
+                    return nodo;
+            }
+            nodo.hijos.push_back({std::move(*clave), std::move(valor)});
+        }
+    }
+
+    bool cortado() const { return cortado_; }
+    bool al_final() const { return p_ >= d_.size(); }
+
+private:
+    std::optional<std::string> cadena() {
+        auto fin = d_.find('\0', p_);
+        if (fin == std::string_view::npos) {
+            cortado_ = true;
+            p_ = d_.size();
+            return std::nullopt;
+        }
+        std::string t = nucleo::utf8::con_sustitucion(d_.substr(p_, fin - p_));
+        p_ = fin + 1;
+        return t;
+    }
+
+    template <class T>
+    bool fijo(T& v) {
+        if (d_.size() - p_ < sizeof(T)) {
+            cortado_ = true;
+            p_ = d_.size();
+            return false;
+        }
+        // Little-endian in the file, as on every machine this runs on.
+        std::memcpy(&v, d_.data() + p_, sizeof(T));
+        p_ += sizeof(T);
+        return true;
+    }
+
+    static std::string texto_float(float v) {
+        char b[64];
+        auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+        if (r.ec != std::errc()) return "0";
+        return std::string(b, r.ptr);
+    }
+
+    std::string_view d_;
+    std::size_t p_ = 0;
+    bool cortado_ = false;
+};
+
+// A signed decimal as the statistics write it; anything else, or an overflow, is 0.
+std::int64_t leer_i64(std::string_view t) {
+    bool negativo = false;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        negativo = t[0] == '-';
+        t.remove_prefix(1);
+    }
+    if (t.empty()) return 0;
+    std::uint64_t v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return 0;
+        if (v > (std::uint64_t{1} << 63) / 10) return 0;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (negativo) return v > (std::uint64_t{1} << 63) ? 0 : static_cast<std::int64_t>(0 - v);
+    return v > static_cast<std::uint64_t>(INT64_MAX) ? 0 : static_cast<std::int64_t>(v);
+}
+
+struct Sello {
+    fs::file_time_type esquema;
+    std::optional<fs::file_time_type> estadisticas;
+};
+
+struct Entrada {
+    Sello sello;
+    std::optional<Logros> resultado;
+};
+
+using Clave = std::tuple<std::string, std::uint32_t, std::string>;
+
+std::mutex& cerrojo_cache() {
+    static std::mutex m;
+    return m;
+}
+std::map<Clave, Entrada>& cache() {
+    static std::map<Clave, Entrada> c;
+    return c;
+}
+
+// The achievement files can be large, but not this large.
+constexpr std::uintmax_t kMaximoArchivo = std::uintmax_t{64} << 20;
+
+std::optional<Logros> calcular(const fs::path& esquema, const fs::path& estadisticas, std::string_view appid,
+                               const std::string& idioma) {
+    auto bytes = tiendas::leer_archivo_lanzador(esquema, kMaximoArchivo);
+    if (!bytes) {
+        nucleo::diag("steam", "{} no se puede leer", esquema.filename().string());
+        return std::nullopt;
+    }
+    auto datos = tiendas::leer_archivo_lanzador(estadisticas, kMaximoArchivo);
+    std::optional<std::string_view> vista;
+    if (datos) vista = *datos;
+    bool completo = true;
+    auto r = resumir_logros(*bytes, vista, appid, idioma, &completo);
+    if (!completo)
+        nucleo::diag("steam", "logros de {}: {} o {} está cortado o dañado; se usa lo que se pudo leer", appid,
+                     esquema.filename().string(), estadisticas.filename().string());
+    return r;
+}
+
+}  // namespace
+
+Vdf leer_vdf_binario(std::string_view datos, bool* completo) {
+    LectorBinario lector(datos);
+    Vdf raiz = lector.objeto(0);
+    // The root ends at the data's end or at an end marker; anything left behind was not read.
+    if (completo) *completo = !lector.cortado() && lector.al_final();
+    return raiz;
+}
+
+std::optional<Logros> resumir_logros(std::string_view esquema, std::optional<std::string_view> estadisticas,
+                                     std::string_view appid, std::string_view idioma, bool* completo) {
+    bool entero = true;
+    const Vdf raiz = leer_vdf_binario(esquema, &entero);
+    if (completo) *completo = entero;
+    const Vdf* app = vdf_hijo(raiz, appid);
+    const Vdf* stats = app ? vdf_hijo(*app, "stats") : nullptr;
+    if (!stats) return std::nullopt;
+
+    Logros l;
+    std::map<std::pair<std::string, std::string>, std::string> nombres;
+    for (const auto& stat : stats->hijos) {
+        const Vdf* bits = vdf_hijo(stat.valor, "bits");
+        if (!bits) continue;
+        for (const auto& bit : bits->hijos) {
+            const Vdf* display = vdf_hijo(bit.valor, "display");
+            const Vdf* nombre = display ? vdf_hijo(*display, "name") : nullptr;
+            if (!nombre) continue;
+            const std::string* texto = nullptr;
+            if (const Vdf* n = vdf_hijo(*nombre, idioma); n && !n->objeto) texto = &n->texto;
+            if (!texto) texto = tiendas::vdf_texto(*nombre, "english");
+            if (!texto) continue;
+            nombres[{stat.clave, bit.clave}] = *texto;
+            ++l.total;
+        }
+    }
+    if (l.total == 0) return std::nullopt;
+    if (!estadisticas) return l;
+
+    const Vdf est = leer_vdf_binario(*estadisticas, &entero);
+    if (completo && !entero) *completo = false;
+    std::uint64_t contadas = 0;
+    if (const Vdf* cache_est = vdf_hijo(est, "cache")) {
+        for (const auto& stat : cache_est->hijos) {
+            const Vdf* tiempos = vdf_hijo(stat.valor, "AchievementTimes");
+            if (!tiempos) continue;
+            for (const auto& bit : tiempos->hijos) {
+                if (bit.valor.objeto) continue;
+                ++contadas;
+                const std::int64_t n = leer_i64(bit.valor.texto);
+                if (n <= 0) continue;
+                const auto t = static_cast<std::uint64_t>(n);
+                // Of equal times the one met first stays the latest.
+                if (l.ultimo_fecha && t <= *l.ultimo_fecha) continue;
+                l.ultimo_fecha = t;
+                auto it = nombres.find({stat.clave, bit.clave});
+                l.ultimo = it == nombres.end() ? std::nullopt : std::optional<std::string>(it->second);
+            }
+        }
+    }
+    l.conseguidos = static_cast<std::uint32_t>(std::min<std::uint64_t>(contadas, l.total));
+    return l;
+}
+
+void to_json(Json& j, const Logros& l) {
+    j = Json::object();
+    j["conseguidos"] = l.conseguidos;
+    j["total"] = l.total;
+    j["ultimo"] = l.ultimo ? Json(*l.ultimo) : Json(nullptr);
+    j["ultimo_fecha"] = l.ultimo_fecha ? Json(*l.ultimo_fecha) : Json(nullptr);
+}
+
+std::optional<std::uint32_t> app_id_valido(std::string_view texto) {
+    if (texto.empty() || texto.size() > 10) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : texto) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > UINT32_MAX) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+}
+
+std::string idioma_steam() {
+    static const std::map<std::string, std::string, std::less<>> kIdiomas = {
+        {"pt-BR", "brazilian"}, {"zh-CN", "schinese"}, {"es", "spanish"},  {"de", "german"},  {"fr", "french"},
+        {"it", "italian"},      {"pl", "polish"},      {"ru", "russian"}, {"ja", "japanese"}};
+    auto it = kIdiomas.find(idioma::codigo_actual());
+    return it == kIdiomas.end() ? "english" : it->second;
+}
+
+std::optional<Logros> logros_steam(const fs::path& carpeta_steam, std::uint32_t cuenta, std::string_view appid) {
+    if (!app_id_valido(appid)) return std::nullopt;
+    const fs::path carpeta = carpeta_steam / "appcache" / "stats";
+    const fs::path esquema = carpeta / ("UserGameStatsSchema_" + std::string(appid) + ".bin");
+    std::error_code ec;
+    Sello sello;
+    sello.esquema = fs::last_write_time(esquema, ec);
+    if (ec) return std::nullopt;
+    const std::string idioma = idioma_steam();
+    const fs::path estadisticas =
+        carpeta / ("UserGameStats_" + std::to_string(cuenta) + "_" + std::string(appid) + ".bin");
+    if (auto t = fs::last_write_time(estadisticas, ec); !ec) sello.estadisticas = t;
+
+    Clave clave{std::string(appid), cuenta, idioma};
+    {
+        std::lock_guard g(cerrojo_cache());
+        auto it = cache().find(clave);
+        if (it != cache().end() && it->second.sello.esquema == sello.esquema &&
+            it->second.sello.estadisticas == sello.estadisticas)
+            return it->second.resultado;
+    }
+    auto resultado = calcular(esquema, estadisticas, appid, idioma);
+    std::lock_guard g(cerrojo_cache());
+    cache()[clave] = Entrada{sello, resultado};
+    return resultado;
+}
+
+}  // namespace savevyr::steam_reglas

@@ -1,0 +1,156 @@
+#include "savevyr/observar/descubiertos.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+#include "savevyr/bd/reglas.hpp"
+#include "savevyr/seguro.hpp"
+
+namespace savevyr::observar {
+
+namespace {
+
+using nucleo::texto::iguales_sin_mayusculas_ascii;
+
+constexpr std::array<std::string_view, 34> kFabricantes = {
+    "microsoft", "classes", "policies", "wow6432node", "appdatalow", "clients", "registeredapplications", "mozilla",
+    "google", "nvidia corporation", "intel", "amd", "ati", "ati technologies", "realtek", "logitech", "razer",
+    "corsair", "discord", "spotify", "valve", "epic games", "ubisoft", "electronic arts", "blizzard entertainment",
+    "gog.com", "unity", "unity technologies", "khronos", "vulkan", "oculus", "steelseries", "overwolf", "chromium"};
+
+std::mutex& cerrojo() {
+    static std::mutex m;
+    return m;
+}
+std::optional<Guardado>& cache() {
+    static std::optional<Guardado> c;
+    return c;
+}
+
+bool empieza_sin_mayusculas(std::string_view t, std::string_view prefijo) {
+    return t.size() >= prefijo.size() && iguales_sin_mayusculas_ascii(t.substr(0, prefijo.size()), prefijo);
+}
+
+bool solo_espacios(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size())
+        if (!nucleo::utf8::es_espacio(nucleo::utf8::siguiente(t, i))) return false;
+    return true;
+}
+
+// What follows "HKCU\" of a key of the current user, or nothing.
+std::optional<std::string_view> parte_de_usuario(std::string_view clave) {
+    if (empieza_sin_mayusculas(clave, "HKCU\\")) return clave.substr(5);
+    constexpr std::string_view kUsuario = "\\REGISTRY\\USER\\";
+    if (!empieza_sin_mayusculas(clave, kUsuario)) return std::nullopt;
+    std::string_view resto = clave.substr(kUsuario.size());
+    const auto barra = resto.find('\\');
+    if (barra == std::string_view::npos) return std::nullopt;
+    const std::string_view sid = resto.substr(0, barra);
+    if (sid.size() < 9 || !sid.starts_with("S-1-5-21-") || sid.ends_with("_Classes")) return std::nullopt;
+    return resto.substr(barra + 1);
+}
+
+}  // namespace
+
+void to_json(Json& j, const Descubierto& d) {
+    j = Json::object();
+    j["exe"] = d.exe;
+    j["nombre"] = d.nombre;
+    j["tienda"] = d.tienda;
+    j["carpeta"] = d.carpeta;
+    j["seguro"] = d.seguro;
+    j["fuente"] = d.fuente;
+}
+
+void from_json(const Json& j, Descubierto& d) {
+    nucleo::json::Lector{j}("exe", d.exe)("nombre", d.nombre)("tienda", d.tienda)("carpeta", d.carpeta)(
+        "seguro", d.seguro)("fuente", d.fuente)
+        .fin();
+}
+
+void to_json(Json& j, const Guardado& g) {
+    j = Json::object();
+    j["pendientes"] = g.pendientes;
+    j["descartados"] = g.descartados;
+}
+
+void from_json(const Json& j, Guardado& g) {
+    if (!j.is_object()) throw nucleo::json::ErrorJson("descubiertos.json must hold an object");
+    nucleo::json::Lector{j}("pendientes", g.pendientes)("descartados", g.descartados).fin();
+}
+
+std::optional<fs::path> ruta_descubiertos() { return nucleo::ruta_datos(kArchivoDescubiertos); }
+
+Guardado leer_descubiertos(const fs::path& ruta) { return nucleo::cargar_registro<Guardado>(ruta).valor; }
+
+std::string guardar_descubiertos(const Guardado& g, nucleo::json::Formato formato) {
+    return nucleo::json::escribir(Json(g), formato);
+}
+
+std::string escribir_descubierto(const Descubierto& d) { return nucleo::json::escribir(Json(d)); }
+
+Descubiertos bloquear_descubiertos() {
+    std::unique_lock g(cerrojo());
+    if (!cache()) {
+        auto ruta = ruta_descubiertos();
+        cache() = ruta ? leer_descubiertos(*ruta) : Guardado{};
+    }
+    return Descubiertos(std::move(g), cache());
+}
+
+void Descubiertos::guardar() {
+    auto ruta = ruta_descubiertos();
+    if (!ruta) return;
+    if (auto r = nucleo::escribir_atomico(*ruta, guardar_descubiertos(*valor_, nucleo::json::Formato::bonito)); !r)
+        nucleo::diag("savevyr", "{}", r.mensaje());
+}
+
+void olvidar_descubiertos_para_prueba() {
+    std::lock_guard g(cerrojo());
+    cache().reset();
+}
+
+std::vector<std::string> filtrar_claves(const std::vector<std::string>& claves) {
+    std::vector<std::string> r;
+    for (const auto& clave : claves) {
+        auto usuario = parte_de_usuario(clave);
+        if (!usuario || !empieza_sin_mayusculas(*usuario, "Software\\")) continue;
+        std::string_view resto = usuario->substr(9);
+        std::vector<std::string_view> piezas;
+        while (true) {
+            const auto barra = resto.find('\\');
+            std::string_view p = resto.substr(0, barra);
+            if (!p.empty() && !solo_espacios(p)) piezas.push_back(p);
+            if (barra == std::string_view::npos) break;
+            resto.remove_prefix(barra + 1);
+        }
+        if (piezas.empty()) continue;
+        const std::string primera = nucleo::texto::minusculas(piezas.front());
+        if (std::find(kFabricantes.begin(), kFabricantes.end(), primera) != kFabricantes.end()) continue;
+        std::string limpia = "HKCU\\Software";
+        for (auto p : piezas) {
+            limpia += '\\';
+            limpia += p;
+        }
+        if (!seguro::comprobar_clave_registro(limpia) || bd_vornelle::excluida_generica(limpia)) continue;
+        r.push_back(std::move(limpia));
+    }
+    return r;
+}
+
+Json pendientes_json() {
+    std::vector<Descubierto> pendientes;
+    {
+        auto g = bloquear_descubiertos();
+        pendientes = g->pendientes;
+    }
+    return Json(pendientes);
+}
+
+}  // namespace savevyr::observar

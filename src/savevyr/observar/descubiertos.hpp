@@ -1,0 +1,72 @@
+#pragma once
+// Games seen running outside the library: the ones waiting for the user's answer and the
+// executables the user said are not games, kept in descubiertos.json and cached for the process;
+// and the registry keys a game session wrote that may be learned as the game's own.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nucleo/json.hpp"
+
+namespace savevyr::observar {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kArchivoDescubiertos = "descubiertos.json";
+
+struct Descubierto {
+    std::string exe;
+    std::string nombre;
+    std::string tienda;
+    std::string carpeta;
+    bool seguro = false;  // added to the library on its own
+    std::string fuente;   // "comunidad", "steam", "carpeta" or "pantalla completa"
+    bool operator==(const Descubierto&) const = default;
+};
+void to_json(Json& j, const Descubierto& d);
+void from_json(const Json& j, Descubierto& d);
+
+struct Guardado {
+    std::vector<Descubierto> pendientes;   // oldest first
+    std::vector<std::string> descartados;  // lower-cased executable paths
+    bool operator==(const Guardado&) const = default;
+};
+void to_json(Json& j, const Guardado& g);
+void from_json(const Json& j, Guardado& g);
+
+// The process-wide record, loaded from the data folder the first time it is taken.
+class Descubiertos {
+public:
+    Guardado& operator*() { return *valor_; }
+    Guardado* operator->() { return &*valor_; }
+    // Writes the record back to descubiertos.json; a failure is logged and otherwise ignored.
+    void guardar();
+
+private:
+    friend Descubiertos bloquear_descubiertos();
+    Descubiertos(std::unique_lock<std::mutex> g, std::optional<Guardado>& v) : g_(std::move(g)), valor_(v) {}
+    std::unique_lock<std::mutex> g_;
+    std::optional<Guardado>& valor_;
+};
+Descubiertos bloquear_descubiertos();
+
+std::optional<fs::path> ruta_descubiertos();
+// Empty lists on any failure (a damaged file is set aside, an unreadable one left for the next write).
+Guardado leer_descubiertos(const fs::path& ruta);
+std::string guardar_descubiertos(const Guardado& g, nucleo::json::Formato formato);
+std::string escribir_descubierto(const Descubierto& d);
+
+// The keys of `claves` (as the session's write tracing reports them) that may be learned, in
+// order, each as "HKCU\Software\...".
+std::vector<std::string> filtrar_claves(const std::vector<std::string>& claves);
+
+// What the command `descubiertos_pendientes` answers: the pending games, oldest first.
+Json pendientes_json();
+
+// Tests only: forget the cached record so the next user reads the file again.
+void olvidar_descubiertos_para_prueba();
+
+}  // namespace savevyr::observar
