@@ -381,6 +381,8 @@ describe("the chat views", () => {
     await pagina.locator('[data-servicio="teamspeak"]').getByTitle("Activar cascos").click();
     await pagina.locator('[data-servicio="steam"]').click();
     await pagina.getByTitle("Volver a meter el chat en Kestrun").click();
+    // The click's handler sends its command asynchronously: wait for it before reading them all.
+    await llamadas(pagina, "chat_acoplar");
     const enviadas = (await llamadas(pagina)).filter((l) => !["chat_activo", "chat_estado", "ts_estado"].includes(l.cmd));
     expect(enviadas).toEqual([
       { cmd: "chat_cerrar", args: { servicio: "discord" } },
