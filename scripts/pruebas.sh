@@ -63,7 +63,7 @@ for nombre in "${binarios[@]}"; do
   # process died.
   resultado OK "$salida" >"$registro/orden_$nombre.ok"
   resultado FAILED "$salida" >"$registro/orden_$nombre.mal"
-  ultimo=$(grep -E '^\[ RUN      \]|^\[       OK \]|^\[  FAILED  \]' "$salida" | tail -1)
+  ultimo=$(grep -E '^\[ RUN      \]|^\[       OK \]|^\[  FAILED  \]|^\[  SKIPPED \]' "$salida" | tail -1)
   if [[ $ultimo == "[ RUN      ]"* ]]; then
     awk '{print $4}' <<<"$ultimo" >>"$registro/orden_$nombre.mal"
     sort -u -o "$registro/orden_$nombre.mal" "$registro/orden_$nombre.mal"
