@@ -6,6 +6,7 @@
 
 #include "app/chats.hpp"
 #include "app/clips_local.hpp"
+#include "app/estres.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
@@ -20,6 +21,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
+#include "plataforma/teclas_globales.hpp"
 #include "puente/despachador.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
@@ -138,6 +140,7 @@ void Aplicacion::conectar_areas() {
     conectar_actualizador();
 
     comandos_shell::registrar_comandos(d, *this);
+    estres::registrar_comandos(d);
     chats_ = std::make_shared<chats::Chats>(*this);
     chats::conectar(*this, d, chats_);
     ventana::registrar_comandos_ventana(d, *shell_);
@@ -194,6 +197,18 @@ void Aplicacion::conectar_actualizador() {
 // The bodies of the threads whose areas exist; the set-up routine starts them by its table.
 void Aplicacion::registrar_hilos() {
     auto& a = arrancadores_;
+    // The overlays' threads keep their shortcuts registered; the first of them to start also
+    // starts the thread that hears the presses.
+    atajos_ = std::make_shared<atajos::Guardian>(plataforma::teclas_globales(), vecindario_.atajos);
+    for (int indice : {0, 1}) {
+        a[indice == 0 ? "hud" : "mirilla"] = [this, indice](const hilos::Fila& f) {
+            std::call_once(escucha_atajos_, [this] {
+                hilos_.arrancar("atajos", [g = atajos_](std::stop_token parada) { g->escuchar(parada); });
+            });
+            return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego,
+                                             [g = atajos_, indice] { g->pasada(indice); });
+        };
+    }
     a["fallos"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [] { supabase::enviar_fallos(); });
     };

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "app/actualizar.hpp"
+#include "app/atajos_globales.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
@@ -63,6 +65,7 @@ struct Vecindario {
     std::vector<std::function<void()>> cerrar_bases;
     preparar::Pasos pasos;
     actualizar::Vecinos actualizador;
+    atajos::Vecinos atajos;  // the overlays: whether each is in use, what a press of its shortcut does
 };
 
 class Aplicacion {
@@ -151,6 +154,8 @@ private:
     Vecindario vecindario_;
     bandeja::Estado bandeja_;
     std::shared_ptr<chats::Chats> chats_;
+    std::shared_ptr<atajos::Guardian> atajos_;
+    std::once_flag escucha_atajos_;
     std::unique_ptr<clips_local::Servidor> clips_;
     std::string base_clips_;
     std::unique_ptr<nucleo::Suscripcion> eventos_;

@@ -84,6 +84,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
     });
 
     // ---- hotkeys and power ----
+    d.sincrono("atajos_estado", [](Llamada&) -> Resultado<Json> { return estado_atajos(); });
     d.asincrono("atajos_cambiar", [](Llamada& ll) -> Resultado<Json> {
         auto cual = ll.argumento<std::string>("cual");
         if (!cual) return cual.error();

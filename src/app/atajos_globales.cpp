@@ -1,0 +1,64 @@
+#include "app/atajos_globales.hpp"
+
+#include "configuracion/configuracion.hpp"
+#include "nucleo/diag.hpp"
+#include "plataforma/teclas_globales.hpp"
+
+namespace app::atajos {
+
+namespace {
+
+constexpr std::array<int, 2> kIds = {kIdHud, kIdMirilla};
+
+configuracion::CualAtajo cual(int indice) {
+    return indice == 0 ? configuracion::CualAtajo::hud : configuracion::CualAtajo::mirilla;
+}
+
+}  // namespace
+
+Guardian::Guardian(std::shared_ptr<plataforma::TeclasGlobales> teclas, Vecinos v)
+    : teclas_(std::move(teclas)), v_(std::move(v)) {}
+
+void Guardian::pasada(int indice) {
+    if (indice != 0 && indice != 1) return;
+    const int id = kIds[static_cast<std::size_t>(indice)];
+    const auto i = static_cast<std::size_t>(indice);
+    const bool en_uso = v_.en_uso[i] && v_.en_uso[i]();
+    std::lock_guard g(m_);
+    // Read before the shortcuts: a change stores the pair, resets the state, then counts, so a
+    // pass that sees the new count also reads the new pair.
+    const std::uint32_t contador = configuracion::contador_cambios_atajos();
+    if (visto_[i] != contador) {
+        visto_[i] = contador;
+        configuracion::Atajos par = configuracion::leer_atajos();
+        const configuracion::Atajo& a = indice == 0 ? par.hud : par.mirilla;
+        teclas_->soltar(id);
+        tomado_[i] = false;
+        auto r = teclas_->registrar(id, a.mods, a.tecla);
+        if (r.toma == plataforma::Toma::aceptado) {
+            tomado_[i] = true;
+        } else {
+            nucleo::diag("atajos", "{} no registrado: {}", indice == 0 ? "hud" : "mirilla", r.motivo);
+        }
+        configuracion::marcar_registro_atajo(cual(indice), tomado_[i] ? configuracion::Registro::aceptado
+                                                                      : configuracion::Registro::rechazado);
+    }
+    if (tomado_[i] && !en_uso) {
+        teclas_->soltar(id);
+        tomado_[i] = false;
+    } else if (!tomado_[i] && en_uso) {
+        configuracion::Atajos par = configuracion::leer_atajos();
+        const configuracion::Atajo& a = indice == 0 ? par.hud : par.mirilla;
+        tomado_[i] = teclas_->registrar(id, a.mods, a.tecla).toma == plataforma::Toma::aceptado;
+    }
+}
+
+void Guardian::escuchar(std::stop_token parada) {
+    auto r = teclas_->escuchar(parada, [this](int id) {
+        for (std::size_t i = 0; i < kIds.size(); ++i)
+            if (kIds[i] == id && v_.pulsado[i]) v_.pulsado[i]();
+    });
+    if (!r) nucleo::diag("atajos", "sin atajos globales: {}", r.mensaje());
+}
+
+}  // namespace app::atajos

@@ -1,0 +1,51 @@
+#pragma once
+// Keeps the overlays' two global shortcuts registered with the platform and tells the settings
+// area whether the system accepted each one. At start and after every change of the shortcuts it
+// makes one attempt; while an overlay is not in use its shortcut is released again at once, so
+// the state always says whether the current shortcut would work.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+
+namespace plataforma {
+class TeclasGlobales;
+}
+
+namespace app::atajos {
+
+// Identifiers of the two shortcuts with the platform.
+inline constexpr int kIdHud = 18517;
+inline constexpr int kIdMirilla = 19785;
+
+// What the overlays lend; empty entries: the overlay is never in use and a press does nothing.
+struct Vecinos {
+    std::array<std::function<bool()>, 2> en_uso;   // index 0 HUD, 1 crosshair
+    std::array<std::function<void()>, 2> pulsado;
+};
+
+class Guardian {
+public:
+    Guardian(std::shared_ptr<plataforma::TeclasGlobales> teclas, Vecinos v);
+
+    // One pass for one shortcut (0 HUD, 1 crosshair): registers it again when the shortcuts
+    // changed since its last pass (or on the first), records the answer, and holds or releases
+    // it as its overlay is in use or not. Meant to run every 100 ms on that overlay's thread.
+    void pasada(int indice);
+
+    // Delivers presses to the overlays until `parada`; ends at once when there is no display.
+    void escuchar(std::stop_token parada);
+
+private:
+    std::shared_ptr<plataforma::TeclasGlobales> teclas_;
+    Vecinos v_;
+    std::mutex m_;
+    std::array<std::optional<std::uint32_t>, 2> visto_;  // the change counter at the last attempt
+    std::array<bool, 2> tomado_{false, false};
+};
+
+}  // namespace app::atajos

@@ -1,0 +1,76 @@
+#include "app/estres.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include <fmt/core.h>
+
+#include "plataforma/equipo.hpp"
+#include "puente/despachador.hpp"
+
+namespace estres {
+
+namespace {
+
+// The first three run only where the processor has that instruction set.
+constexpr const char* kPruebasCpu[] = {"avx512", "avx2",        "sse2", "matrices",  "primos",
+                                       "mezcla", "cache",       "enteros_vec", "f64", "comprimir",
+                                       "resumenes", "fisica",   "logica", "juego"};
+constexpr std::size_t kConInstrucciones = 3;
+constexpr const char* kPruebasRam[] = {"fijos", "bit", "direccion", "azar", "inversiones",
+                                       "copia", "saltos", "martilleo", "desvanecimiento"};
+
+// Single precision as the page expects it: the float's shortest text, not the digits its
+// widening to double would show.
+double gib(std::uint64_t bytes) {
+    const float f = static_cast<float>(static_cast<double>(bytes) / static_cast<double>(1ull << 30));
+    const std::string texto = fmt::format("{}", f);
+    double d = 0;
+    std::from_chars(texto.data(), texto.data() + texto.size(), d);  // no locale, unlike stod
+    return d;
+}
+
+}  // namespace
+
+Json capacidades() {
+    auto equipo = plataforma::equipo();
+    const auto nucleos = equipo->nucleos_fisicos();
+    const auto simd = equipo->niveles_simd();
+
+    Json cpu = Json::array();
+    for (std::size_t i = 0; i < std::size(kPruebasCpu); ++i) {
+        if (i < kConInstrucciones && std::find(simd.begin(), simd.end(), kPruebasCpu[i]) == simd.end()) continue;
+        cpu.push_back(kPruebasCpu[i]);
+    }
+    Json ram = Json::array();
+    for (const char* p : kPruebasRam) ram.push_back(p);
+
+    bool hibrido = false;
+    if (nucleos.size() >= 2) {
+        auto [menor, mayor] = std::minmax_element(nucleos.begin(), nucleos.end(), [](const auto& a, const auto& b) {
+            return a.clase_eficiencia < b.clase_eficiencia;
+        });
+        hibrido = menor->clase_eficiencia != mayor->clase_eficiencia;
+    }
+    const auto libre = equipo->memoria_libre();
+
+    Json r = Json::object();
+    r["pruebas_cpu"] = std::move(cpu);
+    r["pruebas_ram"] = std::move(ram);
+    r["instrucciones"] = simd;
+    r["hilos"] = std::max<std::uint32_t>(equipo->hilos_logicos(), 1);
+    r["nucleos"] = nucleos.size();
+    r["hibrido"] = hibrido;
+    r["ram_libre_gb"] = libre ? gib(*libre) : 0.0;
+    r["ventiladores"] = true;
+    r["ventiladores_min"] = 70;
+    r["espera_desvanecer"] = 120;
+    return r;
+}
+
+void registrar_comandos(puente::Despachador& d) {
+    d.asincrono("estres_capacidades", [](puente::Llamada&) -> nucleo::Resultado<Json> { return capacidades(); });
+}
+
+}  // namespace estres

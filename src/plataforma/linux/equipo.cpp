@@ -1,0 +1,158 @@
+#include "plataforma/equipo.hpp"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <utility>
+
+#include "plataforma/instancia.hpp"
+
+namespace plataforma {
+
+namespace {
+
+// Kernel files are small; the cap keeps a fixture or a broken file from costing anything.
+constexpr std::size_t kMaximo = 1 << 20;
+
+std::optional<std::string> leer(const fs::path& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    if (!f) return std::nullopt;
+    std::string t(kMaximo, '\0');
+    f.read(t.data(), static_cast<std::streamsize>(t.size()));
+    t.resize(static_cast<std::size_t>(f.gcount()));
+    while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
+    return t;
+}
+
+std::optional<std::uint64_t> numero(std::string_view t) {
+    std::uint64_t n = 0;
+    if (t.empty() || t.size() > 19) return std::nullopt;
+    for (char c : t) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return n;
+}
+
+// "0-3,6,8-9" → {0,1,2,3,6,8,9}. Nothing for a malformed list.
+std::optional<std::set<std::uint32_t>> lista_cpus(std::string_view t) {
+    std::set<std::uint32_t> r;
+    std::size_t i = 0;
+    while (i < t.size()) {
+        std::size_t fin = t.find(',', i);
+        if (fin == std::string_view::npos) fin = t.size();
+        std::string_view trozo = t.substr(i, fin - i);
+        std::size_t guion = trozo.find('-');
+        auto a = numero(trozo.substr(0, guion));
+        auto b = guion == std::string_view::npos ? a : numero(trozo.substr(guion + 1));
+        if (!a || !b || *b < *a || *b >= 65536) return std::nullopt;
+        for (auto n = *a; n <= *b; ++n) r.insert(static_cast<std::uint32_t>(n));
+        i = fin + 1;
+    }
+    if (r.empty()) return std::nullopt;
+    return r;
+}
+
+class EquipoLinux final : public Equipo {
+public:
+    explicit EquipoLinux(fs::path raiz) : raiz_(std::move(raiz)) {}
+
+    std::uint32_t hilos_logicos() override {
+        if (auto c = cpus()) return static_cast<std::uint32_t>(c->size());
+        return 0;
+    }
+
+    std::vector<NucleoFisico> nucleos_fisicos() override {
+        auto c = cpus();
+        if (!c) return {};
+        const fs::path base = raiz_ / "sys/devices/system/cpu";
+        // Hybrid Intel parts list their efficiency cores apart; other hybrid designs give each
+        // core a relative capacity.
+        std::set<std::uint32_t> eficientes;
+        if (auto t = leer(raiz_ / "sys/devices/cpu_atom/cpus"))
+            if (auto l = lista_cpus(*t)) eficientes = *l;
+        std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> nucleos;  // (package, core) → class
+        for (std::uint32_t n : *c) {
+            const fs::path cpu = base / ("cpu" + std::to_string(n));
+            auto paquete = leer(cpu / "topology/physical_package_id");
+            auto nucleo = leer(cpu / "topology/core_id");
+            auto p = paquete ? numero(*paquete) : std::nullopt;
+            auto k = nucleo ? numero(*nucleo) : std::nullopt;
+            // Without topology every logical processor counts as a core of its own.
+            std::pair<std::uint64_t, std::uint64_t> clave{~std::uint64_t{0}, n};
+            if (p && k) clave = {*p, *k};
+            std::uint32_t clase = 0;
+            if (!eficientes.empty()) {
+                clase = eficientes.count(n) ? 0 : 1;
+            } else if (auto cap = leer(cpu / "cpu_capacity")) {
+                clase = static_cast<std::uint32_t>(numero(*cap).value_or(0));
+            }
+            nucleos.emplace(clave, clase);
+        }
+        std::vector<NucleoFisico> r;
+        for (const auto& par : nucleos) r.push_back({par.second});
+        return r;
+    }
+
+    std::vector<std::string> niveles_simd() override {
+        auto t = leer(raiz_ / "proc/cpuinfo");
+        if (!t) return {};
+        std::istringstream s(*t);
+        std::string linea;
+        std::set<std::string> banderas;
+        while (std::getline(s, linea)) {
+            if (linea.rfind("flags", 0) != 0) continue;
+            auto dos_puntos = linea.find(':');
+            if (dos_puntos == std::string::npos) continue;
+            std::istringstream b(linea.substr(dos_puntos + 1));
+            for (std::string w; b >> w;) banderas.insert(w);
+            break;  // the first processor speaks for all of them
+        }
+        std::vector<std::string> r;
+        if (banderas.count("avx512f")) r.push_back("avx512");
+        if (banderas.count("avx2")) r.push_back("avx2");
+        if (banderas.count("sse2")) r.push_back("sse2");
+        return r;
+    }
+
+    std::optional<std::uint64_t> memoria_libre() override {
+        auto t = leer(raiz_ / "proc/meminfo");
+        if (!t) return std::nullopt;
+        std::istringstream s(*t);
+        std::string linea;
+        while (std::getline(s, linea)) {
+            if (linea.rfind("MemAvailable:", 0) != 0) continue;
+            std::istringstream v(linea.substr(13));
+            std::string cifra, unidad;
+            v >> cifra >> unidad;
+            auto kb = numero(cifra);
+            if (!kb || unidad != "kB" || *kb > (~std::uint64_t{0} >> 10)) return std::nullopt;
+            return *kb * 1024;
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::set<std::uint32_t>> cpus() {
+        if (auto t = leer(raiz_ / "sys/devices/system/cpu/online"))
+            if (auto l = lista_cpus(*t)) return l;
+        return std::nullopt;
+    }
+
+    fs::path raiz_;
+};
+
+constinit Instancia<Equipo> instancia_equipo([] { return equipo_linux(); });
+
+}  // namespace
+
+std::shared_ptr<Equipo> equipo_linux(fs::path raiz) { return std::make_shared<EquipoLinux>(std::move(raiz)); }
+
+std::shared_ptr<Equipo> equipo() { return instancia_equipo.obtener(); }
+
+void fijar_equipo(std::shared_ptr<Equipo> e) { instancia_equipo.fijar(std::move(e)); }
+
+}  // namespace plataforma

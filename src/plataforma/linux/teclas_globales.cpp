@@ -1,0 +1,222 @@
+#include "plataforma/teclas_globales.hpp"
+
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "plataforma/instancia.hpp"
+
+namespace plataforma {
+
+namespace {
+
+// XCB rather than Xlib: a refused grab comes back as the error of that one request, without a
+// process-wide Xlib error handler that would race with the toolkit's own on another thread.
+constexpr std::uint8_t kBadAccess = 10;
+constexpr int kEsperaMs = 100;
+
+// NumLock (Mod2) and CapsLock must not change whether a shortcut fires, so each grab is made
+// under every combination of the two.
+constexpr std::array<std::uint16_t, 4> kIgnorados = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                                     XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+constexpr std::uint16_t kModsPropios = XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+
+// Virtual-key code → keysym, for the keys a shortcut may use.
+std::optional<std::uint32_t> keysym_de(std::uint32_t tecla) {
+    if (tecla >= 48 && tecla <= 57) return tecla;          // XK_0..XK_9 share the codes
+    if (tecla >= 65 && tecla <= 90) return tecla + 32;     // XK_a..XK_z: the unshifted keysym
+    if (tecla >= 112 && tecla <= 123) return 0xffbe + (tecla - 112);  // XK_F1..XK_F12
+    return std::nullopt;
+}
+
+std::uint16_t mods_x(std::uint32_t mods) {
+    std::uint16_t m = 0;
+    if (mods & 1) m |= XCB_MOD_MASK_1;
+    if (mods & 2) m |= XCB_MOD_MASK_CONTROL;
+    if (mods & 4) m |= XCB_MOD_MASK_SHIFT;
+    return m;
+}
+
+struct Agarre {
+    xcb_keycode_t codigo = 0;
+    std::uint16_t mods = 0;
+    bool abajo = false;  // pressed and not yet released: further presses are repeats
+};
+
+class TeclasX11 final : public TeclasGlobales {
+public:
+    explicit TeclasX11(std::string pantalla) : pantalla_(std::move(pantalla)) {}
+    ~TeclasX11() override {
+        if (c_) xcb_disconnect(c_);
+    }
+
+    RespuestaToma registrar(int id, std::uint32_t mods, std::uint32_t tecla) override {
+        std::lock_guard g(m_);
+        if (auto fallo = conectar()) return {Toma::sin_pantalla, *fallo};
+        soltar_sin_cerrojo(id);
+        auto sym = keysym_de(tecla);
+        if (!sym || mods >= 8 || (mods & 3) == 0)
+            return {Toma::rechazado, fmt::format("atajo no admitido (mods {}, tecla {})", mods, tecla)};
+        auto codigo = codigo_de(*sym);
+        if (!codigo) return {Toma::rechazado, fmt::format("el teclado no tiene la tecla {}", tecla)};
+        const std::uint16_t m = mods_x(mods);
+        std::vector<std::uint16_t> hechos;
+        std::optional<std::string> fallo;
+        for (std::uint16_t extra : kIgnorados) {
+            auto cookie = xcb_grab_key_checked(c_, 1, raiz_, m | extra, *codigo, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            if (xcb_generic_error_t* e = xcb_request_check(c_, cookie)) {
+                fallo = e->error_code == kBadAccess ? "otro programa tiene ese atajo"
+                                                    : fmt::format("error X {}", e->error_code);
+                std::free(e);
+                break;
+            }
+            hechos.push_back(extra);
+        }
+        if (fallo || xcb_connection_has_error(c_)) {
+            for (std::uint16_t extra : hechos) xcb_ungrab_key(c_, *codigo, raiz_, m | extra);
+            xcb_flush(c_);
+            return {Toma::rechazado, fallo.value_or("la conexión con la pantalla se cortó")};
+        }
+        agarres_[id] = Agarre{*codigo, m, false};
+        return {Toma::aceptado, {}};
+    }
+
+    void soltar(int id) override {
+        std::lock_guard g(m_);
+        soltar_sin_cerrojo(id);
+    }
+
+    nucleo::Resultado<void> escuchar(std::stop_token parada, const std::function<void(int)>& pulsado) override {
+        xcb_connection_t* c = nullptr;
+        {
+            std::lock_guard g(m_);
+            if (auto fallo = conectar()) return nucleo::fallo(*fallo);
+            c = c_;
+        }
+        const int fd = xcb_get_file_descriptor(c);
+        while (!parada.stop_requested()) {
+            // Another thread's reply wait may already have queued events: drain before waiting.
+            while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+                auto id = atender(ev);
+                std::free(ev);
+                if (id) pulsado(*id);
+            }
+            if (xcb_connection_has_error(c)) return nucleo::fallo("la conexión con la pantalla se cortó");
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, kEsperaMs);
+        }
+        return nucleo::hecho();
+    }
+
+private:
+    // Nothing when connected; otherwise why not.
+    std::optional<std::string> conectar() {
+        if (c_) {
+            if (xcb_connection_has_error(c_)) return "la conexión con la pantalla se cortó";
+            return std::nullopt;
+        }
+        const char* nombre = pantalla_.empty() ? nullptr : pantalla_.c_str();
+        if (!nombre && !std::getenv("DISPLAY")) return "no hay pantalla X (DISPLAY vacío)";
+        int n = 0;
+        xcb_connection_t* c = xcb_connect(nombre, &n);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return fmt::format("no puedo abrir la pantalla X {}", nombre ? nombre : std::getenv("DISPLAY"));
+        }
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < n && it.rem; ++i) xcb_screen_next(&it);
+        if (!it.rem) {
+            xcb_disconnect(c);
+            return "la pantalla X no tiene esa pantalla";
+        }
+        raiz_ = it.data->root;
+        c_ = c;
+        return std::nullopt;
+    }
+
+    std::optional<xcb_keycode_t> codigo_de(std::uint32_t sym) {
+        const xcb_setup_t* s = xcb_get_setup(c_);
+        const int cuantos = s->max_keycode - s->min_keycode + 1;
+        auto cookie = xcb_get_keyboard_mapping(c_, s->min_keycode, static_cast<std::uint8_t>(cuantos));
+        xcb_get_keyboard_mapping_reply_t* r = xcb_get_keyboard_mapping_reply(c_, cookie, nullptr);
+        if (!r) return std::nullopt;
+        std::optional<xcb_keycode_t> hallado;
+        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+        const int por_tecla = r->keysyms_per_keycode;
+        const int total = xcb_get_keyboard_mapping_keysyms_length(r);
+        // The first two columns: the key without and with Shift.
+        for (int k = 0; k < cuantos && !hallado; ++k)
+            for (int col = 0; col < std::min(por_tecla, 2) && k * por_tecla + col < total; ++col)
+                if (syms[k * por_tecla + col] == sym) {
+                    hallado = static_cast<xcb_keycode_t>(s->min_keycode + k);
+                    break;
+                }
+        std::free(r);
+        return hallado;
+    }
+
+    void soltar_sin_cerrojo(int id) {
+        auto it = agarres_.find(id);
+        if (it == agarres_.end()) return;
+        if (c_) {
+            for (std::uint16_t extra : kIgnorados) xcb_ungrab_key(c_, it->second.codigo, raiz_, it->second.mods | extra);
+            xcb_flush(c_);
+        }
+        agarres_.erase(it);
+    }
+
+    // The identifier a press belongs to; nothing for releases, repeats and other events.
+    std::optional<int> atender(const xcb_generic_event_t* ev) {
+        const std::uint8_t tipo = ev->response_type & 0x7f;
+        if (tipo != XCB_KEY_PRESS && tipo != XCB_KEY_RELEASE) return std::nullopt;
+        const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(ev);
+        std::lock_guard g(m_);
+        if (tipo == XCB_KEY_RELEASE) {
+            // Without detectable auto-repeat X sends a release and a press with the same time for
+            // every repeat; a press at the time of the last release is one of those.
+            ultima_suelta_ = {k->detail, k->time};
+        }
+        for (auto& [id, a] : agarres_) {
+            if (a.codigo != k->detail || a.mods != (k->state & kModsPropios)) continue;
+            if (tipo == XCB_KEY_RELEASE) {
+                a.abajo = false;
+                return std::nullopt;
+            }
+            const bool repeticion = a.abajo || (ultima_suelta_ && ultima_suelta_->first == k->detail &&
+                                                ultima_suelta_->second == k->time);
+            a.abajo = true;
+            if (repeticion) return std::nullopt;
+            return id;
+        }
+        return std::nullopt;
+    }
+
+    std::mutex m_;
+    std::string pantalla_;
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t raiz_ = 0;
+    std::map<int, Agarre> agarres_;
+    std::optional<std::pair<xcb_keycode_t, xcb_timestamp_t>> ultima_suelta_;
+};
+
+constinit Instancia<TeclasGlobales> instancia_teclas([] { return teclas_x11(); });
+
+}  // namespace
+
+std::shared_ptr<TeclasGlobales> teclas_x11(std::string pantalla) {
+    return std::make_shared<TeclasX11>(std::move(pantalla));
+}
+
+std::shared_ptr<TeclasGlobales> teclas_globales() { return instancia_teclas.obtener(); }
+
+void fijar_teclas_globales(std::shared_ptr<TeclasGlobales> t) { instancia_teclas.fijar(std::move(t)); }
+
+}  // namespace plataforma

@@ -1,0 +1,122 @@
+// The overlays' shortcuts kept registered with the platform (a double here; the X11 stand-in has
+// its own test against a real X server) and the state report the settings area answers.
+#include "app/atajos_globales.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+#include "apoyo/esperar.hpp"
+#include "apoyo/temporal.hpp"
+#include "configuracion/configuracion.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/prueba/teclas_falsas.hpp"
+
+namespace {
+
+using app::atajos::Guardian;
+using app::atajos::kIdHud;
+using app::atajos::kIdMirilla;
+using plataforma::prueba::TeclasFalsas;
+
+class Atajos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("APPDATA", tmp.ruta().c_str(), 1);
+        configuracion::olvidar_para_prueba();
+        teclas = std::make_shared<TeclasFalsas>();
+    }
+    void TearDown() override {
+        configuracion::olvidar_para_prueba();
+        plataforma::fijar_teclas_globales(nullptr);
+        ::unsetenv("APPDATA");
+    }
+    static Json funciona() {
+        auto e = configuracion::estado_atajos();
+        return Json::array({e["hud"]["funciona"], e["mirilla"]["funciona"]});
+    }
+
+    apoyo::CarpetaTemporal tmp;
+    std::shared_ptr<TeclasFalsas> teclas;
+};
+
+TEST_F(Atajos, un_intento_al_arrancar_dice_si_funcionan_y_los_suelta_sin_overlay) {
+    struct Caso {
+        bool sin_pantalla;
+        bool hud_ocupado;
+        Json esperado;
+    } casos[] = {
+        {false, false, Json::array({true, true})},
+        {false, true, Json::array({false, true})},
+        {true, false, Json::array({false, false})},
+    };
+    for (const auto& c : casos) {
+        configuracion::olvidar_para_prueba();
+        auto t = std::make_shared<TeclasFalsas>();
+        t->sin_pantalla = c.sin_pantalla;
+        if (c.hud_ocupado) t->ocupados.insert({3, 72});
+        Guardian g(t, {});
+        EXPECT_EQ(funciona(), Json::array({nullptr, nullptr})) << "before any attempt";
+        g.pasada(0);
+        g.pasada(1);
+        EXPECT_EQ(funciona(), c.esperado) << c.esperado;
+        EXPECT_TRUE(t->tomados().empty()) << "no overlay in use: released at once";
+        g.pasada(0);
+        g.pasada(1);
+        EXPECT_EQ(t->intentos(), 2) << "no new attempt without a change";
+    }
+}
+
+TEST_F(Atajos, un_cambio_se_registra_de_nuevo_y_la_respuesta_lo_dice) {
+    teclas->ocupados.insert({2, 49});  // Ctrl+1 belongs to another program
+    Guardian g(teclas, {});
+    std::atomic<bool> parar{false};
+    // Stands in for the overlay's thread and its 100 ms passes.
+    std::thread hilo([&] {
+        while (!parar) {
+            g.pasada(0);
+            g.pasada(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    auto ocupado = configuracion::cambiar_atajo(configuracion::CualAtajo::hud, configuracion::Atajo{2, 49});
+    auto libre = configuracion::cambiar_atajo(configuracion::CualAtajo::mirilla, configuracion::Atajo{1, 112});
+    parar = true;
+    hilo.join();
+    ASSERT_TRUE(ocupado && libre);
+    EXPECT_EQ((*ocupado)["hud"]["funciona"], false);
+    EXPECT_EQ((*ocupado)["hud"]["texto"], "Ctrl+1");
+    EXPECT_EQ((*libre)["mirilla"]["funciona"], true);
+    EXPECT_EQ((*libre)["mirilla"]["texto"], "Alt+F1");
+}
+
+TEST_F(Atajos, con_el_overlay_en_uso_se_queda_tomado_y_la_pulsacion_le_llega) {
+    std::atomic<bool> en_uso{true};
+    std::atomic<int> pulsaciones{0};
+    app::atajos::Vecinos v;
+    v.en_uso[1] = [&] { return en_uso.load(); };
+    v.pulsado[1] = [&] { ++pulsaciones; };
+    Guardian g(teclas, v);
+    g.pasada(0);
+    g.pasada(1);
+    auto tomados = teclas->tomados();
+    ASSERT_EQ(tomados.size(), 1u);
+    EXPECT_EQ(tomados.begin()->first, kIdMirilla);
+    EXPECT_EQ(tomados.begin()->second, (std::pair<std::uint32_t, std::uint32_t>{3, 88}));
+
+    std::jthread oyente([&](std::stop_token parada) { g.escuchar(parada); });
+    teclas->pulsar(kIdMirilla);
+    teclas->pulsar(kIdHud);  // released: no press
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return pulsaciones == 1; }));
+
+    en_uso = false;
+    g.pasada(1);
+    EXPECT_TRUE(teclas->tomados().empty());
+    en_uso = true;
+    g.pasada(1);
+    EXPECT_EQ(teclas->tomados().count(kIdMirilla), 1u) << "taken again when the overlay is back in use";
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The X11 stand-in of global shortcuts against a real X server: a private Xvfb started by the
+// test, keys sent to it through XTest as a user would press them.
+#include "plataforma/teclas_globales.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apoyo/esperar.hpp"
+
+namespace {
+
+using namespace plataforma;
+
+bool hay_programa(const char* nombre) {
+    std::string orden = std::string("command -v ") + nombre + " >/dev/null 2>&1";
+    return std::system(orden.c_str()) == 0;
+}
+
+// A private X server; its display number comes back on a pipe once it accepts clients.
+class Xvfb {
+public:
+    Xvfb() {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            int fd = dup(p[1]);  // without O_CLOEXEC, for the server
+            std::string f = std::to_string(fd);
+            int nulo = open("/dev/null", O_WRONLY);
+            dup2(nulo, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", f.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(p[1]);
+        std::string numero;
+        pollfd pf{p[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&pf, 1, 10000) > 0 && read(p[0], &c, 1) == 1 && c != '\n') numero += c;
+        close(p[0]);
+        if (!numero.empty()) nombre_ = ":" + numero;
+    }
+    ~Xvfb() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& nombre() const { return nombre_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string nombre_;
+};
+
+// Another client that presses keys through XTest.
+class Teclado {
+public:
+    explicit Teclado(const std::string& pantalla) : d_(XOpenDisplay(pantalla.c_str())) {}
+    ~Teclado() {
+        if (d_) XCloseDisplay(d_);
+    }
+    bool listo() const { return d_ != nullptr; }
+    void tecla(KeySym s, bool abajo) {
+        XTestFakeKeyEvent(d_, XKeysymToKeycode(d_, s), abajo ? True : False, 0);
+        XSync(d_, False);
+    }
+    // Ctrl+Alt+<s>: press, `repeticiones` more presses while held, release.
+    void combinacion(KeySym s, int repeticiones = 0) {
+        tecla(XK_Control_L, true);
+        tecla(XK_Alt_L, true);
+        tecla(s, true);
+        for (int i = 0; i < repeticiones; ++i) tecla(s, true);
+        tecla(s, false);
+        tecla(XK_Alt_L, false);
+        tecla(XK_Control_L, false);
+    }
+
+private:
+    Display* d_;
+};
+
+class Pulsaciones {
+public:
+    void operator()(int id) {
+        std::lock_guard g(m_);
+        ids_.push_back(id);
+    }
+    std::vector<int> ids() {
+        std::lock_guard g(m_);
+        return ids_;
+    }
+
+private:
+    std::mutex m_;
+    std::vector<int> ids_;
+};
+
+TEST(TeclasX11, sin_pantalla_responde_con_el_motivo_y_no_escucha) {
+    auto t = teclas_x11(":65431");
+    auto r = t->registrar(1, 3, 'H');
+    EXPECT_EQ(r.toma, Toma::sin_pantalla);
+    EXPECT_FALSE(r.motivo.empty());
+    std::stop_source parada;
+    auto e = t->escuchar(parada.get_token(), [](int) {});
+    EXPECT_FALSE(e) << "returns at once with the reason";
+    t->soltar(1);
+}
+
+TEST(TeclasX11, un_atajo_tomado_llega_una_vez_por_pulsacion_y_excluye_a_otros_programas) {
+    if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    Xvfb x;
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    Teclado teclado(x.nombre());
+    ASSERT_TRUE(teclado.listo());
+
+    auto nuestro = teclas_x11(x.nombre());
+    auto otro = teclas_x11(x.nombre());
+    EXPECT_EQ(nuestro->registrar(7, 3, 'H').toma, Toma::aceptado);
+    EXPECT_EQ(nuestro->registrar(8, 2 | 4, 112 + 4).toma, Toma::aceptado) << "Ctrl+Shift+F5";
+    auto tomado = otro->registrar(1, 3, 'H');
+    EXPECT_EQ(tomado.toma, Toma::rechazado) << "another client holds Ctrl+Alt+H";
+    EXPECT_FALSE(tomado.motivo.empty());
+
+    struct Caso {
+        std::uint32_t mods, tecla;
+    } invalidos[] = {{4, 'A'}, {8 | 2, 'A'}, {3, 124}, {3, 200}, {3, 0}};
+    for (const auto& c : invalidos)
+        EXPECT_EQ(otro->registrar(2, c.mods, c.tecla).toma, Toma::rechazado) << c.mods << "+" << c.tecla;
+
+    Pulsaciones p;
+    // Its own stop token: a failed assertion leaves the test and the jthread stops and joins.
+    std::jthread oyente([&](std::stop_token parada) { EXPECT_TRUE(nuestro->escuchar(parada, std::ref(p))); });
+
+    teclado.combinacion(XK_h, 3);  // held: the repeats are not presses
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !p.ids().empty(); }));
+    teclado.combinacion(XK_x);     // not ours: nothing
+    teclado.combinacion(XK_h);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return p.ids().size() >= 2; }));
+    teclado.tecla(XK_Control_L, true);
+    teclado.tecla(XK_Shift_L, true);
+    teclado.tecla(XK_F5, true);
+    teclado.tecla(XK_F5, false);
+    teclado.tecla(XK_Shift_L, false);
+    teclado.tecla(XK_Control_L, false);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return p.ids().size() >= 3; }));
+    EXPECT_EQ(p.ids(), (std::vector<int>{7, 7, 8}));
+
+    // Released, the shortcut is free for the other client, and its presses no longer reach us.
+    nuestro->soltar(7);
+    EXPECT_EQ(otro->registrar(1, 3, 'H').toma, Toma::aceptado);
+    otro->soltar(1);
+    teclado.combinacion(XK_h);
+    nuestro->registrar(9, 1, '1');
+    teclado.tecla(XK_Alt_L, true);
+    teclado.tecla(XK_1, true);
+    teclado.tecla(XK_1, false);
+    teclado.tecla(XK_Alt_L, false);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return p.ids().size() >= 4; }));
+    EXPECT_EQ(p.ids(), (std::vector<int>{7, 7, 8, 9})) << "the released Ctrl+Alt+H came before Alt+1 and was not heard";
+}
+
+}  // namespace
