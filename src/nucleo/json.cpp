@@ -200,28 +200,10 @@ bool quitar_clave(Json& objeto, std::string_view clave) {
     return true;
 }
 
-bool iguales(const Json& a, const Json& b) {
-    if (a.is_number() && b.is_number()) {
-        if (a.is_number_float() != b.is_number_float()) return false;
-        return a == b;
-    }
-    if (a.type() != b.type()) return false;
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!iguales(a[i], b[i])) return false;
-        return true;
-    }
-    if (a.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
-            if (x.key() != y.key() || !iguales(x.value(), y.value())) return false;
-        return true;
-    }
-    return a == b;
-}
+namespace {
 
-bool equivalentes(const Json& a, const Json& b) {
+// Integers and floats stay apart (1 is not 1.0); objects compare key by key, in order or not.
+bool comparar(const Json& a, const Json& b, bool en_orden) {
     if (a.is_number() && b.is_number()) {
         if (a.is_number_float() != b.is_number_float()) return false;
         return a == b;
@@ -230,19 +212,30 @@ bool equivalentes(const Json& a, const Json& b) {
     if (a.is_array()) {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i)
-            if (!equivalentes(a[i], b[i])) return false;
+            if (!comparar(a[i], b[i], en_orden)) return false;
         return true;
     }
     if (a.is_object()) {
         if (a.size() != b.size()) return false;
-        for (auto x = a.begin(); x != a.end(); ++x) {
-            auto y = b.find(x.key());
-            if (y == b.end() || !equivalentes(x.value(), *y)) return false;
+        auto y = b.begin();
+        for (auto x = a.begin(); x != a.end(); ++x, ++y) {
+            if (en_orden) {
+                if (x.key() != y.key() || !comparar(x.value(), y.value(), en_orden)) return false;
+            } else {
+                auto otro = b.find(x.key());
+                if (otro == b.end() || !comparar(x.value(), *otro, en_orden)) return false;
+            }
         }
         return true;
     }
     return a == b;
 }
+
+}  // namespace
+
+bool iguales(const Json& a, const Json& b) { return comparar(a, b, true); }
+
+bool equivalentes(const Json& a, const Json& b) { return comparar(a, b, false); }
 
 namespace detalle {
 void tipo_erroneo(const Json& j, const char* esperado) {
