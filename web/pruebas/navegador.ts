@@ -56,7 +56,7 @@ export interface Navegador {
   contexto: BrowserContext;
   /** Console errors, page errors and failed loads of every page of the context. */
   errores: string[];
-  abrir(url: string, vista?: string): Promise<Page>;
+  abrir(url: string, vista?: string, tamano?: { width: number; height: number }): Promise<Page>;
   cerrar(): Promise<void>;
 }
 
@@ -93,8 +93,10 @@ export async function lanzar(navegador: Browser, locale = "es-ES"): Promise<Nave
   return {
     contexto,
     errores,
-    async abrir(url, vista) {
+    async abrir(url, vista, tamano) {
       const pagina = await contexto.newPage();
+      // Sized before the first paint: a resize after it would race the page's own measuring.
+      if (tamano) await pagina.setViewportSize(tamano);
       if (vista) await pagina.addInitScript((v) => (window.__VISTA__ = v), vista);
       await pagina.goto(url);
       return pagina;

@@ -370,8 +370,7 @@ describe("the save and cloud notices", () => {
 describe("the chat views", () => {
   it("tab bar: switches, TeamSpeak buttons, docking, and names by width", async () => {
     navegador = await lanzar(chromium, "es-ES");
-    const pagina = await navegador.abrir(servidor.url + "?teamspeak&conectado", "barra-chats");
-    await pagina.setViewportSize({ width: 650, height: 46 });
+    const pagina = await navegador.abrir(servidor.url + "?teamspeak&conectado", "barra-chats", { width: 650, height: 46 });
     const discord = pagina.locator('[data-servicio="discord"]');
     await discord.getByRole("button", { name: "OFF" }).waitFor();
     expect(await pagina.locator(".pestana-nombre").count()).toBe(0);

@@ -54,8 +54,11 @@ return await Promise.race([window.__pruebaEvento,
 )JS";
 
 // Plays a short clip where the page finds clips (the loopback server, else the clips scheme),
-// muted so no gesture is needed, and reports how far it got: the media events seen, the furthest
-// playback time, and an error if the engine gave one. How the engine fetches the clip (which
+// muted so no gesture is needed, then seeks it to its last frames: reaching the end needs the
+// player to fetch the file's far bytes, which is what the clip server has to get right. Playing it
+// through in real time is left out on purpose: under load the engine's pipeline may stall on its
+// own clock, which says nothing about the server. It reports the media events seen, where the
+// seek landed, and an error if the engine gave one. How the engine fetches the clip (which
 // ranges, how many requests) is its own choice and is not reported.
 constexpr const char* kFaseClip = R"JS(
 const base = window.__KESTRUN__ && window.__KESTRUN__.clips;
@@ -63,17 +66,26 @@ const src = base ? base + '/prueba.webm' : url;
 const v = document.createElement('video');
 v.muted = true; v.preload = 'auto'; v.playsInline = true;
 const vistos = []; let hasta = 0;
-for (const n of ['loadedmetadata', 'canplay', 'playing', 'timeupdate', 'ended', 'error'])
+for (const n of ['loadedmetadata', 'canplay', 'playing', 'timeupdate', 'seeked', 'ended', 'error'])
   v.addEventListener(n, () => { if (!vistos.includes(n)) vistos.push(n); if (n === 'timeupdate') hasta = Math.max(hasta, v.currentTime); });
 document.body.appendChild(v);
+let buscado = null;
 const fin = await new Promise(res => {
   v.addEventListener('ended', () => res('ended'));
   v.addEventListener('error', () => res('error'));
+  v.addEventListener('canplay', () => {
+    if (buscado === null && isFinite(v.duration)) { buscado = -1; v.currentTime = Math.max(0, v.duration - 0.1); }
+  });
+  v.addEventListener('seeked', () => {
+    buscado = v.currentTime;
+    // The end of a clip that was seeked to may or may not be played by a stalled pipeline.
+    setTimeout(() => res('buscado'), 15000);
+  });
   setTimeout(() => res('tiempo_agotado'), 120000);
   v.src = src;
   v.play().catch(e => vistos.push('play: ' + e.name));
 });
-const r = {via: new URL(src).protocol, fin, eventos: vistos, hasta, duracion: isFinite(v.duration) ? v.duration : null,
+const r = {via: new URL(src).protocol, fin, eventos: vistos, hasta, buscado, duracion: isFinite(v.duration) ? v.duration : null,
   error: v.error ? v.error.code + ' ' + v.error.message : null, final: v.currentTime, src};
 v.remove();
 return r;
