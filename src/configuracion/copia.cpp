@@ -322,9 +322,9 @@ Resultado<void> exportar_a(const fs::path& destino, const Procesadores& procesad
     return nucleo::hecho();
 }
 
-Resultado<Json> copia_de_texto(std::string_view bytes) {
+Resultado<Json> copia_de_texto(std::string_view bytes, std::uint64_t tope) {
     auto no_es = [] { return fallo(idioma::traducir(kNoEsCopia)); };
-    if (bytes.size() > kMaxCopia) return no_es();
+    if (bytes.size() > tope) return no_es();
     auto j = json::analizar(bytes);
     if (!j || !j->is_object()) return no_es();
     auto tipo = j->find("tipo");
@@ -402,20 +402,20 @@ Resultado<Aplicada> aplicar_importada(const Json& copia, const Servicios& s) {
     return r;
 }
 
-Resultado<Json> leer_copia(const fs::path& ruta) {
+Resultado<Json> leer_copia(const fs::path& ruta, std::uint64_t tope) {
     std::ifstream f(ruta, std::ios::binary);
     if (!f) return fallo(idioma::traducir(kNoSeLee));
     std::string bytes;
     char bloque[65536];
     // One byte past the cap is enough to know the file is too large.
-    while (bytes.size() <= kMaxCopia) {
-        auto pedir = std::min<std::uint64_t>(sizeof bloque, kMaxCopia + 1 - bytes.size());
+    while (bytes.size() <= tope) {
+        auto pedir = std::min<std::uint64_t>(sizeof bloque, tope + 1 - bytes.size());
         f.read(bloque, static_cast<std::streamsize>(pedir));
         bytes.append(bloque, static_cast<std::size_t>(f.gcount()));
         if (!f) break;
     }
     if (f.bad()) return fallo(idioma::traducir(kNoSeLee));
-    return copia_de_texto(bytes);
+    return copia_de_texto(bytes, tope);
 }
 
 }  // namespace configuracion

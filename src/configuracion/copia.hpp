@@ -128,9 +128,10 @@ Resultado<void> exportar_a(const fs::path& destino, const Procesadores& procesad
 // The bytes of a backup file turned into the copy to apply, or "Ese archivo no es una copia de
 // Kestrun" (translated) for anything that is not one: not JSON, too large, no `tipo` mark, or a
 // body that names files outside the data folder or carries an oversized entry.
-Resultado<Json> copia_de_texto(std::string_view bytes);
-// Reads a backup file (at most kMaxCopia + 1 bytes) and checks it as above.
-Resultado<Json> leer_copia(const fs::path& ruta);
+// `tope` is the size cap; only tests lower it, to show the boundary without 64 MiB of JSON.
+Resultado<Json> copia_de_texto(std::string_view bytes, std::uint64_t tope = kMaxCopia);
+// Reads a backup file (at most tope + 1 bytes) and checks it as above.
+Resultado<Json> leer_copia(const fs::path& ruta, std::uint64_t tope = kMaxCopia);
 // Applies a checked backup after keeping a safety copy of every file the apply may write. The
 // safety copy stays when anything fails; without it nothing is applied.
 Resultado<Aplicada> aplicar_importada(const Json& copia, const Servicios& s = {});

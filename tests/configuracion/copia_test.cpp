@@ -249,22 +249,30 @@ TEST_F(Copia, solo_se_acepta_una_copia_de_kestrun) {
 }
 
 TEST_F(Copia, limite_de_tamano_del_archivo_importado) {
+    // The boundary, on a small cap: exactly the cap is read, one byte more is not a copy.
     const std::string nucleo_copia = R"({"tipo":"copia_kestrun"})";
+    constexpr std::uint64_t tope = 4096;
     const fs::path justo = maquina.raiz() / "justo.json";
     const fs::path pasado = maquina.raiz() / "pasado.json";
-    {
-        std::ofstream f(justo, std::ios::binary);
-        f << nucleo_copia << std::string(configuracion::kMaxCopia - nucleo_copia.size(), ' ');
-    }
-    {
-        std::ofstream f(pasado, std::ios::binary);
-        f << nucleo_copia << std::string(configuracion::kMaxCopia - nucleo_copia.size() + 1, ' ');
-    }
-    ASSERT_EQ(fs::file_size(justo), configuracion::kMaxCopia);
-    EXPECT_TRUE(configuracion::leer_copia(justo));
-    auto r = configuracion::leer_copia(pasado);
+    apoyo::escribir(justo, nucleo_copia + std::string(tope - nucleo_copia.size(), ' '));
+    apoyo::escribir(pasado, nucleo_copia + std::string(tope - nucleo_copia.size() + 1, ' '));
+    ASSERT_EQ(fs::file_size(justo), tope);
+    EXPECT_TRUE(configuracion::leer_copia(justo, tope));
+    auto r = configuracion::leer_copia(pasado, tope);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Ese archivo no es una copia de Kestrun");
+
+    // The real cap: a file one byte past 64 MiB is refused without being parsed.
+    const fs::path enorme = maquina.raiz() / "enorme.json";
+    {
+        std::ofstream f(enorme, std::ios::binary);
+        f << nucleo_copia << std::string(configuracion::kMaxCopia - nucleo_copia.size() + 1, ' ');
+    }
+    ASSERT_EQ(fs::file_size(enorme), configuracion::kMaxCopia + 1);
+    auto grande = configuracion::leer_copia(enorme);
+    ASSERT_FALSE(grande);
+    EXPECT_EQ(grande.mensaje(), "Ese archivo no es una copia de Kestrun");
+
     auto falta = configuracion::leer_copia(maquina.raiz() / "falta.json");
     ASSERT_FALSE(falta);
     EXPECT_EQ(falta.mensaje(), "No se pudo leer el archivo");

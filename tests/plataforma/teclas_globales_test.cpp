@@ -120,10 +120,7 @@ TEST(TeclasX11, sin_pantalla_responde_con_el_motivo_y_no_escucha) {
     t->soltar(1);
 }
 
-// Disabled: on a loaded machine a press sent through XTest is sometimes not delivered within the
-// wait (about one run in fifteen), and the cause is not found yet. Run it with
-// --gtest_also_run_disabled_tests while looking for it.
-TEST(TeclasX11, DISABLED_un_atajo_tomado_llega_una_vez_por_pulsacion_y_excluye_a_otros_programas) {
+TEST(TeclasX11, un_atajo_tomado_llega_una_vez_por_pulsacion_y_excluye_a_otros_programas) {
     if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
     Xvfb x;
     ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";

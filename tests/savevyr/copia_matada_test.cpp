@@ -70,7 +70,8 @@ TEST(CopiaMatada, matar_al_escritor_nunca_deja_una_copia_final_a_medias) {
     ASSERT_EQ(waitpid(una, &estado_hijo, 0), una);
     ASSERT_TRUE(WIFEXITED(estado_hijo) && WEXITSTATUS(estado_hijo) == 0);
 
-    std::uniform_int_distribution<int> espera(30, 1500);
+    // Spread over about one copy's writing time, so most kills land inside a write.
+    std::uniform_int_distribution<int> espera(30, 700);
     for (int vuelta = 0; vuelta < 15; ++vuelta) {
         pid_t pid = lanzar_hijo(raiz, partidas, false);
         ASSERT_GT(pid, 0);

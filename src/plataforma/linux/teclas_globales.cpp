@@ -104,10 +104,19 @@ public:
         const int fd = xcb_get_file_descriptor(c);
         while (!parada.stop_requested()) {
             // Another thread's reply wait may already have queued events: drain before waiting.
-            while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+            xcb_generic_event_t* ev = xcb_poll_for_event(c);
+            while (ev) {
+                xcb_generic_event_t* siguiente = xcb_poll_for_event(c);
+                if (es_repeticion(ev, siguiente)) {
+                    std::free(ev);
+                    std::free(siguiente);
+                    ev = xcb_poll_for_event(c);
+                    continue;
+                }
                 auto id = atender(ev);
                 std::free(ev);
                 if (id) pulsado(*id);
+                ev = siguiente;
             }
             if (xcb_connection_has_error(c)) return nucleo::fallo("la conexión con la pantalla se cortó");
             pollfd p{fd, POLLIN, 0};
@@ -173,25 +182,32 @@ private:
         agarres_.erase(it);
     }
 
+    // Without detectable auto-repeat, X sends every repeat as a release and a press with the same
+    // time, written together; a real release is followed by nothing yet. Comparing times alone
+    // would also swallow a new press that happens to land in the same millisecond as the release.
+    static bool es_repeticion(const xcb_generic_event_t* ev, const xcb_generic_event_t* siguiente) {
+        if (!ev || !siguiente) return false;
+        if ((ev->response_type & 0x7f) != XCB_KEY_RELEASE || (siguiente->response_type & 0x7f) != XCB_KEY_PRESS)
+            return false;
+        const auto* suelta = reinterpret_cast<const xcb_key_release_event_t*>(ev);
+        const auto* pulsa = reinterpret_cast<const xcb_key_press_event_t*>(siguiente);
+        return suelta->detail == pulsa->detail && suelta->time == pulsa->time;
+    }
+
     // The identifier a press belongs to; nothing for releases, repeats and other events.
     std::optional<int> atender(const xcb_generic_event_t* ev) {
         const std::uint8_t tipo = ev->response_type & 0x7f;
         if (tipo != XCB_KEY_PRESS && tipo != XCB_KEY_RELEASE) return std::nullopt;
         const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(ev);
         std::lock_guard g(m_);
-        if (tipo == XCB_KEY_RELEASE) {
-            // Without detectable auto-repeat X sends a release and a press with the same time for
-            // every repeat; a press at the time of the last release is one of those.
-            ultima_suelta_ = {k->detail, k->time};
-        }
         for (auto& [id, a] : agarres_) {
             if (a.codigo != k->detail || a.mods != (k->state & kModsPropios)) continue;
             if (tipo == XCB_KEY_RELEASE) {
                 a.abajo = false;
                 return std::nullopt;
             }
-            const bool repeticion = a.abajo || (ultima_suelta_ && ultima_suelta_->first == k->detail &&
-                                                ultima_suelta_->second == k->time);
+            // A press while held: a repeat from a server with detectable auto-repeat.
+            const bool repeticion = a.abajo;
             a.abajo = true;
             if (repeticion) return std::nullopt;
             return id;
@@ -204,7 +220,6 @@ private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t raiz_ = 0;
     std::map<int, Agarre> agarres_;
-    std::optional<std::pair<xcb_keycode_t, xcb_timestamp_t>> ultima_suelta_;
 };
 
 constinit Instancia<TeclasGlobales> instancia_teclas([] { return teclas_x11(); });
