@@ -1,5 +1,5 @@
 # The README's two commands. Each installs what is missing first, then builds.
-.PHONY: run test deps web build build-run clean
+.PHONY: run test deps web build build-run perf clean
 
 JOBS ?= $(shell nproc)
 
@@ -18,6 +18,11 @@ build: deps web
 build-run: deps web
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+
+# The perf/ benchmarks, optimised; each is run by hand.
+perf: deps web
+	cmake --preset perf
+	cmake --build --preset perf -j $(JOBS)
 
 run: build-run
 	./build/release/kestrun

@@ -32,7 +32,12 @@ function(kestrun_area nombre)
   set(KESTRUN_AREAS ${KESTRUN_AREAS} ${nombre} CACHE INTERNAL "")
 
   if(KESTRUN_COMPROBAR_AREAS)
-    add_executable(comprobar_area_${nombre} ${CMAKE_SOURCE_DIR}/cmake/comprobar_area.cpp)
+    # One compiled main for every check.
+    if(NOT TARGET kestrun_comprobar_main)
+      add_library(kestrun_comprobar_main OBJECT ${CMAKE_SOURCE_DIR}/cmake/comprobar_area.cpp)
+      set_target_properties(kestrun_comprobar_main PROPERTIES DISABLE_PRECOMPILE_HEADERS ON)
+    endif()
+    add_executable(comprobar_area_${nombre} $<TARGET_OBJECTS:kestrun_comprobar_main>)
     target_link_libraries(comprobar_area_${nombre} PRIVATE
       -Wl,--whole-archive kestrun_${nombre} -Wl,--no-whole-archive)
     foreach(u ${A_USA})

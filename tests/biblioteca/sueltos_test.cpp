@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using biblioteca::Juego;
 namespace prueba = plataforma::prueba;
 
-std::vector<std::string> nombres(const std::vector<Juego>& v) {
+std::vector<std::string> nombres_y_tiendas(const std::vector<Juego>& v) {
     std::vector<std::string> r;
     for (const auto& j : v) r.push_back(j.nombre + "|" + biblioteca::nombre_tienda(j.tienda));
     return r;
@@ -39,7 +39,7 @@ TEST(Sueltos, carpetas_elegidas_y_detectadas) {
     apoyo::escribir(m.ruta("D:\\Juegos\\Vacio\\leeme.txt"), "");
     biblioteca::CopiaSueltos copia;
     auto juegos = biblioteca::escanear_sueltos(copia, datos);
-    EXPECT_EQ(nombres(juegos), (std::vector<std::string>{"Hollow|sinlauncher", "Hondo|sinlauncher", "Ñúñ|sinlauncher"}));
+    EXPECT_EQ(nombres_y_tiendas(juegos), (std::vector<std::string>{"Hollow|sinlauncher", "Hondo|sinlauncher", "Ñúñ|sinlauncher"}));
     const auto& hondo = juegos.at(1);
     EXPECT_EQ(fs::path(*hondo.carpeta), m.ruta("D:\\Juegos\\Hondo\\version"));
     EXPECT_EQ(hondo.id, biblioteca::id_sin_launcher(hondo.id_tienda));
@@ -63,7 +63,7 @@ TEST(Sueltos, manuales_primero_y_sin_repetir_el_mismo_exe) {
     apoyo::escribir(*datos / "sin_launcher.json", nucleo::json::escribir(j));
     biblioteca::CopiaSueltos copia;
     auto juegos = biblioteca::escanear_sueltos(copia, datos);
-    EXPECT_EQ(nombres(juegos), (std::vector<std::string>{"Mi juego|steam", "Otro|sinlauncher"}));
+    EXPECT_EQ(nombres_y_tiendas(juegos), (std::vector<std::string>{"Mi juego|steam", "Otro|sinlauncher"}));
 }
 
 TEST(Sueltos, archivo_danado_se_aparta_y_se_empieza_de_cero) {

@@ -10,11 +10,6 @@
 
 namespace {
 
-// Leaves the process in Spanish whatever a test chose.
-struct Restaurar {
-    ~Restaurar() { idioma::poner_idioma("es"); }
-};
-
 TEST(Idioma, indice_de_cada_codigo) {
     struct Caso {
         const char* codigo;
@@ -31,7 +26,6 @@ TEST(Idioma, indice_de_cada_codigo) {
 }
 
 TEST(Idioma, poner_idioma_desconocido_elige_ingles) {
-    Restaurar r;
     struct Caso {
         const char* pedido;
         const char* queda;
@@ -44,7 +38,6 @@ TEST(Idioma, poner_idioma_desconocido_elige_ingles) {
 }
 
 TEST(Idioma, un_indice_fuera_de_la_tabla_cuenta_como_espanol) {
-    Restaurar r;
     for (std::size_t i : {std::size_t{12}, std::size_t{999}}) {
         idioma::detalle::poner_indice_para_prueba(i);
         EXPECT_EQ(idioma::codigo_actual(), "es");
@@ -116,7 +109,6 @@ TEST(Catalogo, la_primera_lectura_simultanea_construye_una_sola_tabla) {
 }
 
 TEST(Idioma, tablas_del_programa) {
-    Restaurar r;
     idioma::poner_idioma("es");
     EXPECT_EQ(idioma::traducir("Salir"), "Salir");
     idioma::poner_idioma("en");
@@ -178,7 +170,6 @@ private:
 };
 
 TEST(Idioma, detectar_idioma_desde_el_entorno) {
-    Restaurar r;
     struct Caso {
         std::map<std::string, std::string> variables;
         const char* codigo;

@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 const fs::path kRaiz = KESTRUN_RAIZ;
 const fs::path kTablas = kRaiz / "web/src/idiomas";
 
-struct Restaurar {
-    ~Restaurar() { idioma::poner_idioma("es"); }
-};
-
 // The shipped tables as read under the system's own JSON rules (a repeated key is damage).
 std::map<std::string, idioma::Mapa> tablas_en_disco() {
     std::map<std::string, idioma::Mapa> r;
@@ -79,7 +75,6 @@ TEST(TablasDelPrograma, son_las_del_front_end_en_su_sitio) {
 }
 
 TEST(TablasDelPrograma, una_lengua_sin_tabla_lee_ingles) {
-    Restaurar r;
     auto disco = tablas_en_disco();
     for (std::string_view codigo : idioma::CODIGOS) {
         if (disco.count(std::string(codigo))) continue;
@@ -165,7 +160,6 @@ TEST(TablasDelPrograma, cada_texto_nativo_traducido_tiene_fila_en_cada_tabla) {
 }
 
 TEST(TablasDelPrograma, la_frase_sin_construir_nombra_el_area_traducida) {
-    Restaurar r;
     const std::string antes = "la parte de ", despues = " aún no está construida.";
     std::set<std::string> areas;
     for (const auto& e : puente::tabla_comandos()) {

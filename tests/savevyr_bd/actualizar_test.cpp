@@ -12,8 +12,8 @@
 
 using namespace prueba_bd;
 using namespace std::chrono_literals;
-namespace bd = savevyr::bd_vornelle;
-using bd::Novedad;
+namespace bdv = savevyr::bd_vornelle;
+using bdv::Novedad;
 
 namespace {
 
@@ -24,15 +24,15 @@ protected:
     apoyo::ServidorHttp servidor;
     std::optional<std::string> remota;
 
-    bd::Direcciones direcciones() {
-        bd::Direcciones d;
+    bdv::Direcciones direcciones() {
+        bdv::Direcciones d;
         d.sitio = servidor.url("/sitio/");
         d.espejo = servidor.url("/espejo/");
         d.remota = [this] { return remota; };
         return d;
     }
 
-    Novedad comprobar(bool forzar = false) { return bd::actualizar_bd(datos(), forzar, direcciones()); }
+    Novedad comprobar(bool forzar = false) { return bdv::actualizar_bd(datos(), forzar, direcciones()); }
 
     Manifest manifest(std::int64_t version, const std::string& url, const std::string& bytes,
                       std::string nombre = "") {
@@ -59,10 +59,10 @@ protected:
     }
 
     Json estado() {
-        auto j = nucleo::json::analizar(apoyo::leer(datos() / bd::kArchivoEstado));
+        auto j = nucleo::json::analizar(apoyo::leer(datos() / bdv::kArchivoEstado));
         return j ? *j : Json();
     }
-    std::string instalada() { return apoyo::leer(datos() / bd::kArchivoBd); }
+    std::string instalada() { return apoyo::leer(datos() / bdv::kArchivoBd); }
     std::uint64_t ahora() { return static_cast<std::uint64_t>(nucleo::reloj::segundos_utc()); }
     std::size_t pedidas(std::string_view camino) {
         std::size_t n = 0;
@@ -83,17 +83,17 @@ TEST_F(Actualizar, instala_la_version_firmada_y_guarda_su_estado) {
     std::string bytes = publicar(7, "BD-2025.06.14");
     EXPECT_EQ(comprobar(true), Novedad::nueva);
     EXPECT_EQ(instalada(), bytes);
-    EXPECT_FALSE(fs::exists(datos() / bd::kArchivoTemporal));
-    EXPECT_EQ(apoyo::leer(datos() / bd::kArchivoEstado),
+    EXPECT_FALSE(fs::exists(datos() / bdv::kArchivoTemporal));
+    EXPECT_EQ(apoyo::leer(datos() / bdv::kArchivoEstado),
               R"({"version":7,"nombre":"BD-2025.06.14","comprobado":)" + std::to_string(kInicio) + "}");
-    EXPECT_EQ(bd::nombre_bd(datos()), "BD-2025.06.14");
+    EXPECT_EQ(bdv::nombre_bd(datos()), "BD-2025.06.14");
 }
 
 TEST_F(Actualizar, sin_red_no_escribe_ni_anota_nada) {
     Diagnosticos diag;
     EXPECT_EQ(comprobar(true), Novedad::sin_manifest);
-    EXPECT_FALSE(fs::exists(datos() / bd::kArchivoEstado));
-    EXPECT_FALSE(fs::exists(datos() / bd::kArchivoBd));
+    EXPECT_FALSE(fs::exists(datos() / bdv::kArchivoEstado));
+    EXPECT_FALSE(fs::exists(datos() / bdv::kArchivoBd));
     EXPECT_TRUE(diag.lineas().empty());
     EXPECT_EQ(caminos(), (std::vector<std::string>{"/sitio/bd/manifest.json", "/espejo/bd/manifest.json"}));
 }
@@ -123,8 +123,8 @@ TEST_F(Actualizar, un_manifest_alterado_o_de_firma_antigua_no_instala_nada) {
         Diagnosticos diag;
         EXPECT_EQ(comprobar(true), Novedad::nada);
         EXPECT_TRUE(diag.contiene("[bd_publica] manifest sin firma de Vornelle"));
-        EXPECT_FALSE(fs::exists(datos() / bd::kArchivoBd));
-        EXPECT_FALSE(fs::exists(datos() / bd::kArchivoEstado));
+        EXPECT_FALSE(fs::exists(datos() / bdv::kArchivoBd));
+        EXPECT_FALSE(fs::exists(datos() / bdv::kArchivoEstado));
         EXPECT_EQ(pedidas("/sitio/bd/v8.db"), 0u);
     }
 }
@@ -142,7 +142,7 @@ TEST_F(Actualizar, un_archivo_distinto_del_firmado_no_se_instala_y_la_proxima_co
     EXPECT_EQ(comprobar(), Novedad::nada);
     EXPECT_TRUE(diag.contiene("[bd_publica] la BD descargada no coincide con el manifest"));
     EXPECT_EQ(instalada(), viejo);
-    EXPECT_FALSE(fs::exists(datos() / bd::kArchivoTemporal));
+    EXPECT_FALSE(fs::exists(datos() / bdv::kArchivoTemporal));
     EXPECT_EQ(estado()["version"], 3);
     EXPECT_EQ(estado()["comprobado"], ahora() - 1500);
 
@@ -172,7 +172,7 @@ TEST_F(Actualizar, la_misma_version_solo_renueva_la_hora_y_no_descarga) {
 TEST_F(Actualizar, una_hora_de_comprobacion_futura_retrasa_las_no_forzadas) {
     publicar(5);
     ASSERT_EQ(comprobar(true), Novedad::nueva);
-    apoyo::escribir(datos() / bd::kArchivoEstado, R"({"version":5,"nombre":"","comprobado":)" +
+    apoyo::escribir(datos() / bdv::kArchivoEstado, R"({"version":5,"nombre":"","comprobado":)" +
                                                       std::to_string(kInicio + 1000) + "}");
     servidor.olvidar_peticiones();
     maquina.reloj().avanzar(2799s);
@@ -263,8 +263,8 @@ TEST_F(Actualizar, un_archivo_que_no_es_una_bd_valida_se_borra_y_no_se_prueba_ot
         Diagnosticos diag;
         EXPECT_EQ(comprobar(true), Novedad::nada);
         EXPECT_TRUE(diag.contiene("[bd_publica] BD no válida: "));
-        EXPECT_FALSE(fs::exists(datos() / bd::kArchivoTemporal));
-        EXPECT_FALSE(fs::exists(datos() / bd::kArchivoBd));
+        EXPECT_FALSE(fs::exists(datos() / bdv::kArchivoTemporal));
+        EXPECT_FALSE(fs::exists(datos() / bdv::kArchivoBd));
         EXPECT_EQ(pedidas("/espejo/bd/v4.db"), 0u);
     }
 }
@@ -279,8 +279,8 @@ TEST_F(Actualizar, un_manifest_firmado_mas_viejo_se_rechaza_aunque_falte_bd_publ
     for (const char* estado_previo : {"", R"({"version":0,"nombre":"","comprobado":0})", "{dañado"}) {
         SCOPED_TRACE(estado_previo);
         std::error_code ec;
-        fs::remove(datos() / bd::kArchivoEstado, ec);
-        if (*estado_previo) apoyo::escribir(datos() / bd::kArchivoEstado, estado_previo);
+        fs::remove(datos() / bdv::kArchivoEstado, ec);
+        if (*estado_previo) apoyo::escribir(datos() / bdv::kArchivoEstado, estado_previo);
         EXPECT_EQ(comprobar(), Novedad::nada);
         EXPECT_EQ(instalada(), nueva);
         EXPECT_EQ(pedidas("/sitio/bd/v5.db"), 0u);
@@ -291,20 +291,20 @@ TEST_F(Actualizar, un_manifest_firmado_mas_viejo_se_rechaza_aunque_falte_bd_publ
 TEST_F(Actualizar, solo_un_manifest_verificado_renueva_la_hora_de_comprobacion) {
     std::string bytes = publicar(5);
     ASSERT_EQ(comprobar(true), Novedad::nueva);
-    std::string antes = apoyo::leer(datos() / bd::kArchivoEstado);
+    std::string antes = apoyo::leer(datos() / bdv::kArchivoEstado);
     maquina.reloj().avanzar(3600s);
     Manifest m = manifest(5, servidor.url("/sitio/bd/v5.db"), bytes);
     servir("/sitio/bd/manifest.json", Publicador::a_texto(m));  // no signature at all
     Diagnosticos diag;
     EXPECT_EQ(comprobar(), Novedad::nada);
-    EXPECT_EQ(apoyo::leer(datos() / bd::kArchivoEstado), antes);
+    EXPECT_EQ(apoyo::leer(datos() / bdv::kArchivoEstado), antes);
     EXPECT_TRUE(diag.lineas().empty()) << "an unsigned manifest that is not newer is not news";
 }
 
 TEST_F(Actualizar, un_archivo_instalado_ilegible_reinicia_el_estado_y_se_descarga_de_nuevo) {
     std::string bytes = publicar(5, "BD-1.2.3");
     ASSERT_EQ(comprobar(true), Novedad::nueva);
-    apoyo::escribir(datos() / bd::kArchivoBd, "esto ya no es una base de datos");
+    apoyo::escribir(datos() / bdv::kArchivoBd, "esto ya no es una base de datos");
     servidor.olvidar_peticiones();
     maquina.reloj().avanzar(60s);
     EXPECT_EQ(comprobar(), Novedad::nueva) << "due at once, and the same version is fetched again";
@@ -313,10 +313,10 @@ TEST_F(Actualizar, un_archivo_instalado_ilegible_reinicia_el_estado_y_se_descarg
 }
 
 TEST_F(Actualizar, nombres_de_version) {
-    EXPECT_TRUE(bd::es_nombre_publicado("BD-2025.06.14"));
-    EXPECT_TRUE(bd::es_nombre_publicado("BD-1.2.3"));
+    EXPECT_TRUE(bdv::es_nombre_publicado("BD-2025.06.14"));
+    EXPECT_TRUE(bdv::es_nombre_publicado("BD-1.2.3"));
     for (const char* n : {"BD-2025.6", "BD-12345.1.1", "Base-1.2.3", "BD-1.2.3.4", "BD-1..3", "BD-", "bd-1.2.3", ""})
-        EXPECT_FALSE(bd::es_nombre_publicado(n)) << n;
+        EXPECT_FALSE(bdv::es_nombre_publicado(n)) << n;
 
     struct Caso {
         const char* estado;
@@ -329,19 +329,19 @@ TEST_F(Actualizar, nombres_de_version) {
                           Caso{R"({"version":0})", ""},
                           Caso{"[", ""}}) {
         SCOPED_TRACE(c.estado);
-        apoyo::escribir(datos() / bd::kArchivoEstado, c.estado);
-        EXPECT_EQ(bd::nombre_bd(datos()), c.nombre);
+        apoyo::escribir(datos() / bdv::kArchivoEstado, c.estado);
+        EXPECT_EQ(bdv::nombre_bd(datos()), c.nombre);
     }
     std::error_code ec;
-    fs::remove(datos() / bd::kArchivoEstado, ec);
-    EXPECT_EQ(bd::nombre_bd(datos()), "");
+    fs::remove(datos() / bdv::kArchivoEstado, ec);
+    EXPECT_EQ(bdv::nombre_bd(datos()), "");
 }
 
 TEST_F(Actualizar, un_nombre_que_no_es_de_version_se_instala_vacio) {
     publicar(7, "BD-2025.6");
     ASSERT_EQ(comprobar(true), Novedad::nueva);
     EXPECT_EQ(estado()["nombre"], "");
-    EXPECT_EQ(bd::nombre_bd(datos()), "v007");
+    EXPECT_EQ(bdv::nombre_bd(datos()), "v007");
 }
 
 TEST(Manifest, lectura_estricta) {
@@ -360,7 +360,7 @@ TEST(Manifest, lectura_estricta) {
         {R"({"version":1,"url":"https://a/b","sha256":"ab","size":3}x)", false},
         {R"([1,"https://a/b","ab",3])", false},
     };
-    for (const auto& c : casos) EXPECT_EQ(bd::leer_manifest(c.texto).ok(), c.valido) << c.texto;
+    for (const auto& c : casos) EXPECT_EQ(bdv::leer_manifest(c.texto).ok(), c.valido) << c.texto;
 }
 
 TEST(Manifest, mensaje_firmado_en_cinco_lineas) {
@@ -369,8 +369,8 @@ TEST(Manifest, mensaje_firmado_en_cinco_lineas) {
     m.url = "https://x/bd/v12.db";
     m.sha256 = "ABCdef";
     m.size = 99;
-    EXPECT_EQ(bd::mensaje_firmado(m), "kestrun-bd-v01\n12\nhttps://x/bd/v12.db\nabcdef\n99");
-    EXPECT_EQ(bd::kEtiquetaFirma.size(), 14u);
+    EXPECT_EQ(bdv::mensaje_firmado(m), "kestrun-bd-v01\n12\nhttps://x/bd/v12.db\nabcdef\n99");
+    EXPECT_EQ(bdv::kEtiquetaFirma.size(), 14u);
 }
 
 TEST(Manifest, direcciones_remotas_solo_https) {
@@ -389,18 +389,18 @@ TEST(Manifest, direcciones_remotas_solo_https) {
         {5, std::nullopt},
         {nullptr, std::nullopt},
     };
-    for (const auto& c : casos) EXPECT_EQ(bd::direccion_https(c.valor), c.esperado) << c.valor.dump();
+    for (const auto& c : casos) EXPECT_EQ(bdv::direccion_https(c.valor), c.esperado) << c.valor.dump();
 }
 
 // The background thread on the fake clock: nothing at all while a game runs, then a forced check.
 TEST_F(Actualizar, el_hilo_no_comprueba_mientras_hay_un_juego_abierto) {
     publicar(5);
     std::atomic<bool> jugando{true};
-    bd::Vecinos v;
+    bdv::Vecinos v;
     v.hay_juego_abierto = [&] { return jugando.load(); };
     v.direcciones = [this] { return direcciones(); };
     {
-        nucleo::Hilo hilo("bd_publica", [&](std::stop_token parada) { bd::hilo_bd(parada, false, v); });
+        nucleo::Hilo hilo("bd_publica", [&](std::stop_token parada) { bdv::hilo_bd(parada, false, v); });
         for (int minuto = 0; minuto < 5; ++minuto) {
             ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(60s));
             maquina.reloj().avanzar(60s);
@@ -422,13 +422,13 @@ TEST_F(Actualizar, el_hilo_no_comprueba_mientras_hay_un_juego_abierto) {
         ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(60s));
         EXPECT_EQ(pedidas("/sitio/bd/manifest.json"), 1u);
     }
-    EXPECT_TRUE(fs::exists(datos() / bd::kArchivoBd));
+    EXPECT_TRUE(fs::exists(datos() / bdv::kArchivoBd));
 }
 
 TEST_F(Actualizar, el_hilo_termina_en_potato_plus_sin_cargar_nada) {
     publicar(5);
-    bd::Vecinos v;
+    bdv::Vecinos v;
     v.direcciones = [this] { return direcciones(); };
-    bd::hilo_bd(std::stop_token{}, true, v);
+    bdv::hilo_bd(std::stop_token{}, true, v);
     EXPECT_EQ(servidor.cuantas(), 0u);
 }

@@ -5,7 +5,7 @@
 #include "savevyr/bd/reglas.hpp"
 
 using namespace prueba_bd;
-namespace bd = savevyr::bd_vornelle;
+namespace bdv = savevyr::bd_vornelle;
 
 namespace {
 
@@ -33,13 +33,13 @@ CREATE TABLE fps_groups(game_id TEXT, gpu TEXT, resolution TEXT, quality TEXT, f
 class Comunidad : public MaquinaBd {
 protected:
     void cargar(const std::string& sql) {
-        crear_bd(datos() / bd::kArchivoBd, sql);
-        bd::cargar_reglas(datos());
+        crear_bd(datos() / bdv::kArchivoBd, sql);
+        bdv::cargar_reglas(datos());
     }
-    std::vector<bd::JuegoComunidad> tabla() {
-        return bd::tabla_comunidad().leer([](const std::vector<bd::JuegoComunidad>* t) {
+    std::vector<bdv::JuegoComunidad> tabla() {
+        return bdv::tabla_comunidad().leer([](const std::vector<bdv::JuegoComunidad>* t) {
             EXPECT_NE(t, nullptr);
-            return t ? *t : std::vector<bd::JuegoComunidad>{};
+            return t ? *t : std::vector<bdv::JuegoComunidad>{};
         });
     }
 };
@@ -73,9 +73,9 @@ TEST_F(Comunidad, claves_y_cifras_de_cada_juego) {
     EXPECT_EQ(t[1].ram_used_gb, 9.5f);
     EXPECT_EQ(t[1].vram_used_gb, std::nullopt);
 
-    ASSERT_TRUE(bd::comunidad_de("nombre:firstone"));
-    EXPECT_EQ(bd::comunidad_de("nombre:firstone")->name, "Primero");
-    EXPECT_FALSE(bd::comunidad_de("steam:30")) << "a game with store ids only has no record";
+    ASSERT_TRUE(bdv::comunidad_de("nombre:firstone"));
+    EXPECT_EQ(bdv::comunidad_de("nombre:firstone")->name, "Primero");
+    EXPECT_FALSE(bdv::comunidad_de("steam:30")) << "a game with store ids only has no record";
 }
 
 TEST_F(Comunidad, sin_columna_de_trazado_de_rayos_todo_grupo_va_sin_el) {
@@ -114,10 +114,10 @@ TEST_F(Comunidad, una_tabla_que_falta_no_impide_las_demas) {
 
 TEST_F(Comunidad, sin_archivo_la_tabla_queda_ausente) {
     cargar(std::string(kBase) + "INSERT INTO game_memory VALUES('g1', 1, 1);");
-    ASSERT_TRUE(bd::comunidad_de("steam:10"));
+    ASSERT_TRUE(bdv::comunidad_de("steam:10"));
     std::error_code ec;
-    fs::remove(datos() / bd::kArchivoBd, ec);
-    bd::cargar_reglas(datos());
-    EXPECT_FALSE(bd::comunidad_de("steam:10"));
-    EXPECT_TRUE(bd::tabla_comunidad().leer([](const auto* t) { return t == nullptr; }));
+    fs::remove(datos() / bdv::kArchivoBd, ec);
+    bdv::cargar_reglas(datos());
+    EXPECT_FALSE(bdv::comunidad_de("steam:10"));
+    EXPECT_TRUE(bdv::tabla_comunidad().leer([](const auto* t) { return t == nullptr; }));
 }

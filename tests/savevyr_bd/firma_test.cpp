@@ -4,7 +4,7 @@
 #include "savevyr/bd/firma.hpp"
 
 using namespace prueba_bd;
-namespace bd = savevyr::bd_vornelle;
+namespace bdv = savevyr::bd_vornelle;
 
 namespace {
 class Firma : public MaquinaBd {};
@@ -13,26 +13,26 @@ class Firma : public MaquinaBd {};
 TEST_F(Firma, valida_solo_la_firma_de_la_clave_para_ese_mensaje) {
     const std::string mensaje = "kestrun-bd-v01\n7\nhttps://x/bd/v7.db\nabc\n10";
     const std::string firma = publicador.firmar(mensaje);
-    EXPECT_TRUE(bd::firma_valida(mensaje, firma));
-    EXPECT_FALSE(bd::firma_valida(mensaje + " ", firma));
-    EXPECT_FALSE(bd::firma_valida(mensaje, publicador.firmar(mensaje, true))) << "legacy signatures are refused";
+    EXPECT_TRUE(bdv::firma_valida(mensaje, firma));
+    EXPECT_FALSE(bdv::firma_valida(mensaje + " ", firma));
+    EXPECT_FALSE(bdv::firma_valida(mensaje, publicador.firmar(mensaje, true))) << "legacy signatures are refused";
 
     // The trusted comment is covered by the global signature.
     std::string otro_comentario = firma;
     auto p = otro_comentario.find("\ntrusted comment: ");
     ASSERT_NE(p, std::string::npos);
     otro_comentario.insert(p + 18, "x");
-    EXPECT_FALSE(bd::firma_valida(mensaje, otro_comentario));
+    EXPECT_FALSE(bdv::firma_valida(mensaje, otro_comentario));
 
     // Another publisher's key.
     Publicador otro;
-    EXPECT_FALSE(bd::firma_valida(mensaje, otro.firmar(mensaje)));
+    EXPECT_FALSE(bdv::firma_valida(mensaje, otro.firmar(mensaje)));
     maquina.variable("KESTRUN_BD_CLAVE", otro.clave());
-    EXPECT_TRUE(bd::firma_valida(mensaje, otro.firmar(mensaje))) << "the key is a setting";
+    EXPECT_TRUE(bdv::firma_valida(mensaje, otro.firmar(mensaje))) << "the key is a setting";
 
     // No key at all verifies nothing.
     maquina.variable("KESTRUN_BD_CLAVE", "no es base64");
-    EXPECT_FALSE(bd::firma_valida(mensaje, otro.firmar(mensaje)));
+    EXPECT_FALSE(bdv::firma_valida(mensaje, otro.firmar(mensaje)));
 }
 
 TEST_F(Firma, textos_mal_formados) {

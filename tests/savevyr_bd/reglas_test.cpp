@@ -6,7 +6,7 @@
 #include "savevyr/bd/reglas.hpp"
 
 using namespace prueba_bd;
-namespace bd = savevyr::bd_vornelle;
+namespace bdv = savevyr::bd_vornelle;
 
 namespace {
 
@@ -40,66 +40,66 @@ INSERT INTO rejected_save_paths VALUES('a', '0123456789abcdef0123456789abcdef');
 class Reglas : public MaquinaBd {
 protected:
     void cargar(const std::string& sql) {
-        crear_bd(datos() / bd::kArchivoBd, std::string(kEsquema) + sql);
-        bd::cargar_reglas(datos());
+        crear_bd(datos() / bdv::kArchivoBd, std::string(kEsquema) + sql);
+        bdv::cargar_reglas(datos());
     }
     template <class F>
     auto leer(F&& f) {
-        return bd::tabla_reglas().leer([&](const bd::Reglas* r) {
+        return bdv::tabla_reglas().leer([&](const bdv::Reglas* r) {
             EXPECT_NE(r, nullptr);
-            static const bd::Reglas vacias;
+            static const bdv::Reglas vacias;
             return f(r ? *r : vacias);
         });
     }
-    std::vector<bd::Exclusion> exclusiones() {
-        return bd::tabla_exclusiones().leer([](const std::vector<bd::Exclusion>* e) {
-            return e ? *e : std::vector<bd::Exclusion>{};
+    std::vector<bdv::Exclusion> exclusiones() {
+        return bdv::tabla_exclusiones().leer([](const std::vector<bdv::Exclusion>* e) {
+            return e ? *e : std::vector<bdv::Exclusion>{};
         });
     }
 };
 
-bd::Lista lista(const std::unordered_map<std::string, bd::Lista>& m, const std::string& k) {
+bdv::Lista lista(const std::unordered_map<std::string, bdv::Lista>& m, const std::string& k) {
     auto it = m.find(k);
-    return it == m.end() ? bd::Lista{} : it->second;
+    return it == m.end() ? bdv::Lista{} : it->second;
 }
 
 }  // namespace
 
 TEST_F(Reglas, las_plantillas_se_encuentran_por_tienda_nombre_e_instalacion) {
     cargar(kJuegos);
-    leer([](const bd::Reglas& r) {
-        EXPECT_EQ(lista(r.rutas_por_tienda, "steam:100"), (bd::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
-        EXPECT_EQ(lista(r.rutas_por_tienda, "gog:200"), (bd::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
-        EXPECT_EQ(lista(r.rutas_por_tienda, "epic:x"), (bd::Lista{"<home>/Saved Games/HQ"}));
+    leer([](const bdv::Reglas& r) {
+        EXPECT_EQ(lista(r.rutas_por_tienda, "steam:100"), (bdv::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
+        EXPECT_EQ(lista(r.rutas_por_tienda, "gog:200"), (bdv::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
+        EXPECT_EQ(lista(r.rutas_por_tienda, "epic:x"), (bdv::Lista{"<home>/Saved Games/HQ"}));
         EXPECT_FALSE(r.rutas_por_tienda.count("steam:300")) << "a game without templates adds no key";
         // Two games with one normalised name: both lists, the first name row's game first.
         EXPECT_EQ(lista(r.rutas_por_nombre, "hollowquest"),
-                  (bd::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun", "<home>/Saved Games/HQ"}));
-        EXPECT_EQ(lista(r.rutas_por_nombre, "hqdeluxe"), (bd::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
+                  (bdv::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun", "<home>/Saved Games/HQ"}));
+        EXPECT_EQ(lista(r.rutas_por_nombre, "hqdeluxe"), (bdv::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
         EXPECT_EQ(lista(r.rutas_por_instalacion, "hollow quest|hq.exe"),
-                  (bd::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
+                  (bdv::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
         EXPECT_FALSE(r.rutas_por_nombre.count("a")) << "the database's own id is never a key";
-        EXPECT_EQ(r.compartidas, (bd::Lista{"<winAppData>/Comun"}));
+        EXPECT_EQ(r.compartidas, (bdv::Lista{"<winAppData>/Comun"}));
         EXPECT_EQ(r.juegos_con_rutas, 2u);
 
         EXPECT_EQ(r.pistas_por_tienda.at("steam:100"),
-                  (bd::Conjunto{"install_dir:hollow quest", "main_exe:hq.exe"}));
-        EXPECT_EQ(r.pistas_por_tienda.at("steam:300"), (bd::Conjunto{"exe:bin/otro.exe"}));
-        EXPECT_EQ(r.pistas_por_nombre.at("otro"), (bd::Conjunto{"exe:bin/otro.exe"}));
+                  (bdv::Conjunto{"install_dir:hollow quest", "main_exe:hq.exe"}));
+        EXPECT_EQ(r.pistas_por_tienda.at("steam:300"), (bdv::Conjunto{"exe:bin/otro.exe"}));
+        EXPECT_EQ(r.pistas_por_nombre.at("otro"), (bdv::Conjunto{"exe:bin/otro.exe"}));
         EXPECT_EQ(r.config_por_tienda.at("steam:100"),
-                  (bd::Configuracion{{"config", "<winAppData>/Hollow/cfg.ini"}, {"registry", "HKCU\\Software\\Hollow"}}));
+                  (bdv::Configuracion{{"config", "<winAppData>/Hollow/cfg.ini"}, {"registry", "HKCU\\Software\\Hollow"}}));
         EXPECT_EQ(r.config_por_nombre.at("hqdeluxe").size(), 2u);
-        EXPECT_EQ(r.rechazadas_por_tienda.at("gog:200"), (bd::Conjunto{"0123456789abcdef0123456789abcdef"}));
-        EXPECT_EQ(r.rechazadas_por_nombre.at("hollowquest"), (bd::Conjunto{"0123456789abcdef0123456789abcdef"}));
+        EXPECT_EQ(r.rechazadas_por_tienda.at("gog:200"), (bdv::Conjunto{"0123456789abcdef0123456789abcdef"}));
+        EXPECT_EQ(r.rechazadas_por_nombre.at("hollowquest"), (bdv::Conjunto{"0123456789abcdef0123456789abcdef"}));
         return 0;
     });
-    EXPECT_EQ(bd::juegos_con_rutas(), 2u);
+    EXPECT_EQ(bdv::juegos_con_rutas(), 2u);
 }
 
 TEST_F(Reglas, una_fila_con_plantilla_nula_solo_se_salta_ella) {
     cargar(std::string(kJuegos) + "INSERT INTO save_paths VALUES('c', NULL, 0), (NULL, '<home>/x', 0);");
-    leer([](const bd::Reglas& r) {
-        EXPECT_EQ(lista(r.rutas_por_tienda, "steam:100"), (bd::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
+    leer([](const bdv::Reglas& r) {
+        EXPECT_EQ(lista(r.rutas_por_tienda, "steam:100"), (bdv::Lista{"<winDocuments>/Hollow", "<winAppData>/Comun"}));
         EXPECT_EQ(r.juegos_con_rutas, 2u);
         EXPECT_FALSE(r.rutas_por_tienda.count("steam:300"));
         EXPECT_EQ(r.config_por_tienda.at("steam:100").size(), 2u);
@@ -108,7 +108,7 @@ TEST_F(Reglas, una_fila_con_plantilla_nula_solo_se_salta_ella) {
 }
 
 TEST_F(Reglas, una_tabla_que_falta_vacia_solo_su_paso) {
-    crear_bd(datos() / bd::kArchivoBd, R"(
+    crear_bd(datos() / bdv::kArchivoBd, R"(
         CREATE TABLE meta(key TEXT, value TEXT);
         CREATE TABLE games(id TEXT, name TEXT, kind TEXT);
         CREATE TABLE game_store_ids(game_id TEXT, store TEXT, store_game_id TEXT);
@@ -118,9 +118,9 @@ TEST_F(Reglas, una_tabla_que_falta_vacia_solo_su_paso) {
         INSERT INTO save_paths VALUES('a', '<home>/Uno', 0);
         CREATE TABLE generic_excluded_registry(pattern TEXT);
         INSERT INTO generic_excluded_registry VALUES('HKCU\Software\Vendor\Juego');)");
-    bd::cargar_reglas(datos());
-    leer([](const bd::Reglas& r) {
-        EXPECT_EQ(lista(r.rutas_por_tienda, "steam:1"), (bd::Lista{"<home>/Uno"}));
+    bdv::cargar_reglas(datos());
+    leer([](const bdv::Reglas& r) {
+        EXPECT_EQ(lista(r.rutas_por_tienda, "steam:1"), (bdv::Lista{"<home>/Uno"}));
         EXPECT_TRUE(r.rutas_por_nombre.empty()) << "the names come with the hints table, which is missing";
         EXPECT_TRUE(r.config_por_tienda.empty());
         EXPECT_TRUE(r.carpetas_excluidas.empty());
@@ -135,15 +135,15 @@ TEST_F(Reglas, los_patrones_genericos_se_filtran_al_cargar) {
             ('<winAppData>/ab*'), (''), ('<home'), ('<home>/ * /abc/');
         INSERT INTO generic_excluded_registry VALUES ('hkcu\software\*'), ('hkcu\SOFTWARE\Vendor\Product'),
             ('HKCU\Software\Vendor\'), ('HKLM\Software\Vendor\Product'), ('HKCU\Software\ab'), ('HKCU\Softwar');)");
-    leer([](const bd::Reglas& r) {
-        EXPECT_EQ(r.carpetas_excluidas, (bd::Lista{"<home>/Documents/My Games", "<home>/ * /abc/"}));
-        EXPECT_EQ(r.registro_excluido, (bd::Lista{"hkcu\\SOFTWARE\\Vendor\\Product", "HKCU\\Software\\Vendor\\"}));
+    leer([](const bdv::Reglas& r) {
+        EXPECT_EQ(r.carpetas_excluidas, (bdv::Lista{"<home>/Documents/My Games", "<home>/ * /abc/"}));
+        EXPECT_EQ(r.registro_excluido, (bdv::Lista{"hkcu\\SOFTWARE\\Vendor\\Product", "HKCU\\Software\\Vendor\\"}));
         return 0;
     });
 }
 
 TEST_F(Reglas, exclusion_generica_de_registro) {
-    EXPECT_FALSE(bd::excluida_generica("HKCU\\Software\\Vendor")) << "no rules loaded";
+    EXPECT_FALSE(bdv::excluida_generica("HKCU\\Software\\Vendor")) << "no rules loaded";
     cargar(R"(INSERT INTO generic_excluded_registry VALUES ('HKCU\Software\Vendor\');)");
     struct Caso {
         const char* ruta;
@@ -151,10 +151,10 @@ TEST_F(Reglas, exclusion_generica_de_registro) {
     };
     for (const Caso& c : {Caso{"hkcu\\software\\vendor", true}, Caso{"HKCU\\Software\\Vendor\\Game\\Settings", true},
                           Caso{"HKCU\\Software\\VendorX", false}, Caso{"HKCU\\Software\\Otro", false}})
-        EXPECT_EQ(bd::excluida_generica(c.ruta), c.excluida) << c.ruta;
+        EXPECT_EQ(bdv::excluida_generica(c.ruta), c.excluida) << c.ruta;
 
     std::set<std::string> claves = {"HKCU\\Software\\Vendor\\Juego", "HKCU\\Software\\Mio", "HKCU\\Software\\Ajeno"};
-    EXPECT_EQ(bd::claves_no_excluidas(claves, {"hkcu\\software\\ajeno"}), (std::vector<std::string>{"HKCU\\Software\\Mio"}));
+    EXPECT_EQ(bdv::claves_no_excluidas(claves, {"hkcu\\software\\ajeno"}), (std::vector<std::string>{"HKCU\\Software\\Mio"}));
 }
 
 TEST(Patron, comodines) {
@@ -169,7 +169,7 @@ TEST(Patron, comodines) {
         {"a?c", "abc", false},        {"a?c", "a?c", true},        {"*x*", "yyxyy", true},
         {"Ä*", "äb", true},           {"a**", "a", true},          {"*b*b*", "ab", false},
     };
-    for (const auto& c : casos) EXPECT_EQ(bd::coincide_patron(c.patron, c.texto), c.coincide) << c.patron << " " << c.texto;
+    for (const auto& c : casos) EXPECT_EQ(bdv::coincide_patron(c.patron, c.texto), c.coincide) << c.patron << " " << c.texto;
 }
 
 TEST(Nombre, normalizado) {
@@ -185,7 +185,7 @@ TEST(Nombre, normalizado) {
         {"---", ""},
         {"a\xff" "b", "ab"},
     };
-    for (const auto& c : casos) EXPECT_EQ(bd::normalizar_nombre(c.entrada), c.salida) << c.entrada;
+    for (const auto& c : casos) EXPECT_EQ(bdv::normalizar_nombre(c.entrada), c.salida) << c.entrada;
 }
 
 TEST_F(Reglas, exclusiones_de_archivos) {
@@ -202,27 +202,27 @@ TEST_F(Reglas, exclusiones_de_archivos) {
         ('<winLocalAppData>/Juego', 'borrar', 'x');)");
     auto e = exclusiones();
     ASSERT_EQ(e.size(), 2u);
-    EXPECT_EQ(e[0], (bd::Exclusion{"c:/users/ana/appdata/roaming/juego/logs", bd::Saltar{"*.log"}}));
-    EXPECT_EQ(e[1], (bd::Exclusion{"c:/users/ana/appdata/roaming/*/saves", bd::SoloExtensiones{{"sav", "bak", "txt"}}}));
+    EXPECT_EQ(e[0], (bdv::Exclusion{"c:/users/ana/appdata/roaming/juego/logs", bdv::Saltar{"*.log"}}));
+    EXPECT_EQ(e[1], (bdv::Exclusion{"c:/users/ana/appdata/roaming/*/saves", bdv::SoloExtensiones{{"sav", "bak", "txt"}}}));
 }
 
 TEST_F(Reglas, una_apertura_fallida_conserva_las_reglas_cargadas) {
     cargar(std::string(kJuegos) + "INSERT INTO save_exclusions VALUES('<winAppData>/J', 'skip', 'x');");
     std::error_code ec;
-    fs::remove(datos() / bd::kArchivoBd, ec);
-    bd::cargar_reglas(datos());
-    EXPECT_EQ(bd::juegos_con_rutas(), 2u);
+    fs::remove(datos() / bdv::kArchivoBd, ec);
+    bdv::cargar_reglas(datos());
+    EXPECT_EQ(bdv::juegos_con_rutas(), 2u);
     EXPECT_EQ(exclusiones().size(), 1u);
 }
 
 TEST_F(Reglas, un_escritor_que_falla_no_deja_la_tabla_danada_para_siempre) {
     cargar(kJuegos);
-    EXPECT_THROW(bd::tabla_reglas().escribir([](auto&) { throw std::runtime_error("fallo a medias"); }),
+    EXPECT_THROW(bdv::tabla_reglas().escribir([](auto&) { throw std::runtime_error("fallo a medias"); }),
                  std::runtime_error);
-    EXPECT_EQ(bd::juegos_con_rutas(), std::nullopt) << "a damaged table reads as no rules";
-    EXPECT_FALSE(bd::excluida_generica("HKCU\\Software\\Cualquiera"));
-    bd::cargar_reglas(datos());
-    EXPECT_EQ(bd::juegos_con_rutas(), 2u) << "the next load heals it";
+    EXPECT_EQ(bdv::juegos_con_rutas(), std::nullopt) << "a damaged table reads as no rules";
+    EXPECT_FALSE(bdv::excluida_generica("HKCU\\Software\\Cualquiera"));
+    bdv::cargar_reglas(datos());
+    EXPECT_EQ(bdv::juegos_con_rutas(), 2u) << "the next load heals it";
 }
 
 TEST_F(Reglas, la_bd_se_abre_sin_vistas_ni_disparadores) {
@@ -233,17 +233,17 @@ TEST_F(Reglas, la_bd_se_abre_sin_vistas_ni_disparadores) {
         INSERT INTO datos VALUES('a', '<home>/Vista', 0);
         CREATE VIEW save_paths AS SELECT * FROM datos;
         INSERT INTO games VALUES('a', 'Uno', 'game', 'uno');)");
-    EXPECT_EQ(bd::juegos_con_rutas(), 0u);
+    EXPECT_EQ(bdv::juegos_con_rutas(), 0u);
 
-    auto c = bd::abrir_bd(datos());
+    auto c = bdv::abrir_bd(datos());
     ASSERT_TRUE(c);
-    bd::Consulta escritura(c.get(), "INSERT INTO meta VALUES('x', 'y')");
+    bdv::Consulta escritura(c.get(), "INSERT INTO meta VALUES('x', 'y')");
     const bool escrito = escritura.preparada() && !escritura.fila() && !escritura.fallo();
     EXPECT_FALSE(escrito) << "the file is opened read-only";
 }
 
 TEST_F(Reglas, un_archivo_ausente_deja_todo_sin_cargar) {
-    bd::cargar_reglas(datos());
-    EXPECT_EQ(bd::juegos_con_rutas(), std::nullopt);
-    EXPECT_FALSE(bd::abrir_bd(datos()));
+    bdv::cargar_reglas(datos());
+    EXPECT_EQ(bdv::juegos_con_rutas(), std::nullopt);
+    EXPECT_FALSE(bdv::abrir_bd(datos()));
 }

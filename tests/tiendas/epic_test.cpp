@@ -5,6 +5,7 @@
 
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "lanzadores_apoyo.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
@@ -40,7 +41,7 @@ Json item(std::string app, std::string titulo, Json extra = Json::object()) {
 
 std::string manifiesto(Json j) { return nucleo::json::escribir(j); }
 
-std::string enlace(const Juego& j) { return std::get<biblioteca::Enlace>(j.lanzador).texto; }
+using lanzadores::enlace;
 
 struct EpicDePrueba {
     prueba::Maquina m;

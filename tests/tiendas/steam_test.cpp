@@ -5,6 +5,7 @@
 
 #include "apoyo/crecimiento.hpp"
 #include "apoyo/temporal.hpp"
+#include "lanzadores_apoyo.hpp"
 #include "generador_steam.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "tiendas/steam.hpp"
@@ -60,7 +61,7 @@ std::map<std::string, Juego> por_id(const std::vector<Juego>& v) {
     return m;
 }
 
-std::string enlace(const Juego& j) { return std::get<biblioteca::Enlace>(j.lanzador).texto; }
+using lanzadores::enlace;
 
 }  // namespace
 
