@@ -5,11 +5,13 @@
 //
 //   build/<preset>/perf_ubicaciones --benchmark_filter=.
 //
-// Goal: resolving every game costs less than twice the walk.
+// Goal: resolving every game costs less than twice the walk. The resolver's line reports both:
+// "us_por_juego" and "veces_find", its time per pass over one find(1) of the same folders.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -79,16 +81,36 @@ const std::vector<biblioteca::Juego>& maquina() {
     return juegos;
 }
 
+std::string orden_find() {
+    return fmt::format("find '{}' '{}' > /dev/null", (base() / "Users").string(), (base() / "Juegos").string());
+}
+
+// One plain walk, best of three so a cold cache does not flatter the resolver.
+double segundos_find() {
+    double mejor = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(std::system(orden_find().c_str()));
+        mejor = std::min(mejor, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return mejor;
+}
+
 void BM_resolver_3000_juegos(benchmark::State& state) {
     const auto& juegos = maquina();
     auto estado = std::make_shared<savevyr::Estado>(base() / "datos", base() / "datos_locales");
+    const double find = segundos_find();
+    double total_segundos = 0;
     for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
         // A fresh context per pass: the shared listings are built once per pass, as after a minute.
         savevyr::bd::Contexto c(estado, std::make_shared<biblioteca::Biblioteca>());
         std::size_t total = 0;
         for (const auto& j : juegos) total += savevyr::bd::resolver_ubicaciones(c, j).size();
         benchmark::DoNotOptimize(total);
+        total_segundos += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    state.counters["veces_find"] = total_segundos / static_cast<double>(state.iterations()) / find;
     state.counters["us_por_juego"] = benchmark::Counter(
         static_cast<double>(kJuegos) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
@@ -97,7 +119,7 @@ BENCHMARK(BM_resolver_3000_juegos)->Unit(benchmark::kMillisecond);
 
 void BM_find_de_las_mismas_carpetas(benchmark::State& state) {
     maquina();
-    const std::string orden = fmt::format("find '{}' '{}' > /dev/null", (base() / "Users").string(), (base() / "Juegos").string());
+    const std::string orden = orden_find();
     for (auto _ : state) benchmark::DoNotOptimize(std::system(orden.c_str()));
 }
 BENCHMARK(BM_find_de_las_mismas_carpetas)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,8 @@
 #include "app/chats.hpp"
 #include "app/clips_local.hpp"
 #include "app/estres.hpp"
+#include "app/iconos.hpp"
+#include "app/suerte.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
@@ -28,6 +30,7 @@
 #include "savevyr/copias.hpp"
 #include "savevyr/savevyr.hpp"
 #include "savevyr/bd/actualizar.hpp"
+#include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/fechas.hpp"
 #include "savevyr/observar/descubiertos.hpp"
 #include "supabase/informe_fallo.hpp"
@@ -51,6 +54,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       estado_biblioteca_(std::make_shared<biblioteca::Estado>()),
       horas_(std::make_shared<horas::Horas>()),
       savevyr_(std::make_shared<savevyr::Estado>()),
+      contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_)),
       hilo_principal_(std::this_thread::get_id()) {
     // A previous application object of this process may have closed the runtime and the network.
     nucleo::reanudar_tareas();
@@ -136,6 +140,8 @@ void Aplicacion::conectar_areas() {
     v_bib->en_paquete = opciones_.tienda_ms;
     biblioteca::registrar_comandos(d, std::move(v_bib));
     tiendas::proton::registrar_comandos(d);
+    iconos::registrar_comandos(d, biblioteca_);
+    suerte::registrar_comandos(d, biblioteca_);
 
     conectar_actualizador();
 

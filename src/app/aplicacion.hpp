@@ -48,6 +48,9 @@ class Servidor;
 namespace savevyr::bd_vornelle {
 struct Vecinos;
 }
+namespace savevyr::bd {
+class Contexto;
+}
 namespace app::chats {
 class Chats;
 }
@@ -93,6 +96,9 @@ public:
     biblioteca::Estado& estado_biblioteca() { return *estado_biblioteca_; }
     horas::Horas& horas() { return *horas_; }
     savevyr::Estado& savevyr() { return *savevyr_; }
+    // What every save-location source shares: the learned data and the caches of the costly
+    // sources, for as long as the application lives.
+    savevyr::bd::Contexto& contexto_bd() { return *contexto_bd_; }
     Vecindario& vecindario() { return vecindario_; }
     bandeja::Estado& bandeja() { return bandeja_; }
     chats::Chats& chats() { return *chats_; }
@@ -148,6 +154,7 @@ private:
     std::shared_ptr<biblioteca::Estado> estado_biblioteca_;
     std::shared_ptr<horas::Horas> horas_;
     std::shared_ptr<savevyr::Estado> savevyr_;
+    std::shared_ptr<savevyr::bd::Contexto> contexto_bd_;
     std::thread::id hilo_principal_;
     hilos::Conjunto hilos_;
     hilos::Arrancadores arrancadores_;

@@ -7,6 +7,11 @@
 #include <fstream>
 
 #include "app/icono_pe.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/rutas.hpp"
+#include "puente/despachador.hpp"
+#include "tiendas/exe_principal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/hex.hpp"
@@ -118,6 +123,45 @@ std::map<std::string, std::string> iconos_de(const std::vector<std::pair<std::st
         r[id] = direccion_datos(*icono);
     }
     return r;
+}
+
+nucleo::Resultado<std::vector<std::pair<std::string, fs::path>>> ejecutables_de(biblioteca::Biblioteca& biblioteca,
+                                                                                 const std::vector<std::string>& ids) {
+    using biblioteca::Tienda;
+    std::vector<std::pair<std::string, fs::path>> r;
+    // Held through the folder walks, so each game is read as one consistent record.
+    auto g = biblioteca.mapa().bloquear();
+    if (g.envenenado()) return nucleo::fallo("poisoned lock: another task failed inside");
+    for (const auto& id : ids) {
+        auto it = g->find(id);
+        if (it == g->end()) continue;
+        const biblioteca::Juego& j = it->second;
+        // These stores record their launcher or a bootstrapper, not the game's own program.
+        const bool lanzador_ajeno = j.tienda == Tienda::rockstar || j.tienda == Tienda::riot ||
+                                    j.tienda == Tienda::ankama || j.tienda == Tienda::gameforge;
+        const auto* exe = std::get_if<biblioteca::Ejecutable>(&j.lanzador);
+        if (exe && !exe->ruta.empty() && !lanzador_ajeno) {
+            r.emplace_back(id, exe->ruta);
+            continue;
+        }
+        if (!j.carpeta || j.carpeta->empty()) continue;
+        auto carpeta = plataforma::ruta_local(*j.carpeta);
+        if (!carpeta) continue;
+        if (auto principal = tiendas::buscar_exe_principal(*carpeta)) r.emplace_back(id, *principal);
+    }
+    return r;
+}
+
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<biblioteca::Biblioteca> biblioteca) {
+    d.asincrono("iconos_juegos", [biblioteca](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto ids = ll.argumento<std::vector<std::string>>("ids");
+        if (!ids) return ids.error();
+        auto pares = ejecutables_de(*biblioteca, *ids);
+        if (!pares) return pares.error();
+        Json r = Json::object();
+        for (const auto& [id, direccion] : iconos_de(*pares)) r[id] = direccion;
+        return r;
+    });
 }
 
 }  // namespace app::iconos

@@ -4,9 +4,19 @@
 // usable icon get a mark with their time and size, so they are not tried again until they change.
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "nucleo/resultado.hpp"
+
+namespace biblioteca {
+class Biblioteca;
+}
+namespace puente {
+class Despachador;
+}
 
 namespace app::iconos {
 
@@ -24,5 +34,14 @@ std::string direccion_datos(std::string_view png);
 // Game id → data address; games without an icon are left out; a repeated id keeps the last.
 // Blocking: file work and extraction.
 std::map<std::string, std::string> iconos_de(const std::vector<std::pair<std::string, fs::path>>& pares);
+
+// The (id, executable) pairs of the requested games, in the order asked: the executable the
+// library recorded, except for stores whose recorded program is their launcher, where the main
+// executable of the install folder is searched. Unknown ids and games without an executable are
+// left out. Fails only on a poisoned library lock.
+nucleo::Resultado<std::vector<std::pair<std::string, fs::path>>> ejecutables_de(biblioteca::Biblioteca& biblioteca,
+                                                                                 const std::vector<std::string>& ids);
+
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<biblioteca::Biblioteca> biblioteca);
 
 }  // namespace app::iconos

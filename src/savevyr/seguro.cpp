@@ -41,16 +41,11 @@ void carpetas_de_shell(plataforma::Raiz raiz, std::vector<std::string>& out) {
 
 }  // namespace
 
-bool carpeta_protegida(const std::filesystem::path& ruta) {
-    auto texto = ruta.string();
-    if (texto.empty()) return false;
-    // The host's own root is every drive at once.
-    if (ruta.lexically_normal() == ruta.root_path() && !ruta.root_path().empty()) return true;
-    auto n = normalizada(texto);
-    if (n.empty()) return false;
-
+Protegidas Protegidas::de_esta_maquina() {
+    Protegidas p;
+    auto& raices = p.raices_;
     auto h = variable("USERPROFILE");
-    std::vector<std::string> raices{h};
+    raices.push_back(h);
     for (const char* v : {"PUBLIC", "APPDATA", "LOCALAPPDATA", "ProgramData", "ProgramFiles", "ProgramFiles(x86)",
                           "ProgramW6432", "SystemRoot", "ALLUSERSPROFILE"})
         raices.push_back(variable(v));
@@ -60,10 +55,10 @@ bool carpeta_protegida(const std::filesystem::path& ruta) {
     }
     carpetas_de_shell(plataforma::Raiz::hkcu, raices);
     carpetas_de_shell(plataforma::Raiz::hklm, raices);
-    for (const auto& r : raices)
-        if (!r.empty() && r != "\\" && ruta_dentro_de(r, n)) return true;
+    std::erase_if(raices, [](const std::string& r) { return r.empty() || r == "\\"; });
 
-    std::vector<std::string> subarboles{variable("SystemRoot")};
+    auto& subarboles = p.subarboles_;
+    subarboles.push_back(variable("SystemRoot"));
     for (const char* v : {"APPDATA", "LOCALAPPDATA"}) {
         auto base = variable(v);
         if (base.empty()) continue;
@@ -79,10 +74,25 @@ bool carpeta_protegida(const std::filesystem::path& ruta) {
     // The host's system folders stand where Windows keeps its own.
     for (const char* s : {"/usr", "/etc", "/var", "/opt", "/boot", "/proc", "/sys", "/dev", "/bin", "/sbin", "/lib"})
         subarboles.push_back(normalizar_ruta(std::string_view(s)));
-    for (const auto& t : subarboles)
-        if (!t.empty() && ruta_dentro_de(n, t)) return true;
+    std::erase_if(subarboles, [](const std::string& t) { return t.empty(); });
+    return p;
+}
+
+bool Protegidas::protegida(const std::filesystem::path& ruta) const {
+    auto texto = ruta.string();
+    if (texto.empty()) return false;
+    // The host's own root is every drive at once.
+    if (ruta.lexically_normal() == ruta.root_path() && !ruta.root_path().empty()) return true;
+    auto n = normalizada(texto);
+    if (n.empty()) return false;
+    for (const auto& r : raices_)
+        if (ruta_dentro_de(r, n)) return true;
+    for (const auto& t : subarboles_)
+        if (ruta_dentro_de(n, t)) return true;
     return false;
 }
+
+bool carpeta_protegida(const std::filesystem::path& ruta) { return Protegidas::de_esta_maquina().protegida(ruta); }
 
 nucleo::Resultado<void> comprobar_clave_registro(std::string_view clave) {
     static constexpr std::string_view kSistema[] = {"microsoft", "classes", "policies", "wow6432node",

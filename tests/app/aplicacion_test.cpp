@@ -75,6 +75,7 @@ std::map<std::string, Json> argumentos_validos() {
         {"fechas_salida", Json::object()},
         {"general_cambiar", {{"bandeja", true}, {"conWindows", false}}},
         {"general_estado", Json::object()},
+        {"iconos_juegos", {{"ids", {"steam:1"}}}},
         {"idioma_cambiar", {{"idioma", "es"}}},
         {"idioma_pedido", Json::object()},
         {"idioma_pedir", {{"pedido", "eu"}, {"idioma", "es"}}},
@@ -96,6 +97,7 @@ std::map<std::string, Json> argumentos_validos() {
         {"protonvyr_releases", Json::object()},
         {"protonvyr_tamanos", Json::object()},
         {"sueltos_estado", Json::object()},
+        {"suerte_logros", Json::object()},
         {"sueltos_pendiente", {{"ruta", "C:\\Juegos\\x"}, {"anadir", false}}},
         {"sueltos_quitar_carpeta", {{"ruta", "C:\\Juegos"}}},
         {"xbox_game_pass", Json::object()},
@@ -164,7 +166,11 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         if ((*a)->despachador().registrado(e.nombre)) registrados.insert(std::string(e.nombre));
     std::set<std::string> con_argumentos;
     for (const auto& [nombre, _] : args) con_argumentos.insert(nombre);
-    ASSERT_EQ(registrados, con_argumentos) << "every built command needs its row of valid arguments here";
+    std::vector<std::string> diferencia;
+    std::set_symmetric_difference(registrados.begin(), registrados.end(), con_argumentos.begin(), con_argumentos.end(),
+                                  std::back_inserter(diferencia));
+    ASSERT_TRUE(diferencia.empty()) << "every built command needs its row of valid arguments here: "
+                                    << ::testing::PrintToString(diferencia);
 
     for (const auto& [nombre, argumentos] : args) {
         SCOPED_TRACE(nombre);

@@ -37,9 +37,12 @@ std::optional<std::uint64_t> numero(std::string_view t) {
     return n;
 }
 
-// "0-3,6,8-9" → {0,1,2,3,6,8,9}. Nothing for a malformed list.
+// "0-3,6,8-9" → {0,1,2,3,6,8,9}. Nothing for a malformed list, or one naming more processors
+// than there can be (a file of repeated wide ranges would otherwise cost billions of steps).
 std::optional<std::set<std::uint32_t>> lista_cpus(std::string_view t) {
+    constexpr std::uint64_t kMaximoCpus = 65536;
     std::set<std::uint32_t> r;
+    std::uint64_t nombradas = 0;
     std::size_t i = 0;
     while (i < t.size()) {
         std::size_t fin = t.find(',', i);
@@ -48,7 +51,9 @@ std::optional<std::set<std::uint32_t>> lista_cpus(std::string_view t) {
         std::size_t guion = trozo.find('-');
         auto a = numero(trozo.substr(0, guion));
         auto b = guion == std::string_view::npos ? a : numero(trozo.substr(guion + 1));
-        if (!a || !b || *b < *a || *b >= 65536) return std::nullopt;
+        if (!a || !b || *b < *a || *b >= kMaximoCpus) return std::nullopt;
+        nombradas += *b - *a + 1;
+        if (nombradas > kMaximoCpus) return std::nullopt;
         for (auto n = *a; n <= *b; ++n) r.insert(static_cast<std::uint32_t>(n));
         i = fin + 1;
     }

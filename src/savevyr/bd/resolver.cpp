@@ -9,7 +9,9 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/seguro.hpp"
 #include "nucleo/texto.hpp"
+#include "nucleo/json.hpp"
 #include "plataforma/archivos.hpp"
+#include "plataforma/registro.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/adivinar.hpp"
 #include "savevyr/bd/aprendido.hpp"
@@ -22,6 +24,9 @@
 #include "savevyr/bd/reglas.hpp"
 #include "savevyr/observar/observar.hpp"
 #include "savevyr/seguro.hpp"
+#include "tiendas/epic_catalogo.hpp"
+#include "tiendas/exe_principal.hpp"
+#include "tiendas/texto_tienda.hpp"
 
 namespace savevyr::bd {
 
@@ -69,14 +74,14 @@ std::vector<fs::path> expandir(std::string_view plantilla, const biblioteca::Jue
 
 // What no location may be, whatever source named it: a protected or too general folder, a file
 // or folder the copies never touch, a registry key outside a game's own area.
-bool segura(const UbicacionResuelta& u) {
+bool segura(const UbicacionResuelta& u, const savevyr::seguro::Protegidas& protegidas) {
     if (u.tipo == T::registro) {
         if (savevyr::seguro::comprobar_clave_registro(u.ruta)) return true;
         nucleo::diag("savevyr", "clave {} descartada: fuera del área de los juegos", u.ruta);
         return false;
     }
     const fs::path p(u.ruta);
-    if (savevyr::seguro::carpeta_protegida(p)) {
+    if (protegidas.protegida(p)) {
         nucleo::diag("savevyr", "{} descartada: carpeta protegida", u.ruta);
         return false;
     }
@@ -85,6 +90,115 @@ bool segura(const UbicacionResuelta& u) {
         return false;
     }
     return true;
+}
+
+// The database's save templates of the game: by its store key, else by its normalised name, else
+// by its install folder's name and main executable.
+std::vector<std::string> plantillas_conocidas(const biblioteca::Juego& juego) {
+    std::vector<std::string> r;
+    bool hallado = false;
+    bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* t) {
+        if (!t) return;
+        const std::vector<std::string>* lista = nullptr;
+        if (auto it = t->rutas_por_tienda.find(juego.id); it != t->rutas_por_tienda.end()) lista = &it->second;
+        else if (auto it2 = t->rutas_por_nombre.find(bd_vornelle::normalizar_nombre(juego.nombre));
+                 it2 != t->rutas_por_nombre.end())
+            lista = &it2->second;
+        if (lista) {
+            r = *lista;
+            hallado = true;
+        }
+    });
+    if (hallado || !juego.carpeta || juego.carpeta->empty()) return r;
+    // The folder walk happens outside the rules' lock.
+    const auto carpeta = ar::ruta_de_texto(*juego.carpeta);
+    if (!carpeta) return r;
+    const fs::path limpia = carpeta->lexically_normal();
+    const std::string nombre = (limpia.has_filename() ? limpia : limpia.parent_path()).filename().string();
+    if (nombre.empty()) return r;
+    const auto exe = tiendas::buscar_exe_principal(*carpeta);
+    if (!exe) return r;
+    const std::string clave_instalacion =
+        nucleo::texto::minusculas(nombre) + "|" + nucleo::texto::minusculas(exe->filename().string());
+    bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* t) {
+        if (!t) return;
+        if (auto it = t->rutas_por_instalacion.find(clave_instalacion); it != t->rutas_por_instalacion.end())
+            r = it->second;
+    });
+    return r;
+}
+
+// GOG's client id of a game: the one the library recorded, else the one in the install folder's
+// goggame-<id>.info. Only letters and digits: it names a request and a cache entry.
+std::optional<std::string> cliente_gog(const biblioteca::Juego& juego) {
+    auto valido = [](std::string_view t) {
+        return !t.empty() && t.size() < 64 &&
+               std::all_of(t.begin(), t.end(), [](char x) {
+                   return (x >= '0' && x <= '9') || (x >= 'a' && x <= 'z') || (x >= 'A' && x <= 'Z');
+               });
+    };
+    if (juego.cliente_gog) return valido(*juego.cliente_gog) ? juego.cliente_gog : std::nullopt;
+    if (!juego.carpeta || juego.carpeta->empty() || !tiendas::epic_catalogo::segmento_valido(juego.id_tienda))
+        return std::nullopt;
+    const auto carpeta = ar::ruta_de_texto(*juego.carpeta);
+    if (!carpeta) return std::nullopt;
+    // A game's .info is a few kilobytes; anything far larger is not one.
+    auto bytes = tiendas::leer_archivo_lanzador(*carpeta / ("goggame-" + juego.id_tienda + ".info"), 1 << 20);
+    if (!bytes) return std::nullopt;
+    auto j = nucleo::json::analizar(*bytes);
+    if (!j || !j->is_object()) return std::nullopt;
+    auto it = j->find("clientId");
+    if (it == j->end() || !it->is_string()) return std::nullopt;
+    const std::string id = it->get<std::string>();
+    return valido(id) ? std::optional<std::string>(id) : std::nullopt;
+}
+
+// The cloud-save templates the game's own store declares.
+std::vector<std::string> plantillas_de_tienda(const biblioteca::Juego& juego) {
+    namespace ec = tiendas::epic_catalogo;
+    using biblioteca::Tienda;
+    std::vector<std::string> r;
+    switch (juego.tienda) {
+        case Tienda::epic: {
+            auto cat = ec::catalogo();
+            if (!cat) break;
+            for (const auto& e : *cat) {
+                if (e.id_app != juego.id_tienda) continue;
+                if (e.carpeta_nube)
+                    if (auto p = ec::carpeta_nube_a_plantilla(*e.carpeta_nube)) r.push_back(std::move(*p));
+                break;
+            }
+            break;
+        }
+        case Tienda::xbox:
+            if (juego.paquete && ec::segmento_valido(*juego.paquete))
+                r.push_back("<winLocalAppData>/Packages/" + *juego.paquete + "/SystemAppData/wgs");
+            else if (ec::segmento_valido(juego.id_tienda))
+                r.push_back("<winLocalAppData>/Packages/" + juego.id_tienda + "_*/SystemAppData/wgs");
+            break;
+        case Tienda::gog:
+            if (auto cliente = cliente_gog(juego)) r = ec::buscar_nube_gog(*cliente);
+            break;
+        default: break;
+    }
+    return r;
+}
+
+// The Ubisoft launcher's save folders of a game: <launcher>/savegames/<any account>/<game id>.
+std::optional<std::string> patron_ubisoft(const std::string& id) {
+    if (!tiendas::epic_catalogo::segmento_valido(id)) return std::nullopt;
+    auto k = plataforma::registro()->abrir(plataforma::Raiz::hklm, "SOFTWARE\\WOW6432Node\\Ubisoft\\Launcher");
+    if (!k) return std::nullopt;
+    auto dir = k.texto("InstallDir");
+    if (!dir) return std::nullopt;
+    while (!dir->empty() && (dir->back() == '\\' || dir->back() == '/')) dir->pop_back();
+    if (dir->empty()) return std::nullopt;
+    auto carpeta = ar::ruta_de_texto(*dir);
+    std::error_code e;
+    if (!carpeta || !fs::is_directory(*carpeta, e)) return std::nullopt;
+    std::string t = carpeta->string();
+    std::replace(t.begin(), t.end(), '\\', '/');
+    return t + "/savegames/*/" + id;
 }
 
 std::vector<std::string> textos(const Lista& l, T tipo) {
@@ -108,19 +222,21 @@ const char* texto_tipo(TipoUbicacion t) {
     return "partida";
 }
 
-std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
-                                                   const MarcadoresRuta& marcadores) {
-    std::vector<std::pair<std::string, std::string>> plantillas;  // (template, label)
-    bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* r) {
-        if (!r) return;
-        const std::vector<std::string>* lista = nullptr;
-        if (auto it = r->rutas_por_tienda.find(juego.id); it != r->rutas_por_tienda.end()) lista = &it->second;
-        else if (auto it2 = r->rutas_por_nombre.find(bd_vornelle::normalizar_nombre(juego.nombre));
-                 it2 != r->rutas_por_nombre.end())
-            lista = &it2->second;
-        if (lista)
-            for (const auto& p : *lista) plantillas.emplace_back(p, "comunidad");
-    });
+namespace {
+
+std::vector<UbicacionTienda> marcadores_con(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
+                                            const savevyr::seguro::Protegidas& protegidas) {
+    // (template, label); a template named twice keeps its first label.
+    std::vector<std::pair<std::string, std::string>> plantillas;
+    auto anadir = [&](std::string plantilla, std::string etiqueta) {
+        for (const auto& [p, _] : plantillas)
+            if (p == plantilla) return;
+        plantillas.emplace_back(std::move(plantilla), std::move(etiqueta));
+    };
+    for (auto& p : plantillas_conocidas(juego)) anadir(std::move(p), "comunidad");
+    const std::string tienda = biblioteca::nombre_tienda(juego.tienda);
+    for (auto& p : plantillas_de_tienda(juego)) anadir(std::move(p), tienda);
+
     std::vector<UbicacionTienda> r;
     std::unordered_set<std::string> vistas;
     auto tomar = [&](fs::path p, const std::string& etiqueta) {
@@ -128,19 +244,42 @@ std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca
     };
     for (const auto& [p, etiqueta] : plantillas)
         for (auto& ruta : expandir(p, juego, marcadores)) tomar(std::move(ruta), etiqueta);
+    // The launcher's own folder comes from the registry, not from a placeholder.
+    if (juego.tienda == biblioteca::Tienda::ubisoft)
+        if (auto patron = patron_ubisoft(juego.id_tienda))
+            for (auto& ruta : expandir_comodines(*patron)) tomar(std::move(ruta), tienda);
     for (auto& g : adivinar_ubicaciones(c, juego, marcadores).ubicaciones) tomar(std::move(g.ruta), g.origen);
     const bool id_numerico = !juego.id_tienda.empty() &&
                              std::all_of(juego.id_tienda.begin(), juego.id_tienda.end(), [](char x) { return x >= '0' && x <= '9'; });
     if (es_steam(juego) && id_numerico)
         for (auto& ruta : expandir("<root>/userdata/<storeUserId>/" + juego.id_tienda, juego, marcadores))
             tomar(std::move(ruta), "steam_nube");
+
+    // A place no copy may touch goes before the nesting rule: a bad rule naming the whole profile
+    // must not take the game's real folders below it along when it is refused.
+    std::erase_if(r, [&](const UbicacionTienda& u) { return !segura({u.ruta.string(), T::partida}, protegidas); });
+    // A folder found twice, once inside another found folder, is covered by the outer one.
+    std::vector<std::string> textos;
+    for (const auto& u : r) textos.push_back(u.ruta.string());
+    std::erase_if(r, [&](const UbicacionTienda& u) { return !tiendas::epic_catalogo::fuera_de_carpetas(textos, u.ruta.string()); });
     return r;
 }
 
-std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
+std::vector<fs::path> solo_rutas(std::vector<UbicacionTienda> l) {
     std::vector<fs::path> r;
-    for (auto& u : marcadores_de_tiendas(c, juego, marcadores)) r.push_back(std::move(u.ruta));
+    for (auto& u : l) r.push_back(std::move(u.ruta));
     return r;
+}
+
+}  // namespace
+
+std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
+                                                   const MarcadoresRuta& marcadores) {
+    return marcadores_con(c, juego, marcadores, savevyr::seguro::Protegidas::de_esta_maquina());
+}
+
+std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
+    return solo_rutas(marcadores_de_tiendas(c, juego, marcadores));
 }
 
 std::vector<std::pair<std::string, std::string>> reglas_config(const biblioteca::Juego& juego) {
@@ -194,7 +333,9 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
             return u.tipo != T::registro && savevyr::observar::dentro_de_alguna(fs::path(u.ruta), copias);
         });
     };
-    auto seguras = [](Lista& l) { std::erase_if(l, [](const UbicacionResuelta& u) { return !segura(u); }); };
+    // Gathered once per call: every location of every source is tested against them.
+    const auto protegidas = savevyr::seguro::Protegidas::de_esta_maquina();
+    auto seguras = [&](Lista& l) { std::erase_if(l, [&](const UbicacionResuelta& u) { return !segura(u, protegidas); }); };
 
     if (juego.tienda == biblioteca::Tienda::emuvyr) {
         Lista l;
@@ -215,11 +356,11 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
     const TablaMarcadores tabla = tabla_marcadores(marcadores);
     std::vector<std::string> manuales;
     for (const auto& t : textos_manuales)
-        if (auto p = ar::ruta_de_texto(t); p && ar::existe(*p) && !savevyr::seguro::carpeta_protegida(*p))
+        if (auto p = ar::ruta_de_texto(t); p && ar::existe(*p) && !protegidas.protegida(*p))
             manuales.push_back(p->string());
 
     // 3, 4. Store locations, or folders found by the game's name.
-    const auto tiendas = ubicaciones_de_tiendas(c, juego, marcadores);
+    const auto tiendas = solo_rutas(marcadores_con(c, juego, marcadores, protegidas));
     Lista l;
     if (!tiendas.empty()) {
         for (const auto& p : tiendas) l.push_back({p.string(), T::partida});
