@@ -48,6 +48,9 @@ class Servidor;
 namespace savevyr::bd_vornelle {
 struct Vecinos;
 }
+namespace catalogo {
+class Catalogo;
+}
 namespace app::chats {
 class Chats;
 }
@@ -153,6 +156,7 @@ private:
     hilos::Arrancadores arrancadores_;
     Vecindario vecindario_;
     bandeja::Estado bandeja_;
+    std::shared_ptr<catalogo::Catalogo> catalogo_;
     std::shared_ptr<chats::Chats> chats_;
     std::shared_ptr<atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
