@@ -8,10 +8,11 @@
 #include "app/clips_local.hpp"
 #include "app/estres.hpp"
 #include "app/iconos.hpp"
-#include "app/suerte.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
+#include "app/entrada.hpp"
+#include "biblioteca/juegos/catalogo.hpp"
 #include "biblioteca/juegos/comandos.hpp"
 #include "tiendas/proton.hpp"
 #include "configuracion/configuracion.hpp"
@@ -138,10 +139,27 @@ void Aplicacion::conectar_areas() {
     v_bib->horas = horas_;
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
+    v_bib->servidor_contribuciones = [] { return servidor_contribuciones(); };
     biblioteca::registrar_comandos(d, std::move(v_bib));
+    catalogo::Vecinos v_cat;
+    v_cat.biblioteca = biblioteca_;
+    v_cat.estado = estado_biblioteca_;
+    v_cat.rutas = [this] { return vecindario_.metricas ? vecindario_.metricas().rutas : comandos_shell::leer_metricas().rutas; };
+    v_cat.leer_servidor = []() -> nucleo::Resultado<catalogo::Servidor> {
+        auto url = servidor_contribuciones();
+        if (!url || url->empty()) return nucleo::fallo("servidor no disponible");
+        return catalogo::Servidor{*url};
+    };
+    v_cat.adoptar = [this](nucleo::Hilo h) { hilos_.adoptar(std::move(h)); };
+    v_cat.version = contexto_.configuracion.version;
+    catalogo_ = std::make_shared<catalogo::Catalogo>(std::move(v_cat));
+
+    auto v_desc = std::make_shared<savevyr::observar::VecinosDescubiertos>();
+    v_desc->biblioteca = biblioteca_;
+    v_desc->estado = estado_biblioteca_;
+    savevyr::observar::registrar_comandos(d, std::move(v_desc));
     tiendas::proton::registrar_comandos(d);
     iconos::registrar_comandos(d, biblioteca_);
-    suerte::registrar_comandos(d, biblioteca_);
 
     conectar_actualizador();
 
@@ -184,6 +202,8 @@ void Aplicacion::conectar_actualizador() {
     s.mostrar_principal = [this] { shell_->en_hilo_principal([this] { ventana::mostrar_principal(*this); }); };
     s.biblioteca = biblioteca_;
     actualizar::Vecinos v = vecindario_.actualizador;
+    if (!v.enviar_novedades)
+        v.enviar_novedades = [c = catalogo_](std::vector<biblioteca::Juego> juegos) { c->tras_buscar_novedades(juegos); };
     if (!v.direcciones_remotas) v.direcciones_remotas = actualizar::direccion_remota;
     auto act = std::make_shared<actualizar::Actualizador>(std::move(s), std::move(v));
     actualizar::registrar_comandos(*despachador_, act);
@@ -215,6 +235,10 @@ void Aplicacion::registrar_hilos() {
                                              [g = atajos_, indice] { g->pasada(indice); });
         };
     }
+    a["catalogo"] = [this](const hilos::Fila&) {
+        catalogo_->programar(false);
+        return true;
+    };
     a["fallos"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego, [] { supabase::enviar_fallos(); });
     };

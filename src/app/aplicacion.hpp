@@ -51,6 +51,9 @@ struct Vecinos;
 namespace savevyr::bd {
 class Contexto;
 }
+namespace catalogo {
+class Catalogo;
+}
 namespace app::chats {
 class Chats;
 }
@@ -160,6 +163,7 @@ private:
     hilos::Arrancadores arrancadores_;
     Vecindario vecindario_;
     bandeja::Estado bandeja_;
+    std::shared_ptr<catalogo::Catalogo> catalogo_;
     std::shared_ptr<chats::Chats> chats_;
     std::shared_ptr<atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;

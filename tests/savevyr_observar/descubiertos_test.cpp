@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/juegos/sueltos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -34,6 +36,27 @@ protected:
         nucleo::olvidar_sin_leer_para_prueba();
     }
 };
+
+// A call through the application's own dispatcher, as the bridge makes it.
+puente::Respuesta llamar(apoyo::AplicacionPrueba& a, const std::string& comando, Json argumentos = Json::object()) {
+    auto r = std::make_shared<std::optional<puente::Respuesta>>();
+    auto m = std::make_shared<std::mutex>();
+    puente::Invocacion inv;
+    inv.comando = comando;
+    inv.argumentos = std::move(argumentos);
+    inv.webview = inv.ventana = "main";
+    inv.contestar = [r, m](puente::Respuesta x) {
+        std::lock_guard g(*m);
+        *r = std::move(x);
+    };
+    a->despachador().despachar(std::move(inv));
+    EXPECT_TRUE(apoyo::esperar_hasta([&] {
+        std::lock_guard g(*m);
+        return r->has_value();
+    })) << comando << ": no answer";
+    std::lock_guard g(*m);
+    return r->value_or(puente::Respuesta{});
+}
 
 const o::Descubierto kFoo{"C:\\Juegos\\Foo\\foo.exe", "Foo", "", "C:\\Juegos\\Foo", false, "carpeta"};
 
@@ -102,6 +125,71 @@ TEST_F(Descubiertos, comando_de_pendientes) {
     a->despachador().despachar(std::move(inv));
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(r.json, "[" + o::escribir_descubierto(g.pendientes[0]) + "," + o::escribir_descubierto(g.pendientes[1]) + "]");
+}
+
+TEST_F(Descubiertos, responder_que_no_es_un_juego_lo_guarda_una_vez) {
+    o::Guardado g;
+    g.pendientes = {kFoo, {"D:\\B\\b.exe", "B", "", "D:\\B", false, "carpeta"}};
+    apoyo::escribir(archivo, o::guardar_descubiertos(g, nucleo::json::Formato::bonito));
+    apoyo::AplicacionPrueba a;
+    for (const char* exe : {"C:\\Juegos\\Foo\\foo.exe", "c:\\JUEGOS\\foo\\FOO.EXE"}) {
+        auto r = llamar(a, "descubierto_responder", {{"exe", exe}, {"esJuego", false}, {"nombre", "Foo"}, {"tienda", ""}});
+        ASSERT_TRUE(r.exito) << r.error;
+        EXPECT_EQ(r.json, "null");
+    }
+    auto leido = o::leer_descubiertos(archivo);
+    EXPECT_EQ(leido.pendientes.size(), 1u);
+    EXPECT_EQ(leido.pendientes[0].nombre, "B");
+    EXPECT_EQ(leido.descartados, std::vector<std::string>{"c:\\juegos\\foo\\foo.exe"});
+}
+
+TEST_F(Descubiertos, responder_que_es_un_juego_lo_pone_en_la_biblioteca_o_lo_renombra) {
+    const fs::path exe = maquina.ruta("C:\\Juegos\\Foo\\foo.exe");
+    apoyo::escribir(exe, "MZ");
+    const std::string texto = exe.string();
+    o::Guardado g;
+    g.pendientes = {{texto, "Foo", "", exe.parent_path().string(), false, "carpeta"}};
+    apoyo::escribir(archivo, o::guardar_descubiertos(g, nucleo::json::Formato::bonito));
+    apoyo::AplicacionPrueba a;
+    auto r = llamar(a, "descubierto_responder", {{"exe", texto}, {"esJuego", true}, {"nombre", "  Foo  "}, {"tienda", "steam"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_TRUE(o::leer_descubiertos(archivo).pendientes.empty());
+    const std::string id = biblioteca::id_sin_launcher(texto);
+    {
+        auto m = a->biblioteca().mapa().bloquear();
+        ASSERT_EQ(m->count(id), 1u);
+        EXPECT_EQ(m->at(id).nombre, "Foo");
+    }
+    auto sueltos = Json::parse(apoyo::leer(datos / biblioteca::kArchivoSueltos));
+    EXPECT_EQ(sueltos["juegos"].dump(), "[" + Json({{"id", id}, {"nombre", "Foo"}, {"exe", texto}, {"tienda", "steam"}}).dump() + "]");
+}
+
+TEST_F(Descubiertos, responder_por_un_exe_ya_anadido_con_otras_mayusculas_lo_renombra) {
+    const fs::path exe = maquina.ruta("C:\\Juegos\\Foo\\foo.exe");
+    apoyo::escribir(exe, "MZ");
+    const std::string texto = exe.string();
+    std::string otro = texto;
+    for (auto& ch : otro) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    apoyo::escribir(datos / biblioteca::kArchivoSueltos,
+                    Json({{"juegos", Json::array({Json({{"id", "sinlauncher:1"}, {"nombre", "Viejo"}, {"exe", otro}, {"tienda", "gog"}})})}}).dump());
+    apoyo::AplicacionPrueba a;
+    auto r = llamar(a, "descubierto_responder", {{"exe", texto}, {"esJuego", true}, {"nombre", "Bar"}, {"tienda", ""}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto sueltos = Json::parse(apoyo::leer(datos / biblioteca::kArchivoSueltos));
+    ASSERT_EQ(sueltos["juegos"].size(), 1u);
+    EXPECT_EQ(sueltos["juegos"][0].dump(), Json({{"id", "sinlauncher:1"}, {"nombre", "Bar"}, {"exe", otro}}).dump());
+}
+
+TEST_F(Descubiertos, responder_con_el_exe_desaparecido_falla_pero_deja_la_lista) {
+    o::Guardado g;
+    g.pendientes = {kFoo};
+    apoyo::escribir(archivo, o::guardar_descubiertos(g, nucleo::json::Formato::bonito));
+    apoyo::AplicacionPrueba a;
+    auto r = llamar(a, "descubierto_responder", {{"exe", kFoo.exe}, {"esJuego", true}, {"nombre", "Foo"}, {"tienda", ""}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "Ya no está el .exe del juego");
+    EXPECT_TRUE(o::leer_descubiertos(archivo).pendientes.empty());
+    EXPECT_FALSE(fs::exists(datos / biblioteca::kArchivoSueltos));
 }
 
 TEST(FiltrarClaves, claves_aprendibles) {

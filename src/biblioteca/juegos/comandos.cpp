@@ -12,6 +12,10 @@
 #include "nucleo/texto.hpp"
 #include "plataforma/rutas.hpp"
 #include "puente/despachador.hpp"
+#include "savevyr/bd/steam_reglas.hpp"
+#include "supabase/supabase.hpp"
+#include "tiendas/steam.hpp"
+#include "tiendas/steam_cuenta.hpp"
 #include "tiendas/xbox_biblioteca.hpp"
 
 namespace biblioteca {
@@ -43,6 +47,20 @@ bool es_carpeta(const std::string& texto) {
 }
 
 }  // namespace
+
+std::map<std::string, double> proporciones_logros(const std::vector<std::pair<std::string, std::string>>& pares) {
+    std::map<std::string, double> r;
+    const auto carpeta = tiendas::steam::carpeta_steam();
+    if (!carpeta) return r;
+    const auto cuenta = tiendas::steam::usuarios_steam(*carpeta);
+    if (!cuenta) return r;
+    for (const auto& [id, appid] : pares) {
+        auto l = savevyr::steam_reglas::logros_steam(*carpeta, *cuenta, appid);
+        if (!l || l->total == 0) continue;
+        r[id] = static_cast<double>(l->conseguidos) / static_cast<double>(l->total);
+    }
+    return r;
+}
 
 Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v) {
     const auto datos = nucleo::carpeta_datos();
@@ -95,6 +113,26 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         if (auto lista = tiendas::lista_game_pass())
             for (const auto& id : *lista) r.push_back(id);
         return r;
+    });
+
+    d.asincrono("suerte_logros", [v](puente::Llamada&) -> Resultado<Json> {
+        std::vector<std::pair<std::string, std::string>> pares;
+        {
+            auto g = v->biblioteca->mapa().bloquear();
+            if (g.envenenado()) return nucleo::fallo(kEnvenenado);
+            for (const auto& [id, j] : *g)
+                if (j.tienda == Tienda::steam) pares.emplace_back(id, j.id_tienda);
+        }
+        Json r = Json::object();
+        for (const auto& [id, parte] : proporciones_logros(pares)) r[id] = parte;
+        return r;
+    });
+
+    d.asincrono("steam_dudosos", [v](puente::Llamada&) -> Resultado<Json> {
+        tiendas::steam::FuentesDudosos f;
+        f.envio_activado = supabase::estado_envio().activado;
+        f.servidor = v->servidor_contribuciones;
+        return Json(tiendas::steam::juegos_dudosos(*v->biblioteca, nucleo::carpeta_datos(), f));
     });
 
     d.sincrono("opciones_lanzar", [](puente::Llamada& ll) -> Resultado<Json> {

@@ -1,7 +1,11 @@
 #pragma once
 // The library's commands: the listing and the saved listing, launching, launch options, the games
-// without a launcher, and the Game Pass list.
+// without a launcher, the Game Pass list and the facts about the user's Steam games.
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "biblioteca/juegos/estado.hpp"
 
@@ -16,5 +20,10 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 // The blocking work of `listar_juegos`: the update, the library file when there is a data folder,
 // then the map. A poisoned map fails with the bridge's lock sentence.
 nucleo::Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v);
+
+// The share of unlocked achievements (0 to 1) of each (library id, Steam app id) pair whose game
+// has at least one achievement for the current Steam account; empty without a Steam folder or an
+// account.
+std::map<std::string, double> proporciones_logros(const std::vector<std::pair<std::string, std::string>>& pares);
 
 }  // namespace biblioteca

@@ -51,6 +51,9 @@ struct Vecinos {
     // The graphics profile applied before a start (its failures stay in its own log).
     std::function<void(const Juego&)> aplicar_perfil;
     std::function<bool()> hace_falta_vigilar;  // empty: always
+    // The contribution service's endpoint (the owned Steam games are asked there); empty or
+    // nothing: no server.
+    std::function<std::optional<std::string>()> servidor_contribuciones;
 };
 
 }  // namespace biblioteca

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <array>
 
+#include "biblioteca/biblioteca.hpp"
+#include "biblioteca/juegos/estado.hpp"
+#include "biblioteca/juegos/sueltos.hpp"
+#include "biblioteca/opciones_lanzar.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "plataforma/rutas.hpp"
+#include "puente/despachador.hpp"
 #include "savevyr/seguro.hpp"
 
 namespace savevyr::observar {
@@ -151,6 +157,65 @@ Json pendientes_json() {
         pendientes = g->pendientes;
     }
     return Json(pendientes);
+}
+
+nucleo::Resultado<void> anadir_a_biblioteca(const VecinosDescubiertos& v, std::string_view exe, std::string_view nombre,
+                                            std::string_view tienda) {
+    if (!opciones_lanzar::exe_de_juego_valido(exe)) return nucleo::fallo_traducible("Ya no está el .exe del juego", {});
+    const std::string limpio(nucleo::texto::recortar(nombre));
+    const auto datos = nucleo::carpeta_datos();
+    auto a = biblioteca::leer_sueltos(v.estado->sueltos, datos);
+    auto it = std::find_if(a.juegos.begin(), a.juegos.end(),
+                           [&](const biblioteca::Manual& m) { return iguales_sin_mayusculas_ascii(m.exe, exe); });
+    if (it != a.juegos.end()) {
+        it->nombre = limpio;
+        it->tienda = std::string(tienda);
+    } else {
+        a.juegos.push_back({biblioteca::id_sin_launcher(exe), limpio, std::string(exe), std::string(tienda)});
+    }
+    // The settings stay current in memory even when the file cannot be written.
+    if (auto r = biblioteca::guardar_sueltos(v.estado->sueltos, datos, a); !r) nucleo::diag("savevyr", "{}", r.mensaje());
+
+    const std::string id = biblioteca::id_sin_launcher(exe);
+    for (auto& juego : biblioteca::escanear_sueltos(v.estado->sueltos, datos)) {
+        if (juego.id != id) continue;
+        auto g = v.biblioteca->mapa().bloquear();
+        if (!g.envenenado()) (*g)[id] = std::move(juego);
+        break;
+    }
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> responder_descubierto(const VecinosDescubiertos& v, std::string_view exe, bool es_juego,
+                                              std::string_view nombre, std::string_view tienda) {
+    {
+        auto g = bloquear_descubiertos();
+        auto& pendientes = g->pendientes;
+        pendientes.erase(std::remove_if(pendientes.begin(), pendientes.end(),
+                                        [&](const Descubierto& d) { return iguales_sin_mayusculas_ascii(d.exe, exe); }),
+                         pendientes.end());
+        auto& descartados = g->descartados;
+        if (!es_juego && std::none_of(descartados.begin(), descartados.end(),
+                                      [&](const std::string& d) { return iguales_sin_mayusculas_ascii(d, exe); }))
+            descartados.push_back(nucleo::texto::minusculas(exe));
+        g.guardar();
+    }
+    if (!es_juego) return nucleo::hecho();
+    return anadir_a_biblioteca(v, exe, nombre, tienda);
+}
+
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<const VecinosDescubiertos> v) {
+    d.sincrono("descubierto_responder", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto exe = ll.argumento<std::string>("exe");
+        if (!exe) return exe.error();
+        auto es_juego = ll.argumento<bool>("esJuego");
+        if (!es_juego) return es_juego.error();
+        auto nombre = ll.argumento<std::string>("nombre");
+        if (!nombre) return nombre.error();
+        auto tienda = ll.argumento<std::string>("tienda");
+        if (!tienda) return tienda.error();
+        return puente::nulo(responder_descubierto(*v, *exe, *es_juego, *nombre, *tienda));
+    });
 }
 
 }  // namespace savevyr::observar

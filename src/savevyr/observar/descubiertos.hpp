@@ -3,6 +3,7 @@
 // executables the user said are not games, kept in descubiertos.json and cached for the process;
 // and the registry keys a game session wrote that may be learned as the game's own.
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +11,15 @@
 #include <vector>
 
 #include "nucleo/json.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace biblioteca {
+class Biblioteca;
+struct Estado;
+}
+namespace puente {
+class Despachador;
+}
 
 namespace savevyr::observar {
 
@@ -65,6 +75,25 @@ std::vector<std::string> filtrar_claves(const std::vector<std::string>& claves);
 
 // What the command `descubiertos_pendientes` answers: the pending games, oldest first.
 Json pendientes_json();
+
+// What answering a discovery needs of the library: its map and the games without a launcher.
+struct VecinosDescubiertos {
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+    std::shared_ptr<biblioteca::Estado> estado;
+};
+
+// Records `exe` as a hand-added game without a launcher (renaming an entry with the same path,
+// ASCII case ignored) and puts the scanned game into the library map at once. Fails only when the
+// executable is no longer a usable game executable.
+nucleo::Resultado<void> anadir_a_biblioteca(const VecinosDescubiertos& v, std::string_view exe, std::string_view nombre,
+                                            std::string_view tienda);
+
+// The user's answer to one discovery: it leaves the pending list; a refused executable is kept
+// (lower-cased, once) among those that are not games; an accepted one joins the library.
+nucleo::Resultado<void> responder_descubierto(const VecinosDescubiertos& v, std::string_view exe, bool es_juego,
+                                              std::string_view nombre, std::string_view tienda);
+
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<const VecinosDescubiertos> v);
 
 // Tests only: forget the cached record so the next user reads the file again.
 void olvidar_descubiertos_para_prueba();

@@ -6,7 +6,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
-#include "app/suerte.hpp"
+#include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -68,16 +68,16 @@ TEST_F(Suerte, parte_de_los_logros_de_cada_juego) {
     juego("30", 5, 0);
     juego("40", 4, std::nullopt);  // never played: nothing unlocked yet
     juego("50", 0, 0);             // a schema without achievements
-    const auto r = app::suerte::logros(
+    const auto r = biblioteca::proporciones_logros(
         {{"steam:10", "10"}, {"steam:20", "20"}, {"steam:30", "30"}, {"steam:40", "40"}, {"steam:50", "50"}, {"steam:60", "60"}, {"steam:x", "../10"}});
     EXPECT_EQ(r, (std::map<std::string, double>{{"steam:10", 0.25}, {"steam:20", 1.0}, {"steam:30", 0.0}, {"steam:40", 0.0}}));
 }
 
 TEST_F(Suerte, sin_steam_o_sin_cuenta_no_hay_nada) {
     juego("10", 4, 2);
-    EXPECT_TRUE(app::suerte::logros({{"steam:10", "10"}}).empty()) << "no Steam folder";
+    EXPECT_TRUE(biblioteca::proporciones_logros({{"steam:10", "10"}}).empty()) << "no Steam folder";
     maquina.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", steam.string());
-    EXPECT_TRUE(app::suerte::logros({{"steam:10", "10"}}).empty()) << "no account on this machine";
+    EXPECT_TRUE(biblioteca::proporciones_logros({{"steam:10", "10"}}).empty()) << "no account on this machine";
 }
 
 TEST_F(Suerte, el_comando_toma_los_juegos_de_steam_de_la_biblioteca) {
