@@ -11,6 +11,7 @@
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
 #include "biblioteca/juegos/comandos.hpp"
+#include "tiendas/diskvyr_comandos.hpp"
 #include "tiendas/proton.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
@@ -136,6 +137,18 @@ void Aplicacion::conectar_areas() {
     v_bib->en_paquete = opciones_.tienda_ms;
     biblioteca::registrar_comandos(d, std::move(v_bib));
     tiendas::proton::registrar_comandos(d);
+    auto v_disco = std::make_shared<diskvyr::Vecinos>();
+    v_disco->biblioteca = biblioteca_;
+    v_disco->ocultos_instalados = [estado = estado_biblioteca_] {
+        auto g = estado->ocultos_instalados.bloquear();
+        return g.envenenado() ? std::vector<biblioteca::Juego>{} : *g;
+    };
+    v_disco->jugando_ahora = [this] {
+        const auto& f = vecindario_.potato.hay_juego_abierto;
+        return f && f();
+    };
+    // The benchmark area is not built yet: no stress test ever runs.
+    diskvyr::registrar_comandos(d, std::move(v_disco));
 
     conectar_actualizador();
 
