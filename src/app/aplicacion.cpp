@@ -14,6 +14,7 @@
 #include "app/entrada.hpp"
 #include "biblioteca/juegos/catalogo.hpp"
 #include "biblioteca/juegos/comandos.hpp"
+#include "tiendas/diskvyr_comandos.hpp"
 #include "tiendas/proton.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
@@ -160,6 +161,18 @@ void Aplicacion::conectar_areas() {
     savevyr::observar::registrar_comandos(d, std::move(v_desc));
     tiendas::proton::registrar_comandos(d);
     iconos::registrar_comandos(d, biblioteca_);
+    auto v_disco = std::make_shared<diskvyr::Vecinos>();
+    v_disco->biblioteca = biblioteca_;
+    v_disco->ocultos_instalados = [estado = estado_biblioteca_] {
+        auto g = estado->ocultos_instalados.bloquear();
+        return g.envenenado() ? std::vector<biblioteca::Juego>{} : *g;
+    };
+    v_disco->jugando_ahora = [this] {
+        const auto& f = vecindario_.potato.hay_juego_abierto;
+        return f && f();
+    };
+    // The benchmark area is not built yet: no stress test ever runs.
+    diskvyr::registrar_comandos(d, std::move(v_disco));
 
     conectar_actualizador();
 

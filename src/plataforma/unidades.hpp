@@ -6,12 +6,19 @@
 // On this host a drive is a folder of the drive table (plataforma::entorno()->unidades()): a
 // mapped letter whose folder exists is a fixed drive, any other has no root. There are no
 // packaged applications, so no indirect text resolves.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace plataforma {
+
+// Bytes of a drive: its size and what the calling user may still write.
+struct Espacio {
+    std::uint64_t total = 0;
+    std::uint64_t libre = 0;
+};
 
 // As GetDriveTypeW answers.
 enum class TipoUnidad { desconocida, sin_raiz, extraible, fija, remota, cdrom, ram };
@@ -22,6 +29,11 @@ public:
     virtual TipoUnidad tipo(char letra) const = 0;  // "C" for "C:\\"
     // The resolved text; nothing when the reference cannot be resolved.
     virtual std::optional<std::string> texto_indirecto(std::string_view referencia) const = 0;
+    // Nothing when the drive has no root. Here: statvfs of the drive's folder.
+    virtual std::optional<Espacio> espacio(char letra) const;
+    // The drive is a spinning disk (it incurs a seek penalty). Here: the block device under the
+    // drive's folder says "rotational"; false when that cannot be told.
+    virtual bool giratorio(char letra) const;
 };
 
 // The process-wide instance; tests install their own.

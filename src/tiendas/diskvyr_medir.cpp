@@ -1,0 +1,399 @@
+#include "tiendas/diskvyr_medir.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/descriptor.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/unidades.hpp"
+
+namespace diskvyr {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The layout getdents64 fills; glibc 2.36 has no wrapper for it.
+struct Dirent64 {
+    std::uint64_t d_ino;
+    std::int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+void sumar(MedidaCarpeta& m, const struct stat& st) {
+    const auto tamano = static_cast<std::uint64_t>(st.st_size);
+    m.bytes += tamano;
+    m.en_disco += tamano_en_disco(tamano, static_cast<std::uint64_t>(st.st_blocks));
+    m.archivos += 1;
+}
+
+bool hay(const std::function<bool()>& f) { return f && f(); }
+
+// One run of measuring workers over a list of folders: the queue, the spinning drives in use,
+// the pause watcher, and the first thread failure.
+struct Reparto {
+    std::vector<std::string> rutas;
+    std::vector<std::string> discos;
+    std::set<std::string> giratorios;
+    const std::atomic<bool>* parar = nullptr;
+    std::function<bool()> en_pausa;
+    // Called outside every lock after a folder was measured (not for a cancelled one).
+    std::function<void(std::size_t, const MedidaCarpeta&)> medida;
+    std::function<void(bool)> espera;  // the paused state changed
+
+    std::mutex m;
+    std::condition_variable libre;
+    std::deque<std::size_t> pendientes;
+    std::vector<std::string> ocupados;
+    std::atomic<bool> parar_hilos{false};
+    std::mutex m_fallo;
+    std::optional<std::string> fallo;
+
+    void anotar_fallo(std::string texto) {
+        std::lock_guard g(m_fallo);
+        if (!fallo) fallo = std::move(texto);
+        parar_hilos = true;
+    }
+
+    void trabajar() {
+        while (!parar_hilos) {
+            std::size_t i = 0;
+            {
+                std::unique_lock g(m);
+                if (pendientes.empty()) return;
+                auto it = std::find_if(pendientes.begin(), pendientes.end(), [&](std::size_t k) {
+                    return !giratorios.count(discos[k]) ||
+                           std::find(ocupados.begin(), ocupados.end(), discos[k]) == ocupados.end();
+                });
+                if (it == pendientes.end()) {
+                    // Every queued folder waits for a busy spinning disk: woken when one is freed.
+                    libre.wait_for(g, 50ms);
+                    continue;
+                }
+                i = *it;
+                pendientes.erase(it);
+                if (giratorios.count(discos[i])) ocupados.push_back(discos[i]);
+            }
+            const MedidaCarpeta r = medir_carpeta(rutas[i], *parar, en_pausa);
+            if (r.estado != MedidaCarpeta::Estado::cancelado && medida) medida(i, r);
+            if (giratorios.count(discos[i])) {
+                std::lock_guard g(m);
+                std::erase(ocupados, discos[i]);
+                libre.notify_all();
+            }
+            if (r.estado == MedidaCarpeta::Estado::cancelado) {
+                parar_hilos = true;
+                return;
+            }
+        }
+    }
+
+    void vigilar(std::stop_token parada) {
+        bool estado = false;
+        while (!parada.stop_requested()) {
+            const bool ahora = hay(en_pausa);
+            if (ahora != estado) {
+                estado = ahora;
+                if (espera) espera(estado);
+            }
+            if (!nucleo::reloj::esperar(parada, 250ms)) break;
+        }
+        if (estado && espera) espera(false);
+    }
+
+    // Runs the watcher and min(max(n, 1), 4) workers and joins them all. The failure of any of
+    // them, as text.
+    std::optional<std::string> correr(const std::string& nombre) {
+        for (std::size_t i = 0; i < rutas.size(); ++i) pendientes.push_back(i);
+        auto protegido = [this](std::function<void(std::stop_token)> f) {
+            return [this, f = std::move(f)](std::stop_token s) {
+                try {
+                    f(s);
+                } catch (const std::exception& e) {
+                    anotar_fallo(e.what());
+                    throw;  // the thread's wrapper records it for the fault report
+                } catch (...) {
+                    anotar_fallo("excepción desconocida");
+                    throw;
+                }
+            };
+        };
+        nucleo::Hilo vigia(nombre + "_espera", protegido([this](std::stop_token s) { vigilar(s); }));
+        {
+            std::vector<nucleo::Hilo> hilos;
+            const std::size_t n = std::min<std::size_t>(std::max<std::size_t>(rutas.size(), 1), 4);
+            for (std::size_t k = 0; k < n; ++k)
+                hilos.emplace_back(nombre + "_" + std::to_string(k), protegido([this](std::stop_token) { trabajar(); }));
+            // Leaving the scope joins every worker.
+        }
+        vigia.parar();
+        std::lock_guard g(m_fallo);
+        return fallo;
+    }
+};
+
+// Clears the run flag on every way out of a run, a failing thread included.
+class Midiendo {
+public:
+    ~Midiendo() { midiendo().store(false); }
+};
+
+nucleo::Cerrojo<std::shared_ptr<std::atomic<bool>>>& ranura_contenido() {
+    static nucleo::Cerrojo<std::shared_ptr<std::atomic<bool>>> r;
+    return r;
+}
+
+bool unidad_presente(const std::string& letra) {
+    return !letra.empty() && plataforma::unidades()->tipo(letra[0]) != plataforma::TipoUnidad::sin_raiz;
+}
+
+}  // namespace
+
+std::uint64_t tamano_en_disco(std::uint64_t tamano, std::uint64_t bloques_512) {
+    return std::min(tamano, bloques_512 * 512);
+}
+
+MedidaCarpeta medir_carpeta(const fs::path& carpeta, const std::atomic<bool>& parar, const std::function<bool()>& en_pausa) {
+    MedidaCarpeta m;
+    struct stat st {};
+    if (::stat(carpeta.c_str(), &st) != 0) return m;
+    struct stat lst {};
+    const bool enlace = ::lstat(carpeta.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    if (!S_ISDIR(st.st_mode) || enlace) {
+        if (S_ISDIR(st.st_mode)) {
+            m.archivos = 1;  // a link to a folder counts as itself, never as what it points to
+            return m;
+        }
+        sumar(m, st);
+        return m;
+    }
+    std::vector<std::string> pila{carpeta.string()};
+    std::vector<char> buffer(1 << 16);
+    bool primera = true;
+    while (!pila.empty()) {
+        std::string dir = std::move(pila.back());
+        pila.pop_back();
+        while (!parar.load(std::memory_order_relaxed) && hay(en_pausa)) nucleo::reloj::dormir(2s);
+        if (parar.load(std::memory_order_relaxed)) return {0, 0, 0, MedidaCarpeta::Estado::cancelado};
+        Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (primera ? 0 : O_NOFOLLOW)));
+        if (fd.get() < 0) {
+            if (primera) m.estado = MedidaCarpeta::Estado::sin_permiso;
+            primera = false;
+            continue;
+        }
+        primera = false;
+        while (true) {
+            const long n = ::syscall(SYS_getdents64, fd.get(), buffer.data(), buffer.size());
+            if (n <= 0) break;
+            for (long pos = 0; pos < n;) {
+                const auto* d = reinterpret_cast<const Dirent64*>(buffer.data() + pos);
+                pos += d->d_reclen;
+                const char* nombre = d->d_name;
+                if (nombre[0] == '.' && (nombre[1] == 0 || (nombre[1] == '.' && nombre[2] == 0))) continue;
+                unsigned char tipo = d->d_type;
+                struct stat e {};
+                if (tipo == DT_UNKNOWN) {
+                    if (::fstatat(fd.get(), nombre, &e, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                    tipo = S_ISDIR(e.st_mode) ? DT_DIR : S_ISLNK(e.st_mode) ? DT_LNK : DT_REG;
+                    if (tipo == DT_REG) {
+                        sumar(m, e);
+                        continue;
+                    }
+                }
+                if (tipo == DT_LNK) continue;  // links inside a tree are never followed nor counted
+                if (tipo == DT_DIR) {
+                    std::string sub = dir;
+                    if (sub.back() != '/') sub += '/';
+                    sub += nombre;
+                    pila.push_back(std::move(sub));
+                    continue;
+                }
+                if (::fstatat(fd.get(), nombre, &e, AT_SYMLINK_NOFOLLOW) != 0) continue;
+                sumar(m, e);
+            }
+        }
+    }
+    return m;
+}
+
+bool disco_giratorio(std::string_view disco) {
+    if (disco.size() != 2 || disco[1] != ':') return false;
+    return plataforma::unidades()->giratorio(disco[0]);
+}
+
+nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vecinos& v) {
+    if (midiendo().exchange(true)) return nucleo::fallo_traducible("Diskvyr ya está midiendo", {});
+    Midiendo bandera;
+    parar_pedido() = false;
+
+    const EstadoDisco antes = estado(juegos, v);
+    auto reparto = std::make_unique<Reparto>();
+    Reparto& r = *reparto;
+    for (const auto& b : antes.bibliotecas) {
+        for (const auto& g : b.juegos) {
+            r.rutas.push_back(g.carpeta);
+            if (g.ruta_workshop) r.rutas.push_back(*g.ruta_workshop);
+        }
+        for (const auto& x : b.restos) r.rutas.push_back(x.ruta);
+    }
+    const std::size_t n = r.rutas.size();
+    for (const auto& ruta : r.rutas) r.discos.push_back(letra_unidad(ruta_real(ruta)));
+    for (const auto& d : std::set<std::string>(r.discos.begin(), r.discos.end()))
+        if (!d.empty() && disco_giratorio(d)) r.giratorios.insert(d);
+    r.parar = &parar_pedido();
+    r.en_pausa = [&v] { return hay(v.jugando_ahora) || hay(v.prueba_en_curso); };
+
+    nucleo::Cerrojo<std::vector<std::pair<std::string, Medida>>> resultados;
+    std::atomic<std::uint64_t> hechos{0};
+    r.medida = [&](std::size_t i, const MedidaCarpeta& mc) {
+        const auto ahora = nucleo::reloj::segundos_utc();
+        Medida medida{mc.bytes, mc.en_disco, mc.archivos, ahora > 0 ? static_cast<std::uint64_t>(ahora) : 0,
+                      mc.estado == MedidaCarpeta::Estado::sin_permiso};
+        {
+            auto g = resultados.bloquear();
+            if (!g.envenenado()) g->emplace_back(ruta_comparable(r.rutas[i]), medida);
+        }
+        const auto cuenta = ++hechos;
+        nucleo::emitir("diskvyr", Json{{"hechos", cuenta}, {"total", n}, {"esperando", r.en_pausa()}});
+    };
+    r.espera = [&](bool esperando) {
+        nucleo::emitir("diskvyr", Json{{"hechos", hechos.load()}, {"total", n}, {"esperando", esperando}});
+    };
+    if (auto fallo = r.correr("diskvyr")) return nucleo::fallo(*fallo);
+
+    std::map<std::string, Medida> nuevas;
+    {
+        auto g = resultados.bloquear();
+        if (!g.envenenado())
+            for (auto& [forma, m] : *g) nuevas[forma] = m;
+    }
+    Medidas guardadas = leer_medidas();
+    Medidas tabla;
+    for (const auto& ruta : r.rutas) {
+        const std::string forma = ruta_comparable(ruta);
+        if (auto it = nuevas.find(forma); it != nuevas.end()) {
+            tabla[forma] = it->second;
+        } else if (auto g = guardadas.find(forma); g != guardadas.end()) {
+            tabla[forma] = g->second;
+            guardadas.erase(g);
+        }
+    }
+    // What is stored for a drive that is not connected now is kept for when it comes back.
+    for (const auto& [forma, m] : guardadas) {
+        const std::string letra = letra_unidad(forma);
+        if (!letra.empty() && !unidad_presente(letra)) tabla[forma] = m;
+    }
+    if (auto ruta = nucleo::ruta_datos(kArchivo)) (void)nucleo::escribir_atomico(*ruta, escribir_medidas(tabla));
+    midiendo() = false;
+    nucleo::emitir("diskvyr", Json{{"hechos", n}, {"total", n}, {"fin", true}});
+    return estado(juegos, v);
+}
+
+Json entradas_json(const std::vector<EntradaCarpeta>& e) {
+    Json r = Json::array();
+    for (const auto& x : e)
+        r.push_back(Json{{"ruta", x.ruta}, {"nombre", x.nombre}, {"carpeta", x.carpeta}, {"bytes", x.bytes},
+                         {"en_disco", x.en_disco}, {"archivos", x.archivos}});
+    return r;
+}
+
+std::vector<EntradaCarpeta> contenido(const std::string& ruta, const Vecinos& v) {
+    struct Item {
+        fs::path ruta;
+        bool carpeta = false;
+    };
+    std::vector<Item> items;
+    {
+        std::error_code ec;
+        fs::directory_iterator it(ruta, ec), fin;
+        for (; !ec && it != fin; it.increment(ec)) {
+            std::error_code e2;
+            auto st = it->symlink_status(e2);
+            if (e2 || st.type() == fs::file_type::symlink) continue;
+            items.push_back({it->path(), st.type() == fs::file_type::directory});
+        }
+    }
+    auto parar = std::make_shared<std::atomic<bool>>(false);
+    {
+        auto g = ranura_contenido().bloquear();
+        if (*g) *(*g) = true;
+        *g = parar;
+    }
+    auto reparto = std::make_unique<Reparto>();
+    Reparto& r = *reparto;
+    const std::string disco = letra_unidad(ruta_real(ruta));
+    if (!disco.empty() && disco_giratorio(disco)) r.giratorios.insert(disco);
+    for (const auto& i : items) {
+        r.rutas.push_back(i.ruta.string());
+        r.discos.push_back(disco);
+    }
+    r.parar = parar.get();
+    r.en_pausa = [&v] { return hay(v.jugando_ahora) || hay(v.prueba_en_curso); };
+    nucleo::Cerrojo<std::vector<EntradaCarpeta>> resultados;
+    std::atomic<std::uint64_t> hechos{0};
+    const std::size_t total = items.size();
+    r.medida = [&](std::size_t i, const MedidaCarpeta& mc) {
+        const auto cuenta = ++hechos;
+        nucleo::emitir("diskvyr_dentro", Json{{"ruta", ruta}, {"hechos", cuenta}, {"total", total}});
+        auto g = resultados.bloquear();
+        if (g.envenenado()) return;
+        g->push_back({nucleo::utf8::con_sustitucion(items[i].ruta.string()),
+                      nucleo::utf8::con_sustitucion(items[i].ruta.filename().string()), mc.bytes, mc.en_disco,
+                      mc.archivos, items[i].carpeta});
+    };
+    r.espera = [&](bool esperando) { nucleo::emitir("diskvyr_dentro", Json{{"ruta", ruta}, {"esperando", esperando}}); };
+    const auto fallo = r.correr("diskvyr_dentro");
+    const bool cancelado = r.parar_hilos.load() && !fallo;
+    {
+        auto g = ranura_contenido().bloquear();
+        if (*g == parar) g->reset();
+    }
+    if (cancelado || fallo) return {};
+    auto g = resultados.bloquear();
+    std::vector<EntradaCarpeta> lista = std::move(*g);
+    std::stable_sort(lista.begin(), lista.end(), [](const EntradaCarpeta& a, const EntradaCarpeta& b) { return a.bytes > b.bytes; });
+    return lista;
+}
+
+void parar_contenido() {
+    auto g = ranura_contenido().bloquear();
+    if (g.envenenado()) return;
+    if (*g) *(*g) = true;
+}
+
+}  // namespace diskvyr
