@@ -5,8 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <zip.h>
+
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/seguro.hpp"
+#include "nucleo/utf8.hpp"
+#include "savevyr/copias.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
@@ -99,22 +104,190 @@ nucleo::Resultado<void> comprobar_clave_registro(std::string_view clave) {
                                                     "appdatalow", "clients", "registeredapplications"};
     constexpr std::string_view kRaiz = "hkcu\\software\\";
     const std::string bajo = nucleo::texto::minusculas_ascii(clave);
-    bool valida = bajo.size() > kRaiz.size() && bajo.starts_with(kRaiz);
+    bool valida = bajo.size() >= kRaiz.size() && bajo.starts_with(kRaiz);
     if (valida) {
-        const std::string_view resto = std::string_view(bajo).substr(kRaiz.size());
-        // An empty step would name another key than it seems to.
+        std::string_view resto = std::string_view(bajo).substr(kRaiz.size());
+        while (!resto.empty() && resto.back() == '\\') resto.remove_suffix(1);
+        valida = !resto.empty();
+        // An empty or blank step would name another key than it seems to.
         for (std::size_t i = 0; valida && i <= resto.size();) {
             auto fin = resto.find('\\', i);
             if (fin == std::string_view::npos) fin = resto.size();
-            if (fin == i) valida = false;
+            if (nucleo::texto::recortar(resto.substr(i, fin - i)).empty()) valida = false;
             i = fin + 1;
         }
         const std::string_view primera = resto.substr(0, resto.find('\\'));
         valida = valida && std::find(std::begin(kSistema), std::end(kSistema), primera) == std::end(kSistema);
+        // The Steam client keeps its own state there, not a game's.
+        valida = valida && resto != "valve\\steam" && !resto.starts_with("valve\\steam\\");
     }
     if (!valida)
-        return nucleo::fallo(idioma::traducir("Esa clave del registro no es de un juego: solo se guardan claves de HKCU\\Software que no sean de Windows."));
+        return nucleo::fallo(idioma::traducir(
+            "Esta copia quiere tocar la clave del registro {clave}, que no es de un juego: no se restaura por seguridad.",
+            {{"clave", nucleo::utf8::con_sustitucion(clave)}}));
     return nucleo::hecho();
+}
+
+nucleo::Resultado<void> comprobar_ruta_archivo(std::string_view ruta) {
+    auto rechazo = [&] {
+        return nucleo::fallo(idioma::traducir(
+            "Esta copia quiere tocar {ruta}, que no es una carpeta de partidas: no se restaura por seguridad.",
+            {{"ruta", nucleo::utf8::con_sustitucion(ruta)}}));
+    };
+    // "\x" is Windows text for the current drive's root, not this host's root.
+    const bool raiz_sin_unidad = !ruta.empty() && ruta.front() == '\\' && !ruta.starts_with("\\\\?\\");
+    if (raiz_sin_unidad || ruta.find('\0') != std::string_view::npos || nucleo::seguro::comprobar_carpeta(ruta))
+        return rechazo();
+    auto local = plataforma::archivos::ruta_de_texto(ruta);
+    if (local && carpeta_protegida(*local)) return rechazo();
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> comprobar_ruta(std::string_view ruta) {
+    if (copias::es_ruta_registro(ruta)) return comprobar_clave_registro(ruta);
+    return comprobar_ruta_archivo(ruta);
+}
+
+void anadir_raiz(Raices& raices, std::string_view ruta) {
+    auto n = normalizar_ruta(ruta);
+    if (!n.empty()) raices.push_back(std::move(n));
+}
+
+bool dentro_de_raices(const Raices& raices, std::string_view ruta) {
+    std::size_t i = 0;
+    while (i <= ruta.size()) {
+        auto fin = ruta.find_first_of("\\/", i);
+        if (fin == std::string_view::npos) fin = ruta.size();
+        auto pieza = ruta.substr(i, fin - i);
+        if (pieza == "." || pieza == "..") return false;
+        i = fin + 1;
+    }
+    auto n = normalizar_ruta(ruta);
+    for (const auto& r : raices)
+        if (ruta_dentro_de(n, r)) return true;
+    return false;
+}
+
+bool ruta_tocable(std::string_view ruta, const Raices& raices) {
+    return dentro_de_raices(raices, ruta) && comprobar_ruta(ruta).ok();
+}
+
+Raices raices_de_huecos(Estado& e, const std::filesystem::path& carpeta_huecos, Raices raices) {
+    auto lista = plataforma::archivos::listar(carpeta_huecos);
+    if (!lista) return raices;
+    for (const auto& ent : *lista) {
+        if (ent.nombre.size() < 6 || !ent.nombre.starts_with("Hueco ") || !ent.nombre.ends_with(".zip")) continue;
+        int codigo = 0;
+        zip* z = zip_open((carpeta_huecos / ent.nombre).c_str(), ZIP_RDONLY, &codigo);
+        if (!z) continue;
+        auto indice = copias::comprobar_copia(e, z);
+        zip_discard(z);
+        // Only what this machine wrote and signed can widen what a game may touch.
+        if (!indice || !indice->firma_valida) continue;
+        for (const auto& p : indice->partes) anadir_raiz(raices, p.original);
+    }
+    return raices;
+}
+
+namespace {
+
+// The final name as a rule sees it: lower case, without the trailing dots and spaces Windows
+// ignores when it opens the file.
+std::string nombre_de_regla(std::string_view pieza) {
+    std::string n = nucleo::texto::minusculas(pieza);
+    while (!n.empty() && (n.back() == '.' || n.back() == ' ')) n.pop_back();
+    return n;
+}
+
+std::vector<std::string_view> piezas_de(std::string_view ruta) {
+    std::vector<std::string_view> v;
+    std::size_t i = 0;
+    while (i <= ruta.size()) {
+        auto fin = ruta.find_first_of("\\/", i);
+        if (fin == std::string_view::npos) fin = ruta.size();
+        if (fin > i) v.push_back(ruta.substr(i, fin - i));
+        i = fin + 1;
+    }
+    return v;
+}
+
+constexpr std::string_view kEjecutables[] = {
+    "exe", "dll", "sys", "drv", "ocx", "cpl", "scr", "com", "pif", "bat", "cmd", "ps1", "psm1", "psd1", "vbs",
+    "vbe", "js", "jse", "wsf", "wsh", "hta", "msi", "msp", "lnk", "url", "reg", "jar", "scf", "inf", "msc",
+    "appref-ms", "application", "settingcontent-ms", "library-ms", "asi", "xll", "wsc", "sct", "chm", "msix",
+    "msixbundle", "appx", "appxbundle", "appinstaller", "pyd", "node", "asar", "py", "pyw", "pyc", "ax", "acm",
+    "efi", "mui", "ps1xml", "gadget", "sh", "desktop"};
+constexpr std::string_view kSensibles[] = {".gitconfig", ".bashrc", ".bash_profile", ".profile",
+                                           ".zshrc", ".npmrc", "localconfig.vdf", "config.vdf",
+                                           "loginusers.vdf", "desktop.ini", "autorun.inf"};
+constexpr std::string_view kCarpetasSensibles[] = {".ssh", ".git", ".gnupg"};
+
+}  // namespace
+
+bool es_ejecutable(std::string_view ruta) {
+    auto piezas = piezas_de(ruta);
+    if (piezas.empty()) return false;
+    auto nombre = nombre_de_regla(piezas.back());
+    auto punto = nombre.rfind('.');
+    if (punto == std::string::npos) return false;
+    std::string_view tipo = std::string_view(nombre).substr(punto + 1);
+    return std::find(std::begin(kEjecutables), std::end(kEjecutables), tipo) != std::end(kEjecutables);
+}
+
+bool archivo_sensible(std::string_view ruta) {
+    if (es_ejecutable(ruta)) return true;
+    auto piezas = piezas_de(ruta);
+    if (piezas.empty()) return false;
+    auto nombre = nombre_de_regla(piezas.back());
+    if (std::find(std::begin(kSensibles), std::end(kSensibles), nombre) != std::end(kSensibles)) return true;
+    for (auto p : piezas) {
+        auto n = nombre_de_regla(p);
+        if (std::find(std::begin(kCarpetasSensibles), std::end(kCarpetasSensibles), n) != std::end(kCarpetasSensibles))
+            return true;
+    }
+    return false;
+}
+
+bool ruta_interna_limpia(std::string_view interna) {
+    while (!interna.empty() && interna.back() == '/') interna.remove_suffix(1);
+    if (interna.empty()) return true;
+    std::size_t i = 0;
+    while (i <= interna.size()) {
+        auto fin = interna.find('/', i);
+        if (fin == std::string_view::npos) fin = interna.size();
+        auto pieza = interna.substr(i, fin - i);
+        if (pieza.empty() || pieza == "." || pieza == ".." || pieza.find_first_of(std::string_view("\\:\0", 3)) != std::string_view::npos)
+            return false;
+        i = fin + 1;
+    }
+    return true;
+}
+
+bool cabeceras_reg_dentro(std::string_view bytes, std::string_view esperada) {
+    std::string texto;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        texto = nucleo::utf8::de_utf16le(bytes.substr(2));
+    } else {
+        texto = nucleo::utf8::con_sustitucion(bytes);
+    }
+    const std::string esperada_baja = nucleo::texto::minusculas(esperada);
+    std::size_t i = 0;
+    while (i <= texto.size()) {
+        auto fin = texto.find_first_of("\r\n", i);
+        if (fin == std::string::npos) fin = texto.size();
+        std::string_view linea = nucleo::texto::recortar(std::string_view(texto).substr(i, fin - i));
+        i = fin + 1;
+        if (linea.empty() || linea.front() != '[') continue;
+        while (!linea.empty() && linea.front() == '[') linea.remove_prefix(1);
+        while (!linea.empty() && linea.front() == '-') linea.remove_prefix(1);
+        while (!linea.empty() && linea.back() == ']') linea.remove_suffix(1);
+        while (!linea.empty() && linea.back() == '\\') linea.remove_suffix(1);
+        const std::string cabecera = nucleo::texto::minusculas(linea);
+        if (cabecera != esperada_baja && !(cabecera.size() > esperada_baja.size() && cabecera.starts_with(esperada_baja) &&
+                                           cabecera[esperada_baja.size()] == '\\'))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace savevyr::seguro

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -46,20 +47,28 @@ std::string normalizar_ruta(std::string_view ruta) {
     std::replace(t.begin(), t.end(), '/', '\\');
     t = nucleo::texto::minusculas(t);
     if (t.size() >= 4 && t.compare(0, 4, "\\\\?\\") == 0) t.erase(0, 4);
-    std::string r;
+    // "." and ".." are resolved, never climbing above the first piece (a drive, or the root's
+    // empty piece): "c:\juego\..\windows" must not compare as lying inside "c:\juego".
+    std::vector<std::string> piezas;
     std::size_t i = 0;
-    bool primero = true;
     while (true) {
         auto j = t.find('\\', i);
         std::string pieza = t.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (pieza != "." && pieza != "..") {
-            while (!pieza.empty() && (pieza.back() == '.' || pieza.back() == ' ')) pieza.pop_back();
+        if (pieza == "." && !piezas.empty()) {
+        } else if (pieza == ".." && !piezas.empty()) {
+            if (piezas.size() > 1) piezas.pop_back();
+        } else {
+            if (pieza != "." && pieza != "..")
+                while (!pieza.empty() && (pieza.back() == '.' || pieza.back() == ' ')) pieza.pop_back();
+            piezas.push_back(std::move(pieza));
         }
-        if (!primero) r += '\\';
-        r += pieza;
-        primero = false;
         if (j == std::string::npos) break;
         i = j + 1;
+    }
+    std::string r;
+    for (std::size_t k = 0; k < piezas.size(); ++k) {
+        if (k) r += '\\';
+        r += piezas[k];
     }
     while (!r.empty() && r.back() == '\\') r.pop_back();
     return r;

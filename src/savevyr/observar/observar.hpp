@@ -9,7 +9,7 @@
 namespace savevyr::observar {
 
 // Lower case, "\" separators, no "\\?\" prefix, no trailing "\", trailing dots and spaces
-// dropped from every component but "." and "..".
+// dropped from every component, "." and ".." resolved without climbing above the first piece.
 std::string normalizar_ruta(std::string_view ruta);
 // Both already normalised: equal, or `ruta` begins with `base` and "\".
 bool ruta_dentro_de(std::string_view ruta, std::string_view base);

@@ -1,0 +1,366 @@
+#include "savevyr/partes.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+
+#include <fmt/core.h>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/descriptor.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
+#include "plataforma/reg.hpp"
+#include "plataforma/registro.hpp"
+#include "savevyr/observar/observar.hpp"
+
+namespace savevyr {
+
+namespace {
+
+namespace arch = plataforma::archivos;
+using nucleo::fallo;
+
+constexpr const char* kRarasRutas = "La copia está dañada o modificada (tiene rutas raras): no se restaura.";
+
+struct Zip {
+    zip* z = nullptr;
+    ~Zip() {
+        if (z) zip_discard(z);
+    }
+};
+
+Resultado<void> abrir(const fs::path& ruta, Zip& salida) {
+    // Opened first on its own so a missing or unreadable file reports the system's text.
+    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valido()) return fallo(arch::texto_error(errno));
+    int codigo = 0;
+    salida.z = zip_open(ruta.c_str(), ZIP_RDONLY, &codigo);
+    if (!salida.z) {
+        zip_error_t err;
+        zip_error_init_with_code(&err, codigo);
+        std::string t = zip_error_strerror(&err);
+        zip_error_fini(&err);
+        return fallo(t);
+    }
+    return nucleo::hecho();
+}
+
+// "partes/<n>[/<inner>]" with n a decimal below the number of parts.
+struct EntradaParte {
+    std::size_t n = 0;
+    std::string numero;  // as written
+    std::string interna;
+};
+std::optional<EntradaParte> entrada_parte(std::string_view nombre, std::size_t partes) {
+    if (nombre.size() < 7 || !nombre.starts_with("partes/")) return std::nullopt;
+    std::string_view resto = nombre.substr(7);
+    auto barra = resto.find('/');
+    std::string_view numero = resto.substr(0, barra);
+    EntradaParte e;
+    e.numero = std::string(numero);
+    if (barra != std::string_view::npos) e.interna = std::string(resto.substr(barra + 1));
+    if (!numero.empty() && numero.front() == '+') numero.remove_prefix(1);
+    if (numero.empty() || numero.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    auto valor = nucleo::texto::leer_u64(numero);
+    if (!valor || *valor >= partes) return std::nullopt;
+    e.n = static_cast<std::size_t>(*valor);
+    return e;
+}
+
+fs::path ruta_local(std::string_view texto) {
+    auto r = arch::ruta_de_texto(texto);
+    return r ? *r : fs::path(std::string(texto));
+}
+
+fs::path destino_de(const Parte& p, std::string_view interna) {
+    fs::path base = ruta_local(p.original);
+    if (!p.es_carpeta) return base;
+    std::string_view i = interna;
+    while (!i.empty() && i.back() == '/') i.remove_suffix(1);
+    return i.empty() ? base : base / fs::path(std::string(i));
+}
+
+bool es_enlace(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(p, ec));
+}
+
+// A link placed below the save place (a junction on Windows) would carry the write elsewhere.
+Resultado<void> sin_enlaces(const Parte& p, std::string_view interna, const fs::path& destino) {
+    auto rechazo = [&](const fs::path& donde) {
+        return fallo(idioma::traducir(
+            "La copia quiere escribir a través de un enlace ({ruta}): no se restaura por seguridad.",
+            {{"ruta", donde.string()}}));
+    };
+    if (!p.es_carpeta) return es_enlace(destino) ? rechazo(destino) : nucleo::hecho();
+    fs::path actual = ruta_local(p.original);
+    std::string_view i = interna;
+    while (!i.empty()) {
+        auto fin = i.find('/');
+        auto pieza = i.substr(0, fin);
+        if (!pieza.empty()) {
+            actual /= std::string(pieza);
+            if (es_enlace(actual)) return rechazo(actual);
+        }
+        if (fin == std::string_view::npos) break;
+        i.remove_prefix(fin + 1);
+    }
+    return nucleo::hecho();
+}
+
+std::string texto_salida(const plataforma::SalidaReg& s) {
+    return std::string(nucleo::texto::recortar(nucleo::utf8::con_sustitucion(s.error)));
+}
+
+Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& destino) {
+    fs::path parcial = destino.parent_path() / (destino.filename().string() + ".vornelle-parcial");
+    auto falla = [&](const std::string& texto) {
+        std::error_code ec;
+        fs::remove(parcial, ec);
+        return fallo(destino.string() + ": " + texto);
+    };
+    zip_file_t* f = zip_fopen_index(z, indice, 0);
+    if (!f) return fallo(zip_strerror(z));
+    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> cerrar_f(f, &zip_fclose);
+    // O_NOFOLLOW: a link planted under the temporary name is not followed either.
+    nucleo::Descriptor fd(::open(parcial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd.valido()) return falla(arch::texto_error(errno));
+    char bloque[8192];
+    while (true) {
+        auto n = zip_fread(f, bloque, sizeof(bloque));
+        if (n < 0) return falla(zip_error_strerror(zip_file_get_error(f)));
+        if (n == 0) break;
+        std::size_t hecho = 0;
+        while (hecho < static_cast<std::size_t>(n)) {
+            auto w = ::write(fd.get(), bloque + hecho, static_cast<std::size_t>(n) - hecho);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return falla(arch::texto_error(errno));
+            hecho += static_cast<std::size_t>(w);
+        }
+    }
+    if (::fsync(fd.get()) != 0) return falla(arch::texto_error(errno));
+    if (!fd.cerrar()) return falla(arch::texto_error(errno));
+    if (auto r = arch::renombrar(parcial, destino); !r) return falla(r.mensaje());
+    return nucleo::hecho();
+}
+
+Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const Parte& p, const std::string& numero) {
+    fs::path tmp = arch::carpeta_temporal() / fmt::format("kestrun_restaurar_{}_{}.reg", ::getpid(), numero);
+    auto quitar = [&] {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+    };
+    std::string bytes;
+    {
+        zip_file_t* f = zip_fopen_index(z, indice, 0);
+        if (!f) return fallo(zip_strerror(z));
+        char bloque[8192];
+        zip_int64_t n;
+        while ((n = zip_fread(f, bloque, sizeof(bloque))) > 0) bytes.append(bloque, static_cast<std::size_t>(n));
+        std::string error = n < 0 ? zip_error_strerror(zip_file_get_error(f)) : "";
+        zip_fclose(f);
+        if (n < 0) return fallo(error);
+    }
+    {
+        nucleo::Descriptor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (!fd.valido() || !nucleo::escribir_todo(fd.get(), bytes) || !fd.cerrar()) {
+            std::string error = arch::texto_error(errno);
+            quitar();
+            return fallo(error);
+        }
+    }
+    if (auto r = seguro::comprobar_clave_registro(p.original); !r) {
+        quitar();
+        return r.error();
+    }
+    std::string original = p.original;
+    while (!original.empty() && original.back() == '\\') original.pop_back();
+    const std::string esperada = copias::clave_completa(original);
+    // The bytes checked are the bytes imported: read back from the file the tool will read.
+    std::optional<std::string> leidos;
+    {
+        nucleo::Descriptor fd(::open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.valido()) leidos = nucleo::leer_todo(fd.get());
+    }
+    if (!leidos) {
+        std::string error = arch::texto_error(errno);
+        quitar();
+        return fallo(error);
+    }
+    if (!seguro::cabeceras_reg_dentro(*leidos, esperada)) {
+        quitar();
+        return fallo(idioma::traducir("La copia del registro toca claves que no son de este juego: no se restaura"));
+    }
+    auto herramienta = plataforma::herramienta_reg();
+    plataforma::SalidaReg importada;
+    bool exportada = false;
+    fs::path respaldo;
+    if (auto [bytes_clave, cuenta] = copias::medir_ubicacion(e, original); bytes_clave > 0 || cuenta > 0) {
+        respaldo = arch::carpeta_temporal() /
+                   fmt::format("kestrun_respaldo_{}_{}.reg", ::getpid(),
+                               std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   nucleo::reloj::ahora().time_since_epoch())
+                                   .count());
+        if (copias::exportar_registro(original, respaldo)) {
+            exportada = true;
+            bool borrada = borrar_clave_registro(original).ok();
+            importada = herramienta->importar(tmp);
+            // Deleted and not replaced: the key the user had goes back in.
+            if (borrada && importada.codigo != 0) (void)herramienta->importar(respaldo);
+        }
+    }
+    if (!exportada) importada = herramienta->importar(tmp);
+    if (!respaldo.empty()) {
+        std::error_code ec;
+        fs::remove(respaldo, ec);
+    }
+    quitar();
+    if (importada.codigo != 0) return fallo(texto_salida(importada));
+    return nucleo::hecho();
+}
+
+}  // namespace
+
+Resultado<void> comprobar_origen_copia(const Indice& indice, const seguro::Raices& raices) {
+    for (const auto& p : indice.partes) {
+        if (auto r = seguro::comprobar_ruta(p.original); !r) return r;
+        if (!indice.firma_valida && !seguro::dentro_de_raices(raices, p.original))
+            return fallo(idioma::traducir(
+                "Esta copia no se hizo en este PC y quiere tocar {ruta}, que aquí no es de este juego: no se restaura por seguridad.",
+                {{"ruta", p.original}}));
+    }
+    return nucleo::hecho();
+}
+
+Resultado<std::vector<Parte>> partes_de_copia(Estado& e, const fs::path& copia, const seguro::Raices& raices) {
+    Zip z;
+    if (auto r = abrir(copia, z); !r) return r.error();
+    auto indice = copias::comprobar_copia(e, z.z);
+    if (!indice) return indice.error();
+    if (auto r = comprobar_origen_copia(*indice, raices); !r) return r.error();
+    return indice->partes;
+}
+
+Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::Raices& raices) {
+    Zip z;
+    if (auto r = abrir(copia, z); !r) return r;
+    auto indice = copias::comprobar_copia(e, z.z);
+    if (!indice) return indice.error();
+    if (auto r = comprobar_origen_copia(*indice, raices); !r) return r;
+    const auto total = zip_get_num_entries(z.z, 0);
+    for (zip_int64_t k = 0; k < total; ++k) {
+        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), 0);
+        if (!nombre_c) return fallo(zip_strerror(z.z));
+        const std::string nombre = nombre_c;
+        auto ent = entrada_parte(nombre, indice->partes.size());
+        if (!ent) continue;
+        const Parte& p = indice->partes[ent->n];
+        if (p.registro) {
+            if (auto r = escribir_registro(e, z.z, static_cast<zip_uint64_t>(k), p, ent->numero); !r) return r;
+            continue;
+        }
+        if (!seguro::ruta_interna_limpia(ent->interna)) return fallo(idioma::traducir(kRarasRutas));
+        const fs::path destino = destino_de(p, ent->interna);
+        if (auto r = sin_enlaces(p, ent->interna, destino); !r) return r;
+        const bool carpeta = nombre.ends_with("/") || nombre.ends_with("\\");
+        if (carpeta) {
+            std::error_code ec;
+            fs::create_directories(destino, ec);
+            if (ec) return fallo(ec.message());
+            continue;
+        }
+        if (seguro::archivo_sensible(destino.string())) {
+            nucleo::diag("savevyr", "no se restaura {} (programa o script)", destino.string());
+            continue;
+        }
+        if (es_archivo_de_copias(destino.string())) {
+            nucleo::diag("savevyr", "no se restaura {} (está en la carpeta de copias)", destino.string());
+            continue;
+        }
+        std::error_code ec;
+        fs::create_directories(destino.parent_path(), ec);
+        if (ec) return fallo(ec.message());
+        if (auto r = escribir_entrada(z.z, static_cast<zip_uint64_t>(k), destino); !r) return r;
+    }
+    return nucleo::hecho();
+}
+
+Resultado<void> borrar_clave_registro(std::string_view clave) {
+    if (!copias::es_ruta_registro(clave) || !seguro::comprobar_clave_registro(clave))
+        return fallo(idioma::traducir("Esa clave del registro no se puede borrar"));
+    auto s = plataforma::herramienta_reg()->borrar(copias::clave_completa(clave));
+    if (s.codigo != 0) return fallo(texto_salida(s));
+    return nucleo::hecho();
+}
+
+Resultado<void> importar_registro(const fs::path& archivo) {
+    auto s = plataforma::herramienta_reg()->importar(archivo);
+    if (s.codigo != 0) return fallo(texto_salida(s));
+    return nucleo::hecho();
+}
+
+bool es_archivo_de_copias(std::string_view ruta) {
+    auto clave = plataforma::registro()->abrir(plataforma::Raiz::hkcu, "Software\\Vornelle\\Vornelle Kestrun");
+    if (!clave) return false;
+    auto carpeta = clave.texto("CarpetaCopias");
+    if (!carpeta || carpeta->empty()) return false;
+    auto local = arch::ruta_de_texto(*carpeta);
+    const auto base = observar::normalizar_ruta(local ? local->string() : *carpeta);
+    const auto n = observar::normalizar_ruta(ruta);
+    if (!(n.ends_with(".zip") || n.ends_with("\\huecos.json"))) return false;
+    return n != base && observar::ruta_dentro_de(n, base);
+}
+
+std::string clave_archivo(const fs::path& ruta) {
+    auto t = nucleo::texto::minusculas(ruta.string());
+    std::replace(t.begin(), t.end(), '/', '\\');
+    return t;
+}
+
+Resultado<ArchivosCopia> archivos_de_copia(Estado& e, const fs::path& copia) {
+    Zip z;
+    if (auto r = abrir(copia, z); !r) return r.error();
+    auto indice = copias::comprobar_copia(e, z.z);
+    if (!indice) return indice.error();
+    ArchivosCopia a;
+    a.completa = indice->omitidos && *indice->omitidos == 0;
+    const auto total = zip_get_num_entries(z.z, 0);
+    for (zip_int64_t k = 0; k < total; ++k) {
+        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), 0);
+        if (!nombre_c) continue;
+        std::string_view nombre = nombre_c;
+        auto ent = entrada_parte(nombre, indice->partes.size());
+        if (!ent) continue;
+        const Parte& p = indice->partes[ent->n];
+        if (p.registro || nombre.ends_with("/") || nombre.ends_with("\\") || !seguro::ruta_interna_limpia(ent->interna))
+            continue;
+        a.archivos.insert(clave_archivo(destino_de(p, ent->interna)));
+    }
+    a.indice = std::move(*indice);
+    return a;
+}
+
+std::vector<std::string> componentes_ruta(std::string_view ruta) {
+    std::vector<std::string> v;
+    std::size_t i = 0;
+    while (i <= ruta.size()) {
+        auto fin = ruta.find_first_of("\\/", i);
+        if (fin == std::string_view::npos) fin = ruta.size();
+        auto pieza = ruta.substr(i, fin - i);
+        i = fin + 1;
+        if (pieza.empty() || pieza == ".") continue;
+        if (pieza.size() == 2 && pieza[1] == ':') continue;
+        v.push_back(nucleo::texto::minusculas(pieza));
+    }
+    return v;
+}
+
+}  // namespace savevyr

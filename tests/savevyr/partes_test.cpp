@@ -1,0 +1,300 @@
+// Writing a copy back and the rules that keep it inside what belongs to the game.
+#include "savevyr/partes.hpp"
+
+#include <unistd.h>
+#include <zip.h>
+
+#include <gtest/gtest.h>
+
+#include "copias_apoyo.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/archivos.hpp"
+#include "plataforma/reg.hpp"
+#include "plataforma/registro.hpp"
+#include "savevyr/observar/observar.hpp"
+#include "savevyr/seguro.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace copias_apoyo;
+namespace seguro = savevyr::seguro;
+
+TEST(Seguro, claves_del_registro) {
+    struct Caso {
+        const char* clave;
+        bool ok;
+    } casos[] = {
+        {"HKCU\\Software\\Estudio\\Juego", true},
+        {"hkcu\\software\\Estudio\\Juego", true},
+        {"HKCU\\Software\\", false},
+        {"HKCU\\Software", false},
+        {"HKCU\\Software\\\\Estudio", false},
+        {"HKCU\\Software\\   ", false},
+        {"HKCU\\Software\\Estudio\\  \\X", false},
+        {"HKCU\\Software\\Microsoft\\X", false},
+        {"HKCU\\Software\\WOW6432Node\\X", false},
+        {"HKCU\\Software\\MicrosoftGames\\X", true},
+        {"HKCU\\Software\\Valve\\Steam", false},
+        {"HKCU\\Software\\valve\\STEAM\\Apps", false},
+        {"HKCU\\Software\\Valve\\SteamVR", true},
+        {"HKCU\\Software\\Estudio\\Juego\\\\\\", true},
+        {"HKLM\\Software\\Estudio", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(seguro::comprobar_clave_registro(c.clave).ok(), c.ok) << c.clave;
+    auto r = seguro::comprobar_clave_registro("HKLM\\Software\\X");
+    EXPECT_EQ(r.mensaje(),
+              "Esta copia quiere tocar la clave del registro HKLM\\Software\\X, que no es de un juego: no se restaura por seguridad.");
+    // Through the location rule a key that is not "HKCU\" is a path, and gets the folder sentence.
+    EXPECT_TRUE(seguro::comprobar_ruta("HKLM\\Software\\X").mensaje().starts_with("Esta copia quiere tocar HKLM"));
+    EXPECT_FALSE(seguro::comprobar_ruta("hkcu\\Software\\X").mensaje().find("clave del registro") != std::string::npos)
+        << "only an exact HKCU\\ root is a registry path";
+}
+
+TEST(Seguro, rutas_de_archivo) {
+    prueba::Maquina maquina;
+    const std::string partidas = maquina.ruta("C:\\Users\\jugador\\Saved Games\\Juego").string();
+    struct Caso {
+        std::string ruta;
+        bool ok;
+    } casos[] = {
+        {partidas, true},
+        {partidas + "/perfil/slot.sav", true},
+        {partidas + "/../../Documents", false},
+        {partidas + "/save.sav:flujo", false},
+        {"\\\\servidor\\compartida\\x", false},
+        {"relativa/x", false},
+        {"\\sin\\unidad", false},
+        {"C:\\", false},
+        {"/", false},
+        {maquina.ruta("C:\\Users\\jugador\\Saved Games").string(), false},
+        {maquina.ruta("C:\\Windows\\System32").string(), false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(seguro::comprobar_ruta_archivo(c.ruta).ok(), c.ok) << c.ruta;
+}
+
+TEST(Seguro, dentro_de_las_carpetas_permitidas) {
+    seguro::Raices raices;
+    seguro::anadir_raiz(raices, "C:\\Juegos\\Partidas");
+    seguro::anadir_raiz(raices, "");
+    ASSERT_EQ(raices.size(), 1u);
+    struct Caso {
+        const char* ruta;
+        bool dentro;
+    } casos[] = {
+        {"c:/JUEGOS/partidas/slot1.sav", true},
+        {"C:\\Juegos\\Partidas", true},
+        {"C:\\Juegos\\Partidas\\.\\slot1.sav", false},
+        {"C:\\Juegos\\Partidas\\..\\Otro", false},
+        {"C:\\Juegos\\PartidasOtras\\x", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(seguro::dentro_de_raices(raices, c.ruta), c.dentro) << c.ruta;
+    EXPECT_FALSE(seguro::dentro_de_raices({}, "C:\\Juegos\\Partidas"));
+    EXPECT_EQ(savevyr::observar::normalizar_ruta("C:\\a\\..\\..\\b\\.\\c"), "c:\\b\\c");
+}
+
+TEST(Seguro, archivos_sensibles_y_programas) {
+    struct Caso {
+        const char* ruta;
+        bool sensible;
+        bool ejecutable;
+    } casos[] = {
+        {"C:\\x\\Autorun.INF", true, true},   {"C:\\x\\desktop.ini.", true, false},
+        {"C:\\x\\CONFIG.VDF ", true, false},  {"C:\\x\\.git\\config", true, false},
+        {"C:\\x\\.SSH\\id", true, false},     {"C:\\x\\config.vdf.bak", false, false},
+        {"C:\\x\\juego.EXE", true, true},     {"C:\\x\\s.ps1 ", true, true},
+        {"C:\\x\\a.asar", true, true},        {"C:\\x\\slot.sav.bat", true, true},
+        {"C:\\x\\.exe", true, true},          {"C:\\x\\exe", false, false},
+        {"C:\\x\\copia.zip", false, false},   {"C:\\x\\.gitconfig", true, false},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(seguro::archivo_sensible(c.ruta), c.sensible) << c.ruta;
+        EXPECT_EQ(seguro::es_ejecutable(c.ruta), c.ejecutable) << c.ruta;
+    }
+}
+
+TEST(Seguro, rutas_internas) {
+    struct Caso {
+        const char* interna;
+        bool limpia;
+    } casos[] = {{"", true},        {"/", true},          {"a/b.sav", true}, {"a/../b", false}, {"a//b", false},
+                 {"a\\b", false},   {"c:x", false},       {"./a", false},    {"a/", true},      {"..", false}};
+    for (const auto& c : casos) EXPECT_EQ(seguro::ruta_interna_limpia(c.interna), c.limpia) << c.interna;
+}
+
+std::string utf16(std::string_view t) {
+    std::string r = "\xFF\xFE";
+    for (char c : t) {
+        r.push_back(c);
+        r.push_back('\0');
+    }
+    return r;
+}
+
+TEST(Seguro, cabeceras_de_un_reg) {
+    const std::string esperada = "HKEY_CURRENT_USER\\Software\\Estudio\\Juego";
+    struct Caso {
+        std::string texto;
+        bool dentro;
+    } casos[] = {
+        {"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Estudio\\Juego]\r\n\"a\"=\"b\"\r\n", true},
+        {"[HKEY_CURRENT_USER\\SOFTWARE\\estudio\\juego\\Sub]\n", true},
+        {"[-HKEY_CURRENT_USER\\Software\\Estudio\\Juego\\Sub]\n", true},
+        {"[-HKEY_CURRENT_USER\\Software\\Estudio\\Otro]\n", false},
+        {"[HKEY_CURRENT_USER\\Software\\Estudio\\JuegoDos]\n", false},
+        // A header after a lone "\r" is a header to the tool, so it is one here too.
+        {"[HKEY_CURRENT_USER\\Software\\Estudio\\Juego]\r\"a\"=\"b\"\r[HKEY_LOCAL_MACHINE\\Software\\X]\r", false},
+        {"\"v\"=\"x\"\n  [HKEY_CURRENT_USER\\Software\\Microsoft]  \n", false},
+        {"[[[HKEY_CURRENT_USER\\Software\\Estudio\\Juego\\\\]]\n", true},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(seguro::cabeceras_reg_dentro(c.texto, esperada), c.dentro) << c.texto;
+        EXPECT_EQ(seguro::cabeceras_reg_dentro(utf16(c.texto), esperada), c.dentro) << "UTF-16: " << c.texto;
+    }
+}
+
+// ---- writing a copy back ------------------------------------------------------------------------
+
+struct RegFallaImportar final : plataforma::HerramientaReg {
+    std::shared_ptr<plataforma::HerramientaReg> real = plataforma::reg_en_proceso();
+    plataforma::SalidaReg exportar(std::string_view c, const fs::path& a) override { return real->exportar(c, a); }
+    plataforma::SalidaReg importar(const fs::path& a) override {
+        if (a.filename().string().starts_with("kestrun_restaurar_")) return {1, "  acceso denegado \n"};
+        return real->importar(a);
+    }
+    plataforma::SalidaReg borrar(std::string_view c) override { return real->borrar(c); }
+};
+
+class Partes : public Base {
+protected:
+    seguro::Raices raices;
+    void SetUp() override {
+        Base::SetUp();
+        seguro::anadir_raiz(raices, partidas.string());
+    }
+    void TearDown() override { plataforma::fijar_herramienta_reg(nullptr); }
+
+    fs::path copiar(const std::vector<std::string>& ubicaciones) {
+        auto r = savevyr::copias::crear_copia(*estado, raiz, "Juego", "steam:1", ubicaciones, savevyr::MotivoCopia::manual, {});
+        EXPECT_TRUE(r.ok()) << r.mensaje();
+        return carpeta_juego() / r->archivo;
+    }
+    // A copy made elsewhere: entries and index as given, signed with another key.
+    fs::path ajena(const std::vector<std::pair<std::string, std::string>>& entradas, const std::vector<savevyr::Parte>& partes) {
+        savevyr::Indice i;
+        i.id = "steam:1";
+        i.partes = partes;
+        i.omitidos = 0;
+        i.firma = std::string(64, '0');
+        fs::path p = raiz / "ajena.zip";
+        fs::create_directories(raiz);
+        int e = 0;
+        zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &e);
+        EXPECT_NE(z, nullptr);
+        std::vector<std::string> datos;
+        datos.reserve(entradas.size() + 1);
+        for (const auto& [n, c] : entradas) {
+            datos.push_back(c);
+            if (n.ends_with("/")) zip_dir_add(z, n.c_str(), 0);
+            else zip_file_add(z, n.c_str(), zip_source_buffer(z, datos.back().data(), datos.back().size(), 0), 0);
+        }
+        datos.push_back(nucleo::json::escribir(Json(i)));
+        zip_file_add(z, "vornelle.json", zip_source_buffer(z, datos.back().data(), datos.back().size(), 0), 0);
+        EXPECT_EQ(zip_close(z), 0);
+        return p;
+    }
+};
+
+TEST_F(Partes, una_copia_propia_vuelve_a_su_sitio_y_no_deja_temporales) {
+    apoyo::escribir(partidas / "slot1.sav", "uno");
+    apoyo::escribir(partidas / "sub" / "slot2.sav", "dos");
+    auto zip = copiar({partidas.string()});
+    apoyo::escribir(partidas / "slot1.sav", "cambiado");
+    fs::remove_all(partidas / "sub");
+    auto r = savevyr::escribir_partes(*estado, zip, {});
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    EXPECT_EQ(apoyo::leer(partidas / "slot1.sav"), "uno");
+    EXPECT_EQ(apoyo::leer(partidas / "sub" / "slot2.sav"), "dos");
+    for (const auto& n : apoyo::entradas(partidas)) EXPECT_FALSE(n.ends_with(".vornelle-parcial")) << n;
+}
+
+TEST_F(Partes, una_copia_ajena_que_apunta_fuera_se_rechaza_antes_de_escribir) {
+    auto fuera = maquina.ruta("C:\\Users\\jugador\\Saved Games\\OtroJuego");
+    fs::create_directories(fuera);
+    auto zip = ajena({{"partes/0/", ""}, {"partes/0/a.sav", "A"}, {"partes/1", "B"}},
+                     {{partidas.string(), true, false}, {(fuera / "b.sav").string(), false, false}});
+    auto r = savevyr::escribir_partes(*estado, zip, raices);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.mensaje().starts_with("Esta copia no se hizo en este PC y quiere tocar")) << r.mensaje();
+    EXPECT_FALSE(fs::exists(partidas / "a.sav")) << "nothing written before the refusal";
+    EXPECT_FALSE(fs::exists(fuera / "b.sav"));
+
+    auto dentro = ajena({{"partes/0/", ""}, {"partes/0/a.sav", "A"}}, {{partidas.string(), true, false}});
+    ASSERT_TRUE(savevyr::escribir_partes(*estado, dentro, raices).ok());
+    EXPECT_EQ(apoyo::leer(partidas / "a.sav"), "A");
+}
+
+TEST_F(Partes, entradas_raras) {
+    // Numbers that are not a part: skipped in silence.
+    auto zip = ajena({{"partes/x", "1"}, {"partes/-0", "2"}, {"partes/7", "3"}, {"partes/+0/a.sav", "4"}},
+                     {{partidas.string(), true, false}});
+    ASSERT_TRUE(savevyr::escribir_partes(*estado, zip, raices).ok());
+    EXPECT_EQ(apoyo::entradas(partidas), (std::vector<std::string>{"a.sav"}));
+    for (const char* mala : {"partes/0/../fuera.sav", "partes/0/a//b.sav", "partes/0/a\\b.sav", "partes/0/./a.sav"}) {
+        auto z2 = ajena({{mala, "x"}}, {{partidas.string(), true, false}});
+        auto r = savevyr::escribir_partes(*estado, z2, raices);
+        EXPECT_EQ(r.mensaje(), "La copia está dañada o modificada (tiene rutas raras): no se restaura.") << mala;
+    }
+}
+
+TEST_F(Partes, programas_y_archivos_de_copias_se_saltan) {
+    auto zip = ajena({{"partes/0/juego.exe", "MZ"}, {"partes/0/s.bat", "x"}, {"partes/0/.gitconfig", "x"},
+                      {"partes/0/slot.sav", "ok"}},
+                     {{partidas.string(), true, false}});
+    ASSERT_TRUE(savevyr::escribir_partes(*estado, zip, raices).ok());
+    EXPECT_EQ(apoyo::entradas(partidas), (std::vector<std::string>{"slot.sav"}));
+}
+
+TEST_F(Partes, un_enlace_bajo_el_destino_se_rechaza) {
+    auto fuera = maquina.ruta("C:\\Users\\jugador\\Documents\\ajeno");
+    fs::create_directories(fuera);
+    fs::create_directory_symlink(fuera, partidas / "perfil");
+    auto zip = ajena({{"partes/0/perfil/slot.sav", "x"}}, {{partidas.string(), true, false}});
+    auto r = savevyr::escribir_partes(*estado, zip, raices);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.mensaje().find("enlace"), std::string::npos) << r.mensaje();
+    EXPECT_FALSE(fs::exists(fuera / "slot.sav"));
+
+    apoyo::escribir(fuera / "objetivo.sav", "suyo");
+    fs::create_symlink(fuera / "objetivo.sav", partidas / "archivo.sav");
+    auto z2 = ajena({{"partes/0", "mio"}}, {{(partidas / "archivo.sav").string(), false, false}});
+    EXPECT_FALSE(savevyr::escribir_partes(*estado, z2, raices).ok());
+    EXPECT_EQ(apoyo::leer(fuera / "objetivo.sav"), "suyo");
+}
+
+TEST_F(Partes, registro_cabecera_hermana_y_fallo_al_importar) {
+    const std::string clave = "HKCU\\Software\\Estudio\\Juego";
+    maquina.registro(clave, "nivel", "7");
+    auto zip = copiar({clave});
+    maquina.registro(clave, "nivel", "9");
+
+    auto hermana = ajena({{"partes/0", utf16("Windows Registry Editor Version 5.00\r\n\r\n[-HKEY_CURRENT_USER\\Software\\Estudio\\Otro]\r\n")}},
+                         {{clave, false, true}});
+    seguro::anadir_raiz(raices, clave);
+    auto r = savevyr::escribir_partes(*estado, hermana, raices);
+    EXPECT_EQ(r.mensaje(), "La copia del registro toca claves que no son de este juego: no se restaura");
+
+    plataforma::fijar_herramienta_reg(std::make_shared<RegFallaImportar>());
+    auto f = savevyr::escribir_partes(*estado, zip, {});
+    EXPECT_EQ(f.mensaje(), "acceso denegado");
+    EXPECT_EQ(maquina.registro().valor(clave, "nivel")->texto, "9") << "the old key is back";
+    plataforma::fijar_herramienta_reg(nullptr);
+
+    ASSERT_TRUE(savevyr::escribir_partes(*estado, zip, {}).ok());
+    EXPECT_EQ(maquina.registro().valor(clave, "nivel")->texto, "7");
+    for (const auto& n : apoyo::entradas(plataforma::archivos::carpeta_temporal()))
+        EXPECT_FALSE(n.starts_with("kestrun_restaurar_" + std::to_string(::getpid())) ||
+                     n.starts_with("kestrun_respaldo_" + std::to_string(::getpid()))) << n;
+}
+
+}  // namespace
