@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 // Binary key-values of a stats schema and a user's stats file.
 std::string c(std::string_view t) { return std::string(t) + '\0'; }
-std::string txt(std::string_view k, std::string_view v) { return "\x01" + c(k) + c(v); }
+std::string kv_txt(std::string_view k, std::string_view v) { return "\x01" + c(k) + c(v); }
 std::string i32(std::string_view k, std::int32_t v) {
     std::string s = "\x02" + c(k);
     char b[4];
@@ -29,14 +29,14 @@ std::string obj(std::string_view k, std::initializer_list<std::string> hijos) {
 }
 std::string esquema(const std::string& app, int logros) {
     std::string bits = std::string(1, '\0') + c("bits");
-    for (int i = 0; i < logros; ++i) bits += obj(std::to_string(i), {obj("display", {obj("name", {txt("english", "L")})})});
+    for (int i = 0; i < logros; ++i) bits += obj(std::to_string(i), {obj("display", {obj("name", {kv_txt("english", "L")})})});
     bits += '\x08';
     std::string stat = std::string(1, '\0') + c("1") + i32("type", 4) + bits + '\x08';
     return std::string(1, '\0') + c(app) + std::string(1, '\0') + c("stats") + stat + "\x08\x08\x08";
 }
 std::string estadisticas(int conseguidos) {
     std::string t = std::string(1, '\0') + c("AchievementTimes");
-    for (int i = 0; i < conseguidos; ++i) t += txt(std::to_string(i), "1700000000");
+    for (int i = 0; i < conseguidos; ++i) t += kv_txt(std::to_string(i), "1700000000");
     t += '\x08';
     return std::string(1, '\0') + c("cache") + std::string(1, '\0') + c("1") + i32("data", 1) + t + "\x08\x08\x08";
 }

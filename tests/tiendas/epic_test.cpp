@@ -64,11 +64,7 @@ Json base(std::string app, Json extra = Json::object()) {
     return j;
 }
 
-std::map<std::string, Juego> por_id(const std::vector<Juego>& v) {
-    std::map<std::string, Juego> m;
-    for (const auto& j : v) m.emplace(j.id, j);
-    return m;
-}
+using lanzadores::por_id;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "apoyo/temporal.hpp"
+#include "lanzadores_apoyo.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "tiendas/gog.hpp"
 
@@ -70,11 +71,7 @@ struct GogDePrueba {
     void programa(const std::string& windows) { apoyo::escribir(m.ruta(windows), "MZ"); }
 };
 
-std::map<std::string, Juego> por_id(const std::vector<Juego>& v) {
-    std::map<std::string, Juego> r;
-    for (const auto& j : v) r.emplace(j.id, j);
-    return r;
-}
+using lanzadores::por_id;
 
 }  // namespace
 

@@ -37,6 +37,13 @@ inline fs::path exe(const fs::path& ruta) {
     return ruta;
 }
 
+// The games by id; a repeated id is a test failure.
+inline std::map<std::string, biblioteca::Juego> por_id(const std::vector<biblioteca::Juego>& v) {
+    std::map<std::string, biblioteca::Juego> m;
+    for (const auto& j : v) EXPECT_TRUE(m.emplace(j.id, j).second) << "repetido " << j.id;
+    return m;
+}
+
 inline std::string enlace(const biblioteca::Juego& j) {
     auto* e = std::get_if<biblioteca::Enlace>(&j.lanzador);
     return e ? e->texto : "(no es enlace)";

@@ -55,11 +55,7 @@ struct SteamDePrueba {
     void imagen(const std::string& relativa) { apoyo::escribir(steam / "appcache" / "librarycache" / relativa, "jpg"); }
 };
 
-std::map<std::string, Juego> por_id(const std::vector<Juego>& v) {
-    std::map<std::string, Juego> m;
-    for (const auto& j : v) EXPECT_TRUE(m.emplace(j.id, j).second) << "repetido " << j.id;
-    return m;
-}
+using lanzadores::por_id;
 
 using lanzadores::enlace;
 
