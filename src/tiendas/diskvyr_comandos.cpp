@@ -70,7 +70,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         bool envenenado = false;
         auto juego = buscar(*v->biblioteca, *id, envenenado);
         if (envenenado) return nucleo::fallo(kEnvenenado);
-        if (!juego) return nucleo::fallo_traducible("No se encuentra el juego", {});
+        if (!juego) return nucleo::fallo_traducible("No se encuentra el juego {id}", {{"id", *id}});
         auto enlace = enlace_desinstalar(*juego);
         if (!enlace) return nucleo::fallo_traducible("Enlace no permitido", {});
         return puente::nulo(plataforma::acciones()->abrir(*enlace));
