@@ -144,9 +144,11 @@ void vuelta_tras_juego(const VecinosReacciones& v, Estado& e) {
     else crear();
     auto cerrar = v.potato_cerrar_temporal;
     auto prueba = v.prueba_en_curso;
-    arrancar(v, "vuelta_potato", [estado, cerrar, prueba](std::stop_token parada) {
+    // A body left pending is kept by the state itself: it holds the state weakly.
+    arrancar(v, "vuelta_potato", [debil = std::weak_ptr<Estado>(estado), cerrar, prueba](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 2s)) return;
-        if (estado->en_marcha().empty() && !(prueba && prueba()) && cerrar) cerrar();
+        auto e = debil.lock();
+        if (e && e->en_marcha().empty() && !(prueba && prueba()) && cerrar) cerrar();
     });
 }
 
@@ -207,13 +209,14 @@ void reacciones_sesion(const VecinosReacciones& v, const Cambio& c) {
     si(v.fps_medir, c.ahora);
     si(v.avisar_grabador, c.ahora);
     if (c.ultima && c.ahora.empty()) {
-        auto estado = v.estado;
         auto contribuir = v.contribuir;
         auto prueba = v.prueba_en_curso;
-        arrancar(v, "contribuir_tras_partida", [estado, contribuir, prueba](std::stop_token parada) {
-            if (!nucleo::reloj::esperar(parada, 30s)) return;
-            if (estado->en_marcha().empty() && !(prueba && prueba()) && contribuir) contribuir();
-        });
+        arrancar(v, "contribuir_tras_partida",
+                 [debil = std::weak_ptr<Estado>(v.estado), contribuir, prueba](std::stop_token parada) {
+                     if (!nucleo::reloj::esperar(parada, 30s)) return;
+                     auto e = debil.lock();
+                     if (e && e->en_marcha().empty() && !(prueba && prueba()) && contribuir) contribuir();
+                 });
     }
     si(v.potato_avisar_jugando, c.ahora);
     // 17.
