@@ -304,7 +304,11 @@ public:
             const auto& p = procesos[k];
             if (!pid_valido(p.pid)) continue;
             Descriptor fd(abrir_pidfd(p.pid));
-            if (fd.get() < 0) continue;
+            if (fd.get() < 0) {
+                // Gone already (and reaped): it has ended. Other refusals leave it out.
+                if (errno == ESRCH) r.terminados.push_back(p.pid);
+                continue;
+            }
             // The descriptor pins the pid: if its start time differs now, the process we knew
             // has ended and the pid names another one.
             auto inicio = inicio_de(proc_, p.pid);
