@@ -78,6 +78,21 @@ void anotar_sesion(const Vecinos& v, const std::string& id, std::uint64_t segund
     if (v.carpeta_datos) informe::anotar_jugada(*v.carpeta_datos / informe::kArchivo, {id, nombre, fin, segundos});
 }
 
+horas::Carpetas Vigilante::leer_carpetas() {
+    horas::Carpetas r;
+    if (!v_.biblioteca) return r;
+    auto g = v_.biblioteca->mapa().bloquear();
+    if (g.envenenado()) return r;
+    for (const auto& [id, juego] : *g) {
+        if (!juego.carpeta || juego.carpeta->empty()) continue;
+        auto it = normalizadas_.find(*juego.carpeta);
+        if (it == normalizadas_.end()) it = normalizadas_.emplace(*juego.carpeta, horas::normalizar_carpeta(*juego.carpeta)).first;
+        r.emplace_back(it->second, id);
+    }
+    if (normalizadas_.size() > 4 * r.size() + 64) normalizadas_.clear();
+    return r;
+}
+
 Vigilante::Vigilante(Vecinos v) : v_(std::move(v)) {
     procesos_ = v_.procesos ? v_.procesos : plataforma::procesos();
     if (v_.carpeta_datos) ruta_en_curso_ = *v_.carpeta_datos / kEnCurso;
@@ -126,16 +141,25 @@ void Vigilante::pasada() {
     std::erase_if(terminados_, [&](const plataforma::Identidad& t) { return !listados.count(t); });
 
     // 4, 5. Which library games run.
-    const horas::Carpetas carpetas = v_.biblioteca ? carpetas_de(*v_.biblioteca) : horas::Carpetas{};
+    auto nuevas = leer_carpetas();
+    if (nuevas != carpetas_) {
+        carpetas_ = std::move(nuevas);
+        clasificados_.clear();
+    }
+    const horas::Carpetas& carpetas = carpetas_;
+    std::erase_if(clasificados_, [&](const auto& par) { return !listados.count(par.first); });
     std::set<std::string> corriendo;
     de_juegos_.clear();
     for (const auto& p : vistos->procesos) {
         if (!p.ruta) continue;
         if (terminados_.count({p.pid, p.inicio})) continue;
-        const std::string ruta = p.ruta->string();
-        if (tiendas::es_proceso_de_servicio(ruta)) continue;
-        auto c = horas::juego_de_ruta(ruta, carpetas);
-        if (!c) continue;
+        auto [it, nuevo] = clasificados_.try_emplace({p.pid, p.inicio});
+        if (nuevo) {
+            const std::string ruta = p.ruta->string();
+            if (!tiendas::es_proceso_de_servicio(ruta)) it->second = horas::juego_de_ruta(ruta, carpetas);
+        }
+        if (!it->second) continue;
+        const horas::Coincidencia* c = &*it->second;
         if (exes_anotados_.insert({c->id, c->resto}).second && v_.horas) {
             auto g = v_.horas->mapa.bloquear();
             if (!g.envenenado()) {

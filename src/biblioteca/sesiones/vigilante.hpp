@@ -11,10 +11,12 @@
 #include <optional>
 #include <set>
 #include <stop_token>
+#include <unordered_map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "biblioteca/horas.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "plataforma/procesos.hpp"
 
@@ -104,6 +106,11 @@ private:
     std::uint64_t anterior_ = 0;
     bool prioridad_arrancada_ = false;
     std::vector<plataforma::Identidad> de_juegos_;  // this pass's game processes
+    // A process keeps its program for life: each is classified once while the folders stay the same.
+    horas::Carpetas carpetas_;
+    std::unordered_map<std::string, std::string> normalizadas_;
+    std::map<plataforma::Identidad, std::optional<horas::Coincidencia>> clasificados_;
+    horas::Carpetas leer_carpetas();
 };
 
 }  // namespace sesiones
