@@ -15,6 +15,12 @@
 #include "biblioteca/juegos/catalogo.hpp"
 #include "biblioteca/juegos/comandos.hpp"
 #include "tiendas/diskvyr_comandos.hpp"
+#include "biblioteca/opciones_lanzar.hpp"
+#include "biblioteca/sesiones/comandos.hpp"
+#include "biblioteca/sesiones/estado.hpp"
+#include "biblioteca/sesiones/prioridad.hpp"
+#include "biblioteca/sesiones/reacciones.hpp"
+#include "biblioteca/sesiones/vigilante.hpp"
 #include "tiendas/proton.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
@@ -57,6 +63,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       horas_(std::make_shared<horas::Horas>()),
       savevyr_(std::make_shared<savevyr::Estado>()),
       contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_)),
+      sesiones_(std::make_shared<sesiones::Estado>()),
       hilo_principal_(std::this_thread::get_id()) {
     // A previous application object of this process may have closed the runtime and the network.
     nucleo::reanudar_tareas();
@@ -159,6 +166,11 @@ void Aplicacion::conectar_areas() {
     v_desc->biblioteca = biblioteca_;
     v_desc->estado = estado_biblioteca_;
     savevyr::observar::registrar_comandos(d, std::move(v_desc));
+    auto v_ses = std::make_shared<sesiones::VecinosComandos>();
+    v_ses->biblioteca = biblioteca_;
+    v_ses->horas = horas_;
+    v_ses->estado = sesiones_;
+    sesiones::registrar_comandos(d, std::move(v_ses));
     tiendas::proton::registrar_comandos(d);
     iconos::registrar_comandos(d, biblioteca_);
     auto v_disco = std::make_shared<diskvyr::Vecinos>();
@@ -294,6 +306,8 @@ void Aplicacion::registrar_hilos() {
             savevyr::bd_vornelle::hilo_bd(parada, false, *v);
         });
     };
+    a["vigilante"] = [this](const hilos::Fila&) { return arrancar_vigilante(); };
+    if (!vecindario_.pasos.hace_falta_vigilar) vecindario_.pasos.hace_falta_vigilar = [] { return true; };
     a["bateria-bandeja"] = [this](const hilos::Fila&) {
         bandeja::Fuentes f;
         f.poner_tooltip = [this](const std::string& texto) {
@@ -303,6 +317,83 @@ void Aplicacion::registrar_hilos() {
         };
         return bandeja::arrancar_tooltip(*this, std::move(f));
     };
+}
+
+bool Aplicacion::arrancar_vigilante() {
+    sesiones::Arrancar arrancar = [this](const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
+        return hilos_.arrancar(nombre, std::move(cuerpo));
+    };
+
+    sesiones::VecinosReacciones r;
+    r.estado = sesiones_;
+    r.arrancar = arrancar;
+    r.juego_por_id = [b = biblioteca_](const std::string& id) -> std::optional<biblioteca::Juego> {
+        auto g = b->mapa().bloquear();
+        if (g.envenenado()) return std::nullopt;
+        auto it = g->find(id);
+        if (it == g->end()) return std::nullopt;
+        return it->second;
+    };
+    r.ajustes = [] {
+        auto a = configuracion::leer_general();
+        return sesiones::AjustesJuego{a.cerrar_ventana_al_jugar, a.cerrar_chat_al_jugar, a.plus_al_jugar};
+    };
+    r.chat_acoplado = [this] { return chats_->leer_ajustes().acoplado; };
+    r.chats_abiertos = [this] { return chats_->abiertos(); };
+    r.servicio_chat_activo = [this] { return chats_->servicio_activo(); };
+    r.recordar_chats = [this](const std::vector<std::string>& l, const std::string& activo) { chats_->dejar_pendientes(l, activo); };
+    r.cerrar_chats = [this] { chats_->cerrar_todo(); };
+    r.existe_principal = [this] {
+        bool existe = false;
+        en_hilo_principal_y_esperar([this, &existe] { existe = shell_->existe_ventana(ventana::kPrincipal); });
+        return existe;
+    };
+    r.principal_visible = [this]() -> std::optional<bool> {
+        std::optional<bool> visible;
+        en_hilo_principal_y_esperar([this, &visible] {
+            auto v = shell_->operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+            if (v && v->is_boolean()) visible = v->get<bool>();
+        });
+        return visible;
+    };
+    r.guardar_posicion = [this] {
+        en_hilo_principal_y_esperar([this] {
+            if (auto g = guardar_estados(); !g) nucleo::diag("ventana", "{}", g.mensaje());
+        });
+    };
+    r.cerrar_principal = [this] {
+        shell_->en_hilo_principal([this] { (void)shell_->operar_ventana(ventana::kPrincipal, "close", Json::object()); });
+    };
+    r.crear_principal = [this] { return ventana::crear_ventana_principal(*this).ok(); };
+    r.encajar_principal = [this] { ventana::encajar_ventana_principal(*this); };
+    r.en_hilo_principal = [this](std::function<void()> f) { shell_->en_hilo_principal(std::move(f)); };
+    r.potato_por_bench = [] { return false; };
+
+    sesiones::Vecinos v;
+    v.biblioteca = biblioteca_;
+    v.horas = horas_;
+    v.estado = sesiones_;
+    v.carpeta_datos = nucleo::carpeta_datos();
+    v.arrancar = arrancar;
+    // Only a lower priority while a game runs; the stand-in cannot always raise it back, so a
+    // refusal there is left as it is.
+    v.prioridad_propia = [](bool jugando) {
+        auto p = plataforma::procesos();
+        (void)p->fijar_prioridad(p->actual(), jugando ? plataforma::Prioridad::bajo_normal : plataforma::Prioridad::normal);
+    };
+    sesiones::VecinosPrioridad vp;
+    vp.biblioteca = biblioteca_;
+    vp.estado = sesiones_;
+    vp.leer_cpu = [] { return opciones_lanzar::leer(nucleo::carpeta_datos()).cpu; };
+    v.arrancar_prioridad = [this, vp] {
+        return hilos_.arrancar("prioridad", [vp](std::stop_token parada) { sesiones::vigilar_prioridad(parada, vp); });
+    };
+    v.reacciones = [r, estado = estado_biblioteca_](const sesiones::Cambio& c) {
+        *estado->juegos_abiertos.bloquear() = c.ahora;
+        sesiones::reacciones_sesion(r, c);
+    };
+    auto vigilante = std::make_shared<sesiones::Vigilante>(std::move(v));
+    return hilos_.arrancar("vigilante", [vigilante](std::stop_token parada) { vigilante->bucle(parada); });
 }
 
 std::shared_ptr<const savevyr::bd_vornelle::Vecinos> Aplicacion::vecinos_bd() {

@@ -42,6 +42,9 @@ struct Horas;
 namespace savevyr {
 class Estado;
 }
+namespace sesiones {
+struct Estado;
+}
 namespace app::clips_local {
 class Servidor;
 }
@@ -102,6 +105,7 @@ public:
     // What every save-location source shares: the learned data and the caches of the costly
     // sources, for as long as the application lives.
     savevyr::bd::Contexto& contexto_bd() { return *contexto_bd_; }
+    sesiones::Estado& sesiones() { return *sesiones_; }
     Vecindario& vecindario() { return vecindario_; }
     bandeja::Estado& bandeja() { return bandeja_; }
     chats::Chats& chats() { return *chats_; }
@@ -144,6 +148,8 @@ private:
     void conectar_areas();
     void conectar_actualizador();
     void registrar_hilos();
+    // The game-session watcher's thread, with its neighbours.
+    bool arrancar_vigilante();
     // What the rules database's update asks of other areas.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd();
     // Runs `f` on the event-loop thread and waits for it (bounded); inline when already there.
@@ -158,6 +164,7 @@ private:
     std::shared_ptr<horas::Horas> horas_;
     std::shared_ptr<savevyr::Estado> savevyr_;
     std::shared_ptr<savevyr::bd::Contexto> contexto_bd_;
+    std::shared_ptr<sesiones::Estado> sesiones_;
     std::thread::id hilo_principal_;
     hilos::Conjunto hilos_;
     hilos::Arrancadores arrancadores_;

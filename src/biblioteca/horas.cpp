@@ -3,6 +3,9 @@
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
+
+#include <ctime>
 
 namespace horas {
 
@@ -84,6 +87,68 @@ void guardar_horas(const fs::path& ruta, const Mapa& mapa) {
     for (const auto& [id, registro] : mapa) j[id] = registro;
     if (auto r = nucleo::escribir_atomico(ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito)); !r)
         nucleo::diag("horas", "{}", r.mensaje());
+}
+
+std::string mes_local(std::uint64_t t) {
+    std::time_t tt = static_cast<std::time_t>(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m", &tm);
+    return buf;
+}
+
+void sumar_sesion(Mapa& mapa, const std::string& id, std::uint64_t segundos, std::uint64_t fin) {
+    Registro& r = mapa[id];
+    r.segundos += segundos;
+    r.ultima_vez = fin;
+    r.sesiones += 1;
+    const std::uint64_t inicio = fin >= segundos ? fin - segundos : 0;
+    const std::string mes_inicio = mes_local(inicio);
+    const std::string mes_fin = mes_local(fin);
+    if (mes_inicio == mes_fin) {
+        r.meses[mes_fin] += segundos;
+        return;
+    }
+    // Local midnight of the first day of the end's month.
+    std::time_t tt = static_cast<std::time_t>(fin);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    tm.tm_mday = 1;
+    tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    const std::time_t corte_t = std::mktime(&tm);
+    std::uint64_t corte = corte_t < 0 ? 0 : static_cast<std::uint64_t>(corte_t);
+    corte = std::clamp(corte, inicio, fin);
+    r.meses[mes_inicio] += corte - inicio;
+    r.meses[mes_fin] += fin - corte;
+}
+
+std::string normalizar_carpeta(std::string_view carpeta) {
+    std::string r(carpeta);
+    for (auto& c : r)
+        if (c == '\\') c = '/';
+    r = nucleo::texto::minusculas(r);
+    if (r.empty() || r.back() != '/') r.push_back('/');
+    return r;
+}
+
+std::optional<Coincidencia> juego_de_ruta(std::string_view ruta, const Carpetas& carpetas) {
+    std::string n(ruta);
+    for (auto& c : n)
+        if (c == '\\') c = '/';
+    n = nucleo::texto::minusculas(n);
+    const std::pair<std::string, std::string>* mejor = nullptr;
+    for (const auto& par : carpetas)
+        if (n.starts_with(par.first) && (!mejor || par.first.size() >= mejor->first.size())) mejor = &par;
+    if (!mejor) return std::nullopt;
+    return Coincidencia{mejor->second, n.substr(mejor->first.size())};
+}
+
+std::optional<std::string> id_de_ruta(std::string_view ruta, const Carpetas& carpetas) {
+    auto c = juego_de_ruta(ruta, carpetas);
+    if (!c) return std::nullopt;
+    return std::move(c->id);
 }
 
 void fusionar(Json& base, const Json& entrante) {

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nucleo/cerrojo.hpp"
@@ -47,5 +50,29 @@ void guardar_horas(const fs::path& ruta, const Mapa& mapa);
 // `segundos` (never the sum), the larger `ultima_vez` and `sesiones`, the larger seconds per month
 // and the executables of both, eight at most. Not-object records of `entrante` are ignored.
 void fusionar(Json& base, const Json& entrante);
+
+// Adds a finished session to the game's record (created when missing): the seconds to `segundos`
+// and to the months it covers in local time (split where the end's month begins), `ultima_vez`
+// to the end and one more session. The caller holds the lock and saves.
+void sumar_sesion(Mapa& mapa, const std::string& id, std::uint64_t segundos, std::uint64_t fin);
+
+// "%Y-%m" of a Unix time in local time.
+std::string mes_local(std::uint64_t t);
+
+// A game folder as the lookups compare it: "/" separators, lower case, one trailing "/" (so a
+// folder only matches whole path components).
+std::string normalizar_carpeta(std::string_view carpeta);
+
+// (normalised folder, game id) of every library game with a folder, in library order.
+using Carpetas = std::vector<std::pair<std::string, std::string>>;
+
+// The game whose folder holds an executable path (the longest folder wins; of equal ones the
+// later), with the rest of the normalised path after that folder.
+struct Coincidencia {
+    std::string id;
+    std::string resto;
+};
+std::optional<Coincidencia> juego_de_ruta(std::string_view ruta, const Carpetas& carpetas);
+std::optional<std::string> id_de_ruta(std::string_view ruta, const Carpetas& carpetas);
 
 }  // namespace horas

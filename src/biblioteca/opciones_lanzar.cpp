@@ -1,5 +1,6 @@
 #include "biblioteca/opciones_lanzar.hpp"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "nucleo/archivo_json.hpp"
@@ -133,6 +134,31 @@ nucleo::Resultado<void> guardar(const fs::path& carpeta_datos, const Archivo& a)
     std::error_code ec;
     fs::create_directories(carpeta_datos, ec);
     return nucleo::guardar_registro(carpeta_datos / kArchivo, a, nucleo::json::Formato::compacto);
+}
+
+std::vector<Opcion> limpiar_opciones(const std::vector<Opcion>& opciones) {
+    std::vector<Opcion> r;
+    for (const auto& o : opciones) {
+        if (r.size() >= 20) break;
+        auto texto = nucleo::utf8::primeros(nucleo::texto::recortar(o.texto), 200);
+        if (texto.empty()) continue;
+        r.push_back({std::move(texto), o.activa});
+    }
+    return r;
+}
+
+std::vector<std::uint32_t> limpiar_hilos(std::vector<std::uint32_t> hilos, std::uint32_t procesadores) {
+    std::erase_if(hilos, [&](std::uint32_t h) { return h >= procesadores; });
+    std::sort(hilos.begin(), hilos.end());
+    hilos.erase(std::unique(hilos.begin(), hilos.end()), hilos.end());
+    if (hilos.size() == procesadores) hilos.clear();
+    return hilos;
+}
+
+std::string limpiar_prioridad(const std::string& p) {
+    for (const char* n : {"alta", "sobre_normal", "normal", "bajo_normal", "baja"})
+        if (p == n) return p;
+    return "";
 }
 
 std::vector<std::string> argumentos_extra(const Archivo& a, std::string_view id) {

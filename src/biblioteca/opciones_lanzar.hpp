@@ -54,6 +54,15 @@ Archivo leer(const std::optional<std::filesystem::path>& carpeta_datos);
 // Writes the file compactly.
 [[nodiscard]] nucleo::Resultado<void> guardar(const std::filesystem::path& carpeta_datos, const Archivo& a);
 
+// The options as they are stored: texts trimmed and cut to 200 characters, empty ones dropped,
+// 20 at most.
+std::vector<Opcion> limpiar_opciones(const std::vector<Opcion>& opciones);
+// The processor list as it is stored: indices below `procesadores`, ascending, without repeats;
+// every processor chosen is stored as none (the affinity is left alone).
+std::vector<std::uint32_t> limpiar_hilos(std::vector<std::uint32_t> hilos, std::uint32_t procesadores);
+// One of the five names exactly, else "".
+std::string limpiar_prioridad(const std::string& prioridad);
+
 // The active options of a game split into arguments, in order.
 std::vector<std::string> argumentos_extra(const Archivo& a, std::string_view id);
 

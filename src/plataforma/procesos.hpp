@@ -23,7 +23,26 @@ struct Proceso {
     std::string nombre;             // the executable's file name, as Windows lists it ("game.exe")
     std::optional<fs::path> ruta;   // the executable's full path, when it can be read
     std::string linea;              // the command line, arguments quoted where they need it
+    // When it started, in the host's own unit: the same pid with another start time is another
+    // process that was given a recycled pid.
+    std::uint64_t inicio = 0;
 };
+
+// One process as the watchers keep it: its pid and its start time.
+struct Identidad {
+    Pid pid = 0;
+    std::uint64_t inicio = 0;
+    bool operator==(const Identidad&) const = default;
+    auto operator<=>(const Identidad&) const = default;
+};
+
+// What a wait on several processes found.
+struct EsperaVarios {
+    std::size_t abiertos = 0;     // processes that could be waited on; 0: nothing was waited for
+    std::vector<Pid> terminados;  // those that ended (or whose pid now names another process)
+};
+
+inline constexpr std::size_t kMaxEsperados = 64;
 
 struct Orden {
     fs::path programa;  // a path, or a bare name looked up in PATH
@@ -47,11 +66,18 @@ public:
     virtual ~Procesos() = default;
 
     virtual std::vector<Proceso> listar() = 0;
+    // The cheap listing of the watchers: pid, executable path and start time only, and only the
+    // processes whose executable path can be read.
+    virtual std::vector<Proceso> listar_ejecutables() = 0;
     // The new process's id; fails with a sentence when the program cannot be started.
     virtual nucleo::Resultado<Pid> iniciar(const Orden& orden) = 0;
     // Waits at most `limite` for the process to end.
     virtual Espera esperar(Pid pid, std::chrono::milliseconds limite) = 0;
     virtual bool vivo(Pid pid) = 0;
+    // Waits at most `limite` for any of the first kMaxEsperados processes to end, then tells
+    // which have ended. Processes that cannot be waited on are left out; when none can, it
+    // answers at once with `abiertos` 0.
+    virtual EsperaVarios esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite) = 0;
     // Asks the process to end, and forces it when it has not ended within `gracia`.
     virtual nucleo::Resultado<void> terminar(Pid pid, std::chrono::milliseconds gracia) = 0;
     // Both apply to every thread of the process, as the Windows calls do.

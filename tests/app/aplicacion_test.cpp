@@ -80,6 +80,7 @@ std::map<std::string, Json> argumentos_validos() {
         {"idioma_cambiar", {{"idioma", "es"}}},
         {"idioma_pedido", Json::object()},
         {"idioma_pedir", {{"pedido", "eu"}, {"idioma", "es"}}},
+        {"horas_jugadas", Json::object()},
         {"informe_cambiar", {{"partida", true}, {"semanal", false}}},
         {"lanzar_juego", {{"id", "steam:no-esta"}}},
         {"listar_juegos", Json::object()},

@@ -135,54 +135,6 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         return Json(tiendas::steam::juegos_dudosos(*v->biblioteca, nucleo::carpeta_datos(), f));
     });
 
-    d.sincrono("opciones_lanzar", [](puente::Llamada& ll) -> Resultado<Json> {
-        auto id = ll.argumento<std::string>("id");
-        if (!id) return id.error();
-        const auto a = opciones_lanzar::leer(nucleo::carpeta_datos());
-        Json r = Json::object();
-        auto o = a.juegos.find(*id);
-        r["opciones"] = o == a.juegos.end() ? Json::array() : Json(o->second);
-        auto c = a.cpu.find(*id);
-        r["cpu"] = c == a.cpu.end() ? Json(nullptr) : Json(c->second);
-        return r;
-    });
-
-    d.sincrono("opciones_lanzar_guardar", [](puente::Llamada& ll) -> Resultado<Json> {
-        auto id = ll.argumento<std::string>("id");
-        if (!id) return id.error();
-        auto opciones = ll.argumento<std::vector<opciones_lanzar::Opcion>>("opciones");
-        if (!opciones) return opciones.error();
-        auto datos = nucleo::carpeta_datos();
-        const auto fallo = nucleo::fallo_traducible("No se pudieron guardar las opciones de lanzamiento", {});
-        if (!datos) return fallo;
-        std::lock_guard g(nucleo::cerrojo_archivo(*datos / opciones_lanzar::kArchivo));
-        auto a = opciones_lanzar::leer(datos);
-        if (opciones->empty())
-            a.juegos.erase(*id);
-        else
-            a.juegos[*id] = std::move(*opciones);
-        if (!opciones_lanzar::guardar(*datos, a)) return fallo;
-        return Json(nullptr);
-    });
-
-    d.sincrono("opciones_lanzar_cpu", [](puente::Llamada& ll) -> Resultado<Json> {
-        auto id = ll.argumento<std::string>("id");
-        if (!id) return id.error();
-        auto cpu = ll.argumento<opciones_lanzar::Cpu>("cpu");
-        if (!cpu) return cpu.error();
-        auto datos = nucleo::carpeta_datos();
-        const auto fallo = nucleo::fallo_traducible("No se pudieron guardar la prioridad y la afinidad", {});
-        if (!datos) return fallo;
-        std::lock_guard g(nucleo::cerrojo_archivo(*datos / opciones_lanzar::kArchivo));
-        auto a = opciones_lanzar::leer(datos);
-        if (cpu->prioridad.empty() && cpu->hilos.empty())
-            a.cpu.erase(*id);
-        else
-            a.cpu[*id] = std::move(*cpu);
-        if (!opciones_lanzar::guardar(*datos, a)) return fallo;
-        return Json(nullptr);
-    });
-
     d.sincrono("sueltos_estado", [v](puente::Llamada&) -> Resultado<Json> {
         return Json(anadir_carpetas_detectadas(leer_sueltos(v->estado->sueltos, nucleo::carpeta_datos())));
     });

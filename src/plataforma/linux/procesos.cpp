@@ -1,5 +1,6 @@
 #include "plataforma/procesos.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -26,6 +28,7 @@
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/stat.hpp"
 #include "plataforma/rutas.hpp"
 
 extern char** environ;
@@ -42,6 +45,30 @@ std::string leer_archivo(const fs::path& ruta) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// A small /proc file in one read, without the stream machinery: the watchers read thousands per pass.
+std::string leer_corto(const char* ruta) {
+    std::string r;
+    int fd = ::open(ruta, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return r;
+    char buf[1024];
+    for (;;) {
+        auto n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        r.append(buf, static_cast<std::size_t>(n));
+        if (r.size() > 64 * 1024) break;
+    }
+    ::close(fd);
+    return r;
+}
+
+std::optional<std::uint64_t> inicio_de(const fs::path& proc, Pid pid) {
+    auto ruta = (proc / std::to_string(pid) / "stat").string();
+    auto s = linux_stat::leer_stat(leer_corto(ruta.c_str()));
+    if (!s) return std::nullopt;
+    return s->inicio;
 }
 
 std::optional<fs::path> leer_enlace(const fs::path& ruta) {
@@ -215,6 +242,97 @@ public:
         return v;
     }
 
+    std::vector<Proceso> listar_ejecutables() override {
+        recoger();
+        std::vector<Proceso> v;
+        DIR* d = ::opendir(proc_.c_str());
+        if (!d) return v;
+        std::string base = proc_.string() + "/";
+        char enlace[PATH_MAX];
+        while (auto* e = ::readdir(d)) {
+            const char* n = e->d_name;
+            if (*n < '1' || *n > '9') continue;
+            Pid pid = 0;
+            bool numerico = true;
+            for (const char* c = n; *c; ++c) {
+                if (*c < '0' || *c > '9' || pid > 429496728) {
+                    numerico = false;
+                    break;
+                }
+                pid = pid * 10 + static_cast<Pid>(*c - '0');
+            }
+            if (!numerico) continue;
+            const std::string carpeta = base + n;
+            auto stat = linux_stat::leer_stat(leer_corto((carpeta + "/stat").c_str()));
+            if (!stat || stat->estado == 'Z') continue;
+            auto largo = ::readlink((carpeta + "/exe").c_str(), enlace, sizeof enlace);
+            if (largo <= 0) continue;
+            std::string texto(enlace, static_cast<std::size_t>(largo));
+            constexpr std::string_view kBorrado = " (deleted)";
+            if (texto.size() > kBorrado.size() && texto.ends_with(kBorrado)) texto.resize(texto.size() - kBorrado.size());
+            Proceso p;
+            p.pid = pid;
+            p.padre = stat->padre;
+            p.inicio = stat->inicio;
+            p.ruta = fs::path(texto);
+            p.nombre = nombre_final(texto);
+            if (es_cargador_wine(p.nombre)) {
+                // The Windows program Wine runs is the first argument.
+                auto cmdline = leer_corto((carpeta + "/cmdline").c_str());
+                auto primero = cmdline.substr(0, cmdline.find('\0'));
+                auto programa = nombre_final(primero);
+                if (minusculas(programa).ends_with(".exe")) {
+                    auto local = ruta_local(primero);
+                    if (!local) continue;
+                    p.nombre = programa;
+                    p.ruta = *local;
+                }
+            }
+            v.push_back(std::move(p));
+        }
+        ::closedir(d);
+        std::sort(v.begin(), v.end(), [](const Proceso& a, const Proceso& b) { return a.pid < b.pid; });
+        return v;
+    }
+
+    EsperaVarios esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite) override {
+        EsperaVarios r;
+        std::vector<Descriptor> fds;
+        std::vector<pollfd> polls;
+        std::vector<Pid> pids;
+        for (std::size_t k = 0; k < procesos.size() && k < kMaxEsperados; ++k) {
+            const auto& p = procesos[k];
+            if (!pid_valido(p.pid)) continue;
+            Descriptor fd(abrir_pidfd(p.pid));
+            if (fd.get() < 0) {
+                // Gone already (and reaped): it has ended. Other refusals leave it out.
+                if (errno == ESRCH) r.terminados.push_back(p.pid);
+                continue;
+            }
+            // The descriptor pins the pid: if its start time differs now, the process we knew
+            // has ended and the pid names another one.
+            auto inicio = inicio_de(proc_, p.pid);
+            if (!inicio || *inicio != p.inicio) {
+                r.terminados.push_back(p.pid);
+                continue;
+            }
+            polls.push_back(pollfd{fd.get(), POLLIN, 0});
+            pids.push_back(p.pid);
+            fds.push_back(std::move(fd));
+        }
+        r.abiertos = polls.size() + r.terminados.size();
+        if (polls.empty() || !r.terminados.empty()) return r;
+        auto ms = static_cast<int>(std::clamp<std::int64_t>(limite.count(), 0, INT_MAX));
+        int n;
+        do {
+            n = ::poll(polls.data(), polls.size(), ms);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) return r;
+        for (std::size_t k = 0; k < polls.size(); ++k)
+            if (polls[k].revents & (POLLIN | POLLHUP | POLLERR)) r.terminados.push_back(pids[k]);
+        return r;
+    }
+
     Resultado<Pid> iniciar(const Orden& orden) override {
         if (orden.programa.empty()) return fallo("No se ha indicado ningún programa");
         auto programa = buscar_en_path(orden.programa);
@@ -310,6 +428,7 @@ private:
         long padre = 0;
         resto >> estado >> padre;
         p.padre = padre > 0 ? static_cast<Pid>(padre) : 0;
+        if (auto s = linux_stat::leer_stat(stat)) p.inicio = s->inicio;
 
         auto cmdline = leer_archivo(carpeta / "cmdline");
         std::vector<std::string> args;

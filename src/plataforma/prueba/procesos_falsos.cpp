@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <algorithm>
+
 #include <fmt/core.h>
 
 namespace plataforma::prueba {
@@ -66,6 +68,46 @@ std::vector<Proceso> ProcesosFalsos::listar() {
     for (const auto& [pid, e] : tabla_)
         if (!e.fin) v.push_back(e.proceso);
     return v;
+}
+
+std::vector<Proceso> ProcesosFalsos::listar_ejecutables() {
+    std::lock_guard g(m_);
+    std::vector<Proceso> v;
+    for (const auto& [pid, e] : tabla_)
+        if (!e.fin && e.proceso.ruta) v.push_back(e.proceso);
+    return v;
+}
+
+void ProcesosFalsos::no_esperable(Pid pid) {
+    std::lock_guard g(m_);
+    no_esperables_.insert(pid);
+}
+
+std::vector<std::vector<Pid>> ProcesosFalsos::esperas() const {
+    std::lock_guard g(m_);
+    return esperas_;
+}
+
+EsperaVarios ProcesosFalsos::esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite) {
+    std::unique_lock l(m_);
+    std::vector<Identidad> abiertos;
+    for (std::size_t k = 0; k < procesos.size() && k < kMaxEsperados; ++k)
+        if (!no_esperables_.count(procesos[k].pid)) abiertos.push_back(procesos[k]);
+    std::vector<Pid> pedidos;
+    for (const auto& p : abiertos) pedidos.push_back(p.pid);
+    esperas_.push_back(pedidos);
+    EsperaVarios r;
+    r.abiertos = abiertos.size();
+    if (abiertos.empty()) return r;
+    auto terminado = [&](const Identidad& p) {
+        auto it = tabla_.find(p.pid);
+        return it == tabla_.end() || it->second.fin.has_value() || it->second.proceso.inicio != p.inicio;
+    };
+    auto alguno = [&] { return std::any_of(abiertos.begin(), abiertos.end(), terminado); };
+    cv_.wait_for(l, limite, alguno);
+    for (const auto& p : abiertos)
+        if (terminado(p)) r.terminados.push_back(p.pid);
+    return r;
 }
 
 nucleo::Resultado<Pid> ProcesosFalsos::iniciar(const Orden& orden) {

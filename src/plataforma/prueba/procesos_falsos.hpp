@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,15 @@ public:
     void fallar_al_iniciar(std::optional<std::string> mensaje);
     void fijar_actual(Pid pid, std::optional<fs::path> ejecutable);
     void fijar_siguiente_pid(Pid pid);
+    // A process that cannot be opened for waiting (its end is only seen by polling).
+    void no_esperable(Pid pid);
+    // Every pid that esperar_alguno was asked about, in order, per call.
+    std::vector<std::vector<Pid>> esperas() const;
 
     std::vector<Proceso> listar() override;
+    std::vector<Proceso> listar_ejecutables() override;
+    // Answers at once when one has ended, else waits (bounded, real time) for the test to end one.
+    EsperaVarios esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite) override;
     nucleo::Resultado<Pid> iniciar(const Orden& orden) override;
     // Waits (bounded) until the test ends the process; answers at once when it has ended.
     Espera esperar(Pid pid, std::chrono::milliseconds limite) override;
@@ -57,6 +65,8 @@ private:
     Pid siguiente_ = 20000;
     Pid actual_ = 4000;
     std::optional<fs::path> ejecutable_;
+    std::set<Pid> no_esperables_;
+    std::vector<std::vector<Pid>> esperas_;
 };
 
 }  // namespace plataforma::prueba

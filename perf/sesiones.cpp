@@ -1,0 +1,149 @@
+// The game-session watcher: one pass against this machine's process table, one pass against a
+// made-up table of 2,000 processes (ten of them games), and the watcher's own CPU time while it
+// runs idle for a while (60 s unless "--reposo=<seconds>" says otherwise). Goals: a pass under
+// 2 ms, and under 0.1 % of one core while idle. Counters: "cpu_pct" of the idle run.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "biblioteca/biblioteca.hpp"
+#include "biblioteca/horas.hpp"
+#include "biblioteca/sesiones/estado.hpp"
+#include "biblioteca/sesiones/vigilante.hpp"
+#include "plataforma/procesos.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int segundos_reposo = 60;
+
+// A fixed table: whatever it lists never ends.
+class TablaFija final : public plataforma::Procesos {
+public:
+    std::vector<plataforma::Proceso> tabla;
+    std::vector<plataforma::Proceso> listar() override { return tabla; }
+    std::vector<plataforma::Proceso> listar_ejecutables() override { return tabla; }
+    nucleo::Resultado<plataforma::Pid> iniciar(const plataforma::Orden&) override { return nucleo::fallo("no"); }
+    plataforma::Espera esperar(plataforma::Pid, std::chrono::milliseconds) override { return {}; }
+    plataforma::EsperaVarios esperar_alguno(const std::vector<plataforma::Identidad>& p, std::chrono::milliseconds) override {
+        return {p.size(), {}};
+    }
+    bool vivo(plataforma::Pid) override { return true; }
+    nucleo::Resultado<void> terminar(plataforma::Pid, std::chrono::milliseconds) override { return nucleo::hecho(); }
+    nucleo::Resultado<void> fijar_prioridad(plataforma::Pid, plataforma::Prioridad) override { return nucleo::hecho(); }
+    nucleo::Resultado<void> fijar_afinidad(plataforma::Pid, std::uint64_t) override { return nucleo::hecho(); }
+    plataforma::Pid actual() override { return 1; }
+    std::optional<fs::path> ejecutable_actual() override { return std::nullopt; }
+};
+
+struct Entorno {
+    fs::path raiz;
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca = std::make_shared<biblioteca::Biblioteca>();
+    std::shared_ptr<horas::Horas> horas = std::make_shared<horas::Horas>();
+
+    Entorno() {
+        std::string plantilla = (fs::temp_directory_path() / "kestrun-perf-sesiones-XXXXXX").string();
+        if (!::mkdtemp(plantilla.data())) throw std::runtime_error("mkdtemp");
+        raiz = plantilla;
+        horas->ruta = raiz / "horas.json";
+        // A library of 1,000 games spread over four library folders.
+        std::vector<biblioteca::Juego> juegos;
+        for (int i = 0; i < 1000; ++i) {
+            biblioteca::Juego j;
+            j.id = "steam:" + std::to_string(i);
+            j.nombre = "Juego " + std::to_string(i);
+            j.carpeta = "/mnt/juegos" + std::to_string(i % 4) + "/steamapps/common/Juego " + std::to_string(i);
+            juegos.push_back(std::move(j));
+        }
+        biblioteca->reemplazar(juegos);
+    }
+    ~Entorno() {
+        std::error_code ec;
+        fs::remove_all(raiz, ec);
+    }
+
+    sesiones::Vecinos vecinos(std::shared_ptr<plataforma::Procesos> procesos) {
+        sesiones::Vecinos v;
+        v.biblioteca = biblioteca;
+        v.horas = horas;
+        v.estado = std::make_shared<sesiones::Estado>();
+        v.procesos = std::move(procesos);
+        v.carpeta_datos = raiz;
+        v.arrancar_prioridad = [] { return true; };
+        return v;
+    }
+};
+
+void BM_pasada_esta_maquina(benchmark::State& state) {
+    Entorno e;
+    sesiones::Vigilante w(e.vecinos(plataforma::procesos_del_sistema()));
+    w.iniciar();
+    for (auto _ : state) w.pasada();
+}
+BENCHMARK(BM_pasada_esta_maquina)->Unit(benchmark::kMicrosecond);
+
+void BM_pasada_2000_procesos(benchmark::State& state) {
+    Entorno e;
+    auto tabla = std::make_shared<TablaFija>();
+    for (plataforma::Pid p = 1; p <= 2000; ++p) {
+        plataforma::Proceso x;
+        x.pid = p;
+        x.inicio = p;
+        if (p % 200 == 0)
+            x.ruta = "/mnt/juegos0/steamapps/common/Juego " + std::to_string(p / 50) + "/bin/juego.exe";
+        else
+            x.ruta = "/usr/lib/programa" + std::to_string(p % 37) + "/servicio-" + std::to_string(p);
+        tabla->tabla.push_back(std::move(x));
+    }
+    sesiones::Vigilante w(e.vecinos(tabla));
+    w.iniciar();
+    w.pasada();  // the sessions start: the measured passes are the steady ones
+    for (auto _ : state) w.pasada();
+}
+BENCHMARK(BM_pasada_2000_procesos)->Unit(benchmark::kMicrosecond);
+
+void BM_reposo(benchmark::State& state) {
+    Entorno e;
+    for (auto _ : state) {
+        auto w = std::make_shared<sesiones::Vigilante>(e.vecinos(plataforma::procesos_del_sistema()));
+        double cpu = 0;
+        std::jthread hilo([w, &cpu](std::stop_token parada) {
+            w->bucle(parada);
+            rusage r{};
+            ::getrusage(RUSAGE_THREAD, &r);
+            cpu = static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+                  static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        });
+        std::this_thread::sleep_for(std::chrono::seconds(segundos_reposo));
+        hilo.request_stop();
+        hilo.join();
+        state.counters["cpu_pct"] = 100.0 * cpu / segundos_reposo;
+        state.counters["cpu_s"] = cpu;
+    }
+}
+BENCHMARK(BM_reposo)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> resto;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--reposo=", 9) == 0) segundos_reposo = std::max(1, std::atoi(argv[i] + 9));
+        else resto.push_back(argv[i]);
+    }
+    int n = static_cast<int>(resto.size());
+    benchmark::Initialize(&n, resto.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

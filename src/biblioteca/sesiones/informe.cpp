@@ -1,0 +1,60 @@
+#include "biblioteca/sesiones/informe.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+
+namespace informe {
+
+void to_json(Json& j, const Jugada& d) {
+    j = Json::object();
+    j["id"] = d.id;
+    j["nombre"] = d.nombre;
+    j["fin"] = d.fin;
+    j["segundos"] = d.segundos;
+}
+
+void from_json(const Json& j, Jugada& d) {
+    Jugada r;
+    nucleo::json::Lector{j}("id", r.id)("nombre", r.nombre)("fin", r.fin)("segundos", r.segundos).fin();
+    d = std::move(r);
+}
+
+void to_json(Json& j, const Datos& d) {
+    j = Json::object();
+    j["partida"] = d.partida;
+    j["semanal"] = d.semanal;
+    j["ultimo_resumen"] = d.ultimo_resumen;
+    j["jugadas"] = d.jugadas;
+}
+
+void from_json(const Json& j, Datos& d) {
+    if (!j.is_object() && !j.is_array()) throw nucleo::json::ErrorJson("informe.json is not an object");
+    Datos r;
+    nucleo::json::Lector{j}("partida", r.partida)("semanal", r.semanal)("ultimo_resumen", r.ultimo_resumen)(
+        "jugadas", r.jugadas)
+        .fin();
+    d = std::move(r);
+}
+
+Datos leer_datos(const fs::path& ruta) { return nucleo::cargar_registro<Datos>(ruta).valor; }
+
+void guardar_datos(const fs::path& ruta, const Datos& d) {
+    if (auto r = nucleo::guardar_registro(ruta, d, nucleo::json::Formato::compacto); !r)
+        nucleo::diag("informe", "{}", r.mensaje());
+}
+
+void anotar_jugada(const fs::path& ruta, Jugada nueva) {
+    std::lock_guard g(nucleo::cerrojo_archivo(ruta));
+    Datos d = leer_datos(ruta);
+    const std::string antes = nucleo::json::escribir(Json(d));
+    std::erase_if(d.jugadas, [&](const Jugada& j) { return j.fin + kVentana < nueva.fin; });
+    d.jugadas.push_back(std::move(nueva));
+    if (nucleo::json::escribir(Json(d)) != antes) guardar_datos(ruta, d);
+}
+
+}  // namespace informe

@@ -1,0 +1,299 @@
+#include "biblioteca/sesiones/vigilante.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "biblioteca/biblioteca.hpp"
+#include "biblioteca/horas.hpp"
+#include "biblioteca/sesiones/estado.hpp"
+#include "biblioteca/sesiones/informe.hpp"
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "tiendas/exe_principal.hpp"
+
+namespace sesiones {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::uint64_t segundos_ahora() {
+    auto s = nucleo::reloj::segundos_utc();
+    return s < 0 ? 0 : static_cast<std::uint64_t>(s);
+}
+
+std::uint64_t resta(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : 0; }
+
+}  // namespace
+
+void to_json(Json& j, const EnCurso& e) {
+    j = Json::object();
+    j["latido"] = e.latido;
+    j["juegos"] = e.juegos;
+}
+
+void from_json(const Json& j, EnCurso& e) {
+    nucleo::json::exigir_claves(j, {"latido", "juegos"});
+    EnCurso r;
+    nucleo::json::Lector{j}("latido", r.latido)("juegos", r.juegos).fin();
+    e = std::move(r);
+}
+
+std::shared_ptr<const Vistos> Estado::vistos_recientes(std::uint64_t ahora, std::uint64_t edad) {
+    auto g = procesos_vistos.bloquear();
+    auto v = *g;
+    if (!v || v->cuando + edad < ahora) return nullptr;
+    return v;
+}
+
+Lista Estado::en_marcha() { return *juegos_en_marcha.bloquear(); }
+
+horas::Carpetas carpetas_de(biblioteca::Biblioteca& b) {
+    horas::Carpetas r;
+    auto g = b.mapa().bloquear();
+    if (g.envenenado()) return r;
+    for (const auto& [id, juego] : *g)
+        if (juego.carpeta && !juego.carpeta->empty()) r.emplace_back(horas::normalizar_carpeta(*juego.carpeta), id);
+    return r;
+}
+
+void anotar_sesion(const Vecinos& v, const std::string& id, std::uint64_t segundos, std::uint64_t fin) {
+    if (v.anotar_permitido && !v.anotar_permitido()) return;
+    if (v.horas) {
+        auto g = v.horas->mapa.bloquear();
+        if (!g.envenenado()) {
+            horas::sumar_sesion(*g, id, segundos, fin);
+            if (!v.horas->ruta.empty()) horas::guardar_horas(v.horas->ruta, *g);
+        }
+    }
+    std::string nombre;
+    if (v.biblioteca) {
+        auto g = v.biblioteca->mapa().bloquear();
+        if (!g.envenenado())
+            if (auto it = g->find(id); it != g->end()) nombre = it->second.nombre;
+    }
+    if (v.carpeta_datos) informe::anotar_jugada(*v.carpeta_datos / informe::kArchivo, {id, nombre, fin, segundos});
+}
+
+horas::Carpetas Vigilante::leer_carpetas() {
+    horas::Carpetas r;
+    if (!v_.biblioteca) return r;
+    auto g = v_.biblioteca->mapa().bloquear();
+    if (g.envenenado()) return r;
+    for (const auto& [id, juego] : *g) {
+        if (!juego.carpeta || juego.carpeta->empty()) continue;
+        auto it = normalizadas_.find(*juego.carpeta);
+        if (it == normalizadas_.end()) it = normalizadas_.emplace(*juego.carpeta, horas::normalizar_carpeta(*juego.carpeta)).first;
+        r.emplace_back(it->second, id);
+    }
+    if (normalizadas_.size() > 4 * r.size() + 64) normalizadas_.clear();
+    return r;
+}
+
+Vigilante::Vigilante(Vecinos v) : v_(std::move(v)) {
+    procesos_ = v_.procesos ? v_.procesos : plataforma::procesos();
+    if (v_.carpeta_datos) ruta_en_curso_ = *v_.carpeta_datos / kEnCurso;
+}
+
+void Vigilante::iniciar() {
+    if (ruta_en_curso_) {
+        auto leido = nucleo::cargar_registro<EnCurso>(*ruta_en_curso_);
+        if (leido.estado == nucleo::Carga::leido && !leido.valor.juegos.empty()) {
+            {
+                auto g = v_.estado->inicios_traspasados.bloquear();
+                // A start handed over by a restart wins over the file.
+                for (const auto& [id, inicio] : leido.valor.juegos) g->emplace(id, inicio);
+            }
+            restauradas_ = std::move(leido.valor);
+        }
+    }
+    anterior_ = segundos_ahora();
+    pasadas_ = 0;
+}
+
+void Vigilante::pasada() {
+    Estado& e = *v_.estado;
+    if (v_.arrancar) {
+        auto pendientes = std::exchange(*e.hilos_pendientes.bloquear(), {});
+        for (auto& [nombre, cuerpo] : pendientes)
+            if (!v_.arrancar(nombre, cuerpo)) {
+                nucleo::diag("sesiones", "no se pudo crear el hilo {}; se reintenta en la siguiente pasada", nombre);
+                e.hilos_pendientes.bloquear()->emplace_back(nombre, std::move(cuerpo));
+            }
+    }
+    // 1. Time away (sleep, a held-up thread) is not play.
+    const std::uint64_t ahora = segundos_ahora();
+    if (ahora > anterior_ + 60 && !sesiones_.empty()) {
+        const std::uint64_t hueco = ahora - anterior_;
+        for (auto& [id, inicio] : sesiones_) inicio = std::min(ahora, inicio + (hueco - 5));
+    }
+
+    // 2, 3. The process list, published; finished processes no longer listed are forgotten.
+    auto vistos = std::make_shared<Vistos>();
+    vistos->procesos = procesos_->listar_ejecutables();
+    vistos->cuando = ahora;
+    std::set<plataforma::Identidad> listados;
+    for (const auto& p : vistos->procesos) listados.insert({p.pid, p.inicio});
+    *e.procesos_vistos.bloquear() = vistos;
+    std::erase_if(terminados_, [&](const plataforma::Identidad& t) { return !listados.count(t); });
+
+    // 4, 5. Which library games run.
+    auto nuevas = leer_carpetas();
+    if (nuevas != carpetas_) {
+        carpetas_ = std::move(nuevas);
+        clasificados_.clear();
+    }
+    const horas::Carpetas& carpetas = carpetas_;
+    std::erase_if(clasificados_, [&](const auto& par) { return !listados.count(par.first); });
+    std::set<std::string> corriendo;
+    de_juegos_.clear();
+    for (const auto& p : vistos->procesos) {
+        if (!p.ruta) continue;
+        if (terminados_.count({p.pid, p.inicio})) continue;
+        auto [it, nuevo] = clasificados_.try_emplace({p.pid, p.inicio});
+        if (nuevo) {
+            const std::string ruta = p.ruta->string();
+            if (!tiendas::es_proceso_de_servicio(ruta)) it->second = horas::juego_de_ruta(ruta, carpetas);
+        }
+        if (!it->second) continue;
+        const horas::Coincidencia* c = &*it->second;
+        if (exes_anotados_.insert({c->id, c->resto}).second && v_.horas) {
+            auto g = v_.horas->mapa.bloquear();
+            if (!g.envenenado()) {
+                auto& r = (*g)[c->id];
+                if (r.exes.size() < 8 && std::find(r.exes.begin(), r.exes.end(), c->resto) == r.exes.end()) {
+                    r.exes.push_back(c->resto);
+                    if (!v_.horas->ruta.empty()) horas::guardar_horas(v_.horas->ruta, *g);
+                }
+            }
+        }
+        exes_[c->id].insert(c->resto);
+        corriendo.insert(c->id);
+        de_juegos_.push_back({p.pid, p.inicio});
+    }
+
+    // 6.
+    if (!carpetas.empty()) {
+        auto g = e.abiertos_al_arrancar.bloquear();
+        if (!*g) *g = corriendo;
+    }
+
+    // 7. Sessions found in en_curso.json: those whose game no longer runs end at the heartbeat.
+    ++pasadas_;
+    bool restauradas_atendidas = false;
+    if (restauradas_ && !(carpetas.empty() && pasadas_ < 13)) {
+        for (const auto& [id, inicio] : restauradas_->juegos) {
+            if (corriendo.count(id)) continue;
+            e.inicios_traspasados.bloquear()->erase(id);
+            const std::uint64_t segundos = resta(restauradas_->latido, inicio);
+            if (segundos >= kMinimo) anotar_sesion(v_, id, segundos, restauradas_->latido);
+        }
+        restauradas_.reset();
+        restauradas_atendidas = true;
+    }
+
+    // 8. New sessions.
+    bool cambio = false;
+    for (const auto& id : corriendo) {
+        if (sesiones_.count(id)) continue;
+        std::uint64_t inicio = ahora;
+        {
+            auto g = e.inicios_traspasados.bloquear();
+            if (auto it = g->find(id); it != g->end()) {
+                inicio = std::min(ahora, it->second);
+                g->erase(it);
+            }
+        }
+        sesiones_[id] = inicio;
+        cambio = true;
+    }
+
+    // 9. Ended sessions.
+    std::vector<Terminada> terminadas;
+    std::vector<std::string> acabadas;
+    for (const auto& [id, inicio] : sesiones_)
+        if (!corriendo.count(id)) acabadas.push_back(id);
+    for (const auto& id : acabadas) {
+        cambio = true;
+        {
+            auto g = e.abiertos_al_arrancar.bloquear();
+            if (*g) (*g)->erase(id);
+        }
+        const std::uint64_t inicio = sesiones_[id];
+        sesiones_.erase(id);
+        auto nodo = exes_.extract(id);
+        std::vector<std::string> exes;
+        if (nodo) exes.assign(nodo.mapped().begin(), nodo.mapped().end());
+        (*e.exes_de_cerrados.bloquear())[id] = std::move(exes);
+        const std::uint64_t fin = segundos_ahora();
+        const std::uint64_t segundos = resta(fin, inicio);
+        if (segundos < kMinimo) continue;
+        anotar_sesion(v_, id, segundos, fin);
+        terminadas.emplace_back(id, segundos);
+    }
+
+    // 10 to 12. Publish and react.
+    if (cambio) {
+        *e.inicios_en_curso.bloquear() = sesiones_;
+        Cambio c;
+        for (const auto& [id, _] : sesiones_) c.ahora.push_back(id);
+        if (!terminadas.empty()) c.ultima = terminadas.back();
+        c.terminadas = std::move(terminadas);
+        if (v_.prioridad_propia) v_.prioridad_propia(!c.ahora.empty());
+        *e.juegos_para_prioridad.bloquear() = c.ahora;
+        {
+            auto g = e.juegos_en_marcha.bloquear();
+            c.antes = std::exchange(*g, c.ahora);
+        }
+        if (v_.reacciones) v_.reacciones(c);
+    }
+    // Started on the first pass with a game; a thread that could not be created is asked for
+    // again on the next pass rather than ending the watcher.
+    if (!sesiones_.empty() && !prioridad_arrancada_ && v_.arrancar_prioridad) {
+        prioridad_arrancada_ = v_.arrancar_prioridad();
+        if (!prioridad_arrancada_) nucleo::diag("sesiones", "no se pudo crear el hilo de prioridad; se reintenta");
+    }
+
+    // 13. en_curso.json.
+    if (ruta_en_curso_ && !restauradas_ &&
+        (cambio || restauradas_atendidas || (!sesiones_.empty() && ahora >= ultimo_guardado_ + 60))) {
+        if (!sesiones_.empty()) {
+            EnCurso ec{ahora, sesiones_};
+            if (auto r = nucleo::guardar_registro(*ruta_en_curso_, ec, nucleo::json::Formato::compacto); !r)
+                nucleo::diag("sesiones", "{}", r.mensaje());
+        } else {
+            std::error_code ec;
+            fs::remove(*ruta_en_curso_, ec);
+        }
+        ultimo_guardado_ = ahora;
+    }
+    anterior_ = ahora;
+}
+
+bool Vigilante::esperar(std::stop_token parada) {
+    // In slices, so a stop is heard within a quarter of a second while games run.
+    for (int tramo = 0; tramo < 20; ++tramo) {
+        if (parada.stop_requested()) return false;
+        auto r = procesos_->esperar_alguno(de_juegos_, 250ms);
+        if (r.abiertos == 0) return nucleo::reloj::esperar(parada, 5s);
+        if (r.terminados.empty()) continue;
+        for (auto pid : r.terminados)
+            for (const auto& p : de_juegos_)
+                if (p.pid == pid) terminados_.insert(p);
+        break;
+    }
+    return !parada.stop_requested();
+}
+
+void Vigilante::bucle(std::stop_token parada) {
+    iniciar();
+    while (!parada.stop_requested()) {
+        pasada();
+        if (!esperar(parada)) break;
+    }
+}
+
+}  // namespace sesiones

@@ -1,0 +1,116 @@
+#pragma once
+// The game-session watcher: each pass lists the processes, tells which library games run, keeps
+// one session per running game (en_curso.json survives a crash), credits finished sessions of a
+// minute or more to play time and the report, publishes the running games and hands the changes
+// to the reactions. One pass is one call, so tests drive it on a fake clock and process table.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <unordered_map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "biblioteca/horas.hpp"
+#include "nucleo/json_fwd.hpp"
+#include "plataforma/procesos.hpp"
+
+namespace biblioteca {
+class Biblioteca;
+}
+namespace horas {
+struct Horas;
+}
+
+namespace sesiones {
+
+namespace fs = std::filesystem;
+struct Estado;
+
+inline constexpr const char* kEnCurso = "en_curso.json";
+inline constexpr std::uint64_t kMinimo = 60;  // shorter sessions leave no trace
+
+struct EnCurso {
+    std::uint64_t latido = 0;
+    std::map<std::string, std::uint64_t> juegos;
+};
+void to_json(Json& j, const EnCurso& e);
+void from_json(const Json& j, EnCurso& e);  // both keys required
+
+using Terminada = std::pair<std::string, std::uint64_t>;  // game id, seconds
+
+// What a pass that started or ended a session hands the reactions.
+struct Cambio {
+    std::vector<std::string> antes;
+    std::vector<std::string> ahora;
+    std::vector<Terminada> terminadas;  // of at least a minute, in the order found
+    std::optional<Terminada> ultima;
+};
+
+// A named thread started for the watcher; false when it could not be created.
+using Arrancar = std::function<bool(const std::string& nombre, std::function<void(std::stop_token)> cuerpo)>;
+
+struct Vecinos {
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+    std::shared_ptr<horas::Horas> horas;
+    std::shared_ptr<Estado> estado;
+    std::shared_ptr<plataforma::Procesos> procesos;  // empty: the platform's
+    std::optional<fs::path> carpeta_datos;           // none: no en_curso.json, no report entries
+    // Whether a finished session is recorded now (POTATO MODE+ records only for its extras).
+    std::function<bool()> anotar_permitido;            // empty: always
+    // This process gives way while a game runs.
+    std::function<void(bool jugando)> prioridad_propia;
+    // Starts the priority thread; asked on every pass with games until it started once.
+    std::function<bool()> arrancar_prioridad;
+    std::function<void(const Cambio&)> reacciones;
+    // Starts the reactions' threads that could not be created before.
+    Arrancar arrancar;
+};
+
+// Records a finished session: play time (horas.json) and the report entry (informe.json).
+void anotar_sesion(const Vecinos& v, const std::string& id, std::uint64_t segundos, std::uint64_t fin);
+
+class Vigilante {
+public:
+    explicit Vigilante(Vecinos v);
+
+    // Reads en_curso.json and hands its sessions over; runs once, before the first pass.
+    void iniciar();
+    // One pass: everything but the wait.
+    void pasada();
+    // The wait after a pass: until one of the games' first 64 processes ends, 5 s at most;
+    // false when a stop was asked.
+    bool esperar(std::stop_token parada);
+    // iniciar, then pass and wait until stopped.
+    void bucle(std::stop_token parada);
+
+    // What a test looks at.
+    const std::map<std::string, std::uint64_t>& sesiones() const { return sesiones_; }
+
+private:
+    Vecinos v_;
+    std::shared_ptr<plataforma::Procesos> procesos_;
+    std::optional<fs::path> ruta_en_curso_;
+    std::map<std::string, std::uint64_t> sesiones_;
+    std::map<std::string, std::set<std::string>> exes_;
+    std::set<std::pair<std::string, std::string>> exes_anotados_;
+    std::set<plataforma::Identidad> terminados_;
+    std::optional<EnCurso> restauradas_;
+    std::uint32_t pasadas_ = 0;
+    std::uint64_t ultimo_guardado_ = 0;
+    std::uint64_t anterior_ = 0;
+    bool prioridad_arrancada_ = false;
+    std::vector<plataforma::Identidad> de_juegos_;  // this pass's game processes
+    // A process keeps its program for life: each is classified once while the folders stay the same.
+    horas::Carpetas carpetas_;
+    std::unordered_map<std::string, std::string> normalizadas_;
+    std::map<plataforma::Identidad, std::optional<horas::Coincidencia>> clasificados_;
+    horas::Carpetas leer_carpetas();
+};
+
+}  // namespace sesiones

@@ -1,0 +1,21 @@
+#pragma once
+// The fields of a /proc/<pid>/stat line that the process table uses.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace plataforma::linux_stat {
+
+struct Stat {
+    char estado = '?';
+    std::uint32_t padre = 0;
+    // Clock ticks after boot at which the process started: with the pid, what tells a process
+    // from a later one that was given the same pid.
+    std::uint64_t inicio = 0;
+};
+
+// The name in parentheses may hold anything, parentheses and blanks included, so the fields are
+// counted from the last ")". Nothing when the line is cut short or a field is not a number.
+std::optional<Stat> leer_stat(std::string_view linea);
+
+}  // namespace plataforma::linux_stat

@@ -1,0 +1,158 @@
+// The reactions to a game starting and ending, with every neighbour recorded.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "biblioteca/sesiones/estado.hpp"
+#include "biblioteca/sesiones/reacciones.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+
+namespace {
+
+using Lista = std::vector<std::string>;
+
+struct Reacciones : ::testing::Test {
+    nucleo::reloj::RelojFalso reloj;
+    std::shared_ptr<sesiones::Estado> estado = std::make_shared<sesiones::Estado>();
+    std::vector<std::string> hecho;
+    std::vector<Json> jugando;
+    sesiones::AjustesJuego ajustes;
+    std::string eleccion;
+    bool acoplado = false;
+    Lista chats;
+    bool principal = true;
+    std::optional<bool> visible = true;
+    sesiones::VecinosReacciones v;
+
+    Reacciones() {
+        v.estado = estado;
+        v.arrancar = [this](const std::string& n, std::function<void(std::stop_token)>) {
+            hecho.push_back("hilo " + n);
+            return true;
+        };
+        v.juego_por_id = [](const std::string& id) {
+            biblioteca::Juego j;
+            j.id = id;
+            j.nombre = "Juego " + id;
+            return std::optional<biblioteca::Juego>(j);
+        };
+        v.ajustes = [this] { return ajustes; };
+        v.potato_del_perfil_activo = [this] { return eleccion; };
+        v.chat_acoplado = [this] { return acoplado; };
+        v.chats_abiertos = [this] { return chats; };
+        v.servicio_chat_activo = [] { return std::string("twitch"); };
+        v.recordar_chats = [this](const Lista& l, const std::string& s) { hecho.push_back("recordar " + l.at(0) + " " + s); };
+        v.cerrar_chats = [this] { hecho.push_back("cerrar_chats"); };
+        v.existe_principal = [this] { return principal; };
+        v.principal_visible = [this] { return visible; };
+        v.guardar_posicion = [this] { hecho.push_back("guardar_posicion"); };
+        v.cerrar_principal = [this] { hecho.push_back("cerrar_principal"); };
+        v.anotar_paso = [this](const char* t) { hecho.push_back(std::string("paso ") + t); };
+        v.copia_al_cerrar = [this](const biblioteca::Juego& j, std::uint64_t s) {
+            hecho.push_back("copia " + j.id + " " + std::to_string(s));
+        };
+        v.devolver_ajustes_graficos = [this](const std::string& id) { hecho.push_back("devolver " + id); };
+        v.emitir = [this](const std::string& n, const Json& j) {
+            EXPECT_EQ(n, "jugando");
+            jugando.push_back(j);
+        };
+    }
+    bool hubo(const std::string& x) { return std::find(hecho.begin(), hecho.end(), x) != hecho.end(); }
+};
+
+TEST_F(Reacciones, cerrar_la_ventana_al_empezar_segun_ajustes_y_perfil) {
+    struct Caso {
+        const char* nombre;
+        bool cerrar_ventana;
+        std::string eleccion;
+        bool acoplado;
+        Lista chats;
+        bool ya_abierto;
+        bool cierra_principal;
+        bool cierra_chats;
+    } casos[] = {
+        {"ajuste encendido", true, "", false, {}, false, true, true},
+        {"ajuste apagado", false, "", false, {}, false, false, false},
+        {"perfil no", true, "no", false, {}, false, false, false},
+        {"perfil potato", false, "potato", false, {}, false, true, true},
+        {"chat acoplado y sin cerrar chats", true, "", true, {"twitch"}, false, false, false},
+        {"el juego ya corría y la ventana se ve", true, "", false, {}, true, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        hecho.clear();
+        estado->potato_por_juego = false;
+        estado->en_potato = false;
+        ajustes = {c.cerrar_ventana, c.chats.empty(), false};
+        eleccion = c.eleccion;
+        acoplado = c.acoplado;
+        chats = c.chats;
+        *estado->abiertos_al_arrancar.bloquear() =
+            c.ya_abierto ? std::optional<std::set<std::string>>({"steam:1"}) : std::nullopt;
+        sesiones::reacciones_sesion(v, {{}, {"steam:1"}, {}, std::nullopt});
+        EXPECT_TRUE(hubo("paso juego abierto"));
+        EXPECT_EQ(hubo("cerrar_principal"), c.cierra_principal);
+        EXPECT_EQ(hubo("cerrar_chats"), c.cierra_chats);
+        EXPECT_EQ(estado->potato_por_juego.load(), c.cierra_principal);
+        EXPECT_FALSE(hubo("hilo potato_plus"));
+    }
+}
+
+TEST_F(Reacciones, solo_teamspeak_abierto_cierra_sin_recordar) {
+    ajustes.cerrar_chat_al_jugar = false;
+    chats = {"teamspeak"};
+    sesiones::reacciones_sesion(v, {{}, {"steam:1"}, {}, std::nullopt});
+    EXPECT_TRUE(hubo("cerrar_chats"));
+    for (const auto& h : hecho) EXPECT_FALSE(h.starts_with("recordar")) << h;
+}
+
+TEST_F(Reacciones, potato_plus_al_jugar_reinicia_y_termina_ahi) {
+    ajustes = {true, true, true};
+    sesiones::reacciones_sesion(v, {{}, {"steam:1"}, {}, std::nullopt});
+    EXPECT_TRUE(hubo("hilo potato_plus"));
+    EXPECT_EQ(*estado->modo_de_vuelta.bloquear(), "normal");
+    EXPECT_FALSE(hubo("cerrar_principal"));
+    EXPECT_TRUE(jugando.empty()) << "the phase ends with the restart";
+}
+
+TEST_F(Reacciones, dos_juegos_y_uno_se_cierra) {
+    sesiones::reacciones_sesion(v, {{"steam:1", "steam:2"}, {"steam:2"}, {{"steam:1", 90}}, sesiones::Terminada{"steam:1", 90}});
+    EXPECT_FALSE(hubo("paso último juego cerrado"));
+    EXPECT_TRUE(hubo("devolver steam:1"));
+    EXPECT_TRUE(hubo("copia steam:1 90"));
+    EXPECT_FALSE(hubo("hilo whea_tras_partida"));
+    ASSERT_EQ(jugando.size(), 1u);
+    EXPECT_EQ(nucleo::json::escribir(jugando[0]), R"({"en_marcha":["steam:2"],"terminada":["steam:1",90]})");
+}
+
+TEST_F(Reacciones, el_ultimo_juego_cerrado_vuelve_la_interfaz) {
+    estado->potato_por_juego = true;
+    principal = false;
+    bool creada = false;
+    v.crear_principal = [&] { return creada = true; };
+    sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {{"steam:1", 600}}, sesiones::Terminada{"steam:1", 600}});
+    EXPECT_TRUE(hubo("paso último juego cerrado"));
+    EXPECT_TRUE(creada);
+    EXPECT_TRUE(estado->hora_de_vuelta.bloquear()->has_value());
+    for (const char* h : {"hilo vuelta_potato", "hilo whea_tras_partida", "hilo contribuir_tras_partida"}) EXPECT_TRUE(hubo(h)) << h;
+}
+
+TEST_F(Reacciones, una_sesion_corta_no_lleva_terminada) {
+    sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {}, std::nullopt});
+    ASSERT_EQ(jugando.size(), 1u);
+    EXPECT_EQ(nucleo::json::escribir(jugando[0]), R"({"en_marcha":[],"terminada":null})");
+    EXPECT_FALSE(hubo("hilo contribuir_tras_partida"));
+}
+
+TEST_F(Reacciones, un_hilo_que_no_se_crea_queda_pendiente) {
+    v.arrancar = [](const std::string&, std::function<void(std::stop_token)>) { return false; };
+    sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {{"steam:1", 600}}, sesiones::Terminada{"steam:1", 600}});
+    auto pendientes = estado->hilos_pendientes.bloquear();
+    ASSERT_EQ(pendientes->size(), 2u);
+    EXPECT_EQ((*pendientes)[0].first, "whea_tras_partida");
+}
+
+}  // namespace
