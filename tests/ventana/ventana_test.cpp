@@ -439,8 +439,10 @@ TEST(Ventana, el_contexto_de_paginas_externas_vive_lo_que_sus_paginas) {
 
     auto externa = esperar_paso(p, "externa", limite, vistos);
     ASSERT_TRUE(externa) << nucleo::json::escribir(Json(vistos));
-    EXPECT_EQ((*externa)["al_empezar"], Json::array()) << "no outside context before an outside page";
-    EXPECT_EQ((*externa)["contextos"], Json::array({true, false}));
+    EXPECT_EQ((*externa)["al_empezar"], false) << "no outside context before an outside page";
+    EXPECT_EQ((*externa)["abierta"], true);
+    EXPECT_EQ((*externa)["al_final"], false);
+    EXPECT_EQ((*externa)["contextos"], Json::array({true, false})) << "made once, let go once";
     ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
 
     auto kestrun = hijo_kestrun(p.pid());

@@ -199,7 +199,8 @@ Json pedidos_vistos() {
 
 class Prueba final : public PruebaVentana {
 public:
-    explicit Prueba(Shell& shell) : shell_(shell) {
+    Prueba(Shell& shell, std::function<bool()> hay_contexto_externo)
+        : shell_(shell), hay_contexto_externo_(std::move(hay_contexto_externo)) {
         if (const char* r = std::getenv("KESTRUN_PRUEBA_REPOSO"); r && std::string_view(r) == "1")
             reposo_ = g_unix_signal_add(SIGUSR2, &Prueba::a_la_bandeja, this);
     }
@@ -209,7 +210,8 @@ public:
         contextos_.push_back(vivo);
         if (!vivo && externa_abierta_) {
             externa_abierta_ = false;
-            linea({{"paso", "externa"}, {"contextos", contextos_}, {"al_empezar", al_empezar_}});
+            linea({{"paso", "externa"}, {"contextos", contextos_}, {"al_empezar", al_empezar_},
+                   {"abierta", con_la_externa_}, {"al_final", hay_contexto_externo_()}});
             linea({{"paso", "listo"}});
         }
     }
@@ -275,7 +277,7 @@ private:
 
     // An outside page in the main window, then closed: its context comes with it and goes with it.
     void abrir_externa() {
-        al_empezar_ = contextos_;
+        al_empezar_ = hay_contexto_externo_();
         ConfigVista c;
         c.etiqueta = "prueba-externa";
         c.url_remota = "about:blank";
@@ -284,6 +286,7 @@ private:
             return shell_.salir(2);
         }
         externa_abierta_ = true;
+        con_la_externa_ = hay_contexto_externo_();
         shell_.en_hilo_principal([this] {
             if (auto r = shell_.operar_vista("prueba-externa", "close", Json::object()); !r) {
                 linea({{"paso", "error"}, {"mensaje", r.mensaje()}});
@@ -490,7 +493,9 @@ private:
     Shell& shell_;
     guint reposo_ = 0;
     Json contextos_ = Json::array();  // each creation (true) and release (false) of the outside context
-    Json al_empezar_;
+    std::function<bool()> hay_contexto_externo_;
+    bool al_empezar_ = false;
+    bool con_la_externa_ = false;
     bool externa_abierta_ = false;
     bool empezada_ = false;
     std::size_t intento_ = 0;
@@ -507,10 +512,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell) {
+std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell, std::function<bool()> hay_contexto_externo) {
     const char* v = std::getenv("KESTRUN_PRUEBA_VENTANA");
     if (!v || std::string_view(v) != "1") return nullptr;
-    return std::make_unique<Prueba>(shell);
+    return std::make_unique<Prueba>(shell, std::move(hay_contexto_externo));
 }
 
 }  // namespace app

@@ -36,7 +36,8 @@ public:
     virtual void contexto_externo(bool vivo) = 0;
 };
 
-// Nothing unless the test asked for it.
-std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell);
+// Nothing unless the test asked for it. `hay_contexto_externo`: whether the outside pages' web
+// context exists now.
+std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell, std::function<bool()> hay_contexto_externo);
 
 }  // namespace app

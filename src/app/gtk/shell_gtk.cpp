@@ -34,8 +34,9 @@ constexpr const char* kAgente =
     "Version/17.0 Safari/605.1.15 VornelleKestrun";
 
 // The application page's web process: above half of this it starts dropping caches, above
-// three quarters it collects everything it can. Measured: the main view with a library of 500
-// games stays well below the strict threshold.
+// three quarters it collects everything it can: a page that keeps growing all day in the tray is
+// trimmed by the engine itself. The main view with a library of 500 games stays under the limit
+// (perf/arranque.sh).
 constexpr guint kLimiteMemoriaWebMiB = 200;
 constexpr double kUmbralConservador = 0.5;
 constexpr double kUmbralEstricto = 0.75;
@@ -120,7 +121,7 @@ public:
         auto* seguridad = webkit_web_context_get_security_manager(contexto_);
         webkit_security_manager_register_uri_scheme_as_secure(seguridad, kEsquemaApp);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, kEsquemaApp);
-        prueba_ = crear_prueba_ventana(*this);
+        prueba_ = crear_prueba_ventana(*this, [this] { return remoto_ != nullptr; });
     }
 
     ~ShellGtk() override {
