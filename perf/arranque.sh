@@ -1,58 +1,115 @@
 #!/usr/bin/env bash
 # Start-up figures of the real program: time from process start to the first painted page, and
-# resident memory (the program plus its web processes) once the page is up. No gate: it prints.
-#   perf/arranque.sh [path to kestrun] [runs]
+# proportional memory (PSS) of the program and each of its web processes, at the main view and
+# at rest (the main window closed to the tray). The runs go on an empty machine, then on a
+# machine whose Steam folder holds a library of 500 games. No gate: it prints.
+#   perf/arranque.sh [path to kestrun] [runs] [games in the library run]
 # Runs under Xvfb when there is no display. Each run gets fresh data and cache folders.
 set -euo pipefail
 
-programa="${1:-$(dirname "$0")/../build/debug/kestrun}"
+programa="${1:-$(dirname "$0")/../build/release/kestrun}"
 vueltas="${2:-5}"
+juegos="${3:-500}"
 programa="$(realpath "$programa")"
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$programa" "$vueltas"
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$programa" "$vueltas" "$juegos"
 fi
 
-# Memory of a process and all its descendants, in KiB: "rss" counts shared pages in every
-# process, "pss" shares them out (the fairer total).
-memoria_arbol() {
-  local campo="$2" total=0 pid hijo kib
-  local pendientes=("$1")
+# Time for the page to settle after its first frames (the library listing arrives after them),
+# and for the engine to act on a hidden view, before memory is read.
+asiento=3
+reposo=8
+
+kib_a_mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+# Every process of the tree under $1, one "pid name" a line.
+arbol() {
+  local pendientes=("$1") pid hijo
   while [ ${#pendientes[@]} -gt 0 ]; do
     pid="${pendientes[0]}"
     pendientes=("${pendientes[@]:1}")
-    if [ "$campo" = rss ]; then
-      kib=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0)
-    else
-      kib=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
-    fi
-    total=$((total + ${kib:-0}))
+    [ -r "/proc/$pid/comm" ] || continue
+    echo "$pid $(cat "/proc/$pid/comm" 2>/dev/null)"
     for hijo in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do pendientes+=("$hijo"); done
   done
-  echo "$total"
 }
 
-echo "programa: $programa"
-printf "%-6s %18s %12s %12s\n" vuelta "primera_pintura_ms" "rss_MiB" "pss_MiB"
-for i in $(seq 1 "$vueltas"); do
+# "total main web network count_web count_network", PSS in KiB: shared pages are shared out
+# among the processes that map them, so the parts add up to the total.
+memoria() {
+  local total=0 principal=0 web=0 red=0 nweb=0 nred=0 pid nombre kib
+  while read -r pid nombre; do
+    kib=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
+    kib=${kib:-0}
+    total=$((total + kib))
+    case "$nombre" in
+      WebKitWebProces*) web=$((web + kib)); nweb=$((nweb + 1)) ;;
+      WebKitNetworkPr*) red=$((red + kib)); nred=$((nred + 1)) ;;
+      *) [ "$pid" = "$2" ] && principal=$((principal + kib)) ;;
+    esac
+  done < <(arbol "$1")
+  echo "$total $principal $web $red $nweb $nred"
+}
+
+linea_memoria() {
+  local t p w r nw nr
+  read -r t p w r nw nr <<<"$1"
+  printf "%9s %9s %9s %9s %5s" "$(kib_a_mib "$t")" "$(kib_a_mib "$p")" "$(kib_a_mib "$w")" "$(kib_a_mib "$r")" "$nw/$nr"
+}
+
+esperar() {  # file, step, pid; false on error, timeout, an ended program or a drive that never got there
+  for _ in $(seq 1 900); do
+    kill -0 "$3" 2>/dev/null || return 1
+    grep -q "\"paso\":\"$2\"" "$1" 2>/dev/null && return 0
+    grep -q '"paso":"\(error\|tiempo_agotado\)"' "$1" 2>/dev/null && return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# A Steam folder with `n` installed games, where the Linux stand-in looks for Steam.
+biblioteca_de_prueba() {
+  local casa="$1" n="$2" steam i id
+  steam="$casa/.steam/steam"
+  mkdir -p "$steam/steamapps/common"
+  for i in $(seq 1 "$n"); do
+    id=$((10000 + i))
+    mkdir -p "$steam/steamapps/common/Juego$id"
+    printf '"AppState"\n{\n\t"appid"\t\t"%s"\n\t"Universe"\t\t"1"\n\t"name"\t\t"Juego de prueba %s"\n\t"StateFlags"\t\t"4"\n\t"installdir"\t\t"Juego%s"\n\t"SizeOnDisk"\t\t"%s"\n}\n' \
+      "$id" "$i" "$id" "$((i * 1048576))" >"$steam/steamapps/appmanifest_$id.acf"
+  done
+}
+
+una_vuelta() {  # label, games
+  local tmp salida t0 pid pintura ms principal enreposo
   tmp="$(mktemp -d)"
   salida="$tmp/salida.txt"
+  mkdir -p "$tmp/home" "$tmp/run"
+  chmod 700 "$tmp/run"
+  [ "$2" -gt 0 ] && biblioteca_de_prueba "$tmp/home" "$2"
   t0=$(date +%s%3N)
-  APPDATA="$tmp/appdata" LOCALAPPDATA="$tmp/local" HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/appdata" \
-    XDG_DATA_HOME="$tmp/local" XDG_CACHE_HOME="$tmp/cache" KESTRUN_PRUEBA_VENTANA=1 NO_AT_BRIDGE=1 \
+  APPDATA="$tmp/appdata" LOCALAPPDATA="$tmp/local" HOME="$tmp/home" USERPROFILE="$tmp/home" \
+    XDG_CONFIG_HOME="$tmp/appdata" XDG_DATA_HOME="$tmp/local" XDG_CACHE_HOME="$tmp/cache" \
+    XDG_RUNTIME_DIR="$tmp/run" KESTRUN_PRUEBA_VENTANA=1 KESTRUN_PRUEBA_REPOSO=1 NO_AT_BRIDGE=1 \
+    KESTRUN_DESCARGAS_URL="http://127.0.0.1:1/" \
     WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
     "$programa" >"$salida" 2>/dev/null &
   pid=$!
-  for _ in $(seq 1 600); do
-    grep -q '"paso":"listo"' "$salida" 2>/dev/null && break
-    grep -q '"paso":"\(error\|tiempo_agotado\)"' "$salida" 2>/dev/null && break
-    sleep 0.1
-  done
-  # Paint timing when the engine reports it; otherwise two frames after load.
+  principal="-" enreposo="-"
+  if esperar "$salida" listo "$pid"; then
+    sleep "$asiento"
+    principal=$(memoria "$pid" "$pid")
+    # The drive closes the main window to the tray and says when it is hidden. SIGUSR2: the web
+    # engine's threads take SIGUSR1 for themselves.
+    kill -USR2 "$pid" 2>/dev/null || true
+    if esperar "$salida" en_reposo "$pid"; then
+      sleep "$reposo"
+      enreposo=$(memoria "$pid" "$pid")
+    fi
+  fi
   pintura=$(grep -o '"pintura_epoca_ms":[0-9.]*' "$salida" | head -1 | cut -d: -f2 || true)
   [ -n "$pintura" ] || pintura=$(grep -o '"cuadro_epoca_ms":[0-9.]*' "$salida" | head -1 | cut -d: -f2 || true)
-  rss=$(memoria_arbol "$pid" rss)
-  pss=$(memoria_arbol "$pid" pss)
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   if [ -n "$pintura" ]; then
@@ -60,7 +117,18 @@ for i in $(seq 1 "$vueltas"); do
   else
     ms="-"
   fi
-  printf "%-6s %18s %12s %12s\n" "$i" "$ms" "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" \
-    "$(awk -v k="$pss" 'BEGIN { printf "%.1f", k / 1024 }')"
+  printf "%-10s %8s  " "$1" "$ms"
+  if [ "$principal" = "-" ]; then printf "%45s" "-"; else linea_memoria "$principal"; fi
+  printf "  "
+  if [ "$enreposo" = "-" ]; then printf "%45s" "-"; else linea_memoria "$enreposo"; fi
+  printf "\n"
   rm -rf "$tmp"
-done
+}
+
+echo "programa: $programa"
+echo "carga: $(uptime)"
+echo "PSS en MiB; procesos: web/red"
+printf "%-10s %8s  %9s %9s %9s %9s %5s  %9s %9s %9s %9s %5s\n" vuelta pintura_ms \
+  total principal web red proc reposo principal web red proc
+for i in $(seq 1 "$vueltas"); do una_vuelta "vacia-$i" 0; done
+for i in $(seq 1 "$vueltas"); do una_vuelta "juegos-$i" "$juegos"; done

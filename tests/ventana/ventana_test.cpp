@@ -417,3 +417,41 @@ TEST(Ventana, la_vista_principal_no_sale_de_las_paginas_de_la_aplicacion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The outside pages' context, and the network process that comes with it, exists only while an
+// outside page is open: none at start, one made when the first outside page opens, let go when
+// it closes. Closing the main window afterwards sends it to the tray: hidden, program still up.
+TEST(Ventana, el_contexto_de_paginas_externas_vive_lo_que_sus_paginas) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    entorno["KESTRUN_PRUEBA_EXTERNA"] = "1";
+    entorno["KESTRUN_PRUEBA_REPOSO"] = "1";
+    Proceso p(en_pantalla(programa, false), entorno);
+    ASSERT_TRUE(p.iniciado());
+    auto limite = Reloj::now() + std::chrono::seconds(120);
+    std::vector<Json> vistos;
+
+    auto externa = esperar_paso(p, "externa", limite, vistos);
+    ASSERT_TRUE(externa) << nucleo::json::escribir(Json(vistos));
+    EXPECT_EQ((*externa)["al_empezar"], false) << "no outside context before an outside page";
+    EXPECT_EQ((*externa)["abierta"], true);
+    EXPECT_EQ((*externa)["al_final"], false);
+    EXPECT_EQ((*externa)["contextos"], Json::array({true, false})) << "made once, let go once";
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+
+    auto kestrun = hijo_kestrun(p.pid());
+    ASSERT_TRUE(kestrun);
+    ASSERT_EQ(kill(*kestrun, SIGUSR2), 0);
+    auto reposo = esperar_paso(p, "en_reposo", limite, vistos);
+    ASSERT_TRUE(reposo) << nucleo::json::escribir(Json(vistos));
+    EXPECT_EQ((*reposo)["visible"], false);
+    EXPECT_EQ(kill(*kestrun, 0), 0) << "closing to the tray keeps the program running";
+}
+
+}  // namespace

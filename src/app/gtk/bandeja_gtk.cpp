@@ -6,7 +6,6 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <map>
 #include <memory>
@@ -21,22 +20,60 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The application's mark, drawn by the panel from an icon theme folder of our own.
-constexpr const char* kIconoSvg =
-    R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1">)svg"
-    R"svg(<stop offset="0" stop-color="#ff9000"/><stop offset="1" stop-color="#b06bff"/></linearGradient></defs>)svg"
-    R"svg(<rect width="64" height="64" rx="16" fill="#07080f"/><path d="M14 16h9l9 22 9-22h9L37 48h-10z" fill="url(#g)"/></svg>)svg";
+// The application's mark, drawn by the panel from an icon theme folder of our own. A PNG drawn
+// here rather than an SVG: where no panel hosts the indicator the status icon is drawn in this
+// process, and an SVG would load the SVG renderer (megabytes of relocated code) for one icon.
 constexpr const char* kNombreIcono = "vornelle-kestrun-bandeja";
+constexpr int kLadoIcono = 64;
+
+bool dibujar_icono(const fs::path& destino) {
+    cairo_surface_t* sup = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kLadoIcono, kLadoIcono);
+    cairo_t* cr = cairo_create(sup);
+    // A dark square with rounded corners (radius 16)...
+    const double r = 16, l = kLadoIcono;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, l - r, r, r, -G_PI / 2, 0);
+    cairo_arc(cr, l - r, l - r, r, 0, G_PI / 2);
+    cairo_arc(cr, r, l - r, r, G_PI / 2, G_PI);
+    cairo_arc(cr, r, r, r, G_PI, 3 * G_PI / 2);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 7 / 255.0, 8 / 255.0, 15 / 255.0);
+    cairo_fill(cr);
+    // ...and the V, orange to violet corner to corner of its own box.
+    cairo_move_to(cr, 14, 16);
+    cairo_line_to(cr, 23, 16);
+    cairo_line_to(cr, 32, 38);
+    cairo_line_to(cr, 41, 16);
+    cairo_line_to(cr, 50, 16);
+    cairo_line_to(cr, 37, 48);
+    cairo_line_to(cr, 27, 48);
+    cairo_close_path(cr);
+    cairo_pattern_t* degradado = cairo_pattern_create_linear(14, 16, 50, 48);
+    cairo_pattern_add_color_stop_rgb(degradado, 0, 1.0, 0x90 / 255.0, 0);
+    cairo_pattern_add_color_stop_rgb(degradado, 1, 0xb0 / 255.0, 0x6b / 255.0, 1.0);
+    cairo_set_source(cr, degradado);
+    cairo_fill(cr);
+    cairo_pattern_destroy(degradado);
+    cairo_destroy(cr);
+    // Written aside and renamed: a panel reading the folder never sees half an image.
+    fs::path tmp = destino;
+    tmp += ".tmp";
+    bool ok = cairo_surface_write_to_png(sup, tmp.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(sup);
+    std::error_code ec;
+    if (ok) fs::rename(tmp, destino, ec);
+    if (!ok || ec) fs::remove(tmp, ec);
+    return ok && !ec;
+}
 
 std::optional<fs::path> carpeta_icono() {
     const char* base = g_get_user_runtime_dir();
     fs::path carpeta = fs::path(base ? base : g_get_tmp_dir()) / "vornelle-kestrun";
     std::error_code ec;
     fs::create_directories(carpeta, ec);
-    std::ofstream f(carpeta / (std::string(kNombreIcono) + ".svg"), std::ios::binary | std::ios::trunc);
-    if (!f) return std::nullopt;
-    f << kIconoSvg;
-    if (!f) return std::nullopt;
+    // An SVG left by an earlier version would be picked before the PNG.
+    fs::remove(carpeta / (std::string(kNombreIcono) + ".svg"), ec);
+    if (!dibujar_icono(carpeta / (std::string(kNombreIcono) + ".png"))) return std::nullopt;
     return carpeta;
 }
 

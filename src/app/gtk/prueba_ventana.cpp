@@ -1,6 +1,7 @@
 #include "app/gtk/prueba_ventana.hpp"
 
 #include <cairo.h>
+#include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
@@ -210,7 +211,22 @@ Json pedidos_vistos() {
 
 class Prueba final : public PruebaVentana {
 public:
-    explicit Prueba(Shell& shell) : shell_(shell) {}
+    Prueba(Shell& shell, std::function<bool()> hay_contexto_externo)
+        : shell_(shell), hay_contexto_externo_(std::move(hay_contexto_externo)) {
+        if (const char* r = std::getenv("KESTRUN_PRUEBA_REPOSO"); r && std::string_view(r) == "1")
+            reposo_ = g_unix_signal_add(SIGUSR2, &Prueba::a_la_bandeja, this);
+    }
+    ~Prueba() override { g_clear_handle_id(&reposo_, g_source_remove); }
+
+    void contexto_externo(bool vivo) override {
+        contextos_.push_back(vivo);
+        if (!vivo && externa_abierta_) {
+            externa_abierta_ = false;
+            linea({{"paso", "externa"}, {"contextos", contextos_}, {"al_empezar", al_empezar_},
+                   {"abierta", con_la_externa_}, {"al_final", hay_contexto_externo_()}});
+            linea({{"paso", "listo"}});
+        }
+    }
 
     std::function<void()> envolver_repeticion(std::function<void()> al_repetir) override {
         return [this, al_repetir = std::move(al_repetir)] {
@@ -258,6 +274,39 @@ public:
     }
 
 private:
+    // As the user closing it: the window's own handling decides (to the tray by default).
+    static gboolean a_la_bandeja(gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        (void)yo->shell_.operar_ventana("main", "close", Json::object());
+        g_timeout_add_seconds(1, [](gpointer p) -> gboolean {
+            auto* yo = static_cast<Prueba*>(p);
+            auto visible = yo->shell_.operar_ventana("main", "is_visible", Json::object());
+            linea({{"paso", "en_reposo"}, {"visible", visible ? *visible : Json(nullptr)}});
+            return G_SOURCE_REMOVE;
+        }, yo);
+        return G_SOURCE_CONTINUE;
+    }
+
+    // An outside page in the main window, then closed: its context comes with it and goes with it.
+    void abrir_externa() {
+        al_empezar_ = hay_contexto_externo_();
+        ConfigVista c;
+        c.etiqueta = "prueba-externa";
+        c.url_remota = "about:blank";
+        if (auto r = shell_.crear_vista("main", c); !r) {
+            linea({{"paso", "error"}, {"mensaje", r.mensaje()}});
+            return shell_.salir(2);
+        }
+        externa_abierta_ = true;
+        con_la_externa_ = hay_contexto_externo_();
+        shell_.en_hilo_principal([this] {
+            if (auto r = shell_.operar_vista("prueba-externa", "close", Json::object()); !r) {
+                linea({{"paso", "error"}, {"mensaje", r.mensaje()}});
+                shell_.salir(2);
+            }
+        });
+    }
+
     static std::optional<Json> resultado(WebKitWebView* vista, GAsyncResult* r, Prueba* yo) {
         GError* e = nullptr;
         JSCValue* v = webkit_web_view_call_async_javascript_function_finish(vista, r, &e);
@@ -316,6 +365,7 @@ private:
         if (!j) return;
         linea({{"paso", "evento"}, {"carga", *j}});
         if (std::getenv("KESTRUN_PRUEBA_NAVEGACION")) return yo->navegar();
+        if (std::getenv("KESTRUN_PRUEBA_EXTERNA")) return yo->abrir_externa();
         if (!std::getenv("KESTRUN_PRUEBA_CLIP")) {
             linea({{"paso", "listo"}});
             return;
@@ -453,6 +503,12 @@ private:
     }
 
     Shell& shell_;
+    guint reposo_ = 0;
+    Json contextos_ = Json::array();  // each creation (true) and release (false) of the outside context
+    std::function<bool()> hay_contexto_externo_;
+    bool al_empezar_ = false;
+    bool con_la_externa_ = false;
+    bool externa_abierta_ = false;
     bool empezada_ = false;
     std::size_t intento_ = 0;
     guint espera_intento_ = 0;
@@ -468,10 +524,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell) {
+std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell, std::function<bool()> hay_contexto_externo) {
     const char* v = std::getenv("KESTRUN_PRUEBA_VENTANA");
     if (!v || std::string_view(v) != "1") return nullptr;
-    return std::make_unique<Prueba>(shell);
+    return std::make_unique<Prueba>(shell, std::move(hay_contexto_externo));
 }
 
 }  // namespace app

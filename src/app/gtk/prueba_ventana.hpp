@@ -6,7 +6,10 @@
 // "clips://localhost/prueba.webm" and plays it in the page. With KESTRUN_PRUEBA_NAVEGACION=1 it
 // tries to take the main view away from the application's pages, then forces a page of another
 // origin in and reports what that page got. Then it waits (bounded) for a second start of the
-// program and ends.
+// program and ends. With KESTRUN_PRUEBA_EXTERNA=1 it opens an outside page in the main window
+// and closes it, reporting when the outside pages' context comes and goes. With
+// KESTRUN_PRUEBA_REPOSO=1 a SIGUSR2 closes the main window to the tray (the memory figures of
+// perf/arranque.sh at rest).
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,9 +32,12 @@ public:
     // Lets one navigation to another origin through, to see what such a page would get if it
     // ever got in.
     virtual bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) = 0;
+    // The outside pages' web context was created (true) or let go (false).
+    virtual void contexto_externo(bool vivo) = 0;
 };
 
-// Nothing unless the test asked for it.
-std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell);
+// Nothing unless the test asked for it. `hay_contexto_externo`: whether the outside pages' web
+// context exists now.
+std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell, std::function<bool()> hay_contexto_externo);
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,15 @@ namespace {
 constexpr const char* kAgente =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15 (KHTML, like Gecko) "
     "Version/17.0 Safari/605.1.15 VornelleKestrun";
+
+// The application page's web process: above half of this it starts dropping caches, above
+// three quarters it collects everything it can: a page that keeps growing all day in the tray is
+// trimmed by the engine itself. The main view with a library of 500 games stays under the limit
+// (perf/arranque.sh).
+constexpr guint kLimiteMemoriaWebMiB = 200;
+constexpr double kUmbralConservador = 0.5;
+constexpr double kUmbralEstricto = 0.75;
+constexpr double kSondeoMemoriaSegundos = 5;
 
 template <class T>
 struct Liberar {
@@ -105,9 +116,48 @@ class ShellGtk final : public Shell {
 public:
     ShellGtk() {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
-        contexto_ = webkit_web_context_new();
-        // The chat services keep their sign-in between runs, in a context of their own that never
-        // sees the application's schemes, scripts or bridge.
+        contexto_ = contexto_propio();
+        webkit_web_context_register_uri_scheme(contexto_, kEsquemaApp, &ShellGtk::al_pedir_recurso, this, nullptr);
+        auto* seguridad = webkit_web_context_get_security_manager(contexto_);
+        webkit_security_manager_register_uri_scheme_as_secure(seguridad, kEsquemaApp);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, kEsquemaApp);
+        prueba_ = crear_prueba_ventana(*this, [this] { return remoto_ != nullptr; });
+    }
+
+    ~ShellGtk() override {
+        vistas_.clear();  // their widgets go with their windows
+        for (auto& [k, v] : ventanas_)
+            if (v->ventana) gtk_widget_destroy(v->ventana);
+        ventanas_.clear();
+        g_clear_handle_id(&soltar_remoto_, g_source_remove);
+        g_object_unref(contexto_);
+        if (remoto_) g_object_unref(remoto_);
+    }
+
+    // The application's pages are one document that lives all day in the tray: no page cache, the
+    // engine's smallest caches, and a web process that gives memory back by itself once it grows
+    // past what that page needs. It is never killed for its size: the page would be lost.
+    static WebKitWebContext* contexto_propio() {
+        WebKitMemoryPressureSettings* presion = webkit_memory_pressure_settings_new();
+        webkit_memory_pressure_settings_set_memory_limit(presion, kLimiteMemoriaWebMiB);
+        // Each threshold is checked against the other as it is set: the higher one goes first.
+        webkit_memory_pressure_settings_set_strict_threshold(presion, kUmbralEstricto);
+        webkit_memory_pressure_settings_set_conservative_threshold(presion, kUmbralConservador);
+        webkit_memory_pressure_settings_set_kill_threshold(presion, 0);
+        webkit_memory_pressure_settings_set_poll_interval(presion, kSondeoMemoriaSegundos);
+        auto* c = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", presion, nullptr));
+        webkit_memory_pressure_settings_free(presion);
+        webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        return c;
+    }
+
+    // Outside pages (the chat services) get their context, and with it their own network process,
+    // only when the first one is shown; the context goes when the last one closes. The services
+    // keep their sign-in between runs in a folder of their own; the context never sees the
+    // application's schemes, scripts or bridge.
+    WebKitWebContext* contexto_remoto() {
+        g_clear_handle_id(&soltar_remoto_, g_source_remove);
+        if (remoto_) return remoto_;
         if (auto datos = nucleo::carpeta_datos()) {
             const std::string base = (*datos / "chats-web").string();
             const std::string cache = (*datos / "chats-web" / "cache").string();
@@ -118,20 +168,26 @@ public:
         } else {
             remoto_ = webkit_web_context_new_ephemeral();
         }
-        webkit_web_context_register_uri_scheme(contexto_, kEsquemaApp, &ShellGtk::al_pedir_recurso, this, nullptr);
-        auto* seguridad = webkit_web_context_get_security_manager(contexto_);
-        webkit_security_manager_register_uri_scheme_as_secure(seguridad, kEsquemaApp);
-        webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, kEsquemaApp);
-        prueba_ = crear_prueba_ventana(*this);
+        if (prueba_) prueba_->contexto_externo(true);
+        return remoto_;
     }
 
-    ~ShellGtk() override {
-        vistas_.clear();  // their widgets go with their windows
-        for (auto& [k, v] : ventanas_)
-            if (v->ventana) gtk_widget_destroy(v->ventana);
-        ventanas_.clear();
-        g_object_unref(contexto_);
-        g_object_unref(remoto_);
+    static void al_destruir_remota(GtkWidget*, gpointer datos) {
+        auto* yo = static_cast<ShellGtk*>(datos);
+        if (yo->remotas_ > 0) --yo->remotas_;
+        if (yo->remotas_ > 0 || !yo->remoto_ || yo->soltar_remoto_) return;
+        // Out of the view's own destruction: the engine lets go of the view first.
+        yo->soltar_remoto_ = g_idle_add(
+            [](gpointer p) -> gboolean {
+                auto* yo = static_cast<ShellGtk*>(p);
+                yo->soltar_remoto_ = 0;
+                if (yo->remotas_ == 0 && yo->remoto_) {
+                    g_clear_object(&yo->remoto_);
+                    if (yo->prueba_) yo->prueba_->contexto_externo(false);
+                }
+                return G_SOURCE_REMOVE;
+            },
+            yo);
     }
 
     void vincular(Aplicacion* a) override { app_ = a; }
@@ -274,11 +330,17 @@ public:
                                                     "user-content-manager", contenido, nullptr));
             g_object_unref(contenido);
         } else {
-            v->vista = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(remoto_));
+            v->vista = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto_remoto()));
+            ++remotas_;
+            g_signal_connect(v->vista, "destroy", G_CALLBACK(&ShellGtk::al_destruir_remota), this);
         }
 
         WebKitSettings* ajustes = webkit_web_view_get_settings(v->vista);
-        if (v->propia) webkit_settings_set_user_agent(ajustes, kAgente);
+        if (v->propia) {
+            webkit_settings_set_user_agent(ajustes, kAgente);
+            // One page that never navigates: nothing to go back to.
+            webkit_settings_set_enable_page_cache(ajustes, FALSE);
+        }
         webkit_settings_set_enable_developer_extras(ajustes, std::getenv("KESTRUN_DEPURAR_WEB") != nullptr);
         GdkRGBA fondo{7 / 255.0, 8 / 255.0, 15 / 255.0, 1.0};
         webkit_web_view_set_background_color(v->vista, &fondo);
@@ -395,12 +457,15 @@ public:
         } else if (op == "set_corners") {
             poner_esquinas(v, a.contains("diametro") && a["diametro"].is_number_integer() ? a["diametro"].get<int>() : 0);
         } else if (op == "webview_level") {
-            // The web engine has no per-view memory target here: resting hides the view, which
-            // stops its painting and timers, and waking shows it again.
+            // The web engine has no per-view memory target. The low level drops what the engine
+            // keeps only to be quick (the memory cache of every application page, its decoded
+            // images and scripts) and hands this process's freed heap back to the system; hiding
+            // the view stops its painting and timers and lets the engine drop its backing store.
             int visibilidad = entero(a, "visibilidad");
             if (!v->vista) {
             } else if (visibilidad == 1) gtk_widget_show(GTK_WIDGET(v->vista));
-            else if (visibilidad == 0) gtk_widget_hide(GTK_WIDGET(v->vista));
+            if (v->vista && entero(a, "nivel") == 1) soltar_memoria();
+            if (v->vista && visibilidad == 0) gtk_widget_hide(GTK_WIDGET(v->vista));
         }
         else if (op == "toggle_maximize" || op == "internal_toggle_maximize") {
             if (v->estado & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(w);
@@ -530,6 +595,12 @@ public:
     }
 
 private:
+    void soltar_memoria() {
+        WebKitWebsiteDataManager* datos = webkit_web_context_get_website_data_manager(contexto_);
+        webkit_website_data_manager_clear(datos, WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr, nullptr, nullptr);
+        malloc_trim(0);
+    }
+
     // Whether the view shows one of the application's pages now: an application view whose
     // committed document and current address are both the application's.
     static bool documento_propio(const VentanaGtk& v) {
@@ -873,7 +944,9 @@ private:
 
     Aplicacion* app_ = nullptr;
     WebKitWebContext* contexto_ = nullptr;
-    WebKitWebContext* remoto_ = nullptr;
+    WebKitWebContext* remoto_ = nullptr;  // while an outside page is open
+    int remotas_ = 0;                      // outside pages open
+    guint soltar_remoto_ = 0;              // the pending release of remoto_
     std::map<std::string, std::unique_ptr<VentanaGtk>> ventanas_;
     std::map<std::string, std::unique_ptr<VentanaGtk>> vistas_;  // views inside windows
     std::optional<int> salida_;
