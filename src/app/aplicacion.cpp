@@ -40,6 +40,7 @@
 #include "savevyr/bd/actualizar.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/fechas.hpp"
+#include "savevyr/juego/juego.hpp"
 #include "savevyr/observar/descubiertos.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
@@ -141,6 +142,14 @@ void Aplicacion::conectar_areas() {
     v_fechas->biblioteca = biblioteca_;
     // The game cards' requirements are not kept yet: the dates come from Steam alone.
     savevyr::bd::registrar_comandos_fechas(d, std::move(v_fechas));
+    auto v_juego = std::make_shared<savevyr::VecinosJuego>();
+    v_juego->biblioteca = biblioteca_;
+    v_juego->estado = savevyr_;
+    v_juego->contexto = contexto_bd_;
+    // The game-session watcher, the emulator areas, the pruning of copies and the copy review are
+    // not built yet: no game counts as running, no emulator as open, nothing is pruned and no
+    // copy is marked damaged until they lend their services here.
+    savevyr::registrar_comandos_juego(d, std::move(v_juego));
 
     auto v_bib = std::make_shared<biblioteca::Vecinos>();
     v_bib->biblioteca = biblioteca_;

@@ -111,7 +111,7 @@ void regla_carpeta(Json& nuevo) {
 bool carpeta_manual_valida(const Json& v) {
     auto ruta = ruta_de_texto(v);
     return ruta && existe(*ruta) && !nucleo::seguro::comprobar_carpeta(v.get_ref<const std::string&>()) &&
-           !nucleo::seguro::archivo_sensible(*ruta);
+           !nucleo::seguro::archivo_sensible(ruta->string());
 }
 
 void regla_manuales(Json& nuevo) {

@@ -1,6 +1,8 @@
 #include "nucleo/seguro.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "nucleo/datos.hpp"
@@ -148,15 +150,62 @@ std::optional<std::string> comprobar_carpeta(std::string_view ruta) {
     return std::nullopt;
 }
 
-bool archivo_sensible(const fs::path& ruta) {
-    for (const auto& parte : ruta) {
-        const std::string n = texto::minusculas(parte.string());
-        if (n == ".ssh" || n == ".git" || n == ".gnupg") return true;
+namespace {
+
+// The final name as a rule sees it: lower case, without the trailing dots and spaces Windows
+// ignores when it opens the file.
+std::string nombre_de_regla(std::string_view pieza) {
+    std::string n = nucleo::texto::minusculas(pieza);
+    while (!n.empty() && (n.back() == '.' || n.back() == ' ')) n.pop_back();
+    return n;
+}
+
+std::vector<std::string_view> piezas_de(std::string_view ruta) {
+    std::vector<std::string_view> v;
+    std::size_t i = 0;
+    while (i <= ruta.size()) {
+        auto fin = ruta.find_first_of("\\/", i);
+        if (fin == std::string_view::npos) fin = ruta.size();
+        if (fin > i) v.push_back(ruta.substr(i, fin - i));
+        i = fin + 1;
     }
-    const std::string nombre = texto::minusculas(ruta.filename().string());
-    for (const char* s : {".gitconfig", ".bashrc", ".bash_profile", ".profile", ".zshrc", ".npmrc", "localconfig.vdf",
-                          "config.vdf", "loginusers.vdf", "desktop.ini", "autorun.inf"})
-        if (nombre == s) return true;
+    return v;
+}
+
+constexpr std::string_view kEjecutables[] = {
+    "exe", "dll", "sys", "drv", "ocx", "cpl", "scr", "com", "pif", "bat", "cmd", "ps1", "psm1", "psd1", "vbs",
+    "vbe", "js", "jse", "wsf", "wsh", "hta", "msi", "msp", "lnk", "url", "reg", "jar", "scf", "inf", "msc",
+    "appref-ms", "application", "settingcontent-ms", "library-ms", "asi", "xll", "wsc", "sct", "chm", "msix",
+    "msixbundle", "appx", "appxbundle", "appinstaller", "pyd", "node", "asar", "py", "pyw", "pyc", "ax", "acm",
+    "efi", "mui", "ps1xml", "gadget", "sh", "desktop"};
+constexpr std::string_view kSensibles[] = {".gitconfig", ".bashrc", ".bash_profile", ".profile",
+                                           ".zshrc", ".npmrc", "localconfig.vdf", "config.vdf",
+                                           "loginusers.vdf", "desktop.ini", "autorun.inf"};
+constexpr std::string_view kCarpetasSensibles[] = {".ssh", ".git", ".gnupg"};
+
+}  // namespace
+
+bool es_ejecutable(std::string_view ruta) {
+    auto piezas = piezas_de(ruta);
+    if (piezas.empty()) return false;
+    auto nombre = nombre_de_regla(piezas.back());
+    auto punto = nombre.rfind('.');
+    if (punto == std::string::npos) return false;
+    std::string_view tipo = std::string_view(nombre).substr(punto + 1);
+    return std::find(std::begin(kEjecutables), std::end(kEjecutables), tipo) != std::end(kEjecutables);
+}
+
+bool archivo_sensible(std::string_view ruta) {
+    if (es_ejecutable(ruta)) return true;
+    auto piezas = piezas_de(ruta);
+    if (piezas.empty()) return false;
+    auto nombre = nombre_de_regla(piezas.back());
+    if (std::find(std::begin(kSensibles), std::end(kSensibles), nombre) != std::end(kSensibles)) return true;
+    for (auto p : piezas) {
+        auto n = nombre_de_regla(p);
+        if (std::find(std::begin(kCarpetasSensibles), std::end(kCarpetasSensibles), n) != std::end(kCarpetasSensibles))
+            return true;
+    }
     return false;
 }
 

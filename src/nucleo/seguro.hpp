@@ -22,8 +22,12 @@ bool carpeta_segura(const fs::path& carpeta);
 // location.
 std::optional<std::string> comprobar_carpeta(std::string_view ruta);
 
-// True for a file or folder that copies and restores never touch (shell start-up files, store
-// credentials, version-control and key folders).
-bool archivo_sensible(const fs::path& ruta);
+// True for a file that copies, restores and settings imports never write: programs and scripts,
+// shell start-up files, store credentials, and anything inside a version-control or key folder.
+// Judged by the path's text alone ("/" or "\" separators); names lose the trailing dots and
+// spaces Windows ignores.
+bool archivo_sensible(std::string_view ruta);
+// A program or script type by the text after the final name's last ".".
+bool es_ejecutable(std::string_view ruta);
 
 }  // namespace nucleo::seguro

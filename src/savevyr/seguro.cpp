@@ -189,65 +189,6 @@ Raices raices_de_huecos(Estado& e, const std::filesystem::path& carpeta_huecos, 
     return raices;
 }
 
-namespace {
-
-// The final name as a rule sees it: lower case, without the trailing dots and spaces Windows
-// ignores when it opens the file.
-std::string nombre_de_regla(std::string_view pieza) {
-    std::string n = nucleo::texto::minusculas(pieza);
-    while (!n.empty() && (n.back() == '.' || n.back() == ' ')) n.pop_back();
-    return n;
-}
-
-std::vector<std::string_view> piezas_de(std::string_view ruta) {
-    std::vector<std::string_view> v;
-    std::size_t i = 0;
-    while (i <= ruta.size()) {
-        auto fin = ruta.find_first_of("\\/", i);
-        if (fin == std::string_view::npos) fin = ruta.size();
-        if (fin > i) v.push_back(ruta.substr(i, fin - i));
-        i = fin + 1;
-    }
-    return v;
-}
-
-constexpr std::string_view kEjecutables[] = {
-    "exe", "dll", "sys", "drv", "ocx", "cpl", "scr", "com", "pif", "bat", "cmd", "ps1", "psm1", "psd1", "vbs",
-    "vbe", "js", "jse", "wsf", "wsh", "hta", "msi", "msp", "lnk", "url", "reg", "jar", "scf", "inf", "msc",
-    "appref-ms", "application", "settingcontent-ms", "library-ms", "asi", "xll", "wsc", "sct", "chm", "msix",
-    "msixbundle", "appx", "appxbundle", "appinstaller", "pyd", "node", "asar", "py", "pyw", "pyc", "ax", "acm",
-    "efi", "mui", "ps1xml", "gadget", "sh", "desktop"};
-constexpr std::string_view kSensibles[] = {".gitconfig", ".bashrc", ".bash_profile", ".profile",
-                                           ".zshrc", ".npmrc", "localconfig.vdf", "config.vdf",
-                                           "loginusers.vdf", "desktop.ini", "autorun.inf"};
-constexpr std::string_view kCarpetasSensibles[] = {".ssh", ".git", ".gnupg"};
-
-}  // namespace
-
-bool es_ejecutable(std::string_view ruta) {
-    auto piezas = piezas_de(ruta);
-    if (piezas.empty()) return false;
-    auto nombre = nombre_de_regla(piezas.back());
-    auto punto = nombre.rfind('.');
-    if (punto == std::string::npos) return false;
-    std::string_view tipo = std::string_view(nombre).substr(punto + 1);
-    return std::find(std::begin(kEjecutables), std::end(kEjecutables), tipo) != std::end(kEjecutables);
-}
-
-bool archivo_sensible(std::string_view ruta) {
-    if (es_ejecutable(ruta)) return true;
-    auto piezas = piezas_de(ruta);
-    if (piezas.empty()) return false;
-    auto nombre = nombre_de_regla(piezas.back());
-    if (std::find(std::begin(kSensibles), std::end(kSensibles), nombre) != std::end(kSensibles)) return true;
-    for (auto p : piezas) {
-        auto n = nombre_de_regla(p);
-        if (std::find(std::begin(kCarpetasSensibles), std::end(kCarpetasSensibles), n) != std::end(kCarpetasSensibles))
-            return true;
-    }
-    return false;
-}
-
 bool ruta_interna_limpia(std::string_view interna) {
     while (!interna.empty() && interna.back() == '/') interna.remove_suffix(1);
     if (interna.empty()) return true;

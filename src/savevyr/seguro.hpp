@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "nucleo/resultado.hpp"
+#include "nucleo/seguro.hpp"
 
 namespace savevyr {
 class Estado;
@@ -55,9 +56,10 @@ bool ruta_tocable(std::string_view ruta, const Raices& raices);
 // signature this machine made.
 Raices raices_de_huecos(Estado& e, const std::filesystem::path& carpeta_huecos, Raices raices);
 
-// Programs, scripts and the files and folders that hold a user's configuration or credentials.
-bool archivo_sensible(std::string_view ruta);
-bool es_ejecutable(std::string_view ruta);
+// Programs, scripts and the files and folders that hold a user's configuration or credentials:
+// the one rule every area applies.
+using nucleo::seguro::archivo_sensible;
+using nucleo::seguro::es_ejecutable;
 
 // An inner path of a copy's folder part: empty, or "/"-separated plain pieces without "\", ":"
 // or NUL.

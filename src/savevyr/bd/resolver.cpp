@@ -85,7 +85,7 @@ bool segura(const UbicacionResuelta& u, const savevyr::seguro::Protegidas& prote
         nucleo::diag("savevyr", "{} descartada: carpeta protegida", u.ruta);
         return false;
     }
-    if (nucleo::seguro::archivo_sensible(p)) {
+    if (nucleo::seguro::archivo_sensible(u.ruta)) {
         nucleo::diag("savevyr", "{} descartada: archivo sensible", u.ruta);
         return false;
     }

@@ -1,0 +1,92 @@
+#include <mutex>
+
+#include "biblioteca/biblioteca.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/huecos.hpp"
+#include "savevyr/juego/juego.hpp"
+
+namespace savevyr::huecos {
+
+namespace {
+
+seguro::Raices raices_con_huecos(VecinosJuego& v, const biblioteca::Juego& j, const fs::path& carpeta) {
+    return seguro::raices_de_huecos(*v.estado, carpeta, seguro::raices_permitidas(v, j));
+}
+
+}  // namespace
+
+std::string limpiar_nombre(std::string_view nombre) {
+    std::u32string t = nucleo::utf8::a_u32(nucleo::utf8::con_sustitucion(nombre));
+    std::size_t i = 0, f = t.size();
+    while (i < f && nucleo::utf8::es_espacio(t[i])) ++i;
+    while (f > i && nucleo::utf8::es_espacio(t[f - 1])) --f;
+    std::u32string r;
+    for (std::size_t k = i; k < f && r.size() < 40; ++k) {
+        const char32_t c = t[k];
+        if (c <= 31 || (c >= 127 && c <= 159)) continue;
+        r.push_back(c);
+    }
+    return nucleo::utf8::a_utf8(r);
+}
+
+Json estado_huecos(VecinosJuego& v, const biblioteca::Juego& j) {
+    Estado& e = *v.estado;
+    const fs::path carpeta = carpeta_huecos(e, j);
+    const auto raices = raices_con_huecos(v, j, carpeta);
+    (void)terminar_cambio(e, carpeta, raices);
+    Archivo a = por_defecto();
+    Json aviso = nullptr;
+    if (auto leido = leer_o_defecto(carpeta); !leido) {
+        // The damaged file is the user's to look at; the page says so instead of slot 1 alone.
+        aviso = leido.mensaje();
+    } else {
+        a = std::move(*leido);
+        if (auto p = seguro::comprobar_ubicaciones_seguras(v, j, a.rutas, raices); !p) aviso = p.mensaje();
+    }
+    Json r = Json::object();
+    r["activo"] = a.activo;
+    r["lista"] = a.lista;
+    r["aviso"] = aviso;
+    r["maximo"] = kMaximo;
+    return r;
+}
+
+Resultado<void> renombrar_hueco(VecinosJuego& v, std::string_view id, std::uint32_t n, std::string_view nombre) {
+    auto j = juego_de_biblioteca(*v.biblioteca, id);
+    if (!j) return j.error();
+    Estado& e = *v.estado;
+    std::lock_guard g(e.candado_copias());
+    const fs::path carpeta = carpeta_huecos(e, *j);
+    auto a = leer_o_defecto(carpeta);
+    if (!a) return a.error();
+    const std::string limpio = limpiar_nombre(nombre);
+    Hueco* h = nullptr;
+    for (auto& x : a->lista)
+        if (x.n == n) h = &x;
+    if (!h) return nucleo::fallo(idioma::traducir("Ese hueco no existe"));
+    h->nombre = limpio.empty() ? nombre_por_defecto(n) : limpio;
+    if (auto w = guardar_huecos(carpeta, *a); !w) return w;
+    nucleo::emitir("savevyr", Json{{"id", j->id}});
+    return nucleo::hecho();
+}
+
+Resultado<void> cambiar_hueco(VecinosJuego& v, const biblioteca::Juego& j, std::uint32_t n, std::uint8_t modo) {
+    Cambio c;
+    c.carpeta = carpeta_huecos(*v.estado, j);
+    c.raices = raices_con_huecos(v, j, c.carpeta);
+    c.juego = j.nombre;
+    c.id = j.id;
+    c.n = n;
+    c.modo = modo == 1 ? Modo::vacio : modo == 2 ? Modo::copia : Modo::cargar;
+    c.precondicion = [&v, &j, raices = c.raices](const std::vector<std::string>& rutas) {
+        return seguro::comprobar_ubicaciones_seguras(v, j, rutas, raices);
+    };
+    return cambiar_con(*v.estado, c);
+}
+
+}  // namespace savevyr::huecos

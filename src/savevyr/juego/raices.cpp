@@ -1,0 +1,78 @@
+#include <algorithm>
+
+#include "biblioteca/biblioteca.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/bd/resolver.hpp"
+#include "savevyr/juego/juego.hpp"
+#include "savevyr/observar/observar.hpp"
+#include "savevyr/partes.hpp"
+
+namespace savevyr::seguro {
+
+namespace {
+
+std::string normal_local(std::string_view texto) {
+    auto r = plataforma::archivos::ruta_de_texto(texto);
+    return observar::normalizar_ruta(r ? r->string() : std::string(texto));
+}
+
+}  // namespace
+
+Raices raices_permitidas(VecinosJuego& v, const biblioteca::Juego& j) {
+    Raices r;
+    if (v.contexto)
+        for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) anadir_raiz(r, u.ruta);
+    if (j.tienda == biblioteca::Tienda::emuvyr && v.rutas_emulador)
+        for (const auto& p : v.rutas_emulador(j).carpetas) anadir_raiz(r, p.string());
+    return r;
+}
+
+Resultado<void> lejos_de_copias(Estado& e, std::string_view lugar) {
+    if (copias::es_ruta_registro(lugar)) return nucleo::hecho();
+    const std::string n = normal_local(lugar);
+    if (n.empty()) return nucleo::hecho();
+    for (const auto& c : e.carpetas_de_copias(fs::path(e.ajustes().carpeta))) {
+        const std::string k = observar::normalizar_ruta(c.string());
+        if (k.empty()) continue;
+        if (observar::ruta_dentro_de(k, n) || observar::ruta_dentro_de(n, k))
+            return nucleo::fallo(idioma::traducir(
+                "{ruta} contiene la carpeta de copias o está dentro de ella: no se toca por seguridad.",
+                {{"ruta", nucleo::utf8::con_sustitucion(lugar)}}));
+    }
+    return nucleo::hecho();
+}
+
+Resultado<std::vector<std::string>> comprobar_ubicaciones_seguras(VecinosJuego& v, const biblioteca::Juego& j,
+                                                                  const std::vector<std::string>& rutas,
+                                                                  const Raices& raices) {
+    using T = bd::TipoUbicacion;
+    std::vector<bd::UbicacionResuelta> ubicaciones;
+    if (v.contexto) ubicaciones = bd::ubicaciones_de_juego(*v.contexto, j);
+    if (std::any_of(ubicaciones.begin(), ubicaciones.end(), [](const auto& u) { return u.tipo == T::probable; }))
+        return nucleo::fallo(idioma::traducir(
+            "Aún no se sabe seguro dónde guarda este juego. Juega una vez con Kestrun abierto o añade su carpeta de partidas a mano."));
+    const auto vista = partidas_de_juego(v, j);
+    for (const auto& u : vista.ubicaciones)
+        if (u.copiar && u.compartida && u.tipo != "config")
+            return nucleo::fallo(idioma::traducir(
+                "Este juego guarda en una carpeta que usan también otros juegos: cambiar de hueco cambiaría también sus partidas."));
+    std::vector<std::string> lista;
+    for (const auto& u : ubicaciones)
+        if (u.tipo != T::config) lista.push_back(u.ruta);
+    for (const auto& r : rutas) {
+        const bool ya = std::any_of(lista.begin(), lista.end(), [&](const std::string& x) {
+            return componentes_ruta(x) == componentes_ruta(r);
+        });
+        if (!ya && dentro_de_raices(raices, r)) lista.push_back(r);
+    }
+    if (lista.empty()) return nucleo::fallo(copias::error_sin_partidas());
+    // Setting a place aside that holds the backups would move the slot copies with it.
+    for (const auto& r : lista)
+        if (auto c = lejos_de_copias(*v.estado, r); !c) return c.error();
+    return lista;
+}
+
+}  // namespace savevyr::seguro
