@@ -413,7 +413,12 @@ TEST(Ventana, la_vista_principal_no_sale_de_las_paginas_de_la_aplicacion) {
         if (std::count(abiertas_texto.begin(), abiertas_texto.end(), '\n') >= 2) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    EXPECT_EQ(abiertas_texto, "https://example.org/enlace\nhttps://example.org/ventana\n");
+    // Each opener is a process of its own, so the two lines may land in either order.
+    std::vector<std::string> abiertas_lineas;
+    std::istringstream lineas(abiertas_texto);
+    for (std::string l; std::getline(lineas, l);) abiertas_lineas.push_back(l);
+    std::sort(abiertas_lineas.begin(), abiertas_lineas.end());
+    EXPECT_EQ(abiertas_lineas, (std::vector<std::string>{"https://example.org/enlace", "https://example.org/ventana"}));
 }
 
 }  // namespace
