@@ -29,6 +29,9 @@ public:
     void fallar_al_iniciar(std::optional<std::string> mensaje);
     void fijar_actual(Pid pid, std::optional<fs::path> ejecutable);
     void fijar_siguiente_pid(Pid pid);
+    // Nothing: the process's counters (or user) cannot be read.
+    void fijar_contadores(Pid pid, std::optional<ContadoresIo> c);
+    void fijar_usuario(Pid pid, std::optional<std::string> usuario);
 
     std::vector<Proceso> listar() override;
     nucleo::Resultado<Pid> iniciar(const Orden& orden) override;
@@ -40,6 +43,8 @@ public:
     nucleo::Resultado<void> fijar_afinidad(Pid pid, std::uint64_t mascara) override;
     Pid actual() override;
     std::optional<fs::path> ejecutable_actual() override;
+    std::optional<ContadoresIo> contadores_io(Pid pid) override;
+    std::optional<std::string> usuario(Pid pid) override;
 
 private:
     struct Entrada {
@@ -57,6 +62,8 @@ private:
     Pid siguiente_ = 20000;
     Pid actual_ = 4000;
     std::optional<fs::path> ejecutable_;
+    std::map<Pid, ContadoresIo> contadores_;
+    std::map<Pid, std::string> usuarios_;
 };
 
 }  // namespace plataforma::prueba
