@@ -292,26 +292,33 @@ TEST(EstadosActualizacion, sin_cliente_legible_solo_el_manifiesto) {
 }
 
 TEST(EstadosActualizacion, lo_bajado_antes_de_empezar_a_seguir_se_recupera) {
+    struct Linea {
+        std::chrono::seconds hace;
+        const char* texto;
+    };
     struct Caso {
         const char* nombre;
-        std::string log;
+        std::vector<Linea> log;
         float porcentaje;  // after 2 s at 1 MB/s
     };
     const Caso casos[] = {
         // Started 100 s ago with 5 MB there: 5 MB + 100 s × 1 MB/s + 2 MB.
-        {"empezada", linea_log(100s, "AppID 730 update started : download 5000000/900000000, store 0/0"), 10.7f},
+        {"empezada", {{100s, "AppID 730 update started : download 5000000/900000000, store 0/0"}}, 10.7f},
         // Started 10 s ago: too recent to make up for.
-        {"reciente", linea_log(10s, "AppID 730 update started : download 5000000/900000000, store 0/0"), 0.7f},
-        {"terminada despues", linea_log(100s, "AppID 730 update started : download 5000000/9") +
-                                  linea_log(50s, "AppID 730 finished update (BuildID 1 => 2)"), 0.2f},
-        {"de otra app", linea_log(100s, "AppID 7300 update started : download 5000000/9"), 0.2f},
-        {"sin log", "", 0.2f},
+        {"reciente", {{10s, "AppID 730 update started : download 5000000/900000000, store 0/0"}}, 0.7f},
+        {"terminada despues",
+         {{100s, "AppID 730 update started : download 5000000/9"}, {50s, "AppID 730 finished update (BuildID 1 => 2)"}},
+         0.2f},
+        {"de otra app", {{100s, "AppID 7300 update started : download 5000000/9"}}, 0.2f},
+        {"sin log", {}, 0.2f},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         Descargas d;
         d.actualizando("730", 0, 1'000'000'000);
-        if (!c.log.empty()) d.log(c.log);
+        std::string log;
+        for (const auto& l : c.log) log += linea_log(l.hace, l.texto);
+        if (!log.empty()) d.log(log);
         ts::Actualizaciones a;
         for (std::uint64_t s = 0; s <= 2; ++s) {
             d.cliente(s * 1'000'000);
@@ -456,16 +463,16 @@ TEST(EstadosActualizacion, epic_instalando_al_25_y_luego_en_pausa) {
 
 TEST(EstadosActualizacion, epic_velocidad_de_la_carpeta_y_estado_de_cada_pendiente) {
     Descargas d;
-    d.pendiente_epic("Crece", {{"bIsIncompleteInstall", true}, {"InstallSize", 40'000'000}});
+    d.pendiente_epic("Crece", {{"bIsIncompleteInstall", true}, {"InstallSize", 400'000}});
     d.pendiente_epic("Parche", {{"bIsIncompleteInstall", false}, {"InstallSize", 20'000'000}});
     d.pendiente_epic("Texto", {{"bIsIncompleteInstall", "true"}});
     apoyo::escribir(d.pendientes() / "SinNombre.item", R"({"AppName":"","InstallLocation":"C:\\X"})");
     apoyo::escribir(d.pendientes() / "Otro.itemx", R"({"AppName":"Otro","InstallLocation":"C:\\X"})");
     apoyo::escribir(d.pendientes() / "Roto.item", "{");
     ts::Actualizaciones a;
-    // 2 MB a second into the staging folder, looked at every 3 s.
+    // 20 kB a second into the staging folder, looked at every 3 s.
     for (std::size_t s = 0; s <= 3; ++s) {
-        d.preparado_epic("Crece", 6'000'000 * (s + 1));
+        d.preparado_epic("Crece", 60'000 * (s + 1));
         auto r = ts::estados_actualizacion(a);
         ASSERT_EQ(r.size(), 3u);
         EXPECT_EQ(de(r, "epic:Parche")->estado, "actualizando");
@@ -480,12 +487,12 @@ TEST(EstadosActualizacion, epic_velocidad_de_la_carpeta_y_estado_de_cada_pendien
             EXPECT_FALSE(e->velocidad);
             EXPECT_FALSE(e->restante);
         } else {
-            EXPECT_NEAR(*e->velocidad, 2e6, 1.0);
-            EXPECT_EQ(e->restante, (40'000'000 - 6'000'000 * (s + 1)) / 2'000'000);
+            EXPECT_NEAR(*e->velocidad, 2e4, 1e-6);
+            EXPECT_EQ(e->restante, (400'000 - 60'000 * (s + 1)) / 20'000);
         }
         // A sample under 3 s old is used again rather than walking the folder.
         d.avanzar(1s);
-        d.preparado_epic("Crece", 39'000'000);
+        d.preparado_epic("Crece", 390'000);
         EXPECT_FLOAT_EQ(*de(ts::estados_actualizacion(a), "epic:Crece")->porcentaje, pct);
         d.avanzar(2s);
     }
