@@ -76,9 +76,8 @@ public:
     // service; `tienda` keeps each launcher's samples apart.
     TasaRed medir_red(std::string_view tienda, std::string_view archivo);
 
-    struct Estado;
-
 private:
+    struct Estado;
     std::unique_ptr<Estado> e_;
 };
 
