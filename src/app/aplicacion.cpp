@@ -22,6 +22,7 @@
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "biblioteca/sesiones/vigilante.hpp"
 #include "tiendas/proton.hpp"
+#include "tiendas/steam_estados.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -194,6 +195,9 @@ void Aplicacion::conectar_areas() {
     };
     // The benchmark area is not built yet: no stress test ever runs.
     diskvyr::registrar_comandos(d, std::move(v_disco));
+    // The sensor service is not built yet, so no launcher's network counters are asked for:
+    // speeds come from the Steam client's byte counter, its download log and Epic's staging folder.
+    tiendas::steam::registrar_comandos(d, std::make_shared<tiendas::steam::Actualizaciones>());
 
     conectar_actualizador();
 

@@ -58,6 +58,16 @@ struct Espera {
     std::optional<int> senal;       // the signal that ended it, when one did
 };
 
+// A process's transfer counters, the way Windows keeps them per process. Linux counts no
+// "other" transfers apart: there `otros` is every byte the process read through system calls
+// (network reads included, as with Windows sockets), `lectura` and `escritura` the bytes that
+// reached storage.
+struct ContadoresIo {
+    std::uint64_t lectura = 0;
+    std::uint64_t escritura = 0;
+    std::uint64_t otros = 0;
+};
+
 // The priority names of the launch options, as the Windows priority classes.
 enum class Prioridad { baja, bajo_normal, normal, sobre_normal, alta };
 
@@ -85,6 +95,11 @@ public:
     virtual nucleo::Resultado<void> fijar_afinidad(Pid pid, std::uint64_t mascara) = 0;
     virtual Pid actual() = 0;
     virtual std::optional<fs::path> ejecutable_actual() = 0;
+    // Nothing when the process is gone or its counters may not be read by this user.
+    virtual std::optional<ContadoresIo> contadores_io(Pid pid) = 0;
+    // The user a process runs as, in a form meant only to be compared with another's; nothing
+    // when it cannot be told.
+    virtual std::optional<std::string> usuario(Pid pid) = 0;
 };
 
 // The process-wide instance; tests install a fake process table.

@@ -70,6 +70,7 @@ std::map<std::string, Json> argumentos_validos() {
         {"descubierto_responder", {{"exe", "C:\\Juegos\\x.exe"}, {"esJuego", false}, {"nombre", "X"}, {"tienda", ""}}},
         {"descubiertos_pendientes", Json::object()},
         {"discord_cambiar", {{"activo", true}}},
+        {"estados_actualizacion", Json::object()},
         {"estres_capacidades", Json::object()},
         {"fallo_interfaz", {{"mensaje", "x is undefined"}, {"donde", "Biblioteca.tsx"}, {"pila", "at f"}}},
         {"fallo_pantalla", {{"pantalla", "biblioteca"}}},

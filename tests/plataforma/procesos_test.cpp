@@ -277,3 +277,35 @@ TEST(Procesos, linea_de_ordenes_como_la_leen_los_programas_de_windows) {
 }
 
 }  // namespace
+
+TEST(ProcesosSistema, contadores_y_usuario_de_proc) {
+    apoyo::CarpetaTemporal t;
+    auto proc = t / "proc";
+    apoyo::escribir(proc / "20" / "io",
+                    "rchar: 5000\nwchar: 10\nsyscr: 3\nsyscw: 1\nread_bytes: 4096\nwrite_bytes: 8192\n"
+                    "cancelled_write_bytes: 0\n");
+    apoyo::escribir(proc / "20" / "status", "Name:\tsteam\nUmask:\t0022\nUid:\t1000\t1000\t1000\t1000\nGid:\t1000\n");
+    apoyo::escribir(proc / "21" / "io", "wchar: 10\n");                 // no rchar: unusable
+    apoyo::escribir(proc / "21" / "status", "Uid:\tmil\t0\t0\t0\n");    // not a number
+    apoyo::escribir(proc / "22" / "io", "rchar: 99999999999999999999999\n");  // past 64 bits
+    auto p = procesos_del_sistema(proc);
+
+    auto c = p->contadores_io(20);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->otros, 5000u);
+    EXPECT_EQ(c->lectura, 4096u);
+    EXPECT_EQ(c->escritura, 8192u);
+    EXPECT_EQ(p->usuario(20), "1000");
+
+    for (Pid pid : {Pid{21}, Pid{22}, Pid{23}, Pid{0}}) {
+        SCOPED_TRACE(pid);
+        EXPECT_FALSE(p->contadores_io(pid));
+        EXPECT_FALSE(p->usuario(pid));
+    }
+}
+
+TEST(ProcesosSistema, este_proceso_tiene_usuario_y_contadores) {
+    auto p = procesos_del_sistema();
+    EXPECT_EQ(p->usuario(p->actual()), std::to_string(::getuid()));
+    EXPECT_TRUE(p->contadores_io(p->actual()));
+}

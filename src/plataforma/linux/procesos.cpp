@@ -100,6 +100,25 @@ bool es_cargador_wine(const std::string& nombre) {
 
 bool pid_valido(Pid pid) { return pid > 0 && pid <= static_cast<Pid>(INT_MAX); }
 
+// The first decimal number of a /proc field after its name: blanks, then digits up to a blank or
+// the end; nothing for anything else (or a value past 64 bits).
+std::optional<std::uint64_t> numero_campo(std::string_view v) {
+    auto inicio = v.find_first_not_of(" \t");
+    if (inicio == std::string_view::npos) return std::nullopt;
+    v.remove_prefix(inicio);
+    auto fin = v.find_first_of(" \t");
+    auto cifras = v.substr(0, fin);
+    if (cifras.empty() || cifras.size() > 20) return std::nullopt;
+    std::uint64_t n = 0;
+    for (char c : cifras) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+        if (n > (UINT64_MAX - d) / 10) return std::nullopt;
+        n = n * 10 + d;
+    }
+    return n;
+}
+
 std::string texto_error(int e) { return std::strerror(e); }
 
 int abrir_pidfd(Pid pid) {
@@ -410,6 +429,43 @@ public:
     Pid actual() override { return static_cast<Pid>(::getpid()); }
 
     std::optional<fs::path> ejecutable_actual() override { return leer_enlace("/proc/self/exe"); }
+
+    std::optional<ContadoresIo> contadores_io(Pid pid) override {
+        if (!pid_valido(pid)) return std::nullopt;
+        auto texto = leer_archivo(proc_ / std::to_string(pid) / "io");
+        std::optional<std::uint64_t> rchar, read_bytes, write_bytes;
+        for (std::string_view resto = texto; !resto.empty();) {
+            auto fin = resto.find('\n');
+            std::string_view linea = resto.substr(0, fin);
+            resto = fin == std::string_view::npos ? std::string_view() : resto.substr(fin + 1);
+            auto dos_puntos = linea.find(':');
+            if (dos_puntos == std::string_view::npos) continue;
+            auto clave = linea.substr(0, dos_puntos);
+            auto valor = numero_campo(linea.substr(dos_puntos + 1));
+            if (clave == "rchar") rchar = valor;
+            else if (clave == "read_bytes") read_bytes = valor;
+            else if (clave == "write_bytes") write_bytes = valor;
+        }
+        // A kernel without storage accounting still has rchar, the one that carries the network.
+        if (!rchar) return std::nullopt;
+        return ContadoresIo{read_bytes.value_or(0), write_bytes.value_or(0), *rchar};
+    }
+
+    std::optional<std::string> usuario(Pid pid) override {
+        if (!pid_valido(pid)) return std::nullopt;
+        auto texto = leer_archivo(proc_ / std::to_string(pid) / "status");
+        // "Uid:\treal\teffective\tsaved\tfs": the real user owns the process.
+        for (std::string_view resto = texto; !resto.empty();) {
+            auto fin = resto.find('\n');
+            std::string_view linea = resto.substr(0, fin);
+            resto = fin == std::string_view::npos ? std::string_view() : resto.substr(fin + 1);
+            if (!linea.starts_with("Uid:")) continue;
+            auto n = numero_campo(linea.substr(4));
+            if (!n) return std::nullopt;
+            return std::to_string(*n);
+        }
+        return std::nullopt;
+    }
 
 private:
     std::optional<Proceso> leer_proceso(const fs::path& carpeta, const std::string& nombre) {

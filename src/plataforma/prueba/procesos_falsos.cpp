@@ -186,4 +186,30 @@ std::optional<fs::path> ProcesosFalsos::ejecutable_actual() {
     return ejecutable_;
 }
 
+void ProcesosFalsos::fijar_contadores(Pid pid, std::optional<ContadoresIo> c) {
+    std::lock_guard g(m_);
+    if (c) contadores_[pid] = *c;
+    else contadores_.erase(pid);
+}
+
+void ProcesosFalsos::fijar_usuario(Pid pid, std::optional<std::string> usuario) {
+    std::lock_guard g(m_);
+    if (usuario) usuarios_[pid] = std::move(*usuario);
+    else usuarios_.erase(pid);
+}
+
+std::optional<ContadoresIo> ProcesosFalsos::contadores_io(Pid pid) {
+    std::lock_guard g(m_);
+    auto it = contadores_.find(pid);
+    if (it == contadores_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<std::string> ProcesosFalsos::usuario(Pid pid) {
+    std::lock_guard g(m_);
+    auto it = usuarios_.find(pid);
+    if (it == usuarios_.end()) return std::nullopt;
+    return it->second;
+}
+
 }  // namespace plataforma::prueba

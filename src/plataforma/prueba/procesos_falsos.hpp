@@ -34,6 +34,9 @@ public:
     void no_esperable(Pid pid);
     // Every pid that esperar_alguno was asked about, in order, per call.
     std::vector<std::vector<Pid>> esperas() const;
+    // Nothing: the process's counters (or user) cannot be read.
+    void fijar_contadores(Pid pid, std::optional<ContadoresIo> c);
+    void fijar_usuario(Pid pid, std::optional<std::string> usuario);
 
     std::vector<Proceso> listar() override;
     std::vector<Proceso> listar_ejecutables() override;
@@ -48,6 +51,8 @@ public:
     nucleo::Resultado<void> fijar_afinidad(Pid pid, std::uint64_t mascara) override;
     Pid actual() override;
     std::optional<fs::path> ejecutable_actual() override;
+    std::optional<ContadoresIo> contadores_io(Pid pid) override;
+    std::optional<std::string> usuario(Pid pid) override;
 
 private:
     struct Entrada {
@@ -67,6 +72,8 @@ private:
     std::optional<fs::path> ejecutable_;
     std::set<Pid> no_esperables_;
     std::vector<std::vector<Pid>> esperas_;
+    std::map<Pid, ContadoresIo> contadores_;
+    std::map<Pid, std::string> usuarios_;
 };
 
 }  // namespace plataforma::prueba
