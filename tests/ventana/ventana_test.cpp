@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/json.hpp"
 
@@ -457,6 +458,107 @@ TEST(Ventana, el_contexto_de_paginas_externas_vive_lo_que_sus_paginas) {
     ASSERT_TRUE(reposo) << nucleo::json::escribir(Json(vistos));
     EXPECT_EQ((*reposo)["visible"], false);
     EXPECT_EQ(kill(*kestrun, 0), 0) << "closing to the tray keeps the program running";
+}
+
+}  // namespace
+
+namespace {
+
+// The chat service's page, as the chat view gets it from a small server on this machine: it notes
+// what it was given of the application and listens for events the way the application's pages do.
+constexpr const char* kPaginaChat = R"HTML(<!doctype html><title>chat</title><script>
+window.__fixture = true;
+window.__oidos = [];
+window.__kestrunEvento = (n) => window.__oidos.push(n);
+</script><body style="background:#3050a0">chat</body>)HTML";
+
+// The docked chat over the real main window: opening it puts the tab bar and the service's view
+// over the area the main page reports; the service's page has no bridge and hears no event, and
+// may not go to another page of this machine; a dialog of the main page hides both views and
+// closing it shows them again; undocking moves them into a window of their own, laid out there;
+// and the program, ended with the chat open, exits cleanly.
+TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::ServidorHttp servidor;
+    servidor.responder("GET", "/discord", 200, kPaginaChat, "text/html; charset=utf-8");
+    const std::string pagina_chat = servidor.url("/discord");
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    entorno["KESTRUN_PRUEBA_CHAT"] = "1";
+    entorno["KESTRUN_DIRECCION_DISCORD"] = pagina_chat;
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    // The bound only ends a hung run.
+    auto limite = Reloj::now() + std::chrono::seconds(170);
+    std::vector<Json> vistos;
+
+    auto acoplado = esperar_paso(p, "chat_acoplado", limite, vistos);
+    ASSERT_TRUE(acoplado) << nucleo::json::escribir(Json(vistos));
+    {
+        SCOPED_TRACE(nucleo::json::escribir(*acoplado));
+        Json a = *acoplado;  // a copy: a missing key reads as null
+        // The area as the page measured it (the engine orders the keys its own way).
+        for (auto [clave, valor] : {std::pair{"x", 300}, {"y", 80}, {"ancho", 640}, {"alto", 480}})
+            ASSERT_EQ(a["zona"][clave], valor) << clave;
+        for (const auto& r : a["respuestas"]) EXPECT_FALSE(r.contains("error")) << r;
+        // Docked: both views inside the main window, over the area; no margin.
+        EXPECT_EQ(a["vistas"]["barra"], (Json{{"ventana", "main"}, {"x", 300}, {"y", 80}, {"ancho", 640}, {"alto", 46}, {"visible", true}}));
+        EXPECT_EQ(a["vistas"]["chat"], (Json{{"ventana", "main"}, {"x", 300}, {"y", 126}, {"ancho", 640}, {"alto", 434}, {"visible", true}}));
+        // The service's page: no bridge, no start script, no event, and a command call fails in the page itself.
+        const Json& pagina = a["pagina"];
+        EXPECT_EQ(pagina["url"], pagina_chat);
+        EXPECT_EQ(pagina["marca"], true);
+        EXPECT_EQ(pagina["puente"], "undefined");
+        EXPECT_EQ(pagina["puente_ventana"], "undefined");
+        EXPECT_EQ(pagina["kestrun"], "undefined");
+        EXPECT_EQ(pagina["vista"], "undefined");
+        EXPECT_EQ(pagina["oidos"], Json::array());
+        EXPECT_EQ(pagina["comando"].get<std::string>().rfind("error: ", 0), 0u) << pagina["comando"];
+        // Another page of this machine is refused, not fetched.
+        EXPECT_EQ(a["rechazos"], Json::array({{{"destino", pagina_chat + "/otra"}, {"fuera", false}}}));
+    }
+
+    auto tapado = esperar_paso(p, "chat_tapado", limite, vistos);
+    ASSERT_TRUE(tapado) << nucleo::json::escribir(Json(vistos));
+    {
+        SCOPED_TRACE(nucleo::json::escribir(*tapado));
+        Json t = *tapado;
+        EXPECT_EQ(t["tapado"]["vistas"]["barra"]["visible"], false);
+        EXPECT_EQ(t["tapado"]["vistas"]["chat"]["visible"], false);
+        EXPECT_EQ(t["destapado"]["vistas"]["barra"]["visible"], true);
+        EXPECT_EQ(t["destapado"]["vistas"]["chat"]["visible"], true);
+        EXPECT_EQ(t["destapado"]["vistas"]["chat"]["ventana"], "main");
+    }
+
+    auto suelto = esperar_paso(p, "chat_suelto", limite, vistos);
+    ASSERT_TRUE(suelto) << nucleo::json::escribir(Json(vistos));
+    {
+        SCOPED_TRACE(nucleo::json::escribir(*suelto));
+        Json s = *suelto;
+        EXPECT_EQ(s["respuestas"], Json::array({{{"cmd", "chat_acoplar"}, {"respuesta", nullptr}}}));
+        EXPECT_EQ(s["ventana"], (Json{{"width", 1100}, {"height", 780}}));
+        // Its own window: the bar across the top, the service below it inside a margin of 5.
+        const std::string titulo = "Chat · Vornelle Kestrun";
+        EXPECT_EQ(s["vistas"]["barra"], (Json{{"ventana", titulo}, {"x", 0}, {"y", 0}, {"ancho", 1100}, {"alto", 46}, {"visible", true}}));
+        EXPECT_EQ(s["vistas"]["chat"], (Json{{"ventana", titulo}, {"x", 5}, {"y", 46}, {"ancho", 1090}, {"alto", 729}, {"visible", true}}));
+    }
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+
+    // Ended with the chat open, as the session ends it: a clean exit, the chat's settings kept.
+    auto kestrun = hijo_kestrun(p.pid());
+    ASSERT_TRUE(kestrun);
+    ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
+    EXPECT_EQ(p.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
+    auto chat = nucleo::json::analizar(apoyo::leer(tmp / "appdata" / "com.vornelle.kestrun" / "chat.json"));
+    ASSERT_TRUE(chat);
+    EXPECT_EQ((*chat)["acoplado"], false);
+    EXPECT_EQ((*chat)["ultimo_servicio"], "discord");
+    // The refused page was never fetched.
+    for (const auto& r : servidor.peticiones()) EXPECT_NE(r.camino, "/discord/otra") << r.objetivo;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -175,6 +176,78 @@ return {url: location.href, visto: window.__visto, oidos: window.__oidos,
 
 void linea(const Json& j) { imprimir_linea(nucleo::json::escribir(j)); }
 
+// ---- the chat windows ---------------------------------------------------------------------------
+
+// The application's commands, in order, through the main page's bridge, as the front end's chat
+// page calls them. `pasos` is a JSON list of [command, arguments].
+constexpr const char* kFaseComandos = R"JS(
+const h = window.webkit.messageHandlers;
+const r = [];
+for (const [cmd, args] of JSON.parse(pasos)) {
+  try { r.push({cmd, respuesta: await h.kestrun.postMessage({cmd, args})}); }
+  catch (e) { r.push({cmd, error: String(e && e.message !== undefined ? e.message : e)}); }
+}
+return r;
+)JS";
+
+// The area the page keeps free for the docked chat: an element of its own, measured the way the
+// chat page measures its area. Its place is fixed in CSS pixels, so the engine has nothing to choose.
+constexpr const char* kFaseZonaChat = R"JS(
+const d = document.createElement('div');
+d.style.cssText = 'position:fixed;left:300px;top:80px;width:640px;height:480px;pointer-events:none';
+document.body.appendChild(d);
+const r = d.getBoundingClientRect();
+return {x: Math.round(r.left), y: Math.round(r.top), ancho: Math.round(r.width), alto: Math.round(r.height)};
+)JS";
+
+// In the chat service's page: what it has of the application (bridge, start script, events) and
+// what a call of a command gets there.
+constexpr const char* kFasePaginaChat = R"JS(
+const h = window.webkit && window.webkit.messageHandlers;
+let comando;
+try { comando = 'respondido: ' + JSON.stringify(await h.kestrun.postMessage({cmd: 'abrir_chats', args: {servicio: 'steam'}})); }
+catch (e) { comando = 'error: ' + String(e && e.message !== undefined ? e.message : e); }
+return {url: location.href, marca: window.__fixture === true, puente: typeof (h && h.kestrun),
+  puente_ventana: typeof (h && h.kestrun_ventana), kestrun: typeof window.__KESTRUN__, vista: typeof window.__VISTA__,
+  oidos: window.__oidos === undefined ? null : window.__oidos, comando};
+)JS";
+
+constexpr const char* kEtiquetaChat = "chat-discord";
+constexpr const char* kEtiquetaBarra = "chats-barra";
+
+// Where a native view sits: its window ("main" or the title of any other), its rectangle inside
+// that window's content, whether it shows, and whether it has been laid out where it was asked to be.
+struct Sitio {
+    std::string ventana;
+    int x = 0, y = 0, ancho = 0, alto = 0;
+    bool visible = false;
+    bool colocada = false;
+};
+
+Sitio sitio_de(WebKitWebView* vista, GtkWidget* principal) {
+    Sitio s;
+    GtkWidget* w = GTK_WIDGET(vista);
+    GtkWidget* arriba = gtk_widget_get_toplevel(w);
+    if (arriba == principal) s.ventana = "main";
+    else if (GTK_IS_WINDOW(arriba)) s.ventana = gtk_window_get_title(GTK_WINDOW(arriba)) ? gtk_window_get_title(GTK_WINDOW(arriba)) : "";
+    GtkWidget* capa = GTK_IS_BIN(arriba) ? gtk_bin_get_child(GTK_BIN(arriba)) : arriba;
+    s.visible = gtk_widget_is_visible(w);
+    GtkAllocation a;
+    gtk_widget_get_allocation(w, &a);
+    s.ancho = a.width;
+    s.alto = a.height;
+    const bool traducida = capa && gtk_widget_translate_coordinates(w, capa, 0, 0, &s.x, &s.y);
+    int pedido_ancho = 0, pedido_alto = 0;
+    gtk_widget_get_size_request(w, &pedido_ancho, &pedido_alto);
+    s.colocada = traducida && gtk_widget_get_mapped(w) && a.width == pedido_ancho && a.height == pedido_alto &&
+                 s.x == gtk_widget_get_margin_start(w) && s.y == gtk_widget_get_margin_top(w);
+    return s;
+}
+
+Json a_json(const Sitio& s) {
+    return {{"ventana", s.ventana}, {"x", s.x}, {"y", s.y}, {"ancho", s.ancho}, {"alto", s.alto}, {"visible", s.visible}};
+}
+
 // What the clips scheme was asked while the drive served its own clip.
 struct PedidoClip {
     std::string ruta;
@@ -241,6 +314,7 @@ public:
     }
 
     void navegacion_rechazada(const std::string& etiqueta, const std::string& uri, bool fuera) override {
+        if (etiqueta == kEtiquetaChat) rechazos_chat_.push_back({{"destino", uri}, {"fuera", fuera}});
         if (etiqueta != "main") return;
         rechazos_.push_back({{"destino", uri}, {"fuera", fuera}});
         if (intento_ < std::size(kIntentos) && uri == destino(intento_)) {
@@ -250,10 +324,14 @@ public:
     }
 
     bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) override {
+        // The chat's fixture page is served on this machine, which the chat views' filter refuses:
+        // that one address, and nothing else, is let through.
+        if (etiqueta == kEtiquetaChat) return direccion_chat() && uri == *direccion_chat();
         return etiqueta == "main" && !forzada_.empty() && uri == forzada_;
     }
 
     void pagina_cargada(const std::string& etiqueta, WebKitWebView* vista) override {
+        if (etiqueta == kEtiquetaChat || etiqueta == kEtiquetaBarra) return registrar_vista(etiqueta, vista);
         if (etiqueta == "main" && !forzada_.empty() && !ajena_vista_) {
             ajena_vista_ = true;
             return en_la_pagina_ajena();
@@ -366,6 +444,7 @@ private:
         linea({{"paso", "evento"}, {"carga", *j}});
         if (std::getenv("KESTRUN_PRUEBA_NAVEGACION")) return yo->navegar();
         if (std::getenv("KESTRUN_PRUEBA_EXTERNA")) return yo->abrir_externa();
+        if (std::getenv("KESTRUN_PRUEBA_CHAT")) return yo->chat_acoplar();
         if (!std::getenv("KESTRUN_PRUEBA_CLIP")) {
             linea({{"paso", "listo"}});
             return;
@@ -502,6 +581,165 @@ private:
         linea({{"paso", "listo"}});
     }
 
+    // ---- the chat windows ----
+
+    static std::optional<std::string> direccion_chat() {
+        const char* d = std::getenv("KESTRUN_DIRECCION_DISCORD");
+        return d && *d ? std::optional<std::string>(d) : std::nullopt;
+    }
+
+    // The chat's views as their pages finish loading; a view that goes away leaves the table.
+    void registrar_vista(const std::string& etiqueta, WebKitWebView* vista) {
+        ++cargas_[etiqueta];
+        vistas_chat_[etiqueta] = vista;
+        g_signal_connect(vista, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer p) {
+            std::erase_if(static_cast<Prueba*>(p)->vistas_chat_, [w](const auto& e) { return GTK_WIDGET(e.second) == w; });
+        }), this);
+    }
+
+    std::optional<Sitio> sitio(const char* etiqueta) {
+        auto it = vistas_chat_.find(etiqueta);
+        if (it == vistas_chat_.end()) return std::nullopt;
+        return sitio_de(it->second, gtk_widget_get_toplevel(GTK_WIDGET(vista_)));
+    }
+
+    Json sitios() {
+        Json r = Json::object();
+        for (auto [clave, etiqueta] : {std::pair{"barra", kEtiquetaBarra}, {"chat", kEtiquetaChat}}) {
+            auto s = sitio(etiqueta);
+            r[clave] = s ? a_json(*s) : Json(nullptr);
+        }
+        return r;
+    }
+
+    // The bar and the service's view shown and laid out where they were asked to be.
+    bool colocadas() {
+        auto b = sitio(kEtiquetaBarra), c = sitio(kEtiquetaChat);
+        return b && c && b->visible && c->visible && b->colocada && c->colocada;
+    }
+
+    using Siguiente = std::function<void(Json)>;
+    struct Pendiente {
+        Prueba* yo;
+        Siguiente luego;
+    };
+
+    // Runs a script in a view and hands its answer on; a script that fails ends the drive.
+    void en_vista(WebKitWebView* v, const char* guion, GVariant* args, Siguiente luego) {
+        webkit_web_view_call_async_javascript_function(v, guion, -1, args, nullptr, nullptr, nullptr, &Prueba::tras_guion,
+                                                       new Pendiente{this, std::move(luego)});
+    }
+    static void tras_guion(GObject* o, GAsyncResult* r, gpointer p) {
+        std::unique_ptr<Pendiente> pendiente(static_cast<Pendiente*>(p));
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, pendiente->yo);
+        if (j) pendiente->luego(std::move(*j));
+    }
+
+    void comandos(const Json& pasos, Siguiente luego) {
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert(&args, "pasos", "s", nucleo::json::escribir(pasos).c_str());
+        en_vista(vista_, kFaseComandos, g_variant_dict_end(&args), std::move(luego));
+    }
+
+    static Json paso(const char* comando, Json args) { return Json::array({Json(comando), std::move(args)}); }
+
+    // Checks `listo` on each beat of the loop until it holds or the bound passes, then goes on;
+    // the report shows what was there if it never held.
+    void esperar(std::function<bool()> listo, std::function<void()> luego, int limite_ms = 30000) {
+        struct Espera {
+            std::function<bool()> listo;
+            std::function<void()> luego;
+            gint64 fin;
+        };
+        auto* e = new Espera{std::move(listo), std::move(luego), g_get_monotonic_time() + gint64{limite_ms} * 1000};
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, 20,
+            [](gpointer p) -> gboolean {
+                auto* e = static_cast<Espera*>(p);
+                if (!e->listo() && g_get_monotonic_time() < e->fin) return G_SOURCE_CONTINUE;
+                auto luego = std::move(e->luego);
+                luego();
+                return G_SOURCE_REMOVE;
+            },
+            e, [](gpointer p) { delete static_cast<Espera*>(p); });
+    }
+
+    // Opening the chat docks it over the area the page reports.
+    void chat_acoplar() {
+        en_vista(vista_, kFaseZonaChat, nullptr, [this](Json zona) {
+            informe_chat_ = {{"paso", "chat_acoplado"}, {"zona", zona}};
+            comandos(Json::array({paso("abrir_chats", {{"servicio", "discord"}, {"conectar", true}}), paso("chat_zona", zona)}),
+                     [this](Json r) {
+                         informe_chat_["respuestas"] = std::move(r);
+                         esperar([this] { return colocadas(); }, [this] { chat_pagina(); });
+                     });
+        });
+    }
+
+    // What the service's page has of the application; then it tries another page of this machine.
+    void chat_pagina() {
+        informe_chat_["vistas"] = sitios();
+        auto chat = vistas_chat_.find(kEtiquetaChat);
+        if (chat == vistas_chat_.end()) {
+            linea(informe_chat_);
+            return linea({{"paso", "listo"}});
+        }
+        // Reaches the service's view before the check below if it reaches it at all: calls into
+        // one view run in order.
+        nucleo::emitir("prueba_chat", Json{{"secreto", 7}});
+        WebKitWebView* v = chat->second;
+        en_vista(v, kFasePaginaChat, nullptr, [this, v](Json pagina) {
+            informe_chat_["pagina"] = std::move(pagina);
+            const std::string otra = direccion_chat().value_or("http://127.0.0.1:9") + "/otra";
+            GVariantDict args;
+            g_variant_dict_init(&args, nullptr);
+            g_variant_dict_insert(&args, "u", "s", otra.c_str());
+            webkit_web_view_call_async_javascript_function(v, kPorGuion, -1, g_variant_dict_end(&args), nullptr, nullptr,
+                                                           nullptr, &Prueba::tras_intento, this);
+            esperar([this] { return !rechazos_chat_.empty(); },
+                    [this] {
+                        informe_chat_["rechazos"] = rechazos_chat_;
+                        linea(informe_chat_);
+                        chat_tapar();
+                    },
+                    10000);
+        });
+    }
+
+    // A dialog of the main page covers the docked chat, and uncovers it when it closes.
+    void chat_tapar() {
+        comandos(Json::array({paso("chat_tapar", {{"tapado", true}})}), [this](Json r) {
+            Json tapado = {{"respuestas", std::move(r)}, {"vistas", sitios()}};
+            comandos(Json::array({paso("chat_tapar", {{"tapado", false}})}), [this, tapado](Json r2) {
+                esperar([this] { return colocadas(); },
+                        [this, tapado, r2] {
+                            linea({{"paso", "chat_tapado"},
+                                   {"tapado", tapado},
+                                   {"destapado", {{"respuestas", r2}, {"vistas", sitios()}}}});
+                            chat_soltar();
+                        },
+                        10000);
+            });
+        });
+    }
+
+    // Undocking makes the views again in a window of their own.
+    void chat_soltar() {
+        const int chat = cargas_[kEtiquetaChat], barra = cargas_[kEtiquetaBarra];
+        comandos(Json::array({paso("chat_acoplar", {{"acoplado", false}})}), [this, chat, barra](Json r) {
+            esperar([this, chat, barra] { return cargas_[kEtiquetaChat] > chat && cargas_[kEtiquetaBarra] > barra && colocadas(); },
+                    [this, r] {
+                        auto tam = shell_.operar_ventana("chats", "inner_size", Json::object());
+                        linea({{"paso", "chat_suelto"},
+                               {"respuestas", r},
+                               {"vistas", sitios()},
+                               {"ventana", tam ? *tam : Json(nullptr)}});
+                        linea({{"paso", "listo"}});
+                    });
+        });
+    }
+
     Shell& shell_;
     guint reposo_ = 0;
     Json contextos_ = Json::array();  // each creation (true) and release (false) of the outside context
@@ -509,6 +747,10 @@ private:
     bool al_empezar_ = false;
     bool con_la_externa_ = false;
     bool externa_abierta_ = false;
+    std::map<std::string, WebKitWebView*> vistas_chat_;
+    std::map<std::string, int> cargas_;
+    Json rechazos_chat_ = Json::array();
+    Json informe_chat_;
     bool empezada_ = false;
     std::size_t intento_ = 0;
     guint espera_intento_ = 0;

@@ -5,11 +5,13 @@
 // With KESTRUN_PRUEBA_CLIP naming a WebM file it also serves that file as the clip
 // "clips://localhost/prueba.webm" and plays it in the page. With KESTRUN_PRUEBA_NAVEGACION=1 it
 // tries to take the main view away from the application's pages, then forces a page of another
-// origin in and reports what that page got. Then it waits (bounded) for a second start of the
-// program and ends. With KESTRUN_PRUEBA_EXTERNA=1 it opens an outside page in the main window
-// and closes it, reporting when the outside pages' context comes and goes. With
-// KESTRUN_PRUEBA_REPOSO=1 a SIGUSR2 closes the main window to the tray (the memory figures of
-// perf/arranque.sh at rest).
+// origin in and reports what that page got. With KESTRUN_PRUEBA_CHAT=1 (and
+// KESTRUN_DIRECCION_DISCORD naming a fixture page) it opens the chat docked over an area the main
+// page reports, covers and uncovers it, undocks it, and reports where the views are at each step.
+// Then it waits (bounded) for a second start of the program and ends. With
+// KESTRUN_PRUEBA_EXTERNA=1 it opens an outside page in the main window and closes it, reporting
+// when the outside pages' context comes and goes. With KESTRUN_PRUEBA_REPOSO=1 a SIGUSR2 closes
+// the main window to the tray (the memory figures of perf/arranque.sh at rest).
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +32,7 @@ public:
     // The view refused to go to `uri`; `fuera`: it went to the user's browser instead.
     virtual void navegacion_rechazada(const std::string& etiqueta, const std::string& uri, bool fuera) = 0;
     // Lets one navigation to another origin through, to see what such a page would get if it
-    // ever got in.
+    // ever got in; for a chat view, lets its fixture page (served on this machine) load.
     virtual bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) = 0;
     // The outside pages' web context was created (true) or let go (false).
     virtual void contexto_externo(bool vivo) = 0;

@@ -661,7 +661,8 @@ private:
             if (c.nueva_ventana) c.nueva_ventana(destino);
             return TRUE;
         }
-        if (c.navegacion_permitida && !c.navegacion_permitida(destino)) {
+        if (c.navegacion_permitida && !c.navegacion_permitida(destino) &&
+            !(v->shell->prueba_ && v->shell->prueba_->forzar_navegacion(v->etiqueta, destino))) {
             webkit_policy_decision_ignore(decision);
             nucleo::diag("chats", "{}: navegación rechazada a una dirección {}", v->etiqueta,
                          destino.substr(0, destino.find(':')));

@@ -81,14 +81,55 @@ std::optional<Entrada> detalles(const fs::path& ruta) {
     return e;
 }
 
+namespace {
+
+// Whether a path is there as written; nothing when the system would not say (no permission, too
+// long, a loop).
+std::optional<bool> hay_tal_cual(const fs::path& p) {
+    std::error_code ec;
+    auto t = fs::symlink_status(p, ec).type();
+    if (t == fs::file_type::not_found) return false;
+    if (ec) return std::nullopt;
+    return true;
+}
+
+// How many leading parts of `partes` are there as written (the first always counts), found with
+// one look from the end instead of one per part from the root: without "." or "..", a path that
+// the system resolves has every leading part there too. Nothing when that cannot be told.
+std::optional<std::size_t> partes_tal_cual(const std::vector<fs::path>& partes) {
+    for (const auto& p : partes)
+        if (p == "." || p == "..") return std::nullopt;
+    std::vector<fs::path> prefijos;
+    fs::path p;
+    for (const auto& parte : partes) {
+        p = p.empty() ? parte : p / parte;
+        prefijos.push_back(p);
+    }
+    std::size_t k = prefijos.size();
+    for (; k > 1; --k) {
+        auto hay = hay_tal_cual(prefijos[k - 1]);
+        if (!hay) return std::nullopt;
+        if (*hay) break;
+    }
+    return k;
+}
+
+}  // namespace
+
 fs::path buscar_sin_mayusculas(const fs::path& ruta) {
+    const std::vector<fs::path> partes(ruta.begin(), ruta.end());
+    // Most paths asked for are there, or miss only their last parts.
+    const std::size_t hasta_aqui = partes_tal_cual(partes).value_or(1);
     fs::path actual;
     bool perdido = false;  // once a component is missing, the rest stay as written
-    for (const auto& parte : ruta) {
-        if (actual.empty()) {
-            actual = parte;
+    std::size_t i = 0;
+    for (const auto& parte : partes) {
+        if (actual.empty() || i < hasta_aqui) {
+            actual = actual.empty() ? parte : actual / parte;
+            ++i;
             continue;
         }
+        ++i;
         fs::path exacta = actual / parte;
         std::error_code ec;
         if (perdido || parte == "." || parte == ".." || fs::symlink_status(exacta, ec).type() != fs::file_type::not_found) {

@@ -210,8 +210,8 @@ MarcadoresRuta marcadores_ruta() {
         {"<winDir>", variable("WINDIR")},
         {"<osUserName>", variable("USERNAME")},
     };
-    if (auto steam = tiendas::steam::carpeta_steam()) m.cuenta_steam = tiendas::steam::usuarios_steam(*steam);
     m.carpeta_steam = tiendas::steam::carpeta_steam();
+    if (m.carpeta_steam) m.cuenta_steam = tiendas::steam::usuarios_steam(*m.carpeta_steam);
     return m;
 }
 
