@@ -4,6 +4,8 @@
 
 #include "biblioteca/juegos/actualizar.hpp"
 #include "biblioteca/juegos/lanzar.hpp"
+#include "biblioteca/juegos/ocultar.hpp"
+#include "biblioteca/juegos/pagina.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
 #include "nucleo/datos.hpp"
@@ -31,19 +33,6 @@ Json lista_json(const std::vector<Juego>& juegos) {
     Json r = Json::array();
     for (const auto& j : juegos) r.push_back(j);
     return r;
-}
-
-std::optional<Juego> buscar(Biblioteca& b, const std::string& id) {
-    auto g = b.mapa().bloquear();
-    auto it = g->find(id);
-    if (it == g->end()) return std::nullopt;
-    return it->second;
-}
-
-bool es_carpeta(const std::string& texto) {
-    auto r = plataforma::ruta_local(texto);
-    std::error_code ec;
-    return r && fs::is_directory(*r, ec);
 }
 
 }  // namespace
@@ -103,8 +92,8 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
     d.sincrono("lanzar_juego", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
-        auto juego = buscar(*v->biblioteca, *id);
-        if (!juego) return nucleo::fallo_traducible("No encuentro ese juego en la biblioteca", {});
+        auto juego = juego_de_biblioteca(*v->biblioteca, *id);
+        if (!juego) return juego.error();
         return puente::nulo(iniciar_juego(*v, nucleo::carpeta_datos(), *juego));
     });
 
@@ -201,24 +190,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         return puente::nulo(guardar_sueltos(v->estado->sueltos, datos, a));
     });
 
-    d.sincrono("sueltos_pendiente", [v](puente::Llamada& ll) -> Resultado<Json> {
-        auto ruta = ll.argumento<std::string>("ruta");
-        if (!ruta) return ruta.error();
-        auto anadir = ll.argumento<bool>("anadir");
-        if (!anadir) return anadir.error();
-        const auto datos = nucleo::carpeta_datos();
-        auto a = leer_sueltos(v->estado->sueltos, datos);
-        if (*anadir) {
-            if (es_carpeta(*ruta)) {
-                a.carpetas.push_back(*ruta);
-            } else if (opciones_lanzar::exe_de_juego_valido(*ruta)) {
-                auto exe = plataforma::ruta_local(*ruta);
-                a.juegos.push_back({id_sin_launcher(*ruta), nombre_de_carpeta(*exe), *ruta, ""});
-            }
-        }
-        a.pendientes.erase(std::remove(a.pendientes.begin(), a.pendientes.end(), *ruta), a.pendientes.end());
-        return puente::nulo(guardar_sueltos(v->estado->sueltos, datos, a));
-    });
+    registrar_comandos_pagina(d, v);
 }
 
 }  // namespace biblioteca

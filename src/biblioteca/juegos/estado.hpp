@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "biblioteca/biblioteca.hpp"
+#include "biblioteca/juegos/clasificados.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "tiendas/tiendas.hpp"
@@ -24,6 +25,7 @@ using Claves = std::set<std::string, std::less<>>;
 
 struct Estado {
     CopiaSueltos sueltos;
+    clasificados::Copia clasificados;
     nucleo::Cerrojo<std::vector<tiendas::Oculto>> ocultos_no_juego;
     nucleo::Cerrojo<std::vector<Juego>> ocultos_instalados;
     // The rules database's not-a-game keys, read once per run of the application.
@@ -38,6 +40,16 @@ struct Clasificados {
     Claves mostrar;  // ids shown although the database says "not a game"
 };
 
+// A native dialog for one file (with one filter) or one folder.
+struct Dialogo {
+    bool carpeta = false;
+    std::string titulo;
+    std::string filtro;                    // the filter's name
+    std::vector<std::string> extensiones;  // without the dot
+};
+// The chosen path, nothing when cancelled, or why the choice is not a path.
+using ElegirRuta = std::function<nucleo::Resultado<std::optional<std::string>>(const Dialogo&)>;
+
 // What the library asks of other areas; an empty entry means that area adds nothing.
 struct Vecinos {
     std::shared_ptr<Biblioteca> biblioteca;
@@ -47,13 +59,17 @@ struct Vecinos {
     bool en_paquete = false;
     std::function<std::vector<Juego>()> escanear_tiendas;  // empty: every store scanner
     std::function<std::vector<Juego>()> emulados;
-    std::function<Clasificados()> clasificados;
+    std::function<Clasificados()> clasificados;  // empty: the marks of `estado`
     // The graphics profile applied before a start (its failures stay in its own log).
     std::function<void(const Juego&)> aplicar_perfil;
     std::function<bool()> hace_falta_vigilar;  // empty: always
     // The contribution service's endpoint (the owned Steam games are asked there); empty or
     // nothing: no server.
     std::function<std::optional<std::string>()> servidor_contribuciones;
+    // One contribution pass in the background with these games (`ahora`: without its waits).
+    // Empty: the contribution area adds nothing.
+    std::function<void(std::vector<Juego>, bool ahora)> contribuir;
+    ElegirRuta elegir;  // empty: every dialog is cancelled
 };
 
 }  // namespace biblioteca
