@@ -141,6 +141,9 @@ void Aplicacion::conectar_areas() {
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
     v_bib->servidor_contribuciones = [] { return servidor_contribuciones(); };
+    v_bib->adoptar = [this](nucleo::Hilo h) { hilos_.adoptar(std::move(h)); };
+    // The requirements, the graphics profiles and the contribution pass are not built yet: the
+    // listing starts none of them.
     v_bib->elegir = [this](const biblioteca::Dialogo& d) {
         DialogoArchivo dialogo;
         dialogo.titulo = d.titulo;

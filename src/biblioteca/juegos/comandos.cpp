@@ -11,6 +11,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/rutas.hpp"
 #include "puente/despachador.hpp"
@@ -35,7 +36,63 @@ Json lista_json(const std::vector<Juego>& juegos) {
     return r;
 }
 
+// Only what the page shows of a game's place in the library counts: the same ids with the same
+// names, folders and installed flags. Sizes, covers and play time change all the time.
+bool listados_iguales(const Biblioteca::Mapa& antes, const Biblioteca::Mapa& ahora) {
+    if (antes.size() != ahora.size()) return false;
+    for (const auto& [id, j] : ahora) {
+        auto it = antes.find(id);
+        if (it == antes.end() || it->second.carpeta != j.carpeta || it->second.instalado != j.instalado ||
+            it->second.nombre != j.nombre)
+            return false;
+    }
+    return true;
+}
+
+void trabajar_requisitos(const std::shared_ptr<const Vecinos>& v, std::vector<Juego> lista, std::stop_token parada) {
+    auto& e = *v->estado;
+    while (true) {
+        v->requisitos(lista);
+        auto en_curso = e.requisitos_en_curso.bloquear();
+        auto pendiente = e.requisitos_pendientes.bloquear();
+        if (!*pendiente || parada.stop_requested()) {
+            *pendiente = std::nullopt;
+            *en_curso = false;
+            return;
+        }
+        lista = std::move(**pendiente);
+        *pendiente = std::nullopt;
+    }
+}
+
 }  // namespace
+
+// However many listings change the library while the worker runs, one worker runs and only the
+// newest list waits for it.
+void pedir_requisitos(const Vecinos& v, const std::vector<Juego>& juegos) {
+    if (!v.requisitos || !v.adoptar) return;
+    auto& e = *v.estado;
+    {
+        auto en_curso = e.requisitos_en_curso.bloquear();
+        if (*en_curso) {
+            *e.requisitos_pendientes.bloquear() = juegos;
+            return;
+        }
+        *en_curso = true;
+    }
+    auto copia = std::make_shared<const Vecinos>(v);
+    v.adoptar(nucleo::Hilo("requisitos", [copia, juegos](std::stop_token parada) {
+        trabajar_requisitos(copia, juegos, parada);
+    }));
+}
+
+void revisar_graficos(const Vecinos& v) {
+    if (!v.devolver_graficos || !v.adoptar) return;
+    v.adoptar(nucleo::Hilo("graficos_pendientes", [f = v.devolver_graficos](std::stop_token parada) {
+        // Games started with the application get the time to apply their own profile first.
+        if (nucleo::reloj::esperar(parada, std::chrono::seconds(8))) f();
+    }));
+}
 
 std::map<std::string, double> proporciones_logros(const std::vector<std::pair<std::string, std::string>>& pares) {
     std::map<std::string, double> r;
@@ -56,11 +113,20 @@ Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v) {
     auto juegos = actualizar_biblioteca(v, datos);
     if (datos)
         if (auto r = guardar_biblioteca(*datos, juegos); !r) nucleo::diag("biblioteca", "{}", r.mensaje());
-    {
-        auto g = v.biblioteca->mapa().bloquear();
-        if (g.envenenado()) return nucleo::fallo(kEnvenenado);
+
+    Biblioteca::Mapa nuevo;
+    for (const auto& j : juegos) nuevo.insert_or_assign(j.id, j);
+
+    auto g = v.biblioteca->mapa().bloquear();
+    if (g.envenenado()) return nucleo::fallo(kEnvenenado);
+    if (!v.estado->graficos_revisados.exchange(true)) revisar_graficos(v);
+    const bool ya = v.estado->ya_listado.exchange(true);
+    const bool igual = ya && listados_iguales(*g, nuevo);
+    *g = std::move(nuevo);
+    if (!igual) {
+        if (v.contribuir) v.contribuir(juegos, false);
+        pedir_requisitos(v, juegos);
     }
-    v.biblioteca->reemplazar(juegos);
     return juegos;
 }
 

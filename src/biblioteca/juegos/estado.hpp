@@ -2,6 +2,7 @@
 // The library's running state beyond the game map, owned by the application object and handed to
 // the library's commands and threads: the settings of games without a launcher, the games the last
 // update hid, the not-a-game keys of the rules database, and the games running now.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "biblioteca/juegos/clasificados.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/tareas.hpp"
 #include "tiendas/tiendas.hpp"
 
 namespace horas {
@@ -32,6 +34,13 @@ struct Estado {
     nucleo::Cerrojo<std::optional<Claves>> no_juego;
     // Ids of the library games running now (the running-game watcher replaces it).
     nucleo::Cerrojo<std::vector<std::string>> juegos_abiertos;
+    // The listing: whether one has replaced the map yet, and whether the graphics check started.
+    std::atomic<bool> ya_listado{false};
+    std::atomic<bool> graficos_revisados{false};
+    // The requirements hand-off: one worker at a time and the newest list waiting for it. The
+    // first lock is always taken before the second.
+    nucleo::Cerrojo<bool> requisitos_en_curso;
+    nucleo::Cerrojo<std::optional<std::vector<Juego>>> requisitos_pendientes;
 };
 
 // The user's classifications as the filter needs them.
@@ -70,6 +79,13 @@ struct Vecinos {
     // Empty: the contribution area adds nothing.
     std::function<void(std::vector<Juego>, bool ahora)> contribuir;
     ElegirRuta elegir;  // empty: every dialog is cancelled
+    // The system-requirements fetch of one list of games (blocking). Empty: not fetched.
+    std::function<void(const std::vector<Juego>&)> requisitos;
+    // Gives their own graphics settings back to games whose profile is still applied while they
+    // are not running. Empty: nothing to give back.
+    std::function<void()> devolver_graficos;
+    // The application's thread registry; empty: background work is not started.
+    std::function<void(nucleo::Hilo)> adoptar;
 };
 
 }  // namespace biblioteca

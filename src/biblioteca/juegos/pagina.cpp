@@ -5,6 +5,7 @@
 #include "biblioteca/juegos/ocultar.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
+#include "biblioteca/portadas_propias.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -177,6 +178,32 @@ void registrar_comandos_pagina(puente::Despachador& d, Vec v) {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
         return puente::nulo(abrir_carpeta_juego(*v->biblioteca, *id));
+    });
+
+    d.asincrono("portada_propia_elegir", [v](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        auto elegido = elegir(*v, {false, idioma::traducir("Elige una imagen para la portada"), idioma::traducir("Imagen"),
+                                   {"png", "jpg", "jpeg", "webp"}});
+        if (!elegido) return elegido.error();
+        if (!*elegido) return Json(nullptr);
+        auto ruta = plataforma::ruta_local(**elegido);
+        if (!ruta) return ruta.error();
+        auto url = portadas_propias::elegir(nucleo::carpeta_datos(), *id, *ruta);
+        if (!url) return url.error();
+        return Json(*url);
+    });
+
+    d.sincrono("portadas_propias", [](puente::Llamada&) -> Resultado<Json> {
+        Json r = Json::object();
+        for (const auto& [id, url] : portadas_propias::todas(nucleo::carpeta_datos())) r[id] = url;
+        return r;
+    });
+
+    d.sincrono("portada_propia_quitar", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        return puente::nulo(portadas_propias::quitar(nucleo::carpeta_datos(), *id));
     });
 
     d.sincrono("abrir_descargas", [](puente::Llamada& ll) -> Resultado<Json> {
