@@ -10,6 +10,8 @@ paquetes=(
   # core libraries
   nlohmann-json3-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev libssl-dev libasio-dev libsodium-dev
   libfmt-dev libre2-dev libzip-dev zlib1g-dev libbrotli-dev libzstd-dev liblzma-dev libpng-dev
+  # images: covers the user picks are checked, decoded and stored reduced
+  libjpeg-dev libwebp-dev
   # shell: GTK3 + WebKitGTK, tray, X11
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxtst-dev libxrandr-dev libxcb1-dev
   # shell actions at run time: xdg-open, and gdbus to ask the file manager to show a file

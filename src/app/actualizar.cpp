@@ -500,6 +500,23 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Actualizador> a)
     });
     d.asincrono("actualizacion_instalar", [a](puente::Llamada&) { return a->instalar(); });
     d.asincrono("buscar_novedades", [a](puente::Llamada&) { return a->buscar_novedades(); });
+
+    d.sincrono("version_app", [a](puente::Llamada&) -> Resultado<Json> { return Json(a->version_actual()); });
+    d.sincrono("actualizacion_pendiente", [a](puente::Llamada&) -> Resultado<Json> {
+        auto p = a->pendiente();
+        if (!p) return Json(nullptr);
+        // The page's record: where to download by hand is the title bar's business.
+        Json r = Json::object();
+        r["version"] = p->version;
+        r["actual"] = p->actual;
+        r["notas"] = p->notas;
+        return r;
+    });
+    // The store build has no channel of its own: the store updates it.
+    d.sincrono("actualizacion_canal", [a](puente::Llamada&) -> Resultado<Json> {
+        if (a->de_tienda()) return Json(nullptr);
+        return Json(canal_estable());
+    });
 }
 
 }  // namespace app::actualizar

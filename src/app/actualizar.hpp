@@ -120,6 +120,8 @@ public:
     Resultado<std::optional<Actualizacion>> cambiar_canal(bool estables);
     // The pending update's record, or nothing.
     std::optional<Actualizacion> pendiente() const;
+    const std::string& version_actual() const { return servicios_.version_actual; }
+    bool de_tienda() const { return servicios_.tienda; }
 
     // Why an update may not be installed now (one translated sentence), or nothing.
     std::optional<std::string> impedimento() const;

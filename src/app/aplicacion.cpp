@@ -125,7 +125,7 @@ void Aplicacion::conectar_areas() {
     v_conf->horas = horas_;
     v_conf->descubiertos_pendientes = [] { return savevyr::observar::pendientes_json(); };
     v_conf->elegir_archivo = [this](const configuracion::Dialogo& d) {
-        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones};
+        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones, false};
         return shell_->elegir_archivo(dialogo);
     };
     configuracion::registrar_comandos(d, std::move(v_conf));
@@ -158,6 +158,17 @@ void Aplicacion::conectar_areas() {
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
     v_bib->servidor_contribuciones = [] { return servidor_contribuciones(); };
+    v_bib->adoptar = [this](nucleo::Hilo h) { hilos_.adoptar(std::move(h)); };
+    // The requirements, the graphics profiles and the contribution pass are not built yet: the
+    // listing starts none of them.
+    v_bib->elegir = [this](const biblioteca::Dialogo& d) {
+        DialogoArchivo dialogo;
+        dialogo.titulo = d.titulo;
+        dialogo.filtro = d.filtro;
+        dialogo.extensiones = d.extensiones;
+        dialogo.carpeta = d.carpeta;
+        return shell_->elegir_archivo(dialogo);
+    };
     biblioteca::registrar_comandos(d, std::move(v_bib));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;

@@ -18,6 +18,7 @@
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
+#include "puente/despachador.hpp"
 #include "plataforma/instalador.hpp"
 #include "plataforma/prueba/instalador_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -192,6 +193,30 @@ TEST_F(Actualizar, el_registro_lleva_sus_claves_en_orden_y_la_descarga_solo_sin_
     r = a->buscar();
     ASSERT_TRUE(r && *r);
     EXPECT_EQ((*r)->descarga, sitio.url("/paquetes/26.12.0.bin"));
+}
+
+TEST_F(Actualizar, comandos_de_la_pagina_de_biblioteca) {
+    auto a = crear();
+    // Commands answered on the caller's thread, as the bridge would.
+    puente::Despachador d{[](std::string, std::function<void()> f) { f(); }};
+    act::registrar_comandos(d, a);
+    auto llamar = [&](const char* comando) {
+        std::string json;
+        puente::Invocacion inv;
+        inv.comando = comando;
+        inv.webview = inv.ventana = "main";
+        inv.contestar = [&](puente::Respuesta r) { json = r.exito ? r.json : "error: " + r.error; };
+        d.despachar(std::move(inv));
+        return json;
+    };
+    EXPECT_EQ(llamar("version_app"), "\"26.11.3-beta.8\"");
+    EXPECT_EQ(llamar("actualizacion_pendiente"), "null");
+    publicar("/descargas/latest.json", "26.12.0", "x");
+    instalador->instala_en_sitio = false;
+    ASSERT_TRUE(a->buscar());
+    // The page's record has three keys: where to download by hand is not its business.
+    EXPECT_EQ(llamar("actualizacion_pendiente"),
+              R"({"version":"26.12.0","actual":"26.11.3-beta.8","notas":"## 26.12.0\nNovedades"})");
 }
 
 TEST_F(Actualizar, una_version_igual_vacia_lo_pendiente_y_avisa_null) {

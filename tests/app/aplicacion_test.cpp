@@ -37,6 +37,19 @@ const std::set<std::string> kSinArea = {"potato_entrar", "informe_cambiar"};
 // Valid arguments for every command an area registers today.
 std::map<std::string, Json> argumentos_validos() {
     return {
+        {"abrir_carpeta", {{"id", "steam:no-esta"}}},
+        {"abrir_descargas", {{"tienda", "gog"}}},
+        {"actualizacion_canal", Json::object()},
+        {"actualizacion_pendiente", Json::object()},
+        {"clasificar_devolver", {{"id", "steam:1"}}},
+        {"clasificar_ocultos", Json::object()},
+        {"clasificar_quitar", {{"id", "steam:no-esta"}, {"esJuego", false}}},
+        {"portada_propia_elegir", {{"id", "steam:1"}}},
+        {"portada_propia_quitar", {{"id", "steam:1"}}},
+        {"portadas_propias", Json::object()},
+        {"sueltos_anadir_carpeta", Json::object()},
+        {"sueltos_anadir_juego", Json::object()},
+        {"version_app", Json::object()},
         {"abrir_chats", {{"servicio", "teamspeak"}, {"conectar", true}}},
         {"abrir_datos", Json::object()},
         {"abrir_web", {{"url", configuracion::prefijos_web().front()}}},

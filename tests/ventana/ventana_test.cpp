@@ -562,3 +562,45 @@ TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
 }
 
 }  // namespace
+
+namespace {
+
+// A game without a launcher through the library page's commands in the real window: the file
+// dialog (scripted: the toolkit's chooser picks the file and accepts) adds it, the listing shows
+// it, hiding takes it out of the next listings and giving it back brings it in again.
+TEST(Ventana, juego_sin_launcher_por_el_dialogo_se_oculta_y_se_devuelve) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    const fs::path exe = tmp / "home" / "Juegos sueltos" / "Hollow" / "hollow.exe";
+    apoyo::escribir(exe, "MZ");
+    entorno["KESTRUN_PRUEBA_DIALOGO"] = exe.string();
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    auto limite = Reloj::now() + std::chrono::seconds(120);
+    std::vector<Json> vistos;
+
+    auto dialogo = esperar_paso(p, "dialogo", limite, vistos);
+    ASSERT_TRUE(dialogo) << nucleo::json::escribir(Json(vistos));
+    // In the machine's language: only that it has its filter.
+    EXPECT_FALSE((*dialogo)["filtro"].get<std::string>().empty());
+    auto b = esperar_paso(p, "biblioteca", limite, vistos);
+    ASSERT_TRUE(b) << nucleo::json::escribir(Json(vistos));
+    const Json& r = (*b)["pasos"];
+    ASSERT_EQ(r["primera"].size(), 1u) << r;
+    const Json id = r["primera"][0];
+    EXPECT_TRUE(id.get<std::string>().starts_with("sinlauncher:")) << r;
+    EXPECT_EQ(r["anadido"], true);
+    EXPECT_EQ(r["nombre"], "Hollow");
+    EXPECT_TRUE(r["quitado"].is_null()) << r;
+    EXPECT_EQ(r["ocultos"], Json::array({id}));
+    EXPECT_EQ(r["segunda"], Json::array());
+    EXPECT_TRUE(r["devuelto"].is_null()) << r;
+    EXPECT_EQ(r["tercera"], Json::array({id}));
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos));
+}
+
+}  // namespace

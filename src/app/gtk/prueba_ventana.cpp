@@ -50,6 +50,25 @@ r.pintura_epoca_ms = pintura ? performance.timeOrigin + pintura.startTime : null
 return r;
 )JS";
 
+// The library page's round with a game without a launcher: added through the (scripted) file
+// dialog, listed, hidden, listed, given back, listed.
+constexpr const char* kFaseBiblioteca = R"JS(
+const h = window.webkit.messageHandlers.kestrun;
+const ids = l => Array.isArray(l) ? l.map(j => j.id) : l;
+const r = {};
+r.anadido = await h.postMessage({cmd: 'sueltos_anadir_juego', args: {}});
+const primera = await h.postMessage({cmd: 'listar_juegos', args: {}});
+r.primera = ids(primera);
+const id = Array.isArray(primera) && primera.length ? primera[0].id : '';
+r.nombre = Array.isArray(primera) && primera.length ? primera[0].nombre : null;
+r.quitado = await h.postMessage({cmd: 'clasificar_quitar', args: {id, esJuego: true}});
+r.ocultos = ids(await h.postMessage({cmd: 'clasificar_ocultos', args: {}}));
+r.segunda = ids(await h.postMessage({cmd: 'listar_juegos', args: {}}));
+r.devuelto = await h.postMessage({cmd: 'clasificar_devolver', args: {id}});
+r.tercera = ids(await h.postMessage({cmd: 'listar_juegos', args: {}}));
+return r;
+)JS";
+
 constexpr const char* kFaseEvento = R"JS(
 return await Promise.race([window.__pruebaEvento,
   new Promise((_, no) => setTimeout(() => no('sin evento'), 10000))]);
@@ -445,6 +464,11 @@ private:
         if (std::getenv("KESTRUN_PRUEBA_NAVEGACION")) return yo->navegar();
         if (std::getenv("KESTRUN_PRUEBA_EXTERNA")) return yo->abrir_externa();
         if (std::getenv("KESTRUN_PRUEBA_CHAT")) return yo->chat_acoplar();
+        if (std::getenv("KESTRUN_PRUEBA_DIALOGO")) {
+            webkit_web_view_call_async_javascript_function(yo->vista_, kFaseBiblioteca, -1, nullptr, nullptr, nullptr,
+                                                           nullptr, &Prueba::tras_biblioteca, yo);
+            return;
+        }
         if (!std::getenv("KESTRUN_PRUEBA_CLIP")) {
             linea({{"paso", "listo"}});
             return;
@@ -454,6 +478,21 @@ private:
         g_variant_dict_insert(&args, "url", "s", "clips://localhost/prueba.webm");
         webkit_web_view_call_async_javascript_function(yo->vista_, kFaseClip, -1, g_variant_dict_end(&args), nullptr,
                                                        nullptr, nullptr, &Prueba::tras_clip, yo);
+    }
+
+    static void tras_biblioteca(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        linea({{"paso", "biblioteca"}, {"pasos", *j}});
+        linea({{"paso", "listo"}});
+    }
+
+    std::optional<std::string> dialogo(const std::string& titulo, const std::string& filtro) override {
+        const char* ruta = std::getenv("KESTRUN_PRUEBA_DIALOGO");
+        if (!ruta) return std::nullopt;
+        linea({{"paso", "dialogo"}, {"titulo", titulo}, {"filtro", filtro}});
+        return std::string(ruta);
     }
 
     static void tras_clip(GObject* o, GAsyncResult* r, gpointer p) {

@@ -8,12 +8,15 @@
 // origin in and reports what that page got. With KESTRUN_PRUEBA_CHAT=1 (and
 // KESTRUN_DIRECCION_DISCORD naming a fixture page) it opens the chat docked over an area the main
 // page reports, covers and uncovers it, undocks it, and reports where the views are at each step.
-// Then it waits (bounded) for a second start of the program and ends. With
+// With KESTRUN_PRUEBA_DIALOGO naming a file, file dialogs pick that file by themselves, and the
+// page adds it as a game without a launcher, hides it and gives it back, reporting the library
+// after each step. Then it waits (bounded) for a second start of the program and ends. With
 // KESTRUN_PRUEBA_EXTERNA=1 it opens an outside page in the main window and closes it, reporting
 // when the outside pages' context comes and goes. With KESTRUN_PRUEBA_REPOSO=1 a SIGUSR2 closes
 // the main window to the tray (the memory figures of perf/arranque.sh at rest).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 typedef struct _WebKitWebView WebKitWebView;
@@ -36,6 +39,8 @@ public:
     virtual bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) = 0;
     // The outside pages' web context was created (true) or let go (false).
     virtual void contexto_externo(bool vivo) = 0;
+    // The file a dialog with this title picks by itself, or nothing (the user answers).
+    virtual std::optional<std::string> dialogo(const std::string& titulo, const std::string& filtro) = 0;
 };
 
 // Nothing unless the test asked for it. `hay_contexto_externo`: whether the outside pages' web

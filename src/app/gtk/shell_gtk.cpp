@@ -206,16 +206,21 @@ public:
         using Respuesta = nucleo::Resultado<std::optional<std::string>>;
         auto promesa = std::make_shared<std::promise<Respuesta>>();
         auto futuro = promesa->get_future();
-        en_hilo_principal([d, promesa] {
+        en_hilo_principal([this, d, promesa] {
+            if (auto guion = prueba_ ? prueba_->dialogo(d.titulo, d.filtro) : std::nullopt)
+                return promesa->set_value(dialogo_guionizado(d, *guion));
             GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
-                d.titulo.c_str(), nullptr, d.guardar ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                d.titulo.c_str(), nullptr,
+                d.carpeta  ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                : d.guardar ? GTK_FILE_CHOOSER_ACTION_SAVE
+                            : GTK_FILE_CHOOSER_ACTION_OPEN,
                 nullptr, nullptr);
             GtkFileChooser* selector = GTK_FILE_CHOOSER(dialogo);
             if (d.guardar) {
                 gtk_file_chooser_set_do_overwrite_confirmation(selector, TRUE);
                 if (!d.nombre.empty()) gtk_file_chooser_set_current_name(selector, d.nombre.c_str());
             }
-            if (!d.extensiones.empty()) {
+            if (!d.carpeta && !d.extensiones.empty()) {
                 GtkFileFilter* filtro = gtk_file_filter_new();
                 gtk_file_filter_set_name(filtro, d.filtro.c_str());
                 for (const auto& e : d.extensiones) gtk_file_filter_add_pattern(filtro, ("*." + e).c_str());
@@ -241,6 +246,44 @@ public:
         } catch (const std::future_error&) {
             return std::optional<std::string>{};
         }
+    }
+
+    // The window test's dialog: the toolkit's own chooser with the same action and filter, which
+    // selects the scripted file and accepts once it is on screen.
+    static nucleo::Resultado<std::optional<std::string>> dialogo_guionizado(const DialogoArchivo& d,
+                                                                           const std::string& ruta) {
+        GtkWidget* w = gtk_file_chooser_dialog_new(
+            d.titulo.c_str(), nullptr,
+            d.carpeta  ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+            : d.guardar ? GTK_FILE_CHOOSER_ACTION_SAVE
+                        : GTK_FILE_CHOOSER_ACTION_OPEN,
+            "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+        GtkFileChooser* selector = GTK_FILE_CHOOSER(w);
+        if (!d.carpeta && !d.extensiones.empty()) {
+            GtkFileFilter* filtro = gtk_file_filter_new();
+            gtk_file_filter_set_name(filtro, d.filtro.c_str());
+            for (const auto& e : d.extensiones) gtk_file_filter_add_pattern(filtro, ("*." + e).c_str());
+            gtk_file_chooser_add_filter(selector, filtro);
+        }
+        gtk_file_chooser_set_filename(selector, ruta.c_str());
+        g_signal_connect(w, "map", G_CALLBACK(+[](GtkWidget* v, gpointer) {
+                             g_idle_add(+[](gpointer v) -> gboolean {
+                                 gtk_dialog_response(GTK_DIALOG(v), GTK_RESPONSE_ACCEPT);
+                                 return G_SOURCE_REMOVE;
+                             }, v);
+                         }),
+                         nullptr);
+        nucleo::Resultado<std::optional<std::string>> r = std::optional<std::string>{};
+        if (gtk_dialog_run(GTK_DIALOG(w)) == GTK_RESPONSE_ACCEPT) {
+            if (char* elegida = gtk_file_chooser_get_filename(selector)) {
+                r = std::optional<std::string>(elegida);
+                g_free(elegida);
+            } else {
+                r = nucleo::fallo("the selected location is not a file path");
+            }
+        }
+        gtk_widget_destroy(w);
+        return r;
     }
 
     void abrir_direccion(const std::string& url) override {

@@ -78,6 +78,10 @@ std::vector<Juego> actualizar_biblioteca(const Vecinos& v, const std::optional<f
         auto c = v.clasificados();
         exclusion.marcas = std::move(c.marcas);
         exclusion.mostrar = std::move(c.mostrar);
+    } else {
+        auto g = clasificados::bloquear(v.estado->clasificados, carpeta_datos);
+        for (const auto& [id, _] : (*g)->marcas) exclusion.marcas.insert(id);
+        exclusion.mostrar.insert((*g)->mostrar.begin(), (*g)->mostrar.end());
     }
     tiendas::Excluidos excluidos;
     std::vector<Juego> quedan;

@@ -4,11 +4,14 @@
 
 #include "biblioteca/juegos/actualizar.hpp"
 #include "biblioteca/juegos/lanzar.hpp"
+#include "biblioteca/juegos/ocultar.hpp"
+#include "biblioteca/juegos/pagina.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/rutas.hpp"
 #include "puente/despachador.hpp"
@@ -33,20 +36,63 @@ Json lista_json(const std::vector<Juego>& juegos) {
     return r;
 }
 
-std::optional<Juego> buscar(Biblioteca& b, const std::string& id) {
-    auto g = b.mapa().bloquear();
-    auto it = g->find(id);
-    if (it == g->end()) return std::nullopt;
-    return it->second;
+// Only what the page shows of a game's place in the library counts: the same ids with the same
+// names, folders and installed flags. Sizes, covers and play time change all the time.
+bool listados_iguales(const Biblioteca::Mapa& antes, const Biblioteca::Mapa& ahora) {
+    if (antes.size() != ahora.size()) return false;
+    for (const auto& [id, j] : ahora) {
+        auto it = antes.find(id);
+        if (it == antes.end() || it->second.carpeta != j.carpeta || it->second.instalado != j.instalado ||
+            it->second.nombre != j.nombre)
+            return false;
+    }
+    return true;
 }
 
-bool es_carpeta(const std::string& texto) {
-    auto r = plataforma::ruta_local(texto);
-    std::error_code ec;
-    return r && fs::is_directory(*r, ec);
+void trabajar_requisitos(const std::shared_ptr<const Vecinos>& v, std::vector<Juego> lista, std::stop_token parada) {
+    auto& e = *v->estado;
+    while (true) {
+        v->requisitos(lista);
+        auto en_curso = e.requisitos_en_curso.bloquear();
+        auto pendiente = e.requisitos_pendientes.bloquear();
+        if (!*pendiente || parada.stop_requested()) {
+            *pendiente = std::nullopt;
+            *en_curso = false;
+            return;
+        }
+        lista = std::move(**pendiente);
+        *pendiente = std::nullopt;
+    }
 }
 
 }  // namespace
+
+// However many listings change the library while the worker runs, one worker runs and only the
+// newest list waits for it.
+void pedir_requisitos(const Vecinos& v, const std::vector<Juego>& juegos) {
+    if (!v.requisitos || !v.adoptar) return;
+    auto& e = *v.estado;
+    {
+        auto en_curso = e.requisitos_en_curso.bloquear();
+        if (*en_curso) {
+            *e.requisitos_pendientes.bloquear() = juegos;
+            return;
+        }
+        *en_curso = true;
+    }
+    auto copia = std::make_shared<const Vecinos>(v);
+    v.adoptar(nucleo::Hilo("requisitos", [copia, juegos](std::stop_token parada) {
+        trabajar_requisitos(copia, juegos, parada);
+    }));
+}
+
+void revisar_graficos(const Vecinos& v) {
+    if (!v.devolver_graficos || !v.adoptar) return;
+    v.adoptar(nucleo::Hilo("graficos_pendientes", [f = v.devolver_graficos](std::stop_token parada) {
+        // Games started with the application get the time to apply their own profile first.
+        if (nucleo::reloj::esperar(parada, std::chrono::seconds(8))) f();
+    }));
+}
 
 std::map<std::string, double> proporciones_logros(const std::vector<std::pair<std::string, std::string>>& pares) {
     std::map<std::string, double> r;
@@ -67,11 +113,20 @@ Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v) {
     auto juegos = actualizar_biblioteca(v, datos);
     if (datos)
         if (auto r = guardar_biblioteca(*datos, juegos); !r) nucleo::diag("biblioteca", "{}", r.mensaje());
-    {
-        auto g = v.biblioteca->mapa().bloquear();
-        if (g.envenenado()) return nucleo::fallo(kEnvenenado);
+
+    Biblioteca::Mapa nuevo;
+    for (const auto& j : juegos) nuevo.insert_or_assign(j.id, j);
+
+    auto g = v.biblioteca->mapa().bloquear();
+    if (g.envenenado()) return nucleo::fallo(kEnvenenado);
+    if (!v.estado->graficos_revisados.exchange(true)) revisar_graficos(v);
+    const bool ya = v.estado->ya_listado.exchange(true);
+    const bool igual = ya && listados_iguales(*g, nuevo);
+    *g = std::move(nuevo);
+    if (!igual) {
+        if (v.contribuir) v.contribuir(juegos, false);
+        pedir_requisitos(v, juegos);
     }
-    v.biblioteca->reemplazar(juegos);
     return juegos;
 }
 
@@ -103,8 +158,8 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
     d.sincrono("lanzar_juego", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
-        auto juego = buscar(*v->biblioteca, *id);
-        if (!juego) return nucleo::fallo_traducible("No encuentro ese juego en la biblioteca", {});
+        auto juego = juego_de_biblioteca(*v->biblioteca, *id);
+        if (!juego) return juego.error();
         return puente::nulo(iniciar_juego(*v, nucleo::carpeta_datos(), *juego));
     });
 
@@ -153,24 +208,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         return puente::nulo(guardar_sueltos(v->estado->sueltos, datos, a));
     });
 
-    d.sincrono("sueltos_pendiente", [v](puente::Llamada& ll) -> Resultado<Json> {
-        auto ruta = ll.argumento<std::string>("ruta");
-        if (!ruta) return ruta.error();
-        auto anadir = ll.argumento<bool>("anadir");
-        if (!anadir) return anadir.error();
-        const auto datos = nucleo::carpeta_datos();
-        auto a = leer_sueltos(v->estado->sueltos, datos);
-        if (*anadir) {
-            if (es_carpeta(*ruta)) {
-                a.carpetas.push_back(*ruta);
-            } else if (opciones_lanzar::exe_de_juego_valido(*ruta)) {
-                auto exe = plataforma::ruta_local(*ruta);
-                a.juegos.push_back({id_sin_launcher(*ruta), nombre_de_carpeta(*exe), *ruta, ""});
-            }
-        }
-        a.pendientes.erase(std::remove(a.pendientes.begin(), a.pendientes.end(), *ruta), a.pendientes.end());
-        return puente::nulo(guardar_sueltos(v->estado->sueltos, datos, a));
-    });
+    registrar_comandos_pagina(d, v);
 }
 
 }  // namespace biblioteca

@@ -21,6 +21,11 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 // then the map. A poisoned map fails with the bridge's lock sentence.
 nucleo::Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v);
 
+// Hands the list to the requirements worker, or leaves it as the one list waiting for it.
+void pedir_requisitos(const Vecinos& v, const std::vector<Juego>& juegos);
+// Starts, once, the delayed check that gives graphics settings back.
+void revisar_graficos(const Vecinos& v);
+
 // The share of unlocked achievements (0 to 1) of each (library id, Steam app id) pair whose game
 // has at least one achievement for the current Steam account; empty without a Steam folder or an
 // account.

@@ -1,0 +1,269 @@
+#include "biblioteca/imagenes.hpp"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <jpeglib.h>
+#include <sodium.h>
+#include <png.h>
+#include <webp/decode.h>
+
+namespace imagenes {
+
+namespace {
+
+// Straight (not premultiplied) RGBA, 8 bits per channel, rows without padding.
+struct Pixeles {
+    std::uint32_t ancho = 0;
+    std::uint32_t alto = 0;
+    bool alfa = false;
+    std::vector<std::uint8_t> rgba;
+};
+
+bool dentro_del_limite(std::uint64_t ancho, std::uint64_t alto) {
+    return ancho > 0 && alto > 0 && ancho * alto <= kPixelesMaximos;
+}
+
+bool empieza(std::string_view b, std::size_t en, std::string_view firma) {
+    return b.size() >= en + firma.size() && b.substr(en, firma.size()) == firma;
+}
+
+std::optional<Pixeles> decodificar_png(std::string_view b) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, b.data(), b.size())) return std::nullopt;
+    if (!dentro_del_limite(img.width, img.height)) {
+        png_image_free(&img);
+        return std::nullopt;
+    }
+    Pixeles p;
+    p.ancho = img.width;
+    p.alto = img.height;
+    p.alfa = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    img.format = PNG_FORMAT_RGBA;
+    p.rgba.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, p.rgba.data(), 0, nullptr)) {
+        png_image_free(&img);
+        return std::nullopt;
+    }
+    return p;
+}
+
+// libjpeg reports fatal errors through a callback that must not return: it jumps back here.
+struct ErrorJpeg {
+    jpeg_error_mgr base;
+    std::jmp_buf salto;
+};
+
+[[noreturn]] void salir_jpeg(j_common_ptr c) {
+    auto* e = reinterpret_cast<ErrorJpeg*>(c->err);
+    std::longjmp(e->salto, 1);
+}
+
+void sin_mensajes(j_common_ptr) {}
+
+// Only plain data lives across the jump (no destructors are skipped): the caller owns the buffer.
+bool leer_jpeg(std::string_view b, Pixeles& p) {
+    jpeg_decompress_struct d;
+    ErrorJpeg e;
+    d.err = jpeg_std_error(&e.base);
+    e.base.error_exit = salir_jpeg;
+    e.base.output_message = sin_mensajes;
+    if (setjmp(e.salto)) {
+        jpeg_destroy_decompress(&d);
+        return false;
+    }
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(b.data()), static_cast<unsigned long>(b.size()));
+    jpeg_read_header(&d, TRUE);
+    if (!dentro_del_limite(d.image_width, d.image_height)) {
+        jpeg_destroy_decompress(&d);
+        return false;
+    }
+    d.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&d);
+    p.ancho = d.output_width;
+    p.alto = d.output_height;
+    p.rgba.resize(static_cast<std::size_t>(p.ancho) * p.alto * 4);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW fila = p.rgba.data() + static_cast<std::size_t>(d.output_scanline) * p.ancho * 4;
+        jpeg_read_scanlines(&d, &fila, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return true;
+}
+
+std::optional<Pixeles> decodificar_jpeg(std::string_view b) {
+    Pixeles p;
+    if (!leer_jpeg(b, p)) return std::nullopt;
+    return p;
+}
+
+std::optional<Pixeles> decodificar_webp(std::string_view b) {
+    WebPBitstreamFeatures f;
+    const auto* datos = reinterpret_cast<const std::uint8_t*>(b.data());
+    if (WebPGetFeatures(datos, b.size(), &f) != VP8_STATUS_OK) return std::nullopt;
+    if (!dentro_del_limite(static_cast<std::uint64_t>(f.width), static_cast<std::uint64_t>(f.height)))
+        return std::nullopt;
+    Pixeles p;
+    p.ancho = static_cast<std::uint32_t>(f.width);
+    p.alto = static_cast<std::uint32_t>(f.height);
+    p.alfa = f.has_alpha != 0;
+    p.rgba.resize(static_cast<std::size_t>(p.ancho) * p.alto * 4);
+    if (!WebPDecodeRGBAInto(datos, b.size(), p.rgba.data(), p.rgba.size(), static_cast<int>(p.ancho * 4)))
+        return std::nullopt;
+    return p;
+}
+
+std::optional<Pixeles> decodificar(std::string_view b) {
+    auto tipo = tipo_imagen(b);
+    if (!tipo) return std::nullopt;
+    if (*tipo == "image/png") return decodificar_png(b);
+    if (*tipo == "image/jpeg") return decodificar_jpeg(b);
+    if (*tipo == "image/webp") return decodificar_webp(b);
+    return std::nullopt;
+}
+
+// Area averaging: each target pixel is the mean of the source pixels its box covers, so large
+// reductions do not alias. Colour is weighted by alpha, so transparent pixels do not bleed.
+Pixeles reducir(const Pixeles& o, std::uint32_t ancho, std::uint32_t alto) {
+    Pixeles r;
+    r.ancho = ancho;
+    r.alto = alto;
+    r.alfa = o.alfa;
+    r.rgba.resize(static_cast<std::size_t>(ancho) * alto * 4);
+    for (std::uint32_t y = 0; y < alto; ++y) {
+        const std::uint64_t y0 = static_cast<std::uint64_t>(y) * o.alto / alto;
+        std::uint64_t y1 = static_cast<std::uint64_t>(y + 1) * o.alto / alto;
+        if (y1 <= y0) y1 = y0 + 1;
+        for (std::uint32_t x = 0; x < ancho; ++x) {
+            const std::uint64_t x0 = static_cast<std::uint64_t>(x) * o.ancho / ancho;
+            std::uint64_t x1 = static_cast<std::uint64_t>(x + 1) * o.ancho / ancho;
+            if (x1 <= x0) x1 = x0 + 1;
+            std::uint64_t suma[4] = {0, 0, 0, 0};
+            std::uint64_t n = 0;
+            for (std::uint64_t sy = y0; sy < y1; ++sy) {
+                const std::uint8_t* fila = o.rgba.data() + sy * o.ancho * 4;
+                for (std::uint64_t sx = x0; sx < x1; ++sx) {
+                    const std::uint8_t* px = fila + sx * 4;
+                    const std::uint64_t a = px[3];
+                    suma[0] += px[0] * a;
+                    suma[1] += px[1] * a;
+                    suma[2] += px[2] * a;
+                    suma[3] += a;
+                    ++n;
+                }
+            }
+            std::uint8_t* d = r.rgba.data() + (static_cast<std::size_t>(y) * ancho + x) * 4;
+            for (int c = 0; c < 3; ++c) d[c] = suma[3] ? static_cast<std::uint8_t>((suma[c] + suma[3] / 2) / suma[3]) : 0;
+            d[3] = static_cast<std::uint8_t>((suma[3] + n / 2) / n);
+        }
+    }
+    return r;
+}
+
+std::optional<std::string> codificar_png(const Pixeles& p) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = p.ancho;
+    img.height = p.alto;
+    img.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t largo = 0;
+    if (!png_image_write_to_memory(&img, nullptr, &largo, 0, p.rgba.data(), 0, nullptr)) return std::nullopt;
+    std::string r(largo, '\0');
+    if (!png_image_write_to_memory(&img, r.data(), &largo, 0, p.rgba.data(), 0, nullptr)) return std::nullopt;
+    r.resize(largo);
+    return r;
+}
+
+bool escribir_jpeg(const Pixeles& p, unsigned char*& salida, unsigned long& largo) {
+    jpeg_compress_struct c;
+    ErrorJpeg e;
+    c.err = jpeg_std_error(&e.base);
+    e.base.error_exit = salir_jpeg;
+    e.base.output_message = sin_mensajes;
+    if (setjmp(e.salto)) {
+        jpeg_destroy_compress(&c);
+        return false;
+    }
+    jpeg_create_compress(&c);
+    jpeg_mem_dest(&c, &salida, &largo);
+    c.image_width = p.ancho;
+    c.image_height = p.alto;
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 80, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        auto* fila = const_cast<JSAMPROW>(p.rgba.data() + static_cast<std::size_t>(c.next_scanline) * p.ancho * 4);
+        jpeg_write_scanlines(&c, &fila, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return true;
+}
+
+std::optional<std::string> codificar_jpeg(const Pixeles& p) {
+    unsigned char* salida = nullptr;
+    unsigned long largo = 0;
+    const bool ok = escribir_jpeg(p, salida, largo);
+    // libjpeg allocates the output with malloc.
+    std::unique_ptr<unsigned char, decltype(&std::free)> propio(salida, &std::free);
+    if (!ok || !salida) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(salida), largo);
+}
+
+}  // namespace
+
+std::optional<std::string> tipo_imagen(std::string_view b) {
+    if (b.size() < 64) return std::nullopt;
+    if (empieza(b, 0, "\xFF\xD8\xFF")) return "image/jpeg";
+    if (empieza(b, 0, "\x89PNG")) return "image/png";
+    if (empieza(b, 0, "RIFF") && empieza(b, 8, "WEBP")) return "image/webp";
+    if (empieza(b, 0, "GIF8")) return "image/gif";
+    if (empieza(b, 4, "ftypavif")) return "image/avif";
+    return std::nullopt;
+}
+
+std::string reducir_imagen(std::string_view bytes, std::uint32_t ancho_max, std::uint32_t alto_max) {
+    const std::string original(bytes);
+    if (ancho_max == 0 || alto_max == 0) return original;
+    auto p = decodificar(bytes);
+    if (!p) return original;
+    std::uint64_t ancho = p->ancho, alto = p->alto;
+    if (p->ancho > p->alto && p->ancho > ancho_max) {
+        alto = std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(p->alto) * ancho_max + p->ancho / 2) / p->ancho);
+        ancho = ancho_max;
+    } else if (p->ancho <= p->alto && p->alto > alto_max) {
+        ancho = std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(p->ancho) * alto_max + p->alto / 2) / p->alto);
+        alto = alto_max;
+    } else {
+        return original;
+    }
+    const Pixeles r = reducir(*p, static_cast<std::uint32_t>(ancho), static_cast<std::uint32_t>(alto));
+    if (r.alfa) {
+        auto png = codificar_png(r);
+        if (!png || png->size() >= bytes.size()) return original;
+        return *png;
+    }
+    auto jpeg = codificar_jpeg(r);
+    return jpeg ? *jpeg : original;
+}
+
+std::string url_datos(std::string_view tipo, std::string_view bytes) {
+    std::string b64(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(b64.data(), b64.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    b64.resize(std::strlen(b64.c_str()));
+    return "data:" + std::string(tipo) + ";base64," + b64;
+}
+
+}  // namespace imagenes
