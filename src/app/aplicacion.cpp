@@ -42,6 +42,9 @@
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/fechas.hpp"
 #include "savevyr/juego/juego.hpp"
+#include "savevyr/juego/respaldar.hpp"
+#include "savevyr/podar.hpp"
+#include "savevyr/revision.hpp"
 #include "savevyr/observar/descubiertos.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
@@ -66,6 +69,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       savevyr_(std::make_shared<savevyr::Estado>()),
       contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_)),
       sesiones_(std::make_shared<sesiones::Estado>()),
+      respaldos_(std::make_shared<savevyr::Respaldos>()),
       hilo_principal_(std::this_thread::get_id()) {
     // A previous application object of this process may have closed the runtime and the network.
     nucleo::reanudar_tareas();
@@ -118,7 +122,8 @@ void Aplicacion::conectar_areas() {
     };
     v_conf->terminar_aplicacion = [this](int codigo) { terminar(codigo); };
     v_conf->reiniciar = [this] { return reiniciar(); };
-    v_conf->copias_en_marcha = [estado = savevyr_] {
+    v_conf->copias_en_marcha = [estado = savevyr_, r = respaldos_] {
+        if (r->al_cerrar.load() > 0 || r->subidas.load() > 0) return true;
         std::unique_lock g(estado->candado_copias(), std::try_to_lock);
         return !g.owns_lock();
     };
@@ -147,9 +152,32 @@ void Aplicacion::conectar_areas() {
     v_juego->biblioteca = biblioteca_;
     v_juego->estado = savevyr_;
     v_juego->contexto = contexto_bd_;
-    // The game-session watcher, the emulator areas, the pruning of copies and the copy review are
-    // not built yet: no game counts as running, no emulator as open, nothing is pruned and no
-    // copy is marked damaged until they lend their services here.
+    v_juego->juegos_en_marcha = [s = sesiones_] { return s->en_marcha(); };
+    v_juego->podar_copias = [estado = savevyr_](const biblioteca::Juego& j, const std::string& conservar) {
+        savevyr::podar_copias(*estado, j, conservar);
+    };
+    v_juego->copia_danada = [estado = savevyr_](const std::filesystem::path& copia) {
+        return savevyr::copia_danada(estado->carpeta_datos(), copia);
+    };
+    v_juego->respaldos = respaldos_;
+    v_juego->arrancar = [this](const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
+        return hilos_.arrancar(nombre, std::move(cuerpo));
+    };
+    // The executables of the session that just ended, else those the play-time record keeps.
+    v_juego->exes_de_juego = [s = sesiones_, h = horas_](const biblioteca::Juego& j) {
+        std::vector<std::string> r;
+        {
+            auto g = s->exes_de_cerrados.bloquear();
+            if (auto it = g->find(j.id); it != g->end()) r = it->second;
+        }
+        if (!r.empty()) return r;
+        auto g = h->mapa.bloquear();
+        if (auto it = g->find(j.id); it != g->end()) r = it->second.exes;
+        return r;
+    };
+    // The emulator areas and the cloud are not built yet: no emulator counts as open, no
+    // emulator session is copied during play and nothing is uploaded.
+    vecinos_juego_ = v_juego;
     savevyr::registrar_comandos_juego(d, std::move(v_juego));
 
     auto v_bib = std::make_shared<biblioteca::Vecinos>();
@@ -331,6 +359,15 @@ void Aplicacion::registrar_hilos() {
         });
     };
     a["vigilante"] = [this](const hilos::Fila&) { return arrancar_vigilante(); };
+    a["copias_periodicas"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [v = vecinos_juego_](std::stop_token parada) { savevyr::hilo_periodico(*v, parada); });
+    };
+    a["revisar_copias"] = [this](const hilos::Fila& f) {
+        savevyr::VecinosRevision vr;
+        // A benchmark never runs until its area exists: only a running game makes the review wait.
+        vr.ocupado = [s = sesiones_] { return !s->en_marcha().empty(); };
+        return hilos_.arrancar(f.clave, [e = savevyr_, vr](std::stop_token parada) { savevyr::hilo_revision(*e, vr, parada); });
+    };
     if (!vecindario_.pasos.hace_falta_vigilar) vecindario_.pasos.hace_falta_vigilar = [] { return true; };
     a["bateria-bandeja"] = [this](const hilos::Fila&) {
         bandeja::Fuentes f;
@@ -392,6 +429,9 @@ bool Aplicacion::arrancar_vigilante() {
     r.encajar_principal = [this] { ventana::encajar_ventana_principal(*this); };
     r.en_hilo_principal = [this](std::function<void()> f) { shell_->en_hilo_principal(std::move(f)); };
     r.potato_por_bench = [] { return false; };
+    r.copia_al_cerrar = [v = vecinos_juego_](const biblioteca::Juego& j, std::uint64_t segundos) {
+        savevyr::programar_copia_al_cerrar(v, j, segundos);
+    };
 
     sesiones::Vecinos v;
     v.biblioteca = biblioteca_;

@@ -41,6 +41,8 @@ struct Horas;
 }
 namespace savevyr {
 class Estado;
+struct Respaldos;
+struct VecinosJuego;
 }
 namespace sesiones {
 struct Estado;
@@ -106,6 +108,8 @@ public:
     // sources, for as long as the application lives.
     savevyr::bd::Contexto& contexto_bd() { return *contexto_bd_; }
     sesiones::Estado& sesiones() { return *sesiones_; }
+    // Pending large-save questions and the counts of save work in flight.
+    savevyr::Respaldos& respaldos() { return *respaldos_; }
     Vecindario& vecindario() { return vecindario_; }
     bandeja::Estado& bandeja() { return bandeja_; }
     chats::Chats& chats() { return *chats_; }
@@ -165,6 +169,8 @@ private:
     std::shared_ptr<savevyr::Estado> savevyr_;
     std::shared_ptr<savevyr::bd::Contexto> contexto_bd_;
     std::shared_ptr<sesiones::Estado> sesiones_;
+    std::shared_ptr<savevyr::Respaldos> respaldos_;
+    std::shared_ptr<savevyr::VecinosJuego> vecinos_juego_;
     std::thread::id hilo_principal_;
     hilos::Conjunto hilos_;
     hilos::Arrancadores arrancadores_;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,7 @@ namespace savevyr {
 namespace fs = std::filesystem;
 using nucleo::Resultado;
 class Estado;
+struct Respaldos;
 
 // What the emulator area knows of an emulated game's saves.
 struct RutasEmulador {
@@ -56,6 +58,19 @@ struct VecinosJuego {
     std::function<void(const biblioteca::Juego&, const std::string& conservar)> podar_copias;
     // The copy review marked this copy file damaged.
     std::function<bool(const fs::path& copia)> copia_danada;
+
+    // Backing up: the process-wide pending questions and counters, the threads it starts, and
+    // what it asks of the session watcher, the emulator area and the cloud area (empty: none).
+    std::shared_ptr<Respaldos> respaldos;
+    std::function<bool(const std::string& nombre, std::function<void(std::stop_token)> cuerpo)> arrancar;
+    std::function<std::vector<std::string>()> sesiones_emulador;
+    // Executable paths of the game: those seen in the session that just ended, else those its
+    // play-time record remembers.
+    std::function<std::vector<std::string>(const biblioteca::Juego&)> exes_de_juego;
+    // Hands a new copy to the cloud upload, which lowers `respaldos->subidas` when it ends.
+    std::function<void(const biblioteca::Juego&, const fs::path& copia, const std::vector<std::string>& fijadas)>
+        subir_a_nube;
+    std::function<void(const std::string& id, const std::string& archivo, bool fijar)> fijar_en_nube;
 };
 
 void registrar_comandos_juego(puente::Despachador& d, std::shared_ptr<VecinosJuego> v);
@@ -78,8 +93,10 @@ struct VistaPartidas {
 void to_json(Json& j, const UbicacionVista& u);
 void to_json(Json& j, const VistaPartidas& v);
 
-// Never fails: what cannot be read is left out or counted as empty.
-VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j);
+// Never fails: what cannot be read is left out or counted as empty. The game's folder follows a
+// renamed game only under the save-operations lock: taken here when free (skipped when another
+// operation holds it), or already held by the caller (`candado_tomado`).
+VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j, bool candado_tomado = false);
 // Lower-case places with "\" separators that other games use too.
 std::vector<std::string> lugares_compartidos(VecinosJuego& v, const biblioteca::Juego& j);
 // A learned folder of several games, or equal to, inside or around one of the shared places.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <mutex>
 
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
@@ -81,9 +82,15 @@ bool carpeta_compartida(VecinosJuego& v, const std::vector<std::string>& compart
     });
 }
 
-VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j) {
+VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j, bool candado_tomado) {
     Estado& e = *v.estado;
-    migrar_carpeta_juego(e, j, true);
+    // Moving the game's folder while a backup or restore works in it could split its copies: the
+    // view waits for nothing and leaves the move to a later look.
+    if (candado_tomado) {
+        migrar_carpeta_juego(e, j, true);
+    } else if (std::unique_lock g(e.candado_copias(), std::try_to_lock); g.owns_lock()) {
+        migrar_carpeta_juego(e, j, true);
+    }
     VistaPartidas vista;
 
     const bool emulado = j.tienda == biblioteca::Tienda::emuvyr;

@@ -54,7 +54,7 @@ Resultado<std::vector<std::string>> comprobar_ubicaciones_seguras(VecinosJuego& 
     if (std::any_of(ubicaciones.begin(), ubicaciones.end(), [](const auto& u) { return u.tipo == T::probable; }))
         return nucleo::fallo(idioma::traducir(
             "Aún no se sabe seguro dónde guarda este juego. Juega una vez con Kestrun abierto o añade su carpeta de partidas a mano."));
-    const auto vista = partidas_de_juego(v, j);
+    const auto vista = partidas_de_juego(v, j, true);  // the slot change holds the lock
     for (const auto& u : vista.ubicaciones)
         if (u.copiar && u.compartida && u.tipo != "config")
             return nucleo::fallo(idioma::traducir(

@@ -1,0 +1,187 @@
+#include "savevyr/juego/respaldar.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+#include "biblioteca/biblioteca.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/bd/contexto.hpp"
+#include "savevyr/bd/resolver.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/fijadas.hpp"
+#include "savevyr/huecos.hpp"
+#include "savevyr/juego/juego.hpp"
+#include "savevyr/podar.hpp"
+
+namespace savevyr {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool automatica(MotivoCopia m) {
+    return m == MotivoCopia::al_cerrar || m == MotivoCopia::durante_la_partida || m == MotivoCopia::cierre_inesperado;
+}
+
+bool contiene(const std::vector<std::string>& l, const std::string& s) {
+    return std::find(l.begin(), l.end(), s) != l.end();
+}
+
+struct Anterior {
+    std::string archivo;
+    std::uint64_t tamano = 0;
+};
+
+}  // namespace
+
+void to_json(Json& j, const Grande& g) {
+    j = Json::object();
+    j["id"] = g.id;
+    j["nombre"] = g.nombre;
+    j["tamano"] = g.tamano;
+}
+
+Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, MotivoCopia motivo, TipoCierre cierre) {
+    Estado& e = *v.estado;
+    std::lock_guard g(e.candado_copias());
+    migrar_carpeta_juego(e, j, true);
+
+    std::vector<std::string> ubicaciones;
+    if (v.contexto)
+        for (const auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(u.ruta);
+    // A save location that holds the backups root would copy the copies into each new copy, and
+    // pruning would then delete inside the game's own saves.
+    for (const auto& u : ubicaciones)
+        if (auto c = seguro::lejos_de_copias(e, u); !c) return c.error();
+
+    const Ajustes ajustes = e.ajustes();
+    if (automatica(motivo) && !contiene(ajustes.grandes_si, j.id) && !ubicaciones.empty()) {
+        std::uint64_t total = 0;
+        for (const auto& u : ubicaciones) total += copias::medir_ubicacion(e, u).first;
+        if (total > kUmbralGrande) {
+            if (v.respaldos) {
+                auto lista = v.respaldos->grandes.bloquear();
+                if (std::none_of(lista->begin(), lista->end(), [&](const Grande& x) { return x.id == j.id; }))
+                    lista->push_back(Grande{j.id, j.nombre, total});
+            }
+            nucleo::emitir("savevyr_grande", Grande{j.id, j.nombre, total});
+            return nucleo::fallo(idioma::traducir(
+                "Las partidas de este juego son muy grandes: Kestrun te pregunta antes de copiarlas"));
+        }
+    }
+
+    auto huecos = usa_huecos(e, j);
+    if (!huecos) return huecos.error();
+    const std::uint32_t activo = huecos->value_or(1);
+
+    const fs::path raiz = carpeta_copias(e);
+    const std::string nombre = nombre_carpeta_juego(e, j);
+    const fs::path carpeta = carpeta_copias_juego(e, j);
+    std::optional<Anterior> anterior;
+    for (const auto& c : copias::listar_copias(raiz, nombre)) {
+        if (c.motivo == MotivoCopia::antes_de_restaurar || c.hueco.value_or(1) != activo) continue;
+        if (copias::es_de_otro_juego(e, carpeta / c.archivo, j.id)) continue;
+        anterior = Anterior{c.archivo, c.tamano};
+        break;
+    }
+
+    auto copia = copias::crear_copia(e, raiz, nombre, j.id, ubicaciones, motivo, *huecos);
+    if (!copia) return copia.error();
+
+    AvisoNube nube = v.fijar_en_nube;
+    bool sospechosa = false;
+    if (automatica(motivo) && ajustes.anti_corrupcion && anterior && anterior->tamano > kMinimoSospecha &&
+        2 * copia->tamano < anterior->tamano) {
+        sospechosa = true;
+        (void)fijar(e, j, anterior->archivo, true, nube);
+    } else {
+        if (cierre != TipoCierre::normal && anterior) (void)fijar(e, j, anterior->archivo, true, nube);
+        podar_copias(e, j);
+    }
+
+    Json carga = Json::object();
+    carga["id"] = j.id;
+    carga["nombre"] = j.nombre;
+    carga["motivo"] = nombre_motivo(motivo);
+    carga["sospechosa"] = sospechosa;
+    carga["omitidos"] = copia->omitidos;
+    carga["enlaces"] = copia->enlaces;
+    carga["cierre"] = cierre == TipoCierre::normal ? Json(nullptr) : Json(nombre_cierre(cierre));
+    carga["anterior"] = anterior ? Json(anterior->archivo) : Json(nullptr);
+    nucleo::emitir("savevyr", carga);
+
+    if (cierre == TipoCierre::normal && motivo != MotivoCopia::antes_de_restaurar &&
+        motivo != MotivoCopia::durante_la_partida && !sospechosa && v.subir_a_nube) {
+        // Raised before the upload starts, so nobody reads zero while one is about to begin.
+        if (v.respaldos) ++v.respaldos->subidas;
+        v.subir_a_nube(j, carpeta_copias_juego(e, j) / copia->archivo, fijadas_de_juego(e, j.id));
+    }
+    return copia;
+}
+
+void pasada_periodica(VecinosJuego& v, InicioPeriodicas& inicios) {
+    const Ajustes a = v.estado->ajustes();
+    std::vector<std::string> en_marcha;
+    if (v.juegos_en_marcha) en_marcha = v.juegos_en_marcha();
+    if (v.sesiones_emulador)
+        for (auto& id : v.sesiones_emulador()) en_marcha.push_back(std::move(id));
+    std::erase_if(inicios, [&](const auto& par) { return !contiene(en_marcha, par.first); });
+    if (a.periodica_min == 0) return;
+    const auto periodo = std::chrono::seconds(std::uint64_t{a.periodica_min} * 60);
+    for (const auto& id : en_marcha) {
+        const auto ahora = nucleo::reloj::monotono();
+        auto it = inicios.find(id);
+        if (it == inicios.end()) {
+            inicios.emplace(id, ahora);
+            continue;
+        }
+        if (ahora - it->second < periodo || contiene(a.sin_auto, id)) continue;
+        it->second = ahora;
+        std::optional<biblioteca::Juego> juego;
+        if (v.biblioteca) {
+            auto g = v.biblioteca->mapa().bloquear();
+            if (!g.envenenado())
+                if (auto j = g->find(id); j != g->end()) juego = j->second;
+        }
+        if (juego) (void)respaldar_juego(v, *juego, MotivoCopia::durante_la_partida, TipoCierre::normal);
+    }
+}
+
+void hilo_periodico(VecinosJuego& v, std::stop_token parada) {
+    InicioPeriodicas inicios;
+    while (nucleo::reloj::esperar(parada, 60s)) pasada_periodica(v, inicios);
+}
+
+void programar_copia_al_cerrar(const std::shared_ptr<VecinosJuego>& v, const biblioteca::Juego& j,
+                               std::uint64_t segundos) {
+    const Ajustes a = v->estado->ajustes();
+    if (!a.al_cerrar || contiene(a.sin_auto, j.id) || !v->respaldos || !v->arrancar) return;
+    ++v->respaldos->al_cerrar;
+    bool arrancado = v->arrancar("copia_al_cerrar", [v, j, segundos](std::stop_token) { copia_al_cerrar(*v, j, segundos); });
+    if (!arrancado) {
+        --v->respaldos->al_cerrar;
+        nucleo::diag("savevyr", "no se pudo empezar la copia al cerrar de {}", j.id);
+    }
+}
+
+void copia_al_cerrar(VecinosJuego& v, const biblioteca::Juego& j, std::uint64_t segundos) {
+    struct Bajar {
+        VecinosJuego& v;
+        ~Bajar() {
+            if (v.respaldos) --v.respaldos->al_cerrar;
+        }
+    } bajar{v};
+    // The game's last writes reach the disk a moment after its process ends.
+    nucleo::reloj::dormir(4s);
+    std::vector<std::string> rutas;
+    if (v.exes_de_juego) rutas = v.exes_de_juego(j);
+    const TipoCierre t = cierre::tipo_de_cierre(cierre::nombres_exe(rutas), segundos);
+    auto r = respaldar_juego(v, j, t == TipoCierre::normal ? MotivoCopia::al_cerrar : MotivoCopia::cierre_inesperado, t);
+    if (!r) nucleo::diag("savevyr", "copia al cerrar de {}: {}", j.id, r.mensaje());
+}
+
+}  // namespace savevyr
