@@ -75,6 +75,11 @@ std::optional<std::int64_t> hora_de_linea(std::string_view linea) {
     return segundos_locales(linea.substr(1, 19));
 }
 
+}  // namespace
+
+// Named rather than anonymous: these are members of a class the header declares.
+namespace estados_detalle {
+
 struct Muestreo {
     std::vector<Pid> pids;
     std::optional<Instante> lista_hecha;
@@ -115,7 +120,17 @@ struct AppActualizando {
     double a_descargar = 0;
 };
 
-constexpr Pid kMarcaSensor = 0x80000000u;
+}  // namespace estados_detalle
+
+using estados_detalle::AppActualizando;
+using estados_detalle::Consulta;
+using estados_detalle::Muestreo;
+using estados_detalle::Seguimiento;
+using estados_detalle::SeguimientoEpic;
+
+namespace {
+
+constexpr plataforma::Pid kMarcaSensor = 0x80000000u;
 
 }  // namespace
 
