@@ -57,6 +57,9 @@ class Contexto;
 namespace catalogo {
 class Catalogo;
 }
+namespace savevyr::observar {
+class Aprendizaje;
+}
 namespace app::chats {
 class Chats;
 }
@@ -106,6 +109,8 @@ public:
     // sources, for as long as the application lives.
     savevyr::bd::Contexto& contexto_bd() { return *contexto_bd_; }
     sesiones::Estado& sesiones() { return *sesiones_; }
+    // The save watcher's session learning and background sampler.
+    savevyr::observar::Aprendizaje& aprendizaje() { return *aprendizaje_; }
     Vecindario& vecindario() { return vecindario_; }
     bandeja::Estado& bandeja() { return bandeja_; }
     chats::Chats& chats() { return *chats_; }
@@ -150,6 +155,10 @@ private:
     void registrar_hilos();
     // The game-session watcher's thread, with its neighbours.
     bool arrancar_vigilante();
+    // The running-game watcher of games outside the library, with its neighbours.
+    bool arrancar_descubrir(const hilos::Fila& f);
+    // Whether the main window is shown and not minimised (asked on the event loop).
+    bool principal_a_la_vista();
     // What the rules database's update asks of other areas.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd();
     // Runs `f` on the event-loop thread and waits for it (bounded); inline when already there.
@@ -165,6 +174,7 @@ private:
     std::shared_ptr<savevyr::Estado> savevyr_;
     std::shared_ptr<savevyr::bd::Contexto> contexto_bd_;
     std::shared_ptr<sesiones::Estado> sesiones_;
+    std::shared_ptr<savevyr::observar::Aprendizaje> aprendizaje_;
     std::thread::id hilo_principal_;
     hilos::Conjunto hilos_;
     hilos::Arrancadores arrancadores_;
