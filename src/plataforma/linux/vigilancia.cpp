@@ -55,10 +55,10 @@ public:
     }
 
     Resultado<void> vigilar(const fs::path& carpeta) override {
-        std::vector<fs::path> encontrados;
+        std::vector<fs::path> ya_escritos;  // written before the watch: not news
         std::lock_guard g(m_);
         if (!anadir(carpeta)) return fallo(fmt::format("No se puede vigilar {}", carpeta.string()));
-        anadir_debajo(carpeta, encontrados);
+        anadir_debajo(carpeta, ya_escritos);
         return nucleo::hecho();
     }
 
@@ -79,8 +79,8 @@ private:
         return true;
     }
 
-    // Every folder below `carpeta` (links not followed); the files met are gathered, so a folder
-    // that appears with files already written into it reports them.
+    // Every folder below `carpeta` (links not followed); the entries met are gathered, so a folder
+    // that appears with files and folders already made inside it reports them as created.
     void anadir_debajo(const fs::path& carpeta, std::vector<fs::path>& archivos) {
         std::error_code ec;
         fs::recursive_directory_iterator it(carpeta, fs::directory_options::skip_permission_denied, ec);
@@ -90,11 +90,8 @@ private:
                 it.disable_recursion_pending();
                 continue;
             }
-            if (it->is_directory(e2)) {
-                if (!anadir(it->path())) it.disable_recursion_pending();
-            } else {
-                archivos.push_back(it->path());
-            }
+            archivos.push_back(it->path());
+            if (it->is_directory(e2) && !anadir(it->path())) it.disable_recursion_pending();
         }
     }
 
