@@ -134,10 +134,11 @@ TEST_F(Aprender, sesiones_que_no_se_aprenden) {
 TEST_F(Aprender, una_sesion_guarda_como_mucho_50000_rutas) {
     a->vigilar_carpetas(juego_de("farol"));
     std::vector<fs::path> rutas;
-    for (std::size_t i = 0; i < o::kMaximoEscritos + 5; ++i) rutas.push_back(docs / ("J" + std::to_string(i)) / "a.sav");
+    for (std::size_t i = 0; i < o::kMaximoEscritos; ++i) rutas.push_back(docs / "Relleno/Saves" / (std::to_string(i) + ".sav"));
+    rutas.push_back(docs / "Tarde/Saves/a.sav");
     vigilancia->escribir(rutas);
     a->aprender_ubicaciones(juego_de("farol"));
-    EXPECT_EQ(leido()["juegos"]["farol"]["carpetas"].size(), o::kMaximoEscritos);
+    EXPECT_EQ(leido()["juegos"]["farol"]["carpetas"], (Json{{(docs / "Relleno").string(), 1}}));
 }
 
 // ---- what a traced session adds -----------------------------------------------------------

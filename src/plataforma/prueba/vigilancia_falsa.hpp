@@ -65,9 +65,10 @@ private:
             return nucleo::hecho();
         }
         bool cubre(const fs::path& ruta) const {
+            const std::string& r = ruta.native();
             return std::any_of(carpetas.begin(), carpetas.end(), [&](const fs::path& c) {
-                auto [a, b] = std::mismatch(c.begin(), c.end(), ruta.begin(), ruta.end());
-                return a == c.end();
+                const std::string& t = c.native();
+                return r.size() > t.size() && r.compare(0, t.size(), t) == 0 && r[t.size()] == '/';
             });
         }
         std::shared_ptr<VigilanciaFalsa> dueno;

@@ -89,7 +89,15 @@ void rastrear_escrituras(std::stop_token parada, const std::string& carpeta, std
 }
 
 void anotar_sesion(bd::Aprendido& a, const std::string& id, const SesionAprendida& s) {
-    auto carpeta_de = [&](const fs::path& p) { return vigilar_carpeta(p, s.raices, s.excluidas, s.patrones); };
+    // Each path is placed once, however many of the steps below ask for it.
+    const Mapeo mapeo(s.raices, s.excluidas, s.patrones);
+    std::unordered_map<std::string, std::optional<fs::path>> vistas;
+    auto carpeta_de = [&](const fs::path& p) -> const std::optional<fs::path>& {
+        auto it = vistas.find(p.string());
+        if (it == vistas.end())
+            it = vistas.emplace(p.string(), mapeo.carpeta(p)).first;
+        return it->second;
+    };
 
     std::set<fs::path> con_partida;
     for (const auto& p : s.escritos)
@@ -296,11 +304,15 @@ void Aprendizaje::aprender_ubicaciones(const std::optional<biblioteca::Juego>& j
     }
     if (!juego || s->juegos.size() != 1 || *s->juegos.begin() != juego->id) return;
     {
-        auto e = s->escritos->bloquear();
-        for (const auto& t : *e) a.escritos.emplace_back(t);
-        e->clear();
+        std::vector<std::string> textos;
+        {
+            auto e = s->escritos->bloquear();
+            textos.assign(e->begin(), e->end());
+            e->clear();
+        }
+        std::sort(textos.begin(), textos.end());
+        a.escritos.assign(textos.begin(), textos.end());
     }
-    std::sort(a.escritos.begin(), a.escritos.end());
     a.raices = s->raices;
     a.excluidas = excluidas();
     a.patrones = patrones();
@@ -334,13 +346,13 @@ void Aprendizaje::pasada_fondo() {
             auto recogidas = std::make_shared<Recogidas>();
             auto raices = this->raices();
             auto vigilancia = v_.vigilancia ? v_.vigilancia : plataforma::vigilancia();
-            auto vigilante = vigilancia->crear([recogidas, raices, excluidas = excluidas(),
-                                                patrones = patrones()](const plataforma::CambioArchivos& c) {
+            auto mapeo = std::make_shared<const Mapeo>(raices, excluidas(), patrones());
+            auto vigilante = vigilancia->crear([recogidas, mapeo](const plataforma::CambioArchivos& c) {
                 if (c.tipo != plataforma::TipoCambio::creado && c.tipo != plataforma::TipoCambio::modificado) return;
                 // Mapped before the lock: the set is held only for the insertions.
                 std::vector<fs::path> carpetas;
                 for (const auto& r : c.rutas)
-                    if (auto p = vigilar_carpeta(r, raices, excluidas, patrones)) carpetas.push_back(std::move(*p));
+                    if (auto p = mapeo->carpeta(r)) carpetas.push_back(std::move(*p));
                 auto g = recogidas->bloquear();
                 if (g.envenenado()) return;
                 for (auto& p : carpetas) {

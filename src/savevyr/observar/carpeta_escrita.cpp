@@ -43,20 +43,32 @@ bool es_editor(std::string_view minusculas) {
 
 std::optional<fs::path> vigilar_carpeta(const fs::path& archivo, const std::vector<Raiz>& raices,
                                         const std::vector<fs::path>& excluidas, const std::vector<std::string>& patrones) {
-    if (dentro_de_alguna(archivo, excluidas)) return std::nullopt;
+    return Mapeo(raices, excluidas, patrones).carpeta(archivo);
+}
+
+Mapeo::Mapeo(std::vector<Raiz> raices, const std::vector<fs::path>& excluidas, std::vector<std::string> patrones)
+    : raices_(std::move(raices)), patrones_(std::move(patrones)) {
+    for (const auto& r : raices_) componentes_.push_back(en_minusculas(componentes(r.ruta)));
+    for (const auto& e : excluidas) excluidas_.push_back(normalizar_ruta(e.string()));
+}
+
+std::optional<fs::path> Mapeo::carpeta(const fs::path& archivo) const {
+    const auto normal = normalizar_ruta(archivo.string());
+    for (const auto& e : excluidas_)
+        if (ruta_dentro_de(normal, e)) return std::nullopt;
     const auto todos = componentes(archivo);
     if (todos.empty() || !archivo.has_filename()) return std::nullopt;
-    if (excluido(patrones, archivo.filename().string(), false)) return std::nullopt;
+    if (excluido(patrones_, archivo.filename().string(), false)) return std::nullopt;
 
     const auto minusculas = en_minusculas(todos);
     const Raiz* elegida = nullptr;
     std::size_t largo = 0;
-    for (const auto& r : raices) {
-        const auto c = en_minusculas(componentes(r.ruta));
+    for (std::size_t i = 0; i < raices_.size(); ++i) {
+        const auto& c = componentes_[i];
         if (c.size() > minusculas.size() || !std::equal(c.begin(), c.end(), minusculas.begin())) continue;
         // The deepest wins; of equal depth, the later one.
         if (!elegida || c.size() >= largo) {
-            elegida = &r;
+            elegida = &raices_[i];
             largo = c.size();
         }
     }
@@ -65,7 +77,7 @@ std::optional<fs::path> vigilar_carpeta(const fs::path& archivo, const std::vect
     const std::vector<std::string> resto(todos.begin() + static_cast<std::ptrdiff_t>(largo), todos.end());
     if (resto.empty()) return std::nullopt;
     for (std::size_t i = 0; i + 1 < resto.size(); ++i)
-        if (excluido(patrones, resto[i], true)) return std::nullopt;
+        if (excluido(patrones_, resto[i], true)) return std::nullopt;
 
     std::size_t profundidad = 0;
     switch (elegida->tipo) {

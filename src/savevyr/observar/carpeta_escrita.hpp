@@ -23,6 +23,19 @@ struct Raiz {
 std::optional<fs::path> vigilar_carpeta(const fs::path& archivo, const std::vector<Raiz>& raices,
                                         const std::vector<fs::path>& excluidas, const std::vector<std::string>& patrones);
 
+// The same for many files over the same folders: the folders' texts are prepared once.
+class Mapeo {
+public:
+    Mapeo(std::vector<Raiz> raices, const std::vector<fs::path>& excluidas, std::vector<std::string> patrones);
+    std::optional<fs::path> carpeta(const fs::path& archivo) const;
+
+private:
+    std::vector<Raiz> raices_;
+    std::vector<std::vector<std::string>> componentes_;  // of each root, lower case
+    std::vector<std::string> excluidas_;                 // normalised
+    std::vector<std::string> patrones_;
+};
+
 // Documents, AppData, LocalAppData, Saved Games (user folders) and LocalLow (company folders) of
 // this machine, those that exist as folders, in that order.
 std::vector<Raiz> raices_vigiladas();
