@@ -45,7 +45,10 @@
 #include "savevyr/juego/respaldar.hpp"
 #include "savevyr/podar.hpp"
 #include "savevyr/revision.hpp"
+#include "savevyr/observar/aprender.hpp"
 #include "savevyr/observar/descubiertos.hpp"
+#include "savevyr/observar/juegos.hpp"
+#include "tiendas/steam.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
@@ -92,6 +95,20 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
 
     // The save engine publishes its settings once before anything copies.
     savevyr_->aplicar_al_arrancar();
+
+    savevyr::observar::VecinosAprendizaje va;
+    va.contexto = contexto_bd_;
+    va.potato_activo = [s = sesiones_] { return s->en_potato.load(); };
+    va.hay_juego_abierto = [e = estado_biblioteca_] {
+        auto g = e->juegos_abiertos.bloquear();
+        return !g.envenenado() && !g->empty();
+    };
+    // The sensor service comes with the sensors area: until it lends its client, sessions are
+    // learned from the folder watching alone and no tracing thread starts.
+    va.arrancar = [this](const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
+        return hilos_.arrancar(nombre, std::move(cuerpo));
+    };
+    aprendizaje_ = std::make_shared<savevyr::observar::Aprendizaje>(std::move(va));
 
     if (opciones_.vecindario) opciones_.vecindario(vecindario_);
     conectar_areas();
@@ -368,6 +385,11 @@ void Aplicacion::registrar_hilos() {
         vr.ocupado = [s = sesiones_] { return !s->en_marcha().empty(); };
         return hilos_.arrancar(f.clave, [e = savevyr_, vr](std::stop_token parada) { savevyr::hilo_revision(*e, vr, parada); });
     };
+    a["descubrir"] = [this](const hilos::Fila& f) { return arrancar_descubrir(f); };
+    a["ruido_de_fondo"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar_periodico(f.clave, f.primero.value_or(30s), f.luego,
+                                         [a = aprendizaje_] { a->pasada_fondo(); });
+    };
     if (!vecindario_.pasos.hace_falta_vigilar) vecindario_.pasos.hace_falta_vigilar = [] { return true; };
     a["bateria-bandeja"] = [this](const hilos::Fila&) {
         bandeja::Fuentes f;
@@ -432,6 +454,8 @@ bool Aplicacion::arrancar_vigilante() {
     r.copia_al_cerrar = [v = vecinos_juego_](const biblioteca::Juego& j, std::uint64_t segundos) {
         savevyr::programar_copia_al_cerrar(v, j, segundos);
     };
+    r.vigilar_carpetas = [a = aprendizaje_](const biblioteca::Juego& j) { a->vigilar_carpetas(j); };
+    r.aprender_ubicaciones = [a = aprendizaje_](const std::optional<biblioteca::Juego>& j) { a->aprender_ubicaciones(j); };
 
     sesiones::Vecinos v;
     v.biblioteca = biblioteca_;
@@ -458,6 +482,42 @@ bool Aplicacion::arrancar_vigilante() {
     };
     auto vigilante = std::make_shared<sesiones::Vigilante>(std::move(v));
     return hilos_.arrancar("vigilante", [vigilante](std::stop_token parada) { vigilante->bucle(parada); });
+}
+
+bool Aplicacion::principal_a_la_vista() {
+    bool vista = false;
+    en_hilo_principal_y_esperar([this, &vista] {
+        Shell& shell = *shell_;
+        if (!shell.existe_ventana(ventana::kPrincipal)) return;
+        auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+        vista = visible && visible->is_boolean() && visible->get<bool>() &&
+                !ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
+    });
+    return vista;
+}
+
+bool Aplicacion::arrancar_descubrir(const hilos::Fila& f) {
+    savevyr::observar::VecinosJuegos v;
+    v.biblioteca = biblioteca_;
+    v.estado = estado_biblioteca_;
+    v.aprendizaje = aprendizaje_;
+    v.procesos_recientes = [s = sesiones_]() -> std::optional<std::vector<plataforma::Proceso>> {
+        const auto ahora = nucleo::reloj::segundos_utc();
+        auto vistos = s->vistos_recientes(ahora < 0 ? 0 : static_cast<std::uint64_t>(ahora), 15);
+        if (!vistos) return std::nullopt;
+        return vistos->procesos;
+    };
+    // The crosshair area, which tells when the foreground window covers its monitor, is not
+    // built yet: no process counts as full screen until it lends that test here.
+    v.hay_juego_abierto = [e = estado_biblioteca_] {
+        auto g = e->juegos_abiertos.bloquear();
+        return !g.envenenado() && !g->empty();
+    };
+    v.principal_visible = [this] { return principal_a_la_vista(); };
+    v.carpeta_datos = nucleo::carpeta_datos();
+    v.carpeta_steam = [] { return tiendas::steam::carpeta_steam(); };
+    auto vigilante = std::make_shared<savevyr::observar::VigilanteJuegos>(std::move(v));
+    return hilos_.arrancar_periodico(f.clave, f.primero.value_or(5s), f.luego, [vigilante] { vigilante->pasada(); });
 }
 
 std::shared_ptr<const savevyr::bd_vornelle::Vecinos> Aplicacion::vecinos_bd() {
@@ -513,6 +573,7 @@ void Aplicacion::cerrar() {
     // A transfer stalled on a server must not hold the exit.
     nucleo::http::cancelar_todo();
     hilos_.cerrar();
+    aprendizaje_->cerrar();
     if (!nucleo::detener_tareas()) nucleo::diag("kestrun", "quedan tareas en marcha al cerrar");
     eventos_.reset();
     informe_fallo::olvidar_estado();

@@ -59,6 +59,9 @@ class Contexto;
 namespace catalogo {
 class Catalogo;
 }
+namespace savevyr::observar {
+class Aprendizaje;
+}
 namespace app::chats {
 class Chats;
 }
@@ -110,6 +113,8 @@ public:
     sesiones::Estado& sesiones() { return *sesiones_; }
     // Pending large-save questions and the counts of save work in flight.
     savevyr::Respaldos& respaldos() { return *respaldos_; }
+    // The save watcher's session learning and background sampler.
+    savevyr::observar::Aprendizaje& aprendizaje() { return *aprendizaje_; }
     Vecindario& vecindario() { return vecindario_; }
     bandeja::Estado& bandeja() { return bandeja_; }
     chats::Chats& chats() { return *chats_; }
@@ -154,6 +159,10 @@ private:
     void registrar_hilos();
     // The game-session watcher's thread, with its neighbours.
     bool arrancar_vigilante();
+    // The running-game watcher of games outside the library, with its neighbours.
+    bool arrancar_descubrir(const hilos::Fila& f);
+    // Whether the main window is shown and not minimised (asked on the event loop).
+    bool principal_a_la_vista();
     // What the rules database's update asks of other areas.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd();
     // Runs `f` on the event-loop thread and waits for it (bounded); inline when already there.
@@ -171,6 +180,7 @@ private:
     std::shared_ptr<sesiones::Estado> sesiones_;
     std::shared_ptr<savevyr::Respaldos> respaldos_;
     std::shared_ptr<savevyr::VecinosJuego> vecinos_juego_;
+    std::shared_ptr<savevyr::observar::Aprendizaje> aprendizaje_;
     std::thread::id hilo_principal_;
     hilos::Conjunto hilos_;
     hilos::Arrancadores arrancadores_;
