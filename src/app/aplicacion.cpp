@@ -36,6 +36,7 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"
+#include "savevyr/grandes.hpp"
 #include "savevyr/savevyr.hpp"
 #include "savevyr/bd/actualizar.hpp"
 #include "savevyr/bd/contexto.hpp"
@@ -64,6 +65,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       horas_(std::make_shared<horas::Horas>()),
       savevyr_(std::make_shared<savevyr::Estado>()),
       contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_)),
+      grandes_(std::make_shared<savevyr::ListaGrandes>()),
       sesiones_(std::make_shared<sesiones::Estado>()),
       hilo_principal_(std::this_thread::get_id()) {
     // A previous application object of this process may have closed the runtime and the network.
@@ -124,7 +126,7 @@ void Aplicacion::conectar_areas() {
     v_conf->horas = horas_;
     v_conf->descubiertos_pendientes = [] { return savevyr::observar::pendientes_json(); };
     v_conf->elegir_archivo = [this](const configuracion::Dialogo& d) {
-        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones};
+        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones, false, {}};
         return shell_->elegir_archivo(dialogo);
     };
     configuracion::registrar_comandos(d, std::move(v_conf));
@@ -149,6 +151,17 @@ void Aplicacion::conectar_areas() {
     // The game-session watcher, the emulator areas, the pruning of copies and the copy review are
     // not built yet: no game counts as running, no emulator as open, nothing is pruned and no
     // copy is marked damaged until they lend their services here.
+    v_juego->elegir_carpeta = [this](const std::string& titulo, const std::string& inicio) {
+        DialogoArchivo dialogo;
+        dialogo.carpeta = true;
+        dialogo.titulo = titulo;
+        dialogo.inicio = inicio;
+        return shell_->elegir_archivo(dialogo);
+    };
+    // The engine's backup, pinning and summary are not lent yet: the save page's direct forms
+    // run. The engine fills this list when it holds a large copy back.
+    v_juego->grandes = grandes_;
+    savevyr::registrar_comandos_pagina(d, v_juego);
     savevyr::registrar_comandos_juego(d, std::move(v_juego));
 
     auto v_bib = std::make_shared<biblioteca::Vecinos>();

@@ -208,14 +208,18 @@ public:
         auto futuro = promesa->get_future();
         en_hilo_principal([d, promesa] {
             GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
-                d.titulo.c_str(), nullptr, d.guardar ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                d.titulo.c_str(), nullptr,
+                d.carpeta   ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                : d.guardar ? GTK_FILE_CHOOSER_ACTION_SAVE
+                            : GTK_FILE_CHOOSER_ACTION_OPEN,
                 nullptr, nullptr);
             GtkFileChooser* selector = GTK_FILE_CHOOSER(dialogo);
-            if (d.guardar) {
+            if (!d.inicio.empty()) gtk_file_chooser_set_current_folder(selector, d.inicio.c_str());
+            if (d.guardar && !d.carpeta) {
                 gtk_file_chooser_set_do_overwrite_confirmation(selector, TRUE);
                 if (!d.nombre.empty()) gtk_file_chooser_set_current_name(selector, d.nombre.c_str());
             }
-            if (!d.extensiones.empty()) {
+            if (!d.carpeta && !d.extensiones.empty()) {
                 GtkFileFilter* filtro = gtk_file_filter_new();
                 gtk_file_filter_set_name(filtro, d.filtro.c_str());
                 for (const auto& e : d.extensiones) gtk_file_filter_add_pattern(filtro, ("*." + e).c_str());
