@@ -89,6 +89,9 @@ Resultado<Json> elegir_carpeta_copias(VecinosJuego& v) {
     auto elegida = v.elegir_carpeta(idioma::traducir("Carpeta donde guardar las copias de tus partidas"), "");
     if (!elegida) return elegida.error();
     if (!*elegida) return Json(nullptr);
+    // Before normalising, which would fold a share's leading "//" into a root.
+    if (ruta_de_red(fs::path(**elegida)))
+        return nucleo::fallo(idioma::traducir("Las copias no se pueden guardar en una carpeta de red: elige una carpeta de este equipo"));
     fs::path p = local(**elegida).lexically_normal();
     if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
     const std::string n = nucleo::texto::minusculas(nucleo::utf8::con_sustitucion(p.filename().string()));
