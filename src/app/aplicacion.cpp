@@ -37,6 +37,7 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"
+#include "savevyr/grandes.hpp"
 #include "savevyr/savevyr.hpp"
 #include "savevyr/bd/actualizar.hpp"
 #include "savevyr/bd/contexto.hpp"
@@ -71,6 +72,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       horas_(std::make_shared<horas::Horas>()),
       savevyr_(std::make_shared<savevyr::Estado>()),
       contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_)),
+      grandes_(std::make_shared<savevyr::ListaGrandes>()),
       sesiones_(std::make_shared<sesiones::Estado>()),
       respaldos_(std::make_shared<savevyr::Respaldos>()),
       hilo_principal_(std::this_thread::get_id()) {
@@ -147,7 +149,7 @@ void Aplicacion::conectar_areas() {
     v_conf->horas = horas_;
     v_conf->descubiertos_pendientes = [] { return savevyr::observar::pendientes_json(); };
     v_conf->elegir_archivo = [this](const configuracion::Dialogo& d) {
-        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones, false};
+        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones, false, {}};
         return shell_->elegir_archivo(dialogo);
     };
     configuracion::registrar_comandos(d, std::move(v_conf));
@@ -194,7 +196,17 @@ void Aplicacion::conectar_areas() {
     };
     // The emulator areas and the cloud are not built yet: no emulator counts as open, no
     // emulator session is copied during play and nothing is uploaded.
+    v_juego->elegir_carpeta = [this](const std::string& titulo, const std::string& inicio) {
+        DialogoArchivo dialogo;
+        dialogo.carpeta = true;
+        dialogo.titulo = titulo;
+        dialogo.inicio = inicio;
+        return shell_->elegir_archivo(dialogo);
+    };
+    // The backup holds large copies back in this list; the save page asks the user about them.
+    v_juego->grandes = grandes_;
     vecinos_juego_ = v_juego;
+    savevyr::registrar_comandos_pagina(d, v_juego);
     savevyr::registrar_comandos_juego(d, std::move(v_juego));
 
     auto v_bib = std::make_shared<biblioteca::Vecinos>();

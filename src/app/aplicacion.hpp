@@ -41,6 +41,7 @@ struct Horas;
 }
 namespace savevyr {
 class Estado;
+class ListaGrandes;
 struct Respaldos;
 struct VecinosJuego;
 }
@@ -177,6 +178,7 @@ private:
     std::shared_ptr<horas::Horas> horas_;
     std::shared_ptr<savevyr::Estado> savevyr_;
     std::shared_ptr<savevyr::bd::Contexto> contexto_bd_;
+    std::shared_ptr<savevyr::ListaGrandes> grandes_;  // large saves waiting for the user
     std::shared_ptr<sesiones::Estado> sesiones_;
     std::shared_ptr<savevyr::Respaldos> respaldos_;
     std::shared_ptr<savevyr::VecinosJuego> vecinos_juego_;

@@ -91,14 +91,15 @@ struct EstadoVentana {
 void to_json(Json& j, const EstadoVentana& e);
 void from_json(const Json& j, EstadoVentana& e);
 
-// A native file dialog: one file to save or to open, with one filter, or one folder to choose.
+// A native file dialog: one file to save or to open, with one filter, or one folder to pick.
 struct DialogoArchivo {
     bool guardar = false;                 // a save dialog; an open dialog otherwise
     std::string titulo;
     std::string nombre;                   // the proposed file name (save)
     std::string filtro;                   // the filter's name ("JSON")
     std::vector<std::string> extensiones; // without the dot ("json")
-    bool carpeta = false;                 // chooses a folder (no filter)
+    bool carpeta = false;                 // picks a folder (guardar and the filter are ignored)
+    std::string inicio;                   // the folder it opens in; empty: the dialog's own choice
 };
 
 // Where a bridge message came from.

@@ -149,6 +149,7 @@ fs::path carpeta_copias_existente(Estado& e, const biblioteca::Juego* j) {
 
 Resultado<biblioteca::Juego> juego_de_biblioteca(biblioteca::Biblioteca& b, std::string_view id) {
     auto g = b.mapa().bloquear();
+    if (g.envenenado()) return nucleo::fallo("poisoned lock: another task failed inside");
     auto it = g->find(std::string(id));
     if (it == g->end()) return nucleo::fallo(idioma::traducir("No se encuentra el juego {id}", {{"id", id}}));
     return it->second;

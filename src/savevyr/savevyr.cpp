@@ -4,8 +4,16 @@
 #include "puente/despachador.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
+#include "savevyr/grandes.hpp"
 
 namespace savevyr {
+
+void to_json(Json& j, const Grande& g) {
+    j = Json::object();
+    j["id"] = g.id;
+    j["nombre"] = g.nombre;
+    j["tamano"] = g.tamano;
+}
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<Vecinos> v) {
     d.sincrono("savevyr_carpeta_copiar", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {

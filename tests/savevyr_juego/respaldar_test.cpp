@@ -13,6 +13,7 @@
 #include "plataforma/archivos.hpp"
 #include "plataforma/registro_eventos.hpp"
 #include "savevyr/fijadas.hpp"
+#include "savevyr/grandes.hpp"
 #include "savevyr/juego/respaldar.hpp"
 #include "savevyr/podar.hpp"
 
@@ -26,6 +27,7 @@ class Respaldar : public juego_apoyo::JuegoPartidas {
 protected:
     nucleo::reloj::RelojFalso reloj;
     std::shared_ptr<savevyr::Respaldos> respaldos = std::make_shared<savevyr::Respaldos>();
+    std::shared_ptr<savevyr::ListaGrandes> grandes = std::make_shared<savevyr::ListaGrandes>();
     std::vector<std::pair<std::string, Json>> eventos;
     std::mutex m_eventos;
     nucleo::Suscripcion oyente{[this](const std::string& n, const Json& c) {
@@ -38,6 +40,7 @@ protected:
     void SetUp() override {
         JuegoPartidas::SetUp();
         vecinos.respaldos = respaldos;
+        vecinos.grandes = grandes;
         vecinos.podar_copias = nullptr;
         vecinos.subir_a_nube = [this](const biblioteca::Juego&, const fs::path& c, const std::vector<std::string>&) {
             subidas.push_back(c);
@@ -209,7 +212,7 @@ TEST_F(Respaldar, umbral_de_partidas_grandes) {
     };
     for (const auto& c : casos) {
         fs::remove_all(carpeta_juego());
-        respaldos->grandes.bloquear()->clear();
+        for (const auto& g : grandes->copia()) grandes->quitar(g.id);
         fs::remove_all(partidas);
         fs::create_directories(partidas);
         { std::ofstream(partidas / "grande.bin"); }
@@ -220,15 +223,15 @@ TEST_F(Respaldar, umbral_de_partidas_grandes) {
         EXPECT_EQ(de_evento("savevyr_grande").size() - antes, c.pregunta ? 1u : 0u);
         if (c.pregunta) {
             EXPECT_EQ(r.mensaje(), "Las partidas de este juego son muy grandes: Kestrun te pregunta antes de copiarlas");
-            EXPECT_EQ(*respaldos->grandes.bloquear(), (std::vector<savevyr::Grande>{{juego.id, juego.nombre, c.bytes}}));
+            EXPECT_EQ(grandes->copia(), (std::vector<savevyr::Grande>{{juego.id, juego.nombre, c.bytes}}));
             EXPECT_TRUE(nombres().empty());
         }
     }
     // A second automatic copy keeps the first total; the game allowed later is never asked.
     fs::resize_file(partidas / "grande.bin", 262'144'500);
     EXPECT_FALSE(savevyr::respaldar_juego(v(), juego, MotivoCopia::al_cerrar, TipoCierre::normal).ok());
-    EXPECT_EQ(respaldos->grandes.bloquear()->size(), 1u);
-    EXPECT_EQ(respaldos->grandes.bloquear()->front().tamano, 262'144'001u);
+    EXPECT_EQ(grandes->copia().size(), 1u);
+    EXPECT_EQ(grandes->copia().front().tamano, 262'144'001u);
     ajustar([&](savevyr::Ajustes& a) { a.grandes_si.push_back(juego.id); });
     EXPECT_TRUE(savevyr::respaldar_juego(v(), juego, MotivoCopia::al_cerrar, TipoCierre::normal).ok());
 }
@@ -389,7 +392,8 @@ TEST_F(Respaldar, copia_al_cerrar_segun_como_acabo) {
 }
 
 TEST_F(Respaldar, sin_copia_al_cerrar_no_arranca_nada) {
-    auto compartidos = std::make_shared<savevyr::VecinosJuego>(vecinos);
+    // The fixture owns the neighbours; the scheduling only borrows them.
+    auto compartidos = std::shared_ptr<savevyr::VecinosJuego>(std::shared_ptr<void>(), &vecinos);
     int arrancados = 0;
     compartidos->arrancar = [&](const std::string&, std::function<void(std::stop_token)>) {
         ++arrancados;

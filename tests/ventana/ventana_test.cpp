@@ -604,3 +604,58 @@ TEST(Ventana, juego_sin_launcher_por_el_dialogo_se_oculta_y_se_devuelve) {
 }
 
 }  // namespace
+
+namespace {
+
+// The save page in the real window, on a data folder holding one game added by hand and the save
+// summary a previous run left: the page opens from the sidebar and a picture of it is kept under
+// the build folder for people to look at.
+TEST(Ventana, la_pagina_de_partidas_se_muestra_con_una_carpeta_de_datos) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    const fs::path datos = tmp.ruta() / "appdata" / "com.vornelle.kestrun";
+    const fs::path exe = tmp.ruta() / "juegos" / "Hollow Vale" / "HollowVale.exe";
+    apoyo::escribir(exe, "MZ");
+    Json sueltos = {{"juegos", Json::array({{{"id", "sinlauncher:hollowvale"}, {"nombre", "Hollow Vale"}, {"exe", exe.string()}}})}};
+    apoyo::escribir(datos / "sin_launcher.json", nucleo::json::escribir(sueltos));
+    // The welcome was seen in an earlier run, so nothing stands over the page.
+    apoyo::escribir(datos / "general.json", R"({"bienvenida":true})");
+    apoyo::escribir(datos / "savevyr_resumen.json",
+                    R"({"sinlauncher:hollowvale":{"tamano":5242880,"copias":2,"ultima":1700000000}})");
+    // Its saves, so the summary the page refreshes behind its answer keeps the game.
+    const fs::path partidas = tmp.ruta() / "partidas" / "Hollow Vale";
+    apoyo::escribir(partidas / "partida.sav", "datos");
+    Json ajustes = {{"manuales", {{"sinlauncher:hollowvale", Json::array({partidas.string()})}}}};
+    apoyo::escribir(datos / "savevyr.json", nucleo::json::escribir(ajustes));
+
+    const fs::path captura = fs::path(KESTRUN_BINARIO) / "pruebas" / "ventana_savevyr.png";
+    fs::create_directories(captura.parent_path());
+    fs::remove(captura);
+    entorno["KESTRUN_PRUEBA_PAGINA"] = "savevyr";
+    entorno["KESTRUN_PRUEBA_CAPTURA_PAGINA"] = captura.string();
+
+    Proceso p(en_pantalla(programa), entorno);
+    ASSERT_TRUE(p.iniciado());
+    auto limite = Reloj::now() + std::chrono::seconds(150);
+    std::vector<Json> vistos;
+    auto pedida = esperar_paso(p, "pagina_pedida", limite, vistos);
+    ASSERT_TRUE(pedida) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*pedida));
+    const Json& pagina = (*pedida)["pagina"];
+    EXPECT_EQ(pagina["titulo"], "Savevyr");
+    EXPECT_EQ(pagina["lista"], true);
+    EXPECT_EQ((*pedida)["captura"], true);
+    EXPECT_GT(fs::file_size(captura), 0u);
+    // The page lists the fixture's game from the summary.
+    ASSERT_TRUE(pagina["resumen"].is_object());
+    EXPECT_FALSE(pagina["resumen"].contains("error"));
+    EXPECT_TRUE(pagina["resumen"].contains("sinlauncher:hollowvale"));
+    EXPECT_EQ(pagina["filas"], Json::array({"sinlauncher:hollowvale"}));
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+}
+
+}  // namespace

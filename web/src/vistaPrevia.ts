@@ -15,6 +15,8 @@
 //   sinclave      TeamSpeak asks for its ClientQuery key
 //   acoplado      the chat is docked in the main window
 //   conectado     Discord is loaded in the chat
+//   sinpartidas   no game of the library has saves
+//   cancelar      the export's folder dialog is cancelled
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
 // page sent.
@@ -23,6 +25,16 @@ import { escenario } from "./plataforma";
 type Manejador = (args: Record<string, unknown>) => unknown;
 
 export const VERSION_EJEMPLO = "26.11.3";
+
+// Sample times are relative to when the page loaded, so "played this month" holds on any day.
+const AHORA_EJEMPLO = Math.floor(Date.now() / 1000);
+const DIA = 86_400;
+const HACE_JUGADO: Record<string, number> = {
+  "steam:1245620": 2 * DIA,
+  "gog:1207664643": 10 * DIA,
+  "epic:fortnite": 3 * DIA,
+  "steam:730": 40 * DIA,
+};
 
 const JUEGOS = [
   ["steam:570", "steam", "Dota 2", true],
@@ -43,7 +55,7 @@ const JUEGOS = [
   nombre,
   instalado,
   tamano: 12_000_000_000,
-  ultima_vez: null,
+  ultima_vez: HACE_JUGADO[id as string] === undefined ? null : AHORA_EJEMPLO - HACE_JUGADO[id as string],
 }));
 
 const general = {
@@ -65,12 +77,44 @@ const savevyr = {
   carpeta: "/home/jugador/Kestrun/Copias",
   al_cerrar: true,
   config: false,
-  anti_corrupcion: true,
   copias_por_juego: 5,
-  copias_nube: 0,
+  copias_juego: { "steam:730": 2 } as Record<string, number>,
+  anti_corrupcion: true,
   periodica_min: 0,
   compresion: "normal",
   exclusiones: "",
+  sin_auto: [] as string[],
+  sin_nube: [] as string[],
+  copias_nube: 0,
+  copias_nube_juego: {} as Record<string, number>,
+  bd_vornelle: 18_432,
+};
+
+// The save summary: Elden Ring was played after its newest copy, Disco Elysium has no copy yet.
+function resumenEjemplo() {
+  if (escenario("sinpartidas")) return {};
+  return {
+    "steam:1245620": { tamano: 48_000_000, copias: 3, ultima: AHORA_EJEMPLO - 5 * DIA },
+    "gog:1207664643": { tamano: 2_500_000, copias: 0, ultima: null },
+    "epic:fortnite": { tamano: 900_000, copias: 1, ultima: AHORA_EJEMPLO - 3 * DIA + 3600 },
+    "steam:730": { tamano: 350_000, copias: 2, ultima: AHORA_EJEMPLO - 41 * DIA },
+  };
+}
+
+const copiasEjemplo = [
+  { archivo: "2026-12-01_18-04-11.zip", fecha: AHORA_EJEMPLO - 5 * DIA, motivo: "al_cerrar", tamano: 21_000_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
+  { archivo: "2026-11-28_21-40-02.zip", fecha: AHORA_EJEMPLO - 8 * DIA, motivo: "manual", tamano: 20_500_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: true, danada: false },
+  { archivo: "2026-11-20_12-00-00.zip", fecha: AHORA_EJEMPLO - 16 * DIA, motivo: "al_cerrar", tamano: 19_800_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
+];
+
+const huecosEjemplo = {
+  activo: 1,
+  lista: [
+    { n: 1, nombre: "Partida principal", fecha: AHORA_EJEMPLO - 5 * DIA, tamano: 21_000_000 },
+    { n: 2, nombre: "Mago puro", fecha: AHORA_EJEMPLO - 30 * DIA, tamano: 18_000_000 },
+  ],
+  aviso: null as string | null,
+  maximo: 10,
 };
 
 const chat = {
@@ -171,12 +215,51 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     savevyr.config = a.config === true;
     return null;
   },
-  savevyr_extra: nulo,
+  savevyr_extra: (a) => {
+    const c = a.cambio as { id?: unknown; auto?: unknown; copias?: unknown } | null;
+    if (!c || typeof c.id !== "string") return null;
+    if (typeof c.auto === "boolean") {
+      savevyr.sin_auto = savevyr.sin_auto.filter((id) => id !== c.id);
+      if (!c.auto) savevyr.sin_auto.push(c.id);
+    }
+    if ("copias" in c) {
+      if (typeof c.copias === "number") savevyr.copias_juego[c.id] = c.copias;
+      else delete savevyr.copias_juego[c.id];
+    }
+    return null;
+  },
+  savevyr_resumen: () => resumenEjemplo(),
+  savevyr_respaldar: (a) => {
+    if (a.id === "steam:730") throw "No se pudo hacer la copia: el disco está lleno";
+    return { ...copiasEjemplo[0], archivo: "nueva.zip", fecha: Math.floor(Date.now() / 1000), motivo: "manual" };
+  },
+  savevyr_exportar: (a) => {
+    if (escenario("cancelar")) return null;
+    if (a.modo === "juego" && typeof a.id !== "string") throw "Elige un juego";
+    return { copias: a.modo === "ultimas" ? 3 : 6, bytes: 125_000_000, carpeta: "/media/pendrive/Vornelle Kestrun - Copias 2026-12-06" };
+  },
+  savevyr_partidas: () => ({
+    ubicaciones: [
+      { tipo: "partida", origen: "comunidad", ruta: "/home/jugador/.local/share/EldenRing", tamano: 48_000_000, archivos: 12, compartida: false, copiar: true },
+    ],
+    copias: copiasEjemplo.map((c) => ({ ...c })),
+  }),
+  savevyr_fijar: (a) => {
+    const c = copiasEjemplo.find((x) => x.archivo === a.archivo);
+    if (!c) throw "Esa copia ya no existe";
+    c.fijada = a.fijar === true;
+    return null;
+  },
+  huecos_estado: () => structuredClone(huecosEjemplo),
+  huecos_cambiar: (a) => {
+    if (typeof a.n === "number") huecosEjemplo.activo = a.n;
+    return null;
+  },
   savevyr_elegir_carpeta: () => "/media/otro/Copias",
   savevyr_abrir_copias: nulo,
   savevyr_grandes: () => (escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : []),
   savevyr_grande_decidir: nulo,
-  savevyr_restaurar: nulo,
+  savevyr_restaurar: () => true,
   actualizacion_canal: () => false,
   actualizacion_canal_cambiar: () => ({ version: null }),
   actualizacion_buscar: () => ({ version: null }),

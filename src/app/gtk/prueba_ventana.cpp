@@ -138,6 +138,33 @@ if (total > 128) {
 return r;
 )JS";
 
+// Opens a page of the main view from the sidebar, as a click does, and waits until the page
+// says it has its data (data-estado="listo"), then two frames so what is kept is what is painted.
+constexpr const char* kFaseIrAPagina = R"JS(
+const cuadro = () => new Promise(r => requestAnimationFrame(() => r()));
+const hasta = async (f, ms) => {
+  const fin = performance.now() + ms;
+  while (performance.now() < fin) { const v = f(); if (v) return v; await cuadro(); }
+  return null;
+};
+const entrada = await hasta(() => document.querySelector(`[data-tour="${clave}"] .entrada-menu-boton`), 30000);
+if (!entrada) return {error: 'sin entrada'};
+entrada.click();
+const lista = await hasta(() => document.querySelector('main.contenido [data-estado="listo"]'), 60000);
+await cuadro(); await cuadro();
+const h = window.webkit.messageHandlers;
+let resumen = null;
+try { resumen = await h.kestrun.postMessage({cmd: 'savevyr_resumen', args: {}}); }
+catch (e) { resumen = {error: String(e && e.message !== undefined ? e.message : e)}; }
+return {
+  titulo: (document.querySelector('.titulo-pagina') || {}).textContent || null,
+  lista: !!lista,
+  filas: Array.from(document.querySelectorAll('.savevyr-fila')).map(f => f.getAttribute('data-juego')),
+  texto: lista ? lista.innerText.slice(0, 400) : '',
+  resumen,
+};
+)JS";
+
 constexpr const char* kMundoPrueba = "kestrun_prueba";
 
 // Ways a page could take its view elsewhere; `u` is where to. Each runs alone and the drive
@@ -469,6 +496,7 @@ private:
                                                            nullptr, &Prueba::tras_biblioteca, yo);
             return;
         }
+        if (const char* clave = std::getenv("KESTRUN_PRUEBA_PAGINA")) return yo->ir_a_pagina(clave);
         if (!std::getenv("KESTRUN_PRUEBA_CLIP")) {
             linea({{"paso", "listo"}});
             return;
@@ -515,6 +543,39 @@ private:
         auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
         if (!j) return;
         linea({{"paso", "clip"}, {"video", yo->video_}, {"trozos", *j}, {"pedidos", pedidos_vistos()}});
+        linea({{"paso", "listo"}});
+    }
+
+    void ir_a_pagina(const char* clave) {
+        GVariantDict args;
+        g_variant_dict_init(&args, nullptr);
+        g_variant_dict_insert(&args, "clave", "s", clave);
+        webkit_web_view_call_async_javascript_function(vista_, kFaseIrAPagina, -1, g_variant_dict_end(&args), nullptr,
+                                                       nullptr, nullptr, &Prueba::tras_ir_a_pagina, this);
+    }
+
+    static void tras_ir_a_pagina(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        yo->pedida_ = *j;
+        webkit_web_view_get_snapshot(yo->vista_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+                                     &Prueba::tras_captura_pagina, yo);
+    }
+
+    // The page as shown, kept where the test asks (a test artifact).
+    static void tras_captura_pagina(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        GError* e = nullptr;
+        cairo_surface_t* s = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(o), r, &e);
+        bool guardada = false;
+        if (s) {
+            if (const char* png = std::getenv("KESTRUN_PRUEBA_CAPTURA_PAGINA"))
+                guardada = cairo_surface_write_to_png(s, png) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(s);
+        }
+        g_clear_error(&e);
+        linea({{"paso", "pagina_pedida"}, {"pagina", yo->pedida_}, {"captura", guardada}});
         linea({{"paso", "listo"}});
     }
 
@@ -798,6 +859,7 @@ private:
     std::string forzada_;
     bool ajena_vista_ = false;
     Json despues_;
+    Json pedida_;  // what the page asked for by KESTRUN_PRUEBA_PAGINA shows
     WebKitWebView* vista_ = nullptr;
     Json pagina_;
     Json video_;

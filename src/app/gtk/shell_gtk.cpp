@@ -216,7 +216,8 @@ public:
                             : GTK_FILE_CHOOSER_ACTION_OPEN,
                 nullptr, nullptr);
             GtkFileChooser* selector = GTK_FILE_CHOOSER(dialogo);
-            if (d.guardar) {
+            if (!d.inicio.empty()) gtk_file_chooser_set_current_folder(selector, d.inicio.c_str());
+            if (d.guardar && !d.carpeta) {
                 gtk_file_chooser_set_do_overwrite_confirmation(selector, TRUE);
                 if (!d.nombre.empty()) gtk_file_chooser_set_current_name(selector, d.nombre.c_str());
             }

@@ -4,6 +4,7 @@
 // page that run them. They need the resolved save locations, so they sit above the rules
 // database; what other areas know (running games, emulators, pruning) comes in through hooks the
 // application object fills.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,7 @@ namespace savevyr {
 namespace fs = std::filesystem;
 using nucleo::Resultado;
 class Estado;
+class ListaGrandes;
 struct Respaldos;
 
 // What the emulator area knows of an emulated game's saves.
@@ -71,9 +73,77 @@ struct VecinosJuego {
     std::function<void(const biblioteca::Juego&, const fs::path& copia, const std::vector<std::string>& fijadas)>
         subir_a_nube;
     std::function<void(const std::string& id, const std::string& archivo, bool fijar)> fijar_en_nube;
+    // The shell's folder picker: the title (translated) and the folder it opens in (may be
+    // empty); nothing when the user cancels.
+    std::function<Resultado<std::optional<std::string>>(const std::string& titulo, const std::string& inicio)>
+        elegir_carpeta;
+    // Games held back for their size, waiting for the user's decision; the backup adds to it.
+    std::shared_ptr<ListaGrandes> grandes;
+    // A forced contribution run for one game (the contributions area); nothing until it exists.
+    std::function<void(const biblioteca::Juego&)> contribuir;
+    // Starts work nobody waits for (the summary refresh, a copy after a decision); the blocking
+    // pool when empty.
+    std::function<void(std::string nombre, std::function<void()> trabajo)> lanzar;
+    // Renames a copy or a folder during a move of the backups folder; plataforma's when empty.
+    std::function<Resultado<void>(const fs::path& de, const fs::path& a)> renombrar;
+    // Set while a background refresh of the summary runs: at most one at a time.
+    std::atomic<bool> resumen_en_curso{false};
 };
 
 void registrar_comandos_juego(puente::Despachador& d, std::shared_ptr<VecinosJuego> v);
+void registrar_comandos_pagina(puente::Despachador& d, std::shared_ptr<VecinosJuego> v);
+
+// ---- summary ---------------------------------------------------------------------------------
+// "savevyr_resumen.json" in the data folder; nothing without one.
+std::optional<fs::path> ruta_resumen(VecinosJuego& v);
+// The command's body: the file's summary at once (refreshed behind the answer, announced with
+// "savevyr_resumen"), or, without a usable file, the summary computed and written.
+Resultado<Json> resumen_pagina(const std::shared_ptr<VecinosJuego>& v);
+
+// ---- copies of one game ----------------------------------------------------------------------
+// Deletes one copy and its pin. "busy" while another save operation holds the copies lock.
+Resultado<void> borrar_copia(VecinosJuego& v, std::string_view id, std::string_view archivo);
+Resultado<void> fijar_copia(VecinosJuego& v, std::string_view id, std::string_view archivo, bool fijar);
+Resultado<void> decidir_grande(const std::shared_ptr<VecinosJuego>& v, std::string_view id, std::string_view decision);
+
+// ---- folders ---------------------------------------------------------------------------------
+// The new backups folder (copies moved there), or null when the dialog was cancelled.
+Resultado<Json> elegir_carpeta_copias(VecinosJuego& v);
+// Why `destino` cannot be the backups folder: a network or device path, a protected or too
+// general folder, or a folder inside or around a library game's save places.
+Resultado<void> comprobar_carpeta_copias(VecinosJuego& v, const fs::path& destino);
+// False when the dialog was cancelled.
+Resultado<bool> anadir_carpeta(VecinosJuego& v, std::string_view id);
+// Why a folder chosen by hand cannot be a save folder of a game.
+Resultado<void> comprobar_carpeta_manual(Estado& e, std::string_view texto);
+Resultado<void> quitar_carpeta(VecinosJuego& v, std::string_view id, std::string_view ruta);
+Resultado<void> no_es_del_juego(VecinosJuego& v, std::string_view id, std::string_view ruta);
+// Opens one of the game's save places: only an absolute folder (or a file's folder) that exists.
+Resultado<void> abrir_ruta(VecinosJuego& v, std::string_view id, std::string_view ruta);
+Resultado<void> abrir_copias(VecinosJuego& v, const std::optional<std::string>& id);
+Resultado<void> mostrar_copia(VecinosJuego& v, std::string_view id, std::string_view archivo);
+
+// ---- settings --------------------------------------------------------------------------------
+Json estado_ajustes(Estado& e);
+// Applies the keys of a partial settings object; keys of the wrong type are ignored.
+void cambiar_extra(Estado& e, const Json& cambio);
+
+// ---- export and the move of the backups folder -----------------------------------------------
+// {copias, bytes, carpeta}, or null when the dialog was cancelled.
+Resultado<Json> exportar_copias(VecinosJuego& v, const std::vector<biblioteca::Juego>& juegos, std::string_view modo,
+                                const std::optional<std::string>& id);
+// Switches the settings to `destino` and moves every game's backups folder there, copy by copy;
+// reports the items left at the old root. The setting goes back when nothing could be moved.
+struct Traslado {
+    std::vector<std::string> quedan;  // paths left behind at the old root
+    std::uint64_t movidos = 0;
+    bool restaurada = false;  // the setting went back to the old root
+};
+Traslado mover_carpeta_copias(VecinosJuego& v, const fs::path& destino);
+// Copies a folder tree (links skipped), each file flushed and its size checked; the bytes copied.
+Resultado<std::uint64_t> copiar_carpeta(const fs::path& origen, const fs::path& destino);
+// A ".zip" file that opens and whose index reads.
+bool es_copia(Estado& e, const fs::path& ruta);
 
 // ---- save page view -------------------------------------------------------------------------
 struct UbicacionVista {
@@ -131,6 +201,12 @@ Resultado<void> renombrar_hueco(VecinosJuego& v, std::string_view id, std::uint3
 Resultado<void> cambiar_hueco(VecinosJuego& v, const biblioteca::Juego& j, std::uint32_t n, std::uint8_t modo);
 // The name as a slot keeps it: trimmed, no control characters, at most 40 characters.
 std::string limpiar_nombre(std::string_view nombre);
+// Moves a stored slot's archive into "Anteriores" and takes the slot off the list.
+Resultado<void> borrar_hueco(VecinosJuego& v, std::string_view id, std::uint32_t n);
+// "Borrado <local date and time> - Hueco <n>[ - <name>].zip", with " (2)", " (3)"... while taken.
+fs::path nombre_borrado(const fs::path& anteriores, std::string_view fecha, std::uint32_t n, std::string_view nombre);
+// Removes "Borrado <date>" archives 31 days old or older than `ahora` (local wall-clock seconds).
+void podar_anteriores(const fs::path& anteriores, std::int64_t ahora);
 }  // namespace huecos
 
 }  // namespace savevyr

@@ -13,6 +13,7 @@
 #include "savevyr/bd/resolver.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/fijadas.hpp"
+#include "savevyr/grandes.hpp"
 #include "savevyr/huecos.hpp"
 #include "savevyr/juego/juego.hpp"
 #include "savevyr/podar.hpp"
@@ -38,13 +39,6 @@ struct Anterior {
 
 }  // namespace
 
-void to_json(Json& j, const Grande& g) {
-    j = Json::object();
-    j["id"] = g.id;
-    j["nombre"] = g.nombre;
-    j["tamano"] = g.tamano;
-}
-
 Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, MotivoCopia motivo, TipoCierre cierre) {
     Estado& e = *v.estado;
     std::lock_guard g(e.candado_copias());
@@ -63,11 +57,7 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
         std::uint64_t total = 0;
         for (const auto& u : ubicaciones) total += copias::medir_ubicacion(e, u).first;
         if (total > kUmbralGrande) {
-            if (v.respaldos) {
-                auto lista = v.respaldos->grandes.bloquear();
-                if (std::none_of(lista->begin(), lista->end(), [&](const Grande& x) { return x.id == j.id; }))
-                    lista->push_back(Grande{j.id, j.nombre, total});
-            }
+            if (v.grandes) v.grandes->anadir(Grande{j.id, j.nombre, total});
             nucleo::emitir("savevyr_grande", Grande{j.id, j.nombre, total});
             return nucleo::fallo(idioma::traducir(
                 "Las partidas de este juego son muy grandes: Kestrun te pregunta antes de copiarlas"));

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/resultado.hpp"
@@ -28,18 +27,8 @@ struct VecinosJuego;
 inline constexpr std::uint64_t kUmbralGrande = 262'144'000;  // above this an automatic copy asks first
 inline constexpr std::uint64_t kMinimoSospecha = 16'384;     // a smaller previous copy never makes one suspicious
 
-// A copy held back until the user allows very large saves to be copied.
-struct Grande {
-    std::string id;
-    std::string nombre;
-    std::uint64_t tamano = 0;
-    bool operator==(const Grande&) const = default;
-};
-void to_json(Json& j, const Grande& g);
-
-// Owned by the application object.
+// Owned by the application object. Copies held back for their size wait in `VecinosJuego::grandes`.
 struct Respaldos {
-    nucleo::Cerrojo<std::vector<Grande>> grandes;
     std::atomic<std::uint64_t> subidas{0};     // cloud uploads in flight
     std::atomic<std::uint64_t> al_cerrar{0};   // copies on close in flight
 };

@@ -1,6 +1,7 @@
 #include "savevyr/juego/resumen.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -8,9 +9,11 @@
 #include <zip.h>
 
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
@@ -257,6 +260,71 @@ Resumenes resumen(VecinosJuego& v, const std::vector<Juego>& juegos) {
         r[g.id] = res;
     }
     return r;
+}
+
+
+// ---- the page's summary command -------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kArchivoResumen = "savevyr_resumen.json";
+
+Json a_json(const Resumenes& r) {
+    Json j = Json::object();
+    for (const auto& [id, res] : r) j[id] = res;
+    return j;
+}
+
+// A whole-file write: the summary is a cache, a torn one only makes the next call compute it.
+void guardar_resumen(VecinosJuego& v, const Resumenes& r) {
+    auto ruta = ruta_resumen(v);
+    if (!ruta) return;
+    std::ofstream f(*ruta, std::ios::binary | std::ios::trunc);
+    f << escribir_resumenes(r);
+}
+
+std::optional<Resumenes> leer_archivo_resumen(VecinosJuego& v) {
+    auto ruta = ruta_resumen(v);
+    if (!ruta) return std::nullopt;
+    auto b = nucleo::leer_bytes(*ruta);
+    if (b.estado != nucleo::Carga::leido) return std::nullopt;
+    return leer_resumenes(b.datos);
+}
+
+}  // namespace
+
+std::optional<fs::path> ruta_resumen(VecinosJuego& v) {
+    const auto& datos = v.estado->carpeta_datos();
+    if (!datos) return std::nullopt;
+    return *datos / kArchivoResumen;
+}
+
+Resultado<Json> resumen_pagina(const std::shared_ptr<VecinosJuego>& v) {
+    std::vector<Juego> juegos;
+    {
+        auto g = v->biblioteca->mapa().bloquear();
+        if (g.envenenado()) return nucleo::fallo("poisoned lock: another task failed inside");
+        for (const auto& [id, j] : *g) juegos.push_back(j);
+    }
+    if (auto leido = leer_archivo_resumen(*v)) {
+        if (!juegos.empty() && !v->resumen_en_curso.exchange(true)) {
+            // The flag clears when the work is done or dropped unrun, or no refresh would ever
+            // start again.
+            std::shared_ptr<void> bajar(nullptr, [v](void*) { v->resumen_en_curso.exchange(false); });
+            auto trabajo = [v, juegos = std::move(juegos), bajar = std::move(bajar)]() mutable {
+                const Resumenes r = resumen(*v, juegos);
+                guardar_resumen(*v, r);
+                nucleo::emitir("savevyr_resumen", a_json(r));
+                bajar.reset();
+            };
+            if (v->lanzar) v->lanzar("savevyr_resumen", std::move(trabajo));
+            else nucleo::lanzar_bloqueante("savevyr_resumen", std::move(trabajo));
+        }
+        return a_json(*leido);
+    }
+    const Resumenes r = resumen(*v, juegos);
+    guardar_resumen(*v, r);
+    return a_json(r);
 }
 
 }  // namespace savevyr

@@ -38,6 +38,8 @@ import { PaginaBiblioteca, juegosVisibles } from "./PaginaBiblioteca";
 
 const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
+const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
+const PartidasJuego = lazy(() => import("./paginas/PartidasJuego").then((m) => ({ default: m.PartidasJuego })));
 
 // Feature pages load on first display; each area replaces its entry with its own chunk.
 const cargarProvisional = () => import("./paginas/PaginaProvisional");
@@ -136,6 +138,7 @@ export function VistaPrincipal() {
   const [buscando, setBuscando] = useState(false);
   const [busqueda, setBusqueda] = useState("");
   const [errorVuelta, setErrorVuelta] = useState<string | null>(null);
+  const [partidasDe, setPartidasDe] = useState<string | null>(null);
   const [, repintar] = useReducer((n: number) => n + 1, 0);
   const dialogoAbierto = useSyncExternalStore(suscribirDialogos, hayDialogoAbierto, hayDialogoAbierto);
 
@@ -166,6 +169,7 @@ export function VistaPrincipal() {
   useEffect(() => ponerMandoPersonal(ajustes.mandoPersonal), [ajustes.mandoPersonal]);
 
   const avisar = useCallback((a: Aviso | null) => setCola((c) => ponerAviso(c, a)), []);
+  const avisarTexto = useCallback((texto: string, color: string) => avisar({ texto, color }), [avisar]);
 
   const cambiarAjustes = useCallback((cambio: Partial<Ajustes>) => {
     const nuevos = { ...ajustesRef.current, ...cambio } as Ajustes;
@@ -505,12 +509,18 @@ export function VistaPrincipal() {
     recargarBiblioteca: cargarJuegos,
   };
 
+  const juegosPartidas = useMemo(
+    () => (juegos === null ? null : juegos.map((j) => ({ ...j, jugando: jugando.includes(j.id) }))),
+    [juegos, jugando],
+  );
+  const juegoPartidas = partidasDe === null ? undefined : juegos?.find((j) => j.id === partidasDe);
+
   const pagina = PAGINAS[efectiva];
   const esBiblioteca = esPaginaBiblioteca(efectiva);
   const titulo =
     efectiva === "biblioteca" && tienda ? tiendaInfo(tienda).nombre : pagina.marca ? pagina.titulo : traducir(pagina.titulo);
   const lista = juegos === null ? null : juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas);
-  const Perezosa = esBiblioteca || efectiva === "chat" ? null : paginaPerezosa(efectiva);
+  const Perezosa = esBiblioteca || efectiva === "chat" || efectiva === "savevyr" ? null : paginaPerezosa(efectiva);
 
   return (
     <Contexto.Provider value={contexto}>
@@ -595,6 +605,22 @@ export function VistaPrincipal() {
           <main className={`contenido${efectiva === "chat" ? " contenido-chat" : ""}`}>
             {esBiblioteca && <PaginaBiblioteca juegos={lista} jugar={(id) => void jugar(id)} />}
             {efectiva === "chat" && <ChatAcoplado />}
+            {efectiva === "savevyr" &&
+              (juegosPartidas === null ? (
+                <div className="centrado">
+                  <Girador />
+                </div>
+              ) : (
+                <Suspense
+                  fallback={
+                    <div className="centrado">
+                      <Girador />
+                    </div>
+                  }
+                >
+                  <PaginaSavevyr juegos={juegosPartidas} alAbrir={setPartidasDe} alAvisar={avisarTexto} />
+                </Suspense>
+              ))}
             {Perezosa && (
               <Suspense
                 fallback={
@@ -610,6 +636,17 @@ export function VistaPrincipal() {
         </div>
 
         {modoMando && <ModoMando alCerrar={() => setModoMando(false)} />}
+        {juegoPartidas && (
+          <Suspense fallback={null}>
+            <PartidasJuego
+              key={juegoPartidas.id}
+              id={juegoPartidas.id}
+              nombre={juegoPartidas.nombre}
+              alCerrar={() => setPartidasDe(null)}
+              alAvisar={avisarTexto}
+            />
+          </Suspense>
+        )}
         {opciones && (
           <Opciones
             instalados={instalados}

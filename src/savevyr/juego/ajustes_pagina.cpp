@@ -1,0 +1,72 @@
+#include <algorithm>
+
+#include "nucleo/json.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/bd/reglas.hpp"
+#include "savevyr/juego/juego.hpp"
+
+namespace savevyr {
+
+namespace {
+
+bool natural(const Json& x) { return x.is_number_unsigned() || (x.is_number_integer() && x.get<std::int64_t>() >= 0); }
+std::uint64_t como_natural(const Json& x) {
+    return x.is_number_unsigned() ? x.get<std::uint64_t>() : static_cast<std::uint64_t>(x.get<std::int64_t>());
+}
+
+void poner_en_lista(std::vector<std::string>& lista, const std::string& id, bool dentro) {
+    std::erase(lista, id);
+    if (dentro) lista.push_back(id);
+}
+
+}  // namespace
+
+Json estado_ajustes(Estado& e) {
+    const Ajustes a = e.ajustes();
+    Json j = Json::object();
+    j["carpeta"] = a.carpeta;
+    j["al_cerrar"] = a.al_cerrar;
+    j["config"] = a.config;
+    j["copias_por_juego"] = a.copias_por_juego;
+    j["copias_juego"] = a.copias_juego;
+    j["anti_corrupcion"] = a.anti_corrupcion;
+    j["periodica_min"] = a.periodica_min;
+    j["compresion"] = a.compresion;
+    j["exclusiones"] = a.exclusiones;
+    j["sin_auto"] = a.sin_auto;
+    j["sin_nube"] = a.sin_nube;
+    j["copias_nube"] = a.copias_nube;
+    j["copias_nube_juego"] = a.copias_nube_juego;
+    auto n = bd_vornelle::juegos_con_rutas();
+    j["bd_vornelle"] = n ? Json(*n) : Json(nullptr);
+    return j;
+}
+
+void cambiar_extra(Estado& e, const Json& c) {
+    if (!c.is_object()) return;
+    e.cambiar_ajustes([&](Ajustes& a) {
+        auto valor = [&](const char* k) -> const Json* { return c.contains(k) ? &c[k] : nullptr; };
+        if (auto x = valor("copias_por_juego"); x && natural(*x)) a.copias_por_juego = como_natural(*x);
+        if (auto x = valor("anti_corrupcion"); x && x->is_boolean()) a.anti_corrupcion = x->get<bool>();
+        if (auto x = valor("periodica_min"); x && natural(*x))
+            a.periodica_min = static_cast<std::uint32_t>(como_natural(*x) & 0xFFFFFFFFu);
+        if (auto x = valor("compresion"); x && x->is_string()) a.compresion = x->get<std::string>();
+        if (auto x = valor("exclusiones"); x && x->is_string()) a.exclusiones = x->get<std::string>();
+        const Json* id = valor("id");
+        const bool con_id = id && id->is_string();
+        const std::string juego = con_id ? id->get<std::string>() : std::string();
+        if (auto x = valor("auto"); con_id && x && x->is_boolean()) poner_en_lista(a.sin_auto, juego, !x->get<bool>());
+        if (auto x = valor("copias_nube"); x && natural(*x)) a.copias_nube = como_natural(*x);
+        if (auto x = valor("copias_nube_juego"); con_id && x) {
+            if (natural(*x)) a.copias_nube_juego[juego] = como_natural(*x);
+            else a.copias_nube_juego.erase(juego);
+        }
+        if (auto x = valor("nube"); con_id && x && x->is_boolean()) poner_en_lista(a.sin_nube, juego, !x->get<bool>());
+        if (auto x = valor("copias"); con_id && x) {
+            if (natural(*x)) a.copias_juego[juego] = como_natural(*x);
+            else a.copias_juego.erase(juego);
+        }
+    });
+}
+
+}  // namespace savevyr

@@ -1,0 +1,116 @@
+// The save page in preview mode, walked as a user would, checking what it sends to the native side.
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import type { Browser, Page } from "playwright-core";
+import { arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
+
+let servidor: Awaited<ReturnType<typeof servir>>;
+let chromium: Browser;
+let navegador: Navegador | undefined;
+
+beforeAll(async () => {
+  asegurarConstruida();
+  servidor = await servir();
+  chromium = await arrancarChromium();
+});
+afterAll(async () => {
+  await chromium?.close();
+  await servidor?.cerrar();
+});
+afterEach(async () => {
+  const errores = navegador?.errores ?? [];
+  await navegador?.cerrar();
+  navegador = undefined;
+  expect(errores).toEqual([]);
+});
+
+const ACCIONES = ["savevyr_respaldar", "savevyr_fijar", "savevyr_restaurar", "huecos_cambiar", "savevyr_exportar", "savevyr_extra"];
+
+async function enviados(pagina: Page) {
+  const todas = await pagina.evaluate(() => window.__llamadasEjemplo ?? []);
+  return todas.filter((l) => ACCIONES.includes(l.cmd));
+}
+
+async function abrirPagina(consulta = ""): Promise<Page> {
+  navegador = await lanzar(chromium, "es-ES");
+  const pagina = await navegador.abrir(servidor.url + consulta, undefined, { width: 1280, height: 860 });
+  await pagina.locator('[data-tour="savevyr"] .entrada-menu-boton').click();
+  await pagina.locator('.pagina-savevyr[data-estado="listo"]').waitFor();
+  return pagina;
+}
+
+const ELDEN = "steam:1245620";
+const COPIA = "2026-12-01_18-04-11.zip";
+
+describe("the save page in preview mode", () => {
+  it("backs up, pins, restores after confirming, switches slot and exports", async () => {
+    const pagina = await abrirPagina();
+    expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Savevyr");
+    const filas = await pagina.locator(".savevyr-fila").evaluateAll((l) => l.map((f) => f.getAttribute("data-juego")));
+    expect(filas).toEqual([ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"]);
+    expect(await pagina.locator(".savevyr-recordatorio").textContent()).toContain("Elden Ring · Disco Elysium");
+
+    // Back up one game.
+    const fila = pagina.locator(`.savevyr-fila[data-juego="${ELDEN}"]`);
+    await fila.locator('[data-accion="respaldar"]').click();
+    await pagina.locator(".aviso", { hasText: "Copia de Elden Ring guardada" }).waitFor();
+
+    // The game's saves: pin a copy.
+    await fila.locator(".savevyr-fila-nombre").click();
+    const panel = pagina.locator(`.partidas-juego[data-juego="${ELDEN}"]`);
+    const copia = panel.locator(`[data-copia="${COPIA}"]`);
+    await copia.locator('[data-accion="fijar"]', { hasText: "Fijar" }).click();
+    await copia.locator('[data-accion="fijar"][aria-pressed="true"]', { hasText: "Soltar" }).waitFor();
+
+    // Restore asks first; nothing is sent until the user confirms.
+    await copia.locator('[data-accion="restaurar"]').click();
+    await pagina.locator(".dialogo-titulo", { hasText: "¿Restaurar esta copia?" }).waitFor();
+    expect((await enviados(pagina)).some((l) => l.cmd === "savevyr_restaurar")).toBe(false);
+    await pagina.locator('[data-accion="confirmar-restaurar"]').click();
+    await pagina.locator(".aviso", { hasText: "Partida de Elden Ring restaurada" }).waitFor();
+
+    // Switch to the other slot.
+    await panel.locator('[data-hueco="2"] button', { hasText: "Cambiar a este hueco" }).click();
+    await panel.locator('[data-hueco="2"] .chip', { hasText: "Puesto" }).waitFor();
+    await pagina.locator(".dialogo-cerrar").click();
+    await panel.waitFor({ state: "detached" });
+
+    // Export one game's copies.
+    await pagina.locator('[data-accion="copiar-a"]').click();
+    const confirmar = pagina.locator('[data-accion="exportar"]');
+    await pagina.locator('[data-modo="juego"] input').check();
+    expect(await confirmar.isDisabled()).toBe(true);
+    await pagina.locator('[data-campo="juego"]').selectOption(ELDEN);
+    await confirmar.click();
+    await pagina.locator(".aviso", { hasText: "6 copias (119 MB) copiadas a /media/pendrive/Vornelle Kestrun - Copias 2026-12-06" }).waitFor();
+    expect(await pagina.locator(".savevyr-modos").count()).toBe(0);
+
+    expect(await enviados(pagina)).toEqual([
+      { cmd: "savevyr_respaldar", args: { id: ELDEN } },
+      { cmd: "savevyr_fijar", args: { id: ELDEN, archivo: COPIA, fijar: true } },
+      { cmd: "savevyr_restaurar", args: { id: ELDEN, archivo: COPIA } },
+      { cmd: "huecos_cambiar", args: { id: ELDEN, n: 2, modo: "cargar" } },
+      { cmd: "savevyr_exportar", args: { modo: "juego", id: ELDEN } },
+    ]);
+    await pagina.screenshot({ path: "/tmp/kestrun-savevyr.png" });
+  });
+
+  it("backs up every game with saves and reports the failing one", async () => {
+    const pagina = await abrirPagina();
+    await pagina.locator('[data-accion="respaldar-todo"]').click();
+    await pagina.locator(".aviso", { hasText: "Copias hechas, 1 con errores" }).waitFor();
+    // Every game with saves, in the page's order; Counter-Strike 2's backup fails in the preview.
+    expect((await enviados(pagina)).map((l) => l.args.id)).toEqual([ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"]);
+  });
+
+  it("keeps the export dialog open when the folder dialog is cancelled", async () => {
+    const pagina = await abrirPagina("?cancelar");
+    await pagina.locator('[data-accion="copiar-a"]').click();
+    await pagina.locator('[data-modo="ultimas"] input').check();
+    await pagina.locator('[data-accion="exportar"]').click();
+    await pagina.waitForFunction(() => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === "savevyr_exportar"));
+    await pagina.locator('[data-accion="exportar"]:not([disabled])', { hasText: "Elegir carpeta y copiar" }).waitFor();
+    expect(await pagina.locator(".savevyr-modos").count()).toBe(1);
+    expect(await pagina.locator(".aviso").count()).toBe(0);
+    expect(await enviados(pagina)).toEqual([{ cmd: "savevyr_exportar", args: { modo: "ultimas", id: null } }]);
+  });
+});
