@@ -27,7 +27,12 @@ const fs::path& arbol() {
             for (int b = 0; b < 10; ++b) {
                 const fs::path c = r / std::to_string(a) / std::to_string(b);
                 fs::create_directories(c);
-                for (int i = 0; i < 1000; ++i) std::ofstream(c / ("f" + std::to_string(i)), std::ios::binary) << i;
+                for (int i = 0; i < 1000; ++i) {
+                    // Built by appending: g++ 12 at -O3 warns falsely on "f" + to_string.
+                    std::string nombre = "f";
+                    nombre += std::to_string(i);
+                    std::ofstream(c / nombre, std::ios::binary) << i;
+                }
             }
         return r;
     }();

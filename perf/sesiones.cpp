@@ -44,6 +44,8 @@ public:
     nucleo::Resultado<void> fijar_afinidad(plataforma::Pid, std::uint64_t) override { return nucleo::hecho(); }
     plataforma::Pid actual() override { return 1; }
     std::optional<fs::path> ejecutable_actual() override { return std::nullopt; }
+    std::optional<plataforma::ContadoresIo> contadores_io(plataforma::Pid) override { return std::nullopt; }
+    std::optional<std::string> usuario(plataforma::Pid) override { return std::nullopt; }
 };
 
 struct Entorno {
