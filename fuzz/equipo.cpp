@@ -2,13 +2,11 @@
 // processor lists give bounded answers, quickly. The input is the four files one after another,
 // split at NUL bytes: online, cpu_atom/cpus, cpuinfo, meminfo.
 // fuzz-enlaza: kestrun_nucleo
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "carpeta.hpp"
 #include "objetivo.hpp"
 #include "plataforma/equipo.hpp"
 
@@ -16,25 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& raiz() {
-    static const fs::path r = [] {
-        fs::path p = fs::temp_directory_path() / ("kestrun_fuzz_equipo_" + std::to_string(::getpid()));
-        fs::create_directories(p / "proc");
-        fs::create_directories(p / "sys/devices/system/cpu");
-        fs::create_directories(p / "sys/devices/cpu_atom");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(raiz(), ec);
-        });
-        return p;
-    }();
-    return r;
-}
+const fs::path& raiz() { return fuzz::carpeta("equipo", {"proc", "sys/devices/system/cpu", "sys/devices/cpu_atom"}); }
 
-void poner(const fs::path& ruta, std::string_view bytes) {
-    std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using fuzz::poner;
 
 }  // namespace
 

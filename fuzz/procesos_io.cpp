@@ -1,12 +1,10 @@
 // A process's io and status files under /proc: any bytes give counters and a user or nothing,
 // never a crash. The input is io, a NUL byte, then status.
 // fuzz-enlaza: kestrun_nucleo
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "carpeta.hpp"
 #include "objetivo.hpp"
 #include "plataforma/procesos.hpp"
 
@@ -14,23 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& raiz() {
-    static const fs::path r = [] {
-        fs::path p = fs::temp_directory_path() / ("kestrun_fuzz_procesos_io_" + std::to_string(::getpid()));
-        fs::create_directories(p / "4242");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(raiz(), ec);
-        });
-        return p;
-    }();
-    return r;
-}
+const fs::path& raiz() { return fuzz::carpeta("procesos_io", {"4242"}); }
 
-void poner(const fs::path& ruta, std::string_view bytes) {
-    std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using fuzz::poner;
 
 }  // namespace
 

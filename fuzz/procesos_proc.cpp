@@ -1,12 +1,10 @@
 // A process's stat and cmdline files under /proc: any bytes give one listed process (or none)
 // with the pid of its folder, and never a crash. The input is stat, a NUL byte, then cmdline.
 // fuzz-enlaza: kestrun_nucleo
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "carpeta.hpp"
 #include "objetivo.hpp"
 #include "plataforma/procesos.hpp"
 
@@ -14,23 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& raiz() {
-    static const fs::path r = [] {
-        fs::path p = fs::temp_directory_path() / ("kestrun_fuzz_procesos_" + std::to_string(::getpid()));
-        fs::create_directories(p / "4242");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(raiz(), ec);
-        });
-        return p;
-    }();
-    return r;
-}
+const fs::path& raiz() { return fuzz::carpeta("procesos", {"4242"}); }
 
-void poner(const fs::path& ruta, std::string_view bytes) {
-    std::ofstream f(ruta, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using fuzz::poner;
 
 }  // namespace
 
