@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& raiz() { return fuzz::carpeta("equipo", {"proc", "sys/devices/system/cpu", "sys/devices/cpu_atom"}); }
+const fs::path& raiz_equipo() { return fuzz::carpeta("equipo", {"proc", "sys/devices/system/cpu", "sys/devices/cpu_atom"}); }
 
 using fuzz::poner;
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     }
     partes.push_back(t.substr(std::min(i, t.size())));
     partes.resize(4);
-    const fs::path& r = raiz();
+    const fs::path& r = raiz_equipo();
     poner(r / "sys/devices/system/cpu/online", partes[0]);
     poner(r / "sys/devices/cpu_atom/cpus", partes[1]);
     poner(r / "proc/cpuinfo", partes[2]);

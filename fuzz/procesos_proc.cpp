@@ -12,7 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& raiz() { return fuzz::carpeta("procesos", {"4242"}); }
+const fs::path& raiz_procesos() { return fuzz::carpeta("procesos", {"4242"}); }
 
 using fuzz::poner;
 
@@ -21,10 +21,10 @@ using fuzz::poner;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     const std::string_view t = fuzz::texto(datos, largo);
     const auto corte = t.find('\0');
-    poner(raiz() / "4242" / "stat", t.substr(0, corte));
-    poner(raiz() / "4242" / "cmdline", corte == std::string_view::npos ? std::string_view() : t.substr(corte + 1));
+    poner(raiz_procesos() / "4242" / "stat", t.substr(0, corte));
+    poner(raiz_procesos() / "4242" / "cmdline", corte == std::string_view::npos ? std::string_view() : t.substr(corte + 1));
 
-    const auto lista = plataforma::procesos_del_sistema(raiz())->listar();
+    const auto lista = plataforma::procesos_del_sistema(raiz_procesos())->listar();
     FUZZ_EXIGIR(lista.size() <= 1);
     for (const auto& p : lista) FUZZ_EXIGIR(p.pid == 4242);
     return 0;

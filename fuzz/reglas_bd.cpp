@@ -12,7 +12,7 @@
 #include "savevyr/bd/comunidad.hpp"
 #include "savevyr/bd/reglas.hpp"
 
-namespace bd = savevyr::bd_vornelle;
+namespace bdv = savevyr::bd_vornelle;
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,15 +38,15 @@ const fs::path& carpeta() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     const fs::path& c = carpeta();
     {
-        std::ofstream f(c / bd::kArchivoBd, std::ios::binary | std::ios::trunc);
+        std::ofstream f(c / bdv::kArchivoBd, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(datos), static_cast<std::streamsize>(largo));
     }
-    bd::cargar_reglas(c);
-    bool abre = static_cast<bool>(bd::abrir_bd(c));
-    bool presente = bd::tabla_comunidad().leer([](const auto* t) { return t != nullptr; });
+    bdv::cargar_reglas(c);
+    bool abre = static_cast<bool>(bdv::abrir_bd(c));
+    bool presente = bdv::tabla_comunidad().leer([](const auto* t) { return t != nullptr; });
     FUZZ_EXIGIR(presente == abre);
-    (void)bd::excluida_generica("HKCU\\Software\\Vendor\\Juego");
-    (void)bd::juegos_con_rutas();
-    (void)bd::comunidad_de("steam:1");
+    (void)bdv::excluida_generica("HKCU\\Software\\Vendor\\Juego");
+    (void)bdv::juegos_con_rutas();
+    (void)bdv::comunidad_de("steam:1");
     return 0;
 }
