@@ -12,8 +12,12 @@ if [ ! -x /usr/bin/chromium ]; then
   exit 1
 fi
 
-# The browser tests load dist/: build it from the current sources first.
-npm run --silent build
+# The browser tests load dist/: build it from the current sources first, unless `make` has just
+# built it and nothing it is made from has changed since.
+if [ ! -f dist/index.html ] || [ -n "$(find src index.html package.json package-lock.json \
+    tsconfig.json vite.config.ts -newer dist/index.html -print -quit)" ]; then
+  npm run --silent build
+fi
 if [ -n "${KESTRUN_VITEST_JSON:-}" ]; then
   exec npx vitest run --reporter=default --reporter=json --outputFile.json="$KESTRUN_VITEST_JSON"
 fi
