@@ -28,7 +28,7 @@ function(kestrun_area nombre)
     target_link_libraries(kestrun_${nombre} PUBLIC ${A_LIBRERIAS})
   endif()
   target_precompile_headers(kestrun_${nombre} REUSE_FROM kestrun_pch)
-  set_target_properties(kestrun_${nombre} PROPERTIES UNITY_BUILD ${KESTRUN_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(kestrun_${nombre} PROPERTIES UNITY_BUILD ${KESTRUN_UNITY} UNITY_BUILD_BATCH_SIZE 16)
   set(KESTRUN_AREAS ${KESTRUN_AREAS} ${nombre} CACHE INTERNAL "")
 
   if(KESTRUN_COMPROBAR_AREAS)

@@ -631,8 +631,8 @@ namespace {
 const std::string kCancelada = "La transferencia fue cancelada";
 
 // A global cancel must not leak into the next test, whatever happens in this one.
-struct ReanudarAlSalir {
-    ~ReanudarAlSalir() { http::reanudar(); }
+struct ReanudarHttpAlSalir {
+    ~ReanudarHttpAlSalir() { http::reanudar(); }
 };
 
 // Runs `llamada` on its own thread; `parar` is called once the server has the request.
@@ -664,7 +664,7 @@ TEST(HttpCancelar, una_transferencia_estancada_termina_al_cancelarla) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
-        ReanudarAlSalir reanudar;
+        ReanudarHttpAlSalir reanudar;
         apoyo::ServidorHttp s;
         s.estancar("GET", "/colgado", 50s);
         std::stop_source fuente;
@@ -705,7 +705,7 @@ TEST(HttpCancelar, una_transferencia_estancada_termina_al_cancelarla) {
 }
 
 TEST(HttpCancelar, una_descarga_a_medias_no_deja_su_tmp) {
-    ReanudarAlSalir reanudar;
+    ReanudarHttpAlSalir reanudar;
     apoyo::ServidorHttp s;
     // Part of the body, then nothing more on an open connection.
     s.ruta("GET", "/a-medias", [](const PeticionRecibida&) {
@@ -746,7 +746,7 @@ TEST(HttpCancelar, una_descarga_a_medias_no_deja_su_tmp) {
 }
 
 TEST(HttpCancelar, tras_cancelar_todo_fallan_sin_conectar_hasta_reanudar) {
-    ReanudarAlSalir reanudar;
+    ReanudarHttpAlSalir reanudar;
     apoyo::ServidorHttp s;
     s.responder("GET", "/x", 200, "{}");
     apoyo::CarpetaTemporal t;

@@ -72,8 +72,8 @@ private:
 };
 
 // A stopped runtime must not leak into the next test, whatever happens in this one.
-struct ReanudarAlSalir {
-    ~ReanudarAlSalir() { nucleo::reanudar_tareas(); }
+struct ReanudarTareasAlSalir {
+    ~ReanudarTareasAlSalir() { nucleo::reanudar_tareas(); }
 };
 
 // Calls `f` when destroyed: stands for a task's "dropped" path.
@@ -221,7 +221,7 @@ TEST(Tareas, el_grupo_bloqueante_atiende_varias_esperas_a_la_vez) {
 }
 
 TEST(Tareas, detener_termina_lo_encolado_y_reanudar_vuelve_a_lanzar) {
-    ReanudarAlSalir reanudar;
+    ReanudarTareasAlSalir reanudar;
     std::atomic<int> hechas{0};
     for (int i = 0; i < 200; ++i) {
         nucleo::lanzar("encolada", [&] { ++hechas; });
@@ -243,7 +243,7 @@ TEST(Tareas, detener_termina_lo_encolado_y_reanudar_vuelve_a_lanzar) {
 }
 
 TEST(Tareas, detenidas_una_tarea_nueva_no_corre_y_sigue_su_camino_de_descarte) {
-    ReanudarAlSalir reanudar;
+    ReanudarTareasAlSalir reanudar;
     ASSERT_TRUE(nucleo::detener_tareas());
     for (bool bloqueante : {false, true}) {
         SCOPED_TRACE(bloqueante ? "bloqueante" : "trabajo");
@@ -261,7 +261,7 @@ TEST(Tareas, detenidas_una_tarea_nueva_no_corre_y_sigue_su_camino_de_descarte) {
 }
 
 TEST(Tareas, detener_espera_a_la_tarea_en_marcha_y_a_lo_que_esta_lanza) {
-    ReanudarAlSalir reanudar;
+    ReanudarTareasAlSalir reanudar;
     Puerta puerta, dentro;
     std::atomic<bool> siguiente{false};
     nucleo::lanzar_bloqueante("en-marcha", [&] {
@@ -278,7 +278,7 @@ TEST(Tareas, detener_espera_a_la_tarea_en_marcha_y_a_lo_que_esta_lanza) {
 }
 
 TEST(Tareas, detener_tiene_limite_y_lo_pendiente_se_descarta) {
-    ReanudarAlSalir reanudar;
+    ReanudarTareasAlSalir reanudar;
     std::mutex m;
     std::vector<std::string> lineas;
     auto anterior = nucleo::capturar_diag([&](const std::string& l) {

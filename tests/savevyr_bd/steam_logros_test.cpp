@@ -24,7 +24,7 @@ std::string fijo(std::uint8_t tipo, std::string_view k, T v) {
     std::memcpy(b, &v, sizeof(T));
     return s + std::string(b, sizeof(T));
 }
-std::string txt(std::string_view k, std::string_view v) { return "\x01" + c(k) + c(v); }
+std::string texto_kv(std::string_view k, std::string_view v) { return "\x01" + c(k) + c(v); }
 std::string i32(std::string_view k, std::int32_t v) { return fijo(2, k, v); }
 std::string obj(std::string_view k, std::initializer_list<std::string> hijos) {
     std::string s = std::string(1, '\0') + c(k);
@@ -54,8 +54,8 @@ TEST(VdfBinario, cada_tipo_de_valor_se_lee_como_texto) {
         {fijo<float>(3, "k", -1e7f), "-10000000"},
         {fijo<std::uint64_t>(7, "k", 18446744073709551615ull), "18446744073709551615"},
         {fijo<std::int64_t>(10, "k", -9223372036854775807ll - 1), "-9223372036854775808"},
-        {txt("k", "caf\xC3\xA9"), "café"},
-        {txt("k", "a\xFF"), "a\xEF\xBF\xBD"},
+        {texto_kv("k", "caf\xC3\xA9"), "café"},
+        {texto_kv("k", "a\xFF"), "a\xEF\xBF\xBD"},
     };
     for (const auto& caso : casos) {
         auto v = sr::leer_vdf_binario(caso.bytes + '\x08');
@@ -71,11 +71,11 @@ TEST(VdfBinario, datos_cortados_o_extranos_dan_lo_leido_antes) {
         std::string bytes;
         std::vector<std::string> claves;
     } casos[] = {
-        {"value cut short", txt("a", "1") + i32("b", 2).substr(0, 5), {"a"}},
-        {"key without its NUL", txt("a", "1") + "\x01sin_fin", {"a"}},
-        {"text without its NUL", txt("a", "1") + "\x01k\0abc", {"a"}},
-        {"unknown type drops its key", txt("a", "1") + std::string("\x09z\0", 3) + txt("b", "2"), {"a"}},
-        {"end marker 11", txt("a", "1") + "\x0B" + txt("b", "2"), {"a"}},
+        {"value cut short", texto_kv("a", "1") + i32("b", 2).substr(0, 5), {"a"}},
+        {"key without its NUL", texto_kv("a", "1") + "\x01sin_fin", {"a"}},
+        {"text without its NUL", texto_kv("a", "1") + "\x01k\0abc", {"a"}},
+        {"unknown type drops its key", texto_kv("a", "1") + std::string("\x09z\0", 3) + texto_kv("b", "2"), {"a"}},
+        {"end marker 11", texto_kv("a", "1") + "\x0B" + texto_kv("b", "2"), {"a"}},
         {"nothing", "", {}},
     };
     for (const auto& caso : casos) {
@@ -86,15 +86,15 @@ TEST(VdfBinario, datos_cortados_o_extranos_dan_lo_leido_antes) {
         EXPECT_EQ(claves, caso.claves) << caso.que;
     }
     bool completo = true;
-    sr::leer_vdf_binario(txt("a", "1") + i32("b", 2).substr(0, 5), &completo);
+    sr::leer_vdf_binario(texto_kv("a", "1") + i32("b", 2).substr(0, 5), &completo);
     EXPECT_FALSE(completo);
-    sr::leer_vdf_binario(raiz({txt("a", "1")}), &completo);
+    sr::leer_vdf_binario(raiz({texto_kv("a", "1")}), &completo);
     EXPECT_TRUE(completo);
 }
 
 TEST(VdfBinario, un_objeto_interior_cortado_deja_seguir_al_de_fuera) {
     // The inner object meets an unknown type: it ends there, and the outer one reads on.
-    std::string bytes = std::string(1, '\0') + c("dentro") + txt("x", "1") + std::string("\x0Cq\0", 3) + txt("fuera", "2") + '\x08';
+    std::string bytes = std::string(1, '\0') + c("dentro") + texto_kv("x", "1") + std::string("\x0Cq\0", 3) + texto_kv("fuera", "2") + '\x08';
     auto v = sr::leer_vdf_binario(bytes);
     ASSERT_EQ(v.hijos.size(), 2u);
     EXPECT_EQ(v.hijos[0].clave, "dentro");
@@ -105,7 +105,7 @@ TEST(VdfBinario, un_objeto_interior_cortado_deja_seguir_al_de_fuera) {
 TEST(VdfBinario, la_profundidad_tiene_tope) {
     std::string bytes;
     for (int i = 0; i < 200; ++i) bytes += std::string(1, '\0') + c("n");
-    bytes += txt("hoja", "x");
+    bytes += texto_kv("hoja", "x");
     auto v = sr::leer_vdf_binario(bytes);
     int profundidad = 0;
     const Vdf* n = &v;
@@ -123,16 +123,16 @@ std::string bit(std::string_view k, std::initializer_list<std::string> nombres) 
 std::string esquema_440() {
     return raiz({obj("440", {obj("stats", {
                                               obj("1", {i32("type", 4), obj("bits", {
-                                                                                     bit("0", {txt("english", "First"), txt("spanish", "Primero")}),
-                                                                                     bit("1", {txt("english", "Second")}),
-                                                                                     bit("2", {txt("german", "Dritte")}),
-                                                                                     bit("3", {txt("english", "Third"), txt("spanish", "Tercero")}),
+                                                                                     bit("0", {texto_kv("english", "First"), texto_kv("spanish", "Primero")}),
+                                                                                     bit("1", {texto_kv("english", "Second")}),
+                                                                                     bit("2", {texto_kv("german", "Dritte")}),
+                                                                                     bit("3", {texto_kv("english", "Third"), texto_kv("spanish", "Tercero")}),
                                                                                  })}),
                                           })})});
 }
 std::string estadisticas(std::vector<std::pair<std::string, std::string>> tiempos) {
     std::string t = std::string(1, '\0') + c("AchievementTimes");
-    for (const auto& [k, v] : tiempos) t += txt(k, v);
+    for (const auto& [k, v] : tiempos) t += texto_kv(k, v);
     t += '\x08';
     return std::string(1, '\0') + c("cache") + std::string(1, '\0') + c("1") + i32("data", 1) + t + "\x08\x08\x08";
 }
@@ -173,8 +173,8 @@ TEST(Logros, nombres_por_idioma_con_ingles_de_reserva) {
 
 TEST(Logros, sin_nombres_o_sin_estadisticas) {
     EXPECT_FALSE(sr::resumir_logros(esquema_440(), std::nullopt, "570", "english")) << "no entry for the app";
-    EXPECT_FALSE(sr::resumir_logros(raiz({obj("440", {txt("x", "1")})}), std::nullopt, "440", "english"));
-    EXPECT_FALSE(sr::resumir_logros(raiz({obj("440", {obj("stats", {obj("1", {obj("bits", {bit("0", {txt("german", "x")})})})})})}),
+    EXPECT_FALSE(sr::resumir_logros(raiz({obj("440", {texto_kv("x", "1")})}), std::nullopt, "440", "english"));
+    EXPECT_FALSE(sr::resumir_logros(raiz({obj("440", {obj("stats", {obj("1", {obj("bits", {bit("0", {texto_kv("german", "x")})})})})})}),
                                     std::nullopt, "440", "english"))
         << "no achievement with a usable name";
     auto sin = sr::resumir_logros(esquema_440(), std::nullopt, "440", "english");
