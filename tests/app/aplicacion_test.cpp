@@ -89,6 +89,8 @@ std::map<std::string, Json> argumentos_validos() {
         {"fallo_pantalla", {{"pantalla", "biblioteca"}}},
         {"fechas_salida", Json::object()},
         {"general_cambiar", {{"bandeja", true}, {"conWindows", false}}},
+        {"generos_completar", {{"appids", Json::array()}}},
+        {"generos_guardados", {{"appids", Json::array({"570"})}}},
         {"general_estado", Json::object()},
         {"iconos_juegos", {{"ids", {"steam:1"}}}},
         {"idioma_cambiar", {{"idioma", "es"}}},

@@ -41,6 +41,8 @@ struct Estado {
     // first lock is always taken before the second.
     nucleo::Cerrojo<bool> requisitos_en_curso;
     nucleo::Cerrojo<std::optional<std::vector<Juego>>> requisitos_pendientes;
+    // Set while the card-completion thread runs: one at a time.
+    std::atomic<bool> generos_en_curso{false};
 };
 
 // The user's classifications as the filter needs them.
