@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <future>
 #include <map>
 
@@ -148,6 +149,13 @@ public:
         auto* c = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", presion, nullptr));
         webkit_memory_pressure_settings_free(presion);
         webkit_web_context_set_cache_model(c, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        // The pages' processes hand their freed heap back (extension_web.c). Without the folder
+        // the pages work the same, only larger.
+        std::error_code error;
+        const auto programa = std::filesystem::read_symlink("/proc/self/exe", error);
+        const auto extensiones = programa.parent_path() / "extensiones_web";
+        if (!error && std::filesystem::is_directory(extensiones, error))
+            webkit_web_context_set_web_extensions_directory(c, extensiones.c_str());
         return c;
     }
 
@@ -384,6 +392,8 @@ public:
             webkit_settings_set_user_agent(ajustes, kAgente);
             // One page that never navigates: nothing to go back to.
             webkit_settings_set_enable_page_cache(ajustes, FALSE);
+            // A page of plain boxes and text: painted by the processor, no GPU compositing of layers.
+            webkit_settings_set_hardware_acceleration_policy(ajustes, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
         }
         webkit_settings_set_enable_developer_extras(ajustes, std::getenv("KESTRUN_DEPURAR_WEB") != nullptr);
         GdkRGBA fondo{7 / 255.0, 8 / 255.0, 15 / 255.0, 1.0};
@@ -642,6 +652,8 @@ private:
     void soltar_memoria() {
         WebKitWebsiteDataManager* datos = webkit_web_context_get_website_data_manager(contexto_);
         webkit_website_data_manager_clear(datos, WEBKIT_WEBSITE_DATA_MEMORY_CACHE, 0, nullptr, nullptr, nullptr);
+        webkit_web_context_send_message_to_all_extensions(contexto_,
+                                                          webkit_user_message_new("kestrun:soltar_memoria", nullptr));
         malloc_trim(0);
     }
 
