@@ -524,8 +524,10 @@ std::optional<std::vector<MedidaCarpeta>> medir_sin_privilegios(const std::vecto
     if (hijo == 0) {
         ::close(tubo[0]);
         ::alarm(60);  // a child that hangs dies and fails the test instead of blocking it
-        const gid_t nadie = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(nadie, nadie, nadie) != 0 || ::setresuid(nadie, nadie, nadie) != 0)
+        constexpr gid_t grupo = 65534;   // nogroup
+        constexpr uid_t usuario = 65534;  // nobody
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(grupo, grupo, grupo) != 0 ||
+            ::setresuid(usuario, usuario, usuario) != 0)
             ::_exit(2);
         for (const auto& p : rutas) {
             const MedidaCarpeta r = diskvyr::medir_carpeta(p, parar);
