@@ -72,6 +72,7 @@ struct Reparto {
     std::set<std::string> giratorios;
     const std::atomic<bool>* parar = nullptr;
     std::function<bool()> en_pausa;
+    Recorrido recorrido;  // empty: medir_carpeta
     // Called outside every lock after a folder was measured (not for a cancelled one).
     std::function<void(std::size_t, const MedidaCarpeta&)> medida;
     std::function<void(bool)> espera;  // the paused state changed
@@ -109,7 +110,7 @@ struct Reparto {
                 pendientes.erase(it);
                 if (giratorios.count(discos[i])) ocupados.push_back(discos[i]);
             }
-            const MedidaCarpeta r = medir_carpeta(rutas[i], *parar, en_pausa);
+            const MedidaCarpeta r = recorrido ? recorrido(rutas[i], *parar, en_pausa) : medir_carpeta(rutas[i], *parar, en_pausa);
             if (r.estado != MedidaCarpeta::Estado::cancelado && medida) medida(i, r);
             if (giratorios.count(discos[i])) {
                 std::lock_guard g(m);
@@ -256,7 +257,7 @@ bool disco_giratorio(std::string_view disco) {
     return plataforma::unidades()->giratorio(disco[0]);
 }
 
-nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vecinos& v) {
+nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vecinos& v, const Recorrido& recorrido) {
     if (midiendo().exchange(true)) return nucleo::fallo_traducible("Diskvyr ya está midiendo", {});
     Midiendo bandera;
     parar_pedido() = false;
@@ -276,6 +277,7 @@ nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vec
     for (const auto& d : std::set<std::string>(r.discos.begin(), r.discos.end()))
         if (!d.empty() && disco_giratorio(d)) r.giratorios.insert(d);
     r.parar = &parar_pedido();
+    r.recorrido = recorrido;
     r.en_pausa = [&v] { return hay(v.jugando_ahora) || hay(v.prueba_en_curso); };
 
     nucleo::Cerrojo<std::vector<std::pair<std::string, Medida>>> resultados;

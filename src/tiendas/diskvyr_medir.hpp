@@ -35,9 +35,14 @@ MedidaCarpeta medir_carpeta(const std::filesystem::path& carpeta, const std::ato
 // "D:" is a spinning disk.
 bool disco_giratorio(std::string_view disco);
 
+// The walk a run does for each folder: medir_carpeta unless a test stands in its own to watch how
+// the run hands folders to its threads.
+using Recorrido = std::function<MedidaCarpeta(const std::filesystem::path&, const std::atomic<bool>&,
+                                              const std::function<bool()>&)>;
+
 // The measuring run over every folder of the state; fails when one runs already, or when one
 // of its threads failed (the flag is clear again either way).
-nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vecinos& v);
+nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vecinos& v, const Recorrido& recorrido = {});
 
 struct EntradaCarpeta {
     std::string ruta;

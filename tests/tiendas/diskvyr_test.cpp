@@ -1,15 +1,23 @@
 #include "tiendas/diskvyr.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <condition_variable>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <stdexcept>
 
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/unidades.hpp"
 #include "tiendas/diskvyr_medir.hpp"
 
 namespace {
@@ -308,6 +316,301 @@ TEST(DiskvyrMedir, el_contenido_de_una_carpeta_de_mayor_a_menor) {
     EXPECT_EQ(lista[0].bytes, 500u);
     EXPECT_EQ(lista[2].nombre, "pequeño.txt");
     EXPECT_TRUE(diskvyr::contenido((carpeta / "vacía").string(), {}).empty());
+}
+
+// ---- how a run shares out its folders, its pauses, and folders it may not read
+
+using diskvyr::MedidaCarpeta;
+using namespace std::chrono_literals;
+
+// Drives as the host answers, except which of them spin, chosen by the test.
+class UnidadesElegidas final : public plataforma::Unidades {
+public:
+    explicit UnidadesElegidas(std::string giratorias)
+        : base_(plataforma::unidades_del_sistema()), giratorias_(std::move(giratorias)) {}
+    plataforma::TipoUnidad tipo(char letra) const override { return base_->tipo(letra); }
+    std::optional<std::string> texto_indirecto(std::string_view r) const override { return base_->texto_indirecto(r); }
+    std::optional<plataforma::Espacio> espacio(char letra) const override { return base_->espacio(letra); }
+    bool giratorio(char letra) const override {
+        return giratorias_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(letra)))) != std::string::npos;
+    }
+
+private:
+    std::shared_ptr<plataforma::Unidades> base_;
+    std::string giratorias_;
+};
+
+class ConGiratorias {
+public:
+    explicit ConGiratorias(std::string letras) { plataforma::fijar_unidades(std::make_shared<UnidadesElegidas>(std::move(letras))); }
+    ~ConGiratorias() { plataforma::fijar_unidades(nullptr); }
+    ConGiratorias(const ConGiratorias&) = delete;
+    ConGiratorias& operator=(const ConGiratorias&) = delete;
+};
+
+// Two games on D: and two on E:, each pair a library folder of its own.
+std::vector<Juego> juegos_en_dos_unidades(prueba::Maquina& m) {
+    m.agregar_unidad('E');
+    std::vector<Juego> lista;
+    for (char d : {'D', 'E'})
+        for (const char* n : {"A", "B"}) {
+            const std::string id = std::string(1, d) + n;
+            lista.push_back(juego("manual:" + id, Tienda::manual, id, m.unidad(d) / "MyGames" / n));
+        }
+    return lista;
+}
+
+TEST(DiskvyrMedir, un_disco_giratorio_se_lee_de_una_carpeta_en_una_y_los_demas_a_la_vez) {
+    struct Caso {
+        const char* giratorias;
+        int max_en_d;  // walks on D: seen at the same moment
+    } casos[] = {{"D", 1}, {"", 2}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string("giratorias: ") + caso.giratorias);
+        prueba::Maquina m;
+        ConGiratorias giratorias(caso.giratorias);
+        const auto lista = juegos_en_dos_unidades(m);
+        const std::string forma_d = diskvyr::ruta_comparable(m.unidad('D').string());
+        const bool d_gira = std::string_view(caso.giratorias).find('D') != std::string_view::npos;
+
+        std::mutex mx;
+        std::condition_variable cv;
+        std::map<char, int> dentro, hechas, maximo;
+        int sin_encuentro = 0;
+        auto recorrido = [&](const fs::path& p, const std::atomic<bool>&, const std::function<bool()>&) {
+            const char d = diskvyr::ruta_comparable(p.string()).starts_with(forma_d) ? 'D' : 'E';
+            std::unique_lock g(mx);
+            maximo[d] = std::max(maximo[d], ++dentro[d]);
+            cv.notify_all();
+            if (d == 'D' && d_gira) {
+                // Holds its drive until E: is done: a second reader of D: would start meanwhile.
+                if (!cv.wait_for(g, 30s, [&] { return hechas['E'] == 2; })) ++sin_encuentro;
+            } else if (!cv.wait_for(g, 30s, [&] { return dentro[d] == 2 || hechas[d] > 0; })) {
+                ++sin_encuentro;  // the other folder of this drive never came while this one ran
+            }
+            --dentro[d];
+            ++hechas[d];
+            cv.notify_all();
+            return MedidaCarpeta{10, 8, 1, MedidaCarpeta::Estado::normal};
+        };
+        auto r = diskvyr::medir(lista, {}, recorrido);
+        ASSERT_TRUE(r) << r.mensaje();
+        EXPECT_EQ(sin_encuentro, 0);
+        EXPECT_EQ(maximo['D'], caso.max_en_d);
+        EXPECT_EQ(maximo['E'], 2) << "a drive that does not spin is read by several threads at once";
+        EXPECT_EQ(hechas['D'], 2);
+        EXPECT_EQ(hechas['E'], 2);
+        const auto guardadas = diskvyr::leer_medidas();
+        for (const auto& j : lista) {
+            auto it = guardadas.find(diskvyr::ruta_comparable(j.carpeta.value_or("")));
+            ASSERT_NE(it, guardadas.end()) << j.id;
+            EXPECT_EQ(it->second.bytes, 10u) << j.id;
+        }
+    }
+}
+
+TEST(DiskvyrMedir, en_pausa_no_sigue_hasta_que_se_reanuda_o_se_para) {
+    prueba::Maquina m;
+    const fs::path raiz = m.unidad('D') / "arbol";
+    escribir(raiz / "a.bin", "1234");
+    escribir(raiz / "sub" / "b.bin", "56");
+    struct Caso {
+        const char* nombre;
+        bool parar;
+        MedidaCarpeta::Estado estado;
+        std::uint64_t archivos, bytes;
+    } casos[] = {
+        {"se reanuda", false, MedidaCarpeta::Estado::normal, 2, 6},
+        {"se para en la pausa", true, MedidaCarpeta::Estado::cancelado, 0, 0},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        std::mutex mx;
+        std::condition_variable cv;
+        int miradas = 0;
+        bool pausa = true;
+        std::atomic<bool> parar{false};
+        std::function<bool()> en_pausa = [&] {
+            std::lock_guard g(mx);
+            ++miradas;
+            cv.notify_all();
+            return pausa;
+        };
+        const auto dormido_antes = m.reloj().dormido();
+        auto medida = std::async(std::launch::async, [&] { return diskvyr::medir_carpeta(raiz, parar, en_pausa); });
+        {
+            std::unique_lock g(mx);
+            EXPECT_TRUE(cv.wait_for(g, 30s, [&] { return miradas >= 3; }));
+        }
+        EXPECT_EQ(medida.wait_for(0s), std::future_status::timeout) << "the walk waits while paused";
+        EXPECT_GE(m.reloj().dormido() - dormido_antes, 4s) << "2 s on the clock between looks";
+        if (caso.parar) {
+            parar = true;
+        } else {
+            std::lock_guard g(mx);
+            pausa = false;
+        }
+        const auto r = medida.get();
+        EXPECT_EQ(r.estado, caso.estado);
+        EXPECT_EQ(r.archivos, caso.archivos);
+        EXPECT_EQ(r.bytes, caso.bytes);
+    }
+}
+
+TEST(DiskvyrMedir, mientras_se_juega_la_medicion_avisa_que_espera) {
+    struct Caso {
+        const char* nombre;
+        bool parar;            // stopped while waiting, instead of the game ending
+        std::uint64_t bytes_a;  // what diskvyr.json holds for A afterwards
+    } casos[] = {{"el juego se cierra", false, 300}, {"se para mientras espera", true, 5}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        prueba::Maquina m;
+        const fs::path juegos = m.unidad('D') / "MyGames";
+        std::vector<Juego> lista = {juego("manual:a", Tienda::manual, "a", juegos / "A"),
+                                    juego("manual:b", Tienda::manual, "b", juegos / "B")};
+        escribir(juegos / "A" / "x.bin", std::string(300, 'x'));
+        const auto forma_a = diskvyr::ruta_comparable((juegos / "A").string());
+        guardar_medidas({{forma_a, {5, 5, 1, 7, false}}});
+
+        std::mutex mx;
+        std::condition_variable cv;
+        std::vector<std::string> eventos;
+        nucleo::Suscripcion s([&](const std::string& n, const Json& c) {
+            if (n != "diskvyr") return;
+            std::lock_guard g(mx);
+            eventos.push_back(nucleo::json::escribir(c));
+            cv.notify_all();
+        });
+        std::atomic<bool> jugando{true};
+        diskvyr::Vecinos v;
+        v.jugando_ahora = [&] { return jugando.load(); };
+        auto run = std::async(std::launch::async, [&] { return diskvyr::medir(lista, v); });
+        {
+            std::unique_lock g(mx);
+            EXPECT_TRUE(cv.wait_for(g, 30s, [&] { return !eventos.empty(); }));
+            EXPECT_EQ(eventos, (std::vector<std::string>{R"({"hechos":0,"total":2,"esperando":true})"}))
+                << "nothing is measured while a game runs";
+        }
+        EXPECT_EQ(run.wait_for(0s), std::future_status::timeout);
+        if (caso.parar) diskvyr::parar_pedido() = true;
+        else jugando = false;
+        auto r = run.get();
+        ASSERT_TRUE(r) << r.mensaje();
+        EXPECT_FALSE(diskvyr::midiendo());
+        std::lock_guard g(mx);
+        ASSERT_GE(eventos.size(), 3u);
+        EXPECT_NE(eventos[eventos.size() - 2].find(R"("esperando":false)"), std::string::npos)
+            << "the wait is over before the end: " << eventos[eventos.size() - 2];
+        EXPECT_EQ(eventos.back(), R"({"hechos":2,"total":2,"fin":true})");
+        EXPECT_EQ(diskvyr::leer_medidas().at(forma_a).bytes, caso.bytes_a);
+        diskvyr::parar_pedido() = false;
+    }
+}
+
+// Measures each path as the user "nobody" in a child process: these tests run as root, whom
+// folder permissions do not stop. Run as anyone else, it measures here.
+std::optional<std::vector<MedidaCarpeta>> medir_sin_privilegios(const std::vector<std::string>& rutas) {
+    const std::atomic<bool> parar{false};
+    if (::geteuid() != 0) {
+        std::vector<MedidaCarpeta> r;
+        for (const auto& p : rutas) r.push_back(diskvyr::medir_carpeta(p, parar));
+        return r;
+    }
+    int tubo[2];
+    if (::pipe(tubo) != 0) return std::nullopt;
+    const pid_t hijo = ::fork();
+    if (hijo < 0) return std::nullopt;
+    if (hijo == 0) {
+        ::close(tubo[0]);
+        ::alarm(60);  // a child that hangs dies and fails the test instead of blocking it
+        constexpr gid_t grupo = 65534;   // nogroup
+        constexpr uid_t usuario = 65534;  // nobody
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(grupo, grupo, grupo) != 0 ||
+            ::setresuid(usuario, usuario, usuario) != 0)
+            ::_exit(2);
+        for (const auto& p : rutas) {
+            const MedidaCarpeta r = diskvyr::medir_carpeta(p, parar);
+            if (::write(tubo[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(tubo[1]);
+    std::vector<MedidaCarpeta> r;
+    MedidaCarpeta una;
+    while (::read(tubo[0], &una, sizeof una) == static_cast<ssize_t>(sizeof una)) r.push_back(una);
+    ::close(tubo[0]);
+    int estado = 0;
+    if (::waitpid(hijo, &estado, 0) != hijo || !WIFEXITED(estado) || WEXITSTATUS(estado) != 0 || r.size() != rutas.size())
+        return std::nullopt;
+    return r;
+}
+
+TEST(DiskvyrMedir, lo_que_no_se_puede_leer_se_salta_sin_perder_lo_demas) {
+    prueba::Maquina m;
+    const fs::path raiz = m.unidad('D') / "arbol";
+    escribir(raiz / "a.bin", std::string(1000, 'a'));
+    escribir(raiz / "sub" / "b.bin", std::string(24, 'b'));
+    escribir(raiz / "negada" / "c.bin", std::string(500, 'c'));
+    escribir(raiz / "negada" / "dentro" / "d.bin", std::string(7, 'd'));
+    const fs::path cerrada = m.unidad('D') / "cerrada";
+    escribir(cerrada / "e.bin", std::string(9, 'e'));
+    // The way down to the tree is open to everyone; the two folders are closed to everyone.
+    for (fs::path p = raiz; ; p = p.parent_path()) {
+        fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+        if (p == m.raiz() || p == p.parent_path()) break;
+    }
+    fs::permissions(raiz / "negada", fs::perms::none);
+    fs::permissions(cerrada, fs::perms::none);
+
+    struct Caso {
+        fs::path carpeta;
+        MedidaCarpeta esperada;
+    } casos[] = {
+        {raiz, {1024, 1024, 2, MedidaCarpeta::Estado::normal}},
+        {cerrada, {0, 0, 0, MedidaCarpeta::Estado::sin_permiso}},
+        {raiz / "negada" / "dentro", {0, 0, 0, MedidaCarpeta::Estado::normal}},  // cannot even be reached: absent
+    };
+    std::vector<std::string> rutas;
+    for (const auto& k : casos) rutas.push_back(k.carpeta.string());
+    const auto medidas = medir_sin_privilegios(rutas);
+
+    fs::permissions(raiz / "negada", fs::perms::owner_all);
+    fs::permissions(cerrada, fs::perms::owner_all);
+    ASSERT_TRUE(medidas);
+    for (std::size_t i = 0; i < rutas.size(); ++i) {
+        SCOPED_TRACE(rutas[i]);
+        const auto& r = (*medidas)[i];
+        EXPECT_EQ(r.estado, casos[i].esperada.estado);
+        EXPECT_EQ(r.archivos, casos[i].esperada.archivos);
+        EXPECT_EQ(r.bytes, casos[i].esperada.bytes);
+    }
+}
+
+TEST(DiskvyrMedir, una_carpeta_sin_permiso_se_guarda_asi_y_las_demas_se_miden) {
+    prueba::Maquina m;
+    const fs::path juegos = m.unidad('D') / "MyGames";
+    std::vector<Juego> lista = {juego("manual:a", Tienda::manual, "a", juegos / "A"),
+                                juego("manual:b", Tienda::manual, "b", juegos / "B")};
+    escribir(juegos / "B" / "x.bin", std::string(300, 'x'));
+    const auto forma_a = diskvyr::ruta_comparable((juegos / "A").string());
+    const auto forma_b = diskvyr::ruta_comparable((juegos / "B").string());
+    guardar_medidas({{forma_a, {5, 5, 1, 7, false}}});
+    auto recorrido = [&](const fs::path& p, const std::atomic<bool>& parar, const std::function<bool()>& pausa) {
+        if (diskvyr::ruta_comparable(p.string()) == forma_a) return MedidaCarpeta{0, 0, 0, MedidaCarpeta::Estado::sin_permiso};
+        return diskvyr::medir_carpeta(p, parar, pausa);
+    };
+    auto r = diskvyr::medir(lista, {}, recorrido);
+    ASSERT_TRUE(r) << r.mensaje();
+    const auto guardadas = diskvyr::leer_medidas();
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    EXPECT_EQ(guardadas.at(forma_a), (diskvyr::Medida{0, 0, 0, ahora, true})) << "the old counts give way to the mark";
+    EXPECT_EQ(guardadas.at(forma_b).bytes, 300u);
+    auto ruta = nucleo::ruta_datos(diskvyr::kArchivo);
+    std::ifstream f(*ruta);
+    std::string texto((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_NE(texto.find("\"sin_permiso\":true"), std::string::npos) << texto;
 }
 
 }  // namespace
