@@ -31,6 +31,10 @@ struct Entrada {
 // whose details cannot be read is left out too.
 nucleo::Resultado<std::vector<Entrada>> listar(const fs::path& carpeta);
 
+// The same entries with only the name and the type filled in: cheaper where the system tells
+// the type while listing, so no entry costs a look of its own unless it is a link.
+nucleo::Resultado<std::vector<Entrada>> listar_tipos(const fs::path& carpeta);
+
 // Details of one path without following a final link.
 std::optional<Entrada> detalles(const fs::path& ruta);
 
@@ -39,9 +43,15 @@ std::optional<Entrada> detalles(const fs::path& ruta);
 // with no such entry stay as written.
 fs::path buscar_sin_mayusculas(const fs::path& ruta);
 
+// The entry of a listing that a lookup without regard to letter case takes for `nombre`: the one
+// written so, else the first in listing order with the same lower-case form (as above).
+const Entrada* entrada_sin_mayusculas(const std::vector<Entrada>& listado, std::string_view nombre);
+
 // A path text as the engine receives it: Windows text (a drive letter, backslashes) through the
 // drive table, a host path as it is; then found without regard to letter case.
 nucleo::Resultado<fs::path> ruta_de_texto(std::string_view texto);
+// The same conversion without looking at the disk: every component stays as written.
+nucleo::Resultado<fs::path> ruta_de_texto_tal_cual(std::string_view texto);
 
 bool es_carpeta(const fs::path& ruta);   // a real folder, not a link to one
 bool es_archivo(const fs::path& ruta);   // a regular file, links followed

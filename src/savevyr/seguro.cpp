@@ -25,9 +25,11 @@ namespace {
 using observar::normalizar_ruta;
 using observar::ruta_dentro_de;
 
+// The comparison form is lower case, so the letter case the disk has changes nothing: only the
+// drive is mapped, and no folder is looked at (a resolver checks every location it returns).
 std::string normalizada(std::string_view texto) {
     if (texto.empty()) return {};
-    auto r = plataforma::archivos::ruta_de_texto(texto);
+    auto r = plataforma::archivos::ruta_de_texto_tal_cual(texto);
     return normalizar_ruta(r ? r->string() : std::string(texto));
 }
 

@@ -143,6 +143,39 @@ TEST_F(Fuentes, motores_renpy_rpgmaker_gamemaker_y_godot) {
                  "godot C:\\Users\\jugador\\AppData\\Roaming\\Godot\\app_userdata\\Pozo"}));
 }
 
+// The fingerprints are found from the install folder's listings whatever their letter case, the
+// written name winning over another spelling, and through a linked folder as the system walks it.
+TEST_F(Fuentes, huellas_de_motor_sin_mayusculas_y_a_traves_de_enlaces) {
+    struct Caso {
+        const char* id;
+        std::vector<const char*> carpetas, archivos;
+        S esperado;
+    };
+    const std::vector<Caso> casos = {
+        {"itch:a", {"C:\\Juegos\\A\\WWW\\Js", "C:\\Juegos\\A\\WWW\\Save"}, {}, {"rpgmaker C:\\Juegos\\A\\WWW\\Save"}},
+        // Two spellings of one name: the written one is taken, as the file layer takes it.
+        {"itch:b", {"C:\\Juegos\\B\\WWW\\js", "C:\\Juegos\\B\\www\\js", "C:\\Juegos\\B\\www\\save"}, {},
+         {"rpgmaker C:\\Juegos\\B\\www\\save"}},
+        {"itch:c", {"C:\\Juegos\\C\\SAVE"}, {"C:\\Juegos\\C\\JS\\RMMZ_Core.js"}, {"rpgmaker C:\\Juegos\\C\\SAVE"}},
+        // A file where a folder is expected is no fingerprint.
+        {"itch:d", {}, {"C:\\Juegos\\D\\www\\js", "C:\\Juegos\\D\\Renpy", "C:\\Juegos\\D\\game\\x.rpy"}, {}},
+        {"itch:e", {"C:\\Juegos\\E\\RenPy", "C:\\Juegos\\E\\Game\\Saves"}, {}, {"renpy C:\\Juegos\\E\\Game\\Saves"}},
+        {"itch:f", {"C:\\Juegos\\F\\Lluvia\\BINARIES\\win64", "C:\\Users\\jugador\\AppData\\Local\\Lluvia\\Saved\\SaveGames"},
+         {}, {"unreal C:\\Users\\jugador\\AppData\\Local\\Lluvia\\Saved\\SaveGames"}},
+    };
+    for (const auto& c : casos) {
+        for (const char* x : c.carpetas) carpeta(x);
+        for (const char* x : c.archivos) archivo(x);
+        const std::string inst = "C:\\Juegos\\" + std::string(1, static_cast<char>(std::toupper(c.id[5])));
+        EXPECT_EQ(adivinar(juego(c.id, "Sin Nombre", ruta(inst).string())), c.esperado) << c.id;
+    }
+    // RPG Maker's scripts in a linked folder: the link is walked through to the script.
+    archivo("C:\\Otra\\scripts\\rpg_core.js");
+    carpeta("C:\\Juegos\\G\\save");
+    fs::create_directory_symlink(ruta("C:\\Otra\\scripts"), ruta("C:\\Juegos\\G\\js"));
+    EXPECT_EQ(adivinar(juego("itch:g", "Sin Nombre", ruta("C:\\Juegos\\G").string())), (S{"rpgmaker C:\\Juegos\\G\\save"}));
+}
+
 TEST_F(Fuentes, adivinanzas_en_cache_diez_minutos) {
     const auto j = juego("steam:2", "Cache", ruta("C:\\Juegos\\C").string());
     carpeta("C:\\Juegos\\C\\www\\js");
@@ -229,6 +262,39 @@ TEST_F(Fuentes, carpetas_por_nombre) {
     EXPECT_EQ(bd::buscar_por_nombre(*contexto, j, bd::marcadores_ruta()).size(), 4u);
     maquina.reloj().avanzar(std::chrono::seconds(60));
     EXPECT_EQ(bd::buscar_por_nombre(*contexto, j, bd::marcadores_ruta()).size(), 5u);
+}
+
+TEST_F(Fuentes, carpetas_por_nombre_con_saved_savegames_en_cualquier_caso) {
+    archivo("C:\\Users\\jugador\\AppData\\Local\\Bruma\\saved\\SAVEGAMES\\a.sav");
+    // "Saved" holding saves but no SaveGames: the game's folder itself.
+    archivo("C:\\Users\\jugador\\AppData\\Local\\Niebla\\Saved\\b.sav");
+    // A SaveGames folder with nothing in it: no saves, even though the folder above has some.
+    carpeta("C:\\Users\\jugador\\AppData\\Local\\Calima\\Saved\\SaveGames");
+    archivo("C:\\Users\\jugador\\AppData\\Local\\Calima\\perfil.sav");
+    struct Caso {
+        const char* nombre;
+        S esperado;
+    } casos[] = {
+        {"Bruma", {"C:\\Users\\jugador\\AppData\\Local\\Bruma\\saved\\SAVEGAMES"}},
+        {"Niebla", {"C:\\Users\\jugador\\AppData\\Local\\Niebla"}},
+        {"Calima", {}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(textos(bd::buscar_por_nombre(*contexto, juego("steam:1", c.nombre), bd::marcadores_ruta())), c.esperado)
+            << c.nombre;
+}
+
+// The folders seen are shared for a minute on one machine, not across another profile: a search
+// with other user folders lists those at once.
+TEST_F(Fuentes, carpetas_por_nombre_de_otro_perfil_sin_esperar) {
+    archivo("C:\\Users\\jugador\\Saved Games\\Ventisca\\a.sav");
+    archivo("C:\\Users\\otra\\Saved Games\\Ventisca\\b.sav");
+    const auto j = juego("steam:1", "Ventisca");
+    EXPECT_EQ(textos(bd::buscar_por_nombre(*contexto, j, bd::marcadores_ruta())),
+              (S{"C:\\Users\\jugador\\Saved Games\\Ventisca"}));
+    maquina.variable("USERPROFILE", ruta("C:\\Users\\otra").string());
+    EXPECT_EQ(textos(bd::buscar_por_nombre(*contexto, j, bd::marcadores_ruta())),
+              (S{"C:\\Users\\otra\\Saved Games\\Ventisca"}));
 }
 
 TEST_F(Fuentes, archivos_de_configuracion) {

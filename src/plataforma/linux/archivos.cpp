@@ -71,6 +71,39 @@ Resultado<std::vector<Entrada>> listar(const fs::path& carpeta) {
     return v;
 }
 
+Resultado<std::vector<Entrada>> listar_tipos(const fs::path& carpeta) {
+    DIR* d = ::opendir(carpeta.c_str());
+    if (!d) return fallo(texto_error(errno));
+    std::vector<Entrada> v;
+    int fd = ::dirfd(d);
+    errno = 0;
+    while (auto* ent = ::readdir(d)) {
+        if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
+        if (ent->d_type == DT_DIR || ent->d_type == DT_REG) {
+            Entrada e;
+            e.nombre = ent->d_name;
+            e.tipo = ent->d_type == DT_DIR ? Tipo::carpeta : Tipo::archivo;
+            v.push_back(std::move(e));
+        } else if (ent->d_type == DT_LNK || ent->d_type == DT_UNKNOWN) {
+            // A link's type is its target's; some file systems do not say at all.
+            if (auto e = entrada_de(fd, ent->d_name)) {
+                e->tamano = 0;
+                e->escrito_ns = 0;
+                v.push_back(std::move(*e));
+            }
+        } else {
+            Entrada e;
+            e.nombre = ent->d_name;
+            v.push_back(std::move(e));
+        }
+        errno = 0;
+    }
+    int error = errno;
+    ::closedir(d);
+    if (error != 0) return fallo(texto_error(error));
+    return v;
+}
+
 std::optional<Entrada> detalles(const fs::path& ruta) {
     auto padre = ruta.parent_path();
     int dirfd = padre.empty() ? AT_FDCWD : ::open(padre.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -153,12 +186,25 @@ fs::path buscar_sin_mayusculas(const fs::path& ruta) {
     return actual;
 }
 
-Resultado<fs::path> ruta_de_texto(std::string_view texto) {
+const Entrada* entrada_sin_mayusculas(const std::vector<Entrada>& listado, std::string_view nombre) {
+    for (const auto& e : listado)
+        if (e.nombre == nombre) return &e;
+    const std::string buscada = nucleo::texto::minusculas(nombre);
+    for (const auto& e : listado)
+        if (nucleo::texto::minusculas(e.nombre) == buscada) return &e;
+    return nullptr;
+}
+
+Resultado<fs::path> ruta_de_texto_tal_cual(std::string_view texto) {
     bool windows = texto.find('\\') != std::string_view::npos ||
                    (texto.size() >= 2 && texto[1] == ':' &&
                     ((texto[0] >= 'A' && texto[0] <= 'Z') || (texto[0] >= 'a' && texto[0] <= 'z')));
-    if (!windows) return buscar_sin_mayusculas(fs::path(std::string(texto)));
-    auto r = ruta_local(texto);
+    if (!windows) return fs::path(std::string(texto));
+    return ruta_local(texto);
+}
+
+Resultado<fs::path> ruta_de_texto(std::string_view texto) {
+    auto r = ruta_de_texto_tal_cual(texto);
     if (!r) return r.error();
     return buscar_sin_mayusculas(*r);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/reloj.hpp"
@@ -63,6 +64,59 @@ std::vector<ar::Entrada> entradas(const fs::path& carpeta, std::size_t maximo) {
     return std::move(*l);
 }
 
+// The install folder's tree as one scan sees it: each folder listed at most once, and every
+// engine check answered from those listings instead of asking the disk again per fingerprint.
+// Lives for one scan only, so nothing it holds outlasts the call.
+class Arbol {
+public:
+    const std::vector<ar::Entrada>& listado(const fs::path& carpeta) {
+        auto it = listados_.find(carpeta);
+        if (it == listados_.end()) {
+            auto l = ar::listar_tipos(carpeta);
+            it = listados_.emplace(carpeta, l ? std::move(*l) : std::vector<ar::Entrada>{}).first;
+        }
+        return it->second;
+    }
+
+    std::vector<ar::Entrada> primeras(const fs::path& carpeta, std::size_t maximo) {
+        const auto& l = listado(carpeta);
+        return {l.begin(), l.begin() + static_cast<std::ptrdiff_t>(std::min(maximo, l.size()))};
+    }
+
+    // `base` (a folder listed here) joined with `partes`, each found without regard to letter
+    // case as the file layer finds it: the name as written when it is there, else the first entry
+    // in listing order with the same lower-case form; from the first missing part on, the rest
+    // stays as written and the result has no type.
+    struct Hallada {
+        fs::path ruta;
+        std::optional<ar::Tipo> tipo;
+    };
+    Hallada buscar(const fs::path& base, std::initializer_list<const char*> partes) {
+        Hallada h{base, ar::Tipo::carpeta};
+        for (const char* parte : partes) {
+            // A link to a folder is walked through, as the system walks it in a path.
+            if (!h.tipo || (*h.tipo != ar::Tipo::carpeta && *h.tipo != ar::Tipo::enlace_carpeta)) {
+                h.ruta /= parte;
+                h.tipo.reset();
+                continue;
+            }
+            const ar::Entrada* e = ar::entrada_sin_mayusculas(listado(h.ruta), parte);
+            h.ruta /= e ? e->nombre : std::string(parte);
+            h.tipo = e ? std::optional<ar::Tipo>(e->tipo) : std::nullopt;
+        }
+        return h;
+    }
+    bool es_carpeta(const fs::path& base, std::initializer_list<const char*> partes) {
+        return buscar(base, partes).tipo == ar::Tipo::carpeta;
+    }
+    bool es_archivo(const fs::path& base, std::initializer_list<const char*> partes) {
+        return buscar(base, partes).tipo == ar::Tipo::archivo;
+    }
+
+private:
+    std::map<fs::path, std::vector<ar::Entrada>> listados_;
+};
+
 void agregar(Adivinanza& a, const fs::path& ruta, const char* origen, bool exigir_carpeta = true) {
     if (exigir_carpeta && !ar::es_carpeta(ruta)) return;
     for (const auto& u : a.ubicaciones)
@@ -103,13 +157,14 @@ std::optional<std::string> leer_save_directory(std::string_view texto) {
 Adivinanza buscar_ubicaciones_probables(const biblioteca::Juego& juego, const fs::path& instalacion,
                                         const MarcadoresRuta& marcadores) {
     Adivinanza a;
+    Arbol arbol;
     // 1. The install folder and two levels below it, bounded.
     std::vector<fs::path> carpetas{instalacion};
     std::vector<fs::path> nivel{instalacion};
     for (int n = 0; n < 2; ++n) {
         std::vector<fs::path> nuevo;
         for (const auto& f : nivel) {
-            for (const auto& e : entradas(f, kEntradasPorCarpeta)) {
+            for (const auto& e : arbol.primeras(f, kEntradasPorCarpeta)) {
                 if (nuevo.size() >= kCarpetasPorNivel) break;
                 if (e.tipo == ar::Tipo::carpeta) nuevo.push_back(f / e.nombre);
             }
@@ -124,8 +179,13 @@ Adivinanza buscar_ubicaciones_probables(const biblioteca::Juego& juego, const fs
     auto roaming = ruta_de_marcador(marcadores, "<winAppData>");
     auto documentos = ruta_de_marcador(marcadores, "<winDocuments>");
     auto home = ruta_de_marcador(marcadores, "<home>");
-    std::optional<fs::path> locallow;
-    if (home) locallow = unir_sin_mayusculas(*home, {"AppData", "LocalLow"});
+    // Looked up only when a Unity game asks for it.
+    std::optional<std::optional<fs::path>> locallow_hallada;
+    auto locallow = [&]() -> const std::optional<fs::path>& {
+        if (!locallow_hallada)
+            locallow_hallada = home ? std::optional<fs::path>(unir_sin_mayusculas(*home, {"AppData", "LocalLow"})) : std::nullopt;
+        return *locallow_hallada;
+    };
 
     // 3. Unity and Unreal.
     for (const auto& f : carpetas) {
@@ -134,7 +194,7 @@ Adivinanza buscar_ubicaciones_probables(const biblioteca::Juego& juego, const fs
             if (auto texto = leer_acotado(f / "app.info", kMaximoAppInfo)) {
                 auto info = leer_app_info(*texto);
                 if (info && !es_nombre_generico(info->second)) {
-                    if (locallow) agregar(a, ar::buscar_sin_mayusculas(*locallow / info->first / info->second), "unity");
+                    if (const auto& ll = locallow()) agregar(a, ar::buscar_sin_mayusculas(*ll / info->first / info->second), "unity");
                     std::string clave = "HKCU\\Software\\" + info->first + "\\" + info->second;
                     if (!a.clave_registro) {
                         auto [bytes, valores] = tamano_clave_registro(clave);
@@ -143,7 +203,7 @@ Adivinanza buscar_ubicaciones_probables(const biblioteca::Juego& juego, const fs
                 }
             }
         }
-        if (!es_nombre_generico(n) && f != instalacion && ar::es_carpeta(unir_sin_mayusculas(f, {"Binaries", "Win64"}))) {
+        if (!es_nombre_generico(n) && f != instalacion && arbol.es_carpeta(f, {"Binaries", "Win64"})) {
             if (local) agregar(a, ar::buscar_sin_mayusculas(*local / n / "Saved" / "SaveGames"), "unreal");
             if (documentos)
                 agregar(a, ar::buscar_sin_mayusculas(*documentos / "My Games" / n / "Saved" / "SaveGames"), "unreal");
@@ -151,13 +211,14 @@ Adivinanza buscar_ubicaciones_probables(const biblioteca::Juego& juego, const fs
     }
 
     // 4. Ren'Py.
-    const fs::path juego_renpy = unir_sin_mayusculas(instalacion, {"game"});
-    if (ar::es_carpeta(unir_sin_mayusculas(instalacion, {"renpy"})) && ar::es_carpeta(juego_renpy)) {
-        agregar(a, unir_sin_mayusculas(juego_renpy, {"saves"}), "renpy");
+    const auto juego_renpy_h = arbol.buscar(instalacion, {"game"});
+    const fs::path& juego_renpy = juego_renpy_h.ruta;
+    if (arbol.es_carpeta(instalacion, {"renpy"}) && juego_renpy_h.tipo == ar::Tipo::carpeta) {
+        agregar(a, arbol.buscar(juego_renpy, {"saves"}).ruta, "renpy");
         if (roaming) {
             const fs::path raiz = unir_sin_mayusculas(*roaming, {"RenPy"});
             std::optional<std::string> valor;
-            for (const auto& e : entradas(juego_renpy, kEntradasRenpy)) {
+            for (const auto& e : arbol.primeras(juego_renpy, kEntradasRenpy)) {
                 auto punto = e.nombre.rfind('.');
                 if (punto == std::string::npos || nucleo::texto::minusculas_ascii(e.nombre.substr(punto + 1)) != "rpy")
                     continue;
@@ -185,13 +246,13 @@ Adivinanza buscar_ubicaciones_probables(const biblioteca::Juego& juego, const fs
     }
 
     // 5. RPG Maker MV and MZ.
-    if (ar::es_carpeta(unir_sin_mayusculas(instalacion, {"www", "js"}))) agregar(a, unir_sin_mayusculas(instalacion, {"www", "save"}), "rpgmaker");
-    if (ar::es_archivo(unir_sin_mayusculas(instalacion, {"js", "rmmz_core.js"})) || ar::es_archivo(unir_sin_mayusculas(instalacion, {"js", "rpg_core.js"})))
-        agregar(a, unir_sin_mayusculas(instalacion, {"save"}), "rpgmaker");
+    if (arbol.es_carpeta(instalacion, {"www", "js"})) agregar(a, arbol.buscar(instalacion, {"www", "save"}).ruta, "rpgmaker");
+    if (arbol.es_archivo(instalacion, {"js", "rmmz_core.js"}) || arbol.es_archivo(instalacion, {"js", "rpg_core.js"}))
+        agregar(a, arbol.buscar(instalacion, {"save"}).ruta, "rpgmaker");
 
-    const auto listado = entradas(instalacion, SIZE_MAX);
+    const auto& listado = arbol.listado(instalacion);
     // 6. GameMaker.
-    if (local && ar::es_archivo(unir_sin_mayusculas(instalacion, {"data.win"}))) {
+    if (local && arbol.es_archivo(instalacion, {"data.win"})) {
         for (const auto& e : listado) {
             if (e.nombre.size() < 4 || nucleo::texto::minusculas(e.nombre).substr(e.nombre.size() - 4) != ".exe") continue;
             std::string s = e.nombre.substr(0, e.nombre.size() - 4);

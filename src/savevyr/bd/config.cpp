@@ -34,7 +34,7 @@ bool dentro_o_igual(const fs::path& ruta, const fs::path& base) {
 
 void buscar_archivos_config(const savevyr::Estado& e, const fs::path& carpeta, const std::vector<fs::path>& excluidas,
                             int nivel, std::vector<fs::path>& resultado) {
-    auto l = ar::listar(carpeta);
+    auto l = ar::listar_tipos(carpeta);
     if (!l) return;
     for (const auto& entrada : *l) {
         const fs::path p = carpeta / entrada.nombre;

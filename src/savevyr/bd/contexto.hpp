@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct CarpetaVista {
     std::string nombre;                // normalised
     std::optional<std::string> padre;  // normalised; none right below a root
     fs::path ruta;
+};
+
+// The folders the name search looks through, with the positions of each normalised name, so a
+// game finds its folders without walking the whole listing.
+struct Vistas {
+    std::vector<CarpetaVista> carpetas;
+    std::unordered_map<std::string, std::vector<std::size_t>> por_nombre;
 };
 
 class Contexto {
@@ -67,7 +75,7 @@ public:
     std::mutex m_vistas;
     std::optional<std::pair<std::string, Instante>> vistas_clave;
     // Shared, never changed once stored: each search keeps the listing it started with.
-    std::shared_ptr<const std::vector<CarpetaVista>> vistas;
+    std::shared_ptr<const Vistas> vistas;
 
     std::mutex m_claves;
     std::optional<Instante> claves_cuando;

@@ -224,7 +224,8 @@ TablaMarcadores tabla_marcadores(const MarcadoresRuta& m) {
         std::string n = normalizar(*v);
         if (!n.empty()) t.pares.emplace_back(nombre, std::move(n));
     }
-    if (auto steam = tiendas::steam::carpeta_steam()) {
+    // The Steam folder the placeholders were made with: asking again would read the registry twice.
+    if (const auto& steam = m.carpeta_steam) {
         std::string n = normalizar(steam->string());
         if (!n.empty()) t.pares.emplace_back("<root>", std::move(n));
     }

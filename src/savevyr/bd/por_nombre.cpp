@@ -53,11 +53,31 @@ std::vector<CarpetaVista> listar_vistas(const std::vector<fs::path>& primer, con
     return r;
 }
 
+Vistas vistas_de(const MarcadoresRuta& marcadores) {
+    auto home = raiz(marcadores, "<home>");
+    auto documentos = raiz(marcadores, "<winDocuments>");
+    auto roaming = raiz(marcadores, "<winAppData>");
+    auto local = raiz(marcadores, "<winLocalAppData>");
+    std::optional<fs::path> saved, locallow, mygames, godot;
+    if (home) saved = unir_sin_mayusculas(*home, {"Saved Games"}), locallow = unir_sin_mayusculas(*home, {"AppData", "LocalLow"});
+    if (documentos) mygames = unir_sin_mayusculas(*documentos, {"My Games"});
+    if (roaming) godot = unir_sin_mayusculas(*roaming, {"Godot", "app_userdata"});
+    std::vector<fs::path> primer, segundo;
+    for (const auto* r : {&mygames, &documentos, &saved, &roaming, &local, &locallow, &godot})
+        if (*r) primer.push_back(**r);
+    for (const auto* r : {&documentos, &saved, &roaming, &local, &locallow})
+        if (*r) segundo.push_back(**r);
+    Vistas v;
+    v.carpetas = listar_vistas(primer, segundo);
+    for (std::size_t i = 0; i < v.carpetas.size(); ++i) v.por_nombre[v.carpetas[i].nombre].push_back(i);
+    return v;
+}
+
 }  // namespace
 
 std::vector<fs::path> subcarpetas(const fs::path& carpeta) {
     std::vector<fs::path> r;
-    auto l = ar::listar(carpeta);
+    auto l = ar::listar_tipos(carpeta);
     if (!l) return r;
     for (const auto& e : *l) {
         if (e.tipo != ar::Tipo::carpeta) continue;
@@ -67,11 +87,12 @@ std::vector<fs::path> subcarpetas(const fs::path& carpeta) {
     return r;
 }
 
-bool tiene_partidas(const savevyr::Estado& e, const fs::path& carpeta, int profundidad) {
-    auto l = ar::listar(carpeta);
-    if (!l) return false;
+namespace {
+
+bool tiene_partidas_en(const savevyr::Estado& e, const fs::path& carpeta, const std::vector<ar::Entrada>& l,
+                       int profundidad) {
     std::size_t vistas = 0;
-    for (const auto& en : *l) {
+    for (const auto& en : l) {
         if (++vistas > kEntradasTienePartidas) break;
         const std::string n = nucleo::texto::minusculas(en.nombre);
         const bool d = en.tipo == ar::Tipo::carpeta;
@@ -80,6 +101,32 @@ bool tiene_partidas(const savevyr::Estado& e, const fs::path& carpeta, int profu
         if (d && profundidad < 3 && tiene_partidas(e, carpeta / en.nombre, profundidad + 1)) return true;
     }
     return false;
+}
+
+// The folder's "Saved\SaveGames" when that is a real folder, else the folder itself; found from the
+// folder's one listing, which the check for saves reuses. Nothing when the folder holds no saves.
+std::optional<fs::path> carpeta_con_partidas(const savevyr::Estado& e, const fs::path& carpeta) {
+    auto l = ar::listar_tipos(carpeta);
+    if (!l) return std::nullopt;
+    const ar::Entrada* saved = ar::entrada_sin_mayusculas(*l, "Saved");
+    if (saved && (saved->tipo == ar::Tipo::carpeta || saved->tipo == ar::Tipo::enlace_carpeta)) {
+        const fs::path dentro = carpeta / saved->nombre;
+        if (auto ls = ar::listar_tipos(dentro))
+            if (const ar::Entrada* sg = ar::entrada_sin_mayusculas(*ls, "SaveGames"); sg && sg->tipo == ar::Tipo::carpeta) {
+                fs::path cand = dentro / sg->nombre;
+                if (tiene_partidas(e, cand, 0)) return cand;
+                return std::nullopt;
+            }
+    }
+    if (tiene_partidas_en(e, carpeta, *l, 0)) return carpeta;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool tiene_partidas(const savevyr::Estado& e, const fs::path& carpeta, int profundidad) {
+    auto l = ar::listar_tipos(carpeta);
+    return l && tiene_partidas_en(e, carpeta, *l, profundidad);
 }
 
 std::vector<fs::path> buscar_por_nombre(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
@@ -102,47 +149,38 @@ std::vector<fs::path> buscar_por_nombre(Contexto& c, const biblioteca::Juego& ju
     nombres.erase(std::unique(nombres.begin(), nombres.end()), nombres.end());
     if (nombres.empty()) return {};
 
-    // 3. Roots.
-    auto home = raiz(marcadores, "<home>");
-    auto documentos = raiz(marcadores, "<winDocuments>");
-    auto roaming = raiz(marcadores, "<winAppData>");
-    auto local = raiz(marcadores, "<winLocalAppData>");
-    std::optional<fs::path> saved, locallow, mygames, godot;
-    if (home) saved = unir_sin_mayusculas(*home, {"Saved Games"}), locallow = unir_sin_mayusculas(*home, {"AppData", "LocalLow"});
-    if (documentos) mygames = unir_sin_mayusculas(*documentos, {"My Games"});
-    if (roaming) godot = unir_sin_mayusculas(*roaming, {"Godot", "app_userdata"});
-    std::vector<fs::path> primer, segundo;
-    for (const auto* r : {&mygames, &documentos, &saved, &roaming, &local, &locallow, &godot})
-        if (*r) primer.push_back(**r);
-    for (const auto* r : {&documentos, &saved, &roaming, &local, &locallow})
-        if (*r) segundo.push_back(**r);
-
-    // 4. Folders seen, shared by every game for a minute.
+    // 3, 4. Roots and the folders seen below them, shared by every game for a minute. The roots
+    // come from the placeholders' values alone, so those values are the key.
     std::string clave;
-    for (const auto& r : primer) clave += r.string() + '\n';
-    std::shared_ptr<const std::vector<CarpetaVista>> vistas;
+    for (const char* m : {"<home>", "<winDocuments>", "<winAppData>", "<winLocalAppData>"})
+        clave += valor_marcador(marcadores.pares, m).value_or("") + '\n';
+    std::shared_ptr<const Vistas> vistas;
     {
         std::lock_guard l(c.m_vistas);
         if (c.vistas_clave && c.vistas_clave->first == clave && segundos_desde(c.vistas_clave->second) <= kSegundosVistas)
             vistas = c.vistas;
     }
     if (!vistas) {
-        vistas = std::make_shared<const std::vector<CarpetaVista>>(listar_vistas(primer, segundo));
+        vistas = std::make_shared<const Vistas>(vistas_de(marcadores));
         std::lock_guard l(c.m_vistas);
         c.vistas_clave = std::make_pair(clave, nucleo::reloj::monotono());
         c.vistas = vistas;
     }
 
-    // 5. Matching: one hash lookup per folder seen, since every game walks the whole listing.
+    // 5. Matching: only the folders that bear one of the game's names.
     const std::unordered_set<std::string> buscados(nombres.begin(), nombres.end());
+    std::vector<std::size_t> posiciones;
+    for (const auto& n : buscados)
+        if (auto it = vistas->por_nombre.find(n); it != vistas->por_nombre.end())
+            posiciones.insert(posiciones.end(), it->second.begin(), it->second.end());
+    // In the listing's order, as a walk over all of it would meet them.
+    std::sort(posiciones.begin(), posiciones.end());
     std::vector<fs::path> r;
-    for (const auto& v : *vistas) {
-        if (!buscados.count(v.nombre)) continue;
+    for (std::size_t i : posiciones) {
+        const auto& v = vistas->carpetas[i];
         if (v.padre && buscados.count(*v.padre)) continue;
         if (prefijo && nucleo::texto::minusculas(v.ruta.string()).starts_with(*prefijo)) continue;
-        fs::path cand = unir_sin_mayusculas(v.ruta, {"Saved", "SaveGames"});
-        if (!ar::es_carpeta(cand)) cand = v.ruta;
-        if (tiene_partidas(c.estado(), cand, 0)) r.push_back(cand);
+        if (auto cand = carpeta_con_partidas(c.estado(), v.ruta)) r.push_back(std::move(*cand));
     }
     std::sort(r.begin(), r.end());
     r.erase(std::unique(r.begin(), r.end()), r.end());

@@ -96,9 +96,10 @@ bool segura(const UbicacionResuelta& u, const savevyr::seguro::Protegidas& prote
 // by its install folder's name and main executable.
 std::vector<std::string> plantillas_conocidas(const biblioteca::Juego& juego) {
     std::vector<std::string> r;
-    bool hallado = false;
+    bool hallado = false, por_instalacion = false;
     bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* t) {
         if (!t) return;
+        por_instalacion = !t->rutas_por_instalacion.empty();
         const std::vector<std::string>* lista = nullptr;
         if (auto it = t->rutas_por_tienda.find(juego.id); it != t->rutas_por_tienda.end()) lista = &it->second;
         else if (auto it2 = t->rutas_por_nombre.find(bd_vornelle::normalizar_nombre(juego.nombre));
@@ -109,7 +110,8 @@ std::vector<std::string> plantillas_conocidas(const biblioteca::Juego& juego) {
             hallado = true;
         }
     });
-    if (hallado || !juego.carpeta || juego.carpeta->empty()) return r;
+    // Without install-folder rules there is nothing the folder's walk could find.
+    if (hallado || !por_instalacion || !juego.carpeta || juego.carpeta->empty()) return r;
     // The folder walk happens outside the rules' lock.
     const auto carpeta = ar::ruta_de_texto(*juego.carpeta);
     if (!carpeta) return r;
