@@ -113,6 +113,26 @@ void escribir_atomico_1kib(benchmark::State& estado) {
 }
 BENCHMARK(escribir_atomico_1kib)->UseRealTime();
 
+// One object of many keys, like the learned-locations file: reading it must grow with its size,
+// not with its square.
+void objeto_de_muchas_claves(benchmark::State& estado) {
+    const auto n = static_cast<std::size_t>(estado.range(0));
+    std::string texto = "{";
+    for (std::size_t i = 0; i < n; ++i)
+        texto += (i ? ",\"" : "\"") + std::string("c:/juegos/carpeta_") + std::to_string(i) + "\":" + std::to_string(i);
+    texto += "}";
+    for (auto _ : estado) {
+        auto j = nucleo::json::analizar(texto);
+        if (!j || j->size() != n) {
+            estado.SkipWithError("analizar falló");
+            break;
+        }
+        benchmark::DoNotOptimize(j);
+    }
+    estado.SetItemsProcessed(static_cast<std::int64_t>(estado.iterations() * n));
+}
+BENCHMARK(objeto_de_muchas_claves)->Arg(1'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -130,6 +130,85 @@ void escribir_valor(std::string& out, const Json& j, bool bonito, int nivel) {
     }
 }
 
+// Builds the value as the parser reads it. The library's own builder inserts each key of an
+// ordered object by searching the keys before it, which makes an object of many keys quadratic
+// (a learned-locations file of 50,000 folders took seconds); keys are checked for repeats here
+// anyway, so each one is simply appended.
+class Constructor {
+public:
+    Json raiz;
+
+    bool null() { return poner(Json(nullptr)); }
+    bool boolean(bool v) { return poner(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return poner(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return poner(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return poner(Json(v)); }
+    bool string(Json::string_t& v) { return poner(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return poner(Json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) {
+        abrir();
+        pila_.push_back(poner_y_dar(Json::object()));
+        claves_.emplace_back();
+        return true;
+    }
+    bool key(Json::string_t& clave) {
+        if (!claves_.back().insert(clave).second) throw Rechazo(fmt::format("repeated key \"{}\"", clave));
+        clave_ = std::move(clave);
+        return true;
+    }
+    bool end_object() {
+        pila_.pop_back();
+        claves_.pop_back();
+        --profundidad_;
+        return true;
+    }
+    bool start_array(std::size_t) {
+        abrir();
+        pila_.push_back(poner_y_dar(Json::array()));
+        return true;
+    }
+    bool end_array() {
+        pila_.pop_back();
+        --profundidad_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        throw Rechazo(e.what());
+    }
+
+private:
+    std::vector<Json*> pila_;
+    std::vector<std::set<std::string>> claves_;
+    std::string clave_;
+    int profundidad_ = 0;
+
+    void abrir() {
+        if (++profundidad_ > kProfundidadMaxima)
+            throw Rechazo(fmt::format("nesting deeper than {} levels", kProfundidadMaxima));
+    }
+    bool poner(Json&& v) {
+        poner_y_dar(std::move(v));
+        return true;
+    }
+    // Where the value went. Only the innermost open value ever grows, so the pointers to the
+    // open values above it stay valid.
+    Json* poner_y_dar(Json&& v) {
+        if (pila_.empty()) {
+            raiz = std::move(v);
+            return &raiz;
+        }
+        Json& arriba = *pila_.back();
+        if (arriba.is_array()) {
+            arriba.get_ref<Json::array_t&>().push_back(std::move(v));
+            return &arriba.get_ref<Json::array_t&>().back();
+        }
+        auto& lista = static_cast<Json::object_t::Container&>(arriba.get_ref<Json::object_t&>());
+        lista.emplace_back(std::move(clave_), std::move(v));
+        return &lista.back().second;
+    }
+};
+
 }  // namespace
 
 Resultado<Json> analizar(std::string_view texto) {
@@ -140,38 +219,16 @@ Resultado<Json> analizar(std::string_view texto) {
     // unseen (and lost on the next write). A NUL is valid nowhere in a JSON text.
     if (auto cero = texto.find('\0'); cero != std::string_view::npos)
         return fallo(fmt::format("NUL byte at offset {}", cero));
-    // One set of seen keys per open object, to catch repeated keys at any depth.
-    std::vector<std::set<std::string>> claves;
-    int profundidad = 0;
-    auto vigilar = [&](int, Json::parse_event_t evento, Json& valor) {
-        switch (evento) {
-            case Json::parse_event_t::object_start:
-            case Json::parse_event_t::array_start:
-                if (++profundidad > kProfundidadMaxima)
-                    throw Rechazo(fmt::format("nesting deeper than {} levels", kProfundidadMaxima));
-                if (evento == Json::parse_event_t::object_start) claves.emplace_back();
-                break;
-            case Json::parse_event_t::object_end:
-                --profundidad;
-                if (!claves.empty()) claves.pop_back();
-                break;
-            case Json::parse_event_t::array_end: --profundidad; break;
-            case Json::parse_event_t::key:
-                if (!claves.empty() && !claves.back().insert(valor.get<std::string>()).second)
-                    throw Rechazo(fmt::format("repeated key \"{}\"", valor.get<std::string>()));
-                break;
-            default: break;
-        }
-        return true;
-    };
+    Constructor constructor;
     try {
-        return Json::parse(texto.begin(), texto.end(), vigilar, /*allow_exceptions=*/true,
-                           /*ignore_comments=*/false);
+        Json::sax_parse(texto.begin(), texto.end(), &constructor, nlohmann::json::input_format_t::json,
+                        /*strict=*/true, /*ignore_comments=*/false);
     } catch (const Rechazo& e) {
         return fallo(e.what());
     } catch (const nlohmann::json::exception& e) {
         return fallo(e.what());
     }
+    return std::move(constructor.raiz);
 }
 
 std::string escribir(const Json& valor, Formato formato) {
