@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "plataforma/instancia.hpp"
@@ -77,36 +78,39 @@ public:
         auto activa = cardinal(raiz_, activa_, XCB_ATOM_WINDOW);
         if (!activa || *activa == XCB_NONE || *activa == raiz_) return std::nullopt;
         const xcb_window_t w = *activa;
-        if (contiene(valores(w, tipo_, XCB_ATOM_ATOM), escritorio_)) return std::nullopt;
-        if (!contiene(valores(w, estado_, XCB_ATOM_ATOM), completa_) && !cubre_un_monitor(w)) return std::nullopt;
+        if (tiene(w, tipo_, XCB_ATOM_ATOM, escritorio_)) return std::nullopt;
+        if (!tiene(w, estado_, XCB_ATOM_ATOM, completa_) && !cubre_un_monitor(w)) return std::nullopt;
         auto pid = cardinal(w, pid_, XCB_ATOM_CARDINAL);
         if (!pid || *pid == 0) return std::nullopt;
         return *pid;
     }
 
 private:
-    static bool contiene(const std::vector<std::uint32_t>& v, std::uint32_t x) {
-        for (auto y : v)
-            if (y == x) return true;
+    // A property of 32-bit items. Another client wrote it, so its type and format are checked,
+    // and its length is bounded. Nothing when it is missing, empty or of another kind.
+    RespuestaXcb<xcb_get_property_reply_t> propiedad(xcb_window_t w, xcb_atom_t nombre, xcb_atom_t tipo) {
+        xcb_generic_error_t* e = nullptr;
+        auto r = tomar_xcb(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, nombre, tipo, 0, 64), &e), e);
+        if (!r || r->type != tipo || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return nullptr;
+        return r;
+    }
+    static std::span<const std::uint32_t> items(const RespuestaXcb<xcb_get_property_reply_t>& r) {
+        const auto bytes = static_cast<std::size_t>(xcb_get_property_value_length(r.get()));
+        return {static_cast<const std::uint32_t*>(xcb_get_property_value(r.get())), bytes / 4};
+    }
+
+    bool tiene(xcb_window_t w, xcb_atom_t nombre, xcb_atom_t tipo, std::uint32_t valor) {
+        auto r = propiedad(w, nombre, tipo);
+        if (!r) return false;
+        for (auto x : items(r))
+            if (x == valor) return true;
         return false;
     }
 
-    // A property of 32-bit items. Another client wrote it, so its type and format are checked,
-    // and its length is bounded.
-    std::vector<std::uint32_t> valores(xcb_window_t w, xcb_atom_t propiedad, xcb_atom_t tipo) {
-        xcb_generic_error_t* e = nullptr;
-        auto r = tomar_xcb(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, propiedad, tipo, 0, 64), &e), e);
-        if (!r || r->type != tipo || r->format != 32) return {};
-        const int bytes = xcb_get_property_value_length(r.get());
-        if (bytes <= 0) return {};
-        const auto* datos = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
-        return std::vector<std::uint32_t>(datos, datos + bytes / 4);
-    }
-
-    std::optional<std::uint32_t> cardinal(xcb_window_t w, xcb_atom_t propiedad, xcb_atom_t tipo) {
-        auto v = valores(w, propiedad, tipo);
-        if (v.empty()) return std::nullopt;
-        return v.front();
+    std::optional<std::uint32_t> cardinal(xcb_window_t w, xcb_atom_t nombre, xcb_atom_t tipo) {
+        auto r = propiedad(w, nombre, tipo);
+        if (!r) return std::nullopt;
+        return items(r).front();
     }
 
     std::vector<RectX> monitores() {
