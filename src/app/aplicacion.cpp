@@ -33,6 +33,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/teclas_globales.hpp"
+#include "plataforma/ventana_activa.hpp"
 #include "puente/despachador.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
@@ -519,8 +520,10 @@ bool Aplicacion::arrancar_descubrir(const hilos::Fila& f) {
         if (!vistos) return std::nullopt;
         return vistos->procesos;
     };
-    // The crosshair area, which tells when the foreground window covers its monitor, is not
-    // built yet: no process counts as full screen until it lends that test here.
+    // One checker for the watcher's life: it keeps its display connection between passes.
+    v.pantalla_completa = [va = plataforma::ventana_activa()]() -> std::optional<plataforma::Pid> {
+        return va->pantalla_completa();
+    };
     v.hay_juego_abierto = [e = estado_biblioteca_] {
         auto g = e->juegos_abiertos.bloquear();
         return !g.envenenado() && !g->empty();

@@ -19,52 +19,14 @@
 #include <vector>
 
 #include "apoyo/esperar.hpp"
+#include "plataforma/x11_apoyo.hpp"
 
 namespace {
 
 using namespace plataforma;
 
-bool hay_programa(const char* nombre) {
-    std::string orden = std::string("command -v ") + nombre + " >/dev/null 2>&1";
-    return std::system(orden.c_str()) == 0;
-}
-
-// A private X server; its display number comes back on a pipe once it accepts clients.
-class Xvfb {
-public:
-    Xvfb() {
-        int p[2];
-        if (pipe2(p, O_CLOEXEC) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            int fd = dup(p[1]);  // without O_CLOEXEC, for the server
-            std::string f = std::to_string(fd);
-            int nulo = open("/dev/null", O_WRONLY);
-            dup2(nulo, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", "-displayfd", f.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(p[1]);
-        std::string numero;
-        pollfd pf{p[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&pf, 1, 10000) > 0 && read(p[0], &c, 1) == 1 && c != '\n') numero += c;
-        close(p[0]);
-        if (!numero.empty()) nombre_ = ":" + numero;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& nombre() const { return nombre_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string nombre_;
-};
+using apoyo_x11::hay_programa;
+using apoyo_x11::Xvfb;
 
 // Another client that presses keys through XTest.
 class Teclado {

@@ -237,6 +237,42 @@ TEST_F(Fuentes, aprendido_json_dañado_se_aparta) {
     }
 }
 
+TEST_F(Fuentes, aprendido_json_compacto_con_claves_ordenadas_y_todas_las_carpetas) {
+    bd::Aprendido a;
+    auto& b = a.juegos["steam:2"];
+    b.sesiones = 1;
+    b.carpetas = {{"/j/b", 1}};
+    auto& x = a.juegos["gog:1"];
+    x.sesiones = 3;
+    x.carpetas = {{"/j/z", 2}, {"/j/a", 3}, {"/j/\"q\"", 1}};
+    x.con_partida = {"/j/z", "/j/a"};
+    x.claves = {"HKCU\\Software\\X"};
+    a.duenos = {{"/j/z", {"gog:1", "steam:2"}}, {"/j/a", {"gog:1"}}};
+    a.ruido = {{"/tmp/r", {"2024-01-01", "2024-01-02"}}};
+    const auto ruta_a = *contexto->ruta_aprendido();
+    bd::guardar_aprendido(*contexto, a);
+    EXPECT_EQ(apoyo::leer(ruta_a),
+              R"({"juegos":{"gog:1":{"sesiones":3,"carpetas":{"/j/\"q\"":1,"/j/a":3,"/j/z":2},"con_partida":["/j/a","/j/z"],)"
+              R"("no_son":[],"por_proceso":[],"solo_config":[],"archivos_config":[],"claves":["HKCU\\Software\\X"]},)"
+              R"("steam:2":{"sesiones":1,"carpetas":{"/j/b":1},"con_partida":[],"no_son":[],"por_proceso":[],)"
+              R"("solo_config":[],"archivos_config":[],"claves":[]}},)"
+              R"("duenos":{"/j/a":["gog:1"],"/j/z":["gog:1","steam:2"]},"ruido":{"/tmp/r":["2024-01-01","2024-01-02"]}})");
+
+    // Many folders: every one is written once and read back with its count and owners.
+    bd::Aprendido grande;
+    auto& g = grande.juegos["gog:9"];
+    for (std::uint32_t i = 0; i < 3000; ++i) {
+        const std::string t = "/j/carpeta" + std::to_string(i);
+        g.carpetas[t] = i;
+        grande.duenos[t] = {"gog:9"};
+    }
+    bd::guardar_aprendido(*contexto, grande);
+    auto leido = bd::leer_aprendido(ruta_a);
+    ASSERT_EQ(leido.juegos.size(), 1u);
+    EXPECT_EQ(leido.juegos["gog:9"].carpetas, g.carpetas);
+    EXPECT_EQ(leido.duenos, grande.duenos);
+}
+
 TEST(ObservarPartida, nombres_que_parecen_partidas) {
     for (const char* s : {"SGTA50000", "GTA3sf1.b", "quickslot.dat", "save.sav", "user.profile", "a/b/SAVE_1.dat"})
         EXPECT_TRUE(savevyr::observar::parece_partida(s)) << s;

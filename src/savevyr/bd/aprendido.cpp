@@ -65,15 +65,37 @@ std::vector<fs::path> ordenar(std::vector<fs::path> v) {
 
 bool carpeta_existente(const fs::path& p) { return plataforma::archivos::es_carpeta(p); }
 
+// The entries of a JSON object, to append keys known to be distinct (they come from a map). The
+// object's own insertion looks for an existing key first, a linear search that made writing a
+// record of many folders quadratic.
+Json::object_t::Container& entradas(Json& objeto, std::size_t cuantas) {
+    auto& v = static_cast<Json::object_t::Container&>(objeto.get_ref<Json::object_t&>());
+    v.reserve(cuantas);
+    return v;
+}
+
+// A map's entries in the order of their keys, without copying them.
+template <class Mapa>
+std::vector<const typename Mapa::value_type*> por_clave(const Mapa& m) {
+    std::vector<const typename Mapa::value_type*> v;
+    v.reserve(m.size());
+    for (const auto& e : m) v.push_back(&e);
+    std::sort(v.begin(), v.end(), [](const auto* x, const auto* y) { return x->first < y->first; });
+    return v;
+}
+
 }  // namespace
 
 void to_json(Json& j, const DatosJuego& d) {
     j = Json::object();
     j["sesiones"] = d.sesiones;
+    std::vector<std::pair<const std::string*, std::uint32_t>> c;
+    c.reserve(d.carpetas.size());
+    for (const auto& [k, v] : d.carpetas) c.emplace_back(&k, v);
+    std::sort(c.begin(), c.end(), [](const auto& x, const auto& y) { return *x.first < *y.first; });
     Json carpetas = Json::object();
-    std::vector<std::pair<std::string, std::uint32_t>> c(d.carpetas.begin(), d.carpetas.end());
-    std::sort(c.begin(), c.end());
-    for (const auto& [k, v] : c) carpetas[k] = v;
+    auto& o = entradas(carpetas, c.size());
+    for (const auto& [k, v] : c) o.emplace_back(*k, v);
     j["carpetas"] = std::move(carpetas);
     j["con_partida"] = ordenado(d.con_partida);
     j["no_son"] = ordenado(d.no_son);
@@ -86,18 +108,15 @@ void to_json(Json& j, const DatosJuego& d) {
 void to_json(Json& j, const Aprendido& a) {
     j = Json::object();
     Json juegos = Json::object();
-    std::vector<const std::string*> ids;
-    for (const auto& [k, _] : a.juegos) ids.push_back(&k);
-    std::sort(ids.begin(), ids.end(), [](auto* x, auto* y) { return *x < *y; });
-    for (auto* id : ids) juegos[*id] = a.juegos.at(*id);
+    auto& o = entradas(juegos, a.juegos.size());
+    for (const auto* e : por_clave(a.juegos)) o.emplace_back(e->first, e->second);
     j["juegos"] = std::move(juegos);
     for (const auto* nombre : {"duenos", "ruido"}) {
         const auto& m = std::string_view(nombre) == "duenos" ? a.duenos : a.ruido;
-        std::vector<std::pair<std::string, std::vector<std::string>>> v(m.begin(), m.end());
-        std::sort(v.begin(), v.end());
-        Json o = Json::object();
-        for (const auto& [k, l] : v) o[k] = l;
-        j[nombre] = std::move(o);
+        Json listas = Json::object();
+        auto& l = entradas(listas, m.size());
+        for (const auto* e : por_clave(m)) l.emplace_back(e->first, e->second);
+        j[nombre] = std::move(listas);
     }
 }
 

@@ -1,0 +1,207 @@
+#include "plataforma/ventana_activa.hpp"
+
+#include <xcb/randr.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "plataforma/instancia.hpp"
+
+namespace plataforma {
+
+namespace {
+
+// xcb hands every reply and error out of malloc and expects the caller to free it.
+struct LiberarXcb {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using RespuestaXcb = std::unique_ptr<T, LiberarXcb>;
+
+template <class T>
+RespuestaXcb<T> tomar_xcb(T* r, xcb_generic_error_t* e) {
+    std::free(e);
+    return RespuestaXcb<T>(r);
+}
+
+struct RectX {
+    std::int64_t x = 0, y = 0, ancho = 0, alto = 0;
+};
+
+// One open connection with the atoms it asks about, learnt once.
+class Conexion {
+public:
+    explicit Conexion(const std::string& pantalla) {
+        int numero = 0;
+        c_ = xcb_connect(pantalla.c_str(), &numero);
+        if (xcb_connection_has_error(c_)) return;
+        auto it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+        for (int i = 0; it.rem > 0 && i < numero; ++i) xcb_screen_next(&it);
+        if (it.rem <= 0) return;
+        raiz_ = it.data->root;
+        pantalla_ = {0, 0, it.data->width_in_pixels, it.data->height_in_pixels};
+
+        // Asked for all at once: one round trip for the lot. Created when missing, so a window
+        // that sets them after we connected is still understood.
+        const char* nombres[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_PID",
+                                 "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP"};
+        xcb_intern_atom_cookie_t galletas[std::size(nombres)];
+        for (std::size_t i = 0; i < std::size(nombres); ++i)
+            galletas[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(nombres[i])), nombres[i]);
+        xcb_atom_t* destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_};
+        for (std::size_t i = 0; i < std::size(nombres); ++i) {
+            xcb_generic_error_t* e = nullptr;
+            auto r = tomar_xcb(xcb_intern_atom_reply(c_, galletas[i], &e), e);
+            if (!r) return;
+            *destinos[i] = r->atom;
+        }
+        const auto* randr = xcb_get_extension_data(c_, &xcb_randr_id);
+        if (randr && randr->present) {
+            xcb_generic_error_t* e = nullptr;
+            auto v = tomar_xcb(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), &e), e);
+            randr_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
+        }
+        lista_ = true;
+    }
+    ~Conexion() { xcb_disconnect(c_); }
+    Conexion(const Conexion&) = delete;
+    Conexion& operator=(const Conexion&) = delete;
+
+    bool lista() const { return lista_ && !rota(); }
+    bool rota() const { return xcb_connection_has_error(c_) != 0; }
+
+    std::optional<std::uint32_t> pantalla_completa() {
+        auto activa = cardinal(raiz_, activa_, XCB_ATOM_WINDOW);
+        if (!activa || *activa == XCB_NONE || *activa == raiz_) return std::nullopt;
+        const xcb_window_t w = *activa;
+        if (tiene(w, tipo_, XCB_ATOM_ATOM, escritorio_)) return std::nullopt;
+        if (!tiene(w, estado_, XCB_ATOM_ATOM, completa_) && !cubre_un_monitor(w)) return std::nullopt;
+        auto pid = cardinal(w, pid_, XCB_ATOM_CARDINAL);
+        if (!pid || *pid == 0) return std::nullopt;
+        return *pid;
+    }
+
+private:
+    // A property of 32-bit items. Another client wrote it, so its type and format are checked,
+    // and its length is bounded. Nothing when it is missing, empty or of another kind.
+    RespuestaXcb<xcb_get_property_reply_t> propiedad(xcb_window_t w, xcb_atom_t nombre, xcb_atom_t tipo) {
+        xcb_generic_error_t* e = nullptr;
+        auto r = tomar_xcb(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, nombre, tipo, 0, 64), &e), e);
+        if (!r || r->type != tipo || r->format != 32 || xcb_get_property_value_length(r.get()) < 4) return nullptr;
+        return r;
+    }
+    static std::span<const std::uint32_t> items(const RespuestaXcb<xcb_get_property_reply_t>& r) {
+        const auto bytes = static_cast<std::size_t>(xcb_get_property_value_length(r.get()));
+        return {static_cast<const std::uint32_t*>(xcb_get_property_value(r.get())), bytes / 4};
+    }
+
+    bool tiene(xcb_window_t w, xcb_atom_t nombre, xcb_atom_t tipo, std::uint32_t valor) {
+        auto r = propiedad(w, nombre, tipo);
+        if (!r) return false;
+        for (auto x : items(r))
+            if (x == valor) return true;
+        return false;
+    }
+
+    std::optional<std::uint32_t> cardinal(xcb_window_t w, xcb_atom_t nombre, xcb_atom_t tipo) {
+        auto r = propiedad(w, nombre, tipo);
+        if (!r) return std::nullopt;
+        return items(r).front();
+    }
+
+    std::vector<RectX> monitores() {
+        std::vector<RectX> r;
+        if (randr_) {
+            xcb_generic_error_t* e = nullptr;
+            auto m = tomar_xcb(xcb_randr_get_monitors_reply(c_, xcb_randr_get_monitors(c_, raiz_, 1), &e), e);
+            if (m)
+                for (auto it = xcb_randr_get_monitors_monitors_iterator(m.get()); it.rem > 0;
+                     xcb_randr_monitor_info_next(&it))
+                    r.push_back({it.data->x, it.data->y, it.data->width, it.data->height});
+        }
+        // Without RandR the screen is one monitor.
+        if (r.empty()) r.push_back(pantalla_);
+        return r;
+    }
+
+    // Without a window manager that keeps the full-screen state, a game that sized its window to
+    // the monitor is full screen all the same.
+    bool cubre_un_monitor(xcb_window_t w) {
+        auto g_cookie = xcb_get_geometry(c_, w);
+        auto t_cookie = xcb_translate_coordinates(c_, w, raiz_, 0, 0);
+        xcb_generic_error_t* e = nullptr;
+        auto g = tomar_xcb(xcb_get_geometry_reply(c_, g_cookie, &e), e);
+        e = nullptr;
+        auto t = tomar_xcb(xcb_translate_coordinates_reply(c_, t_cookie, &e), e);
+        if (!g || !t) return false;
+        const RectX v{t->dst_x, t->dst_y, g->width, g->height};
+        for (const auto& m : monitores()) {
+            if (m.ancho <= 0 || m.alto <= 0) continue;
+            if (v.x <= m.x && v.y <= m.y && v.x + v.ancho >= m.x + m.ancho && v.y + v.alto >= m.y + m.alto) return true;
+        }
+        return false;
+    }
+
+    xcb_connection_t* c_ = nullptr;
+    bool lista_ = false;
+    bool randr_ = false;
+    xcb_window_t raiz_ = XCB_NONE;
+    RectX pantalla_;
+    xcb_atom_t activa_ = XCB_NONE, estado_ = XCB_NONE, completa_ = XCB_NONE, pid_ = XCB_NONE, tipo_ = XCB_NONE,
+               escritorio_ = XCB_NONE;
+};
+
+class VentanaActivaX11 final : public VentanaActiva {
+public:
+    explicit VentanaActivaX11(std::string pantalla) : pantalla_(std::move(pantalla)) {}
+
+    std::optional<std::uint32_t> pantalla_completa() override {
+        std::lock_guard g(m_);
+        std::string nombre = pantalla_;
+        if (nombre.empty())
+            if (const char* d = std::getenv("DISPLAY")) nombre = d;
+        // Wayland alone or no desktop at all: nothing is full screen as far as we can tell.
+        if (nombre.empty()) return std::nullopt;
+        if (nombre != conectada_) c_.reset();
+        // A server that went away is only noticed when asked: one fresh connection, one more try.
+        for (int intento = 0; intento < 2; ++intento) {
+            if (c_ && c_->rota()) c_.reset();
+            if (!c_) {
+                c_ = std::make_unique<Conexion>(nombre);
+                conectada_ = nombre;
+            }
+            if (!c_->lista()) {
+                c_.reset();
+                return std::nullopt;
+            }
+            auto r = c_->pantalla_completa();
+            if (!c_->rota()) return r;
+        }
+        c_.reset();
+        return std::nullopt;
+    }
+
+private:
+    std::mutex m_;
+    std::string pantalla_;
+    std::string conectada_;
+    std::unique_ptr<Conexion> c_;
+};
+
+constinit Instancia<VentanaActiva> instancia_ventana_activa([] { return ventana_activa_x11(); });
+
+}  // namespace
+
+std::shared_ptr<VentanaActiva> ventana_activa_x11(std::string pantalla) {
+    return std::make_shared<VentanaActivaX11>(std::move(pantalla));
+}
+
+std::shared_ptr<VentanaActiva> ventana_activa() { return instancia_ventana_activa.obtener(); }
+
+void fijar_ventana_activa(std::shared_ptr<VentanaActiva> v) { instancia_ventana_activa.fijar(std::move(v)); }
+
+}  // namespace plataforma

@@ -1,0 +1,175 @@
+// The X11 full-screen check against a real X server. Xvfb has no window manager, so the test
+// plays its part: it creates the windows and sets _NET_ACTIVE_WINDOW, _NET_WM_STATE and
+// _NET_WM_PID itself, as a manager and a game would.
+#include "plataforma/ventana_activa.hpp"
+
+#include <xcb/xcb.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plataforma/x11_apoyo.hpp"
+
+namespace {
+
+// Another client: the game and the window manager in one.
+class Escritorio {
+public:
+    explicit Escritorio(const std::string& pantalla) {
+        c_ = xcb_connect(pantalla.c_str(), nullptr);
+        if (xcb_connection_has_error(c_)) return;
+        auto* s = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        raiz_ = s->root;
+        visual_ = s->root_visual;
+        ancho_ = s->width_in_pixels;
+        alto_ = s->height_in_pixels;
+    }
+    ~Escritorio() { xcb_disconnect(c_); }
+    bool listo() const { return raiz_ != XCB_NONE; }
+    std::uint16_t ancho() const { return ancho_; }
+    std::uint16_t alto() const { return alto_; }
+
+    xcb_window_t ventana(std::int16_t x, std::int16_t y, std::uint16_t ancho, std::uint16_t alto) {
+        xcb_window_t w = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, raiz_, x, y, ancho, alto, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          visual_, 0, nullptr);
+        xcb_map_window(c_, w);
+        xcb_flush(c_);
+        return w;
+    }
+    void atomos(xcb_window_t w, const char* propiedad, std::vector<const char*> valores) {
+        std::vector<std::uint32_t> v;
+        for (auto* n : valores) v.push_back(atomo(n));
+        poner(w, atomo(propiedad), XCB_ATOM_ATOM, v);
+    }
+    void pid(xcb_window_t w, std::uint32_t pid) { poner(w, atomo("_NET_WM_PID"), XCB_ATOM_CARDINAL, {pid}); }
+    void activa(xcb_window_t w) { poner(raiz_, atomo("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, {w}); }
+    void sin_activa() {
+        xcb_delete_property(c_, raiz_, atomo("_NET_ACTIVE_WINDOW"));
+        sincronizar();
+    }
+
+private:
+    xcb_atom_t atomo(const char* n) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(n)), n), nullptr);
+        xcb_atom_t a = r ? r->atom : XCB_NONE;
+        std::free(r);
+        return a;
+    }
+    void poner(xcb_window_t w, xcb_atom_t p, xcb_atom_t tipo, const std::vector<std::uint32_t>& v) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, p, tipo, 32, static_cast<std::uint32_t>(v.size()), v.data());
+        sincronizar();
+    }
+    // A round trip, so the checker (another client) sees every change already made.
+    void sincronizar() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t raiz_ = XCB_NONE;
+    xcb_visualid_t visual_ = 0;
+    std::uint16_t ancho_ = 0, alto_ = 0;
+};
+
+TEST(VentanaActivaX11, sin_pantalla_nada_es_pantalla_completa) {
+    // A display nobody serves, asked twice: the second ask tries again without failing.
+    auto v = plataforma::ventana_activa_x11(":65431");
+    EXPECT_FALSE(v->pantalla_completa());
+    EXPECT_FALSE(v->pantalla_completa());
+
+    // No DISPLAY at all (Wayland alone, a service): the same quiet answer.
+    std::optional<std::string> antes;
+    if (const char* d = std::getenv("DISPLAY")) antes = d;
+    unsetenv("DISPLAY");
+    EXPECT_FALSE(plataforma::ventana_activa_x11()->pantalla_completa());
+    if (antes) setenv("DISPLAY", antes->c_str(), 1);
+}
+
+TEST(VentanaActivaX11, responde_el_pid_solo_de_una_ventana_activa_a_pantalla_completa) {
+    if (!apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    Escritorio e(x.nombre());
+    ASSERT_TRUE(e.listo());
+    auto v = plataforma::ventana_activa_x11(x.nombre());
+    EXPECT_FALSE(v->pantalla_completa()) << "no active window yet";
+
+    struct Caso {
+        const char* que;
+        std::int16_t x, y;
+        std::uint16_t ancho, alto;
+        std::vector<const char*> estado;
+        const char* tipo;  // nullptr: none
+        std::uint32_t pid;  // 0: no _NET_WM_PID
+        bool completa;
+    } casos[] = {
+        {"full-screen state, small window", 10, 10, 100, 80, {"_NET_WM_STATE_FULLSCREEN"}, nullptr, 4242, true},
+        {"full-screen among other states", 10, 10, 100, 80, {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN"}, nullptr, 77, true},
+        {"no state, covers the screen", 0, 0, e.ancho(), e.alto(), {}, nullptr, 4243, true},
+        {"no state, larger than the screen", -5, -5, static_cast<std::uint16_t>(e.ancho() + 10),
+         static_cast<std::uint16_t>(e.alto() + 10), {}, nullptr, 9, true},
+        {"maximised-looking but one pixel short", 0, 0, e.ancho(), static_cast<std::uint16_t>(e.alto() - 1),
+         {"_NET_WM_STATE_MAXIMIZED_VERT"}, nullptr, 4244, false},
+        {"windowed", 20, 20, 120, 90, {}, nullptr, 4245, false},
+        {"full screen without a pid", 0, 0, e.ancho(), e.alto(), {"_NET_WM_STATE_FULLSCREEN"}, nullptr, 0, false},
+        {"the desktop covers the screen", 0, 0, e.ancho(), e.alto(), {}, "_NET_WM_WINDOW_TYPE_DESKTOP", 1, false},
+    };
+    for (const auto& c : casos) {
+        auto w = e.ventana(c.x, c.y, c.ancho, c.alto);
+        if (!c.estado.empty()) e.atomos(w, "_NET_WM_STATE", c.estado);
+        if (c.tipo) e.atomos(w, "_NET_WM_WINDOW_TYPE", {c.tipo});
+        if (c.pid) e.pid(w, c.pid);
+        e.activa(w);
+        auto r = v->pantalla_completa();
+        if (c.completa) {
+            ASSERT_TRUE(r) << c.que;
+            EXPECT_EQ(*r, c.pid) << c.que;
+        } else {
+            EXPECT_FALSE(r) << c.que << ": " << r.value_or(0);
+        }
+    }
+
+    // The full-screen game loses the focus to nothing: no answer.
+    auto juego = e.ventana(0, 0, e.ancho(), e.alto());
+    e.pid(juego, 31337);
+    e.activa(juego);
+    EXPECT_EQ(v->pantalla_completa(), std::optional<std::uint32_t>(31337));
+    e.sin_activa();
+    EXPECT_FALSE(v->pantalla_completa());
+}
+
+TEST(VentanaActivaX11, vuelve_a_conectar_cuando_el_servidor_se_reinicia) {
+    if (!apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    auto primero = std::make_unique<apoyo_x11::Xvfb>();
+    ASSERT_FALSE(primero->nombre().empty()) << "Xvfb did not start";
+    const int numero = primero->numero();
+    const std::string nombre = primero->nombre();
+    auto v = plataforma::ventana_activa_x11(nombre);
+    {
+        Escritorio e(nombre);
+        ASSERT_TRUE(e.listo());
+        auto w = e.ventana(0, 0, 10, 10);
+        e.atomos(w, "_NET_WM_STATE", {"_NET_WM_STATE_FULLSCREEN"});
+        e.pid(w, 500);
+        e.activa(w);
+        EXPECT_EQ(v->pantalla_completa(), std::optional<std::uint32_t>(500));
+    }
+    primero.reset();
+    EXPECT_FALSE(v->pantalla_completa()) << "the server is gone";
+
+    apoyo_x11::Xvfb segundo(numero);
+    ASSERT_EQ(segundo.nombre(), nombre) << "the same display again";
+    Escritorio e(nombre);
+    ASSERT_TRUE(e.listo());
+    auto w = e.ventana(0, 0, 10, 10);
+    e.atomos(w, "_NET_WM_STATE", {"_NET_WM_STATE_FULLSCREEN"});
+    e.pid(w, 501);
+    e.activa(w);
+    EXPECT_EQ(v->pantalla_completa(), std::optional<std::uint32_t>(501)) << "asked on a new connection";
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#pragma once
+// A private X server for the tests of the X11 stand-ins: Xvfb started by the test, its display
+// number read back once it accepts clients, stopped when the object goes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace apoyo_x11 {
+
+inline bool hay_programa(const char* nombre) {
+    std::string orden = std::string("command -v ") + nombre + " >/dev/null 2>&1";
+    return std::system(orden.c_str()) == 0;
+}
+
+class Xvfb {
+public:
+    // `numero`: the display to take (to stand in for a server that restarted); none: a free one.
+    explicit Xvfb(std::optional<int> numero = std::nullopt) {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            int fd = dup(p[1]);  // without O_CLOEXEC, for the server
+            std::string f = std::to_string(fd);
+            std::string pantalla = numero ? ":" + std::to_string(*numero) : std::string();
+            int nulo = open("/dev/null", O_WRONLY);
+            dup2(nulo, STDERR_FILENO);
+            if (numero)
+                execlp("Xvfb", "Xvfb", pantalla.c_str(), "-displayfd", f.c_str(), "-nolisten", "tcp", "-screen", "0",
+                       "320x240x24", static_cast<char*>(nullptr));
+            else
+                execlp("Xvfb", "Xvfb", "-displayfd", f.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
+                       static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(p[1]);
+        std::string leido;
+        pollfd pf{p[0], POLLIN, 0};
+        char c = 0;
+        while (::poll(&pf, 1, 10000) > 0 && read(p[0], &c, 1) == 1 && c != '\n') leido += c;
+        close(p[0]);
+        if (!leido.empty()) {
+            numero_ = std::atoi(leido.c_str());
+            nombre_ = ":" + leido;
+        }
+    }
+    ~Xvfb() { parar(); }
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    const std::string& nombre() const { return nombre_; }
+    int numero() const { return numero_; }
+    void parar() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    int numero_ = -1;
+    std::string nombre_;
+};
+
+}  // namespace apoyo_x11
