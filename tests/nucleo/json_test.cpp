@@ -52,6 +52,24 @@ TEST(Json, analizar_acepta_y_rechaza_segun_las_reglas) {
     }
 }
 
+// The reader builds values itself: what it builds must be what the library's own builder makes,
+// key order and number kinds included.
+TEST(Json, analizar_construye_lo_mismo_que_la_biblioteca) {
+    const char* textos[] = {
+        "null", "true", "-7", "18446744073709551615", "2.5e-3", "\"a\\u00f1\\n\"",
+        "{\"z\":1,\"a\":[2,{\"y\":null,\"b\":false}],\"m\":{}}",
+        "[[],[[1],{\"k\":[\"v\",-0.0]}],{\"e\":{\"f\":{\"g\":[]}}},3]",
+        "{\"b\":{\"x\":1},\"a\":{\"x\":2},\"c\":[{\"x\":3},{\"x\":4}]}",
+    };
+    for (const char* t : textos) {
+        auto j = json::analizar(t);
+        ASSERT_TRUE(j.ok()) << t;
+        const Json esperado = Json::parse(t);
+        EXPECT_EQ(j->dump(), esperado.dump()) << t;
+        EXPECT_EQ(j->type(), esperado.type()) << t;
+    }
+}
+
 namespace {
 
 // Arrays and objects nested `niveles` deep, alternating, around a 1.
