@@ -16,6 +16,11 @@ function(anadir prueba filtro)
   set_tests_properties("${prueba}" PROPERTIES
     WORKING_DIRECTORY "${SUITES_CARPETA}" TIMEOUT 600
     ENVIRONMENT "${SUITES_ENTORNO};GTEST_OUTPUT=json:${SUITES_RESULTADOS}/${prueba}.json")
+  if(SUITES_UNA_POR_PRUEBA)
+    # The heaviest tests start first, so none is left running alone at the end of a run that
+    # has no timings from an earlier one (a clean checkout).
+    set_tests_properties("${prueba}" PROPERTIES COST 1000)
+  endif()
 endfunction()
 foreach(linea IN LISTS lineas)
   # Suites start at the line's start ("Suite." or "Tipada/0.  # TypeParam = ..."); tests are indented.

@@ -27,10 +27,15 @@ echo
 echo "[pruebas] cada suite en un solo proceso, en orden aleatorio, dos veces: semilla $semilla"
 echo "[pruebas] (KESTRUN_SEMILLA=$semilla bash scripts/pruebas.sh repite el mismo orden)"
 
+# The real-window program first, then the largest programs: the longest runs start first, so
+# no single one is left running alone at the end.
 binarios=()
-for b in build/debug/test_*; do
-  [ -f "$b" ] && [ -x "$b" ] && binarios+=("$(basename "$b")")
-done
+[ -x build/debug/test_ventana ] && binarios+=(test_ventana)
+while read -r _ b; do
+  [ "$b" = test_ventana ] || binarios+=("$b")
+done < <(for b in build/debug/test_*; do
+  [ -f "$b" ] && [ -x "$b" ] && echo "$(stat -c %s "$b") $(basename "$b")"
+done | sort -rn)
 
 en_orden_aleatorio() {
   local nombre=$1 inicio rc
@@ -56,6 +61,7 @@ resultado() {
 
 o_pasadas=0
 o_fallidas=0
+mapfile -t binarios < <(printf '%s\n' "${binarios[@]}" | sort)
 for nombre in "${binarios[@]}"; do
   salida="$registro/orden_$nombre.txt"
   read -r rc segundos <"$registro/orden_$nombre.rc"
