@@ -509,8 +509,8 @@ private:
         return nucleo::cargar_con<Arbol>(ruta, &Arbol::de_json, nucleo::SiDanado::apartar).valor;
     }
 
-    // The group on this thread, when one is open for this registry and this data folder: the
-    // folder is the one thing still resolved per read, as a test may move it between reads.
+    // The group on this thread, when one is open: it belongs to one registry and one data folder
+    // at a time.
     Agrupadas* grupo(const std::optional<fs::path>& ruta) const {
         auto& a = agrupadas;
         if (a.niveles == 0 || !ruta) return nullptr;
@@ -524,12 +524,18 @@ private:
 
     template <class F>
     std::invoke_result_t<F, const Capas&> leer(std::string_view consultada, F&& f) const {
-        auto ruta = nucleo::ruta_datos(kArchivoRegistro);
         const bool steam = toca_steam(consultada);
-        if (Agrupadas* a = grupo(ruta)) {
-            if (!a->archivo) a->archivo = archivo(*ruta);
-            if (steam && !a->steam) a->steam = std::make_shared<const Arbol>(respuestas_steam());
-            return f(Capas{{a->archivo.get(), steam ? a->steam.get() : &arbol_vacio()}});
+        // Within a group the file found at its first read stands: no need to resolve it again.
+        Agrupadas* g = agrupadas.niveles > 0 && agrupadas.registro == this && agrupadas.archivo ? &agrupadas : nullptr;
+        std::optional<fs::path> ruta;
+        if (!g) {
+            ruta = nucleo::ruta_datos(kArchivoRegistro);
+            g = grupo(ruta);
+        }
+        if (g) {
+            if (!g->archivo) g->archivo = archivo(g->ruta);
+            if (steam && !g->steam) g->steam = std::make_shared<const Arbol>(respuestas_steam());
+            return f(Capas{{g->archivo.get(), steam ? g->steam.get() : &arbol_vacio()}});
         }
         auto a = ruta ? archivo(*ruta) : std::make_shared<const Arbol>();
         if (!steam) return f(Capas{{a.get()}});
