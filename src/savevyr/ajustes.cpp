@@ -62,7 +62,7 @@ void from_json(const Json& j, Ajustes& a) {
 namespace {
 
 // The profile's folder as the disk spells it, remembered for the host path its text names (the
-// drives are mapped first, so another machine's "C:" is another key) once it is there: every
+// drives are mapped first, so another machine's "C:" is another key) while it is there: every
 // resolver call asks for the default folder of copies, and finding the letter case walks the path.
 fs::path carpeta_de_perfil(const std::string& perfil) {
     namespace ar = plataforma::archivos;
@@ -71,7 +71,8 @@ fs::path carpeta_de_perfil(const std::string& perfil) {
     const auto escrita = ar::ruta_de_texto_tal_cual(perfil);
     if (!escrita) return fs::path(perfil);
     std::lock_guard g(m);
-    if (!hallada.empty() && tal_cual == *escrita) return hallada;
+    // One look tells whether the folder found last time is still there.
+    if (!hallada.empty() && tal_cual == *escrita && ar::es_carpeta(hallada)) return hallada;
     const fs::path r = ar::buscar_sin_mayusculas(*escrita);
     if (ar::es_carpeta(r)) {
         tal_cual = *escrita;
