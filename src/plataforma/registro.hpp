@@ -167,6 +167,19 @@ void fijar_registro(std::shared_ptr<Registro> r);  // nullptr: back to the host'
 // changes) with the Steam folder answers described above.
 std::shared_ptr<Registro> registro_del_sistema();
 
+// While one lives on a thread, the host's stand-in finds its file, looks at it and at the Steam
+// folder at most once on that thread: every read answers from what the first one saw, and this
+// thread's own writes. For a caller that makes many reads in one go (the save-location resolver); the next
+// group, or any read outside one, sees the file as it is then. Groups nest; other registries
+// ignore them.
+class LecturasAgrupadas {
+public:
+    LecturasAgrupadas();
+    ~LecturasAgrupadas();
+    LecturasAgrupadas(const LecturasAgrupadas&) = delete;
+    LecturasAgrupadas& operator=(const LecturasAgrupadas&) = delete;
+};
+
 // A registry held in memory, filled from the layout above; writes stay in memory.
 nucleo::Resultado<std::shared_ptr<Registro>> registro_en_memoria(const Json& contenido);
 nucleo::Resultado<std::shared_ptr<Registro>> registro_de_texto(std::string_view texto);

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <mutex>
+
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -57,13 +59,36 @@ void from_json(const Json& j, Ajustes& a) {
         .fin();
 }
 
+namespace {
+
+// The profile's folder as the disk spells it, remembered for the host path its text names (the
+// drives are mapped first, so another machine's "C:" is another key) while it is there: every
+// resolver call asks for the default folder of copies, and finding the letter case walks the path.
+fs::path carpeta_de_perfil(const std::string& perfil) {
+    namespace ar = plataforma::archivos;
+    static std::mutex m;
+    static fs::path tal_cual, hallada;
+    const auto escrita = ar::ruta_de_texto_tal_cual(perfil);
+    if (!escrita) return fs::path(perfil);
+    std::lock_guard g(m);
+    // One look tells whether the folder found last time is still there.
+    if (!hallada.empty() && tal_cual == *escrita && ar::es_carpeta(hallada)) return hallada;
+    const fs::path r = ar::buscar_sin_mayusculas(*escrita);
+    if (ar::es_carpeta(r)) {
+        tal_cual = *escrita;
+        hallada = r;
+    }
+    return r;
+}
+
+}  // namespace
+
 Ajustes ajustes_por_defecto() {
     Ajustes a;
     fs::path base;
     auto perfil = plataforma::entorno()->variable("USERPROFILE");
     if (perfil && !perfil->empty() && nucleo::utf8::es_valido(*perfil)) {
-        auto local = plataforma::archivos::ruta_de_texto(*perfil);
-        base = (local ? *local : fs::path(*perfil)) / "Documents";
+        base = carpeta_de_perfil(*perfil) / "Documents";
     } else {
         base = "/";
     }

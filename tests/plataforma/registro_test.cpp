@@ -384,6 +384,44 @@ TEST(RegistroSistema, el_archivo_gana_a_la_respuesta_de_steam) {
     EXPECT_TRUE(hklm.texto("InstallPath"));
 }
 
+// A group of reads looks at the file and the Steam folder once; what changed on disk meanwhile
+// is seen by the next read outside it, and this thread's own writes are seen at once.
+TEST(RegistroSistema, un_grupo_de_lecturas_mira_el_disco_una_vez_y_el_siguiente_ve_los_cambios) {
+    prueba::Maquina m;
+    apoyo::escribir(archivo_registro(), R"({"HKCU\\Software\\X": {"v": "1"}})");
+    auto r = registro_del_sistema();
+    const auto steam = m.carpeta(Carpeta::perfil) / ".local/share/Steam";
+    {
+        LecturasAgrupadas grupo;
+        EXPECT_EQ(r->abrir(Raiz::hkcu, "Software\\X").texto("v"), "1");
+        EXPECT_FALSE(r->abrir(Raiz::hkcu, "Software\\Valve\\Steam"));
+        apoyo::escribir(archivo_registro(), R"({"HKCU\\Software\\X": {"v": "dos"}})");
+        fs::create_directories(steam);
+        {
+            LecturasAgrupadas interior;  // a nested group keeps the outer one's view
+            EXPECT_EQ(r->abrir(Raiz::hkcu, "Software\\X").texto("v"), "1");
+        }
+        EXPECT_EQ(r->abrir(Raiz::hkcu, "Software\\X").texto("v"), "1");
+        EXPECT_FALSE(r->abrir(Raiz::hkcu, "Software\\Valve\\Steam"));
+
+        // Its own write goes over the file it sees now, and is read back in the group.
+        auto c = r->crear_clave(Raiz::hkcu, "Software\\Y");
+        ASSERT_EQ(c.escribir(Valor::sz("w", "3")), 0);
+        EXPECT_EQ(r->abrir(Raiz::hkcu, "Software\\Y").texto("w"), "3");
+        EXPECT_EQ(r->abrir(Raiz::hkcu, "Software\\X").texto("v"), "dos");
+    }
+    apoyo::escribir(archivo_registro(), R"({"HKCU\\Software\\X": {"v": "tres"}})");
+    EXPECT_EQ(r->abrir(Raiz::hkcu, "Software\\X").texto("v"), "tres");
+    EXPECT_EQ(r->abrir(Raiz::hkcu, "Software\\Valve\\Steam").texto("SteamPath"), steam.string());
+    EXPECT_EQ(r->abrir(Raiz::hkcu, "Software").subclaves(), (std::vector<std::string>{"Valve", "X"}));
+    {
+        LecturasAgrupadas grupo;  // a new group sees the disk as it is now
+        EXPECT_EQ(r->abrir(Raiz::hkcu, "Software\\X").texto("v"), "tres");
+        EXPECT_EQ(r->abrir(Raiz::hkcu, "Software").subclaves(), (std::vector<std::string>{"Valve", "X"}));
+        EXPECT_EQ(r->abrir(Raiz::hklm, "SOFTWARE\\Valve\\Steam", Vista::v32).texto("InstallPath"), steam.string());
+    }
+}
+
 TEST(RegistroSistema, sin_carpeta_de_steam_no_hay_clave) {
     prueba::Maquina m;
     auto r = registro_del_sistema();

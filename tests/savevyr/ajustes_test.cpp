@@ -62,6 +62,22 @@ TEST_F(AjustesSavevyr, sin_userprofile_la_carpeta_cuelga_de_la_raiz) {
         << "a profile with no drive here is kept as written";
 }
 
+// The profile may be written in another case than the disk has; the folder of copies hangs from
+// the profile as the disk spells it, also after the folder is renamed.
+TEST_F(AjustesSavevyr, la_carpeta_por_defecto_sigue_al_perfil_como_lo_escribe_el_disco) {
+    const fs::path base = maquina.ruta("C:\\Perfiles");
+    fs::create_directories(base / "Jugadora");
+    plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>(
+        std::map<std::string, std::string>{{"USERPROFILE", (base / "jugadora").string()}}));
+    const auto copias = [](const fs::path& perfil) { return (perfil / "Documents" / "Vornelle Kestrun" / "Copias").string(); };
+    EXPECT_EQ(savevyr::ajustes_por_defecto().carpeta, copias(base / "Jugadora"));
+    EXPECT_EQ(savevyr::ajustes_por_defecto().carpeta, copias(base / "Jugadora"));
+    fs::rename(base / "Jugadora", base / "JUGADORA");
+    EXPECT_EQ(savevyr::ajustes_por_defecto().carpeta, copias(base / "JUGADORA"));
+    fs::remove(base / "JUGADORA");
+    EXPECT_EQ(savevyr::ajustes_por_defecto().carpeta, copias(base / "jugadora")) << "a missing profile stays as written";
+}
+
 TEST_F(AjustesSavevyr, una_sola_clave_y_el_guardado_escribe_las_diecinueve) {
     apoyo::escribir(archivo, R"({"copias_por_juego": 8, "desconocida": true})");
     Estado e;

@@ -69,6 +69,41 @@ TEST_F(Resolver, lo_aprendido_sustituye_a_lo_encontrado_por_nombre) {
     EXPECT_EQ(resolver(j), (V{"aprendida C:\\Users\\jugador\\AppData\\Local\\EL\\Perfiles"}));
 }
 
+// A folder found by name as "Saved\SaveGames" brings the "Config" beside it: the exact name or
+// any case, a real folder only.
+TEST_F(Resolver, configuracion_junto_a_savegames_encontrado_por_nombre) {
+    struct Caso {
+        const char* nombre;
+        const char* config;  // what stands beside SaveGames, or nothing
+        enum { carpeta, archivo, enlace } tipo;
+        const char* esperado;  // the config line, or nothing
+    };
+    const Caso casos[] = {
+        {"Bosque Alto", "Config", Caso::carpeta, "Config"},
+        {"Rio Claro", "CONFIG", Caso::carpeta, "CONFIG"},
+        {"Monte Gris", "Config", Caso::archivo, nullptr},
+        {"Valle Hondo", "Config", Caso::enlace, nullptr},
+        {"Cielo Rojo", nullptr, Caso::carpeta, nullptr},
+    };
+    const auto destino = carpeta("C:\\Otra\\Config");
+    for (const auto& k : casos) {
+        const std::string saved = std::string("C:\\Users\\jugador\\AppData\\Local\\") + k.nombre + "\\Saved";
+        archivo(saved + "\\SaveGames\\0.sav");
+        if (!k.config) continue;
+        const std::string c = saved + "\\" + k.config;
+        if (k.tipo == Caso::carpeta) archivo(c + "\\Engine.ini");
+        if (k.tipo == Caso::archivo) archivo(c);
+        if (k.tipo == Caso::enlace) fs::create_directory_symlink(destino, ruta(c));
+    }
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.nombre);
+        const std::string saved = std::string("C:\\Users\\jugador\\AppData\\Local\\") + k.nombre + "\\Saved";
+        V esperado{"probable " + saved + "\\SaveGames"};
+        if (k.esperado) esperado.push_back("config " + saved + "\\" + k.esperado);
+        EXPECT_EQ(resolver(juego("gog:" + std::string(k.nombre), k.nombre)), esperado);
+    }
+}
+
 TEST_F(Resolver, carpetas_manuales) {
     reglas(R"(INSERT INTO games VALUES('g', 'Juego', 'game', '');
               INSERT INTO game_store_ids VALUES('g', 'epic', 'j');

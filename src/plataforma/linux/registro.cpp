@@ -423,17 +423,56 @@ Arbol respuestas_steam() {
     return a;
 }
 
+// Whether a read of `ruta` could meet a Steam answer: one of the Steam keys or a key above one.
+// Below them the answers hold nothing, so only these reads probe the disk for the Steam folder.
+bool toca_steam(std::string_view ruta) {
+    static const std::string kClaves[] = {Arbol::clave("HKCU\\Software\\Valve\\Steam"),
+                                          Arbol::clave("HKLM\\SOFTWARE\\Valve\\Steam"),
+                                          Arbol::clave("HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam")};
+    const std::string k = Arbol::clave(ruta);
+    for (const auto& s : kClaves)
+        if (s == k || (s.size() > k.size() && s.starts_with(k) && s[k.size()] == '\\')) return true;
+    return false;
+}
+
+const Arbol& arbol_vacio() {
+    static const Arbol a;
+    return a;
+}
+
+class RegistroArchivo;
+
+// What a group of reads on this thread has seen, for one registry and one file path.
+struct Agrupadas {
+    int niveles = 0;
+    const RegistroArchivo* registro = nullptr;
+    fs::path ruta;
+    std::shared_ptr<const Arbol> archivo;
+    std::shared_ptr<const Arbol> steam;  // asked for once, when a read first needs it
+
+    void olvidar() {
+        registro = nullptr;
+        ruta.clear();
+        archivo.reset();
+        steam.reset();
+    }
+};
+
+thread_local Agrupadas agrupadas;
+
 class RegistroArchivo final : public Registro {
 public:
-    bool existe(std::string_view ruta) const override { return leer([&](const Capas& c) { return c.existe(ruta); }); }
+    bool existe(std::string_view ruta) const override {
+        return leer(ruta, [&](const Capas& c) { return c.existe(ruta); });
+    }
     std::vector<std::string> subclaves(std::string_view ruta) const override {
-        return leer([&](const Capas& c) { return c.subclaves(ruta); });
+        return leer(ruta, [&](const Capas& c) { return c.subclaves(ruta); });
     }
     std::vector<Valor> valores(std::string_view ruta) const override {
-        return leer([&](const Capas& c) { return c.valores(ruta); });
+        return leer(ruta, [&](const Capas& c) { return c.valores(ruta); });
     }
     std::optional<Valor> valor(std::string_view ruta, std::string_view nombre) const override {
-        return leer([&](const Capas& c) { return c.valor(ruta, nombre); });
+        return leer(ruta, [&](const Capas& c) { return c.valor(ruta, nombre); });
     }
 
     int crear(std::string_view ruta) override {
@@ -457,14 +496,12 @@ public:
 
 private:
     // The file's tree, re-read when the file changed since the last look.
-    std::shared_ptr<const Arbol> archivo() const {
-        auto ruta = nucleo::ruta_datos(kArchivoRegistro);
-        if (!ruta) return std::make_shared<const Arbol>();
+    std::shared_ptr<const Arbol> archivo(const fs::path& ruta) const {
         std::lock_guard g(m_);
-        auto f = firma_de(*ruta);
+        auto f = firma_de(ruta);
         if (cargado_ && f == firma_) return cargado_;
-        cargado_ = std::make_shared<const Arbol>(cargar(*ruta));
-        firma_ = firma_de(*ruta);  // a damaged file has been moved aside by now
+        cargado_ = std::make_shared<const Arbol>(cargar(ruta));
+        firma_ = firma_de(ruta);  // a damaged file has been moved aside by now
         return cargado_;
     }
 
@@ -472,11 +509,38 @@ private:
         return nucleo::cargar_con<Arbol>(ruta, &Arbol::de_json, nucleo::SiDanado::apartar).valor;
     }
 
+    // The group on this thread, when one is open: it belongs to one registry and one data folder
+    // at a time.
+    Agrupadas* grupo(const std::optional<fs::path>& ruta) const {
+        auto& a = agrupadas;
+        if (a.niveles == 0 || !ruta) return nullptr;
+        if (a.registro != this || a.ruta != *ruta) {
+            a.olvidar();
+            a.registro = this;
+            a.ruta = *ruta;
+        }
+        return &a;
+    }
+
     template <class F>
-    std::invoke_result_t<F, const Capas&> leer(F&& f) const {
-        auto a = archivo();
-        auto steam = respuestas_steam();
-        return f(Capas{{a.get(), &steam}});
+    std::invoke_result_t<F, const Capas&> leer(std::string_view consultada, F&& f) const {
+        const bool steam = toca_steam(consultada);
+        // Within a group the file found at its first read stands: no need to resolve it again.
+        Agrupadas* g = agrupadas.niveles > 0 && agrupadas.registro == this && agrupadas.archivo ? &agrupadas : nullptr;
+        std::optional<fs::path> ruta;
+        if (!g) {
+            ruta = nucleo::ruta_datos(kArchivoRegistro);
+            g = grupo(ruta);
+        }
+        if (g) {
+            if (!g->archivo) g->archivo = archivo(g->ruta);
+            if (steam && !g->steam) g->steam = std::make_shared<const Arbol>(respuestas_steam());
+            return f(Capas{{g->archivo.get(), steam ? g->steam.get() : &arbol_vacio()}});
+        }
+        auto a = ruta ? archivo(*ruta) : std::make_shared<const Arbol>();
+        if (!steam) return f(Capas{{a.get()}});
+        const Arbol s = respuestas_steam();
+        return f(Capas{{a.get(), &s}});
     }
 
     template <class F>
@@ -484,7 +548,7 @@ private:
         auto ruta = nucleo::ruta_datos(kArchivoRegistro);
         if (!ruta) return error_registro::escritura;
         std::lock_guard archivo_g(nucleo::cerrojo_archivo(*ruta));
-        Arbol a = *archivo();
+        Arbol a = *archivo(*ruta);
         auto steam = respuestas_steam();
         int r = f(a, steam);
         if (r != error_registro::ninguno) return r;
@@ -493,8 +557,11 @@ private:
             nucleo::diag("registro", "{}", w.mensaje());
             return error_registro::escritura;
         }
+        auto nuevo = std::make_shared<const Arbol>(std::move(a));
+        // This thread's group sees its own write.
+        if (Agrupadas* g = grupo(ruta)) g->archivo = nuevo;
         std::lock_guard g(m_);
-        cargado_ = std::make_shared<const Arbol>(std::move(a));
+        cargado_ = std::move(nuevo);
         firma_ = firma_de(*ruta);
         return r;
     }
@@ -723,6 +790,14 @@ int Clave::borrar_valor(std::string_view nombre) const {
     if (!*this) return error_;
     if (acceso_ != Acceso::escritura) return error_registro::acceso_denegado;
     return registro_->borrar_valor(ruta_, nombre);
+}
+
+// ---- groups of reads -----------------------------------------------------------------------
+
+LecturasAgrupadas::LecturasAgrupadas() { ++agrupadas.niveles; }
+
+LecturasAgrupadas::~LecturasAgrupadas() {
+    if (--agrupadas.niveles == 0) agrupadas.olvidar();
 }
 
 // ---- instances -----------------------------------------------------------------------------

@@ -12,14 +12,18 @@ class Estado;
 namespace savevyr::bd {
 
 namespace fs = std::filesystem;
+struct ListadosHechos;
 
 inline constexpr int kNivelMaximoConfig = 3;
 
+// `hechos`: folders this call already listed, taken as they were listed.
 void buscar_archivos_config(const savevyr::Estado& e, const fs::path& carpeta, const std::vector<fs::path>& excluidas,
-                            int nivel, std::vector<fs::path>& resultado);
-std::vector<fs::path> archivos_config_de(const savevyr::Estado& e, const fs::path& ubicacion);
+                            int nivel, std::vector<fs::path>& resultado, const ListadosHechos* hechos = nullptr);
+std::vector<fs::path> archivos_config_de(const savevyr::Estado& e, const fs::path& ubicacion,
+                                         const ListadosHechos* hechos = nullptr);
 // Every location's configuration paths, in order, without those inside any of the locations.
-std::vector<fs::path> configs_de_ubicaciones(const savevyr::Estado& e, const std::vector<fs::path>& ubicaciones);
+std::vector<fs::path> configs_de_ubicaciones(const savevyr::Estado& e, const std::vector<fs::path>& ubicaciones,
+                                             const ListadosHechos* hechos = nullptr);
 
 // Component-wise: `ruta` equals `base` or lies below it.
 bool dentro_o_igual(const fs::path& ruta, const fs::path& base);

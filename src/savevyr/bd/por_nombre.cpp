@@ -12,6 +12,7 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/candidatos.hpp"
 #include "savevyr/bd/contexto.hpp"
+#include "savevyr/bd/listados.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "savevyr/bd/nombres.hpp"
 #include "savevyr/bd/reglas.hpp"
@@ -105,7 +106,9 @@ bool tiene_partidas_en(const savevyr::Estado& e, const fs::path& carpeta, const 
 
 // The folder's "Saved\SaveGames" when that is a real folder, else the folder itself; found from the
 // folder's one listing, which the check for saves reuses. Nothing when the folder holds no saves.
-std::optional<fs::path> carpeta_con_partidas(const savevyr::Estado& e, const fs::path& carpeta) {
+// The listing kept is the one the configuration search starts from: the folder's own, or for
+// "Saved\SaveGames" the "Saved" folder's.
+std::optional<fs::path> carpeta_con_partidas(const savevyr::Estado& e, const fs::path& carpeta, ListadosHechos* hechos) {
     auto l = ar::listar_tipos(carpeta);
     if (!l) return std::nullopt;
     const ar::Entrada* saved = ar::entrada_sin_mayusculas(*l, "Saved");
@@ -114,12 +117,14 @@ std::optional<fs::path> carpeta_con_partidas(const savevyr::Estado& e, const fs:
         if (auto ls = ar::listar_tipos(dentro))
             if (const ar::Entrada* sg = ar::entrada_sin_mayusculas(*ls, "SaveGames"); sg && sg->tipo == ar::Tipo::carpeta) {
                 fs::path cand = dentro / sg->nombre;
-                if (tiene_partidas(e, cand, 0)) return cand;
-                return std::nullopt;
+                if (!tiene_partidas(e, cand, 0)) return std::nullopt;
+                if (hechos) hechos->carpetas.emplace_back(dentro, std::move(*ls));
+                return cand;
             }
     }
-    if (tiene_partidas_en(e, carpeta, *l, 0)) return carpeta;
-    return std::nullopt;
+    if (!tiene_partidas_en(e, carpeta, *l, 0)) return std::nullopt;
+    if (hechos) hechos->carpetas.emplace_back(carpeta, std::move(*l));
+    return carpeta;
 }
 
 }  // namespace
@@ -129,7 +134,8 @@ bool tiene_partidas(const savevyr::Estado& e, const fs::path& carpeta, int profu
     return l && tiene_partidas_en(e, carpeta, *l, profundidad);
 }
 
-std::vector<fs::path> buscar_por_nombre(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
+std::vector<fs::path> buscar_por_nombre(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
+                                        ListadosHechos* hechos) {
     // 1. Names.
     std::vector<std::string> nombres = nombre_normalizado(juego);
     std::vector<std::string> extra;
@@ -180,7 +186,7 @@ std::vector<fs::path> buscar_por_nombre(Contexto& c, const biblioteca::Juego& ju
         const auto& v = vistas->carpetas[i];
         if (v.padre && buscados.count(*v.padre)) continue;
         if (prefijo && nucleo::texto::minusculas(v.ruta.string()).starts_with(*prefijo)) continue;
-        if (auto cand = carpeta_con_partidas(c.estado(), v.ruta)) r.push_back(std::move(*cand));
+        if (auto cand = carpeta_con_partidas(c.estado(), v.ruta, hechos)) r.push_back(std::move(*cand));
     }
     std::sort(r.begin(), r.end());
     r.erase(std::unique(r.begin(), r.end()), r.end());

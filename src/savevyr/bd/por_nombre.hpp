@@ -18,12 +18,15 @@ namespace savevyr::bd {
 namespace fs = std::filesystem;
 struct MarcadoresRuta;
 class Contexto;
+struct ListadosHechos;
 
 inline constexpr std::size_t kMaximoSubcarpetas = 1000;
 inline constexpr std::size_t kEntradasTienePartidas = 500;
 
-// Sorted, unique.
-std::vector<fs::path> buscar_por_nombre(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores);
+// Sorted, unique. `hechos`, when given, keeps the listings of the folders found, for the search
+// of their configuration.
+std::vector<fs::path> buscar_por_nombre(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
+                                        ListadosHechos* hechos = nullptr);
 // Real folders (links left out), at most 1000, listing order.
 std::vector<fs::path> subcarpetas(const fs::path& carpeta);
 // At least one file that is not a crash report or noise, down to three levels below.

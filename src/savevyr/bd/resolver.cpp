@@ -18,6 +18,7 @@
 #include "savevyr/bd/candidatos.hpp"
 #include "savevyr/bd/config.hpp"
 #include "savevyr/bd/contexto.hpp"
+#include "savevyr/bd/listados.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "savevyr/bd/nombres.hpp"
 #include "savevyr/bd/por_nombre.hpp"
@@ -226,8 +227,8 @@ const char* texto_tipo(TipoUbicacion t) {
 
 namespace {
 
-std::vector<UbicacionTienda> marcadores_con(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
-                                            const savevyr::seguro::Protegidas& protegidas) {
+std::vector<UbicacionTienda> marcadores_con(const biblioteca::Juego& juego, const MarcadoresRuta& marcadores,
+                                            const savevyr::seguro::Protegidas& protegidas, const Adivinanza& adivinanza) {
     // (template, label); a template named twice keeps its first label.
     std::vector<std::pair<std::string, std::string>> plantillas;
     auto anadir = [&](std::string plantilla, std::string etiqueta) {
@@ -250,7 +251,7 @@ std::vector<UbicacionTienda> marcadores_con(Contexto& c, const biblioteca::Juego
     if (juego.tienda == biblioteca::Tienda::ubisoft)
         if (auto patron = patron_ubisoft(juego.id_tienda))
             for (auto& ruta : expandir_comodines(*patron)) tomar(std::move(ruta), tienda);
-    for (auto& g : adivinar_ubicaciones(c, juego, marcadores).ubicaciones) tomar(std::move(g.ruta), g.origen);
+    for (const auto& g : adivinanza.ubicaciones) tomar(g.ruta, g.origen);
     const bool id_numerico = !juego.id_tienda.empty() &&
                              std::all_of(juego.id_tienda.begin(), juego.id_tienda.end(), [](char x) { return x >= '0' && x <= '9'; });
     if (es_steam(juego) && id_numerico)
@@ -277,7 +278,9 @@ std::vector<fs::path> solo_rutas(std::vector<UbicacionTienda> l) {
 
 std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
                                                    const MarcadoresRuta& marcadores) {
-    return marcadores_con(c, juego, marcadores, savevyr::seguro::Protegidas::de_esta_maquina());
+    const plataforma::LecturasAgrupadas lecturas;
+    return marcadores_con(juego, marcadores, savevyr::seguro::Protegidas::de_esta_maquina(),
+                          adivinar_ubicaciones(c, juego, marcadores));
 }
 
 std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
@@ -325,6 +328,9 @@ std::vector<std::string> claves_aprendidas(Contexto& c, std::string_view id) {
 }
 
 std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const biblioteca::Juego& juego) {
+    // Many registry reads follow (the user's folders, Steam, the protected list): one look at
+    // the registry serves them all.
+    const plataforma::LecturasAgrupadas lecturas;
     savevyr::Estado& estado = c.estado();
     const savevyr::Ajustes ajustes = estado.ajustes();
     const auto copias = estado.carpetas_de_copias(fs::path(ajustes.carpeta));
@@ -362,7 +368,8 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
             manuales.push_back(p->string());
 
     // 3, 4. Store locations, or folders found by the game's name.
-    const auto tiendas = solo_rutas(marcadores_con(c, juego, marcadores, protegidas));
+    const Adivinanza adivinanza = adivinar_ubicaciones(c, juego, marcadores);
+    const auto tiendas = solo_rutas(marcadores_con(juego, marcadores, protegidas, adivinanza));
     Lista l;
     if (!tiendas.empty()) {
         for (const auto& p : tiendas) l.push_back({p.string(), T::partida});
@@ -416,10 +423,11 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
             for (const auto& p : resultado) l.push_back({p.string(), T::config});
         }
     } else if (manuales.empty()) {
-        const auto probables = buscar_por_nombre(c, juego, marcadores);
+        ListadosHechos hechos;
+        const auto probables = buscar_por_nombre(c, juego, marcadores, &hechos);
         for (const auto& p : probables) l.push_back({p.string(), T::probable});
         if (ajustes.config)
-            for (const auto& p : configs_de_ubicaciones(estado, probables)) l.push_back({p.string(), T::config});
+            for (const auto& p : configs_de_ubicaciones(estado, probables, &hechos)) l.push_back({p.string(), T::config});
     }
 
     // 6. Learned folders replace what the name search found.
@@ -450,7 +458,7 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
     candidatas.insert(candidatas.end(), bd.claves.begin(), bd.claves.end());
     const auto claves_reglas = primera_clave_con_valores(candidatas);
     const auto claves_nombre = claves_por_nombre(c, juego);
-    const auto motor = adivinar_ubicaciones(c, juego, marcadores).clave_registro;
+    const auto& motor = adivinanza.clave_registro;
 
     // 12. Everything else through the adding rule.
     for (const auto& p : aprendidas) agregar(l, p, T::aprendida);
