@@ -58,9 +58,20 @@ protected:
         instalar();
     }
 
-    void instalar() { informe_fallo::instalar(datos(), "2.0.0", estado); }
+    // A fault that ends the process runs in a fresh copy of this program, which sets the test up
+    // again in a folder of its own: it writes its report into the folder of the test that runs it
+    // (the variable is set only while the copy runs).
+    fs::path carpeta_de_informes() const {
+        const char* padre = std::getenv(kCarpetaDelPadre);
+        return padre ? fs::path(padre) : datos();
+    }
+
+    void instalar() { informe_fallo::instalar(carpeta_de_informes(), "2.0.0", estado); }
 
     std::vector<supabase::Fallo> cola() { return supabase::leer_fallos_pendientes(datos()); }
+
+public:
+    static constexpr const char* kCarpetaDelPadre = "KESTRUN_PRUEBA_INFORMES_DEL_PADRE";
 };
 
 struct Modulos {
@@ -163,7 +174,13 @@ TEST_F(InformeFallo, el_informe_se_corta_en_8000_caracteres) {
 }
 
 TEST_F(InformeFallo, un_fallo_que_termina_el_proceso_tambien_deja_su_informe) {
+    // Forking a process that has threads (earlier tests' pools, in a shuffled run) can leave the
+    // child waiting forever on a lock another thread held: the child is a fresh run instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::setenv(kCarpetaDelPadre, datos().c_str(), 1);
     EXPECT_DEATH(std::thread([] { informe_prueba::abrir_partida("C:\\Users\\Jugador\\a.txt"); }).join(), "");
+    ::unsetenv(kCarpetaDelPadre);
+    GTEST_FLAG_SET(death_test_style, "fast");
     auto lista = cola();
     ASSERT_EQ(lista.size(), 1u);
     EXPECT_EQ(lista[0].mensaje, "no abre <ruta>");

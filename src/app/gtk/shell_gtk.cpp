@@ -42,6 +42,7 @@ constexpr guint kLimiteMemoriaWebMiB = 200;
 constexpr double kUmbralConservador = 0.5;
 constexpr double kUmbralEstricto = 0.75;
 constexpr double kSondeoMemoriaSegundos = 5;
+constexpr const char* kDatoVista = "kestrun-vista";  // an embedded view's own record, on its widget
 
 template <class T>
 struct Liberar {
@@ -338,6 +339,7 @@ public:
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
         g_object_unref(css);
         v->capa = gtk_overlay_new();
+        g_signal_connect(v->capa, "get-child-position", G_CALLBACK(&ShellGtk::sitio_de_vista), nullptr);
         if (v->vista) gtk_container_add(GTK_CONTAINER(v->capa), GTK_WIDGET(v->vista));
         gtk_container_add(GTK_CONTAINER(w), v->capa);
         gtk_widget_show(v->capa);
@@ -418,6 +420,7 @@ public:
         GtkWidget* wv = GTK_WIDGET(v->vista);
         gtk_widget_set_halign(wv, GTK_ALIGN_START);
         gtk_widget_set_valign(wv, GTK_ALIGN_START);
+        g_object_set_data(G_OBJECT(wv), kDatoVista, v.get());
         gtk_overlay_add_overlay(GTK_OVERLAY(w->capa), wv);
         colocar_vista(v.get());
         std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
@@ -461,6 +464,20 @@ public:
             return nucleo::fallo(puente::texto_no_encontrado(fmt::format("plugin:webview|{}", op)));
         }
         return nucleo::hecho();
+    }
+
+    // An embedded view gets exactly the rectangle it was given. Left to the overlay, it would get
+    // its natural size, which a page wider than the area (while it lays itself out) makes larger
+    // than the area: a docked chat bar then covers the main page.
+    static gboolean sitio_de_vista(GtkOverlay*, GtkWidget* hijo, GdkRectangle* sitio, gpointer) {
+        auto* v = static_cast<VentanaGtk*>(g_object_get_data(G_OBJECT(hijo), kDatoVista));
+        if (!v) return FALSE;
+        // The margins place it: the widget takes them off what it is given.
+        sitio->x = 0;
+        sitio->y = 0;
+        sitio->width = gtk_widget_get_margin_start(hijo) + std::max(1, static_cast<int>(std::lround(v->config_vista.ancho)));
+        sitio->height = gtk_widget_get_margin_top(hijo) + std::max(1, static_cast<int>(std::lround(v->config_vista.alto)));
+        return TRUE;
     }
 
     // Position through the margins of an overlay child aligned to the top left, size as its request.
