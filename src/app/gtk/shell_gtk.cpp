@@ -317,7 +317,13 @@ public:
         v->config = c;
         v->propia = !c.url_remota;
 
-        if (!c.sin_pagina) crear_web(v.get(), c.vista, c.etiqueta);
+        // The page's load starts before the window is built around its view: the web process
+        // boots while this thread builds the window and the rest of the start-up goes on.
+        if (!c.sin_pagina) {
+            crear_web(v.get(), c.vista, c.etiqueta);
+            std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
+            webkit_web_view_load_uri(v->vista, url.c_str());
+        }
 
         v->ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(v->ventana);
@@ -348,11 +354,7 @@ public:
         g_signal_connect(v->ventana, "window-state-event", G_CALLBACK(&ShellGtk::al_cambiar_estado), v.get());
         g_signal_connect(v->ventana, "configure-event", G_CALLBACK(&ShellGtk::al_configurar), v.get());
         g_signal_connect(v->ventana, "focus-in-event", G_CALLBACK(&ShellGtk::al_enfocar), v.get());
-        if (v->vista) {
-            std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
-            webkit_web_view_load_uri(v->vista, url.c_str());
-            gtk_widget_show(GTK_WIDGET(v->vista));
-        }
+        if (v->vista) gtk_widget_show(GTK_WIDGET(v->vista));
         if (c.visible) gtk_widget_show(v->ventana);
         else gtk_widget_realize(v->ventana);
         ventanas_.emplace(c.etiqueta, std::move(v));
