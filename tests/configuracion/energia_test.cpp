@@ -1,5 +1,7 @@
 // The host's power seam: logind over D-Bus (a fake on a private bus), /sys/power when logind is away.
 #include <gio/gio.h>
+
+#include "apoyo/bus_privado.hpp"
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -100,18 +102,11 @@ private:
         GMainContext* ctx = g_main_context_new();
         g_main_context_push_thread_default(ctx);
         GError* e = nullptr;
-        GDBusConnection* c = g_dbus_connection_new_for_address_sync(
-            direccion_.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &e);
+        GDBusConnection* c = apoyo::conectar_bus(direccion_, &e);
         GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
         GDBusInterfaceVTable tabla{&LogindFalso::al_llamar, nullptr, nullptr, {}};
         g_dbus_connection_register_object(c, "/org/freedesktop/login1", info->interfaces[0], &tabla, this, nullptr, nullptr);
-        GVariant* r = g_dbus_connection_call_sync(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                  "RequestName", g_variant_new("(su)", "org.freedesktop.login1", 0u),
-                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &e);
-        if (r) g_variant_unref(r);
+        apoyo::pedir_nombre(c, "org.freedesktop.login1", 0u, &e);
         bucle_ = g_main_loop_new(ctx, FALSE);
         {
             std::lock_guard g(m_);

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
+
+#include "apoyo/bus_privado.hpp"
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -127,27 +129,14 @@ private:
         GMainContext* ctx = g_main_context_new();
         g_main_context_push_thread_default(ctx);
         GError* e = nullptr;
-        GDBusConnection* c = g_dbus_connection_new_for_address_sync(
-            direccion_.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &e);
+        GDBusConnection* c = apoyo::conectar_bus(direccion_, &e);
         GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
         bool propietario = false;
         if (c) {
             GDBusInterfaceVTable tabla{&ServidorNotificaciones::al_llamar, nullptr, nullptr, {}};
             g_dbus_connection_register_object(c, "/org/freedesktop/Notifications", info->interfaces[0], &tabla, this,
                                               nullptr, nullptr);
-            GVariant* r = g_dbus_connection_call_sync(
-                c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-                g_variant_new("(su)", "org.freedesktop.Notifications", 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
-                G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &e);
-            if (r) {
-                guint32 respuesta = 0;
-                g_variant_get(r, "(u)", &respuesta);
-                propietario = respuesta == 1;  // primary owner
-                g_variant_unref(r);
-            }
+            propietario = apoyo::pedir_nombre(c, "org.freedesktop.Notifications", 4u /* do not queue */, &e);
         }
         GMainLoop* bucle = g_main_loop_new(ctx, FALSE);
         {

@@ -54,7 +54,11 @@ std::optional<Entrada> entrada_de(int dirfd, const char* nombre) {
 
 std::string texto_error(int codigo) { return std::strerror(codigo); }
 
-Resultado<std::vector<Entrada>> listar(const fs::path& carpeta) {
+namespace {
+
+// Every entry of a folder but "." and "..", each made by `hacer` from the folder's descriptor.
+template <class Hacer>
+Resultado<std::vector<Entrada>> recorrer(const fs::path& carpeta, Hacer hacer) {
     DIR* d = ::opendir(carpeta.c_str());
     if (!d) return fallo(texto_error(errno));
     std::vector<Entrada> v;
@@ -62,7 +66,7 @@ Resultado<std::vector<Entrada>> listar(const fs::path& carpeta) {
     errno = 0;
     while (auto* ent = ::readdir(d)) {
         if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
-        if (auto e = entrada_de(fd, ent->d_name)) v.push_back(std::move(*e));
+        if (auto e = hacer(fd, *ent)) v.push_back(std::move(*e));
         errno = 0;
     }
     int error = errno;
@@ -71,37 +75,29 @@ Resultado<std::vector<Entrada>> listar(const fs::path& carpeta) {
     return v;
 }
 
+}  // namespace
+
+Resultado<std::vector<Entrada>> listar(const fs::path& carpeta) {
+    return recorrer(carpeta, [](int fd, const dirent& ent) { return entrada_de(fd, ent.d_name); });
+}
+
 Resultado<std::vector<Entrada>> listar_tipos(const fs::path& carpeta) {
-    DIR* d = ::opendir(carpeta.c_str());
-    if (!d) return fallo(texto_error(errno));
-    std::vector<Entrada> v;
-    int fd = ::dirfd(d);
-    errno = 0;
-    while (auto* ent = ::readdir(d)) {
-        if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
-        if (ent->d_type == DT_DIR || ent->d_type == DT_REG) {
-            Entrada e;
-            e.nombre = ent->d_name;
-            e.tipo = ent->d_type == DT_DIR ? Tipo::carpeta : Tipo::archivo;
-            v.push_back(std::move(e));
-        } else if (ent->d_type == DT_LNK || ent->d_type == DT_UNKNOWN) {
+    return recorrer(carpeta, [](int fd, const dirent& ent) -> std::optional<Entrada> {
+        if (ent.d_type == DT_LNK || ent.d_type == DT_UNKNOWN) {
             // A link's type is its target's; some file systems do not say at all.
-            if (auto e = entrada_de(fd, ent->d_name)) {
+            auto e = entrada_de(fd, ent.d_name);
+            if (e) {
                 e->tamano = 0;
                 e->escrito_ns = 0;
-                v.push_back(std::move(*e));
             }
-        } else {
-            Entrada e;
-            e.nombre = ent->d_name;
-            v.push_back(std::move(e));
+            return e;
         }
-        errno = 0;
-    }
-    int error = errno;
-    ::closedir(d);
-    if (error != 0) return fallo(texto_error(error));
-    return v;
+        Entrada e;
+        e.nombre = ent.d_name;
+        if (ent.d_type == DT_DIR) e.tipo = Tipo::carpeta;
+        else if (ent.d_type == DT_REG) e.tipo = Tipo::archivo;
+        return e;
+    });
 }
 
 std::optional<Entrada> detalles(const fs::path& ruta) {
