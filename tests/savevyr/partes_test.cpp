@@ -2,10 +2,10 @@
 #include "savevyr/partes.hpp"
 
 #include <unistd.h>
-#include <zip.h>
 
 #include <gtest/gtest.h>
 
+#include "apoyo/copia_ajena.hpp"
 #include "copias_apoyo.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/archivos.hpp"
@@ -187,20 +187,7 @@ protected:
         i.omitidos = 0;
         i.firma = std::string(64, '0');
         fs::path p = raiz / "ajena.zip";
-        fs::create_directories(raiz);
-        int e = 0;
-        zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &e);
-        EXPECT_NE(z, nullptr);
-        std::vector<std::string> datos;
-        datos.reserve(entradas.size() + 1);
-        for (const auto& [n, c] : entradas) {
-            datos.push_back(c);
-            if (n.ends_with("/")) zip_dir_add(z, n.c_str(), 0);
-            else zip_file_add(z, n.c_str(), zip_source_buffer(z, datos.back().data(), datos.back().size(), 0), 0);
-        }
-        datos.push_back(nucleo::json::escribir(Json(i)));
-        zip_file_add(z, "vornelle.json", zip_source_buffer(z, datos.back().data(), datos.back().size(), 0), 0);
-        EXPECT_EQ(zip_close(z), 0);
+        apoyo::escribir_copia_ajena(p, entradas, nucleo::json::escribir(Json(i)));
         return p;
     }
 };

@@ -1,7 +1,6 @@
 #pragma once
 // A fixture machine for the game-level save operations: the engine's state, a library holding
 // the game, a resolver context, and the game's save folder given to it as a folder of its own.
-#include <zip.h>
 
 #include <algorithm>
 #include <memory>
@@ -11,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/copia_ajena.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/datos.hpp"
@@ -104,20 +104,7 @@ protected:
         i.omitidos = omitidos;
         i.firma = std::string(64, '0');
         fs::path p = carpeta_juego() / nombre;
-        fs::create_directories(carpeta_juego());
-        int e = 0;
-        zip_t* z = zip_open(p.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &e);
-        EXPECT_NE(z, nullptr);
-        std::vector<std::string> datos;
-        datos.reserve(entradas.size() + 1);
-        for (const auto& [n, c] : entradas) {
-            datos.push_back(c);
-            if (n.ends_with("/")) zip_dir_add(z, n.c_str(), 0);
-            else zip_file_add(z, n.c_str(), zip_source_buffer(z, datos.back().data(), datos.back().size(), 0), 0);
-        }
-        datos.push_back(nucleo::json::escribir(Json(i)));
-        zip_file_add(z, "vornelle.json", zip_source_buffer(z, datos.back().data(), datos.back().size(), 0), 0);
-        EXPECT_EQ(zip_close(z), 0);
+        apoyo::escribir_copia_ajena(p, entradas, nucleo::json::escribir(Json(i)));
         return p;
     }
     // The learned record says these games were all seen writing the folder.

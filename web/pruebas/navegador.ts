@@ -5,6 +5,7 @@ import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, expect } from "vitest";
 
 const WEB = resolve(__dirname, "..");
 const DIST = join(WEB, "dist");
@@ -103,4 +104,44 @@ export async function lanzar(navegador: Browser, locale = "es-ES"): Promise<Nave
     },
     cerrar: () => contexto.close(),
   };
+}
+
+export interface ArchivoDePruebas {
+  readonly servidor: Awaited<ReturnType<typeof servir>>;
+  readonly chromium: Browser;
+  /** The browser the running test opened; closed after the test, which fails on its pages' errors. */
+  navegador: Navegador | undefined;
+}
+
+/** One server and one Chromium for a test file, and the checks after each of its tests. */
+export function prepararArchivo(): ArchivoDePruebas {
+  let servidor: Awaited<ReturnType<typeof servir>> | undefined;
+  let navegadorChromium: Browser | undefined;
+  const archivo: ArchivoDePruebas = {
+    get servidor() {
+      if (!servidor) throw new Error("no server yet");
+      return servidor;
+    },
+    get chromium() {
+      if (!navegadorChromium) throw new Error("no Chromium yet");
+      return navegadorChromium;
+    },
+    navegador: undefined,
+  };
+  beforeAll(async () => {
+    asegurarConstruida();
+    servidor = await servir();
+    navegadorChromium = await arrancarChromium();
+  });
+  afterAll(async () => {
+    await navegadorChromium?.close();
+    await servidor?.cerrar();
+  });
+  afterEach(async () => {
+    const errores = archivo.navegador?.errores ?? [];
+    await archivo.navegador?.cerrar();
+    archivo.navegador = undefined;
+    expect(errores).toEqual([]);
+  });
+  return archivo;
 }

@@ -1,28 +1,11 @@
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { arrancarChromium, asegurarConstruida, lanzar as lanzarEn, servir, type Navegador } from "./navegador";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { lanzar as lanzarEn, prepararArchivo } from "./navegador";
 
-let servidor: Awaited<ReturnType<typeof servir>>;
-let chromium: Browser;
-let navegador: Navegador | undefined;
+const e2e = prepararArchivo();
 
-const lanzar = (locale: string) => lanzarEn(chromium, locale);
+const lanzar = (locale: string) => lanzarEn(e2e.chromium, locale);
 
-beforeAll(async () => {
-  asegurarConstruida();
-  servidor = await servir();
-  chromium = await arrancarChromium();
-});
-afterAll(async () => {
-  await chromium?.close();
-  await servidor?.cerrar();
-});
-afterEach(async () => {
-  const errores = navegador?.errores ?? [];
-  await navegador?.cerrar();
-  navegador = undefined;
-  expect(errores).toEqual([]);
-});
 
 async function ajustes(pagina: Page, valor: object): Promise<void> {
   await pagina.evaluate((v) => localStorage.setItem("kestrun_ajustes", JSON.stringify(v)), valor);
@@ -30,8 +13,8 @@ async function ajustes(pagina: Page, valor: object): Promise<void> {
 
 describe("the page outside the application", () => {
   it("shows the main view in preview mode, answered by sample data", async () => {
-    navegador = await lanzar("es-ES");
-    const pagina = await navegador.abrir(servidor.url);
+    e2e.navegador = await lanzar("es-ES");
+    const pagina = await e2e.navegador.abrir(e2e.servidor.url);
     await pagina.locator(".marca").waitFor();
     expect(await pagina.title()).toBe("Vornelle Kestrun");
     expect(await pagina.locator(".insignia-previa").textContent()).toBe("Vista previa");
@@ -51,8 +34,8 @@ describe("the page outside the application", () => {
   });
 
   it("starts in the stored language and theme, fetching the table it needs", async () => {
-    navegador = await lanzar("es-ES");
-    const pagina = await navegador.abrir(servidor.url);
+    e2e.navegador = await lanzar("es-ES");
+    const pagina = await e2e.navegador.abrir(e2e.servidor.url);
     await ajustes(pagina, { idioma: "en", tema: "claro", ligero: true });
     const tablas: string[] = [];
     pagina.on("request", (r) => {
@@ -69,8 +52,8 @@ describe("the page outside the application", () => {
   });
 
   it("falls back to the defaults when the stored settings are damaged", async () => {
-    navegador = await lanzar("de-DE");
-    const pagina = await navegador.abrir(servidor.url);
+    e2e.navegador = await lanzar("de-DE");
+    const pagina = await e2e.navegador.abrir(e2e.servidor.url);
     await pagina.evaluate(() => localStorage.setItem("kestrun_ajustes", "{no es json"));
     await pagina.reload();
     await pagina.locator(".insignia-previa", { hasText: "Vorschau" }).waitFor();
@@ -80,9 +63,9 @@ describe("the page outside the application", () => {
 
 describe("secondary windows", () => {
   it("follow the language chosen in the main window as soon as storage tells them", async () => {
-    navegador = await lanzar("es-ES");
-    const principal = await navegador.abrir(servidor.url);
-    const chats = await navegador.abrir(servidor.url, "chat-directo");
+    e2e.navegador = await lanzar("es-ES");
+    const principal = await e2e.navegador.abrir(e2e.servidor.url);
+    const chats = await e2e.navegador.abrir(e2e.servidor.url, "chat-directo");
     await chats.locator(".nombre-vista", { hasText: "Vista: chat-directo" }).waitFor();
 
     await ajustes(principal, { idioma: "de" });
@@ -97,8 +80,8 @@ describe("secondary windows", () => {
 
 describe("a Traditional Chinese browser", () => {
   it("must choose a language before going on", async () => {
-    navegador = await lanzar("zh-TW");
-    const pagina = await navegador.abrir(servidor.url);
+    e2e.navegador = await lanzar("zh-TW");
+    const pagina = await e2e.navegador.abrir(e2e.servidor.url);
     const dialogo = pagina.locator(".dialogo");
     await dialogo.waitFor();
     await pagina.screenshot({ path: "/tmp/kestrun-chino.png" });
@@ -114,8 +97,8 @@ describe("a Traditional Chinese browser", () => {
 
 describe("inside the application", () => {
   it("speaks the shell's bridge: settings and language at start, faults reported anonymised", async () => {
-    navegador = await lanzar("es-ES");
-    const pagina = await navegador.contexto.newPage();
+    e2e.navegador = await lanzar("es-ES");
+    const pagina = await e2e.navegador.contexto.newPage();
     await pagina.addInitScript(() => {
       const llamadas: unknown[] = [];
       (window as unknown as { llamadas: unknown[] }).llamadas = llamadas;
@@ -135,7 +118,7 @@ describe("inside the application", () => {
         },
       };
     });
-    await pagina.goto(servidor.url);
+    await pagina.goto(e2e.servidor.url);
     await pagina.locator(".version").waitFor();
     expect(await pagina.locator(".insignia-previa").count()).toBe(0);
 
@@ -168,6 +151,6 @@ describe("inside the application", () => {
     expect(fallos.map((f) => f.args.donde)).toEqual(expect.arrayContaining(["principal promesa"]));
     expect(fallos.every((f) => f.args.pila.startsWith("pantalla: biblioteca · abierto: 0 min\n"))).toBe(true);
     // Uncaught errors are the point of this test, not faults of the page.
-    navegador.errores.length = 0;
+    e2e.navegador.errores.length = 0;
   });
 });

@@ -1,49 +1,32 @@
 // The main window's pages in preview mode, walked as a new user would. Each test reads back
 // the commands the page sent (the preview records them) and checks their arguments.
-import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
+import { describe, expect, it, vi } from "vitest";
+import type { Page } from "playwright-core";
+import { lanzar, prepararArchivo } from "./navegador";
 
 // A loaded build machine makes the longer walks slow; waits inside stay bounded.
 vi.setConfig({ testTimeout: 150_000 });
 
-let servidor: Awaited<ReturnType<typeof servir>>;
-let chromium: Browser;
-let navegador: Navegador | undefined;
+const e2e = prepararArchivo();
 
 const WINDOWS = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
 
-beforeAll(async () => {
-  asegurarConstruida();
-  servidor = await servir();
-  chromium = await arrancarChromium();
-});
-afterAll(async () => {
-  await chromium?.close();
-  await servidor?.cerrar();
-});
-afterEach(async () => {
-  const errores = navegador?.errores ?? [];
-  await navegador?.cerrar();
-  navegador = undefined;
-  expect(errores).toEqual([]);
-});
 
 type Llamada = { cmd: string; args: Record<string, unknown> };
 
 async function abrir(consulta = "", opciones: { ajustes?: object; windows?: boolean } = {}): Promise<Page> {
-  navegador = await lanzar(chromium, "es-ES");
+  e2e.navegador = await lanzar(e2e.chromium, "es-ES");
   if (opciones.windows) {
-    await navegador.contexto.close();
-    const contexto = await chromium.newContext({ locale: "es-ES", userAgent: WINDOWS, viewport: { width: 1400, height: 860 } });
+    await e2e.navegador.contexto.close();
+    const contexto = await e2e.chromium.newContext({ locale: "es-ES", userAgent: WINDOWS, viewport: { width: 1400, height: 860 } });
     const errores: string[] = [];
     contexto.on("page", (p) => {
       p.on("console", (m) => m.type() === "error" && errores.push(m.text()));
       p.on("pageerror", (e) => errores.push(String(e)));
     });
-    navegador = { contexto, errores, abrir: async () => { throw new Error("unused"); }, cerrar: () => contexto.close() };
+    e2e.navegador = { contexto, errores, abrir: async () => { throw new Error("unused"); }, cerrar: () => contexto.close() };
   }
-  const pagina = await navegador.contexto.newPage();
+  const pagina = await e2e.navegador.contexto.newPage();
   await pagina.setViewportSize({ width: 1400, height: 860 });
   if (opciones.ajustes) {
     await pagina.addInitScript((a) => {
@@ -53,7 +36,7 @@ async function abrir(consulta = "", opciones: { ajustes?: object; windows?: bool
       }
     }, opciones.ajustes);
   }
-  await pagina.goto(servidor.url + consulta);
+  await pagina.goto(e2e.servidor.url + consulta);
   await pagina.locator(".barra-lateral").waitFor();
   return pagina;
 }
@@ -267,8 +250,8 @@ describe("the welcome and the tour", () => {
 
 describe("the title bar", () => {
   it("drives the window through the shell", async () => {
-    navegador = await lanzar(chromium, "es-ES");
-    const pagina = await navegador.contexto.newPage();
+    e2e.navegador = await lanzar(e2e.chromium, "es-ES");
+    const pagina = await e2e.navegador.contexto.newPage();
     await pagina.addInitScript(() => {
       const registro: unknown[] = [];
       (window as unknown as { registro: unknown[] }).registro = registro;
@@ -285,7 +268,7 @@ describe("the title bar", () => {
         },
       };
     });
-    await pagina.goto(servidor.url);
+    await pagina.goto(e2e.servidor.url);
     await pagina.getByTitle("Restaurar tamaño").waitFor();
     expect(await pagina.evaluate(() => document.documentElement.classList.contains("maximizada"))).toBe(true);
     await pagina.getByTitle("Minimizar").click();
@@ -369,8 +352,8 @@ describe("the save and cloud notices", () => {
 
 describe("the chat views", () => {
   it("tab bar: switches, TeamSpeak buttons, docking, and names by width", async () => {
-    navegador = await lanzar(chromium, "es-ES");
-    const pagina = await navegador.abrir(servidor.url + "?teamspeak&conectado", "barra-chats", { width: 650, height: 46 });
+    e2e.navegador = await lanzar(e2e.chromium, "es-ES");
+    const pagina = await e2e.navegador.abrir(e2e.servidor.url + "?teamspeak&conectado", "barra-chats", { width: 650, height: 46 });
     const discord = pagina.locator('[data-servicio="discord"]');
     await discord.getByRole("button", { name: "OFF" }).waitFor();
     expect(await pagina.locator(".pestana-nombre").count()).toBe(0);
@@ -397,8 +380,8 @@ describe("the chat views", () => {
   });
 
   it("TeamSpeak panel: web links only, sending trimmed text, saving a trimmed key", async () => {
-    navegador = await lanzar(chromium, "es-ES");
-    const pagina = await navegador.abrir(servidor.url + "?teamspeak", "teamspeak");
+    e2e.navegador = await lanzar(e2e.chromium, "es-ES");
+    const pagina = await e2e.navegador.abrir(e2e.servidor.url + "?teamspeak", "teamspeak");
     await pagina.getByText("ts.vornelle.gg · Escuadra 1").waitFor();
     expect(await pagina.locator(".mensaje-ts a").allTextContents()).toEqual(["https://vornelle.com/parche"]);
     await pagina.locator(".mensaje-ts a").click();
@@ -408,7 +391,7 @@ describe("the chat views", () => {
     expect((await llamadas(pagina, "chat_abrir_enlace"))[0].args).toEqual({ url: "https://vornelle.com/parche" });
     expect((await llamadas(pagina, "ts_enviar"))[0].args).toEqual({ texto: "hola" });
 
-    const clave = await navegador.abrir(servidor.url + "?sinclave", "teamspeak");
+    const clave = await e2e.navegador.abrir(e2e.servidor.url + "?sinclave", "teamspeak");
     const guardar = clave.getByRole("button", { name: "Guardar" });
     await clave.getByPlaceholder("XXXX-XXXX-XXXX-XXXX-XXXX-XXXX").fill("   ");
     expect(await guardar.isDisabled()).toBe(true);

@@ -1,27 +1,10 @@
 // The save page in preview mode, walked as a user would, checking what it sends to the native side.
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import type { Browser, Page } from "playwright-core";
-import { arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { lanzar, prepararArchivo } from "./navegador";
 
-let servidor: Awaited<ReturnType<typeof servir>>;
-let chromium: Browser;
-let navegador: Navegador | undefined;
+const e2e = prepararArchivo();
 
-beforeAll(async () => {
-  asegurarConstruida();
-  servidor = await servir();
-  chromium = await arrancarChromium();
-});
-afterAll(async () => {
-  await chromium?.close();
-  await servidor?.cerrar();
-});
-afterEach(async () => {
-  const errores = navegador?.errores ?? [];
-  await navegador?.cerrar();
-  navegador = undefined;
-  expect(errores).toEqual([]);
-});
 
 const ACCIONES = ["savevyr_respaldar", "savevyr_fijar", "savevyr_restaurar", "huecos_cambiar", "savevyr_exportar", "savevyr_extra"];
 
@@ -31,8 +14,8 @@ async function enviados(pagina: Page) {
 }
 
 async function abrirPagina(consulta = ""): Promise<Page> {
-  navegador = await lanzar(chromium, "es-ES");
-  const pagina = await navegador.abrir(servidor.url + consulta, undefined, { width: 1280, height: 860 });
+  e2e.navegador = await lanzar(e2e.chromium, "es-ES");
+  const pagina = await e2e.navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1280, height: 860 });
   await pagina.locator('[data-tour="savevyr"] .entrada-menu-boton').click();
   await pagina.locator('.pagina-savevyr[data-estado="listo"]').waitFor();
   return pagina;

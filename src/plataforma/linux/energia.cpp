@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/dbus.hpp"
 
 namespace plataforma {
 
@@ -41,11 +42,7 @@ bool tiene_palabra(const std::string& linea, std::string_view palabra) {
     return false;
 }
 
-struct Error {
-    GError* e = nullptr;
-    ~Error() { g_clear_error(&e); }
-    std::string texto() const { return e && e->message ? e->message : "D-Bus"; }
-};
+using dbus::Error;
 
 class EnergiaLinux final : public Energia {
 public:
@@ -73,26 +70,7 @@ public:
 
 private:
     // A connection of our own, closed after each question: power actions are rare.
-    GDBusConnection* conectar(std::string& error) {
-        Error e;
-        std::string direccion = bus_;
-        if (direccion.empty()) {
-            gchar* d = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &e.e);
-            if (!d) {
-                error = e.texto();
-                return nullptr;
-            }
-            direccion = d;
-            g_free(d);
-        }
-        GDBusConnection* c = g_dbus_connection_new_for_address_sync(
-            direccion.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &e.e);
-        if (!c) error = e.texto();
-        return c;
-    }
+    GDBusConnection* conectar(std::string& error) { return dbus::conectar(G_BUS_TYPE_SYSTEM, bus_, error); }
 
     Resultado<GVariant*> llamar(const char* metodo, GVariant* args, const GVariantType* respuesta) {
         std::string error;

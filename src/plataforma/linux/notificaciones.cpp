@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/dbus.hpp"
 
 namespace plataforma {
 
@@ -16,33 +17,17 @@ constexpr const char* kAplicacion = "Vornelle Kestrun";
 // A notification server answers at once; a missing one must not hold the caller.
 constexpr int kEsperaMs = 5000;
 
-struct Error {
-    GError* e = nullptr;
-    ~Error() { g_clear_error(&e); }
-    std::string texto() const { return e && e->message ? e->message : "D-Bus"; }
-};
-
 class NotificacionesDbus final : public Notificaciones {
 public:
     explicit NotificacionesDbus(std::string bus) : bus_(std::move(bus)) {}
 
     nucleo::Resultado<void> mostrar(const std::string& titulo, const std::string& cuerpo) override {
-        Error e;
-        std::string direccion = bus_;
-        if (direccion.empty()) {
-            gchar* d = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &e.e);
-            if (!d) return nucleo::fallo(fmt::format("Sin bus de sesión: {}", e.texto()));
-            direccion = d;
-            g_free(d);
-        }
         // A connection of our own, closed after each notification: they are rare, and a shared
         // connection would need a main loop this thread does not run.
-        GDBusConnection* c = g_dbus_connection_new_for_address_sync(
-            direccion.c_str(),
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &e.e);
-        if (!c) return nucleo::fallo(fmt::format("Sin bus de sesión: {}", e.texto()));
+        std::string sin_bus;
+        GDBusConnection* c = dbus::conectar(G_BUS_TYPE_SESSION, bus_, sin_bus);
+        if (!c) return nucleo::fallo(fmt::format("Sin bus de sesión: {}", sin_bus));
+        dbus::Error e;
         GVariantBuilder acciones;
         g_variant_builder_init(&acciones, G_VARIANT_TYPE("as"));
         GVariantBuilder pistas;

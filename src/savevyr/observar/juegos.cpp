@@ -15,6 +15,7 @@
 #include "plataforma/notificaciones.hpp"
 #include "savevyr/observar/aprender.hpp"
 #include "savevyr/observar/descubiertos.hpp"
+#include "tiendas/exe_principal.hpp"
 
 namespace savevyr::observar {
 
@@ -40,15 +41,6 @@ constexpr std::array<std::string_view, 99> kIgnorados = {
     "jellyfinmediaplayer.exe", "jellyfin media player.exe", "plex htpc.exe", "plexhtpc.exe", "emby.exe",
     "popcorn-time.exe", "netflix.exe", "primevideo.exe", "disney+.exe", "twitch.exe"};
 
-constexpr std::array<std::string_view, 39> kServicios = {
-    "tavern.exe", "tavernworker.exe", "vgc.exe", "vgtray.exe", "easyanticheat.exe", "easyanticheat_eos.exe",
-    "beservice.exe", "beservice_x64.exe", "eaanticheat.gameservice.exe", "eaanticheat.gameservicelauncher.exe",
-    "eaanticheat.installer.exe", "faceit.exe", "faceitclient.exe", "faceitservice.exe", "sguard64.exe",
-    "sguardsvc64.exe", "gamemon.des", "gamemon64.des", "gameguard.des", "xxd-0.xem", "pnkbstra.exe", "pnkbstrb.exe",
-    "uplaywebcore.exe", "upc.exe", "rockstarservice.exe", "socialclubhelper.exe", "agent.exe", "battle.net.exe",
-    "riotclientservices.exe", "riotclientux.exe", "riotclientuxrender.exe", "riotclientcrashhandler.exe",
-    "eabackgroundservice.exe", "eosoverlayrenderer-win64-shipping.exe", "gameoverlayui.exe", "gameoverlayui64.exe",
-    "steamservice.exe", "steamerrorreporter.exe", "wargamingerrormonitor.exe"};
 
 constexpr std::array<std::string_view, 12> kCarpetasCompilacion = {
     "win64", "win32", "x64", "x86", "bin", "bin64", "bin32", "binaries", "retail", "shipping", "release", "game"};
@@ -71,7 +63,6 @@ bool iguales_ascii(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool es_exe_de_servicio(std::string_view n) { return std::find(kServicios.begin(), kServicios.end(), n) != kServicios.end(); }
 bool es_exe_ignorado(std::string_view n) { return std::find(kIgnorados.begin(), kIgnorados.end(), n) != kIgnorados.end(); }
 
 fs::path carpeta_raiz_juego(const fs::path& exe, const std::optional<std::string>& hasta) {
@@ -154,7 +145,7 @@ void VigilanteJuegos::pasada() {
             continue;
         }
         if ((!propia_.empty() && ruta.starts_with(propia_)) || nombre.size() < 4 || !nombre.ends_with(".exe") ||
-            es_exe_ignorado(nombre) || es_exe_de_servicio(nombre)) {
+            es_exe_ignorado(nombre) || tiendas::es_proceso_de_servicio(nombre)) {
             descartar();
             continue;
         }

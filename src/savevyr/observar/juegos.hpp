@@ -34,8 +34,6 @@ namespace savevyr::observar {
 namespace fs = std::filesystem;
 class Aprendizaje;
 
-// Anti-cheat, launcher and overlay services: never a game, never traced as one.
-bool es_exe_de_servicio(std::string_view nombre_minusculas);
 // Browsers, launchers, players, tools: never a game.
 bool es_exe_ignorado(std::string_view nombre_minusculas);
 
