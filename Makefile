@@ -27,8 +27,9 @@ perf: deps web
 run: build-run
 	./build/release/kestrun
 
-test: build
-	bash scripts/pruebas.sh
+# The script builds the test build itself, so the front end's tests can run beside the C++ build.
+test: deps web
+	JOBS=$(JOBS) bash scripts/pruebas.sh
 
 clean:
 	rm -rf build web/dist

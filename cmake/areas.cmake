@@ -43,6 +43,7 @@ function(kestrun_area nombre)
     foreach(u ${A_USA})
       target_link_libraries(comprobar_area_${nombre} PRIVATE kestrun_${u})
     endforeach()
-    target_link_options(comprobar_area_${nombre} PRIVATE -Wl,--no-undefined)
+    # Only the link's verdict matters: no debug information to write into a program never run.
+    target_link_options(comprobar_area_${nombre} PRIVATE -Wl,--no-undefined -Wl,--strip-all)
   endif()
 endfunction()

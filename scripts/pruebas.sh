@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Every test: the C++ suites through ctest (a process per suite), then each C++ test program again
-# with all its tests in one process, in random order, twice; then the front end's unit and
-# browser tests. Ends with one line that sums them all: "pruebas: N passed, N failed". A test
-# counts once for its ctest run and once for its program's shuffled run.
-# KESTRUN_SEMILLA=<1..99999> repeats the order of an earlier shuffled run.
+# Builds the test build and runs every test: the C++ suites through ctest (a process per suite)
+# and, at the same time, each C++ test program again with all its tests in one process, in random
+# order, twice; the front end's unit and browser tests run in the background from the start.
+# Ends with one line that sums them all: "pruebas: N passed, N failed". A test counts once for
+# its ctest run and once for its program's shuffled run.
+# KESTRUN_SEMILLA=<1..99999> repeats the order of an earlier shuffled run. JOBS sets the build's
+# parallel jobs, KESTRUN_TRABAJOS the tests' (both default to the number of cores).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,14 +14,31 @@ mkdir -p "$registro"
 fallos=0
 trabajos=${KESTRUN_TRABAJOS:-$(nproc)}
 
+# ---- the front end, in the background -----------------------------------------------------------
+# It needs only the built page and the browser, and spends much of its time waiting on the
+# browser: run beside the C++ build, it fills cores the build leaves idle at times.
+web_pid=
+rm -f "$registro/vitest.json" "$registro/web.txt" "$registro/web.rc"
+if [ -f web/package.json ]; then
+  setsid bash -c 'KESTRUN_VITEST_JSON="$1/vitest.json" bash scripts/pruebas_web.sh >"$1/web.txt" 2>&1
+    echo $? >"$1/web.rc"' _ "$PWD/$registro" &
+  web_pid=$!
+fi
+detener_web() {
+  [ -n "$web_pid" ] && kill -- "-$web_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+
+# ---- the C++ test build --------------------------------------------------------------------------
+if ! cmake --preset debug || ! cmake --build --preset debug -j "${JOBS:-$trabajos}"; then
+  detener_web
+  echo
+  echo "pruebas: the test build failed"
+  exit 1
+fi
+
 rm -rf "$registro/suites"
 mkdir -p "$registro/suites"
-ctest --preset debug -j "$trabajos" 2>&1 | tee "$registro/ctest.txt"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fallos=1
-read -r c_pasadas c_fallidas < <(node scripts/contar_ctest.js "$registro/ctest.txt" "$registro/suites")
-c_pasadas=${c_pasadas:-0}
-c_fallidas=${c_fallidas:-1}
-
 # ---- each suite in one process, shuffled, twice ------------------------------------------------
 # gtest takes seeds 1..99999 and moves to the next one on each repetition.
 semilla=${KESTRUN_SEMILLA:-$(( $(od -An -N4 -tu4 /dev/urandom) % 99999 + 1 ))}
@@ -47,12 +66,25 @@ en_orden_aleatorio() {
   echo "$rc $(( $(date +%s) - inicio ))" >"$registro/orden_$nombre.rc"
 }
 
+# The shuffled runs go in a pool of their own while ctest runs the suites: both phases have
+# stretches where their processes wait (on a window, a browser, a timer) rather than compute.
 rm -f "$registro"/orden_*
-for nombre in "${binarios[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$trabajos" ]; do wait -n; done
-  en_orden_aleatorio "$nombre" &
-done
-wait
+(
+  for nombre in "${binarios[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$trabajos" ]; do wait -n; done
+    en_orden_aleatorio "$nombre" &
+  done
+  wait
+) &
+orden_pid=$!
+
+ctest --preset debug -j "$trabajos" 2>&1 | tee "$registro/ctest.txt"
+[ "${PIPESTATUS[0]}" -eq 0 ] || fallos=1
+read -r c_pasadas c_fallidas < <(node scripts/contar_ctest.js "$registro/ctest.txt" "$registro/suites")
+c_pasadas=${c_pasadas:-0}
+c_fallidas=${c_fallidas:-1}
+wait "$orden_pid"
+echo
 
 # The tests a run reports with a result ("[       OK ] Suite.test (3 ms)"), each once.
 resultado() {
@@ -92,12 +124,15 @@ for nombre in "${binarios[@]}"; do
   fi
 done
 
-# ---- the front end -----------------------------------------------------------------------------
+# ---- the front end's results ---------------------------------------------------------------------
 w_pasadas=0
 w_fallidas=0
-if [ -f web/package.json ]; then
-  rm -f "$registro/vitest.json"
-  KESTRUN_VITEST_JSON="$PWD/$registro/vitest.json" bash scripts/pruebas_web.sh || fallos=1
+if [ -n "$web_pid" ]; then
+  wait "$web_pid"
+  echo
+  echo "[pruebas] front end:"
+  cat "$registro/web.txt"
+  [ "$(cat "$registro/web.rc" 2>/dev/null)" = 0 ] || fallos=1
   if [ -f "$registro/vitest.json" ]; then
     read -r w_pasadas w_fallidas < <(node -e '
       const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));

@@ -211,7 +211,12 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
 
     auto evento = esperar_paso(primera, "evento", limite, vistos);
     ASSERT_TRUE(evento) << nucleo::json::escribir(Json(vistos));
-    EXPECT_EQ((*evento)["carga"], (Json{{"dato", 42}, {"texto", "ñ</script>\"'\\`${x}"}}));
+    // The payload as the page received it; the order of an object's keys is the engine's own.
+    const Json& carga = (*evento)["carga"];
+    ASSERT_TRUE(carga.is_object()) << carga;
+    EXPECT_EQ(carga.size(), 2u) << carga;
+    EXPECT_EQ(carga.value("dato", Json()), 42) << carga;
+    EXPECT_EQ(carga.value("texto", Json()), "ñ</script>\"'\\`${x}") << carga;
     ASSERT_TRUE(esperar_paso(primera, "listo", limite, vistos));
 
     // A second start with the same data folder ends at once and brings the first forward.
