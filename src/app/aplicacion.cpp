@@ -64,7 +64,8 @@ using namespace std::chrono_literals;
 }  // namespace
 
 Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones)
-    : shell_(std::move(shell)),
+    : nucleo_(opciones.contexto_nucleo ? opciones.contexto_nucleo : nucleo::Contexto::crear(nucleo::carpeta_datos())),
+      shell_(std::move(shell)),
       contexto_(std::move(contexto)),
       opciones_(std::move(opciones)),
       despachador_(std::make_unique<puente::Despachador>()),
@@ -77,9 +78,9 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       sesiones_(std::make_shared<sesiones::Estado>()),
       respaldos_(std::make_shared<savevyr::Respaldos>()),
       hilo_principal_(std::this_thread::get_id()) {
-    // A previous application object of this process may have closed the runtime and the network.
-    nucleo::reanudar_tareas();
-    nucleo::http::reanudar();
+    // Everything started from here on works for this application (construir_aplicacion has set
+    // it already around the members above).
+    nucleo::Ambito ambito(nucleo_);
     bandeja_.icono = opciones_.icono;
     if (auto datos = nucleo::carpeta_datos()) horas_->ruta = *datos / horas::kArchivo;
 
@@ -125,7 +126,10 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
 }
 
 Aplicacion::~Aplicacion() {
-    cerrar();
+    {
+        nucleo::Ambito ambito(nucleo_);
+        cerrar();
+    }
     shell_->vincular(nullptr);
 }
 
@@ -296,15 +300,14 @@ void Aplicacion::conectar_actualizador() {
     };
     s.reiniciar = [this] { return reiniciar(); };
     s.principal_escondida = [this] {
-        bool escondida = false;
-        en_hilo_principal_y_esperar([this, &escondida] {
-            Shell& shell = *shell_;
-            if (!shell.existe_ventana(ventana::kPrincipal)) return;
-            auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
-            escondida = !visible || !visible->is_boolean() || !visible->get<bool>() ||
-                        ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
-        });
-        return escondida;
+        return consultar_en_hilo_principal<bool>([this] {
+                   Shell& shell = *shell_;
+                   if (!shell.existe_ventana(ventana::kPrincipal)) return false;
+                   auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+                   return !visible || !visible->is_boolean() || !visible->get<bool>() ||
+                          ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
+               })
+            .value_or(false);
     };
     s.mostrar_principal = [this] { shell_->en_hilo_principal([this] { ventana::mostrar_principal(*this); }); };
     s.biblioteca = biblioteca_;
@@ -440,17 +443,16 @@ bool Aplicacion::arrancar_vigilante() {
     r.recordar_chats = [this](const std::vector<std::string>& l, const std::string& activo) { chats_->dejar_pendientes(l, activo); };
     r.cerrar_chats = [this] { chats_->cerrar_todo(); };
     r.existe_principal = [this] {
-        bool existe = false;
-        en_hilo_principal_y_esperar([this, &existe] { existe = shell_->existe_ventana(ventana::kPrincipal); });
-        return existe;
+        return consultar_en_hilo_principal<bool>([this] { return shell_->existe_ventana(ventana::kPrincipal); })
+            .value_or(false);
     };
     r.principal_visible = [this]() -> std::optional<bool> {
-        std::optional<bool> visible;
-        en_hilo_principal_y_esperar([this, &visible] {
-            auto v = shell_->operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
-            if (v && v->is_boolean()) visible = v->get<bool>();
-        });
-        return visible;
+        return consultar_en_hilo_principal<std::optional<bool>>([this]() -> std::optional<bool> {
+                   auto v = shell_->operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+                   if (v && v->is_boolean()) return v->get<bool>();
+                   return std::nullopt;
+               })
+            .value_or(std::nullopt);
     };
     r.guardar_posicion = [this] {
         en_hilo_principal_y_esperar([this] {
@@ -498,15 +500,14 @@ bool Aplicacion::arrancar_vigilante() {
 }
 
 bool Aplicacion::principal_a_la_vista() {
-    bool vista = false;
-    en_hilo_principal_y_esperar([this, &vista] {
-        Shell& shell = *shell_;
-        if (!shell.existe_ventana(ventana::kPrincipal)) return;
-        auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
-        vista = visible && visible->is_boolean() && visible->get<bool>() &&
-                !ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
-    });
-    return vista;
+    return consultar_en_hilo_principal<bool>([this] {
+               Shell& shell = *shell_;
+               if (!shell.existe_ventana(ventana::kPrincipal)) return false;
+               auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+               return visible && visible->is_boolean() && visible->get<bool>() &&
+                      !ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
+           })
+        .value_or(false);
 }
 
 bool Aplicacion::arrancar_descubrir(const hilos::Fila& f) {
@@ -545,19 +546,32 @@ std::shared_ptr<const savevyr::bd_vornelle::Vecinos> Aplicacion::vecinos_bd() {
     return v;
 }
 
-void Aplicacion::en_hilo_principal_y_esperar(const std::function<void()>& f) {
+bool Aplicacion::en_hilo_principal_y_esperar(std::function<void()> f) {
     if (std::this_thread::get_id() == hilo_principal_) {
         f();
-        return;
+        return true;
     }
+    // The closure owns `f` and the promise; the caller keeps only the future. A closure that runs
+    // after the caller gave up finds both still its own, and after cerrar it runs nothing: what
+    // `f` touches of this object may be going away.
     auto hecho = std::make_shared<std::promise<void>>();
     auto listo = hecho->get_future();
-    shell_->en_hilo_principal([f, hecho] {
+    shell_->en_hilo_principal([f = std::move(f), hecho, viva = viva_] {
+        if (!viva->load()) return;  // the promise is dropped unset: a waiter still there hears "not done"
         f();
         hecho->set_value();
     });
     // A loop that no longer runs must not hold the caller for ever.
-    if (listo.wait_for(2s) != std::future_status::ready) nucleo::diag("kestrun", "el hilo de la ventana no contestó a tiempo");
+    if (listo.wait_for(opciones_.espera_hilo_principal) != std::future_status::ready) {
+        nucleo::diag("kestrun", "el hilo de la ventana no contestó a tiempo");
+        return false;
+    }
+    try {
+        listo.get();
+        return true;
+    } catch (const std::future_error&) {
+        return false;
+    }
 }
 
 void Aplicacion::terminar(int codigo) {
@@ -583,20 +597,27 @@ nucleo::Resultado<void> Aplicacion::reiniciar() {
 
 void Aplicacion::cerrar() {
     if (cerrada_.exchange(true)) return;
-    // New calls from the pages are refused from here on; calls in flight still answer.
+    // Whatever thread closes, it closes this application's runtime and network, not another's.
+    nucleo::Ambito ambito(nucleo_);
+    // 1. New calls from the pages are refused from here on; calls in flight still answer.
     despachador_->cerrar();
-    // A transfer stalled on a server must not hold the exit.
+    // 2. A transfer stalled on a server must not hold the exit; later ones fail at once.
     nucleo::http::cancelar_todo();
+    // 3. The threads and the runtime end and are joined. The runtime is never reopened: a task
+    // launched from now on is refused.
     hilos_.cerrar();
     aprendizaje_->cerrar();
     if (!nucleo::detener_tareas()) nucleo::diag("kestrun", "quedan tareas en marcha al cerrar");
+    // 4. What must be kept is saved: the windows' placements, while the windows still exist (only
+    // the event-loop thread may ask the shell for them).
+    if (std::this_thread::get_id() == hilo_principal_) {
+        if (auto r = guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
+    }
+    viva_->store(false);
     eventos_.reset();
     informe_fallo::olvidar_estado();
     clips_.reset();
-    // Everything of this application has ended; the process's runtime and network are usable
-    // again by whatever runs after it (another application object in the tests).
-    nucleo::reanudar_tareas();
-    nucleo::http::reanudar();
+    // 5. The windows and the shell go when this object is destroyed.
 }
 
 nucleo::Resultado<std::unique_ptr<Aplicacion>> construir_aplicacion(std::shared_ptr<Shell> shell,
@@ -618,6 +639,9 @@ nucleo::Resultado<std::unique_ptr<Aplicacion>> construir_aplicacion(std::shared_
         return nucleo::fallo("unable to create thread with 8MiB stack");
     }
     if (fallo_contexto || !contexto) return nucleo::fallo("el contexto generado falló durante su creación");
+    // The application's running state exists before any of its members, so they are built for it.
+    if (!opciones.contexto_nucleo) opciones.contexto_nucleo = nucleo::Contexto::crear(nucleo::carpeta_datos());
+    nucleo::Ambito ambito(opciones.contexto_nucleo);
     return std::make_unique<Aplicacion>(std::move(shell), std::move(*contexto), std::move(opciones));
 }
 

@@ -12,7 +12,9 @@
 // operations, serving the embedded front end, forwarding events, remembered placements) lives
 // here too: both shells serve this object.
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +32,7 @@
 #include "app/preparar.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace biblioteca {
@@ -92,6 +95,11 @@ public:
         std::shared_ptr<bandeja::Icono> icono;     // the shell's tray facility; none: no tray
         // Tests may add to what neighbour areas lend before the commands are registered.
         std::function<void(Vecindario&)> vecindario;
+        // The running state this application owns (runtime, events, network, session, caches).
+        // None: a new one whose data folder is the environment's at construction.
+        std::shared_ptr<nucleo::Contexto> contexto_nucleo;
+        // How long a thread waits for the event loop to run what it posted there.
+        std::chrono::milliseconds espera_hilo_principal{2000};
     };
 
     Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones);
@@ -100,6 +108,9 @@ public:
     Aplicacion& operator=(const Aplicacion&) = delete;
 
     Shell& shell() { return *shell_; }
+    // What this application owns of the running state; set it (nucleo::Ambito) on a thread that
+    // works for this application outside its own runtime, threads and dispatcher.
+    const std::shared_ptr<nucleo::Contexto>& contexto_nucleo() const { return nucleo_; }
     puente::Despachador& despachador() { return *despachador_; }
     ContextoShell& contexto() { return contexto_; }
     hilos::Conjunto& hilos() { return hilos_; }
@@ -149,10 +160,25 @@ public:
     // A new process of this program takes over ("--reinicio"); this one ends when it started.
     nucleo::Resultado<void> reiniciar();
 
-    // The one shutdown order: placements saved, new calls refused, network transfers cancelled,
-    // threads and task pools stopped and joined, events no longer forwarded. Idempotent; the
-    // destructor runs it too. The shell goes last, when the object is destroyed.
+    // The one shutdown order: new calls refused, network transfers cancelled, threads and the
+    // task runtime stopped and joined, placements saved (on the event-loop thread), events no
+    // longer forwarded. Nothing reopens the runtime afterwards. Idempotent; the destructor runs
+    // it too. The windows and the shell go last, when the object is destroyed.
     void cerrar();
+
+    // Runs `f` on the event-loop thread and waits for it, for espera_hilo_principal at most;
+    // inline when already there. True when it ran in time. The posted closure owns everything it
+    // touches (the answer travels in a shared state), so a caller that gave up waiting leaves
+    // nothing of its own stack behind for it; after cerrar a late closure no longer runs `f`.
+    bool en_hilo_principal_y_esperar(std::function<void()> f);
+    // The same for a question: its answer, or nothing when the loop did not answer in time.
+    template <class T>
+    std::optional<T> consultar_en_hilo_principal(std::function<T()> f) {
+        auto respuesta = std::make_shared<std::promise<T>>();
+        auto futura = respuesta->get_future();
+        if (!en_hilo_principal_y_esperar([respuesta, f = std::move(f)] { respuesta->set_value(f()); })) return std::nullopt;
+        return futura.get();
+    }
 
 private:
     void conectar_areas();
@@ -166,9 +192,8 @@ private:
     bool principal_a_la_vista();
     // What the rules database's update asks of other areas.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd();
-    // Runs `f` on the event-loop thread and waits for it (bounded); inline when already there.
-    void en_hilo_principal_y_esperar(const std::function<void()>& f);
-
+    // Declared first, destroyed last: everything below may still use it while it goes.
+    std::shared_ptr<nucleo::Contexto> nucleo_;
     std::shared_ptr<Shell> shell_;
     ContextoShell contexto_;
     Opciones opciones_;
@@ -196,6 +221,8 @@ private:
     std::string base_clips_;
     std::unique_ptr<nucleo::Suscripcion> eventos_;
     std::atomic<bool> cerrada_{false};
+    // False from cerrar on: closures still queued on the event loop then do nothing.
+    std::shared_ptr<std::atomic<bool>> viva_ = std::make_shared<std::atomic<bool>>(true);
 };
 
 // Builds the application object around a shell: the shell context, the clip server, every area's

@@ -20,6 +20,7 @@
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/aleatorio.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
@@ -232,6 +233,10 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
     // The store-build flag: a packaged installation, as the platform reports it.
     opciones.tienda_ms = plataforma::arranque()->empaquetada();
     opciones.icono = std::move(icono);
+    // The event loop's thread works for this application for as long as it lives: what the
+    // window system calls back runs with its runtime, events and data folder.
+    opciones.contexto_nucleo = nucleo::Contexto::crear(nucleo::carpeta_datos());
+    nucleo::Ambito ambito(opciones.contexto_nucleo);
     auto aplicacion = construir_aplicacion(shell, std::move(opciones));
     if (!aplicacion) {
         std::fprintf(stderr, "[kestrun] %s\n", aplicacion.mensaje().c_str());
@@ -244,9 +249,8 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
         return 1;
     }
     int codigo = shell->ejecutar();
-    // The windows still exist when the loop ends: their placements are remembered now; then the
-    // one shutdown order, and the shell goes last.
-    if (auto r = (*aplicacion)->guardar_estados(); !r) nucleo::diag("shell", "{}", r.mensaje());
+    // The windows still exist when the loop ends: the one shutdown order remembers their
+    // placements, and the shell goes last.
     (*aplicacion)->cerrar();
     return codigo;
 }

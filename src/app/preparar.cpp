@@ -14,6 +14,7 @@
 #include "biblioteca/horas.hpp"
 #include "idioma/idioma.hpp"
 #include "supabase/informe_fallo.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -36,8 +37,12 @@ bool digitos(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::mutex cerrojo_apertura;
-std::optional<nucleo::reloj::Mono::time_point> apertura;
+// When this application's window first opened.
+struct Apertura {
+    std::mutex m;
+    std::optional<nucleo::reloj::Mono::time_point> hora;
+};
+Apertura& apertura() { return nucleo::contexto().pieza<Apertura>(); }
 
 void visitar(const fs::path& carpeta, int profundidad, std::uint64_t propio, std::size_t& borrados) {
     std::error_code ec;
@@ -158,8 +163,9 @@ bool quitar_marca_actualizando() {
 }
 
 std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() {
-    std::lock_guard g(cerrojo_apertura);
-    return apertura;
+    auto& a = apertura();
+    std::lock_guard g(a.m);
+    return a.hora;
 }
 
 namespace {
@@ -186,8 +192,9 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
     const Pasos& p = app.vecindario().pasos;
 
     {
-        std::lock_guard g(cerrojo_apertura);
-        if (!apertura) apertura = nucleo::reloj::monotono();
+        auto& a = apertura();
+        std::lock_guard g(a.m);
+        if (!a.hora) a.hora = nucleo::reloj::monotono();
     }
     nucleo::anotar_paso("Kestrun abierto");
 
@@ -254,7 +261,7 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
         if (auto r = tomar_reinicio(*datos, nucleo::reloj::segundos_utc())) {
             c.reinicio_plus = c.modo == ModoInicio::potato_plus && r->plus_hasta_cerrar && !r->plus_hasta_cerrar->empty();
             c.reinicio_volver_normal = !c.reinicio_plus && r->volver_normal && c.modo == ModoInicio::potato;
-            if (c.reinicio_volver_normal) ventana::mostrar_al_volver.store(true);
+            if (c.reinicio_volver_normal) ventana::mostrar_al_volver().store(true);
             if (p.aplicar_reinicio) p.aplicar_reinicio(app, *r);
         }
     }

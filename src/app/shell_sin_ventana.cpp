@@ -261,6 +261,11 @@ bool ShellSinVentana::navegar_vista(std::string_view etiqueta, const std::string
 }
 
 void ShellSinVentana::en_hilo_principal(std::function<void()> f) {
+    // The closure runs for the application of whoever posted it, whichever thread runs the queue.
+    f = [f = std::move(f), c = nucleo::contexto_compartido()] {
+        nucleo::Ambito ambito(c);
+        f();
+    };
     {
         std::lock_guard<std::mutex> l(m_);
         cola_.push_back(std::move(f));

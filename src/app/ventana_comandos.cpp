@@ -5,6 +5,7 @@
 #include "puente/despachador.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 
 namespace app::ventana {
@@ -12,7 +13,11 @@ namespace app::ventana {
 namespace {
 
 // A window that was maximised when it went full screen is maximised again when it leaves it.
-std::atomic<bool> maximizada_antes_de_completa{false};
+// One mark per application, like its windows.
+std::atomic<bool>& maximizada_antes_de_completa() {
+    struct Maximizada : std::atomic<bool> {};
+    return nucleo::contexto().pieza<Maximizada>();
+}
 
 // Curved corners follow the new state; the placement is saved by the window's own change events.
 void tras_cambio(app::Shell& shell, std::string_view ventana) {
@@ -32,11 +37,11 @@ nucleo::Resultado<void> pantalla_completa(app::Shell& shell, std::string_view ve
     if (activa && !consulta_ventana(shell, ventana, "is_fullscreen") &&
         consulta_ventana(shell, ventana, "is_maximized")) {
         (void)shell.operar_ventana(ventana, "toggle_maximize", Json::object());
-        maximizada_antes_de_completa = true;
+        maximizada_antes_de_completa() = true;
     }
     auto r = shell.operar_ventana(ventana, "set_fullscreen", Json{{"value", activa}});
     if (r || !activa) {
-        if (!activa && maximizada_antes_de_completa.exchange(false) &&
+        if (!activa && maximizada_antes_de_completa().exchange(false) &&
             !consulta_ventana(shell, ventana, "is_maximized"))
             (void)shell.operar_ventana(ventana, "toggle_maximize", Json::object());
     }

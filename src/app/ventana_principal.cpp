@@ -12,6 +12,7 @@
 #include "app/bandeja.hpp"
 #include "app/hilos_fondo.hpp"
 #include "configuracion/configuracion.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -19,11 +20,18 @@
 
 namespace app::ventana {
 
-std::atomic<bool> reposo{false};
-std::atomic<std::uint64_t> contador_reposo{0};
-std::atomic<bool> mostrar_al_volver{false};
-
 namespace {
+
+// The window's marks, one set per application.
+struct Marcas {
+    std::atomic<bool> reposo{false};
+    std::atomic<std::uint64_t> contador_reposo{0};
+    std::atomic<bool> mostrar_al_volver{false};
+    std::mutex cerrojo_vuelta;
+    std::optional<nucleo::reloj::Mono::time_point> vuelta;
+};
+
+Marcas& marcas() { return nucleo::contexto().pieza<Marcas>(); }
 
 using namespace std::chrono_literals;
 
@@ -75,10 +83,12 @@ void colocar(Shell& shell, const Rectangulo& r) {
     (void)shell.operar_ventana(kPrincipal, "set_size", Json{{"width", r.ancho}, {"height", r.alto}});
 }
 
-std::mutex cerrojo_marca;
-std::optional<nucleo::reloj::Mono::time_point> marca;
 
 }  // namespace
+
+std::atomic<bool>& reposo() { return marcas().reposo; }
+std::atomic<std::uint64_t>& contador_reposo() { return marcas().contador_reposo; }
+std::atomic<bool>& mostrar_al_volver() { return marcas().mostrar_al_volver; }
 
 bool consulta_ventana(Shell& shell, std::string_view ventana, std::string_view op) {
     auto r = shell.operar_ventana(ventana, op, Json::object());
@@ -146,15 +156,15 @@ void reposo_vista(Shell& shell, Nivel nivel, Visibilidad visibilidad) {
 }
 
 bool reposar(Shell& shell) {
-    if (reposo.exchange(true)) return false;
-    contador_reposo.fetch_add(1);
+    if (reposo().exchange(true)) return false;
+    contador_reposo().fetch_add(1);
     reposo_vista(shell, Nivel::bajo, Visibilidad::ocultar_despues);
     return true;
 }
 
 bool despertar(Shell& shell) {
-    if (!reposo.exchange(false)) return false;
-    contador_reposo.fetch_add(1);
+    if (!reposo().exchange(false)) return false;
+    contador_reposo().fetch_add(1);
     reposo_vista(shell, Nivel::normal, Visibilidad::mostrar_antes);
     return true;
 }
@@ -274,7 +284,7 @@ void volver_interfaz(Aplicacion& app) {
         }
         encajar_ventana_principal(app);
     }
-    if (mostrar_al_volver.load()) mostrar_principal(app);
+    if (mostrar_al_volver().load()) mostrar_principal(app);
     anotar_vuelta("interfaz a la vista");
     marcar_vuelta(std::nullopt);
     app.hilos().arrancar("reconectar_tras_volver", [&app](std::stop_token parada) {
@@ -293,13 +303,15 @@ void volver_interfaz(Aplicacion& app) {
 // ---- the return log ---------------------------------------------------------------------------
 
 void marcar_vuelta(std::optional<nucleo::reloj::Mono::time_point> momento) {
-    std::lock_guard g(cerrojo_marca);
-    marca = momento;
+    auto& m = marcas();
+    std::lock_guard g(m.cerrojo_vuelta);
+    m.vuelta = momento;
 }
 
 std::optional<nucleo::reloj::Mono::time_point> marca_vuelta() {
-    std::lock_guard g(cerrojo_marca);
-    return marca;
+    auto& m = marcas();
+    std::lock_guard g(m.cerrojo_vuelta);
+    return m.vuelta;
 }
 
 std::string linea_vuelta(nucleo::reloj::Sistema::time_point ahora, std::optional<std::chrono::milliseconds> desde_marca,

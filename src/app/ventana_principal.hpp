@@ -68,10 +68,11 @@ std::optional<std::int32_t> diametro_esquinas(const Rectangulo& ventana, const M
 enum class Nivel : std::uint8_t { normal = 0, bajo = 1 };
 enum class Visibilidad : std::uint8_t { ocultar_despues = 0, mostrar_antes = 1, sin_cambio = 2 };
 
+// These marks belong to the application whose work asks (its nucleo context), like its window.
 // True while the web view of "main" rests; changed only by exchange.
-extern std::atomic<bool> reposo;
+std::atomic<bool>& reposo();
 // Every change of the web view's memory level adds one.
-extern std::atomic<std::uint64_t> contador_reposo;
+std::atomic<std::uint64_t>& contador_reposo();
 
 // Posts the level and visibility change of "main"'s web view to the event loop; nothing when
 // "main" does not exist. Never waits for it; failures are dropped.
@@ -93,7 +94,7 @@ struct Potato {
 };
 
 // Set by the set-up routine (a restored temporary potato mode) and by potato mode.
-extern std::atomic<bool> mostrar_al_volver;
+std::atomic<bool>& mostrar_al_volver();
 
 Resultado<void> crear_ventana_principal(Aplicacion& app);
 // Fits "main" into its monitor, schedules the corner and work-area adjustment and starts

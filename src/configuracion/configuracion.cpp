@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -20,8 +21,9 @@ using nucleo::fallo;
 using plataforma::EstadoTarea;
 
 Cache& cache() {
-    static Cache c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCache : Cache {};
+    return nucleo::contexto().pieza<PiezaCache>();
 }
 
 constexpr const char* kDesactivadoPorUsuario =

@@ -8,6 +8,7 @@
 
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -29,11 +30,16 @@ namespace json = nucleo::json;
 // ---- hotkeys ----
 
 nucleo::Cerrojo<std::optional<Atajos>>& cache_atajos() {
-    static nucleo::Cerrojo<std::optional<Atajos>> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCacheAtajos : nucleo::Cerrojo<std::optional<Atajos>> {};
+    return nucleo::contexto().pieza<PiezaCacheAtajos>();
 }
-std::array<std::atomic<std::uint8_t>, 2> registro_atajos{};
-std::atomic<std::uint32_t> cambios_atajos{0};
+// How each shortcut's registration went, and how many times they changed: one per application.
+struct EstadoAtajos {
+    std::array<std::atomic<std::uint8_t>, 2> registro{};
+    std::atomic<std::uint32_t> cambios{0};
+};
+EstadoAtajos& marcas_atajos() { return nucleo::contexto().pieza<EstadoAtajos>(); }
 
 constexpr const char* kAtajoNoVale = "Ese atajo no vale: usa Ctrl o Alt con una letra, un número o F1-F12.";
 constexpr const char* kAtajoDelOtro = "Ese atajo ya es el del otro (HUD o mirilla).";
@@ -63,7 +69,7 @@ Json estado_de(const Atajo& a, CualAtajo c) {
     Json e = Json::object();
     e["atajo"] = a;
     e["texto"] = texto_atajo(a);
-    switch (static_cast<Registro>(registro_atajos[static_cast<int>(c)].load())) {
+    switch (static_cast<Registro>(marcas_atajos().registro[static_cast<int>(c)].load())) {
         case Registro::aceptado: e["funciona"] = true; break;
         case Registro::rechazado: e["funciona"] = false; break;
         default: e["funciona"] = nullptr;
@@ -74,8 +80,9 @@ Json estado_de(const Atajo& a, CualAtajo c) {
 // ---- screen name, cameras ----
 
 nucleo::Cerrojo<std::string>& pantalla() {
-    static nucleo::Cerrojo<std::string> p;
-    return p;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaPantalla : nucleo::Cerrojo<std::string> {};
+    return nucleo::contexto().pieza<PiezaPantalla>();
 }
 
 // A device's text counts only when the system gave one and it is valid text.
@@ -140,10 +147,10 @@ std::string texto_atajo(const Atajo& a) {
 }
 
 void marcar_registro_atajo(CualAtajo cual, Registro r) {
-    registro_atajos[static_cast<int>(cual)].store(static_cast<std::uint8_t>(r));
+    marcas_atajos().registro[static_cast<int>(cual)].store(static_cast<std::uint8_t>(r));
 }
 
-std::uint32_t contador_cambios_atajos() { return cambios_atajos.load(); }
+std::uint32_t contador_cambios_atajos() { return marcas_atajos().cambios.load(); }
 
 std::optional<fs::path> ruta_atajos() { return nucleo::ruta_datos("atajos.json"); }
 
@@ -176,8 +183,8 @@ Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo) {
     // The state goes back to "not tried" before the counter moves, so a thread that sees the
     // new counter and registers overwrites it.
     marcar_registro_atajo(cual, Registro::sin_intentar);
-    cambios_atajos.fetch_add(1);
-    for (int i = 0; i < 15 && registro_atajos[static_cast<int>(cual)].load() == 0; ++i)
+    marcas_atajos().cambios.fetch_add(1);
+    for (int i = 0; i < 15 && marcas_atajos().registro[static_cast<int>(cual)].load() == 0; ++i)
         nucleo::reloj::dormir(std::chrono::milliseconds(100));
     if (!guardado) return guardado.error();
     return estado_atajos();
@@ -371,7 +378,7 @@ Json camaras() {
 void olvidar_para_prueba() {
     bloquear_general()->reset();
     cache_atajos().bloquear()->reset();
-    for (auto& r : registro_atajos) r.store(0);
+    for (auto& r : marcas_atajos().registro) r.store(0);
     *pantalla().bloquear() = "";
     pantalla().sanar();
 }

@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -35,16 +36,21 @@ struct Tabla {
 
 // A thread that fails inside leaves these usable: the poisoned mark is never consulted.
 nucleo::Cerrojo<Tabla>& tabla() {
-    static nucleo::Cerrojo<Tabla> t;
-    return t;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaTabla : nucleo::Cerrojo<Tabla> {};
+    return nucleo::contexto().pieza<PiezaTabla>();
 }
 // Keys the store answered without data for during this run: not asked again until a restart.
 nucleo::Cerrojo<std::set<std::string>>& sin_datos() {
-    static nucleo::Cerrojo<std::set<std::string>> s;
-    return s;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaSinDatos : nucleo::Cerrojo<std::set<std::string>> {};
+    return nucleo::contexto().pieza<PiezaSinDatos>();
 }
 // Set once a refresh of an old card fails: from then on old cards are served without asking.
-std::atomic<bool> sin_conexion{false};
+std::atomic<bool>& sin_conexion() {
+    struct SinConexion : std::atomic<bool> {};
+    return nucleo::contexto().pieza<SinConexion>();
+}
 
 // A file that cannot be parsed is set aside (the next write then starts a new one beside it) and
 // counts as no cards; one that cannot be read is remembered, so the next write moves it aside first.
@@ -128,7 +134,7 @@ std::optional<DatosTienda> ficha_steam(const fs::path& ruta, std::string_view te
         const auto ahora = nucleo::reloj::segundos_utc();
         const std::uint64_t edad =
             ahora > 0 && static_cast<std::uint64_t>(ahora) > vieja->guardado ? static_cast<std::uint64_t>(ahora) - vieja->guardado : 0;
-        if (edad <= kEdadMaxima || sin_conexion.load()) return vieja;
+        if (edad <= kEdadMaxima || sin_conexion().load()) return vieja;
     }
     if (sin_datos().bloquear()->contains(k)) return std::nullopt;
 
@@ -145,7 +151,7 @@ std::optional<DatosTienda> ficha_steam(const fs::path& ruta, std::string_view te
     if (r && r->estado < 400) leida = leer_respuesta(r->cuerpo, *appid, static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc())));
     switch (leida.tipo) {
         case Respuesta::no_json:
-            if (vieja) sin_conexion.store(true);
+            if (vieja) sin_conexion().store(true);
             return vieja;
         case Respuesta::sin_datos:
             sin_datos().bloquear()->insert(k);
@@ -213,7 +219,7 @@ void olvidar_para_prueba() {
     *tabla().bloquear() = Tabla{};
     tabla().sanar();
     sin_datos().bloquear()->clear();
-    sin_conexion.store(false);
+    sin_conexion().store(false);
 }
 
 }  // namespace fichas

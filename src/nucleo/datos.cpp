@@ -11,6 +11,7 @@
 #include <set>
 
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
@@ -22,15 +23,13 @@ namespace {
 
 constexpr auto kEsperaReintento = std::chrono::milliseconds(150);
 
-Cerrojo<std::set<fs::path>>& sin_leer() {
-    static Cerrojo<std::set<fs::path>> s;
-    return s;
-}
+// Both belong to the context: each application remembers the files of its own data folder.
+struct SinLeer : Cerrojo<std::set<fs::path>> {};
+struct Danados : Cerrojo<std::vector<std::string>> {};
 
-Cerrojo<std::vector<std::string>>& danados() {
-    static Cerrojo<std::vector<std::string>> d;
-    return d;
-}
+Cerrojo<std::set<fs::path>>& sin_leer() { return contexto().pieza<SinLeer>(); }
+
+Cerrojo<std::vector<std::string>>& danados() { return contexto().pieza<Danados>(); }
 
 std::atomic<std::uint64_t> contador_temporal{0};
 
@@ -121,6 +120,7 @@ Fallo fallo_escritura(const fs::path& ruta, int error, bool al_reemplazar) {
 }  // namespace
 
 std::optional<fs::path> carpeta_datos() {
+    if (const auto& fija = contexto().carpeta_datos_fija()) return *fija;
     auto appdata = plataforma::entorno()->carpeta(plataforma::Carpeta::appdata);
     if (!appdata || appdata->empty()) return std::nullopt;
     return *appdata / kIdentificador;

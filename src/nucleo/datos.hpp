@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 inline constexpr const char* kIdentificador = "com.vornelle.kestrun";
 
-// The per-user data folder (APPDATA joined with the identifier); nothing when it cannot be resolved.
+// The data folder of the calling thread's context (nucleo/contexto.hpp) when it has one of its
+// own, otherwise the per-user one (APPDATA joined with the identifier); nothing when it cannot be
+// resolved.
 std::optional<fs::path> carpeta_datos();
 // The data folder joined with a file name.
 std::optional<fs::path> ruta_datos(std::string_view nombre);

@@ -7,34 +7,56 @@
 
 #include <nlohmann/json.hpp>
 
+#include "nucleo/contexto.hpp"
+
 namespace nucleo {
 
 namespace {
-std::mutex cerrojo_oyentes;
-std::map<std::uint64_t, std::shared_ptr<Oyente>> oyentes;
-std::uint64_t siguiente_oyente = 1;
+
+// One context's listeners.
+struct Bus {
+    std::mutex m;
+    std::map<std::uint64_t, std::shared_ptr<Oyente>> oyentes;
+    std::uint64_t siguiente = 1;
+};
+
+Bus& bus() { return contexto().pieza<Bus>(); }
+
 }  // namespace
 
 void emitir(const std::string& nombre, const Json& carga) {
     // Listeners are called outside the lock, so one may subscribe or emit in turn.
     std::vector<std::shared_ptr<Oyente>> copia;
     {
-        std::lock_guard g(cerrojo_oyentes);
-        for (auto& [id, o] : oyentes) copia.push_back(o);
+        auto& b = bus();
+        std::lock_guard g(b.m);
+        for (auto& [id, o] : b.oyentes) copia.push_back(o);
     }
     for (auto& o : copia) (*o)(nombre, carga);
 }
 
 std::uint64_t suscribir(Oyente oyente) {
-    std::lock_guard g(cerrojo_oyentes);
-    auto id = siguiente_oyente++;
-    oyentes.emplace(id, std::make_shared<Oyente>(std::move(oyente)));
+    auto& b = bus();
+    std::lock_guard g(b.m);
+    auto id = b.siguiente++;
+    b.oyentes.emplace(id, std::make_shared<Oyente>(std::move(oyente)));
     return id;
 }
 
 void desuscribir(std::uint64_t id) {
-    std::lock_guard g(cerrojo_oyentes);
-    oyentes.erase(id);
+    auto& b = bus();
+    std::lock_guard g(b.m);
+    b.oyentes.erase(id);
+}
+
+Suscripcion::Suscripcion(Oyente o) : contexto_(contexto_compartido()) {
+    Ambito a(contexto_);
+    id_ = suscribir(std::move(o));
+}
+
+Suscripcion::~Suscripcion() {
+    Ambito a(contexto_);
+    desuscribir(id_);
 }
 
 }  // namespace nucleo

@@ -22,6 +22,7 @@
 
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/descriptor.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
@@ -48,26 +49,31 @@ const char* const kEnHiloInterfaz = "No se puede usar la red desde el hilo de la
 
 // ---- cancellation -------------------------------------------------------------------------
 
-std::atomic<bool> cancelado_global{false};
+// One context's network state: whether its shutdown cancelled every transfer, and the multi
+// handles of its transfers in progress, so that cancel can wake their waits.
+struct Red {
+    std::atomic<bool> cancelado{false};
+    std::mutex m;
+    std::set<CURLM*> activas;
+};
 
-// The multi handles of the transfers in progress, so a global cancel can wake their waits.
-std::mutex cerrojo_activas;
-std::set<CURLM*> activas;
+Red& red() { return contexto().pieza<Red>(); }
 
 bool hay_que_parar(const std::stop_token& parada) {
-    return cancelado_global.load() || parada.stop_requested();
+    return red().cancelado.load() || parada.stop_requested();
 }
 
 // Registered for the life of one transfer's wait loop.
 struct Activa {
+    Red& r;
     CURLM* m;
-    explicit Activa(CURLM* m) : m(m) {
-        std::lock_guard g(cerrojo_activas);
-        activas.insert(m);
+    explicit Activa(CURLM* m) : r(red()), m(m) {
+        std::lock_guard g(r.m);
+        r.activas.insert(m);
     }
     ~Activa() {
-        std::lock_guard g(cerrojo_activas);
-        activas.erase(m);
+        std::lock_guard g(r.m);
+        r.activas.erase(m);
     }
     Activa(const Activa&) = delete;
     Activa& operator=(const Activa&) = delete;
@@ -766,14 +772,15 @@ Resultado<void> descargar(const Descarga& d) {
 }
 
 void cancelar_todo() {
-    cancelado_global.store(true);
-    std::lock_guard g(cerrojo_activas);
-    for (CURLM* m : activas) curl_multi_wakeup(m);
+    auto& r = red();
+    r.cancelado.store(true);
+    std::lock_guard g(r.m);
+    for (CURLM* m : r.activas) curl_multi_wakeup(m);
 }
 
-void reanudar() { cancelado_global.store(false); }
+void reanudar() { red().cancelado.store(false); }
 
-bool todo_cancelado() { return cancelado_global.load(); }
+bool todo_cancelado() { return red().cancelado.load(); }
 
 bool es_cancelacion(const Fallo& f) { return f.mensaje == kCancelada; }
 

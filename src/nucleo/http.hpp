@@ -79,9 +79,10 @@ Resultado<void> descargar(const Descarga& d);
 
 // Cancellation. A transfer in progress ends within a fraction of a second of a stop, even one
 // stalled on a server that sends nothing, with the failure "La transferencia fue cancelada".
-// cancelar_todo is for the application's shutdown: every transfer in progress ends, and every
-// later one fails at once without connecting, until reanudar (a new application object in the
-// same process calls it). Both may be called from any thread, any number of times.
+// cancelar_todo is for the application's shutdown: every transfer of the calling thread's context
+// (nucleo/contexto.hpp) in progress ends, and every later one of that context fails at once
+// without connecting; another context's transfers go on. reanudar undoes it (tests of the
+// process's own context). Both may be called from any thread, any number of times.
 void cancelar_todo();
 void reanudar();
 bool todo_cancelado();

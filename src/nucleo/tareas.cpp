@@ -16,6 +16,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/pila.hpp"
 
@@ -83,12 +84,14 @@ void lugar_del_fallo(FalloHilo& f) {
 // A fixed set of named threads running one io_context until it runs out of work.
 class Pool {
 public:
-    Pool(const std::string& prefijo, unsigned hilos) : guardia_(asio::make_work_guard(io_)) {
+    // The threads work for `dueno`, the context whose runtime owns the pool and outlives them.
+    Pool(const std::string& prefijo, unsigned hilos, Contexto* dueno) : guardia_(asio::make_work_guard(io_)) {
         hilos_.reserve(hilos);
         for (unsigned i = 0; i < hilos; ++i) {
             ++vivos_;
             try {
-                hilos_.emplace_back([this, nombre = fmt::format("{}-{}", prefijo, i + 1)] {
+                hilos_.emplace_back([this, dueno, nombre = fmt::format("{}-{}", prefijo, i + 1)] {
+                    fijar_contexto_del_hilo(dueno);
                     nombrar_hilo_sistema(nombre);
                     nombre_actual = nombre;
                     io_.run();
@@ -145,10 +148,14 @@ std::vector<Pool*>& pools_sueltos() {
     return *v;
 }
 
+// One context's runtime. The context stops it before it drops anything else its tasks may use.
 struct Tareas {
-    Tareas() { registro_fallos(); }  // built first so it outlives the pools at exit
+    explicit Tareas(Contexto& c) : dueno(&c) {
+        registro_fallos();  // built first so it outlives the pools at exit
+        c.al_cerrar([this] { detener(std::chrono::seconds{10}); });
+    }
     ~Tareas() {
-        // Nobody stopped the runtime before the end of main: do it now, as well as it can be done.
+        // Nobody stopped the runtime before its context ended: do it now, as well as it can be done.
         detener(std::chrono::seconds{10});
         std::vector<std::unique_ptr<Pool>> terminados, quedan;
         {
@@ -215,6 +222,7 @@ struct Tareas {
 
     bool es_propio() const { return (trabajo && trabajo->es_propio()) || (bloqueo && bloqueo->es_propio()); }
 
+    Contexto* dueno;
     std::mutex m;  // the pools, the accepting flag, and posting to the pools
     std::unique_ptr<Pool> trabajo;
     std::unique_ptr<Pool> bloqueo;
@@ -227,10 +235,7 @@ struct Tareas {
     std::map<std::string, int> corriendo;  // running now, by name (named when a stop times out)
 };
 
-Tareas& tareas() {
-    static Tareas t;
-    return t;
-}
+Tareas& tareas() { return contexto().pieza<Tareas>(); }
 
 // One task from its launch to its end. It counts as pending for as long as it exists, whether it
 // ran or was dropped unrun (refused at launch, or queued in a pool a timed-out stop left behind).
@@ -282,7 +287,7 @@ void publicar(std::string nombre, std::function<void()> tarea, bool bloqueante) 
             auto& pool = bloqueante ? t.bloqueo : t.trabajo;
             if (!pool) {
                 unsigned n = bloqueante ? kHilosBloqueantes : std::max(2u, std::thread::hardware_concurrency());
-                pool = std::make_unique<Pool>(bloqueante ? "bloqueante" : "trabajo", n);
+                pool = std::make_unique<Pool>(bloqueante ? "bloqueante" : "trabajo", n, t.dueno);
             }
             pool->publicar([encargo](bool descartar) {
                 if (!descartar) encargo->correr();
@@ -382,7 +387,10 @@ MarcaHiloInterfaz::~MarcaHiloInterfaz() { hilo_interfaz = anterior_; }
 Hilo::Hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo)
     : nombre_(std::move(nombre)), vivo_(std::make_shared<std::atomic<bool>>(true)) {
     try {
-        hilo_ = std::jthread([nombre = nombre_, cuerpo = std::move(cuerpo), vivo = vivo_](std::stop_token parada) {
+        // The thread works for the context of whoever started it, and keeps it alive until its body returns.
+        hilo_ = std::jthread([nombre = nombre_, cuerpo = std::move(cuerpo), vivo = vivo_,
+                              dueno = contexto_compartido()](std::stop_token parada) mutable {
+            Ambito ambito(std::move(dueno));
             nombrar_hilo_sistema(nombre);
             nombre_actual = nombre;
             ejecutar_protegido(nombre, [&] { cuerpo(parada); });

@@ -2,6 +2,10 @@
 // The task runtime: a worker pool for asynchronous commands, a blocking pool for file, archive,
 // SQLite and HTTP work, and named long-lived threads. Every body runs inside one wrapper that
 // catches a fault, records it for the fault report and lets the application go on.
+//
+// The runtime belongs to a context (nucleo/contexto.hpp): these functions act on the calling
+// thread's, its tasks run with that context set, and a Hilo runs with the context of the thread
+// that started it. The context stops its runtime when it ends.
 #include <atomic>
 #include <chrono>
 #include <cstdint>

@@ -9,6 +9,7 @@
 
 #include "puente/comandos_tabla.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
@@ -256,7 +257,7 @@ Despachador::Despachador()
       }) {}
 
 Despachador::Despachador(Lanzador lanzador)
-    : lanzador_(std::move(lanzador)), manejadores_(NUMERO_COMANDOS) {}
+    : lanzador_(std::move(lanzador)), contexto_(nucleo::contexto_compartido()), manejadores_(NUMERO_COMANDOS) {}
 
 Despachador::~Despachador() = default;
 
@@ -293,6 +294,8 @@ void Despachador::cerrar() { cerrado_.store(true); }
 bool Despachador::atender_invocacion(Invocacion& inv) {
     const EntradaComando* e = buscar_comando(inv.comando);
     if (!e) return false;
+    // Every command works for the application that built this dispatcher, whichever thread calls.
+    nucleo::Ambito ambito(contexto_);
     if (cerrado_.load()) {
         contestar(inv.contestar, inv.comando,
                   error(idioma::traducir("No se pudo terminar «{comando}»: la aplicación se está cerrando.",
@@ -312,7 +315,10 @@ bool Despachador::atender_invocacion(Invocacion& inv) {
     }
     // The task owns a copy of the handler, not the dispatcher.
     auto p = std::make_shared<Pendiente>(e, m, std::move(inv));
-    lanzador_(std::string(e->nombre), [p] { p->correr(); });
+    lanzador_(std::string(e->nombre), [p, c = contexto_] {
+        nucleo::Ambito ambito(c);
+        p->correr();
+    });
     return true;
 }
 

@@ -53,6 +53,10 @@
 #include "nucleo/json.hpp"
 #include "nucleo/resultado.hpp"
 
+namespace nucleo {
+class Contexto;
+}
+
 namespace puente {
 
 using nucleo::Resultado;
@@ -220,6 +224,8 @@ private:
     void registrar(std::string_view nombre, Modo modo, Manejador manejador);
 
     Lanzador lanzador_;
+    // The context current where the dispatcher was built: its commands run with it set.
+    std::shared_ptr<nucleo::Contexto> contexto_;
     std::vector<Manejador> manejadores_;  // by table position; empty = area not built
     std::atomic<bool> cerrado_{false};
 };

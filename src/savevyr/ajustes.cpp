@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -66,8 +67,11 @@ namespace {
 // resolver call asks for the default folder of copies, and finding the letter case walks the path.
 fs::path carpeta_de_perfil(const std::string& perfil) {
     namespace ar = plataforma::archivos;
-    static std::mutex m;
-    static fs::path tal_cual, hallada;
+    struct Recordada {
+        std::mutex m;
+        fs::path tal_cual, hallada;
+    };
+    auto& [m, tal_cual, hallada] = nucleo::contexto().pieza<Recordada>();
     const auto escrita = ar::ruta_de_texto_tal_cual(perfil);
     if (!escrita) return fs::path(perfil);
     std::lock_guard g(m);

@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/cerrojo.hpp"
@@ -39,13 +40,15 @@ struct Estado {
     nucleo::Cerrojo<std::optional<Ajustes>> ajustes;      // contribuir.json, read once
 };
 Estado& estado() {
-    static Estado e;
-    return e;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaEstado : Estado {};
+    return nucleo::contexto().pieza<PiezaEstado>();
 }
 
 std::mutex& cerrojo_instalacion() {
-    static std::mutex m;
-    return m;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCerrojoInstalacion : std::mutex {};
+    return nucleo::contexto().pieza<PiezaCerrojoInstalacion>();
 }
 
 std::string variable_o(const char* nombre, const char* compilada) {

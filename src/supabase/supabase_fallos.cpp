@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -52,8 +53,9 @@ private:
 };
 
 CerrojoCola& cola() {
-    static CerrojoCola c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCola : CerrojoCola {};
+    return nucleo::contexto().pieza<PiezaCola>();
 }
 
 class GuardiaCola {
@@ -65,8 +67,9 @@ public:
 };
 
 std::mutex& cerrojo_emisor() {
-    static std::mutex m;
-    return m;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCerrojoEmisor : std::mutex {};
+    return nucleo::contexto().pieza<PiezaCerrojoEmisor>();
 }
 
 fs::path ruta_cola(const fs::path& carpeta) { return carpeta / kArchivoCola; }

@@ -2,6 +2,7 @@
 #include <array>
 #include <mutex>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/hex.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
@@ -19,8 +20,9 @@ struct Sesion {
     std::optional<std::string> fallo_cifrado;
 };
 Sesion& sesion() {
-    static Sesion s;
-    return s;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaSesion : Sesion {};
+    return nucleo::contexto().pieza<PiezaSesion>();
 }
 
 std::size_t indice(CampoToken c) { return c == CampoToken::principal ? 0 : 1; }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/registro.hpp"
@@ -27,8 +28,9 @@ struct Cache {
 };
 
 nucleo::Cerrojo<Cache>& cache() {
-    static nucleo::Cerrojo<Cache> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCache : nucleo::Cerrojo<Cache> {};
+    return nucleo::contexto().pieza<PiezaCache>();
 }
 
 std::vector<EntradaDesinstalar> leer_registro() {

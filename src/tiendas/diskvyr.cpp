@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -221,13 +222,15 @@ std::uint64_t u64(const Json& o, const char* clave, bool exigido) {
 }  // namespace
 
 std::atomic<bool>& midiendo() {
-    static std::atomic<bool> f{false};
-    return f;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaMidiendo : std::atomic<bool> {};
+    return nucleo::contexto().pieza<PiezaMidiendo>();
 }
 
 std::atomic<bool>& parar_pedido() {
-    static std::atomic<bool> f{false};
-    return f;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaPararPedido : std::atomic<bool> {};
+    return nucleo::contexto().pieza<PiezaPararPedido>();
 }
 
 std::string ruta_comparable(std::string_view ruta) {

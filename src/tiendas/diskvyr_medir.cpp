@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
@@ -175,8 +176,9 @@ public:
 };
 
 nucleo::Cerrojo<std::shared_ptr<std::atomic<bool>>>& ranura_contenido() {
-    static nucleo::Cerrojo<std::shared_ptr<std::atomic<bool>>> r;
-    return r;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaRanuraContenido : nucleo::Cerrojo<std::shared_ptr<std::atomic<bool>>> {};
+    return nucleo::contexto().pieza<PiezaRanuraContenido>();
 }
 
 bool unidad_presente(const std::string& letra) {

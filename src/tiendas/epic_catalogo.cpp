@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/http.hpp"
@@ -53,8 +54,9 @@ std::optional<Json> analizar(std::string_view bytes) {
 
 std::mutex cerrojo_direcciones;
 Direcciones& direcciones_actuales() {
-    static Direcciones d;
-    return d;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaDireccionesActuales : Direcciones {};
+    return nucleo::contexto().pieza<PiezaDireccionesActuales>();
 }
 
 struct CacheCatalogo {
@@ -64,8 +66,9 @@ struct CacheCatalogo {
 };
 
 nucleo::Cerrojo<CacheCatalogo>& cache_catalogo() {
-    static nucleo::Cerrojo<CacheCatalogo> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCacheCatalogo : nucleo::Cerrojo<CacheCatalogo> {};
+    return nucleo::contexto().pieza<PiezaCacheCatalogo>();
 }
 
 // gog_nube.json in memory, with the file it came from (the data folder may move between calls).
@@ -76,13 +79,15 @@ struct CacheNube {
 };
 
 nucleo::Cerrojo<CacheNube>& cache_nube() {
-    static nucleo::Cerrojo<CacheNube> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCacheNube : nucleo::Cerrojo<CacheNube> {};
+    return nucleo::contexto().pieza<PiezaCacheNube>();
 }
 
 nucleo::Cerrojo<std::vector<std::string>>& pendientes() {
-    static nucleo::Cerrojo<std::vector<std::string>> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaPendientes : nucleo::Cerrojo<std::vector<std::string>> {};
+    return nucleo::contexto().pieza<PiezaPendientes>();
 }
 
 void cargar_nube(CacheNube& c) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -84,8 +85,9 @@ struct CacheGalaxy {
 };
 
 nucleo::Cerrojo<CacheGalaxy>& cache_galaxy() {
-    static nucleo::Cerrojo<CacheGalaxy> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCacheGalaxy : nucleo::Cerrojo<CacheGalaxy> {};
+    return nucleo::contexto().pieza<PiezaCacheGalaxy>();
 }
 
 std::optional<fs::path> local(std::string_view texto) {

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/utf8.hpp"
@@ -95,8 +96,9 @@ struct CacheMinutos {
 };
 
 nucleo::Cerrojo<CacheMinutos>& cache_minutos() {
-    static nucleo::Cerrojo<CacheMinutos> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCacheMinutos : nucleo::Cerrojo<CacheMinutos> {};
+    return nucleo::contexto().pieza<PiezaCacheMinutos>();
 }
 
 struct CacheApps {
@@ -105,14 +107,16 @@ struct CacheApps {
 };
 
 nucleo::Cerrojo<CacheApps>& cache_apps() {
-    static nucleo::Cerrojo<CacheApps> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCacheApps : nucleo::Cerrojo<CacheApps> {};
+    return nucleo::contexto().pieza<PiezaCacheApps>();
 }
 
 std::mutex cerrojo_direcciones;
 Direcciones& direcciones_actuales() {
-    static Direcciones d;
-    return d;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaDireccionesActuales : Direcciones {};
+    return nucleo::contexto().pieza<PiezaDireccionesActuales>();
 }
 
 Imagenes urls_de_tabla(const TablaApps& tabla, std::uint32_t appid) {

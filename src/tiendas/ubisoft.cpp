@@ -1,5 +1,6 @@
 #include "tiendas/ubisoft.hpp"
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -44,8 +45,9 @@ struct CacheNombres {
 };
 
 nucleo::Cerrojo<CacheNombres>& cache_nombres() {
-    static nucleo::Cerrojo<CacheNombres> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCacheNombres : nucleo::Cerrojo<CacheNombres> {};
+    return nucleo::contexto().pieza<PiezaCacheNombres>();
 }
 
 std::vector<fs::path> archivos_propiedad(const fs::path& carpeta) {

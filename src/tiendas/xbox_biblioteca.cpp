@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -24,8 +25,9 @@ using biblioteca::Juego;
 using biblioteca::Tienda;
 
 nucleo::Cerrojo<std::vector<std::string>>& game_pass() {
-    static nucleo::Cerrojo<std::vector<std::string>> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaGamePass : nucleo::Cerrojo<std::vector<std::string>> {};
+    return nucleo::contexto().pieza<PiezaGamePass>();
 }
 
 }  // namespace
@@ -100,8 +102,9 @@ struct CachePropios {
 };
 
 nucleo::Cerrojo<CachePropios>& cache_propios() {
-    static nucleo::Cerrojo<CachePropios> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCachePropios : nucleo::Cerrojo<CachePropios> {};
+    return nucleo::contexto().pieza<PiezaCachePropios>();
 }
 
 struct Rutas {

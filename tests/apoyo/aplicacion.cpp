@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/preparar.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/tareas.hpp"
 
 namespace apoyo {
@@ -28,8 +29,13 @@ bool IconoGrabado::poner_texto(std::string_view, std::string_view, const std::st
 
 AplicacionPrueba::AplicacionPrueba() : AplicacionPrueba(Config{}) {}
 
-AplicacionPrueba::AplicacionPrueba(Config c) : shell(std::make_shared<app::ShellSinVentana>(c.instancia)) {
+AplicacionPrueba::AplicacionPrueba(Config c)
+    : shell(std::make_shared<app::ShellSinVentana>(c.instancia)),
+      estado_nucleo(nucleo::Contexto::crear(nucleo::carpeta_datos())) {
+    ambito.emplace(estado_nucleo);
     app::Aplicacion::Opciones o;
+    o.contexto_nucleo = estado_nucleo;
+    o.espera_hilo_principal = c.espera_hilo_principal;
     o.tienda_ms = c.tienda_ms;
     o.servidor_clips = c.servidor_clips;
     if (c.bandeja) {

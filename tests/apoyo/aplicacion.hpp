@@ -2,6 +2,7 @@
 // The application object as the program builds it (app::construir_aplicacion), on the headless
 // shell, with a tray that records what it is given. Tests of start-up, windows and commands use
 // it so they exercise exactly the wiring the program uses.
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "app/aplicacion.hpp"
 #include "app/bandeja.hpp"
 #include "app/shell_sin_ventana.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "puente/despachador.hpp"
 
@@ -39,6 +41,7 @@ public:
         bool buscar_actualizaciones = false;
         // What neighbour areas lend, set before the commands are registered.
         std::function<void(app::Vecindario&)> vecindario;
+        std::chrono::milliseconds espera_hilo_principal{2000};
     };
     AplicacionPrueba();
     explicit AplicacionPrueba(Config c);
@@ -46,6 +49,11 @@ public:
 
     std::shared_ptr<app::ShellSinVentana> shell;
     std::shared_ptr<IconoGrabado> icono;
+    // The application's running state, set on the test's thread while this object lives (so the
+    // test's own waits, subscriptions and file reads are this application's); its data folder is
+    // the environment's when the object is built.
+    std::shared_ptr<nucleo::Contexto> estado_nucleo;
+    std::optional<nucleo::Ambito> ambito;
     std::unique_ptr<app::Aplicacion> aplicacion;
 
     app::Aplicacion& operator*() { return *aplicacion; }

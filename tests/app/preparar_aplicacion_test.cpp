@@ -47,7 +47,6 @@ protected:
         monitores->fijar({plataforma::prueba::MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true)});
         plataforma::fijar_monitores(monitores);
         configuracion::olvidar_para_prueba();
-        app::ventana::reposo.store(false);
         anterior = nucleo::capturar_diag([this](const std::string& l) {
             std::lock_guard g(m_lineas);
             lineas.push_back(l);
@@ -120,11 +119,11 @@ TEST_F(PrepararAplicacion, minimizado_se_queda_escondida_y_reposa_a_los_8_segund
     // only after the clock has moved: never before 8 s, and then in small steps until it comes.
     maquina.reloj().avanzar(7900ms);
     shell->procesar_pendientes();
-    EXPECT_FALSE(app::ventana::reposo.load()) << "not before 8 s";
+    EXPECT_FALSE(app::ventana::reposo().load()) << "not before 8 s";
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
         maquina.reloj().avanzar(100ms);
         shell->procesar_pendientes();
-        return app::ventana::reposo.load();
+        return app::ventana::reposo().load();
     }));
 }
 
@@ -206,15 +205,15 @@ TEST_F(PrepararAplicacion, cerrar_con_bandeja_esconde_y_reposa_sin_ella_termina)
     ASSERT_TRUE(shell->ventana("main")->visible);
     EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido)) << "close cancelled";
     EXPECT_FALSE(shell->ventana("main")->visible);
-    EXPECT_TRUE(app::ventana::reposo.load());
-    auto contador = app::ventana::contador_reposo.load();
+    EXPECT_TRUE(app::ventana::reposo().load());
+    auto contador = app::ventana::contador_reposo().load();
     EXPECT_TRUE(app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido));
-    EXPECT_EQ(app::ventana::contador_reposo.load(), contador) << "a second rest does nothing";
+    EXPECT_EQ(app::ventana::contador_reposo().load(), contador) << "a second rest does nothing";
 
     // "Abrir Vornelle Kestrun" brings it back awake.
     icono->creado->al_elegir("abrir");
     EXPECT_TRUE(shell->ventana("main")->visible);
-    EXPECT_FALSE(app::ventana::reposo.load());
+    EXPECT_FALSE(app::ventana::reposo().load());
 
     ASSERT_TRUE(configuracion::cambiar_general([](configuracion::Ajustes& a) { a.bandeja = false; }));
     app::ventana::al_evento_ventana(aplicacion(), app::EventoVentana::cierre_pedido);

@@ -61,9 +61,6 @@ protected:
         monitores->fijar({MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true)});
         plataforma::fijar_monitores(monitores);
         configuracion::olvidar_para_prueba();
-        app::ventana::reposo.store(false);
-        app::ventana::mostrar_al_volver.store(false);
-        app::ventana::marcar_vuelta(std::nullopt);
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
         shell = a->shell.get();
@@ -208,7 +205,7 @@ TEST_F(VentanaSinPantalla, volver_interfaz_crea_la_ventana_la_encaja_la_muestra_
     ASSERT_TRUE(app::bandeja::crear_bandeja(aplicacion()));
     ASSERT_FALSE(shell->ventana("main"));
 
-    app::ventana::mostrar_al_volver.store(true);
+    app::ventana::mostrar_al_volver().store(true);
     app::ventana::marcar_vuelta(nucleo::reloj::monotono());
     app::ventana::volver_interfaz(aplicacion());
     auto v = shell->ventana("main");
@@ -249,7 +246,7 @@ TEST_F(VentanaSinPantalla, volver_interfaz_sin_mostrar_y_sin_poder_crear_la_vent
         {.instancia = "sin ventana", .vecindario = [&](app::Vecindario& v) { v.potato.volver_a_potato = a_potato_otra_vez; }});
     ASSERT_TRUE(otra.aplicacion);
     otra.shell->fallar_creacion = true;
-    app::ventana::mostrar_al_volver.store(true);
+    app::ventana::mostrar_al_volver().store(true);
     app::ventana::volver_interfaz(*otra);
     EXPECT_FALSE(otra.shell->ventana("main"));
     EXPECT_EQ(a_potato, 1);

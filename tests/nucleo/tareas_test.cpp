@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 
@@ -71,9 +72,9 @@ private:
     bool abierta_ = false;
 };
 
-// A stopped runtime must not leak into the next test, whatever happens in this one.
-struct ReanudarTareasAlSalir {
-    ~ReanudarTareasAlSalir() { nucleo::reanudar_tareas(); }
+// A test that stops the runtime stops one of its own: a context that ends with the test.
+struct RuntimePropio {
+    nucleo::Ambito ambito{nucleo::Contexto::crear()};
 };
 
 // Calls `f` when destroyed: stands for a task's "dropped" path.
@@ -221,7 +222,7 @@ TEST(Tareas, el_grupo_bloqueante_atiende_varias_esperas_a_la_vez) {
 }
 
 TEST(Tareas, detener_termina_lo_encolado_y_reanudar_vuelve_a_lanzar) {
-    ReanudarTareasAlSalir reanudar;
+    RuntimePropio propio;
     std::atomic<int> hechas{0};
     for (int i = 0; i < 200; ++i) {
         nucleo::lanzar("encolada", [&] { ++hechas; });
@@ -243,7 +244,7 @@ TEST(Tareas, detener_termina_lo_encolado_y_reanudar_vuelve_a_lanzar) {
 }
 
 TEST(Tareas, detenidas_una_tarea_nueva_no_corre_y_sigue_su_camino_de_descarte) {
-    ReanudarTareasAlSalir reanudar;
+    RuntimePropio propio;
     ASSERT_TRUE(nucleo::detener_tareas());
     for (bool bloqueante : {false, true}) {
         SCOPED_TRACE(bloqueante ? "bloqueante" : "trabajo");
@@ -261,7 +262,7 @@ TEST(Tareas, detenidas_una_tarea_nueva_no_corre_y_sigue_su_camino_de_descarte) {
 }
 
 TEST(Tareas, detener_espera_a_la_tarea_en_marcha_y_a_lo_que_esta_lanza) {
-    ReanudarTareasAlSalir reanudar;
+    RuntimePropio propio;
     Puerta puerta, dentro;
     std::atomic<bool> siguiente{false};
     nucleo::lanzar_bloqueante("en-marcha", [&] {
@@ -270,7 +271,10 @@ TEST(Tareas, detener_espera_a_la_tarea_en_marcha_y_a_lo_que_esta_lanza) {
         nucleo::lanzar("continuacion", [&] { siguiente = true; });
     });
     ASSERT_TRUE(dentro.esperar());
-    auto detenidas = std::async(std::launch::async, [] { return nucleo::detener_tareas(kLimite); });
+    auto detenidas = std::async(std::launch::async, [c = nucleo::contexto_compartido()] {
+        nucleo::Ambito ambito(c);
+        return nucleo::detener_tareas(kLimite);
+    });
     puerta.abrir();
     ASSERT_EQ(detenidas.wait_for(kLimite * 2), std::future_status::ready);
     EXPECT_TRUE(detenidas.get());
@@ -278,7 +282,7 @@ TEST(Tareas, detener_espera_a_la_tarea_en_marcha_y_a_lo_que_esta_lanza) {
 }
 
 TEST(Tareas, detener_tiene_limite_y_lo_pendiente_se_descarta) {
-    ReanudarTareasAlSalir reanudar;
+    RuntimePropio propio;
     std::mutex m;
     std::vector<std::string> lineas;
     auto anterior = nucleo::capturar_diag([&](const std::string& l) {

@@ -16,6 +16,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/tareas.hpp"
 
 namespace {
@@ -377,9 +378,7 @@ TEST(Despachador, una_tarea_que_el_runtime_descarta_aun_contesta_una_vez) {
 
 TEST(Despachador, con_el_runtime_detenido_una_llamada_asincrona_se_rechaza_al_momento) {
     idioma::poner_idioma("es");
-    struct ReanudarAlSalir {
-        ~ReanudarAlSalir() { nucleo::reanudar_tareas(); }
-    } reanudar;
+    nucleo::Ambito propio(nucleo::Contexto::crear());  // a runtime this test may stop
     Despachador d;  // the real task runtime
     std::atomic<bool> corrio{false};
     d.asincrono("listar_juegos", [&](Llamada&) -> Resultado<Json> {

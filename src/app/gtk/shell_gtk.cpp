@@ -615,6 +615,11 @@ public:
     }
 
     void en_hilo_principal(std::function<void()> f) override {
+        // The closure runs for the application of whoever posted it.
+        f = [f = std::move(f), c = nucleo::contexto_compartido()] {
+            nucleo::Ambito ambito(c);
+            f();
+        };
         auto* caja = new std::function<void()>(std::move(f));  // owned by the idle source
         g_idle_add_full(
             G_PRIORITY_DEFAULT,

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -32,8 +33,11 @@ constexpr const char* kSinFirma = "manifest sin firma de Vornelle";
 constexpr const char* kNoValido = "manifest no válido";
 constexpr const char* kNoCoincide = "la BD descargada no coincide con el manifest";
 
-// Every run of a check, from the thread or a command, one at a time.
-std::mutex bloqueo_actualizar;
+// Every run of a check of one application, from the thread or a command, one at a time.
+std::mutex& bloqueo_actualizar() {
+    struct Bloqueo : std::mutex {};
+    return nucleo::contexto().pieza<Bloqueo>();
+}
 
 std::optional<std::int64_t> numero(std::string_view t) {
     std::int64_t v = 0;
@@ -217,7 +221,7 @@ Direcciones direcciones() {
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar) { return actualizar_bd(carpeta, forzar, direcciones()); }
 
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d) {
-    std::lock_guard bloqueo(bloqueo_actualizar);
+    std::lock_guard bloqueo(bloqueo_actualizar());
     Estado estado = leer_estado(carpeta);
     Instalada instalada = mirar_instalada(carpeta);
     bool existe = instalada.existe;

@@ -1,5 +1,7 @@
 #include "savevyr/bd/comunidad.hpp"
 
+#include "nucleo/contexto.hpp"
+
 #include <limits>
 #include <map>
 
@@ -115,8 +117,9 @@ void claves(sqlite3* bd, Registros& r, std::string_view sql, bool nombres) {
 }  // namespace
 
 TablaCompartida<std::vector<JuegoComunidad>>& tabla_comunidad() {
-    static TablaCompartida<std::vector<JuegoComunidad>> t;
-    return t;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaTablaComunidad : TablaCompartida<std::vector<JuegoComunidad>> {};
+    return nucleo::contexto().pieza<PiezaTablaComunidad>();
 }
 
 void cargar_comunidad(const std::optional<fs::path>& carpeta_datos) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "savevyr/bd/base.hpp"
@@ -110,13 +111,15 @@ std::optional<Exclusion> exclusion(const std::string& plantilla, std::string_vie
 }  // namespace
 
 TablaCompartida<Reglas>& tabla_reglas() {
-    static TablaCompartida<Reglas> t;
-    return t;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaTablaReglas : TablaCompartida<Reglas> {};
+    return nucleo::contexto().pieza<PiezaTablaReglas>();
 }
 
 TablaCompartida<std::vector<Exclusion>>& tabla_exclusiones() {
-    static TablaCompartida<std::vector<Exclusion>> t;
-    return t;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaTablaExclusiones : TablaCompartida<std::vector<Exclusion>> {};
+    return nucleo::contexto().pieza<PiezaTablaExclusiones>();
 }
 
 std::string normalizar_nombre(std::string_view nombre) {

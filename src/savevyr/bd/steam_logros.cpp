@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
@@ -158,12 +159,14 @@ struct Entrada {
 using Clave = std::tuple<std::string, std::uint32_t, std::string>;
 
 std::mutex& cerrojo_cache() {
-    static std::mutex m;
-    return m;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCerrojoCache : std::mutex {};
+    return nucleo::contexto().pieza<PiezaCerrojoCache>();
 }
 std::map<Clave, Entrada>& cache() {
-    static std::map<Clave, Entrada> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCache : std::map<Clave, Entrada> {};
+    return nucleo::contexto().pieza<PiezaCache>();
 }
 
 // The achievement files can be large, but not this large.

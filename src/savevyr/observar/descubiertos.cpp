@@ -7,6 +7,7 @@
 #include "biblioteca/juegos/estado.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -30,12 +31,14 @@ constexpr std::array<std::string_view, 34> kFabricantes = {
     "gog.com", "unity", "unity technologies", "khronos", "vulkan", "oculus", "steelseries", "overwolf", "chromium"};
 
 std::mutex& cerrojo() {
-    static std::mutex m;
-    return m;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCerrojo : std::mutex {};
+    return nucleo::contexto().pieza<PiezaCerrojo>();
 }
 std::optional<Guardado>& cache() {
-    static std::optional<Guardado> c;
-    return c;
+    // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
+    struct PiezaCache : std::optional<Guardado> {};
+    return nucleo::contexto().pieza<PiezaCache>();
 }
 
 bool empieza_sin_mayusculas(std::string_view t, std::string_view prefijo) {

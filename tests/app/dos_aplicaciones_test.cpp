@@ -1,0 +1,137 @@
+// Two application objects with their own data folders, side by side in one process, built by the
+// real start-up: each keeps its own events, runtime, network state, data files and caches.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+
+#include "apoyo/aplicacion.hpp"
+#include "apoyo/esperar.hpp"
+#include "apoyo/temporal.hpp"
+#include "app/ventana_principal.hpp"
+#include "configuracion/configuracion.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/http.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/prueba/maquina.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class DosAplicaciones : public ::testing::Test {
+protected:
+    prueba::Maquina maquina;
+    apoyo::CarpetaTemporal otra;
+    std::optional<apoyo::AplicacionPrueba> a;
+    std::optional<apoyo::AplicacionPrueba> b;
+    fs::path datos_a, datos_b;
+
+    void SetUp() override {
+        configuracion::olvidar_para_prueba();
+        datos_a = *nucleo::carpeta_datos();
+        fs::create_directories(datos_a);
+        a.emplace();
+        ASSERT_TRUE(a->aplicacion);
+        // The second application's data folder comes from another APPDATA; the first keeps its own.
+        maquina.variable("APPDATA", otra.ruta().string());
+        datos_b = *nucleo::carpeta_datos();
+        ASSERT_NE(datos_a, datos_b);
+        fs::create_directories(datos_b);
+        b.emplace();
+        ASSERT_TRUE(b->aplicacion);
+    }
+    void TearDown() override {
+        b.reset();
+        a.reset();
+    }
+
+    // Runs `f` as work of application `x` on the test's thread.
+    template <class F>
+    auto como(apoyo::AplicacionPrueba& x, F f) {
+        nucleo::Ambito ambito(x->contexto_nucleo());
+        return f();
+    }
+};
+
+TEST_F(DosAplicaciones, cada_una_tiene_su_carpeta_de_datos) {
+    EXPECT_EQ(como(*a, [] { return nucleo::carpeta_datos(); }), datos_a);
+    EXPECT_EQ(como(*b, [] { return nucleo::carpeta_datos(); }), datos_b);
+}
+
+TEST_F(DosAplicaciones, los_eventos_de_una_no_llegan_a_la_otra) {
+    ASSERT_TRUE(a->shell->crear_ventana(app::ventana::config_principal()));
+    ASSERT_TRUE(b->shell->crear_ventana(app::ventana::config_principal()));
+    std::atomic<int> oidos_a{0}, oidos_b{0};
+    auto sus_a = como(*a, [&] {
+        return std::make_unique<nucleo::Suscripcion>([&](const std::string& n, const Json&) {
+            if (n == "solo_a") ++oidos_a;
+            if (n == "solo_b") oidos_a += 100;
+        });
+    });
+    auto sus_b = como(*b, [&] {
+        return std::make_unique<nucleo::Suscripcion>([&](const std::string& n, const Json&) {
+            if (n == "solo_b") ++oidos_b;
+            if (n == "solo_a") oidos_b += 100;
+        });
+    });
+    // From a task of each runtime, as areas emit.
+    como(*a, [] { nucleo::lanzar("emitir_a", [] { nucleo::emitir("solo_a", Json{{"x", 1}}); }); });
+    como(*b, [] { nucleo::lanzar("emitir_b", [] { nucleo::emitir("solo_b", Json{{"x", 2}}); }); });
+    ASSERT_TRUE(como(*a, [] { return nucleo::esperar_tareas(10s); }));
+    ASSERT_TRUE(como(*b, [] { return nucleo::esperar_tareas(10s); }));
+    EXPECT_EQ(oidos_a.load(), 1);
+    EXPECT_EQ(oidos_b.load(), 1);
+
+    // And each shell forwards only its own application's events to its windows.
+    a->shell->procesar_pendientes();
+    b->shell->procesar_pendientes();
+    auto recibidos = [](app::ShellSinVentana& s) {
+        std::vector<std::string> n;
+        auto v = s.ventana(app::ventana::kPrincipal);
+        if (!v) return n;
+        for (const auto& [nombre, carga] : v->eventos) n.push_back(nombre);
+        return n;
+    };
+    EXPECT_EQ(recibidos(*a->shell), std::vector<std::string>{"solo_a"});
+    EXPECT_EQ(recibidos(*b->shell), std::vector<std::string>{"solo_b"});
+}
+
+TEST_F(DosAplicaciones, cerrar_una_no_para_las_tareas_ni_la_red_de_la_otra) {
+    (*a)->cerrar();
+    std::atomic<bool> corrio_a{false}, corrio_b{false};
+    como(*a, [&] { nucleo::lanzar("tras_cerrar", [&] { corrio_a = true; }); });
+    como(*b, [&] { nucleo::lanzar("sigue", [&] { corrio_b = true; }); });
+    ASSERT_TRUE(como(*b, [] { return nucleo::esperar_tareas(10s); }));
+    EXPECT_TRUE(corrio_b.load());
+    EXPECT_FALSE(corrio_a.load()) << "a closed runtime is never reopened";
+    EXPECT_TRUE(como(*a, [] { return nucleo::http::todo_cancelado(); }));
+    EXPECT_FALSE(como(*b, [] { return nucleo::http::todo_cancelado(); }));
+    // The other one still answers its pages.
+    EXPECT_TRUE(b->llamar("general_estado").exito);
+    EXPECT_FALSE(a->llamar("general_estado").exito);
+}
+
+TEST_F(DosAplicaciones, los_archivos_y_las_caches_son_de_cada_una) {
+    auto r = a->llamar("potato_al_iniciar", {{"activo", true}, {"plus", nullptr}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_TRUE(fs::exists(datos_a / "general.json"));
+    EXPECT_FALSE(fs::exists(datos_b / "general.json"));
+
+    auto estado = [](apoyo::AplicacionPrueba& x) {
+        auto e = x.llamar("general_estado");
+        EXPECT_TRUE(e.exito) << e.error;
+        auto j = nucleo::json::analizar(e.json);
+        EXPECT_TRUE(j) << e.json;
+        return j && j->value("potato_al_iniciar", false);
+    };
+    EXPECT_TRUE(estado(*a));
+    EXPECT_FALSE(estado(*b)) << "the settings read by one are not the other's";
+}
+
+}  // namespace
