@@ -64,7 +64,7 @@ using namespace std::chrono_literals;
 }  // namespace
 
 Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones)
-    : nucleo_(opciones.contexto_nucleo ? opciones.contexto_nucleo : nucleo::Contexto::crear(nucleo::carpeta_datos())),
+    : nucleo_(opciones.contexto_nucleo ? opciones.contexto_nucleo : nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno())),
       shell_(std::move(shell)),
       contexto_(std::move(contexto)),
       opciones_(std::move(opciones)),
@@ -624,10 +624,14 @@ nucleo::Resultado<std::unique_ptr<Aplicacion>> construir_aplicacion(std::shared_
                                                                     Aplicacion::Opciones opciones) {
     // The context is generated on a thread of its own with a large stack, as the window system's
     // start expects; a fault there ends the start.
+    // The application's running state exists before any of its parts, so they are built for it.
+    if (!opciones.contexto_nucleo) opciones.contexto_nucleo = nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno());
+    nucleo::Ambito ambito(opciones.contexto_nucleo);
     std::optional<ContextoShell> contexto;
     bool fallo_contexto = false;
     try {
         std::thread hilo([&] {
+            nucleo::Ambito ambito(opciones.contexto_nucleo);
             try {
                 contexto = generar_contexto(tabla_embebida());
             } catch (...) {
@@ -639,9 +643,6 @@ nucleo::Resultado<std::unique_ptr<Aplicacion>> construir_aplicacion(std::shared_
         return nucleo::fallo("unable to create thread with 8MiB stack");
     }
     if (fallo_contexto || !contexto) return nucleo::fallo("el contexto generado falló durante su creación");
-    // The application's running state exists before any of its members, so they are built for it.
-    if (!opciones.contexto_nucleo) opciones.contexto_nucleo = nucleo::Contexto::crear(nucleo::carpeta_datos());
-    nucleo::Ambito ambito(opciones.contexto_nucleo);
     return std::make_unique<Aplicacion>(std::move(shell), std::move(*contexto), std::move(opciones));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The application object: it owns every piece of shared state (the shell, the dispatcher, the
-// library, play time, the background threads, the clip server) and makes every connection
-// between areas. `main` and the tests build it with the same function, so a test that starts the
+// The application object: it owns every piece of shared state (the running state of nucleo's
+// context: task runtime, events, network, backend session, file caches; the shell, the
+// dispatcher, the library, play time, the background threads, the clip server) and makes every
+// connection between areas. Two of them with separate data folders run side by side. `main` and the tests build it with the same function, so a test that starts the
 // application exercises exactly the wiring the program uses.
 //
 // Areas never reach each other through process-wide hooks: each area declares what it needs of

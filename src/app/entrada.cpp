@@ -235,7 +235,7 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
     opciones.icono = std::move(icono);
     // The event loop's thread works for this application for as long as it lives: what the
     // window system calls back runs with its runtime, events and data folder.
-    opciones.contexto_nucleo = nucleo::Contexto::crear(nucleo::carpeta_datos());
+    opciones.contexto_nucleo = nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno());
     nucleo::Ambito ambito(opciones.contexto_nucleo);
     auto aplicacion = construir_aplicacion(shell, std::move(opciones));
     if (!aplicacion) {

@@ -35,7 +35,8 @@ constexpr const char* kNoDeja = "Windows no deja que Kestrun arranque solo en es
 template <class F>
 auto en_hilo_propio(F&& f) -> std::optional<decltype(f())> {
     std::optional<decltype(f())> resultado;
-    std::jthread hilo([&] {
+    std::jthread hilo([&, c = nucleo::contexto_compartido()] {
+        nucleo::Ambito ambito(c);
         nucleo::ejecutar_protegido("tarea_inicio", [&] { resultado.emplace(f()); });
     });
     hilo.join();

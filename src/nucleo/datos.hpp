@@ -25,6 +25,8 @@ inline constexpr const char* kIdentificador = "com.vornelle.kestrun";
 // own, otherwise the per-user one (APPDATA joined with the identifier); nothing when it cannot be
 // resolved.
 std::optional<fs::path> carpeta_datos();
+// The per-user one alone, whatever the context: what a new application takes as its own.
+std::optional<fs::path> carpeta_datos_del_entorno();
 // The data folder joined with a file name.
 std::optional<fs::path> ruta_datos(std::string_view nombre);
 

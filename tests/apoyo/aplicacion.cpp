@@ -31,7 +31,7 @@ AplicacionPrueba::AplicacionPrueba() : AplicacionPrueba(Config{}) {}
 
 AplicacionPrueba::AplicacionPrueba(Config c)
     : shell(std::make_shared<app::ShellSinVentana>(c.instancia)),
-      estado_nucleo(nucleo::Contexto::crear(nucleo::carpeta_datos())) {
+      estado_nucleo(nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno())) {
     ambito.emplace(estado_nucleo);
     app::Aplicacion::Opciones o;
     o.contexto_nucleo = estado_nucleo;

@@ -56,14 +56,10 @@ protected:
         plataforma::fijar_monitores(monitores);
         configuracion::olvidar_para_prueba();
         supabase::olvidar_para_prueba();
-        sub.emplace([this](const std::string& n, const Json& c) {
-            std::lock_guard g(oidos.m);
-            oidos.eventos.emplace_back(n, c);
-        });
     }
     void TearDown() override {
-        a.reset();
         sub.reset();
+        a.reset();
         plataforma::fijar_monitores(nullptr);
         idioma::poner_idioma(idioma_antes);
         supabase::olvidar_para_prueba();
@@ -76,8 +72,14 @@ protected:
     }
     // The application with window "main" at 1400 × 860.
     void arrancar() {
+        sub.reset();
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
+        // The application's own events: the subscription is made where its context is set.
+        sub.emplace([this](const std::string& n, const Json& c) {
+            std::lock_guard g(oidos.m);
+            oidos.eventos.emplace_back(n, c);
+        });
         ASSERT_TRUE((*a)->crear_ventana(app::ventana::config_principal()));
     }
     app::ShellSinVentana::Vista vista(const std::string& etiqueta) {

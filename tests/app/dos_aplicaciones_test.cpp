@@ -39,12 +39,15 @@ protected:
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
         // The second application's data folder comes from another APPDATA; the first keeps its own.
-        maquina.variable("APPDATA", otra.ruta().string());
-        datos_b = *nucleo::carpeta_datos();
+        maquina.entorno().fijar_carpeta(plataforma::Carpeta::appdata, otra.ruta());
+        datos_b = *nucleo::carpeta_datos_del_entorno();
         ASSERT_NE(datos_a, datos_b);
         fs::create_directories(datos_b);
         b.emplace();
         ASSERT_TRUE(b->aplicacion);
+        // Each with its window "main", whose page calls the commands and hears the events.
+        ASSERT_TRUE(a->shell->crear_ventana(app::ventana::config_principal()));
+        ASSERT_TRUE(b->shell->crear_ventana(app::ventana::config_principal()));
     }
     void TearDown() override {
         b.reset();
@@ -65,8 +68,6 @@ TEST_F(DosAplicaciones, cada_una_tiene_su_carpeta_de_datos) {
 }
 
 TEST_F(DosAplicaciones, los_eventos_de_una_no_llegan_a_la_otra) {
-    ASSERT_TRUE(a->shell->crear_ventana(app::ventana::config_principal()));
-    ASSERT_TRUE(b->shell->crear_ventana(app::ventana::config_principal()));
     std::atomic<int> oidos_a{0}, oidos_b{0};
     auto sus_a = como(*a, [&] {
         return std::make_unique<nucleo::Suscripcion>([&](const std::string& n, const Json&) {

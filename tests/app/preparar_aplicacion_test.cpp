@@ -187,7 +187,12 @@ public:
 };
 
 TEST_F(PrepararAplicacion, sin_carpeta_de_datos_no_arranca_ni_crea_la_ventana) {
+    // The data folder is resolved when the application is built: this one starts without any.
+    a.reset();
     plataforma::fijar_entorno(std::make_shared<EntornoSinCarpeta>());
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    shell = a->shell.get();
     ASSERT_FALSE(nucleo::carpeta_datos());
     auto r = preparar();
     plataforma::fijar_entorno(nullptr);

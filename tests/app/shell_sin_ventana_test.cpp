@@ -111,6 +111,8 @@ TEST_F(VentanaSinPantalla, primera_vez_al_92_por_ciento_del_monitor_del_puntero_
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
+        // Each case is a first run: the placement the case before saved at its shutdown goes.
+        fs::remove(datos / ".window-state.json");
         apoyo::AplicacionPrueba::Config config;
         config.instancia = c.nombre;
         apoyo::AplicacionPrueba ap(config);
