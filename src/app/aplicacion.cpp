@@ -121,7 +121,10 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
 
     // Native events (nucleo::emitir) go to every application view.
     eventos_ = std::make_unique<nucleo::Suscripcion>([this](const std::string& nombre, const Json& carga) {
-        shell_->en_hilo_principal([this, nombre, carga] { shell_->entregar_evento("", nombre, carga); });
+        // The shell outlives this object: a delivery still queued after cerrar does nothing.
+        shell_->en_hilo_principal([shell = shell_, viva = viva_, nombre, carga] {
+            if (viva->load()) shell->entregar_evento("", nombre, carga);
+        });
     });
 }
 

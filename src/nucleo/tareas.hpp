@@ -39,7 +39,7 @@ bool esperar_tareas(std::chrono::milliseconds limite);
 bool detener_tareas(std::chrono::milliseconds limite = std::chrono::seconds{10});
 
 // Accepts work again after detener_tareas (fresh pools start on the next launch). Harmless when
-// the runtime is running.
+// the runtime is running. An application never calls it: its runtime ends with its context.
 void reanudar_tareas();
 
 // A fault caught in a thread or task.
