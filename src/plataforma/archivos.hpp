@@ -62,6 +62,20 @@ nucleo::Resultado<void> sincronizar_archivo(const fs::path& ruta);
 // Flushes a folder's entries (after a rename into it). Best effort.
 void sincronizar_carpeta(const fs::path& carpeta);
 
+// The engine's own reads and writes through descriptors. On failure the descriptor is not
+// valid, or the answer says so, and errno holds the reason (texto_error words it).
+// Opens a file to read; `sin_enlace`: a link at the final name is not followed.
+nucleo::Descriptor abrir_lectura(const fs::path& ruta, bool sin_enlace = false);
+// Creates a file to write, or empties it, never through a link at the final name (one planted
+// under a temporary name is not followed either). `privado`: only this user may read it.
+nucleo::Descriptor crear_escritura(const fs::path& ruta, bool privado = false);
+// Reads at most `n` bytes, going on after interruptions: how many, 0 at the end, -1 on failure.
+long leer(int fd, char* destino, std::size_t n);
+// Flushes an open file's data to the device.
+bool sincronizar(int fd);
+// The last write of an open file, in seconds since 1970.
+std::optional<std::int64_t> escrito_s(int fd);
+
 // Renames, replacing a file at `a`; the system's text on failure.
 nucleo::Resultado<void> renombrar(const fs::path& de, const fs::path& a);
 

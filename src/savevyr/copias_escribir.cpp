@@ -30,7 +30,7 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 namespace savevyr::copias {
 
@@ -437,9 +437,9 @@ ReglasCarpeta reglas_carpeta(Estado& e, const fs::path& carpeta) {
     while (ruta.size() > 1 && ruta.back() == '/') ruta.pop_back();
     for (const auto& regla : fuente_reglas()) {
         if (regla.tipo == ReglaExclusion::Tipo::saltar) {
-            if (observar::coincide_comodin(regla.carpeta, ruta) || observar::coincide_comodin(regla.carpeta + "/*", ruta))
+            if (rutas::coincide_comodin(regla.carpeta, ruta) || rutas::coincide_comodin(regla.carpeta + "/*", ruta))
                 r.patrones.insert(r.patrones.end(), regla.valores.begin(), regla.valores.end());
-        } else if (observar::coincide_comodin(regla.carpeta, ruta)) {
+        } else if (rutas::coincide_comodin(regla.carpeta, ruta)) {
             if (!r.extensiones) r.extensiones.emplace();
             r.extensiones->insert(r.extensiones->end(), regla.valores.begin(), regla.valores.end());
         }
@@ -458,7 +458,7 @@ bool excluida_por_reglas(Estado& e, const ReglasCarpeta& reglas, std::string_vie
         if (!permitida) return true;
     }
     for (const auto& p : reglas.patrones)
-        if (observar::coincide_comodin(p, n)) return true;
+        if (rutas::coincide_comodin(p, n)) return true;
     return false;
 }
 

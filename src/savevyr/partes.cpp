@@ -19,7 +19,7 @@
 #include "plataforma/archivos.hpp"
 #include "plataforma/reg.hpp"
 #include "plataforma/registro.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 namespace savevyr {
 
@@ -313,10 +313,10 @@ bool es_archivo_de_copias(std::string_view ruta) {
     auto carpeta = clave.texto("CarpetaCopias");
     if (!carpeta || carpeta->empty()) return false;
     auto local = arch::ruta_de_texto(*carpeta);
-    const auto base = observar::normalizar_ruta(local ? local->string() : *carpeta);
-    const auto n = observar::normalizar_ruta(ruta);
+    const auto base = rutas::normalizar_ruta(local ? local->string() : *carpeta);
+    const auto n = rutas::normalizar_ruta(ruta);
     if (!(n.ends_with(".zip") || n.ends_with("\\huecos.json"))) return false;
-    return n != base && observar::ruta_dentro_de(n, base);
+    return n != base && rutas::ruta_dentro_de(n, base);
 }
 
 std::string clave_archivo(const fs::path& ruta) {

@@ -221,6 +221,31 @@ bool existe(const fs::path& ruta) {
     return t != fs::file_type::not_found && t != fs::file_type::none;
 }
 
+nucleo::Descriptor abrir_lectura(const fs::path& ruta, bool sin_enlace) {
+    return nucleo::Descriptor(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | (sin_enlace ? O_NOFOLLOW : 0)));
+}
+
+nucleo::Descriptor crear_escritura(const fs::path& ruta, bool privado) {
+    return nucleo::Descriptor(
+        ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, privado ? 0600 : 0666));
+}
+
+long leer(int fd, char* destino, std::size_t n) {
+    ssize_t r;
+    do {
+        r = ::read(fd, destino, n);
+    } while (r < 0 && errno == EINTR);
+    return static_cast<long>(r);
+}
+
+bool sincronizar(int fd) { return ::fsync(fd) == 0; }
+
+std::optional<std::int64_t> escrito_s(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec);
+}
+
 Resultado<void> sincronizar_archivo(const fs::path& ruta) {
     nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valido()) return fallo(texto_error(errno));

@@ -1,0 +1,47 @@
+#include "nucleo/sistema.hpp"
+
+#include <mutex>
+
+namespace nucleo {
+
+namespace {
+
+class SinSistema final : public Sistema {
+public:
+    std::optional<std::filesystem::path> carpeta_appdata() const override { return std::nullopt; }
+    std::optional<LugarLanzamiento> lanzamiento_actual() const override { return std::nullopt; }
+};
+
+struct Conectado {
+    std::mutex m;
+    std::shared_ptr<const Sistema> s;
+};
+
+Conectado& conectado() {
+    static Conectado c;
+    return c;
+}
+
+const std::shared_ptr<const Sistema>& sin_sistema() {
+    static const std::shared_ptr<const Sistema> s = std::make_shared<SinSistema>();
+    return s;
+}
+
+}  // namespace
+
+std::shared_ptr<const Sistema> sistema() {
+    auto& c = conectado();
+    std::lock_guard g(c.m);
+    return c.s ? c.s : sin_sistema();
+}
+
+void fijar_sistema(std::shared_ptr<const Sistema> s) {
+    std::shared_ptr<const Sistema> anterior;
+    auto& c = conectado();
+    {
+        std::lock_guard g(c.m);
+        anterior = std::exchange(c.s, std::move(s));
+    }
+}
+
+}  // namespace nucleo
