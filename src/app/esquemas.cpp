@@ -1,6 +1,5 @@
 #include "app/esquemas.hpp"
 
-
 #include <algorithm>
 #include <array>
 #include <cerrno>

@@ -1,6 +1,7 @@
 #include "nucleo/sistema.hpp"
 
 #include <mutex>
+#include <utility>
 
 namespace nucleo {
 
@@ -14,7 +15,7 @@ public:
 
 struct Conectado {
     std::mutex m;
-    std::shared_ptr<const Sistema> s;
+    std::shared_ptr<const Sistema> s = std::make_shared<SinSistema>();
 };
 
 Conectado& conectado() {
@@ -22,17 +23,12 @@ Conectado& conectado() {
     return c;
 }
 
-const std::shared_ptr<const Sistema>& sin_sistema() {
-    static const std::shared_ptr<const Sistema> s = std::make_shared<SinSistema>();
-    return s;
-}
-
 }  // namespace
 
 std::shared_ptr<const Sistema> sistema() {
     auto& c = conectado();
     std::lock_guard g(c.m);
-    return c.s ? c.s : sin_sistema();
+    return c.s;
 }
 
 void fijar_sistema(std::shared_ptr<const Sistema> s) {
@@ -40,8 +36,9 @@ void fijar_sistema(std::shared_ptr<const Sistema> s) {
     auto& c = conectado();
     {
         std::lock_guard g(c.m);
-        anterior = std::exchange(c.s, std::move(s));
+        anterior = std::exchange(c.s, s ? std::move(s) : std::make_shared<SinSistema>());
     }
+    // The old one goes here, outside the lock.
 }
 
 }  // namespace nucleo

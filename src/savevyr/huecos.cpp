@@ -1,6 +1,5 @@
 #include "savevyr/huecos.hpp"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <ctime>

@@ -1,6 +1,5 @@
 #include "tiendas/diskvyr.hpp"
 
-
 #include <algorithm>
 #include <array>
 #include <filesystem>

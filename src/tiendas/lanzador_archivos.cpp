@@ -1,6 +1,5 @@
 #include "tiendas/lanzador_archivos.hpp"
 
-
 #include <algorithm>
 
 #include "nucleo/descriptor.hpp"

@@ -1,6 +1,5 @@
 #include "tiendas/steam.hpp"
 
-
 #include <mutex>
 #include <unordered_set>
 

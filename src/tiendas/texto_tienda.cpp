@@ -1,6 +1,5 @@
 #include "tiendas/texto_tienda.hpp"
 
-
 #include <chrono>
 
 #include "nucleo/descriptor.hpp"
