@@ -1,7 +1,7 @@
 // The processor and memory files of /proc and /sys: any bytes in cpuinfo, meminfo and the
 // processor lists give bounded answers, quickly. The input is the four files one after another,
 // split at NUL bytes: online, cpu_atom/cpus, cpuinfo, meminfo.
-// fuzz-enlaza: kestrun_nucleo
+// fuzz-enlaza: kestrun_plataforma
 #include <filesystem>
 #include <string>
 #include <vector>

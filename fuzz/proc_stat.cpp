@@ -1,6 +1,6 @@
 // A /proc/<pid>/stat line: any bytes give the fields or nothing, and a line is read the same
 // whatever follows the start time.
-// fuzz-enlaza: kestrun_nucleo
+// fuzz-enlaza: kestrun_plataforma
 #include <string>
 
 #include "objetivo.hpp"

@@ -1,6 +1,6 @@
 // A process's io and status files under /proc: any bytes give counters and a user or nothing,
 // never a crash. The input is io, a NUL byte, then status.
-// fuzz-enlaza: kestrun_nucleo
+// fuzz-enlaza: kestrun_plataforma
 #include <filesystem>
 #include <string>
 

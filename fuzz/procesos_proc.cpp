@@ -1,6 +1,6 @@
 // A process's stat and cmdline files under /proc: any bytes give one listed process (or none)
 // with the pid of its folder, and never a crash. The input is stat, a NUL byte, then cmdline.
-// fuzz-enlaza: kestrun_nucleo
+// fuzz-enlaza: kestrun_plataforma
 #include <filesystem>
 #include <string>
 

@@ -1,6 +1,6 @@
 // A ".reg" file imported into a registry: any bytes are applied or refused, and whatever was
 // applied exports as text that imports into an empty registry without error.
-// fuzz-enlaza: kestrun_nucleo
+// fuzz-enlaza: kestrun_plataforma
 #include "nucleo/json.hpp"
 #include "objetivo.hpp"
 #include "plataforma/reg.hpp"

@@ -1,6 +1,6 @@
 // The registry file: any text is a registry or an error, and every key a registry lists opens,
 // in both views of the machine hive.
-// fuzz-enlaza: kestrun_nucleo
+// fuzz-enlaza: kestrun_plataforma
 #include <string>
 
 #include "objetivo.hpp"

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "objetivos.hpp"
+#include "plataforma/sistema.hpp"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    plataforma::conectar_nucleo();
     if (argc < 3) {
         std::fprintf(stderr, "uso: %s <objetivo> <carpeta o archivo>...\n", argv[0]);
         return 2;

@@ -3,11 +3,11 @@
 # proportional memory (PSS) of the program and each of its web processes, at the main view and
 # at rest (the main window closed to the tray). The runs go on an empty machine, then on a
 # machine whose Steam folder holds a library of 500 games. No gate: it prints.
-#   perf/arranque.sh [path to kestrun] [runs] [games in the library run]
+#   perf/arranque.sh [path to the window tests' kestrun] [runs] [games in the library run]
 # Runs under Xvfb when there is no display. Each run gets fresh data and cache folders.
 set -euo pipefail
 
-programa="${1:-$(dirname "$0")/../build/release/kestrun}"
+programa="${1:-$(dirname "$0")/../build/release/prueba_ventana/kestrun}"
 vueltas="${2:-5}"
 juegos="${3:-500}"
 programa="$(realpath "$programa")"

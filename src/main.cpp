@@ -9,8 +9,10 @@
 #include "app/gtk/shell_gtk.hpp"
 #include "app/shell.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/sistema.hpp"
 
 int main(int argc, char** argv) {
+    plataforma::conectar_nucleo();
     std::vector<std::string> args(argv, argv + argc);
     app::Modos modos = app::modos_de_serie();
     modos.crear_shell = [] {

@@ -6,7 +6,7 @@
 
 #include "app/chats.hpp"
 #include "app/clips_local.hpp"
-#include "app/estres.hpp"
+#include "bench/estres.hpp"
 #include "app/iconos.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -338,7 +338,7 @@ void Aplicacion::registrar_hilos() {
     auto& a = arrancadores_;
     // The overlays' threads keep their shortcuts registered; the first of them to start also
     // starts the thread that hears the presses.
-    atajos_ = std::make_shared<atajos::Guardian>(plataforma::teclas_globales(), vecindario_.atajos);
+    atajos_ = std::make_shared<hud::atajos::Guardian>(plataforma::teclas_globales(), vecindario_.atajos);
     for (int indice : {0, 1}) {
         a[indice == 0 ? "hud" : "mirilla"] = [this, indice](const hilos::Fila& f) {
             std::call_once(escucha_atajos_, [this] {

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "app/actualizar.hpp"
-#include "app/atajos_globales.hpp"
+#include "hud/atajos_globales.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
@@ -84,7 +84,7 @@ struct Vecindario {
     std::vector<std::function<void()>> cerrar_bases;
     preparar::Pasos pasos;
     actualizar::Vecinos actualizador;
-    atajos::Vecinos atajos;  // the overlays: whether each is in use, what a press of its shortcut does
+    hud::atajos::Vecinos atajos;  // the overlays: whether each is in use, what a press of its shortcut does
 };
 
 class Aplicacion {
@@ -216,7 +216,7 @@ private:
     bandeja::Estado bandeja_;
     std::shared_ptr<catalogo::Catalogo> catalogo_;
     std::shared_ptr<chats::Chats> chats_;
-    std::shared_ptr<atajos::Guardian> atajos_;
+    std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
     std::unique_ptr<clips_local::Servidor> clips_;
     std::string base_clips_;

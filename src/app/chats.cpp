@@ -16,6 +16,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/monitores.hpp"
 #include "puente/despachador.hpp"
 
@@ -38,7 +39,7 @@ std::optional<double> numero(const Resultado<Json>& r, const char* clave) {
 std::string direccion(const std::string& servicio) {
     std::string variable = "KESTRUN_DIRECCION_" + servicio;
     for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (const char* v = std::getenv(variable.c_str()); v && *v) return v;
+    if (auto v = plataforma::entorno()->variable(variable); v && !v->empty()) return *v;
     if (servicio == "discord") return "https://discord.com/app";
     return "https://steamcommunity.com/chat";
 }

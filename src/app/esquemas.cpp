@@ -1,9 +1,5 @@
 #include "app/esquemas.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,6 +16,7 @@
 #include "nucleo/http.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
+#include "plataforma/archivos.hpp"
 #include "tiendas/steam.hpp"
 
 namespace app::esquemas {
@@ -103,9 +100,8 @@ std::optional<std::string> leer_dentro(const fs::path& carpeta, const fs::path& 
     const auto real = fs::canonical(archivo, ec);
     if (ec || !dentro_de(real, base)) return std::nullopt;
     // Opened without following a link swapped in since, and without waiting on a pipe.
-    nucleo::Descriptor d(::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st;
-    if (!d.valido() || ::fstat(d.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    nucleo::Descriptor d(plataforma::archivos::abrir_archivo(real, true));
+    if (!d.valido()) return std::nullopt;
     return nucleo::leer_todo(d.get());
 }
 
@@ -253,8 +249,7 @@ std::optional<std::size_t> Tramo::leer(char* destino, std::size_t n) {
     if (resto == 0 || n == 0) return 0;
     const std::size_t pedir = static_cast<std::size_t>(std::min<std::uint64_t>(n, resto));
     for (;;) {
-        auto leidos = ::pread(archivo_.get(), destino, pedir, static_cast<off_t>(inicio_ + leido_));
-        if (leidos < 0 && errno == EINTR) continue;
+        const long leidos = plataforma::archivos::leer_en(archivo_.get(), destino, pedir, inicio_ + leido_);
         // The end of the file before the end of the part: it shrank after the answer was made.
         if (leidos <= 0) return std::nullopt;
         leido_ += static_cast<std::uint64_t>(leidos);
@@ -265,10 +260,10 @@ std::optional<std::size_t> Tramo::leer(char* destino, std::size_t n) {
 Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo, std::string_view cache) {
     // Opened once: the size answered and the bytes sent belong to the same file, and a folder or
     // a pipe never gets as far as a read.
-    nucleo::Descriptor archivo(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    struct stat st {};
-    if (!archivo.valido() || ::fstat(archivo.get(), &st) != 0 || !S_ISREG(st.st_mode)) return no_encontrado();
-    const auto tamano = static_cast<std::uint64_t>(st.st_size);
+    nucleo::Descriptor archivo(plataforma::archivos::abrir_archivo(ruta));
+    const auto medida = archivo.valido() ? plataforma::archivos::tamano(archivo.get()) : std::nullopt;
+    if (!medida) return no_encontrado();
+    const auto tamano = *medida;
     return con_rango(leer_rango(p.cabecera("Range"), tamano), tamano, tipo, cache,
                      [&](Respuesta& r, std::uint64_t inicio, std::uint64_t largo) {
                          r.tramo = std::make_shared<Tramo>(std::move(archivo), inicio, largo);

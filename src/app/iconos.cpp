@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/icono_pe.hpp"
+#include "biblioteca/icono_pe.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/rutas.hpp"
@@ -21,6 +21,10 @@
 namespace app::iconos {
 
 namespace {
+
+using biblioteca::icono_pe::codificar_png;
+using biblioteca::icono_pe::icono_de_ejecutable;
+using biblioteca::icono_pe::LeerTrozo;
 
 constexpr std::size_t kMaxUtf16 = 259;
 

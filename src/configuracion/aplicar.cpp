@@ -13,7 +13,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
-#include "nucleo/seguro.hpp"
+#include "plataforma/seguro.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/rutas.hpp"
@@ -103,15 +103,15 @@ void regla_carpeta(Json& nuevo) {
     bool vale = false;
     if (auto ruta = ruta_de_texto(*it)) {
         vale = (existe(*ruta) || existe(ruta->parent_path())) &&
-               !nucleo::seguro::comprobar_carpeta(it->get_ref<const std::string&>());
+               !plataforma::seguro::comprobar_carpeta(it->get_ref<const std::string&>());
     }
     if (!vale) json::quitar_clave(nuevo, "carpeta");
 }
 
 bool carpeta_manual_valida(const Json& v) {
     auto ruta = ruta_de_texto(v);
-    return ruta && existe(*ruta) && !nucleo::seguro::comprobar_carpeta(v.get_ref<const std::string&>()) &&
-           !nucleo::seguro::archivo_sensible(ruta->string());
+    return ruta && existe(*ruta) && !plataforma::seguro::comprobar_carpeta(v.get_ref<const std::string&>()) &&
+           !plataforma::seguro::archivo_sensible(ruta->string());
 }
 
 void regla_manuales(Json& nuevo) {

@@ -15,7 +15,7 @@
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
-#include "plataforma/entorno.hpp"
+#include "nucleo/sistema.hpp"
 
 namespace nucleo {
 
@@ -121,11 +121,7 @@ Fallo fallo_escritura(const fs::path& ruta, int error, bool al_reemplazar) {
 
 std::optional<fs::path> carpeta_datos() {
     if (const auto& fija = contexto().carpeta_datos_fija()) return *fija;
-    return carpeta_datos_del_entorno();
-}
-
-std::optional<fs::path> carpeta_datos_del_entorno() {
-    auto appdata = plataforma::entorno()->carpeta(plataforma::Carpeta::appdata);
+    auto appdata = sistema()->carpeta_appdata();
     if (!appdata || appdata->empty()) return std::nullopt;
     return *appdata / kIdentificador;
 }

@@ -18,7 +18,7 @@
 
 #include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
-#include "plataforma/pila.hpp"
+#include "nucleo/sistema.hpp"
 
 namespace nucleo {
 
@@ -72,7 +72,7 @@ void registrar_fallo(FalloHilo f) {
 // Where the exception being handled was thrown; read inside the handler, while it is current.
 void lugar_del_fallo(FalloHilo& f) {
     try {
-        if (auto l = plataforma::lanzamiento_actual()) {
+        if (auto l = sistema()->lanzamiento_actual()) {
             f.donde = std::move(l->donde);
             f.traza = std::move(l->traza);
         }

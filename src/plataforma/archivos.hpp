@@ -5,6 +5,7 @@
 // size and last-write time, and flushes of a file and of its folder before a rename is trusted.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,49 @@ bool existe(const fs::path& ruta);       // anything at that name, links not fol
 nucleo::Resultado<void> sincronizar_archivo(const fs::path& ruta);
 // Flushes a folder's entries (after a rename into it). Best effort.
 void sincronizar_carpeta(const fs::path& carpeta);
+
+// The engine's own reads and writes through descriptors. On failure the descriptor is not
+// valid, or the answer says so, and errno holds the reason (texto_error words it).
+// Opens a file to read; `sin_enlace`: a link at the final name is not followed.
+nucleo::Descriptor abrir_lectura(const fs::path& ruta, bool sin_enlace = false);
+// Creates a file to write, or empties it, never through a link at the final name (one planted
+// under a temporary name is not followed either). `privado`: only this user may read it.
+nucleo::Descriptor crear_escritura(const fs::path& ruta, bool privado = false);
+// Opens a regular file to read without ever waiting on a pipe or a device: anything but a
+// regular file gives a descriptor that is not valid. `sin_enlace` as above.
+nucleo::Descriptor abrir_archivo(const fs::path& ruta, bool sin_enlace = false);
+// The size of an open file.
+std::optional<std::uint64_t> tamano(int fd);
+// Reads at most `n` bytes, going on after interruptions: how many, 0 at the end, -1 on failure.
+long leer(int fd, char* destino, std::size_t n);
+// Reads and writes at a position of an open file, leaving its offset alone: reading answers as
+// leer does; writing answers whether all `n` bytes were written.
+long leer_en(int fd, char* destino, std::size_t n, std::uint64_t posicion);
+bool escribir_en(int fd, const char* datos, std::size_t n, std::uint64_t posicion);
+// Flushes an open file's data to the device.
+bool sincronizar(int fd);
+// When a path was created, in seconds since 1970; nothing where the file system does not say.
+std::optional<std::uint64_t> creado_s(const fs::path& ruta);
+// The last write of an open file, in seconds since 1970.
+std::optional<std::int64_t> escrito_s(int fd);
+
+// What a disk measurement needs of a name: whether it is a folder or a link, and what a file
+// holds and takes on the device (in 512-byte blocks).
+struct Ocupacion {
+    bool carpeta = false;
+    bool enlace = false;
+    std::uint64_t tamano = 0;
+    std::uint64_t bloques_512 = 0;
+};
+// One path, a final link followed for the rest, `enlace` saying whether it was one. Nothing when
+// it cannot be reached.
+std::optional<Ocupacion> ocupacion(const fs::path& ruta);
+// Every entry of one folder, read in large batches for the speed a whole-disk measurement needs:
+// folders and links as such (a link never followed, nor its size read), anything else with its
+// size and space. An entry whose details cannot be read is left out. `seguir_enlace`: the folder
+// may itself be reached through a link. False when the folder cannot be opened.
+bool recorrer_ocupacion(const fs::path& carpeta, bool seguir_enlace,
+                        const std::function<void(std::string_view nombre, const Ocupacion& o)>& cada);
 
 // Renames, replacing a file at `a`; the system's text on failure.
 nucleo::Resultado<void> renombrar(const fs::path& de, const fs::path& a);

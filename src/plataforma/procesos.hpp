@@ -104,6 +104,9 @@ public:
 
 // The process-wide instance; tests install a fake process table.
 std::shared_ptr<Procesos> procesos();
+
+// This process's own id.
+Pid pid_propio();
 void fijar_procesos(std::shared_ptr<Procesos> p);  // nullptr: back to the host's
 
 // The host's processes; `proc` is where the process list is read from.

@@ -15,7 +15,7 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/rutas.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 namespace savevyr {
 
@@ -224,7 +224,7 @@ std::vector<std::string> Estado::exclusiones() const {
 
 bool Estado::excluido(std::string_view nombre, bool es_carpeta) const {
     std::shared_lock g(m_exclusiones_);
-    return observar::excluido(exclusiones_, nombre, es_carpeta);
+    return rutas::excluido(exclusiones_, nombre, es_carpeta);
 }
 
 std::vector<fs::path> Estado::carpetas_de_copias(const fs::path& carpeta) const {
@@ -241,7 +241,7 @@ void Estado::publicar_carpetas_de_copias(std::vector<fs::path> carpetas) {
 
 bool Estado::dentro_de_carpetas_de_copias(const fs::path& ruta) const {
     std::shared_lock g(m_carpetas_);
-    return observar::dentro_de_alguna(ruta, carpetas_);
+    return rutas::dentro_de_alguna(ruta, carpetas_);
 }
 
 void Estado::registrar_carpeta_copias(const fs::path& carpeta) const {

@@ -1,8 +1,5 @@
 // Writing a copy: save locations walked into a zip archive whose entries are compressed on
 // several threads, then checked and renamed into place.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -25,12 +22,13 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
+#include "plataforma/procesos.hpp"
 #include "plataforma/reg.hpp"
 #include "plataforma/registro.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 namespace savevyr::copias {
 
@@ -132,13 +130,12 @@ private:
     }
 
     static void comprimir(Trabajo& t, int espacio, std::uint64_t& fin_espacio, std::string& entrada, std::string& salida) {
-        nucleo::Descriptor f(::open(t.origen.c_str(), O_RDONLY | O_CLOEXEC));
+        nucleo::Descriptor f(arch::abrir_lectura(t.origen));
         if (!f.valido()) {
             t.error = texto_errno();
             return;
         }
-        struct stat st {};
-        if (::fstat(f.get(), &st) == 0) t.escrito = st.st_mtim.tv_sec;
+        if (auto s = arch::escrito_s(f.get())) t.escrito = *s;
         z_stream z{};
         if (deflateInit2(&z, t.nivel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             t.error = "zlib";
@@ -149,10 +146,7 @@ private:
         uLong crc = crc32(0, nullptr, 0);
         bool final = false;
         while (!final) {
-            ssize_t n;
-            do {
-                n = ::read(f.get(), entrada.data(), entrada.size());
-            } while (n < 0 && errno == EINTR);
+            const long n = arch::leer(f.get(), entrada.data(), entrada.size());
             if (n < 0) {
                 t.error = texto_errno();
                 deflateEnd(&z);
@@ -168,7 +162,7 @@ private:
                 z.avail_out = static_cast<uInt>(salida.size());
                 deflate(&z, final ? Z_FINISH : Z_NO_FLUSH);
                 std::size_t hay = salida.size() - z.avail_out;
-                if (hay && ::pwrite(espacio, salida.data(), hay, static_cast<off_t>(fin_espacio)) != static_cast<ssize_t>(hay)) {
+                if (hay && !arch::escribir_en(espacio, salida.data(), hay, fin_espacio)) {
                     t.error = texto_errno();
                     deflateEnd(&z);
                     return;
@@ -203,10 +197,7 @@ zip_int64_t fuente(void* datos, void* destino, zip_uint64_t largo, zip_source_cm
             auto quedan = t->comprimido - t->leido;
             auto n = std::min<std::uint64_t>(largo, quedan);
             if (n == 0) return 0;
-            ssize_t r;
-            do {
-                r = ::pread(t->espacio, destino, n, static_cast<off_t>(t->desde + t->leido));
-            } while (r < 0 && errno == EINTR);
+            const long r = arch::leer_en(t->espacio, static_cast<char*>(destino), n, t->desde + t->leido);
             if (r <= 0) return -1;
             t->leido += static_cast<std::uint64_t>(r);
             return r;
@@ -437,9 +428,9 @@ ReglasCarpeta reglas_carpeta(Estado& e, const fs::path& carpeta) {
     while (ruta.size() > 1 && ruta.back() == '/') ruta.pop_back();
     for (const auto& regla : fuente_reglas()) {
         if (regla.tipo == ReglaExclusion::Tipo::saltar) {
-            if (observar::coincide_comodin(regla.carpeta, ruta) || observar::coincide_comodin(regla.carpeta + "/*", ruta))
+            if (rutas::coincide_comodin(regla.carpeta, ruta) || rutas::coincide_comodin(regla.carpeta + "/*", ruta))
                 r.patrones.insert(r.patrones.end(), regla.valores.begin(), regla.valores.end());
-        } else if (observar::coincide_comodin(regla.carpeta, ruta)) {
+        } else if (rutas::coincide_comodin(regla.carpeta, ruta)) {
             if (!r.extensiones) r.extensiones.emplace();
             r.extensiones->insert(r.extensiones->end(), regla.valores.begin(), regla.valores.end());
         }
@@ -458,7 +449,7 @@ bool excluida_por_reglas(Estado& e, const ReglasCarpeta& reglas, std::string_vie
         if (!permitida) return true;
     }
     for (const auto& p : reglas.patrones)
-        if (observar::coincide_comodin(p, n)) return true;
+        if (rutas::coincide_comodin(p, n)) return true;
     return false;
 }
 
@@ -487,7 +478,7 @@ Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::stri
     for (const auto& u : ubicaciones) {
         std::string entrada = fmt::format("partes/{}", n);
         if (es_ruta_registro(u)) {
-            fs::path tmp = arch::carpeta_temporal() / fmt::format("kestrun_registro_{}_{}.reg", ::getpid(), n);
+            fs::path tmp = arch::carpeta_temporal() / fmt::format("kestrun_registro_{}_{}.reg", plataforma::pid_propio(), n);
             auto exp = exportar_registro(u, tmp);
             if (!exp) {
                 std::error_code ec;

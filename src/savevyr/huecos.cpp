@@ -1,8 +1,5 @@
 #include "savevyr/huecos.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -142,7 +139,7 @@ Resultado<std::optional<Archivo>> leer_huecos(const fs::path& carpeta) {
             "El archivo de huecos de este juego está dañado ({ruta}): no se puede cambiar de hueco hasta que lo revises.",
             {{"ruta", ruta.string()}}));
     };
-    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    nucleo::Descriptor fd(arch::abrir_lectura(ruta));
     if (!fd.valido()) {
         if (errno == ENOENT) return std::optional<Archivo>{};
         return danado(arch::texto_error(errno));
@@ -166,15 +163,15 @@ Resultado<void> guardar_huecos(const fs::path& carpeta, const Archivo& a) {
     if (ec) return fallo(ec.message());
     const fs::path ruta = carpeta / kArchivo;
     // One generation back, for a hand repair when the newest one is ever found damaged.
-    if (nucleo::Descriptor viejo(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC)); viejo.valido()) {
+    if (nucleo::Descriptor viejo(arch::abrir_lectura(ruta)); viejo.valido()) {
         if (auto t = nucleo::leer_todo(viejo.get()); t && leer_texto_huecos(*t))
             (void)nucleo::escribir_atomico(carpeta / kAnterior, *t);
     }
     const fs::path parcial = carpeta / (std::string(kArchivo) + ".parcial");
     const std::string texto = nucleo::json::escribir(Json(a), nucleo::json::Formato::bonito);
     {
-        nucleo::Descriptor fd(::open(parcial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-        if (!fd.valido() || !nucleo::escribir_todo(fd.get(), texto) || ::fsync(fd.get()) != 0 || !fd.cerrar())
+        nucleo::Descriptor fd(arch::crear_escritura(parcial));
+        if (!fd.valido() || !nucleo::escribir_todo(fd.get(), texto) || !arch::sincronizar(fd.get()) || !fd.cerrar())
             return fallo(arch::texto_error(errno));
     }
     if (auto r = arch::renombrar(parcial, ruta); !r) return r;

@@ -1,7 +1,5 @@
 #include "savevyr/partes.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -17,9 +15,10 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
+#include "plataforma/procesos.hpp"
 #include "plataforma/reg.hpp"
 #include "plataforma/registro.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 namespace savevyr {
 
@@ -39,7 +38,7 @@ struct Zip {
 
 Resultado<void> abrir(const fs::path& ruta, Zip& salida) {
     // Opened first on its own so a missing or unreadable file reports the system's text.
-    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    nucleo::Descriptor fd(arch::abrir_lectura(ruta));
     if (!fd.valido()) return fallo(arch::texto_error(errno));
     int codigo = 0;
     salida.z = zip_open(ruta.c_str(), ZIP_RDONLY, &codigo);
@@ -130,30 +129,24 @@ Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& de
     zip_file_t* f = zip_fopen_index(z, indice, 0);
     if (!f) return fallo(zip_strerror(z));
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> cerrar_f(f, &zip_fclose);
-    // O_NOFOLLOW: a link planted under the temporary name is not followed either.
-    nucleo::Descriptor fd(::open(parcial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    nucleo::Descriptor fd(arch::crear_escritura(parcial));
     if (!fd.valido()) return falla(arch::texto_error(errno));
     char bloque[8192];
     while (true) {
         auto n = zip_fread(f, bloque, sizeof(bloque));
         if (n < 0) return falla(zip_error_strerror(zip_file_get_error(f)));
         if (n == 0) break;
-        std::size_t hecho = 0;
-        while (hecho < static_cast<std::size_t>(n)) {
-            auto w = ::write(fd.get(), bloque + hecho, static_cast<std::size_t>(n) - hecho);
-            if (w < 0 && errno == EINTR) continue;
-            if (w < 0) return falla(arch::texto_error(errno));
-            hecho += static_cast<std::size_t>(w);
-        }
+        if (!nucleo::escribir_todo(fd.get(), std::string_view(bloque, static_cast<std::size_t>(n))))
+            return falla(arch::texto_error(errno));
     }
-    if (::fsync(fd.get()) != 0) return falla(arch::texto_error(errno));
+    if (!arch::sincronizar(fd.get())) return falla(arch::texto_error(errno));
     if (!fd.cerrar()) return falla(arch::texto_error(errno));
     if (auto r = arch::renombrar(parcial, destino); !r) return falla(r.mensaje());
     return nucleo::hecho();
 }
 
 Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const Parte& p, const std::string& numero) {
-    fs::path tmp = arch::carpeta_temporal() / fmt::format("kestrun_restaurar_{}_{}.reg", ::getpid(), numero);
+    fs::path tmp = arch::carpeta_temporal() / fmt::format("kestrun_restaurar_{}_{}.reg", plataforma::pid_propio(), numero);
     auto quitar = [&] {
         std::error_code ec;
         fs::remove(tmp, ec);
@@ -170,7 +163,7 @@ Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const 
         if (n < 0) return fallo(error);
     }
     {
-        nucleo::Descriptor fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+        nucleo::Descriptor fd(arch::crear_escritura(tmp, true));
         if (!fd.valido() || !nucleo::escribir_todo(fd.get(), bytes) || !fd.cerrar()) {
             std::string error = arch::texto_error(errno);
             quitar();
@@ -187,7 +180,7 @@ Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const 
     // The bytes checked are the bytes imported: read back from the file the tool will read.
     std::optional<std::string> leidos;
     {
-        nucleo::Descriptor fd(::open(tmp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        nucleo::Descriptor fd(arch::abrir_lectura(tmp, true));
         if (fd.valido()) leidos = nucleo::leer_todo(fd.get());
     }
     if (!leidos) {
@@ -205,7 +198,7 @@ Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const 
     fs::path respaldo;
     if (auto [bytes_clave, cuenta] = copias::medir_ubicacion(e, original); bytes_clave > 0 || cuenta > 0) {
         respaldo = arch::carpeta_temporal() /
-                   fmt::format("kestrun_respaldo_{}_{}.reg", ::getpid(),
+                   fmt::format("kestrun_respaldo_{}_{}.reg", plataforma::pid_propio(),
                                std::chrono::duration_cast<std::chrono::nanoseconds>(
                                    nucleo::reloj::ahora().time_since_epoch())
                                    .count());
@@ -313,10 +306,10 @@ bool es_archivo_de_copias(std::string_view ruta) {
     auto carpeta = clave.texto("CarpetaCopias");
     if (!carpeta || carpeta->empty()) return false;
     auto local = arch::ruta_de_texto(*carpeta);
-    const auto base = observar::normalizar_ruta(local ? local->string() : *carpeta);
-    const auto n = observar::normalizar_ruta(ruta);
+    const auto base = rutas::normalizar_ruta(local ? local->string() : *carpeta);
+    const auto n = rutas::normalizar_ruta(ruta);
     if (!(n.ends_with(".zip") || n.ends_with("\\huecos.json"))) return false;
-    return n != base && observar::ruta_dentro_de(n, base);
+    return n != base && rutas::ruta_dentro_de(n, base);
 }
 
 std::string clave_archivo(const fs::path& ruta) {

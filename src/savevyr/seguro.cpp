@@ -9,21 +9,21 @@
 
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
-#include "nucleo/seguro.hpp"
+#include "plataforma/seguro.hpp"
 #include "nucleo/utf8.hpp"
 #include "savevyr/copias.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/registro.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 namespace savevyr::seguro {
 
 namespace {
 
-using observar::normalizar_ruta;
-using observar::ruta_dentro_de;
+using rutas::normalizar_ruta;
+using rutas::ruta_dentro_de;
 
 // The comparison form is lower case, so the letter case the disk has changes nothing: only the
 // drive is mapped, and no folder is looked at (a resolver checks every location it returns).
@@ -138,7 +138,7 @@ nucleo::Resultado<void> comprobar_ruta_archivo(std::string_view ruta) {
     };
     // "\x" is Windows text for the current drive's root, not this host's root.
     const bool raiz_sin_unidad = !ruta.empty() && ruta.front() == '\\' && !ruta.starts_with("\\\\?\\");
-    if (raiz_sin_unidad || ruta.find('\0') != std::string_view::npos || nucleo::seguro::comprobar_carpeta(ruta))
+    if (raiz_sin_unidad || ruta.find('\0') != std::string_view::npos || plataforma::seguro::comprobar_carpeta(ruta))
         return rechazo();
     auto local = plataforma::archivos::ruta_de_texto(ruta);
     if (local && carpeta_protegida(*local)) return rechazo();

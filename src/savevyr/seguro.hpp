@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "nucleo/resultado.hpp"
-#include "nucleo/seguro.hpp"
+#include "plataforma/seguro.hpp"
 
 namespace savevyr {
 class Estado;
@@ -46,7 +46,7 @@ nucleo::Resultado<void> comprobar_ruta_archivo(std::string_view ruta);
 // The key rule for "HKCU\" paths, the folder rule for anything else.
 nucleo::Resultado<void> comprobar_ruta(std::string_view ruta);
 
-// Normalised folders a game may write into (see observar::normalizar_ruta); empties dropped.
+// Normalised folders a game may write into (see rutas::normalizar_ruta); empties dropped.
 using Raices = std::vector<std::string>;
 void anadir_raiz(Raices& raices, std::string_view ruta);
 // No "." or ".." piece, and inside (or equal to) one of the folders.
@@ -58,8 +58,8 @@ Raices raices_de_huecos(Estado& e, const std::filesystem::path& carpeta_huecos, 
 
 // Programs, scripts and the files and folders that hold a user's configuration or credentials:
 // the one rule every area applies.
-using nucleo::seguro::archivo_sensible;
-using nucleo::seguro::es_ejecutable;
+using plataforma::seguro::archivo_sensible;
+using plataforma::seguro::es_ejecutable;
 
 // An inner path of a copy's folder part: empty, or "/"-separated plain pieces without "\", ":"
 // or NUL.

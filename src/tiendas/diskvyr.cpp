@@ -1,8 +1,5 @@
 #include "tiendas/diskvyr.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -18,6 +15,7 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/acciones.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/unidades.hpp"
 #include "tiendas/diskvyr_rutas.hpp"
@@ -163,12 +161,7 @@ void ids_instalados(const fs::path& steamapps, std::set<std::string>& ids) {
     }
 }
 
-std::optional<std::uint64_t> creado(const fs::path& carpeta) {
-    struct statx sx {};
-    if (::statx(AT_FDCWD, carpeta.c_str(), 0, STATX_BTIME, &sx) != 0) return std::nullopt;
-    if (!(sx.stx_mask & STATX_BTIME) || sx.stx_btime.tv_sec <= 0) return std::nullopt;
-    return static_cast<std::uint64_t>(sx.stx_btime.tv_sec);
-}
+std::optional<std::uint64_t> creado(const fs::path& carpeta) { return plataforma::archivos::creado_s(carpeta); }
 
 std::optional<Medida> medida_de(const Medidas& m, std::string_view ruta) {
     auto it = m.find(ruta_comparable(ruta));

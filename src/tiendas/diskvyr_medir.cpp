@@ -1,11 +1,5 @@
 #include "tiendas/diskvyr_medir.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -24,6 +18,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/unidades.hpp"
 
 namespace diskvyr {
@@ -33,33 +28,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The layout getdents64 fills; glibc 2.36 has no wrapper for it.
-struct Dirent64 {
-    std::uint64_t d_ino;
-    std::int64_t d_off;
-    unsigned short d_reclen;
-    unsigned char d_type;
-    char d_name[];
-};
+namespace arch = plataforma::archivos;
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-void sumar(MedidaCarpeta& m, const struct stat& st) {
-    const auto tamano = static_cast<std::uint64_t>(st.st_size);
-    m.bytes += tamano;
-    m.en_disco += tamano_en_disco(tamano, static_cast<std::uint64_t>(st.st_blocks));
+void sumar(MedidaCarpeta& m, const arch::Ocupacion& o) {
+    m.bytes += o.tamano;
+    m.en_disco += tamano_en_disco(o.tamano, o.bloques_512);
     m.archivos += 1;
 }
 
@@ -193,63 +166,36 @@ std::uint64_t tamano_en_disco(std::uint64_t tamano, std::uint64_t bloques_512) {
 
 MedidaCarpeta medir_carpeta(const fs::path& carpeta, const std::atomic<bool>& parar, const std::function<bool()>& en_pausa) {
     MedidaCarpeta m;
-    struct stat st {};
-    if (::stat(carpeta.c_str(), &st) != 0) return m;
-    struct stat lst {};
-    const bool enlace = ::lstat(carpeta.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
-    if (!S_ISDIR(st.st_mode) || enlace) {
-        if (S_ISDIR(st.st_mode)) {
+    auto raiz = arch::ocupacion(carpeta);
+    if (!raiz) return m;
+    if (!raiz->carpeta || raiz->enlace) {
+        if (raiz->carpeta) {
             m.archivos = 1;  // a link to a folder counts as itself, never as what it points to
             return m;
         }
-        sumar(m, st);
+        sumar(m, *raiz);
         return m;
     }
     std::vector<std::string> pila{carpeta.string()};
-    std::vector<char> buffer(1 << 16);
     bool primera = true;
     while (!pila.empty()) {
         std::string dir = std::move(pila.back());
         pila.pop_back();
         while (!parar.load(std::memory_order_relaxed) && hay(en_pausa)) nucleo::reloj::dormir(2s);
         if (parar.load(std::memory_order_relaxed)) return {0, 0, 0, MedidaCarpeta::Estado::cancelado};
-        Fd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (primera ? 0 : O_NOFOLLOW)));
-        if (fd.get() < 0) {
-            if (primera) m.estado = MedidaCarpeta::Estado::sin_permiso;
-            primera = false;
-            continue;
-        }
-        primera = false;
-        while (true) {
-            const long n = ::syscall(SYS_getdents64, fd.get(), buffer.data(), buffer.size());
-            if (n <= 0) break;
-            for (long pos = 0; pos < n;) {
-                const auto* d = reinterpret_cast<const Dirent64*>(buffer.data() + pos);
-                pos += d->d_reclen;
-                const char* nombre = d->d_name;
-                if (nombre[0] == '.' && (nombre[1] == 0 || (nombre[1] == '.' && nombre[2] == 0))) continue;
-                unsigned char tipo = d->d_type;
-                struct stat e {};
-                if (tipo == DT_UNKNOWN) {
-                    if (::fstatat(fd.get(), nombre, &e, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                    tipo = S_ISDIR(e.st_mode) ? DT_DIR : S_ISLNK(e.st_mode) ? DT_LNK : DT_REG;
-                    if (tipo == DT_REG) {
-                        sumar(m, e);
-                        continue;
-                    }
-                }
-                if (tipo == DT_LNK) continue;  // links inside a tree are never followed nor counted
-                if (tipo == DT_DIR) {
-                    std::string sub = dir;
-                    if (sub.back() != '/') sub += '/';
-                    sub += nombre;
-                    pila.push_back(std::move(sub));
-                    continue;
-                }
-                if (::fstatat(fd.get(), nombre, &e, AT_SYMLINK_NOFOLLOW) != 0) continue;
-                sumar(m, e);
+        const bool abierta = arch::recorrer_ocupacion(dir, primera, [&](std::string_view nombre, const arch::Ocupacion& o) {
+            if (o.enlace) return;  // links inside a tree are never followed nor counted
+            if (o.carpeta) {
+                std::string sub = dir;
+                if (sub.back() != '/') sub += '/';
+                sub += nombre;
+                pila.push_back(std::move(sub));
+                return;
             }
-        }
+            sumar(m, o);
+        });
+        if (!abierta && primera) m.estado = MedidaCarpeta::Estado::sin_permiso;
+        primera = false;
     }
     return m;
 }

@@ -1,24 +1,21 @@
 #include "tiendas/lanzador_archivos.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "nucleo/descriptor.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
 
 namespace tiendas::lanzador {
 
 std::optional<std::string> leer_texto(const fs::path& ruta) {
-    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valido()) return std::nullopt;
-    struct stat st;
     // A named pipe or device would block or never end: only regular files are launcher files.
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaxArchivo) return std::nullopt;
+    nucleo::Descriptor fd(plataforma::archivos::abrir_archivo(ruta));
+    if (!fd.valido()) return std::nullopt;
+    auto tamano = plataforma::archivos::tamano(fd.get());
+    if (!tamano || *tamano > kMaxArchivo) return std::nullopt;
     auto datos = nucleo::leer_todo(fd.get());
     if (datos && datos->size() > kMaxArchivo) return std::nullopt;
     return datos;

@@ -1,7 +1,5 @@
 #include "tiendas/steam.hpp"
 
-#include <fcntl.h>
-
 #include <mutex>
 #include <unordered_set>
 
@@ -9,6 +7,7 @@
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/rutas.hpp"
 #include "nucleo/texto.hpp"
@@ -24,7 +23,7 @@ using biblioteca::Tienda;
 
 // The client's files are read whole; a failure only means "nothing there".
 std::optional<std::string> leer_archivo(const fs::path& ruta) {
-    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    nucleo::Descriptor fd(plataforma::archivos::abrir_lectura(ruta));
     if (!fd.valido()) return std::nullopt;
     // A folder fails at the first read (EISDIR).
     return nucleo::leer_todo(fd.get());

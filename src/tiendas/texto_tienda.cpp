@@ -1,12 +1,11 @@
 #include "tiendas/texto_tienda.hpp"
 
-#include <fcntl.h>
-
 #include <chrono>
 
 #include "nucleo/descriptor.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace tiendas {
 
@@ -16,7 +15,7 @@ std::optional<std::string> leer_archivo_lanzador(const fs::path& ruta, std::uint
     std::error_code ec;
     auto tamano = fs::file_size(ruta, ec);
     if (!ec && tamano > maximo) return std::nullopt;
-    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    nucleo::Descriptor fd(plataforma::archivos::abrir_lectura(ruta));
     if (!fd.valido()) return std::nullopt;
     auto bytes = nucleo::leer_todo(fd.get());
     if (bytes && bytes->size() > maximo) return std::nullopt;

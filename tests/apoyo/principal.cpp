@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "idioma/idioma.hpp"
+#include "plataforma/sistema.hpp"
 
 namespace {
 
@@ -14,6 +15,7 @@ class IdiomaDeOrigen : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plataforma::conectar_nucleo();
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new IdiomaDeOrigen);
     return RUN_ALL_TESTS();

@@ -8,7 +8,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
-#include "app/icono_pe.hpp"
+#include "biblioteca/icono_pe.hpp"
 #include "app/iconos.hpp"
 #include "nucleo/datos.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using app::iconos::Imagen;
+using biblioteca::icono_pe::Imagen;
 
 void u16(std::string& s, std::size_t pos, std::uint16_t v) {
     if (s.size() < pos + 2) s.resize(pos + 2);
@@ -139,7 +139,7 @@ const std::uint8_t* px(const Imagen& i, std::uint32_t x, std::uint32_t y) { retu
 TEST(IconoPe, dib_de_32_bits_a_128_con_filas_en_su_sitio) {
     auto img = dib(16, 32, [](std::uint32_t x, std::uint32_t y) { return rojo_arriba_azul_abajo(x, y, 16); });
     std::string pe = pe_con_iconos({{1, 16, 32, img}});
-    auto r = app::iconos::icono_de_ejecutable(app::iconos::leer_de_memoria(pe));
+    auto r = biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria(pe));
     ASSERT_TRUE(r);
     ASSERT_EQ(r->ancho, 128u);
     ASSERT_EQ(r->alto, 128u);
@@ -151,7 +151,7 @@ TEST(IconoPe, dib_de_32_bits_a_128_con_filas_en_su_sitio) {
 TEST(IconoPe, sin_ningun_alfa_sale_opaco_y_con_alfa_se_respeta) {
     // 24 bits: no alpha at all.
     auto sin = dib(32, 24, [](std::uint32_t, std::uint32_t) { return std::array<std::uint8_t, 4>{10, 20, 30, 0}; });
-    auto r = app::iconos::icono_de_ejecutable(app::iconos::leer_de_memoria(pe_con_iconos({{1, 32, 24, sin}})));
+    auto r = biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria(pe_con_iconos({{1, 32, 24, sin}})));
     ASSERT_TRUE(r);
     for (std::size_t i = 3; i < r->rgba.size(); i += 4) ASSERT_EQ(r->rgba[i], 255);
     EXPECT_EQ(r->rgba[0], 30);
@@ -161,7 +161,7 @@ TEST(IconoPe, sin_ningun_alfa_sale_opaco_y_con_alfa_se_respeta) {
     auto medio = dib(32, 32, [](std::uint32_t x, std::uint32_t) {
         return x < 16 ? std::array<std::uint8_t, 4>{0, 255, 0, 255} : std::array<std::uint8_t, 4>{0, 0, 0, 0};
     });
-    r = app::iconos::icono_de_ejecutable(app::iconos::leer_de_memoria(pe_con_iconos({{1, 32, 32, medio}})));
+    r = biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria(pe_con_iconos({{1, 32, 32, medio}})));
     ASSERT_TRUE(r);
     EXPECT_EQ(px(*r, 0, 0)[3], 255);
     EXPECT_EQ(px(*r, 127, 0)[3], 0);
@@ -180,7 +180,7 @@ TEST(IconoPe, elige_la_imagen_mas_cercana_a_128) {
         {{{7, 48, 8, de_color(48, 1)}, {9, 48, 32, de_color(48, 99)}}, 99},
     };
     for (const auto& c : casos) {
-        auto r = app::iconos::icono_de_ejecutable(app::iconos::leer_de_memoria(pe_con_iconos(c.iconos)));
+        auto r = biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria(pe_con_iconos(c.iconos)));
         ASSERT_TRUE(r);
         EXPECT_EQ(px(*r, 64, 64)[1], c.verde);
     }
@@ -191,14 +191,14 @@ TEST(IconoPe, imagen_png_dentro_del_recurso) {
     i.ancho = i.alto = 64;
     i.rgba.assign(64 * 64 * 4, 0);
     for (std::size_t p = 0; p < i.rgba.size(); p += 4) i.rgba[p + 2] = 255, i.rgba[p + 3] = 128;
-    auto png = app::iconos::codificar_png(i);
+    auto png = biblioteca::icono_pe::codificar_png(i);
     ASSERT_TRUE(png);
-    auto r = app::iconos::icono_de_ejecutable(app::iconos::leer_de_memoria(pe_con_iconos({{1, 64, 32, *png}})));
+    auto r = biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria(pe_con_iconos({{1, 64, 32, *png}})));
     ASSERT_TRUE(r);
     EXPECT_EQ(px(*r, 5, 5)[2], 255);
     EXPECT_EQ(px(*r, 5, 5)[3], 128);
     // And the PNG written back reads as the same pixels.
-    auto otra = app::iconos::leer_png(*app::iconos::codificar_png(*r));
+    auto otra = biblioteca::icono_pe::leer_png(*biblioteca::icono_pe::codificar_png(*r));
     ASSERT_TRUE(otra);
     EXPECT_EQ(otra->rgba, r->rgba);
 }
@@ -207,7 +207,7 @@ TEST(IconoPe, archivos_cortados_o_sin_iconos_no_dan_nada) {
     auto img = dib(16, 32, [](std::uint32_t x, std::uint32_t y) { return rojo_arriba_azul_abajo(x, y, 16); });
     std::string pe = pe_con_iconos({{1, 16, 32, img}});
     for (std::size_t n = 0; n < pe.size(); n += 7)
-        EXPECT_FALSE(app::iconos::icono_de_ejecutable(app::iconos::leer_de_memoria(pe.substr(0, n)))) << n;
+        EXPECT_FALSE(biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria(pe.substr(0, n)))) << n;
     // Offsets that point far outside, a huge directory count, a group that names a missing icon.
     struct Caso {
         std::size_t pos;
@@ -216,12 +216,12 @@ TEST(IconoPe, archivos_cortados_o_sin_iconos_no_dan_nada) {
     for (const auto& c : rotos) {
         std::string malo = pe;
         u32(malo, c.pos, c.valor);
-        (void)app::iconos::icono_de_ejecutable(app::iconos::leer_de_memoria(malo));
+        (void)biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria(malo));
     }
     std::string sin_icono = pe_con_iconos({});
-    EXPECT_FALSE(app::iconos::icono_de_ejecutable(app::iconos::leer_de_memoria(sin_icono)));
-    EXPECT_FALSE(app::iconos::icono_de_ejecutable(app::iconos::leer_de_memoria("MZ not an executable")));
-    EXPECT_FALSE(app::iconos::decodificar_icono(std::string(40, '\xff')));
+    EXPECT_FALSE(biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria(sin_icono)));
+    EXPECT_FALSE(biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria("MZ not an executable")));
+    EXPECT_FALSE(biblioteca::icono_pe::decodificar_icono(std::string(40, '\xff')));
 }
 
 // ---- the cache --------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // Applying a settings copy to this PC, and the cleaning of the launch settings it brings.
 #include "biblioteca/opciones_lanzar.hpp"
 #include "copia_prueba.hpp"
-#include "nucleo/seguro.hpp"
+#include "plataforma/seguro.hpp"
 
 namespace prueba_copia {
 namespace {
@@ -331,7 +331,7 @@ TEST_F(Aplicar, comprobar_carpeta) {
         {(datos() / "dentro").string(), false},
     };
     for (const auto& c : casos) {
-        auto r = nucleo::seguro::comprobar_carpeta(c.ruta);
+        auto r = plataforma::seguro::comprobar_carpeta(c.ruta);
         EXPECT_EQ(!r.has_value(), c.vale) << c.ruta;
         if (r) {
             EXPECT_EQ(*r, "Esta copia quiere tocar " + c.ruta +
@@ -342,8 +342,8 @@ TEST_F(Aplicar, comprobar_carpeta) {
 
 TEST_F(Aplicar, archivos_sensibles) {
     for (const char* s : {"/h/.ssh/id", "/h/x/.GIT/config", "/h/.bashrc", "/h/Steam/config/loginusers.vdf", "/d/Desktop.ini"})
-        EXPECT_TRUE(nucleo::seguro::archivo_sensible(s)) << s;
-    for (const char* s : {"/h/juego/save.dat", "/h/sshkeys/x"}) EXPECT_FALSE(nucleo::seguro::archivo_sensible(s)) << s;
+        EXPECT_TRUE(plataforma::seguro::archivo_sensible(s)) << s;
+    for (const char* s : {"/h/juego/save.dat", "/h/sshkeys/x"}) EXPECT_FALSE(plataforma::seguro::archivo_sensible(s)) << s;
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// Listings by type and the case-insensitive pick from a listing, against a real folder.
+// Listings by type, the case-insensitive pick from a listing, and the descriptor operations the
+// save engine and the disk measurement use, against a real folder.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
 
+#include "nucleo/descriptor.hpp"
 #include "plataforma/archivos.hpp"
 #include "apoyo/temporal.hpp"
 
@@ -70,6 +75,85 @@ TEST(ListarTipos, entrada_sin_mayusculas_prefiere_el_nombre_exacto) {
             EXPECT_EQ(e->nombre, c.hallado) << c.buscado;
         }
     }
+}
+
+// Only a regular file opens: a folder, a pipe (which would block a reader) and, when asked, a link
+// at the final name are refused.
+TEST(AbrirArchivo, solo_un_archivo_regular) {
+    apoyo::CarpetaTemporal t;
+    apoyo::escribir(t / "a.sav", "datos");
+    fs::create_directory(t / "carpeta");
+    ASSERT_EQ(::mkfifo((t / "tubo").c_str(), 0600), 0);
+    fs::create_symlink(t / "a.sav", t / "enlace");
+    struct Caso {
+        const char* nombre;
+        bool sin_enlace;
+        bool abre;
+    };
+    for (const Caso& c : {Caso{"a.sav", false, true}, Caso{"carpeta", false, false}, Caso{"tubo", false, false},
+                          Caso{"enlace", false, true}, Caso{"enlace", true, false}, Caso{"falta", false, false}}) {
+        nucleo::Descriptor d = ar::abrir_archivo(t / c.nombre, c.sin_enlace);
+        EXPECT_EQ(d.valido(), c.abre) << c.nombre << " " << c.sin_enlace;
+        if (d.valido()) EXPECT_EQ(ar::tamano(d.get()), 5u) << c.nombre;
+    }
+}
+
+// A link planted under the name to be written is never followed: its target stays as it was.
+TEST(CrearEscritura, no_sigue_un_enlace_ni_deja_leer_a_otros_lo_privado) {
+    apoyo::CarpetaTemporal t;
+    apoyo::escribir(t / "victima", "intacta");
+    fs::create_symlink(t / "victima", t / "parcial");
+    EXPECT_FALSE(ar::crear_escritura(t / "parcial").valido());
+    EXPECT_EQ(apoyo::leer(t / "victima"), "intacta");
+
+    nucleo::Descriptor d = ar::crear_escritura(t / "clave", true);
+    ASSERT_TRUE(d.valido());
+    EXPECT_EQ(fs::status(t / "clave").permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+}
+
+// Positioned reads and writes leave each other's bytes alone and report the end of the file.
+TEST(LeerEscribirEn, por_posicion) {
+    auto r = ar::temporal_anonimo();
+    ASSERT_TRUE(r);
+    nucleo::Descriptor d = std::move(*r);
+    ASSERT_TRUE(d.valido());
+    ASSERT_TRUE(ar::escribir_en(d.get(), "mundo", 5, 5));
+    ASSERT_TRUE(ar::escribir_en(d.get(), "hola ", 5, 0));
+    char b[16] = {};
+    EXPECT_EQ(ar::leer_en(d.get(), b, sizeof b, 0), 10);
+    EXPECT_EQ(std::string(b, 10), "hola mundo");
+    EXPECT_EQ(ar::leer_en(d.get(), b, sizeof b, 10), 0);
+    EXPECT_EQ(ar::leer(d.get(), b, sizeof b), 10) << "the file's own offset is untouched";
+    EXPECT_TRUE(ar::sincronizar(d.get()));
+}
+
+// What a disk measurement sees: folders and links as such, links never followed nor sized;
+// files with their size; the root through a link says it came through one.
+TEST(Ocupacion, carpetas_enlaces_y_archivos) {
+    apoyo::CarpetaTemporal t;
+    fs::create_directories(t / "raiz" / "sub");
+    apoyo::escribir(t / "raiz" / "a.bin", std::string(3000, 'x'));
+    fs::create_symlink(t / "raiz" / "a.bin", t / "raiz" / "enlace");
+    fs::create_directory_symlink(t / "raiz", t / "raiz_enlazada");
+
+    std::map<std::string, ar::Ocupacion> vistos;
+    ASSERT_TRUE(ar::recorrer_ocupacion(t / "raiz", false,
+                                       [&](std::string_view n, const ar::Ocupacion& o) { vistos[std::string(n)] = o; }));
+    ASSERT_EQ(vistos.size(), 3u);
+    EXPECT_TRUE(vistos["sub"].carpeta);
+    EXPECT_TRUE(vistos["enlace"].enlace);
+    EXPECT_EQ(vistos["enlace"].tamano, 0u);
+    EXPECT_FALSE(vistos["a.bin"].carpeta || vistos["a.bin"].enlace);
+    EXPECT_EQ(vistos["a.bin"].tamano, 3000u);
+    EXPECT_GT(vistos["a.bin"].bloques_512, 0u);
+
+    EXPECT_FALSE(ar::recorrer_ocupacion(t / "raiz_enlazada", false, [](std::string_view, const ar::Ocupacion&) {}));
+    EXPECT_TRUE(ar::recorrer_ocupacion(t / "raiz_enlazada", true, [](std::string_view, const ar::Ocupacion&) {}));
+    auto raiz = ar::ocupacion(t / "raiz_enlazada");
+    ASSERT_TRUE(raiz);
+    EXPECT_TRUE(raiz->carpeta);
+    EXPECT_TRUE(raiz->enlace);
+    EXPECT_FALSE(ar::ocupacion(t / "falta"));
 }
 
 }  // namespace

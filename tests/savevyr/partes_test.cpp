@@ -11,7 +11,7 @@
 #include "plataforma/archivos.hpp"
 #include "plataforma/reg.hpp"
 #include "plataforma/registro.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 #include "savevyr/seguro.hpp"
 
 namespace {
@@ -90,7 +90,7 @@ TEST(Seguro, dentro_de_las_carpetas_permitidas) {
     };
     for (const auto& c : casos) EXPECT_EQ(seguro::dentro_de_raices(raices, c.ruta), c.dentro) << c.ruta;
     EXPECT_FALSE(seguro::dentro_de_raices({}, "C:\\Juegos\\Partidas"));
-    EXPECT_EQ(savevyr::observar::normalizar_ruta("C:\\a\\..\\..\\b\\.\\c"), "c:\\b\\c");
+    EXPECT_EQ(savevyr::rutas::normalizar_ruta("C:\\a\\..\\..\\b\\.\\c"), "c:\\b\\c");
 }
 
 TEST(Seguro, archivos_sensibles_y_programas) {

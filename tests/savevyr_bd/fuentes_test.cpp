@@ -11,7 +11,7 @@
 #include "savevyr/bd/marcadores.hpp"
 #include "savevyr/bd/nombres.hpp"
 #include "savevyr/bd/por_nombre.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 #include "savevyr/seguro.hpp"
 #include "ubicaciones_apoyo.hpp"
 
@@ -275,8 +275,8 @@ TEST_F(Fuentes, aprendido_json_compacto_con_claves_ordenadas_y_todas_las_carpeta
 
 TEST(ObservarPartida, nombres_que_parecen_partidas) {
     for (const char* s : {"SGTA50000", "GTA3sf1.b", "quickslot.dat", "save.sav", "user.profile", "a/b/SAVE_1.dat"})
-        EXPECT_TRUE(savevyr::observar::parece_partida(s)) << s;
-    for (const char* s : {"SGTA", "SGTA5000a", "settings.ini", "profile"}) EXPECT_FALSE(savevyr::observar::parece_partida(s)) << s;
+        EXPECT_TRUE(savevyr::rutas::parece_partida(s)) << s;
+    for (const char* s : {"SGTA", "SGTA5000a", "settings.ini", "profile"}) EXPECT_FALSE(savevyr::rutas::parece_partida(s)) << s;
 }
 
 TEST_F(Fuentes, carpetas_por_nombre) {

@@ -5,7 +5,7 @@
 #include "juego_apoyo.hpp"
 #include "nucleo/eventos.hpp"
 #include "savevyr/huecos.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST_F(HuecosJuego, raices_de_un_juego_emulado) {
     };
     auto r = seguro::raices_permitidas(v(), juego);
     ASSERT_FALSE(r.empty());
-    EXPECT_EQ(r.back(), savevyr::observar::normalizar_ruta(estados.string()));
+    EXPECT_EQ(r.back(), savevyr::rutas::normalizar_ruta(estados.string()));
 }
 
 TEST_F(HuecosJuego, vista_de_partidas) {

@@ -183,7 +183,7 @@ std::vector<std::string> en_pantalla(const fs::path& programa, bool grande = tru
 
 TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -239,7 +239,7 @@ namespace {
 TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
     ASSERT_TRUE(hay_programa("gst-launch-1.0")) << "hace falta gstreamer1.0-tools (scripts/dependencias.sh)";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -326,7 +326,7 @@ std::optional<pid_t> hijo_kestrun(pid_t grupo) {
 // An end request from the session quits as "Salir" does: exit 0, placement saved.
 TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -355,7 +355,7 @@ namespace {
 // bridge.
 TEST(Ventana, la_vista_principal_no_sale_de_las_paginas_de_la_aplicacion) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(fs::exists(programa)) << programa;
 
     apoyo::CarpetaTemporal tmp;
@@ -436,7 +436,7 @@ namespace {
 // it closes. Closing the main window afterwards sends it to the tray: hidden, program still up.
 TEST(Ventana, el_contexto_de_paginas_externas_vive_lo_que_sus_paginas) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -484,7 +484,7 @@ window.__kestrunEvento = (n) => window.__oidos.push(n);
 // and the program, ended with the chat open, exits cleanly.
 TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::ServidorHttp servidor;
@@ -575,7 +575,7 @@ namespace {
 // it, hiding takes it out of the next listings and giving it back brings it in again.
 TEST(Ventana, juego_sin_launcher_por_el_dialogo_se_oculta_y_se_devuelve) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
@@ -617,7 +617,7 @@ namespace {
 // the build folder for people to look at.
 TEST(Ventana, la_pagina_de_partidas_se_muestra_con_una_carpeta_de_datos) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -219,6 +220,138 @@ bool existe(const fs::path& ruta) {
     std::error_code ec;
     auto t = fs::symlink_status(ruta, ec).type();
     return t != fs::file_type::not_found && t != fs::file_type::none;
+}
+
+nucleo::Descriptor abrir_lectura(const fs::path& ruta, bool sin_enlace) {
+    return nucleo::Descriptor(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | (sin_enlace ? O_NOFOLLOW : 0)));
+}
+
+nucleo::Descriptor crear_escritura(const fs::path& ruta, bool privado) {
+    return nucleo::Descriptor(
+        ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, privado ? 0600 : 0666));
+}
+
+nucleo::Descriptor abrir_archivo(const fs::path& ruta, bool sin_enlace) {
+    nucleo::Descriptor d(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (sin_enlace ? O_NOFOLLOW : 0)));
+    struct stat st {};
+    if (!d.valido()) return d;
+    if (::fstat(d.get(), &st) != 0) return nucleo::Descriptor(-1);
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return nucleo::Descriptor(-1);
+    }
+    return d;
+}
+
+std::optional<std::uint64_t> tamano(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+long leer(int fd, char* destino, std::size_t n) {
+    ssize_t r;
+    do {
+        r = ::read(fd, destino, n);
+    } while (r < 0 && errno == EINTR);
+    return static_cast<long>(r);
+}
+
+long leer_en(int fd, char* destino, std::size_t n, std::uint64_t posicion) {
+    ssize_t r;
+    do {
+        r = ::pread(fd, destino, n, static_cast<off_t>(posicion));
+    } while (r < 0 && errno == EINTR);
+    return static_cast<long>(r);
+}
+
+bool escribir_en(int fd, const char* datos, std::size_t n, std::uint64_t posicion) {
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd, datos, n, static_cast<off_t>(posicion));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        datos += w;
+        n -= static_cast<std::size_t>(w);
+        posicion += static_cast<std::uint64_t>(w);
+    }
+    return true;
+}
+
+bool sincronizar(int fd) { return ::fsync(fd) == 0; }
+
+std::optional<std::uint64_t> creado_s(const fs::path& ruta) {
+    struct statx sx {};
+    if (::statx(AT_FDCWD, ruta.c_str(), 0, STATX_BTIME, &sx) != 0) return std::nullopt;
+    if (!(sx.stx_mask & STATX_BTIME) || sx.stx_btime.tv_sec <= 0) return std::nullopt;
+    return static_cast<std::uint64_t>(sx.stx_btime.tv_sec);
+}
+
+std::optional<std::int64_t> escrito_s(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec);
+}
+
+namespace {
+
+// The layout getdents64 fills; glibc 2.36 has no wrapper for it.
+struct Dirent64 {
+    std::uint64_t d_ino;
+    std::int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+Ocupacion ocupacion_de(const struct stat& st) {
+    Ocupacion o;
+    o.carpeta = S_ISDIR(st.st_mode);
+    o.enlace = S_ISLNK(st.st_mode);
+    if (!o.carpeta && !o.enlace) {
+        o.tamano = static_cast<std::uint64_t>(st.st_size);
+        o.bloques_512 = static_cast<std::uint64_t>(st.st_blocks);
+    }
+    return o;
+}
+
+}  // namespace
+
+std::optional<Ocupacion> ocupacion(const fs::path& ruta) {
+    struct stat st {};
+    if (::stat(ruta.c_str(), &st) != 0) return std::nullopt;
+    Ocupacion o = ocupacion_de(st);
+    struct stat lst {};
+    o.enlace = ::lstat(ruta.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+    return o;
+}
+
+bool recorrer_ocupacion(const fs::path& carpeta, bool seguir_enlace,
+                        const std::function<void(std::string_view nombre, const Ocupacion& o)>& cada) {
+    nucleo::Descriptor fd(::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (seguir_enlace ? 0 : O_NOFOLLOW)));
+    if (!fd.valido()) return false;
+    std::vector<char> buffer(1 << 16);
+    while (true) {
+        const long n = ::syscall(SYS_getdents64, fd.get(), buffer.data(), buffer.size());
+        if (n <= 0) break;
+        for (long pos = 0; pos < n;) {
+            const auto* d = reinterpret_cast<const Dirent64*>(buffer.data() + pos);
+            pos += d->d_reclen;
+            const char* nombre = d->d_name;
+            if (nombre[0] == '.' && (nombre[1] == 0 || (nombre[1] == '.' && nombre[2] == 0))) continue;
+            // The listing tells folders and links apart for free; only files cost a look.
+            if (d->d_type == DT_DIR || d->d_type == DT_LNK) {
+                Ocupacion o;
+                o.carpeta = d->d_type == DT_DIR;
+                o.enlace = d->d_type == DT_LNK;
+                cada(nombre, o);
+                continue;
+            }
+            struct stat e {};
+            if (::fstatat(fd.get(), nombre, &e, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            cada(nombre, ocupacion_de(e));
+        }
+    }
+    return true;
 }
 
 Resultado<void> sincronizar_archivo(const fs::path& ruta) {

@@ -730,6 +730,8 @@ std::shared_ptr<Procesos> procesos_del_sistema(fs::path proc) { return std::make
 
 std::shared_ptr<Procesos> procesos() { return instancia_procesos.obtener(); }
 
+Pid pid_propio() { return static_cast<Pid>(::getpid()); }
+
 void fijar_procesos(std::shared_ptr<Procesos> p) { instancia_procesos.fijar(std::move(p)); }
 
 }  // namespace plataforma

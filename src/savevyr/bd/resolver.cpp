@@ -7,7 +7,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/diag.hpp"
-#include "nucleo/seguro.hpp"
+#include "plataforma/seguro.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/archivos.hpp"
@@ -23,7 +23,7 @@
 #include "savevyr/bd/nombres.hpp"
 #include "savevyr/bd/por_nombre.hpp"
 #include "savevyr/bd/reglas.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 #include "savevyr/seguro.hpp"
 #include "tiendas/epic_catalogo.hpp"
 #include "tiendas/exe_principal.hpp"
@@ -86,7 +86,7 @@ bool segura(const UbicacionResuelta& u, const savevyr::seguro::Protegidas& prote
         nucleo::diag("savevyr", "{} descartada: carpeta protegida", u.ruta);
         return false;
     }
-    if (nucleo::seguro::archivo_sensible(u.ruta)) {
+    if (plataforma::seguro::archivo_sensible(u.ruta)) {
         nucleo::diag("savevyr", "{} descartada: archivo sensible", u.ruta);
         return false;
     }
@@ -338,7 +338,7 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
     if (auto it = ajustes.manuales.find(juego.id); it != ajustes.manuales.end()) textos_manuales = it->second;
     auto fuera_de_copias = [&](Lista& l) {
         std::erase_if(l, [&](const UbicacionResuelta& u) {
-            return u.tipo != T::registro && savevyr::observar::dentro_de_alguna(fs::path(u.ruta), copias);
+            return u.tipo != T::registro && savevyr::rutas::dentro_de_alguna(fs::path(u.ruta), copias);
         });
     };
     // Gathered once per call: every location of every source is tested against them.

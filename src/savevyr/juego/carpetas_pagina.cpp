@@ -5,7 +5,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
-#include "nucleo/seguro.hpp"
+#include "plataforma/seguro.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -18,7 +18,7 @@
 #include "savevyr/bd/resolver.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/juego/juego.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 #include "savevyr/seguro.hpp"
 
 namespace savevyr {
@@ -58,7 +58,7 @@ void anadir_sin_mayusculas(std::vector<std::string>& lista, std::string_view x) 
 Resultado<void> comprobar_carpeta_copias(VecinosJuego& v, const fs::path& destino) {
     if (ruta_de_red(destino))
         return nucleo::fallo(idioma::traducir("Las copias no se pueden guardar en una carpeta de red: elige una carpeta de este equipo"));
-    if (!destino.is_absolute() || nucleo::seguro::comprobar_carpeta(destino.string()) ||
+    if (!destino.is_absolute() || plataforma::seguro::comprobar_carpeta(destino.string()) ||
         seguro::carpeta_protegida(destino))
         return nucleo::fallo(idioma::traducir("Esa carpeta no sirve para guardar las copias: es del sistema o demasiado general"));
     // Copies kept among a game's saves would be copied and restored with them; a folder that
@@ -69,13 +69,13 @@ Resultado<void> comprobar_carpeta_copias(VecinosJuego& v, const fs::path& destin
         for (const auto& [id, j] : *g) juegos.push_back(j);
     }
     if (!v.contexto) return nucleo::hecho();
-    const std::string d = observar::normalizar_ruta(destino.string());
+    const std::string d = rutas::normalizar_ruta(destino.string());
     for (const auto& j : juegos) {
         for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) {
             if (copias::es_ruta_registro(u.ruta)) continue;
-            const std::string n = observar::normalizar_ruta(local(u.ruta).string());
+            const std::string n = rutas::normalizar_ruta(local(u.ruta).string());
             if (n.empty()) continue;
-            if (observar::ruta_dentro_de(d, n) || observar::ruta_dentro_de(n, d))
+            if (rutas::ruta_dentro_de(d, n) || rutas::ruta_dentro_de(n, d))
                 return nucleo::fallo(idioma::traducir(
                     "Esa carpeta guarda partidas de «{juego}» o está dentro de ellas: elige otra para las copias",
                     {{"juego", j.nombre}}));
@@ -122,8 +122,8 @@ Resultado<void> comprobar_carpeta_manual(Estado& e, std::string_view texto) {
     if (seguro::carpeta_protegida(ruta)) return nucleo::fallo(demasiado_general());
     const auto de_copias = e.carpetas_de_copias(fs::path(e.ajustes().carpeta));
     for (const auto& c : de_copias)
-        if (observar::dentro_de_alguna(c, {ruta})) return nucleo::fallo(demasiado_general());
-    if (observar::dentro_de_alguna(ruta, de_copias))
+        if (rutas::dentro_de_alguna(c, {ruta})) return nucleo::fallo(demasiado_general());
+    if (rutas::dentro_de_alguna(ruta, de_copias))
         return nucleo::fallo(
             idioma::traducir("Esa carpeta es de las copias de Kestrun: elige la carpeta de partidas del juego"));
     return nucleo::hecho();

@@ -17,7 +17,7 @@
 #include "savevyr/copias.hpp"
 #include "savevyr/huecos.hpp"
 #include "savevyr/juego/juego.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 namespace savevyr {
 
@@ -197,7 +197,7 @@ Traslado mover_carpeta_copias(VecinosJuego& v, const fs::path& d) {
     std::lock_guard g(e.candado_copias());
     const fs::path o = carpeta_copias(e);
     e.cambiar_ajustes([&](Ajustes& a) { a.carpeta = texto(d); });
-    if (observar::normalizar_ruta(o.string()) == observar::normalizar_ruta(d.string())) return t;
+    if (rutas::normalizar_ruta(o.string()) == rutas::normalizar_ruta(d.string())) return t;
 
     auto quedar = [&](const fs::path& p, std::string_view por_que) {
         nucleo::diag("savevyr", "{} se queda en la carpeta de antes: {}", texto(p), por_que);
@@ -207,7 +207,7 @@ Traslado mover_carpeta_copias(VecinosJuego& v, const fs::path& d) {
         for (const auto& f : *lista) {
             if (f.tipo != arch::Tipo::carpeta) continue;
             const fs::path carpeta = o / f.nombre;
-            if (observar::dentro_de_alguna(d, {carpeta})) continue;
+            if (rutas::dentro_de_alguna(d, {carpeta})) continue;
             auto dentro = arch::listar(carpeta);
             if (!dentro || !carpeta_de_juego(e, carpeta, *dentro)) continue;
             const fs::path destino = d / f.nombre;

@@ -13,7 +13,7 @@
 #include "savevyr/bd/resolver.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/juego/juego.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 #include "savevyr/partes.hpp"
 
 namespace savevyr {

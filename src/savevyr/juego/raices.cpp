@@ -7,7 +7,7 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/resolver.hpp"
 #include "savevyr/juego/juego.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 #include "savevyr/partes.hpp"
 
 namespace savevyr::seguro {
@@ -16,7 +16,7 @@ namespace {
 
 std::string normal_local(std::string_view texto) {
     auto r = plataforma::archivos::ruta_de_texto(texto);
-    return observar::normalizar_ruta(r ? r->string() : std::string(texto));
+    return rutas::normalizar_ruta(r ? r->string() : std::string(texto));
 }
 
 }  // namespace
@@ -35,9 +35,9 @@ Resultado<void> lejos_de_copias(Estado& e, std::string_view lugar) {
     const std::string n = normal_local(lugar);
     if (n.empty()) return nucleo::hecho();
     for (const auto& c : e.carpetas_de_copias(fs::path(e.ajustes().carpeta))) {
-        const std::string k = observar::normalizar_ruta(c.string());
+        const std::string k = rutas::normalizar_ruta(c.string());
         if (k.empty()) continue;
-        if (observar::ruta_dentro_de(k, n) || observar::ruta_dentro_de(n, k))
+        if (rutas::ruta_dentro_de(k, n) || rutas::ruta_dentro_de(n, k))
             return nucleo::fallo(idioma::traducir(
                 "{ruta} contiene la carpeta de copias o está dentro de ella: no se toca por seguridad.",
                 {{"ruta", nucleo::utf8::con_sustitucion(lugar)}}));

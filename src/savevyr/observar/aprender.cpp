@@ -13,7 +13,7 @@
 #include "savevyr/bd/aprendido.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/observar/descubiertos.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 #include "tiendas/exe_principal.hpp"
 
 namespace savevyr::observar {
@@ -32,7 +32,7 @@ std::string forma_rastreo(std::string t) {
 }
 
 bool parece_config(const fs::path& archivo) {
-    if (parece_partida(archivo)) return false;
+    if (rutas::parece_partida(archivo)) return false;
     const std::string n = nucleo::texto::minusculas(archivo.filename().string());
     if (auto punto = n.rfind('.'); punto != std::string::npos) {
         std::string_view e(n.data() + punto + 1, n.size() - punto - 1);
@@ -101,10 +101,10 @@ void anotar_sesion(bd::Aprendido& a, const std::string& id, const SesionAprendid
 
     std::set<fs::path> con_partida;
     for (const auto& p : s.escritos)
-        if (parece_partida(p))
+        if (rutas::parece_partida(p))
             if (auto c = carpeta_de(p)) con_partida.insert(*c);
     for (const auto& t : s.archivos_rastreados)
-        if (parece_partida(fs::path(t)))
+        if (rutas::parece_partida(fs::path(t)))
             if (auto c = carpeta_de(fs::path(t))) con_partida.insert(*c);
 
     std::set<fs::path> carpetas;

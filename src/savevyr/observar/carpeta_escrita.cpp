@@ -7,7 +7,7 @@
 #include "nucleo/texto.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "savevyr/bd/nombres.hpp"
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 namespace savevyr::observar {
 
@@ -49,16 +49,16 @@ std::optional<fs::path> vigilar_carpeta(const fs::path& archivo, const std::vect
 Mapeo::Mapeo(std::vector<Raiz> raices, const std::vector<fs::path>& excluidas, std::vector<std::string> patrones)
     : raices_(std::move(raices)), patrones_(std::move(patrones)) {
     for (const auto& r : raices_) componentes_.push_back(en_minusculas(componentes(r.ruta)));
-    for (const auto& e : excluidas) excluidas_.push_back(normalizar_ruta(e.string()));
+    for (const auto& e : excluidas) excluidas_.push_back(rutas::normalizar_ruta(e.string()));
 }
 
 std::optional<fs::path> Mapeo::carpeta(const fs::path& archivo) const {
-    const auto normal = normalizar_ruta(archivo.string());
+    const auto normal = rutas::normalizar_ruta(archivo.string());
     for (const auto& e : excluidas_)
-        if (ruta_dentro_de(normal, e)) return std::nullopt;
+        if (rutas::ruta_dentro_de(normal, e)) return std::nullopt;
     const auto todos = componentes(archivo);
     if (todos.empty() || !archivo.has_filename()) return std::nullopt;
-    if (excluido(patrones_, archivo.filename().string(), false)) return std::nullopt;
+    if (rutas::excluido(patrones_, archivo.filename().string(), false)) return std::nullopt;
 
     const auto minusculas = en_minusculas(todos);
     const Raiz* elegida = nullptr;
@@ -77,7 +77,7 @@ std::optional<fs::path> Mapeo::carpeta(const fs::path& archivo) const {
     const std::vector<std::string> resto(todos.begin() + static_cast<std::ptrdiff_t>(largo), todos.end());
     if (resto.empty()) return std::nullopt;
     for (std::size_t i = 0; i + 1 < resto.size(); ++i)
-        if (excluido(patrones_, resto[i], true)) return std::nullopt;
+        if (rutas::excluido(patrones_, resto[i], true)) return std::nullopt;
 
     std::size_t profundidad = 0;
     switch (elegida->tipo) {

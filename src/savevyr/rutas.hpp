@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace savevyr::observar {
+namespace savevyr::rutas {
 
 // Lower case, "\" separators, no "\\?\" prefix, no trailing "\", trailing dots and spaces
 // dropped from every component, "." and ".." resolved without climbing above the first piece.
@@ -23,4 +23,4 @@ bool excluido(const std::vector<std::string>& patrones, std::string_view nombre,
 // numbered save names of some series).
 bool parece_partida(const std::filesystem::path& ruta);
 
-}  // namespace savevyr::observar
+}  // namespace savevyr::rutas

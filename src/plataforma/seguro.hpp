@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace nucleo::seguro {
+namespace plataforma::seguro {
 
 namespace fs = std::filesystem;
 
@@ -30,4 +30,4 @@ bool archivo_sensible(std::string_view ruta);
 // A program or script type by the text after the final name's last ".".
 bool es_ejecutable(std::string_view ruta);
 
-}  // namespace nucleo::seguro
+}  // namespace plataforma::seguro

@@ -1,4 +1,4 @@
-#include "app/estres.hpp"
+#include "bench/estres.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -16,7 +16,7 @@ namespace plataforma {
 class TeclasGlobales;
 }
 
-namespace app::atajos {
+namespace hud::atajos {
 
 // Identifiers of the two shortcuts with the platform.
 inline constexpr int kIdHud = 18517;
@@ -48,4 +48,4 @@ private:
     std::array<bool, 2> tomado_{false, false};
 };
 
-}  // namespace app::atajos
+}  // namespace hud::atajos

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app::iconos {
+namespace biblioteca::icono_pe {
 
 // Pixels, 8 bits per channel, RGBA, rows top to bottom.
 struct Imagen {
@@ -48,4 +48,4 @@ std::optional<std::string> codificar_png(const Imagen& img);
 // The whole way: the icon of an executable at lado × lado, after the alpha rule.
 std::optional<Imagen> icono_de_ejecutable(const LeerTrozo& leer, std::uint32_t lado = 128);
 
-}  // namespace app::iconos
+}  // namespace biblioteca::icono_pe

@@ -1,4 +1,4 @@
-#include "nucleo/seguro.hpp"
+#include "plataforma/seguro.hpp"
 
 #include <algorithm>
 #include <array>
@@ -11,11 +11,11 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
 
-namespace nucleo::seguro {
+namespace plataforma::seguro {
 
 namespace {
 
-using plataforma::Carpeta;
+namespace texto = nucleo::texto;
 
 constexpr const char* kRechazo =
     "Esta copia quiere tocar {ruta}, que no es una carpeta de partidas: no se restaura por seguridad.";
@@ -209,4 +209,4 @@ bool archivo_sensible(std::string_view ruta) {
     return false;
 }
 
-}  // namespace nucleo::seguro
+}  // namespace plataforma::seguro

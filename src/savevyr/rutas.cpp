@@ -1,4 +1,4 @@
-#include "savevyr/observar/observar.hpp"
+#include "savevyr/rutas.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 
-namespace savevyr::observar {
+namespace savevyr::rutas {
 
 namespace {
 
@@ -127,4 +127,4 @@ bool parece_partida(const std::filesystem::path& ruta) {
     return false;
 }
 
-}  // namespace savevyr::observar
+}  // namespace savevyr::rutas

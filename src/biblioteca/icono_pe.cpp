@@ -1,4 +1,4 @@
-#include "app/icono_pe.hpp"
+#include "biblioteca/icono_pe.hpp"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-namespace app::iconos {
+namespace biblioteca::icono_pe {
 
 namespace {
 
@@ -404,4 +404,4 @@ std::optional<Imagen> icono_de_ejecutable(const LeerTrozo& leer, std::uint32_t l
     return r;
 }
 
-}  // namespace app::iconos
+}  // namespace biblioteca::icono_pe

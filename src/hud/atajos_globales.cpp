@@ -1,10 +1,10 @@
-#include "app/atajos_globales.hpp"
+#include "hud/atajos_globales.hpp"
 
 #include "configuracion/configuracion.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/teclas_globales.hpp"
 
-namespace app::atajos {
+namespace hud::atajos {
 
 namespace {
 
@@ -61,4 +61,4 @@ void Guardian::escuchar(std::stop_token parada) {
     if (!r) nucleo::diag("atajos", "sin atajos globales: {}", r.mensaje());
 }
 
-}  // namespace app::atajos
+}  // namespace hud::atajos

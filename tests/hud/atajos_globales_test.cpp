@@ -1,6 +1,6 @@
 // The overlays' shortcuts kept registered with the platform (a double here; the X11 stand-in has
 // its own test against a real X server) and the state report the settings area answers.
-#include "app/atajos_globales.hpp"
+#include "hud/atajos_globales.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 
 namespace {
 
-using app::atajos::Guardian;
-using app::atajos::kIdHud;
-using app::atajos::kIdMirilla;
+using hud::atajos::Guardian;
+using hud::atajos::kIdHud;
+using hud::atajos::kIdMirilla;
 using plataforma::prueba::TeclasFalsas;
 
 class Atajos : public ::testing::Test {
@@ -95,7 +95,7 @@ TEST_F(Atajos, un_cambio_se_registra_de_nuevo_y_la_respuesta_lo_dice) {
 TEST_F(Atajos, con_el_overlay_en_uso_se_queda_tomado_y_la_pulsacion_le_llega) {
     std::atomic<bool> en_uso{true};
     std::atomic<int> pulsaciones{0};
-    app::atajos::Vecinos v;
+    hud::atajos::Vecinos v;
     v.en_uso[1] = [&] { return en_uso.load(); };
     v.pulsado[1] = [&] { ++pulsaciones; };
     Guardian g(teclas, v);
