@@ -49,7 +49,7 @@ protected:
         ajustar([](savevyr::Ajustes& a) { a.compresion = "rapida"; });
         estado->aplicar_exclusiones_y_compresion("", "rapida");
     }
-    void ajustar(const std::function<void(savevyr::Ajustes&)>& f) { estado->cambiar_ajustes(f); }
+    void ajustar(const std::function<void(savevyr::Ajustes&)>& f) { EXPECT_TRUE(estado->cambiar_ajustes(f).ok()); }
     void escribir(const std::string& nombre, std::size_t bytes, bool azar = true) {
         std::string s(bytes, '\0');
         std::mt19937 r(static_cast<unsigned>(bytes));
