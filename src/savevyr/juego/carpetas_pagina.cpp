@@ -72,8 +72,8 @@ Resultado<void> comprobar_carpeta_copias(VecinosJuego& v, const fs::path& destin
     const std::string d = observar::normalizar_ruta(destino.string());
     for (const auto& j : juegos) {
         for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) {
-            if (copias::es_ruta_registro(u.ruta)) continue;
-            const std::string n = observar::normalizar_ruta(local(u.ruta).string());
+            if (u.lugar.es_registro()) continue;
+            const std::string n = observar::normalizar_ruta(u.lugar.local().string());
             if (n.empty()) continue;
             if (observar::ruta_dentro_de(d, n) || observar::ruta_dentro_de(n, d))
                 return nucleo::fallo(idioma::traducir(

@@ -185,6 +185,7 @@ namespace seguro {
 Raices raices_permitidas(VecinosJuego& v, const biblioteca::Juego& j);
 // A place a restore or a slot change would write or move must not hold a backups folder nor lie
 // inside one: moving it aside would take the copies with it.
+Resultado<void> lejos_de_copias(Estado& e, const Ubicacion& lugar);
 Resultado<void> lejos_de_copias(Estado& e, std::string_view lugar);
 // The swap list of a slot change, or why the game's saves cannot be swapped.
 Resultado<std::vector<std::string>> comprobar_ubicaciones_seguras(VecinosJuego& v, const biblioteca::Juego& j,

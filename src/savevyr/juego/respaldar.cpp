@@ -44,9 +44,9 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
     std::lock_guard g(e.candado_copias());
     migrar_carpeta_juego(e, j, true);
 
-    std::vector<std::string> ubicaciones;
+    std::vector<Ubicacion> ubicaciones;
     if (v.contexto)
-        for (const auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(u.ruta);
+        for (auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(std::move(u.lugar));
     // A save location that holds the backups root would copy the copies into each new copy, and
     // pruning would then delete inside the game's own saves.
     for (const auto& u : ubicaciones)

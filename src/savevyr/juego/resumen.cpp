@@ -248,9 +248,9 @@ Resumenes resumen(VecinosJuego& v, const std::vector<Juego>& juegos) {
             std::lock_guard lk(e.candado_copias());
             migrar_carpeta_juego(e, g, false);
         }
-        std::vector<std::string> ubicaciones;
+        std::vector<Ubicacion> ubicaciones;
         if (v.contexto)
-            for (const auto& u : bd::ubicaciones_de_juego(*v.contexto, g)) ubicaciones.push_back(u.ruta);
+            for (auto& u : bd::ubicaciones_de_juego(*v.contexto, g)) ubicaciones.push_back(std::move(u.lugar));
         auto lista = copias::listar_copias(carpeta_copias(e), nombre_carpeta_juego(e, g));
         if (por_carpeta[carpetas[i]] >= 2) {
             const fs::path carpeta = carpeta_copias_juego(e, g);
