@@ -25,30 +25,26 @@ bool generico(const std::string& nombre_minusculas) {
     return std::find(kExesGenericos.begin(), kExesGenericos.end(), nombre_minusculas) != kExesGenericos.end();
 }
 
-}  // namespace
-
-std::string normalizar_nombre(std::string_view nombre) {
+// The letters and digits of a name (invalid bytes are neither), each lower-cased on its own or
+// kept as written.
+std::string alfanumericos(std::string_view nombre, bool bajar_cada_uno) {
     std::string r;
     std::size_t i = 0;
     while (i < nombre.size()) {
         std::size_t inicio = i;
-        char32_t c = utf8::siguiente(nombre, i);
-        if (c == utf8::kSustituto || !utf8::es_alfanumerico(c)) continue;
-        r += texto::minusculas(nombre.substr(inicio, i - inicio));
+        if (!utf8::es_alfanumerico(utf8::siguiente(nombre, i))) continue;
+        const std::string_view c = nombre.substr(inicio, i - inicio);
+        if (bajar_cada_uno) r += texto::minusculas(c);
+        else r += c;
     }
     return r;
 }
 
-std::string normalizar_nombre_seguido(std::string_view nombre) {
-    std::string r;
-    std::size_t i = 0;
-    while (i < nombre.size()) {
-        std::size_t inicio = i;
-        char32_t c = utf8::siguiente(nombre, i);
-        if (utf8::es_alfanumerico(c)) r.append(nombre.substr(inicio, i - inicio));
-    }
-    return texto::minusculas(r);
-}
+}  // namespace
+
+std::string normalizar_nombre(std::string_view nombre) { return alfanumericos(nombre, true); }
+
+std::string normalizar_nombre_seguido(std::string_view nombre) { return texto::minusculas(alfanumericos(nombre, false)); }
 
 std::string normalizar_nombre_simple(std::string_view nombre) {
     std::u32string r;

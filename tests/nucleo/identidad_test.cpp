@@ -21,6 +21,7 @@ TEST(Identidad, nombres_normalizados_por_cada_regla) {
         // Full lower case gives "i" and a combining dot; the simple mapping a bare "i".
         {"İstanbul", "i\xCC\x87stanbul", "i\xCC\x87stanbul", "istanbul"},
         {"a\xFF" "b\xC3", "ab", "ab", "ab"},
+        {"a\xEF\xBF\xBD" "b", "ab", "ab", "ab"},  // U+FFFD written out is no letter either
         {"", "", "", ""},
         {"!!!", "", "", ""},
     };
