@@ -19,6 +19,7 @@
 
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/http.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 
@@ -37,12 +38,6 @@ constexpr auto kPausaMinima = std::chrono::milliseconds(10);
 constexpr auto kPausaMaxima = std::chrono::milliseconds(1000);
 // The most the destructor waits for the connections to wind down before it stops the loop.
 constexpr auto kEsperaCierre = std::chrono::seconds(5);
-
-std::string_view recortar(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
 
 const char* frase(int estado) {
     switch (estado) {
@@ -344,7 +339,7 @@ std::optional<Cabecera> leer_cabecera(std::string_view texto) {
         if (l.empty()) break;
         auto dos = l.find(':');
         if (dos == std::string_view::npos || dos == 0) return std::nullopt;
-        c.cabeceras.emplace_back(std::string(l.substr(0, dos)), std::string(recortar(l.substr(dos + 1))));
+        c.cabeceras.emplace_back(std::string(l.substr(0, dos)), std::string(nucleo::http::recortar(l.substr(dos + 1))));
     }
     return c;
 }
@@ -355,7 +350,7 @@ Decision decidir(const Cabecera& c, std::string_view token) {
     p.cabeceras = c.cabeceras;
     // Requests carry no body here: one announced is refused rather than left unread.
     auto largo = p.cabecera("Content-Length");
-    if (p.cabecera("Transfer-Encoding") || (largo && recortar(*largo) != "0")) {
+    if (p.cabecera("Transfer-Encoding") || (largo && nucleo::http::recortar(*largo) != "0")) {
         d.estado = 400;
         return d;
     }

@@ -50,12 +50,6 @@ std::optional<std::uint64_t> numero(std::string_view s) {
     return v;
 }
 
-std::string_view recortar(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 std::mutex cerrojo_proveedores;
 ProveedorImagenes proveedor_imagenes;
 ProveedorClips proveedor_clips;
@@ -216,7 +210,7 @@ void fijar_proveedor_clips(ProveedorClips p) {
 
 Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tamano) {
     if (!cabecera) return Completo{};
-    std::string_view v = recortar(*cabecera);
+    std::string_view v = nucleo::http::recortar(*cabecera);
     constexpr std::string_view kPrefijo = "bytes=";
     if (v.size() < kPrefijo.size() || !iguales_sin_mayusculas_ascii(v.substr(0, kPrefijo.size()), kPrefijo))
         return Completo{};
@@ -224,7 +218,7 @@ Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tama
     if (v.find(',') != std::string_view::npos) return Completo{};
     auto guion = v.find('-');
     if (guion == std::string_view::npos) return Completo{};
-    std::string_view a = recortar(v.substr(0, guion)), b = recortar(v.substr(guion + 1));
+    std::string_view a = nucleo::http::recortar(v.substr(0, guion)), b = nucleo::http::recortar(v.substr(guion + 1));
     if (a.empty()) {
         // "bytes=-500": the last 500 bytes.
         auto n = numero(b);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <mutex>
 
@@ -334,11 +333,15 @@ void anotar_vuelta(const char* texto) {
     if (auto m = marca_vuelta())
         transcurrido = std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::monotono() - *m);
     std::string linea = linea_vuelta(nucleo::reloj::ahora(), transcurrido, texto);
-    std::error_code ec;
-    auto tam = fs::file_size(*ruta, ec);
-    bool desde_cero = ec || tam > kMaxVuelta;
-    std::ofstream f(*ruta, std::ios::binary | (desde_cero ? std::ios::trunc : std::ios::app));
-    if (f) f.write(linea.data(), static_cast<std::streamsize>(linea.size()));
+    // The whole trail is written again with its new line, so a crash mid-write leaves the lines
+    // before it whole: they are what tells how the last run ended.
+    std::lock_guard g(nucleo::cerrojo_archivo(*ruta));
+    std::string rastro;
+    if (auto b = nucleo::leer_bytes(*ruta); b.estado == nucleo::Carga::leido && b.datos.size() <= kMaxVuelta)
+        rastro = std::move(b.datos);
+    rastro += linea;
+    if (auto r = nucleo::escribir_atomico(*ruta, rastro); !r)
+        nucleo::diag("app", "{} sin guardar: {}", kArchivoVuelta, r.mensaje());
 }
 
 }  // namespace app::ventana

@@ -105,13 +105,6 @@ bool mismo_nombre(std::string_view a, std::string_view b) {
            });
 }
 
-std::string_view recortar(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::string hex(const unsigned char* p, std::size_t n) { return a_hex({reinterpret_cast<const char*>(p), n}); }
 
 // ---- addresses ----------------------------------------------------------------------------
@@ -820,6 +813,13 @@ bool direccion_privada(std::string_view host) {
     // ("127.1", "2130706433") that a text check alone would let through.
     auto d = resolver(h, AI_NUMERICHOST);
     return d && d->alguna_privada;
+}
+
+std::string_view recortar(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
 }
 
 }  // namespace nucleo::http

@@ -52,6 +52,10 @@ std::string codificar(std::string_view valor, std::string_view tambien = {});
 // "+" (form encoding is not percent-encoding).
 std::optional<std::string> decodificar(std::string_view texto);
 
+// A header line's name or value without the blanks around it (spaces, tabs) and without the
+// line's end (CR, LF) left after it. Both the client and the local servers read headers with it.
+std::string_view recortar(std::string_view s);
+
 struct Descarga {
     std::string url;
     std::filesystem::path destino;

@@ -62,6 +62,25 @@ std::string de_utf16le(std::string_view bytes) {
     return out;
 }
 
+std::string a_utf16le(std::string_view utf8) {
+    std::string r;
+    r.reserve(utf8.size() * 2);
+    auto unidad = [&](char32_t u) {
+        r.push_back(static_cast<char>(u & 0xFF));
+        r.push_back(static_cast<char>((u >> 8) & 0xFF));
+    };
+    for (char32_t c : a_u32(utf8)) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            unidad(0xD800 + (c >> 10));
+            unidad(0xDC00 + (c & 0x3FF));
+        } else {
+            unidad(c);
+        }
+    }
+    return r;
+}
+
 bool es_valido(std::string_view s) {
     for (std::size_t i = 0; i < s.size();) {
         std::size_t n = largo_valido(s, i);

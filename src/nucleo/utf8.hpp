@@ -36,6 +36,9 @@ std::string primeros(std::string_view s, std::size_t n);
 // UTF-16 little-endian bytes as UTF-8: a trailing odd byte is ignored, an unpaired surrogate
 // becomes U+FFFD.
 std::string de_utf16le(std::string_view bytes);
+// UTF-8 as UTF-16 little-endian bytes, no mark and no terminator; invalid bytes are encoded as
+// U+FFFD.
+std::string a_utf16le(std::string_view utf8);
 
 // The Unicode White_Space code points.
 bool es_espacio(char32_t c);

@@ -177,28 +177,30 @@ Ajustes Estado::ajustes() {
 }
 
 Resultado<void> Estado::guardar_ajustes(const Ajustes& a) {
-    aplicar_exclusiones_y_compresion(a.exclusiones, a.compresion);
-    publicar_carpetas_de_copias(carpetas_de_copias(a.carpeta));
-    registrar_carpeta_copias(a.carpeta);
-    Resultado<void> r = nucleo::hecho();
+    // Written first: a change the disk did not take is not published, so the application never
+    // runs on settings that vanish at the next start.
     if (auto ruta = ruta_ajustes()) {
         std::error_code ec;
         fs::create_directories(ruta->parent_path(), ec);
-        r = nucleo::escribir_atomico(*ruta, texto_ajustes(a));
-        if (!r) nucleo::diag("savevyr", "savevyr.json no guardado: {}", r.mensaje());
+        if (auto r = nucleo::escribir_atomico(*ruta, texto_ajustes(a)); !r) {
+            nucleo::diag("savevyr", "savevyr.json no guardado: {}", r.mensaje());
+            return r;
+        }
     }
+    aplicar_exclusiones_y_compresion(a.exclusiones, a.compresion);
+    publicar_carpetas_de_copias(carpetas_de_copias(a.carpeta));
+    registrar_carpeta_copias(a.carpeta);
     *cache_.bloquear() = copiar_ajustes(a);
-    return r;
+    return nucleo::hecho();
 }
 
-bool Estado::cambiar_ajustes(const std::function<void(Ajustes&)>& cambio) {
+Resultado<void> Estado::cambiar_ajustes(const std::function<void(Ajustes&)>& cambio) {
     std::lock_guard g(candado_ajustes_);
     Ajustes a = ajustes();
     Json antes = ajustes_a_json(a);
     cambio(a);
-    if (ajustes_a_json(a) == antes) return false;
-    (void)guardar_ajustes(a);  // logged inside; the running application keeps the change
-    return true;
+    if (ajustes_a_json(a) == antes) return nucleo::hecho();
+    return guardar_ajustes(a);
 }
 
 void Estado::aplicar_al_arrancar() {
@@ -247,7 +249,10 @@ bool Estado::dentro_de_carpetas_de_copias(const fs::path& ruta) const {
 void Estado::registrar_carpeta_copias(const fs::path& carpeta) const {
     auto clave = plataforma::registro()->crear_clave(plataforma::Raiz::hkcu, kClaveRegistro);
     if (!clave) return;
-    (void)clave.escribir(plataforma::Valor::sz("CarpetaCopias", plataforma::ruta_windows(carpeta)));
+    // The registry only mirrors the root for other tools; savevyr.json stays the truth, and every
+    // start writes the mirror again.
+    if (int error = clave.escribir(plataforma::Valor::sz("CarpetaCopias", plataforma::ruta_windows(carpeta))); error != 0)
+        nucleo::diag("savevyr", "CarpetaCopias no registrada: error {}", error);
 }
 
 const std::string& Estado::llave_firma() {

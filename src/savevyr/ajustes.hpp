@@ -102,12 +102,13 @@ public:
 
     // A private copy of the current settings; the file is read at the first call only.
     Ajustes ajustes();
-    // Publishes, writes and caches. The cache takes the record even when the write fails; the
-    // write is refused while a damaged or unread savevyr.json could not be set aside.
+    // Writes, then publishes and caches. When the write fails (also when a damaged or unread
+    // savevyr.json could not be set aside) nothing changes: the cache, the published exclusions and
+    // folders and the registry keep the settings that are on disk.
     [[nodiscard]] Resultado<void> guardar_ajustes(const Ajustes& a);
     // The one way to change settings: under the edit lock, a fresh copy is changed by `cambio`
-    // and saved only when its JSON form changed. True when it changed.
-    bool cambiar_ajustes(const std::function<void(Ajustes&)>& cambio);
+    // and saved only when its JSON form changed. A failed save leaves the settings as they were.
+    [[nodiscard]] Resultado<void> cambiar_ajustes(const std::function<void(Ajustes&)>& cambio);
 
     // What start-up does once: publish the current settings and record the root in the registry.
     void aplicar_al_arrancar();

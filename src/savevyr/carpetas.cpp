@@ -86,7 +86,11 @@ fs::path carpeta_copias_juego(Estado& e, const biblioteca::Juego& j) {
 void migrar_carpeta_juego(Estado& e, const biblioteca::Juego& j, bool registrar) {
     auto a = e.ajustes();
     if (a.separadas.count(j.id)) return;
-    auto registrar_nombre = [&] { e.cambiar_ajustes([&](Ajustes& x) { x.nombres[j.id] = j.nombre; }); };
+    // Unrecorded, the name is recorded again at the next look: the folder it names is already there.
+    auto registrar_nombre = [&] {
+        if (auto r = e.cambiar_ajustes([&](Ajustes& x) { x.nombres[j.id] = j.nombre; }); !r)
+            nucleo::diag("savevyr", "nombre de carpeta de {} sin guardar: {}", j.id, r.mensaje());
+    };
     fs::path raiz(a.carpeta);
     auto viejo = a.nombres.find(j.id);
     if (viejo == a.nombres.end()) {
@@ -112,12 +116,15 @@ void migrar_carpeta_juego(Estado& e, const biblioteca::Juego& j, bool registrar)
                 fs::path destino = a_ruta / ent.nombre;
                 auto base = ent.nombre.substr(0, ent.nombre.size() - 4);
                 for (int n = 2; arch::existe(destino); ++n) destino = a_ruta / fmt::format("{} ({}).zip", base, n);
-                // A rename within one root never copies: the copy is in one place or the other.
-                (void)arch::renombrar(de / ent.nombre, destino);
+                // A rename within one root never copies: the copy is in one place or the other, and
+                // one left behind is still found by the id in its index.
+                if (auto r = arch::renombrar(de / ent.nombre, destino); !r)
+                    nucleo::diag("savevyr", "{} se queda en {}: {}", ent.nombre, de.string(), r.mensaje());
             }
         }
         if (arch::es_carpeta(de / "Huecos") && !arch::existe(a_ruta / "Huecos"))
-            (void)arch::renombrar(de / "Huecos", a_ruta / "Huecos");
+            if (auto r = arch::renombrar(de / "Huecos", a_ruta / "Huecos"); !r)
+                nucleo::diag("savevyr", "huecos de {} se quedan en {}: {}", j.id, de.string(), r.mensaje());
         std::error_code ec;
         fs::remove(de, ec);  // only when empty
     }
@@ -159,13 +166,14 @@ Resultado<Json> carpeta_copiar(Estado& e, biblioteca::Biblioteca& b, std::string
                                bool copiar) {
     auto juego = juego_de_biblioteca(b, id);
     if (!juego) return juego.error();
-    e.cambiar_ajustes([&](Ajustes& a) {
+    auto r = e.cambiar_ajustes([&](Ajustes& a) {
         auto lista = a.sin_copiar.count(juego->id) ? a.sin_copiar[juego->id] : std::vector<std::string>{};
         std::erase_if(lista, [&](const std::string& x) { return nucleo::texto::iguales_sin_mayusculas_ascii(x, ruta); });
         if (!copiar) lista.emplace_back(ruta);
         if (lista.empty()) a.sin_copiar.erase(juego->id);
         else a.sin_copiar[juego->id] = std::move(lista);
     });
+    if (!r) return r.error();
     nucleo::emitir("savevyr", Json{{"id", juego->id}});
     return Json(nullptr);
 }

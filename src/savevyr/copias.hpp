@@ -15,6 +15,7 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "savevyr/ubicacion.hpp"
 
 struct zip;
 
@@ -108,15 +109,24 @@ bool excluida_por_reglas(Estado& e, const ReglasCarpeta& reglas, std::string_vie
 
 // Writes the archive at `archivo` (not renamed, not checked). Strict: any unreadable file or key
 // fails it, nothing is excluded and a copy without parts is allowed.
+// The index names each part by its location's text, as it was given.
+Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::string_view juego, std::string_view id,
+                                   const std::vector<Ubicacion>& ubicaciones, MotivoCopia motivo, bool estricto,
+                                   const Conservar& conservar);
+// Locations given as texts (a copy's index, the slots file) are made into values here.
 Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::string_view juego, std::string_view id,
                                    const std::vector<std::string>& ubicaciones, MotivoCopia motivo, bool estricto,
                                    const Conservar& conservar);
 // A new copy in the game's folder: named after the newest, written as ".zip.parcial", flushed,
 // checked, then renamed. A failed or damaged copy leaves nothing behind and touches no other.
 Resultado<Copia> crear_copia(Estado& e, const fs::path& raiz, std::string_view nombre_juego, std::string_view id,
+                             const std::vector<Ubicacion>& ubicaciones, MotivoCopia motivo,
+                             std::optional<std::uint32_t> hueco, const Conservar& conservar = {});
+Resultado<Copia> crear_copia(Estado& e, const fs::path& raiz, std::string_view nombre_juego, std::string_view id,
                              const std::vector<std::string>& ubicaciones, MotivoCopia motivo,
                              std::optional<std::uint32_t> hueco, const Conservar& conservar = {});
 // (bytes, files) of a save location under the same walk rules.
+std::pair<std::uint64_t, std::uint64_t> medir_ubicacion(Estado& e, const Ubicacion& ubicacion);
 std::pair<std::uint64_t, std::uint64_t> medir_ubicacion(Estado& e, const std::string& ubicacion);
 // Removes what an interrupted copy left in the game folders of `raiz` (".zip.parcial" files and
 // the archive writer's own temporaries of them). Finished copies are never touched.

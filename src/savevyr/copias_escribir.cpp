@@ -456,6 +456,12 @@ bool excluida_por_reglas(Estado& e, const ReglasCarpeta& reglas, std::string_vie
 Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::string_view juego, std::string_view id,
                                    const std::vector<std::string>& ubicaciones, MotivoCopia motivo, bool estricto,
                                    const Conservar& conservar) {
+    return escribir_copia(e, archivo, juego, id, ubicaciones_de_textos(ubicaciones), motivo, estricto, conservar);
+}
+
+Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::string_view juego, std::string_view id,
+                                   const std::vector<Ubicacion>& ubicaciones, MotivoCopia motivo, bool estricto,
+                                   const Conservar& conservar) {
     int codigo = 0;
     zip* z = zip_open(archivo.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
     if (!z) {
@@ -475,9 +481,10 @@ Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::stri
     Escritor w(e, z, compresor, estricto, conservar);
     std::vector<Parte> partes;
     std::size_t n = 0;
-    for (const auto& u : ubicaciones) {
+    for (const auto& lugar : ubicaciones) {
+        const std::string& u = lugar.texto;
         std::string entrada = fmt::format("partes/{}", n);
-        if (es_ruta_registro(u)) {
+        if (lugar.es_registro()) {
             fs::path tmp = arch::carpeta_temporal() / fmt::format("kestrun_registro_{}_{}.reg", plataforma::pid_propio(), n);
             auto exp = exportar_registro(u, tmp);
             if (!exp) {
@@ -495,7 +502,7 @@ Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::stri
             ++n;
             continue;
         }
-        auto ruta = arch::ruta_de_texto(u);
+        const auto& ruta = lugar.ruta;
         if (!ruta) continue;
         std::error_code ec;
         auto estado = fs::status(*ruta, ec);
@@ -542,6 +549,12 @@ Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::stri
 
 Resultado<Copia> crear_copia(Estado& e, const fs::path& raiz, std::string_view nombre_juego, std::string_view id,
                              const std::vector<std::string>& ubicaciones, MotivoCopia motivo,
+                             std::optional<std::uint32_t> hueco, const Conservar& conservar) {
+    return crear_copia(e, raiz, nombre_juego, id, ubicaciones_de_textos(ubicaciones), motivo, hueco, conservar);
+}
+
+Resultado<Copia> crear_copia(Estado& e, const fs::path& raiz, std::string_view nombre_juego, std::string_view id,
+                             const std::vector<Ubicacion>& ubicaciones, MotivoCopia motivo,
                              std::optional<std::uint32_t> hueco, const Conservar& conservar) {
     if (ubicaciones.empty()) return fallo(error_sin_partidas());
     fs::path carpeta = arch::buscar_sin_mayusculas(unir_nombre_limpio(raiz, nombre_juego));
@@ -606,15 +619,19 @@ Resultado<Copia> crear_copia(Estado& e, const fs::path& raiz, std::string_view n
 }
 
 std::pair<std::uint64_t, std::uint64_t> medir_ubicacion(Estado& e, const std::string& ubicacion) {
-    if (es_ruta_registro(ubicacion)) {
+    return medir_ubicacion(e, Ubicacion::de_texto(ubicacion));
+}
+
+std::pair<std::uint64_t, std::uint64_t> medir_ubicacion(Estado& e, const Ubicacion& lugar) {
+    if (lugar.es_registro()) {
         auto reg = plataforma::registro();
-        std::string ruta = "HKCU\\" + ubicacion.substr(5);
+        std::string ruta = "HKCU\\" + lugar.texto.substr(5);
         if (!reg->existe(ruta)) return {0, 0};
         std::uint64_t valores = 0;
         auto bytes = tamano_clave(*reg, ruta, valores, 0);
         return {bytes, valores};
     }
-    auto ruta = arch::ruta_de_texto(ubicacion);
+    const auto& ruta = lugar.ruta;
     if (!ruta) return {0, 0};
     std::error_code ec;
     auto estado = fs::status(*ruta, ec);

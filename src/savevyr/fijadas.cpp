@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/archivos.hpp"
@@ -18,7 +19,7 @@ Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view ar
     auto copia = copia_de_juego(carpeta, archivo);
     if (!copia) return copia.error();
     const std::string nombre(archivo);
-    e.cambiar_ajustes([&](Ajustes& a) {
+    auto r = e.cambiar_ajustes([&](Ajustes& a) {
         std::vector<std::string> lista;
         if (auto it = a.fijadas.find(j.id); it != a.fijadas.end())
             for (const auto& n : it->second)
@@ -27,6 +28,7 @@ Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view ar
         if (lista.empty()) a.fijadas.erase(j.id);
         else a.fijadas[j.id] = std::move(lista);
     });
+    if (!r) return r;
     if (nube) nube(j.id, nombre, fijar);
     return nucleo::hecho();
 }
@@ -47,7 +49,7 @@ bool fijar_copias_remotas(Estado& e, const std::map<std::string, std::vector<std
         return false;
     const fs::path dir = carpeta_copias(e) / fs::path(std::string(carpeta));
     bool crecio = false;
-    e.cambiar_ajustes([&](Ajustes& a) {
+    auto r = e.cambiar_ajustes([&](Ajustes& a) {
         std::vector<std::string> lista;
         if (auto f = a.fijadas.find(id); f != a.fijadas.end()) lista = f->second;
         const auto antes = lista.size();
@@ -57,6 +59,11 @@ bool fijar_copias_remotas(Estado& e, const std::map<std::string, std::vector<std
         if (lista.empty()) a.fijadas.erase(id);
         else a.fijadas[id] = std::move(lista);
     });
+    if (!r) {
+        // The remote pins are offered again at the next sync.
+        nucleo::diag("savevyr", "fijadas remotas de {} sin guardar: {}", id, r.mensaje());
+        return false;
+    }
     if (crecio) nucleo::emitir("savevyr", Json{{"id", id}});
     return crecio;
 }

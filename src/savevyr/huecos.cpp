@@ -165,7 +165,8 @@ Resultado<void> guardar_huecos(const fs::path& carpeta, const Archivo& a) {
     // One generation back, for a hand repair when the newest one is ever found damaged.
     if (nucleo::Descriptor viejo(arch::abrir_lectura(ruta)); viejo.valido()) {
         if (auto t = nucleo::leer_todo(viejo.get()); t && leer_texto_huecos(*t))
-            (void)nucleo::escribir_atomico(carpeta / kAnterior, *t);
+            if (auto r = nucleo::escribir_atomico(carpeta / kAnterior, *t); !r)
+                nucleo::diag("savevyr", "huecos: generación anterior sin guardar: {}", r.mensaje());
     }
     const fs::path parcial = carpeta / (std::string(kArchivo) + ".parcial");
     const std::string texto = nucleo::json::escribir(Json(a), nucleo::json::Formato::bonito);
@@ -247,7 +248,9 @@ Resultado<void> deshacer_cambio(Estado& e, const fs::path& carpeta, Archivo& a, 
             continue;
         }
         if (copias::es_ruta_registro(ap.original)) {
-            (void)borrar_clave_registro(ap.original);
+            // A key left with the other slot's values would be merged, not replaced, by the write
+            // below: the undo stays pending and is tried again.
+            if (auto r = borrar_clave_registro(ap.original); !r) return r;
             claves = true;
             continue;
         }
@@ -275,7 +278,9 @@ void borrar_apartados(const std::vector<Apartado>& apartados, const seguro::Raic
             nucleo::diag("savevyr", "huecos: no se toca {} (no es de este juego)", ap.original);
             continue;
         }
-        (void)borrar_ruta(ruta_de_apartado(local(ap.original)));
+        // What is left is the previous slot's saves, already stored in its copy: it only takes room.
+        if (auto r = borrar_ruta(ruta_de_apartado(local(ap.original))); !r)
+            nucleo::diag("savevyr", "huecos: apartado de {} sin borrar: {}", ap.original, r.mensaje());
     }
 }
 

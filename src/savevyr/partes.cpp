@@ -196,6 +196,7 @@ Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const 
     plataforma::SalidaReg importada;
     bool exportada = false;
     fs::path respaldo;
+    bool conservar_respaldo = false;
     if (auto [bytes_clave, cuenta] = copias::medir_ubicacion(e, original); bytes_clave > 0 || cuenta > 0) {
         respaldo = arch::carpeta_temporal() /
                    fmt::format("kestrun_respaldo_{}_{}.reg", plataforma::pid_propio(),
@@ -207,11 +208,18 @@ Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const 
             bool borrada = borrar_clave_registro(original).ok();
             importada = herramienta->importar(tmp);
             // Deleted and not replaced: the key the user had goes back in.
-            if (borrada && importada.codigo != 0) (void)herramienta->importar(respaldo);
+            if (borrada && importada.codigo != 0) {
+                // When even that fails the exported key is the only copy left: it stays on disk.
+                if (auto vuelta = herramienta->importar(respaldo); vuelta.codigo != 0) {
+                    conservar_respaldo = true;
+                    nucleo::diag("savevyr", "la clave {} no volvió ({}); queda exportada en {}", original,
+                                 texto_salida(vuelta), respaldo.string());
+                }
+            }
         }
     }
     if (!exportada) importada = herramienta->importar(tmp);
-    if (!respaldo.empty()) {
+    if (!respaldo.empty() && !conservar_respaldo) {
         std::error_code ec;
         fs::remove(respaldo, ec);
     }

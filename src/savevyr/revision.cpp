@@ -81,7 +81,9 @@ void guardar_revisiones(const std::optional<fs::path>& datos, const Revisiones& 
     if (!ruta) return;
     Json j = Json::object();
     for (const auto& [k, v] : r) j[k] = v;  // std::map: already in byte order
-    (void)nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::compacto));
+    // Unwritten, the copies are only checked again sooner than needed.
+    if (auto w = nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::compacto)); !w)
+        nucleo::diag("savevyr", "revisiones sin guardar: {}", w.mensaje());
 }
 
 std::vector<fs::path> copias_a_revisar(const fs::path& raiz) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "nucleo/identidad.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 
@@ -42,43 +43,9 @@ bool comodin(std::u32string_view p, std::u32string_view n) {
 
 }  // namespace
 
-std::string normalizar_ruta(std::string_view ruta) {
-    std::string t = nucleo::utf8::con_sustitucion(ruta);
-    std::replace(t.begin(), t.end(), '/', '\\');
-    t = nucleo::texto::minusculas(t);
-    if (t.size() >= 4 && t.compare(0, 4, "\\\\?\\") == 0) t.erase(0, 4);
-    // "." and ".." are resolved, never climbing above the first piece (a drive, or the root's
-    // empty piece): "c:\juego\..\windows" must not compare as lying inside "c:\juego".
-    std::vector<std::string> piezas;
-    std::size_t i = 0;
-    while (true) {
-        auto j = t.find('\\', i);
-        std::string pieza = t.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        if (pieza == "." && !piezas.empty()) {
-        } else if (pieza == ".." && !piezas.empty()) {
-            if (piezas.size() > 1) piezas.pop_back();
-        } else {
-            if (pieza != "." && pieza != "..")
-                while (!pieza.empty() && (pieza.back() == '.' || pieza.back() == ' ')) pieza.pop_back();
-            piezas.push_back(std::move(pieza));
-        }
-        if (j == std::string::npos) break;
-        i = j + 1;
-    }
-    std::string r;
-    for (std::size_t k = 0; k < piezas.size(); ++k) {
-        if (k) r += '\\';
-        r += piezas[k];
-    }
-    while (!r.empty() && r.back() == '\\') r.pop_back();
-    return r;
-}
-
 
 bool ruta_dentro_de(std::string_view ruta, std::string_view base) {
-    if (base.empty()) return false;
-    if (ruta == base) return true;
-    return ruta.size() > base.size() && ruta.substr(0, base.size()) == base && ruta[base.size()] == '\\';
+    return !base.empty() && nucleo::identidad::dentro_de(ruta, base, '\\');
 }
 
 bool dentro_de_alguna(const std::filesystem::path& ruta, const std::vector<std::filesystem::path>& carpetas) {

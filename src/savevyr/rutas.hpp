@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "nucleo/identidad.hpp"
+
 namespace savevyr::rutas {
 
 // Lower case, "\" separators, no "\\?\" prefix, no trailing "\", trailing dots and spaces
 // dropped from every component, "." and ".." resolved without climbing above the first piece.
-std::string normalizar_ruta(std::string_view ruta);
+inline std::string normalizar_ruta(std::string_view ruta) { return nucleo::identidad::clave_ruta_guardado(ruta); }
 // Both already normalised: equal, or `ruta` begins with `base` and "\".
 bool ruta_dentro_de(std::string_view ruta, std::string_view base);
 bool dentro_de_alguna(const std::filesystem::path& ruta, const std::vector<std::filesystem::path>& carpetas);

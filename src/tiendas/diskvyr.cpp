@@ -11,6 +11,7 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -226,12 +227,7 @@ std::atomic<bool>& parar_pedido() {
     return nucleo::contexto().pieza<PiezaPararPedido>();
 }
 
-std::string ruta_comparable(std::string_view ruta) {
-    std::string r = nucleo::texto::minusculas(ruta);
-    std::replace(r.begin(), r.end(), '\\', '/');
-    if (r.empty() || r.back() != '/') r += '/';
-    return r;
-}
+std::string ruta_comparable(std::string_view ruta) { return nucleo::identidad::clave_ruta_disco(ruta); }
 
 std::string letra_unidad(std::string_view ruta) {
     if (ruta.size() >= 2 && ruta[1] == ':' && (ruta.size() == 2 || (static_cast<unsigned char>(ruta[2]) & 0xC0) != 0x80) &&

@@ -268,6 +268,7 @@ nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vec
         const std::string letra = letra_unidad(forma);
         if (!letra.empty() && !unidad_presente(letra)) tabla[forma] = m;
     }
+    // Unwritten measures are only measured again; escribir_atomico has logged why.
     if (auto ruta = nucleo::ruta_datos(kArchivo)) (void)nucleo::escribir_atomico(*ruta, escribir_medidas(tabla));
     midiendo() = false;
     nucleo::emitir("diskvyr", Json{{"hechos", n}, {"total", n}, {"fin", true}});

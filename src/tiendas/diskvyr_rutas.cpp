@@ -1,5 +1,7 @@
 #include "tiendas/diskvyr_rutas.hpp"
 
+#include "nucleo/identidad.hpp"
+
 namespace diskvyr {
 
 namespace {
@@ -26,13 +28,7 @@ bool dentro(std::string_view candidata, std::string_view carpeta) {
 }  // namespace
 
 std::string normalizar(std::string_view ruta, Mayusculas m) {
-    std::string r(ruta);
-    for (char& c : r) {
-        if (c == '\\') c = '/';
-        else if (m == Mayusculas::iguales && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (r.empty() || r.back() != '/') r += '/';
-    return r;
+    return nucleo::identidad::clave_ruta_disco_ascii(ruta, m == Mayusculas::iguales);
 }
 
 bool ruta_en_biblioteca(const std::vector<CarpetaBiblioteca>& carpetas, std::string_view ruta,

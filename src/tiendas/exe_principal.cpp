@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "nucleo/identidad.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 
@@ -13,6 +14,8 @@ namespace tiendas {
 namespace {
 
 namespace fs = std::filesystem;
+using nucleo::identidad::es_exe_generico;
+using nucleo::identidad::normalizar_nombre_seguido;
 using nucleo::texto::minusculas_ascii;
 
 constexpr std::array<std::string_view, 39> kExesServicio = {
@@ -32,16 +35,6 @@ constexpr std::array<std::string_view, 26> kPartesInstalador = {
     "rapidcrc", "dxwebsetup", "vcredist", "dotnet", "physx", "oalinst", "ue4prereq", "launcherpatcher",
 };
 
-constexpr std::array<std::string_view, 36> kExesGenericos = {
-    "game.exe", "launcher.exe", "start.exe", "play.exe", "client.exe", "main.exe", "app.exe", "run.exe", "nw.exe",
-    "unitycrashhandler64.exe", "unitycrashhandler32.exe", "crashreportclient.exe", "crashpad_handler.exe",
-    "crashreporter.exe", "eac_launcher.exe", "start_protected_game.exe", "easyanticheat_setup.exe",
-    "easyanticheat_eos_setup.exe", "battleye_launcher.exe", "godotworkshoputility.exe", "workshopuploader.exe",
-    "modmanager.exe", "modlauncher.exe", "unins000.exe", "uninstall.exe", "setup.exe", "installer.exe",
-    "dxsetup.exe", "dotnetfx.exe", "vc_redist.x64.exe", "vc_redist.x86.exe", "ue4prereqsetup_x64.exe",
-    "ueprereqsetup_x64.exe", "redprelauncher.exe", "cefprocess.exe", "steamwebhelper.exe",
-};
-
 constexpr std::array<std::string_view, 3> kSufijosPlataforma = {"-win64", "-win32", "-wingdk"};
 
 struct ParBin {
@@ -52,11 +45,6 @@ constexpr std::array<ParBin, 6> kSubcarpetasBin = {{
     {"bin", "x64"}, {"bin", "win64"}, {"bin64", ""}, {"bin", ""}, {"x64", ""}, {"binaries", "win64"},
 }};
 
-std::string_view nombre_final(std::string_view texto) {
-    auto p = texto.find_last_of("/\\");
-    return p == std::string_view::npos ? texto : texto.substr(p + 1);
-}
-
 bool termina(std::string_view s, std::string_view fin) {
     return s.size() >= fin.size() && s.substr(s.size() - fin.size()) == fin;
 }
@@ -64,18 +52,6 @@ bool termina(std::string_view s, std::string_view fin) {
 std::string_view sin_final_repetido(std::string_view s, std::string_view fin) {
     while (!fin.empty() && termina(s, fin)) s.remove_suffix(fin.size());
     return s;
-}
-
-// Letters and digits only, lower-cased.
-std::string alfanumerico(std::string_view s) {
-    std::string r;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        std::size_t inicio = i;
-        char32_t c = nucleo::utf8::siguiente(s, i);
-        if (nucleo::utf8::es_alfanumerico(c)) r.append(s.substr(inicio, i - inicio));
-    }
-    return nucleo::texto::minusculas(r);
 }
 
 struct Candidato {
@@ -112,13 +88,8 @@ std::string_view raiz_nombre(std::string_view nombre) { return sin_final_repetid
 }  // namespace
 
 bool es_proceso_de_servicio(std::string_view texto) {
-    const std::string n = minusculas_ascii(nombre_final(texto));
+    const std::string n = minusculas_ascii(nucleo::identidad::nombre_final(texto));
     return std::find(kExesServicio.begin(), kExesServicio.end(), n) != kExesServicio.end();
-}
-
-bool es_exe_generico(std::string_view texto) {
-    const std::string n = minusculas_ascii(nombre_final(texto));
-    return std::find(kExesGenericos.begin(), kExesGenericos.end(), n) != kExesGenericos.end();
 }
 
 std::optional<fs::path> buscar_exe_principal(const fs::path& carpeta) {
@@ -182,9 +153,9 @@ std::optional<fs::path> buscar_exe_principal(const fs::path& carpeta) {
                             b.remove_suffix(s.size());
                             break;
                         }
-                    const std::string clave = alfanumerico(b);
+                    const std::string clave = normalizar_nombre_seguido(b);
                     for (const auto& c : candidatos)
-                        if (alfanumerico(raiz_nombre(c.nombre)) == clave) return c.ruta;
+                        if (normalizar_nombre_seguido(raiz_nombre(c.nombre)) == clave) return c.ruta;
                     if (candidatos.size() == 1) return candidatos.front().ruta;
                     return f.path();
                 }

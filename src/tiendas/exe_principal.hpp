@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nucleo/identidad.hpp"
 #include "tiendas/appinfo.hpp"
 
 namespace tiendas {
@@ -22,9 +23,9 @@ std::optional<std::filesystem::path> buscar_exe_principal(const std::filesystem:
 // launcher-service and overlay executables that are never the game.
 bool es_proceso_de_servicio(std::string_view texto);
 
-// Whether the file name of a path (either separator, any case) is a generic executable name
-// ("game.exe", "launcher.exe", crash handlers, installers...) that never identifies a game.
-bool es_exe_generico(std::string_view texto);
+// Whether the file name of a path (either separator, ASCII case ignored) is a generic executable
+// name ("game.exe", "launcher.exe", crash handlers, installers...) that never identifies a game.
+using nucleo::identidad::es_exe_generico;
 
 // Apps of type game whose launch executables include `exe` (a lower-cased file name), by app id.
 std::vector<std::uint32_t> apps_por_exe(const TablaApps& tabla, std::string_view exe);

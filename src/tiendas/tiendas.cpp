@@ -2,18 +2,11 @@
 
 #include <sqlite3.h>
 
+#include "nucleo/identidad.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 
 namespace tiendas {
-
-std::string normalizar_ruta(std::string_view ruta) {
-    std::string s(ruta);
-    for (char& c : s)
-        if (c == '/') c = '\\';
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return nucleo::texto::minusculas(s);
-}
 
 std::vector<std::string> carpetas_instaladas(const std::vector<biblioteca::Juego>& juegos) {
     std::vector<std::string> v;
@@ -24,10 +17,8 @@ std::vector<std::string> carpetas_instaladas(const std::vector<biblioteca::Juego
 
 bool dentro_de_carpetas(std::string_view ruta, const std::vector<std::string>& carpetas) {
     const std::string r = normalizar_ruta(ruta);
-    for (const auto& f : carpetas) {
-        if (r == f) return true;
-        if (r.size() > f.size() && r.compare(0, f.size(), f) == 0 && r[f.size()] == '\\') return true;
-    }
+    for (const auto& f : carpetas)
+        if (nucleo::identidad::dentro_de(r, f, '\\')) return true;
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "plataforma/registro.hpp"
 
@@ -20,7 +21,7 @@ namespace tiendas {
 
 // Backslashes only, no trailing backslash, full Unicode lower case. A comparison key only:
 // never used to open a file.
-std::string normalizar_ruta(std::string_view ruta);
+inline std::string normalizar_ruta(std::string_view ruta) { return nucleo::identidad::clave_ruta_tienda(ruta); }
 
 // The normalised folders of the installed games that have one, in game order (repeats kept).
 std::vector<std::string> carpetas_instaladas(const std::vector<biblioteca::Juego>& juegos);

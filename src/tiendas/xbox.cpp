@@ -25,24 +25,6 @@ using biblioteca::Tienda;
 
 constexpr std::uintmax_t kTamanoMaximoConfig = 4u << 20;
 
-std::string a_utf16le(std::string_view s) {
-    std::string r;
-    auto unidad = [&](std::uint16_t u) {
-        r += static_cast<char>(u & 0xFF);
-        r += static_cast<char>(u >> 8);
-    };
-    for (char32_t c : nucleo::utf8::a_u32(s)) {
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            unidad(static_cast<std::uint16_t>(0xD800 + (c >> 10)));
-            unidad(static_cast<std::uint16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            unidad(static_cast<std::uint16_t>(c));
-        }
-    }
-    return r;
-}
-
 // MicrosoftGame.config as UTF-8 text; nothing when it cannot be read or is not UTF-8.
 std::optional<std::string> leer_config(const fs::path& ruta) {
     auto t = leer_archivo_lanzador(ruta, kTamanoMaximoConfig);
@@ -82,7 +64,7 @@ std::optional<std::string> valor_atributo(std::string_view texto, std::string_vi
 }
 
 std::string id_editor(std::string_view editor) {
-    const std::string bytes = a_utf16le(editor);
+    const std::string bytes = nucleo::utf8::a_utf16le(editor);
     std::array<unsigned char, crypto_hash_sha256_BYTES> h{};
     crypto_hash_sha256(h.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     std::uint64_t v = 0;

@@ -7,6 +7,7 @@
 
 #include "nucleo/contexto.hpp"
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
@@ -34,12 +35,7 @@ nucleo::Cerrojo<std::vector<std::string>>& game_pass() {
 
 std::string id_xbox(const PropioXbox& p) { return "xbox:" + (p.paquete ? *p.paquete : p.producto); }
 
-std::string clave_nombre(std::string_view texto) {
-    std::u32string r;
-    for (char32_t c : nucleo::utf8::a_u32(texto))
-        if (nucleo::utf8::es_alfanumerico(c)) r += nucleo::utf8::minuscula(c);
-    return nucleo::utf8::a_utf8(r);
-}
+std::string clave_nombre(std::string_view texto) { return nucleo::identidad::normalizar_nombre_simple(texto); }
 
 std::string clave_titulo(std::string_view titulo) { return clave_nombre(xbox_biblioteca::limpiar_titulo(titulo)); }
 

@@ -128,6 +128,22 @@ TEST(Http, un_estado_de_error_es_una_respuesta) {
     EXPECT_EQ(no->estado, 404);
 }
 
+// The one trim of header names and values, shared by the client and the local servers.
+TEST(Http, recortar_cabecera) {
+    struct Caso {
+        std::string_view entrada, esperado;
+    } casos[] = {
+        {" \tvalor \t", "valor"},
+        {" bytes=0-5\r\n", "bytes=0-5"},
+        {"a b", "a b"},
+        {"\r\nvalor", "\r\nvalor"},  // a line's end is only dropped after the value
+        {"  \r\n", ""},
+        {"", ""},
+        {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},  // no Unicode blanks in HTTP
+    };
+    for (const auto& c : casos) EXPECT_EQ(http::recortar(c.entrada), c.esperado) << c.entrada;
+}
+
 TEST(Http, fallos_de_transporte) {
     apoyo::ServidorHttp s;
     s.estancar("GET", "/lento", 30s);

@@ -108,6 +108,28 @@ TEST(Utf8, de_utf16le_pares_sueltos_y_bytes_impares) {
     for (const auto& c : casos) EXPECT_EQ(utf8::de_utf16le(c.entrada), c.esperado) << json::escribir(Json(c.entrada));
 }
 
+TEST(Utf8, a_utf16le_y_de_vuelta) {
+    using namespace std::string_literals;
+    struct Caso {
+        std::string entrada;
+        std::string esperado;
+    } casos[] = {
+        {"", ""s},
+        {"Añ", "A\0\xF1\0"s},
+        {"\xE2\x82\xAC", "\xAC\x20"s},                    // U+20AC
+        {"\xEF\xBF\xBF", "\xFF\xFF"s},                    // U+FFFF, the last single unit
+        {"\xF0\x90\x80\x80", "\x00\xD8\x00\xDC"s},         // U+10000, the first pair
+        {"\xF0\x9F\x98\x80", "\x3D\xD8\x00\xDE"s},         // U+1F600
+        {"\xF4\x8F\xBF\xBF", "\xFF\xDB\xFF\xDF"s},         // U+10FFFF
+        {"A\0B"s, "A\0\0\0B\0"s},                        // a NUL is a character
+        {"a\xFF", "a\0\xFD\xFF"s},                        // an invalid byte becomes U+FFFD
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(utf8::a_utf16le(c.entrada), c.esperado) << json::escribir(Json(c.entrada));
+        if (utf8::es_valido(c.entrada)) EXPECT_EQ(utf8::de_utf16le(c.esperado), c.entrada);
+    }
+}
+
 TEST(Utf8, agregar_no_escribe_lo_que_no_es_un_valor_escalar) {
     std::string s;
     for (char32_t c : {U'\x7F', U'\x80', U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) utf8::agregar(s, c);

@@ -140,7 +140,7 @@ TEST_F(AjustesSavevyr, un_archivo_danado_que_no_se_pudo_apartar_nunca_se_pisa) {
     auto r = e.guardar_ajustes(a);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(apoyo::leer(archivo), original);
-    EXPECT_EQ(e.ajustes().copias_por_juego, 3u) << "the running application keeps the change";
+    EXPECT_EQ(e.ajustes().copias_por_juego, 5u) << "a change the disk did not take is not kept";
 
     // Once the file can be moved aside, the next save goes through and the old text survives.
     nucleo::fijar_renombrar_para_prueba(nullptr);
@@ -157,7 +157,7 @@ TEST_F(AjustesSavevyr, un_archivo_ilegible_no_se_convierte_en_valores_por_defect
     apoyo::escribir(archivo / "dentro", "x");
     Estado e;
     EXPECT_EQ(e.ajustes().copias_por_juego, 5u);
-    e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 2; });
+    EXPECT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 2; }).ok());
     EXPECT_TRUE(fs::exists(archivo / "dentro") || !apartados().empty());
     if (fs::is_regular_file(archivo)) {
         // Set aside first, then written.
@@ -168,9 +168,9 @@ TEST_F(AjustesSavevyr, un_archivo_ilegible_no_se_convierte_en_valores_por_defect
 
 TEST_F(AjustesSavevyr, el_mismo_valor_no_escribe_nada) {
     Estado e;
-    EXPECT_FALSE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 5; }));
+    EXPECT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 5; }).ok());
     EXPECT_FALSE(fs::exists(archivo));
-    EXPECT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 6; }));
+    EXPECT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 6; }).ok());
     EXPECT_TRUE(fs::exists(archivo));
 }
 
@@ -184,14 +184,29 @@ TEST_F(AjustesSavevyr, la_cache_no_se_relee_y_las_copias_son_privadas) {
     EXPECT_TRUE(e.ajustes().sin_auto.empty());
 }
 
-TEST_F(AjustesSavevyr, guardar_sin_poder_escribir_cambia_igual_la_aplicacion) {
+// What the disk refused is not published either: the cache, the compression level, the folders of
+// copies and the registry stay as they were, and the next change starts from there.
+TEST_F(AjustesSavevyr, un_guardado_fallido_no_cambia_nada) {
     Estado e(maquina.raiz() / "no_es_carpeta" / "datos", std::nullopt);
+    e.aplicar_al_arrancar();
     apoyo::escribir(maquina.raiz() / "no_es_carpeta", "un archivo");
-    Ajustes a = e.ajustes();
-    a.compresion = "maxima";
-    EXPECT_FALSE(e.guardar_ajustes(a).ok());
-    EXPECT_EQ(e.ajustes().compresion, "maxima");
-    EXPECT_EQ(e.nivel_compresion(), 9u);
+    const Ajustes antes = e.ajustes();
+    const fs::path otra = maquina.ruta("D:\\Otras");
+    auto r = e.cambiar_ajustes([&](Ajustes& a) {
+        a.compresion = "maxima";
+        a.exclusiones = "*.tmp";
+        a.carpeta = otra.string();
+    });
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(e.ajustes(), antes);
+    EXPECT_EQ(e.nivel_compresion(), 6u);
+    EXPECT_TRUE(e.exclusiones().empty());
+    EXPECT_FALSE(e.dentro_de_carpetas_de_copias(otra / "Juego"));
+    auto clave = maquina.registro().abrir(plataforma::Raiz::hkcu, "Software\\Vornelle\\Vornelle Kestrun");
+    ASSERT_TRUE(clave);
+    EXPECT_NE(clave.texto("CarpetaCopias"), "D:\\Otras");
+    EXPECT_FALSE(e.guardar_ajustes(Ajustes{}).ok());
+    EXPECT_EQ(e.ajustes(), antes);
 }
 
 TEST_F(AjustesSavevyr, niveles_de_compresion) {
@@ -235,7 +250,7 @@ TEST_F(AjustesSavevyr, dos_cambios_a_la_vez_no_se_pierden) {
     Estado e;
     std::vector<std::thread> hilos;
     for (int i = 0; i < 8; ++i)
-        hilos.emplace_back([&e, i] { e.cambiar_ajustes([i](Ajustes& a) { a.sin_nube.push_back(std::to_string(i)); }); });
+        hilos.emplace_back([&e, i] { EXPECT_TRUE(e.cambiar_ajustes([i](Ajustes& a) { a.sin_nube.push_back(std::to_string(i)); }).ok()); });
     for (auto& h : hilos) h.join();
     EXPECT_EQ(e.ajustes().sin_nube.size(), 8u);
     Estado otra;

@@ -114,7 +114,7 @@ TEST_F(Carpetas, con_las_dos_carpetas_se_juntan_las_copias_propias) {
     fs::create_directories(raiz / "Nuevo");
     apoyo::escribir(raiz / "Nuevo" / propia->archivo, "ocupado");
     fs::create_directories(raiz / "Viejo" / "Huecos");
-    estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.nombres["steam:1"] = "Viejo"; });
+    EXPECT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.nombres["steam:1"] = "Viejo"; }).ok());
 
     savevyr::migrar_carpeta_juego(*estado, juego("steam:1", "Nuevo"), true);
     auto base = propia->archivo.substr(0, propia->archivo.size() - 4);
@@ -129,7 +129,7 @@ TEST_F(Carpetas, con_las_dos_carpetas_se_juntan_las_copias_propias) {
 TEST_F(Carpetas, cambiar_solo_mayusculas_no_mueve_nada) {
     fs::create_directories(raiz / "halo");
     apoyo::escribir(raiz / "halo" / "a.zip", "x");
-    estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.nombres["steam:1"] = "halo"; });
+    EXPECT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.nombres["steam:1"] = "halo"; }).ok());
     auto j = juego("steam:1", "HALO");
     savevyr::migrar_carpeta_juego(*estado, j, true);
     EXPECT_TRUE(fs::exists(raiz / "halo" / "a.zip"));

@@ -8,6 +8,7 @@
 #include "apoyo/copia_ajena.hpp"
 #include "copias_apoyo.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/reg.hpp"
 #include "plataforma/registro.hpp"
@@ -165,6 +166,14 @@ struct RegFallaImportar final : plataforma::HerramientaReg {
     plataforma::SalidaReg borrar(std::string_view c) override { return real->borrar(c); }
 };
 
+// Neither the copy's key nor the user's own goes in.
+struct RegNoImporta final : plataforma::HerramientaReg {
+    std::shared_ptr<plataforma::HerramientaReg> real = plataforma::reg_en_proceso();
+    plataforma::SalidaReg exportar(std::string_view c, const fs::path& a) override { return real->exportar(c, a); }
+    plataforma::SalidaReg importar(const fs::path&) override { return {1, "acceso denegado"}; }
+    plataforma::SalidaReg borrar(std::string_view c) override { return real->borrar(c); }
+};
+
 class Partes : public Base {
 protected:
     seguro::Raices raices;
@@ -282,6 +291,28 @@ TEST_F(Partes, registro_cabecera_hermana_y_fallo_al_importar) {
     for (const auto& n : apoyo::entradas(plataforma::archivos::carpeta_temporal()))
         EXPECT_FALSE(n.starts_with("kestrun_restaurar_" + std::to_string(::getpid())) ||
                      n.starts_with("kestrun_respaldo_" + std::to_string(::getpid()))) << n;
+}
+
+// When the user's key cannot go back either, its export is the only copy left: it stays on disk.
+TEST_F(Partes, la_clave_que_no_vuelve_se_queda_exportada) {
+    const std::string clave = "HKCU\\Software\\Estudio\\Juego";
+    maquina.registro(clave, "nivel", "7");
+    auto zip = copiar({clave});
+    maquina.registro(clave, "nivel", "9");
+
+    plataforma::fijar_herramienta_reg(std::make_shared<RegNoImporta>());
+    EXPECT_EQ(savevyr::escribir_partes(*estado, zip, {}).mensaje(), "acceso denegado");
+    const fs::path temporal = plataforma::archivos::carpeta_temporal();
+    std::vector<std::string> quedan;
+    for (const auto& n : apoyo::entradas(temporal))
+        if (n.starts_with("kestrun_respaldo_" + std::to_string(::getpid()))) quedan.push_back(n);
+    ASSERT_EQ(quedan.size(), 1u);
+    const std::string bytes = apoyo::leer(temporal / quedan[0]);
+    ASSERT_GT(bytes.size(), 2u);
+    const std::string texto = nucleo::utf8::de_utf16le(bytes.substr(2));
+    EXPECT_NE(texto.find("Software\\Estudio\\Juego]"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("\"nivel\"=\"9\""), std::string::npos) << texto;
+    fs::remove(temporal / quedan[0]);
 }
 
 }  // namespace

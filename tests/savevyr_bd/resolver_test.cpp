@@ -23,7 +23,7 @@ TEST_F(Resolver, regla_de_tienda_con_configuracion_de_la_carpeta_del_juego) {
               (V{"partida C:\\Users\\jugador\\Documents\\my games\\juego\\saves",
                  "config C:\\Users\\jugador\\Documents\\my games\\juego\\Juego.ini"}));
 
-    estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.config = false; });
+    EXPECT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.config = false; }).ok());
     EXPECT_EQ(resolver(juego("steam:10", "Juego")), (V{"partida C:\\Users\\jugador\\Documents\\my games\\juego\\saves"}));
 }
 
@@ -114,18 +114,18 @@ TEST_F(Resolver, carpetas_manuales) {
     const std::string dentro = ruta("C:\\Users\\jugador\\AppData\\Local\\Juego\\Saves\\1").string();
     const std::string encima = ruta("C:\\Users\\jugador\\AppData\\Local\\Juego").string();
 
-    estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales["epic:j"] = {dentro}; });
+    EXPECT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales["epic:j"] = {dentro}; }).ok());
     EXPECT_EQ(resolver(juego("epic:j", "Juego")),
               (V{"partida C:\\Users\\jugador\\AppData\\Local\\Juego\\Saves\\1",
                  "partida C:\\Users\\jugador\\AppData\\Local\\Juego\\Saves\\2"}))
         << "a manual folder inside a listed one is not listed again";
 
-    estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales["epic:j"] = {encima}; });
+    EXPECT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales["epic:j"] = {encima}; }).ok());
     EXPECT_EQ(resolver(juego("epic:j", "Juego")), (V{"manual C:\\Users\\jugador\\AppData\\Local\\Juego"}));
 
     // A game the database does not know, with a manual folder: no name search runs.
     const std::string propia = carpeta("C:\\Partidas\\Mias").string();
-    estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales["gog:n"] = {propia, "C:\\No\\Existe"}; });
+    EXPECT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales["gog:n"] = {propia, "C:\\No\\Existe"}; }).ok());
     EXPECT_EQ(resolver(juego("gog:n", "Nombre Buscado")), (V{"manual C:\\Partidas\\Mias"}));
 }
 
@@ -139,11 +139,11 @@ TEST_F(Resolver, carpeta_de_copias_y_rutas_sin_copiar) {
     ASSERT_EQ(copias, ruta("C:\\Users\\jugador\\Documents\\Vornelle Kestrun\\Copias"));
     archivo("C:\\Users\\jugador\\Documents\\Vornelle Kestrun\\Copias\\Copiado\\x.zip");
     archivo("C:\\Users\\jugador\\Documents\\Copiado\\a.sav");
-    estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.config = false; });
+    EXPECT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.config = false; }).ok());
     EXPECT_EQ(resolver(j), (V{"partida C:\\Users\\jugador\\Documents\\Copiado"}));
 
     const std::string excluida = ruta("C:\\Users\\jugador\\Documents\\COPIADO").string();
-    estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.sin_copiar["steam:7"] = {excluida}; });
+    EXPECT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.sin_copiar["steam:7"] = {excluida}; }).ok());
     EXPECT_EQ(resolver(j).size(), 1u) << "the listing still shows it";
     EXPECT_TRUE(bd::ubicaciones_de_juego(*contexto, j).empty());
 }
@@ -153,7 +153,7 @@ TEST_F(Resolver, juego_emulado) {
     contexto->rutas_emulador = [&](const biblioteca::Juego&) {
         return std::make_pair(std::vector<fs::path>{guardado}, std::vector<fs::path>{ruta("C:\\Emus\\states\\juego")});
     };
-    estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales["emuvyr:1"] = {ruta("C:\\No\\Existe").string()}; });
+    EXPECT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales["emuvyr:1"] = {ruta("C:\\No\\Existe").string()}; }).ok());
     EXPECT_EQ(resolver(juego("emuvyr:1", "Emulado")),
               (V{"partida C:\\Emus\\saves\\juego", "partida C:\\Emus\\states\\juego"}));
 }
@@ -228,7 +228,7 @@ TEST_F(Resolver, rechazadas_por_la_comunidad_salvo_las_manuales) {
               INSERT INTO rejected_save_paths VALUES('g', ')" + digesto + "');");
     archivo("C:\\Users\\jugador\\Documents\\Rechazada\\a.sav");
     archivo("C:\\Users\\jugador\\Documents\\Buena\\a.sav");
-    estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.config = false; });
+    EXPECT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.config = false; }).ok());
     EXPECT_EQ(resolver(juego("steam:4", "Juego")), (V{"partida C:\\Users\\jugador\\Documents\\Buena"}));
 }
 

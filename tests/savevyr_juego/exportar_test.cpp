@@ -119,6 +119,7 @@ TEST_F(Traslados, mover_por_moviendo_con_nombre_de_choque) {
         return plataforma::archivos::renombrar(de, a2);
     };
     auto t = savevyr::mover_carpeta_copias(vecinos, d);
+    ASSERT_TRUE(t) << t.mensaje();
     const std::string choque = a.substr(0, a.size() - 4) + " (2).zip";
     EXPECT_TRUE(savevyr::es_copia(*estado, d / "Juego" / choque)) << "the copy arrived under the clash name";
     EXPECT_EQ(apoyo::leer(d / "Juego" / a), "ya estaba") << "nothing at the new root is replaced";
@@ -129,13 +130,13 @@ TEST_F(Traslados, mover_por_moviendo_con_nombre_de_choque) {
     EXPECT_EQ(apoyo::leer(raiz / "Juego" / "notas.txt"), "mías") << "what is not a copy stays";
     EXPECT_TRUE(fs::exists(raiz / "Cosas" / "leeme.txt"));
     EXPECT_FALSE(fs::exists(d / "Cosas"));
-    EXPECT_EQ(t.quedan, std::vector<std::string>{(raiz / "Juego" / "notas.txt").string()});
-    EXPECT_FALSE(t.restaurada);
+    EXPECT_EQ(t->quedan, std::vector<std::string>{(raiz / "Juego" / "notas.txt").string()});
+    EXPECT_FALSE(t->restaurada);
     EXPECT_EQ(estado->ajustes().carpeta, d.string());
     EXPECT_EQ(eventos, std::vector<std::string>{"{}"});
 
     eventos.clear();
-    savevyr::mover_carpeta_copias(vecinos, d);
+    EXPECT_TRUE(savevyr::mover_carpeta_copias(vecinos, d));
     EXPECT_TRUE(eventos.empty()) << "the current folder again changes nothing";
 }
 
@@ -145,11 +146,29 @@ TEST_F(Traslados, sin_mover_nada_la_carpeta_vuelve) {
     // Nothing can be written there: the rename fails and so does the copy through ".moviendo".
     vecinos.renombrar = [](const fs::path&, const fs::path&) -> Resultado<void> { return nucleo::fallo("solo lectura"); };
     auto t = savevyr::mover_carpeta_copias(vecinos, d);
-    EXPECT_TRUE(t.restaurada);
-    EXPECT_EQ(t.quedan.size(), 1u);
+    ASSERT_TRUE(t) << t.mensaje();
+    EXPECT_TRUE(t->restaurada);
+    EXPECT_EQ(t->quedan.size(), 1u);
     EXPECT_EQ(estado->ajustes().carpeta, raiz.string()) << "the setting goes back to where the copies are";
     EXPECT_TRUE(fs::exists(raiz / "Juego" / a));
     EXPECT_FALSE(fs::exists(d / "Juego" / (a + ".moviendo")));
+}
+
+TEST_F(Traslados, sin_guardar_el_ajuste_nada_se_mueve) {
+    const std::string a = copia(savevyr::MotivoCopia::manual, 10);
+    const fs::path d = maquina.ruta("D:\\Nuevas");
+    ASSERT_EQ(estado->ajustes().carpeta, raiz.string());
+    // The final rename of savevyr.json meets a folder with something in it: refused even to root.
+    const fs::path archivo = *estado->ruta_ajustes();
+    std::error_code ec;
+    fs::remove(archivo, ec);
+    apoyo::escribir(archivo / "dentro", "x");
+    auto t = savevyr::mover_carpeta_copias(vecinos, d);
+    EXPECT_FALSE(t);
+    EXPECT_EQ(estado->ajustes().carpeta, raiz.string());
+    EXPECT_TRUE(fs::exists(raiz / "Juego" / a));
+    EXPECT_FALSE(fs::exists(d / "Juego"));
+    EXPECT_TRUE(eventos.empty());
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(HuecosJuego, precondicion_por_casos) {
     EXPECT_EQ(*r, std::vector<std::string>{partidas.string()}) << "a path outside the permitted folders is left out";
 
     // Switched off for copying: not swapped, and not blocking either.
-    estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.sin_copiar[juego.id] = {partidas.string()}; });
+    EXPECT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.sin_copiar[juego.id] = {partidas.string()}; }).ok());
     aprendido_con_duenos(partidas, {"steam:1", "steam:2"});
     EXPECT_EQ(seguro::comprobar_ubicaciones_seguras(v(), juego, {}, raices()).mensaje(),
               "No se han encontrado partidas de este juego");
@@ -157,12 +157,12 @@ TEST_F(HuecosJuego, vista_de_partidas) {
     apoyo::escribir(partidas / "a.sav", "12345");
     apoyo::escribir(partidas / "sub" / "b.sav", "123");
     const auto c1 = copiar();
-    estado->cambiar_ajustes([&](savevyr::Ajustes& a) {
+    EXPECT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) {
         a.fijadas[juego.id] = {c1};
         std::string otra_letra = partidas.string();
         for (auto& ch : otra_letra) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         a.sin_copiar[juego.id] = {otra_letra};  // other letter case still matches
-    });
+    }).ok());
     auto vista = savevyr::partidas_de_juego(v(), juego);
     ASSERT_EQ(vista.ubicaciones.size(), 1u);
     const auto& u = vista.ubicaciones[0];

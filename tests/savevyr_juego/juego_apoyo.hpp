@@ -74,7 +74,7 @@ protected:
     savevyr::VecinosJuego& v() { return vecinos; }
 
     void anadir_manual(const fs::path& carpeta) {
-        estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales[juego.id].push_back(carpeta.string()); });
+        EXPECT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales[juego.id].push_back(carpeta.string()); }).ok());
     }
     fs::path carpeta_juego() const { return raiz / "Juego"; }
     savevyr::seguro::Raices raices() {

@@ -113,7 +113,7 @@ TEST_F(Pagina, borrar_quita_la_fijada_y_avisa) {
     const std::string a = copia_con(savevyr::MotivoCopia::manual, 0);
     ASSERT_TRUE(llamar("savevyr_fijar", {{"id", "steam:1"}, {"archivo", a}, {"fijar", true}}).exito);
     EXPECT_EQ(ajustes().fijadas, (savevyr::Listas{{"steam:1", {a}}}));
-    estado->cambiar_ajustes([](savevyr::Ajustes& x) { x.fijadas["otro"] = {}; });
+    EXPECT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& x) { x.fijadas["otro"] = {}; }).ok());
 
     auto r = llamar("savevyr_borrar", {{"id", "steam:1"}, {"archivo", a}});
     ASSERT_TRUE(r.exito) << r.error;
@@ -402,7 +402,7 @@ TEST_F(Pagina, ajustes_extra_y_auto) {
     EXPECT_EQ(ajustes().sin_auto, std::vector<std::string>{"steam:1"});
     EXPECT_EQ(llamar("savevyr_auto", {{"id", "steam:1"}}).json, "false");
     EXPECT_EQ(llamar("savevyr_auto", {{"id", "STEAM:1"}}).json, "true") << "ids compare exactly";
-    estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.sin_auto.push_back("steam:1"); });
+    EXPECT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.sin_auto.push_back("steam:1"); }).ok());
     ASSERT_TRUE(llamar("savevyr_extra", {{"cambio", {{"id", "steam:1"}, {"auto", true}}}}).exito);
     EXPECT_TRUE(ajustes().sin_auto.empty());
 }

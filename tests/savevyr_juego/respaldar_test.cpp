@@ -49,7 +49,7 @@ protected:
         ajustar([](savevyr::Ajustes& a) { a.compresion = "rapida"; });
         estado->aplicar_exclusiones_y_compresion("", "rapida");
     }
-    void ajustar(const std::function<void(savevyr::Ajustes&)>& f) { estado->cambiar_ajustes(f); }
+    void ajustar(const std::function<void(savevyr::Ajustes&)>& f) { EXPECT_TRUE(estado->cambiar_ajustes(f).ok()); }
     void escribir(const std::string& nombre, std::size_t bytes, bool azar = true) {
         std::string s(bytes, '\0');
         std::mt19937 r(static_cast<unsigned>(bytes));
@@ -292,6 +292,27 @@ TEST_F(Respaldar, tras_un_crasheo_se_fija_la_anterior_y_nada_sube) {
     EXPECT_EQ(savevyr::fijadas_de_juego(*estado, juego.id), (std::vector<std::string>{nombre_copia(1, "al cerrar")}));
     EXPECT_TRUE(subidas.empty());
     EXPECT_EQ(respaldos->subidas.load(), 0u);
+}
+
+// Pinning the copy from before the crash goes through the settings: when they cannot be saved,
+// nothing is pruned, or that copy would go with the others.
+TEST_F(Respaldar, tras_un_crasheo_sin_poder_fijar_la_anterior_no_se_poda) {
+    ajustar([](savevyr::Ajustes& a) { a.copias_por_juego = 1; });
+    const fs::path base = plantilla();
+    escribir("a.sav", 100);
+    const std::vector<std::string> viejas{nombre_copia(1, "al cerrar"), nombre_copia(2, "al cerrar")};
+    for (const auto& n : viejas) poner(base, n);
+    // The final rename of savevyr.json meets a folder with something in it: refused even to root.
+    const fs::path archivo = *estado->ruta_ajustes();
+    std::error_code ec;
+    fs::remove(archivo, ec);
+    apoyo::escribir(archivo / "dentro", "x");
+
+    auto r = savevyr::respaldar_juego(v(), juego, MotivoCopia::cierre_inesperado, TipoCierre::crasheo);
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    EXPECT_TRUE(savevyr::fijadas_de_juego(*estado, juego.id).empty());
+    for (const auto& n : viejas) EXPECT_TRUE(fs::exists(carpeta_juego() / n)) << n;
+    EXPECT_TRUE(fs::exists(carpeta_juego() / r->archivo));
 }
 
 TEST_F(Respaldar, la_anterior_no_es_de_seguridad_ni_de_otro_hueco_ni_de_otro_juego) {

@@ -90,7 +90,7 @@ TEST_F(ResumenCopias, un_candidato_ocupado_por_otro_archivo_se_salta) {
 TEST_F(ResumenCopias, solo_copia_de_seguridad_y_juego_sin_nada) {
     bib->reemplazar({juego});
     fs::remove_all(partidas);
-    estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.manuales.clear(); });
+    EXPECT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.manuales.clear(); }).ok());
     auto vacio = savevyr::resumen(v(), {juego});
     EXPECT_TRUE(vacio.empty());
     fs::create_directories(partidas);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "biblioteca/juegos/catalogo.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "savevyr/bd/candidatos.hpp"
@@ -27,15 +28,7 @@ constexpr std::array<std::string_view, 10> kPalabrasExcluidas = {
 constexpr std::size_t kMaxIdTienda = 120;
 constexpr std::size_t kMaxRutas = 10;
 
-std::string nombre_normalizado(std::string_view nombre) {
-    std::string r;
-    std::size_t i = 0;
-    while (i < nombre.size()) {
-        const char32_t c = nucleo::utf8::siguiente(nombre, i);
-        if (nucleo::utf8::es_alfanumerico(c)) nucleo::utf8::agregar(r, c);
-    }
-    return nucleo::texto::minusculas(r);
-}
+std::string nombre_normalizado(std::string_view nombre) { return nucleo::identidad::normalizar_nombre_seguido(nombre); }
 
 bool empieza_sin_mayusculas(std::string_view t, std::string_view prefijo) {
     return t.size() >= prefijo.size() && iguales_sin_mayusculas_ascii(t.substr(0, prefijo.size()), prefijo);

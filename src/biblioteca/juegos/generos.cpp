@@ -48,6 +48,7 @@ void registrar_comandos_generos(puente::Despachador& d, std::shared_ptr<const Ve
     d.sincrono("generos_completar", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto appids = ll.argumento<std::vector<std::string>>("appids");
         if (!appids) return appids.error();
+        // False only when a fetch already runs (it fills the same table) or there is no data folder.
         (void)completar_generos(*v, std::move(*appids));
         return Json(nullptr);
     });

@@ -52,6 +52,7 @@ std::optional<Objetivo> objetivo_de_juego(const std::vector<std::string>& restab
 }
 
 void aplicar_a_proceso(plataforma::Procesos& procesos, plataforma::Pid pid, const Objetivo& o) {
+    // A process that ended or refuses keeps the system's choice; the next start tries again.
     if (auto p = prioridad_de_nombre(o.prioridad)) (void)procesos.fijar_prioridad(pid, *p);
     if (auto m = mascara(o.hilos)) (void)procesos.fijar_afinidad(pid, m);
 }

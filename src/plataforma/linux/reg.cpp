@@ -31,24 +31,6 @@ std::string largo_de_raiz(Raiz r) {
     return "HKEY_CURRENT_USER";
 }
 
-std::string utf16le(std::string_view utf8) {
-    std::string r;
-    for (char32_t c : nucleo::utf8::a_u32(utf8)) {
-        auto unidad = [&](std::uint16_t u) {
-            r.push_back(static_cast<char>(u & 0xFF));
-            r.push_back(static_cast<char>(u >> 8));
-        };
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            unidad(static_cast<std::uint16_t>(0xD800 + (c >> 10)));
-            unidad(static_cast<std::uint16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            unidad(static_cast<std::uint16_t>(c));
-        }
-    }
-    return r;
-}
-
 std::string hex_lista(std::string_view bytes) {
     std::string r;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -74,10 +56,10 @@ std::string linea_valor(const Valor& v) {
         case TipoValor::dword: return nombre + fmt::format("=dword:{:08x}", v.numero);
         case TipoValor::binario: return nombre + "=hex:" + hex_lista(v.bytes);
         case TipoValor::expand_sz:
-            return nombre + "=hex(2):" + hex_lista(utf16le(v.texto) + std::string(2, '\0'));
+            return nombre + "=hex(2):" + hex_lista(nucleo::utf8::a_utf16le(v.texto) + std::string(2, '\0'));
         case TipoValor::multi_sz: {
             std::string b;
-            for (const auto& t : v.textos) b += utf16le(t) + std::string(2, '\0');
+            for (const auto& t : v.textos) b += nucleo::utf8::a_utf16le(t) + std::string(2, '\0');
             b += std::string(2, '\0');
             return nombre + "=hex(7):" + hex_lista(b);
         }
@@ -280,7 +262,7 @@ std::string texto_reg(Registro& registro, std::string_view clave) {
     if (!p->second.empty()) visible += "\\" + p->second;
     std::string texto = std::string(kCabecera) + "\r\n\r\n";
     exportar_clave(registro, *interna, visible, texto);
-    return "\xFF\xFE" + utf16le(texto);
+    return "\xFF\xFE" + nucleo::utf8::a_utf16le(texto);
 }
 
 SalidaReg aplicar_reg(Registro& registro, std::string_view bytes) {

@@ -61,8 +61,8 @@ bool empieza(std::string_view t, std::string_view prefijo) {
 }
 
 void guardar_estado(const fs::path& carpeta, const Estado& e) {
-    // A failed write only means the next check comes sooner.
     std::lock_guard g(nucleo::cerrojo_archivo(carpeta / kArchivoEstado));
+    // A failed write only means the next check comes sooner.
     (void)nucleo::guardar_registro(carpeta / kArchivoEstado, e, nucleo::json::Formato::compacto);
 }
 

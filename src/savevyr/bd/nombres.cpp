@@ -4,6 +4,7 @@
 #include <array>
 
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
@@ -14,15 +15,6 @@ namespace savevyr::bd {
 namespace {
 
 using bd_vornelle::normalizar_nombre;
-
-constexpr std::array<std::string_view, 36> kExesGenericos = {
-    "game.exe", "launcher.exe", "start.exe", "play.exe", "client.exe", "main.exe", "app.exe", "run.exe", "nw.exe",
-    "unitycrashhandler64.exe", "unitycrashhandler32.exe", "crashreportclient.exe", "crashpad_handler.exe",
-    "crashreporter.exe", "eac_launcher.exe", "start_protected_game.exe", "easyanticheat_setup.exe",
-    "easyanticheat_eos_setup.exe", "battleye_launcher.exe", "godotworkshoputility.exe", "workshopuploader.exe",
-    "modmanager.exe", "modlauncher.exe", "unins000.exe", "uninstall.exe", "setup.exe", "installer.exe",
-    "dxsetup.exe", "dotnetfx.exe", "vc_redist.x64.exe", "vc_redist.x86.exe", "ue4prereqsetup_x64.exe",
-    "ueprereqsetup_x64.exe", "redprelauncher.exe", "cefprocess.exe", "steamwebhelper.exe"};
 
 constexpr std::array<std::string_view, 30> kNombresGenericos = {
     "game", "games", "client", "project", "myproject", "main", "app", "win64", "win32", "binaries",
@@ -95,11 +87,7 @@ bool es_nombre_generico(std::string_view nombre) {
     return largo_caracteres(n) < 3 || en(kNombresGenericos, n);
 }
 
-bool es_exe_generico(std::string_view ruta) {
-    auto p = ruta.find_last_of("/\\");
-    std::string_view nombre = p == std::string_view::npos ? ruta : ruta.substr(p + 1);
-    return en(kExesGenericos, nucleo::texto::minusculas(nombre));
-}
+bool es_exe_generico(std::string_view ruta) { return nucleo::identidad::es_exe_generico_unicode(ruta); }
 
 bool es_carpeta_ruido(std::string_view nombre) {
     if (es_nombre_generico(nombre)) return true;

@@ -25,7 +25,7 @@ inline constexpr std::string_view kSufijosEdicion[] = {
 // with a common abbreviation, "goty" spelled out, and a Rockstar game's store id.
 std::vector<std::string> nombre_normalizado(const biblioteca::Juego& juego);
 bool es_nombre_generico(std::string_view nombre);
-// A file name or whole path whose file name never identifies a game.
+// A file name or whole path whose file name never identifies a game (full Unicode case).
 bool es_exe_generico(std::string_view ruta);
 // A system, vendor or application folder that is never a game's (normalised comparison).
 bool es_carpeta_ruido(std::string_view nombre);

@@ -122,18 +122,6 @@ TablaCompartida<std::vector<Exclusion>>& tabla_exclusiones() {
     return nucleo::contexto().pieza<PiezaTablaExclusiones>();
 }
 
-std::string normalizar_nombre(std::string_view nombre) {
-    std::string r;
-    std::size_t i = 0;
-    while (i < nombre.size()) {
-        std::size_t inicio = i;
-        char32_t c = nucleo::utf8::siguiente(nombre, i);
-        if (c == nucleo::utf8::kSustituto || !nucleo::utf8::es_alfanumerico(c)) continue;
-        r += nucleo::texto::minusculas(nombre.substr(inicio, i - inicio));
-    }
-    return r;
-}
-
 bool coincide_patron(std::string_view patron, std::string_view texto) {
     std::string p = nucleo::texto::minusculas(patron);
     std::string t = nucleo::texto::minusculas(texto);

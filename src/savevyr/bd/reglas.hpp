@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "nucleo/identidad.hpp"
 #include "savevyr/bd/tabla.hpp"
 
 namespace savevyr::bd_vornelle {
@@ -64,7 +65,7 @@ TablaCompartida<std::vector<Exclusion>>& tabla_exclusiones();
 void cargar_reglas(const fs::path& carpeta);
 
 // Letters and digits only (Unicode), each lower-cased; everything else dropped.
-std::string normalizar_nombre(std::string_view nombre);
+using nucleo::identidad::normalizar_nombre;
 
 // "*" is the only wildcard; both sides lower-cased.
 bool coincide_patron(std::string_view patron, std::string_view texto);

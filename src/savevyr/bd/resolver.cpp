@@ -62,7 +62,7 @@ void agregar(Lista& l, std::string ruta, T tipo) {
         if (t == k || dentro(t, k)) return;
     }
     std::erase_if(l, [&](const UbicacionResuelta& e) { return dentro(clave(e.ruta), t); });
-    l.push_back({std::move(ruta), tipo});
+    l.push_back({std::move(ruta), tipo, {}});
 }
 
 bool es_steam(const biblioteca::Juego& j) { return j.tienda == biblioteca::Tienda::steam; }
@@ -260,7 +260,7 @@ std::vector<UbicacionTienda> marcadores_con(const biblioteca::Juego& juego, cons
 
     // A place no copy may touch goes before the nesting rule: a bad rule naming the whole profile
     // must not take the game's real folders below it along when it is refused.
-    std::erase_if(r, [&](const UbicacionTienda& u) { return !segura({u.ruta.string(), T::partida}, protegidas); });
+    std::erase_if(r, [&](const UbicacionTienda& u) { return !segura({u.ruta.string(), T::partida, {}}, protegidas); });
     // A folder found twice, once inside another found folder, is covered by the outer one.
     std::vector<std::string> textos;
     for (const auto& u : r) textos.push_back(u.ruta.string());
@@ -327,7 +327,9 @@ std::vector<std::string> claves_aprendidas(Contexto& c, std::string_view id) {
     return r;
 }
 
-std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const biblioteca::Juego& juego) {
+namespace {
+
+std::vector<UbicacionResuelta> resolver_textos(Contexto& c, const biblioteca::Juego& juego) {
     // Many registry reads follow (the user's folders, Steam, the protected list): one look at
     // the registry serves them all.
     const plataforma::LecturasAgrupadas lecturas;
@@ -349,8 +351,8 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
         Lista l;
         if (c.rutas_emulador) {
             auto [partidas, estados] = c.rutas_emulador(juego);
-            for (const auto& p : partidas) l.push_back({p.string(), T::partida});
-            for (const auto& p : estados) l.push_back({p.string(), T::partida});
+            for (const auto& p : partidas) l.push_back({p.string(), T::partida, {}});
+            for (const auto& p : estados) l.push_back({p.string(), T::partida, {}});
         }
         for (const auto& t : textos_manuales)
             if (auto p = ar::ruta_de_texto(t); p && ar::existe(*p)) agregar(l, p->string(), T::manual);
@@ -372,7 +374,7 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
     const auto tiendas = solo_rutas(marcadores_con(juego, marcadores, protegidas, adivinanza));
     Lista l;
     if (!tiendas.empty()) {
-        for (const auto& p : tiendas) l.push_back({p.string(), T::partida});
+        for (const auto& p : tiendas) l.push_back({p.string(), T::partida, {}});
         if (ajustes.config) {
             // 5. Configuration search from the game's folder above each store location.
             std::vector<std::string> raices;
@@ -420,14 +422,14 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
                 }
                 buscar_archivos_config(estado, g, tiendas, 0, resultado);
             }
-            for (const auto& p : resultado) l.push_back({p.string(), T::config});
+            for (const auto& p : resultado) l.push_back({p.string(), T::config, {}});
         }
     } else if (manuales.empty()) {
         ListadosHechos hechos;
         const auto probables = buscar_por_nombre(c, juego, marcadores, &hechos);
-        for (const auto& p : probables) l.push_back({p.string(), T::probable});
+        for (const auto& p : probables) l.push_back({p.string(), T::probable, {}});
         if (ajustes.config)
-            for (const auto& p : configs_de_ubicaciones(estado, probables, &hechos)) l.push_back({p.string(), T::config});
+            for (const auto& p : configs_de_ubicaciones(estado, probables, &hechos)) l.push_back({p.string(), T::config, {}});
     }
 
     // 6. Learned folders replace what the name search found.
@@ -490,6 +492,14 @@ std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const bibliotec
     // 15. Never the backups themselves; and never a protected place, whatever named it.
     fuera_de_copias(l);
     seguras(l);
+    return l;
+}
+
+}  // namespace
+
+std::vector<UbicacionResuelta> resolver_ubicaciones(Contexto& c, const biblioteca::Juego& juego) {
+    auto l = resolver_textos(c, juego);
+    for (auto& u : l) u.lugar = Ubicacion::de_texto(u.ruta);
     return l;
 }
 

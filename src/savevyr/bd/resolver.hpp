@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "savevyr/ubicacion.hpp"
+
 namespace biblioteca {
 struct Juego;
 }
@@ -18,6 +20,7 @@ struct Juego;
 namespace savevyr::bd {
 
 namespace fs = std::filesystem;
+using savevyr::Ubicacion;
 struct MarcadoresRuta;
 class Contexto;
 
@@ -28,6 +31,8 @@ const char* texto_tipo(TipoUbicacion t);
 struct UbicacionResuelta {
     std::string ruta;  // a host path, or a registry key beginning "HKCU\"
     TipoUbicacion tipo = TipoUbicacion::partida;
+    // `ruta` as a value, made once as the resolver answers: what the steps of a command read.
+    Ubicacion lugar;
     bool operator==(const UbicacionResuelta&) const = default;
 };
 

@@ -42,9 +42,9 @@ Json estado_ajustes(Estado& e) {
     return j;
 }
 
-void cambiar_extra(Estado& e, const Json& c) {
-    if (!c.is_object()) return;
-    e.cambiar_ajustes([&](Ajustes& a) {
+Resultado<void> cambiar_extra(Estado& e, const Json& c) {
+    if (!c.is_object()) return nucleo::hecho();
+    return e.cambiar_ajustes([&](Ajustes& a) {
         auto valor = [&](const char* k) -> const Json* { return c.contains(k) ? &c[k] : nullptr; };
         if (auto x = valor("copias_por_juego"); x && natural(*x)) a.copias_por_juego = como_natural(*x);
         if (auto x = valor("anti_corrupcion"); x && x->is_boolean()) a.anti_corrupcion = x->get<bool>();

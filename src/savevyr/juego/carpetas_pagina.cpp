@@ -72,8 +72,8 @@ Resultado<void> comprobar_carpeta_copias(VecinosJuego& v, const fs::path& destin
     const std::string d = rutas::normalizar_ruta(destino.string());
     for (const auto& j : juegos) {
         for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) {
-            if (copias::es_ruta_registro(u.ruta)) continue;
-            const std::string n = rutas::normalizar_ruta(local(u.ruta).string());
+            if (u.lugar.es_registro()) continue;
+            const std::string n = rutas::normalizar_ruta(u.lugar.local().string());
             if (n.empty()) continue;
             if (rutas::ruta_dentro_de(d, n) || rutas::ruta_dentro_de(n, d))
                 return nucleo::fallo(idioma::traducir(
@@ -98,7 +98,8 @@ Resultado<Json> elegir_carpeta_copias(VecinosJuego& v) {
     const fs::path destino = n.find("vornelle") != std::string::npos ? p : p / "Vornelle Kestrun";
     if (auto c = comprobar_carpeta_copias(v, destino); !c) return c.error();
     auto t = mover_carpeta_copias(v, destino);
-    if (t.restaurada)
+    if (!t) return t.error();
+    if (t->restaurada)
         return nucleo::fallo(idioma::traducir(
             "No se ha podido mover ninguna copia a {carpeta}: siguen en la carpeta de antes",
             {{"carpeta", nucleo::utf8::con_sustitucion(destino.string())}}));
@@ -140,7 +141,8 @@ Resultado<bool> anadir_carpeta(VecinosJuego& v, std::string_view id) {
     if (!*elegida) return false;
     const std::string t = nucleo::utf8::con_sustitucion(**elegida);
     if (auto c = comprobar_carpeta_manual(*v.estado, t); !c) return c.error();
-    v.estado->cambiar_ajustes([&](Ajustes& a) { anadir_sin_mayusculas(a.manuales[j->id], t); });
+    if (auto r = v.estado->cambiar_ajustes([&](Ajustes& a) { anadir_sin_mayusculas(a.manuales[j->id], t); }); !r)
+        return r.error();
     nucleo::emitir("savevyr", Json{{"id", j->id}});
     if (v.contribuir) {
         auto contribuir = v.contribuir;
@@ -154,12 +156,13 @@ Resultado<bool> anadir_carpeta(VecinosJuego& v, std::string_view id) {
 Resultado<void> quitar_carpeta(VecinosJuego& v, std::string_view id, std::string_view ruta) {
     auto j = juego_de_biblioteca(*v.biblioteca, id);
     if (!j) return j.error();
-    v.estado->cambiar_ajustes([&](Ajustes& a) {
+    auto r = v.estado->cambiar_ajustes([&](Ajustes& a) {
         auto it = a.manuales.find(j->id);
         if (it == a.manuales.end()) return;
         std::erase_if(it->second, [&](const std::string& x) { return nucleo::texto::iguales_sin_mayusculas_ascii(x, ruta); });
         if (it->second.empty()) a.manuales.erase(it);
     });
+    if (!r) return r;
     nucleo::emitir("savevyr", Json{{"id", j->id}});
     return nucleo::hecho();
 }

@@ -136,18 +136,16 @@ void registrar_comandos_pagina(puente::Despachador& d, std::shared_ptr<VecinosJu
         if (!al_cerrar) return al_cerrar.error();
         auto config = ll.argumento<bool>("config");
         if (!config) return config.error();
-        v->estado->cambiar_ajustes([&](Ajustes& a) {
+        return puente::nulo(v->estado->cambiar_ajustes([&](Ajustes& a) {
             a.al_cerrar = *al_cerrar;
             a.config = *config;
-        });
-        return Json(nullptr);
+        }));
     });
 
     d.sincrono("savevyr_extra", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto cambio = ll.argumento<Json>("cambio");
         if (!cambio) return cambio.error();
-        cambiar_extra(*v->estado, *cambio);
-        return Json(nullptr);
+        return puente::nulo(cambiar_extra(*v->estado, *cambio));
     });
 
     d.sincrono("savevyr_auto", [v](puente::Llamada& ll) -> Resultado<Json> {

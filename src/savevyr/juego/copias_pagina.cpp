@@ -104,12 +104,14 @@ Resultado<void> borrar_copia(VecinosJuego& v, std::string_view id, std::string_v
         if (!fs::remove(*ruta, ec) || ec) return nucleo::fallo(ec ? ec.message() : idioma::traducir("Esa copia ya no existe"));
     }
     // The pin goes with the copy, so the settings never keep a copy that is not there.
-    e.cambiar_ajustes([&](Ajustes& a) {
+    // When the settings cannot be written the pin outlives its copy; pins are only ever honoured
+    // for copies that exist, and the user hears that the settings were not saved.
+    auto r = e.cambiar_ajustes([&](Ajustes& a) {
         if (auto it = a.fijadas.find(j->id); it != a.fijadas.end()) std::erase(it->second, std::string(archivo));
         std::erase_if(a.fijadas, [](const auto& par) { return par.second.empty(); });
     });
     nucleo::emitir("savevyr", Json{{"id", j->id}});
-    return nucleo::hecho();
+    return r;
 }
 
 Resultado<void> decidir_grande(const std::shared_ptr<VecinosJuego>& v, std::string_view id, std::string_view decision) {
@@ -120,10 +122,10 @@ Resultado<void> decidir_grande(const std::shared_ptr<VecinosJuego>& v, std::stri
         if (std::find(lista.begin(), lista.end(), x) == lista.end()) lista.push_back(x);
     };
     if (decision == "no") {
-        v->estado->cambiar_ajustes([&](Ajustes& a) { anadir_una_vez(a.sin_auto, j->id); });
+        if (auto r = v->estado->cambiar_ajustes([&](Ajustes& a) { anadir_una_vez(a.sin_auto, j->id); }); !r) return r;
         nucleo::emitir("savevyr", Json{{"id", j->id}});
     } else if (decision == "copiar") {
-        v->estado->cambiar_ajustes([&](Ajustes& a) { anadir_una_vez(a.grandes_si, j->id); });
+        if (auto r = v->estado->cambiar_ajustes([&](Ajustes& a) { anadir_una_vez(a.grandes_si, j->id); }); !r) return r;
         auto trabajo = [v, juego = *j] {
             if (auto r = respaldar_juego(*v, juego, MotivoCopia::al_cerrar, TipoCierre::normal); !r)
                 nucleo::diag("savevyr", "copia de {} tras decidir: {}", juego.id, r.mensaje());

@@ -75,14 +75,18 @@ Resultado<void> mover_carpeta(VecinosJuego& v, const fs::path& x, const fs::path
     if (arch::existe(y)) return nucleo::fallo("ya existe");
     if (renombrar(v, x, y)) return nucleo::hecho();
     const fs::path w = con_moviendo(y);
+    // Leftovers of an earlier try; if they stay, the copy below fails and says so.
     (void)huecos::borrar_ruta(w);
     auto copiado = copiar_carpeta(x, w);
     if (copiado && !arch::existe(y)) {
         if (auto r = renombrar(v, w, y)) {
-            (void)huecos::borrar_ruta(x);
+            // The folder is whole at its new place; an original that stays is a spare, not a loss.
+            if (auto b = huecos::borrar_ruta(x); !b)
+                nucleo::diag("savevyr", "{} copiada pero no borrada: {}", texto(x), b.mensaje());
             return nucleo::hecho();
         }
     }
+    // Only the half-made copy goes; the original is untouched.
     (void)huecos::borrar_ruta(w);
     return nucleo::fallo(copiado ? "no movida" : copiado.mensaje());
 }
@@ -191,12 +195,13 @@ Resultado<Json> exportar_copias(VecinosJuego& v, const std::vector<biblioteca::J
     return r;
 }
 
-Traslado mover_carpeta_copias(VecinosJuego& v, const fs::path& d) {
+Resultado<Traslado> mover_carpeta_copias(VecinosJuego& v, const fs::path& d) {
     Estado& e = *v.estado;
     Traslado t;
     std::lock_guard g(e.candado_copias());
     const fs::path o = carpeta_copias(e);
-    e.cambiar_ajustes([&](Ajustes& a) { a.carpeta = texto(d); });
+    // Nothing moves while the settings still name the old root.
+    if (auto r = e.cambiar_ajustes([&](Ajustes& a) { a.carpeta = texto(d); }); !r) return r.error();
     if (rutas::normalizar_ruta(o.string()) == rutas::normalizar_ruta(d.string())) return t;
 
     auto quedar = [&](const fs::path& p, std::string_view por_que) {
@@ -239,8 +244,13 @@ Traslado mover_carpeta_copias(VecinosJuego& v, const fs::path& d) {
     }
     // Nothing arrived: the copies are all still at the old root, so that is where new ones go too.
     if (t.movidos == 0 && !t.quedan.empty()) {
-        e.cambiar_ajustes([&](Ajustes& a) { a.carpeta = texto(o); });
-        t.restaurada = true;
+        if (auto r = e.cambiar_ajustes([&](Ajustes& a) { a.carpeta = texto(o); }); !r) {
+            // The new root stays set and holds nothing yet; the copies at the old one are listed
+            // in `quedan`, so the user knows where they are.
+            nucleo::diag("savevyr", "la carpeta de copias no volvió a {}: {}", texto(o), r.mensaje());
+        } else {
+            t.restaurada = true;
+        }
     }
     nucleo::emitir("savevyr", Json::object());
     return t;

@@ -2,6 +2,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
@@ -38,7 +39,10 @@ Json estado_huecos(VecinosJuego& v, const biblioteca::Juego& j) {
     Estado& e = *v.estado;
     const fs::path carpeta = carpeta_huecos(e, j);
     const auto raices = raices_con_huecos(v, j, carpeta);
-    (void)terminar_cambio(e, carpeta, raices);
+    // A switch that cannot be finished now is finished (or refused) by the next slot command,
+    // which starts with the same step and stops on its error; the page still shows the slots.
+    if (auto r = terminar_cambio(e, carpeta, raices); !r)
+        nucleo::diag("savevyr", "huecos de {}: cambio pendiente sin terminar: {}", j.id, r.mensaje());
     Archivo a = por_defecto();
     Json aviso = nullptr;
     if (auto leido = leer_o_defecto(carpeta); !leido) {

@@ -126,7 +126,7 @@ Resultado<void> mostrar_copia(VecinosJuego& v, std::string_view id, std::string_
 // ---- settings --------------------------------------------------------------------------------
 Json estado_ajustes(Estado& e);
 // Applies the keys of a partial settings object; keys of the wrong type are ignored.
-void cambiar_extra(Estado& e, const Json& cambio);
+[[nodiscard]] Resultado<void> cambiar_extra(Estado& e, const Json& cambio);
 
 // ---- export and the move of the backups folder -----------------------------------------------
 // {copias, bytes, carpeta}, or null when the dialog was cancelled.
@@ -139,7 +139,7 @@ struct Traslado {
     std::uint64_t movidos = 0;
     bool restaurada = false;  // the setting went back to the old root
 };
-Traslado mover_carpeta_copias(VecinosJuego& v, const fs::path& destino);
+Resultado<Traslado> mover_carpeta_copias(VecinosJuego& v, const fs::path& destino);
 // Copies a folder tree (links skipped), each file flushed and its size checked; the bytes copied.
 Resultado<std::uint64_t> copiar_carpeta(const fs::path& origen, const fs::path& destino);
 // A ".zip" file that opens and whose index reads.
@@ -185,6 +185,7 @@ namespace seguro {
 Raices raices_permitidas(VecinosJuego& v, const biblioteca::Juego& j);
 // A place a restore or a slot change would write or move must not hold a backups folder nor lie
 // inside one: moving it aside would take the copies with it.
+Resultado<void> lejos_de_copias(Estado& e, const Ubicacion& lugar);
 Resultado<void> lejos_de_copias(Estado& e, std::string_view lugar);
 // The swap list of a slot change, or why the game's saves cannot be swapped.
 Resultado<std::vector<std::string>> comprobar_ubicaciones_seguras(VecinosJuego& v, const biblioteca::Juego& j,

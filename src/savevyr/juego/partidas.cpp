@@ -110,7 +110,7 @@ VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j, boo
     if (v.contexto) resueltas = bd::resolver_ubicaciones(*v.contexto, j);
     for (const auto& u : resueltas) {
         UbicacionVista l;
-        std::tie(l.tamano, l.archivos) = copias::medir_ubicacion(e, u.ruta);
+        std::tie(l.tamano, l.archivos) = copias::medir_ubicacion(e, u.lugar);
         l.ruta = u.ruta;
         l.compartida = carpeta_compartida(v, compartidas, u.ruta);
         l.tipo = bd::texto_tipo(u.tipo);

@@ -12,15 +12,6 @@
 
 namespace savevyr::seguro {
 
-namespace {
-
-std::string normal_local(std::string_view texto) {
-    auto r = plataforma::archivos::ruta_de_texto(texto);
-    return rutas::normalizar_ruta(r ? r->string() : std::string(texto));
-}
-
-}  // namespace
-
 Raices raices_permitidas(VecinosJuego& v, const biblioteca::Juego& j) {
     Raices r;
     if (v.contexto)
@@ -31,8 +22,12 @@ Raices raices_permitidas(VecinosJuego& v, const biblioteca::Juego& j) {
 }
 
 Resultado<void> lejos_de_copias(Estado& e, std::string_view lugar) {
-    if (copias::es_ruta_registro(lugar)) return nucleo::hecho();
-    const std::string n = normal_local(lugar);
+    return lejos_de_copias(e, Ubicacion::de_texto(lugar));
+}
+
+Resultado<void> lejos_de_copias(Estado& e, const Ubicacion& lugar) {
+    if (lugar.es_registro()) return nucleo::hecho();
+    const std::string n = rutas::normalizar_ruta(lugar.local().string());
     if (n.empty()) return nucleo::hecho();
     for (const auto& c : e.carpetas_de_copias(fs::path(e.ajustes().carpeta))) {
         const std::string k = rutas::normalizar_ruta(c.string());
@@ -40,7 +35,7 @@ Resultado<void> lejos_de_copias(Estado& e, std::string_view lugar) {
         if (rutas::ruta_dentro_de(k, n) || rutas::ruta_dentro_de(n, k))
             return nucleo::fallo(idioma::traducir(
                 "{ruta} contiene la carpeta de copias o está dentro de ella: no se toca por seguridad.",
-                {{"ruta", nucleo::utf8::con_sustitucion(lugar)}}));
+                {{"ruta", nucleo::utf8::con_sustitucion(lugar.texto)}}));
     }
     return nucleo::hecho();
 }

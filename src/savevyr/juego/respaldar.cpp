@@ -44,9 +44,9 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
     std::lock_guard g(e.candado_copias());
     migrar_carpeta_juego(e, j, true);
 
-    std::vector<std::string> ubicaciones;
+    std::vector<Ubicacion> ubicaciones;
     if (v.contexto)
-        for (const auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(u.ruta);
+        for (auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(std::move(u.lugar));
     // A save location that holds the backups root would copy the copies into each new copy, and
     // pruning would then delete inside the game's own saves.
     for (const auto& u : ubicaciones)
@@ -87,10 +87,18 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
     if (automatica(motivo) && ajustes.anti_corrupcion && anterior && anterior->tamano > kMinimoSospecha &&
         2 * copia->tamano < anterior->tamano) {
         sospechosa = true;
-        (void)fijar(e, j, anterior->archivo, true, nube);
+        if (auto r = fijar(e, j, anterior->archivo, true, nube); !r)
+            nucleo::diag("savevyr", "copia anterior de {} sin fijar: {}", j.id, r.mensaje());
     } else {
-        if (cierre != TipoCierre::normal && anterior) (void)fijar(e, j, anterior->archivo, true, nube);
-        podar_copias(e, j);
+        bool podar = true;
+        if (cierre != TipoCierre::normal && anterior) {
+            if (auto r = fijar(e, j, anterior->archivo, true, nube); !r) {
+                // Unpinned, the last copy from before the crash could be pruned right now.
+                nucleo::diag("savevyr", "copia anterior de {} sin fijar, no se poda: {}", j.id, r.mensaje());
+                podar = false;
+            }
+        }
+        if (podar) podar_copias(e, j);
     }
 
     Json carga = Json::object();
@@ -137,7 +145,9 @@ void pasada_periodica(VecinosJuego& v, InicioPeriodicas& inicios) {
             if (!g.envenenado())
                 if (auto j = g->find(id); j != g->end()) juego = j->second;
         }
-        if (juego) (void)respaldar_juego(v, *juego, MotivoCopia::durante_la_partida, TipoCierre::normal);
+        if (!juego) continue;
+        if (auto r = respaldar_juego(v, *juego, MotivoCopia::durante_la_partida, TipoCierre::normal); !r)
+            nucleo::diag("savevyr", "copia periódica de {}: {}", id, r.mensaje());
     }
 }
 

@@ -25,10 +25,10 @@ std::string forma_comparable(std::string_view ruta) {
     return t;
 }
 
-bool cubierta(const std::vector<std::string>& ubicaciones, std::string_view parte) {
+bool cubierta(const std::vector<Ubicacion>& ubicaciones, std::string_view parte) {
     const std::string p = forma_comparable(parte);
-    return std::any_of(ubicaciones.begin(), ubicaciones.end(), [&](const std::string& u) {
-        const std::string k = forma_comparable(u);
+    return std::any_of(ubicaciones.begin(), ubicaciones.end(), [&](const Ubicacion& u) {
+        const std::string k = forma_comparable(u.texto);
         return p == k || (p.size() > k.size() && p.starts_with(k) && p[k.size()] == '\\');
     });
 }
@@ -94,17 +94,17 @@ Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std
     for (const auto& p : *partes)
         if (auto c = seguro::lejos_de_copias(e, p.original); !c) return c.error();
 
-    std::vector<std::string> ubicaciones;
+    std::vector<Ubicacion> ubicaciones;
     if (v.contexto)
-        for (const auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(u.ruta);
+        for (auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(std::move(u.lugar));
     for (const auto& p : *partes)
-        if (!cubierta(ubicaciones, p.original)) ubicaciones.push_back(p.original);
+        if (!cubierta(ubicaciones, p.original)) ubicaciones.push_back(Ubicacion::de_texto(p.original));
 
     const auto compartidas = lugares_compartidos(v, j);
     const bool hay_juegos = v.juegos_en_marcha && !v.juegos_en_marcha().empty();
     if (hay_juegos)
         for (const auto& u : ubicaciones)
-            if (!copias::es_ruta_registro(u) && carpeta_compartida(v, compartidas, u))
+            if (!u.es_registro() && carpeta_compartida(v, compartidas, u.texto))
                 return nucleo::fallo(idioma::traducir(
                     "Cierra los juegos abiertos antes de restaurar: esta carpeta de partidas la usan también otros juegos."));
 

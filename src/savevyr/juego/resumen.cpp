@@ -1,7 +1,6 @@
 #include "savevyr/juego/resumen.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -10,6 +9,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -123,6 +123,7 @@ nucleo::Resultado<void> mover_copias_de_juego(Estado& e, const fs::path& de, con
     if (ec) return nucleo::fallo(ec.message());
     auto lista = arch::listar(de);
     if (!lista) return nucleo::hecho();
+    Resultado<void> r = nucleo::hecho();
     for (const auto& ent : *lista) {
         if (!es_zip_suelto(ent)) continue;
         const fs::path origen = de / ent.nombre;
@@ -131,7 +132,8 @@ nucleo::Resultado<void> mover_copias_de_juego(Estado& e, const fs::path& de, con
             fs::path destino = a / ent.nombre;
             const std::string base = ent.nombre.substr(0, ent.nombre.size() - 4);
             for (int n = 2; arch::existe(destino); ++n) destino = a / fmt::format("{} ({}).zip", base, n);
-            (void)arch::renombrar(origen, destino);
+            // A copy that stays is still found by the id in its index; the caller hears of it.
+            if (auto m = arch::renombrar(origen, destino); !m && r) r = m;
         } else if (!suyo && copiar_sin_id && !arch::existe(a / ent.nombre)) {
             // Copied, not moved: every separated game of the group gets the copies that name no game.
             fs::path parcial = a / (ent.nombre + ".parcial");
@@ -141,7 +143,7 @@ nucleo::Resultado<void> mover_copias_de_juego(Estado& e, const fs::path& de, con
             if (c || tam != ent.tamano || !arch::renombrar(parcial, a / ent.nombre)) fs::remove(parcial, c);
         }
     }
-    return nucleo::hecho();
+    return r;
 }
 
 void mantener_carpetas(VecinosJuego& v) {
@@ -181,7 +183,9 @@ void mantener_carpetas(VecinosJuego& v) {
     };
 
     std::lock_guard lk(e.candado_copias());
-    for (const auto& t : propios) (void)mover_copias_de_juego(e, t.de, t.a, t.juego->id, false);
+    for (const auto& t : propios)
+        if (auto r = mover_copias_de_juego(e, t.de, t.a, t.juego->id, false); !r)
+            nucleo::diag("savevyr", "copias de {} sin mover a su carpeta: {}", t.juego->id, r.mensaje());
 
     std::set<std::string> tomados;
     for (const auto& g : todos) tomados.insert(bajo(nombre_carpeta_con_ajustes(s, g)));
@@ -214,10 +218,13 @@ void mantener_carpetas(VecinosJuego& v) {
         for (const Juego* g : grupo) {
             if (g->tienda == Tienda::emuvyr || g == dueno) continue;
             const std::string elegido = elegir_nombre(e, raiz, *g, tomados);
-            (void)mover_copias_de_juego(e, unir_nombre_limpio(raiz, g->nombre), raiz / elegido, g->id, true);
+            if (auto r = mover_copias_de_juego(e, unir_nombre_limpio(raiz, g->nombre), raiz / elegido, g->id, true); !r)
+                nucleo::diag("savevyr", "copias de {} sin mover a su carpeta: {}", g->id, r.mensaje());
             if (!arch::es_carpeta(raiz / elegido)) continue;
             tomados.insert(bajo(elegido));
-            e.cambiar_ajustes([&](Ajustes& a) { a.separadas[g->id] = elegido; });
+            // Unrecorded, the next pass finds the group colliding again and names the same folder.
+            if (auto r = e.cambiar_ajustes([&](Ajustes& a) { a.separadas[g->id] = elegido; }); !r)
+                nucleo::diag("savevyr", "carpeta propia de {} sin guardar: {}", g->id, r.mensaje());
         }
     }
     nucleo::emitir("savevyr", Json::object());
@@ -241,9 +248,9 @@ Resumenes resumen(VecinosJuego& v, const std::vector<Juego>& juegos) {
             std::lock_guard lk(e.candado_copias());
             migrar_carpeta_juego(e, g, false);
         }
-        std::vector<std::string> ubicaciones;
+        std::vector<Ubicacion> ubicaciones;
         if (v.contexto)
-            for (const auto& u : bd::ubicaciones_de_juego(*v.contexto, g)) ubicaciones.push_back(u.ruta);
+            for (auto& u : bd::ubicaciones_de_juego(*v.contexto, g)) ubicaciones.push_back(std::move(u.lugar));
         auto lista = copias::listar_copias(carpeta_copias(e), nombre_carpeta_juego(e, g));
         if (por_carpeta[carpetas[i]] >= 2) {
             const fs::path carpeta = carpeta_copias_juego(e, g);
@@ -275,12 +282,12 @@ Json a_json(const Resumenes& r) {
     return j;
 }
 
-// A whole-file write: the summary is a cache, a torn one only makes the next call compute it.
+// The summary is a cache: an unwritten one only makes the next call compute it again.
 void guardar_resumen(VecinosJuego& v, const Resumenes& r) {
     auto ruta = ruta_resumen(v);
     if (!ruta) return;
-    std::ofstream f(*ruta, std::ios::binary | std::ios::trunc);
-    f << escribir_resumenes(r);
+    if (auto w = nucleo::escribir_atomico(*ruta, escribir_resumenes(r)); !w)
+        nucleo::diag("savevyr", "{} sin guardar: {}", kArchivoResumen, w.mensaje());
 }
 
 std::optional<Resumenes> leer_archivo_resumen(VecinosJuego& v) {
