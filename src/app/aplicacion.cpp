@@ -252,15 +252,16 @@ void Aplicacion::conectar_areas() {
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
     v_cat.estado = estado_biblioteca_;
-    v_cat.rutas = [this] { return vecindario_.metricas ? vecindario_.metricas().rutas : comandos_shell::leer_metricas().rutas; };
-    v_cat.leer_servidor = []() -> nucleo::Resultado<catalogo::Servidor> {
-        auto url = servidor_contribuciones();
-        if (!url || url->empty()) return nucleo::fallo("servidor no disponible");
-        return catalogo::Servidor{*url};
-    };
-    v_cat.adoptar = [this](nucleo::Hilo h) { hilos_.adoptar(std::move(h)); };
+    v_cat.consentimiento = std::make_shared<proveedores::ConsentimientoEnvio>();
+    v_cat.rutas = std::make_shared<proveedores::MetricasCompartidas>();
+    v_cat.prueba = suplentes_.bench;
+    v_cat.servidor = std::make_shared<proveedores::ServidorConfigurado>();
+    v_cat.emulados = suplentes_.emuvyr;
+    v_cat.hilos = std::make_shared<proveedores::HilosDeLaAplicacion>(hilos_);
+    v_cat.equipo = suplentes_.hw;
+    v_cat.contribuciones = suplentes_.contribuir;
     v_cat.version = contexto_.configuracion.version;
-    catalogo_ = std::make_shared<catalogo::Catalogo>(std::move(v_cat));
+    catalogo_ = catalogo::conectar(c, std::move(v_cat));
 
     auto v_desc = std::make_shared<savevyr::observar::VecinosDescubiertos>();
     v_desc->biblioteca = biblioteca_;

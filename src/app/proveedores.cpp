@@ -2,7 +2,11 @@
 
 #include <mutex>
 
+#include "app/comandos_shell.hpp"
+#include "app/entrada.hpp"
 #include "biblioteca/juegos/catalogo.hpp"
+#include "nucleo/tareas.hpp"
+#include "supabase/supabase.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/conectar.hpp"
 
@@ -35,5 +39,17 @@ void NovedadesCatalogo::enviar_novedades(std::vector<biblioteca::Juego> juegos) 
 std::optional<std::string> RemotasConfiguradas::direccion_remota(std::string_view clave) {
     return actualizar::direccion_remota(clave);
 }
+
+bool ConsentimientoEnvio::envio_activado() { return supabase::estado_envio().activado; }
+
+bool MetricasCompartidas::rutas() { return comandos_shell::leer_metricas().rutas; }
+
+nucleo::Resultado<catalogo::Servidor> ServidorConfigurado::leer_servidor() {
+    auto url = servidor_contribuciones();
+    if (!url || url->empty()) return nucleo::fallo("servidor no disponible");
+    return catalogo::Servidor{*url};
+}
+
+void HilosDeLaAplicacion::adoptar(nucleo::Hilo hilo) { hilos_.adoptar(std::move(hilo)); }
 
 }  // namespace app::proveedores

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/actualizar.hpp"
+#include "app/hilos_fondo.hpp"
+#include "biblioteca/juegos/capacidades.hpp"
 #include "puente/conexiones.hpp"
 
 namespace savevyr {
@@ -59,6 +61,39 @@ class RemotasConfiguradas final : public actualizar::DireccionesRemotas, public 
 public:
     RemotasConfiguradas() : DeArea("supabase") {}
     std::optional<std::string> direccion_remota(std::string_view clave) override;
+};
+
+// The contribution switch the user set (supabase/).
+class ConsentimientoEnvio final : public catalogo::Consentimiento, public puente::DeArea {
+public:
+    ConsentimientoEnvio() : DeArea("supabase") {}
+    bool envio_activado() override;
+};
+
+// The path-sharing switch of metricas.json (app/).
+class MetricasCompartidas final : public catalogo::RutasCompartidas, public puente::DeArea {
+public:
+    MetricasCompartidas() : DeArea("app") {}
+    bool rutas() override;
+};
+
+// The contribution service's endpoint of the build or its run-time override (app/).
+class ServidorConfigurado final : public catalogo::ServidorContribuciones, public puente::DeArea {
+public:
+    ServidorConfigurado() : DeArea("app") {}
+    nucleo::Resultado<catalogo::Servidor> leer_servidor() override;
+};
+
+// The application's thread registry (app/).
+class HilosDeLaAplicacion final : public catalogo::Hilos, public puente::DeArea {
+public:
+    // The registry belongs to the application object, which joins every adopted thread before
+    // anything that holds this object goes.
+    explicit HilosDeLaAplicacion(hilos::Conjunto& hilos) : DeArea("app"), hilos_(hilos) {}
+    void adoptar(nucleo::Hilo hilo) override;
+
+private:
+    hilos::Conjunto& hilos_;
 };
 
 }  // namespace app::proveedores

@@ -10,7 +10,9 @@
 
 #include "app/actualizar.hpp"
 #include "app/atajos_globales.hpp"
+#include "biblioteca/juegos/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
+#include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
 #include "savevyr/capacidades.hpp"
 #include "supabase/supabase.hpp"
@@ -29,12 +31,24 @@ public:
     void parar_estres() override {}
 };
 
-// Emulators (emuvyr/): no emulator session is open and no file of a copy has moved.
-class Emuvyr final : public actualizar::SesionEmulador, public savevyr::ArchivosMovidos, public puente::SinConstruir {
+// Emulators (emuvyr/): no emulator session is open, no file of a copy has moved, and no emulated
+// game has community records.
+class Emuvyr final : public actualizar::SesionEmulador,
+                     public savevyr::ArchivosMovidos,
+                     public catalogo::Emulados,
+                     public puente::SinConstruir {
 public:
     Emuvyr() : SinConstruir("emuvyr") {}
     bool sesion_emulador() override { return false; }
     std::optional<std::string> ruta_movida(const std::string&, const std::string&) override { return std::nullopt; }
+    std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>&) override { return {}; }
+};
+
+// Hardware and sensors (hw/): there is no inventory to refresh.
+class Hw final : public catalogo::Equipo, public puente::SinConstruir {
+public:
+    Hw() : SinConstruir("hw") {}
+    void actualizar_hw() override {}
 };
 
 // Recording (replay/): nothing is being recorded.
@@ -81,11 +95,15 @@ public:
 // Contributions (contribuir/): no contribution pass runs.
 class Contribuir final : public supabase::Contribuciones,
                          public configuracion::Contribucion,
+                         public catalogo::Contribuciones,
                          public puente::SinConstruir {
 public:
     Contribuir() : SinConstruir("contribuir") {}
     void pasada_contribucion(std::vector<biblioteca::Juego>) override {}
     void contribuir_en_segundo_plano(std::vector<biblioteca::Juego>) override {}
+    std::optional<std::string> enviar_contribuciones(const std::vector<biblioteca::Juego>&) override {
+        return std::nullopt;
+    }
 };
 
 // Game graphics settings (graficos/): nobody takes the pending entries of an imported backup;
@@ -116,6 +134,7 @@ struct Suplentes {
     std::shared_ptr<Contribuir> contribuir = std::make_shared<Contribuir>();
     std::shared_ptr<Hud> hud = std::make_shared<Hud>();
     std::shared_ptr<Graficos> graficos = std::make_shared<Graficos>();
+    std::shared_ptr<Hw> hw = std::make_shared<Hw>();
 };
 
 }  // namespace app::sin_construir
