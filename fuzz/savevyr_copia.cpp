@@ -14,11 +14,20 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/copias.hpp"
 
+namespace {
+struct SinReglas final : savevyr::ReglasGuardado {
+    std::vector<savevyr::ReglaExclusion> reglas_guardado() override { return {}; }
+};
+struct SinMovidos final : savevyr::ArchivosMovidos {
+    std::optional<std::string> ruta_movida(const std::string&, const std::string&) override { return std::nullopt; }
+};
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     // No data folder: the signing key lives in memory and nothing is written but the input.
     static savevyr::Estado* estado = [] {
         plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>());
-        return new savevyr::Estado(std::nullopt, std::nullopt);
+        return new savevyr::Estado(std::nullopt, std::nullopt, {std::make_shared<SinReglas>(), std::make_shared<SinMovidos>()});
     }();
     static const std::filesystem::path ruta =
         std::filesystem::temp_directory_path() / ("fuzz_savevyr_copia_" + std::to_string(::getpid()) + ".zip");

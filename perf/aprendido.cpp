@@ -12,6 +12,7 @@
 
 #include <fmt/core.h>
 
+#include "vecinos_savevyr.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/aprendido.hpp"
 #include "savevyr/bd/contexto.hpp"
@@ -30,7 +31,7 @@ fs::path base() {
 savevyr::bd::Contexto& contexto() {
     static auto c = [] {
         fs::create_directories(base() / "datos");
-        return std::make_shared<savevyr::bd::Contexto>(std::make_shared<savevyr::Estado>(base() / "datos", std::nullopt),
+        return std::make_shared<savevyr::bd::Contexto>(std::make_shared<savevyr::Estado>(base() / "datos", std::nullopt, perf::vecinos_savevyr()),
                                                        nullptr);
     }();
     return *c;

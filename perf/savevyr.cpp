@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 
+#include "vecinos_savevyr.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/copias.hpp"
 
@@ -51,7 +52,7 @@ const fs::path& partidas() {
 }
 
 savevyr::Estado& estado() {
-    static savevyr::Estado e(base() / "datos", std::nullopt);
+    static savevyr::Estado e(base() / "datos", std::nullopt, perf::vecinos_savevyr());
     return e;
 }
 

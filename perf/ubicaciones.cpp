@@ -20,6 +20,7 @@
 
 #include <fmt/core.h>
 
+#include "vecinos_savevyr.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/contexto.hpp"
@@ -98,7 +99,7 @@ double segundos_find() {
 
 void BM_resolver_3000_juegos(benchmark::State& state) {
     const auto& juegos = maquina();
-    auto estado = std::make_shared<savevyr::Estado>(base() / "datos", base() / "datos_locales");
+    auto estado = std::make_shared<savevyr::Estado>(base() / "datos", base() / "datos_locales", perf::vecinos_savevyr());
     const double find = segundos_find();
     double total_segundos = 0;
     for (auto _ : state) {

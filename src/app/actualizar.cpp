@@ -3,6 +3,7 @@
 #include <cctype>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 
 #include <fmt/core.h>
 
@@ -112,8 +113,6 @@ void avisar_progreso(std::uint64_t recibido, std::optional<std::uint64_t> total)
     nucleo::emitir("actualizacion_progreso", Json::array({recibido, total ? Json(*total) : Json(nullptr)}));
 }
 
-bool si(const std::function<bool()>& f) { return f && f(); }
-
 // Runs `cuerpo` on a blocking worker; the answer comes through the future. A worker that never
 // runs it (the runtime is stopping) or fails inside answers with a failure instead of leaving the
 // caller waiting.
@@ -177,7 +176,12 @@ struct Actualizador::Estado {
 };
 
 Actualizador::Actualizador(Servicios servicios, Vecinos vecinos)
-    : servicios_(std::move(servicios)), vecinos_(std::move(vecinos)), e_(std::make_unique<Estado>()) {}
+    : servicios_(std::move(servicios)), vecinos_(std::move(vecinos)), e_(std::make_unique<Estado>()) {
+    const auto& v = vecinos_;
+    if (!v.juego || !v.emulador || !v.prueba || !v.grabacion || !v.directo || !v.pantallas || !v.movil || !v.copias ||
+        !v.potato || !v.remotas || !v.bd || !v.novedades)
+        throw std::logic_error("the updater needs every neighbour");
+}
 
 Actualizador::~Actualizador() = default;
 
@@ -186,8 +190,7 @@ Resultado<std::vector<std::string>> Actualizador::direcciones(bool estable) cons
     std::vector<std::string> r;
     // The configured endpoints name the beta manifest; each channel's file sits beside it.
     for (const auto& e : servicios_.ajustes().endpoints) r.push_back(e.substr(0, e.rfind('/') + 1) + archivo);
-    if (vecinos_.direcciones_remotas)
-        if (auto base = vecinos_.direcciones_remotas("descargas")) r.push_back(*base + archivo);
+    if (auto base = vecinos_.remotas->direccion_remota("descargas")) r.push_back(*base + archivo);
     if (r.empty()) return fallo(idioma::traducir("No hay ninguna dirección de actualizaciones configurada"));
     for (const auto& d : r)
         if (!direccion_permitida(d))
@@ -284,13 +287,15 @@ std::optional<Actualizacion> Actualizador::pendiente() const {
 
 std::optional<std::string> Actualizador::impedimento() const {
     const auto& v = vecinos_;
-    if (si(v.juego_abierto) || si(v.sesion_emulador)) return idioma::traducir("Cierra el juego antes de actualizar Kestrun");
-    if (si(v.prueba_bench)) return idioma::traducir("Espera a que acabe la prueba de Benchvyr antes de actualizar Kestrun");
-    if (si(v.grabando)) return idioma::traducir("Para la grabación de Replayvyr antes de actualizar Kestrun");
-    if (si(v.en_directo)) return idioma::traducir("Para el directo antes de actualizar Kestrun");
-    if (si(v.mandando_cast) || si(v.tv_con_clientes))
+    if (v.juego->juego_abierto() || v.emulador->sesion_emulador())
+        return idioma::traducir("Cierra el juego antes de actualizar Kestrun");
+    if (v.prueba->prueba_en_curso())
+        return idioma::traducir("Espera a que acabe la prueba de Benchvyr antes de actualizar Kestrun");
+    if (v.grabacion->grabando()) return idioma::traducir("Para la grabación de Replayvyr antes de actualizar Kestrun");
+    if (v.directo->en_directo()) return idioma::traducir("Para el directo antes de actualizar Kestrun");
+    if (v.pantallas->mandando_cast() || v.pantallas->tv_con_clientes())
         return idioma::traducir("Deja de mandar la pantalla a la TV antes de actualizar Kestrun");
-    if (si(v.mandos_movil)) return idioma::traducir("Deja de usar el móvil como mando antes de actualizar Kestrun");
+    if (v.movil->mandos_movil()) return idioma::traducir("Deja de usar el móvil como mando antes de actualizar Kestrun");
     return std::nullopt;
 }
 
@@ -386,8 +391,7 @@ Resultado<Json> Actualizador::instalar() {
         Resultado<std::optional<fs::path>> r = fallo(idioma::traducir("La tarea se interrumpió"));
         auto entregar = [&] { r = instalador->instalar(paquete, {}); };
         // No save copy is cut off by the installer, and none begins during the hand-over.
-        if (vecinos_.con_cerrojo_copias) vecinos_.con_cerrojo_copias(entregar);
-        else entregar();
+        vecinos_.copias->con_cerrojo_copias(entregar);
         return r;
     }).get();
     if (!entregado) {
@@ -411,12 +415,12 @@ Resultado<Json> Actualizador::buscar_novedades() {
         if (!copia) return fallo("poisoned lock: another task failed inside");
         juegos = std::move(*copia);
     }
-    if (vecinos_.enviar_novedades)
-        nucleo::lanzar("novedades", [f = vecinos_.enviar_novedades, juegos = std::move(juegos)] { f(juegos); });
+    nucleo::lanzar("novedades", [n = vecinos_.novedades, juegos = std::move(juegos)]() mutable {
+        n->enviar_novedades(std::move(juegos));
+    });
 
     // The database check runs beside the version check.
-    std::optional<std::future<Resultado<EstadoBd>>> bd;
-    if (vecinos_.actualizar_bd) bd = lanzar_con_respuesta<EstadoBd>("novedades_bd", vecinos_.actualizar_bd);
+    auto bd = lanzar_con_respuesta<EstadoBd>("novedades_bd", [b = vecinos_.bd] { return b->actualizar_bd(); });
 
     Json respuesta = Json::object();
     auto v = buscar();
@@ -425,12 +429,9 @@ Resultado<Json> Actualizador::buscar_novedades() {
     respuesta["envio"] = "";
     respuesta["bd"] = nullptr;
     respuesta["bd_nombre"] = "";
-    if (bd) {
-        auto r = bd->get();
-        if (r) {
-            respuesta["bd"] = r->cambiada ? Json(*r->cambiada) : Json(nullptr);
-            respuesta["bd_nombre"] = r->nombre;
-        }
+    if (auto r = bd.get()) {
+        respuesta["bd"] = r->cambiada ? Json(*r->cambiada) : Json(nullptr);
+        respuesta["bd_nombre"] = r->nombre;
     }
     return respuesta;
 }
@@ -440,7 +441,7 @@ void Actualizador::vigilar_versiones(std::stop_token parada, bool minimizado) {
     std::string anunciada;
     if (!esperar(parada, 3s)) return;
     for (;;) {
-        while (si(vecinos_.potato_quieto))
+        while (vecinos_.potato->potato_quieto())
             if (!esperar(parada, 30s)) return;
         if (impedimento()) {
             if (!esperar(parada, 30s)) return;
@@ -474,7 +475,7 @@ void Actualizador::avisar_potato(std::stop_token parada) {
     using nucleo::reloj::esperar;
     if (!esperar(parada, 20s)) return;
     for (int intento = 0; intento < 2; ++intento) {
-        while (si(vecinos_.juego_abierto) || si(vecinos_.prueba_bench))
+        while (vecinos_.juego->juego_abierto() || vecinos_.prueba->prueba_en_curso())
             if (!esperar(parada, 30s)) return;
         auto r = buscar();
         if (!r) {
@@ -482,7 +483,7 @@ void Actualizador::avisar_potato(std::stop_token parada) {
             if (intento == 1 || !esperar(parada, 300s)) return;
             continue;
         }
-        if (*r && vecinos_.avisar_potato) vecinos_.avisar_potato((*r)->version);
+        if (*r) vecinos_.potato->avisar_potato((*r)->version);
         return;
     }
 }
@@ -517,6 +518,26 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Actualizador> a)
         if (a->de_tienda()) return Json(nullptr);
         return Json(canal_estable());
     });
+}
+
+std::shared_ptr<Actualizador> conectar(puente::Despachador& d, puente::Conexiones& c, Servicios servicios,
+                                       Vecinos vecinos) {
+    const auto& v = vecinos;
+    c.anotar("app", "juego_abierto", v.juego);
+    c.anotar("app", "sesion_emulador", v.emulador);
+    c.anotar("app", "prueba_en_curso", v.prueba);
+    c.anotar("app", "grabando", v.grabacion);
+    c.anotar("app", "en_directo", v.directo);
+    c.anotar("app", "pantallas", v.pantallas);
+    c.anotar("app", "mandos_movil", v.movil);
+    c.anotar("app", "cerrojo_copias", v.copias);
+    c.anotar("app", "modo_potato", v.potato);
+    c.anotar("app", "direcciones_remotas", v.remotas);
+    c.anotar("app", "actualizar_bd", v.bd);
+    c.anotar("app", "enviar_novedades", v.novedades);
+    auto a = std::make_shared<Actualizador>(std::move(servicios), std::move(vecinos));
+    registrar_comandos(d, a);
+    return a;
 }
 
 }  // namespace app::actualizar

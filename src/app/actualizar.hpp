@@ -18,6 +18,8 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "puente/conexiones.hpp"
+#include "savevyr/capacidades.hpp"
 
 namespace biblioteca {
 class Biblioteca;
@@ -57,29 +59,85 @@ struct EstadoBd {
     std::string nombre;
 };
 
-// What other areas lend the updater. An empty entry means that area is not built: its test of
-// the install gate never holds, and its step is skipped.
+// ---- what other areas lend the updater ------------------------------------------------------
+// Each is required; an area that is not built yet answers through its stand-in (app/sin_construir).
+// A library game running and a benchmark running are the save engine's capabilities
+// (savevyr::JuegoAbierto, savevyr::PruebaEnCurso): the same answers hold back its own work.
+
+// An emulated game's session is open.
+class SesionEmulador {
+public:
+    virtual ~SesionEmulador() = default;
+    virtual bool sesion_emulador() = 0;
+};
+class Grabacion {
+public:
+    virtual ~Grabacion() = default;
+    virtual bool grabando() = 0;
+};
+class Directo {
+public:
+    virtual ~Directo() = default;
+    virtual bool en_directo() = 0;
+};
+// The screen sent to a TV, or TV clients connected.
+class Pantallas {
+public:
+    virtual ~Pantallas() = default;
+    virtual bool mandando_cast() = 0;
+    virtual bool tv_con_clientes() = 0;
+};
+class MandosMovil {
+public:
+    virtual ~MandosMovil() = default;
+    virtual bool mandos_movil() = 0;
+};
+// Runs `f` holding the save engine's copy lock (waiting for a copy being written).
+class CerrojoCopias {
+public:
+    virtual ~CerrojoCopias() = default;
+    virtual void con_cerrojo_copias(const std::function<void()>& f) = 0;
+};
+// Potato mode: the quiet flag, and the notice of a new version to its interface.
+class ModoPotato {
+public:
+    virtual ~ModoPotato() = default;
+    virtual bool potato_quieto() = 0;
+    virtual void avisar_potato(const std::string& version) = 0;
+};
+// The base address the remote configuration gives for a key (https, ending in "/").
+class DireccionesRemotas {
+public:
+    virtual ~DireccionesRemotas() = default;
+    virtual std::optional<std::string> direccion_remota(std::string_view clave) = 0;
+};
+// The title bar's other steps: the save-rules database (forced), and the hardware refresh with
+// the contribution round, on a worker of its own (it broadcasts "novedades_envio").
+class BaseReglas {
+public:
+    virtual ~BaseReglas() = default;
+    virtual Resultado<EstadoBd> actualizar_bd() = 0;
+};
+class Novedades {
+public:
+    virtual ~Novedades() = default;
+    virtual void enviar_novedades(std::vector<biblioteca::Juego> juegos) = 0;
+};
+
 struct Vecinos {
     // The install gate, in its order.
-    std::function<bool()> juego_abierto;
-    std::function<bool()> sesion_emulador;
-    std::function<bool()> prueba_bench;
-    std::function<bool()> grabando;
-    std::function<bool()> en_directo;
-    std::function<bool()> mandando_cast;
-    std::function<bool()> tv_con_clientes;
-    std::function<bool()> mandos_movil;
-    // Runs `f` holding the save engine's copy lock (waiting for a copy being written).
-    std::function<void(const std::function<void()>& f)> con_cerrojo_copias;
-    // Potato mode: the quiet flag, and the notice of a new version to its interface.
-    std::function<bool()> potato_quieto;
-    std::function<void(const std::string& version)> avisar_potato;
-    // The base address the remote configuration gives for a key (https, ending in "/").
-    std::function<std::optional<std::string>(std::string_view clave)> direcciones_remotas;
-    // The title bar's other steps: the save-rules database (forced), and the hardware refresh with
-    // the contribution round, on a worker of its own (it broadcasts "novedades_envio").
-    std::function<Resultado<EstadoBd>()> actualizar_bd;
-    std::function<void(std::vector<biblioteca::Juego>)> enviar_novedades;
+    std::shared_ptr<savevyr::JuegoAbierto> juego;
+    std::shared_ptr<SesionEmulador> emulador;
+    std::shared_ptr<savevyr::PruebaEnCurso> prueba;
+    std::shared_ptr<Grabacion> grabacion;
+    std::shared_ptr<Directo> directo;
+    std::shared_ptr<Pantallas> pantallas;
+    std::shared_ptr<MandosMovil> movil;
+    std::shared_ptr<CerrojoCopias> copias;
+    std::shared_ptr<ModoPotato> potato;
+    std::shared_ptr<DireccionesRemotas> remotas;
+    std::shared_ptr<BaseReglas> bd;
+    std::shared_ptr<Novedades> novedades;
 };
 
 // What the application lends the updater.
@@ -104,12 +162,11 @@ bool canal_estable();
 
 class Actualizador {
 public:
+    // Every neighbour is required (std::logic_error otherwise).
     Actualizador(Servicios servicios, Vecinos vecinos);
     ~Actualizador();
     Actualizador(const Actualizador&) = delete;
     Actualizador& operator=(const Actualizador&) = delete;
-
-    Vecinos& vecinos() { return vecinos_; }
 
     // The manifest addresses of a channel, in the order they are tried.
     Resultado<std::vector<std::string>> direcciones(bool estable) const;
@@ -145,5 +202,9 @@ private:
 };
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<Actualizador> actualizador);
+
+// Notes what the updater receives, builds it and registers its commands.
+std::shared_ptr<Actualizador> conectar(puente::Despachador& d, puente::Conexiones& c, Servicios servicios,
+                                       Vecinos vecinos);
 
 }  // namespace app::actualizar

@@ -8,21 +8,21 @@
 #include "app/clips_local.hpp"
 #include "bench/estres.hpp"
 #include "app/iconos.hpp"
+#include "app/proveedores.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
 #include "app/entrada.hpp"
 #include "biblioteca/juegos/catalogo.hpp"
+#include "biblioteca/juegos/conectar.hpp"
 #include "biblioteca/juegos/comandos.hpp"
-#include "tiendas/diskvyr_comandos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
 #include "biblioteca/sesiones/comandos.hpp"
+#include "biblioteca/sesiones/conectar.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "biblioteca/sesiones/prioridad.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "biblioteca/sesiones/vigilante.hpp"
-#include "tiendas/proton.hpp"
-#include "tiendas/steam_estados.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -37,19 +37,24 @@
 #include "puente/despachador.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
+#include "savevyr/conectar.hpp"
 #include "savevyr/copias.hpp"
 #include "savevyr/grandes.hpp"
 #include "savevyr/savevyr.hpp"
 #include "savevyr/bd/actualizar.hpp"
+#include "savevyr/bd/conectar.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/fechas.hpp"
+#include "savevyr/juego/conectar.hpp"
 #include "savevyr/juego/juego.hpp"
 #include "savevyr/juego/respaldar.hpp"
 #include "savevyr/podar.hpp"
 #include "savevyr/revision.hpp"
 #include "savevyr/observar/aprender.hpp"
+#include "savevyr/observar/conectar.hpp"
 #include "savevyr/observar/descubiertos.hpp"
 #include "savevyr/observar/juegos.hpp"
+#include "tiendas/conectar.hpp"
 #include "tiendas/steam.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
@@ -63,6 +68,31 @@ using namespace std::chrono_literals;
 
 }  // namespace
 
+// The shell's services as the general commands use them.
+class ShellDeAjustes final : public configuracion::Shell, public puente::DeArea {
+public:
+    explicit ShellDeAjustes(Aplicacion& app) : DeArea("app"), app_(app) {}
+    void actualizar_menu_bandeja() override {
+        app_.shell_->en_hilo_principal([a = &app_] { bandeja::refrescar_menu_bandeja(*a); });
+    }
+    void guardar_ventanas() override {
+        app_.en_hilo_principal_y_esperar([a = &app_] {
+            if (auto r = a->guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
+        });
+    }
+    void terminar_aplicacion(int codigo) override { app_.terminar(codigo); }
+    nucleo::Resultado<void> reiniciar() override { return app_.reiniciar(); }
+    nucleo::Resultado<std::optional<std::string>> elegir_archivo(const configuracion::Dialogo& d) override {
+        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones, false, {}};
+        return app_.shell_->elegir_archivo(dialogo);
+    }
+
+private:
+    // The commands that hold this object belong to the application's dispatcher, which the
+    // application outlives.
+    Aplicacion& app_;
+};
+
 Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones)
     : nucleo_(opciones.contexto_nucleo ? opciones.contexto_nucleo : nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno())),
       shell_(std::move(shell)),
@@ -72,7 +102,8 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       biblioteca_(std::make_shared<biblioteca::Biblioteca>()),
       estado_biblioteca_(std::make_shared<biblioteca::Estado>()),
       horas_(std::make_shared<horas::Horas>()),
-      savevyr_(std::make_shared<savevyr::Estado>()),
+      savevyr_(std::make_shared<savevyr::Estado>(savevyr::Estado::Vecinos{
+          std::make_shared<savevyr::bd_vornelle::ExclusionesDeLaBase>(), suplentes_.emuvyr})),
       contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_)),
       grandes_(std::make_shared<savevyr::ListaGrandes>()),
       sesiones_(std::make_shared<sesiones::Estado>()),
@@ -138,43 +169,33 @@ Aplicacion::~Aplicacion() {
 
 void Aplicacion::conectar_areas() {
     puente::Despachador& d = *despachador_;
+    puente::Conexiones& c = conexiones_;
+    juegos_en_marcha_ = std::make_shared<sesiones::JuegosEnMarcha>(sesiones_);
 
-    auto v_conf = std::make_shared<configuracion::Vecinos>();
-    v_conf->biblioteca = biblioteca_;
-    v_conf->actualizar_menu_bandeja = [this] { shell_->en_hilo_principal([this] { bandeja::refrescar_menu_bandeja(*this); }); };
-    v_conf->guardar_ventanas = [this] {
-        en_hilo_principal_y_esperar([this] {
-            if (auto r = guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
-        });
-    };
-    v_conf->terminar_aplicacion = [this](int codigo) { terminar(codigo); };
-    v_conf->reiniciar = [this] { return reiniciar(); };
-    v_conf->copias_en_marcha = [estado = savevyr_, r = respaldos_] {
-        if (r->al_cerrar.load() > 0 || r->subidas.load() > 0) return true;
-        std::unique_lock g(estado->candado_copias(), std::try_to_lock);
-        return !g.owns_lock();
-    };
-    v_conf->horas = horas_;
-    v_conf->descubiertos_pendientes = [] { return savevyr::observar::pendientes_json(); };
-    v_conf->elegir_archivo = [this](const configuracion::Dialogo& d) {
-        DialogoArchivo dialogo{d.guardar, d.titulo, d.nombre, d.filtro, d.extensiones, false, {}};
-        return shell_->elegir_archivo(dialogo);
-    };
-    configuracion::registrar_comandos(d, std::move(v_conf));
+    configuracion::Vecinos v_conf;
+    v_conf.biblioteca = biblioteca_;
+    v_conf.horas = horas_;
+    v_conf.shell = std::make_shared<ShellDeAjustes>(*this);
+    v_conf.presencia = suplentes_.directo;
+    v_conf.contribucion = suplentes_.contribuir;
+    v_conf.copias = std::make_shared<savevyr::CopiasActivas>(savevyr_, respaldos_);
+    v_conf.estres = suplentes_.bench;
+    v_conf.potato = suplentes_.potato;
+    v_conf.descubiertos = std::make_shared<savevyr::observar::PendientesDescubiertos>();
+    v_conf.graficos = suplentes_.graficos;
+    configuracion::conectar(d, c, std::move(v_conf));
 
-    auto v_supa = std::make_shared<supabase::Vecinos>();
-    v_supa->biblioteca = biblioteca_;
-    supabase::registrar_comandos(d, std::move(v_supa));
+    supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir});
 
     auto v_save = std::make_shared<savevyr::Vecinos>();
     v_save->biblioteca = biblioteca_;
     v_save->estado = savevyr_;
-    savevyr::registrar_comandos(d, std::move(v_save));
-    savevyr::bd_vornelle::registrar_comandos(d, vecinos_bd());
+    savevyr::conectar(d, c, std::move(v_save), savevyr::VecinosRevision{juegos_en_marcha_, suplentes_.bench});
     auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
     v_fechas->biblioteca = biblioteca_;
     // The game cards' requirements are not kept yet: the dates come from Steam alone.
-    savevyr::bd::registrar_comandos_fechas(d, std::move(v_fechas));
+    vecinos_bd_ = savevyr::bd_vornelle::conectar(
+        d, c, savevyr::bd_vornelle::Vecinos{juegos_en_marcha_, suplentes_.bench, std::nullopt}, std::move(v_fechas));
     auto v_juego = std::make_shared<savevyr::VecinosJuego>();
     v_juego->biblioteca = biblioteca_;
     v_juego->estado = savevyr_;
@@ -238,15 +259,16 @@ void Aplicacion::conectar_areas() {
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
     v_cat.estado = estado_biblioteca_;
-    v_cat.rutas = [this] { return vecindario_.metricas ? vecindario_.metricas().rutas : comandos_shell::leer_metricas().rutas; };
-    v_cat.leer_servidor = []() -> nucleo::Resultado<catalogo::Servidor> {
-        auto url = servidor_contribuciones();
-        if (!url || url->empty()) return nucleo::fallo("servidor no disponible");
-        return catalogo::Servidor{*url};
-    };
-    v_cat.adoptar = [this](nucleo::Hilo h) { hilos_.adoptar(std::move(h)); };
+    v_cat.consentimiento = std::make_shared<proveedores::ConsentimientoEnvio>();
+    v_cat.rutas = std::make_shared<proveedores::MetricasCompartidas>();
+    v_cat.prueba = suplentes_.bench;
+    v_cat.servidor = std::make_shared<proveedores::ServidorConfigurado>();
+    v_cat.emulados = suplentes_.emuvyr;
+    v_cat.hilos = std::make_shared<proveedores::HilosDeLaAplicacion>(hilos_);
+    v_cat.equipo = suplentes_.hw;
+    v_cat.contribuciones = suplentes_.contribuir;
     v_cat.version = contexto_.configuracion.version;
-    catalogo_ = std::make_shared<catalogo::Catalogo>(std::move(v_cat));
+    catalogo_ = catalogo::conectar(c, std::move(v_cat));
 
     auto v_desc = std::make_shared<savevyr::observar::VecinosDescubiertos>();
     v_desc->biblioteca = biblioteca_;
@@ -257,23 +279,10 @@ void Aplicacion::conectar_areas() {
     v_ses->horas = horas_;
     v_ses->estado = sesiones_;
     sesiones::registrar_comandos(d, std::move(v_ses));
-    tiendas::proton::registrar_comandos(d);
     iconos::registrar_comandos(d, biblioteca_);
-    auto v_disco = std::make_shared<diskvyr::Vecinos>();
-    v_disco->biblioteca = biblioteca_;
-    v_disco->ocultos_instalados = [estado = estado_biblioteca_] {
-        auto g = estado->ocultos_instalados.bloquear();
-        return g.envenenado() ? std::vector<biblioteca::Juego>{} : *g;
-    };
-    v_disco->jugando_ahora = [this] {
-        const auto& f = vecindario_.potato.hay_juego_abierto;
-        return f && f();
-    };
-    // The benchmark area is not built yet: no stress test ever runs.
-    diskvyr::registrar_comandos(d, std::move(v_disco));
-    // The sensor service is not built yet, so no launcher's network counters are asked for:
-    // speeds come from the Steam client's byte counter, its download log and Epic's staging folder.
-    tiendas::steam::registrar_comandos(d, std::make_shared<tiendas::steam::Actualizaciones>());
+    tiendas::conectar(d, c,
+                      diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
+                                       juegos_en_marcha_, suplentes_.bench});
 
     conectar_actualizador();
 
@@ -314,12 +323,20 @@ void Aplicacion::conectar_actualizador() {
     };
     s.mostrar_principal = [this] { shell_->en_hilo_principal([this] { ventana::mostrar_principal(*this); }); };
     s.biblioteca = biblioteca_;
-    actualizar::Vecinos v = vecindario_.actualizador;
-    if (!v.enviar_novedades)
-        v.enviar_novedades = [c = catalogo_](std::vector<biblioteca::Juego> juegos) { c->tras_buscar_novedades(juegos); };
-    if (!v.direcciones_remotas) v.direcciones_remotas = actualizar::direccion_remota;
-    auto act = std::make_shared<actualizar::Actualizador>(std::move(s), std::move(v));
-    actualizar::registrar_comandos(*despachador_, act);
+    actualizar::Vecinos v;
+    v.juego = juegos_en_marcha_;
+    v.emulador = suplentes_.emuvyr;
+    v.prueba = suplentes_.bench;
+    v.grabacion = suplentes_.replay;
+    v.directo = suplentes_.directo;
+    v.pantallas = suplentes_.tvvyr;
+    v.movil = suplentes_.movil;
+    v.copias = std::make_shared<proveedores::CerrojoDeCopias>(savevyr_);
+    v.potato = suplentes_.potato;
+    v.remotas = std::make_shared<proveedores::RemotasConfiguradas>();
+    v.bd = std::make_shared<proveedores::ComprobacionBd>(vecinos_bd_);
+    v.novedades = std::make_shared<proveedores::NovedadesCatalogo>(catalogo_);
+    auto act = actualizar::conectar(*despachador_, conexiones_, std::move(s), std::move(v));
 
     // The background checks; never in the store build, and not in POTATO MODE+ (the set-up
     // routine does not ask then).
@@ -338,7 +355,8 @@ void Aplicacion::registrar_hilos() {
     auto& a = arrancadores_;
     // The overlays' threads keep their shortcuts registered; the first of them to start also
     // starts the thread that hears the presses.
-    atajos_ = std::make_shared<hud::atajos::Guardian>(plataforma::teclas_globales(), vecindario_.atajos);
+    atajos_ = hud::atajos::conectar(conexiones_, plataforma::teclas_globales(),
+                               hud::atajos::Vecinos{{suplentes_.hud, suplentes_.hud}});
     for (int indice : {0, 1}) {
         a[indice == 0 ? "hud" : "mirilla"] = [this, indice](const hilos::Fila& f) {
             std::call_once(escucha_atajos_, [this] {
@@ -390,7 +408,7 @@ void Aplicacion::registrar_hilos() {
     };
     a["bd_publica"] = [this](const hilos::Fila& f) {
         // POTATO MODE+ is not in this build: the thread always runs in the normal mode.
-        return hilos_.arrancar(f.clave, [v = vecinos_bd()](std::stop_token parada) {
+        return hilos_.arrancar(f.clave, [v = vecinos_bd_](std::stop_token parada) {
             savevyr::bd_vornelle::hilo_bd(parada, false, *v);
         });
     };
@@ -399,9 +417,7 @@ void Aplicacion::registrar_hilos() {
         return hilos_.arrancar(f.clave, [v = vecinos_juego_](std::stop_token parada) { savevyr::hilo_periodico(*v, parada); });
     };
     a["revisar_copias"] = [this](const hilos::Fila& f) {
-        savevyr::VecinosRevision vr;
-        // A benchmark never runs until its area exists: only a running game makes the review wait.
-        vr.ocupado = [s = sesiones_] { return !s->en_marcha().empty(); };
+        savevyr::VecinosRevision vr{juegos_en_marcha_, suplentes_.bench};
         return hilos_.arrancar(f.clave, [e = savevyr_, vr](std::stop_token parada) { savevyr::hilo_revision(*e, vr, parada); });
     };
     a["descubrir"] = [this](const hilos::Fila& f) { return arrancar_descubrir(f); };
@@ -537,16 +553,6 @@ bool Aplicacion::arrancar_descubrir(const hilos::Fila& f) {
     v.carpeta_steam = [] { return tiendas::steam::carpeta_steam(); };
     auto vigilante = std::make_shared<savevyr::observar::VigilanteJuegos>(std::move(v));
     return hilos_.arrancar_periodico(f.clave, f.primero.value_or(5s), f.luego, [vigilante] { vigilante->pasada(); });
-}
-
-std::shared_ptr<const savevyr::bd_vornelle::Vecinos> Aplicacion::vecinos_bd() {
-    auto v = std::make_shared<savevyr::bd_vornelle::Vecinos>();
-    v->hay_juego_abierto = [this] {
-        const auto& f = vecindario_.potato.hay_juego_abierto;
-        return f && f();
-    };
-    // The benchmark area is not built yet: no test ever runs.
-    return v;
 }
 
 bool Aplicacion::en_hilo_principal_y_esperar(std::function<void()> f) {

@@ -5,9 +5,10 @@
 // connection between areas. Two of them with separate data folders run side by side. `main` and the tests build it with the same function, so a test that starts the
 // application exercises exactly the wiring the program uses.
 //
-// Areas never reach each other through process-wide hooks: each area declares what it needs of
-// its neighbours (its `Vecinos`), and this object hands it over when the area registers its
-// commands. What a neighbour area not built yet would provide stays empty and the command says so.
+// Areas never reach each other through process-wide hooks: each area declares the capabilities it
+// needs of others, and this object hands each one over when it calls the area's `conectar`. An
+// area not built yet answers through its one stand-in (sin_construir.hpp); every connection is
+// noted in `conexiones()`.
 //
 // The bridge half (start scripts, routing page messages to the dispatcher and to window
 // operations, serving the embedded front end, forwarding events, remembered placements) lives
@@ -31,10 +32,12 @@
 #include "app/configuracion_shell.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
+#include "app/sin_construir.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/resultado.hpp"
+#include "puente/conexiones.hpp"
 
 namespace biblioteca {
 class Biblioteca;
@@ -51,6 +54,7 @@ struct VecinosJuego;
 }
 namespace sesiones {
 struct Estado;
+class JuegosEnMarcha;
 }
 namespace app::clips_local {
 class Servidor;
@@ -83,8 +87,6 @@ struct Vecindario {
     // Areas that keep a cache database open: how to close it before the caches are deleted.
     std::vector<std::function<void()>> cerrar_bases;
     preparar::Pasos pasos;
-    actualizar::Vecinos actualizador;
-    hud::atajos::Vecinos atajos;  // the overlays: whether each is in use, what a press of its shortcut does
 };
 
 class Aplicacion {
@@ -129,6 +131,8 @@ public:
     // The save watcher's session learning and background sampler.
     savevyr::observar::Aprendizaje& aprendizaje() { return *aprendizaje_; }
     Vecindario& vecindario() { return vecindario_; }
+    // Every capability each area received at start-up, and who answers it.
+    const puente::Conexiones& conexiones() const { return conexiones_; }
     bandeja::Estado& bandeja() { return bandeja_; }
     chats::Chats& chats() { return *chats_; }
 
@@ -182,6 +186,7 @@ public:
     }
 
 private:
+    friend class ShellDeAjustes;
     void conectar_areas();
     void conectar_actualizador();
     void registrar_hilos();
@@ -191,14 +196,14 @@ private:
     bool arrancar_descubrir(const hilos::Fila& f);
     // Whether the main window is shown and not minimised (asked on the event loop).
     bool principal_a_la_vista();
-    // What the rules database's update asks of other areas.
-    std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd();
     // Declared first, destroyed last: everything below may still use it while it goes.
     std::shared_ptr<nucleo::Contexto> nucleo_;
     std::shared_ptr<Shell> shell_;
     ContextoShell contexto_;
     Opciones opciones_;
     std::unique_ptr<puente::Despachador> despachador_;
+    puente::Conexiones conexiones_;
+    sin_construir::Suplentes suplentes_;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
     std::shared_ptr<biblioteca::Estado> estado_biblioteca_;
     std::shared_ptr<horas::Horas> horas_;
@@ -209,6 +214,10 @@ private:
     std::shared_ptr<savevyr::Respaldos> respaldos_;
     std::shared_ptr<savevyr::VecinosJuego> vecinos_juego_;
     std::shared_ptr<savevyr::observar::Aprendizaje> aprendizaje_;
+    // Which library games run, as the session watcher saw them last.
+    std::shared_ptr<sesiones::JuegosEnMarcha> juegos_en_marcha_;
+    // What the rules database's update thread and the title bar's check run with.
+    std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd_;
     std::thread::id hilo_principal_;
     hilos::Conjunto hilos_;
     hilos::Arrancadores arrancadores_;

@@ -198,7 +198,7 @@ Resultado<void> discord_cambiar(const Vecinos& v, bool activo) {
     auto r = cambiar_general([&](Ajustes& a) { a.discord = activo; });
     // Only after the settings lock is released: the watcher reads the settings when woken. It is
     // woken after a failed write too, since the change stands in memory.
-    if (v.despertar_vigilante) v.despertar_vigilante();
+    v.presencia->despertar_vigilante();
     return r;
 }
 
@@ -234,8 +234,7 @@ Resultado<void> idioma_cambiar(const Vecinos& v, std::string_view codigo) {
     std::string antes = idioma::codigo_actual();
     idioma::poner_idioma(codigo);
     std::string ahora = idioma::codigo_actual();
-    if (ahora != antes)
-        if (v.actualizar_menu_bandeja) v.actualizar_menu_bandeja();
+    if (ahora != antes) v.shell->actualizar_menu_bandeja();
     // The code in force, not the raw argument: an unsupported code is stored as the one it became.
     auto g = bloquear_general();
     Ajustes& a = cargado(g);
@@ -251,10 +250,10 @@ Resultado<void> actualizacion_auto(bool si) {
 Resultado<void> bienvenida_terminar(const Vecinos& v, bool con, bool contribuir) {
     // A choice that could not be stored starts nothing.
     if (auto r = supabase::poner_contribuir(contribuir); !r) return r;
-    if (contribuir && v.biblioteca) {
+    if (contribuir) {
         auto juegos = v.biblioteca->copia();
         if (!juegos) return fallo("poisoned lock: another task failed inside");
-        if (v.contribuir_en_segundo_plano) v.contribuir_en_segundo_plano(std::move(*juegos));
+        v.contribucion->contribuir_en_segundo_plano(std::move(*juegos));
     }
     // poner_con_windows writes the whole record again, this change with it: its outcome is the file's.
     static_cast<void>(cambiar_general([](Ajustes& a) { a.bienvenida = true; }));

@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "biblioteca/biblioteca.hpp"
+#include "configuracion/capacidades.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "puente/conexiones.hpp"
 
 namespace puente {
 class Despachador;
@@ -132,26 +134,19 @@ struct Dialogo {
     std::vector<std::string> extensiones;  // without the dot
 };
 
-// What these commands need of other areas. The application object fills it and hands it over with
-// registrar_comandos; nothing here is process-wide. An empty entry is skipped where the command
-// can do without it, and makes the command answer that the feature is not available otherwise.
+// What these commands need of other areas (capacidades.hpp) and the state they work on. The
+// application object hands it over with conectar; every entry is required.
 struct Vecinos {
-    std::shared_ptr<biblioteca::Biblioteca> biblioteca;  // the library state (never null in the program)
-    std::function<void()> despertar_vigilante;           // the running-game watcher re-reads its settings
-    std::function<void()> actualizar_menu_bandeja;       // the tray menu in the current language
-    // Starts one forced contribution pass over these games on its own thread; returns at once.
-    std::function<void(std::vector<biblioteca::Juego>)> contribuir_en_segundo_plano;
-    std::function<bool()> copias_en_marcha;              // save copies or their uploads running
-    std::function<void()> parar_estres;                  // stops a running stress test (bounded wait)
-    std::function<void()> guardar_ventanas;              // window placement through the window-state memory
-    std::function<void(int)> terminar_aplicacion;        // ends the application with an exit code
-    std::function<Resultado<void>()> reiniciar;          // a new process of the executable, this one ends
-    std::function<Resultado<void>()> entrar_potato;      // restart in potato mode; answers only on failure
-    std::function<Json()> descubiertos_pendientes;       // the save watcher's pending list, as JSON
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;  // the library state
     std::shared_ptr<horas::Horas> horas;                 // the managed play-time state
-    // The shell's file dialog: nothing when cancelled, an error when the choice is not a path.
-    std::function<Resultado<std::optional<std::string>>(const Dialogo&)> elegir_archivo;
-    std::function<void()> sincronizar_graficos;          // the graphics area takes its pending entries
+    std::shared_ptr<Shell> shell;
+    std::shared_ptr<Presencia> presencia;
+    std::shared_ptr<Contribucion> contribucion;
+    std::shared_ptr<CopiasEnMarcha> copias;
+    std::shared_ptr<Estres> estres;
+    std::shared_ptr<EntrarPotato> potato;
+    std::shared_ptr<Descubiertos> descubiertos;
+    std::shared_ptr<Graficos> graficos;
 };
 
 // The settings backup: the user picks a file, the copy is written to it or read from it and
@@ -234,6 +229,8 @@ Json camaras();
 // ---- commands -----------------------------------------------------------------------------
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> vecinos);
+// Notes what the commands receive and registers them.
+void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos);
 
 // Tests only: empty the cache and the process-wide state of these commands.
 void olvidar_para_prueba();

@@ -12,14 +12,6 @@ using puente::Llamada;
 using nucleo::fallo;
 using puente::nulo;
 
-// A command whose work belongs to an area that has not installed its service yet answers as the
-// dispatcher does for areas not built: plainly, never as a silent success.
-Resultado<Json> sin_servicio(const Llamada& ll) {
-    const auto* e = puente::buscar_comando(ll.comando());
-    if (!e) return fallo(puente::texto_no_encontrado(ll.comando()));
-    return fallo(puente::Despachador::texto_sin_construir(*e));
-}
-
 }  // namespace
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v) {
@@ -138,23 +130,17 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         if (!codigo) return codigo.error();
         return aviso_remoto(*codigo);
     });
-    d.sincrono("descubiertos_pendientes", [v](Llamada& ll) -> Resultado<Json> {
-        const auto& f = v->descubiertos_pendientes;
-        if (!f) return sin_servicio(ll);
-        return f();
+    d.sincrono("descubiertos_pendientes", [v](Llamada&) -> Resultado<Json> {
+        return v->descubiertos->descubiertos_pendientes();
     });
-    d.sincrono("potato_entrar", [v](Llamada& ll) -> Resultado<Json> {
-        const auto& f = v->entrar_potato;
-        if (!f) return sin_servicio(ll);
+    d.sincrono("potato_entrar", [v](Llamada&) -> Resultado<Json> {
         // Answers only when the new process could not be started.
-        static_cast<void>(f());
-        return Json(nullptr);
+        return nulo(v->potato->entrar_potato());
     });
-    d.sincrono("reiniciar_kestrun", [v](Llamada& ll) -> Resultado<Json> {
-        if (!v->reiniciar) return sin_servicio(ll);
-        if (v->parar_estres) v->parar_estres();
-        if (v->guardar_ventanas) v->guardar_ventanas();
-        return nulo(v->reiniciar());
+    d.sincrono("reiniciar_kestrun", [v](Llamada&) -> Resultado<Json> {
+        v->estres->parar_estres();
+        v->shell->guardar_ventanas();
+        return nulo(v->shell->reiniciar());
     });
 
     // ---- settings backup ----
@@ -164,6 +150,19 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 
     // ---- cameras for the live scene editor ----
     d.asincrono("replay_directo_camaras", [](Llamada&) -> Resultado<Json> { return camaras(); });
+}
+
+void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos) {
+    const auto& v = vecinos;
+    c.anotar("configuracion", "shell", v.shell);
+    c.anotar("configuracion", "despertar_vigilante", v.presencia);
+    c.anotar("configuracion", "contribuir_en_segundo_plano", v.contribucion);
+    c.anotar("configuracion", "copias_en_marcha", v.copias);
+    c.anotar("configuracion", "parar_estres", v.estres);
+    c.anotar("configuracion", "entrar_potato", v.potato);
+    c.anotar("configuracion", "descubiertos_pendientes", v.descubiertos);
+    c.anotar("configuracion", "sincronizar_graficos", v.graficos);
+    registrar_comandos(d, std::make_shared<const Vecinos>(std::move(vecinos)));
 }
 
 }  // namespace configuracion

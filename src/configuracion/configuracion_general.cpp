@@ -202,7 +202,7 @@ bool puede_hibernar() {
     return c && c->hibernar && c->archivo_hibernacion;
 }
 
-bool copias_en_marcha(const Vecinos& v) { return v.copias_en_marcha ? v.copias_en_marcha() : false; }
+bool copias_en_marcha(const Vecinos& v) { return v.copias->copias_en_marcha(); }
 
 Resultado<void> sistema_energia_accion(const Vecinos& v, std::string_view accion) {
     auto energia = plataforma::energia();
@@ -215,9 +215,8 @@ Resultado<void> sistema_energia_accion(const Vecinos& v, std::string_view accion
         return nucleo::hecho();
     }
     if (accion == "cerrar") {
-        if (!v.terminar_aplicacion) return fallo(idioma::traducir("Cerrar Kestrun desde aquí aún no está disponible"));
-        if (v.guardar_ventanas) v.guardar_ventanas();
-        v.terminar_aplicacion(0);
+        v.shell->guardar_ventanas();
+        v.shell->terminar_aplicacion(0);
         return nucleo::hecho();
     }
     if (accion == "apagar" || accion == "reiniciar") {
@@ -225,8 +224,8 @@ Resultado<void> sistema_energia_accion(const Vecinos& v, std::string_view accion
         auto inicio = nucleo::reloj::monotono();
         while (copias_en_marcha(v) && nucleo::reloj::monotono() - inicio < std::chrono::seconds(10))
             nucleo::reloj::dormir(std::chrono::milliseconds(200));
-        if (v.parar_estres) v.parar_estres();
-        if (v.guardar_ventanas) v.guardar_ventanas();
+        v.estres->parar_estres();
+        v.shell->guardar_ventanas();
         return accion == "apagar" ? energia->apagar() : energia->reiniciar();
     }
     return fallo("acción desconocida: " + std::string(accion));

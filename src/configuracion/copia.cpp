@@ -346,14 +346,13 @@ Resultado<Json> copia_de_texto(std::string_view bytes, std::uint64_t tope) {
 }
 
 Resultado<Json> exportar_copia(const Vecinos& v) {
-    if (!v.elegir_archivo) return fallo(idioma::traducir(kNoSeGuarda));
     Dialogo d;
     d.guardar = true;
     d.titulo = idioma::traducir("Guardar la copia de Kestrun");
     d.nombre = nombre_propuesto();
     d.filtro = "JSON";
     d.extensiones = {"json"};
-    auto elegido = v.elegir_archivo(d);
+    auto elegido = v.shell->elegir_archivo(d);
     if (!elegido) return elegido.error();
     if (!*elegido) return Json(nullptr);
     if (auto r = exportar_a(fs::path(**elegido)); !r) return r.error();
@@ -361,19 +360,18 @@ Resultado<Json> exportar_copia(const Vecinos& v) {
 }
 
 Resultado<Json> importar_copia(const Vecinos& v) {
-    if (!v.elegir_archivo) return fallo(idioma::traducir(kNoSeLee));
     Dialogo d;
     d.titulo = idioma::traducir("Elige la copia de Kestrun");
     d.filtro = "JSON";
     d.extensiones = {"json"};
-    auto elegido = v.elegir_archivo(d);
+    auto elegido = v.shell->elegir_archivo(d);
     if (!elegido) return elegido.error();
     if (!*elegido) return Json(nullptr);
     auto copia = leer_copia(fs::path(**elegido));
     if (!copia) return copia.error();
     Servicios s;
     s.horas = v.horas.get();
-    s.sincronizar_graficos = v.sincronizar_graficos;
+    s.sincronizar_graficos = [g = v.graficos] { g->sincronizar_graficos(); };
     auto aplicada = aplicar_importada(*copia, s);
     if (!aplicada) return aplicada.error();
     return Json(*aplicada);

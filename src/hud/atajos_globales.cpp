@@ -1,5 +1,7 @@
 #include "hud/atajos_globales.hpp"
 
+#include <stdexcept>
+
 #include "configuracion/configuracion.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/teclas_globales.hpp"
@@ -17,13 +19,16 @@ configuracion::CualAtajo cual(int indice) {
 }  // namespace
 
 Guardian::Guardian(std::shared_ptr<plataforma::TeclasGlobales> teclas, Vecinos v)
-    : teclas_(std::move(teclas)), v_(std::move(v)) {}
+    : teclas_(std::move(teclas)), v_(std::move(v)) {
+    for (const auto& s : v_.superpuestas)
+        if (!s) throw std::logic_error("the shortcuts need both overlays");
+}
 
 void Guardian::pasada(int indice) {
     if (indice != 0 && indice != 1) return;
     const int id = kIds[static_cast<std::size_t>(indice)];
     const auto i = static_cast<std::size_t>(indice);
-    const bool en_uso = v_.en_uso[i] && v_.en_uso[i]();
+    const bool en_uso = v_.superpuestas[i]->en_uso();
     std::lock_guard g(m_);
     // Read before the shortcuts: a change stores the pair, resets the state, then counts, so a
     // pass that sees the new count also reads the new pair.
@@ -56,9 +61,16 @@ void Guardian::pasada(int indice) {
 void Guardian::escuchar(std::stop_token parada) {
     auto r = teclas_->escuchar(parada, [this](int id) {
         for (std::size_t i = 0; i < kIds.size(); ++i)
-            if (kIds[i] == id && v_.pulsado[i]) v_.pulsado[i]();
+            if (kIds[i] == id) v_.superpuestas[i]->pulsado();
     });
     if (!r) nucleo::diag("atajos", "sin atajos globales: {}", r.mensaje());
+}
+
+std::shared_ptr<Guardian> conectar(puente::Conexiones& c, std::shared_ptr<plataforma::TeclasGlobales> teclas,
+                                   Vecinos v) {
+    c.anotar("app", "hud", v.superpuestas[0]);
+    c.anotar("app", "mirilla", v.superpuestas[1]);
+    return std::make_shared<Guardian>(std::move(teclas), std::move(v));
 }
 
 }  // namespace hud::atajos

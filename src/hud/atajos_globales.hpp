@@ -12,6 +12,8 @@
 #include <optional>
 #include <stop_token>
 
+#include "puente/conexiones.hpp"
+
 namespace plataforma {
 class TeclasGlobales;
 }
@@ -22,14 +24,22 @@ namespace hud::atajos {
 inline constexpr int kIdHud = 18517;
 inline constexpr int kIdMirilla = 19785;
 
-// What the overlays lend; empty entries: the overlay is never in use and a press does nothing.
+// One overlay as its shortcut needs it: whether it is in use, and what a press does.
+class Superpuesta {
+public:
+    virtual ~Superpuesta() = default;
+    virtual bool en_uso() = 0;
+    virtual void pulsado() = 0;
+};
+
+// What the overlays lend, index 0 HUD, 1 crosshair; both required.
 struct Vecinos {
-    std::array<std::function<bool()>, 2> en_uso;   // index 0 HUD, 1 crosshair
-    std::array<std::function<void()>, 2> pulsado;
+    std::array<std::shared_ptr<Superpuesta>, 2> superpuestas;
 };
 
 class Guardian {
 public:
+    // Every overlay is required (std::logic_error otherwise).
     Guardian(std::shared_ptr<plataforma::TeclasGlobales> teclas, Vecinos v);
 
     // One pass for one shortcut (0 HUD, 1 crosshair): registers it again when the shortcuts
@@ -47,5 +57,9 @@ private:
     std::array<std::optional<std::uint32_t>, 2> visto_;  // the change counter at the last attempt
     std::array<bool, 2> tomado_{false, false};
 };
+
+// Notes what the shortcuts receive and builds their keeper.
+std::shared_ptr<Guardian> conectar(puente::Conexiones& c, std::shared_ptr<plataforma::TeclasGlobales> teclas,
+                                   Vecinos v);
 
 }  // namespace hud::atajos

@@ -1,5 +1,7 @@
 #include "savevyr/ajustes.hpp"
 
+#include <stdexcept>
+
 #include <sodium.h>
 
 #include <mutex>
@@ -139,14 +141,16 @@ std::vector<std::string> partir_lista(std::string_view texto) {
 
 // ---- the engine's state ------------------------------------------------------------------------
 
-Estado::Estado(std::optional<fs::path> carpeta_datos, std::optional<fs::path> carpeta_datos_local)
-    : datos_(std::move(carpeta_datos)), datos_local_(std::move(carpeta_datos_local)) {}
+Estado::Estado(std::optional<fs::path> carpeta_datos, std::optional<fs::path> carpeta_datos_local, Vecinos vecinos)
+    : datos_(std::move(carpeta_datos)), datos_local_(std::move(carpeta_datos_local)), vecinos_(std::move(vecinos)) {
+    if (!vecinos_.reglas || !vecinos_.movidos) throw std::logic_error("savevyr::Estado needs every neighbour");
+}
 
-Estado::Estado() : Estado(nucleo::carpeta_datos(), [] () -> std::optional<fs::path> {
+Estado::Estado(Vecinos vecinos) : Estado(nucleo::carpeta_datos(), [] () -> std::optional<fs::path> {
     auto l = plataforma::entorno()->carpeta(plataforma::Carpeta::localappdata);
     if (!l || l->empty()) return std::nullopt;
     return *l / nucleo::kIdentificador;
-}()) {}
+}(), std::move(vecinos)) {}
 
 std::optional<fs::path> Estado::ruta_ajustes() const {
     if (!datos_) return std::nullopt;

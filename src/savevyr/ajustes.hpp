@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
@@ -20,6 +21,7 @@
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "savevyr/capacidades.hpp"
 
 namespace savevyr {
 
@@ -82,20 +84,17 @@ struct ReglaExclusion {
 
 class Estado {
 public:
-    // What neighbour areas lend the engine; empty until those areas exist.
+    // What other areas lend the engine; both are required (std::logic_error otherwise).
     struct Vecinos {
-        // The save rules database's exclusion rules (read at each folder walk).
-        std::function<std::vector<ReglaExclusion>()> reglas_guardado;
-        // The emulator area's table of moved files: the current place of a file a copy names.
-        std::function<std::optional<std::string>(const std::string& id, const std::string& original)> ruta_movida;
+        std::shared_ptr<ReglasGuardado> reglas;
+        std::shared_ptr<ArchivosMovidos> movidos;
     };
 
     // The data folders; nothing when they cannot be resolved (the settings then live in memory).
-    Estado(std::optional<fs::path> carpeta_datos, std::optional<fs::path> carpeta_datos_local);
+    Estado(std::optional<fs::path> carpeta_datos, std::optional<fs::path> carpeta_datos_local, Vecinos vecinos);
     // The process's own data folders.
-    Estado();
+    explicit Estado(Vecinos vecinos);
 
-    Vecinos& vecinos() { return vecinos_; }
     const Vecinos& vecinos() const { return vecinos_; }
     const std::optional<fs::path>& carpeta_datos() const { return datos_; }
     std::optional<fs::path> ruta_ajustes() const;

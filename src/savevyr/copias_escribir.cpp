@@ -422,11 +422,9 @@ ReglasCarpeta reglas_carpeta(Estado& e, const fs::path& carpeta) {
     ReglasCarpeta r;
     if (nucleo::texto::minusculas(carpeta.filename().string()) == "thecrewmotorfest")
         r.extensiones = std::vector<std::string>{"xml"};
-    const auto& fuente_reglas = e.vecinos().reglas_guardado;
-    if (!fuente_reglas) return r;
     auto ruta = nucleo::texto::minusculas(carpeta.generic_string());
     while (ruta.size() > 1 && ruta.back() == '/') ruta.pop_back();
-    for (const auto& regla : fuente_reglas()) {
+    for (const auto& regla : e.vecinos().reglas->reglas_guardado()) {
         if (regla.tipo == ReglaExclusion::Tipo::saltar) {
             if (rutas::coincide_comodin(regla.carpeta, ruta) || rutas::coincide_comodin(regla.carpeta + "/*", ruta))
                 r.patrones.insert(r.patrones.end(), regla.valores.begin(), regla.valores.end());

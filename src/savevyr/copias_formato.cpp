@@ -153,11 +153,9 @@ Resultado<savevyr::Indice> comprobar_copia(Estado& e, zip* z) {
     auto indice = nucleo::json::registro_de_texto<savevyr::Indice>(texto);
     if (!indice) return indice.error();
     indice->firma_valida = indice->firma && *indice->firma == firmar_partes(e.llave_firma(), indice->id, indice->partes);
-    if (const auto& movida = e.vecinos().ruta_movida) {
-        for (auto& p : indice->partes) {
-            if (p.registro) continue;
-            if (auto nueva = movida(indice->id, p.original)) p.original = *nueva;
-        }
+    for (auto& p : indice->partes) {
+        if (p.registro) continue;
+        if (auto nueva = e.vecinos().movidos->ruta_movida(indice->id, p.original)) p.original = *nueva;
     }
     return indice;
 }

@@ -136,7 +136,7 @@ bool pasada_revision(Estado& e, const VecinosRevision& v, std::stop_token parada
         const std::uint64_t t = ahora_revision();
         if (referencia > t || t - referencia < revision::kCaducidad) continue;
 
-        while (v.ocupado && v.ocupado())
+        while (v.juego->juego_abierto() || v.prueba->prueba_en_curso())
             if (!nucleo::reloj::esperar(parada, seconds(revision::kEsperaOcupado))) return false;
         // Waits for a backup, restore or slot change in progress; the test itself runs without it.
         { std::lock_guard g(e.candado_copias()); }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "nucleo/json_fwd.hpp"
+#include "savevyr/capacidades.hpp"
 
 namespace savevyr {
 
@@ -59,9 +61,10 @@ bool marcada_danada(const Revisiones& r, const fs::path& copia);
 // The same against the file, for the save page.
 bool copia_danada(const std::optional<fs::path>& datos, const fs::path& copia);
 
+// A game or a benchmark running makes the review wait; both are required.
 struct VecinosRevision {
-    // A game or a benchmark is running: the review waits.
-    std::function<bool()> ocupado;
+    std::shared_ptr<JuegoAbierto> juego;
+    std::shared_ptr<PruebaEnCurso> prueba;
 };
 
 // One pass over every copy due. False when a stop was asked for meanwhile.

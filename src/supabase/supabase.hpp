@@ -17,6 +17,7 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "puente/conexiones.hpp"
 
 namespace nucleo {
 class Hilo;
@@ -135,13 +136,18 @@ EstadoEnvio estado_envio();
 // goes on and was stored, starts a failure-report pass.
 [[nodiscard]] Resultado<void> cambiar_contribuir(bool activo);
 
-// What the commands of this area need of other areas; the application object fills it and hands
-// it over with registrar_comandos.
+// The contributions area's background pass over the library's games (not forced), started by
+// `contribuir_cambiar` when sending goes on.
+class Contribuciones {
+public:
+    virtual ~Contribuciones() = default;
+    virtual void pasada_contribucion(std::vector<biblioteca::Juego> juegos) = 0;
+};
+
+// What the commands of this area need of other areas; both are required.
 struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;  // the library state
-    // The contributions area's background pass over the library's games (not forced), started by
-    // `contribuir_cambiar` when sending goes on; empty: no pass.
-    std::function<void(std::vector<biblioteca::Juego>)> pasada_contribucion;
+    std::shared_ptr<Contribuciones> contribuciones;
 };
 
 // The short code of a contribution failure text ("limite", "rechazado", "grande", "red",
@@ -261,6 +267,8 @@ std::optional<std::string> ticket_aimvyr(std::string_view modo, std::optional<st
 // ---- commands -------------------------------------------------------------------------------
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> vecinos);
+// Notes what the area receives and registers its commands.
+void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos);
 
 // Tests only: forget every process-wide state of this module (cache, remote document, tokens
 // kept for the session, protection failure, version).

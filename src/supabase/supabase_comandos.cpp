@@ -20,11 +20,11 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         if (!activado) return activado.error();
         // A switch that could not be stored starts nothing.
         if (auto r = cambiar_contribuir(*activado); !r) return r.error();
-        if (!*activado || !v->pasada_contribucion || !v->biblioteca) return Json(nullptr);
+        if (!*activado) return Json(nullptr);
         // The library lock is held only while its games are copied, never while sending.
         auto juegos = v->biblioteca->copia();
         if (!juegos) return nucleo::fallo("poisoned lock: another task failed inside");
-        v->pasada_contribucion(std::move(*juegos));
+        v->contribuciones->pasada_contribucion(std::move(*juegos));
         return Json(nullptr);
     });
 
@@ -69,6 +69,11 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         auto t = ticket_aimvyr(*modo, *duracion);
         return t ? Json(*t) : Json(nullptr);
     });
+}
+
+void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos) {
+    c.anotar("supabase", "pasada_contribucion", vecinos.contribuciones);
+    registrar_comandos(d, std::make_shared<const Vecinos>(std::move(vecinos)));
 }
 
 }  // namespace supabase

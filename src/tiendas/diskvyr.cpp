@@ -425,12 +425,11 @@ EstadoDisco estado(const std::vector<Juego>& juegos, const Vecinos& v) {
             reales.emplace(par.second, std::move(real));
         }
     std::vector<std::string> formas_ocultos;
-    if (v.ocultos_instalados)
-        for (const auto& j : v.ocultos_instalados())
-            if (auto c = carpeta_del_juego(j)) {
-                formas_ocultos.push_back(ruta_comparable(*c));
-                formas_ocultos.push_back(ruta_comparable(ruta_real(*c)));
-            }
+    for (const auto& j : v.ocultos->ocultos_instalados())
+        if (auto c = carpeta_del_juego(j)) {
+            formas_ocultos.push_back(ruta_comparable(*c));
+            formas_ocultos.push_back(ruta_comparable(ruta_real(*c)));
+        }
     std::vector<fs::path> steamapps;
     if (auto steam = tiendas::steam::carpeta_steam())
         for (const auto& b : tiendas::steam::bibliotecas_steam(*steam)) steamapps.push_back(b / "steamapps");

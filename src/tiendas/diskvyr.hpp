@@ -18,6 +18,7 @@
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "tiendas/capacidades.hpp"
 
 namespace diskvyr {
 
@@ -81,12 +82,12 @@ std::string escribir_medidas(const Medidas& m);
 // The table a text holds; the failure says why the text is not one.
 nucleo::Resultado<Medidas> medidas_de_texto(std::string_view texto);
 
-// What the disk page asks of other areas; an empty entry counts as "no" / nothing.
+// What the disk page asks of other areas; every entry is required.
 struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
-    std::function<std::vector<Juego>()> ocultos_instalados;
-    std::function<bool()> jugando_ahora;
-    std::function<bool()> prueba_en_curso;
+    std::shared_ptr<OcultosInstalados> ocultos;
+    std::shared_ptr<JuegoAbierto> juego;
+    std::shared_ptr<PruebaEnCurso> prueba;
 };
 
 // The flags of the one measuring run of the process.

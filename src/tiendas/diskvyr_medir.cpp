@@ -226,7 +226,7 @@ nucleo::Resultado<EstadoDisco> medir(const std::vector<Juego>& juegos, const Vec
         if (!d.empty() && disco_giratorio(d)) r.giratorios.insert(d);
     r.parar = &parar_pedido();
     r.recorrido = recorrido;
-    r.en_pausa = [&v] { return hay(v.jugando_ahora) || hay(v.prueba_en_curso); };
+    r.en_pausa = [&v] { return v.juego->juego_abierto() || v.prueba->prueba_en_curso(); };
 
     nucleo::Cerrojo<std::vector<std::pair<std::string, Medida>>> resultados;
     std::atomic<std::uint64_t> hechos{0};
@@ -314,7 +314,7 @@ std::vector<EntradaCarpeta> contenido(const std::string& ruta, const Vecinos& v)
         r.discos.push_back(disco);
     }
     r.parar = parar.get();
-    r.en_pausa = [&v] { return hay(v.jugando_ahora) || hay(v.prueba_en_curso); };
+    r.en_pausa = [&v] { return v.juego->juego_abierto() || v.prueba->prueba_en_curso(); };
     nucleo::Cerrojo<std::vector<EntradaCarpeta>> resultados;
     std::atomic<std::uint64_t> hechos{0};
     const std::size_t total = items.size();

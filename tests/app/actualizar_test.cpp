@@ -18,10 +18,12 @@
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
+#include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
 #include "plataforma/instalador.hpp"
 #include "plataforma/prueba/instalador_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "savevyr/capacidades.hpp"
 #include "supabase/supabase.hpp"
 
 namespace {
@@ -49,6 +51,77 @@ struct Eventos {
     }
 };
 
+// What the other areas answer the updater, one entry per question; an empty entry answers "no"
+// (and the database check fails). Every test sets what it is about.
+struct Respuestas {
+    std::function<bool()> juego_abierto;
+    std::function<bool()> sesion_emulador;
+    std::function<bool()> prueba_bench;
+    std::function<bool()> grabando;
+    std::function<bool()> en_directo;
+    std::function<bool()> mandando_cast;
+    std::function<bool()> tv_con_clientes;
+    std::function<bool()> mandos_movil;
+    std::function<void(const std::function<void()>& f)> con_cerrojo_copias;
+    std::function<bool()> potato_quieto;
+    std::function<void(const std::string& version)> avisar_potato;
+    std::function<std::optional<std::string>(std::string_view clave)> direcciones_remotas;
+    std::function<nucleo::Resultado<act::EstadoBd>()> actualizar_bd;
+    std::function<void(std::vector<biblioteca::Juego>)> enviar_novedades;
+};
+
+// One fake provider of every capability the updater receives, answering from its copy of the
+// answers.
+class Vecindad final : public savevyr::JuegoAbierto,
+                       public savevyr::PruebaEnCurso,
+                       public act::SesionEmulador,
+                       public act::Grabacion,
+                       public act::Directo,
+                       public act::Pantallas,
+                       public act::MandosMovil,
+                       public act::CerrojoCopias,
+                       public act::ModoPotato,
+                       public act::DireccionesRemotas,
+                       public act::BaseReglas,
+                       public act::Novedades,
+                       public puente::DeArea {
+public:
+    explicit Vecindad(Respuestas r) : DeArea("prueba"), r_(std::move(r)) {}
+    static act::Vecinos vecinos(const Respuestas& r) {
+        auto v = std::make_shared<Vecindad>(r);
+        return {v, v, v, v, v, v, v, v, v, v, v, v};
+    }
+    bool juego_abierto() override { return si(r_.juego_abierto); }
+    bool sesion_emulador() override { return si(r_.sesion_emulador); }
+    bool prueba_en_curso() override { return si(r_.prueba_bench); }
+    bool grabando() override { return si(r_.grabando); }
+    bool en_directo() override { return si(r_.en_directo); }
+    bool mandando_cast() override { return si(r_.mandando_cast); }
+    bool tv_con_clientes() override { return si(r_.tv_con_clientes); }
+    bool mandos_movil() override { return si(r_.mandos_movil); }
+    void con_cerrojo_copias(const std::function<void()>& f) override {
+        if (r_.con_cerrojo_copias) r_.con_cerrojo_copias(f);
+        else f();
+    }
+    bool potato_quieto() override { return si(r_.potato_quieto); }
+    void avisar_potato(const std::string& version) override {
+        if (r_.avisar_potato) r_.avisar_potato(version);
+    }
+    std::optional<std::string> direccion_remota(std::string_view clave) override {
+        return r_.direcciones_remotas ? r_.direcciones_remotas(clave) : std::nullopt;
+    }
+    nucleo::Resultado<act::EstadoBd> actualizar_bd() override {
+        return r_.actualizar_bd ? r_.actualizar_bd() : nucleo::fallo("sin base de reglas");
+    }
+    void enviar_novedades(std::vector<biblioteca::Juego> juegos) override {
+        if (r_.enviar_novedades) r_.enviar_novedades(std::move(juegos));
+    }
+
+private:
+    static bool si(const std::function<bool()>& f) { return f && f(); }
+    Respuestas r_;
+};
+
 std::string chunked(std::string_view cuerpo, std::size_t trozo) {
     std::string r;
     for (std::size_t i = 0; i < cuerpo.size(); i += trozo) {
@@ -71,7 +144,7 @@ protected:
     std::atomic<bool> jugando{false};
     std::atomic<int> reinicios{0};
     std::atomic<int> ventanas_guardadas{0};
-    act::Vecinos vecinos;
+    Respuestas vecinos;
     app::AjustesActualizador ajustes;
     bool tienda = false;
     std::shared_ptr<biblioteca::Biblioteca> biblio = std::make_shared<biblioteca::Biblioteca>();
@@ -105,7 +178,7 @@ protected:
             return nucleo::hecho();
         };
         s.biblioteca = biblio;
-        return std::make_shared<act::Actualizador>(std::move(s), vecinos);
+        return std::make_shared<act::Actualizador>(std::move(s), Vecindad::vecinos(vecinos));
     }
 
     // A manifest at `camino` offering `version`, its package at /paquetes/<version>.bin signed
@@ -540,18 +613,18 @@ TEST_F(Actualizar, la_entrega_espera_al_cerrojo_de_copias) {
 
 TEST_F(Actualizar, el_impedimento_sigue_su_orden) {
     struct Caso {
-        std::function<bool()> act::Vecinos::*cual;
+        std::function<bool()> Respuestas::*cual;
         const char* frase;
     };
     const Caso casos[] = {
-        {&act::Vecinos::juego_abierto, "Cierra el juego antes de actualizar Kestrun"},
-        {&act::Vecinos::sesion_emulador, "Cierra el juego antes de actualizar Kestrun"},
-        {&act::Vecinos::prueba_bench, "Espera a que acabe la prueba de Benchvyr antes de actualizar Kestrun"},
-        {&act::Vecinos::grabando, "Para la grabación de Replayvyr antes de actualizar Kestrun"},
-        {&act::Vecinos::en_directo, "Para el directo antes de actualizar Kestrun"},
-        {&act::Vecinos::mandando_cast, "Deja de mandar la pantalla a la TV antes de actualizar Kestrun"},
-        {&act::Vecinos::tv_con_clientes, "Deja de mandar la pantalla a la TV antes de actualizar Kestrun"},
-        {&act::Vecinos::mandos_movil, "Deja de usar el móvil como mando antes de actualizar Kestrun"},
+        {&Respuestas::juego_abierto, "Cierra el juego antes de actualizar Kestrun"},
+        {&Respuestas::sesion_emulador, "Cierra el juego antes de actualizar Kestrun"},
+        {&Respuestas::prueba_bench, "Espera a que acabe la prueba de Benchvyr antes de actualizar Kestrun"},
+        {&Respuestas::grabando, "Para la grabación de Replayvyr antes de actualizar Kestrun"},
+        {&Respuestas::en_directo, "Para el directo antes de actualizar Kestrun"},
+        {&Respuestas::mandando_cast, "Deja de mandar la pantalla a la TV antes de actualizar Kestrun"},
+        {&Respuestas::tv_con_clientes, "Deja de mandar la pantalla a la TV antes de actualizar Kestrun"},
+        {&Respuestas::mandos_movil, "Deja de usar el móvil como mando antes de actualizar Kestrun"},
     };
     vecinos = {};
     EXPECT_FALSE(crear()->impedimento());
@@ -624,7 +697,7 @@ protected:
         s.ajustes = [this] { return ajustes; };
         s.principal_escondida = [this] { return escondida.load(); };
         s.mostrar_principal = [this] { ++mostrada; };
-        return std::make_shared<act::Actualizador>(std::move(s), vecinos);
+        return std::make_shared<act::Actualizador>(std::move(s), Vecindad::vecinos(vecinos));
     }
 };
 

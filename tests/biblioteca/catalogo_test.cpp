@@ -247,6 +247,54 @@ TEST(Catalogo, sobre_de_un_lote) {
 
 // ---- the run, against a loopback contribution service ------------------------------------------
 
+// What the other areas answer the catalogue, one entry per question, and what it works on. An
+// empty entry answers "yes" for the switches, "no" for a benchmark, nothing for the rest.
+struct VecinosPrueba {
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+    std::shared_ptr<biblioteca::Estado> estado;
+    std::function<bool()> envio_activado;
+    std::function<bool()> rutas;
+    std::function<bool()> bench_en_curso;
+    std::function<nucleo::Resultado<catalogo::Servidor>()> leer_servidor;
+    std::function<void(nucleo::Hilo)> adoptar;
+    std::string version;
+};
+
+class Vecindad final : public catalogo::Consentimiento,
+                       public catalogo::RutasCompartidas,
+                       public savevyr::PruebaEnCurso,
+                       public catalogo::ServidorContribuciones,
+                       public catalogo::Emulados,
+                       public catalogo::Hilos,
+                       public catalogo::Equipo,
+                       public catalogo::Contribuciones {
+public:
+    explicit Vecindad(VecinosPrueba v) : v_(std::move(v)) {}
+    bool envio_activado() override { return !v_.envio_activado || v_.envio_activado(); }
+    bool rutas() override { return !v_.rutas || v_.rutas(); }
+    bool prueba_en_curso() override { return v_.bench_en_curso && v_.bench_en_curso(); }
+    nucleo::Resultado<catalogo::Servidor> leer_servidor() override {
+        if (!v_.leer_servidor) return nucleo::fallo("servidor no disponible");
+        return v_.leer_servidor();
+    }
+    std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>&) override { return {}; }
+    void adoptar(nucleo::Hilo h) override {
+        if (v_.adoptar) v_.adoptar(std::move(h));
+    }
+    void actualizar_hw() override {}
+    std::optional<std::string> enviar_contribuciones(const std::vector<biblioteca::Juego>&) override {
+        return std::nullopt;
+    }
+
+private:
+    VecinosPrueba v_;
+};
+
+catalogo::Vecinos a_vecinos(const VecinosPrueba& v) {
+    auto f = std::make_shared<Vecindad>(v);
+    return {v.biblioteca, v.estado, f, f, f, f, f, f, f, f, v.version};
+}
+
 class Pasada : public ::testing::Test {
 public:
     prueba::Maquina maquina;
@@ -257,7 +305,7 @@ public:
     std::shared_ptr<biblioteca::Estado> estado = std::make_shared<biblioteca::Estado>();
     std::vector<nucleo::Hilo> hilos;
     std::mutex cerrojo_hilos;
-    catalogo::Vecinos v;
+    VecinosPrueba v;
     std::atomic<int> lotes{0};
     int fallar_en = -1;
     std::vector<std::string> lineas;
@@ -316,7 +364,7 @@ public:
 
 TEST_F(Pasada, envia_en_lotes_de_250_como_mucho_8_y_recuerda_las_claves) {
     juegos(2100);
-    auto c = std::make_shared<catalogo::Catalogo>(v);
+    auto c = std::make_shared<catalogo::Catalogo>(a_vecinos(v));
     pasada(c, false);
     EXPECT_EQ(lotes.load(), 8);
     auto e = leer();
@@ -339,7 +387,7 @@ TEST_F(Pasada, envia_en_lotes_de_250_como_mucho_8_y_recuerda_las_claves) {
 TEST_F(Pasada, un_lote_fallido_guarda_los_anteriores_y_adelanta_el_reintento) {
     juegos(1000);
     fallar_en = 2;
-    auto c = std::make_shared<catalogo::Catalogo>(v);
+    auto c = std::make_shared<catalogo::Catalogo>(a_vecinos(v));
     pasada(c, false);
     auto e = leer();
     EXPECT_EQ(e.enviados.size(), 500u);
@@ -354,7 +402,7 @@ TEST_F(Pasada, formato_antiguo_vuelve_a_enviarlo_todo) {
     viejo.ultimo = ahora();
     for (int i = 0; i < 500; ++i) viejo.enviados.push_back("gog:" + std::to_string(i));
     estado_archivo(viejo);
-    pasada(std::make_shared<catalogo::Catalogo>(v), false);
+    pasada(std::make_shared<catalogo::Catalogo>(a_vecinos(v)), false);
     auto e = leer();
     EXPECT_EQ(e.formato, 2u);
     EXPECT_EQ(e.enviados, (std::vector<std::string>{"gog:0", "gog:1", "gog:2"}));
@@ -367,7 +415,7 @@ TEST_F(Pasada, dentro_de_los_cinco_dias_solo_sigue_si_se_fuerza) {
     e.ultimo = ahora() + 7200 - 4 * 86400;  // four days before the run wakes up
     estado_archivo(e);
     const std::string antes = apoyo::leer(datos / catalogo::kArchivoEstado);
-    auto c = std::make_shared<catalogo::Catalogo>(v);
+    auto c = std::make_shared<catalogo::Catalogo>(a_vecinos(v));
     pasada(c, false);
     EXPECT_EQ(apoyo::leer(datos / catalogo::kArchivoEstado), antes);
     EXPECT_EQ(lotes.load(), 0);
@@ -378,20 +426,20 @@ TEST_F(Pasada, dentro_de_los_cinco_dias_solo_sigue_si_se_fuerza) {
 TEST_F(Pasada, nada_ocurre_sin_permiso_o_con_un_juego_abierto) {
     struct Caso {
         const char* nombre;
-        std::function<void(catalogo::Vecinos&, biblioteca::Estado&, Pasada&)> preparar;
+        std::function<void(VecinosPrueba&, biblioteca::Estado&, Pasada&)> preparar;
     } casos[] = {
-        {"sin juegos", [](catalogo::Vecinos&, biblioteca::Estado&, Pasada& p) { p.juegos(0); }},
-        {"envio apagado", [](catalogo::Vecinos& v, biblioteca::Estado&, Pasada&) { v.envio_activado = [] { return false; }; }},
-        {"rutas apagadas", [](catalogo::Vecinos& v, biblioteca::Estado&, Pasada&) { v.rutas = [] { return false; }; }},
-        {"bench", [](catalogo::Vecinos& v, biblioteca::Estado&, Pasada&) { v.bench_en_curso = [] { return true; }; }},
-        {"juego abierto", [](catalogo::Vecinos&, biblioteca::Estado& e, Pasada&) { *e.juegos_abiertos.bloquear() = {"gog:0"}; }},
+        {"sin juegos", [](VecinosPrueba&, biblioteca::Estado&, Pasada& p) { p.juegos(0); }},
+        {"envio apagado", [](VecinosPrueba& v, biblioteca::Estado&, Pasada&) { v.envio_activado = [] { return false; }; }},
+        {"rutas apagadas", [](VecinosPrueba& v, biblioteca::Estado&, Pasada&) { v.rutas = [] { return false; }; }},
+        {"bench", [](VecinosPrueba& v, biblioteca::Estado&, Pasada&) { v.bench_en_curso = [] { return true; }; }},
+        {"juego abierto", [](VecinosPrueba&, biblioteca::Estado& e, Pasada&) { *e.juegos_abiertos.bloquear() = {"gog:0"}; }},
     };
     for (const auto& caso : casos) {
         juegos(2);
         *estado->juegos_abiertos.bloquear() = {};
-        catalogo::Vecinos w = v;
+        VecinosPrueba w = v;
         caso.preparar(w, *estado, *this);
-        pasada(std::make_shared<catalogo::Catalogo>(w), true);
+        pasada(std::make_shared<catalogo::Catalogo>(a_vecinos(w)), true);
         EXPECT_FALSE(fs::exists(datos / catalogo::kArchivoEstado)) << caso.nombre;
         EXPECT_EQ(lotes.load(), 0) << caso.nombre;
     }
@@ -400,7 +448,7 @@ TEST_F(Pasada, nada_ocurre_sin_permiso_o_con_un_juego_abierto) {
 TEST_F(Pasada, sin_servidor_no_se_toca_el_estado) {
     juegos(2);
     v.leer_servidor = []() -> nucleo::Resultado<catalogo::Servidor> { return nucleo::fallo("servidor no disponible"); };
-    pasada(std::make_shared<catalogo::Catalogo>(v), true);
+    pasada(std::make_shared<catalogo::Catalogo>(a_vecinos(v)), true);
     EXPECT_FALSE(fs::exists(datos / catalogo::kArchivoEstado));
 }
 
@@ -410,7 +458,7 @@ TEST_F(Pasada, un_pedido_forzado_mientras_otro_espera_fuerza_al_que_espera) {
     e.formato = 2;
     e.ultimo = ahora();
     estado_archivo(e);
-    auto c = std::make_shared<catalogo::Catalogo>(v);
+    auto c = std::make_shared<catalogo::Catalogo>(a_vecinos(v));
     c->programar(false);
     ASSERT_TRUE(reloj->aguardar_esperas(1));
     c->programar(true);  // no second thread: the waiting run becomes forced

@@ -10,6 +10,7 @@
 #include "plataforma/prueba/acciones_grabadas.hpp"
 #include "plataforma/prueba/camaras_falsas.hpp"
 #include "plataforma/prueba/energia_falsa.hpp"
+#include "vecindad.hpp"
 
 namespace prueba_configuracion {
 namespace {
@@ -17,13 +18,12 @@ namespace {
 class Comandos : public Base, protected apoyo::Despacho {
 protected:
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
-    // What the neighbour areas lend these commands; a test fills the entries it needs.
-    std::shared_ptr<configuracion::Vecinos> vecinos = std::make_shared<configuracion::Vecinos>();
+    // What the neighbour areas answer these commands; a test fills the entries it needs.
+    std::shared_ptr<Respuestas> vecinos = std::make_shared<Respuestas>();
 
     void SetUp() override {
         Base::SetUp();
-        vecinos->biblioteca = bib;
-        configuracion::registrar_comandos(d, vecinos);
+        configuracion::registrar_comandos(d, std::make_shared<const configuracion::Vecinos>(Vecindad::vecinos(vecinos, bib)));
     }
 
     // The answer's value; fails the test when the command was rejected.
@@ -550,13 +550,15 @@ TEST_F(Comandos, aviso_remoto) {
     }
 }
 
-TEST_F(Comandos, sin_servicio_del_area_vecina_se_rechaza_claramente) {
-    for (const char* c : {"descubiertos_pendientes", "potato_entrar", "reiniciar_kestrun"}) {
+TEST_F(Comandos, un_rechazo_del_area_vecina_llega_a_la_pagina) {
+    for (const char* c : {"potato_entrar", "reiniciar_kestrun"}) {
         auto e = error(c);
         EXPECT_NE(e.find(c), std::string::npos) << e;
     }
-    vecinos->descubiertos_pendientes = [] { return Json::array(); };
-    EXPECT_EQ(valor("descubiertos_pendientes"), Json::array());
+    vecinos->entrar_potato = [] { return nucleo::Resultado<void>(nucleo::fallo("sin proceso nuevo")); };
+    EXPECT_EQ(error("potato_entrar"), "sin proceso nuevo");
+    vecinos->descubiertos_pendientes = [] { return Json::array({Json{{"exe", "a.exe"}}}); };
+    EXPECT_EQ(valor("descubiertos_pendientes"), Json::array({Json{{"exe", "a.exe"}}}));
 }
 
 // ---- cameras ----

@@ -6,6 +6,7 @@
 #include "version.hpp"
 
 #include "copia_prueba.hpp"
+#include "vecindad.hpp"
 
 namespace prueba_copia {
 namespace {
@@ -280,15 +281,19 @@ TEST_F(Copia, limite_de_tamano_del_archivo_importado) {
 
 // ---- the commands' feature functions, with a scripted dialog ----
 
+using prueba_configuracion::Respuestas;
+using prueba_configuracion::Vecindad;
+
 class Respaldo : public BaseCopia {
 protected:
-    configuracion::Vecinos v;
+    std::shared_ptr<Respuestas> vecinos = std::make_shared<Respuestas>();
+    configuracion::Vecinos v = Vecindad::vecinos(vecinos, std::make_shared<biblioteca::Biblioteca>());
     std::vector<configuracion::Dialogo> dialogos;
     std::deque<nucleo::Resultado<std::optional<std::string>>> respuestas;
 
     void SetUp() override {
         BaseCopia::SetUp();
-        v.elegir_archivo = [this](const configuracion::Dialogo& d) -> nucleo::Resultado<std::optional<std::string>> {
+        vecinos->elegir_archivo = [this](const configuracion::Dialogo& d) -> nucleo::Resultado<std::optional<std::string>> {
             dialogos.push_back(d);
             if (respuestas.empty()) return std::optional<std::string>{};
             auto r = respuestas.front();

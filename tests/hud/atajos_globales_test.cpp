@@ -19,6 +19,18 @@ namespace {
 using hud::atajos::Guardian;
 using hud::atajos::kIdHud;
 using hud::atajos::kIdMirilla;
+
+// An overlay as its shortcut sees it.
+class Superpuesta final : public hud::atajos::Superpuesta {
+public:
+    std::atomic<bool> uso{false};
+    std::atomic<int> pulsaciones{0};
+    bool en_uso() override { return uso.load(); }
+    void pulsado() override { ++pulsaciones; }
+};
+
+// Neither overlay in use.
+hud::atajos::Vecinos sin_uso() { return {{std::make_shared<Superpuesta>(), std::make_shared<Superpuesta>()}}; }
 using plataforma::prueba::TeclasFalsas;
 
 class Atajos : public ::testing::Test {
@@ -57,7 +69,7 @@ TEST_F(Atajos, un_intento_al_arrancar_dice_si_funcionan_y_los_suelta_sin_overlay
         auto t = std::make_shared<TeclasFalsas>();
         t->sin_pantalla = c.sin_pantalla;
         if (c.hud_ocupado) t->ocupados.insert({3, 72});
-        Guardian g(t, {});
+        Guardian g(t, sin_uso());
         EXPECT_EQ(funciona(), Json::array({nullptr, nullptr})) << "before any attempt";
         g.pasada(0);
         g.pasada(1);
@@ -71,7 +83,7 @@ TEST_F(Atajos, un_intento_al_arrancar_dice_si_funcionan_y_los_suelta_sin_overlay
 
 TEST_F(Atajos, un_cambio_se_registra_de_nuevo_y_la_respuesta_lo_dice) {
     teclas->ocupados.insert({2, 49});  // Ctrl+1 belongs to another program
-    Guardian g(teclas, {});
+    Guardian g(teclas, sin_uso());
     std::atomic<bool> parar{false};
     // Stands in for the overlay's thread and its 100 ms passes.
     std::thread hilo([&] {
@@ -93,11 +105,10 @@ TEST_F(Atajos, un_cambio_se_registra_de_nuevo_y_la_respuesta_lo_dice) {
 }
 
 TEST_F(Atajos, con_el_overlay_en_uso_se_queda_tomado_y_la_pulsacion_le_llega) {
-    std::atomic<bool> en_uso{true};
-    std::atomic<int> pulsaciones{0};
-    hud::atajos::Vecinos v;
-    v.en_uso[1] = [&] { return en_uso.load(); };
-    v.pulsado[1] = [&] { ++pulsaciones; };
+    auto mirilla = std::make_shared<Superpuesta>();
+    mirilla->uso = true;
+    auto v = sin_uso();
+    v.superpuestas[1] = mirilla;
     Guardian g(teclas, v);
     g.pasada(0);
     g.pasada(1);
@@ -109,12 +120,12 @@ TEST_F(Atajos, con_el_overlay_en_uso_se_queda_tomado_y_la_pulsacion_le_llega) {
     std::jthread oyente([&](std::stop_token parada) { g.escuchar(parada); });
     teclas->pulsar(kIdMirilla);
     teclas->pulsar(kIdHud);  // released: no press
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return pulsaciones == 1; }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return mirilla->pulsaciones == 1; }));
 
-    en_uso = false;
+    mirilla->uso = false;
     g.pasada(1);
     EXPECT_TRUE(teclas->tomados().empty());
-    en_uso = true;
+    mirilla->uso = true;
     g.pasada(1);
     EXPECT_EQ(teclas->tomados().count(kIdMirilla), 1u) << "taken again when the overlay is back in use";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/capacidades.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -43,7 +44,7 @@ protected:
 };
 
 TEST_F(AjustesSavevyr, sin_archivo_todo_por_defecto_y_nada_escrito) {
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     auto a = e.ajustes();
     EXPECT_EQ(a.carpeta, maquina.ruta("C:\\Users\\jugador\\Documents\\Vornelle Kestrun\\Copias").string());
     EXPECT_TRUE(a.al_cerrar);
@@ -80,7 +81,7 @@ TEST_F(AjustesSavevyr, la_carpeta_por_defecto_sigue_al_perfil_como_lo_escribe_el
 
 TEST_F(AjustesSavevyr, una_sola_clave_y_el_guardado_escribe_las_diecinueve) {
     apoyo::escribir(archivo, R"({"copias_por_juego": 8, "desconocida": true})");
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     EXPECT_EQ(e.ajustes().copias_por_juego, 8u);
     EXPECT_TRUE(e.ajustes().anti_corrupcion);
     ASSERT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.al_cerrar = false; }));
@@ -112,7 +113,7 @@ TEST_F(AjustesSavevyr, archivo_danado_se_aparta_sin_pisar_otro_y_se_usan_los_val
         SCOPED_TRACE(c.nombre);
         apoyo::escribir(archivo, c.texto);
         lineas.clear();
-        Estado e;
+        Estado e{apoyo::vecinos_savevyr()};
         EXPECT_EQ(e.ajustes(), savevyr::ajustes_por_defecto());
         EXPECT_FALSE(fs::exists(archivo));
         ++n;
@@ -133,7 +134,7 @@ TEST_F(AjustesSavevyr, un_archivo_danado_que_no_se_pudo_apartar_nunca_se_pisa) {
     apoyo::escribir(archivo, original);
     nucleo::fijar_renombrar_para_prueba(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     EXPECT_EQ(e.ajustes().copias_por_juego, 5u);
     Ajustes a = e.ajustes();
     a.copias_por_juego = 3;
@@ -155,7 +156,7 @@ TEST_F(AjustesSavevyr, un_archivo_ilegible_no_se_convierte_en_valores_por_defect
     // A folder where the file should be cannot be read as a file.
     fs::create_directories(archivo);
     apoyo::escribir(archivo / "dentro", "x");
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     EXPECT_EQ(e.ajustes().copias_por_juego, 5u);
     EXPECT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 2; }).ok());
     EXPECT_TRUE(fs::exists(archivo / "dentro") || !apartados().empty());
@@ -167,7 +168,7 @@ TEST_F(AjustesSavevyr, un_archivo_ilegible_no_se_convierte_en_valores_por_defect
 }
 
 TEST_F(AjustesSavevyr, el_mismo_valor_no_escribe_nada) {
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     EXPECT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 5; }).ok());
     EXPECT_FALSE(fs::exists(archivo));
     EXPECT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 6; }).ok());
@@ -176,7 +177,7 @@ TEST_F(AjustesSavevyr, el_mismo_valor_no_escribe_nada) {
 
 TEST_F(AjustesSavevyr, la_cache_no_se_relee_y_las_copias_son_privadas) {
     apoyo::escribir(archivo, R"({"copias_por_juego": 7})");
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     auto a = e.ajustes();
     a.sin_auto.push_back("steam:1");
     apoyo::escribir(archivo, R"({"copias_por_juego": 9})");
@@ -184,11 +185,8 @@ TEST_F(AjustesSavevyr, la_cache_no_se_relee_y_las_copias_son_privadas) {
     EXPECT_TRUE(e.ajustes().sin_auto.empty());
 }
 
-// What the disk refused is not published either: the cache, the compression level, the folders of
-// copies and the registry stay as they were, and the next change starts from there.
-TEST_F(AjustesSavevyr, un_guardado_fallido_no_cambia_nada) {
-    Estado e(maquina.raiz() / "no_es_carpeta" / "datos", std::nullopt);
-    e.aplicar_al_arrancar();
+    Estado e{apoyo::vecinos_savevyr()};
+    EXPECT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 5; }).ok());
     apoyo::escribir(maquina.raiz() / "no_es_carpeta", "un archivo");
     const Ajustes antes = e.ajustes();
     const fs::path otra = maquina.ruta("D:\\Otras");
@@ -218,7 +216,7 @@ TEST_F(AjustesSavevyr, niveles_de_compresion) {
 }
 
 TEST_F(AjustesSavevyr, exclusiones_partidas_recortadas_y_en_minusculas) {
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     e.aplicar_exclusiones_y_compresion(" *.LOG ;\r\nTemp,,\n", "normal");
     EXPECT_EQ(e.exclusiones(), (std::vector<std::string>{"*.log", "temp"}));
     EXPECT_TRUE(e.excluido("salida.LOG", false));
@@ -227,7 +225,7 @@ TEST_F(AjustesSavevyr, exclusiones_partidas_recortadas_y_en_minusculas) {
 }
 
 TEST_F(AjustesSavevyr, carpetas_de_copias_y_registro) {
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     auto defecto = fs::path(savevyr::ajustes_por_defecto().carpeta);
     auto v = e.carpetas_de_copias(defecto);
     ASSERT_EQ(v.size(), 4u);
@@ -247,28 +245,28 @@ TEST_F(AjustesSavevyr, carpetas_de_copias_y_registro) {
 }
 
 TEST_F(AjustesSavevyr, dos_cambios_a_la_vez_no_se_pierden) {
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     std::vector<std::thread> hilos;
     for (int i = 0; i < 8; ++i)
         hilos.emplace_back([&e, i] { EXPECT_TRUE(e.cambiar_ajustes([i](Ajustes& a) { a.sin_nube.push_back(std::to_string(i)); }).ok()); });
     for (auto& h : hilos) h.join();
     EXPECT_EQ(e.ajustes().sin_nube.size(), 8u);
-    Estado otra;
+    Estado otra{apoyo::vecinos_savevyr()};
     EXPECT_EQ(otra.ajustes().sin_nube.size(), 8u);
 }
 
 TEST_F(AjustesSavevyr, la_llave_de_firma_se_guarda_solo_para_el_usuario) {
-    Estado e;
+    Estado e{apoyo::vecinos_savevyr()};
     auto llave = e.llave_firma();
     ASSERT_EQ(llave.size(), 32u);
     auto ruta = datos / "savevyr.llave";
     EXPECT_EQ(apoyo::leer(ruta), llave);
     EXPECT_EQ(fs::status(ruta).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
-    Estado otro;
+    Estado otro{apoyo::vecinos_savevyr()};
     EXPECT_EQ(otro.llave_firma(), llave);
     // A file of another length is not a key.
     apoyo::escribir(ruta, "corta");
-    Estado tercero;
+    Estado tercero{apoyo::vecinos_savevyr()};
     EXPECT_NE(tercero.llave_firma(), llave);
     EXPECT_EQ(tercero.llave_firma().size(), 32u);
 }

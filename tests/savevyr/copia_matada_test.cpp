@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/capacidades.hpp"
 #include "copias_apoyo.hpp"
 
 extern char** environ;
@@ -26,7 +27,7 @@ TEST(CopiaMatada, ayudante) {
     const char* raiz = std::getenv("KESTRUN_COPIA_RAIZ");
     const char* partidas = std::getenv("KESTRUN_COPIA_PARTIDAS");
     if (!raiz || !partidas) GTEST_SKIP() << "run by CopiaMatada.*";
-    savevyr::Estado estado;
+    savevyr::Estado estado{apoyo::vecinos_savevyr()};
     bool una = std::getenv("KESTRUN_COPIA_UNA") != nullptr;
     do {
         auto r = copias::crear_copia(estado, raiz, "Juego", "steam:1", {partidas}, savevyr::MotivoCopia::manual, {}, {});
@@ -81,7 +82,7 @@ TEST(CopiaMatada, matar_al_escritor_nunca_deja_una_copia_final_a_medias) {
         ASSERT_EQ(waitpid(pid, &estado_hijo, 0), pid);
     }
 
-    savevyr::Estado estado;
+    savevyr::Estado estado{apoyo::vecinos_savevyr()};
     auto lista = copias::listar_copias(raiz, "Juego");
     ASSERT_FALSE(lista.empty());
     for (const auto& c : lista) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/capacidades.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -80,12 +81,15 @@ class Base : public ::testing::Test {
 protected:
     prueba::Maquina maquina;
     std::unique_ptr<savevyr::Estado> estado;
+    // The engine's neighbours: what the rules database and the emulator area would answer.
+    std::shared_ptr<apoyo::ReglasFijas> reglas = std::make_shared<apoyo::ReglasFijas>();
+    std::shared_ptr<apoyo::MovidosFijos> movidos = std::make_shared<apoyo::MovidosFijos>();
     fs::path raiz;
     fs::path partidas;
 
     void SetUp() override {
         fs::create_directories(*nucleo::carpeta_datos());
-        estado = std::make_unique<savevyr::Estado>();
+        estado = std::make_unique<savevyr::Estado>(savevyr::Estado::Vecinos{reglas, movidos});
         estado->aplicar_al_arrancar();
         raiz = fs::path(estado->ajustes().carpeta);
         partidas = maquina.ruta("C:\\Users\\jugador\\Saved Games\\Juego");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/capacidades.hpp"
 #include "copias_apoyo.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -166,9 +167,9 @@ TEST_F(Copias, firma_indice_y_sus_casos) {
 TEST_F(Copias, una_copia_de_otra_instalacion_no_tiene_firma_valida) {
     apoyo::escribir(partidas / "a.sav", "a");
     auto c = hacer({partidas.string()});
-    auto otra = std::make_unique<savevyr::Estado>(maquina.raiz() / "otra", std::nullopt);
+    auto otra = std::make_unique<savevyr::Estado>(maquina.raiz() / "otra", std::nullopt, apoyo::vecinos_savevyr());
     fs::remove(*nucleo::carpeta_datos() / "savevyr.llave");
-    savevyr::Estado nueva;  // no key file: it makes another
+    savevyr::Estado nueva{apoyo::vecinos_savevyr()};  // no key file: it makes another
     int e = 0;
     zip_t* z = zip_open(ruta(c).c_str(), ZIP_RDONLY, &e);
     auto i = copias::comprobar_copia(nueva, z);
@@ -238,7 +239,7 @@ TEST_F(Copias, la_tabla_de_archivos_movidos_cambia_rutas_pero_no_claves) {
     apoyo::escribir(partidas / "a.sav", "a");
     maquina.registro("HKCU\\Software\\Juego", "Nivel", "3");
     auto c = hacer({partidas.string(), "HKCU\\Software\\Juego"});
-    estado->vecinos().ruta_movida = [](const std::string& id, const std::string&) -> std::optional<std::string> {
+    movidos->mover = [](const std::string& id, const std::string&) -> std::optional<std::string> {
         return id == "steam:10" ? std::optional<std::string>("/movida") : std::nullopt;
     };
     auto i = indice(ruta(c));
@@ -359,9 +360,7 @@ TEST_F(Copias, enlaces_carpeta_de_copias_y_reglas) {
     apoyo::escribir(partidas / "regla" / "quitar.dat", "x");
     apoyo::escribir(partidas / "regla" / "dejar.dat", "x");
     auto ruta_regla = nucleo::texto::minusculas((partidas / "regla").generic_string());
-    estado->vecinos().reglas_guardado = [ruta_regla] {
-        return std::vector<savevyr::ReglaExclusion>{{savevyr::ReglaExclusion::Tipo::saltar, ruta_regla, {"quitar*"}}};
-    };
+    reglas->reglas = {{savevyr::ReglaExclusion::Tipo::saltar, ruta_regla, {"quitar*"}}};
     auto c = copias::crear_copia(*estado, raiz, "Juego", "steam:10", {partidas.string()}, MotivoCopia::manual, {}, {});
     ASSERT_TRUE(c.ok()) << c.mensaje();
     EXPECT_EQ(c->enlaces, 1u);

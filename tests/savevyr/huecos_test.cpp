@@ -1,4 +1,5 @@
 // The slots file and the journalled slot change, down to a process killed at every step.
+#include "apoyo/capacidades.hpp"
 #include "savevyr/huecos.hpp"
 
 #include <signal.h>
@@ -155,7 +156,7 @@ TEST(HuecosMatados, ayudante) {
     const char* partidas = std::getenv("KESTRUN_HUECO_PARTIDAS");
     const char* matar = std::getenv("KESTRUN_HUECO_MATAR");
     if (!carpeta || !partidas || !matar) GTEST_SKIP() << "run by HuecosMatados.*";
-    savevyr::Estado estado;
+    savevyr::Estado estado{apoyo::vecinos_savevyr()};
     int cuenta = 0;
     const int en = std::atoi(matar);
     huecos::fijar_observador_pasos([&](std::string_view) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 
+#include "apoyo/capacidades.hpp"
 #include "apoyo/temporal.hpp"
 #include "copias_apoyo.hpp"
 #include "nucleo/datos.hpp"
@@ -161,7 +162,10 @@ protected:
     }
     static std::string clave(const fs::path& p) { return nucleo::texto::minusculas(p.string()); }
     savevyr::Revisiones registros() { return savevyr::revisar_copias(estado->carpeta_datos()); }
-    bool pasada(const savevyr::VecinosRevision& v = {}, std::stop_token parada = {}) {
+    // Nothing running unless a test says so.
+    std::shared_ptr<apoyo::Actividad> actividad = std::make_shared<apoyo::Actividad>();
+    bool pasada(std::stop_token parada = {}) { return pasada({actividad, actividad}, parada); }
+    bool pasada(const savevyr::VecinosRevision& v, std::stop_token parada = {}) {
         return savevyr::pasada_revision(*estado, v, parada);
     }
     // The hook for one scope; the machine's own clock comes back after it.
@@ -329,8 +333,9 @@ TEST_F(RevisionPasada, mientras_hay_juego_espera_y_una_parada_la_corta) {
         fs::remove_all(carpeta_juego());
         fs::remove(*savevyr::ruta_revisiones(estado->carpeta_datos()));
         const fs::path copia = poner("c.zip", bytes, ahora() - 40 * kDia);
-        std::atomic<bool> ocupado{true};
-        savevyr::VecinosRevision v{[&] { return ocupado.load(); }};
+        auto ocupado = std::make_shared<apoyo::Actividad>();
+        ocupado->juego = true;
+        savevyr::VecinosRevision v{ocupado, ocupado};
         std::stop_source fuente;
         auto p = std::async(std::launch::async, [&] { return pasada(v, fuente.get_token()); });
         const auto espera = std::chrono::seconds(savevyr::revision::kEsperaOcupado);
@@ -343,7 +348,7 @@ TEST_F(RevisionPasada, mientras_hay_juego_espera_y_una_parada_la_corta) {
             EXPECT_FALSE(p.get());
             EXPECT_TRUE(registros().empty());
         } else {
-            ocupado = false;
+            ocupado->juego = false;
             maquina.reloj().avanzar(espera);
             EXPECT_TRUE(p.get());
             EXPECT_TRUE(registros().count(clave(copia)));
@@ -353,7 +358,7 @@ TEST_F(RevisionPasada, mientras_hay_juego_espera_y_una_parada_la_corta) {
     std::stop_source parada;
     parada.request_stop();
     fs::remove(*savevyr::ruta_revisiones(estado->carpeta_datos()));
-    EXPECT_FALSE(pasada({}, parada.get_token()));
+    EXPECT_FALSE(pasada(parada.get_token()));
     EXPECT_TRUE(registros().empty());
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "apoyo_bd.hpp"
+#include "apoyo/capacidades.hpp"
 #include "apoyo/esperar.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
@@ -395,10 +396,9 @@ TEST(Manifest, direcciones_remotas_solo_https) {
 // The background thread on the fake clock: nothing at all while a game runs, then a forced check.
 TEST_F(Actualizar, el_hilo_no_comprueba_mientras_hay_un_juego_abierto) {
     publicar(5);
-    std::atomic<bool> jugando{true};
-    bdv::Vecinos v;
-    v.hay_juego_abierto = [&] { return jugando.load(); };
-    v.direcciones = [this] { return direcciones(); };
+    auto jugando = std::make_shared<apoyo::Actividad>();
+    jugando->juego = true;
+    bdv::Vecinos v{jugando, jugando, direcciones()};
     {
         nucleo::Hilo hilo("bd_publica", [&](std::stop_token parada) { bdv::hilo_bd(parada, false, v); });
         for (int minuto = 0; minuto < 5; ++minuto) {
@@ -407,7 +407,7 @@ TEST_F(Actualizar, el_hilo_no_comprueba_mientras_hay_un_juego_abierto) {
         }
         ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(60s));
         EXPECT_EQ(servidor.cuantas(), 0u);
-        jugando = false;
+        jugando->juego = false;
         maquina.reloj().avanzar(60s);
         ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(60s));
         EXPECT_EQ(pedidas("/sitio/bd/v5.db"), 1u);
@@ -427,8 +427,8 @@ TEST_F(Actualizar, el_hilo_no_comprueba_mientras_hay_un_juego_abierto) {
 
 TEST_F(Actualizar, el_hilo_termina_en_potato_plus_sin_cargar_nada) {
     publicar(5);
-    bdv::Vecinos v;
-    v.direcciones = [this] { return direcciones(); };
+    auto nadie = std::make_shared<apoyo::Actividad>();
+    bdv::Vecinos v{nadie, nadie, direcciones()};
     bdv::hilo_bd(std::stop_token{}, true, v);
     EXPECT_EQ(servidor.cuantas(), 0u);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "apoyo/capacidades.hpp"
 #include "apoyo_bd.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/datos.hpp"
@@ -39,7 +40,7 @@ protected:
         fs::create_directories(datos());
         maquina.registro("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Personal",
                          maquina.ruta("C:\\Users\\jugador\\Documents").string());
-        estado = std::make_shared<savevyr::Estado>();
+        estado = std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr());
         estado->aplicar_al_arrancar();
         biblioteca = std::make_shared<biblioteca::Biblioteca>();
         contexto = std::make_unique<bd::Contexto>(estado, biblioteca);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/capacidades.hpp"
 #include "apoyo/copia_ajena.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -53,7 +54,7 @@ protected:
         fs::create_directories(*nucleo::carpeta_datos());
         maquina.registro("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Personal",
                          maquina.ruta("C:\\Users\\jugador\\Documents").string());
-        estado = std::make_shared<savevyr::Estado>();
+        estado = std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr());
         estado->aplicar_al_arrancar();
         raiz = fs::path(estado->ajustes().carpeta);
         partidas = maquina.ruta("C:\\Users\\jugador\\Saved Games\\Juego");

@@ -1,3 +1,4 @@
+#include "apoyo/capacidades.hpp"
 #include "savevyr/observar/aprender.hpp"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ public:  // the case table's steps reach the fixture
     prueba::Maquina maquina;
     apoyo::CarpetaTemporal datos;
     std::shared_ptr<prueba::VigilanciaFalsa> vigilancia = std::make_shared<prueba::VigilanciaFalsa>();
-    std::shared_ptr<savevyr::Estado> estado = std::make_shared<savevyr::Estado>(datos.ruta(), datos.ruta());
+    std::shared_ptr<savevyr::Estado> estado = std::make_shared<savevyr::Estado>(datos.ruta(), datos.ruta(), apoyo::vecinos_savevyr());
     std::shared_ptr<savevyr::bd::Contexto> contexto =
         std::make_shared<savevyr::bd::Contexto>(estado, std::make_shared<biblioteca::Biblioteca>());
     fs::path docs = maquina.raiz() / "C/Users/jugador/Documents";

@@ -1,3 +1,4 @@
+#include "apoyo/capacidades.hpp"
 #include "savevyr/observar/juegos.hpp"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ protected:
     std::shared_ptr<prueba::NotificacionesGrabadas> avisos = std::make_shared<prueba::NotificacionesGrabadas>();
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
     std::shared_ptr<biblioteca::Estado> estado_bib = std::make_shared<biblioteca::Estado>();
-    std::shared_ptr<savevyr::Estado> estado = std::make_shared<savevyr::Estado>(nucleo::carpeta_datos(), nucleo::carpeta_datos());
+    std::shared_ptr<savevyr::Estado> estado = std::make_shared<savevyr::Estado>(nucleo::carpeta_datos(), nucleo::carpeta_datos(), apoyo::vecinos_savevyr());
     std::shared_ptr<savevyr::bd::Contexto> contexto = std::make_shared<savevyr::bd::Contexto>(estado, bib);
     fs::path juegos = maquina.raiz() / "D/Juegos";
     fs::path docs = maquina.raiz() / "C/Users/jugador/Documents";

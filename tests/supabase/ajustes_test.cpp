@@ -113,7 +113,7 @@ TEST_F(Ajustes, tras_una_escritura_fallida_la_copia_en_memoria_manda) {
 TEST_F(Ajustes, un_interruptor_que_no_se_puede_guardar_lo_dice_y_no_arranca_nada) {
     apoyo::escribir(archivo("contribuir.json"), R"({"activado":false})");
     int pasadas = 0;
-    vecinos->pasada_contribucion = [&](std::vector<biblioteca::Juego>) { ++pasadas; };
+    contribuciones->pasada = [&](std::vector<biblioteca::Juego>) { ++pasadas; };
     servidor.responder("POST", "/rest/v1/fallos", 201, "");
     supabase::reportar_fallo("interfaz", "se rompió", "Biblioteca", "");
     ASSERT_TRUE(nucleo::esperar_tareas(10s));
@@ -158,7 +158,7 @@ TEST_F(Ajustes, encender_lanza_una_pasada_de_contribuciones_con_los_juegos) {
     j.nombre = "Juego";
     bib->reemplazar({j});
     std::vector<std::vector<std::string>> pasadas;
-    vecinos->pasada_contribucion = [&](std::vector<biblioteca::Juego> juegos) {
+    contribuciones->pasada = [&](std::vector<biblioteca::Juego> juegos) {
         std::vector<std::string> ids;
         for (auto& x : juegos) ids.push_back(x.id);
         pasadas.push_back(ids);
@@ -171,7 +171,7 @@ TEST_F(Ajustes, encender_lanza_una_pasada_de_contribuciones_con_los_juegos) {
 
 TEST_F(Ajustes, con_la_biblioteca_envenenada_el_interruptor_se_guarda_igual) {
     int pasadas = 0;
-    vecinos->pasada_contribucion = [&](std::vector<biblioteca::Juego>) { ++pasadas; };
+    contribuciones->pasada = [&](std::vector<biblioteca::Juego>) { ++pasadas; };
     bib->mapa().bloquear().envenenar();
     EXPECT_EQ(error("contribuir_cambiar", {{"activado", true}}), "poisoned lock: another task failed inside");
     EXPECT_EQ(en_disco()["activado"], true);

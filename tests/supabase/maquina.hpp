@@ -122,13 +122,19 @@ private:
 class Comandos : public Maquina, protected apoyo::Despacho {
 protected:
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
-    // What the neighbour areas lend these commands; a test fills the entries it needs.
-    std::shared_ptr<supabase::Vecinos> vecinos = std::make_shared<supabase::Vecinos>();
+    // The contributions area as these commands see it: the passes it was asked for.
+    class PasadasFalsas final : public supabase::Contribuciones {
+    public:
+        std::function<void(std::vector<biblioteca::Juego>)> pasada;  // none: nothing happens
+        void pasada_contribucion(std::vector<biblioteca::Juego> juegos) override {
+            if (pasada) pasada(std::move(juegos));
+        }
+    };
+    std::shared_ptr<PasadasFalsas> contribuciones = std::make_shared<PasadasFalsas>();
 
     void SetUp() override {
         Maquina::SetUp();
-        vecinos->biblioteca = bib;
-        supabase::registrar_comandos(d, vecinos);
+        supabase::registrar_comandos(d, std::make_shared<const supabase::Vecinos>(supabase::Vecinos{bib, contribuciones}));
     }
 
     // The answer as compact JSON text; the error sentence when rejected.

@@ -1,3 +1,4 @@
+#include "apoyo/capacidades.hpp"
 #include "tiendas/diskvyr.hpp"
 
 #include <grp.h>
@@ -25,6 +26,12 @@ namespace {
 namespace fs = std::filesystem;
 using biblioteca::Juego;
 using biblioteca::Tienda;
+
+// Nothing hidden, nothing running: what the other areas answer unless a test says otherwise.
+diskvyr::Vecinos vecinos(std::shared_ptr<apoyo::Actividad> actividad = std::make_shared<apoyo::Actividad>(),
+                         std::shared_ptr<apoyo::OcultosFijos> ocultos = std::make_shared<apoyo::OcultosFijos>()) {
+    return {nullptr, ocultos, actividad, actividad};
+}
 
 void escribir(const fs::path& p, std::string_view texto) {
     fs::create_directories(p.parent_path());
@@ -68,7 +75,7 @@ TEST(Diskvyr, una_carpeta_guardada_resta_las_que_tiene_dentro) {
                      {forma(juegos / "A" / "x" / "y"), {10, 10, 1, 1, false}},
                      {forma(juegos / "B"), {10, 10, 1, 1, false}},
                      {forma(juegos / "B" / "z"), {50, 50, 9, 1, false}}});
-    const auto e = diskvyr::estado(lista, {});
+    const auto e = diskvyr::estado(lista, vecinos());
     const auto* b = biblioteca_de(e, juegos);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(b->juegos.size(), 2u);
@@ -88,7 +95,7 @@ TEST(Diskvyr, una_carpeta_enlazada_a_otra_unidad_cuenta_en_esa_unidad) {
     fs::create_directories(e_unidad / "Juego");
     fs::create_directory_symlink(e_unidad / "Juego", comun / "Juego");
     Juego j = juego("steam:10", Tienda::steam, "10", comun / "Juego");
-    const auto e = diskvyr::estado({j}, {});
+    const auto e = diskvyr::estado({j}, vecinos());
     const auto* b = biblioteca_de(e, comun);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->disco, "D:");
@@ -135,8 +142,9 @@ TEST(Diskvyr, restos_de_una_biblioteca_de_steam_por_tipo) {
     cs.tienda = Tienda::steam;
     cs.nombre = "Counter-Strike";
     Juego oculto = juego("steam:99", Tienda::steam, "99", comun / "Oculto" / "Dentro");
-    diskvyr::Vecinos v;
-    v.ocultos_instalados = [oculto] { return std::vector<Juego>{oculto}; };
+    auto ocultos = std::make_shared<apoyo::OcultosFijos>();
+    ocultos->juegos = {oculto};
+    diskvyr::Vecinos v = vecinos(std::make_shared<apoyo::Actividad>(), ocultos);
 
     const auto e = diskvyr::estado({propio, cs}, v);
     const auto* b = biblioteca_de(e, comun);
@@ -263,7 +271,7 @@ TEST(DiskvyrMedir, una_medicion_guarda_conserva_lo_de_unidades_ausentes_y_avisa_
         std::lock_guard g(mx);
         if (n == "diskvyr") eventos.push_back(c);
     });
-    auto r = diskvyr::medir(lista, {});
+    auto r = diskvyr::medir(lista, vecinos());
     ASSERT_TRUE(r) << r.mensaje();
     EXPECT_FALSE(diskvyr::midiendo());
     const auto guardadas = diskvyr::leer_medidas();
@@ -281,7 +289,7 @@ TEST(DiskvyrMedir, una_medicion_guarda_conserva_lo_de_unidades_ausentes_y_avisa_
 TEST(DiskvyrMedir, una_segunda_medicion_a_la_vez_se_rechaza) {
     prueba::Maquina m;
     diskvyr::midiendo() = true;
-    auto r = diskvyr::medir({}, {});
+    auto r = diskvyr::medir({}, vecinos());
     EXPECT_EQ(r.mensaje(), "Diskvyr ya está midiendo");
     EXPECT_TRUE(diskvyr::midiendo()) << "the running run keeps its flag";
     diskvyr::midiendo() = false;
@@ -292,13 +300,14 @@ TEST(DiskvyrMedir, un_hilo_que_falla_deja_la_bandera_libre) {
     const fs::path juegos = m.unidad('D') / "MyGames";
     std::vector<Juego> lista = {juego("manual:a", Tienda::manual, "a", juegos / "A"),
                                 juego("manual:b", Tienda::manual, "b", juegos / "B")};
-    diskvyr::Vecinos v;
-    v.jugando_ahora = []() -> bool { throw std::runtime_error("sesión rota"); };
+    auto rota = std::make_shared<apoyo::Actividad>();
+    rota->respuesta_juego = []() -> bool { throw std::runtime_error("sesión rota"); };
+    diskvyr::Vecinos v = vecinos(rota);
     auto r = diskvyr::medir(lista, v);
     EXPECT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "sesión rota");
     EXPECT_FALSE(diskvyr::midiendo());
-    EXPECT_TRUE(diskvyr::medir(lista, {})) << "a later run is not refused";
+    EXPECT_TRUE(diskvyr::medir(lista, vecinos())) << "a later run is not refused";
 }
 
 TEST(DiskvyrMedir, el_contenido_de_una_carpeta_de_mayor_a_menor) {
@@ -309,13 +318,13 @@ TEST(DiskvyrMedir, el_contenido_de_una_carpeta_de_mayor_a_menor) {
     escribir(carpeta / "datos" / "grande.pak", std::string(500, 'x'));
     escribir(carpeta / "igual1", "abc");
     fs::create_directory_symlink(m.unidad('D'), carpeta / "enlace");
-    auto lista = diskvyr::contenido(carpeta.string(), {});
+    auto lista = diskvyr::contenido(carpeta.string(), vecinos());
     ASSERT_EQ(lista.size(), 3u);
     EXPECT_EQ(lista[0].nombre, "datos");
     EXPECT_TRUE(lista[0].carpeta);
     EXPECT_EQ(lista[0].bytes, 500u);
     EXPECT_EQ(lista[2].nombre, "pequeño.txt");
-    EXPECT_TRUE(diskvyr::contenido((carpeta / "vacía").string(), {}).empty());
+    EXPECT_TRUE(diskvyr::contenido((carpeta / "vacía").string(), vecinos()).empty());
 }
 
 // ---- how a run shares out its folders, its pauses, and folders it may not read
@@ -393,7 +402,7 @@ TEST(DiskvyrMedir, un_disco_giratorio_se_lee_de_una_carpeta_en_una_y_los_demas_a
             cv.notify_all();
             return MedidaCarpeta{10, 8, 1, MedidaCarpeta::Estado::normal};
         };
-        auto r = diskvyr::medir(lista, {}, recorrido);
+        auto r = diskvyr::medir(lista, vecinos(), recorrido);
         ASSERT_TRUE(r) << r.mensaje();
         EXPECT_EQ(sin_encuentro, 0);
         EXPECT_EQ(maximo['D'], caso.max_en_d);
@@ -482,9 +491,9 @@ TEST(DiskvyrMedir, mientras_se_juega_la_medicion_avisa_que_espera) {
             eventos.push_back(nucleo::json::escribir(c));
             cv.notify_all();
         });
-        std::atomic<bool> jugando{true};
-        diskvyr::Vecinos v;
-        v.jugando_ahora = [&] { return jugando.load(); };
+        auto jugando = std::make_shared<apoyo::Actividad>();
+        jugando->juego = true;
+        diskvyr::Vecinos v = vecinos(jugando);
         auto run = std::async(std::launch::async, [&] { return diskvyr::medir(lista, v); });
         {
             std::unique_lock g(mx);
@@ -494,7 +503,7 @@ TEST(DiskvyrMedir, mientras_se_juega_la_medicion_avisa_que_espera) {
         }
         EXPECT_EQ(run.wait_for(0s), std::future_status::timeout);
         if (caso.parar) diskvyr::parar_pedido() = true;
-        else jugando = false;
+        else jugando->juego = false;
         auto r = run.get();
         ASSERT_TRUE(r) << r.mensaje();
         EXPECT_FALSE(diskvyr::midiendo());
@@ -601,7 +610,7 @@ TEST(DiskvyrMedir, una_carpeta_sin_permiso_se_guarda_asi_y_las_demas_se_miden) {
         if (diskvyr::ruta_comparable(p.string()) == forma_a) return MedidaCarpeta{0, 0, 0, MedidaCarpeta::Estado::sin_permiso};
         return diskvyr::medir_carpeta(p, parar, pausa);
     };
-    auto r = diskvyr::medir(lista, {}, recorrido);
+    auto r = diskvyr::medir(lista, vecinos(), recorrido);
     ASSERT_TRUE(r) << r.mensaje();
     const auto guardadas = diskvyr::leer_medidas();
     const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());

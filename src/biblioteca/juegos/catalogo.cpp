@@ -4,6 +4,7 @@
 #include <fmt/core.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "biblioteca/juegos/estado.hpp"
 #include "nucleo/aleatorio.hpp"
@@ -15,7 +16,6 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "savevyr/bd/base.hpp"
-#include "supabase/supabase.hpp"
 
 namespace catalogo {
 
@@ -147,12 +147,18 @@ nucleo::Resultado<void> enviar_por_http(const Servidor& s, const Json& sobre) {
     return nucleo::fallo(fmt::format("respuesta {}", r->estado));
 }
 
+Catalogo::Catalogo(Vecinos v) : v_(std::move(v)) {
+    if (!v_.biblioteca || !v_.estado || !v_.consentimiento || !v_.rutas || !v_.prueba || !v_.servidor || !v_.emulados ||
+        !v_.hilos || !v_.equipo || !v_.contribuciones)
+        throw std::logic_error("the catalogue needs every neighbour");
+}
+
 void Catalogo::programar(bool forzar) {
     // A forced request that finds a run waiting makes that run forced instead of being lost.
     if (forzar) forzado_.store(true);
     if (pendiente_.exchange(true)) return;
     nucleo::Hilo h("catalogo", [yo = shared_from_this(), forzar](std::stop_token parada) { yo->enviar(parada, forzar); });
-    if (v_.adoptar) v_.adoptar(std::move(h));
+    v_.hilos->adoptar(std::move(h));
 }
 
 void Catalogo::enviar(std::stop_token parada, bool forzar) {
@@ -177,9 +183,8 @@ bool Catalogo::trabajar(std::stop_token parada, bool forzar) {
     std::unique_lock guardia(guardia_, std::try_to_lock);
     if (!guardia.owns_lock()) return false;
 
-    const bool activado = v_.envio_activado ? v_.envio_activado() : supabase::estado_envio().activado;
-    if (!activado || (v_.rutas && !v_.rutas()) || (v_.bench_en_curso && v_.bench_en_curso())) return false;
-    if (v_.estado) {
+    if (!v_.consentimiento->envio_activado() || !v_.rutas->rutas() || v_.prueba->prueba_en_curso()) return false;
+    {
         auto abiertos = v_.estado->juegos_abiertos.bloquear();
         if (!abiertos->empty()) return false;
     }
@@ -199,9 +204,8 @@ bool Catalogo::trabajar(std::stop_token parada, bool forzar) {
     std::vector<Registro> registros;
     for (const auto& j : juegos)
         if (auto r = registro_juego(j, datos)) registros.push_back(std::move(*r));
-    if (v_.emulados)
-        for (const auto& c : v_.emulados(juegos))
-            if (c.is_object()) registros.push_back(registro_emulado(c));
+    for (const auto& c : v_.emulados->registros_emulados(juegos))
+        if (c.is_object()) registros.push_back(registro_emulado(c));
 
     const std::unordered_set<std::string> enviados(estado.enviados.begin(), estado.enviados.end());
     std::vector<Registro> nuevos;
@@ -213,15 +217,14 @@ bool Catalogo::trabajar(std::stop_token parada, bool forzar) {
         guardar_estado(estado);
         return true;
     }
-    if (!v_.leer_servidor) return false;
-    auto servidor = v_.leer_servidor();
+    auto servidor = v_.servidor->leer_servidor();
     if (!servidor) return false;
 
     std::size_t total = 0;
     for (std::size_t lote = 0; lote < kLotesPorPasada && total < nuevos.size(); ++lote) {
         const std::size_t n = std::min(kPorLote, nuevos.size() - total);
         const Json s = sobre(nuevos, total, n, v_.version);
-        auto r = v_.enviar_lote ? v_.enviar_lote(*servidor, s) : enviar_por_http(*servidor, s);
+        auto r = enviar_por_http(*servidor, s);
         if (!r) {
             nucleo::diag("catalogo", "{}", r.mensaje());
             const std::uint64_t t = ahora();
@@ -239,18 +242,26 @@ bool Catalogo::trabajar(std::stop_token parada, bool forzar) {
 }
 
 void Catalogo::tras_buscar_novedades(const std::vector<biblioteca::Juego>& juegos) {
-    if (v_.actualizar_hw) {
-        // A failed hardware refresh ends this background work: no pass, no event, no schedule.
-        bool bien = false;
-        try {
-            v_.actualizar_hw();
-            bien = true;
-        } catch (...) {
-        }
-        if (!bien) return;
+    // A failed hardware refresh ends this background work: no pass, no event, no schedule.
+    try {
+        v_.equipo->actualizar_hw();
+    } catch (...) {
+        return;
     }
-    if (v_.enviar_contribuciones) nucleo::emitir("novedades_envio", Json(v_.enviar_contribuciones(juegos)));
+    if (auto texto = v_.contribuciones->enviar_contribuciones(juegos)) nucleo::emitir("novedades_envio", Json(*texto));
     programar(true);
+}
+
+std::shared_ptr<Catalogo> conectar(puente::Conexiones& c, Vecinos v) {
+    c.anotar("biblioteca", "envio_activado", v.consentimiento);
+    c.anotar("biblioteca", "rutas_compartidas", v.rutas);
+    c.anotar("biblioteca", "prueba_en_curso", v.prueba);
+    c.anotar("biblioteca", "servidor_contribuciones", v.servidor);
+    c.anotar("biblioteca", "registros_emulados", v.emulados);
+    c.anotar("biblioteca", "hilos", v.hilos);
+    c.anotar("biblioteca", "actualizar_hw", v.equipo);
+    c.anotar("biblioteca", "enviar_contribuciones", v.contribuciones);
+    return std::make_shared<Catalogo>(std::move(v));
 }
 
 }  // namespace catalogo

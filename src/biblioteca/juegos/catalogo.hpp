@@ -18,8 +18,11 @@
 #include <vector>
 
 #include "biblioteca/biblioteca.hpp"
+#include "biblioteca/juegos/capacidades.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/resultado.hpp"
+#include "puente/conexiones.hpp"
+#include "savevyr/capacidades.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "tiendas/appinfo.hpp"
 
@@ -113,26 +116,25 @@ struct Servidor {
 // POSTs the envelope to the service; its answer {"ok": true} is success, {"error": text} a failure.
 nucleo::Resultado<void> enviar_por_http(const Servidor& s, const Json& sobre);
 
+// What the catalogue works on and needs of other areas (capacidades.hpp); every entry is required.
 struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
-    std::shared_ptr<biblioteca::Estado> estado;            // the games running now
-    std::function<bool()> envio_activado;                   // empty: the sending switch
-    std::function<bool()> rutas;                            // the path-sharing switch; empty: on
-    std::function<bool()> bench_en_curso;                   // empty: never
-    std::function<nucleo::Resultado<Servidor>()> leer_servidor;  // empty: no server
-    std::function<nucleo::Resultado<void>(const Servidor&, const Json&)> enviar_lote;  // empty: enviar_por_http
-    std::function<std::vector<Json>(const std::vector<biblioteca::Juego>&)> emulados;  // community records
-    std::function<void(nucleo::Hilo)> adoptar;              // the application's thread registry
-    // The background work of "Actualizar": the hardware refresh and the contribution pass, whose
-    // status text the page hears as "novedades_envio". Empty: skipped.
-    std::function<void()> actualizar_hw;
-    std::function<std::string(const std::vector<biblioteca::Juego>&)> enviar_contribuciones;
+    std::shared_ptr<biblioteca::Estado> estado;  // the games running now
+    std::shared_ptr<Consentimiento> consentimiento;
+    std::shared_ptr<RutasCompartidas> rutas;
+    std::shared_ptr<savevyr::PruebaEnCurso> prueba;
+    std::shared_ptr<ServidorContribuciones> servidor;
+    std::shared_ptr<Emulados> emulados;
+    std::shared_ptr<Hilos> hilos;
+    std::shared_ptr<Equipo> equipo;
+    std::shared_ptr<Contribuciones> contribuciones;
     std::string version;
 };
 
 class Catalogo : public std::enable_shared_from_this<Catalogo> {
 public:
-    explicit Catalogo(Vecinos v) : v_(std::move(v)) {}
+    // Every neighbour is required (std::logic_error otherwise).
+    explicit Catalogo(Vecinos v);
 
     // Schedules one run after a random wait of 10 to 120 minutes. While a run waits, another
     // request starts nothing; a forced one makes the waiting run forced.
@@ -148,5 +150,8 @@ private:
     std::atomic<bool> forzado_{false};
     std::mutex guardia_;
 };
+
+// Notes what the catalogue receives and builds it.
+std::shared_ptr<Catalogo> conectar(puente::Conexiones& c, Vecinos v);
 
 }  // namespace catalogo

@@ -336,9 +336,9 @@ Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d
 
 namespace {
 
-bool hay(const std::function<bool()>& f) { return f && f(); }
+bool ocupado(const Vecinos& v) { return v.juego->juego_abierto() || v.prueba->prueba_en_curso(); }
 
-Direcciones direcciones_de(const Vecinos& v) { return v.direcciones ? v.direcciones() : direcciones(); }
+Direcciones direcciones_de(const Vecinos& v) { return v.direcciones ? *v.direcciones : direcciones(); }
 
 }  // namespace
 
@@ -348,10 +348,10 @@ void hilo_bd(std::stop_token parada, bool potato_plus, const Vecinos& v) {
     cargar_reglas(*carpeta);
     bool primero = true;
     do {
-        if (!hay(v.hay_juego_abierto) && !hay(v.prueba_en_curso)) {
+        if (!ocupado(v)) {
             Novedad r = actualizar_bd(*carpeta, primero, direcciones_de(v));
             if (r != Novedad::sin_manifest) {
-                if (r == Novedad::nueva && !hay(v.hay_juego_abierto) && !hay(v.prueba_en_curso)) cargar_reglas(*carpeta);
+                if (r == Novedad::nueva && !ocupado(v)) cargar_reglas(*carpeta);
                 primero = false;
             }
         }

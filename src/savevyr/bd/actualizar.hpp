@@ -14,6 +14,7 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "savevyr/capacidades.hpp"
 
 namespace puente {
 class Despachador;
@@ -78,11 +79,12 @@ enum class Novedad : std::uint8_t { nada = 0, nueva = 1, sin_manifest = 2 };
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d);
 Novedad actualizar_bd(const fs::path& carpeta, bool forzar);
 
-// What the update needs of other areas; empty entries count as "no".
+// What the update needs of other areas; both capabilities are required.
 struct Vecinos {
-    std::function<bool()> hay_juego_abierto;
-    std::function<bool()> prueba_en_curso;
-    std::function<Direcciones()> direcciones;  // empty: direcciones()
+    std::shared_ptr<JuegoAbierto> juego;
+    std::shared_ptr<PruebaEnCurso> prueba;
+    // Where to look; nothing: direcciones() at each check.
+    std::optional<Direcciones> direcciones;
 };
 
 // The background thread's body: loads the rules, then checks once a minute while no game and no

@@ -1,0 +1,42 @@
+#pragma once
+// What the save engine needs of other areas. The application object hands each one over when it
+// builds the engine's state; an area that is not built yet answers through its stand-in.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace savevyr {
+
+struct ReglaExclusion;
+
+// The save rules database's exclusion rules, read at each folder walk.
+class ReglasGuardado {
+public:
+    virtual ~ReglasGuardado() = default;
+    virtual std::vector<ReglaExclusion> reglas_guardado() = 0;
+};
+
+// The emulator area's table of moved files: the current place of a file a copy names; nothing
+// when it stayed where the copy says.
+class ArchivosMovidos {
+public:
+    virtual ~ArchivosMovidos() = default;
+    virtual std::optional<std::string> ruta_movida(const std::string& id, const std::string& original) = 0;
+};
+
+// A library game is running now: the copy review, the rules database's update and the
+// installation of an application update wait.
+class JuegoAbierto {
+public:
+    virtual ~JuegoAbierto() = default;
+    virtual bool juego_abierto() = 0;
+};
+
+// A benchmark is running now: the same work waits.
+class PruebaEnCurso {
+public:
+    virtual ~PruebaEnCurso() = default;
+    virtual bool prueba_en_curso() = 0;
+};
+
+}  // namespace savevyr

@@ -1,0 +1,273 @@
+// How areas meet, through the real start-up: every capability an area receives has a real
+// provider, or the one stand-in of an area that does not exist yet; and the faults of hooks that
+// the application object used to leave empty stay mended (a running game holds back the update's
+// installation, the disk measurement and the rules database's update; the title bar's check asks
+// the rules database; the database's exclusion rules reach copies).
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "apoyo/aplicacion.hpp"
+#include "apoyo/firmas.hpp"
+#include "apoyo/servidor_http.hpp"
+#include "apoyo/temporal.hpp"
+#include "app/hilos_fondo.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "biblioteca/sesiones/estado.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
+#include "nucleo/texto.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "puente/conexiones.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/bd/actualizar.hpp"
+#include "savevyr/bd/reglas.hpp"
+#include "savevyr/copias.hpp"
+#include "tiendas/diskvyr.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace bdv = savevyr::bd_vornelle;
+using namespace std::chrono_literals;
+
+// The areas of the application by folder, as the architecture's table names them.
+const std::vector<std::string> kAreas = {
+    "app",          "puente",        "configuracion", "supabase",        "tiendas",      "biblioteca",
+    "savevyr",      "savevyr/bd",    "savevyr/observar", "nube",         "fichas",       "graficos",
+    "hw",           "fps",           "replay",        "replay/editor",   "replay/directo", "emuvyr",
+    "emuvyr/partidas", "bench",      "bench/lab",     "hud",             "potato",       "contribuir",
+    "comunidad",    "shopvyr",       "movil",         "tvvyr",
+};
+
+bool existe_area(const std::string& area) { return fs::is_directory(fs::path(KESTRUN_RAIZ) / "src" / area); }
+
+TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    const auto lista = a->conexiones().lista();
+    ASSERT_FALSE(lista.empty());
+
+    std::set<std::pair<std::string, std::string>> vistas;
+    std::set<std::string> necesitan, faltan;
+    for (const auto& c : lista) {
+        SCOPED_TRACE(c.area + " ← " + c.capacidad + " (" + c.proveedor + ")");
+        EXPECT_TRUE(vistas.emplace(c.area, c.capacidad).second) << "noted twice";
+        necesitan.insert(c.area);
+        EXPECT_NE(std::find(kAreas.begin(), kAreas.end(), c.proveedor), kAreas.end()) << "not an area of the table";
+        EXPECT_TRUE(existe_area(c.area)) << "the needing area is built";
+        if (c.sin_construir) {
+            EXPECT_FALSE(existe_area(c.proveedor)) << "a stand-in answers for an area that exists";
+            faltan.insert(c.proveedor);
+        } else {
+            EXPECT_TRUE(existe_area(c.proveedor)) << "a real provider lives in a built area";
+        }
+    }
+    // The areas that receive capabilities today, and the missing areas they are waiting for.
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "configuracion", "savevyr", "savevyr/bd", "supabase",
+                                               "tiendas"}));
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "graficos", "hud", "hw", "movil", "potato",
+                                             "replay", "replay/directo", "tvvyr"}));
+    std::set<std::string> no_construidas;
+    for (const auto& area : kAreas)
+        if (!existe_area(area)) no_construidas.insert(area);
+    for (const auto& f : faltan) EXPECT_TRUE(no_construidas.count(f)) << f;
+
+    // The three capabilities whose absence went unnoticed are answered by their real areas.
+    auto proveedor = [&](const std::string& area, const std::string& capacidad) {
+        for (const auto& c : lista)
+            if (c.area == area && c.capacidad == capacidad) return c.sin_construir ? "sin construir" : c.proveedor;
+        return std::string("ninguno");
+    };
+    EXPECT_EQ(proveedor("app", "juego_abierto"), "biblioteca");
+    EXPECT_EQ(proveedor("tiendas", "juego_abierto"), "biblioteca");
+    EXPECT_EQ(proveedor("savevyr/bd", "juego_abierto"), "biblioteca");
+    EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");
+    EXPECT_EQ(proveedor("savevyr", "reglas_guardado"), "savevyr/bd");
+}
+
+// The application as the program builds it, with its main window, so pages can call commands.
+class ConVentana {
+public:
+    apoyo::AplicacionPrueba a;
+    ConVentana() {
+        app::ConfigVentana principal;
+        principal.etiqueta = "main";
+        EXPECT_TRUE(a->crear_ventana(principal));
+    }
+};
+
+// A library game running, as the session watcher publishes it.
+void jugando(app::Aplicacion& app, bool si) {
+    *app.sesiones().juegos_en_marcha.bloquear() = si ? sesiones::Lista{"manual:a"} : sesiones::Lista{};
+}
+
+TEST(Conexiones, con_un_juego_abierto_no_se_instala_una_actualizacion) {
+    plataforma::prueba::Maquina maquina;
+    ConVentana v;
+    auto& a = v.a;
+    jugando(*a, true);
+    EXPECT_EQ(a.error("actualizacion_instalar"), "Cierra el juego antes de actualizar Kestrun");
+    jugando(*a, false);
+    // Without a game the gate opens: what stops it now is that no update was found.
+    EXPECT_NE(a.error("actualizacion_instalar"), "Cierra el juego antes de actualizar Kestrun");
+}
+
+TEST(Conexiones, la_medicion_del_disco_espera_mientras_hay_un_juego_abierto) {
+    plataforma::prueba::Maquina maquina;
+    ConVentana v;
+    auto& a = v.a;
+    const fs::path juegos = maquina.unidad('D') / "MyGames";
+    biblioteca::Juego j;
+    j.id = "manual:a";
+    j.tienda = biblioteca::Tienda::manual;
+    j.id_tienda = "a";
+    j.nombre = "A";
+    j.carpeta = (juegos / "A").string();
+    j.instalado = true;
+    apoyo::escribir(juegos / "A" / "x.bin", std::string(300, 'x'));
+    a->biblioteca().reemplazar({j});
+
+    std::mutex mx;
+    std::condition_variable cv;
+    std::vector<Json> eventos;
+    nucleo::Suscripcion s([&](const std::string& n, const Json& c) {
+        if (n != "diskvyr") return;
+        std::lock_guard g(mx);
+        eventos.push_back(c);
+        cv.notify_all();
+    });
+    jugando(*a, true);
+    auto medida = std::async(std::launch::async, [&] { return a.llamar("diskvyr_medir"); });
+    {
+        std::unique_lock g(mx);
+        ASSERT_TRUE(cv.wait_for(g, 30s, [&] { return !eventos.empty(); }));
+        EXPECT_EQ(eventos.front(), (Json{{"hechos", 0}, {"total", 1}, {"esperando", true}}))
+            << "nothing is measured while a game runs";
+    }
+    EXPECT_EQ(medida.wait_for(0s), std::future_status::timeout);
+    jugando(*a, false);
+    auto r = medida.get();
+    ASSERT_TRUE(r.exito) << r.error;
+    std::lock_guard g(mx);
+    EXPECT_EQ(eventos.back(), (Json{{"hechos", 1}, {"total", 1}, {"fin", true}}));
+}
+
+// The rules database's download site, played by a loopback fake.
+class BaseDeReglas : public ::testing::Test {
+protected:
+    plataforma::prueba::Maquina maquina;
+    apoyo::ServidorHttp servidor;
+    apoyo::ClavesMinisign claves;
+
+    void SetUp() override {
+        maquina.variable("KESTRUN_BD_SITIO", servidor.url("/sitio/"));
+        maquina.variable("KESTRUN_BD_ESPEJO", servidor.url("/espejo/"));
+        maquina.variable("KESTRUN_BD_CLAVE", claves.publica_base64());
+        fs::create_directories(*nucleo::carpeta_datos());
+    }
+
+    // A manifest the publisher signed whose file lies outside the download sites: read, and
+    // nothing installed.
+    void publicar_manifest() {
+        bdv::Manifest m;
+        m.version = 7;
+        m.url = "https://otro.example/bd/v7.db";
+        m.sha256 = std::string(64, '0');
+        m.size = 10;
+        m.nombre = "BD-2026.12.1";
+        const std::string firma = claves.firmar(bdv::mensaje_firmado(m), "base de reglas");
+        Json j = {{"version", m.version}, {"url", m.url},   {"sha256", m.sha256},
+                  {"size", m.size},       {"firma", firma}, {"nombre", m.nombre}};
+        servidor.responder("GET", "/sitio/bd/manifest.json", 200, nucleo::json::escribir(j));
+    }
+    std::size_t manifiestos_pedidos() {
+        std::size_t n = 0;
+        for (const auto& p : servidor.peticiones())
+            if (p.camino == "/sitio/bd/manifest.json") ++n;
+        return n;
+    }
+};
+
+TEST_F(BaseDeReglas, la_comprobacion_de_la_barra_de_titulo_pregunta_a_la_base_de_reglas) {
+    ConVentana v;
+    auto& a = v.a;
+    // No manifest at all: the database could not be checked.
+    auto r = a.llamar("buscar_novedades");
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_TRUE(Json::parse(r.json)["bd"].is_null());
+    EXPECT_GE(manifiestos_pedidos(), 1u) << "the check asks the database's site";
+
+    publicar_manifest();
+    r = a.llamar("buscar_novedades");
+    ASSERT_TRUE(r.exito) << r.error;
+    const Json respuesta = Json::parse(r.json);
+    EXPECT_EQ(respuesta["bd"], false) << r.json;
+}
+
+TEST_F(BaseDeReglas, la_base_de_reglas_no_se_actualiza_mientras_hay_un_juego_abierto) {
+    publicar_manifest();
+    apoyo::AplicacionPrueba a;
+    jugando(*a, true);
+    app::hilos::Fila fila;
+    fila.clave = "bd_publica";
+    ASSERT_TRUE(a->arrancadores().at("bd_publica")(fila));
+    for (int minuto = 0; minuto < 3; ++minuto) {
+        ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(60s));
+        maquina.reloj().avanzar(60s);
+    }
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(60s));
+    EXPECT_EQ(manifiestos_pedidos(), 0u) << "nothing asked while a game runs";
+    jugando(*a, false);
+    maquina.reloj().avanzar(60s);
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(60s));
+    EXPECT_EQ(manifiestos_pedidos(), 1u) << "the game closed: the next minute checks";
+}
+
+std::vector<std::string> entradas_zip(const fs::path& ruta) {
+    std::vector<std::string> v;
+    int e = 0;
+    zip_t* z = zip_open(ruta.c_str(), ZIP_RDONLY, &e);
+    if (!z) return v;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i)
+        v.push_back(zip_get_name(z, static_cast<zip_uint64_t>(i), 0));
+    zip_discard(z);
+    return v;
+}
+
+TEST(Conexiones, las_exclusiones_de_la_base_de_reglas_llegan_a_las_copias) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    const fs::path partidas = maquina.ruta("C:\\Users\\jugador\\Saved Games\\Juego");
+    apoyo::escribir(partidas / "quitar.tmp", "x");
+    apoyo::escribir(partidas / "dejar.sav", "x");
+    apoyo::escribir(partidas / "solo" / "a.sav", "x");
+    apoyo::escribir(partidas / "solo" / "b.log", "x");
+    const std::string base = nucleo::texto::minusculas(partidas.generic_string());
+    // The table as loading the database file leaves it.
+    bdv::tabla_exclusiones().reemplazar(std::vector<bdv::Exclusion>{
+        {base, bdv::Saltar{"quitar*"}},
+        {base + "/solo", bdv::SoloExtensiones{{"sav"}}},
+    });
+    const fs::path raiz = maquina.raiz() / "Copias";
+    auto c = savevyr::copias::crear_copia(a->savevyr(), raiz, "Juego", "manual:a", {partidas.string()},
+                                          savevyr::MotivoCopia::manual, std::nullopt);
+    bdv::tabla_exclusiones().reemplazar(std::nullopt);
+    ASSERT_TRUE(c) << c.mensaje();
+    auto e = entradas_zip(raiz / "Juego" / c->archivo);
+    std::set<std::string> s(e.begin(), e.end());
+    EXPECT_TRUE(s.count("partes/0/dejar.sav"));
+    EXPECT_FALSE(s.count("partes/0/quitar.tmp")) << "a skip rule of the database";
+    EXPECT_TRUE(s.count("partes/0/solo/a.sav"));
+    EXPECT_FALSE(s.count("partes/0/solo/b.log")) << "an only-extensions rule of the database";
+}
+
+}  // namespace
