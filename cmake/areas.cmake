@@ -30,6 +30,8 @@ function(kestrun_area nombre)
   target_precompile_headers(kestrun_${nombre} REUSE_FROM kestrun_pch)
   set_target_properties(kestrun_${nombre} PROPERTIES UNITY_BUILD ${KESTRUN_UNITY} UNITY_BUILD_BATCH_SIZE 16)
   set(KESTRUN_AREAS ${KESTRUN_AREAS} ${nombre} CACHE INTERNAL "")
+  # What the area declares, for the programs that link it (the test programs).
+  set_property(GLOBAL PROPERTY KESTRUN_USA_${nombre} ${A_USA})
 
   if(KESTRUN_COMPROBAR_AREAS)
     # One compiled main for every check.
@@ -46,4 +48,21 @@ function(kestrun_area nombre)
     # Only the link's verdict matters: no debug information to write into a program never run.
     target_link_options(comprobar_area_${nombre} PRIVATE -Wl,--no-undefined -Wl,--strip-all)
   endif()
+endfunction()
+
+# The areas the given ones declare, and those declare, and so on: every area a program that links
+# the given ones reaches, the given ones included.
+function(kestrun_areas_alcanzadas salida)
+  set(vistas "")
+  set(pendientes ${ARGN})
+  while(pendientes)
+    list(POP_FRONT pendientes a)
+    if(a IN_LIST vistas)
+      continue()
+    endif()
+    list(APPEND vistas ${a})
+    get_property(usa GLOBAL PROPERTY KESTRUN_USA_${a})
+    list(APPEND pendientes ${usa})
+  endwhile()
+  set(${salida} ${vistas} PARENT_SCOPE)
 endfunction()

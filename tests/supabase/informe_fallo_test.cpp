@@ -5,8 +5,9 @@
 
 #include <fmt/core.h>
 
-#include "supabase/informe_fallo.hpp"
+#include "apoyo/marco.hpp"
 #include "maquina.hpp"
+#include "supabase/informe_fallo.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/utf8.hpp"
 
@@ -14,7 +15,7 @@ using namespace prueba_supabase;
 
 // Outside any unnamed namespace: only exported functions have a name to show.
 namespace informe_prueba {
-[[gnu::noinline]] void abrir_partida(const std::string& ruta) { throw std::runtime_error("no abre " + ruta); }
+APOYO_MARCO_PROPIO void abrir_partida(const std::string& ruta) { throw std::runtime_error("no abre " + ruta); }
 }  // namespace informe_prueba
 
 namespace {
