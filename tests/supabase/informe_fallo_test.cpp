@@ -137,9 +137,11 @@ TEST_F(InformeFallo, un_fallo_en_un_hilo_deja_un_informe_anonimo) {
     const auto& f = lista[0];
     EXPECT_EQ(f.origen, "motor");
     EXPECT_EQ(f.mensaje, "no abre <ruta>");
-    // Where it was thrown, not where the wrapper caught it.
+    // Where it was thrown, not where the wrapper caught it: the wrapper may only show further
+    // down, as a caller (how far down depends on what the compiler inlined).
     EXPECT_EQ(f.donde.rfind("informe_prueba::abrir_partida < ", 0), 0u) << f.donde;
-    EXPECT_EQ(f.donde.find("ejecutar_protegido"), std::string::npos) << f.donde;
+    const auto envoltorio = f.donde.find("ejecutar_protegido");
+    EXPECT_TRUE(envoltorio == std::string::npos || envoltorio > f.donde.find(" < ")) << f.donde;
     EXPECT_NE(f.detalle.find("informe_prueba::abrir_partida"), std::string::npos) << f.detalle;
     EXPECT_EQ(f.version, "2.0.0");
     EXPECT_EQ(f.fecha, "2025-06-15 15:17");
