@@ -54,6 +54,8 @@ function(kestrun_area nombre)
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kestrun_areas_enlazar)
   endif()
   set(KESTRUN_AREAS ${KESTRUN_AREAS} ${nombre} CACHE INTERNAL "")
+  # What the area declares, for the programs that link it (the test programs).
+  set_property(GLOBAL PROPERTY KESTRUN_USA_${nombre} ${A_USA})
 
   if(KESTRUN_COMPROBAR_AREAS)
     # One compiled main for every check.
@@ -145,4 +147,21 @@ function(kestrun_areas_comprobar_inclusion)
       message(FATAL_ERROR "including ${cabecera} in area ${area} failed for another reason than a missing header:\n${salida}")
     endif()
   endforeach()
+endfunction()
+
+# The areas the given ones declare, and those declare, and so on: every area a program that links
+# the given ones reaches, the given ones included.
+function(kestrun_areas_alcanzadas salida)
+  set(vistas "")
+  set(pendientes ${ARGN})
+  while(pendientes)
+    list(POP_FRONT pendientes a)
+    if(a IN_LIST vistas)
+      continue()
+    endif()
+    list(APPEND vistas ${a})
+    get_property(usa GLOBAL PROPERTY KESTRUN_USA_${a})
+    list(APPEND pendientes ${usa})
+  endwhile()
+  set(${salida} ${vistas} PARENT_SCOPE)
 endfunction()

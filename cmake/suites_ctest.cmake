@@ -1,8 +1,7 @@
 # Read by ctest when it starts: one test per suite of a test program (SUITES_PROGRAMA), named
-# <SUITES_PREFIJO><suite>, each running that suite's tests in one process. A process per test
-# costs more in start-up and exit under the sanitizers than most tests cost to run; the tests of
-# a suite share their fixtures anyway. Each suite writes its results to
-# <SUITES_RESULTADOS>/<name>.json, which scripts/pruebas.sh counts test by test.
+# <SUITES_PREFIJO><suite>, each running that suite's tests in one process, so a suite or a test
+# can be picked by name (ctest --preset debug -R 'tiendas\.Vdf'). The main pass does not use
+# ctest: scripts/pruebas.sh runs each program whole.
 execute_process(COMMAND "${SUITES_PROGRAMA}" --gtest_list_tests
   WORKING_DIRECTORY "${SUITES_CARPETA}" OUTPUT_VARIABLE salida ERROR_VARIABLE error RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -14,12 +13,10 @@ string(REPLACE "\n" ";" lineas "${salida}")
 function(anadir prueba filtro)
   add_test("${prueba}" "${SUITES_PROGRAMA}" "--gtest_filter=${filtro}")
   set_tests_properties("${prueba}" PROPERTIES
-    WORKING_DIRECTORY "${SUITES_CARPETA}" TIMEOUT 600
-    ENVIRONMENT "${SUITES_ENTORNO};GTEST_OUTPUT=json:${SUITES_RESULTADOS}/${prueba}.json")
-  if(SUITES_UNA_POR_PRUEBA)
-    # The heaviest tests start first, so none is left running alone at the end of a run that
-    # has no timings from an earlier one (a clean checkout).
-    set_tests_properties("${prueba}" PROPERTIES COST 1000)
+    WORKING_DIRECTORY "${SUITES_CARPETA}" TIMEOUT 900 ENVIRONMENT "${SUITES_ENTORNO}")
+  if(SUITES_VENTANA)
+    # Real windows run one at a time: several at once on a busy machine only slow each other.
+    set_tests_properties("${prueba}" PROPERTIES RESOURCE_LOCK ventana)
   endif()
 endfunction()
 foreach(linea IN LISTS lineas)
@@ -27,11 +24,11 @@ foreach(linea IN LISTS lineas)
   if(linea MATCHES "^([A-Za-z0-9_/]+)\\.")
     set(suite "${CMAKE_MATCH_1}")
     string(REPLACE "/" "_" nombre "${suite}")
-    if(NOT SUITES_UNA_POR_PRUEBA)
+    if(NOT SUITES_VENTANA)
       anadir("${SUITES_PREFIJO}${nombre}" "${suite}.*")
     endif()
-  elseif(SUITES_UNA_POR_PRUEBA AND linea MATCHES "^  ([A-Za-z0-9_/]+)")
-    # Programs whose every test is heavy (a real window) keep a process per test, run in parallel.
+  elseif(SUITES_VENTANA AND linea MATCHES "^  ([A-Za-z0-9_/]+)")
+    # Each real-window test its own ctest test, so one can be picked alone.
     anadir("${SUITES_PREFIJO}${nombre}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}")
   endif()
 endforeach()

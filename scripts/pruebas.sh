@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
-# Builds the test build and runs every test: the C++ suites through ctest (a process per suite)
-# and, at the same time, each C++ test program again with all its tests in one process, in random
-# order, twice; the front end's unit and browser tests run in the background from the start.
-# Ends with one line that sums them all: "pruebas: N passed, N failed". A test counts once for
-# its ctest run and once for its program's shuffled run.
-# KESTRUN_SEMILLA=<1..99999> repeats the order of an earlier shuffled run. JOBS sets the build's
-# parallel jobs, KESTRUN_TRABAJOS the tests' (both default to the number of cores).
+# Builds the test build and runs every test once:
+# - each C++ test program whole, its tests in random order, split into shards
+#   (GTEST_TOTAL_SHARDS / GTEST_SHARD_INDEX) that run as processes side by side on every core;
+# - the real-window program in a queue of its own, one test after another, beside them;
+# - each fuzz target's kept inputs, replayed;
+# - the front end's unit and browser tests, in the background from the start.
+# Ends with one line that sums them all, each test counted once: "pruebas: N passed, N failed".
+# KESTRUN_SEMILLA=<1..99999> repeats the order of an earlier run. JOBS sets the build's parallel
+# jobs, KESTRUN_TRABAJOS the tests' (both default to the number of cores).
+# ctest is not part of this pass; it picks suites and tests by name:
+#   ctest --preset debug -R 'tiendas\.Vdf'
 set -uo pipefail
 cd "$(dirname "$0")/.."
+raiz=$PWD
 
 registro=build/debug/pruebas
 mkdir -p "$registro"
 fallos=0
 trabajos=${KESTRUN_TRABAJOS:-$(nproc)}
+
+# Processor time (user + system, in seconds) of the children this shell has waited for so far.
+tiempo_hijos() {
+  times | tail -1 | awk '{
+    t = 0
+    for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+    printf "%.0f", t
+  }'
+}
+cpu_inicio=$(tiempo_hijos)
+reloj_inicio=$(date +%s)
 
 # ---- the front end, in the background -----------------------------------------------------------
 # It needs only the built page and the browser, and spends much of its time waiting on the
@@ -30,99 +46,185 @@ detener_web() {
 }
 
 # ---- the C++ test build --------------------------------------------------------------------------
-if ! cmake --preset debug || ! cmake --build --preset debug -j "${JOBS:-$trabajos}"; then
+if ! cmake --preset debug; then
   detener_web
   echo
   echo "pruebas: the test build failed"
   exit 1
 fi
+cpu_configurar=$(tiempo_hijos)
+if ! cmake --build --preset debug -j "${JOBS:-$trabajos}"; then
+  detener_web
+  echo
+  echo "pruebas: the test build failed"
+  exit 1
+fi
+cpu_compilar=$(tiempo_hijos)
+reloj_compilado=$(date +%s)
 
-rm -rf "$registro/suites"
-mkdir -p "$registro/suites"
-# ---- each suite in one process, shuffled, twice ------------------------------------------------
-# gtest takes seeds 1..99999 and moves to the next one on each repetition.
+# gtest takes seeds 1..99999.
 semilla=${KESTRUN_SEMILLA:-$(( $(od -An -N4 -tu4 /dev/urandom) % 99999 + 1 ))}
 echo
-echo "[pruebas] cada suite en un solo proceso, en orden aleatorio, dos veces: semilla $semilla"
+echo "[pruebas] cada programa una vez, en orden aleatorio, repartido en $trabajos núcleos: semilla $semilla"
 echo "[pruebas] (KESTRUN_SEMILLA=$semilla bash scripts/pruebas.sh repite el mismo orden)"
 
-# The real-window program first, then the largest programs: the longest runs start first, so
-# no single one is left running alone at the end.
-binarios=()
-[ -x build/debug/test_ventana ] && binarios+=(test_ventana)
-while read -r _ b; do
-  [ "$b" = test_ventana ] || binarios+=("$b")
-done < <(for b in build/debug/test_*; do
-  [ -f "$b" ] && [ -x "$b" ] && echo "$(stat -c %s "$b") $(basename "$b")"
-done | sort -rn)
+rm -rf "$registro/c"
+mkdir -p "$registro/c"
+export LSAN_OPTIONS="suppressions=$raiz/tests/fugas_sistema.supp"
 
-en_orden_aleatorio() {
-  local nombre=$1 inicio rc
+# The shards of one program: a shard is a process, and each process pays the sanitizers' start
+# and exit, so a program is split only as far as it has tests to fill the cores with.
+pruebas_por_trozo=40
+programas=()
+declare -A trozos_de
+declare -A pruebas_de
+for b in build/debug/test_*; do
+  [ -f "$b" ] && [ -x "$b" ] || continue
+  nombre=$(basename "$b")
+  n=$( (cd build/debug && "./$nombre" --gtest_list_tests 2>/dev/null) | grep -c '^  ')
+  pruebas_de[$nombre]=$n
+  t=$(( (n + pruebas_por_trozo - 1) / pruebas_por_trozo ))
+  (( t < 1 )) && t=1
+  (( t > trabajos )) && t=$trabajos
+  [ "$nombre" = test_ventana ] && t=1
+  trozos_de[$nombre]=$t
+  programas+=("$nombre")
+done
+
+# Each piece of work: "<expected seconds> <kind> <name> <shard>". The longest start first, so no
+# single one is left running alone at the end: the times of the last run when there is one, else
+# the number of tests.
+duraciones="$registro/duraciones.txt"
+declare -A antes
+if [ -f "$duraciones" ]; then
+  while read -r nombre s; do antes[$nombre]=$s; done <"$duraciones"
+fi
+trabajo=()
+for nombre in "${programas[@]}"; do
+  [ "$nombre" = test_ventana ] && continue
+  t=${trozos_de[$nombre]}
+  coste=${antes[$nombre]:-${pruebas_de[$nombre]}}
+  for (( i = 0; i < t; i++ )); do trabajo+=("$(( coste / t + 1 )) prueba $nombre $i"); done
+done
+fuzz=()
+if [ -x build/debug/fuzz_repeticion ]; then
+  for f in fuzz/*.cpp; do
+    n=$(basename "$f" .cpp)
+    [ "$n" = reproducir ] || [ ! -d "fuzz/$n" ] || fuzz+=("$n")
+  done
+  for n in "${fuzz[@]}"; do trabajo+=("${antes[fuzz.$n]:-1} fuzz $n 0"); done
+fi
+mapfile -t trabajo < <(printf '%s\n' "${trabajo[@]}" | sort -rn -k1,1)
+
+# One shard of a program, or one fuzz target's replay. A hung process must not hang the whole run;
+# the bound is far above any shard's real time.
+ejecutar() {
+  local tipo=$1 nombre=$2 i=$3 inicio rc salida
   inicio=$(date +%s)
-  # A hung suite must not hang the whole run; the bound is far above any suite's real time.
-  (cd build/debug && timeout -k 30 1500 "./$nombre" --gtest_shuffle --gtest_repeat=2 \
-      --gtest_random_seed="$semilla" --gtest_color=no) >"$registro/orden_$nombre.txt" 2>&1
+  salida="$registro/c/$nombre.$i"
+  if [ "$tipo" = fuzz ]; then
+    (cd build/debug && timeout -k 30 900 ./fuzz_repeticion "$nombre" "$raiz/fuzz/$nombre") >"$salida.txt" 2>&1
+  else
+    (cd build/debug && GTEST_TOTAL_SHARDS=${trozos_de[$nombre]} GTEST_SHARD_INDEX=$i \
+      timeout -k 30 "$( [ "$nombre" = test_ventana ] && echo 3600 || echo 1500 )" "./$nombre" \
+      --gtest_shuffle --gtest_random_seed="$semilla" --gtest_color=no) >"$salida.txt" 2>&1
+  fi
   rc=$?
-  echo "$rc $(( $(date +%s) - inicio ))" >"$registro/orden_$nombre.rc"
+  echo "$rc $(( $(date +%s) - inicio ))" >"$salida.rc"
 }
 
-# The shuffled runs go in a pool of their own while ctest runs the suites: both phases have
-# stretches where their processes wait (on a window, a browser, a timer) rather than compute.
-rm -f "$registro"/orden_*
-(
-  for nombre in "${binarios[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$trabajos" ]; do wait -n; done
-    en_orden_aleatorio "$nombre" &
+# The real windows, one at a time, beside the rest: they mostly wait on the web engine.
+ventana_pid=
+if [ -n "${trozos_de[test_ventana]:-}" ]; then
+  ejecutar prueba test_ventana 0 &
+  ventana_pid=$!
+fi
+en_marcha=()
+for linea in "${trabajo[@]}"; do
+  read -r _ tipo nombre i <<<"$linea"
+  while :; do
+    vivos=()
+    for p in "${en_marcha[@]}"; do kill -0 "$p" 2>/dev/null && vivos+=("$p"); done
+    en_marcha=("${vivos[@]}")
+    [ "${#en_marcha[@]}" -lt "$trabajos" ] && break
+    # Only these: the front end is waited for at the end, so its processor time counts there.
+    wait -n "${en_marcha[@]}"
   done
-  wait
-) &
-orden_pid=$!
-
-ctest --preset debug -j "$trabajos" 2>&1 | tee "$registro/ctest.txt"
-[ "${PIPESTATUS[0]}" -eq 0 ] || fallos=1
-read -r c_pasadas c_fallidas < <(node scripts/contar_ctest.js "$registro/ctest.txt" "$registro/suites")
-c_pasadas=${c_pasadas:-0}
-c_fallidas=${c_fallidas:-1}
-wait "$orden_pid"
+  ejecutar "$tipo" "$nombre" "$i" &
+  en_marcha+=($!)
+done
+for p in "${en_marcha[@]}" $ventana_pid; do wait "$p" 2>/dev/null; done
+cpu_pruebas=$(tiempo_hijos)
+reloj_pruebas=$(date +%s)
 echo
 
-# The tests a run reports with a result ("[       OK ] Suite.test (3 ms)"), each once.
+# The tests a process reports with a result ("[       OK ] Suite.test (3 ms)"), each once.
 resultado() {
-  grep -E "^\[ +$1 +\] .*\([0-9]+ ms\)\$" "$2" | awk '{sub(/,$/, "", $4); print $4}' | sort -u
+  local que=$1
+  shift
+  grep -hE "^\[ +$que +\] .*\([0-9]+ ms\)\$" "$@" 2>/dev/null | awk '{sub(/,$/, "", $4); print $4}' | sort -u
 }
 
-o_pasadas=0
-o_fallidas=0
-mapfile -t binarios < <(printf '%s\n' "${binarios[@]}" | sort)
-for nombre in "${binarios[@]}"; do
-  salida="$registro/orden_$nombre.txt"
-  read -r rc segundos <"$registro/orden_$nombre.rc"
-  # Distinct tests: a test fails if it failed in either repetition, or was running when the
-  # process died.
-  resultado OK "$salida" >"$registro/orden_$nombre.ok"
-  resultado FAILED "$salida" >"$registro/orden_$nombre.mal"
-  ultimo=$(grep -E '^\[ RUN      \]|^\[       OK \]|^\[  FAILED  \]|^\[  SKIPPED \]' "$salida" | tail -1)
-  if [[ $ultimo == "[ RUN      ]"* ]]; then
-    awk '{print $4}' <<<"$ultimo" >>"$registro/orden_$nombre.mal"
-    sort -u -o "$registro/orden_$nombre.mal" "$registro/orden_$nombre.mal"
-  fi
-  mal=$(wc -l <"$registro/orden_$nombre.mal")
-  bien=$(comm -23 "$registro/orden_$nombre.ok" "$registro/orden_$nombre.mal" | wc -l)
-  # A run that ends badly with every test passed (a leak found at exit, a crash between tests)
-  # is one failure of its own.
-  if [ "$rc" -ne 0 ] && [ "$mal" -eq 0 ]; then mal=1; fi
-  o_pasadas=$(( o_pasadas + bien ))
-  o_fallidas=$(( o_fallidas + mal ))
-  if [ "$rc" -eq 0 ] && [ "$mal" -eq 0 ]; then
-    echo "[pruebas] $nombre en orden aleatorio: $bien bien (${segundos} s)"
+c_pasadas=0
+c_fallidas=0
+: >"$duraciones.nuevo"
+for nombre in "${programas[@]}"; do
+  t=${trozos_de[$nombre]}
+  bien=0
+  mal_lista="$registro/c/$nombre.mal"
+  : >"$mal_lista"
+  segundos=0
+  sin_fallo_nombrado=0
+  for (( i = 0; i < t; i++ )); do
+    salida="$registro/c/$nombre.$i.txt"
+    read -r rc s <"$registro/c/$nombre.$i.rc" 2>/dev/null || { rc=1; s=0; }
+    segundos=$(( segundos + s ))
+    resultado OK "$salida" >"$registro/c/$nombre.$i.ok"
+    resultado FAILED "$salida" >"$registro/c/$nombre.$i.mal"
+    # The test that was running when the process died failed too.
+    ultimo=$(grep -E '^\[ RUN      \]|^\[       OK \]|^\[  FAILED  \]|^\[  SKIPPED \]' "$salida" | tail -1)
+    if [[ $ultimo == "[ RUN      ]"* ]]; then awk '{print $4}' <<<"$ultimo" >>"$registro/c/$nombre.$i.mal"; fi
+    sort -u -o "$registro/c/$nombre.$i.mal" "$registro/c/$nombre.$i.mal"
+    bien=$(( bien + $(comm -23 "$registro/c/$nombre.$i.ok" "$registro/c/$nombre.$i.mal" | wc -l) ))
+    cat "$registro/c/$nombre.$i.mal" >>"$mal_lista"
+    # A process that ends badly with every test passed (a leak found at exit, a crash between
+    # tests) is one failure of its own.
+    if [ "$rc" -ne 0 ] && [ ! -s "$registro/c/$nombre.$i.mal" ]; then
+      sin_fallo_nombrado=$(( sin_fallo_nombrado + 1 ))
+      echo "(trozo $i: salida $rc)" >>"$mal_lista"
+    fi
+  done
+  echo "$nombre $segundos" >>"$duraciones.nuevo"
+  mal=$(wc -l <"$mal_lista")
+  c_pasadas=$(( c_pasadas + bien ))
+  c_fallidas=$(( c_fallidas + mal ))
+  if [ "$mal" -eq 0 ]; then
+    echo "[pruebas] $nombre: $bien bien ($t procesos, ${segundos} s)"
   else
     fallos=1
-    echo "[pruebas] $nombre en orden aleatorio: $mal mal, $bien bien (salida $rc, ${segundos} s; registro en $salida)"
-    sed 's/^/    /' "$registro/orden_$nombre.mal"
-    grep -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$salida" | head -3 | sed 's/^/    /'
-    echo "    repetir: (cd build/debug && ./$nombre --gtest_shuffle --gtest_repeat=2 --gtest_random_seed=$semilla)"
+    echo "[pruebas] $nombre: $mal mal, $bien bien ($t procesos, ${segundos} s; registros en $registro/c/$nombre.*.txt)"
+    sed 's/^/    /' "$mal_lista"
+    grep -hE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$registro/c/$nombre".*.txt | head -3 | sed 's/^/    /'
+    echo "    repetir: (cd build/debug && GTEST_TOTAL_SHARDS=$t GTEST_SHARD_INDEX=<trozo> ./$nombre --gtest_shuffle --gtest_random_seed=$semilla)"
   fi
 done
+
+f_pasadas=0
+f_fallidas=0
+for n in "${fuzz[@]}"; do
+  read -r rc s <"$registro/c/$n.0.rc" 2>/dev/null || { rc=1; s=0; }
+  echo "fuzz.$n $s" >>"$duraciones.nuevo"
+  if [ "$rc" -eq 0 ]; then
+    f_pasadas=$(( f_pasadas + 1 ))
+  else
+    f_fallidas=$(( f_fallidas + 1 ))
+    fallos=1
+    echo "[pruebas] fuzz $n: las entradas guardadas fallan (salida $rc; registro en $registro/c/$n.0.txt)"
+    tail -5 "$registro/c/$n.0.txt" | sed 's/^/    /'
+  fi
+done
+[ "${#fuzz[@]}" -gt 0 ] && echo "[pruebas] fuzz: $f_pasadas objetivos bien, $f_fallidas mal"
+mv "$duraciones.nuevo" "$duraciones"
 
 # ---- the front end's results ---------------------------------------------------------------------
 w_pasadas=0
@@ -141,9 +243,16 @@ if [ -n "$web_pid" ]; then
     fallos=1
   fi
 fi
+cpu_web=$(tiempo_hijos)
 
-pasadas=$(( c_pasadas + o_pasadas + w_pasadas ))
-fallidas=$(( c_fallidas + o_fallidas + w_fallidas ))
+echo
+echo "[pruebas] tiempo de procesador: configurar $(( cpu_configurar - cpu_inicio )) s, compilar $(( cpu_compilar - cpu_configurar )) s," \
+  "pruebas C++ $(( cpu_pruebas - cpu_compilar )) s, front end $(( cpu_web - cpu_pruebas )) s;" \
+  "reloj: compilado en $(( reloj_compilado - reloj_inicio )) s, pruebas C++ en $(( reloj_pruebas - reloj_compilado )) s," \
+  "todo en $(( $(date +%s) - reloj_inicio )) s"
+
+pasadas=$(( c_pasadas + f_pasadas + w_pasadas ))
+fallidas=$(( c_fallidas + f_fallidas + w_fallidas ))
 [ "$fallidas" -eq 0 ] || fallos=1
 echo
 echo "pruebas: $pasadas passed, $fallidas failed"

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <mutex>
+
+#include "apoyo/esperar.hpp"
 #include "app/preparar.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/tareas.hpp"
@@ -77,6 +81,26 @@ std::string AplicacionPrueba::error(const std::string& comando, Json argumentos)
     auto r = llamar(comando, std::move(argumentos));
     EXPECT_FALSE(r.exito) << comando << " was accepted: " << r.json;
     return r.error;
+}
+
+puente::Respuesta AplicacionPrueba::despachar(const std::string& comando, Json argumentos) {
+    auto r = std::make_shared<std::optional<puente::Respuesta>>();
+    auto m = std::make_shared<std::mutex>();
+    puente::Invocacion inv;
+    inv.comando = comando;
+    inv.argumentos = std::move(argumentos);
+    inv.webview = inv.ventana = "main";
+    inv.contestar = [r, m](puente::Respuesta x) {
+        std::lock_guard g(*m);
+        *r = std::move(x);
+    };
+    aplicacion->despachador().despachar(std::move(inv));
+    EXPECT_TRUE(esperar_hasta([&] {
+        std::lock_guard g(*m);
+        return r->has_value();
+    })) << comando << ": no answer";
+    std::lock_guard g(*m);
+    return r->value_or(puente::Respuesta{});
 }
 
 nucleo::Resultado<void> preparar_aplicacion(app::Aplicacion& app, const std::vector<std::string>& args) {

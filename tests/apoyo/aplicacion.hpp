@@ -65,6 +65,9 @@ public:
                              const std::string& webview = "main");
     // The error sentence of a call that must be rejected.
     std::string error(const std::string& comando, Json argumentos = Json::object());
+    // A call handed straight to the application's own dispatcher, as the bridge hands it, from
+    // the main window; answered within a bound.
+    puente::Respuesta despachar(const std::string& comando, Json argumentos = Json::object());
 };
 
 // The set-up routine as the program runs it: on the interface thread, which the test's own thread

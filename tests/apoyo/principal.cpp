@@ -1,8 +1,10 @@
-// The test programs' entry point. Every test starts in Spanish, the language the code is written
-// in, whatever an earlier test in the same process chose: the interface language is one value
-// for the whole process, and the application's own start-up sets it from the settings it reads.
+// The test programs' entry point. In programs that link the interface language, every test
+// starts in Spanish, the language the code is written in, whatever an earlier test in the same
+// process chose: the interface language is one value for the whole process, and the
+// application's own start-up sets it from the settings it reads.
 #include <gtest/gtest.h>
 
+#ifdef KESTRUN_PRUEBAS_IDIOMA
 #include "idioma/idioma.hpp"
 #include "plataforma/sistema.hpp"
 
@@ -13,10 +15,13 @@ class IdiomaDeOrigen : public testing::EmptyTestEventListener {
 };
 
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
     plataforma::conectar_nucleo();
     testing::InitGoogleTest(&argc, argv);
+#ifdef KESTRUN_PRUEBAS_IDIOMA
     testing::UnitTest::GetInstance()->listeners().Append(new IdiomaDeOrigen);
+#endif
     return RUN_ALL_TESTS();
 }

@@ -7,16 +7,18 @@
 #include <thread>
 #include <vector>
 
+#include "apoyo/marco.hpp"
+
 // Outside any unnamed namespace: only exported functions have a name to show.
 namespace prueba_pila {
 
-[[gnu::noinline]] void lanzar_aqui(int n) {
+APOYO_MARCO_PROPIO void lanzar_aqui(int n) {
     if (n >= 0) throw std::runtime_error("roto");
 }
 
-[[gnu::noinline]] int leer_fuera(const std::vector<int>& v) { return v.at(v.size() + 3); }
+APOYO_MARCO_PROPIO int leer_fuera(const std::vector<int>& v) { return v.at(v.size() + 3); }
 
-[[gnu::noinline]] std::optional<plataforma::Lanzamiento> atrapar(void (*f)()) {
+APOYO_MARCO_PROPIO std::optional<plataforma::Lanzamiento> atrapar(void (*f)()) {
     try {
         f();
     } catch (...) {

@@ -125,7 +125,7 @@ TEST_F(Anonimizar, el_trabajo_crece_en_proporcion_al_texto) {
         std::string esperado;
         for (int i = 0; i < 100; ++i) esperado += c.pieza_anonima;
         EXPECT_EQ(supabase::anonimizar(preparar(100)), esperado + c.cola);
-        double razon = apoyo::razon_ocho_veces(2000, preparar, [](const std::string& t) { supabase::anonimizar(t); });
+        double razon = apoyo::razon_dieciseis_veces(2000, preparar, [](const std::string& t) { supabase::anonimizar(t); });
         EXPECT_LT(razon, apoyo::kRazonLineal);
     }
 }

@@ -5,8 +5,9 @@
 
 #include <fmt/core.h>
 
-#include "supabase/informe_fallo.hpp"
+#include "apoyo/marco.hpp"
 #include "maquina.hpp"
+#include "supabase/informe_fallo.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/utf8.hpp"
 
@@ -14,7 +15,7 @@ using namespace prueba_supabase;
 
 // Outside any unnamed namespace: only exported functions have a name to show.
 namespace informe_prueba {
-[[gnu::noinline]] void abrir_partida(const std::string& ruta) { throw std::runtime_error("no abre " + ruta); }
+APOYO_MARCO_PROPIO void abrir_partida(const std::string& ruta) { throw std::runtime_error("no abre " + ruta); }
 }  // namespace informe_prueba
 
 namespace {
@@ -136,9 +137,11 @@ TEST_F(InformeFallo, un_fallo_en_un_hilo_deja_un_informe_anonimo) {
     const auto& f = lista[0];
     EXPECT_EQ(f.origen, "motor");
     EXPECT_EQ(f.mensaje, "no abre <ruta>");
-    // Where it was thrown, not where the wrapper caught it.
+    // Where it was thrown, not where the wrapper caught it: the wrapper may only show further
+    // down, as a caller (how far down depends on what the compiler inlined).
     EXPECT_EQ(f.donde.rfind("informe_prueba::abrir_partida < ", 0), 0u) << f.donde;
-    EXPECT_EQ(f.donde.find("ejecutar_protegido"), std::string::npos) << f.donde;
+    const auto envoltorio = f.donde.find("ejecutar_protegido");
+    EXPECT_TRUE(envoltorio == std::string::npos || envoltorio > f.donde.find(" < ")) << f.donde;
     EXPECT_NE(f.detalle.find("informe_prueba::abrir_partida"), std::string::npos) << f.detalle;
     EXPECT_EQ(f.version, "2.0.0");
     EXPECT_EQ(f.fecha, "2025-06-15 15:17");

@@ -239,7 +239,7 @@ TEST(AppInfo, el_trabajo_crece_en_proporcion_al_archivo) {
     ASSERT_TRUE(t);
     EXPECT_EQ(t->size(), 1u);
     EXPECT_EQ(app(t, 0x00010007).nombre, "Primera");
-    double razon = apoyo::razon_ocho_veces(1000, preparar, [](const std::string& d) { (void)leer_appinfo(d); });
+    double razon = apoyo::razon_dieciseis_veces(1000, preparar, [](const std::string& d) { (void)leer_appinfo(d); });
     EXPECT_LT(razon, apoyo::kRazonLineal);
 }
 

@@ -208,7 +208,7 @@ TEST(Steam, las_bibliotecas_cuestan_en_proporcion_a_su_numero) {
         apoyo::escribir(archivo, t + "}\n");
         return n;
     };
-    double razon = apoyo::razon_ocho_veces(200, preparar, [&](std::size_t n) {
+    double razon = apoyo::razon_dieciseis_veces(200, preparar, [&](std::size_t n) {
         EXPECT_EQ(ts::bibliotecas_steam(s.steam).size(), n + 1);
     });
     EXPECT_LT(razon, apoyo::kRazonLineal);

@@ -128,6 +128,6 @@ TEST(Vdf, muchos_corchetes_sin_cierre_en_una_linea_cuestan_en_proporcion) {
     ASSERT_EQ(r.hijos.size(), 1001u);
     EXPECT_EQ(r.hijos.front().clave, "[a");
     EXPECT_EQ(r.hijos.back().clave, "k");
-    double razon = apoyo::razon_ocho_veces(5000, preparar, [](const std::string& t) { leer_vdf(t); });
+    double razon = apoyo::razon_dieciseis_veces(5000, preparar, [](const std::string& t) { leer_vdf(t); });
     EXPECT_LT(razon, apoyo::kRazonLineal);
 }

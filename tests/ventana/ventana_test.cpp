@@ -31,6 +31,56 @@ namespace {
 namespace fs = std::filesystem;
 using Reloj = std::chrono::steady_clock;
 
+// The processor time (clock ticks) the live processes of group `grupo` have spent so far, with
+// what their waited-for children spent.
+long long ticks_del_grupo(pid_t grupo) {
+    long long total = 0;
+    std::error_code ec;
+    for (fs::directory_iterator e("/proc", ec), fin; !ec && e != fin; e.increment(ec)) {
+        const std::string nombre = e->path().filename().string();
+        if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(e->path() / "stat");
+        std::string linea;
+        if (!std::getline(f, linea)) continue;
+        auto cierra = linea.rfind(')');
+        if (cierra == std::string::npos || cierra + 2 > linea.size()) continue;
+        // After the name: state, ppid, pgrp, ... utime, stime, cutime, cstime (fields 3 to 17).
+        std::istringstream resto(linea.substr(cierra + 2));
+        std::vector<std::string> campos;
+        for (std::string c; campos.size() < 15 && resto >> c;) campos.push_back(c);
+        if (campos.size() < 15 || std::stol(campos[2]) != grupo) continue;
+        for (int i = 11; i <= 14; ++i) total += std::stoll(campos[i]);
+    }
+    return total;
+}
+
+// How long the test waits on the program: as long as its processes keep working (their processor
+// time changes) or it prints, so a loaded machine makes a window test slower, never red. It gives
+// up once the program has sat still for `quieto`, or at a far bound that only ends a run that
+// works without end.
+class Plazo {
+public:
+    explicit Plazo(std::chrono::seconds quieto = std::chrono::seconds(90)) : quieto_(quieto) {}
+
+    // Whether to keep waiting on group `grupo`; asked about once a second.
+    bool sigue(pid_t grupo) {
+        const auto ahora = Reloj::now();
+        const long long t = ticks_del_grupo(grupo);
+        if (t != ticks_) {
+            ticks_ = t;
+            avance_ = ahora;
+        }
+        return ahora - avance_ < quieto_ && ahora < tope_;
+    }
+    void avanza() { avance_ = Reloj::now(); }
+
+private:
+    std::chrono::seconds quieto_;
+    Reloj::time_point avance_ = Reloj::now();
+    Reloj::time_point tope_ = Reloj::now() + std::chrono::minutes(10);
+    long long ticks_ = -1;
+};
+
 // A child in its own process group with its standard output on a pipe; killed with its whole
 // group (xvfb-run, Xvfb, the web processes) when the test is done with it.
 class Proceso {
@@ -60,8 +110,8 @@ public:
         if (lectura_ >= 0) close(lectura_);
     }
 
-    // The next JSON line of the program, or nothing when the time runs out or output ends.
-    std::optional<Json> linea(Reloj::time_point limite) {
+    // The next JSON line of the program, or nothing when the wait gives up or output ends.
+    std::optional<Json> linea(Plazo& plazo) {
         for (;;) {
             if (auto n = buffer_.find('\n'); n != std::string::npos) {
                 std::string l = buffer_.substr(0, n);
@@ -70,20 +120,22 @@ public:
                 if (j) return *j;
                 continue;  // not one of the drive's lines
             }
-            auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now()).count();
-            if (resto <= 0) return std::nullopt;
+            if (!plazo.sigue(pid_)) return std::nullopt;
             pollfd f{lectura_, POLLIN, 0};
-            if (poll(&f, 1, static_cast<int>(resto)) <= 0) return std::nullopt;
+            const int listo = poll(&f, 1, 1000);
+            if (listo < 0) return std::nullopt;
+            if (listo == 0) continue;
             char b[4096];
             ssize_t n = read(lectura_, b, sizeof b);
             if (n <= 0) return std::nullopt;
             buffer_.append(b, static_cast<std::size_t>(n));
+            plazo.avanza();
         }
     }
 
-    // Waits for the exit code, bounded.
-    std::optional<int> terminar(Reloj::time_point limite) {
-        while (Reloj::now() < limite) {
+    // Waits for the exit code, while the program still works.
+    std::optional<int> terminar(Plazo plazo = Plazo(std::chrono::seconds(60))) {
+        while (plazo.sigue(pid_)) {
             int estado = 0;
             pid_t r = waitpid(pid_, &estado, WNOHANG);
             if (r == pid_) {
@@ -125,9 +177,8 @@ bool hay_programa(const char* nombre) {
     return false;
 }
 
-std::optional<Json> esperar_paso(Proceso& p, const std::string& paso, Reloj::time_point limite,
-                                 std::vector<Json>& vistos) {
-    while (auto l = p.linea(limite)) {
+std::optional<Json> esperar_paso(Proceso& p, const std::string& paso, Plazo& plazo, std::vector<Json>& vistos) {
+    while (auto l = p.linea(plazo)) {
         vistos.push_back(*l);
         if ((*l)["paso"] == paso) return l;
         if ((*l)["paso"] == "error" || (*l)["paso"] == "tiempo_agotado") return std::nullopt;
@@ -190,7 +241,7 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     auto entorno = entorno_de_prueba(tmp.ruta());
     Proceso primera(en_pantalla(programa), entorno);
     ASSERT_TRUE(primera.iniciado());
-    auto limite = Reloj::now() + std::chrono::seconds(120);
+    Plazo limite;
     std::vector<Json> vistos;
 
     auto pagina = esperar_paso(primera, "pagina", limite, vistos);
@@ -221,9 +272,9 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
 
     // A second start with the same data folder ends at once and brings the first forward.
     Proceso segunda(en_pantalla(programa, false), entorno);
-    EXPECT_EQ(segunda.terminar(Reloj::now() + std::chrono::seconds(60)), 0);
+    EXPECT_EQ(segunda.terminar(), 0);
     EXPECT_TRUE(esperar_paso(primera, "repeticion", limite, vistos)) << nucleo::json::escribir(Json(vistos));
-    EXPECT_EQ(primera.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
+    EXPECT_EQ(primera.terminar(), 0);
     EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
 }
 
@@ -251,7 +302,7 @@ TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
                        "target-bitrate=2000000", "keyframe-max-dist=1", "!", "webmmux", "!", "filesink",
                        "location=" + clip.string()},
                       {});
-    ASSERT_EQ(codificar.terminar(Reloj::now() + std::chrono::seconds(60)), 0);
+    ASSERT_EQ(codificar.terminar(), 0);
     const std::string bytes = apoyo::leer(clip);
     ASSERT_GT(bytes.size(), 64u * 1024);
 
@@ -260,8 +311,8 @@ TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
     Proceso programa_en_marcha(en_pantalla(programa), entorno);
     ASSERT_TRUE(programa_en_marcha.iniciado());
     std::vector<Json> vistos;
-    // The bound only ends a hung run.
-    auto r = esperar_paso(programa_en_marcha, "clip", Reloj::now() + std::chrono::seconds(180), vistos);
+    Plazo limite;
+    auto r = esperar_paso(programa_en_marcha, "clip", limite, vistos);
     ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
     SCOPED_TRACE(nucleo::json::escribir(*r));
 
@@ -333,14 +384,14 @@ TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     auto entorno = entorno_de_prueba(tmp.ruta());
     Proceso p(en_pantalla(programa, false), entorno);
     ASSERT_TRUE(p.iniciado());
-    auto limite = Reloj::now() + std::chrono::seconds(120);
+    Plazo limite;
     std::vector<Json> vistos;
     ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
 
     auto kestrun = hijo_kestrun(p.pid());
     ASSERT_TRUE(kestrun);
     ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
-    EXPECT_EQ(p.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
+    EXPECT_EQ(p.terminar(), 0);
     EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
 }
 
@@ -379,7 +430,7 @@ TEST(Ventana, la_vista_principal_no_sale_de_las_paginas_de_la_aplicacion) {
     entorno["PATH"] = bin.string() + ":" + (path ? path : "/usr/bin:/bin");
     Proceso p({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", programa.string()}, entorno);
     ASSERT_TRUE(p.iniciado());
-    auto limite = Reloj::now() + std::chrono::seconds(150);
+    Plazo limite;
     std::vector<Json> vistos;
 
     auto navegacion = esperar_paso(p, "navegacion", limite, vistos);
@@ -413,7 +464,7 @@ TEST(Ventana, la_vista_principal_no_sale_de_las_paginas_de_la_aplicacion) {
     // The two links reached the browser; nothing else did. The opener runs in the background:
     // its lines may land a moment after the page moved on.
     std::string abiertas_texto;
-    while (Reloj::now() < limite) {
+    while (limite.sigue(p.pid())) {
         std::ifstream f(abiertas);
         abiertas_texto.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
         if (std::count(abiertas_texto.begin(), abiertas_texto.end(), '\n') >= 2) break;
@@ -445,7 +496,7 @@ TEST(Ventana, el_contexto_de_paginas_externas_vive_lo_que_sus_paginas) {
     entorno["KESTRUN_PRUEBA_REPOSO"] = "1";
     Proceso p(en_pantalla(programa, false), entorno);
     ASSERT_TRUE(p.iniciado());
-    auto limite = Reloj::now() + std::chrono::seconds(120);
+    Plazo limite;
     std::vector<Json> vistos;
 
     auto externa = esperar_paso(p, "externa", limite, vistos);
@@ -498,7 +549,7 @@ TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
     Proceso p(en_pantalla(programa), entorno);
     ASSERT_TRUE(p.iniciado());
     // The bound only ends a hung run.
-    auto limite = Reloj::now() + std::chrono::seconds(170);
+    Plazo limite;
     std::vector<Json> vistos;
 
     auto acoplado = esperar_paso(p, "chat_acoplado", limite, vistos);
@@ -557,7 +608,7 @@ TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
     auto kestrun = hijo_kestrun(p.pid());
     ASSERT_TRUE(kestrun);
     ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
-    EXPECT_EQ(p.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
+    EXPECT_EQ(p.terminar(), 0);
     auto chat = nucleo::json::analizar(apoyo::leer(tmp / "appdata" / "com.vornelle.kestrun" / "chat.json"));
     ASSERT_TRUE(chat);
     EXPECT_EQ((*chat)["acoplado"], false);
@@ -585,7 +636,7 @@ TEST(Ventana, juego_sin_launcher_por_el_dialogo_se_oculta_y_se_devuelve) {
     entorno["KESTRUN_PRUEBA_DIALOGO"] = exe.string();
     Proceso p(en_pantalla(programa), entorno);
     ASSERT_TRUE(p.iniciado());
-    auto limite = Reloj::now() + std::chrono::seconds(120);
+    Plazo limite;
     std::vector<Json> vistos;
 
     auto dialogo = esperar_paso(p, "dialogo", limite, vistos);
@@ -645,7 +696,7 @@ TEST(Ventana, la_pagina_de_partidas_se_muestra_con_una_carpeta_de_datos) {
 
     Proceso p(en_pantalla(programa), entorno);
     ASSERT_TRUE(p.iniciado());
-    auto limite = Reloj::now() + std::chrono::seconds(150);
+    Plazo limite;
     std::vector<Json> vistos;
     auto pedida = esperar_paso(p, "pagina_pedida", limite, vistos);
     ASSERT_TRUE(pedida) << nucleo::json::escribir(Json(vistos));

@@ -386,8 +386,9 @@ public:
         empezada_ = true;
         vista_ = vista;
         if (const char* clip = std::getenv("KESTRUN_PRUEBA_CLIP")) servir_clip_de_prueba(clip);
-        // Never hang: the whole drive has a bound.
-        g_timeout_add_seconds(170, [](gpointer p) -> gboolean {
+        // Never hang: the whole drive has a bound. It is far: the test that reads these lines
+        // gives up sooner when the program stops working, and a busy machine only slows it.
+        g_timeout_add_seconds(900, [](gpointer p) -> gboolean {
             auto* yo = static_cast<Prueba*>(p);
             linea({{"paso", "tiempo_agotado"}});
             yo->shell_.salir(3);

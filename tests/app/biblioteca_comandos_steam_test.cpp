@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "apoyo/aplicacion.hpp"
-#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -41,27 +40,6 @@ std::string estadisticas(int conseguidos) {
     return std::string(1, '\0') + c("cache") + std::string(1, '\0') + c("1") + i32("data", 1) + t + "\x08\x08\x08";
 }
 
-// A call through the application's own dispatcher, as the bridge makes it.
-puente::Respuesta llamar(apoyo::AplicacionPrueba& a, const std::string& comando, Json argumentos = Json::object()) {
-    auto r = std::make_shared<std::optional<puente::Respuesta>>();
-    auto m = std::make_shared<std::mutex>();
-    puente::Invocacion inv;
-    inv.comando = comando;
-    inv.argumentos = std::move(argumentos);
-    inv.webview = inv.ventana = "main";
-    inv.contestar = [r, m](puente::Respuesta x) {
-        std::lock_guard g(*m);
-        *r = std::move(x);
-    };
-    a->despachador().despachar(std::move(inv));
-    EXPECT_TRUE(apoyo::esperar_hasta([&] {
-        std::lock_guard g(*m);
-        return r->has_value();
-    })) << comando << ": no answer";
-    std::lock_guard g(*m);
-    return r->value_or(puente::Respuesta{});
-}
-
 biblioteca::Juego juego(biblioteca::Tienda t, const std::string& id_tienda) {
     biblioteca::Juego j;
     j.tienda = t;
@@ -95,7 +73,7 @@ TEST_F(ComandosSteam, parte_de_logros_conseguidos_de_cada_juego_de_steam) {
     a->biblioteca().reemplazar({juego(biblioteca::Tienda::steam, "10"), juego(biblioteca::Tienda::steam, "20"),
                                  juego(biblioteca::Tienda::steam, "30"), juego(biblioteca::Tienda::steam, "40"),
                                  juego(biblioteca::Tienda::gog, "10")});
-    auto r = llamar(a, "suerte_logros");
+    auto r = a.despachar("suerte_logros");
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(r.json, R"({"steam:10":0.25,"steam:20":1.0})");
 }
@@ -104,10 +82,10 @@ TEST_F(ComandosSteam, sin_cuenta_de_steam_respuestas_vacias) {
     logros("10", 4, 1);
     apoyo::AplicacionPrueba a;
     a->biblioteca().reemplazar({juego(biblioteca::Tienda::steam, "10")});
-    auto r = llamar(a, "suerte_logros");
+    auto r = a.despachar("suerte_logros");
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(r.json, "{}");
-    r = llamar(a, "steam_dudosos");
+    r = a.despachar("steam_dudosos");
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(r.json, R"({"ids":[],"con_steam":false,"privado":false})");
 }
@@ -116,7 +94,7 @@ TEST(ComandosSinSteam, biblioteca_sin_juegos_de_steam) {
     prueba::Maquina m;
     apoyo::AplicacionPrueba a;
     a->biblioteca().reemplazar({juego(biblioteca::Tienda::gog, "1")});
-    auto r = llamar(a, "suerte_logros");
+    auto r = a.despachar("suerte_logros");
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(r.json, "{}");
 }
