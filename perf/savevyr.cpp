@@ -1,5 +1,6 @@
 // The save engine's copy writer against Debian's zip on the same generated save folder
-// (300 MB in 3,000 files, Deflate level 6), and listing a game folder of 1,000 copies.
+// (300 MB in 3,000 files, Deflate level 6), listing a game folder of 1,000 copies, and writing
+// back a copy of 30,000 small files (the restore's write step, flushes included).
 //
 //   build/<preset>/perf_savevyr --benchmark_filter=.
 //
@@ -18,6 +19,7 @@
 #include "vecinos_savevyr.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/copias.hpp"
+#include "savevyr/partes.hpp"
 
 namespace {
 
@@ -101,9 +103,34 @@ void listar_mil(benchmark::State& s) {
     for (auto _ : s) benchmark::DoNotOptimize(savevyr::copias::listar_copias(raiz, "Juego"));
 }
 
+void restaurar_treinta_mil(benchmark::State& s) {
+    static const fs::path copia = [] {
+        fs::path dir = base() / "pequenas";
+        for (int i = 0; i < 30000; ++i) {
+            fs::path f = dir / fmt::format("d{}", i % 100) / fmt::format("f{}.sav", i);
+            fs::create_directories(f.parent_path());
+            FILE* out = std::fopen(f.c_str(), "wb");
+            std::fputs(fmt::format("ranura {}", i).c_str(), out);
+            std::fclose(out);
+        }
+        auto r = savevyr::copias::crear_copia(estado(), base() / "copias_pequenas", "Juego", "steam:1", {dir.string()},
+                                              savevyr::MotivoCopia::manual, {}, {});
+        return r ? base() / "copias_pequenas" / "Juego" / r->archivo : fs::path();
+    }();
+    if (copia.empty()) {
+        s.SkipWithError("no copy");
+        return;
+    }
+    for (auto _ : s) {
+        auto r = savevyr::escribir_partes(estado(), copia, {});
+        if (!r) s.SkipWithError(r.mensaje().c_str());
+    }
+}
+
 BENCHMARK(copia_kestrun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(copia_zip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(listar_mil)->Unit(benchmark::kMicrosecond);
+BENCHMARK(restaurar_treinta_mil)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 

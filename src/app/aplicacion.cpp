@@ -130,6 +130,10 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
 
     // The save engine publishes its settings once before anything copies.
     savevyr_->aplicar_al_arrancar();
+    // A restore the last run did not live to finish is undone (or finished) before any copy is
+    // made, under the copies lock like any other save operation.
+    nucleo::lanzar_bloqueante("savevyr_restauracion_interrumpida",
+                              [e = savevyr_] { (void)savevyr::terminar_restauracion_interrumpida(*e); });
 
     savevyr::observar::VecinosAprendizaje va;
     va.contexto = contexto_bd_;

@@ -30,7 +30,26 @@ struct Mensaje {
     Json argumentos = Json::object();
 };
 
+// No command takes more than a few KiB from the page (files travel by path); a message far past
+// that is refused before it is parsed, so a page cannot keep the window's thread busy with it.
+constexpr std::size_t kMaximoMensaje = 4u << 20;
+
+// The command a message names when it begins as the bridge writes it ({"cmd":"name",...}); only
+// for the refusal's text.
+std::string nombre_al_principio(std::string_view texto, const char* clave) {
+    const std::string inicio = fmt::format("{{\"{}\":\"", clave);
+    if (!texto.starts_with(inicio)) return "?";
+    texto.remove_prefix(inicio.size());
+    const auto fin = texto.find('"');
+    if (fin == std::string_view::npos || fin > 200 || texto.substr(0, fin).find('\\') != std::string_view::npos) return "?";
+    return std::string(texto.substr(0, fin));
+}
+
 nucleo::Resultado<Mensaje> leer_mensaje(const std::string& texto, const char* clave) {
+    if (texto.size() > kMaximoMensaje)
+        return nucleo::fallo(puente::texto_argumento_invalido(
+            "args", nombre_al_principio(texto, clave),
+            fmt::format("the message takes {} bytes, more than the {} any command accepts", texto.size(), kMaximoMensaje)));
     auto j = nucleo::json::analizar(texto);
     if (!j) return nucleo::fallo(fmt::format("invalid message from the page: {}", j.mensaje()));
     if (!j->is_object() || !j->contains(clave) || !(*j)[clave].is_string())

@@ -3,7 +3,9 @@
 // paths are tested here, and the result must still read back through its owner's record.
 #include <algorithm>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "biblioteca/opciones_lanzar.hpp"
 #include "configuracion/configuracion.hpp"
@@ -149,6 +151,41 @@ void pendientes_graficos(const Json& nuevo, const Servicios& s) {
     if (s.sincronizar_graficos) s.sincronizar_graficos();
 }
 
+// Save folders that arrive with a settings copy are not this PC's word: they stay listed in
+// `manuales_importadas` until the user adds them here, and until then a copy made elsewhere does
+// not write into them. Folders this PC already had (and had confirmed) stay confirmed.
+void marcar_importadas(Json& resultado, const std::optional<Json>& local) {
+    auto clave_de = [](const Json& c) { return nucleo::texto::minusculas(c.get_ref<const std::string&>()); };
+    std::map<std::string, std::set<std::string>> confirmadas;
+    if (local && local->is_object()) {
+        const Json& mias = campo(*local, "manuales");
+        const Json& pendientes = campo(*local, "manuales_importadas");
+        if (mias.is_object())
+            for (auto e = mias.begin(); e != mias.end(); ++e) {
+                if (!e->is_array()) continue;
+                std::set<std::string> sin;
+                if (pendientes.is_object())
+                    if (auto p = pendientes.find(e.key()); p != pendientes.end() && p->is_array())
+                        for (const auto& c : *p)
+                            if (c.is_string()) sin.insert(clave_de(c));
+                for (const auto& c : *e)
+                    if (c.is_string() && !sin.count(clave_de(c))) confirmadas[e.key()].insert(clave_de(c));
+            }
+    }
+    Json importadas = Json::object();
+    const Json& manuales = campo(resultado, "manuales");
+    if (manuales.is_object())
+        for (auto e = manuales.begin(); e != manuales.end(); ++e) {
+            if (!e->is_array()) continue;
+            Json lista = Json::array();
+            for (const auto& c : *e)
+                if (c.is_string() && !confirmadas[e.key()].count(clave_de(c))) lista.push_back(c);
+            if (!lista.empty()) importadas[e.key()] = std::move(lista);
+        }
+    if (importadas.empty()) json::quitar_clave(resultado, "manuales_importadas");
+    else resultado["manuales_importadas"] = std::move(importadas);
+}
+
 // ---- one file ----
 
 bool aplicar_archivo(const fs::path& datos, const std::string& nombre, const Json& valor, const Servicios& s) {
@@ -208,6 +245,7 @@ bool aplicar_archivo(const fs::path& datos, const std::string& nombre, const Jso
         resultado = nuevo;
     }
     if (nombre == "general.json") resultado["bienvenida"] = true;
+    if (nombre == "savevyr.json" && resultado.is_object()) marcar_importadas(resultado, local);
 
     if (const Lector* lector = lector_de(nombre)) {
         auto r = legible(*lector, resultado, local, nuevo);

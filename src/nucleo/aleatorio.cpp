@@ -14,6 +14,11 @@ bool iniciar_sodium() {
     return listo;
 }
 
+bool iguales_en_tiempo_constante(std::string_view a, std::string_view b) {
+    iniciar_sodium();
+    return a.size() == b.size() && ::sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
 std::string hex_aleatorio(std::size_t bytes) {
     iniciar_sodium();
     std::string b(bytes, '\0');

@@ -419,6 +419,12 @@ CURLcode realizar(CURL* c, Salto& s, const std::stop_token& parada) {
     return CURLE_RECV_ERROR;
 }
 
+// The transfer's sockets are close-on-exec: a process started during a download (a web-engine
+// process, a game) must not inherit the connection.
+curl_socket_t abrir_socket(void*, curlsocktype, struct curl_sockaddr* d) {
+    return ::socket(d->family, d->socktype | SOCK_CLOEXEC, d->protocol);
+}
+
 Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std::vector<std::string>& fijadas) {
     if (hay_que_parar(o.parada)) return fallo(kCancelada);
     Easy h(curl_easy_init(), &curl_easy_cleanup);
@@ -461,6 +467,7 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &abrir_socket);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.tiempo_conexion.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(restante.count()));
     if (o.sin_datos) {

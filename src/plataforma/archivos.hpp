@@ -62,6 +62,13 @@ bool existe(const fs::path& ruta);       // anything at that name, links not fol
 nucleo::Resultado<void> sincronizar_archivo(const fs::path& ruta);
 // Flushes a folder's entries (after a rename into it). Best effort.
 void sincronizar_carpeta(const fs::path& carpeta);
+// Everything written so far to the file systems holding these folders reaches the disk: one flush
+// per file system, however many folders and files. Cheaper than a flush per file for many files.
+// Which file system holds a path (equal numbers: the same disk); nothing when it cannot be reached.
+std::optional<std::uint64_t> disco_de(const fs::path& ruta);
+nucleo::Resultado<void> sincronizar_discos(const std::vector<fs::path>& carpetas);
+// A folder's own entries (new names, renames) reach the disk; the error names the folder.
+nucleo::Resultado<void> sincronizar_entradas(const fs::path& carpeta);
 
 // The engine's own reads and writes through descriptors. On failure the descriptor is not
 // valid, or the answer says so, and errno holds the reason (texto_error words it).

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plataforma::seguro {
 
@@ -12,9 +13,18 @@ namespace fs = std::filesystem;
 
 // True for a protected location: a system folder of this host or of the Windows names it stands
 // in for (profile, public, application-data, program-data, program-files roots, the Documents
-// root, the Windows folder and what lies inside it, the Microsoft and PowerShell areas) and the
-// application's own data folder with everything inside it.
+// root, the Windows folder and what lies inside it, the Microsoft and PowerShell areas), the
+// application's own data folder with everything inside it, and every folder that runs code
+// (carpeta_que_ejecuta).
 bool carpeta_segura(const fs::path& carpeta);
+
+// Folders where a file written runs code at the next log-in, boot or command: the desktop's
+// autostart, the user's service units and session environment, the shell's own start-up files
+// and the user's program folders. Absolute and lexically normal; the host's system folders are
+// not listed here (carpeta_segura already refuses them whole).
+std::vector<fs::path> carpetas_que_ejecutan();
+// True when the folder is one of those or lies under one.
+bool carpeta_que_ejecuta(const fs::path& carpeta);
 
 // Nothing when `ruta` (host or Windows text) is acceptable as a folder that data from elsewhere
 // may write into; otherwise the refusal sentence with the path in it. Refused: network, device

@@ -49,6 +49,8 @@ void to_json(Json& j, const Ajustes& a) {
     j["fijadas"] = a.fijadas;
     j["nombres"] = a.nombres;
     j["separadas"] = a.separadas;
+    if (a.proporcion_maxima != Ajustes{}.proporcion_maxima) j["proporcion_maxima"] = a.proporcion_maxima;
+    if (!a.manuales_importadas.empty()) j["manuales_importadas"] = a.manuales_importadas;
 }
 
 void from_json(const Json& j, Ajustes& a) {
@@ -58,7 +60,8 @@ void from_json(const Json& j, Ajustes& a) {
         "copias_juego", a.copias_juego)("anti_corrupcion", a.anti_corrupcion)("periodica_min", a.periodica_min)(
         "compresion", a.compresion)("exclusiones", a.exclusiones)("sin_auto", a.sin_auto)("sin_nube", a.sin_nube)(
         "copias_nube", a.copias_nube)("copias_nube_juego", a.copias_nube_juego)("grandes_si", a.grandes_si)(
-        "fijadas", a.fijadas)("nombres", a.nombres)("separadas", a.separadas)
+        "fijadas", a.fijadas)("nombres", a.nombres)("separadas", a.separadas)(
+        "proporcion_maxima", a.proporcion_maxima)("manuales_importadas", a.manuales_importadas)
         .fin();
 }
 

@@ -54,6 +54,13 @@ struct Ajustes {
     Listas fijadas;
     Textos nombres;
     Textos separadas;
+    // A copy from elsewhere that unpacks to more than this many times its size is no save game:
+    // restoring it is refused. Written only when changed, so older files keep their bytes.
+    std::uint64_t proporcion_maxima = 200;
+    // Save folders that came with a settings copy and the user has not added on this PC (game id
+    // → folders as in `manuales`): a copy made elsewhere does not write into them. Written only
+    // when not empty.
+    Listas manuales_importadas;
 
     bool operator==(const Ajustes&) const = default;
 };

@@ -152,7 +152,13 @@ Resultado<savevyr::Indice> comprobar_copia(Estado& e, zip* z) {
     zip_fclose(f);
     auto indice = nucleo::json::registro_de_texto<savevyr::Indice>(texto);
     if (!indice) return indice.error();
-    indice->firma_valida = indice->firma && *indice->firma == firmar_partes(e.llave_firma(), indice->id, indice->partes);
+    // The signature covers the game id and the parts' places and kinds, nothing else: not the
+    // entries' names or bytes, not the other index fields (date, reason, omitted count). It says
+    // where a copy made here may write, not what it writes: entries changed after signing still
+    // pass, held only by the rules every restore applies (location, sensitive files, sizes).
+    indice->firma_valida =
+        indice->firma &&
+        nucleo::iguales_en_tiempo_constante(*indice->firma, firmar_partes(e.llave_firma(), indice->id, indice->partes));
     for (auto& p : indice->partes) {
         if (p.registro) continue;
         if (auto nueva = e.vecinos().movidos->ruta_movida(indice->id, p.original)) p.original = *nueva;

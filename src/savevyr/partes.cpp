@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <map>
 #include <memory>
+#include <set>
 
 #include <fmt/core.h>
 
@@ -119,7 +122,31 @@ std::string texto_salida(const plataforma::SalidaReg& s) {
     return std::string(nucleo::texto::recortar(nucleo::utf8::con_sustitucion(s.error)));
 }
 
-Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& destino) {
+// Sizes as the copy's own directory states them; an entry without a stated size counts as unknown.
+std::optional<std::uint64_t> tamano_declarado(zip* z, zip_uint64_t indice) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, indice, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return std::nullopt;
+    return st.size;
+}
+
+std::string megas(std::uint64_t bytes) {
+    constexpr std::uint64_t mb = 1024 * 1024;
+    return fmt::format("{} MB", std::max<std::uint64_t>(1, (bytes + mb - 1) / mb));
+}
+
+// The folder a target's bytes will land in, or the nearest one above it that is there already.
+fs::path carpeta_existente(const fs::path& destino) {
+    fs::path c = destino.parent_path();
+    std::error_code ec;
+    while (!c.empty() && !fs::is_directory(c, ec)) {
+        if (c == c.parent_path()) break;
+        c = c.parent_path();
+    }
+    return c;
+}
+
+Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& destino, std::uint64_t declarado) {
     fs::path parcial = destino.parent_path() / (destino.filename().string() + ".vornelle-parcial");
     auto falla = [&](const std::string& texto) {
         std::error_code ec;
@@ -132,18 +159,67 @@ Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& de
     nucleo::Descriptor fd(arch::crear_escritura(parcial));
     if (!fd.valido()) return falla(arch::texto_error(errno));
     char bloque[8192];
+    std::uint64_t escritos = 0;
     while (true) {
         auto n = zip_fread(f, bloque, sizeof(bloque));
         if (n < 0) return falla(zip_error_strerror(zip_file_get_error(f)));
         if (n == 0) break;
+        // The free-space check trusted the stated size: an entry that unpacks past it is a bomb.
+        escritos += static_cast<std::uint64_t>(n);
+        if (escritos > declarado)
+            return falla(idioma::traducir(
+                "la copia dice que este archivo ocupa {tam} bytes y trae más: no se restaura por seguridad.",
+                {{"tam", fmt::format("{}", declarado)}}));
         if (!nucleo::escribir_todo(fd.get(), std::string_view(bloque, static_cast<std::size_t>(n))))
             return falla(arch::texto_error(errno));
     }
-    if (!arch::sincronizar(fd.get())) return falla(arch::texto_error(errno));
     if (!fd.cerrar()) return falla(arch::texto_error(errno));
-    if (auto r = arch::renombrar(parcial, destino); !r) return falla(r.mensaje());
     return nucleo::hecho();
 }
+
+// Files written under their temporary names and put in place together at the end: one flush per
+// disk and one per folder, where a flush per file kept a copy of thousands of small files going
+// for a minute. Each file is still whole or untouched: its bytes are on the disk before its
+// rename, and the renames are on the disk before the write counts as done. Temporaries not put
+// in place are removed.
+class Pendientes {
+public:
+    Pendientes() = default;
+    Pendientes(const Pendientes&) = delete;
+    Pendientes& operator=(const Pendientes&) = delete;
+    ~Pendientes() {
+        for (const auto& [parcial, destino] : lista_) {
+            std::error_code ec;
+            fs::remove(parcial, ec);
+        }
+    }
+
+    void anadir(const fs::path& destino) {
+        fs::path parcial = destino.parent_path() / (destino.filename().string() + ".vornelle-parcial");
+        // The same target twice: its temporary was written again, and is put in place once.
+        if (vistos_.insert(parcial.string()).second) lista_.emplace_back(std::move(parcial), destino);
+    }
+
+    Resultado<void> colocar() {
+        std::vector<fs::path> carpetas;
+        std::set<std::string> vistas;
+        for (const auto& [parcial, destino] : lista_)
+            if (vistas.insert(destino.parent_path().string()).second) carpetas.push_back(destino.parent_path());
+        if (auto r = arch::sincronizar_discos(carpetas); !r) return r;
+        while (!lista_.empty()) {
+            const auto& [parcial, destino] = lista_.front();
+            if (auto r = arch::renombrar(parcial, destino); !r) return fallo(destino.string() + ": " + r.mensaje());
+            lista_.pop_front();
+        }
+        for (const auto& c : carpetas)
+            if (auto r = arch::sincronizar_entradas(c); !r) return r;
+        return nucleo::hecho();
+    }
+
+private:
+    std::deque<std::pair<fs::path, fs::path>> lista_;
+    std::set<std::string> vistos_;
+};
 
 Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const Parte& p, const std::string& numero) {
     fs::path tmp = arch::carpeta_temporal() / fmt::format("kestrun_restaurar_{}_{}.reg", plataforma::pid_propio(), numero);
@@ -228,7 +304,89 @@ Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const 
     return nucleo::hecho();
 }
 
+std::uint64_t tamano_de(const fs::path& ruta) {
+    std::error_code ec;
+    auto n = fs::file_size(ruta, ec);
+    return ec ? 0 : static_cast<std::uint64_t>(n);
+}
+
+// Below this, what a copy unpacks to cannot hurt whatever its ratio.
+constexpr std::uint64_t kSinProporcion = 1024 * 1024;
+
+// What the copy says it will write, weighed before anything is written: the room left on each
+// disk it writes to, and (for a copy this PC did not sign) a ratio no save game reaches.
+Resultado<void> comprobar_tamanos(Estado& e, zip* z, const Indice& indice, std::uint64_t tamano_copia) {
+    std::uint64_t total = 0;
+    struct Disco {
+        fs::path carpeta;
+        std::uint64_t necesario = 0;
+    };
+    std::map<std::uintmax_t, Disco> discos;  // by device
+    const auto entradas = zip_get_num_entries(z, 0);
+    for (zip_int64_t k = 0; k < entradas; ++k) {
+        const char* nombre_c = zip_get_name(z, static_cast<zip_uint64_t>(k), 0);
+        if (!nombre_c) return fallo(zip_strerror(z));
+        const std::string_view nombre = nombre_c;
+        auto ent = entrada_parte(nombre, indice.partes.size());
+        if (!ent || nombre.ends_with("/") || nombre.ends_with("\\")) continue;
+        auto declarado = tamano_declarado(z, static_cast<zip_uint64_t>(k));
+        if (!declarado) return fallo(zip_strerror(z));
+        total += *declarado;
+        const Parte& p = indice.partes[ent->n];
+        if (p.registro || !seguro::ruta_interna_limpia(ent->interna)) continue;
+        const fs::path carpeta = carpeta_existente(destino_de(p, ent->interna));
+        const auto disco = carpeta.empty() ? std::nullopt : arch::disco_de(carpeta);
+        if (!disco) continue;
+        auto& d = discos[*disco];
+        if (d.carpeta.empty()) d.carpeta = carpeta;
+        // Every new file stands beside the old one until they are all put in place.
+        d.necesario += *declarado;
+    }
+    if (!indice.firma_valida && total > kSinProporcion) {
+        const std::uint64_t limite = e.ajustes().proporcion_maxima;
+        if (limite > 0 && total / std::max<std::uint64_t>(tamano_copia, 1) >= limite)
+            return fallo(idioma::traducir(
+                "Esta copia pesa {copia} pero se descomprime en {tam}, algo que ninguna partida hace: no se restaura por seguridad.",
+                {{"copia", megas(tamano_copia)}, {"tam", megas(total)}}));
+    }
+    for (const auto& [dev, d] : discos) {
+        std::error_code ec;
+        const auto espacio = fs::space(d.carpeta, ec);
+        if (ec) continue;
+        if (d.necesario > espacio.available)
+            return fallo(idioma::traducir(
+                "No hay sitio para restaurar esta copia: hacen falta {tam} y en {carpeta} quedan {libre}.",
+                {{"tam", megas(d.necesario)}, {"carpeta", d.carpeta.string()}, {"libre", megas(espacio.available)}}));
+    }
+    return nucleo::hecho();
+}
+
+// The backups folder recorded in the registry, normalised; nothing when it cannot be read.
+std::optional<std::string> carpeta_copias_registrada() {
+    auto clave = plataforma::registro()->abrir(plataforma::Raiz::hkcu, "Software\\Vornelle\\Vornelle Kestrun");
+    if (!clave) return std::nullopt;
+    auto carpeta = clave.texto("CarpetaCopias");
+    if (!carpeta || carpeta->empty()) return std::nullopt;
+    auto local = arch::ruta_de_texto(*carpeta);
+    return rutas::normalizar_ruta(local ? local->string() : *carpeta);
+}
+
+bool es_archivo_de_copias_en(std::string_view ruta, const std::optional<std::string>& base) {
+    if (!base) return false;
+    const auto n = rutas::normalizar_ruta(ruta);
+    if (!(n.ends_with(".zip") || n.ends_with("\\huecos.json"))) return false;
+    return n != *base && rutas::ruta_dentro_de(n, *base);
+}
+
 }  // namespace
+
+Resultado<void> comprobar_tamanos_copia(Estado& e, const fs::path& copia) {
+    Zip z;
+    if (auto r = abrir(copia, z); !r) return r;
+    auto indice = copias::comprobar_copia(e, z.z);
+    if (!indice) return indice.error();
+    return comprobar_tamanos(e, z.z, *indice, tamano_de(copia));
+}
 
 Resultado<void> comprobar_origen_copia(const Indice& indice, const seguro::Raices& raices) {
     for (const auto& p : indice.partes) {
@@ -256,6 +414,10 @@ Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::
     auto indice = copias::comprobar_copia(e, z.z);
     if (!indice) return indice.error();
     if (auto r = comprobar_origen_copia(*indice, raices); !r) return r;
+    if (auto r = comprobar_tamanos(e, z.z, *indice, tamano_de(copia)); !r) return r;
+    Pendientes pendientes;
+    // Read once: asking the registry for every entry made large copies slow.
+    const auto base_copias = carpeta_copias_registrada();
     const auto total = zip_get_num_entries(z.z, 0);
     for (zip_int64_t k = 0; k < total; ++k) {
         const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), 0);
@@ -282,16 +444,19 @@ Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::
             nucleo::diag("savevyr", "no se restaura {} (programa o script)", destino.string());
             continue;
         }
-        if (es_archivo_de_copias(destino.string())) {
+        if (es_archivo_de_copias_en(destino.string(), base_copias)) {
             nucleo::diag("savevyr", "no se restaura {} (está en la carpeta de copias)", destino.string());
             continue;
         }
         std::error_code ec;
         fs::create_directories(destino.parent_path(), ec);
         if (ec) return fallo(ec.message());
-        if (auto r = escribir_entrada(z.z, static_cast<zip_uint64_t>(k), destino); !r) return r;
+        auto declarado = tamano_declarado(z.z, static_cast<zip_uint64_t>(k));
+        if (!declarado) return fallo(zip_strerror(z.z));
+        if (auto r = escribir_entrada(z.z, static_cast<zip_uint64_t>(k), destino, *declarado); !r) return r;
+        pendientes.anadir(destino);
     }
-    return nucleo::hecho();
+    return pendientes.colocar();
 }
 
 Resultado<void> borrar_clave_registro(std::string_view clave) {
@@ -308,17 +473,7 @@ Resultado<void> importar_registro(const fs::path& archivo) {
     return nucleo::hecho();
 }
 
-bool es_archivo_de_copias(std::string_view ruta) {
-    auto clave = plataforma::registro()->abrir(plataforma::Raiz::hkcu, "Software\\Vornelle\\Vornelle Kestrun");
-    if (!clave) return false;
-    auto carpeta = clave.texto("CarpetaCopias");
-    if (!carpeta || carpeta->empty()) return false;
-    auto local = arch::ruta_de_texto(*carpeta);
-    const auto base = rutas::normalizar_ruta(local ? local->string() : *carpeta);
-    const auto n = rutas::normalizar_ruta(ruta);
-    if (!(n.ends_with(".zip") || n.ends_with("\\huecos.json"))) return false;
-    return n != base && rutas::ruta_dentro_de(n, base);
-}
+bool es_archivo_de_copias(std::string_view ruta) { return es_archivo_de_copias_en(ruta, carpeta_copias_registrada()); }
 
 std::string clave_archivo(const fs::path& ruta) {
     auto t = nucleo::texto::minusculas(ruta.string());

@@ -21,10 +21,18 @@ Resultado<void> comprobar_origen_copia(const Indice& indice, const seguro::Raice
 // The copy's parts after that check (opens the archive and reads its index).
 Resultado<std::vector<Parte>> partes_de_copia(Estado& e, const fs::path& copia, const seguro::Raices& raices);
 
-// Writes every part of the copy back. Files go through "<name>.vornelle-parcial" and a rename;
+// What the copy says it unpacks to, against the room left on each disk it writes to and, for a
+// copy this PC did not sign, against a ratio no save game reaches (the setting
+// `proporcion_maxima`). Reads only the archive's directory; nothing is written.
+Resultado<void> comprobar_tamanos_copia(Estado& e, const fs::path& copia);
+
+// Writes every part of the copy back. Files go through "<name>.vornelle-parcial" and are renamed
+// into place together once every one is written and flushed (a failure before that leaves all of
+// them as they were);
 // programs, scripts, sensitive files and backup files are skipped; a registry key is replaced
 // from a saved export that goes back in when the import fails. Nothing is ever written through
-// a link that already stands below a part's place.
+// a link that already stands below a part's place. The sizes are checked first
+// (comprobar_tamanos_copia), and an entry that unpacks past its stated size stops the write.
 Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::Raices& raices);
 
 // "HKCU\..." keys only, and only those the key rule allows.

@@ -187,6 +187,9 @@ inline constexpr std::size_t kMaxDonde = 300;
 inline constexpr std::size_t kMaxDetalle = 8000;
 inline constexpr std::size_t kMaxPendientes = 20;
 
+// The text cut to `maximo` characters and anonymised, hiding at least what anonymising the whole
+// text would hide, at the cost of its first characters only.
+std::string anonimizado_y_cortado(std::string_view texto, std::size_t maximo);
 // Anonymises, cuts and queues one report, then starts a sending pass.
 void reportar_fallo(std::string_view origen, std::string_view mensaje, std::string_view donde,
                     std::string_view detalle);

@@ -2,6 +2,7 @@
 
 #include "puente/despachador.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/tareas.hpp"
 #include "supabase/supabase.hpp"
 
 namespace supabase {
@@ -35,7 +36,10 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
         if (!donde) return donde.error();
         auto pila = ll.argumento<std::string>("pila");
         if (!pila) return pila.error();
-        reportar_fallo("interfaz", *mensaje, *donde, *pila);
+        // Answered at once: anonymising a long report is work for the pool, not for the window's
+        // thread, which would freeze every window while it runs.
+        nucleo::lanzar_bloqueante("fallo_interfaz", [m = std::move(*mensaje), d = std::move(*donde),
+                                                     p = std::move(*pila)] { reportar_fallo("interfaz", m, d, p); });
         return Json(nullptr);
     });
 

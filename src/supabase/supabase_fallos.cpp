@@ -148,15 +148,38 @@ void anotar_fallo_sin_esperar(const fs::path& carpeta, const Fallo& f) {
     cola().soltar();
 }
 
+std::string anonimizado_y_cortado(std::string_view texto, std::size_t maximo) {
+    // Only a prefix is anonymised, so a huge text costs what its first characters cost. The
+    // margin keeps a name cut at the prefix's end out of what is kept; a quotation still open
+    // there is closed, so it is hidden as the whole text would have hidden it.
+    constexpr std::size_t kMargen = 1024;
+    std::size_t tomar = maximo + kMargen;
+    while (true) {
+        std::string prefijo = nucleo::utf8::primeros(texto, tomar);
+        const bool entero = prefijo.size() >= texto.size();
+        if (entero) return nucleo::utf8::primeros(anonimizar(prefijo), maximo);
+        prefijo.push_back('"');
+        std::string a = anonimizar(prefijo);
+        const bool cerrada = a.ends_with("\"<texto>\"");
+        if (!cerrada && a.ends_with('"')) a.pop_back();  // the added quote closed nothing
+        // Long enough that a piece cut at the end stays out of what is kept, or ending in a
+        // hidden path or quotation (the cut fell inside it): what is kept is what the whole
+        // text gives, or its beginning.
+        if (cerrada || a.ends_with("<ruta>") || nucleo::utf8::caracteres(a) >= maximo + kMargen)
+            return nucleo::utf8::primeros(a, maximo);
+        tomar *= 2;  // the anonymiser shortened it a lot: take more
+    }
+}
+
 void reportar_fallo(std::string_view origen, std::string_view mensaje, std::string_view donde,
                     std::string_view detalle) {
     auto carpeta = nucleo::carpeta_datos();
     if (!carpeta) return;
     Fallo f;
     f.origen = std::string(origen);
-    f.mensaje = nucleo::utf8::primeros(anonimizar(mensaje), kMaxMensaje);
-    f.donde = nucleo::utf8::primeros(anonimizar(donde), kMaxDonde);
-    f.detalle = nucleo::utf8::primeros(anonimizar(detalle), kMaxDetalle);
+    f.mensaje = anonimizado_y_cortado(mensaje, kMaxMensaje);
+    f.donde = anonimizado_y_cortado(donde, kMaxDonde);
+    f.detalle = anonimizado_y_cortado(detalle, kMaxDetalle);
     f.fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H:%M");
     f.version = version();
     anotar_fallo(*carpeta, f);

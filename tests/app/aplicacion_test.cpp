@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -18,10 +19,14 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/energia.hpp"
 #include "plataforma/monitores.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/energia_falsa.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "apoyo/temporal.hpp"
 #include "puente/despachador.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/copias.hpp"
 #include "supabase/supabase.hpp"
 #include "version.hpp"
 
@@ -340,6 +345,53 @@ TEST_F(Aplicacion, salir_con_un_envio_atascado_termina_pronto) {
     const auto duracion = std::chrono::steady_clock::now() - inicio;
     EXPECT_LT(duracion, 2s);
     EXPECT_EQ(respuestas.load(), 1) << "the call in flight got its one answer";
+}
+
+struct AvisosVistos final : plataforma::Notificaciones {
+    std::mutex m;
+    std::vector<std::string> vistos;
+    nucleo::Resultado<void> mostrar(const std::string& titulo, const std::string& cuerpo) override {
+        std::lock_guard g(m);
+        vistos.push_back(titulo + " | " + cuerpo);
+        return nucleo::hecho();
+    }
+};
+
+TEST(ArranqueConRestauracionInterrumpida, se_deshace_desde_la_copia_de_seguridad_y_se_avisa) {
+    prueba::Maquina maquina;
+    idioma::poner_idioma("es");
+    fs::create_directories(*nucleo::carpeta_datos());
+    const fs::path partidas = maquina.ruta("C:\\Users\\jugador\\Saved Games\\Juego");
+    apoyo::escribir(partidas / "a.sav", "lo que había");
+    fs::path seguridad;
+    {
+        // The safety copy the killed restore had made, signed with this installation's key.
+        savevyr::Estado e;
+        auto r = savevyr::copias::crear_copia(e, maquina.raiz() / "copias", "Juego", "steam:1", {partidas.string()},
+                                              savevyr::MotivoCopia::antes_de_restaurar, {});
+        ASSERT_TRUE(r.ok()) << r.mensaje();
+        seguridad = maquina.raiz() / "copias" / "Juego" / r->archivo;
+    }
+    apoyo::escribir(partidas / "a.sav", "a medias");
+    apoyo::escribir(partidas / "b.sav.vornelle-parcial", "resto");
+    const Json marca{{"id", "steam:1"}, {"nombre", "Juego"}, {"copia", seguridad.string()},
+                     {"seguridad", seguridad.string()}, {"raices", Json::array()}};
+    apoyo::escribir(*nucleo::carpeta_datos() / "savevyr_restaurando.json", nucleo::json::escribir(marca));
+    auto avisos = std::make_shared<AvisosVistos>();
+    plataforma::fijar_notificaciones(avisos);
+    {
+        apoyo::AplicacionPrueba a;
+        ASSERT_TRUE(a.aplicacion);
+        ASSERT_TRUE(nucleo::esperar_tareas(30s));
+    }
+    plataforma::fijar_notificaciones(nullptr);
+    EXPECT_EQ(apoyo::leer(partidas / "a.sav"), "lo que había");
+    EXPECT_FALSE(fs::exists(partidas / "b.sav.vornelle-parcial"));
+    EXPECT_FALSE(fs::exists(*nucleo::carpeta_datos() / "savevyr_restaurando.json"));
+    ASSERT_EQ(avisos->vistos.size(), 1u);
+    EXPECT_EQ(avisos->vistos[0],
+              "Restauración interrumpida | Kestrun se cerró a mitad de restaurar las partidas de Juego: se han dejado "
+              "como estaban antes.");
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,9 +21,12 @@
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/clips_local.hpp"
 #include "app/recursos.hpp"
@@ -79,6 +84,70 @@ std::string crudo(std::uint16_t puerto, const std::string& datos) {
     std::error_code ec;
     asio::read(s, asio::dynamic_buffer(r), ec);
     return r;
+}
+
+// The socket inodes of this host's TCP sockets bound to `puerto` on our side: the listening one
+// and each connection accepted (a connection still waiting in the queue has inode 0).
+std::set<std::string> sockets_en_puerto(std::uint16_t puerto) {
+    std::set<std::string> r;
+    std::ifstream f("/proc/net/tcp");
+    std::string linea;
+    std::getline(f, linea);
+    char propio[8];
+    std::snprintf(propio, sizeof(propio), ":%04X", puerto);
+    while (std::getline(f, linea)) {
+        std::istringstream campos(linea);
+        std::string sl, local, remoto, st, colas, temporizador, reintentos, uid, espera, inodo;
+        campos >> sl >> local >> remoto >> st >> colas >> temporizador >> reintentos >> uid >> espera >> inodo;
+        if (local.ends_with(propio) && inodo != "0") r.insert("socket:[" + inodo + "]");
+    }
+    return r;
+}
+
+// What a process started now inherits, as the web engine starts its processes (every descriptor
+// that is not close-on-exec passes): the targets of the child's own /proc/self/fd.
+std::set<std::string> heredados_por_un_hijo() {
+    int tubo[2];
+    EXPECT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
+    const char* argv[] = {"/usr/bin/find", "/proc/self/fd/", "-maxdepth", "1", "-type", "l", "-printf", "%l\n", nullptr};
+    pid_t pid = 0;
+    const int ok = posix_spawn(&pid, argv[0], &acciones, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    ::close(tubo[1]);
+    EXPECT_EQ(ok, 0);
+    std::string salida;
+    char b[4096];
+    ssize_t n;
+    while ((n = ::read(tubo[0], b, sizeof(b))) > 0) salida.append(b, static_cast<std::size_t>(n));
+    ::close(tubo[0]);
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    std::set<std::string> r;
+    std::istringstream lineas(salida);
+    for (std::string l; std::getline(lineas, l);) r.insert(l);
+    return r;
+}
+
+TEST(ClipsLocal, ningun_proceso_hijo_hereda_sus_sockets) {
+    Servido s;
+    ASSERT_TRUE(s.servidor);
+    const std::uint16_t puerto = s.servidor->puerto();
+    // One connection accepted and held open, as the main view's player holds its stream.
+    asio::io_context io;
+    asio::ip::tcp::socket cliente(io);
+    cliente.connect({asio::ip::make_address_v4("127.0.0.1"), puerto});
+    std::set<std::string> servidor;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        servidor = sockets_en_puerto(puerto);
+        return servidor.size() >= 2;
+    })) << "the listening socket and the accepted one";
+
+    const auto heredados = heredados_por_un_hijo();
+    ASSERT_FALSE(heredados.empty()) << "the child lists at least its standard streams";
+    for (const auto& h : servidor) EXPECT_EQ(heredados.count(h), 0u) << h << " reaches a child process";
 }
 
 TEST(ClipsLocal, con_el_token_sirve_rangos_como_el_esquema) {

@@ -100,6 +100,21 @@ TEST_F(Puente, una_pagina_ajena_no_tiene_puente_ni_comandos) {
     EXPECT_TRUE(app::Aplicacion::pagina_propia("kestrun://localhost/index.html"));
 }
 
+TEST_F(Puente, un_mensaje_de_32_mib_se_rechaza_con_el_error_de_argumentos) {
+    std::string enorme(32u << 20, 'a');
+    const std::string mensaje = R"({"cmd":"fallo_interfaz","args":{"mensaje":")" + enorme +
+                                R"(","donde":"x","pila":"y"}})";
+    auto r = shell.llamar(aplicacion, "main", mensaje);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(r->exito);
+    EXPECT_EQ(r->error, "invalid args `args` for command `fallo_interfaz`: the message takes " +
+                            std::to_string(mensaje.size()) + " bytes, more than the 4194304 any command accepts");
+    // A message of ordinary size still goes through.
+    auto bien = shell.llamar(aplicacion, "main", R"({"cmd":"fallo_interfaz","args":{"mensaje":"m","donde":"d","pila":"p"}})");
+    ASSERT_TRUE(bien);
+    EXPECT_TRUE(bien->exito) << bien->error;
+}
+
 TEST_F(Puente, mensajes_mal_formados_reciben_un_error) {
     for (const char* m : {"no es json", "[]", R"({"cmd": 3})", R"({"args": {}})", R"({"cmd":"a","cmd":"b"})"}) {
         auto r = shell.llamar(aplicacion, "main", m);

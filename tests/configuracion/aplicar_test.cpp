@@ -89,6 +89,33 @@ TEST_F(Aplicar, carpetas_manuales_inseguras_se_pierden) {
     EXPECT_EQ(compacto(en_disco("savevyr.json")["manuales"]), R"({"a":["D:\\Partidas\\Juego"]})");
 }
 
+TEST_F(Aplicar, carpetas_que_ejecutan_codigo_no_llegan_y_las_demas_esperan_confirmacion) {
+    const fs::path d = maquina.agregar_unidad('D');
+    fs::create_directories(d / "Partidas" / "Juego");
+    fs::create_directories(d / "Partidas" / "Mia");
+    const fs::path config = maquina.carpeta(plataforma::Carpeta::appdata);
+    const fs::path perfil = maquina.carpeta(plataforma::Carpeta::perfil);
+    std::string peligrosas;
+    for (const fs::path& c : {config / "systemd" / "user", config / "autostart", config / "environment.d",
+                              perfil / ".local" / "bin", perfil / ".config" / "systemd" / "user"}) {
+        fs::create_directories(c);
+        peligrosas += ruta_texto(c) + ",";
+    }
+    // This PC had "Mia" confirmed and "Otra" still waiting.
+    poner("savevyr.json", R"({"manuales":{"a":["D:\\Partidas\\Mia","D:\\Partidas\\Otra"]},"manuales_importadas":{"a":["D:\\Partidas\\Otra"]}})");
+    aplicar(R"({"archivos":{"savevyr.json":{"manuales":{"a":[)" + peligrosas +
+            R"("D:\\Partidas\\Mia","D:\\Partidas\\Juego"],"b":["D:\\Partidas\\Juego"]},"manuales_importadas":{}}}})");
+    EXPECT_EQ(compacto(en_disco("savevyr.json")["manuales"]),
+              R"({"a":["D:\\Partidas\\Mia","D:\\Partidas\\Juego"],"b":["D:\\Partidas\\Juego"]})");
+    EXPECT_EQ(compacto(en_disco("savevyr.json")["manuales_importadas"]),
+              R"({"a":["D:\\Partidas\\Juego"],"b":["D:\\Partidas\\Juego"]})");
+
+    // A copy with nothing new leaves no key behind.
+    poner("savevyr.json", R"({"manuales":{"a":["D:\\Partidas\\Mia"]}})");
+    aplicar(R"({"archivos":{"savevyr.json":{"manuales":{"a":["D:\\Partidas\\Mia"]}}}})");
+    EXPECT_EQ(compacto(en_disco("savevyr.json")), R"({"manuales":{"a":["D:\\Partidas\\Mia"]}})");
+}
+
 TEST_F(Aplicar, graficos_por_juego_quedan_pendientes) {
     poner("graficos_juegos.json", R"({"igual":{"valores":{"a":1}},"otro":{"valores":{"a":1}}})");
     poner("graficos_pendientes.json", R"({"viejo":{"gpu":null,"valores":{},"traido":1}})");

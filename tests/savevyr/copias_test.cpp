@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
@@ -136,6 +137,20 @@ TEST_F(Copias, firma_indice_y_sus_casos) {
         {"ruta de una parte", [](Json& x) { x["partes"][0]["original"] = "C:\\otra"; }, false},
         {"bandera de una parte", [](Json& x) { x["partes"][0]["es_carpeta"] = false; }, false},
         {"sin firma", [](Json& x) { x.erase("firma"); }, false},
+        // The comparison is exact over the whole text, whatever its length.
+        {"última cifra", [](Json& x) {
+             std::string f = x["firma"];
+             f.back() = f.back() == '0' ? '1' : '0';
+             x["firma"] = f;
+         }, false},
+        {"en mayúsculas", [](Json& x) {
+             std::string f = x["firma"];
+             for (auto& c : f) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             x["firma"] = f;
+         }, false},
+        {"cortada", [](Json& x) { x["firma"] = x["firma"].get<std::string>().substr(0, 63); }, false},
+        {"vacía", [](Json& x) { x["firma"] = ""; }, false},
+        {"con una cifra de más", [](Json& x) { x["firma"] = x["firma"].get<std::string>() + "0"; }, false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);

@@ -1,7 +1,10 @@
 // Writing a copy back and the rules that keep it inside what belongs to the game.
 #include "savevyr/partes.hpp"
 
+#include <sys/mount.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +316,136 @@ TEST_F(Partes, la_clave_que_no_vuelve_se_queda_exportada) {
     EXPECT_NE(texto.find("Software\\Estudio\\Juego]"), std::string::npos) << texto;
     EXPECT_NE(texto.find("\"nivel\"=\"9\""), std::string::npos) << texto;
     fs::remove(temporal / quedan[0]);
+}
+
+// ---- sizes ----------------------------------------------------------------------------------------
+
+// A small disk of its own over a folder, for as long as the object lives; nothing when this
+// process may not mount one.
+class DiscoPequeno {
+public:
+    DiscoPequeno(const fs::path& carpeta, const char* tamano) : carpeta_(carpeta) {
+        const std::string opciones = std::string("size=") + tamano;
+        montado_ = ::mount("tmpfs", carpeta.c_str(), "tmpfs", 0, opciones.c_str()) == 0;
+    }
+    ~DiscoPequeno() {
+        if (montado_) ::umount2(carpeta_.c_str(), MNT_DETACH);
+    }
+    bool montado() const { return montado_; }
+
+private:
+    fs::path carpeta_;
+    bool montado_ = false;
+};
+
+// The copy's directory made to state `tamano` bytes for `entrada` (local and central headers).
+void declarar_tamano(const fs::path& zip, const std::string& entrada, std::uint32_t tamano) {
+    std::string b = apoyo::leer(zip);
+    auto poner = [&](std::size_t en) { std::memcpy(b.data() + en, &tamano, 4); };
+    auto u16 = [&](std::size_t en) { return std::uint16_t(std::uint8_t(b[en]) | std::uint8_t(b[en + 1]) << 8); };
+    int cambios = 0;
+    for (std::size_t i = 0; i + 46 < b.size(); ++i) {
+        if (b.compare(i, 4, "PK\3\4") == 0 && b.compare(i + 30, entrada.size(), entrada) == 0 && u16(i + 26) == entrada.size()) {
+            poner(i + 22);
+            ++cambios;
+        }
+        if (b.compare(i, 4, "PK\1\2") == 0 && b.compare(i + 46, entrada.size(), entrada) == 0 && u16(i + 28) == entrada.size()) {
+            poner(i + 24);
+            ++cambios;
+        }
+    }
+    ASSERT_EQ(cambios, 2);
+    apoyo::escribir(zip, b);
+}
+
+TEST_F(Partes, un_fallo_a_medias_no_deja_nada_a_medias) {
+    apoyo::escribir(partidas / "a.sav", "antes");
+    apoyo::escribir(partidas / "sub", "un archivo donde la copia quiere una carpeta");
+    auto zip = ajena({{"partes/0/a.sav", "nuevo"}, {"partes/0/z.sav", "nuevo"}, {"partes/0/sub/b.sav", "nuevo"}},
+                     {{partidas.string(), true, false}});
+    ASSERT_FALSE(savevyr::escribir_partes(*estado, zip, raices).ok());
+    EXPECT_EQ(apoyo::leer(partidas / "a.sav"), "antes") << "nothing is put in place before every file is written";
+    EXPECT_EQ(apoyo::entradas(partidas), (std::vector<std::string>{"a.sav", "sub"}));
+}
+
+TEST_F(Partes, cientos_de_archivos_en_muchas_carpetas_vuelven_todos) {
+    std::vector<std::pair<std::string, std::string>> entradas;
+    for (int i = 0; i < 600; ++i)
+        entradas.emplace_back("partes/0/d" + std::to_string(i % 30) + "/f" + std::to_string(i) + ".sav", std::to_string(i));
+    auto zip = ajena(entradas, {{partidas.string(), true, false}});
+    auto r = savevyr::escribir_partes(*estado, zip, raices);
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    std::size_t archivos = 0;
+    for (const auto& e : fs::recursive_directory_iterator(partidas)) {
+        if (!e.is_regular_file()) continue;
+        ++archivos;
+        EXPECT_FALSE(e.path().string().ends_with(".vornelle-parcial")) << e.path();
+    }
+    EXPECT_EQ(archivos, 600u);
+    EXPECT_EQ(apoyo::leer(partidas / "d7" / "f577.sav"), "577");
+    EXPECT_EQ(apoyo::leer(partidas / "d0" / "f0.sav"), "0");
+}
+
+TEST_F(Partes, una_bomba_ajena_se_rechaza_por_su_proporcion_antes_de_escribir) {
+    // 48 MiB of zeros fit in a copy of some 50 KiB.
+    auto zip = ajena({{"partes/0/a.sav", "pequeño"}, {"partes/0/b.sav", std::string(48u << 20, '\0')}},
+                     {{partidas.string(), true, false}});
+    auto r = savevyr::escribir_partes(*estado, zip, raices);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.mensaje().find("ninguna partida"), std::string::npos) << r.mensaje();
+    EXPECT_TRUE(apoyo::entradas(partidas).empty()) << "refused before the first file";
+    EXPECT_FALSE(savevyr::comprobar_tamanos_copia(*estado, zip).ok());
+
+    // The limit is the user's: raised, the same copy goes through.
+    ASSERT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.proporcion_maxima = 5000; }));
+    ASSERT_TRUE(savevyr::escribir_partes(*estado, zip, raices).ok());
+    EXPECT_EQ(fs::file_size(partidas / "b.sav"), 48u << 20);
+}
+
+TEST_F(Partes, la_proporcion_no_frena_copias_de_este_pc_ni_las_pequenas) {
+    // A save of zeros copied here is this player's own: it comes back whatever it compresses to.
+    apoyo::escribir(partidas / "ceros.sav", std::string(4u << 20, '\0'));
+    auto propia = copiar({partidas.string()});
+    fs::remove(partidas / "ceros.sav");
+    ASSERT_TRUE(savevyr::escribir_partes(*estado, propia, {}).ok());
+    EXPECT_EQ(fs::file_size(partidas / "ceros.sav"), 4u << 20);
+    // Small copies from elsewhere cannot fill a disk, whatever their ratio.
+    auto pequena = ajena({{"partes/0/c.sav", std::string(512u << 10, '\0')}}, {{partidas.string(), true, false}});
+    ASSERT_TRUE(savevyr::escribir_partes(*estado, pequena, raices).ok());
+}
+
+TEST_F(Partes, una_entrada_que_trae_mas_de_lo_que_dice_se_para) {
+    auto zip = ajena({{"partes/0/a.sav", "primero"}, {"partes/0/b.sav", std::string(50u << 20, 'x')}},
+                     {{partidas.string(), true, false}});
+    declarar_tamano(zip, "partes/0/b.sav", 10);
+    auto r = savevyr::escribir_partes(*estado, zip, raices);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.mensaje().find("trae más"), std::string::npos) << r.mensaje();
+    EXPECT_TRUE(r.mensaje().starts_with((partidas / "b.sav").string())) << r.mensaje();
+    EXPECT_FALSE(fs::exists(partidas / "b.sav"));
+    EXPECT_TRUE(apoyo::entradas(partidas).empty()) << "no temporary left behind, nothing put in place";
+}
+
+TEST_F(Partes, sin_sitio_en_el_disco_no_se_escribe_nada) {
+    DiscoPequeno disco(partidas, "8m");
+    if (!disco.montado()) GTEST_SKIP() << "this process may not mount a small disk";
+    // The ratio is switched off, so the room left is what refuses.
+    ASSERT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.proporcion_maxima = 0; }));
+    apoyo::escribir(partidas / "a.sav", "lo de antes");
+    auto zip = ajena({{"partes/0/a.sav", "nuevo"}, {"partes/0/b.sav", std::string(20u << 20, '\0')}},
+                     {{partidas.string(), true, false}});
+    auto r = savevyr::escribir_partes(*estado, zip, raices);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.mensaje().starts_with("No hay sitio para restaurar esta copia: hacen falta 21 MB y en ")) << r.mensaje();
+    EXPECT_EQ(apoyo::entradas(partidas), (std::vector<std::string>{"a.sav"}));
+    EXPECT_EQ(apoyo::leer(partidas / "a.sav"), "lo de antes");
+
+    // What fits is written, a file written over counting only what it grows by.
+    apoyo::escribir(partidas / "grande.sav", std::string(3u << 20, 'v'));
+    auto cabe = ajena({{"partes/0/grande.sav", std::string(3u << 20, 'n')}}, {{partidas.string(), true, false}});
+    auto c = savevyr::escribir_partes(*estado, cabe, raices);
+    ASSERT_TRUE(c.ok()) << c.mensaje();
+    EXPECT_EQ(apoyo::leer(partidas / "grande.sav"), std::string(3u << 20, 'n'));
 }
 
 }  // namespace

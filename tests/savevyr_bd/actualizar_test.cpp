@@ -289,6 +289,33 @@ TEST_F(Actualizar, un_manifest_firmado_mas_viejo_se_rechaza_aunque_falte_bd_publ
     }
 }
 
+TEST_F(Actualizar, un_manifest_firmado_mas_viejo_se_rechaza_sin_bd_publica_ni_base_legible) {
+    std::string nueva = publicar(7);
+    ASSERT_EQ(comprobar(true), Novedad::nueva);
+    std::string vieja = bytes_bd(5);
+    servir("/sitio/bd/v5.db", vieja);
+    servir("/sitio/bd/manifest.json", publicador.manifest(manifest(5, servidor.url("/sitio/bd/v5.db"), vieja)));
+    // The state file gone and the database missing or damaged: nothing on disk names version 7.
+    for (const char* base : {"", "esto ya no es una base de datos"}) {
+        SCOPED_TRACE(base);
+        for (const char* estado_previo : {"", "{dañado"}) {
+            std::error_code ec;
+            fs::remove(datos() / bdv::kArchivoEstado, ec);
+            fs::remove(datos() / bdv::kArchivoBd, ec);
+            if (*estado_previo) apoyo::escribir(datos() / bdv::kArchivoEstado, estado_previo);
+            if (*base) apoyo::escribir(datos() / bdv::kArchivoBd, base);
+            EXPECT_EQ(comprobar(true), Novedad::nada);
+            EXPECT_EQ(pedidas("/sitio/bd/v5.db"), 0u) << "the older release is not even fetched";
+        }
+    }
+    // The same release may come back.
+    publicar(7);
+    fs::remove(datos() / bdv::kArchivoBd);
+    EXPECT_EQ(comprobar(true), Novedad::nueva);
+    EXPECT_EQ(instalada(), nueva);
+    EXPECT_EQ(apoyo::leer(datos() / bdv::kArchivoMaxima), R"({"version":7})");
+}
+
 TEST_F(Actualizar, solo_un_manifest_verificado_renueva_la_hora_de_comprobacion) {
     std::string bytes = publicar(5);
     ASSERT_EQ(comprobar(true), Novedad::nueva);

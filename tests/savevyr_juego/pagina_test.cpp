@@ -5,6 +5,7 @@
 
 #include "apoyo/despacho.hpp"
 #include "juego_apoyo.hpp"
+#include "plataforma/entorno.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/reloj.hpp"
 #include "savevyr/grandes.hpp"
@@ -305,6 +306,54 @@ TEST_F(Pagina, anadir_carpeta_tabla_de_rechazos) {
     ASSERT_TRUE(llamar("savevyr_quitar_carpeta", {{"id", "steam:1"}, {"ruta", nucleo::texto::minusculas(juegos.string())}}).exito);
     ASSERT_TRUE(llamar("savevyr_quitar_carpeta", {{"id", "steam:1"}, {"ruta", partidas.string()}}).exito);
     EXPECT_EQ(ajustes().manuales.count("steam:1"), 0u) << "the game's last folder takes its entry with it";
+}
+
+TEST_F(Pagina, carpetas_donde_escribir_ejecuta_codigo_se_rechazan) {
+    const fs::path config = maquina.carpeta(plataforma::Carpeta::appdata);
+    const fs::path datos_xdg = maquina.carpeta(plataforma::Carpeta::localappdata);
+    const fs::path perfil = maquina.carpeta(plataforma::Carpeta::perfil);
+    const std::string ejecuta =
+        "Esa carpeta no puede ser de partidas: lo que se guarda en ella se ejecuta solo al iniciar el PC o la sesión.";
+    for (const fs::path& c : {config / "systemd" / "user", config / "autostart", config / "environment.d",
+                              config / "Autostart" / "Sub", datos_xdg / "systemd" / "user", perfil / ".local" / "bin",
+                              perfil / ".config" / "autostart", datos_xdg / "dbus-1" / "services"}) {
+        fs::create_directories(c);
+        auto r = savevyr::comprobar_carpeta_manual(*estado, c.string());
+        EXPECT_EQ(r.ok() ? std::string() : r.mensaje(), ejecuta) << c;
+        // The same folder is no save folder for a restore either.
+        EXPECT_FALSE(savevyr::seguro::comprobar_ruta_archivo((c / "x.sav").string()).ok()) << c;
+    }
+    // Neighbours that merely share a beginning are fine.
+    for (const fs::path& c : {config / "autostarter", config / "Juego" / "systemd", perfil / ".local" / "binarios"}) {
+        fs::create_directories(c);
+        EXPECT_TRUE(savevyr::comprobar_carpeta_manual(*estado, c.string()).ok()) << c;
+    }
+    elegida = (config / "systemd" / "user").string();
+    EXPECT_EQ(error("savevyr_anadir_carpeta", {{"id", "steam:1"}}), ejecuta);
+}
+
+TEST_F(Pagina, una_carpeta_traida_por_ajustes_espera_a_que_el_usuario_la_anada) {
+    const fs::path traida = maquina.ruta("C:\\Juegos\\Traida");
+    fs::create_directories(traida);
+    estado->cambiar_ajustes([&](savevyr::Ajustes& a) {
+        a.manuales[juego.id].push_back(traida.string());
+        a.manuales_importadas[juego.id].push_back(traida.string());
+    });
+    ajena("ajena.zip", {{"partes/0/", ""}, {"partes/0/slot.sav", "plantado"}}, {{traida.string(), true, false}});
+    auto r = savevyr::restaurar_copia(v(), juego, "ajena.zip");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.mensaje(), "Esta copia no se hizo en este PC y quiere escribir en " + traida.string() +
+                               ", una carpeta que llegó con una copia de ajustes. Si de verdad guarda las partidas del "
+                               "juego, añádela tú en este PC y vuelve a restaurar.");
+    EXPECT_FALSE(fs::exists(traida / "slot.sav"));
+
+    // The user picks it on this PC: it is the game's now.
+    elegida = traida.string();
+    EXPECT_EQ(llamar("savevyr_anadir_carpeta", {{"id", "steam:1"}}).json, "true");
+    EXPECT_EQ(ajustes().manuales_importadas.count(juego.id), 0u);
+    auto bien = savevyr::restaurar_copia(v(), juego, "ajena.zip");
+    ASSERT_TRUE(bien.ok()) << bien.mensaje();
+    EXPECT_EQ(apoyo::leer(traida / "slot.sav"), "plantado");
 }
 
 TEST_F(Pagina, elegir_carpeta_de_copias) {

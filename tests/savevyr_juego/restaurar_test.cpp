@@ -1,11 +1,15 @@
 // Restoring a copy of a library game: the refusals that come before any write, the safety copy,
 // the leftovers removed afterwards, the slot switched to and back, and a failure half way.
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <gtest/gtest.h>
 
 #include "juego_apoyo.hpp"
 #include "nucleo/eventos.hpp"
+#include "plataforma/notificaciones.hpp"
+#include "plataforma/reg.hpp"
 #include "savevyr/huecos.hpp"
 #include "savevyr/partes.hpp"
 
@@ -235,6 +239,116 @@ TEST_F(RestaurarHuecos, un_archivo_de_huecos_danado_no_deja_restaurar) {
     EXPECT_NE(r.mensaje().find("dañado"), std::string::npos) << r.mensaje();
     EXPECT_EQ(apoyo::leer(partidas / "slot.sav"), "ahora");
     EXPECT_EQ(apoyo::leer(carpeta / "huecos.json"), "{roto");
+}
+
+// ---- a restore killed half way ----------------------------------------------------------------
+
+// The process dies as the registry part is imported: the folder part is already written.
+struct RegQueMata final : plataforma::HerramientaReg {
+    std::shared_ptr<plataforma::HerramientaReg> real = plataforma::reg_en_proceso();
+    plataforma::SalidaReg exportar(std::string_view c, const fs::path& a) override { return real->exportar(c, a); }
+    plataforma::SalidaReg importar(const fs::path& a) override {
+        if (a.filename().string().starts_with("kestrun_restaurar_")) ::_exit(9);
+        return real->importar(a);
+    }
+    plataforma::SalidaReg borrar(std::string_view c) override { return real->borrar(c); }
+};
+
+struct Avisos final : plataforma::Notificaciones {
+    std::vector<std::string> vistos;
+    nucleo::Resultado<void> mostrar(const std::string& titulo, const std::string& cuerpo) override {
+        vistos.push_back(titulo + " | " + cuerpo);
+        return nucleo::hecho();
+    }
+};
+
+class RestaurarMatado : public JuegoPartidas {
+protected:
+    const std::string clave = "HKCU\\Software\\Estudio\\Juego";
+    std::shared_ptr<Avisos> avisos = std::make_shared<Avisos>();
+
+    void SetUp() override {
+        JuegoPartidas::SetUp();
+        plataforma::fijar_notificaciones(avisos);
+    }
+    void TearDown() override {
+        plataforma::fijar_notificaciones(nullptr);
+        plataforma::fijar_herramienta_reg(nullptr);
+    }
+    std::string copiar_con_registro() {
+        auto r = savevyr::copias::crear_copia(*estado, raiz, "Juego", juego.id, {partidas.string(), clave},
+                                              savevyr::MotivoCopia::manual, {});
+        EXPECT_TRUE(r.ok()) << r.mensaje();
+        return r.ok() ? r->archivo : std::string();
+    }
+    // Restores in a child process that dies half way, as a kill would leave it.
+    void restaurar_y_morir(const std::string& copia) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            plataforma::fijar_herramienta_reg(std::make_shared<RegQueMata>());
+            (void)savevyr::restaurar_copia(v(), juego, copia);
+            ::_exit(0);
+        }
+        int estado_hijo = 0;
+        ASSERT_EQ(::waitpid(pid, &estado_hijo, 0), pid);
+        ASSERT_TRUE(WIFEXITED(estado_hijo) && WEXITSTATUS(estado_hijo) == 9) << "the restore died half way";
+    }
+};
+
+TEST_F(RestaurarMatado, la_siguiente_vez_se_deshace_desde_la_copia_de_seguridad) {
+    apoyo::escribir(partidas / "a.sav", "copia");
+    apoyo::escribir(partidas / "sub" / "b.sav", "copia");
+    maquina.registro(clave, "nivel", "1");
+    const auto copia = copiar_con_registro();
+    apoyo::escribir(partidas / "a.sav", "ahora");
+    apoyo::escribir(partidas / "sub" / "b.sav", "ahora");
+    maquina.registro(clave, "nivel", "2");
+
+    restaurar_y_morir(copia);
+    // The files were written under their temporary names; none was in place yet.
+    ASSERT_EQ(apoyo::leer(partidas / "a.sav"), "ahora");
+    ASSERT_EQ(apoyo::leer(partidas / "a.sav.vornelle-parcial"), "copia");
+    ASSERT_TRUE(fs::exists(partidas / "sub" / "b.sav.vornelle-parcial"));
+    // What a kill while they were being put in place leaves: one file new, the other not yet.
+    fs::rename(partidas / "a.sav.vornelle-parcial", partidas / "a.sav");
+
+    auto texto = savevyr::terminar_restauracion_interrumpida(*estado);
+    ASSERT_TRUE(texto.has_value());
+    EXPECT_EQ(*texto, "Kestrun se cerró a mitad de restaurar las partidas de Juego: se han dejado como estaban antes.");
+    EXPECT_EQ(apoyo::leer(partidas / "a.sav"), "ahora");
+    EXPECT_EQ(apoyo::leer(partidas / "sub" / "b.sav"), "ahora");
+    EXPECT_EQ(maquina.registro().valor(clave, "nivel")->texto, "2");
+    EXPECT_EQ(apoyo::entradas(partidas / "sub"), (std::vector<std::string>{"b.sav"}));
+    ASSERT_EQ(avisos->vistos.size(), 1u);
+    EXPECT_EQ(avisos->vistos[0], "Restauración interrumpida | " + *texto);
+
+    // Told once: the next start finds nothing to mend.
+    EXPECT_FALSE(savevyr::terminar_restauracion_interrumpida(*estado).has_value());
+    EXPECT_EQ(avisos->vistos.size(), 1u);
+    // And a restore that runs to its end leaves no mark behind.
+    auto r = savevyr::restaurar_copia(v(), juego, copia);
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    EXPECT_FALSE(savevyr::terminar_restauracion_interrumpida(*estado).has_value());
+}
+
+TEST_F(RestaurarMatado, sin_copia_de_seguridad_se_termina_de_restaurar) {
+    apoyo::escribir(partidas / "a.sav", "copia");
+    maquina.registro(clave, "nivel", "1");
+    const auto copia = copiar_con_registro();
+    fs::remove_all(partidas);
+    ASSERT_TRUE(savevyr::borrar_clave_registro(clave).ok());
+
+    restaurar_y_morir(copia);
+    EXPECT_EQ(copias_de_seguridad(), 0u);
+    EXPECT_FALSE(maquina.registro().valor(clave, "nivel").has_value()) << "the key was not written yet";
+
+    auto texto = savevyr::terminar_restauracion_interrumpida(*estado);
+    ASSERT_TRUE(texto.has_value());
+    EXPECT_EQ(*texto, "Kestrun se cerró a mitad de restaurar las partidas de Juego: se ha terminado de restaurar la copia.");
+    EXPECT_EQ(apoyo::leer(partidas / "a.sav"), "copia");
+    ASSERT_TRUE(maquina.registro().valor(clave, "nivel").has_value());
+    EXPECT_EQ(maquina.registro().valor(clave, "nivel")->texto, "1");
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST_F(Fallos, el_informe_se_anonimiza_se_corta_y_se_guarda_antes_de_enviar) {
                                        {"donde", "Jugador/vista"},
                                        {"pila", "at x (C:\\Users\\Jugador\\app.js:1)"}}),
               "null");
+    ASSERT_TRUE(nucleo::esperar_tareas(10s));
     auto lista = supabase::leer_fallos_pendientes(datos());
     ASSERT_EQ(lista.size(), 1u);
     const auto& f = lista[0];
@@ -54,6 +55,50 @@ TEST_F(Fallos, el_informe_se_anonimiza_se_corta_y_se_guarda_antes_de_enviar) {
     EXPECT_EQ(f.fecha, "2025-06-15 15:06");
     EXPECT_EQ(f.version, "1.2.3");
     EXPECT_EQ(apoyo::leer(cola()).rfind(R"([{"origen":"interfaz","mensaje":"<ruta> )", 0), 0u);
+}
+
+TEST_F(Fallos, cortar_antes_de_anonimizar_oculta_lo_que_ocultaba_todo_el_texto) {
+    fijar_variables({{"USERPROFILE", "C:\\Users\\Jugador"}, {"USERNAME", "Jugador"}});
+    std::string eñes;
+    for (int i = 0; i < 3000; ++i) eñes += "é";
+    std::string jugadores;
+    while (jugadores.size() < (64u << 10)) jugadores += "Jugador ";
+    struct Caso {
+        std::string texto;
+        std::size_t maximo;
+        std::string esperado;  // empty: the whole text anonymised, then cut
+    } casos[] = {
+        {"C:\\Users\\Jugador\\a.txt " + eñes, 2000, ""},
+        {"corto C:\\Users\\Jugador\\x", 300, "corto <ruta>"},
+        // A quotation longer than what is kept: hidden, not cut open.
+        {"error \"" + std::string(50000, 'x') + "\" y más", 2000, "error \"<texto>\""},
+        // A path longer than what is kept.
+        {"en C:\\" + std::string(100000, 'a') + " Jugador", 300, "en <ruta>"},
+        // A user name at every place the cut could fall.
+        {jugadores, 2000, ""},
+        {"x" + jugadores, 8000, ""},
+    };
+    for (const auto& c : casos) {
+        const std::string r = supabase::anonimizado_y_cortado(c.texto, c.maximo);
+        const std::string todo = nucleo::utf8::primeros(supabase::anonimizar(c.texto), c.maximo);
+        EXPECT_EQ(r, c.esperado.empty() ? todo : c.esperado) << c.texto.substr(0, 60);
+        EXPECT_EQ(r.find("Jug"), std::string::npos) << c.texto.substr(0, 60);
+        EXPECT_EQ(r.find("xxxx"), std::string::npos);
+    }
+}
+
+TEST_F(Fallos, tres_textos_enormes_se_contestan_y_se_anotan_cortados) {
+    fijar_variables({{"USERPROFILE", "C:\\Users\\Jugador"}, {"USERNAME", "Jugador"}});
+    std::string enorme = "C:\\Users\\Jugador\\x.js ";
+    enorme.resize(8u << 20, 'a');
+    EXPECT_EQ(valor("fallo_interfaz", {{"mensaje", enorme}, {"donde", enorme}, {"pila", enorme}}), "null");
+    ASSERT_TRUE(nucleo::esperar_tareas(60s));
+    auto lista = supabase::leer_fallos_pendientes(datos());
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(nucleo::utf8::caracteres(lista[0].mensaje), 2000u);
+    EXPECT_EQ(nucleo::utf8::caracteres(lista[0].donde), 300u);
+    EXPECT_EQ(nucleo::utf8::caracteres(lista[0].detalle), 8000u);
+    EXPECT_TRUE(lista[0].mensaje.starts_with("<ruta> aaa")) << lista[0].mensaje.substr(0, 40);
 }
 
 TEST_F(Fallos, fallo_interfaz_exige_sus_tres_textos) {

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -393,6 +394,83 @@ TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
     EXPECT_EQ(p.terminar(), 0);
     EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
+}
+
+// The targets of a process's descriptors ("socket:[123]", "/dev/null", ...).
+std::set<std::string> descriptores(pid_t pid) {
+    std::set<std::string> r;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "fd", ec)) {
+        auto destino = fs::read_symlink(e.path(), ec);
+        if (!ec) r.insert(destino.string());
+    }
+    return r;
+}
+
+// The sockets listening on loopback TCP among a process's descriptors.
+std::set<std::string> escuchando_en_loopback(pid_t pid) {
+    const auto suyos = descriptores(pid);
+    std::set<std::string> r;
+    std::ifstream f("/proc/net/tcp");
+    std::string linea;
+    std::getline(f, linea);
+    while (std::getline(f, linea)) {
+        std::istringstream campos(linea);
+        std::string sl, local, remoto, st, colas, temporizador, reintentos, uid, espera, inodo;
+        campos >> sl >> local >> remoto >> st >> colas >> temporizador >> reintentos >> uid >> espera >> inodo;
+        const std::string s = "socket:[" + inodo + "]";
+        if (st == "0A" && local.starts_with("0100007F:") && suyos.count(s)) r.insert(s);
+    }
+    return r;
+}
+
+// The web engine's processes of the program's group (web, network).
+std::vector<pid_t> procesos_web(pid_t grupo) {
+    std::vector<pid_t> r;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string nombre = e.path().filename().string();
+        if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(e.path() / "stat");
+        std::string linea;
+        if (!std::getline(f, linea)) continue;
+        auto abre = linea.find('('), cierra = linea.rfind(')');
+        if (abre == std::string::npos || cierra == std::string::npos) continue;
+        if (!linea.substr(abre + 1, cierra - abre - 1).starts_with("WebKit")) continue;
+        std::istringstream resto(linea.substr(cierra + 2));
+        char estado = 0;
+        pid_t ppid = 0, pgrp = 0;
+        resto >> estado >> ppid >> pgrp;
+        if (pgrp == grupo) r.push_back(static_cast<pid_t>(std::stol(nombre)));
+    }
+    return r;
+}
+
+// The clip server's socket stays in the program: no web process, outside pages' included,
+// holds a descriptor of it and so could take the main view's requests with their token.
+TEST(Ventana, los_procesos_web_no_heredan_el_servidor_de_clips) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    Proceso p(en_pantalla(programa, false), entorno);
+    ASSERT_TRUE(p.iniciado());
+    std::vector<Json> vistos;
+    ASSERT_TRUE(esperar_paso(p, "listo", Reloj::now() + std::chrono::seconds(120), vistos))
+        << nucleo::json::escribir(Json(vistos));
+    auto kestrun = hijo_kestrun(p.pid());
+    ASSERT_TRUE(kestrun);
+    const auto servidor = escuchando_en_loopback(*kestrun);
+    ASSERT_FALSE(servidor.empty()) << "the clip server listens on loopback";
+    const auto web = procesos_web(p.pid());
+    ASSERT_FALSE(web.empty()) << "the page runs in a web process";
+    for (pid_t w : web) {
+        const auto suyos = descriptores(w);
+        for (const auto& s : servidor) EXPECT_EQ(suyos.count(s), 0u) << "process " << w << " holds " << s;
+    }
+    ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
+    EXPECT_EQ(p.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
 }
 
 }  // namespace

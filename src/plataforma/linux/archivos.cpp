@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -362,6 +363,31 @@ Resultado<void> sincronizar_archivo(const fs::path& ruta) {
 }
 
 void sincronizar_carpeta(const fs::path& carpeta) { nucleo::sincronizar_carpeta(carpeta); }
+
+std::optional<std::uint64_t> disco_de(const fs::path& ruta) {
+    struct stat st {};
+    if (::stat(ruta.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_dev);
+}
+
+Resultado<void> sincronizar_discos(const std::vector<fs::path>& carpetas) {
+    std::vector<dev_t> hechos;
+    for (const auto& c : carpetas) {
+        nucleo::Descriptor fd(::open(c.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st {};
+        if (!fd.valido() || ::fstat(fd.get(), &st) != 0) return fallo(c.string() + ": " + texto_error(errno));
+        if (std::find(hechos.begin(), hechos.end(), st.st_dev) != hechos.end()) continue;
+        if (::syncfs(fd.get()) != 0) return fallo(c.string() + ": " + texto_error(errno));
+        hechos.push_back(st.st_dev);
+    }
+    return nucleo::hecho();
+}
+
+Resultado<void> sincronizar_entradas(const fs::path& carpeta) {
+    nucleo::Descriptor fd(::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valido() || ::fsync(fd.get()) != 0) return fallo(carpeta.string() + ": " + texto_error(errno));
+    return nucleo::hecho();
+}
 
 Resultado<void> renombrar(const fs::path& de, const fs::path& a) {
     if (::rename(de.c_str(), a.c_str()) != 0) return fallo(texto_error(errno));

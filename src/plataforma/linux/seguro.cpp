@@ -70,6 +70,36 @@ std::optional<std::string> rechazo(std::string_view ruta) {
 
 }  // namespace
 
+std::vector<fs::path> carpetas_que_ejecutan() {
+    std::vector<fs::path> v;
+    auto e = plataforma::entorno();
+    auto anadir = [&](std::optional<fs::path> base, std::initializer_list<const char*> dentro) {
+        if (!base || base->empty() || !base->is_absolute()) return;
+        for (const char* d : dentro) v.push_back(normal(*base / d));
+    };
+    // The XDG folders as this host has them, and as a profile spells them when they are elsewhere.
+    const std::initializer_list<const char*> kConfig = {"autostart", "systemd", "environment.d", "fish",
+                                                            "plasma-workspace"};
+    const std::initializer_list<const char*> kDatos = {"systemd", "dbus-1"};
+    anadir(e->carpeta(Carpeta::appdata), kConfig);
+    anadir(e->carpeta(Carpeta::localappdata), kDatos);
+    if (auto h = e->carpeta(Carpeta::perfil); h && !h->empty() && h->is_absolute()) {
+        anadir(*h / ".config", kConfig);
+        anadir(*h / ".local" / "share", kDatos);
+        anadir(*h, {".local/bin", "bin", ".kde/Autostart", ".kde4/Autostart", ".ssh", ".gnupg"});
+    }
+    return v;
+}
+
+bool carpeta_que_ejecuta(const fs::path& carpeta) {
+    if (!carpeta.is_absolute()) return false;
+    // Compared without letter case: a path written on Windows may spell the folder either way.
+    const fs::path p(texto::minusculas(normal(carpeta).string()));
+    for (const auto& c : carpetas_que_ejecutan())
+        if (dentro_o_igual(p, fs::path(texto::minusculas(c.string())))) return true;
+    return false;
+}
+
 bool carpeta_segura(const fs::path& carpeta) {
     if (!carpeta.is_absolute()) return true;
     const fs::path p = normal(carpeta);
@@ -90,6 +120,7 @@ bool carpeta_segura(const fs::path& carpeta) {
     for (const auto& raiz : carpetas({Carpeta::systemroot}))
         if (dentro_o_igual(p, raiz)) return true;
     if (auto datos = nucleo::carpeta_datos(); datos && dentro_o_igual(p, normal(*datos))) return true;
+    if (carpeta_que_ejecuta(p)) return true;
 
     // The Microsoft and PowerShell areas of the application-data and Documents folders.
     for (const auto& raiz : carpetas({Carpeta::appdata, Carpeta::localappdata, Carpeta::documentos})) {
@@ -180,7 +211,15 @@ constexpr std::string_view kEjecutables[] = {
     "efi", "mui", "ps1xml", "gadget", "sh", "desktop"};
 constexpr std::string_view kSensibles[] = {".gitconfig", ".bashrc", ".bash_profile", ".profile",
                                            ".zshrc", ".npmrc", "localconfig.vdf", "config.vdf",
-                                           "loginusers.vdf", "desktop.ini", "autorun.inf"};
+                                           "loginusers.vdf", "desktop.ini", "autorun.inf",
+                                           // the other shells' and the X session's start-up files
+                                           ".bash_login", ".bash_logout", ".zprofile", ".zshenv", ".zlogin",
+                                           ".zlogout", ".login", ".logout", ".cshrc", ".tcshrc", ".kshrc",
+                                           ".mkshrc", ".xprofile", ".xinitrc", ".xsession", ".xsessionrc",
+                                           ".xserverrc", ".pam_environment", "config.fish"};
+// Types this host runs or loads when they land in the right folder: service units, launcher
+// entries, session environment and configuration snippets, shared libraries.
+constexpr std::string_view kTiposSensibles[] = {"service", "desktop", "conf", "so"};
 constexpr std::string_view kCarpetasSensibles[] = {".ssh", ".git", ".gnupg"};
 
 }  // namespace
@@ -201,6 +240,13 @@ bool archivo_sensible(std::string_view ruta) {
     if (piezas.empty()) return false;
     auto nombre = nombre_de_regla(piezas.back());
     if (std::find(std::begin(kSensibles), std::end(kSensibles), nombre) != std::end(kSensibles)) return true;
+    if (auto punto = nombre.rfind('.'); punto != std::string::npos) {
+        const std::string_view tipo = std::string_view(nombre).substr(punto + 1);
+        if (std::find(std::begin(kTiposSensibles), std::end(kTiposSensibles), tipo) != std::end(kTiposSensibles))
+            return true;
+    }
+    // A versioned library ("libx.so.6") loads as well as its plain name.
+    if (nombre.find(".so.") != std::string::npos) return true;
     for (auto p : piezas) {
         auto n = nombre_de_regla(p);
         if (std::find(std::begin(kCarpetasSensibles), std::end(kCarpetasSensibles), n) != std::end(kCarpetasSensibles))

@@ -66,6 +66,26 @@ void guardar_estado(const fs::path& carpeta, const Estado& e) {
     (void)nucleo::guardar_registro(carpeta / kArchivoEstado, e, nucleo::json::Formato::compacto);
 }
 
+std::int64_t leer_maxima(const fs::path& carpeta) {
+    std::lock_guard g(nucleo::cerrojo_archivo(carpeta / kArchivoMaxima));
+    Json j;
+    if (nucleo::cargar_json(carpeta / kArchivoMaxima, j) != nucleo::Carga::leido || !j.is_object()) return 0;
+    auto it = j.find("version");
+    return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+void subir_maxima(const fs::path& carpeta, std::int64_t version) {
+    std::lock_guard g(nucleo::cerrojo_archivo(carpeta / kArchivoMaxima));
+    Json j;
+    std::int64_t antes = 0;
+    if (nucleo::cargar_json(carpeta / kArchivoMaxima, j) == nucleo::Carga::leido && j.is_object())
+        if (auto it = j.find("version"); it != j.end() && it->is_number_integer()) antes = it->get<std::int64_t>();
+    if (version <= antes) return;
+    if (auto r = nucleo::guardar_json(carpeta / kArchivoMaxima, Json{{"version", version}}, nucleo::json::Formato::compacto);
+        !r)
+        nucleo::diag("bd_publica", "{}", r.mensaje());
+}
+
 std::uint64_t ahora() {
     auto s = nucleo::reloj::segundos_utc();
     return s < 0 ? 0 : static_cast<std::uint64_t>(s);
@@ -239,6 +259,11 @@ Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d
         version_actual = *instalada.version;
         estado.nombre.clear();
     }
+    // And the newest version ever installed, when both the state and the file are gone: the same
+    // release may come again, an older one never.
+    const std::int64_t maxima = leer_maxima(carpeta);
+    if (existe && instalada.version) subir_maxima(carpeta, *instalada.version);
+    auto aceptable = [&](std::int64_t v) { return existe ? v > version_actual : v >= maxima; };
 
     std::uint64_t t = ahora();
     std::uint64_t transcurrido = estado.comprobado > t ? 0 : t - estado.comprobado;
@@ -254,7 +279,7 @@ Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d
     for (const auto& url : manifiestos) {
         auto l = pedir_manifest(url);
         if (!l) continue;
-        if (l->valida && (!existe || l->m.version > version_actual)) {
+        if (l->valida && aceptable(l->m.version)) {
             elegido = std::move(l);
             break;
         }
@@ -273,6 +298,10 @@ Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d
     if (existe && m.version <= version_actual) {
         // Only a manifest the publisher signed says when the database was last checked.
         if (valida) guardar_estado(carpeta, Estado{version_actual, estado.nombre, t});
+        return Novedad::nada;
+    }
+    if (!existe && m.version < maxima) {
+        nucleo::diag("bd_publica", "manifest de la versión {} rechazado: ya se instaló la {}", m.version, maxima);
         return Novedad::nada;
     }
 
@@ -322,6 +351,7 @@ Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d
         if (r) {
             std::string nombre = es_nombre_publicado(m.nombre) ? m.nombre : "";
             guardar_estado(carpeta, Estado{m.version, nombre, t});
+            subir_maxima(carpeta, m.version);
             return Novedad::nueva;
         }
         // The application is closing: that is nobody's fault and no reason to wait longer.

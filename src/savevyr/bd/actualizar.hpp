@@ -25,6 +25,9 @@ namespace savevyr::bd_vornelle {
 namespace fs = std::filesystem;
 
 inline constexpr const char* kArchivoEstado = "bd_publica.json";
+// The newest version ever installed here, kept apart from the state file so that losing or
+// damaging that file (and the database) does not open the door to a replayed older release.
+inline constexpr const char* kArchivoMaxima = "bd_publica_maxima.json";
 inline constexpr const char* kArchivoTemporal = "VornelleKestrun.db.tmp";
 inline constexpr std::uint64_t kTamanoMaximo = 64ull << 20;
 // The first line of the signed message; the publishing side signs the same.

@@ -120,6 +120,10 @@ Resultado<void> comprobar_carpeta_manual(Estado& e, std::string_view texto) {
     if (std::find(raices.begin(), raices.end(), s) != raices.end()) return nucleo::fallo(demasiado_general());
     const auto perfil = plataforma::entorno()->variable("USERPROFILE");
     if (s == nucleo::texto::minusculas(perfil.value_or(""))) return nucleo::fallo(demasiado_general());
+    // Said plainly: the folder is not too general, it is one where a file written runs code.
+    if (nucleo::seguro::carpeta_que_ejecuta(ruta))
+        return nucleo::fallo(idioma::traducir(
+            "Esa carpeta no puede ser de partidas: lo que se guarda en ella se ejecuta solo al iniciar el PC o la sesión."));
     if (seguro::carpeta_protegida(ruta)) return nucleo::fallo(demasiado_general());
     const auto de_copias = e.carpetas_de_copias(fs::path(e.ajustes().carpeta));
     for (const auto& c : de_copias)
@@ -129,6 +133,18 @@ Resultado<void> comprobar_carpeta_manual(Estado& e, std::string_view texto) {
             idioma::traducir("Esa carpeta es de las copias de Kestrun: elige la carpeta de partidas del juego"));
     return nucleo::hecho();
 }
+
+namespace {
+
+// The user chose (or dropped) this folder on this PC: it no longer waits for confirmation.
+void confirmar_importada(Ajustes& a, const std::string& id, std::string_view ruta) {
+    auto it = a.manuales_importadas.find(id);
+    if (it == a.manuales_importadas.end()) return;
+    std::erase_if(it->second, [&](const std::string& x) { return nucleo::texto::iguales_sin_mayusculas_ascii(x, ruta); });
+    if (it->second.empty()) a.manuales_importadas.erase(it);
+}
+
+}  // namespace
 
 Resultado<bool> anadir_carpeta(VecinosJuego& v, std::string_view id) {
     auto j = juego_de_biblioteca(*v.biblioteca, id);
@@ -141,7 +157,11 @@ Resultado<bool> anadir_carpeta(VecinosJuego& v, std::string_view id) {
     if (!*elegida) return false;
     const std::string t = nucleo::utf8::con_sustitucion(**elegida);
     if (auto c = comprobar_carpeta_manual(*v.estado, t); !c) return c.error();
-    if (auto r = v.estado->cambiar_ajustes([&](Ajustes& a) { anadir_sin_mayusculas(a.manuales[j->id], t); }); !r)
+    if (auto r = v.estado->cambiar_ajustes([&](Ajustes& a) {
+            anadir_sin_mayusculas(a.manuales[j->id], t);
+            confirmar_importada(a, j->id, t);
+        });
+        !r)
         return r.error();
     nucleo::emitir("savevyr", Json{{"id", j->id}});
     if (v.contribuir) {
@@ -161,6 +181,7 @@ Resultado<void> quitar_carpeta(VecinosJuego& v, std::string_view id, std::string
         if (it == a.manuales.end()) return;
         std::erase_if(it->second, [&](const std::string& x) { return nucleo::texto::iguales_sin_mayusculas_ascii(x, ruta); });
         if (it->second.empty()) a.manuales.erase(it);
+        confirmar_importada(a, j->id, ruta);
     });
     if (!r) return r;
     nucleo::emitir("savevyr", Json{{"id", j->id}});

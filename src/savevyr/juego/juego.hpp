@@ -175,14 +175,21 @@ bool carpeta_compartida(VecinosJuego& v, const std::vector<std::string>& compart
 // ---- restore ---------------------------------------------------------------------------------
 // True when a safety copy «Antes de restaurar» was made.
 Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std::string_view archivo);
+// A restore the process did not live to finish (its mark is still in the data folder): undone
+// from its safety copy, or finished when it had none, and told in a desktop notice. The
+// sentence told; nothing when no restore was under way.
+std::optional<std::string> terminar_restauracion_interrumpida(Estado& e);
 // Files below the restored copy's folders that it lacks and the safety copy holds.
 std::vector<fs::path> sobrantes_tras_restaurar(VecinosJuego& v, const fs::path& restaurada, const fs::path& seguridad,
                                                const seguro::Raices& raices, const std::vector<std::string>& compartidas);
 
 namespace seguro {
 // Every resolved location of the game (switched-off ones too) and, for an emulated game, its
-// emulator folders.
+// emulator folders, without the folders that came with a settings copy and are not confirmed on
+// this PC.
 Raices raices_permitidas(VecinosJuego& v, const biblioteca::Juego& j);
+// Those folders, as the settings write them.
+std::vector<std::string> carpetas_sin_confirmar(VecinosJuego& v, const biblioteca::Juego& j);
 // A place a restore or a slot change would write or move must not hold a backups folder nor lie
 // inside one: moving it aside would take the copies with it.
 Resultado<void> lejos_de_copias(Estado& e, const Ubicacion& lugar);

@@ -12,10 +12,33 @@
 
 namespace savevyr::seguro {
 
+namespace {
+
+std::string normal_local(std::string_view texto) {
+    auto r = plataforma::archivos::ruta_de_texto(texto);
+    return rutas::normalizar_ruta(r ? r->string() : std::string(texto));
+}
+
+}  // namespace
+
+std::vector<std::string> carpetas_sin_confirmar(VecinosJuego& v, const biblioteca::Juego& j) {
+    const Ajustes a = v.estado->ajustes();
+    auto it = a.manuales_importadas.find(j.id);
+    return it == a.manuales_importadas.end() ? std::vector<std::string>{} : it->second;
+}
+
 Raices raices_permitidas(VecinosJuego& v, const biblioteca::Juego& j) {
+    Raices sin_confirmar;
+    for (const auto& c : carpetas_sin_confirmar(v, j)) sin_confirmar.push_back(normal_local(c));
     Raices r;
     if (v.contexto)
-        for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) anadir_raiz(r, u.ruta);
+        for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) {
+            // A folder only a settings copy named is not this game's here until the user says so.
+            if (u.tipo == bd::TipoUbicacion::manual &&
+                std::find(sin_confirmar.begin(), sin_confirmar.end(), normal_local(u.ruta)) != sin_confirmar.end())
+                continue;
+            anadir_raiz(r, u.ruta);
+        }
     if (j.tienda == biblioteca::Tienda::emuvyr && v.rutas_emulador)
         for (const auto& p : v.rutas_emulador(j).carpetas) anadir_raiz(r, p.string());
     return r;

@@ -3,11 +3,13 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/resolver.hpp"
 #include "savevyr/carpetas.hpp"
@@ -36,6 +38,73 @@ bool cubierta(const std::vector<Ubicacion>& ubicaciones, std::string_view parte)
 fs::path ruta_host(std::string_view texto) {
     auto r = plataforma::archivos::ruta_de_texto(texto);
     return r ? *r : fs::path(std::string(texto));
+}
+
+// Written before the first part goes back, removed once the restore has finished or been
+// undone: found at start-up, it says a restore died half way.
+constexpr const char* kArchivoRestaurando = "savevyr_restaurando.json";
+
+struct Restaurando {
+    std::string id;
+    std::string nombre;
+    std::string copia;      // the copy being restored
+    std::string seguridad;  // its «Antes de restaurar» copy; empty when there was nothing to keep
+    std::vector<std::string> raices;
+};
+
+void to_json(Json& j, const Restaurando& r) {
+    j = Json::object();
+    j["id"] = r.id;
+    j["nombre"] = r.nombre;
+    j["copia"] = r.copia;
+    j["seguridad"] = r.seguridad;
+    j["raices"] = r.raices;
+}
+
+void from_json(const Json& j, Restaurando& r) {
+    nucleo::json::Lector{j}("id", r.id)("nombre", r.nombre)("copia", r.copia)("seguridad", r.seguridad)(
+        "raices", r.raices)
+        .fin();
+}
+
+std::optional<fs::path> ruta_marca(Estado& e) {
+    if (!e.carpeta_datos()) return std::nullopt;
+    return *e.carpeta_datos() / kArchivoRestaurando;
+}
+
+void quitar_marca(Estado& e) {
+    if (auto m = ruta_marca(e)) {
+        std::error_code ec;
+        fs::remove(*m, ec);
+    }
+}
+
+// Temporaries of the files a killed write was writing, below the places of a copy's parts.
+void quitar_parciales(Estado& e, const fs::path& copia) {
+    auto a = archivos_de_copia(e, copia);
+    if (!a) return;
+    for (const auto& p : a->indice.partes) {
+        if (p.registro) continue;
+        const fs::path lugar = ruta_host(p.original);
+        std::error_code ec;
+        if (!p.es_carpeta) {
+            fs::remove(lugar.parent_path() / (lugar.filename().string() + ".vornelle-parcial"), ec);
+            continue;
+        }
+        fs::recursive_directory_iterator it(lugar, fs::directory_options::skip_permission_denied, ec), fin;
+        if (ec) continue;
+        std::vector<fs::path> parciales;
+        for (; it != fin; it.increment(ec)) {
+            if (ec) break;
+            if (it->is_symlink(ec)) {
+                if (it->is_directory(ec)) it.disable_recursion_pending();
+                continue;
+            }
+            if (it->path().filename().string().ends_with(".vornelle-parcial") && it->is_regular_file(ec))
+                parciales.push_back(it->path());
+        }
+        for (const auto& f : parciales) fs::remove(f, ec);
+    }
 }
 
 }  // namespace
@@ -90,7 +159,19 @@ Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std
                                               {{"e", d.mensaje()}}));
     const seguro::Raices raices = seguro::raices_permitidas(v, j);
     auto partes = partes_de_copia(e, *copia, raices);
-    if (!partes) return partes.error();
+    if (!partes) {
+        // Refused only for want of the user's word on a folder a settings copy brought: say so.
+        for (const auto& c : seguro::carpetas_sin_confirmar(v, j)) {
+            seguro::Raices con = raices;
+            seguro::anadir_raiz(con, ruta_host(c).string());
+            if (partes_de_copia(e, *copia, con))
+                return nucleo::fallo(idioma::traducir(
+                    "Esta copia no se hizo en este PC y quiere escribir en {ruta}, una carpeta que llegó con una copia de ajustes. Si de verdad guarda las partidas del juego, añádela tú en este PC y vuelve a restaurar.",
+                    {{"ruta", c}}));
+        }
+        return partes.error();
+    }
+    if (auto t = comprobar_tamanos_copia(e, *copia); !t) return t.error();
     for (const auto& p : *partes)
         if (auto c = seguro::lejos_de_copias(e, p.original); !c) return c.error();
 
@@ -157,13 +238,23 @@ Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std
         return fallar(hecha.mensaje());
     }
 
+    if (auto m = ruta_marca(e)) {
+        Restaurando marca{j.id, j.nombre, copia->string(), seguridad ? seguridad->string() : std::string(), raices};
+        // Without the mark a kill would go unnoticed; the restore itself still goes on.
+        if (auto w = nucleo::guardar_registro(*m, marca); !w) nucleo::diag("savevyr", "{}", w.mensaje());
+    }
     if (auto w = escribir_partes(e, *copia, raices); !w) {
-        if (!seguridad) return fallar(idioma::traducir("No se pudo restaurar ({e}).", {{"e", w.mensaje()}}));
-        if (escribir_partes(e, *seguridad, raices))
-            return fallar(idioma::traducir("No se pudo restaurar ({e}). Se ha dejado tu partida como estaba.",
-                                           {{"e", w.mensaje()}}));
-        return fallar(idioma::traducir("No se pudo restaurar ({e}). Lo que había está en la copia «Antes de restaurar».",
-                                       {{"e", w.mensaje()}}));
+        Resultado<bool> r = nucleo::fallo(std::string());
+        if (!seguridad) r = fallar(idioma::traducir("No se pudo restaurar ({e}).", {{"e", w.mensaje()}}));
+        else if (escribir_partes(e, *seguridad, raices))
+            r = fallar(idioma::traducir("No se pudo restaurar ({e}). Se ha dejado tu partida como estaba.",
+                                        {{"e", w.mensaje()}}));
+        else
+            r = fallar(idioma::traducir(
+                "No se pudo restaurar ({e}). Lo que había está en la copia «Antes de restaurar».",
+                {{"e", w.mensaje()}}));
+        quitar_marca(e);
+        return r;
     }
 
     if (seguridad) {
@@ -172,8 +263,46 @@ Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std
             fs::remove(f, ec);
         }
     }
+    quitar_marca(e);
     nucleo::emitir("savevyr", Json{{"id", j.id}, {"nombre", j.nombre}, {"restaurada", true}});
     return seguridad.has_value();
+}
+
+std::optional<std::string> terminar_restauracion_interrumpida(Estado& e) {
+    const auto m = ruta_marca(e);
+    if (!m) return std::nullopt;
+    std::lock_guard g(e.candado_copias());
+    auto leida = nucleo::cargar_registro<Restaurando>(*m);
+    if (leida.estado != nucleo::Carga::leido) return std::nullopt;
+    const Restaurando& r = leida.valor;
+    const std::string nombre = r.nombre.empty() ? r.id : r.nombre;
+    // Undone from the safety copy when there is one: the player gets back exactly what was
+    // there and can restore again. Without one there was nothing to keep: the copy is finished.
+    const bool deshacer = !r.seguridad.empty();
+    const fs::path origen = deshacer ? fs::path(r.seguridad) : fs::path(r.copia);
+    Resultado<void> w = nucleo::hecho();
+    if (auto d = copias::verificar_copia(e, origen); !d) w = d;
+    else w = escribir_partes(e, origen, r.raices);
+    quitar_parciales(e, r.copia);
+    if (deshacer) quitar_parciales(e, r.seguridad);
+    std::string texto;
+    if (!w)
+        texto = idioma::traducir(
+            "Kestrun se cerró a mitad de restaurar las partidas de {nombre} y no se pudieron arreglar ({e}). Lo que había está en la copia «Antes de restaurar».",
+            {{"nombre", nombre}, {"e", w.mensaje()}});
+    else if (deshacer)
+        texto = idioma::traducir(
+            "Kestrun se cerró a mitad de restaurar las partidas de {nombre}: se han dejado como estaban antes.",
+            {{"nombre", nombre}});
+    else
+        texto = idioma::traducir(
+            "Kestrun se cerró a mitad de restaurar las partidas de {nombre}: se ha terminado de restaurar la copia.",
+            {{"nombre", nombre}});
+    nucleo::diag("savevyr", "restauración interrumpida de {}: {}", r.id, w ? "arreglada" : w.mensaje());
+    quitar_marca(e);
+    // A desktop without a notification service only loses the notice; the log keeps it.
+    (void)plataforma::notificaciones()->mostrar(idioma::traducir("Restauración interrumpida"), texto);
+    return texto;
 }
 
 }  // namespace savevyr
