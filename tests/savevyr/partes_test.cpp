@@ -153,6 +153,32 @@ TEST(Seguro, cabeceras_de_un_reg) {
     }
 }
 
+// The check folds case as the registry does (ASCII letters only), so a header that passes is a
+// header the import writes under the expected key, and one that names another key is refused.
+TEST(Seguro, cabeceras_de_un_reg_comparan_como_el_registro) {
+    const std::string esperada = "HKEY_CURRENT_USER\\Software\\Kestrun";
+    struct Caso {
+        std::string clave;
+        bool dentro;
+    } casos[] = {
+        {"HKEY_CURRENT_USER\\Software\\Kestrun", true},
+        {"HKEY_CURRENT_USER\\SOFTWARE\\kESTRUN\\Sub", true},
+        {"HKEY_CURRENT_USER\\Software\\\u212Aestrun", false},      // KELVIN SIGN for K
+        {"HKEY_CURRENT_USER\\Software\\Kestrun\\\u212A", true},  // inside it, whatever its name
+        {"HKEY_CURRENT_USER\\Software\\Kestr\u0131n", false},      // dotless i is not i either
+    };
+    for (const auto& c : casos) {
+        const std::string texto = "Windows Registry Editor Version 5.00\r\n\r\n[" + c.clave + "]\r\n\"v\"=\"1\"\r\n";
+        EXPECT_EQ(seguro::cabeceras_reg_dentro(texto, esperada), c.dentro) << c.clave;
+        auto registro = plataforma::registro_en_memoria(Json::object());
+        ASSERT_TRUE(registro);
+        ASSERT_EQ(plataforma::aplicar_reg(**registro, texto).codigo, 0) << c.clave;
+        // What the import wrote sits under the expected key exactly when the check let it through.
+        const bool bajo_la_esperada = (*registro)->existe("HKCU\\Software\\Kestrun");
+        EXPECT_EQ(bajo_la_esperada, c.dentro) << c.clave;
+    }
+}
+
 // ---- writing a copy back ------------------------------------------------------------------------
 
 struct RegFallaImportar final : plataforma::HerramientaReg {
