@@ -310,4 +310,22 @@ TEST_F(Partes, registro_cabecera_hermana_y_fallo_al_importar) {
                      n.starts_with("kestrun_respaldo_" + std::to_string(::getpid()))) << n;
 }
 
+// A registry part that inflates past its bound (a small zip, many megabytes of registry text)
+// refuses the whole copy, before any part is written and without touching the key.
+TEST_F(Partes, un_registro_que_se_infla_de_mas_se_rechaza_entero) {
+    const std::string clave = "HKCU\\Software\\Estudio\\Juego";
+    maquina.registro(clave, "nivel", "7");
+    seguro::anadir_raiz(raices, clave);
+    std::string inflado = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Estudio\\Juego]\r\n";
+    inflado += "\"relleno\"=\"" + std::string((std::size_t{17} << 20), 'a') + "\"\r\n";
+    auto zip = ajena({{"partes/0/a.sav", "A"}, {"partes/1", inflado}},
+                     {{partidas.string(), true, false}, {clave, false, true}});
+    EXPECT_LT(fs::file_size(zip), std::uintmax_t{1} << 20) << "the zip itself is small";
+    auto r = savevyr::escribir_partes(*estado, zip, raices);
+    EXPECT_EQ(r.mensaje(), "La copia del registro es demasiado grande: no se restaura");
+    EXPECT_FALSE(fs::exists(partidas / "a.sav")) << "nothing written before the refusal";
+    EXPECT_EQ(maquina.registro().valor(clave, "nivel")->texto, "7");
+    EXPECT_FALSE(maquina.registro().valor(clave, "relleno"));
+}
+
 }  // namespace
