@@ -163,7 +163,7 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<biblioteca::Bibl
         auto pares = ejecutables_de(*biblioteca, *ids);
         if (!pares) return pares.error();
         Json r = Json::object();
-        for (const auto& [id, direccion] : iconos_de(*pares)) r[id] = direccion;
+        for (const auto& [id, direccion] : iconos_de(*pares)) nucleo::json::anadir_nueva(r, id, direccion);
         return r;
     });
 }

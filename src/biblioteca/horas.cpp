@@ -13,13 +13,17 @@ namespace {
 
 constexpr std::size_t kMaxExes = 8;
 
+// A value when it is a non-negative integer, else 0.
+std::uint64_t sin_signo(const Json& v) {
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+    return 0;
+}
+
 // A field's value when it is a non-negative integer, else 0.
 std::uint64_t sin_signo(const Json& registro, const char* clave) {
     auto it = registro.find(clave);
-    if (it == registro.end()) return 0;
-    if (it->is_number_unsigned()) return it->get<std::uint64_t>();
-    if (it->is_number_integer() && it->get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(it->get<std::int64_t>());
-    return 0;
+    return it == registro.end() ? 0 : sin_signo(*it);
 }
 
 bool es_sin_signo(const Json& registro, const char* clave) {
@@ -40,10 +44,10 @@ void fusionar_registro(Json& base, const Json& entrante) {
     if (auto m = perdedor.find("meses"); m != perdedor.end() && m->is_object()) {
         Json& meses = ganador["meses"];
         if (!meses.is_object()) meses = Json::object();
+        nucleo::json::Indice indice(meses);
         for (auto it = m->begin(); it != m->end(); ++it) {
-            std::uint64_t suyo = sin_signo(*m, it.key().c_str());
-            std::uint64_t mio = sin_signo(meses, it.key().c_str());
-            meses[it.key()] = std::max(suyo, mio);
+            Json& mes = indice[it.key()];
+            mes = std::max(sin_signo(it.value()), sin_signo(mes));
         }
     }
 
@@ -84,7 +88,7 @@ void guardar_horas(const fs::path& ruta, const Mapa& mapa) {
     std::error_code ec;
     if (ruta.has_parent_path()) fs::create_directories(ruta.parent_path(), ec);
     Json j = Json::object();
-    for (const auto& [id, registro] : mapa) j[id] = registro;
+    for (const auto& [id, registro] : mapa) nucleo::json::anadir_nueva(j, id, registro);
     if (auto r = nucleo::escribir_atomico(ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito)); !r)
         nucleo::diag("horas", "{}", r.mensaje());
 }
@@ -153,14 +157,15 @@ std::optional<std::string> id_de_ruta(std::string_view ruta, const Carpetas& car
 
 void fusionar(Json& base, const Json& entrante) {
     if (!base.is_object() || !entrante.is_object()) return;
+    nucleo::json::Indice juegos(base);
     for (auto it = entrante.begin(); it != entrante.end(); ++it) {
         if (!it->is_object()) continue;
-        auto local = base.find(it.key());
-        if (local == base.end() || !local->is_object()) {
-            base[it.key()] = *it;
+        Json& local = juegos[it.key()];
+        if (!local.is_object()) {
+            local = *it;
             continue;
         }
-        fusionar_registro(*local, *it);
+        fusionar_registro(local, *it);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace biblioteca::icono_pe {
 
@@ -121,13 +123,13 @@ struct Recursos {
         std::uint32_t destino = 0;
     };
 
-    std::vector<Entrada> entradas(std::uint32_t dir) const {
+    std::vector<Entrada> entradas(std::uint32_t dir, std::size_t limite = kMaxEntradas) const {
         Vista v{datos};
         auto nombrados = v.u16(std::uint64_t{dir} + 12);
         auto ids = v.u16(std::uint64_t{dir} + 14);
         std::vector<Entrada> r;
         if (!nombrados || !ids) return r;
-        const std::size_t n = std::min<std::size_t>(std::size_t{*nombrados} + *ids, kMaxEntradas);
+        const std::size_t n = std::min<std::size_t>(std::size_t{*nombrados} + *ids, limite);
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint64_t p = std::uint64_t{dir} + 16 + i * 8;
             auto nombre = v.u32(p), destino = v.u32(p + 4);
@@ -140,7 +142,7 @@ struct Recursos {
     // The first leaf under a directory, going down at most `niveles` levels through first entries.
     std::optional<std::uint32_t> primera_hoja(std::uint32_t dir, int niveles) const {
         for (int i = 0; i < niveles; ++i) {
-            auto e = entradas(dir);
+            auto e = entradas(dir, 1);  // only the first is followed
             if (e.empty()) return std::nullopt;
             if (!(e.front().destino & kAlto)) return e.front().destino;
             dir = e.front().destino & ~kAlto;
@@ -152,6 +154,16 @@ struct Recursos {
         for (const auto& e : entradas(dir))
             if (!(e.nombre & kAlto) && e.nombre == id && (e.destino & kAlto)) return e.destino & ~kAlto;
         return std::nullopt;
+    }
+
+    // Every subdirectory of a directory by its id (the first of each id, as `subdirectorio`
+    // finds it): an icon group may name thousands of icons, and a search of the directory for
+    // each one would take the square of their number.
+    std::unordered_map<std::uint32_t, std::uint32_t> subdirectorios(std::uint32_t dir) const {
+        std::unordered_map<std::uint32_t, std::uint32_t> r;
+        for (const auto& e : entradas(dir))
+            if (!(e.nombre & kAlto) && (e.destino & kAlto)) r.emplace(e.nombre, e.destino & ~kAlto);
+        return r;
     }
 
     // The bytes a leaf (IMAGE_RESOURCE_DATA_ENTRY) points at.
@@ -236,10 +248,13 @@ std::optional<std::string> recurso_icono(const LeerTrozo& leer, std::uint32_t la
     }
     auto iconos = r.subdirectorio(0, kTipoIcono);
     if (!iconos) return std::nullopt;
+    const auto por_id = r.subdirectorios(*iconos);
+    std::unordered_set<std::uint16_t> probados;  // an id that gave nothing gives nothing again
     for (const auto& e : por_preferencia(std::move(entradas), lado)) {
-        auto dir = r.subdirectorio(*iconos, e.id);
-        if (!dir) continue;
-        auto h = r.primera_hoja(*dir, 1);
+        if (!probados.insert(e.id).second) continue;
+        auto dir = por_id.find(e.id);
+        if (dir == por_id.end()) continue;
+        auto h = r.primera_hoja(dir->second, 1);
         if (!h) continue;
         if (auto img = r.datos_hoja(*h)) return img;
     }

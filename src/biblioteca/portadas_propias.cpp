@@ -80,7 +80,7 @@ Resultado<void> guardar_indice(const fs::path& c, const Indice& indice) {
     fs::create_directories(c, ec);
     if (ec) return nucleo::fallo(ec.message());
     Json j = Json::object();
-    for (const auto& [id, nombre] : indice) j[id] = nombre;
+    for (const auto& [id, nombre] : indice) nucleo::json::anadir_nueva(j, id, nombre);
     if (!nucleo::escribir_atomico(c / kIndice, nucleo::json::escribir(j, nucleo::json::Formato::bonito)))
         return nucleo::fallo_traducible("no se pudo guardar", {});
     return nucleo::hecho();

@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "biblioteca/opciones_lanzar.hpp"
 #include "configuracion/configuracion.hpp"
@@ -289,11 +291,11 @@ std::optional<std::vector<Opcion>> leer_opciones(const Json& v) {
     return r;
 }
 
-void agregar_pendiente(Json& lista, const std::string& item) {
-    for (const auto& p : lista)
-        if (p.is_string() && nucleo::texto::iguales_sin_mayusculas_ascii(p.get_ref<const std::string&>(), item))
-            return;
-    lista.push_back(item);
+// Texts compared without ASCII case, looked up by their lower-case form.
+using SinMayusculas = std::unordered_set<std::string>;
+
+void agregar_pendiente(Json& lista, SinMayusculas& vistos, const std::string& item) {
+    if (vistos.insert(nucleo::texto::minusculas_ascii(item)).second) lista.push_back(item);
 }
 
 }  // namespace
@@ -330,21 +332,20 @@ void limpiar_sin_launcher(Json& a, const Json& l) {
 
     if (auto juegos = a.find("juegos"); juegos != a.end() && juegos->is_array()) {
         Json lista = campo(l, "juegos").is_array() ? campo(l, "juegos") : Json::array();
+        // The first local game of each executable, by its lower-case form.
+        std::unordered_map<std::string, std::size_t> por_exe;
+        for (std::size_t i = 0; i < lista.size(); ++i) {
+            const Json& suyo = campo(lista[i], "exe");
+            if (lista[i].is_object() && suyo.is_string())
+                por_exe.emplace(nucleo::texto::minusculas_ascii(suyo.get_ref<const std::string&>()), i);
+        }
         for (const auto& g : *juegos) {
             const std::string exe = texto_de(campo(g, "exe"));
-            Json* propio = nullptr;
-            for (auto& m : lista) {
-                const Json& suyo = campo(m, "exe");
-                if (m.is_object() && suyo.is_string() &&
-                    nucleo::texto::iguales_sin_mayusculas_ascii(suyo.get_ref<const std::string&>(), exe)) {
-                    propio = &m;
-                    break;
-                }
-            }
-            if (propio) {
+            if (auto m = por_exe.find(nucleo::texto::minusculas_ascii(exe)); m != por_exe.end()) {
+                Json& propio = lista[m->second];
                 for (const char* clave : {"nombre", "tienda"})
                     if (const Json& v = campo(g, clave); v.is_string())
-                        (*propio)[clave] = nucleo::utf8::primeros(v.get_ref<const std::string&>(), kMaxTexto);
+                        propio[clave] = nucleo::utf8::primeros(v.get_ref<const std::string&>(), kMaxTexto);
             } else if (opciones_lanzar::exe_de_juego_valido(exe)) {
                 nuevos_exes.push_back(exe);
             }
@@ -354,13 +355,13 @@ void limpiar_sin_launcher(Json& a, const Json& l) {
 
     if (auto carpetas = a.find("carpetas"); carpetas != a.end() && carpetas->is_array()) {
         Json lista = campo(l, "carpetas").is_array() ? campo(l, "carpetas") : Json::array();
+        SinMayusculas propias;
+        for (const auto& x : lista)
+            if (x.is_string()) propias.insert(nucleo::texto::minusculas_ascii(x.get_ref<const std::string&>()));
         for (const auto& c : *carpetas) {
             if (!c.is_string()) continue;
             const std::string& texto = c.get_ref<const std::string&>();
-            bool ya = false;
-            for (const auto& x : lista)
-                ya = ya || (x.is_string() && nucleo::texto::iguales_sin_mayusculas_ascii(x.get_ref<const std::string&>(), texto));
-            if (ya) continue;
+            if (propias.count(nucleo::texto::minusculas_ascii(texto))) continue;
             if (auto ruta = ruta_de_texto(c); ruta && es_carpeta(*ruta)) nuevas_carpetas.push_back(texto);
         }
         *carpetas = std::move(lista);
@@ -374,11 +375,15 @@ void limpiar_sin_launcher(Json& a, const Json& l) {
     }
 
     Json pendientes = Json::array();
+    SinMayusculas vistos;
     if (const Json& propios = campo(l, "pendientes"); propios.is_array())
         for (const auto& p : propios)
-            if (p.is_string()) pendientes.push_back(p);
-    for (const auto& e : nuevos_exes) agregar_pendiente(pendientes, e);
-    for (const auto& c : nuevas_carpetas) agregar_pendiente(pendientes, c);
+            if (p.is_string()) {
+                pendientes.push_back(p);
+                vistos.insert(nucleo::texto::minusculas_ascii(p.get_ref<const std::string&>()));
+            }
+    for (const auto& e : nuevos_exes) agregar_pendiente(pendientes, vistos, e);
+    for (const auto& c : nuevas_carpetas) agregar_pendiente(pendientes, vistos, c);
     while (pendientes.size() > kMaxPendientes) pendientes.erase(pendientes.size() - 1);
     a["pendientes"] = std::move(pendientes);
 }

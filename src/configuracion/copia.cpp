@@ -220,17 +220,18 @@ Partes separar_copia(const Json& copia) {
         if (auto a = copia.find("archivos"); a != copia.end() && a->is_object()) {
             for (auto it = a->begin(); it != a->end(); ++it) {
                 const std::string& nombre = it.key();
+                // The keys of one object are distinct, so each is appended without a search.
                 if (std::find(kEquipoEnteros.begin(), kEquipoEnteros.end(), nombre) != kEquipoEnteros.end()) {
-                    equipo[nombre] = it.value();
+                    json::anadir_nueva(equipo, nombre, it.value());
                 } else if (const auto* claves = claves_de_equipo(nombre); claves && it->is_object()) {
                     Json compartida = Json::object();
                     Json propia = Json::object();
                     for (auto c = it->begin(); c != it->end(); ++c)
-                        (contiene(*claves, c.key()) ? propia : compartida)[c.key()] = c.value();
-                    comun[nombre] = std::move(compartida);
-                    if (!propia.empty()) equipo[nombre] = std::move(propia);
+                        json::anadir_nueva(contiene(*claves, c.key()) ? propia : compartida, c.key(), c.value());
+                    json::anadir_nueva(comun, nombre, std::move(compartida));
+                    if (!propia.empty()) json::anadir_nueva(equipo, nombre, std::move(propia));
                 } else {
-                    comun[nombre] = it.value();
+                    json::anadir_nueva(comun, nombre, it.value());
                 }
             }
         }

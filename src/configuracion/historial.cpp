@@ -2,9 +2,14 @@
 // them, merging two machines' files record by record, and applying another machine's files here.
 // Counts and times take the larger side, never the sum; results are joined by their `fecha`.
 #include <algorithm>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/core.h>
 
 #include "biblioteca/horas.hpp"
 #include "configuracion/copia.hpp"
@@ -47,28 +52,33 @@ void from_json(const Json& j, Personaje& p) {
 
 using Personajes = std::map<std::string, std::vector<Personaje>>;
 
-bool mismo_personaje(const Json& a, const Json& b) {
-    return json::equivalentes(campo(a, "nombre"), campo(b, "nombre")) &&
-           json::equivalentes(campo(a, "clase"), campo(b, "clase"));
+// Characters are looked up by a key of their name and class (under JSON equality) and, in the
+// first phase, their server text: a search through the list for each character would take the
+// square of a game's characters.
+std::string clave_personaje(const Json& p) {
+    return json::clave_equivalente(campo(p, "nombre")) + json::clave_equivalente(campo(p, "clase"));
+}
+
+std::string clave_con_servidor(const Json& p) {
+    const std::string servidor = texto_de(campo(p, "servidor"));
+    return clave_personaje(p) + fmt::format("s{}:", servidor.size()) + servidor;
 }
 
 void fusionar_personajes(Json& base, const Json& entrante) {
     // Phase 1: the incoming characters into the base.
+    json::Indice juegos(base);
     for (auto it = entrante.begin(); it != entrante.end(); ++it) {
         if (!it->is_array()) continue;
-        if (!base.contains(it.key())) base[it.key()] = Json::array();
-        Json& lista = base[it.key()];
+        Json* hallada = juegos.buscar(it.key());
+        Json& lista = hallada ? *hallada : (juegos[it.key()] = Json::array());
         if (!lista.is_array()) continue;
+        // The first character of each key: later ones never match first.
+        std::unordered_map<std::string, std::size_t> primero;
+        for (std::size_t i = 0; i < lista.size(); ++i) primero.emplace(clave_con_servidor(lista[i]), i);
         for (const auto& c : *it) {
-            bool hallado = false;
-            for (auto& p : lista) {
-                if (mismo_personaje(p, c) && texto_de(campo(p, "servidor")) == texto_de(campo(c, "servidor"))) {
-                    fusionar_personaje(p, c);
-                    hallado = true;
-                    break;
-                }
-            }
-            if (!hallado) lista.push_back(c);
+            auto [p, nuevo] = primero.emplace(clave_con_servidor(c), lista.size());
+            if (nuevo) lista.push_back(c);
+            else fusionar_personaje(lista[p->second], c);
         }
     }
     // Phase 2: a character without a server is folded into its namesake that has one.
@@ -77,23 +87,46 @@ void fusionar_personajes(Json& base, const Json& entrante) {
         std::vector<Json> sin_servidor;
         for (const auto& p : lista)
             if (texto_de(campo(p, "servidor")).empty()) sin_servidor.push_back(p);
+        if (sin_servidor.empty()) continue;
+        // Characters with a server by name and class; those without one by their whole value.
+        std::unordered_map<std::string, std::vector<std::size_t>> candidatos;
+        std::unordered_map<std::string, std::deque<std::size_t>> por_valor;
+        for (std::size_t i = 0; i < lista.size(); ++i) {
+            const Json& p = lista[i];
+            if (texto_de(campo(p, "servidor")).empty()) por_valor[json::clave_equivalente(p)].push_back(i);
+            else candidatos[clave_personaje(p)].push_back(i);
+        }
+        // A merge leaves its target with the most seconds of its name and class (the target had
+        // the most, and the merge keeps the larger), so the target once chosen stays the target.
+        std::unordered_map<std::string, std::size_t> destinos;
+        std::vector<bool> quitado(lista.size(), false);
         for (const auto& y : sin_servidor) {
-            Json* destino = nullptr;
-            for (auto& p : lista) {
-                if (!mismo_personaje(p, y) || texto_de(campo(p, "servidor")).empty()) continue;
-                if (!destino || sin_signo(campo(p, "segundos")) >= sin_signo(campo(*destino, "segundos"))) destino = &p;
+            const std::string clave = clave_personaje(y);
+            auto d = destinos.find(clave);
+            if (d == destinos.end()) {
+                auto c = candidatos.find(clave);
+                if (c == candidatos.end()) continue;
+                std::size_t mejor = c->second.front();
+                for (std::size_t i : c->second)
+                    if (sin_signo(campo(lista[i], "segundos")) >= sin_signo(campo(lista[mejor], "segundos"))) mejor = i;
+                d = destinos.emplace(clave, mejor).first;
             }
-            if (!destino) continue;
-            const std::string servidor = texto_de(campo(*destino, "servidor"));
-            fusionar_personaje(*destino, y);
-            (*destino)["servidor"] = servidor;
-            for (std::size_t i = 0; i < lista.size(); ++i) {
-                if (json::equivalentes(lista[i], y)) {
-                    lista.erase(i);
-                    break;
-                }
+            Json& destino = lista[d->second];
+            const std::string servidor = texto_de(campo(destino, "servidor"));
+            fusionar_personaje(destino, y);
+            destino["servidor"] = servidor;
+            // Characters without a server are never merged into, so the first one equal to y is
+            // still where it was found.
+            auto& iguales = por_valor[json::clave_equivalente(y)];
+            if (!iguales.empty()) {
+                quitado[iguales.front()] = true;
+                iguales.pop_front();
             }
         }
+        Json quedan = Json::array();
+        for (std::size_t i = 0; i < lista.size(); ++i)
+            if (!quitado[i]) quedan.push_back(std::move(lista[i]));
+        lista = std::move(quedan);
     }
 }
 
@@ -136,7 +169,7 @@ void aplicar_horas(const fs::path& datos, const Json& entrante, horas::Horas* es
     if (estado) {
         auto g = estado->mapa.bloquear();
         Json local = Json::object();
-        for (const auto& [id, r] : *g) local[id] = r;
+        for (const auto& [id, r] : *g) json::anadir_nueva(local, id, r);
         auto fusionado = fusionar_archivo("horas.json", local, entrante);
         if (!fusionado || json::equivalentes(*fusionado, local)) return;
         auto mapa = json::a_registro<horas::Mapa>(*fusionado);
@@ -272,20 +305,30 @@ void fusionar_personaje(Json& destino, const Json& otro) {
         if (!dias.is_object()) continue;
         Json& mios = destino["dias"];
         if (!mios.is_object()) mios = Json::object();
-        for (auto it = dias.begin(); it != dias.end(); ++it)
-            mios[it.key()] = std::max(sin_signo(campo(mios, it.key().c_str())), sin_signo(it.value()));
+        json::Indice indice(mios);
+        for (auto it = dias.begin(); it != dias.end(); ++it) {
+            Json& dia = indice[it.key()];
+            dia = std::max(sin_signo(dia), sin_signo(it.value()));
+        }
     }
 }
+
+namespace {
+
+std::string clave_de_fecha(const Json& fecha) { return json::clave_equivalente(fecha); }
+
+}  // namespace
 
 Json unir_resultados(std::string_view nombre, Json base, const Json& entrante) {
     if (!base.is_array()) base = Json::array();
     if (entrante.is_array()) {
+        // The dates already in the list, under JSON equality.
+        std::unordered_set<std::string> fechas;
+        for (const auto& b : base) fechas.insert(clave_de_fecha(campo(b, "fecha")));
         for (const auto& e : entrante) {
             const Json& fecha = campo(e, "fecha");
             if (!es_sin_signo(fecha)) continue;
-            bool repetida = false;
-            for (const auto& b : base) repetida = repetida || json::equivalentes(campo(b, "fecha"), fecha);
-            if (repetida) continue;
+            if (!fechas.insert(clave_de_fecha(fecha)).second) continue;
             Json copia = e;
             copia["enviada"] = true;
             base.push_back(std::move(copia));

@@ -183,7 +183,7 @@ MapaGeneros generos_guardados(const fs::path& carpeta_datos, const std::vector<s
 
 Json mapa_generos_json(const MapaGeneros& m) {
     Json j = Json::object();
-    for (const auto& [id, generos] : m) j[id] = generos;
+    for (const auto& [id, generos] : m) nucleo::json::anadir_nueva(j, id, generos);
     return j;
 }
 

@@ -119,7 +119,7 @@ nucleo::Resultado<Fichas> leer_fichas(std::string_view bytes) {
 
 std::string escribir_fichas(const Fichas& f) {
     Json j = Json::object();
-    for (const auto& [clave, ficha] : f) j[clave] = ficha;
+    for (const auto& [clave, ficha] : f) nucleo::json::anadir_nueva(j, clave, ficha);
     return nucleo::json::escribir(j, nucleo::json::Formato::compacto);
 }
 

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <unordered_map>
+#include <algorithm>
 
 #include <fmt/core.h>
 
@@ -243,13 +245,18 @@ bool quitar_clave(Json& objeto, std::string_view clave) {
     if (it == objeto.end()) return false;
     auto ultimo = std::prev(objeto.end());
     if (it != ultimo) {
-        // Move the last entry into the removed slot, keeping the others where they are.
-        Json nuevo = Json::object();
-        for (auto e = objeto.begin(); e != objeto.end(); ++e) {
-            if (e == ultimo) continue;
-            if (e == it) nuevo[ultimo.key()] = std::move(ultimo.value());
-            else nuevo[e.key()] = std::move(e.value());
+        // Move the last entry into the removed slot, keeping the others where they are. Keys
+        // are const in place, so the entries are moved into a new list (appended, not searched).
+        auto& viejas = static_cast<Json::object_t::Container&>(objeto.get_ref<Json::object_t&>());
+        const auto hueco = static_cast<std::size_t>(std::distance(objeto.begin(), it));
+        Json::object_t::Container nuevas;
+        nuevas.reserve(viejas.size() - 1);
+        for (std::size_t i = 0; i + 1 < viejas.size(); ++i) {
+            auto& e = i == hueco ? viejas.back() : viejas[i];
+            nuevas.emplace_back(e.first, std::move(e.second));
         }
+        Json nuevo = Json::object();
+        static_cast<Json::object_t::Container&>(nuevo.get_ref<Json::object_t&>()) = std::move(nuevas);
         objeto = std::move(nuevo);
     } else {
         objeto.erase(it);
@@ -257,7 +264,105 @@ bool quitar_clave(Json& objeto, std::string_view clave) {
     return true;
 }
 
+void anadir_nueva(Json& objeto, std::string clave, Json valor) {
+    if (!objeto.is_object()) objeto = Json::object();
+    static_cast<Json::object_t::Container&>(objeto.get_ref<Json::object_t&>())
+        .emplace_back(std::move(clave), std::move(valor));
+}
+
+Indice::Indice(Json& objeto) : objeto_(&objeto) {
+    if (!objeto.is_object()) objeto = Json::object();
+    std::size_t i = 0;
+    for (auto it = objeto.begin(); it != objeto.end(); ++it) posiciones_.emplace(it.key(), i++);
+}
+
+Json* Indice::buscar(const std::string& clave) {
+    auto p = posiciones_.find(clave);
+    if (p == posiciones_.end()) return nullptr;
+    return &static_cast<Json::object_t::Container&>(objeto_->get_ref<Json::object_t&>())[p->second].second;
+}
+
+Json& Indice::operator[](const std::string& clave) {
+    if (Json* v = buscar(clave)) return *v;
+    auto& lista = static_cast<Json::object_t::Container&>(objeto_->get_ref<Json::object_t&>());
+    posiciones_.emplace(clave, lista.size());
+    lista.emplace_back(clave, nullptr);
+    return lista.back().second;
+}
+
 namespace {
+
+// Byte for byte, length first, so no two texts share a key.
+void texto_crudo(std::string& out, const std::string& t) {
+    out += fmt::format("s{}:", t.size());
+    out += t;
+}
+
+void clave_equivalente_en(std::string& out, const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::object: {
+            // Members in key order, so that two orders of the same members give one text.
+            std::vector<std::pair<const std::string*, const Json*>> miembros;
+            miembros.reserve(v.size());
+            for (auto it = v.begin(); it != v.end(); ++it) miembros.emplace_back(&it.key(), &it.value());
+            std::sort(miembros.begin(), miembros.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+            out += '{';
+            for (const auto& [clave, valor] : miembros) {
+                texto_crudo(out, *clave);
+                out += ':';
+                clave_equivalente_en(out, *valor);
+                out += ',';
+            }
+            out += '}';
+            break;
+        }
+        case Json::value_t::array:
+            out += '[';
+            for (const auto& e : v) {
+                clave_equivalente_en(out, e);
+                out += ',';
+            }
+            out += ']';
+            break;
+        case Json::value_t::string: texto_crudo(out, v.get_ref<const std::string&>()); break;
+        // 5 read as unsigned and 5 built as a signed integer are equal; a float never equals one.
+        case Json::value_t::number_unsigned: out += fmt::format("i{}", v.get<std::uint64_t>()); break;
+        case Json::value_t::number_integer: out += fmt::format("i{}", v.get<std::int64_t>()); break;
+        case Json::value_t::number_float: {
+            const double d = v.get<double>();
+            out += d == 0.0 ? std::string("f0") : fmt::format("f{}", d);
+            break;
+        }
+        case Json::value_t::boolean: out += v.get<bool>() ? "t" : "b"; break;
+        case Json::value_t::null: out += 'n'; break;
+        default: out += 'x' + v.dump(); break;
+    }
+}
+
+}  // namespace
+
+std::string clave_equivalente(const Json& valor) {
+    std::string r;
+    clave_equivalente_en(r, valor);
+    return r;
+}
+
+namespace {
+
+bool comparar(const Json& a, const Json& b, bool en_orden);
+
+// Two objects of the same size in different orders: each key of one looked up in a hash of the
+// other's keys (the object's own search would make this the square of their size).
+bool mismos_miembros(const Json& a, const Json& b) {
+    std::unordered_map<std::string_view, const Json*> suyos;
+    suyos.reserve(b.size());
+    for (auto y = b.begin(); y != b.end(); ++y) suyos.emplace(y.key(), &y.value());
+    for (auto x = a.begin(); x != a.end(); ++x) {
+        auto otro = suyos.find(x.key());
+        if (otro == suyos.end() || !comparar(x.value(), *otro->second, false)) return false;
+    }
+    return true;
+}
 
 // Integers and floats stay apart (1 is not 1.0); objects compare key by key, in order or not.
 bool comparar(const Json& a, const Json& b, bool en_orden) {
@@ -278,9 +383,11 @@ bool comparar(const Json& a, const Json& b, bool en_orden) {
         for (auto x = a.begin(); x != a.end(); ++x, ++y) {
             if (en_orden) {
                 if (x.key() != y.key() || !comparar(x.value(), y.value(), en_orden)) return false;
+            } else if (x.key() == y.key()) {
+                // Same order so far: no search needed.
+                if (!comparar(x.value(), y.value(), en_orden)) return false;
             } else {
-                auto otro = b.find(x.key());
-                if (otro == b.end() || !comparar(x.value(), *otro, en_orden)) return false;
+                return mismos_miembros(a, b);
             }
         }
         return true;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,32 @@ std::string escribir(const Json& valor, Formato formato = Formato::compacto);
 
 // Removes a key; the object's last key takes its place.
 bool quitar_clave(Json& objeto, std::string_view clave);
+
+// Ordered objects find a key by searching every key before it (operator[], find, contains), so
+// a loop that looks up or adds many keys takes the square of their number. These keep such loops
+// linear; the object's order is untouched.
+
+// Appends a key the caller knows is not in the object yet (the keys of a map, or keys already
+// checked against an Indice), without searching the keys before it.
+void anadir_nueva(Json& objeto, std::string clave, Json valor);
+
+// A hash of an object's keys kept beside it. Valid while the object changes only through it
+// (values found through it may be changed in place).
+class Indice {
+public:
+    explicit Indice(Json& objeto);  // an object; anything else is made an empty object
+    Json* buscar(const std::string& clave);
+    // The value under the key; a missing key is appended at the end with a null value.
+    Json& operator[](const std::string& clave);
+
+private:
+    Json* objeto_;
+    std::unordered_map<std::string, std::size_t> posiciones_;
+};
+
+// A text that is the same for two values exactly when `equivalentes` holds for them: a key for
+// hashing values under that equality.
+std::string clave_equivalente(const Json& valor);
 
 // Equality that keeps 1 and 1.0 apart, and objects' key order significant.
 bool iguales(const Json& a, const Json& b);

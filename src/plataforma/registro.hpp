@@ -30,6 +30,7 @@
 // the file always wins over these.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -151,6 +152,11 @@ public:
     virtual int escribir(std::string_view ruta, const Valor& v) = 0;
     virtual int borrar_valor(std::string_view ruta, std::string_view nombre) = 0;
     virtual int borrar_arbol(std::string_view ruta) = 0;  // the key and everything below it
+    // Runs `cambios` on this registry as one change: the host's stand-in reads its file once and
+    // writes it once, so an import of many values is not one rewrite of the whole file per value.
+    // What `cambios` did is kept even when it stops part way, as with single writes. The answer
+    // is `cambios`'s, or the stand-in's write failure.
+    virtual int en_un_cambio(const std::function<int(Registro&)>& cambios) { return cambios(*this); }
 
     Clave abrir(Raiz raiz, std::string_view ruta, Vista vista = Vista::defecto,
                 Acceso acceso = Acceso::lectura);

@@ -31,6 +31,13 @@ namespace arch = plataforma::archivos;
 using nucleo::fallo;
 
 constexpr const char* kRarasRutas = "La copia está dañada o modificada (tiene rutas raras): no se restaura.";
+constexpr const char* kRegistroGrande = "La copia del registro es demasiado grande: no se restaura";
+
+// A registry part is inflated into memory and parsed whole, so it is held to the same bound as
+// the copy's index; a game's own key exports to a few kilobytes. A small zip can inflate far past
+// it (deflate reaches about a thousand to one), so the bound holds while inflating, not only on
+// the size the entry claims.
+constexpr std::size_t kMaximoRegistro = std::size_t{16} << 20;
 
 struct Zip {
     zip* z = nullptr;
@@ -233,7 +240,13 @@ Resultado<void> escribir_registro(Estado& e, zip* z, zip_uint64_t indice, const 
         if (!f) return fallo(zip_strerror(z));
         char bloque[8192];
         zip_int64_t n;
-        while ((n = zip_fread(f, bloque, sizeof(bloque))) > 0) bytes.append(bloque, static_cast<std::size_t>(n));
+        while ((n = zip_fread(f, bloque, sizeof(bloque))) > 0) {
+            if (bytes.size() + static_cast<std::size_t>(n) > kMaximoRegistro) {
+                zip_fclose(f);
+                return fallo(idioma::traducir(kRegistroGrande));
+            }
+            bytes.append(bloque, static_cast<std::size_t>(n));
+        }
         std::string error = n < 0 ? zip_error_strerror(zip_file_get_error(f)) : "";
         zip_fclose(f);
         if (n < 0) return fallo(error);
@@ -419,6 +432,18 @@ Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::
     // Read once: asking the registry for every entry made large copies slow.
     const auto base_copias = carpeta_copias_registrada();
     const auto total = zip_get_num_entries(z.z, 0);
+    // A registry part that says it is too large refuses the copy before any part is written.
+    for (zip_int64_t k = 0; k < total; ++k) {
+        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), 0);
+        if (!nombre_c) continue;
+        auto ent = entrada_parte(nombre_c, indice->partes.size());
+        if (!ent || !indice->partes[ent->n].registro) continue;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(z.z, static_cast<zip_uint64_t>(k), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+            st.size > kMaximoRegistro)
+            return fallo(idioma::traducir(kRegistroGrande));
+    }
     for (zip_int64_t k = 0; k < total; ++k) {
         const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), 0);
         if (!nombre_c) return fallo(zip_strerror(z.z));

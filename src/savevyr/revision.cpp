@@ -80,7 +80,7 @@ void guardar_revisiones(const std::optional<fs::path>& datos, const Revisiones& 
     auto ruta = ruta_revisiones(datos);
     if (!ruta) return;
     Json j = Json::object();
-    for (const auto& [k, v] : r) j[k] = v;  // std::map: already in byte order
+    for (const auto& [k, v] : r) nucleo::json::anadir_nueva(j, k, v);  // std::map: already in byte order
     // Unwritten, the copies are only checked again sooner than needed.
     if (auto w = nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::compacto)); !w)
         nucleo::diag("savevyr", "revisiones sin guardar: {}", w.mensaje());

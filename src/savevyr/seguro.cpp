@@ -214,7 +214,9 @@ bool cabeceras_reg_dentro(std::string_view bytes, std::string_view esperada) {
     } else {
         texto = nucleo::utf8::con_sustitucion(bytes);
     }
-    const std::string esperada_baja = nucleo::texto::minusculas(esperada);
+    // The registry folds ASCII letters only, so the check does too: with full Unicode folding a
+    // header spelling K with the Kelvin sign (U+212A) would pass here and name another key there.
+    const std::string esperada_baja = nucleo::texto::minusculas_ascii(esperada);
     std::size_t i = 0;
     while (i <= texto.size()) {
         auto fin = texto.find_first_of("\r\n", i);
@@ -226,7 +228,7 @@ bool cabeceras_reg_dentro(std::string_view bytes, std::string_view esperada) {
         while (!linea.empty() && linea.front() == '-') linea.remove_prefix(1);
         while (!linea.empty() && linea.back() == ']') linea.remove_suffix(1);
         while (!linea.empty() && linea.back() == '\\') linea.remove_suffix(1);
-        const std::string cabecera = nucleo::texto::minusculas(linea);
+        const std::string cabecera = nucleo::texto::minusculas_ascii(linea);
         if (cabecera != esperada_baja && !(cabecera.size() > esperada_baja.size() && cabecera.starts_with(esperada_baja) &&
                                            cabecera[esperada_baja.size()] == '\\'))
             return false;

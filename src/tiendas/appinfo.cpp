@@ -7,6 +7,7 @@
 
 #include "nucleo/utf8.hpp"
 #include "nucleo/texto.hpp"
+#include "tiendas/vdf_binario.hpp"
 
 namespace tiendas {
 
@@ -51,22 +52,18 @@ public:
     // Walks the items of one app from `p` to the end of its entry at `fin`; false when they are
     // damaged, which includes items that do not end within the entry.
     bool recorrer(std::size_t p, std::size_t fin, Campos& c) {
-        p_ = p;
-        fin_ = fin;
+        LectorBinario items(d_, p, fin, tabla_);
         pila_.clear();
         bool abierto = false;
-        for (;;) {
-            if (p_ >= fin_) return false;
-            auto tipo = static_cast<unsigned char>(d_[p_++]);
-            if (tipo == 8 || tipo == 11) {
+        while (auto item = items.siguiente()) {
+            if (item->desconocido()) return false;
+            if (item->es_fin()) {
                 if (pila_.empty()) return true;
                 pila_.pop_back();
                 continue;
             }
-            if (tipo == 9 || tipo >= 12) return false;
-            string_view k;
-            if (!clave(k)) return false;
-            switch (tipo) {
+            const string_view k = item->clave;
+            switch (item->tipo) {
                 case 0:
                     pila_.push_back(k);
                     if (pila_.size() == 4 && pila_[1] == "ufs" && pila_[2] == "savefiles") {
@@ -74,72 +71,19 @@ public:
                         abierto = true;
                     }
                     break;
-                case 1: {
-                    string_view v;
-                    if (!cadena(v)) return false;
-                    texto_de_app(k, v, c, abierto);
-                    break;
-                }
-                case 2: {
-                    if (!quedan(4)) return false;
-                    std::uint32_t v = leer32(d_, p_);
-                    p_ += 4;
+                case 1: texto_de_app(k, item->bytes, c, abierto); break;
+                case 2:
                     if (pila_.size() == 2 && pila_[1] == "common" && k.ends_with("release_date"))
-                        c.valores.insert_or_assign(std::string(k), std::to_string(v));
+                        c.valores.insert_or_assign(std::string(k), std::to_string(static_cast<std::uint32_t>(item->numero)));
                     break;
-                }
-                case 3: case 4: case 6:
-                    if (!quedan(4)) return false;
-                    p_ += 4;
-                    break;
-                case 5: {
-                    string_view v;
-                    if (!cadena_ancha(v)) return false;
-                    texto_de_app(k, nucleo::utf8::de_utf16le(v), c, abierto);
-                    break;
-                }
-                default:  // 7, 10
-                    if (!quedan(8)) return false;
-                    p_ += 8;
-                    break;
-            }
-        }
-    }
-
-private:
-    bool quedan(std::size_t n) const { return fin_ - p_ >= n; }
-
-    bool cadena(string_view& s) {
-        const void* cero = std::memchr(d_.data() + p_, 0, fin_ - p_);
-        if (!cero) return false;
-        auto fin = static_cast<std::size_t>(static_cast<const char*>(cero) - d_.data());
-        s = d_.substr(p_, fin - p_);
-        p_ = fin + 1;
-        return true;
-    }
-
-    // UTF-16 little-endian up to a two-byte NUL; `s` holds the bytes before it.
-    bool cadena_ancha(string_view& s) {
-        for (std::size_t q = p_; fin_ - q >= 2; q += 2) {
-            if (d_[q] == 0 && d_[q + 1] == 0) {
-                s = d_.substr(p_, q - p_);
-                p_ = q + 2;
-                return true;
+                case 5: texto_de_app(k, nucleo::utf8::de_utf16le(item->bytes), c, abierto); break;
+                default: break;
             }
         }
         return false;
     }
 
-    bool clave(string_view& k) {
-        if (!tabla_) return cadena(k);
-        if (!quedan(4)) return false;
-        std::uint32_t i = leer32(d_, p_);
-        p_ += 4;
-        if (i >= tabla_->size()) return false;
-        k = (*tabla_)[i];
-        return true;
-    }
-
+private:
     void texto_de_app(string_view k, string_view v, Campos& c, bool abierto) {
         const auto n = pila_.size();
         if (n == 2 && pila_[1] == "common" && (k == "type" || k == "name" || k.ends_with("release_date"))) {
@@ -168,8 +112,6 @@ private:
 
     string_view d_;
     const std::vector<string_view>* tabla_;
-    std::size_t p_ = 0;
-    std::size_t fin_ = 0;
     std::vector<string_view> pila_;
 };
 

@@ -261,7 +261,7 @@ std::string escribir_medida(const Medida& m) { return nucleo::json::escribir(med
 
 std::string escribir_medidas(const Medidas& m) {
     Json j = Json::object();
-    for (const auto& [forma, medida] : m) j[forma] = medida_json(medida);
+    for (const auto& [forma, medida] : m) nucleo::json::anadir_nueva(j, forma, medida_json(medida));
     return nucleo::json::escribir(j);
 }
 

@@ -104,7 +104,7 @@ void cargar_nube(CacheNube& c) {
 void guardar_nube(const CacheNube& c) {
     if (!c.origen) return;
     Json j = Json::object();
-    for (const auto& [k, v] : c.mapa) j[k] = v;
+    for (const auto& [k, v] : c.mapa) nucleo::json::anadir_nueva(j, k, v);
     // A cache: an unwritten entry is asked for again; escribir_atomico has logged why.
     (void)nucleo::escribir_atomico(*c.origen, nucleo::json::escribir(j));
 }

@@ -23,8 +23,9 @@ Json porcentaje_json(std::optional<float> v) {
 Json estados_json(const EstadosActualizacion& e) {
     Json j = Json::object();
     for (const auto& [id, est] : e) {
-        j[id] = Json::array({est.estado, porcentaje_json(est.porcentaje), numero_json(est.velocidad),
-                             est.restante ? Json(*est.restante) : Json(nullptr)});
+        nucleo::json::anadir_nueva(j, id,
+                                   Json::array({est.estado, porcentaje_json(est.porcentaje), numero_json(est.velocidad),
+                                                est.restante ? Json(*est.restante) : Json(nullptr)}));
     }
     return j;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/crecimiento_lineal.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/icono_pe.hpp"
@@ -222,6 +223,21 @@ TEST(IconoPe, archivos_cortados_o_sin_iconos_no_dan_nada) {
     EXPECT_FALSE(biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria(sin_icono)));
     EXPECT_FALSE(biblioteca::icono_pe::icono_de_ejecutable(biblioteca::icono_pe::leer_de_memoria("MZ not an executable")));
     EXPECT_FALSE(biblioteca::icono_pe::decodificar_icono(std::string(40, '\xff')));
+}
+
+// A group of n icons whose images are all empty, so every one is tried: eight times the icons
+// cost at most ten times the processor time (a search of the icon directory for each group
+// entry cost about sixty-four), and the one good image at the end is still found.
+TEST(IconoPe, crece_en_proporcion_a_los_iconos_del_grupo) {
+    auto preparar = [](std::size_t n) {
+        std::vector<Icono> iconos;
+        for (std::size_t i = 0; i < n; ++i) iconos.push_back({static_cast<std::uint16_t>(i + 1), 32, 32, ""});
+        iconos.push_back({static_cast<std::uint16_t>(n + 1), 16, 32,
+                          dib(16, 32, [](std::uint32_t x, std::uint32_t y) { return rojo_arriba_azul_abajo(x, y, 16); })});
+        return pe_con_iconos(iconos);
+    };
+    auto medir = [](const std::string& pe) { EXPECT_TRUE(app::iconos::recurso_icono(app::iconos::leer_de_memoria(pe))); };
+    EXPECT_LT(apoyo::razon_lineal(400, preparar, medir), apoyo::kDiezVeces);
 }
 
 // ---- the cache --------------------------------------------------------------------------------

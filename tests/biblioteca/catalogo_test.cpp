@@ -50,6 +50,20 @@ TEST(Catalogo, limpiar_plantilla) {
         {"<BASE>/*", std::nullopt},
         {"<home>", std::nullopt},
         {"", std::nullopt},
+        // Segments that Windows resolves upward, or that hold a step up.
+        {"<base>/.../x", std::nullopt},
+        {"<base>/..../x", std::nullopt},
+        {"<base>/. ./x", std::nullopt},
+        {"<base>/.. /x", std::nullopt},
+        {"<base>/ ../x", std::nullopt},
+        {"<base>/..x/y", std::nullopt},
+        {"<base>/x../y", std::nullopt},
+        {"<base>/a..b", std::nullopt},
+        {"<home>/x/..", std::nullopt},
+        // Single dots and spaces inside a name are ordinary.
+        {"<base>/.hidden/x.y", "<base>/.hidden/x.y"},
+        {"<base>/My Game/v1.2", "<base>/My Game/v1.2"},
+        {"<base>/ /x", "<base>/ /x"},
     };
     for (const auto& c : casos) EXPECT_EQ(catalogo::limpiar_plantilla(c.entrada), c.esperado) << c.entrada;
 }

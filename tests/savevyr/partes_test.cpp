@@ -157,6 +157,32 @@ TEST(Seguro, cabeceras_de_un_reg) {
     }
 }
 
+// The check folds case as the registry does (ASCII letters only), so a header that passes is a
+// header the import writes under the expected key, and one that names another key is refused.
+TEST(Seguro, cabeceras_de_un_reg_comparan_como_el_registro) {
+    const std::string esperada = "HKEY_CURRENT_USER\\Software\\Kestrun";
+    struct Caso {
+        std::string clave;
+        bool dentro;
+    } casos[] = {
+        {"HKEY_CURRENT_USER\\Software\\Kestrun", true},
+        {"HKEY_CURRENT_USER\\SOFTWARE\\kESTRUN\\Sub", true},
+        {"HKEY_CURRENT_USER\\Software\\\u212Aestrun", false},      // KELVIN SIGN for K
+        {"HKEY_CURRENT_USER\\Software\\Kestrun\\\u212A", true},  // inside it, whatever its name
+        {"HKEY_CURRENT_USER\\Software\\Kestr\u0131n", false},      // dotless i is not i either
+    };
+    for (const auto& c : casos) {
+        const std::string texto = "Windows Registry Editor Version 5.00\r\n\r\n[" + c.clave + "]\r\n\"v\"=\"1\"\r\n";
+        EXPECT_EQ(seguro::cabeceras_reg_dentro(texto, esperada), c.dentro) << c.clave;
+        auto registro = plataforma::registro_en_memoria(Json::object());
+        ASSERT_TRUE(registro);
+        ASSERT_EQ(plataforma::aplicar_reg(**registro, texto).codigo, 0) << c.clave;
+        // What the import wrote sits under the expected key exactly when the check let it through.
+        const bool bajo_la_esperada = (*registro)->existe("HKCU\\Software\\Kestrun");
+        EXPECT_EQ(bajo_la_esperada, c.dentro) << c.clave;
+    }
+}
+
 // ---- writing a copy back ------------------------------------------------------------------------
 
 struct RegFallaImportar final : plataforma::HerramientaReg {
@@ -446,6 +472,26 @@ TEST_F(Partes, sin_sitio_en_el_disco_no_se_escribe_nada) {
     auto c = savevyr::escribir_partes(*estado, cabe, raices);
     ASSERT_TRUE(c.ok()) << c.mensaje();
     EXPECT_EQ(apoyo::leer(partidas / "grande.sav"), std::string(3u << 20, 'n'));
+}
+
+// A registry part that inflates past its bound (a small zip, many megabytes of registry text)
+// refuses the whole copy, before any part is written and without touching the key.
+TEST_F(Partes, un_registro_que_se_infla_de_mas_se_rechaza_entero) {
+    const std::string clave = "HKCU\\Software\\Estudio\\Juego";
+    maquina.registro(clave, "nivel", "7");
+    seguro::anadir_raiz(raices, clave);
+    std::string inflado = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Estudio\\Juego]\r\n";
+    inflado += "\"relleno\"=\"" + std::string((std::size_t{17} << 20), 'a') + "\"\r\n";
+    auto zip = ajena({{"partes/0/a.sav", "A"}, {"partes/1", inflado}},
+                     {{partidas.string(), true, false}, {clave, false, true}});
+    EXPECT_LT(fs::file_size(zip), std::uintmax_t{1} << 20) << "the zip itself is small";
+    // The ratio check would refuse it sooner; off, the registry part's own bound must hold.
+    ASSERT_TRUE(estado->cambiar_ajustes([](savevyr::Ajustes& a) { a.proporcion_maxima = 0; }));
+    auto r = savevyr::escribir_partes(*estado, zip, raices);
+    EXPECT_EQ(r.mensaje(), "La copia del registro es demasiado grande: no se restaura");
+    EXPECT_FALSE(fs::exists(partidas / "a.sav")) << "nothing written before the refusal";
+    EXPECT_EQ(maquina.registro().valor(clave, "nivel")->texto, "7");
+    EXPECT_FALSE(maquina.registro().valor(clave, "relleno"));
 }
 
 }  // namespace

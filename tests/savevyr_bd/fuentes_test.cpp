@@ -107,6 +107,14 @@ TEST_F(Fuentes, app_info_y_save_directory_leidos_con_limites) {
         {"define config.save_directory = None", ""},
         {"define config.save_directory = \"a/b\"", ""},
         {"define config.save_directory = \"..x\"", ""},
+        // The folder itself, or a name Windows resolves to it or above it.
+        {"define config.save_directory = \".\"", ""},
+        {"define config.save_directory = '. '", ""},
+        {"define config.save_directory = \"...\"", ""},
+        {"define config.save_directory = \"a\tb\"", ""},
+        {"define config.save_directory = \"a*\"", ""},
+        {"define config.save_directory = \"C:x\"", ""},
+        {"define config.save_directory = \".config-1.2\"", ".config-1.2"},
         {"define config.save_directory", ""},
         {"define config.name = \"x\"", std::nullopt},
     };

@@ -25,6 +25,15 @@ std::string fijo(std::uint8_t tipo, std::string_view k, T v) {
     return s + std::string(b, sizeof(T));
 }
 std::string texto_kv(std::string_view k, std::string_view v) { return "\x01" + c(k) + c(v); }
+// Type 5: UTF-16LE up to a two-byte NUL.
+std::string ancho_kv(std::string_view k, std::u16string_view v) {
+    std::string s = "\x05" + c(k);
+    for (char16_t u : v) {
+        s.push_back(static_cast<char>(u & 0xFF));
+        s.push_back(static_cast<char>(u >> 8));
+    }
+    return s + std::string(2, '\0');
+}
 std::string i32(std::string_view k, std::int32_t v) { return fijo(2, k, v); }
 std::string obj(std::string_view k, std::initializer_list<std::string> hijos) {
     std::string s = std::string(1, '\0') + c(k);
@@ -56,6 +65,8 @@ TEST(VdfBinario, cada_tipo_de_valor_se_lee_como_texto) {
         {fijo<std::int64_t>(10, "k", -9223372036854775807ll - 1), "-9223372036854775808"},
         {texto_kv("k", "caf\xC3\xA9"), "café"},
         {texto_kv("k", "a\xFF"), "a\xEF\xBF\xBD"},
+        {ancho_kv("k", u"caf\u00E9 \U0001F3AE"), "caf\xC3\xA9 \xF0\x9F\x8E\xAE"},
+        {ancho_kv("k", u""), ""},
     };
     for (const auto& caso : casos) {
         auto v = sr::leer_vdf_binario(caso.bytes + '\x08');
@@ -169,6 +180,28 @@ TEST(Logros, nombres_por_idioma_con_ingles_de_reserva) {
     auto en_aleman = sr::resumir_logros(esquema_440(), estadisticas({{"2", "9"}}), "440", "german");
     EXPECT_EQ(en_aleman->total, 4u);
     EXPECT_EQ(en_aleman->ultimo, "Dritte");
+}
+
+// A schema that names an achievement in UTF-16 (type 5) is read whole, as the app cache is: the
+// values after it are not lost.
+TEST(Logros, un_nombre_en_utf16_no_corta_el_esquema) {
+    const std::string esquema =
+        raiz({obj("440", {obj("stats", {obj("1", {i32("type", 4),
+                                                   obj("bits", {
+                                                                   bit("0", {ancho_kv("english", u"Premi\u00E8re")}),
+                                                                   bit("1", {texto_kv("english", "Second")}),
+                                                               })})})})});
+    bool completo = false;
+    auto l = sr::resumir_logros(esquema, estadisticas({{"0", "10"}}), "440", "english", &completo);
+    ASSERT_TRUE(l);
+    EXPECT_TRUE(completo);
+    EXPECT_EQ(l->total, 2u);
+    EXPECT_EQ(l->ultimo, "Premi\xC3\xA8re");
+    // A UTF-16 text without its two-byte end is cut there, like any other text.
+    bool entero = true;
+    auto v = sr::leer_vdf_binario(texto_kv("a", "1") + "\x05" + c("k") + std::string("a\0b", 3), &entero);
+    EXPECT_FALSE(entero);
+    ASSERT_EQ(v.hijos.size(), 1u);
 }
 
 TEST(Logros, sin_nombres_o_sin_estadisticas) {

@@ -53,6 +53,18 @@ std::string ruta_para_enviar(const savevyr::bd::TablaMarcadores& marcadores, std
     return supabase::anonimizar(ruta);
 }
 
+namespace {
+
+// A segment that could lead out of its folder. Windows drops trailing dots and spaces from a
+// name, so "...", ". ." and ".. " all resolve like ".."; a name with ".." inside is refused as
+// well, since no save folder needs one and a consumer may read it as a step up.
+bool sube(std::string_view s) {
+    if (s.find("..") != std::string_view::npos) return true;
+    return s.find_first_not_of(". ") == std::string_view::npos && s.find('.') != std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<std::string> limpiar_plantilla(std::string_view texto) {
     std::string t(texto);
     std::replace(t.begin(), t.end(), '\\', '/');
@@ -69,7 +81,7 @@ std::optional<std::string> limpiar_plantilla(std::string_view texto) {
     }
     std::string r;
     for (const auto& s : segmentos) {
-        if (s == "..") return std::nullopt;
+        if (sube(s)) return std::nullopt;
         if (!r.empty()) r += '/';
         r += s;
     }

@@ -181,7 +181,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
                 if (j.tienda == Tienda::steam) pares.emplace_back(id, j.id_tienda);
         }
         Json r = Json::object();
-        for (const auto& [id, parte] : proporciones_logros(pares)) r[id] = parte;
+        for (const auto& [id, parte] : proporciones_logros(pares)) nucleo::json::anadir_nueva(r, id, parte);
         return r;
     });
 

@@ -196,7 +196,7 @@ void registrar_comandos_pagina(puente::Despachador& d, Vec v) {
 
     d.sincrono("portadas_propias", [](puente::Llamada&) -> Resultado<Json> {
         Json r = Json::object();
-        for (const auto& [id, url] : portadas_propias::todas(nucleo::carpeta_datos())) r[id] = url;
+        for (const auto& [id, url] : portadas_propias::todas(nucleo::carpeta_datos())) nucleo::json::anadir_nueva(r, id, url);
         return r;
     });
 

@@ -40,7 +40,7 @@ Resultado<Json> horas_jugadas(horas::Horas& h) {
         copia = *g;
     }
     Json r = Json::object();
-    for (const auto& [id, registro] : copia) r[id] = registro;
+    for (const auto& [id, registro] : copia) nucleo::json::anadir_nueva(r, id, registro);
     return r;
 }
 

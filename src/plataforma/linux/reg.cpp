@@ -265,7 +265,9 @@ std::string texto_reg(Registro& registro, std::string_view clave) {
     return "\xFF\xFE" + nucleo::utf8::a_utf16le(texto);
 }
 
-SalidaReg aplicar_reg(Registro& registro, std::string_view bytes) {
+namespace {
+
+SalidaReg aplicar_reg_en(Registro& registro, std::string_view bytes) {
     auto texto = a_utf8(bytes);
     // Logical lines: a trailing backslash continues a hex list on the next line.
     std::vector<std::string> lineas;
@@ -338,6 +340,18 @@ SalidaReg aplicar_reg(Registro& registro, std::string_view bytes) {
         if (registro.escribir(*clave, *v) != 0) return {1, "ERROR: Error accessing the registry."};
     }
     return {};
+}
+
+}  // namespace
+
+SalidaReg aplicar_reg(Registro& registro, std::string_view bytes) {
+    SalidaReg salida;
+    const int r = registro.en_un_cambio([&](Registro& lote) {
+        salida = aplicar_reg_en(lote, bytes);
+        return error_registro::ninguno;
+    });
+    if (r != error_registro::ninguno && salida.codigo == 0) return {1, "ERROR: Error accessing the registry."};
+    return salida;
 }
 
 std::shared_ptr<HerramientaReg> reg_en_proceso(std::shared_ptr<Registro> registro) {

@@ -6,6 +6,9 @@
 #include <map>
 #include <mutex>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include <fmt/core.h>
 
@@ -69,6 +72,29 @@ struct Nodo {
     std::string nombre;              // last component as first written
     std::vector<std::string> hijos;  // keys (upper-case full paths) of the subkeys
     std::vector<Valor> valores;
+    // Where each value is, by its upper-case name: a key may hold many thousands of values, and
+    // a search through them for every write would take the square of their number.
+    std::unordered_map<std::string, std::size_t> por_nombre;
+
+    const Valor* valor(std::string_view n) const {
+        auto it = por_nombre.find(mayusculas(n));
+        return it == por_nombre.end() ? nullptr : &valores[it->second];
+    }
+    Valor* valor(std::string_view n) { return const_cast<Valor*>(std::as_const(*this).valor(n)); }
+    // False when the key already holds a value of that name.
+    bool anadir(Valor v) {
+        if (!por_nombre.emplace(mayusculas(v.nombre), valores.size()).second) return false;
+        valores.push_back(std::move(v));
+        return true;
+    }
+    bool quitar(std::string_view n) {
+        auto it = por_nombre.find(mayusculas(n));
+        if (it == por_nombre.end()) return false;
+        valores.erase(valores.begin() + static_cast<std::ptrdiff_t>(it->second));
+        por_nombre.clear();
+        for (std::size_t i = 0; i < valores.size(); ++i) por_nombre.emplace(mayusculas(valores[i].nombre), i);
+        return true;
+    }
 };
 
 class Arbol {
@@ -76,7 +102,7 @@ public:
     Arbol() {
         for (auto r : {Raiz::hklm, Raiz::hkcu, Raiz::hkcr, Raiz::hku}) {
             auto n = nombre_raiz(r);
-            nodos_[n] = Nodo{n, n, {}, {}};
+            nodos_[n] = Nodo{n, n, {}, {}, {}};
         }
     }
 
@@ -101,7 +127,7 @@ public:
             auto k = mayusculas(hijo);
             if (!nodos_.count(k)) {
                 const auto& padre_ruta = nodos_.at(mayusculas(actual)).ruta;
-                nodos_[k] = Nodo{padre_ruta + "\\" + std::string(partes[i]), std::string(partes[i]), {}, {}};
+                nodos_[k] = Nodo{padre_ruta + "\\" + std::string(partes[i]), std::string(partes[i]), {}, {}, {}};
                 nodos_.at(mayusculas(actual)).hijos.push_back(k);
                 orden_.push_back(k);
             }
@@ -114,7 +140,10 @@ public:
         auto k = clave(ruta);
         auto it = nodos_.find(k);
         if (it == nodos_.end()) return false;
-        borrar_nodo(k);
+        std::unordered_set<std::string> borrados;
+        borrar_nodo(k, borrados);
+        // One pass over the creation order for the whole branch, not one per key.
+        std::erase_if(orden_, [&](const std::string& x) { return borrados.count(x) != 0; });
         auto padre = k.substr(0, k.rfind('\\'));
         auto p = nodos_.find(padre);
         if (p != nodos_.end()) std::erase(p->second.hijos, k);
@@ -143,13 +172,13 @@ public:
     }
 
 private:
-    void borrar_nodo(const std::string& k) {
+    void borrar_nodo(const std::string& k, std::unordered_set<std::string>& borrados) {
         auto it = nodos_.find(k);
         if (it == nodos_.end()) return;
         auto hijos = it->second.hijos;
-        for (const auto& h : hijos) borrar_nodo(h);
+        for (const auto& h : hijos) borrar_nodo(h, borrados);
         nodos_.erase(k);
-        std::erase(orden_, k);
+        borrados.insert(k);
     }
 
     std::map<std::string, Nodo> nodos_;
@@ -219,10 +248,7 @@ Resultado<Arbol> Arbol::de_json(const Json& j) {
         for (auto v = it.value().begin(); v != it.value().end(); ++v) {
             auto valor = valor_de_json(v.key(), v.value());
             if (!valor) return fallo(fmt::format("«{}», valor «{}»: {}", ruta, v.key(), valor.mensaje()));
-            for (const auto& otro : n->valores)
-                if (iguales_sin_mayusculas_ascii(otro.nombre, v.key()))
-                    return fallo(fmt::format("«{}»: valor «{}» repetido", ruta, v.key()));
-            n->valores.push_back(std::move(*valor));
+            if (!n->anadir(std::move(*valor))) return fallo(fmt::format("«{}»: valor «{}» repetido", ruta, v.key()));
         }
     }
     return a;
@@ -233,8 +259,9 @@ Json Arbol::a_json() const {
     auto emitir = [&](const Nodo& n, bool raiz) {
         if (n.valores.empty() && (raiz || !n.hijos.empty())) return;
         Json vs = Json::object();
-        for (const auto& v : n.valores) vs[v.nombre] = valor_a_json(v);
-        j[n.ruta] = std::move(vs);
+        // Value names differ within a key, and paths between keys: appended, not searched.
+        for (const auto& v : n.valores) nucleo::json::anadir_nueva(vs, v.nombre, valor_a_json(v));
+        nucleo::json::anadir_nueva(j, n.ruta, std::move(vs));
     };
     for (auto r : {Raiz::hklm, Raiz::hkcu, Raiz::hkcr, Raiz::hku}) emitir(nodos_.at(nombre_raiz(r)), true);
     for (const auto& k : orden_) emitir(nodos_.at(k), false);
@@ -247,26 +274,20 @@ int escribir_en(Arbol& a, std::string_view ruta, const Valor& v) {
     if ((v.tipo == TipoValor::dword && v.numero > 0xFFFFFFFFull)) return error_registro::datos_invalidos;
     Nodo* n = a.buscar(ruta);
     if (!n) return error_registro::no_encontrado;
-    for (auto& otro : n->valores) {
-        if (iguales_sin_mayusculas_ascii(otro.nombre, v.nombre)) {
-            auto nombre = otro.nombre;  // the stored spelling stays
-            otro = v;
-            otro.nombre = std::move(nombre);
-            return error_registro::ninguno;
-        }
+    if (Valor* otro = n->valor(v.nombre)) {
+        auto nombre = otro->nombre;  // the stored spelling stays
+        *otro = v;
+        otro->nombre = std::move(nombre);
+        return error_registro::ninguno;
     }
-    n->valores.push_back(v);
+    n->anadir(v);
     return error_registro::ninguno;
 }
 
 int borrar_valor_en(Arbol& a, std::string_view ruta, std::string_view nombre) {
     Nodo* n = a.buscar(ruta);
     if (!n) return error_registro::no_encontrado;
-    auto it = std::find_if(n->valores.begin(), n->valores.end(),
-                           [&](const Valor& v) { return iguales_sin_mayusculas_ascii(v.nombre, nombre); });
-    if (it == n->valores.end()) return error_registro::no_encontrado;
-    n->valores.erase(it);
-    return error_registro::ninguno;
+    return n->quitar(nombre) ? error_registro::ninguno : error_registro::no_encontrado;
 }
 
 int borrar_arbol_en(Arbol& a, std::string_view ruta) {
@@ -291,29 +312,24 @@ struct Capas {
     }
     std::vector<std::string> subclaves(std::string_view ruta) const {
         std::vector<std::string> v;
+        std::unordered_set<std::string> vistos;
         for (auto* a : arboles) {
             const Nodo* n = a->buscar(ruta);
             if (!n) continue;
-            for (auto& nombre : a->nombres_hijos(*n)) {
-                bool ya = std::any_of(v.begin(), v.end(),
-                                      [&](const std::string& x) { return iguales_sin_mayusculas_ascii(x, nombre); });
-                if (!ya) v.push_back(std::move(nombre));
-            }
+            for (auto& nombre : a->nombres_hijos(*n))
+                if (vistos.insert(mayusculas(nombre)).second) v.push_back(std::move(nombre));
         }
         ordenar_como_windows(v);
         return v;
     }
     std::vector<Valor> valores(std::string_view ruta) const {
         std::vector<Valor> v;
+        std::unordered_set<std::string> vistos;
         for (auto* a : arboles) {
             const Nodo* n = a->buscar(ruta);
             if (!n) continue;
-            for (const auto& valor : n->valores) {
-                bool ya = std::any_of(v.begin(), v.end(), [&](const Valor& x) {
-                    return iguales_sin_mayusculas_ascii(x.nombre, valor.nombre);
-                });
-                if (!ya) v.push_back(valor);
-            }
+            for (const auto& valor : n->valores)
+                if (vistos.insert(mayusculas(valor.nombre)).second) v.push_back(valor);
         }
         return v;
     }
@@ -321,8 +337,7 @@ struct Capas {
         for (auto* a : arboles) {
             const Nodo* n = a->buscar(ruta);
             if (!n) continue;
-            for (const auto& v : n->valores)
-                if (iguales_sin_mayusculas_ascii(v.nombre, nombre)) return v;
+            if (const Valor* v = n->valor(nombre)) return *v;
         }
         return std::nullopt;
     }
@@ -332,7 +347,9 @@ struct Capas {
 
 class EnMemoria final : public Registro {
 public:
-    explicit EnMemoria(Arbol a) : arbol_(std::move(a)) {}
+    // `respuestas`: the Steam answers read beside the tree, when this holds a copy of a file's
+    // tree for one change (they live as long as that change).
+    explicit EnMemoria(Arbol a, const Arbol* respuestas = nullptr) : respuestas_(respuestas), arbol_(std::move(a)) {}
 
     bool existe(std::string_view ruta) const override { return capas([&](const Capas& c) { return c.existe(ruta); }); }
     std::vector<std::string> subclaves(std::string_view ruta) const override {
@@ -346,25 +363,45 @@ public:
     }
     int crear(std::string_view ruta) override {
         std::lock_guard g(m_);
-        return arbol_.asegurar(ruta) ? error_registro::ninguno : error_registro::no_encontrado;
+        return contar(arbol_.asegurar(ruta) ? error_registro::ninguno : error_registro::no_encontrado);
     }
     int escribir(std::string_view ruta, const Valor& v) override {
         std::lock_guard g(m_);
-        return escribir_en(arbol_, ruta, v);
+        // A key that exists only as a Steam answer is made real on first write, as in the file.
+        if (respuestas_ && !arbol_.buscar(ruta) && respuestas_->buscar(ruta)) arbol_.asegurar(ruta);
+        return contar(escribir_en(arbol_, ruta, v));
     }
     int borrar_valor(std::string_view ruta, std::string_view nombre) override {
         std::lock_guard g(m_);
-        return borrar_valor_en(arbol_, ruta, nombre);
+        return contar(borrar_valor_en(arbol_, ruta, nombre));
     }
     int borrar_arbol(std::string_view ruta) override {
         std::lock_guard g(m_);
-        return borrar_arbol_en(arbol_, ruta);
+        return contar(borrar_arbol_en(arbol_, ruta));
+    }
+
+    // For a change made on a copy of a file's tree: how many changes took, and the tree back.
+    std::size_t hechos() const {
+        std::lock_guard g(m_);
+        return hechos_;
+    }
+    Arbol soltar() {
+        std::lock_guard g(m_);
+        return std::move(arbol_);
     }
 
 private:
+    int contar(int r) {
+        if (r == error_registro::ninguno) ++hechos_;
+        return r;
+    }
+    const Arbol* respuestas_ = nullptr;
+    std::size_t hechos_ = 0;
+
     template <class F>
     std::invoke_result_t<F, const Capas&> capas(F&& f) const {
         std::lock_guard g(m_);
+        if (respuestas_) return f(Capas{{&arbol_, respuestas_}});
         return f(Capas{{&arbol_}});
     }
     mutable std::mutex m_;
@@ -417,9 +454,9 @@ Arbol respuestas_steam() {
     auto s = carpeta_steam_linux();
     if (!s) return a;
     auto texto = s->string();
-    a.asegurar("HKCU\\Software\\Valve\\Steam")->valores.push_back(Valor::sz("SteamPath", texto));
-    a.asegurar("HKLM\\SOFTWARE\\Valve\\Steam")->valores.push_back(Valor::sz("InstallPath", texto));
-    a.asegurar("HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam")->valores.push_back(Valor::sz("InstallPath", texto));
+    a.asegurar("HKCU\\Software\\Valve\\Steam")->anadir(Valor::sz("SteamPath", texto));
+    a.asegurar("HKLM\\SOFTWARE\\Valve\\Steam")->anadir(Valor::sz("InstallPath", texto));
+    a.asegurar("HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam")->anadir(Valor::sz("InstallPath", texto));
     return a;
 }
 
@@ -493,6 +530,19 @@ public:
     int borrar_arbol(std::string_view ruta) override {
         return cambiar([&](Arbol& a, const Arbol&) { return borrar_arbol_en(a, ruta); });
     }
+    int en_un_cambio(const std::function<int(Registro&)>& cambios) override {
+        int respuesta = error_registro::ninguno;
+        const int guardado = cambiar([&](Arbol& a, const Arbol& steam) {
+            // The same tree and answers single writes would see, written once at the end.
+            auto lote = std::make_shared<EnMemoria>(std::move(a), &steam);
+            respuesta = cambios(*lote);
+            const bool alguno = lote->hechos() > 0;
+            a = lote->soltar();
+            // Nothing took: the file is not written, as after single writes that all failed.
+            return alguno ? error_registro::ninguno : kSinCambios;
+        });
+        return guardado == error_registro::ninguno || guardado == kSinCambios ? respuesta : guardado;
+    }
 
 private:
     // The file's tree, re-read when the file changed since the last look.
@@ -565,6 +615,9 @@ private:
         firma_ = firma_de(*ruta);
         return r;
     }
+
+    // What a change that changed nothing answers to `cambiar`, so that nothing is written.
+    static constexpr int kSinCambios = -1;
 
     mutable std::mutex m_;
     mutable std::shared_ptr<const Arbol> cargado_;

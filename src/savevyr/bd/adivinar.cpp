@@ -137,6 +137,20 @@ std::optional<std::pair<std::string, std::string>> leer_app_info(std::string_vie
     return std::make_pair(std::move(empresa), std::move(producto));
 }
 
+namespace {
+
+// One folder name that stays inside the folder it is joined to: no separator or drive, no step
+// up, and not a name Windows would resolve to the folder itself or the one above (only dots and
+// spaces: "." would make the whole RenPy folder one game's saves). Control characters and the
+// characters Windows refuses in a name make no folder either.
+bool nombre_de_carpeta_simple(std::string_view v) {
+    if (v.find_first_of("/\\:<>\"|?*") != std::string_view::npos || v.find("..") != std::string_view::npos) return false;
+    if (v.find_first_not_of(". ") == std::string_view::npos) return false;
+    return std::none_of(v.begin(), v.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+}  // namespace
+
 std::optional<std::string> leer_save_directory(std::string_view texto) {
     for (auto l : lineas(texto)) {
         l = nucleo::texto::recortar(l);
@@ -146,9 +160,7 @@ std::optional<std::string> leer_save_directory(std::string_view texto) {
         std::string_view v = nucleo::texto::recortar(l.substr(igual + 1));
         while (!v.empty() && (v.front() == '"' || v.front() == '\'')) v.remove_prefix(1);
         while (!v.empty() && (v.back() == '"' || v.back() == '\'')) v.remove_suffix(1);
-        if (v.empty() || v == "None" || v.find_first_of("/\\:") != std::string_view::npos ||
-            v.find("..") != std::string_view::npos)
-            return std::string();
+        if (v.empty() || v == "None" || !nombre_de_carpeta_simple(v)) return std::string();
         return std::string(v);
     }
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "savevyr/bd/fechas.hpp"
 
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "puente/despachador.hpp"
 #include "tiendas/steam.hpp"
@@ -47,7 +48,7 @@ void registrar_comandos_fechas(puente::Despachador& d, std::shared_ptr<const Vec
             fechas = fechas_salida(*juegos, steam, {});
         }
         Json j = Json::object();
-        for (const auto& [id, fecha] : fechas) j[id] = fecha;
+        for (const auto& [id, fecha] : fechas) nucleo::json::anadir_nueva(j, id, fecha);
         return j;
     });
 }

@@ -11,6 +11,7 @@
 #include "nucleo/utf8.hpp"
 #include "savevyr/bd/steam_reglas.hpp"
 #include "tiendas/texto_tienda.hpp"
+#include "tiendas/vdf_binario.hpp"
 
 namespace savevyr::steam_reglas {
 
@@ -21,112 +22,54 @@ namespace {
 
 constexpr int kProfundidadBinaria = 64;
 
-class LectorBinario {
-public:
-    explicit LectorBinario(std::string_view d) : d_(d) {}
+std::string texto_float(float v) {
+    char b[64];
+    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+    if (r.ec != std::errc()) return "0";
+    return std::string(b, r.ptr);
+}
 
-    // One object's entries until its end marker, the end of the data, or a value it cannot read.
-    Vdf objeto(int profundidad) {
-        Vdf nodo;
-        while (true) {
-            if (p_ >= d_.size()) {
-                cortado_ = true;
-                return nodo;
-            }
-            const auto tipo = static_cast<std::uint8_t>(d_[p_++]);
-            if (tipo == 8 || tipo == 11) return nodo;
-            auto clave = cadena();
-            if (!clave) return nodo;
-            Vdf valor;
-            valor.objeto = false;
-            switch (tipo) {
-                case 0:
-                    if (profundidad >= kProfundidadBinaria) {
-                        cortado_ = true;
-                        return nodo;
-                    }
-                    valor = objeto(profundidad + 1);
-                    break;
-                case 1: {
-                    auto t = cadena();
-                    if (!t) return nodo;
-                    valor.texto = std::move(*t);
-                    break;
-                }
-                case 2:
-                case 4:
-                case 6: {
-                    std::int32_t v = 0;
-                    if (!fijo(v)) return nodo;
-                    valor.texto = std::to_string(v);
-                    break;
-                }
-                case 3: {
-                    float v = 0;
-                    if (!fijo(v)) return nodo;
-                    valor.texto = texto_float(v);
-                    break;
-                }
-                case 7: {
-                    std::uint64_t v = 0;
-                    if (!fijo(v)) return nodo;
-                    valor.texto = std::to_string(v);
-                    break;
-                }
-                case 10: {
-                    std::int64_t v = 0;
-                    if (!fijo(v)) return nodo;
-                    valor.texto = std::to_string(v);
-                    break;
-                }
-                default:
-                    cortado_ = true;
+// One object's entries until its end marker, the end of the data, or an item that cannot be read
+// (`cortado` then tells the caller the tree is not whole).
+Vdf objeto(tiendas::LectorBinario& items, int profundidad, bool& cortado) {
+    Vdf nodo;
+    while (auto item = items.siguiente()) {
+        if (item->es_fin()) return nodo;
+        if (item->desconocido()) {
+            // This object ends here; the one around it reads on after the key.
+            cortado = true;
+            return nodo;
+        }
+        Vdf valor;
+        valor.objeto = false;
+        switch (item->tipo) {
+            case 0:
+                if (profundidad >= kProfundidadBinaria) {
+                    cortado = true;
                     return nodo;
+                }
+                valor = objeto(items, profundidad + 1, cortado);
+                break;
+            case 1:
+            case 5: valor.texto = item->texto(); break;
+            case 2:
+            case 4:
+            case 6: valor.texto = std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(item->numero))); break;
+            case 3: {
+                const auto bits = static_cast<std::uint32_t>(item->numero);
+                float v = 0;
+                std::memcpy(&v, &bits, sizeof v);
+                valor.texto = texto_float(v);
+                break;
             }
-            nodo.hijos.push_back({std::move(*clave), std::move(valor)});
+            case 7: valor.texto = std::to_string(item->numero); break;
+            default: valor.texto = std::to_string(static_cast<std::int64_t>(item->numero)); break;  // 10
         }
+        nodo.hijos.push_back({nucleo::utf8::con_sustitucion(item->clave), std::move(valor)});
     }
-
-    bool cortado() const { return cortado_; }
-    bool al_final() const { return p_ >= d_.size(); }
-
-private:
-    std::optional<std::string> cadena() {
-        auto fin = d_.find('\0', p_);
-        if (fin == std::string_view::npos) {
-            cortado_ = true;
-            p_ = d_.size();
-            return std::nullopt;
-        }
-        std::string t = nucleo::utf8::con_sustitucion(d_.substr(p_, fin - p_));
-        p_ = fin + 1;
-        return t;
-    }
-
-    template <class T>
-    bool fijo(T& v) {
-        if (d_.size() - p_ < sizeof(T)) {
-            cortado_ = true;
-            p_ = d_.size();
-            return false;
-        }
-        // Little-endian in the file, as on every machine this runs on.
-        std::memcpy(&v, d_.data() + p_, sizeof(T));
-        p_ += sizeof(T);
-        return true;
-    }
-
-    static std::string texto_float(float v) {
-        char b[64];
-        auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
-        if (r.ec != std::errc()) return "0";
-        return std::string(b, r.ptr);
-    }
-
-    std::string_view d_;
-    std::size_t p_ = 0;
-    bool cortado_ = false;
-};
+    cortado = true;
+    return nodo;
+}
 
 // A signed decimal as the statistics write it; anything else, or an overflow, is 0.
 std::int64_t leer_i64(std::string_view t) {
@@ -193,10 +136,11 @@ std::optional<Logros> calcular(const fs::path& esquema, const fs::path& estadist
 }  // namespace
 
 Vdf leer_vdf_binario(std::string_view datos, bool* completo) {
-    LectorBinario lector(datos);
-    Vdf raiz = lector.objeto(0);
+    tiendas::LectorBinario items(datos);
+    bool cortado = false;
+    Vdf raiz = objeto(items, 0, cortado);
     // The root ends at the data's end or at an end marker; anything left behind was not read.
-    if (completo) *completo = !lector.cortado() && lector.al_final();
+    if (completo) *completo = !cortado && items.al_final();
     return raiz;
 }
 

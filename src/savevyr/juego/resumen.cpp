@@ -83,7 +83,7 @@ void from_json(const Json& j, Resumen& r) {
 
 std::string escribir_resumenes(const Resumenes& r) {
     Json j = Json::object();
-    for (const auto& [id, res] : r) j[id] = res;
+    for (const auto& [id, res] : r) nucleo::json::anadir_nueva(j, id, res);
     return nucleo::json::escribir(j, nucleo::json::Formato::compacto);
 }
 
@@ -278,7 +278,7 @@ constexpr const char* kArchivoResumen = "savevyr_resumen.json";
 
 Json a_json(const Resumenes& r) {
     Json j = Json::object();
-    for (const auto& [id, res] : r) j[id] = res;
+    for (const auto& [id, res] : r) nucleo::json::anadir_nueva(j, id, res);
     return j;
 }
 

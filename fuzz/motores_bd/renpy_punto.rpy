@@ -1,0 +1,1 @@
+define config.save_directory = "."

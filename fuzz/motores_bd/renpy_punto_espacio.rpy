@@ -1,0 +1,2 @@
+init python:
+    config.save_directory = '. '
