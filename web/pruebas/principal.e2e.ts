@@ -9,23 +9,10 @@ vi.setConfig({ testTimeout: 150_000 });
 
 const e2e = prepararArchivo();
 
-const WINDOWS = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
-
-
 type Llamada = { cmd: string; args: Record<string, unknown> };
 
-async function abrir(consulta = "", opciones: { ajustes?: object; windows?: boolean } = {}): Promise<Page> {
+async function abrir(consulta = "", opciones: { ajustes?: object } = {}): Promise<Page> {
   e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-  if (opciones.windows) {
-    await e2e.navegador.contexto.close();
-    const contexto = await e2e.chromium.newContext({ locale: "es-ES", userAgent: WINDOWS, viewport: { width: 1400, height: 860 } });
-    const errores: string[] = [];
-    contexto.on("page", (p) => {
-      p.on("console", (m) => m.type() === "error" && errores.push(m.text()));
-      p.on("pageerror", (e) => errores.push(String(e)));
-    });
-    e2e.navegador = { contexto, errores, abrir: async () => { throw new Error("unused"); }, cerrar: () => contexto.close() };
-  }
   const pagina = await e2e.navegador.contexto.newPage();
   await pagina.setViewportSize({ width: 1400, height: 860 });
   if (opciones.ajustes) {
@@ -181,7 +168,8 @@ describe("the welcome and the tour", () => {
   it("walks a first start without tasks, then the tour hides an entry", async () => {
     const pagina = await abrir("?bienvenida");
     const tarjeta = pagina.locator(".bienvenida");
-    await tarjeta.getByText("He detectado que tu sistema está en", { exact: false }).waitFor();
+    // The preview answers as the native side does on a Linux machine.
+    await tarjeta.getByText("He detectado que Linux está en", { exact: false }).waitFor();
     await tarjeta.getByRole("button", { name: "Continuar" }).click();
     await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();
     await tarjeta.getByText("He encontrado").waitFor();
@@ -227,7 +215,8 @@ describe("the welcome and the tour", () => {
   });
 
   it("runs the chosen installs on Windows and waits on a refused permission", async () => {
-    const pagina = await abrir("?bienvenida&sinpermiso", { windows: true });
+    // The system comes from the native side (here its recorded Windows answer), not the user agent.
+    const pagina = await abrir("?bienvenida&sinpermiso&windows");
     const tarjeta = pagina.locator(".bienvenida");
     await tarjeta.getByRole("button", { name: "Continuar" }).click();
     await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();

@@ -29,8 +29,26 @@
  *    Size changes of the window arrive as the event "ventana:tamano" {maximizada}.
  */
 
+import type { NombreComando } from "./comandos.gen";
+import type { ComandosDeclarados, EventosDeclarados } from "./formas.gen";
+
 type Argumentos = Record<string, unknown>;
 type Oyente = (carga: unknown) => void;
+
+/**
+ * A command's arguments and answer as src/puente/comandos_formas.txt declares them; a command
+ * with no declaration yet takes any arguments and answers `unknown`.
+ */
+export type ArgumentosDe<C extends NombreComando> = C extends keyof ComandosDeclarados
+  ? ComandosDeclarados[C]["args"]
+  : Argumentos;
+export type RespuestaDe<C extends NombreComando> = C extends keyof ComandosDeclarados
+  ? ComandosDeclarados[C]["respuesta"]
+  : unknown;
+/** The arguments may be left out when none of them is required. */
+type RestoArgumentos<C extends NombreComando> = {} extends ArgumentosDe<C> ? [args?: ArgumentosDe<C>] : [args: ArgumentosDe<C>];
+/** An event's payload as declared; `unknown` for an event with no declaration yet. */
+export type CargaDe<E extends string> = E extends keyof EventosDeclarados ? EventosDeclarados[E] : unknown;
 
 /** True only when the native bridge is present; otherwise the page is in preview mode. */
 export function dentroDeLaApp(): boolean {
@@ -58,14 +76,15 @@ export function textoDeError(e: unknown): string {
  * Calls a native command. Resolves with its JSON result; rejects with its error text.
  * Outside the application the preview handlers answer (null when a command has none).
  */
-export async function invocar<T = unknown>(cmd: string, args: Argumentos = {}): Promise<T> {
+export async function invocar<C extends NombreComando>(cmd: C, ...resto: RestoArgumentos<C>): Promise<RespuestaDe<C>> {
+  const args = (resto[0] ?? {}) as Argumentos;
   if (!dentroDeLaApp()) {
     // Sample data stays out of the start script: the application never loads it.
     const { responderEjemplo } = await import("./vistaPrevia");
-    return (await responderEjemplo(cmd, args)) as T;
+    return (await responderEjemplo(cmd, args)) as RespuestaDe<C>;
   }
   try {
-    return (await window.webkit!.messageHandlers!.kestrun!.postMessage({ cmd, args })) as T;
+    return (await window.webkit!.messageHandlers!.kestrun!.postMessage({ cmd, args })) as RespuestaDe<C>;
   } catch (e) {
     throw textoDeError(e);
   }
@@ -96,8 +115,8 @@ if (typeof window !== "undefined") window.__kestrunEvento = repartir;
  * Listens to a native event. Resolves with the function that stops listening.
  * Outside the application it hears the page events "ejemplo:<name>" and passes their detail.
  */
-export async function escuchar<T = unknown>(
-  nombre: string,
+export async function escuchar<E extends string, T = CargaDe<E>>(
+  nombre: E,
   fn: (carga: T) => void,
 ): Promise<() => void> {
   if (!dentroDeLaApp()) {
