@@ -221,6 +221,9 @@ TEST_F(ComandosShell, sistema_info_dice_el_sistema_y_las_areas_que_ofrece) {
     apoyo::AplicacionPrueba::Config tienda;
     tienda.tienda_ms = true;
     a.emplace(std::move(tienda));
+    app::ConfigVentana principal;
+    principal.etiqueta = "main";
+    ASSERT_TRUE((*a)->crear_ventana(principal));
     r = llamar("sistema_info");
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(Json::parse(r.json)["areas"], app::comandos_shell::info_sistema("linux", true)["areas"]);

@@ -67,7 +67,7 @@ Json sin_rutas_temporales(const Json& v, const std::string& raiz) {
     return v;
 }
 
-std::string leer(const fs::path& ruta) {
+std::string leer_archivo_muestras(const fs::path& ruta) {
     std::ifstream f(ruta, std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
@@ -112,7 +112,7 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
     if (const char* g = std::getenv("KESTRUN_GRABAR_MUESTRAS"); g && std::string(g) == "1") {
         std::ofstream(en_repo, std::ios::binary) << texto;
     }
-    EXPECT_EQ(leer(en_repo), texto) << "web/src/muestras.json differs from a fresh recording: run test_app with "
+    EXPECT_EQ(leer_archivo_muestras(en_repo), texto) << "web/src/muestras.json differs from a fresh recording: run test_app with "
                                        "KESTRUN_GRABAR_MUESTRAS=1 --gtest_filter=Muestras.*";
 }
 

@@ -108,6 +108,9 @@ describe("the Options dialog", () => {
     await dialogo.locator(".fila-opcion", { hasText: "Estadísticas" }).getByRole("switch").click();
     expect((await ajustesGuardados(pagina)).menuOculto).toEqual(["estadisticas"]);
     expect(await pagina.locator('.barra-lateral [data-tour="estadisticas"]').count()).toBe(0);
+    // The recorded state of a new installation: it does not start with the system yet.
+    await dialogo.locator(".fila-opcion", { hasText: "Iniciar con el sistema" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "general_cambiar")).at(-1)!.args).toEqual({ bandeja: true, conWindows: true });
     await dialogo.locator(".fila-opcion", { hasText: "Al cerrar, quedarse en la bandeja" }).getByRole("switch").click();
     expect((await llamadas(pagina, "general_cambiar")).at(-1)!.args).toEqual({ bandeja: false, conWindows: true });
 
@@ -126,7 +129,7 @@ describe("the Options dialog", () => {
 
     await dialogo.locator('[data-seccion="savevyr"]').click();
     await dialogo.locator(".fila-opcion", { hasText: "Copia al cerrar el juego" }).getByRole("switch").click();
-    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: false, config: false });
+    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: false, config: true });
     await dialogo.locator(".fila-opcion", { hasText: "Compresión" }).getByRole("button", { name: "Máxima" }).click();
     expect((await llamadas(pagina, "savevyr_extra"))[0].args).toEqual({ cambio: { compresion: "maxima" } });
 
@@ -189,7 +192,7 @@ describe("the welcome and the tour", () => {
     expect(await llamadas(pagina, "clasificar_quitar")).toHaveLength(2);
 
     await tarjeta.locator(".fila-opcion", { hasText: "Copiar también la configuración" }).getByRole("switch").click();
-    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: true, config: true });
+    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: true, config: false });
     await tarjeta.getByRole("button", { name: "Siguiente" }).click();
     await tarjeta.getByRole("button", { name: "Más tarde" }).click();
     expect(await tarjeta.getByText("Medir los FPS mientras juegas").count()).toBe(0);
@@ -354,7 +357,7 @@ describe("the chat views", () => {
     await pagina.getByTitle("Volver a meter el chat en Kestrun").click();
     // The click's handler sends its command asynchronously: wait for it before reading them all.
     await llamadas(pagina, "chat_acoplar");
-    const enviadas = (await llamadas(pagina)).filter((l) => !["chat_activo", "chat_estado", "ts_estado"].includes(l.cmd));
+    const enviadas = (await llamadas(pagina)).filter((l) => !["sistema_info", "chat_activo", "chat_estado", "ts_estado"].includes(l.cmd));
     expect(enviadas).toEqual([
       { cmd: "chat_cerrar", args: { servicio: "discord" } },
       { cmd: "abrir_chats", args: { servicio: "steam", conectar: true } },

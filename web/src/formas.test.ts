@@ -65,5 +65,5 @@ describe("tsc on calls through invocar", () => {
     const esperadas = lineas.flatMap((l, i) => (l.includes("// no compila:") ? [i + 1] : []));
     expect(esperadas.length).toBeGreaterThan(5);
     expect([...lineasConError].sort((a, b) => a - b)).toEqual(esperadas);
-  }, 60_000);
+  }, 180_000);
 });

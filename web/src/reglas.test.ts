@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { duracionAviso, ponerAviso, type Aviso } from "./avisos";
 import { trozosMensaje } from "./enlacesChat";
 import { paginaEfectiva, vyrsDePlataforma, vyrsOrdenados } from "./menu";
+import { esLinux, esWindows, fijarSistema, ofrece } from "./plataforma";
 import { notasVisibles, versionComparable } from "./notas";
 import { cambiarExtraPlus, moverTienda, ocultosConVyrs, textoEnvio } from "./vistas/Opciones";
 import { avisoDeCopia, avisoNovedades, colorRemoto, textoDatosDanados } from "./vistas/mensajesPrincipal";
@@ -75,6 +76,21 @@ describe("pages and feature entries this build offers", () => {
     expect(paginaEfectiva("proton", LINUX)).toBe("proton");
     expect(paginaEfectiva("hud", LINUX)).toBe("hud");
     expect(paginaEfectiva("nada", null)).toBe("biblioteca");
+  });
+  it("take the system and the offer from the native answer, whatever the user agent says", () => {
+    try {
+      fijarSistema({ sistema: "linux", areas: LINUX });
+      expect([esWindows, esLinux]).toEqual([false, true]);
+      expect(ofrece("proton")).toBe(true);
+      expect(ofrece("tv")).toBe(false);
+      expect(ofrece("hud")).toBe(true);
+      fijarSistema({ sistema: "windows", areas: ["tv"] });
+      expect([esWindows, esLinux]).toEqual([true, false]);
+      expect(vyrsDePlataforma().map((v) => v.clave)).toEqual(["tv"]);
+    } finally {
+      fijarSistema(null);
+    }
+    expect(ofrece("tv")).toBe(true);
   });
   it("order features by the saved order, others after", () => {
     expect(vyrsOrdenados(["bench", "tv", "savevyr"], LINUX).map((v) => v.clave).slice(0, 3)).toEqual(["bench", "savevyr", "loot"]);

@@ -195,7 +195,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   contribuir_cambiar: nulo,
   sueltos_estado: () => ({ ...structuredClone(MUESTRAS.sueltos_estado), carpetas: ["/home/jugador/Juegos"] }),
   sueltos_quitar_carpeta: nulo,
-  sueltos_anadir_carpeta: nulo,
+  sueltos_anadir_carpeta: () => false,
   sueltos_pendiente: nulo,
   savevyr_estado: () => ({ ...savevyr }),
   savevyr_cambiar: (a) => {
