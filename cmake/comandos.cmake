@@ -22,3 +22,24 @@ add_custom_target(comandos_web
   DEPENDS ${KESTRUN_COMANDOS_TSV} ${KESTRUN_COMANDOS_GEN}
   VERBATIM)
 set_source_files_properties(${KESTRUN_COMANDOS_CPP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+
+# The declared shapes of commands and events (src/puente/comandos_formas.txt): a small tool built
+# first checks them against the table and writes the dispatcher's copy and the front end's types
+# and validators (web/src/formas.gen.ts, checked in like comandos.gen.ts).
+set(KESTRUN_FORMAS_TXT ${CMAKE_SOURCE_DIR}/src/puente/comandos_formas.txt)
+set(KESTRUN_FORMAS_CPP ${CMAKE_BINARY_DIR}/generado/formas_texto.cpp)
+set(KESTRUN_FORMAS_TS ${CMAKE_BINARY_DIR}/generado/formas.gen.ts)
+add_executable(kestrun_formas_gen ${CMAKE_SOURCE_DIR}/cmake/formas_generar.cpp ${CMAKE_SOURCE_DIR}/src/puente/formas.cpp)
+target_include_directories(kestrun_formas_gen PRIVATE ${CMAKE_SOURCE_DIR}/src)
+add_custom_command(
+  OUTPUT ${KESTRUN_FORMAS_CPP} ${KESTRUN_FORMAS_TS}
+  COMMAND kestrun_formas_gen ${KESTRUN_COMANDOS_TSV} ${KESTRUN_FORMAS_TXT} ${KESTRUN_FORMAS_CPP} ${KESTRUN_FORMAS_TS}
+  DEPENDS kestrun_formas_gen ${KESTRUN_COMANDOS_TSV} ${KESTRUN_FORMAS_TXT}
+  COMMENT "Checking and generating the declared command shapes"
+  VERBATIM)
+add_custom_target(formas_web
+  COMMAND kestrun_formas_gen ${KESTRUN_COMANDOS_TSV} ${KESTRUN_FORMAS_TXT} - ${CMAKE_SOURCE_DIR}/web/src/formas.gen.ts
+  DEPENDS kestrun_formas_gen ${KESTRUN_COMANDOS_TSV} ${KESTRUN_FORMAS_TXT}
+  VERBATIM)
+add_dependencies(comandos_web formas_web)
+set_source_files_properties(${KESTRUN_FORMAS_CPP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)

@@ -108,6 +108,7 @@ public:
     Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones);
     ~Aplicacion();
     Aplicacion(const Aplicacion&) = delete;
+    bool tienda_ms() const { return opciones_.tienda_ms; }
     Aplicacion& operator=(const Aplicacion&) = delete;
 
     Shell& shell() { return *shell_; }

@@ -567,11 +567,12 @@ Resultado<void> Chats::abrir_enlace(const std::string& url) {
 void conectar(Aplicacion& app, puente::Despachador& d, std::shared_ptr<Chats> chats) {
     using puente::Llamada;
     d.asincrono("abrir_chats", [chats](Llamada& ll) -> Resultado<Json> {
-        auto servicio = ll.argumento<std::string>("servicio");
+        // No service (null or left out) opens the one used last, as the start-up does.
+        auto servicio = ll.opcional<std::string>("servicio");
         if (!servicio) return servicio.error();
         auto conectar = ll.opcional<bool>("conectar");
         if (!conectar) return conectar.error();
-        return puente::nulo(chats->abrir(*servicio, conectar->value_or(true)));
+        return puente::nulo(chats->abrir(servicio->value_or(""), conectar->value_or(true)));
     });
     d.asincrono("chat_acoplar", [chats](Llamada& ll) -> Resultado<Json> {
         auto acoplado = ll.argumento<bool>("acoplado");

@@ -14,6 +14,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/acciones.hpp"
+#include "plataforma/entorno.hpp"
 
 namespace app::comandos_shell {
 
@@ -105,7 +106,40 @@ void memoria_soltar(Aplicacion& app) {
     });
 }
 
+Json info_sistema(const std::string& sistema, bool tienda_ms) {
+    enum class Donde { siempre, windows, fuera_de_windows };
+    struct Area {
+        const char* clave;
+        Donde donde;
+        bool en_tienda;  // the store build offers it too
+    };
+    // The emulators, the TV and the phone remote are made for Windows; the compatibility tools
+    // are for every other system. The store build leaves out the community fixes and the
+    // emulators.
+    static constexpr Area kAreas[] = {
+        {"savevyr", Donde::siempre, true},  {"loot", Donde::siempre, true},
+        {"shop", Donde::siempre, true},     {"social", Donde::siempre, true},
+        {"fix", Donde::siempre, false},     {"replay", Donde::siempre, true},
+        {"bench", Donde::siempre, true},    {"aim", Donde::siempre, true},
+        {"disk", Donde::siempre, true},     {"emu", Donde::windows, false},
+        {"tv", Donde::windows, true},       {"remote", Donde::windows, true},
+        {"proton", Donde::fuera_de_windows, true}, {"playvyr", Donde::siempre, true},
+    };
+    const bool windows = sistema == "windows";
+    Json areas = Json::array();
+    for (const auto& a : kAreas) {
+        if (a.donde == Donde::windows && !windows) continue;
+        if (a.donde == Donde::fuera_de_windows && windows) continue;
+        if (tienda_ms && !a.en_tienda) continue;
+        areas.push_back(a.clave);
+    }
+    return Json{{"sistema", sistema}, {"areas", std::move(areas)}};
+}
+
 void registrar_comandos(puente::Despachador& d, Aplicacion& app) {
+    d.sincrono("sistema_info", [&app](puente::Llamada&) -> Resultado<Json> {
+        return info_sistema(plataforma::entorno()->sistema(), app.tienda_ms());
+    });
     d.sincrono("informe_cambiar", [&app](puente::Llamada& ll) -> Resultado<Json> {
         auto partida = ll.argumento<bool>("partida");
         if (!partida) return partida.error();

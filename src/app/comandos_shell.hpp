@@ -36,6 +36,10 @@ struct Informe {
 // only when its content changes. Answers the report state record.
 Resultado<Json> informe_cambiar(const Informe& informe, bool partida, bool semanal);
 
+// What the page needs to know of the system (`sistema_info`): the operating system it runs on
+// and the sidebar areas this build offers there.
+Json info_sistema(const std::string& sistema, bool tienda_ms);
+
 // The nine sharing switches of metricas.json, all on when the file is missing.
 struct Metricas {
     bool rutas = true;

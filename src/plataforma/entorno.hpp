@@ -42,6 +42,9 @@ public:
     virtual std::string equipo() const = 0;   // the machine's name
     // Drive letter (upper case) to the folder that stands for it here; empty by default.
     virtual std::map<char, fs::path> unidades() const = 0;
+    // The operating system the program runs on, as the front end names it ("windows", "linux",
+    // "macos"). Every stand-in answers its host's; a test may answer another.
+    virtual std::string sistema() const;
 };
 
 // The process-wide environment; tests replace it with a fixture machine's.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "puente/comandos_tabla.hpp"
+#include "puente/formas_comprobar.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
@@ -80,8 +81,15 @@ void contestar(const Contestar& canal, const std::string& comando, Respuesta r) 
 // Runs one call to its single answer, on whichever thread calls it.
 void ejecutar(const EntradaComando& e, const Manejador& manejador, Invocacion inv) {
     std::optional<Resultado<Json>> resultado;
+    // The declared arguments are checked before the handler sees them; a bytes payload is left to
+    // the handler, whose reading names it.
+    const formas::Firma* firma = manejador && !inv.cuerpo_bytes ? formas::declaradas().comando(e.nombre) : nullptr;
+    std::optional<std::string> rechazo;
+    if (firma) rechazo = formas::rechazo_argumentos(formas::declaradas(), *firma, inv.argumentos);
     if (!manejador) {
         resultado.emplace(nucleo::fallo(Despachador::texto_sin_construir(e)));
+    } else if (rechazo) {
+        resultado.emplace(nucleo::fallo(std::move(*rechazo)));
     } else {
         Llamada ll(std::move(inv.comando), std::move(inv.argumentos), inv.cuerpo_bytes, std::move(inv.webview),
                    std::move(inv.ventana));

@@ -15,6 +15,7 @@
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/energia.hpp"
@@ -25,6 +26,7 @@
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "apoyo/temporal.hpp"
 #include "puente/despachador.hpp"
+#include "puente/formas_comprobar.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/copias.hpp"
 #include "supabase/supabase.hpp"
@@ -55,6 +57,7 @@ std::map<std::string, Json> argumentos_validos() {
         {"sueltos_anadir_carpeta", Json::object()},
         {"sueltos_anadir_juego", Json::object()},
         {"version_app", Json::object()},
+        {"sistema_info", Json::object()},
         {"abrir_chats", {{"servicio", "teamspeak"}, {"conectar", true}}},
         {"abrir_datos", Json::object()},
         {"abrir_web", {{"url", configuracion::prefijos_web().front()}}},
@@ -214,6 +217,13 @@ protected:
 
 TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     auto args = argumentos_validos();
+    // Every event sent meanwhile, to check its payload against its declaration.
+    std::mutex m;
+    std::vector<std::pair<std::string, Json>> eventos;
+    nucleo::Suscripcion sub([&](const std::string& n, const Json& c) {
+        std::lock_guard g(m);
+        eventos.emplace_back(n, c);
+    });
     maquina.procesos().fijar_actual(4242, maquina.raiz() / "kestrun");
     std::set<std::string> registrados;
     for (const auto& e : puente::tabla_comandos())
@@ -238,6 +248,20 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
             EXPECT_EQ(r.error, sin_construir);
         } else {
             EXPECT_NE(r.error, sin_construir);
+        }
+        // A declared command's answer has every declared field, each of its declared type.
+        if (r.exito && puente::formas::declaradas().comando(nombre)) {
+            auto fallos = puente::formas::comprobar_respuesta(nombre, Json::parse(r.json));
+            EXPECT_TRUE(fallos.empty()) << r.json << "\n" << ::testing::PrintToString(fallos);
+        }
+    }
+    {
+        std::lock_guard g(m);
+        for (const auto& [nombre, carga] : eventos) {
+            if (!puente::formas::declaradas().evento(nombre)) continue;
+            auto fallos = puente::formas::comprobar_evento(nombre, carga);
+            EXPECT_TRUE(fallos.empty()) << "event " << nombre << ": " << carga.dump() << "\n"
+                                        << ::testing::PrintToString(fallos);
         }
     }
     // The services the application object lends answered for real.

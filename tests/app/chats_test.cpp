@@ -167,6 +167,23 @@ TEST_F(Chats, servicio_elegido_segun_lo_pedido_el_activo_y_el_ultimo) {
     }
 }
 
+// The sidebar sends `servicio: null` (and the disconnect button leaves it null with `conectar`
+// false): both open the service used last, as an empty name does.
+TEST_F(Chats, servicio_nulo_u_omitido_abre_el_ultimo_y_un_tipo_erroneo_se_rechaza) {
+    escribir_chat(R"({"acoplado": false, "ultimo_servicio": "steam"})");
+    arrancar();
+    auto r = a->llamar("abrir_chats", Json{{"servicio", nullptr}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_TRUE(a->shell->vista("chat-steam"));
+    EXPECT_EQ(a->aplicacion->chats().servicio_activo(), "steam");
+    r = a->llamar("abrir_chats", Json::object());
+    EXPECT_TRUE(r.exito) << r.error;
+    r = a->llamar("abrir_chats", Json{{"servicio", nullptr}, {"conectar", false}});
+    EXPECT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(a->error("abrir_chats", Json{{"servicio", 3}}),
+              "invalid args `servicio` for command `abrir_chats`: invalid type: integer `3`, expected a string");
+}
+
 TEST_F(Chats, sin_conectar_muestra_la_barra_y_oculta_los_chats) {
     escribir_chat(R"({"acoplado": false})");
     arrancar();

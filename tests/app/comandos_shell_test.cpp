@@ -188,4 +188,45 @@ TEST_F(ComandosShell, informe_cambiar_sin_el_modulo_del_informe_lo_dice) {
     EXPECT_NE(r.error.find("informe_cambiar"), std::string::npos) << r.error;
 }
 
+// The page learns the system and the areas it offers from the native side, never from the user
+// agent: on Linux the compatibility tools and not the pages made for Windows; the store build
+// leaves out the community fixes and the emulators.
+TEST_F(ComandosShell, sistema_info_dice_el_sistema_y_las_areas_que_ofrece) {
+    auto r = llamar("sistema_info");
+    ASSERT_TRUE(r.exito) << r.error;
+    auto info = Json::parse(r.json);
+    EXPECT_EQ(info["sistema"], "linux");
+    EXPECT_EQ(info["areas"], app::comandos_shell::info_sistema("linux", false)["areas"]);
+
+    struct Caso {
+        const char* sistema;
+        bool tienda;
+        std::vector<std::string> areas;
+    };
+    const Caso casos[] = {
+        {"linux", false, {"savevyr", "loot", "shop", "social", "fix", "replay", "bench", "aim", "disk", "proton", "playvyr"}},
+        {"linux", true, {"savevyr", "loot", "shop", "social", "replay", "bench", "aim", "disk", "proton", "playvyr"}},
+        {"windows", false,
+         {"savevyr", "loot", "shop", "social", "fix", "replay", "bench", "aim", "disk", "emu", "tv", "remote", "playvyr"}},
+        {"windows", true, {"savevyr", "loot", "shop", "social", "replay", "bench", "aim", "disk", "tv", "remote", "playvyr"}},
+    };
+    for (const auto& c : casos) {
+        auto j = app::comandos_shell::info_sistema(c.sistema, c.tienda);
+        EXPECT_EQ(j["sistema"], c.sistema);
+        EXPECT_EQ(j["areas"].get<std::vector<std::string>>(), c.areas) << c.sistema << (c.tienda ? " tienda" : "");
+    }
+
+    // The store installation answers its own list through the real start-up.
+    a.reset();
+    apoyo::AplicacionPrueba::Config tienda;
+    tienda.tienda_ms = true;
+    a.emplace(std::move(tienda));
+    app::ConfigVentana principal;
+    principal.etiqueta = "main";
+    ASSERT_TRUE((*a)->crear_ventana(principal));
+    r = llamar("sistema_info");
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(Json::parse(r.json)["areas"], app::comandos_shell::info_sistema("linux", true)["areas"]);
+}
+
 }  // namespace

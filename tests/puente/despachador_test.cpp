@@ -116,13 +116,13 @@ struct EnEspanol {
 
 // ---- the table -----------------------------------------------------------------------------
 
-TEST(TablaComandos, tiene_los_415_nombres_con_sus_modos_por_subsistema) {
+TEST(TablaComandos, tiene_los_416_nombres_con_sus_modos_por_subsistema) {
     struct Caso {
         int subsistema;
         int sincronos;
         int asincronos;
     };
-    const Caso casos[] = {{1, 6, 4},   {3, 32, 9},  {5, 13, 4},  {6, 27, 11}, {9, 15, 10}, {10, 8, 7},
+    const Caso casos[] = {{1, 7, 4},   {3, 32, 9},  {5, 13, 4},  {6, 27, 11}, {9, 15, 10}, {10, 8, 7},
                           {11, 6, 0},  {12, 7, 7},  {13, 12, 0}, {14, 1, 8},  {15, 44, 15}, {17, 14, 7},
                           {19, 6, 13}, {21, 13, 14}, {22, 23, 4}, {24, 0, 2}, {25, 5, 19}, {26, 10, 8},
                           {27, 9, 2},  {28, 6, 14}};
@@ -135,8 +135,8 @@ TEST(TablaComandos, tiene_los_415_nombres_con_sus_modos_por_subsistema) {
         EXPECT_GE(e.nombre.size(), 8u) << e.nombre;
         EXPECT_LE(e.nombre.size(), 30u) << e.nombre;
     }
-    EXPECT_EQ(puente::tabla_comandos().size(), 415u);
-    EXPECT_EQ(sincronos, 257);
+    EXPECT_EQ(puente::tabla_comandos().size(), 416u);
+    EXPECT_EQ(sincronos, 258);
     EXPECT_EQ(contados.size(), std::size(casos));
     for (const auto& c : casos) {
         EXPECT_EQ(contados[c.subsistema].first, c.sincronos) << "subsystem " << c.subsistema;
@@ -186,7 +186,7 @@ TEST(TablaComandos, la_copia_del_front_end_es_la_generada_de_la_tabla) {
 
 // ---- matching and the not-built rejection -------------------------------------------------------
 
-TEST(Despachador, los_415_sin_area_rechazan_una_vez_con_la_frase_y_en_su_modo) {
+TEST(Despachador, los_416_sin_area_rechazan_una_vez_con_la_frase_y_en_su_modo) {
     EnEspanol es;
     CorredorManual corredor;
     Despachador d(corredor.lanzador());
@@ -525,10 +525,12 @@ void from_json(const Json& j, Opciones& o) {
     l("con_windows", o.con_windows)("volumen", o.volumen).fin();
 }
 
+// These check how a handler reads its arguments, so they use commands that have no declared shape
+// (the dispatcher checks declared ones before the handler runs; see formas_test.cpp).
 class ArgumentosBridge : public ::testing::Test {
 protected:
     ArgumentosBridge() : d(CorredorManual{}.lanzador()) {
-        d.sincrono("general_cambiar", [this](Llamada& ll) -> Resultado<Json> {
+        d.sincrono("informe_cambiar", [this](Llamada& ll) -> Resultado<Json> {
             auto con = ll.argumento<bool>("con_windows");
             if (!con) return con.error();
             corrio = true;
@@ -555,22 +557,22 @@ TEST_F(ArgumentosBridge, textos_exactos_del_puente) {
         bool bytes;
         std::string error;
     };
-    const std::string pre = "invalid args `conWindows` for command `general_cambiar`: ";
+    const std::string pre = "invalid args `conWindows` for command `informe_cambiar`: ";
     const Caso casos[] = {
-        {"missing", Json::object(), false, pre + "command general_cambiar missing required key conWindows"},
+        {"missing", Json::object(), false, pre + "command informe_cambiar missing required key conWindows"},
         {"snake_case key", {{"con_windows", true}}, false,
-         pre + "command general_cambiar missing required key conWindows"},
+         pre + "command informe_cambiar missing required key conWindows"},
         {"wrong type", {{"conWindows", "sí"}}, false, pre + "invalid type: string \"sí\", expected a boolean"},
         {"number", {{"conWindows", 1}}, false, pre + "invalid type: integer `1`, expected a boolean"},
         {"null", {{"conWindows", nullptr}}, false, pre + "invalid type: null, expected a boolean"},
         {"bytes", Json::object(), true,
-         pre + "command general_cambiar expected a value for key conWindows but the IPC call used a bytes payload"},
+         pre + "command informe_cambiar expected a value for key conWindows but the IPC call used a bytes payload"},
         {"bytes with the key", {{"conWindows", true}}, true,
-         pre + "command general_cambiar expected a value for key conWindows but the IPC call used a bytes payload"},
+         pre + "command informe_cambiar expected a value for key conWindows but the IPC call used a bytes payload"},
     };
     for (const Caso& c : casos) {
         corrio = false;
-        Respuesta r = llamar("general_cambiar", c.args, c.bytes);
+        Respuesta r = llamar("informe_cambiar", c.args, c.bytes);
         EXPECT_FALSE(r.exito) << c.nombre;
         EXPECT_EQ(r.error, c.error) << c.nombre;
         EXPECT_FALSE(corrio) << c.nombre << ": the command's own code must not run";
@@ -578,7 +580,7 @@ TEST_F(ArgumentosBridge, textos_exactos_del_puente) {
 }
 
 TEST_F(ArgumentosBridge, claves_de_mas_se_ignoran) {
-    Respuesta r = llamar("general_cambiar", {{"conWindows", true}, {"otra", 1}, {"con_windows", false}});
+    Respuesta r = llamar("informe_cambiar", {{"conWindows", true}, {"otra", 1}, {"con_windows", false}});
     EXPECT_TRUE(r.exito);
     EXPECT_EQ(r.json, "true");
 }
@@ -591,7 +593,7 @@ TEST_F(ArgumentosBridge, sin_argumentos_acepta_objeto_vacio_y_lo_que_venga) {
 }
 
 TEST_F(ArgumentosBridge, opcionales) {
-    d.sincrono("potato_al_iniciar", [](Llamada& ll) -> Resultado<Json> {
+    d.sincrono("caja_memoria_guardar", [](Llamada& ll) -> Resultado<Json> {
         auto plus = ll.opcional<bool>("plus_extra");
         if (!plus) return plus.error();
         return *plus ? Json(**plus) : Json("vacío");
@@ -607,14 +609,14 @@ TEST_F(ArgumentosBridge, opcionales) {
         {{{"plus_extra", true}}, true, "\"vacío\""},  // snake_case: as if absent
         {{{"plusExtra", true}}, true, "true"},
         {{{"plusExtra", "true"}}, false,
-         "invalid args `plusExtra` for command `potato_al_iniciar`: invalid type: string \"true\", expected a boolean"},
+         "invalid args `plusExtra` for command `caja_memoria_guardar`: invalid type: string \"true\", expected a boolean"},
     };
     for (const Caso& c : casos) {
-        Respuesta r = llamar("potato_al_iniciar", c.args);
+        Respuesta r = llamar("caja_memoria_guardar", c.args);
         EXPECT_EQ(r.exito, c.exito) << c.args.dump();
         EXPECT_EQ(r.exito ? r.json : r.error, c.json_o_error) << c.args.dump();
     }
-    Respuesta bytes = llamar("potato_al_iniciar", Json::object(), true);
+    Respuesta bytes = llamar("caja_memoria_guardar", Json::object(), true);
     EXPECT_FALSE(bytes.exito);
     EXPECT_NE(bytes.error.find("bytes payload"), std::string::npos);
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -252,7 +253,25 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     EXPECT_EQ(p["tienda"], false);
     EXPECT_TRUE(p["vista"].is_null());
     EXPECT_GT(p["elementos"].get<int>(), 0);
-    EXPECT_NE(p["agente"].get<std::string>().find("Windows"), std::string::npos);
+    // The page learns the system from the native side; the view does not pose as another system.
+    EXPECT_EQ(p["agente"].get<std::string>().find("Windows"), std::string::npos) << p["agente"];
+    EXPECT_NE(p["agente"].get<std::string>().find("VornelleKestrun"), std::string::npos) << p["agente"];
+    ASSERT_TRUE(p["sistema"].is_object()) << p["sistema"];
+    EXPECT_EQ(p["sistema"]["sistema"], "linux");
+    // The welcome of a first start names the system it runs on...
+    ASSERT_TRUE(p["bienvenida"].is_string()) << p;
+    // (in the language the machine's locale picks: the sentence is checked by its system's name).
+    const std::string bienvenida = p["bienvenida"].get<std::string>();
+    EXPECT_NE(bienvenida.find("Linux"), std::string::npos) << bienvenida;
+    EXPECT_EQ(bienvenida.find("Windows"), std::string::npos) << bienvenida;
+    // ...and the sidebar shows exactly the areas this build offers here, in their order.
+    const std::set<std::string> opcionales = {"savevyr", "loot",   "shop",  "social", "fix",    "replay", "bench",
+                                              "aim",     "disk",   "emu",   "tv",     "remote", "proton", "playvyr"};
+    std::vector<std::string> areas;
+    for (const auto& c : p["barra"])
+        if (c.is_string() && opcionales.count(c.get<std::string>())) areas.push_back(c.get<std::string>());
+    EXPECT_EQ(Json(areas), p["sistema"]["areas"]) << p["barra"];
+    EXPECT_NE(std::find(areas.begin(), areas.end(), "proton"), areas.end());
     // More than the background colour on screen: the page really painted.
     EXPECT_GT((*pagina)["colores"].get<int>(), 1);
     // Through the bridge: a shell command, a name the dispatcher does not know, a refused plugin.

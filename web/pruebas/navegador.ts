@@ -31,7 +31,7 @@ export function asegurarConstruida(): void {
 }
 
 /** Serves dist/ like the shell: any path that names no file serves the one page. */
-export async function servir(): Promise<{ url: string; cerrar(): Promise<void> }> {
+export async function servir(politica: string = POLITICA): Promise<{ url: string; cerrar(): Promise<void> }> {
   const servidor: Server = createServer((pet, res) => {
     const ruta = decodeURIComponent(new URL(pet.url ?? "/", "http://x").pathname);
     let archivo = normalize(join(DIST, ruta));
@@ -40,7 +40,7 @@ export async function servir(): Promise<{ url: string; cerrar(): Promise<void> }
     }
     const tipo = TIPOS[extname(archivo)] ?? "application/octet-stream";
     const cabeceras: Record<string, string> = { "Content-Type": tipo, "Cache-Control": "no-store" };
-    if (tipo.startsWith("text/html")) cabeceras["Content-Security-Policy"] = POLITICA;
+    if (tipo.startsWith("text/html")) cabeceras["Content-Security-Policy"] = politica;
     res.writeHead(200, cabeceras);
     res.end(readFileSync(archivo));
   });

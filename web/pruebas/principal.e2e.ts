@@ -9,23 +9,10 @@ vi.setConfig({ testTimeout: 150_000 });
 
 const e2e = prepararArchivo();
 
-const WINDOWS = "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 Safari/537.36";
-
-
 type Llamada = { cmd: string; args: Record<string, unknown> };
 
-async function abrir(consulta = "", opciones: { ajustes?: object; windows?: boolean } = {}): Promise<Page> {
+async function abrir(consulta = "", opciones: { ajustes?: object } = {}): Promise<Page> {
   e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-  if (opciones.windows) {
-    await e2e.navegador.contexto.close();
-    const contexto = await e2e.chromium.newContext({ locale: "es-ES", userAgent: WINDOWS, viewport: { width: 1400, height: 860 } });
-    const errores: string[] = [];
-    contexto.on("page", (p) => {
-      p.on("console", (m) => m.type() === "error" && errores.push(m.text()));
-      p.on("pageerror", (e) => errores.push(String(e)));
-    });
-    e2e.navegador = { contexto, errores, abrir: async () => { throw new Error("unused"); }, cerrar: () => contexto.close() };
-  }
   const pagina = await e2e.navegador.contexto.newPage();
   await pagina.setViewportSize({ width: 1400, height: 860 });
   if (opciones.ajustes) {
@@ -121,6 +108,9 @@ describe("the Options dialog", () => {
     await dialogo.locator(".fila-opcion", { hasText: "Estadísticas" }).getByRole("switch").click();
     expect((await ajustesGuardados(pagina)).menuOculto).toEqual(["estadisticas"]);
     expect(await pagina.locator('.barra-lateral [data-tour="estadisticas"]').count()).toBe(0);
+    // The recorded state of a new installation: it does not start with the system yet.
+    await dialogo.locator(".fila-opcion", { hasText: "Iniciar con el sistema" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "general_cambiar")).at(-1)!.args).toEqual({ bandeja: true, conWindows: true });
     await dialogo.locator(".fila-opcion", { hasText: "Al cerrar, quedarse en la bandeja" }).getByRole("switch").click();
     expect((await llamadas(pagina, "general_cambiar")).at(-1)!.args).toEqual({ bandeja: false, conWindows: true });
 
@@ -139,7 +129,7 @@ describe("the Options dialog", () => {
 
     await dialogo.locator('[data-seccion="savevyr"]').click();
     await dialogo.locator(".fila-opcion", { hasText: "Copia al cerrar el juego" }).getByRole("switch").click();
-    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: false, config: false });
+    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: false, config: true });
     await dialogo.locator(".fila-opcion", { hasText: "Compresión" }).getByRole("button", { name: "Máxima" }).click();
     expect((await llamadas(pagina, "savevyr_extra"))[0].args).toEqual({ cambio: { compresion: "maxima" } });
 
@@ -181,7 +171,8 @@ describe("the welcome and the tour", () => {
   it("walks a first start without tasks, then the tour hides an entry", async () => {
     const pagina = await abrir("?bienvenida");
     const tarjeta = pagina.locator(".bienvenida");
-    await tarjeta.getByText("He detectado que tu sistema está en", { exact: false }).waitFor();
+    // The preview answers as the native side does on a Linux machine.
+    await tarjeta.getByText("He detectado que Linux está en", { exact: false }).waitFor();
     await tarjeta.getByRole("button", { name: "Continuar" }).click();
     await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();
     await tarjeta.getByText("He encontrado").waitFor();
@@ -201,7 +192,7 @@ describe("the welcome and the tour", () => {
     expect(await llamadas(pagina, "clasificar_quitar")).toHaveLength(2);
 
     await tarjeta.locator(".fila-opcion", { hasText: "Copiar también la configuración" }).getByRole("switch").click();
-    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: true, config: true });
+    expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: true, config: false });
     await tarjeta.getByRole("button", { name: "Siguiente" }).click();
     await tarjeta.getByRole("button", { name: "Más tarde" }).click();
     expect(await tarjeta.getByText("Medir los FPS mientras juegas").count()).toBe(0);
@@ -227,7 +218,8 @@ describe("the welcome and the tour", () => {
   });
 
   it("runs the chosen installs on Windows and waits on a refused permission", async () => {
-    const pagina = await abrir("?bienvenida&sinpermiso", { windows: true });
+    // The system comes from the native side (here its recorded Windows answer), not the user agent.
+    const pagina = await abrir("?bienvenida&sinpermiso&windows");
     const tarjeta = pagina.locator(".bienvenida");
     await tarjeta.getByRole("button", { name: "Continuar" }).click();
     await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();
@@ -365,7 +357,7 @@ describe("the chat views", () => {
     await pagina.getByTitle("Volver a meter el chat en Kestrun").click();
     // The click's handler sends its command asynchronously: wait for it before reading them all.
     await llamadas(pagina, "chat_acoplar");
-    const enviadas = (await llamadas(pagina)).filter((l) => !["chat_activo", "chat_estado", "ts_estado"].includes(l.cmd));
+    const enviadas = (await llamadas(pagina)).filter((l) => !["sistema_info", "chat_activo", "chat_estado", "ts_estado"].includes(l.cmd));
     expect(enviadas).toEqual([
       { cmd: "chat_cerrar", args: { servicio: "discord" } },
       { cmd: "abrir_chats", args: { servicio: "steam", conectar: true } },

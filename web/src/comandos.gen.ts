@@ -9,6 +9,7 @@ export const COMANDOS = {
   "test_bienvenida": "sincrono",
   "test_borrar_caches": "sincrono",
   "test_ultimo_envio": "sincrono",
+  "sistema_info": "sincrono",
   "actualizacion_buscar": "asincrono",
   "actualizacion_canal_cambiar": "asincrono",
   "actualizacion_instalar": "asincrono",
@@ -422,7 +423,7 @@ export const COMANDOS = {
 
 export type NombreComando = keyof typeof COMANDOS;
 
-export const NUMERO_COMANDOS = 415;
+export const NUMERO_COMANDOS = 416;
 
 export function esComando(nombre: string): nombre is NombreComando {
   return Object.prototype.hasOwnProperty.call(COMANDOS, nombre);

@@ -2,6 +2,11 @@
 interface EntradaKestrun {
   /** Base address of the "imagenes" scheme, as the shell serves it. */
   imagenes?: string;
+  /**
+   * Browser tests only: the loopback channel of a headless native side (tests/app/canal_pruebas_test.cpp).
+   * The application's shell never sets it.
+   */
+  canal?: { url: string; token: string };
 }
 
 interface ManejadorMensajes {

@@ -1,6 +1,6 @@
 // Gamepad functions shared by the main view, the Options dialog and the gamepad mode.
 import { traducir } from "./idioma";
-import { esWindows, tiendaMs } from "./plataforma";
+import { areasOfrecidas, ofrece } from "./plataforma";
 
 export type Familia = "xbox" | "playstation" | "switch";
 export type Dispositivo = Familia | "teclado";
@@ -41,8 +41,8 @@ export const FILAS_PLAYVYR: Elemento[] = [
 ];
 
 /** Jump-to pages of the gamepad mode, kept to this platform. */
-export function apartadosPlayvyr(windows: boolean = esWindows, tienda: boolean = tiendaMs): Elemento[] {
-  const lista: (Elemento & { si?: boolean })[] = [
+export function apartadosPlayvyr(areas: readonly string[] | null = areasOfrecidas()): Elemento[] {
+  const lista: Elemento[] = [
     { clave: "biblioteca", nombre: "Biblioteca", color: "#ff9000" },
     { clave: "recientes", nombre: "Jugados hace poco", color: "#1de9d0" },
     { clave: "mias", nombre: "Mi resumen", color: "#ff5fb8" },
@@ -53,18 +53,18 @@ export function apartadosPlayvyr(windows: boolean = esWindows, tienda: boolean =
     { clave: "loot", nombre: "Lootvyr", color: "#1de9d0" },
     { clave: "shop", nombre: "Shopvyr", color: "#c6ff3d" },
     { clave: "social", nombre: "Socialvyr", color: "#5b8cff" },
-    { clave: "fix", nombre: "Fixvyr", color: "#ffe14d", si: !tienda },
+    { clave: "fix", nombre: "Fixvyr", color: "#ffe14d" },
     { clave: "disk", nombre: "Diskvyr", color: "#ffb547" },
-    { clave: "emu", nombre: "Emuvyr", color: "#ff3d9a", si: windows && !tienda },
-    { clave: "tv", nombre: "TVvyr", color: "#3ddcff", si: windows },
-    { clave: "remote", nombre: "Remotevyr", color: "#7c6bff", si: windows },
-    { clave: "proton", nombre: "Protonvyr", color: "#ff5fc8", si: !windows },
+    { clave: "emu", nombre: "Emuvyr", color: "#ff3d9a" },
+    { clave: "tv", nombre: "TVvyr", color: "#3ddcff" },
+    { clave: "remote", nombre: "Remotevyr", color: "#7c6bff" },
+    { clave: "proton", nombre: "Protonvyr", color: "#ff5fc8" },
     { clave: "hud", nombre: "HUD y mirilla", color: "#ff3b3b" },
     { clave: "estadisticas", nombre: "Estadísticas", color: "#3d9bff" },
     { clave: "chat", nombre: "Chat", color: "#ff5fb8" },
     { clave: "caja", nombre: "Caja de la suerte", color: "#ffd23f" },
   ];
-  return lista.filter((e) => e.si !== false).map(({ si: _si, ...e }) => e);
+  return lista.filter((e) => ofrece(e.clave, areas));
 }
 
 /** The saved keys that are in the list, in saved order, then the list's others in list order. */

@@ -1,13 +1,38 @@
-// Platform flags, computed once per page.
+// What the page knows of the system it runs on. It comes from the native side (`sistema_info`),
+// asked once before the page first renders: never from the user agent, which a web view may
+// word as it likes.
+import type { Sistema } from "./formas.gen";
 
-const agente = typeof navigator === "undefined" ? "" : navigator.userAgent;
 function consultaActual(): string {
   return typeof location === "undefined" ? "" : location.search;
 }
 
-/** The page runs on Windows (inside the application the shell reports a Windows user agent). */
-export const esWindows = agente.includes("Windows");
-export const esLinux = agente.includes("Linux");
+let sistema: Sistema | null = null;
+/** The program runs on Windows / on Linux: false until the native side has said so. */
+export let esWindows = false;
+export let esLinux = false;
+
+/** Takes the native side's answer; called once at start, before the first render. */
+export function fijarSistema(s: Sistema | null): void {
+  sistema = s;
+  esWindows = s?.sistema === "windows";
+  esLinux = s?.sistema === "linux";
+}
+
+/** The sidebar areas this build offers on this system; null while unknown. */
+export function areasOfrecidas(): readonly string[] | null {
+  return sistema?.areas ?? null;
+}
+
+/** Pages a build offers or not; every other page is always there. */
+export const AREAS_OPCIONALES: readonly string[] = [
+  "savevyr", "loot", "shop", "social", "fix", "replay", "bench", "aim", "disk", "emu", "tv", "remote", "proton", "playvyr",
+];
+
+/** Whether this build offers the page `clave` here (everything, while the answer is unknown). */
+export function ofrece(clave: string, areas: readonly string[] | null = areasOfrecidas()): boolean {
+  return !AREAS_OPCIONALES.includes(clave) || areas === null || areas.includes(clave);
+}
 
 /** Words of the page's query text: the preview mode's scenario switches. */
 export function palabrasConsulta(texto: string = consultaActual()): string[] {

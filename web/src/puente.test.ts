@@ -31,9 +31,9 @@ describe("inside the application", () => {
   });
 
   it("hands the command and its arguments to the shell and resolves with the result", async () => {
-    puente = instalarPuenteFalso({ version_app: () => "1.2.3", eco: (a) => a });
+    puente = instalarPuenteFalso({ version_app: () => "1.2.3", caja_dia_guardar: (a) => a });
     expect(await invocar("version_app")).toBe("1.2.3");
-    expect(await invocar("eco", { id: 7, lista: [1] })).toEqual({ id: 7, lista: [1] });
+    expect(await invocar("caja_dia_guardar", { id: 7, lista: [1] })).toEqual({ id: 7, lista: [1] });
     expect(puente.llamadas[0]).toEqual({ cmd: "version_app", args: {} });
   });
 
@@ -43,11 +43,11 @@ describe("inside the application", () => {
     ["an object", { codigo: 3 }, '{"codigo":3}'],
   ])("rejects with the error text when the shell rejects with %s", async (_, valor, texto) => {
     puente = instalarPuenteFalso({
-      falla: () => {
+      abrir_datos: () => {
         throw valor;
       },
     });
-    await expect(invocar("falla")).rejects.toBe(texto);
+    await expect(invocar("abrir_datos")).rejects.toBe(texto);
   });
 
   it("delivers events to every listener until each stops listening", async () => {
@@ -106,7 +106,7 @@ describe("preview mode", () => {
     expect(dentroDeLaApp()).toBe(false);
     expect(ventanaActual()).toBeNull();
     expect(await invocar("version_app")).toBe(VERSION_EJEMPLO);
-    expect(await invocar("comando_sin_ejemplo", { a: 1 })).toBeNull();
+    expect(await invocar("caja_dia", { a: 1 })).toBeNull();
     await expect(mostrarVentana()).resolves.toBeUndefined();
   });
 

@@ -27,10 +27,39 @@
  *    "maximizada" (answers a boolean), "alternar_maximizar", "cerrar",
  *    "arrastrar_borde" {borde: "n" | "s" | "e" | "o" | "ne" | "no" | "se" | "so"}.
  *    Size changes of the window arrive as the event "ventana:tamano" {maximizada}.
+ *
+ *  Browser tests against the real native side: when window.__KESTRUN__.canal = {url, token} is
+ *  set (only the tests set it), commands go to `${url}/invocar` and events are read from
+ *  `${url}/eventos`, each request carrying the token; see tests/app/canal_pruebas_test.cpp.
  */
+
+import type { NombreComando } from "./comandos.gen";
+import type { ComandosDeclarados, EventosDeclarados } from "./formas.gen";
 
 type Argumentos = Record<string, unknown>;
 type Oyente = (carga: unknown) => void;
+
+/**
+ * A command's arguments and answer as src/puente/comandos_formas.txt declares them; a command
+ * with no declaration yet takes any arguments and answers `unknown`.
+ */
+export type ArgumentosDe<C extends NombreComando> = C extends keyof ComandosDeclarados
+  ? ComandosDeclarados[C]["args"]
+  : Argumentos;
+export type RespuestaDe<C extends NombreComando> = C extends keyof ComandosDeclarados
+  ? ComandosDeclarados[C]["respuesta"]
+  : unknown;
+/** The arguments may be left out when none of them is required. */
+type RestoArgumentos<C extends NombreComando> = {} extends ArgumentosDe<C> ? [args?: ArgumentosDe<C>] : [args: ArgumentosDe<C>];
+/** An event's payload as declared; `unknown` for an event with no declaration yet. */
+export type CargaDe<E extends string> = E extends keyof EventosDeclarados ? EventosDeclarados[E] : unknown;
+
+/** The test channel to a headless native side, when a browser test set one. */
+function canalPruebas(): { url: string; token: string } | null {
+  if (typeof window === "undefined") return null;
+  const c = window.__KESTRUN__?.canal;
+  return c && typeof c.url === "string" && typeof c.token === "string" ? c : null;
+}
 
 /** True only when the native bridge is present; otherwise the page is in preview mode. */
 export function dentroDeLaApp(): boolean {
@@ -38,8 +67,41 @@ export function dentroDeLaApp(): boolean {
     typeof window !== "undefined" &&
     typeof window.__KESTRUN__ === "object" &&
     window.__KESTRUN__ !== null &&
-    typeof window.webkit?.messageHandlers?.kestrun?.postMessage === "function"
+    (typeof window.webkit?.messageHandlers?.kestrun?.postMessage === "function" || canalPruebas() !== null)
   );
+}
+
+async function invocarPorCanal(canal: { url: string; token: string }, cmd: string, args: Argumentos): Promise<unknown> {
+  const r = await fetch(`${canal.url}/invocar`, {
+    method: "POST",
+    headers: { "content-type": "application/json", "x-kestrun-token": canal.token },
+    body: JSON.stringify({ cmd, args }),
+  });
+  const cuerpo = (await r.json()) as { exito?: boolean; valor?: unknown };
+  if (!r.ok || cuerpo.exito !== true) throw textoDeError(cuerpo.valor ?? cuerpo);
+  return cuerpo.valor;
+}
+
+let sondeoEventos = false;
+/** Reads the channel's events in order and hands them to the listeners, for the page's life. */
+function seguirEventosDelCanal(canal: { url: string; token: string }): void {
+  if (sondeoEventos) return;
+  sondeoEventos = true;
+  let desde = 0;
+  const siguiente = async () => {
+    try {
+      const r = await fetch(`${canal.url}/eventos?desde=${desde}`, { headers: { "x-kestrun-token": canal.token } });
+      const lista = (await r.json()) as [number, string, unknown][];
+      for (const [n, nombre, carga] of lista) {
+        desde = n;
+        repartir(nombre, carga);
+      }
+    } catch {
+      // The native side went away: the test is over.
+    }
+    setTimeout(() => void siguiente(), 100);
+  };
+  void siguiente();
 }
 
 /** The text of a rejection, whatever shape the shell gave it. */
@@ -58,14 +120,17 @@ export function textoDeError(e: unknown): string {
  * Calls a native command. Resolves with its JSON result; rejects with its error text.
  * Outside the application the preview handlers answer (null when a command has none).
  */
-export async function invocar<T = unknown>(cmd: string, args: Argumentos = {}): Promise<T> {
+export async function invocar<C extends NombreComando>(cmd: C, ...resto: RestoArgumentos<C>): Promise<RespuestaDe<C>> {
+  const args = (resto[0] ?? {}) as Argumentos;
   if (!dentroDeLaApp()) {
     // Sample data stays out of the start script: the application never loads it.
     const { responderEjemplo } = await import("./vistaPrevia");
-    return (await responderEjemplo(cmd, args)) as T;
+    return (await responderEjemplo(cmd, args)) as RespuestaDe<C>;
   }
+  const canal = canalPruebas();
+  if (canal) return (await invocarPorCanal(canal, cmd, args)) as RespuestaDe<C>;
   try {
-    return (await window.webkit!.messageHandlers!.kestrun!.postMessage({ cmd, args })) as T;
+    return (await window.webkit!.messageHandlers!.kestrun!.postMessage({ cmd, args })) as RespuestaDe<C>;
   } catch (e) {
     throw textoDeError(e);
   }
@@ -96,8 +161,8 @@ if (typeof window !== "undefined") window.__kestrunEvento = repartir;
  * Listens to a native event. Resolves with the function that stops listening.
  * Outside the application it hears the page events "ejemplo:<name>" and passes their detail.
  */
-export async function escuchar<T = unknown>(
-  nombre: string,
+export async function escuchar<E extends string, T = CargaDe<E>>(
+  nombre: E,
   fn: (carga: T) => void,
 ): Promise<() => void> {
   if (!dentroDeLaApp()) {
@@ -105,6 +170,8 @@ export async function escuchar<T = unknown>(
     window.addEventListener(`ejemplo:${nombre}`, oyente);
     return () => window.removeEventListener(`ejemplo:${nombre}`, oyente);
   }
+  const canal = canalPruebas();
+  if (canal) seguirEventosDelCanal(canal);
   let lista = oyentes.get(nombre);
   if (!lista) oyentes.set(nombre, (lista = new Set()));
   const propio: Oyente = (carga) => fn(carga as T);

@@ -3,6 +3,7 @@ import { describe, expect, it } from "vitest";
 import { duracionAviso, ponerAviso, type Aviso } from "./avisos";
 import { trozosMensaje } from "./enlacesChat";
 import { paginaEfectiva, vyrsDePlataforma, vyrsOrdenados } from "./menu";
+import { esLinux, esWindows, fijarSistema, ofrece } from "./plataforma";
 import { notasVisibles, versionComparable } from "./notas";
 import { cambiarExtraPlus, moverTienda, ocultosConVyrs, textoEnvio } from "./vistas/Opciones";
 import { avisoDeCopia, avisoNovedades, colorRemoto, textoDatosDanados } from "./vistas/mensajesPrincipal";
@@ -62,23 +63,37 @@ describe("TeamSpeak links", () => {
   });
 });
 
-describe("pages and feature entries by platform", () => {
-  const claves = (w: boolean, t: boolean) => vyrsDePlataforma(w, t).map((v) => v.clave);
-  it("show Protonvyr without the Windows flag and the Windows-only pages with it", () => {
-    expect(claves(false, false)).toContain("proton");
-    expect(claves(false, false)).not.toEqual(expect.arrayContaining(["tv"]));
-    expect(claves(false, false).some((c) => ["tv", "remote", "emu"].includes(c))).toBe(false);
-    expect(claves(true, false)).toEqual(expect.arrayContaining(["tv", "remote", "emu"]));
-    expect(claves(true, true)).not.toContain("emu");
-    expect(claves(true, true)).not.toContain("fix");
+describe("pages and feature entries this build offers", () => {
+  // What the native side offers on Linux (sistema_info); the rule itself is the native side's.
+  const LINUX = ["savevyr", "loot", "shop", "social", "fix", "replay", "bench", "aim", "disk", "proton", "playvyr"];
+  const claves = (areas: readonly string[] | null) => vyrsDePlataforma(areas).map((v) => v.clave);
+  it("show exactly the offered entries, in built-in order", () => {
+    expect(claves(LINUX)).toEqual(LINUX);
+    expect(claves(["tv", "savevyr"])).toEqual(["savevyr", "tv"]);
   });
-  it("treat a page of another platform as the library", () => {
-    expect(paginaEfectiva("tv", false, false)).toBe("biblioteca");
-    expect(paginaEfectiva("proton", false, false)).toBe("proton");
-    expect(paginaEfectiva("nada", true, false)).toBe("biblioteca");
+  it("treat a page the build does not offer as the library, and keep the pages every build has", () => {
+    expect(paginaEfectiva("tv", LINUX)).toBe("biblioteca");
+    expect(paginaEfectiva("proton", LINUX)).toBe("proton");
+    expect(paginaEfectiva("hud", LINUX)).toBe("hud");
+    expect(paginaEfectiva("nada", null)).toBe("biblioteca");
+  });
+  it("take the system and the offer from the native answer, whatever the user agent says", () => {
+    try {
+      fijarSistema({ sistema: "linux", areas: LINUX });
+      expect([esWindows, esLinux]).toEqual([false, true]);
+      expect(ofrece("proton")).toBe(true);
+      expect(ofrece("tv")).toBe(false);
+      expect(ofrece("hud")).toBe(true);
+      fijarSistema({ sistema: "windows", areas: ["tv"] });
+      expect([esWindows, esLinux]).toEqual([true, false]);
+      expect(vyrsDePlataforma().map((v) => v.clave)).toEqual(["tv"]);
+    } finally {
+      fijarSistema(null);
+    }
+    expect(ofrece("tv")).toBe(true);
   });
   it("order features by the saved order, others after", () => {
-    expect(vyrsOrdenados(["bench", "tv", "savevyr"], false, false).map((v) => v.clave).slice(0, 3)).toEqual(["bench", "savevyr", "loot"]);
+    expect(vyrsOrdenados(["bench", "tv", "savevyr"], LINUX).map((v) => v.clave).slice(0, 3)).toEqual(["bench", "savevyr", "loot"]);
   });
 });
 
@@ -138,7 +153,7 @@ describe("main view messages", () => {
 
 describe("tour steps", () => {
   it("follow the sidebar, ask only about hideable and feature entries", () => {
-    const pasos = pasosTour(["bench"], false, false);
+    const pasos = pasosTour(["bench"], ["savevyr", "loot", "shop", "social", "fix", "replay", "bench", "aim", "disk", "proton", "playvyr"]);
     expect(pasos.map((p) => p.id).slice(0, 4)).toEqual(["biblioteca", "recientes", "mias", "bench"]);
     expect(pasos.at(-1)!.id).toBe("opciones");
     expect(pasos.find((p) => p.id === "biblioteca")!.pregunta).toBe(false);

@@ -19,8 +19,7 @@ export function textosDinamicos(): string[] {
     ...OPCIONES_MANDO.map((o) => o.nombre),
     ...ORDENES_PLAYVYR.map((o) => o.nombre),
     ...FILAS_PLAYVYR.map((f) => f.nombre),
-    ...apartadosPlayvyr(true, false).map((a) => a.nombre),
-    ...apartadosPlayvyr(false, false).map((a) => a.nombre),
+    ...apartadosPlayvyr(null).map((a) => a.nombre),
     ...APARTADOS_NUBE.filter((a) => !a.marca).map((a) => a.nombre),
     "Intro",
   ];

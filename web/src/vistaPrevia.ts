@@ -17,10 +17,17 @@
 //   conectado     Discord is loaded in the chat
 //   sinpartidas   no game of the library has saves
 //   cancelar      the export's folder dialog is cancelled
+//   windows       the program runs on Windows
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
 // page sent.
+//
+// The answers of the commands in muestras.json were recorded from the native side on a fixture
+// machine (tests/app/muestras_test.cpp); the scenario switches above change them here. The
+// others are samples of their own, checked against the commands' declarations by
+// vistaPrevia.test.ts.
 import { escenario } from "./plataforma";
+import MUESTRAS from "./muestras.json";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -58,36 +65,13 @@ const JUEGOS = [
   ultima_vez: HACE_JUGADO[id as string] === undefined ? null : AHORA_EJEMPLO - HACE_JUGADO[id as string],
 }));
 
-const general = {
-  bienvenida: !escenario("bienvenida"),
-  bandeja: true,
-  con_windows: true,
-  actualizar_solo: true,
-  cerrar_ventana_al_jugar: true,
-  cerrar_chat_al_jugar: true,
-  reconectar_chat: false,
-  discord: true,
-  plus_al_jugar: false,
-  potato_al_iniciar: false,
-  potato_plus: false,
-  plus_extras: ["horas", "copias", "hud", "mirilla", "replay", "discord"],
-};
+const general = { ...structuredClone(MUESTRAS.general_estado), bienvenida: !escenario("bienvenida") };
 
+// One game keeps fewer copies than the rest, so the page shows a game's own limit.
 const savevyr = {
-  carpeta: "/home/jugador/Kestrun/Copias",
-  al_cerrar: true,
-  config: false,
-  copias_por_juego: 5,
+  ...structuredClone(MUESTRAS.savevyr_estado),
   copias_juego: { "steam:730": 2 } as Record<string, number>,
-  anti_corrupcion: true,
-  periodica_min: 0,
-  compresion: "normal",
-  exclusiones: "",
   sin_auto: [] as string[],
-  sin_nube: [] as string[],
-  copias_nube: 0,
-  copias_nube_juego: {} as Record<string, number>,
-  bd_vornelle: 18_432,
 };
 
 // The save summary: Elden Ring was played after its newest copy, Disco Elysium has no copy yet.
@@ -156,9 +140,13 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   fallo_interfaz: nulo,
   fallo_pantalla: nulo,
   ventana_pantalla_completa: nulo,
+  sistema_info: () =>
+    structuredClone(
+      escenario("windows") ? MUESTRAS["sistema_info:windows"] : escenario("tiendams") ? MUESTRAS["sistema_info:tiendams"] : MUESTRAS.sistema_info,
+    ),
   version_app: () => VERSION_EJEMPLO,
   idioma_cambiar: nulo,
-  idioma_pedido: () => (escenario("pedido") ? "otro: Euskera" : ""),
+  idioma_pedido: () => (escenario("pedido") ? "otro: Euskera" : structuredClone(MUESTRAS.idioma_pedido)),
   idioma_pedir: fallarSiEscenario,
   sugerencia_enviar: fallarSiEscenario,
   abrir_web: nulo,
@@ -172,8 +160,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     general.con_windows = a.conWindows === true;
     return null;
   },
-  datos_danados: () => [],
-  buscar_novedades: () => ({ version: null, version_error: null, bd: false, bd_nombre: "2026.12.01" }),
+  datos_danados: () => structuredClone(MUESTRAS.datos_danados),
+  buscar_novedades: () => ({ version: null, version_error: false, bd: false, bd_nombre: "2026.12.01" }),
   memoria_soltar: nulo,
   ts_iniciar: () => estadoTs(),
   ts_estado: () => estadoTs(),
@@ -203,11 +191,11 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   ],
   clasificar_devolver: nulo,
   clasificar_quitar: nulo,
-  contribuir_estado: () => ({ activado: true, ultimo_envio: "2026-12-01 18:04", error: null }),
+  contribuir_estado: () => ({ ...structuredClone(MUESTRAS.contribuir_estado), activado: true, ultimo_envio: "2026-12-01 18:04" }),
   contribuir_cambiar: nulo,
-  sueltos_estado: () => ({ carpetas: ["/home/jugador/Juegos"], pendientes: [] }),
+  sueltos_estado: () => ({ ...structuredClone(MUESTRAS.sueltos_estado), carpetas: ["/home/jugador/Juegos"] }),
   sueltos_quitar_carpeta: nulo,
-  sueltos_anadir_carpeta: nulo,
+  sueltos_anadir_carpeta: () => false,
   sueltos_pendiente: nulo,
   savevyr_estado: () => ({ ...savevyr }),
   savevyr_cambiar: (a) => {
@@ -257,17 +245,18 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   savevyr_elegir_carpeta: () => "/media/otro/Copias",
   savevyr_abrir_copias: nulo,
-  savevyr_grandes: () => (escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : []),
+  savevyr_grandes: () =>
+    escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : structuredClone(MUESTRAS.savevyr_grandes),
   savevyr_grande_decidir: nulo,
   savevyr_restaurar: () => true,
-  actualizacion_canal: () => false,
-  actualizacion_canal_cambiar: () => ({ version: null }),
-  actualizacion_buscar: () => ({ version: null }),
+  actualizacion_canal: () => structuredClone(MUESTRAS.actualizacion_canal),
+  actualizacion_canal_cambiar: nulo,
+  actualizacion_buscar: nulo,
   actualizacion_auto: nulo,
   actualizacion_pendiente: () =>
     escenario("actualizacion")
-      ? { version: "26.12.0", actual: VERSION_EJEMPLO, notas: "## 26.12.0\nMás rápido al abrir.\n## 26.11.3\nYa la tienes.", descarga: false }
-      : null,
+      ? { version: "26.12.0", actual: VERSION_EJEMPLO, notas: "## 26.12.0\nMás rápido al abrir.\n## 26.11.3\nYa la tienes." }
+      : structuredClone(MUESTRAS.actualizacion_pendiente),
   actualizacion_instalar: nulo,
   discord_cambiar: nulo,
   configuracion_exportar: () => "/home/jugador/kestrun-copia.zip",

@@ -44,6 +44,16 @@ const previo = window.__kestrunEvento;
 window.__pruebaEvento = new Promise(res => {
   window.__kestrunEvento = (n, c) => { if (n === 'prueba_ventana') res(c); if (typeof previo === 'function') previo(n, c); };
 });
+// On a first start the welcome shows over the main view: what it says of the system, and what
+// the sidebar offers, as the native side told the page.
+const hasta = async (f, ms) => {
+  const fin = Date.now() + ms;
+  for (;;) { const v = f(); if (v || Date.now() > fin) return v; await new Promise(res => setTimeout(res, 50)); }
+};
+const bienvenida = await hasta(() => document.querySelector('.bienvenida'), 30000);
+r.bienvenida = bienvenida ? bienvenida.innerText.slice(0, 400) : null;
+r.barra = [...document.querySelectorAll('.barra-lateral [data-tour]')].map(e => e.getAttribute('data-tour'));
+r.sistema = await h.kestrun.postMessage({cmd: 'sistema_info', args: {}});
 const pintura = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint')
   || performance.getEntriesByType('paint')[0];
 r.pintura_epoca_ms = pintura ? performance.timeOrigin + pintura.startTime : null;

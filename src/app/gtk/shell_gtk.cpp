@@ -28,11 +28,10 @@ namespace app {
 
 namespace {
 
-// The application's views report a Windows user agent: the front end shows the feature set of
-// the system it was made for.
-constexpr const char* kAgente =
-    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15 (KHTML, like Gecko) "
-    "Version/17.0 Safari/605.1.15 VornelleKestrun";
+// The application's views keep the engine's own user agent, with the application's name after
+// it. The page learns the system and what this build offers from the native side
+// (`sistema_info`), so the agent never poses as another system.
+constexpr const char* kAplicacionAgente = "VornelleKestrun";
 
 // The application page's web process: above half of this it starts dropping caches, above
 // three quarters it collects everything it can: a page that keeps growing all day in the tray is
@@ -393,7 +392,7 @@ public:
 
         WebKitSettings* ajustes = webkit_web_view_get_settings(v->vista);
         if (v->propia) {
-            webkit_settings_set_user_agent(ajustes, kAgente);
+            webkit_settings_set_user_agent_with_application_details(ajustes, kAplicacionAgente, nullptr);
             // One page that never navigates: nothing to go back to.
             webkit_settings_set_enable_page_cache(ajustes, FALSE);
             // A page of plain boxes and text: painted by the processor, no GPU compositing of layers.

@@ -138,4 +138,6 @@ std::shared_ptr<Entorno> entorno() { return instancia_entorno.obtener(); }
 
 void fijar_entorno(std::shared_ptr<Entorno> e) { instancia_entorno.fijar(std::move(e)); }
 
+std::string Entorno::sistema() const { return "linux"; }
+
 }  // namespace plataforma

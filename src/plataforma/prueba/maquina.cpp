@@ -94,6 +94,16 @@ std::string EntornoFijo::equipo() const {
     return equipo_;
 }
 
+void EntornoFijo::fijar_sistema(std::string sistema) {
+    std::lock_guard g(m_);
+    sistema_ = std::move(sistema);
+}
+
+std::string EntornoFijo::sistema() const {
+    std::lock_guard g(m_);
+    return sistema_;
+}
+
 std::map<char, fs::path> EntornoFijo::unidades() const {
     std::lock_guard g(m_);
     return unidades_;

@@ -41,12 +41,14 @@ public:
     void fijar_unidad(char letra, std::optional<fs::path> carpeta);
     void fijar_usuario(std::string usuario);
     void fijar_equipo(std::string equipo);
+    void fijar_sistema(std::string sistema);  // "linux" unless a test says otherwise
 
     std::optional<std::string> variable(std::string_view nombre) const override;
     std::optional<fs::path> carpeta(Carpeta c) const override;
     std::string usuario() const override;
     std::string equipo() const override;
     std::map<char, fs::path> unidades() const override;
+    std::string sistema() const override;
 
 private:
     mutable std::mutex m_;
@@ -55,6 +57,7 @@ private:
     std::map<char, fs::path> unidades_;
     std::string usuario_ = "jugador";
     std::string equipo_ = "EQUIPO-PRUEBA";
+    std::string sistema_ = "linux";
 };
 
 class Maquina {

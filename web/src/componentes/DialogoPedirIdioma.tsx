@@ -35,7 +35,7 @@ export function DialogoPedirIdioma({ alCerrar }: { alCerrar: () => void }) {
 
   useEffect(() => {
     let vivo = true;
-    invocar<unknown>("idioma_pedido")
+    invocar("idioma_pedido")
       .then((r) => (typeof r === "string" ? r : ""))
       .catch(() => "")
       .then((r) => {

@@ -9,7 +9,6 @@ import { traducir } from "../idioma";
 import { escuchar, invocar, textoDeError } from "../puente";
 import { formatoTamano, haceCuanto } from "../util";
 import { usarPrincipal } from "./contexto";
-import type { EventoCopia } from "./mensajesPrincipal";
 
 export interface Grande {
   id: string;
@@ -36,13 +35,13 @@ export function AvisoGrandes() {
 
   useEffect(() => {
     let vivo = true;
-    invocar<unknown>("savevyr_grandes")
+    invocar("savevyr_grandes")
       .then((l) => vivo && Array.isArray(l) && setPendientes(l.filter(esGrande)))
       .catch(() => {});
-    invocar<unknown>("savevyr_estado")
+    invocar("savevyr_estado")
       .then((e) => vivo && e && setCopias(copiasPorJuego(e)))
       .catch(() => {});
-    const quitar = escuchar<unknown>("savevyr_grande", (g) => {
+    const quitar = escuchar("savevyr_grande", (g) => {
       if (esGrande(g)) setPendientes((l) => (l.some((x) => x.id === g.id) ? l : [...l, g]));
     });
     return () => {
@@ -125,7 +124,7 @@ export function ComprobacionCierre() {
   const [restaurando, setRestaurando] = useState(false);
 
   useEffect(() => {
-    const quitar = escuchar<EventoCopia>("savevyr", (ev) => {
+    const quitar = escuchar("savevyr", (ev) => {
       if (!ev || typeof ev !== "object" || !ev.cierre || typeof ev.id !== "string") return;
       setC({
         id: ev.id,
@@ -291,7 +290,7 @@ export function NubePendiente({ oculta }: { oculta: boolean }) {
   useEffect(() => {
     vivo.current = true;
     const preguntar = () => {
-      invocar<unknown>("configuracion_pendiente")
+      invocar("configuracion_pendiente")
         .then((r) => {
           if (!vivo.current || !esPendiente(r)) return;
           const apartados = Array.isArray(r.apartados) ? r.apartados.filter((a) => typeof a === "string") : [];
@@ -303,7 +302,7 @@ export function NubePendiente({ oculta }: { oculta: boolean }) {
         .catch(() => {});
     };
     preguntar();
-    const quitar = escuchar<{ conectada?: boolean }>("nube", (n) => {
+    const quitar = escuchar("nube", (n) => {
       if (n?.conectada) preguntar();
     });
     window.addEventListener("nube-elegir", preguntar);
@@ -326,7 +325,7 @@ export function NubePendiente({ oculta }: { oculta: boolean }) {
     setEligiendo(opcion);
     setError(null);
     try {
-      const r = await invocar<{ interfaz?: unknown } | null>("configuracion_elegir", {
+      const r = await invocar("configuracion_elegir", {
         opcion,
         apartados: opcion === "traer" ? marcados : null,
       });

@@ -95,10 +95,10 @@ export function BarraLateral(p: PropsBarraLateral) {
   useEffect(() => {
     let vivo = true;
     const numero = (n: unknown) => (typeof n === "number" && n > 0 ? n : 0);
-    invocar<unknown>("lootvyr_nuevos")
+    invocar("lootvyr_nuevos")
       .then((n) => vivo && setLootNuevos(numero(n)))
       .catch(() => vivo && setLootNuevos(0));
-    const quitar = escuchar<unknown>("lootvyr_nuevos", (n) => setLootNuevos(numero(n)));
+    const quitar = escuchar("lootvyr_nuevos", (n) => setLootNuevos(numero(n)));
     return () => {
       vivo = false;
       void quitar.then((q) => q());

@@ -149,22 +149,22 @@ export function AvisoActualizacion({ avisar }: { avisar: (a: Aviso | null) => vo
 
   useEffect(() => {
     let vivo = true;
-    invocar<unknown>("actualizacion_pendiente")
+    invocar("actualizacion_pendiente")
       .then((r) => {
         if (vivo && esActualizacion(r)) setRegistro(r);
       })
       .catch(() => {});
     const quitar = [
-      escuchar<unknown>("actualizacion", (r) => {
+      escuchar("actualizacion", (r) => {
         if (esActualizacion(r)) setRegistro(r);
         else if (estado.current.progreso === null && !estado.current.registro?.simulada) setRegistro(null);
       }),
-      escuchar<unknown>("actualizacion_progreso", (p) => {
+      escuchar("actualizacion_progreso", (p) => {
         if (!Array.isArray(p)) return;
         const [hecho, total] = p.map(Number);
         setProgreso(total ? hecho / total : -1);
       }),
-      escuchar<{ en_marcha?: unknown[] }>("jugando", (j) => {
+      escuchar("jugando", (j) => {
         const si = Array.isArray(j?.en_marcha) && j.en_marcha.length > 0;
         setJugando(si);
         if (si && estado.current.progreso === null) setAbierto(false);

@@ -11,7 +11,7 @@ import { Marca } from "../componentes/Marca";
 import { registrarCapa } from "../dialogos";
 import { POLITICA_PRIVACIDAD } from "../direcciones";
 import { idiomaDelSistema, nombresIdioma, tieneOpcion, traducir, vistaRegiones } from "../idioma";
-import { esWindows } from "../plataforma";
+import { esLinux, esWindows } from "../plataforma";
 import { invocar, textoDeError } from "../puente";
 import { tiendaInfo } from "../tiendas";
 import { usarPrincipal, type Juego } from "./contexto";
@@ -81,14 +81,14 @@ export default function Bienvenida({
   useEffect(() => registrarCapa(), []);
 
   useEffect(() => {
-    invocar<unknown>("savevyr_estado")
+    invocar("savevyr_estado")
       .then((s) => setSavevyr(objeto(s)))
       .catch(() => {});
     if (esWindows) {
-      invocar<unknown>("fps_estado")
+      invocar("fps_estado")
         .then((f) => setFps(objeto<EstadoFps>(f)))
         .catch(() => {});
-      invocar<unknown>("sensores_avanzados")
+      invocar("sensores_avanzados")
         .then((s) => setSensores(typeof s === "string" ? s : objeto<{ estado?: string }>(s)?.estado ?? null))
         .catch(() => {});
     }
@@ -274,7 +274,9 @@ export default function Bienvenida({
         <h2>
           {esWindows
             ? traducir("He detectado que Windows está en {idioma}", { idioma: sistema.nombre })
-            : traducir("He detectado que tu sistema está en {idioma}", { idioma: sistema.nombre })}
+            : esLinux
+              ? traducir("He detectado que Linux está en {idioma}", { idioma: sistema.nombre })
+              : traducir("He detectado que tu sistema está en {idioma}", { idioma: sistema.nombre })}
         </h2>
         <p>
           {ofrecido
@@ -471,7 +473,7 @@ export default function Bienvenida({
               <FilaOpcion titulo={traducir("Carpeta de las copias")} descripcion={<code>{savevyr.carpeta}</code>}>
                 <BotonFantasma
                   onClick={() =>
-                    void invocar<unknown>("savevyr_elegir_carpeta").then(
+                    void invocar("savevyr_elegir_carpeta").then(
                       (c) => {
                         if (typeof c === "string" && c) setSavevyr({ ...savevyr, carpeta: c });
                       },

@@ -10,7 +10,7 @@ import { nombresIdioma, opcionesIdioma, resolverIdioma, traducir } from "../idio
 import { ESTILOS_PERSONALES, FILAS_PLAYVYR, NOMBRES_FAMILIA, OPCIONES_MANDO, ORDENES_PLAYVYR, apartadosPlayvyr } from "../mando";
 import { OCULTABLES, vyrsDePlataforma } from "../menu";
 import { esWindows, tiendaMs } from "../plataforma";
-import { invocar, textoDeError } from "../puente";
+import { invocar, textoDeError, type ArgumentosDe } from "../puente";
 import { ordenarTiendas, tiendaInfo } from "../tiendas";
 import { versionVisible } from "../util";
 import { OpcionesChat } from "./chats/VistasChat";
@@ -150,11 +150,11 @@ export function Opciones({
   const recargar = useRef(false);
 
   const leerGeneral = () =>
-    invocar<unknown>("general_estado")
+    invocar("general_estado")
       .then((g) => setGeneral(objeto<General>(g)))
       .catch(nada);
   const leerSueltos = () =>
-    invocar<unknown>("sueltos_estado")
+    invocar("sueltos_estado")
       .then((s) => {
         const o = objeto<Partial<Sueltos>>(s);
         setSueltos(o ? { carpetas: o.carpetas ?? [], pendientes: o.pendientes ?? [] } : null);
@@ -162,21 +162,21 @@ export function Opciones({
       .catch(nada);
 
   useEffect(() => {
-    invocar<unknown>("version_app")
+    invocar("version_app")
       .then((v) => typeof v === "string" && setVersion(v))
       .catch(nada);
-    invocar<unknown>("clasificar_ocultos")
+    invocar("clasificar_ocultos")
       .then((l) => Array.isArray(l) && setOcultos(l as Oculto[]))
       .catch(nada);
-    invocar<unknown>("contribuir_estado")
+    invocar("contribuir_estado")
       .then((c) => setContribucion(objeto<Contribucion>(c)))
       .catch(nada);
     void leerGeneral();
     void leerSueltos();
-    invocar<unknown>("savevyr_estado")
+    invocar("savevyr_estado")
       .then((s) => setSavevyr(objeto<EstadoSavevyr>(s)))
       .catch(nada);
-    invocar<unknown>("actualizacion_canal")
+    invocar("actualizacion_canal")
       .then((c) => setCanal(typeof c === "boolean" ? c : null))
       .catch(nada);
   }, []);
@@ -595,7 +595,7 @@ function SeccionBiblioteca(p: PropsSeccion) {
           )}
           <BotonFantasma
             onClick={() =>
-              void invocar<unknown>("sueltos_anadir_carpeta").then((r) => {
+              void invocar("sueltos_anadir_carpeta").then((r) => {
                 if (r) cambioSueltos();
               }, nada)
             }
@@ -672,7 +672,7 @@ function SeccionJugar(p: PropsSeccion) {
   if (!g) return null;
   const cerrarVentana = g.cerrar_ventana_al_jugar !== false;
   const cerrarChat = g.cerrar_chat_al_jugar !== false;
-  const cambiar = (nuevo: General, args: Record<string, unknown>) => {
+  const cambiar = (nuevo: General, args: ArgumentosDe<"potato_al_jugar">) => {
     p.setGeneral({ ...g, ...nuevo });
     invocar("potato_al_jugar", args).catch(() => void p.leerGeneral());
   };
@@ -764,7 +764,7 @@ function SeccionSavevyr(p: PropsSeccion) {
       <FilaOpcion titulo={traducir("Carpeta de las copias")} descripcion={<code>{s.carpeta}</code>}>
         <BotonFantasma
           onClick={() =>
-            void invocar<unknown>("savevyr_elegir_carpeta").then((c) => {
+            void invocar("savevyr_elegir_carpeta").then((c) => {
               if (typeof c === "string" && c) p.setSavevyr({ ...s, carpeta: c });
             }, nada)
           }
@@ -973,10 +973,10 @@ function SeccionRendimiento(p: PropsSeccion) {
   const g = p.general;
   const color = "#b8e04a";
   const extras = g?.plus_extras ?? EXTRAS_PLUS.map((e) => e.clave);
-  const potato = (nuevo: General, cmd: string, args: Record<string, unknown>) => {
+  const potato = (nuevo: General, llamada: () => Promise<unknown>) => {
     if (!g) return;
     p.setGeneral({ ...g, ...nuevo });
-    invocar(cmd, args).catch(() => void p.leerGeneral());
+    llamada().catch(() => void p.leerGeneral());
   };
   return (
     <Bloque titulo={traducir("Rendimiento")} color={color}>
@@ -1000,10 +1000,12 @@ function SeccionRendimiento(p: PropsSeccion) {
               activo={g.cerrar_ventana_al_jugar !== false}
               color={color}
               alCambiar={(si) =>
-                potato({ cerrar_ventana_al_jugar: si }, "potato_al_jugar", {
-                  cerrarVentana: si,
-                  cerrarChat: g.cerrar_chat_al_jugar !== false,
-                })
+                potato({ cerrar_ventana_al_jugar: si }, () =>
+                  invocar("potato_al_jugar", {
+                    cerrarVentana: si,
+                    cerrarChat: g.cerrar_chat_al_jugar !== false,
+                  }),
+                )
               }
             />
           </FilaOpcion>
@@ -1020,11 +1022,13 @@ function SeccionRendimiento(p: PropsSeccion) {
                 },
               ]}
               alElegir={(plus) =>
-                potato({ plus_al_jugar: plus }, "potato_al_jugar", {
-                  cerrarVentana: true,
-                  cerrarChat: g.cerrar_chat_al_jugar !== false,
-                  plus,
-                })
+                potato({ plus_al_jugar: plus }, () =>
+                  invocar("potato_al_jugar", {
+                    cerrarVentana: true,
+                    cerrarChat: g.cerrar_chat_al_jugar !== false,
+                    plus,
+                  }),
+                )
               }
             />
           )}
@@ -1041,7 +1045,7 @@ function SeccionRendimiento(p: PropsSeccion) {
             <Interruptor
               activo={g.potato_al_iniciar === true}
               color={color}
-              alCambiar={(si) => potato({ potato_al_iniciar: si }, "potato_al_iniciar", { activo: si, plus: g.potato_plus === true })}
+              alCambiar={(si) => potato({ potato_al_iniciar: si }, () => invocar("potato_al_iniciar", { activo: si, plus: g.potato_plus === true }))}
             />
           </FilaOpcion>
           {g.potato_al_iniciar && (
@@ -1053,7 +1057,7 @@ function SeccionRendimiento(p: PropsSeccion) {
                   { valor: false, nombre: "POTATO MODE" },
                   { valor: true, nombre: "POTATO MODE+" },
                 ]}
-                alElegir={(plus) => potato({ potato_plus: plus }, "potato_al_iniciar", { activo: true, plus })}
+                alElegir={(plus) => potato({ potato_plus: plus }, () => invocar("potato_al_iniciar", { activo: true, plus }))}
               />
               <BotonFantasma
                 title={g.potato_plus ? traducir("Reinicia Kestrun ahora en POTATO MODE+") : traducir("Reinicia Kestrun ahora en POTATO MODE")}
@@ -1084,7 +1088,7 @@ function SeccionRendimiento(p: PropsSeccion) {
                   color={color}
                   alCambiar={(si) => {
                     const nuevos = cambiarExtraPlus(extras, e.clave, si);
-                    potato({ plus_extras: nuevos }, "potato_plus_extras", { extras: nuevos });
+                    potato({ plus_extras: nuevos }, () => invocar("potato_plus_extras", { extras: nuevos }));
                   }}
                 />
               </FilaOpcion>
@@ -1106,7 +1110,7 @@ function SeccionDatos(p: PropsSeccion) {
 
   const importar = async () => {
     try {
-      const r = await invocar<{ interfaz?: unknown } | null>("configuracion_importar");
+      const r = await invocar("configuracion_importar");
       if (!r) return;
       const interfaz = objeto<Record<string, unknown>>(r.interfaz);
       if (interfaz) p.reemplazarAjustes(interfaz);
@@ -1160,7 +1164,7 @@ function SeccionDatos(p: PropsSeccion) {
         >
           <BotonFantasma
             onClick={() =>
-              void invocar<unknown>("configuracion_exportar").then(
+              void invocar("configuracion_exportar").then(
                 (r) => {
                   if (typeof r === "string" && r) setMensaje({ texto: traducir("Copia guardada en {ruta}", { ruta: r }), color: VERDE });
                 },
@@ -1253,7 +1257,7 @@ function SeccionTest(p: PropsSeccion) {
       clave: "simular",
       texto: traducir("Simular versión nueva"),
       al: async () => {
-        const actual = await invocar<unknown>("version_app");
+        const actual = await invocar("version_app");
         window.dispatchEvent(
           new CustomEvent("vornelle-simular-version", {
             detail: {
@@ -1281,7 +1285,7 @@ function SeccionTest(p: PropsSeccion) {
       clave: "caches",
       texto: traducir("Borrar cachés"),
       al: async () => {
-        const n = await invocar<unknown>("test_borrar_caches");
+        const n = await invocar("test_borrar_caches");
         return traducir("{n} archivos borrados (se nota al reiniciar)", { n: typeof n === "number" ? n : 0 });
       },
     },

@@ -32,7 +32,7 @@ import { ServicioApagado } from "./chats/VistasChat";
 import { normalizarTs, usarEstadoChat, type EstadoTs } from "./chats/estadoChat";
 import { Contexto, cuentasTiendas, type ContextoPrincipal, type Juego } from "./contexto";
 import { Banner, CLAVE_AVISO_FPS, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
-import { avisoDeCopia, avisoNovedades, colorRemoto, hoy, textoDatosDanados, type EventoCopia } from "./mensajesPrincipal";
+import { avisoDeCopia, avisoNovedades, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
 import { Opciones } from "./Opciones";
 import { PaginaBiblioteca, juegosVisibles } from "./PaginaBiblioteca";
 
@@ -198,7 +198,7 @@ export function VistaPrincipal() {
   }, []);
 
   const cargarJuegos = useCallback(() => {
-    invocar<unknown>("listar_juegos")
+    invocar("listar_juegos")
       .then((l) => {
         if (Array.isArray(l)) setJuegos(l.filter(esJuego));
       })
@@ -253,17 +253,17 @@ export function VistaPrincipal() {
     let vivo = true;
     const temporizadores: ReturnType<typeof setTimeout>[] = [];
     cargarJuegos();
-    invocar<unknown>("version_app")
+    invocar("version_app")
       .then((v) => vivo && setVersion(typeof v === "string" ? v : null))
       .catch(() => {});
-    invocar<unknown>("vista_al_volver")
+    invocar("vista_al_volver")
       .then((r) => {
         if (!vivo || !Array.isArray(r) || typeof r[0] !== "string") return;
         irA(r[0]);
         setErrorVuelta(typeof r[1] === "string" ? r[1] : null);
       })
       .catch(() => {});
-    invocar<{ bienvenida?: unknown } | null>("general_estado")
+    invocar("general_estado")
       .then(async (g) => {
         if (!vivo || !g) return;
         if (g.bienvenida === false) {
@@ -277,13 +277,13 @@ export function VistaPrincipal() {
           ultima = null;
         }
         if (ultima === hoy()) return;
-        const f = await invocar<{ activado?: boolean; permiso?: boolean; falta_reiniciar_sesion?: boolean } | null>("fps_estado");
+        const f = await invocar("fps_estado");
         if (vivo && f?.activado && f.permiso === false && f.falta_reiniciar_sesion === false) setPermisoFps(true);
       })
       .catch(() => {});
     temporizadores.push(
       setTimeout(() => {
-        invocar<unknown>("datos_danados")
+        invocar("datos_danados")
           .then((l) => {
             const texto = textoDatosDanados(l);
             if (vivo && texto) {
@@ -304,13 +304,13 @@ export function VistaPrincipal() {
     } catch {
       clave = null;
     }
-    invocar<unknown>("ts_iniciar", { clave })
+    invocar("ts_iniciar", { clave })
       .then((e) => {
         if (vivo && typeof e === "object" && e !== null) setTs(normalizarTs(e));
       })
       .catch(() => {});
     const pedirRemoto = () => {
-      invocar<{ texto?: unknown; color?: unknown } | null>("aviso_remoto", { idioma: resolverIdioma(ajustesRef.current.idioma) })
+      invocar("aviso_remoto", { idioma: resolverIdioma(ajustesRef.current.idioma) })
         .then((r) => {
           if (!vivo || !r || typeof r.texto !== "string" || !r.texto) return;
           let cerrado: string | null = null;
@@ -336,15 +336,15 @@ export function VistaPrincipal() {
       setGpu(typeof m === "string" && m ? m : null);
       return typeof m === "string" && m.length > 0;
     };
-    invocar<unknown>("hw_estado")
+    invocar("hw_estado")
       .then((h) => {
         if (vivo && ponerGpu(h)) void invocar("hw_refrescar").catch(() => {});
       })
       .catch(() => {});
-    invocar<{ acoplado?: unknown; abierto?: unknown } | null>("chat_integrado")
+    invocar("chat_integrado")
       .then((c) => vivo && c && setChat({ acoplado: c.acoplado === true, abierto: c.abierto === true }))
       .catch(() => {});
-    invocar<{ cargados?: unknown } | null>("chat_estado")
+    invocar("chat_estado")
       .then((e) => vivo && Array.isArray(e?.cargados) && setCargados(e.cargados.filter((s): s is string => typeof s === "string")))
       .catch(() => {});
 
@@ -360,7 +360,7 @@ export function VistaPrincipal() {
     }
 
     const escuchas = [
-      escuchar<{ en_marcha?: unknown; terminada?: unknown }>("jugando", (j) => {
+      escuchar("jugando", (j) => {
         const ids = Array.isArray(j?.en_marcha) ? j.en_marcha.filter((s): s is string => typeof s === "string") : [];
         setJugando(ids);
         if (ids.length === 0 && minimizadoAlJugar.current) {
@@ -374,32 +374,32 @@ export function VistaPrincipal() {
           avisar({ texto: traducir("Sesión de {nombre}: {tiempo}", { nombre, tiempo: formatoDuracion(segundos) }), color: CIAN });
         }
       }),
-      escuchar<unknown>("teamspeak", (e) => setTs(normalizarTs(e))),
-      escuchar<{ error?: unknown }>("nube", (n) => {
+      escuchar("teamspeak", (e) => setTs(normalizarTs(e))),
+      escuchar("nube", (n) => {
         if (n && typeof n.error === "string" && n.error) avisar({ texto: traducir("Nube: {error}", { error: n.error }), color: ROJO });
       }),
-      escuchar<EventoCopia>("savevyr", (ev) => {
+      escuchar("savevyr", (ev) => {
         const a = avisoDeCopia(ev);
         if (a) avisar(a);
       }),
-      escuchar<{ texto?: unknown; nivel?: unknown }>("conector", (c) => {
+      escuchar("conector", (c) => {
         if (c && typeof c.texto === "string") avisar({ texto: c.texto, color: c.nivel === "peligro" ? "#ff3b3b" : AMARILLO });
       }),
-      escuchar<unknown>("conector_no_vigila", (t) => {
+      escuchar("conector_no_vigila", (t) => {
         if (typeof t === "string") avisar({ texto: t, color: AMARILLO });
       }),
-      escuchar<unknown>("novedades_envio", (e) => {
+      escuchar("novedades_envio", (e) => {
         if (e === "enviado") avisar({ texto: traducir("Datos de tus juegos enviados. ¡Gracias!"), color: ROSA });
       }),
-      escuchar<unknown>("hw", (h) => ponerGpu(h)),
-      escuchar<{ abierto?: unknown }>("chat_panel", (p) => setChat((c) => ({ ...c, abierto: p?.abierto === true }))),
-      escuchar<unknown>("chat_acoplado", (a) => {
+      escuchar("hw", (h) => ponerGpu(h)),
+      escuchar("chat_panel", (p) => setChat((c) => ({ ...c, abierto: p?.abierto === true }))),
+      escuchar("chat_acoplado", (a) => {
         const acoplado = a === true;
         setChat((c) => ({ ...c, acoplado }));
         if (acoplado) irA("chat");
         else if (pantallaRef.current === "chat") irA("biblioteca");
       }),
-      escuchar<unknown>("chat_cargados", (c) => setCargados(Array.isArray(c) ? c.filter((s): s is string => typeof s === "string") : [])),
+      escuchar("chat_cargados", (c) => setCargados(Array.isArray(c) ? c.filter((s): s is string => typeof s === "string") : [])),
     ];
 
     const alTour = () => {
@@ -473,7 +473,7 @@ export function VistaPrincipal() {
   async function buscarNovedades() {
     setBuscando(true);
     try {
-      const r = await invocar<{ version?: string | null } | null>("buscar_novedades");
+      const r = await invocar("buscar_novedades");
       if (r?.version) window.dispatchEvent(new CustomEvent("vornelle-actualizar", { detail: r }));
       avisar(avisoNovedades(r));
     } catch (e) {

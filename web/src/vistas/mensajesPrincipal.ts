@@ -4,16 +4,8 @@ import { traducir } from "../idioma";
 import { tiendaMs } from "../plataforma";
 import { versionVisible } from "../util";
 
-export interface EventoCopia {
-  id?: string;
-  nombre?: string;
-  omitidos?: number;
-  enlaces?: number;
-  sospechosa?: boolean;
-  motivo?: string;
-  cierre?: string;
-  anterior?: string | null;
-}
+export type { EventoCopia } from "../formas.gen";
+import type { EventoCopia } from "../formas.gen";
 
 /** The notice a save-copy outcome deserves, if any; crash checks are handled elsewhere. */
 export function avisoDeCopia(ev: EventoCopia | null | undefined): Aviso | null {

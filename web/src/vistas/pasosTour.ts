@@ -143,7 +143,7 @@ const PROPIOS: Record<string, { color: string; nombre: string; fijo?: boolean; m
   opciones: { color: "#b06bff", nombre: "Opciones", fijo: true },
 };
 
-export function pasosTour(ordenVyrs?: readonly string[] | null, windows?: boolean, tienda?: boolean): PasoTour[] {
+export function pasosTour(ordenVyrs?: readonly string[] | null, areas?: readonly string[] | null): PasoTour[] {
   const ocultables = OCULTABLES.map((o) => o.clave);
   const propio = (id: string): PasoTour => {
     const p = PROPIOS[id];
@@ -158,7 +158,7 @@ export function pasosTour(ordenVyrs?: readonly string[] | null, windows?: boolea
       largo: TEXTOS[id].largo,
     };
   };
-  const vyrs = vyrsOrdenados(ordenVyrs, windows, tienda).map<PasoTour>((v) => ({
+  const vyrs = vyrsOrdenados(ordenVyrs, areas).map<PasoTour>((v) => ({
     id: v.clave,
     pagina: TEXTOS[v.clave].pagina,
     nombre: v.nombre,

@@ -91,10 +91,10 @@ export function usarEstadoChat(): EstadoChat {
 
   useEffect(() => {
     let vivo = true;
-    invocar<unknown>("chat_activo")
+    invocar("chat_activo")
       .then((a) => vivo && typeof a === "string" && setActivo(a))
       .catch(() => {});
-    invocar<{ ajustes?: unknown; cargados?: unknown } | null>("chat_estado")
+    invocar("chat_estado")
       .then((e) => {
         if (!vivo || !e) return;
         const aj = normalizarAjustes(e.ajustes);
@@ -102,18 +102,18 @@ export function usarEstadoChat(): EstadoChat {
         setCargados(lista(e.cargados));
       })
       .catch(() => {});
-    invocar<unknown>("ts_estado")
+    invocar("ts_estado")
       .then((e) => vivo && setTs(normalizarTs(e)))
       .catch(() => {});
     const quitar = [
-      escuchar<unknown>("chat_activo", (a) => setActivo(typeof a === "string" ? a : null)),
-      escuchar<unknown>("chat_ajustes", (a) => {
+      escuchar("chat_activo", (a) => setActivo(typeof a === "string" ? a : null)),
+      escuchar("chat_ajustes", (a) => {
         const aj = normalizarAjustes(a);
         if (aj) setAjustes(aj);
       }),
-      escuchar<unknown>("chat_cargados", (c) => setCargados(lista(c))),
-      escuchar<unknown>("chat_acoplado", (a) => setAjustes((prev) => (prev ? { ...prev, acoplado: a === true } : prev))),
-      escuchar<unknown>("teamspeak", (e) => setTs(normalizarTs(e))),
+      escuchar("chat_cargados", (c) => setCargados(lista(c))),
+      escuchar("chat_acoplado", (a) => setAjustes((prev) => (prev ? { ...prev, acoplado: a === true } : prev))),
+      escuchar("teamspeak", (e) => setTs(normalizarTs(e))),
     ];
     return () => {
       vivo = false;

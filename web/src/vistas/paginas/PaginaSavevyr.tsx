@@ -71,12 +71,12 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
   const vivo = useRef(true);
 
   const refrescar = useCallback(() => {
-    invocar<unknown>("savevyr_estado")
+    invocar("savevyr_estado")
       .then((e) => {
         if (vivo.current && esEstado(e)) setEstado(e);
       })
       .catch(() => {});
-    invocar<unknown>("savevyr_resumen")
+    invocar("savevyr_resumen")
       .then((r) => vivo.current && setResumen(leerResumen(r)))
       .catch(() => vivo.current && setResumen({}));
   }, []);
@@ -85,8 +85,8 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
     vivo.current = true;
     refrescar();
     const escuchas = [
-      escuchar<unknown>("savevyr", () => refrescar()),
-      escuchar<unknown>("savevyr_resumen", (r) => setResumen(leerResumen(r))),
+      escuchar("savevyr", () => refrescar()),
+      escuchar("savevyr_resumen", (r) => setResumen(leerResumen(r))),
     ];
     return () => {
       vivo.current = false;
@@ -165,7 +165,7 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
     if (!exportar || !puedeExportar(exportar, exportando)) return;
     setExportando(true);
     try {
-      const r = await invocar<{ copias?: number; bytes?: number; carpeta?: string } | null>("savevyr_exportar", {
+      const r = await invocar("savevyr_exportar", {
         modo: exportar.modo,
         id: exportar.id ?? null,
       });

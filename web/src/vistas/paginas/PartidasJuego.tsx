@@ -85,14 +85,14 @@ export function PartidasJuego({
   const vivo = useRef(true);
 
   const cargar = useCallback(() => {
-    invocar<unknown>("savevyr_partidas", { id })
+    invocar("savevyr_partidas", { id })
       .then((p) => vivo.current && setCopias(leerCopias(p)))
       .catch((e) => {
         if (!vivo.current) return;
         setCopias([]);
         alAvisar(textoDeError(e), ROJO);
       });
-    invocar<unknown>("huecos_estado", { id })
+    invocar("huecos_estado", { id })
       .then((h) => vivo.current && setHuecos(leerHuecos(h)))
       .catch(() => vivo.current && setHuecos(null));
   }, [id, alAvisar]);
@@ -100,7 +100,7 @@ export function PartidasJuego({
   useEffect(() => {
     vivo.current = true;
     cargar();
-    const quitar = escuchar<{ id?: unknown } | null>("savevyr", (ev) => {
+    const quitar = escuchar("savevyr", (ev) => {
       if (!ev || ev.id === undefined || ev.id === id) cargar();
     });
     return () => {

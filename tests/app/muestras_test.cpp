@@ -1,0 +1,119 @@
+// The preview mode's sample answers (web/src/muestras.json) are recorded here from the real
+// commands, through the real start-up, on a fixture machine: they are never written by hand, and
+// each one fits its command's declaration. The checked-in file must equal a fresh recording;
+// KESTRUN_GRABAR_MUESTRAS=1 writes it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "apoyo/aplicacion.hpp"
+#include "configuracion/configuracion.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "puente/formas_comprobar.hpp"
+#include "supabase/supabase.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the preview answers from a recording: (key in the samples file, command, arguments, store
+// build). A key differs from its command where one command is recorded in two situations.
+enum class Situacion { normal, tienda, windows };
+struct Muestra {
+    const char* clave;
+    const char* comando;
+    const char* argumentos;
+    Situacion situacion = Situacion::normal;
+};
+const Muestra kMuestras[] = {
+    {"sistema_info", "sistema_info", "{}"},
+    {"sistema_info:tiendams", "sistema_info", "{}", Situacion::tienda},
+    {"sistema_info:windows", "sistema_info", "{}", Situacion::windows},
+    {"general_estado", "general_estado", "{}"},
+    {"savevyr_estado", "savevyr_estado", "{}"},
+    {"contribuir_estado", "contribuir_estado", "{}"},
+    {"sueltos_estado", "sueltos_estado", "{}"},
+    {"datos_danados", "datos_danados", "{}"},
+    {"actualizacion_canal", "actualizacion_canal", "{}"},
+    {"actualizacion_pendiente", "actualizacion_pendiente", "{}"},
+    {"savevyr_grandes", "savevyr_grandes", "{}"},
+    {"idioma_pedido", "idioma_pedido", "{}"},
+};
+
+// The fixture machine's temporary folders become one fixed home, so a recording does not depend
+// on where the test ran.
+Json sin_rutas_temporales(const Json& v, const std::string& raiz) {
+    if (v.is_string()) {
+        std::string s = v.get<std::string>();
+        for (std::size_t p; !raiz.empty() && (p = s.find(raiz)) != std::string::npos;) s.replace(p, raiz.size(), "/home/jugador");
+        return s;
+    }
+    if (v.is_array()) {
+        Json r = Json::array();
+        for (const auto& x : v) r.push_back(sin_rutas_temporales(x, raiz));
+        return r;
+    }
+    if (v.is_object()) {
+        Json r = Json::object();
+        for (const auto& [k, x] : v.items()) r[k] = sin_rutas_temporales(x, raiz);
+        return r;
+    }
+    return v;
+}
+
+std::string leer_archivo_muestras(const fs::path& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_su_declaracion) {
+    idioma::poner_idioma("es");
+    Json grabadas = Json::object();
+    for (Situacion situacion : {Situacion::normal, Situacion::tienda, Situacion::windows}) {
+        plataforma::prueba::Maquina maquina;
+        if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
+        fs::create_directories(*nucleo::carpeta_datos());
+        configuracion::olvidar_para_prueba();
+        supabase::olvidar_para_prueba();
+        {
+            apoyo::AplicacionPrueba::Config c;
+            c.tienda_ms = situacion == Situacion::tienda;
+            apoyo::AplicacionPrueba a(std::move(c));
+            ASSERT_TRUE(a.aplicacion);
+            ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+            for (const auto& m : kMuestras) {
+                if (m.situacion != situacion) continue;
+                SCOPED_TRACE(m.clave);
+                auto r = a.llamar(m.comando, Json::parse(m.argumentos));
+                ASSERT_TRUE(r.exito) << r.error;
+                Json valor = sin_rutas_temporales(Json::parse(r.json), maquina.raiz().string());
+                auto fallos = puente::formas::comprobar_respuesta(m.comando, valor);
+                EXPECT_TRUE(fallos.empty()) << ::testing::PrintToString(fallos);
+                grabadas[m.clave] = std::move(valor);
+            }
+        }
+        configuracion::olvidar_para_prueba();
+        supabase::olvidar_para_prueba();
+    }
+
+    const std::string texto = nucleo::json::escribir(grabadas, nucleo::json::Formato::bonito) + "\n";
+    const fs::path en_repo = fs::path(KESTRUN_RAIZ) / "web/src/muestras.json";
+    {
+        std::ofstream(fs::path(KESTRUN_BINARIO) / "generado/muestras.json", std::ios::binary) << texto;
+    }
+    if (const char* g = std::getenv("KESTRUN_GRABAR_MUESTRAS"); g && std::string(g) == "1") {
+        std::ofstream(en_repo, std::ios::binary) << texto;
+    }
+    EXPECT_EQ(leer_archivo_muestras(en_repo), texto) << "web/src/muestras.json differs from a fresh recording: run test_app with "
+                                       "KESTRUN_GRABAR_MUESTRAS=1 --gtest_filter=Muestras.*";
+}
+
+}  // namespace

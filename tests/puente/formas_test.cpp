@@ -1,0 +1,154 @@
+#include "puente/formas.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "nucleo/json.hpp"
+#include "puente/despachador.hpp"
+#include "puente/formas_comprobar.hpp"
+
+namespace {
+
+using puente::formas::comprobar;
+using puente::formas::Declaraciones;
+using puente::formas::leer;
+
+std::string leer_archivo(const std::string& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// ---- the declaration language ----------------------------------------------------------------
+
+TEST(Formas, rechaza_cada_declaracion_mal_escrita_con_su_linea) {
+    struct Caso {
+        const char* texto;
+        const char* mensaje;  // part of the error
+    };
+    const Caso casos[] = {
+        {"a() -> Nadie", "unknown type «Nadie»"},
+        {"a() -> texto\na() -> nulo", "line 2: command «a» twice"},
+        {"tipo X = texto\ntipo X = nulo", "line 2: type «X» twice"},
+        {"tipo x = texto", "upper case"},
+        {"a(b: texto, b: logico) -> nulo", "key «b» twice"},
+        {"a(b texto) -> nulo", "expected «:»"},
+        {"a() -> [texto", "expected «]»"},
+        {"a() -> cosa", "unknown shape «cosa»"},
+        {"a() -> \"abierto", "unterminated literal"},
+        {"a() -> texto extra", "unexpected text"},
+        {"  a() -> texto", "continuation of nothing"},
+        {"tipo A = B\ntipo B = A", "names itself"},
+        {"evento e", "expected «->»"},
+    };
+    for (const auto& c : casos) {
+        try {
+            leer(c.texto);
+            ADD_FAILURE() << "accepted: " << c.texto;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mensaje), std::string::npos) << c.texto << " → " << e.what();
+        }
+    }
+}
+
+TEST(Formas, lee_lineas_continuadas_tipos_usados_antes_de_declararse_y_eventos_con_dos_puntos) {
+    Declaraciones d = leer(
+        "# comment\n"
+        "listar() -> [Juego]\n"
+        "tipo Juego = {id: texto,\n"
+        "  ultima?: entero?}\n"
+        "abrir(servicio?: texto, conectar: logico) -> nulo\n"
+        "evento ventana:tamano -> {maximizada: logico}\n");
+    ASSERT_EQ(d.comandos.size(), 2u);
+    ASSERT_NE(d.comando("abrir"), nullptr);
+    EXPECT_TRUE(d.comando("abrir")->argumentos[0].opcional);
+    EXPECT_FALSE(d.comando("abrir")->argumentos[1].opcional);
+    EXPECT_EQ(d.comando("nada"), nullptr);
+    ASSERT_NE(d.evento("ventana:tamano"), nullptr);
+    EXPECT_EQ(d.tipos.at("Juego").campos.size(), 2u);
+}
+
+TEST(Formas, comprueba_cada_clase_y_dice_donde_falla) {
+    Declaraciones d = leer(
+        "tipo J = {id: texto, n: entero, r: real, l: logico, u: entero?, o?: texto, m: mapa<entero>,"
+        " t: \"a\" | \"b\", x: json}\n"
+        "c() -> [J]\n");
+    const auto& forma = d.comando("c")->respuesta;
+    Json bueno = Json::parse(R"([{"id":"a","n":1,"r":1.5,"l":true,"u":null,"m":{"k":2},"t":"b","x":[1],"mas":0}])");
+    EXPECT_TRUE(comprobar(d, forma, bueno).empty());
+    struct Caso {
+        const char* cambio;  // JSON merged into the element
+        const char* fallo;
+    };
+    const Caso casos[] = {
+        {R"({"id":3})", "[0].id: expected texto, got 3"},
+        {R"({"n":1.0})", "[0].n: expected entero"},
+        {R"({"r":"1"})", "[0].r: expected real"},
+        {R"({"l":0})", "[0].l: expected logico"},
+        {R"({"u":"x"})", "[0].u: expected entero | nulo"},
+        {R"({"o":3})", "[0].o: expected texto"},
+        {R"({"m":{"k":"2"}})", "[0].m.k: expected entero"},
+        {R"({"t":"c"})", "[0].t: expected \"a\" | \"b\""},
+    };
+    for (const auto& c : casos) {
+        Json v = bueno;
+        v[0].merge_patch(Json::parse(c.cambio));
+        auto fallos = comprobar(d, forma, v);
+        ASSERT_EQ(fallos.size(), 1u) << c.cambio;
+        EXPECT_EQ(fallos[0].rfind(c.fallo, 0), 0u) << c.cambio << " → " << fallos[0];
+    }
+    Json sin_id = bueno;
+    sin_id[0].erase("id");
+    EXPECT_EQ(comprobar(d, forma, sin_id), std::vector<std::string>{"[0].id: missing"});
+    EXPECT_FALSE(comprobar(d, forma, Json::object()).empty());
+}
+
+// ---- the dispatcher's argument check -----------------------------------------------------------
+
+TEST(Formas, el_rechazo_de_argumentos_usa_los_textos_del_puente) {
+    Declaraciones d = leer("abrir_chats(servicio?: texto, conectar?: logico) -> nulo\n"
+                           "abrir_web(url: texto) -> nulo\n"
+                           "chat_zona(x: real, lista: [texto], cambio: {id: texto}) -> nulo\n");
+    struct Caso {
+        const char* comando;
+        const char* args;
+        const char* rechazo;  // empty: accepted
+    };
+    const Caso casos[] = {
+        {"abrir_chats", R"({"servicio":null})", ""},
+        {"abrir_chats", R"({})", ""},
+        {"abrir_chats", R"({"servicio":"discord","conectar":null})", ""},
+        {"abrir_chats", R"({"servicio":7})",
+         "invalid args `servicio` for command `abrir_chats`: invalid type: integer `7`, expected a string"},
+        {"abrir_web", R"({})", "invalid args `url` for command `abrir_web`: command abrir_web missing required key url"},
+        {"abrir_web", R"({"url":null})", "invalid args `url` for command `abrir_web`: invalid type: null, expected a string"},
+        {"chat_zona", R"({"x":1,"lista":[],"cambio":{}})", ""},
+        {"chat_zona", R"({"x":true,"lista":[],"cambio":{}})",
+         "invalid args `x` for command `chat_zona`: invalid type: boolean `true`, expected a number"},
+        {"chat_zona", R"({"x":1,"lista":"a","cambio":{}})",
+         "invalid args `lista` for command `chat_zona`: invalid type: string \"a\", expected a sequence"},
+        {"chat_zona", R"({"x":1,"lista":[],"cambio":[]})",
+         "invalid args `cambio` for command `chat_zona`: invalid type: sequence, expected a map"},
+    };
+    for (const auto& c : casos) {
+        auto r = puente::formas::rechazo_argumentos(d, *d.comando(c.comando), Json::parse(c.args));
+        EXPECT_EQ(r.value_or(""), c.rechazo) << c.comando << " " << c.args;
+    }
+}
+
+TEST(Formas, las_declaraciones_del_programa_nombran_comandos_de_la_tabla_y_el_front_end_tiene_su_copia) {
+    const auto& d = puente::formas::declaradas();
+    EXPECT_GT(d.comandos.size(), 90u);
+    for (const auto& c : d.comandos) EXPECT_NE(puente::buscar_comando(c.nombre), nullptr) << c.nombre;
+    std::string generado = leer_archivo(std::string(KESTRUN_BINARIO) + "/generado/formas.gen.ts");
+    ASSERT_FALSE(generado.empty());
+    EXPECT_EQ(leer_archivo(std::string(KESTRUN_RAIZ) + "/web/src/formas.gen.ts"), generado)
+        << "web/src/formas.gen.ts is stale: cmake --build <build> --target comandos_web";
+}
+
+}  // namespace

@@ -1,0 +1,22 @@
+// Calls that must not type-check: each line marked "no compila" is one mistake the command
+// declarations catch at build time. Checked by src/formas.test.ts; outside the tsconfig on purpose.
+import { escuchar, invocar } from "../../src/puente";
+
+export async function llamadas(): Promise<void> {
+  await invocar("abrir_chat", { servicio: "discord" }); // no compila: misspelt command
+  await invocar("abrir_chats", { servicio: 7 }); // no compila: wrong argument type
+  await invocar("abrir_web", {}); // no compila: required argument missing
+  await invocar("abrir_web"); // no compila: arguments left out although one is required
+  await invocar("lanzar_juego", { id: "steam:730", prisa: true }); // no compila: undeclared argument
+  await invocar("general_cambiar", { bandeja: true, con_windows: true }); // no compila: the key is conWindows on the wire
+  const v: number = await invocar("version_app"); // no compila: the answer is a text
+  void v;
+  await escuchar("jugando", (j) => j.en_marcha.toFixed()); // no compila: en_marcha is a list
+  // Right calls, which must type-check:
+  await invocar("abrir_chats", { servicio: null });
+  await invocar("abrir_chats", {});
+  await invocar("abrir_chats");
+  await invocar("caja_dia", { cualquiera: 1 });
+  const juegos = await invocar("listar_juegos");
+  juegos.map((j) => j.nombre.toUpperCase());
+}

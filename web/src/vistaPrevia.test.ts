@@ -1,0 +1,72 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { validar, validarRespuesta, type Forma } from "./formas";
+import { FORMAS_COMANDOS, TIPOS, type ComandosDeclarados } from "./formas.gen";
+import MUESTRAS from "./muestras.json";
+import { manejadoresEjemplo } from "./vistaPrevia";
+
+// Every scenario switch of the preview mode, and none.
+const ESCENARIOS = ["", "tiendams", "pedido", "bienvenida", "sinpermiso", "vacia", "actualizacion", "grande", "nube",
+  "teamspeak", "sinclave", "acoplado", "conectado", "sinpartidas", "cancelar"];
+
+// A value of the declared shape, for the arguments a sample handler is called with.
+function ejemplo(f: Forma): unknown {
+  switch (f.c) {
+    case "texto":
+      return "steam:1245620";
+    case "logico":
+      return true;
+    case "entero":
+    case "real":
+      return 1;
+    case "literal":
+      return f.v;
+    case "nombre":
+      return ejemplo(TIPOS[f.v]);
+    case "lista":
+      return [];
+    case "mapa":
+      return {};
+    case "alternativas":
+      return ejemplo(f.de[0]);
+    case "objeto":
+      return Object.fromEntries(f.campos.map((c) => [c.clave, ejemplo(c.forma)]));
+    default:
+      return null;
+  }
+}
+
+afterEach(() => history.replaceState(null, "", "/"));
+
+describe("preview samples", () => {
+  it("recorded from the native side fit their commands' declarations", () => {
+    for (const [clave, valor] of Object.entries(MUESTRAS)) {
+      const cmd = clave.split(":")[0] as keyof ComandosDeclarados;
+      expect(Object.hasOwn(FORMAS_COMANDOS, cmd), clave).toBe(true);
+      expect(validarRespuesta(cmd, valor), clave).toEqual([]);
+    }
+  });
+
+  it.each(ESCENARIOS)("answer every declared command as declared (scenario %j)", async (escenario) => {
+    history.replaceState(null, "", escenario ? `/?${escenario}` : "/");
+    const fallos: string[] = [];
+    for (const [cmd, formas] of Object.entries(FORMAS_COMANDOS)) {
+      const manejador = manejadoresEjemplo[cmd];
+      if (!manejador) continue;
+      let respuesta: unknown;
+      try {
+        respuesta = await manejador(ejemplo(formas.args) as Record<string, unknown>);
+      } catch {
+        continue; // a sample rejection has no answer to check
+      }
+      fallos.push(...validar(formas.respuesta, respuesta).map((f) => `${cmd}: ${f}`));
+    }
+    expect(fallos).toEqual([]);
+  });
+
+  it("exist only for commands the table knows", () => {
+    const conEjemplo = Object.keys(manejadoresEjemplo);
+    const sinDeclarar = conEjemplo.filter((c) => !Object.hasOwn(FORMAS_COMANDOS, c));
+    // Every command the preview answers is declared, so its sample is checked above.
+    expect(sinDeclarar).toEqual([]);
+  });
+});
