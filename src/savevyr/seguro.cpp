@@ -81,7 +81,7 @@ Protegidas Protegidas::de_esta_maquina() {
     // The host's system folders stand where Windows keeps its own.
     for (const char* s : {"/usr", "/etc", "/var", "/opt", "/boot", "/proc", "/sys", "/dev", "/bin", "/sbin", "/lib"})
         subarboles.push_back(normalizar_ruta(std::string_view(s)));
-    for (const auto& c : nucleo::seguro::carpetas_que_ejecutan()) subarboles.push_back(normalizar_ruta(c.string()));
+    for (const auto& c : plataforma::seguro::carpetas_que_ejecutan()) subarboles.push_back(normalizar_ruta(c.string()));
     std::erase_if(subarboles, [](const std::string& t) { return t.empty(); });
     return p;
 }

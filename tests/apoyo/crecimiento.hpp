@@ -25,7 +25,7 @@ inline double segundos_de_este_hilo() {
 // `preparar(m)` builds the input of size m (not measured); `medir(entrada)` is the measured
 // work, run on the calling thread.
 template <class Preparar, class Medir>
-double razon_dieciseis_veces(std::size_t n, Preparar preparar, Medir medir, int vueltas = 3) {
+double razon_de_crecimiento(std::size_t factor, std::size_t n, Preparar preparar, Medir medir, int vueltas) {
     // The processor time of one run, over `veces` runs in a row.
     auto una = [&](const auto& entrada, int veces) {
         const double t0 = segundos_de_este_hilo();
@@ -38,7 +38,7 @@ double razon_dieciseis_veces(std::size_t n, Preparar preparar, Medir medir, int 
         return minimo;
     };
     // Enough runs of the short input to last a few milliseconds; the long one lasts that long
-    // with a sixteenth of them, if the work is linear. Inputs are made one after the other: some
+    // with `factor` times fewer of them, if the work is linear. Inputs are made one after the other: some
     // live in one file.
     constexpr double kTramo = 0.004;
     double corto = 0;
@@ -48,8 +48,19 @@ double razon_dieciseis_veces(std::size_t n, Preparar preparar, Medir medir, int 
         while (veces < 4096 && una(entrada, veces) * veces < kTramo) veces *= 2;
         corto = mejor(entrada, veces);
     }
-    auto entrada = preparar(16 * n);
-    return mejor(entrada, std::max(1, veces / 16)) / std::max(corto, 1e-9);
+    auto entrada = preparar(factor * n);
+    return mejor(entrada, std::max(1, veces / static_cast<int>(factor))) / std::max(corto, 1e-9);
+}
+
+template <class Preparar, class Medir>
+double razon_dieciseis_veces(std::size_t n, Preparar preparar, Medir medir, int vueltas = 3) {
+    return razon_de_crecimiento(16, n, preparar, medir, vueltas);
+}
+
+// The same at 8n: a linear step gives about 8, a quadratic one about 64.
+template <class Preparar, class Medir>
+double razon_ocho_veces(std::size_t n, Preparar preparar, Medir medir, int vueltas = 3) {
+    return razon_de_crecimiento(8, n, preparar, medir, vueltas);
 }
 
 // The bound the growth tests assert: four times the 16 of a linear step, a quarter of the 256 of

@@ -4,9 +4,10 @@
 // application's own start-up sets it from the settings it reads.
 #include <gtest/gtest.h>
 
+#include "plataforma/sistema.hpp"
+
 #ifdef KESTRUN_PRUEBAS_IDIOMA
 #include "idioma/idioma.hpp"
-#include "plataforma/sistema.hpp"
 
 namespace {
 

@@ -185,8 +185,11 @@ TEST_F(AjustesSavevyr, la_cache_no_se_relee_y_las_copias_son_privadas) {
     EXPECT_TRUE(e.ajustes().sin_auto.empty());
 }
 
-    Estado e{apoyo::vecinos_savevyr()};
-    EXPECT_TRUE(e.cambiar_ajustes([](Ajustes& a) { a.copias_por_juego = 5; }).ok());
+// What the disk refused is not published either: the cache, the compression level, the folders of
+// copies and the registry stay as they were, and the next change starts from there.
+TEST_F(AjustesSavevyr, un_guardado_fallido_no_cambia_nada) {
+    Estado e(maquina.raiz() / "no_es_carpeta" / "datos", std::nullopt, apoyo::vecinos_savevyr());
+    e.aplicar_al_arrancar();
     apoyo::escribir(maquina.raiz() / "no_es_carpeta", "un archivo");
     const Ajustes antes = e.ajustes();
     const fs::path otra = maquina.ruta("D:\\Otras");

@@ -335,10 +335,10 @@ TEST_F(Pagina, carpetas_donde_escribir_ejecuta_codigo_se_rechazan) {
 TEST_F(Pagina, una_carpeta_traida_por_ajustes_espera_a_que_el_usuario_la_anada) {
     const fs::path traida = maquina.ruta("C:\\Juegos\\Traida");
     fs::create_directories(traida);
-    estado->cambiar_ajustes([&](savevyr::Ajustes& a) {
+    ASSERT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) {
         a.manuales[juego.id].push_back(traida.string());
         a.manuales_importadas[juego.id].push_back(traida.string());
-    });
+    }).ok());
     ajena("ajena.zip", {{"partes/0/", ""}, {"partes/0/slot.sav", "plantado"}}, {{traida.string(), true, false}});
     auto r = savevyr::restaurar_copia(v(), juego, "ajena.zip");
     ASSERT_FALSE(r.ok());

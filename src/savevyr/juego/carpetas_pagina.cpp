@@ -121,7 +121,7 @@ Resultado<void> comprobar_carpeta_manual(Estado& e, std::string_view texto) {
     const auto perfil = plataforma::entorno()->variable("USERPROFILE");
     if (s == nucleo::texto::minusculas(perfil.value_or(""))) return nucleo::fallo(demasiado_general());
     // Said plainly: the folder is not too general, it is one where a file written runs code.
-    if (nucleo::seguro::carpeta_que_ejecuta(ruta))
+    if (plataforma::seguro::carpeta_que_ejecuta(ruta))
         return nucleo::fallo(idioma::traducir(
             "Esa carpeta no puede ser de partidas: lo que se guarda en ella se ejecuta solo al iniciar el PC o la sesión."));
     if (seguro::carpeta_protegida(ruta)) return nucleo::fallo(demasiado_general());
