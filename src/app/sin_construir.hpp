@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/actualizar.hpp"
-#include "app/atajos_globales.hpp"
+#include "hud/atajos_globales.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
 #include "nucleo/json.hpp"
@@ -115,7 +115,7 @@ public:
 };
 
 // Overlays (hud/): neither the HUD nor the crosshair is ever in use; a press does nothing.
-class Hud final : public atajos::Superpuesta, public puente::SinConstruir {
+class Hud final : public hud::atajos::Superpuesta, public puente::SinConstruir {
 public:
     Hud() : SinConstruir("hud") {}
     bool en_uso() override { return false; }

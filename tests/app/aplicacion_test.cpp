@@ -24,6 +24,7 @@
 #include "plataforma/prueba/energia_falsa.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "apoyo/capacidades.hpp"
 #include "apoyo/temporal.hpp"
 #include "puente/despachador.hpp"
 #include "puente/formas_comprobar.hpp"
@@ -390,7 +391,7 @@ TEST(ArranqueConRestauracionInterrumpida, se_deshace_desde_la_copia_de_seguridad
     fs::path seguridad;
     {
         // The safety copy the killed restore had made, signed with this installation's key.
-        savevyr::Estado e;
+        savevyr::Estado e{apoyo::vecinos_savevyr()};
         auto r = savevyr::copias::crear_copia(e, maquina.raiz() / "copias", "Juego", "steam:1", {partidas.string()},
                                               savevyr::MotivoCopia::antes_de_restaurar, {});
         ASSERT_TRUE(r.ok()) << r.mensaje();

@@ -236,7 +236,7 @@ TEST(IconoPe, crece_en_proporcion_a_los_iconos_del_grupo) {
                           dib(16, 32, [](std::uint32_t x, std::uint32_t y) { return rojo_arriba_azul_abajo(x, y, 16); })});
         return pe_con_iconos(iconos);
     };
-    auto medir = [](const std::string& pe) { EXPECT_TRUE(app::iconos::recurso_icono(app::iconos::leer_de_memoria(pe))); };
+    auto medir = [](const std::string& pe) { EXPECT_TRUE(biblioteca::icono_pe::recurso_icono(biblioteca::icono_pe::leer_de_memoria(pe))); };
     EXPECT_LT(apoyo::razon_lineal(400, preparar, medir), apoyo::kDiezVeces);
 }
 
