@@ -1,9 +1,11 @@
 // The test programs' entry point. Every test starts in Spanish, the language the code is written
 // in, whatever an earlier test in the same process chose: the interface language is one value
 // for the whole process, and the application's own start-up sets it from the settings it reads.
+// And every test starts with a fresh process context (nucleo/contexto.hpp).
 #include <gtest/gtest.h>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 
 namespace {
 
@@ -11,10 +13,17 @@ class IdiomaDeOrigen : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { idioma::poner_idioma("es"); }
 };
 
+// Work outside any application runs in the process's own context: each test gets a fresh one,
+// so no cache, listener, cancel or stopped runtime of one test reaches the next.
+class ContextoPropio : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo&) override { nucleo::renovar_contexto_del_proceso_para_prueba(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new IdiomaDeOrigen);
+    testing::UnitTest::GetInstance()->listeners().Append(new ContextoPropio);
     return RUN_ALL_TESTS();
 }
