@@ -157,8 +157,10 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     // Native events (nucleo::emitir) go to every application view.
     eventos_ = std::make_unique<nucleo::Suscripcion>([this](const std::string& nombre, const Json& carga) {
         // The shell outlives this object: a delivery still queued after cerrar does nothing.
-        shell_->en_hilo_principal([shell = shell_, viva = viva_, nombre, carga] {
-            if (viva->load()) shell->entregar_evento("", nombre, carga);
+        // (A weak hold: the closure sits in the shell's own queue.)
+        shell_->en_hilo_principal([shell = std::weak_ptr<Shell>(shell_), viva = viva_, nombre, carga] {
+            auto s = shell.lock();
+            if (s && viva->load()) s->entregar_evento("", nombre, carga);
         });
     });
 }

@@ -9,10 +9,22 @@ namespace {
 thread_local Contexto* contexto_del_hilo = nullptr;
 
 // The process's own context, for threads no application marked. Built on first use and kept to
-// the end of the process; no application object ever uses it.
-const std::shared_ptr<Contexto>& contexto_del_proceso() {
-    static const std::shared_ptr<Contexto> c = Contexto::crear();
-    return c;
+// the end of the process (tests renew it between tests); no application object ever uses it.
+struct DelProceso {
+    std::mutex m;
+    std::shared_ptr<Contexto> c;
+};
+
+DelProceso& del_proceso() {
+    static DelProceso d;
+    return d;
+}
+
+std::shared_ptr<Contexto> contexto_del_proceso() {
+    auto& d = del_proceso();
+    std::lock_guard g(d.m);
+    if (!d.c) d.c = Contexto::crear();
+    return d.c;
 }
 
 }  // namespace
@@ -60,5 +72,15 @@ Ambito::Ambito(std::shared_ptr<Contexto> c) : propio_(std::move(c)), anterior_cr
 Ambito::~Ambito() { contexto_del_hilo = anterior_crudo_; }
 
 void fijar_contexto_del_hilo(Contexto* c) { contexto_del_hilo = c; }
+
+void renovar_contexto_del_proceso_para_prueba() {
+    std::shared_ptr<Contexto> viejo;
+    {
+        auto& d = del_proceso();
+        std::lock_guard g(d.m);
+        viejo = std::move(d.c);
+    }
+    // Outside the lock: its end waits for its tasks, which may still ask for the context.
+}
 
 }  // namespace nucleo

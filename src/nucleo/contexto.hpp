@@ -93,4 +93,8 @@ private:
 // thread's life without holding it.
 void fijar_contexto_del_hilo(Contexto* c);
 
+// Tests only: replaces the process's own context (the old one ends here, stopping its runtime),
+// so nothing one test leaves in it reaches the next. Nothing: a fresh one on the next use.
+void renovar_contexto_del_proceso_para_prueba();
+
 }  // namespace nucleo

@@ -10,7 +10,6 @@
 #include "apoyo/temporal.hpp"
 #include "app/chats.hpp"
 #include "app/ventana_principal.hpp"
-#include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -19,7 +18,6 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "plataforma/prueba/proteccion_falsa.hpp"
-#include "supabase/supabase.hpp"
 
 namespace {
 
@@ -54,16 +52,12 @@ protected:
         fs::create_directories(*nucleo::carpeta_datos());
         monitores->fijar({MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true)});
         plataforma::fijar_monitores(monitores);
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
     }
     void TearDown() override {
         sub.reset();
         a.reset();
         plataforma::fijar_monitores(nullptr);
         idioma::poner_idioma(idioma_antes);
-        supabase::olvidar_para_prueba();
-        configuracion::olvidar_para_prueba();
     }
 
     fs::path ruta_chat() { return *nucleo::ruta_datos("chat.json"); }

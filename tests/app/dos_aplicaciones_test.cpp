@@ -10,7 +10,6 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/ventana_principal.hpp"
-#include "configuracion/configuracion.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -33,7 +32,6 @@ protected:
     fs::path datos_a, datos_b;
 
     void SetUp() override {
-        configuracion::olvidar_para_prueba();
         datos_a = *nucleo::carpeta_datos();
         fs::create_directories(datos_a);
         a.emplace();

@@ -90,8 +90,8 @@ TEST(HiloPrincipal, un_cierre_tardio_no_escribe_en_la_pila_de_quien_dejo_de_espe
     std::optional<std::optional<bool>> pregunta;
     bool hecho = true;
     std::thread([&] {
-        pregunta = a->consultar_en_hilo_principal<bool>([s = a.shell] { return s->existe_ventana("main"); });
-        hecho = a->en_hilo_principal_y_esperar([s = a.shell] { (void)s->ventanas(); });
+        pregunta = a->consultar_en_hilo_principal<bool>([s = a.shell.get()] { return s->existe_ventana("main"); });
+        hecho = a->en_hilo_principal_y_esperar([s = a.shell.get()] { (void)s->ventanas(); });
     }).join();
     ASSERT_TRUE(pregunta.has_value());
     EXPECT_FALSE(pregunta->has_value()) << "the loop did not answer in time";

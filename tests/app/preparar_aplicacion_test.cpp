@@ -46,7 +46,6 @@ protected:
         fs::create_directories(datos);
         monitores->fijar({plataforma::prueba::MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true)});
         plataforma::fijar_monitores(monitores);
-        configuracion::olvidar_para_prueba();
         anterior = nucleo::capturar_diag([this](const std::string& l) {
             std::lock_guard g(m_lineas);
             lineas.push_back(l);
@@ -60,7 +59,6 @@ protected:
         a.reset();
         nucleo::capturar_diag(anterior);
         plataforma::fijar_monitores(nullptr);
-        configuracion::olvidar_para_prueba();
     }
 
     app::Aplicacion& aplicacion() { return **a; }

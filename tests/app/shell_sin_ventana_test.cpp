@@ -60,7 +60,6 @@ protected:
         fs::create_directories(datos);
         monitores->fijar({MonitoresFalsos::monitor(0, 0, 1920, 1080, 1.0, 40, true)});
         plataforma::fijar_monitores(monitores);
-        configuracion::olvidar_para_prueba();
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
         shell = a->shell.get();
@@ -68,7 +67,6 @@ protected:
     void TearDown() override {
         a.reset();
         plataforma::fijar_monitores(nullptr);
-        configuracion::olvidar_para_prueba();
         app::esquemas::fijar_proveedor_clips(nullptr);
     }
 

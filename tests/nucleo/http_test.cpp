@@ -646,11 +646,6 @@ namespace {
 
 const std::string kCancelada = "La transferencia fue cancelada";
 
-// A global cancel must not leak into the next test, whatever happens in this one.
-struct ReanudarHttpAlSalir {
-    ~ReanudarHttpAlSalir() { http::reanudar(); }
-};
-
 // Runs `llamada` on its own thread; `parar` is called once the server has the request.
 template <class R>
 std::optional<R> cancelar_en_vuelo(apoyo::ServidorHttp& s, std::function<R()> llamada,
@@ -680,7 +675,10 @@ TEST(HttpCancelar, una_transferencia_estancada_termina_al_cancelarla) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
-        ReanudarHttpAlSalir reanudar;
+        // The next case starts with transfers accepted again.
+        struct Reanudar {
+            ~Reanudar() { http::reanudar(); }
+        } reanudar;
         apoyo::ServidorHttp s;
         s.estancar("GET", "/colgado", 50s);
         std::stop_source fuente;
@@ -721,7 +719,6 @@ TEST(HttpCancelar, una_transferencia_estancada_termina_al_cancelarla) {
 }
 
 TEST(HttpCancelar, una_descarga_a_medias_no_deja_su_tmp) {
-    ReanudarHttpAlSalir reanudar;
     apoyo::ServidorHttp s;
     // Part of the body, then nothing more on an open connection.
     s.ruta("GET", "/a-medias", [](const PeticionRecibida&) {
@@ -762,7 +759,6 @@ TEST(HttpCancelar, una_descarga_a_medias_no_deja_su_tmp) {
 }
 
 TEST(HttpCancelar, tras_cancelar_todo_fallan_sin_conectar_hasta_reanudar) {
-    ReanudarHttpAlSalir reanudar;
     apoyo::ServidorHttp s;
     s.responder("GET", "/x", 200, "{}");
     apoyo::CarpetaTemporal t;
