@@ -83,6 +83,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         fs::create_directories(*nucleo::carpeta_datos());
         configuracion::olvidar_para_prueba();
         supabase::olvidar_para_prueba();
+        // Files other tests of this process set aside are not this fresh machine's.
+        nucleo::tomar_danados();
         {
             apoyo::AplicacionPrueba::Config c;
             c.tienda_ms = situacion == Situacion::tienda;

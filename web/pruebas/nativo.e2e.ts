@@ -130,4 +130,20 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("the page against the real n
     expect(await pagina.locator(".aviso", { hasText: "invalid args" }).count()).toBe(0);
     await cerrar();
   });
+
+  it("the Options dialog speaks of this system and its switches reach the native settings", async () => {
+    await pedir("/invocar", { cmd: "bienvenida_terminar", args: { conWindows: false, contribuir: false } });
+    const pagina = await abrir();
+    await pagina.locator('.barra-lateral [data-tour="opciones"] button').click();
+    const dialogo = pagina.locator(".dialogo");
+    await dialogo.locator(".opciones-banner", { hasText: "General" }).waitFor();
+    expect(await dialogo.getByText("Iniciar con Windows").count()).toBe(0);
+    const fila = dialogo.locator(".fila-opcion", { hasText: "Iniciar con el sistema" });
+    const antes = (await pedir("/invocar", { cmd: "general_estado", args: {} })).cuerpo as { valor: { con_windows: boolean } };
+    await fila.getByRole("switch").click();
+    await expect
+      .poll(async () => ((await pedir("/invocar", { cmd: "general_estado", args: {} })).cuerpo as typeof antes).valor.con_windows)
+      .toBe(!antes.valor.con_windows);
+    await cerrar();
+  });
 });

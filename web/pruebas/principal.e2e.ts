@@ -112,6 +112,7 @@ describe("the Options dialog", () => {
     await dialogo.locator(".fila-opcion", { hasText: "Iniciar con el sistema" }).getByRole("switch").click();
     expect((await llamadas(pagina, "general_cambiar")).at(-1)!.args).toEqual({ bandeja: true, conWindows: true });
     await dialogo.locator(".fila-opcion", { hasText: "Al cerrar, quedarse en la bandeja" }).getByRole("switch").click();
+    await expect.poll(async () => (await llamadas(pagina, "general_cambiar")).length).toBe(2);
     expect((await llamadas(pagina, "general_cambiar")).at(-1)!.args).toEqual({ bandeja: false, conWindows: true });
 
     await dialogo.locator('[data-seccion="biblioteca"]').click();
