@@ -160,6 +160,8 @@ Aplicacion::~Aplicacion() {
     shell_->vincular(nullptr);
 }
 
+savevyr::JuegoAbierto& Aplicacion::juego_abierto() { return *juegos_en_marcha_; }
+
 void Aplicacion::conectar_areas() {
     puente::Despachador& d = *despachador_;
     puente::Conexiones& c = conexiones_;
@@ -420,15 +422,8 @@ void Aplicacion::registrar_hilos() {
                                          [a = aprendizaje_] { a->pasada_fondo(); });
     };
     if (!vecindario_.pasos.hace_falta_vigilar) vecindario_.pasos.hace_falta_vigilar = [] { return true; };
-    a["bateria-bandeja"] = [this](const hilos::Fila&) {
-        bandeja::Fuentes f;
-        f.poner_tooltip = [this](const std::string& texto) {
-            shell_->en_hilo_principal([this, texto] {
-                if (auto i = bandeja_.icono) i->poner_tooltip(bandeja::kId, texto);
-            });
-        };
-        return bandeja::arrancar_tooltip(*this, std::move(f));
-    };
+    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{suplentes_.fps, juegos_en_marcha_, suplentes_.hud});
+    a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
 }
 
 bool Aplicacion::arrancar_vigilante() {

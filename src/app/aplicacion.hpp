@@ -119,6 +119,8 @@ public:
     // The save watcher's session learning and background sampler.
     savevyr::observar::Aprendizaje& aprendizaje() { return *aprendizaje_; }
     Vecindario& vecindario() { return vecindario_; }
+    // Whether a library game runs now, as the session watcher saw it last.
+    savevyr::JuegoAbierto& juego_abierto();
     // Every capability each area received at start-up, and who answers it.
     const puente::Conexiones& conexiones() const { return conexiones_; }
     bandeja::Estado& bandeja() { return bandeja_; }
