@@ -144,7 +144,6 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     };
     aprendizaje_ = std::make_shared<savevyr::observar::Aprendizaje>(std::move(va));
 
-    if (opciones_.vecindario) opciones_.vecindario(vecindario_);
     conectar_areas();
     registrar_hilos();
     shell_->vincular(this);
@@ -336,7 +335,7 @@ void Aplicacion::conectar_actualizador() {
 
     // The background checks; never in the store build, and not in POTATO MODE+ (the set-up
     // routine does not ask then).
-    if (!vecindario_.pasos.comprobar_actualizaciones && !opciones_.tienda_ms) {
+    if (opciones_.buscar_actualizaciones && !opciones_.tienda_ms) {
         vecindario_.pasos.comprobar_actualizaciones = [this, act](Aplicacion&, bool potato, bool minimizado) {
             hilos_.arrancar("actualizar", [act, minimizado](std::stop_token parada) {
                 act->vigilar_versiones(parada, minimizado);

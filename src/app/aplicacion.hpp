@@ -92,8 +92,7 @@ public:
         bool tienda_ms = false;                    // a packaged (store) installation
         bool servidor_clips = true;                // clips from the loopback server
         std::shared_ptr<bandeja::Icono> icono;     // the shell's tray facility; none: no tray
-        // Tests may add to what neighbour areas lend before the commands are registered.
-        std::function<void(Vecindario&)> vecindario;
+        bool buscar_actualizaciones = true;        // the updater's background checks (never in the store build)
     };
 
     Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones);
