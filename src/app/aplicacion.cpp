@@ -149,7 +149,6 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     };
     aprendizaje_ = std::make_shared<savevyr::observar::Aprendizaje>(std::move(va));
 
-    if (opciones_.vecindario) opciones_.vecindario(vecindario_);
     conectar_areas();
     registrar_hilos();
     shell_->vincular(this);
@@ -172,6 +171,8 @@ Aplicacion::~Aplicacion() {
     }
     shell_->vincular(nullptr);
 }
+
+savevyr::JuegoAbierto& Aplicacion::juego_abierto() { return *juegos_en_marcha_; }
 
 void Aplicacion::conectar_areas() {
     puente::Despachador& d = *despachador_;
@@ -346,7 +347,7 @@ void Aplicacion::conectar_actualizador() {
 
     // The background checks; never in the store build, and not in POTATO MODE+ (the set-up
     // routine does not ask then).
-    if (!vecindario_.pasos.comprobar_actualizaciones && !opciones_.tienda_ms) {
+    if (opciones_.buscar_actualizaciones && !opciones_.tienda_ms) {
         vecindario_.pasos.comprobar_actualizaciones = [this, act](Aplicacion&, bool potato, bool minimizado) {
             hilos_.arrancar("actualizar", [act, minimizado](std::stop_token parada) {
                 act->vigilar_versiones(parada, minimizado);
@@ -432,15 +433,8 @@ void Aplicacion::registrar_hilos() {
                                          [a = aprendizaje_] { a->pasada_fondo(); });
     };
     if (!vecindario_.pasos.hace_falta_vigilar) vecindario_.pasos.hace_falta_vigilar = [] { return true; };
-    a["bateria-bandeja"] = [this](const hilos::Fila&) {
-        bandeja::Fuentes f;
-        f.poner_tooltip = [this](const std::string& texto) {
-            shell_->en_hilo_principal([this, texto] {
-                if (auto i = bandeja_.icono) i->poner_tooltip(bandeja::kId, texto);
-            });
-        };
-        return bandeja::arrancar_tooltip(*this, std::move(f));
-    };
+    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{suplentes_.fps, juegos_en_marcha_, suplentes_.hud});
+    a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
 }
 
 bool Aplicacion::arrancar_vigilante() {

@@ -96,13 +96,12 @@ public:
         bool tienda_ms = false;                    // a packaged (store) installation
         bool servidor_clips = true;                // clips from the loopback server
         std::shared_ptr<bandeja::Icono> icono;     // the shell's tray facility; none: no tray
-        // Tests may add to what neighbour areas lend before the commands are registered.
-        std::function<void(Vecindario&)> vecindario;
         // The running state this application owns (runtime, events, network, session, caches).
         // None: a new one whose data folder is the environment's at construction.
         std::shared_ptr<nucleo::Contexto> contexto_nucleo;
         // How long a thread waits for the event loop to run what it posted there.
         std::chrono::milliseconds espera_hilo_principal{2000};
+        bool buscar_actualizaciones = true;        // the updater's background checks (never in the store build)
     };
 
     Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones);
@@ -132,6 +131,8 @@ public:
     // The save watcher's session learning and background sampler.
     savevyr::observar::Aprendizaje& aprendizaje() { return *aprendizaje_; }
     Vecindario& vecindario() { return vecindario_; }
+    // Whether a library game runs now, as the session watcher saw it last.
+    savevyr::JuegoAbierto& juego_abierto();
     // Every capability each area received at start-up, and who answers it.
     const puente::Conexiones& conexiones() const { return conexiones_; }
     bandeja::Estado& bandeja() { return bandeja_; }

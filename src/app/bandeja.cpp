@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 
 #include "app/hilos_fondo.hpp"
 #include "app/aplicacion.hpp"
@@ -122,17 +123,14 @@ std::string texto_tooltip(const std::vector<Periferico>& lista) {
 
 std::chrono::milliseconds Tooltip::pasada() {
     ++pasadas_;
-    if (aplazadas_ < 9 && f_.hay_juego_abierto && f_.hay_juego_abierto()) {
-        if (!(f_.hud_muestra_bateria && f_.hud_muestra_bateria())) {
-            ++aplazadas_;
-            return 30s;
-        }
+    if (aplazadas_ < 9 && f_.juego->juego_abierto() && !f_.hud->hud_muestra_bateria()) {
+        ++aplazadas_;
+        return 30s;
     }
-    std::vector<Periferico> lista;
-    if (f_.baterias) lista = f_.baterias();
+    std::vector<Periferico> lista = f_.baterias->baterias();
     std::string texto = texto_tooltip(lista);
     if (texto != aplicado_) {
-        if (f_.poner_tooltip) f_.poner_tooltip(texto);
+        poner_tooltip_(texto);
         aplicado_ = std::move(texto);
     }
     aplazadas_ = 0;
@@ -140,8 +138,20 @@ std::chrono::milliseconds Tooltip::pasada() {
     return (aplicado_ == kTitulo && pasadas_ < 7) ? 5s : 30s;
 }
 
+Fuentes conectar(puente::Conexiones& c, Fuentes f) {
+    c.anotar("app", "baterias", f.baterias);
+    c.anotar("app", "hud_muestra_bateria", f.hud);
+    if (!f.juego) throw std::logic_error("the tray's tooltip needs to know whether a game runs");
+    return f;
+}
+
 bool arrancar_tooltip(Aplicacion& app, Fuentes f) {
-    auto estado = std::make_shared<Tooltip>(std::move(f));
+    auto poner = [&app](const std::string& texto) {
+        app.shell().en_hilo_principal([&app, texto] {
+            if (auto i = app.bandeja().icono) i->poner_tooltip(kId, texto);
+        });
+    };
+    auto estado = std::make_shared<Tooltip>(std::move(f), std::move(poner));
     return app.hilos().arrancar("bateria-bandeja", [estado](std::stop_token parada) {
         while (nucleo::reloj::esperar(parada, estado->pasada())) {
         }

@@ -13,6 +13,8 @@
 
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/resultado.hpp"
+#include "puente/conexiones.hpp"
+#include "savevyr/capacidades.hpp"
 
 namespace app {
 class Aplicacion;
@@ -103,24 +105,42 @@ struct Periferico {
 // text stays within 127 characters.
 std::string texto_tooltip(const std::vector<Periferico>& lista);
 
-// What the tooltip thread reads of other areas; empty entries read as "nothing".
-struct Fuentes {
-    std::function<std::vector<Periferico>()> baterias;
-    std::function<bool()> hay_juego_abierto;
-    std::function<bool()> hud_muestra_bateria;   // the HUD shows its "bateria" element
-    std::function<void(const std::string&)> poner_tooltip;
+// The batteries of the controllers and peripherals.
+class Baterias {
+public:
+    virtual ~Baterias() = default;
+    virtual std::vector<Periferico> baterias() = 0;
 };
 
-// The thread's state between passes.
+// The HUD shows its "bateria" element.
+class BateriaEnHud {
+public:
+    virtual ~BateriaEnHud() = default;
+    virtual bool hud_muestra_bateria() = 0;
+};
+
+// What the tooltip thread reads of other areas; every entry is required.
+struct Fuentes {
+    std::shared_ptr<Baterias> baterias;
+    std::shared_ptr<savevyr::JuegoAbierto> juego;
+    std::shared_ptr<BateriaEnHud> hud;
+};
+
+// Notes what the tooltip receives.
+Fuentes conectar(puente::Conexiones& c, Fuentes f);
+
+// The thread's state between passes; `poner_tooltip` applies a new text to the tray.
 class Tooltip {
 public:
-    explicit Tooltip(Fuentes f) : f_(std::move(f)) {}
+    Tooltip(Fuentes f, std::function<void(const std::string&)> poner_tooltip)
+        : f_(std::move(f)), poner_tooltip_(std::move(poner_tooltip)) {}
     // One pass; answers the wait before the next one.
     std::chrono::milliseconds pasada();
     const std::string& aplicado() const { return aplicado_; }
 
 private:
     Fuentes f_;
+    std::function<void(const std::string&)> poner_tooltip_;
     std::string aplicado_ = kTitulo;
     std::uint64_t pasadas_ = 0;
     int aplazadas_ = 0;

@@ -10,6 +10,7 @@
 
 #include "app/actualizar.hpp"
 #include "hud/atajos_globales.hpp"
+#include "app/bandeja.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
 #include "nucleo/json.hpp"
@@ -114,12 +115,21 @@ public:
     void sincronizar_graficos() override {}
 };
 
-// Overlays (hud/): neither the HUD nor the crosshair is ever in use; a press does nothing.
-class Hud final : public hud::atajos::Superpuesta, public puente::SinConstruir {
+// Overlays (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
+// a press does nothing.
+class Hud final : public hud::atajos::Superpuesta, public bandeja::BateriaEnHud, public puente::SinConstruir {
 public:
     Hud() : SinConstruir("hud") {}
     bool en_uso() override { return false; }
     void pulsado() override {}
+    bool hud_muestra_bateria() override { return false; }
+};
+
+// Frame rate, batteries and network (fps/): no peripheral's battery is known.
+class Fps final : public bandeja::Baterias, public puente::SinConstruir {
+public:
+    Fps() : SinConstruir("fps") {}
+    std::vector<bandeja::Periferico> baterias() override { return {}; }
 };
 
 // One of each, shared by every area that needs it.
@@ -135,6 +145,7 @@ struct Suplentes {
     std::shared_ptr<Hud> hud = std::make_shared<Hud>();
     std::shared_ptr<Graficos> graficos = std::make_shared<Graficos>();
     std::shared_ptr<Hw> hw = std::make_shared<Hw>();
+    std::shared_ptr<Fps> fps = std::make_shared<Fps>();
 };
 
 }  // namespace app::sin_construir

@@ -290,7 +290,7 @@ void volver_interfaz(Aplicacion& app) {
         if (!nucleo::reloj::esperar(parada, 3s)) return;
         bool reconectar = configuracion::leer_general().reconectar_chat;
         auto& p = app.vecindario().potato;
-        bool jugando = p.hay_juego_abierto && p.hay_juego_abierto();
+        bool jugando = app.juego_abierto().juego_abierto();
         bool en_potato = p.activo && p.activo();
         if (jugando || en_potato || !p.reconectar_chats) return;
         app.shell().en_hilo_principal([&app, reconectar] {

@@ -89,7 +89,6 @@ struct Potato {
     std::function<bool()> activo;                        // potato mode is on
     std::function<void(Aplicacion&)> abrir_interfaz;     // start the potato-mode interface
     std::function<void(Aplicacion&)> volver_a_potato;    // lasting potato mode again
-    std::function<bool()> hay_juego_abierto;             // a game runs now
     std::function<void(Aplicacion&, bool)> reconectar_chats;  // with `reconectar_chat`
 };
 

@@ -46,10 +46,7 @@ AplicacionPrueba::AplicacionPrueba(Config c)
         icono = std::make_shared<IconoGrabado>();
         o.icono = icono;
     }
-    o.vecindario = [c](app::Vecindario& v) {
-        if (!c.buscar_actualizaciones) v.pasos.comprobar_actualizaciones = [](app::Aplicacion&, bool, bool) {};
-        if (c.vecindario) c.vecindario(v);
-    };
+    o.buscar_actualizaciones = c.buscar_actualizaciones;
     auto a = app::construir_aplicacion(shell, std::move(o));
     if (!a) {
         ADD_FAILURE() << "construir_aplicacion: " << a.mensaje();

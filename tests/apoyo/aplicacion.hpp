@@ -39,8 +39,6 @@ public:
         // The updater's background checks: off unless a test is about them, so the fake clock's
         // waiters are only the ones a test counts on.
         bool buscar_actualizaciones = false;
-        // What neighbour areas lend, set before the commands are registered.
-        std::function<void(app::Vecindario&)> vecindario;
         std::chrono::milliseconds espera_hilo_principal{2000};
     };
     AplicacionPrueba();

@@ -107,12 +107,25 @@ TEST(Bandeja, diez_perifericos_de_nombre_largo_se_cortan_en_una_linea_entera) {
     EXPECT_EQ(texto_tooltip({{nombre + "x", 1, false}}), "Vornelle Kestrun");
 }
 
-TEST(Bandeja, ritmo_del_hilo_del_tooltip) {
-    std::vector<Periferico> baterias;
+// The batteries, the running game and the HUD as the tooltip reads them.
+class FuentesFijas final : public app::bandeja::Baterias,
+                           public savevyr::JuegoAbierto,
+                           public app::bandeja::BateriaEnHud {
+public:
+    std::vector<Periferico> lista;
     bool jugando = false, hud = false;
+    std::vector<Periferico> baterias() override { return lista; }
+    bool juego_abierto() override { return jugando; }
+    bool hud_muestra_bateria() override { return hud; }
+};
+
+TEST(Bandeja, ritmo_del_hilo_del_tooltip) {
+    auto f = std::make_shared<FuentesFijas>();
+    auto& baterias = f->lista;
+    bool& jugando = f->jugando;
+    bool& hud = f->hud;
     std::vector<std::string> puestos;
-    Tooltip t({[&] { return baterias; }, [&] { return jugando; }, [&] { return hud; },
-               [&](const std::string& s) { puestos.push_back(s); }});
+    Tooltip t({f, f, f}, [&](const std::string& s) { puestos.push_back(s); });
 
     // Nothing found yet: 5 s during the first six passes, then 30 s.
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(t.pasada(), 5s) << "pass " << i;

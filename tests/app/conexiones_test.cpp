@@ -74,7 +74,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "configuracion", "savevyr", "savevyr/bd", "supabase",
                                                "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "graficos", "hud", "hw", "movil", "potato",
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw", "movil", "potato",
                                              "replay", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)

@@ -142,8 +142,9 @@ TEST_F(PrepararAplicacion, la_marca_de_reinicio_solo_se_lee_con_reinicio) {
     EXPECT_TRUE(fs::exists(datos / "reinicio.json")) << "not read without --reinicio";
     a.reset();
 
-    apoyo::AplicacionPrueba otra({.vecindario = [&](app::Vecindario& v) { v.pasos.aplicar_reinicio = aplicar; }});
+    apoyo::AplicacionPrueba otra;
     ASSERT_TRUE(otra.aplicacion);
+    otra->vecindario().pasos.aplicar_reinicio = aplicar;
     ASSERT_TRUE(apoyo::preparar_aplicacion(*otra, {"kestrun", "--reinicio"}));
     EXPECT_FALSE(fs::exists(datos / "reinicio.json"));
     EXPECT_FALSE(aplicado) << "written in 1970: stale";
@@ -164,10 +165,10 @@ TEST_F(PrepararAplicacion, potato_sin_su_area_abre_la_ventana_normal) {
     a.reset();
 
     std::optional<app::hilos::ModoInicio> modo;
-    apoyo::AplicacionPrueba otra({.vecindario = [&](app::Vecindario& v) {
-        v.pasos.iniciar_potato = [&](app::Aplicacion&, app::hilos::ModoInicio m, const std::vector<std::string>&) { modo = m; };
-    }});
+    apoyo::AplicacionPrueba otra;
     ASSERT_TRUE(otra.aplicacion);
+    otra->vecindario().pasos.iniciar_potato = [&](app::Aplicacion&, app::hilos::ModoInicio m,
+                                                  const std::vector<std::string>&) { modo = m; };
     ASSERT_TRUE(apoyo::preparar_aplicacion(*otra, {"kestrun", "--potato-plus"}));
     EXPECT_EQ(modo, app::hilos::ModoInicio::potato_plus);
     EXPECT_FALSE(otra.shell->ventana("main")) << "no window in potato mode";

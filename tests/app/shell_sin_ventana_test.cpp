@@ -242,9 +242,9 @@ TEST_F(VentanaSinPantalla, volver_interfaz_sin_mostrar_y_sin_poder_crear_la_vent
     EXPECT_EQ(a_potato, 0);
 
     // The window cannot be created (twice): potato mode comes back and the log says why.
-    apoyo::AplicacionPrueba otra(
-        {.instancia = "sin ventana", .vecindario = [&](app::Vecindario& v) { v.potato.volver_a_potato = a_potato_otra_vez; }});
+    apoyo::AplicacionPrueba otra({.instancia = "sin ventana"});
     ASSERT_TRUE(otra.aplicacion);
+    otra->vecindario().potato.volver_a_potato = a_potato_otra_vez;
     otra.shell->fallar_creacion = true;
     app::ventana::mostrar_al_volver().store(true);
     app::ventana::volver_interfaz(*otra);
