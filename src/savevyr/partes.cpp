@@ -13,6 +13,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -327,11 +328,7 @@ bool es_archivo_de_copias(std::string_view ruta) {
     return n != base && observar::ruta_dentro_de(n, base);
 }
 
-std::string clave_archivo(const fs::path& ruta) {
-    auto t = nucleo::texto::minusculas(ruta.string());
-    std::replace(t.begin(), t.end(), '/', '\\');
-    return t;
-}
+std::string clave_archivo(const fs::path& ruta) { return nucleo::identidad::clave_ruta_minusculas(ruta.string()); }
 
 Resultado<ArchivosCopia> archivos_de_copia(Estado& e, const fs::path& copia) {
     Zip z;
