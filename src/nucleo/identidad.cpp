@@ -94,6 +94,12 @@ std::string clave_ruta_guardado(std::string_view ruta) {
     return r;
 }
 
+std::string clave_ruta_minusculas(std::string_view ruta) {
+    std::string t = texto::minusculas(ruta);
+    std::replace(t.begin(), t.end(), '/', '\\');
+    return t;
+}
+
 std::string clave_ruta_tienda(std::string_view ruta) {
     std::string s(ruta);
     std::replace(s.begin(), s.end(), '/', '\\');

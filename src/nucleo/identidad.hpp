@@ -39,7 +39,11 @@ bool es_exe_generico_unicode(std::string_view ruta);
 // case, no "\\?\" prefix, trailing dots and spaces dropped from every component, "." and ".."
 // resolved without climbing above the first piece, no trailing "\". Invalid UTF-8 is replaced.
 std::string clave_ruta_guardado(std::string_view ruta);
-// The stores' key: "/" becomes "\", trailing "\" dropped, then full Unicode lower case.
+// Full Unicode lower case and "/" becomes "\", nothing else: the key of a file a restore keeps
+// and of a part a restore covers.
+std::string clave_ruta_minusculas(std::string_view ruta);
+// The stores' key (and the session tracing's): "/" becomes "\", trailing "\" dropped, then full
+// Unicode lower case.
 std::string clave_ruta_tienda(std::string_view ruta);
 // The disk page's key: full Unicode lower case, "\" becomes "/", one final "/".
 std::string clave_ruta_disco(std::string_view ruta);

@@ -16,6 +16,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
@@ -352,11 +353,7 @@ public:
         return nucleo::hecho();
     }
 
-    static std::string clave_conservar(const fs::path& ruta) {
-        auto t = nucleo::texto::minusculas(ruta.string());
-        std::replace(t.begin(), t.end(), '/', '\\');
-        return t;
-    }
+    static std::string clave_conservar(const fs::path& ruta) { return nucleo::identidad::clave_ruta_minusculas(ruta.string()); }
 
 private:
     Estado& e_;

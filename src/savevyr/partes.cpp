@@ -14,6 +14,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -500,11 +501,7 @@ Resultado<void> importar_registro(const fs::path& archivo) {
 
 bool es_archivo_de_copias(std::string_view ruta) { return es_archivo_de_copias_en(ruta, carpeta_copias_registrada()); }
 
-std::string clave_archivo(const fs::path& ruta) {
-    auto t = nucleo::texto::minusculas(ruta.string());
-    std::replace(t.begin(), t.end(), '/', '\\');
-    return t;
-}
+std::string clave_archivo(const fs::path& ruta) { return nucleo::identidad::clave_ruta_minusculas(ruta.string()); }
 
 Resultado<ArchivosCopia> archivos_de_copia(Estado& e, const fs::path& copia) {
     Zip z;

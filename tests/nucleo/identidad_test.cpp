@@ -62,27 +62,32 @@ TEST(Identidad, claves_de_ruta_por_cada_regla) {
     struct Caso {
         std::string entrada;
         std::string guardado;
+        std::string minusculas;
         std::string tienda;
         std::string disco;
         std::string disco_sin_mayusculas;
         std::string disco_con_mayusculas;
     } casos[] = {
-        {"C:\\Games\\Foo\\", "c:\\games\\foo", "c:\\games\\foo", "c:/games/foo/", "c:/games/foo/", "C:/Games/Foo/"},
-        {"C:/Games/Foo", "c:\\games\\foo", "c:\\games\\foo", "c:/games/foo/", "c:/games/foo/", "C:/Games/Foo/"},
-        {"/home/Jugador/Juegos", "\\home\\jugador\\juegos", "\\home\\jugador\\juegos", "/home/jugador/juegos/",
-         "/home/jugador/juegos/", "/home/Jugador/Juegos/"},
-        {"\\\\?\\C:\\Juego", "c:\\juego", "\\\\?\\c:\\juego", "//?/c:/juego/", "//?/c:/juego/", "//?/C:/Juego/"},
-        {"C:\\Juego\\..\\Windows", "c:\\windows", "c:\\juego\\..\\windows", "c:/juego/../windows/",
-         "c:/juego/../windows/", "C:/Juego/../Windows/"},
-        {"C:\\Juego.\\Partidas \\.", "c:\\juego\\partidas", "c:\\juego.\\partidas \\.", "c:/juego./partidas /./",
-         "c:/juego./partidas /./", "C:/Juego./Partidas /./"},
-        {"C:\\..\\..\\x", "c:\\x", "c:\\..\\..\\x", "c:/../../x/", "c:/../../x/", "C:/../../x/"},
-        {"/", "", "", "/", "/", "/"},
-        {"", "", "", "/", "/", "/"},
-        {"D:\\ÉLITE", "d:\\élite", "d:\\élite", "d:/élite/", "d:/Élite/", "D:/ÉLITE/"},
+        {"C:\\Games\\Foo\\", "c:\\games\\foo", "c:\\games\\foo\\", "c:\\games\\foo", "c:/games/foo/", "c:/games/foo/",
+         "C:/Games/Foo/"},
+        {"C:/Games/Foo", "c:\\games\\foo", "c:\\games\\foo", "c:\\games\\foo", "c:/games/foo/", "c:/games/foo/",
+         "C:/Games/Foo/"},
+        {"/home/Jugador/Juegos", "\\home\\jugador\\juegos", "\\home\\jugador\\juegos", "\\home\\jugador\\juegos",
+         "/home/jugador/juegos/", "/home/jugador/juegos/", "/home/Jugador/Juegos/"},
+        {"\\\\?\\C:\\Juego", "c:\\juego", "\\\\?\\c:\\juego", "\\\\?\\c:\\juego", "//?/c:/juego/", "//?/c:/juego/",
+         "//?/C:/Juego/"},
+        {"C:\\Juego\\..\\Windows", "c:\\windows", "c:\\juego\\..\\windows", "c:\\juego\\..\\windows",
+         "c:/juego/../windows/", "c:/juego/../windows/", "C:/Juego/../Windows/"},
+        {"C:\\Juego.\\Partidas \\.", "c:\\juego\\partidas", "c:\\juego.\\partidas \\.", "c:\\juego.\\partidas \\.",
+         "c:/juego./partidas /./", "c:/juego./partidas /./", "C:/Juego./Partidas /./"},
+        {"C:\\..\\..\\x", "c:\\x", "c:\\..\\..\\x", "c:\\..\\..\\x", "c:/../../x/", "c:/../../x/", "C:/../../x/"},
+        {"/", "", "\\", "", "/", "/", "/"},
+        {"", "", "", "", "/", "/", "/"},
+        {"D:\\ÉLITE", "d:\\élite", "d:\\élite", "d:\\élite", "d:/élite/", "d:/Élite/", "D:/ÉLITE/"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(id::clave_ruta_guardado(c.entrada), c.guardado) << c.entrada;
+        EXPECT_EQ(id::clave_ruta_minusculas(c.entrada), c.minusculas) << c.entrada;
         EXPECT_EQ(id::clave_ruta_tienda(c.entrada), c.tienda) << c.entrada;
         EXPECT_EQ(id::clave_ruta_disco(c.entrada), c.disco) << c.entrada;
         EXPECT_EQ(id::clave_ruta_disco_ascii(c.entrada, true), c.disco_sin_mayusculas) << c.entrada;

@@ -6,6 +6,7 @@
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
@@ -21,16 +22,10 @@ namespace savevyr {
 
 namespace {
 
-std::string forma_comparable(std::string_view ruta) {
-    std::string t = nucleo::texto::minusculas(ruta);
-    std::replace(t.begin(), t.end(), '/', '\\');
-    return t;
-}
-
 bool cubierta(const std::vector<Ubicacion>& ubicaciones, std::string_view parte) {
-    const std::string p = forma_comparable(parte);
+    const std::string p = nucleo::identidad::clave_ruta_minusculas(parte);
     return std::any_of(ubicaciones.begin(), ubicaciones.end(), [&](const Ubicacion& u) {
-        const std::string k = forma_comparable(u.texto);
+        const std::string k = nucleo::identidad::clave_ruta_minusculas(u.texto);
         return p == k || (p.size() > k.size() && p.starts_with(k) && p[k.size()] == '\\');
     });
 }

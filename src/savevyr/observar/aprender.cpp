@@ -6,6 +6,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/vigilancia.hpp"
@@ -25,11 +26,7 @@ using Escritos = nucleo::Cerrojo<std::unordered_set<std::string>>;
 using Recogidas = nucleo::Cerrojo<std::set<fs::path>>;
 
 // "\" separators, no trailing one, lower case: how the tracing compares executable paths.
-std::string forma_rastreo(std::string t) {
-    std::replace(t.begin(), t.end(), '/', '\\');
-    while (!t.empty() && t.back() == '\\') t.pop_back();
-    return nucleo::texto::minusculas(t);
-}
+std::string forma_rastreo(std::string_view t) { return nucleo::identidad::clave_ruta_tienda(t); }
 
 bool parece_config(const fs::path& archivo) {
     if (rutas::parece_partida(archivo)) return false;
