@@ -174,5 +174,28 @@ TEST(Crecimiento, separar_copia) {
     EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
 }
 
+// The per-game maps of a copy (marks of classified games, graphics profiles) and the graphics
+// settings left pending, joined with this PC's through the whole apply step, files included.
+class CrecimientoAplicar : public BaseCopia {};
+
+TEST_F(CrecimientoAplicar, mapas_por_juego_y_graficos_pendientes) {
+    auto preparar = [this](std::size_t n) {
+        Json marcas = Json::object(), propias = Json::object(), graficos = Json::object();
+        for (std::size_t i = 0; i < n; ++i) {
+            nucleo::json::anadir_nueva(marcas, "steam:" + std::to_string(i + n / 2), true);
+            nucleo::json::anadir_nueva(propias, "steam:" + std::to_string(i), false);
+            nucleo::json::anadir_nueva(graficos, "steam:" + std::to_string(i),
+                                       Json{{"gpu", "x"}, {"valores", Json{{"calidad", i}}}});
+        }
+        poner("clasificados.json", compacto(Json{{"marcas", std::move(propias)}}));
+        Json copia = Json::object();
+        copia["archivos"]["clasificados.json"] = Json{{"marcas", std::move(marcas)}};
+        copia["archivos"]["graficos_juegos.json"] = std::move(graficos);
+        return copia;
+    };
+    auto medir = [](const Json& copia) { EXPECT_TRUE(configuracion::aplicar_copia(copia)); };
+    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
+}
+
 }  // namespace
 }  // namespace prueba_copia
