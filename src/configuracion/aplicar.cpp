@@ -44,7 +44,10 @@ constexpr std::pair<const char*, const char*> kMapasPorJuego[] = {
 
 // `base` extended by `otro`: a shared key takes `otro`'s value in place, new keys are appended.
 void extender(Json& base, const Json& otro) {
-    for (auto it = otro.begin(); it != otro.end(); ++it) base[it.key()] = it.value();
+    if (!otro.is_object()) return;
+    // Per-game maps hold one key per game: looked up in a hash, not searched one by one.
+    json::Indice claves(base);
+    for (auto it = otro.begin(); it != otro.end(); ++it) claves[it.key()] = it.value();
 }
 
 std::optional<fs::path> ruta_de_texto(const Json& v) {
@@ -135,19 +138,21 @@ void regla_manuales(Json& nuevo) {
 // ---- graphics settings stay pending for their area ----
 
 void pendientes_graficos(const Json& nuevo, const Servicios& s) {
-    const Json locales = leer_valor("graficos_juegos.json");
+    Json locales = leer_valor("graficos_juegos.json");
     Json pendientes = leer_valor("graficos_pendientes.json");
     const auto ahora = static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc()));
+    json::Indice propios(locales);
+    json::Indice ya_pendientes(pendientes);
     for (auto it = nuevo.begin(); it != nuevo.end(); ++it) {
         const Json& valores = campo(*it, "valores");
         if (!it->is_object() || !valores.is_object()) continue;
-        if (auto l = locales.find(it.key()); l != locales.end() && json::equivalentes(campo(*l, "valores"), valores))
+        if (const Json* l = propios.buscar(it.key()); l && json::equivalentes(campo(*l, "valores"), valores))
             continue;
         Json entrada = Json::object();
         entrada["gpu"] = campo(*it, "gpu");
         entrada["valores"] = valores;
         entrada["traido"] = ahora;
-        pendientes[it.key()] = std::move(entrada);
+        ya_pendientes[it.key()] = std::move(entrada);
     }
     guardar_valor("graficos_pendientes.json", pendientes);
     if (s.sincronizar_graficos) s.sincronizar_graficos();

@@ -81,16 +81,22 @@ TEST(Crecimiento, dias_de_un_personaje) {
 }
 
 // Results joined by their date: the cut to 50 or 5000 comes after the join, so the join itself
-// sees every entry.
+// sees every entry. The list is then sorted by date, which grows a little faster than the rest;
+// results as large as real ones (a few dozen numbers each) keep that from deciding the ratio.
 TEST(Crecimiento, resultados) {
     struct Entrada {
         Json base, entrante;
     };
-    auto preparar = [](std::size_t n) {
+    auto resultado = [](std::uint64_t fecha) {
+        Json r{{"fecha", fecha}, {"pps", 1}, {"muestras", Json::array()}};
+        for (int k = 0; k < 32; ++k) r["muestras"].push_back(k);
+        return r;
+    };
+    auto preparar = [&](std::size_t n) {
         Entrada e{Json::array(), Json::array()};
         for (std::size_t i = 0; i < n; ++i) {
-            e.base.push_back(Json{{"fecha", 2 * i}, {"pps", 1}});
-            e.entrante.push_back(Json{{"fecha", 2 * i + (i % 2)}, {"pps", 2}});
+            e.base.push_back(resultado(2 * i));
+            e.entrante.push_back(resultado(2 * i + (i % 2)));
         }
         return e;
     };
@@ -171,6 +177,29 @@ TEST(Crecimiento, separar_copia) {
         return Json{{"archivos", std::move(archivos)}};
     };
     auto medir = [](const Json& copia) { (void)configuracion::separar_copia(copia); };
+    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
+}
+
+// The per-game maps of a copy (marks of classified games, graphics profiles) and the graphics
+// settings left pending, joined with this PC's through the whole apply step, files included.
+class CrecimientoAplicar : public BaseCopia {};
+
+TEST_F(CrecimientoAplicar, mapas_por_juego_y_graficos_pendientes) {
+    auto preparar = [this](std::size_t n) {
+        Json marcas = Json::object(), propias = Json::object(), graficos = Json::object();
+        for (std::size_t i = 0; i < n; ++i) {
+            nucleo::json::anadir_nueva(marcas, "steam:" + std::to_string(i + n / 2), true);
+            nucleo::json::anadir_nueva(propias, "steam:" + std::to_string(i), false);
+            nucleo::json::anadir_nueva(graficos, "steam:" + std::to_string(i),
+                                       Json{{"gpu", "x"}, {"valores", Json{{"calidad", i}}}});
+        }
+        poner("clasificados.json", compacto(Json{{"marcas", std::move(propias)}}));
+        Json copia = Json::object();
+        copia["archivos"]["clasificados.json"] = Json{{"marcas", std::move(marcas)}};
+        copia["archivos"]["graficos_juegos.json"] = std::move(graficos);
+        return copia;
+    };
+    auto medir = [](const Json& copia) { EXPECT_TRUE(configuracion::aplicar_copia(copia)); };
     EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
 }
 
