@@ -19,15 +19,19 @@ mkdir -p "$registro"
 fallos=0
 trabajos=${KESTRUN_TRABAJOS:-$(nproc)}
 
-# Processor time (user + system, in seconds) of the children this shell has waited for so far.
+# Processor time (user + system, in seconds) of the children this shell has waited for so far,
+# into variable $1. `times` must run in this shell: a subshell (a pipe, a $(...)) has no children
+# of its own.
+tiempos="$registro/tiempos.txt"
 tiempo_hijos() {
-  times | tail -1 | awk '{
+  times >"$tiempos"
+  printf -v "$1" '%s' "$(tail -1 "$tiempos" | awk '{
     t = 0
     for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
     printf "%.0f", t
-  }'
+  }')"
 }
-cpu_inicio=$(tiempo_hijos)
+tiempo_hijos cpu_inicio
 reloj_inicio=$(date +%s)
 
 # ---- the front end, in the background -----------------------------------------------------------
@@ -52,14 +56,14 @@ if ! cmake --preset debug; then
   echo "pruebas: the test build failed"
   exit 1
 fi
-cpu_configurar=$(tiempo_hijos)
+tiempo_hijos cpu_configurar
 if ! cmake --build --preset debug -j "${JOBS:-$trabajos}"; then
   detener_web
   echo
   echo "pruebas: the test build failed"
   exit 1
 fi
-cpu_compilar=$(tiempo_hijos)
+tiempo_hijos cpu_compilar
 reloj_compilado=$(date +%s)
 
 # gtest takes seeds 1..99999.
@@ -107,7 +111,7 @@ for nombre in "${programas[@]}"; do
   for (( i = 0; i < t; i++ )); do trabajo+=("$(( coste / t + 1 )) prueba $nombre $i"); done
 done
 fuzz=()
-if [ -x build/debug/fuzz_repeticion ]; then
+if [ -x build/debug/fuzz/fuzz_repeticion ]; then
   for f in fuzz/*.cpp; do
     n=$(basename "$f" .cpp)
     [ "$n" = reproducir ] || [ ! -d "fuzz/$n" ] || fuzz+=("$n")
@@ -122,12 +126,14 @@ ejecutar() {
   local tipo=$1 nombre=$2 i=$3 inicio rc salida
   inicio=$(date +%s)
   salida="$registro/c/$nombre.$i"
+  rm -f "$salida.json"
   if [ "$tipo" = fuzz ]; then
-    (cd build/debug && timeout -k 30 900 ./fuzz_repeticion "$nombre" "$raiz/fuzz/$nombre") >"$salida.txt" 2>&1
+    (cd build/debug/fuzz && timeout -k 30 900 ./fuzz_repeticion "$nombre" "$raiz/fuzz/$nombre") >"$salida.txt" 2>&1
   else
     (cd build/debug && GTEST_TOTAL_SHARDS=${trozos_de[$nombre]} GTEST_SHARD_INDEX=$i \
       timeout -k 30 "$( [ "$nombre" = test_ventana ] && echo 3600 || echo 1500 )" "./$nombre" \
-      --gtest_shuffle --gtest_random_seed="$semilla" --gtest_color=no) >"$salida.txt" 2>&1
+      --gtest_shuffle --gtest_random_seed="$semilla" --gtest_color=no --gtest_output="json:$raiz/$salida.json") \
+      >"$salida.txt" 2>&1
   fi
   rc=$?
   echo "$rc $(( $(date +%s) - inicio ))" >"$salida.rc"
@@ -154,15 +160,28 @@ for linea in "${trabajo[@]}"; do
   en_marcha+=($!)
 done
 for p in "${en_marcha[@]}" $ventana_pid; do wait "$p" 2>/dev/null; done
-cpu_pruebas=$(tiempo_hijos)
+tiempo_hijos cpu_pruebas
 reloj_pruebas=$(date +%s)
 echo
 
-# The tests a process reports with a result ("[       OK ] Suite.test (3 ms)"), each once.
+# The tests a process ran with their result, each once: from the results it wrote
+# (<name>.json, "OK" or "FAILED"), or, when it died before writing them, from its output
+# ("[       OK ] Suite.test (3 ms)"). Output may hold the lines of helper processes a test
+# started from the same program; the results file holds only the process's own tests.
 resultado() {
-  local que=$1
-  shift
-  grep -hE "^\[ +$que +\] .*\([0-9]+ ms\)\$" "$@" 2>/dev/null | awk '{sub(/,$/, "", $4); print $4}' | sort -u
+  local que=$1 base=${2%.txt}
+  if [ -s "$base.json" ]; then
+    node -e '
+      const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+      for (const s of r.testsuites || [])
+        for (const t of s.testsuite || []) {
+          if (t.result === "SKIPPED" || t.status === "NOTRUN") continue;
+          const mal = (t.failures || []).length > 0;
+          if ((process.argv[2] === "FAILED") === mal) console.log(`${s.name}.${t.name}`);
+        }' "$base.json" "$que" | sort -u
+    return
+  fi
+  grep -hE "^\[ +$que +\] .*\([0-9]+ ms\)\$" "$2" 2>/dev/null | awk '{sub(/,$/, "", $4); print $4}' | sort -u
 }
 
 c_pasadas=0
@@ -243,7 +262,7 @@ if [ -n "$web_pid" ]; then
     fallos=1
   fi
 fi
-cpu_web=$(tiempo_hijos)
+tiempo_hijos cpu_web
 
 echo
 echo "[pruebas] tiempo de procesador: configurar $(( cpu_configurar - cpu_inicio )) s, compilar $(( cpu_compilar - cpu_configurar )) s," \

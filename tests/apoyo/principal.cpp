@@ -1,9 +1,7 @@
-// The test programs' entry point. In programs that link the interface language, every test
-// starts in Spanish, the language the code is written in, whatever an earlier test in the same
-// process chose: the interface language is one value for the whole process, and the
-// application's own start-up sets it from the settings it reads. And every test starts with a
-// fresh process context (nucleo/contexto.hpp).
+// The test programs' entry point.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "nucleo/contexto.hpp"
 #include "plataforma/sistema.hpp"
@@ -14,7 +12,22 @@
 
 namespace {
 
+// The shard a process runs (GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX) is its own: once the test
+// framework has read it, it leaves the environment, so a test that starts this program again to
+// run one helper test (a writer killed halfway) gets that test, not a shard of it.
+class RepartoPropio : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest&) override {
+        ::unsetenv("GTEST_TOTAL_SHARDS");
+        ::unsetenv("GTEST_SHARD_INDEX");
+        ::unsetenv("GTEST_SHARD_STATUS_FILE");
+    }
+};
+
 #ifdef KESTRUN_PRUEBAS_IDIOMA
+// In programs that link the interface language, every test starts in Spanish, the language the
+// code is written in, whatever an earlier test in the same process chose: the interface language
+// is one value for the whole process, and the application's own start-up sets it from the
+// settings it reads.
 class IdiomaDeOrigen : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { idioma::poner_idioma("es"); }
 };
@@ -31,9 +44,11 @@ class ContextoPropio : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     plataforma::conectar_nucleo();
     testing::InitGoogleTest(&argc, argv);
+    auto& oyentes = testing::UnitTest::GetInstance()->listeners();
+    oyentes.Append(new RepartoPropio);
 #ifdef KESTRUN_PRUEBAS_IDIOMA
-    testing::UnitTest::GetInstance()->listeners().Append(new IdiomaDeOrigen);
+    oyentes.Append(new IdiomaDeOrigen);
 #endif
-    testing::UnitTest::GetInstance()->listeners().Append(new ContextoPropio);
+    oyentes.Append(new ContextoPropio);
     return RUN_ALL_TESTS();
 }
