@@ -121,6 +121,10 @@ Fallo fallo_escritura(const fs::path& ruta, int error, bool al_reemplazar) {
 
 std::optional<fs::path> carpeta_datos() {
     if (const auto& fija = contexto().carpeta_datos_fija()) return *fija;
+    return carpeta_datos_del_entorno();
+}
+
+std::optional<fs::path> carpeta_datos_del_entorno() {
     auto appdata = sistema()->carpeta_appdata();
     if (!appdata || appdata->empty()) return std::nullopt;
     return *appdata / kIdentificador;

@@ -468,16 +468,16 @@ std::vector<pid_t> procesos_web(pid_t grupo) {
 // holds a descriptor of it and so could take the main view's requests with their token.
 TEST(Ventana, los_procesos_web_no_heredan_el_servidor_de_clips) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "kestrun";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
     ASSERT_TRUE(maquina_preparada(programa));
 
     apoyo::CarpetaTemporal tmp;
     auto entorno = entorno_de_prueba(tmp.ruta());
     Proceso p(en_pantalla(programa, false), entorno);
     ASSERT_TRUE(p.iniciado());
+    Plazo limite;
     std::vector<Json> vistos;
-    ASSERT_TRUE(esperar_paso(p, "listo", Reloj::now() + std::chrono::seconds(120), vistos))
-        << nucleo::json::escribir(Json(vistos));
+    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
     auto kestrun = hijo_kestrun(p.pid());
     ASSERT_TRUE(kestrun);
     const auto servidor = escuchando_en_loopback(*kestrun);
@@ -489,7 +489,7 @@ TEST(Ventana, los_procesos_web_no_heredan_el_servidor_de_clips) {
         for (const auto& s : servidor) EXPECT_EQ(suyos.count(s), 0u) << "process " << w << " holds " << s;
     }
     ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
-    EXPECT_EQ(p.terminar(Reloj::now() + std::chrono::seconds(30)), 0);
+    EXPECT_EQ(p.terminar(), 0);
 }
 
 }  // namespace
