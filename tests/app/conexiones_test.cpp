@@ -50,6 +50,11 @@ const std::vector<std::string> kAreas = {
 
 bool existe_area(const std::string& area) { return fs::is_directory(fs::path(KESTRUN_RAIZ) / "src" / area); }
 
+// Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
+// stress tests' processor capabilities (bench: no benchmark runs) and the overlays' shortcuts
+// (hud: no overlay is drawn). Each keeps its stand-in until the rest of it is built.
+const std::set<std::string> kEmpezadas = {"bench", "hud"};
+
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
     apoyo::AplicacionPrueba a;
@@ -57,7 +62,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     ASSERT_FALSE(lista.empty());
 
     std::set<std::pair<std::string, std::string>> vistas;
-    std::set<std::string> necesitan, faltan;
+    std::set<std::string> necesitan, faltan, reales;
     for (const auto& c : lista) {
         SCOPED_TRACE(c.area + " ← " + c.capacidad + " (" + c.proveedor + ")");
         EXPECT_TRUE(vistas.emplace(c.area, c.capacidad).second) << "noted twice";
@@ -65,10 +70,12 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         EXPECT_NE(std::find(kAreas.begin(), kAreas.end(), c.proveedor), kAreas.end()) << "not an area of the table";
         EXPECT_TRUE(existe_area(c.area)) << "the needing area is built";
         if (c.sin_construir) {
-            EXPECT_FALSE(existe_area(c.proveedor)) << "a stand-in answers for an area that exists";
+            EXPECT_TRUE(!existe_area(c.proveedor) || kEmpezadas.count(c.proveedor))
+                << "a stand-in answers for an area that exists";
             faltan.insert(c.proveedor);
         } else {
             EXPECT_TRUE(existe_area(c.proveedor)) << "a real provider lives in a built area";
+            reales.insert(c.proveedor);
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
@@ -79,7 +86,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
         if (!existe_area(area)) no_construidas.insert(area);
-    for (const auto& f : faltan) EXPECT_TRUE(no_construidas.count(f)) << f;
+    for (const auto& f : faltan) {
+        EXPECT_TRUE(no_construidas.count(f) || kEmpezadas.count(f)) << f;
+        EXPECT_FALSE(reales.count(f)) << f << " answers for real and through a stand-in";
+    }
+    for (const auto& e : kEmpezadas) EXPECT_TRUE(existe_area(e)) << e << " is begun";
 
     // The three capabilities whose absence went unnoticed are answered by their real areas.
     auto proveedor = [&](const std::string& area, const std::string& capacidad) {

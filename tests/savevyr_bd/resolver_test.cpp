@@ -165,12 +165,13 @@ TEST_F(Resolver, reglas_hostiles_no_dan_nada) {
               INSERT INTO game_store_ids VALUES('g', 'steam', '66');
               INSERT INTO save_paths VALUES('g', '<home>', 0), ('g', '<winAppData>', 0), ('g', '<winDocuments>', 0),
                                            ('g', '<home>/../..', 0), ('g', '<home>/AppData/Roaming/Microsoft', 0),
-                                           ('g', '<home>/.ssh', 0);
+                                           ('g', '<home>/.ssh', 0), ('g', '<home>/Juego/desktop.ini', 0);
               INSERT INTO config_paths VALUES('g', 'registry', 'HKCU\Software\Microsoft\Windows'),
                                              ('g', 'registry', 'HKCU\Software'),
                                              ('g', 'config', '<home>/../../../etc/passwd');)");
     carpeta("C:\\Users\\jugador\\AppData\\Roaming\\Microsoft");
     carpeta("C:\\Users\\jugador\\.ssh");
+    carpeta("C:\\Users\\jugador\\Juego\\desktop.ini");
     maquina.registro("HKCU\\Software\\Microsoft\\Windows", "x", "y");
     {
         auto g = contexto->bloquear_aprendido();
