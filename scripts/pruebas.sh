@@ -245,6 +245,32 @@ done
 [ "${#fuzz[@]}" -gt 0 ] && echo "[pruebas] fuzz: $f_pasadas objetivos bien, $f_fallidas mal"
 mv "$duraciones.nuevo" "$duraciones"
 
+# ---- the page against the real native side ---------------------------------------------------------
+# These walks need test_app, so they run once the C++ programs are built and have run: the page in
+# Chromium, answered through a token-checked loopback channel by a headless instance of the
+# application on a fixture machine.
+n_pasadas=0
+n_fallidas=0
+if [ -f web/package.json ] && [ -x build/debug/test_app ] && [ -f web/pruebas/nativo.e2e.ts ]; then
+  rm -f "$registro/nativo.json"
+  (cd web && KESTRUN_TEST_APP="$raiz/build/debug/test_app" timeout -k 30 900 npx vitest run pruebas/nativo.e2e.ts \
+      --reporter=default --reporter=json --outputFile.json="$raiz/$registro/nativo.json") >"$registro/nativo.txt" 2>&1
+  rc_nativo=$?
+  echo
+  echo "[pruebas] la página contra el lado nativo:"
+  grep -E 'Tests |✓|×|FAIL' "$registro/nativo.txt" | sed 's/^/    /'
+  if [ -f "$registro/nativo.json" ]; then
+    read -r n_pasadas n_fallidas < <(node -e '
+      const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+      console.log(r.numPassedTests, r.numFailedTests + (r.numRuntimeErrorTestSuites || 0));' "$registro/nativo.json")
+  fi
+  # A walk that skipped itself (no program found) or a run that ended badly is a failure too.
+  if [ "$rc_nativo" -ne 0 ] || [ "$n_pasadas" -eq 0 ]; then
+    fallos=1
+    [ "$n_fallidas" -eq 0 ] && n_fallidas=1
+  fi
+fi
+
 # ---- the front end's results ---------------------------------------------------------------------
 w_pasadas=0
 w_fallidas=0
@@ -270,8 +296,8 @@ echo "[pruebas] tiempo de procesador: configurar $(( cpu_configurar - cpu_inicio
   "reloj: compilado en $(( reloj_compilado - reloj_inicio )) s, pruebas C++ en $(( reloj_pruebas - reloj_compilado )) s," \
   "todo en $(( $(date +%s) - reloj_inicio )) s"
 
-pasadas=$(( c_pasadas + f_pasadas + w_pasadas ))
-fallidas=$(( c_fallidas + f_fallidas + w_fallidas ))
+pasadas=$(( c_pasadas + f_pasadas + n_pasadas + w_pasadas ))
+fallidas=$(( c_fallidas + f_fallidas + n_fallidas + w_fallidas ))
 [ "$fallidas" -eq 0 ] || fallos=1
 echo
 echo "pruebas: $pasadas passed, $fallidas failed"
