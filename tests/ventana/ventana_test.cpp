@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -394,25 +394,36 @@ std::optional<pid_t> hijo_kestrun(pid_t grupo) {
     return std::nullopt;
 }
 
+// The program on a display of its own, past its start-up ("listo"): the test's data folder, the
+// process group it leads, and the program's own process.
+struct EnMarcha {
+    apoyo::CarpetaTemporal tmp;
+    std::unique_ptr<Proceso> p;
+    pid_t kestrun = 0;
+};
+
+// Fails the calling test when the program does not get that far.
+void arrancar_hasta_listo(EnMarcha& m) {
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+    m.p = std::make_unique<Proceso>(en_pantalla(programa, false), entorno_de_prueba(m.tmp.ruta()));
+    ASSERT_TRUE(m.p->iniciado());
+    Plazo limite;
+    std::vector<Json> vistos;
+    ASSERT_TRUE(esperar_paso(*m.p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+    auto kestrun = hijo_kestrun(m.p->pid());
+    ASSERT_TRUE(kestrun);
+    m.kestrun = *kestrun;
+}
+
 // An end request from the session quits as "Salir" does: exit 0, placement saved.
 TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
-    ASSERT_TRUE(maquina_preparada(programa));
-
-    apoyo::CarpetaTemporal tmp;
-    auto entorno = entorno_de_prueba(tmp.ruta());
-    Proceso p(en_pantalla(programa, false), entorno);
-    ASSERT_TRUE(p.iniciado());
-    Plazo limite;
-    std::vector<Json> vistos;
-    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
-
-    auto kestrun = hijo_kestrun(p.pid());
-    ASSERT_TRUE(kestrun);
-    ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
-    EXPECT_EQ(p.terminar(), 0);
-    EXPECT_TRUE(fs::exists(tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
+    EnMarcha m;
+    ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m));
+    ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
+    EXPECT_EQ(m.p->terminar(), 0);
+    EXPECT_TRUE(fs::exists(m.tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
 }
 
 // The targets of a process's descriptors ("socket:[123]", "/dev/null", ...).
@@ -468,28 +479,18 @@ std::vector<pid_t> procesos_web(pid_t grupo) {
 // holds a descriptor of it and so could take the main view's requests with their token.
 TEST(Ventana, los_procesos_web_no_heredan_el_servidor_de_clips) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
-    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
-    ASSERT_TRUE(maquina_preparada(programa));
-
-    apoyo::CarpetaTemporal tmp;
-    auto entorno = entorno_de_prueba(tmp.ruta());
-    Proceso p(en_pantalla(programa, false), entorno);
-    ASSERT_TRUE(p.iniciado());
-    Plazo limite;
-    std::vector<Json> vistos;
-    ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
-    auto kestrun = hijo_kestrun(p.pid());
-    ASSERT_TRUE(kestrun);
-    const auto servidor = escuchando_en_loopback(*kestrun);
+    EnMarcha m;
+    ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m));
+    const auto servidor = escuchando_en_loopback(m.kestrun);
     ASSERT_FALSE(servidor.empty()) << "the clip server listens on loopback";
-    const auto web = procesos_web(p.pid());
+    const auto web = procesos_web(m.p->pid());
     ASSERT_FALSE(web.empty()) << "the page runs in a web process";
     for (pid_t w : web) {
         const auto suyos = descriptores(w);
         for (const auto& s : servidor) EXPECT_EQ(suyos.count(s), 0u) << "process " << w << " holds " << s;
     }
-    ASSERT_EQ(kill(*kestrun, SIGTERM), 0);
-    EXPECT_EQ(p.terminar(), 0);
+    ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
+    EXPECT_EQ(m.p->terminar(), 0);
 }
 
 }  // namespace
