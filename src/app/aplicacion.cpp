@@ -4,7 +4,6 @@
 #include <future>
 #include <thread>
 
-#include "app/chats.hpp"
 #include "app/clips_local.hpp"
 #include "bench/estres.hpp"
 #include "app/iconos.hpp"
@@ -35,6 +34,7 @@
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/ventana_activa.hpp"
 #include "puente/despachador.hpp"
+#include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/conectar.hpp"
@@ -90,6 +90,17 @@ public:
 private:
     // The commands that hold this object belong to the application's dispatcher, which the
     // application outlives.
+    Aplicacion& app_;
+};
+
+// The chats' own window, made like every other with its remembered placement.
+class VentanasDeLaAplicacion final : public chats::Ventanas, public puente::DeArea {
+public:
+    explicit VentanasDeLaAplicacion(Aplicacion& app) : DeArea("app"), app_(app) {}
+    nucleo::Resultado<void> crear_ventana(const puente::ConfigVentana& c) override { return app_.crear_ventana(c); }
+
+private:
+    // The chats that hold this object belong to the application.
     Aplicacion& app_;
 };
 
@@ -295,8 +306,16 @@ void Aplicacion::conectar_areas() {
 
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
-    chats_ = std::make_shared<chats::Chats>(*this);
-    chats::conectar(*this, d, chats_);
+    chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
+    // What the set-up routine and the return from potato mode need of the chats.
+    vecindario_.pasos.colocar_chats = [ch = chats_](Aplicacion&) { ch->colocar(); };
+    vecindario_.pasos.abrir_chats_al_iniciar = [ch = chats_] { return ch->leer_ajustes().abrir_al_iniciar; };
+    vecindario_.potato.reconectar_chats = [ch = chats_](Aplicacion&, bool reconectar) { ch->reconectar(reconectar); };
+    arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [ch = chats_](std::stop_token parada) {
+            if (auto r = ch->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());
+        });
+    };
     ventana::registrar_comandos_ventana(d, *shell_);
 }
 

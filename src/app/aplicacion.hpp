@@ -71,7 +71,7 @@ class Catalogo;
 namespace savevyr::observar {
 class Aprendizaje;
 }
-namespace app::chats {
+namespace chats {
 class Chats;
 }
 

@@ -67,15 +67,6 @@ std::optional<std::string> texto_arg(const Json& a, const char* clave) {
 
 }  // namespace
 
-void to_json(Json& j, const EstadoVentana& e) {
-    j = Json{{"ancho", e.ancho}, {"alto", e.alto}, {"x", e.x}, {"y", e.y}, {"maximizada", e.maximizada}};
-}
-
-void from_json(const Json& j, EstadoVentana& e) {
-    nucleo::json::Lector l(j);
-    l("ancho", e.ancho)("alto", e.alto)("x", e.x)("y", e.y)("maximizada", e.maximizada).fin();
-}
-
 std::optional<std::string> comando_de_operacion(std::string_view op) {
     static const std::map<std::string_view, std::string_view> kOperaciones = {
         {"minimizar", "minimize"},         {"desminimizar", "unminimize"},

@@ -89,11 +89,6 @@ std::atomic<bool>& reposo() { return marcas().reposo; }
 std::atomic<std::uint64_t>& contador_reposo() { return marcas().contador_reposo; }
 std::atomic<bool>& mostrar_al_volver() { return marcas().mostrar_al_volver; }
 
-bool consulta_ventana(Shell& shell, std::string_view ventana, std::string_view op) {
-    auto r = shell.operar_ventana(ventana, op, Json::object());
-    return r && r->is_boolean() && r->get<bool>();
-}
-
 ConfigVentana config_principal() {
     ConfigVentana c;
     c.etiqueta = kPrincipal;

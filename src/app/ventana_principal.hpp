@@ -31,7 +31,7 @@ using nucleo::Resultado;
 using plataforma::Monitor;
 using plataforma::Rectangulo;
 
-inline constexpr const char* kPrincipal = "main";
+inline constexpr const char* kPrincipal = puente::kVentanaPrincipal;
 
 // The settings window "main" is created with: hidden, no system frame, 1400 × 860 (at least
 // 1130 × 600) logical pixels.
@@ -131,8 +131,7 @@ void anotar_vuelta(const char* texto);
 
 // ---- commands on the calling window ---------------------------------------------------------
 
-// A yes/no window query ("is_minimized"); a query that fails counts as "no".
-bool consulta_ventana(Shell& shell, std::string_view ventana, std::string_view op);
+using puente::consulta_ventana;
 
 // Restores the window when minimised, then gives it the focus; window failures are ignored.
 void enfocar_ventana(Shell& shell, std::string_view ventana);

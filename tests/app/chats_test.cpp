@@ -1,6 +1,7 @@
 // The chat windows on the headless shell, driven through the real application and its commands:
 // where the bar and the service views go, which service opens, what is shown when, the window's
-// close, the reconnection after a game, the service pages' filters and chat.json.
+// close, the reconnection after a game and the service pages' filters. (chat.json and the pure
+// rules are tested with the chat area, tests/replay_directo.)
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +9,6 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
-#include "app/chats.hpp"
 #include "app/ventana_principal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -18,11 +18,11 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "plataforma/prueba/proteccion_falsa.hpp"
+#include "replay/directo/chats.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using app::chats::Zona;
 using plataforma::prueba::MonitoresFalsos;
 
 struct Oidos {
@@ -267,7 +267,6 @@ TEST_F(Chats, ancho_minimo_de_main_segun_el_monitor) {
         EXPECT_EQ(a->shell->ventana("main")->config.ancho_minimo, c.esperado);
         a.reset();
     }
-    EXPECT_DOUBLE_EQ(app::chats::ancho_minimo_principal(std::nullopt), 1124);
 }
 
 TEST_F(Chats, cerrar_la_ventana_de_chats_la_esconde_o_la_cierra_segun_ajustes) {
@@ -305,11 +304,6 @@ TEST_F(Chats, desconectar_todo_cierra_los_servicios_y_esconde_la_ventana) {
 }
 
 TEST_F(Chats, reconexion_abre_el_activo_el_ultimo) {
-    EXPECT_EQ(app::chats::orden_reconexion({"steam", "discord"}, "steam"),
-              (std::vector<std::string>{"discord", "steam"}));
-    EXPECT_EQ(app::chats::orden_reconexion({"steam", "teamspeak", "discord"}, "teamspeak"),
-              (std::vector<std::string>{"steam", "discord", "teamspeak"}));
-
     escribir_chat(R"({"acoplado": false})");
     arrancar();
     auto& chats = a->aplicacion->chats();
@@ -371,7 +365,7 @@ TEST_F(Chats, las_paginas_de_servicios_no_tienen_puente_ni_eventos_ni_salida_loc
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.url);
-        EXPECT_EQ(app::chats::navegacion_permitida(c.url), c.va);
+        EXPECT_EQ(chats::navegacion_permitida(c.url), c.va);
         EXPECT_EQ(a->shell->navegar_vista("chat-discord", c.url), c.va);
     }
 
@@ -433,125 +427,6 @@ TEST_F(Chats, silenciados_abren_sin_sonido) {
     ASSERT_TRUE(abrir("discord").exito);
     EXPECT_TRUE(vista("chat-steam").silenciada);
     EXPECT_FALSE(vista("chat-discord").silenciada);
-}
-
-// ---- chat.json ----------------------------------------------------------------------------------
-
-TEST_F(Chats, lectura_de_chat_json) {
-    arrancar();
-    struct Caso {
-        const char* texto;
-        bool danado;
-        bool acoplado;
-        std::optional<std::string> ultimo;
-    } casos[] = {
-        {R"({"acoplado": false})", false, false, std::nullopt},
-        {R"({"acoplado": false, "acoplado": true})", true, true, std::nullopt},
-        {R"({"otra": 1, "ultimo_servicio": "steam"})", false, true, "steam"},
-        {R"({"ts_clave": null, "ultimo_servicio": null})", false, true, std::nullopt},
-        {R"({"acoplado": false} x)", true, true, std::nullopt},
-        {"{\"acoplado\": false}\n  \t", false, false, std::nullopt},
-        {R"([["discord"], true, true, false, false, null, "steam"])", false, false, "steam"},
-        {R"({"teamspeak": "si"})", true, true, std::nullopt},
-    };
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.texto);
-        auto carpeta = ruta_chat().parent_path();
-        for (const auto& e : fs::directory_iterator(carpeta))
-            if (e.path().filename().string().starts_with("chat.json")) fs::remove(e.path());
-        escribir_chat(c.texto);
-        app::chats::Chats chats(**a);
-        auto aj = chats.leer_ajustes();
-        EXPECT_EQ(aj.acoplado, c.acoplado);
-        EXPECT_EQ(aj.ultimo_servicio, c.ultimo);
-        EXPECT_TRUE(aj.mantener_al_cerrar);
-        EXPECT_TRUE(aj.teamspeak);
-        EXPECT_FALSE(aj.abrir_al_iniciar);
-        EXPECT_FALSE(aj.ts_clave);
-        EXPECT_EQ(fs::exists(ruta_chat()), !c.danado) << "a damaged file is set aside";
-        if (c.danado) {
-            bool apartado = false;
-            for (const auto& e : fs::directory_iterator(carpeta))
-                apartado |= e.path().filename().string().starts_with("chat.json.dañado-");
-            EXPECT_TRUE(apartado);
-        }
-    }
-    nucleo::tomar_danados();
-}
-
-TEST_F(Chats, guardar_escribe_en_orden_y_la_clave_sellada_nunca_en_claro) {
-    escribir_chat(R"({"desconocida": 1, "acoplado": false})");
-    arrancar();
-    auto& chats = a->aplicacion->chats();
-    auto aj = chats.leer_ajustes();
-    aj.ts_clave = "ABCD-clave-secreta";
-    aj.silenciados = {"discord"};
-    chats.guardar_ajustes(aj);
-
-    std::string texto = apoyo::leer(ruta_chat());
-    EXPECT_EQ(texto.find("ABCD-clave-secreta"), std::string::npos) << texto;
-    EXPECT_EQ(texto.find("desconocida"), std::string::npos);
-    auto j = nucleo::json::analizar(texto);
-    ASSERT_TRUE(j);
-    std::vector<std::string> claves;
-    for (auto it = j->begin(); it != j->end(); ++it) claves.push_back(it.key());
-    EXPECT_EQ(claves, (std::vector<std::string>{"silenciados", "teamspeak", "mantener_al_cerrar", "abrir_al_iniciar",
-                                                "acoplado", "ts_clave", "ultimo_servicio"}));
-    EXPECT_TRUE((*j)["ts_clave"].is_string());
-    EXPECT_NE(texto.find("\n  \"teamspeak\": true,\n"), std::string::npos) << texto;
-
-    // Pages learn only that a key is set.
-    auto evento = oidos.de("chat_ajustes");
-    ASSERT_FALSE(evento.empty());
-    EXPECT_EQ(nucleo::json::escribir(evento.back()),
-              R"({"silenciados":["discord"],"teamspeak":true,"mantener_al_cerrar":true,"abrir_al_iniciar":false,)"
-              R"("acoplado":false,"ts_clave":true,"ultimo_servicio":null})");
-
-    // A new process reads the key back; another account cannot.
-    app::chats::Chats otra(**a);
-    EXPECT_EQ(otra.leer_ajustes().ts_clave, "ABCD-clave-secreta");
-
-    // A key that cannot be sealed is not written at all.
-    proteccion->fallar_con("sin protección");
-    chats.guardar_ajustes(aj);
-    proteccion->fallar_con(std::nullopt);
-    EXPECT_TRUE(nucleo::json::analizar(apoyo::leer(ruta_chat()))->at("ts_clave").is_null());
-    EXPECT_EQ(chats.leer_ajustes().ts_clave, "ABCD-clave-secreta") << "it holds for this run";
-    chats.guardar_ajustes(aj);
-    {
-        plataforma::prueba::ProteccionInstalada ajena{std::make_shared<plataforma::prueba::ProteccionFalsa>("otro")};
-        app::chats::Chats de_otro(**a);
-        auto leida = de_otro.leer_ajustes();
-        EXPECT_FALSE(leida.ts_clave);
-        EXPECT_EQ(leida.silenciados, std::vector<std::string>{"discord"});
-    }
-
-}
-
-TEST_F(Chats, tras_guardar_se_lee_la_copia_aunque_el_archivo_no_se_escribiera) {
-    arrancar();
-    auto& chats = a->aplicacion->chats();
-    auto aj = chats.leer_ajustes();
-    fs::remove_all(ruta_chat().parent_path());
-    std::ofstream(ruta_chat().parent_path().string()) << "no es una carpeta";
-    aj.abrir_al_iniciar = true;
-    chats.guardar_ajustes(aj);
-    EXPECT_TRUE(chats.leer_ajustes().abrir_al_iniciar);
-    fs::remove(ruta_chat().parent_path());
-}
-
-TEST(ChatsReglas, zonas_de_barra_y_servicio) {
-    auto b = app::chats::zona_barra({0, 0, 1100, 780});
-    EXPECT_DOUBLE_EQ(b.ancho, 1100);
-    EXPECT_DOUBLE_EQ(b.alto, 46);
-    auto s = app::chats::zona_servicio({0, 0, 1100, 780}, 5);
-    EXPECT_DOUBLE_EQ(s.x, 5);
-    EXPECT_DOUBLE_EQ(s.y, 46);
-    EXPECT_DOUBLE_EQ(s.ancho, 1090);
-    EXPECT_DOUBLE_EQ(s.alto, 729);
-    auto diminuta = app::chats::zona_servicio({0, 0, 4, 30}, 5);
-    EXPECT_DOUBLE_EQ(diminuta.ancho, 1);
-    EXPECT_DOUBLE_EQ(diminuta.alto, 1);
 }
 
 }  // namespace

@@ -48,12 +48,20 @@ const std::vector<std::string> kAreas = {
     "comunidad",    "shopvyr",       "movil",         "tvvyr",
 };
 
-bool existe_area(const std::string& area) { return fs::is_directory(fs::path(KESTRUN_RAIZ) / "src" / area); }
+// An area exists once its folder holds code of its own: a folder that only nests a sub-area
+// (replay/ around replay/directo/) is not its area built.
+bool existe_area(const std::string& area) {
+    std::error_code e;
+    for (const auto& entrada : fs::directory_iterator(fs::path(KESTRUN_RAIZ) / "src" / area, e))
+        if (entrada.is_regular_file()) return true;
+    return false;
+}
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
-// stress tests' processor capabilities (bench: no benchmark runs) and the overlays' shortcuts
-// (hud: no overlay is drawn). Each keeps its stand-in until the rest of it is built.
-const std::set<std::string> kEmpezadas = {"bench", "hud"};
+// stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
+// (hud: no overlay is drawn) and the chat windows (replay/directo: no stream is live, no voice
+// presence watches the settings). Each keeps its stand-in until the rest of it is built.
+const std::set<std::string> kEmpezadas = {"bench", "hud", "replay/directo"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -79,8 +87,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "configuracion", "savevyr", "savevyr/bd", "supabase",
-                                               "tiendas"}));
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "configuracion", "replay/directo", "savevyr",
+                                               "savevyr/bd", "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw", "movil", "potato",
                                              "replay", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
@@ -103,6 +111,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/bd", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");
     EXPECT_EQ(proveedor("savevyr", "reglas_guardado"), "savevyr/bd");
+    EXPECT_EQ(proveedor("replay/directo", "ventanas"), "app");
 }
 
 // The application as the program builds it, with its main window, so pages can call commands.

@@ -1,13 +1,10 @@
-#include "app/chats.hpp"
+#include "replay/directo/chats.hpp"
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <future>
 
-#include "app/aplicacion.hpp"
-#include "app/hilos_fondo.hpp"
-#include "app/ventana_principal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
@@ -18,14 +15,16 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/monitores.hpp"
+#include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
+#include "puente/shell.hpp"
 
-namespace app::chats {
+namespace chats {
 
 namespace {
 
 using namespace std::chrono_literals;
-constexpr const char* kPrincipal = ventana::kPrincipal;
+constexpr const char* kPrincipal = puente::kVentanaPrincipal;
 
 bool empieza(std::string_view t, std::string_view p) { return t.substr(0, p.size()) == p; }
 
@@ -71,7 +70,8 @@ struct Chats::Estado {
     std::shared_ptr<bool> vivo = std::make_shared<bool>(true);
 };
 
-Chats::Chats(Aplicacion& app) : app_(app), e_(std::make_unique<Estado>()) {}
+Chats::Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas)
+    : shell_(std::move(shell)), ventanas_(std::move(ventanas)), e_(std::make_unique<Estado>()) {}
 
 Chats::~Chats() {
     std::lock_guard g(e_->m);
@@ -110,7 +110,7 @@ Resultado<void> Chats::en_bucle(std::function<Resultado<void>()> f, std::stop_to
     auto promesa = std::make_shared<std::promise<Resultado<void>>>();
     auto futuro = promesa->get_future();
     std::weak_ptr<bool> vivo = e_->vivo;
-    app_.shell().en_hilo_principal([vivo, promesa, f = std::move(f)] {
+    shell_->en_hilo_principal([vivo, promesa, f = std::move(f)] {
         auto v = vivo.lock();
         if (!v || !*v) {
             promesa->set_value(nucleo::fallo(idioma::traducir("Sin ventana")));
@@ -132,7 +132,7 @@ Resultado<void> Chats::en_bucle(std::function<Resultado<void>()> f, std::stop_to
 namespace {
 
 // The inner size in logical pixels; 0 × 0 when it cannot be read.
-std::pair<double, double> tamano_logico(Shell& shell, std::string_view ventana) {
+std::pair<double, double> tamano_logico(puente::Shell& shell, std::string_view ventana) {
     auto tam = shell.operar_ventana(ventana, "inner_size", Json::object());
     auto ancho = numero(tam, "width"), alto = numero(tam, "height");
     if (!ancho || !alto) return {0, 0};
@@ -141,7 +141,7 @@ std::pair<double, double> tamano_logico(Shell& shell, std::string_view ventana) 
     return {*ancho / escala, *alto / escala};
 }
 
-void colocar_vista(Shell& shell, const std::string& etiqueta, const Zona& z) {
+void colocar_vista(puente::Shell& shell, const std::string& etiqueta, const Zona& z) {
     (void)shell.operar_vista(etiqueta, "set_position", Json{{"x", z.x}, {"y", z.y}});
     (void)shell.operar_vista(etiqueta, "set_size",
                              Json{{"width", std::max(1.0, z.ancho)}, {"height", std::max(1.0, z.alto)}});
@@ -156,7 +156,7 @@ std::string Chats::servicio_activo() {
 
 std::vector<std::string> Chats::abiertos() {
     std::vector<std::string> r;
-    for (const auto& v : app_.shell().vistas())
+    for (const auto& v : shell_->vistas())
         if (empieza(v, kPrefijo)) r.push_back(v.substr(std::string_view(kPrefijo).size()));
     return r;
 }
@@ -169,7 +169,7 @@ bool Chats::tamano_acoplado_igual() {
         zona = e_->zona_chat;
         tam = e_->tamano_zona;
     }
-    Shell& shell = app_.shell();
+    puente::Shell& shell = *shell_;
     if (!zona || !tam || !shell.existe_ventana(kPrincipal)) return false;
     auto [ancho, alto] = tamano_logico(shell, kPrincipal);
     return std::abs(ancho - tam->first) < 0.5 && std::abs(alto - tam->second) < 0.5;
@@ -193,7 +193,7 @@ void Chats::dejar_pendientes(std::vector<std::string> servicios, std::string act
 // ---- layout -------------------------------------------------------------------------------------
 
 void Chats::colocar_aqui() {
-    Shell& shell = app_.shell();
+    puente::Shell& shell = *shell_;
     if (!shell.existe_ventana(kPrincipal)) return;
     std::optional<double> util;
     auto pos = shell.operar_ventana(kPrincipal, "outer_position", Json::object());
@@ -209,8 +209,8 @@ void Chats::colocar_aqui() {
         }
     }
     double nuevo = ancho_minimo_principal(util);
-    if (ventana::consulta_ventana(shell, kPrincipal, "is_maximized") ||
-        ventana::consulta_ventana(shell, kPrincipal, "is_fullscreen"))
+    if (puente::consulta_ventana(shell, kPrincipal, "is_maximized") ||
+        puente::consulta_ventana(shell, kPrincipal, "is_fullscreen"))
         return;
     {
         std::lock_guard g(e_->m);
@@ -223,7 +223,7 @@ void Chats::colocar_aqui() {
 void Chats::acoplar_aqui() {
     AjustesChat a = leer_ajustes();
     colocar_aqui();
-    Shell& shell = app_.shell();
+    puente::Shell& shell = *shell_;
     Zona panel;
     double margen = 0;
     if (a.acoplado) {
@@ -261,13 +261,13 @@ void Chats::mostrar_vistas_aqui() {
         activo = e_->servicio_activo;
     }
     if (!tamano_acoplado_igual()) return;
-    Shell& shell = app_.shell();
+    puente::Shell& shell = *shell_;
     (void)shell.operar_vista(kBarra, "show", Json::object());
     (void)shell.operar_vista(kPrefijo + activo, "show", Json::object());
 }
 
 void Chats::cerrar_panel_aqui() {
-    Shell& shell = app_.shell();
+    puente::Shell& shell = *shell_;
     for (const auto& v : shell.vistas())
         if (v == kBarra || empieza(v, kPrefijo)) (void)shell.operar_vista(v, "hide", Json::object());
     bool estaba;
@@ -281,7 +281,7 @@ void Chats::cerrar_panel_aqui() {
 }
 
 void Chats::cerrar_todo_aqui() {
-    Shell& shell = app_.shell();
+    puente::Shell& shell = *shell_;
     for (const auto& v : shell.vistas())
         if (empieza(v, kPrefijo)) (void)shell.operar_vista(v, "close", Json::object());
     cerrar_panel_aqui();
@@ -292,7 +292,7 @@ void Chats::cerrar_todo_aqui() {
 // ---- opening ------------------------------------------------------------------------------------
 
 Resultado<void> Chats::abrir_aqui(const std::string& pedido, bool conectar) {
-    Shell& shell = app_.shell();
+    puente::Shell& shell = *shell_;
     std::string activo = servicio_activo();
     AjustesChat a = leer_ajustes();
     std::string ultimo = a.ultimo_servicio && servicio_conocido(*a.ultimo_servicio) ? *a.ultimo_servicio : "";
@@ -302,7 +302,7 @@ Resultado<void> Chats::abrir_aqui(const std::string& pedido, bool conectar) {
     const bool acoplado = leer_ajustes().acoplado;
     if (!acoplado && !shell.existe_ventana(kVentana)) {
         nucleo::anotar_paso("crear ventana: chats");
-        ConfigVentana c;
+        puente::ConfigVentana c;
         c.etiqueta = kVentana;
         c.titulo = "Chat · Vornelle Kestrun";
         c.ancho = 1100;
@@ -312,16 +312,16 @@ Resultado<void> Chats::abrir_aqui(const std::string& pedido, bool conectar) {
         c.visible = false;
         c.decorada = false;
         c.sin_pagina = true;
-        if (auto r = app_.crear_ventana(c); !r) return r.error();
+        if (auto r = ventanas_->crear_ventana(c); !r) return r.error();
         auto [ancho, alto] = tamano_logico(shell, kVentana);
-        ConfigVista fondo;
+        puente::ConfigVista fondo;
         fondo.etiqueta = kFondo;
         fondo.vista = "fondo-chats";
         fondo.ancho = ancho;
         fondo.alto = alto;
         if (auto r = shell.crear_vista(kVentana, fondo); !r) return r.error();
         std::weak_ptr<bool> vivo = e_->vivo;
-        shell.escuchar_ventana(kVentana, [this, vivo](EventoVentana ev) {
+        shell.escuchar_ventana(kVentana, [this, vivo](puente::EventoVentana ev) {
             auto v = vivo.lock();
             return v && *v && al_evento(static_cast<int>(ev));
         });
@@ -336,7 +336,7 @@ Resultado<void> Chats::abrir_aqui(const std::string& pedido, bool conectar) {
     };
     if (!existe(kBarra)) {
         nucleo::anotar_paso("crear vista: pestañas del chat");
-        ConfigVista barra;
+        puente::ConfigVista barra;
         barra.etiqueta = kBarra;
         barra.vista = "barra-chats";
         barra.ancho = 100;
@@ -346,7 +346,7 @@ Resultado<void> Chats::abrir_aqui(const std::string& pedido, bool conectar) {
 
     const std::string etiqueta = kPrefijo + servicio;
     if (!existe(etiqueta) && conectar) {
-        ConfigVista v;
+        puente::ConfigVista v;
         v.etiqueta = etiqueta;
         if (servicio == "teamspeak") {
             v.vista = "teamspeak";
@@ -406,22 +406,22 @@ Resultado<void> Chats::abrir_aqui(const std::string& pedido, bool conectar) {
 }
 
 bool Chats::al_evento(int evento) {
-    Shell& shell = app_.shell();
-    switch (static_cast<EventoVentana>(evento)) {
-        case EventoVentana::redimensionada:
+    puente::Shell& shell = *shell_;
+    switch (static_cast<puente::EventoVentana>(evento)) {
+        case puente::EventoVentana::redimensionada:
             acoplar_aqui();
             mostrar_vistas_aqui();
             return false;
-        case EventoVentana::cierre_pedido:
+        case puente::EventoVentana::cierre_pedido:
             if (leer_ajustes().mantener_al_cerrar) {
                 (void)shell.operar_ventana(kVentana, "hide", Json::object());
                 return true;
             }
             return false;
-        case EventoVentana::destruida:
+        case puente::EventoVentana::destruida:
             emitir_cargados(leer_ajustes().acoplado ? abiertos() : std::vector<std::string>{});
             return false;
-        case EventoVentana::enfocada:
+        case puente::EventoVentana::enfocada:
             return false;
     }
     return false;
@@ -478,8 +478,8 @@ void Chats::reconectar(bool reconectar) {
             activo = std::exchange(e_->pendiente_activo, {});
         }
         if (!reconectar || lista.empty()) return nucleo::hecho();
-        Shell& shell = app_.shell();
-        const bool principal_visible = ventana::consulta_ventana(shell, kPrincipal, "is_visible");
+        puente::Shell& shell = *shell_;
+        const bool principal_visible = puente::consulta_ventana(shell, kPrincipal, "is_visible");
         for (const auto& s : orden_reconexion(lista, activo))
             if (auto r = abrir_aqui(s, true); !r)
                 nucleo::diag("chats", "no se ha podido volver a conectar {}: {}", s, r.mensaje());
@@ -493,7 +493,7 @@ void Chats::reconectar(bool reconectar) {
 
 Resultado<void> Chats::cambiar_acoplado(bool acoplado) {
     return en_bucle([this, acoplado]() -> Resultado<void> {
-        Shell& shell = app_.shell();
+        puente::Shell& shell = *shell_;
         AjustesChat a = leer_ajustes();
         const auto servicios = abiertos();
         const std::string activo = servicio_activo();
@@ -533,7 +533,7 @@ void Chats::tapar(bool tapado) {
         }
         if (!leer_ajustes().acoplado || !panel) return nucleo::hecho();
         const char* op = tapado || !tamano_acoplado_igual() ? "hide" : "show";
-        Shell& shell = app_.shell();
+        puente::Shell& shell = *shell_;
         (void)shell.operar_vista(kBarra, op, Json::object());
         (void)shell.operar_vista(kPrefijo + activo, op, Json::object());
         return nucleo::hecho();
@@ -542,7 +542,7 @@ void Chats::tapar(bool tapado) {
 
 void Chats::poner_zona(const Zona& zona) {
     (void)en_bucle([this, zona] {
-        Shell& shell = app_.shell();
+        puente::Shell& shell = *shell_;
         std::optional<std::pair<double, double>> tam;
         if (shell.existe_ventana(kPrincipal)) tam = tamano_logico(shell, kPrincipal);
         {
@@ -558,13 +558,14 @@ void Chats::poner_zona(const Zona& zona) {
 
 Resultado<void> Chats::abrir_enlace(const std::string& url) {
     if (!enlace_permitido(url)) return nucleo::fallo(idioma::traducir("Enlace no permitido"));
-    app_.shell().abrir_direccion(url);
+    shell_->abrir_direccion(url);
     return nucleo::hecho();
 }
 
 // ---- commands -------------------------------------------------------------------------------------
 
-void conectar(Aplicacion& app, puente::Despachador& d, std::shared_ptr<Chats> chats) {
+std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
+    auto chats = std::make_shared<Chats>(std::move(v.shell), c.anotar("replay/directo", "ventanas", v.ventanas));
     using puente::Llamada;
     d.asincrono("abrir_chats", [chats](Llamada& ll) -> Resultado<Json> {
         // No service (null or left out) opens the one used last, as the start-up does.
@@ -609,19 +610,7 @@ void conectar(Aplicacion& app, puente::Despachador& d, std::shared_ptr<Chats> ch
         return puente::nulo(chats->abrir_enlace(*url));
     });
 
-    // What the set-up routine and the return from potato mode need of the chats.
-    auto& pasos = app.vecindario().pasos;
-    if (!pasos.colocar_chats) pasos.colocar_chats = [chats](Aplicacion&) { chats->colocar(); };
-    if (!pasos.abrir_chats_al_iniciar)
-        pasos.abrir_chats_al_iniciar = [chats] { return chats->leer_ajustes().abrir_al_iniciar; };
-    auto& potato = app.vecindario().potato;
-    if (!potato.reconectar_chats)
-        potato.reconectar_chats = [chats](Aplicacion&, bool reconectar) { chats->reconectar(reconectar); };
-    app.arrancadores()["abrir_chats"] = [&app, chats](const hilos::Fila& f) {
-        return app.hilos().arrancar(f.clave, [chats](std::stop_token parada) {
-            if (auto r = chats->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());
-        });
-    };
+    return chats;
 }
 
-}  // namespace app::chats
+}  // namespace chats

@@ -4,11 +4,11 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/chats.hpp"
+#include "replay/directo/chats.hpp"
 #include "nucleo/json.hpp"
 #include "supabase/supabase.hpp"
 
-namespace app::chats {
+namespace chats {
 
 namespace {
 
@@ -166,4 +166,4 @@ bool enlace_permitido(std::string_view url) {
     return p && (p->esquema == "http" || p->esquema == "https") && p->con_autoridad && !p->host.empty();
 }
 
-}  // namespace app::chats
+}  // namespace chats

@@ -7,6 +7,7 @@
 // no events, and may not navigate to this machine or the application's own schemes. Every window
 // and view operation runs on the event-loop thread; the operations here may be called from any
 // thread and hand their work over to it.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,14 +18,13 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "replay/directo/capacidades.hpp"
 
 namespace puente {
+class Conexiones;
 class Despachador;
+class Shell;
 }
-
-namespace app {
-
-class Aplicacion;
 
 namespace chats {
 
@@ -85,7 +85,8 @@ bool enlace_permitido(std::string_view url);
 // The chat windows' state and operations; one per application object.
 class Chats {
 public:
-    explicit Chats(Aplicacion& app);
+    // The shell and the windows' maker belong to the application, which outlives this object.
+    Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas);
     ~Chats();
     Chats(const Chats&) = delete;
     Chats& operator=(const Chats&) = delete;
@@ -129,13 +130,19 @@ private:
     bool al_evento(int evento);
     void avisar_panel();
 
-    Aplicacion& app_;
+    std::shared_ptr<puente::Shell> shell_;
+    std::shared_ptr<Ventanas> ventanas_;
     std::unique_ptr<Estado> e_;
 };
 
-// Registers the chat commands and lends the set-up routine and the return from potato mode what
-// they need of the chats.
-void conectar(Aplicacion& app, puente::Despachador& d, std::shared_ptr<Chats> chats);
+// What the chat windows receive at start-up.
+struct Vecinos {
+    std::shared_ptr<puente::Shell> shell;
+    std::shared_ptr<Ventanas> ventanas;
+};
+
+// Builds the chat windows' object and registers the chat commands on it. The application lends
+// the set-up routine and the return from potato mode what they need of the object it gets back.
+std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
 
 }  // namespace chats
-}  // namespace app
