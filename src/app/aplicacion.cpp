@@ -6,7 +6,6 @@
 
 #include "app/clips_local.hpp"
 #include "bench/estres.hpp"
-#include "app/iconos.hpp"
 #include "app/proveedores.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -14,6 +13,7 @@
 #include "app/entrada.hpp"
 #include "biblioteca/juegos/catalogo.hpp"
 #include "biblioteca/juegos/conectar.hpp"
+#include "biblioteca/juegos/iconos.hpp"
 #include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
 #include "biblioteca/sesiones/comandos.hpp"

@@ -18,7 +18,7 @@ namespace puente {
 class Despachador;
 }
 
-namespace app::iconos {
+namespace iconos {
 
 namespace fs = std::filesystem;
 
@@ -44,4 +44,4 @@ nucleo::Resultado<std::vector<std::pair<std::string, fs::path>>> ejecutables_de(
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<biblioteca::Biblioteca> biblioteca);
 
-}  // namespace app::iconos
+}  // namespace iconos

@@ -1,4 +1,4 @@
-#include "app/iconos.hpp"
+#include "biblioteca/juegos/iconos.hpp"
 
 #include <sodium.h>
 
@@ -18,7 +18,7 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 
-namespace app::iconos {
+namespace iconos {
 
 namespace {
 
@@ -168,4 +168,4 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<biblioteca::Bibl
     });
 }
 
-}  // namespace app::iconos
+}  // namespace iconos
