@@ -126,7 +126,9 @@ function(kestrun_areas_comprobar_inclusion)
     "plataforma|plataforma/entorno.hpp|SI"
     "plataforma|puente/despachador.hpp|NO"
     "savevyr|savevyr/savevyr.hpp|SI"
-    "savevyr|savevyr/bd/base.hpp|NO")
+    "savevyr|savevyr/bd/base.hpp|NO"
+    "replay_directo|puente/shell.hpp|SI"
+    "replay_directo|app/shell.hpp|NO")
   foreach(caso ${casos})
     string(REPLACE "|" ";" partes ${caso})
     list(GET partes 0 area)
