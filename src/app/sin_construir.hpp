@@ -59,8 +59,8 @@ public:
     bool grabando() override { return false; }
 };
 
-// Streaming, chat and voice (replay/directo/): no stream is live and no Discord presence watches
-// the settings.
+// Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no
+// Discord presence watches the settings.
 class Directo final : public actualizar::Directo, public configuracion::Presencia, public puente::SinConstruir {
 public:
     Directo() : SinConstruir("replay/directo") {}
