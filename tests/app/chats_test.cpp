@@ -130,6 +130,22 @@ TEST_F(Chats, ventana_propia_de_1100_por_780_coloca_barra_y_servicio) {
     esperar_rectangulo(vista("chats-barra"), 0, 0, 800, 46);
 }
 
+// The chats' window is made by the application, so it comes back where the user left it, and
+// the views fill the size it comes back at.
+TEST_F(Chats, la_ventana_propia_vuelve_al_sitio_recordado) {
+    escribir_chat(R"({"acoplado": false})");
+    apoyo::escribir(*nucleo::ruta_datos(".window-state.json"),
+                    R"({"chats":{"ancho":900,"alto":700,"x":50,"y":60,"maximizada":false}})");
+    arrancar();
+    ASSERT_TRUE(abrir("steam").exito);
+    auto v = a->shell->ventana("chats");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(std::pair(v->config.ancho, v->config.alto), std::pair(900, 700));
+    EXPECT_EQ(std::pair(v->x, v->y), std::pair(50, 60));
+    esperar_rectangulo(vista("chats-fondo"), 0, 0, 900, 700);
+    esperar_rectangulo(vista("chat-steam"), 5, 46, 890, 649);
+}
+
 TEST_F(Chats, servicio_elegido_segun_lo_pedido_el_activo_y_el_ultimo) {
     struct Caso {
         const char* archivo;   // chat.json, nullptr: none
