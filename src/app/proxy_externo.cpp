@@ -343,7 +343,6 @@ private:
     struct Sentido {
         std::string pendiente;  // written before anything read
         std::array<char, kTrozo> trozo{};
-        bool terminado = false;
     };
 
     void bombear(Sentido& s, tcp::socket& desde, tcp::socket& hacia) {
@@ -362,11 +361,11 @@ private:
         desde.async_read_some(asio::buffer(s.trozo), [yo, &s, &desde, &hacia](const std::error_code& ec, std::size_t n) {
             if (!yo->viva_) return;
             if (ec == asio::error::eof) {
-                // One side finished sending: the other hears it, and answers may still come back.
+                // The server's end is the exchange's end, everything it sent already passed on.
+                // The page's end may come before the answer: the server hears it and answers on.
+                if (&s == &yo->bajada_) return yo->cerrar();
                 std::error_code e2;
                 hacia.shutdown(tcp::socket::shutdown_send, e2);
-                s.terminado = true;
-                if (yo->subida_.terminado && yo->bajada_.terminado) yo->cerrar();
                 return;
             }
             if (ec) return yo->cerrar(true);

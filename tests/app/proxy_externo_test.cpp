@@ -144,8 +144,10 @@ TEST(ProxyExterno, un_tunel_hacia_un_sitio_permitido_pasa_los_bytes_en_ambos_sen
     ASSERT_TRUE(d.valido());
     ASSERT_TRUE(enviar(d.get(), fmt::format("CONNECT 127.0.0.1:{} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", b.permitido.puerto())));
     EXPECT_EQ(leer(d.get(), "\r\n\r\n"), "HTTP/1.1 200 Connection established\r\n\r\n");
-    // Inside the tunnel the proxy reads nothing: a request with a body, and its answer.
+    // Inside the tunnel the proxy reads nothing: a request with a body, and its answer, which
+    // still comes back after the page has finished sending.
     ASSERT_TRUE(enviar(d.get(), "POST /eco HTTP/1.1\r\nHost: x\r\nContent-Length: 5\r\nConnection: close\r\n\r\nabcde"));
+    ASSERT_EQ(::shutdown(d.get(), SHUT_WR), 0);
     auto r = leer(d.get());
     EXPECT_EQ(r.rfind("HTTP/1.1 200", 0), 0u) << r;
     EXPECT_TRUE(r.ends_with("eco:abcde")) << r;
