@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "apoyo/servidor_http.hpp"
 #include "app/proxy_externo.hpp"
@@ -223,6 +224,19 @@ TEST(ProxyExterno, un_sitio_permitido_que_no_escucha_se_contesta_502) {
     Descriptor d = conectar((*p)->puerto());
     ASSERT_TRUE(enviar(d.get(), fmt::format("CONNECT 127.0.0.1:{} HTTP/1.1\r\n\r\n", libre)));
     EXPECT_EQ(leer(d.get()).rfind("HTTP/1.1 502 ", 0), 0u);
+}
+
+TEST(ProxyExterno, un_monton_de_conexiones_calladas_no_impide_una_peticion) {
+    Banco b;
+    ASSERT_TRUE(b.proxy);
+    std::vector<Descriptor> calladas;
+    for (std::size_t i = 0; i < proxy_externo::kMaxConexiones + 8; ++i) {
+        calladas.push_back(conectar(b.proxy->puerto()));
+        ASSERT_TRUE(calladas.back().valido());
+    }
+    auto r = b.pedir(fmt::format("GET http://127.0.0.1:{}/hola HTTP/1.1\r\n\r\n", b.permitido.puerto()));
+    EXPECT_EQ(r.rfind("HTTP/1.1 200", 0), 0u) << r;
+    EXPECT_TRUE(r.ends_with("hola")) << r;
 }
 
 TEST(ProxyExterno, una_conexion_callada_se_cierra_tras_la_inactividad) {
