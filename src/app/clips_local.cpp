@@ -8,11 +8,8 @@
 #include <asio/steady_timer.hpp>
 #include <asio/streambuf.hpp>
 #include <sodium.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <future>
 #include <list>
 #include <mutex>
@@ -25,6 +22,7 @@
 #include "nucleo/http.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/red.hpp"
 
 namespace app::clips_local {
 
@@ -47,10 +45,12 @@ const char* frase(int estado) {
         case 200: return "OK";
         case 206: return "Partial Content";
         case 400: return "Bad Request";
+        case 403: return "Forbidden";
         case 404: return "Not Found";
         case 405: return "Method Not Allowed";
         case 416: return "Range Not Satisfiable";
         case 431: return "Request Header Fields Too Large";
+        case 502: return "Bad Gateway";
         default: return "Status";
     }
 }
@@ -263,24 +263,15 @@ void seguir_aceptando(Estado& e) {
         return;
     }
     e.aceptando = true;
-    // Accepted by hand with SOCK_CLOEXEC: a socket made by a plain accept would be inherited by
-    // every web-engine process started while it is open, outside pages' renderers included.
     e.aceptor.async_wait(tcp::acceptor::wait_read, [&e](const std::error_code& espera) {
         e.aceptando = false;
         if (e.parado || espera == asio::error::operation_aborted) return;
         std::error_code ec = espera;
         tcp::socket s(e.io);
-        if (!ec) {
-            const int fd = ::accept4(e.aceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)) {
-                seguir_aceptando(e);  // the caller gave up before we took the connection
-                return;
-            }
-            if (fd < 0) {
-                ec = std::error_code(errno, std::system_category());
-            } else if (s.assign(tcp::v4(), fd, ec); ec) {
-                ::close(fd);
-            }
+        if (!ec) ec = plataforma::red::aceptar(e.aceptor, s);
+        if (ec == asio::error::would_block) {
+            seguir_aceptando(e);  // the caller gave up before we took the connection
+            return;
         }
         if (ec) {
             e.pausa_actual = std::clamp(e.pausa_actual * 2, std::chrono::milliseconds(kPausaMinima),
@@ -420,14 +411,7 @@ nucleo::Resultado<std::unique_ptr<Servidor>> Servidor::abrir(Manejador manejador
     auto e = std::make_unique<Estado>();
     e->token = nucleo::hex_aleatorio(16);
     e->manejador = std::move(manejador);
-    std::error_code ec;
-    tcp::endpoint punto(asio::ip::make_address_v4("127.0.0.1"), 0);
-    // Made close-on-exec from the start, so no process started meanwhile can inherit it.
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) ec = std::error_code(errno, std::system_category());
-    else if (e->aceptor.assign(punto.protocol(), fd, ec); ec) ::close(fd);
-    if (!ec) e->aceptor.bind(punto, ec);
-    if (!ec) e->aceptor.listen(asio::socket_base::max_listen_connections, ec);
+    std::error_code ec = plataforma::red::escuchar_local(e->aceptor);
     if (ec) return nucleo::fallo(fmt::format("no se pudo abrir el servidor de clips: {}", ec.message()));
     e->puerto = e->aceptor.local_endpoint(ec).port();
     e->puerta->io = &e->io;

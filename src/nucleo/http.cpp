@@ -22,6 +22,7 @@
 
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/descriptor.hpp"
+#include "nucleo/direcciones.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/hex.hpp"
@@ -109,38 +110,6 @@ std::string hex(const unsigned char* p, std::size_t n) { return a_hex({reinterpr
 
 // ---- addresses ----------------------------------------------------------------------------
 
-bool ipv4_privada(std::uint32_t a) {  // host byte order
-    auto en = [&](std::uint32_t red, int bits) { return (a >> (32 - bits)) == (red >> (32 - bits)); };
-    return en(0x00000000, 8)       // 0.0.0.0/8: "this host"
-           || en(0x0A000000, 8)    // 10/8
-           || en(0x7F000000, 8)    // 127/8
-           || en(0xA9FE0000, 16)   // 169.254/16
-           || en(0xAC100000, 12)   // 172.16/12
-           || en(0xC0A80000, 16);  // 192.168/16
-}
-
-bool ipv6_privada(const unsigned char* b) {
-    static const unsigned char cero[16] = {};
-    if (std::memcmp(b, cero, 15) == 0 && (b[15] == 0 || b[15] == 1)) return true;  // :: and ::1
-    if ((b[0] & 0xFE) == 0xFC) return true;                                         // fc00::/7
-    if (b[0] == 0xFE && (b[1] & 0xC0) == 0x80) return true;                         // fe80::/10
-    // IPv4-mapped and IPv4-compatible forms reach the IPv4 address inside.
-    static const unsigned char mapeada[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    if (std::memcmp(b, mapeada, 12) == 0 || std::memcmp(b, cero, 12) == 0) {
-        std::uint32_t v4 = (std::uint32_t(b[12]) << 24) | (b[13] << 16) | (b[14] << 8) | b[15];
-        return ipv4_privada(v4);
-    }
-    return false;
-}
-
-bool sockaddr_privada(const sockaddr* sa) {
-    if (sa->sa_family == AF_INET)
-        return ipv4_privada(ntohl(reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr));
-    if (sa->sa_family == AF_INET6)
-        return ipv6_privada(reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr.s6_addr);
-    return true;  // anything else is not a place a redirect should lead
-}
-
 std::string texto_direccion(const sockaddr* sa) {
     char buf[INET6_ADDRSTRLEN] = {};
     if (sa->sa_family == AF_INET) {
@@ -166,7 +135,7 @@ std::optional<Direcciones> resolver(const std::string& host, int flags) {
     std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> dueno(lista, &freeaddrinfo);
     Direcciones d;
     for (auto* a = lista; a; a = a->ai_next) {
-        if (sockaddr_privada(a->ai_addr)) d.alguna_privada = true;
+        if (direcciones::interna(a->ai_addr)) d.alguna_privada = true;
         auto t = texto_direccion(a->ai_addr);
         if (std::find(d.textos.begin(), d.textos.end(), t) == d.textos.end()) d.textos.push_back(std::move(t));
     }

@@ -97,7 +97,8 @@ bool es_cancelacion(const Fallo& f);
 std::optional<std::string> sha256_archivo(const std::filesystem::path& ruta);
 std::string sha256(std::string_view datos);
 
-// True for addresses a redirect must never reach: loopback, private, link-local, unspecified.
+// True for addresses a redirect must never reach (nucleo/direcciones.hpp says which), and for
+// "localhost" and its subdomains.
 bool direccion_privada(std::string_view host);
 
 }  // namespace nucleo::http

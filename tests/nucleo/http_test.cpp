@@ -411,6 +411,7 @@ TEST(Http, direccion_privada) {
         {"localhost", true},       {"LOCALHOST", true},          {"localhost.", true},
         {"api.localhost", true},   {"2130706433", true},         {"127.1", true},
         {"0x7f000001", true},      {"ejemplo.com", false},       {"", true},
+        {"100.64.0.1", true},      {"224.0.0.1", true},          {"64:ff9b::7f00:1", true},
     };
     for (const auto& c : casos) EXPECT_EQ(http::direccion_privada(c.host), c.privada) << c.host;
 }

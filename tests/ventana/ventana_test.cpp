@@ -620,6 +620,12 @@ namespace {
 
 // The chat service's page, as the chat view gets it from a small server on this machine: it notes
 // what it was given of the application and listens for events the way the application's pages do.
+// A 1x1 PNG: what a page would show if it reached the service.
+constexpr char kPngMinimo[] =
+    "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01"
+    "\x08\x06\x00\x00\x00\x1f\x15\xc4\x89\x00\x00\x00\x0d\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\xf0"
+    "\x1f\x00\x05\x00\x01\xff\x89\x99\x3d\x1d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+
 constexpr const char* kPaginaChat = R"HTML(<!doctype html><title>chat</title><script>
 window.__fixture = true;
 window.__oidos = [];
@@ -639,11 +645,20 @@ TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
     apoyo::ServidorHttp servidor;
     servidor.responder("GET", "/discord", 200, kPaginaChat, "text/html; charset=utf-8");
     const std::string pagina_chat = servidor.url("/discord");
+    // A service of this machine that would answer any page that reached it.
+    apoyo::ServidorHttp local;
+    local.ruta("GET", "/secreto", [](const apoyo::PeticionRecibida&) {
+        return apoyo::RespuestaFalsa{200, {{"Access-Control-Allow-Origin", "*"}}, "secreto"};
+    });
+    local.ruta("GET", "/imagen.png", [](const apoyo::PeticionRecibida&) {
+        return apoyo::RespuestaFalsa{200, {{"Content-Type", "image/png"}}, std::string(kPngMinimo, sizeof kPngMinimo - 1)};
+    });
 
     apoyo::CarpetaTemporal tmp;
     auto entorno = entorno_de_prueba(tmp.ruta());
     entorno["KESTRUN_PRUEBA_CHAT"] = "1";
     entorno["KESTRUN_DIRECCION_DISCORD"] = pagina_chat;
+    entorno["KESTRUN_PRUEBA_CHAT_LOCAL"] = local.base();
     Proceso p(en_pantalla(programa), entorno);
     ASSERT_TRUE(p.iniciado());
     // The bound only ends a hung run.
@@ -674,6 +689,10 @@ TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
         EXPECT_EQ(pagina["comando"].get<std::string>().rfind("error: ", 0), 0u) << pagina["comando"];
         // Another page of this machine is refused, not fetched.
         EXPECT_EQ(a["rechazos"], Json::array({{{"destino", pagina_chat + "/otra"}, {"fuera", false}}}));
+        // Nor does the page's script or image reach a service of this machine.
+        EXPECT_EQ(pagina["local"]["fetch"], "error");
+        EXPECT_EQ(pagina["local"]["imagen"], "error");
+        EXPECT_EQ(local.cuantas(), 0u);
     }
 
     auto tapado = esperar_paso(p, "chat_tapado", limite, vistos);

@@ -4,6 +4,7 @@
 #include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -265,7 +266,22 @@ try { comando = 'respondido: ' + JSON.stringify(await h.kestrun.postMessage({cmd
 catch (e) { comando = 'error: ' + String(e && e.message !== undefined ? e.message : e); }
 return {url: location.href, marca: window.__fixture === true, puente: typeof (h && h.kestrun),
   puente_ventana: typeof (h && h.kestrun_ventana), kestrun: typeof window.__KESTRUN__, vista: typeof window.__VISTA__,
-  oidos: window.__oidos === undefined ? null : window.__oidos, comando};
+  oidos: window.__oidos === undefined ? null : window.__oidos, comando, local: await local()};
+
+// A service of this machine (KESTRUN_PRUEBA_CHAT_LOCAL), as a script and an image reach it.
+async function local() {
+  if (!l) return null;
+  const r = {};
+  try { const a = await fetch(l + '/secreto'); r.fetch = 'respondido ' + a.status + ': ' + await a.text(); }
+  catch (e) { r.fetch = 'error'; }
+  r.imagen = await new Promise((ok) => {
+    const i = new Image();
+    i.onload = () => ok('cargada');
+    i.onerror = () => ok('error');
+    i.src = l + '/imagen.png';
+  });
+  return r;
+}
 )JS";
 
 constexpr const char* kEtiquetaChat = "chat-discord";
@@ -346,6 +362,19 @@ public:
             reposo_ = g_unix_signal_add(SIGUSR2, &Prueba::a_la_bandeja, this);
     }
     ~Prueba() override { g_clear_handle_id(&reposo_, g_source_remove); }
+
+    std::vector<std::pair<std::string, std::uint16_t>> permitidos_de_prueba() override {
+        // Only the fixture page's own place: a loopback address written with its port.
+        const auto d = direccion_chat();
+        constexpr std::string_view kLocal = "http://127.0.0.1:";
+        if (!d || !d->starts_with(kLocal)) return {};
+        const std::string_view resto = std::string_view(*d).substr(kLocal.size());
+        unsigned puerto = 0;
+        auto [fin, error] = std::from_chars(resto.data(), resto.data() + resto.size(), puerto);
+        if (error != std::errc() || puerto == 0 || puerto > 65535 || (fin != resto.data() + resto.size() && *fin != '/'))
+            return {};
+        return {{"127.0.0.1", static_cast<std::uint16_t>(puerto)}};
+    }
 
     void contexto_externo(bool vivo) override {
         contextos_.push_back(vivo);
@@ -800,7 +829,11 @@ private:
         // one view run in order.
         nucleo::emitir("prueba_chat", Json{{"secreto", 7}});
         WebKitWebView* v = chat->second;
-        en_vista(v, kFasePaginaChat, nullptr, [this, v](Json pagina) {
+        const char* local = std::getenv("KESTRUN_PRUEBA_CHAT_LOCAL");
+        GVariantDict argumentos;
+        g_variant_dict_init(&argumentos, nullptr);
+        g_variant_dict_insert(&argumentos, "l", "s", local ? local : "");
+        en_vista(v, kFasePaginaChat, g_variant_dict_end(&argumentos), [this, v](Json pagina) {
             informe_chat_["pagina"] = std::move(pagina);
             const std::string otra = direccion_chat().value_or("http://127.0.0.1:9") + "/otra";
             GVariantDict args;

@@ -7,7 +7,9 @@
 // tries to take the main view away from the application's pages, then forces a page of another
 // origin in and reports what that page got. With KESTRUN_PRUEBA_CHAT=1 (and
 // KESTRUN_DIRECCION_DISCORD naming a fixture page) it opens the chat docked over an area the main
-// page reports, covers and uncovers it, undocks it, and reports where the views are at each step.
+// page reports, covers and uncovers it, undocks it, and reports where the views are at each step;
+// with KESTRUN_PRUEBA_CHAT_LOCAL naming a service of this machine, the chat's page also tries to
+// fetch from it and show an image of it.
 // With KESTRUN_PRUEBA_DIALOGO naming a file, file dialogs pick that file by themselves, and the
 // page adds it as a game without a launcher, hides it and gives it back, reporting the library
 // after each step. Then it waits (bounded) for a second start of the program and ends. With
@@ -17,7 +19,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -37,6 +42,9 @@ public:
     // Lets one navigation to another origin through, to see what such a page would get if it
     // ever got in; for a chat view, lets its fixture page (served on this machine) load.
     virtual bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) = 0;
+    // Places on this machine the outside pages may reach as if they were outside: the chat's
+    // fixture page, served on loopback ("127.0.0.1", port).
+    virtual std::vector<std::pair<std::string, std::uint16_t>> permitidos_de_prueba() = 0;
     // The outside pages' web context was created (true) or let go (false).
     virtual void contexto_externo(bool vivo) = 0;
     // The file a dialog with this title picks by itself, or nothing (the user answers).

@@ -18,6 +18,7 @@
 
 #include "app/gtk/instancia.hpp"
 #include "app/gtk/prueba_ventana.hpp"
+#include "app/proxy_externo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -133,6 +134,7 @@ public:
         g_clear_handle_id(&soltar_remoto_, g_source_remove);
         g_object_unref(contexto_);
         if (remoto_) g_object_unref(remoto_);
+        proxy_.reset();
     }
 
     // The application's pages are one document that lives all day in the tray: no page cache, the
@@ -166,6 +168,18 @@ public:
     WebKitWebContext* contexto_remoto() {
         g_clear_handle_id(&soltar_remoto_, g_source_remove);
         if (remoto_) return remoto_;
+        // Every request of an outside page leaves through the proxy, which keeps them off this
+        // machine and the local network; without it no outside page is shown at all.
+        if (!proxy_) {
+            proxy_externo::Opciones opciones;
+            if (prueba_) opciones.permitidos_de_prueba = prueba_->permitidos_de_prueba();
+            auto proxy = proxy_externo::Proxy::abrir(std::move(opciones));
+            if (!proxy) {
+                nucleo::diag("shell", "{}", proxy.mensaje());
+                return nullptr;
+            }
+            proxy_ = std::move(*proxy);
+        }
         if (auto datos = nucleo::carpeta_datos()) {
             const std::string base = (*datos / "chats-web").string();
             const std::string cache = (*datos / "chats-web" / "cache").string();
@@ -176,6 +190,10 @@ public:
         } else {
             remoto_ = webkit_web_context_new_ephemeral();
         }
+        WebKitNetworkProxySettings* red = webkit_network_proxy_settings_new(proxy_->direccion().c_str(), nullptr);
+        webkit_website_data_manager_set_network_proxy_settings(webkit_web_context_get_website_data_manager(remoto_),
+                                                               WEBKIT_NETWORK_PROXY_MODE_CUSTOM, red);
+        webkit_network_proxy_settings_free(red);
         if (prueba_) prueba_->contexto_externo(true);
         return remoto_;
     }
@@ -191,6 +209,7 @@ public:
                 yo->soltar_remoto_ = 0;
                 if (yo->remotas_ == 0 && yo->remoto_) {
                     g_clear_object(&yo->remoto_);
+                    yo->proxy_.reset();
                     if (yo->prueba_) yo->prueba_->contexto_externo(false);
                 }
                 return G_SOURCE_REMOVE;
@@ -315,6 +334,8 @@ public:
         v->etiqueta = c.etiqueta;
         v->config = c;
         v->propia = !c.url_remota;
+        if (!v->propia && !c.sin_pagina && !contexto_remoto())
+            return nucleo::fallo("outside pages cannot be shown: their proxy did not start");
 
         // The page's load starts before the window is built around its view: the web process
         // boots while this thread builds the window and the rest of the start-up goes on.
@@ -417,6 +438,8 @@ public:
         v->padre = std::string(ventana);
         v->config_vista = c;
         v->propia = !c.url_remota;
+        if (!v->propia && !contexto_remoto())
+            return nucleo::fallo("outside pages cannot be shown: their proxy did not start");
         crear_web(v.get(), c.vista, c.etiqueta);
         GtkWidget* wv = GTK_WIDGET(v->vista);
         gtk_widget_set_halign(wv, GTK_ALIGN_START);
@@ -1027,6 +1050,7 @@ private:
     WebKitWebContext* remoto_ = nullptr;  // while an outside page is open
     int remotas_ = 0;                      // outside pages open
     guint soltar_remoto_ = 0;              // the pending release of remoto_
+    std::unique_ptr<proxy_externo::Proxy> proxy_;  // remoto_'s way out, while remoto_ lives
     std::map<std::string, std::unique_ptr<VentanaGtk>> ventanas_;
     std::map<std::string, std::unique_ptr<VentanaGtk>> vistas_;  // views inside windows
     std::optional<int> salida_;

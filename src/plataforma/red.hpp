@@ -1,0 +1,21 @@
+#pragma once
+// The program's own TCP sockets. Every one is close-on-exec from the moment it exists: the web
+// engine starts its processes while the program runs, and a socket they inherited (a local
+// server's, a connection it accepted) would be theirs to use, outside pages' renderers included.
+#include <system_error>
+
+#include <asio/ip/tcp.hpp>
+
+namespace plataforma::red {
+
+// Opens `aceptor` listening on 127.0.0.1 and a free port, non-blocking.
+std::error_code escuchar_local(asio::ip::tcp::acceptor& aceptor);
+
+// Takes one waiting connection from a listening socket into `destino` (closed before). A peer
+// that gave up before it was taken, or no connection waiting, answers would_block: wait again.
+std::error_code aceptar(asio::ip::tcp::acceptor& aceptor, asio::ip::tcp::socket& destino);
+
+// Opens `socket`, not yet connected, for the family of `protocolo`.
+std::error_code abrir(asio::ip::tcp::socket& socket, const asio::ip::tcp& protocolo);
+
+}  // namespace plataforma::red
