@@ -96,6 +96,8 @@ struct Escritos {
 using Conservar = std::set<std::string>;
 
 std::string error_sin_partidas();
+// A registry key of the current user: "HKCU\" in any letter case, the one rule every reader of
+// locations, copies and slot files follows.
 bool es_ruta_registro(std::string_view ubicacion);
 std::string clave_completa(std::string_view ubicacion);
 Resultado<void> exportar_registro(std::string_view ubicacion, const fs::path& salida);
