@@ -3,6 +3,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <ctime>
@@ -639,18 +641,71 @@ std::pair<std::uint64_t, std::uint64_t> medir_ubicacion(Estado& e, const Ubicaci
     return {bytes, archivos};
 }
 
+namespace {
+
+bool digitos(std::string_view t, std::size_t n) {
+    return t.size() == n && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// " [Hueco 3]" or " (2)" at the end of `t`, taken off; false when `t` does not end so.
+bool quitar_numero_final(std::string_view& t, std::string_view abre, char cierra) {
+    if (t.empty() || t.back() != cierra) return false;
+    const auto i = t.rfind(abre);
+    if (i == std::string_view::npos) return false;
+    const auto num = t.substr(i + abre.size(), t.size() - 1 - i - abre.size());
+    if (num.empty() || !digitos(num, num.size())) return false;
+    t = t.substr(0, i);
+    return true;
+}
+
+// A copy's name as the writer makes it, without ".zip": "2024-05-01 10-00-00 al cerrar", maybe
+// with " [Hueco n]" and then " (k)".
+bool nombre_de_copia(std::string_view t) {
+    quitar_numero_final(t, " (", ')');
+    quitar_numero_final(t, " [Hueco ", ']');
+    if (t.size() < 21 || t[19] != ' ') return false;
+    const auto f = t.substr(0, 19);
+    for (std::size_t i : {4u, 7u}) if (f[i] != '-') return false;
+    for (std::size_t i : {13u, 16u}) if (f[i] != '-') return false;
+    if (f[10] != ' ') return false;
+    for (auto [desde, n] : {std::pair{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}})
+        if (!digitos(f.substr(desde, n), n)) return false;
+    const auto motivo = t.substr(20);
+    for (auto m : {MotivoCopia::manual, MotivoCopia::al_cerrar, MotivoCopia::antes_de_restaurar,
+                   MotivoCopia::durante_la_partida, MotivoCopia::cierre_inesperado})
+        if (motivo == texto_motivo(m)) return true;
+    return false;
+}
+
+// The archive writer's temporary beside its target: ".XXXXXX" of letters and digits.
+bool sin_temporal_de_zip(std::string_view& t) {
+    if (t.size() < 7 || t[t.size() - 7] != '.') return false;
+    const auto marca = t.substr(t.size() - 6);
+    if (!std::all_of(marca.begin(), marca.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        return false;
+    t.remove_suffix(7);
+    return true;
+}
+
+}  // namespace
+
+bool es_resto_de_copia(std::string_view nombre, bool en_huecos) {
+    constexpr std::string_view kParcial = ".zip.parcial";
+    if (!nombre.ends_with(kParcial)) sin_temporal_de_zip(nombre);
+    if (!nombre.ends_with(kParcial)) return false;
+    nombre.remove_suffix(kParcial.size());
+    if (!en_huecos) return nombre_de_copia(nombre);
+    return nombre.size() > 6 && nombre.starts_with("Hueco ") && digitos(nombre.substr(6), nombre.size() - 6);
+}
+
 std::size_t limpiar_restos(const fs::path& raiz) {
     std::size_t n = 0;
-    auto limpiar = [&](const fs::path& carpeta) {
+    // Only the names the engine writes: anything else in these folders is the user's.
+    auto limpiar = [&](const fs::path& carpeta, bool en_huecos) {
         auto lista = arch::listar(carpeta);
         if (!lista) return;
         for (const auto& ent : *lista) {
-            if (ent.tipo != arch::Tipo::archivo) continue;
-            // A partial copy, or the archive writer's own temporary of one ("….zip.parcial.XXXXXX").
-            auto pos = ent.nombre.rfind(".zip.parcial");
-            if (pos == std::string::npos) continue;
-            auto resto = std::string_view(ent.nombre).substr(pos + 12);
-            if (!resto.empty() && resto.front() != '.') continue;
+            if (ent.tipo != arch::Tipo::archivo || !es_resto_de_copia(ent.nombre, en_huecos)) continue;
             std::error_code ec;
             if (fs::remove(carpeta / ent.nombre, ec)) ++n;
         }
@@ -659,8 +714,8 @@ std::size_t limpiar_restos(const fs::path& raiz) {
     if (!juegos) return 0;
     for (const auto& j : *juegos) {
         if (j.tipo != arch::Tipo::carpeta) continue;
-        limpiar(raiz / j.nombre);
-        limpiar(raiz / j.nombre / "Huecos");
+        limpiar(raiz / j.nombre, false);
+        limpiar(raiz / j.nombre / "Huecos", true);
     }
     if (n) nucleo::diag("savevyr", "{} copias a medias borradas en {}", n, raiz.string());
     return n;
