@@ -226,7 +226,11 @@ zip_int64_t fuente(void* datos, void* destino, zip_uint64_t largo, zip_source_cm
     }
 }
 
-std::string nombre_zip(std::string_view n) { return nucleo::utf8::con_sustitucion(n); }
+// A name that is UTF-8 is marked so; any other is stored byte for byte without the mark, as
+// archivers on this system do, so a restore writes back the very name the game used.
+zip_flags_t codificacion(std::string_view nombre) {
+    return nucleo::utf8::es_valido(nombre) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+}
 
 unsigned hilos_compresion() {
     auto n = std::thread::hardware_concurrency();
@@ -273,7 +277,7 @@ public:
         zip_error_init(&err);
         zip_source_t* s = zip_source_function_create(fuente, t, &err);
         if (!s) return fallo(zip_error_strerror(&err));
-        auto idx = zip_file_add(z_, nombre_zip(entrada).c_str(), s, ZIP_FL_ENC_UTF_8);
+        auto idx = zip_file_add(z_, entrada.c_str(), s, codificacion(entrada));
         if (idx < 0) {
             zip_source_free(s);
             return fallo(zip_strerror(z_));
@@ -295,7 +299,7 @@ public:
         zip_error_init(&err);
         zip_source_t* s = zip_source_function_create(fuente, t, &err);
         if (!s) return fallo(zip_error_strerror(&err));
-        if (zip_file_add(z_, nombre_zip(entrada).c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+        if (zip_file_add(z_, entrada.c_str(), s, codificacion(entrada)) < 0) {
             zip_source_free(s);
             return fallo(zip_strerror(z_));
         }
@@ -303,7 +307,7 @@ public:
     }
 
     Resultado<void> carpeta_entrada(const std::string& entrada) {
-        if (zip_dir_add(z_, nombre_zip(entrada).c_str(), ZIP_FL_ENC_UTF_8) < 0) return fallo(zip_strerror(z_));
+        if (zip_dir_add(z_, entrada.c_str(), codificacion(entrada)) < 0) return fallo(zip_strerror(z_));
         return nucleo::hecho();
     }
 
@@ -480,6 +484,10 @@ Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::stri
     std::size_t n = 0;
     for (const auto& lugar : ubicaciones) {
         const std::string& u = lugar.texto;
+        // The index keeps each place as text: one whose name is not would come back as another.
+        if (!nucleo::utf8::es_valido(u))
+            return descartar(fallo(idioma::traducir("El nombre de «{ruta}» no se puede guardar en una copia: no es texto válido.",
+                                                    {{"ruta", nucleo::utf8::con_sustitucion(u)}})));
         std::string entrada = fmt::format("partes/{}", n);
         if (lugar.es_registro()) {
             fs::path tmp = arch::carpeta_temporal() / fmt::format("kestrun_registro_{}_{}.reg", plataforma::pid_propio(), n);
