@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "juego_apoyo.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -14,6 +15,8 @@
 #include "plataforma/registro_eventos.hpp"
 #include "savevyr/fijadas.hpp"
 #include "savevyr/grandes.hpp"
+#include "savevyr/huecos.hpp"
+#include "savevyr/juego/juego.hpp"
 #include "savevyr/juego/respaldar.hpp"
 #include "savevyr/podar.hpp"
 
@@ -313,6 +316,30 @@ TEST_F(Respaldar, tras_un_crasheo_sin_poder_fijar_la_anterior_no_se_poda) {
     EXPECT_TRUE(savevyr::fijadas_de_juego(*estado, juego.id).empty());
     for (const auto& n : viejas) EXPECT_TRUE(fs::exists(carpeta_juego() / n)) << n;
     EXPECT_TRUE(fs::exists(carpeta_juego() / r->archivo));
+}
+
+// A damaged slot file stops slot changes, not the game's copies: the copy on close and the
+// periodic ones are taken without a slot, and since which slot the saves are is not known, none
+// of the copies already there is pruned for it.
+TEST_F(Respaldar, con_el_archivo_de_huecos_danado_la_copia_se_hace_y_no_se_poda) {
+    ajustar([](savevyr::Ajustes& a) { a.copias_por_juego = 1; });
+    const fs::path base = plantilla();
+    escribir("a.sav", 100);
+    const std::vector<std::string> viejas{nombre_copia(1, "al cerrar"), nombre_copia(2, "al cerrar", " [Hueco 2]")};
+    for (const auto& n : viejas) poner(base, n);
+    const fs::path huecos = savevyr::huecos::carpeta_huecos(*estado, juego);
+    apoyo::escribir(huecos / "huecos.json", "{\"activo\":2,\"lista\":[");
+    nucleo::tomar_danados();
+
+    for (auto motivo : {MotivoCopia::al_cerrar, MotivoCopia::durante_la_partida}) {
+        auto r = savevyr::respaldar_juego(v(), juego, motivo, TipoCierre::normal);
+        ASSERT_TRUE(r.ok()) << r.mensaje();
+        EXPECT_FALSE(r->hueco.has_value());
+        EXPECT_TRUE(fs::exists(carpeta_juego() / r->archivo));
+    }
+    for (const auto& n : viejas) EXPECT_TRUE(fs::exists(carpeta_juego() / n)) << n;
+    EXPECT_EQ(nucleo::tomar_danados(), std::vector<std::string>{"huecos.json"});
+    EXPECT_FALSE(fs::exists(huecos / "huecos.json"));
 }
 
 TEST_F(Respaldar, la_anterior_no_es_de_seguridad_ni_de_otro_hueco_ni_de_otro_juego) {
