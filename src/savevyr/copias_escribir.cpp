@@ -31,6 +31,7 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"
+#include "savevyr/podar.hpp"
 #include "savevyr/rutas.hpp"
 
 namespace savevyr::copias {
@@ -651,48 +652,12 @@ std::pair<std::uint64_t, std::uint64_t> medir_ubicacion(Estado& e, const Ubicaci
 
 namespace {
 
-bool digitos(std::string_view t, std::size_t n) {
-    return t.size() == n && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// " [Hueco 3]" or " (2)" at the end of `t`, taken off; false when `t` does not end so.
-bool quitar_numero_final(std::string_view& t, std::string_view abre, char cierra) {
-    if (t.empty() || t.back() != cierra) return false;
-    const auto i = t.rfind(abre);
-    if (i == std::string_view::npos) return false;
-    const auto num = t.substr(i + abre.size(), t.size() - 1 - i - abre.size());
-    if (num.empty() || !digitos(num, num.size())) return false;
-    t = t.substr(0, i);
-    return true;
-}
-
-// A copy's name as the writer makes it, without ".zip": "2024-05-01 10-00-00 al cerrar", maybe
-// with " [Hueco n]" and then " (k)".
-bool nombre_de_copia(std::string_view t) {
-    quitar_numero_final(t, " (", ')');
-    quitar_numero_final(t, " [Hueco ", ']');
-    if (t.size() < 21 || t[19] != ' ') return false;
-    const auto f = t.substr(0, 19);
-    for (std::size_t i : {4u, 7u}) if (f[i] != '-') return false;
-    for (std::size_t i : {13u, 16u}) if (f[i] != '-') return false;
-    if (f[10] != ' ') return false;
-    for (auto [desde, n] : {std::pair{0, 4}, {5, 2}, {8, 2}, {11, 2}, {14, 2}, {17, 2}})
-        if (!digitos(f.substr(desde, n), n)) return false;
-    const auto motivo = t.substr(20);
-    for (auto m : {MotivoCopia::manual, MotivoCopia::al_cerrar, MotivoCopia::antes_de_restaurar,
-                   MotivoCopia::durante_la_partida, MotivoCopia::cierre_inesperado})
-        if (motivo == texto_motivo(m)) return true;
-    return false;
-}
-
 // The archive writer's temporary beside its target: ".XXXXXX" of letters and digits.
-bool sin_temporal_de_zip(std::string_view& t) {
-    if (t.size() < 7 || t[t.size() - 7] != '.') return false;
+void sin_temporal_de_zip(std::string_view& t) {
+    if (t.size() < 7 || t[t.size() - 7] != '.') return;
     const auto marca = t.substr(t.size() - 6);
-    if (!std::all_of(marca.begin(), marca.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-        return false;
-    t.remove_suffix(7);
-    return true;
+    if (std::all_of(marca.begin(), marca.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        t.remove_suffix(7);
 }
 
 }  // namespace
@@ -701,9 +666,12 @@ bool es_resto_de_copia(std::string_view nombre, bool en_huecos) {
     constexpr std::string_view kParcial = ".zip.parcial";
     if (!nombre.ends_with(kParcial)) sin_temporal_de_zip(nombre);
     if (!nombre.ends_with(kParcial)) return false;
-    nombre.remove_suffix(kParcial.size());
-    if (!en_huecos) return nombre_de_copia(nombre);
-    return nombre.size() > 6 && nombre.starts_with("Hueco ") && digitos(nombre.substr(6), nombre.size() - 6);
+    nombre.remove_suffix(kParcial.size() - 4);  // the name of the finished copy, ".zip" kept
+    if (!en_huecos) return es_nombre_de_copia(nombre);
+    nombre.remove_suffix(4);
+    if (!nombre.starts_with("Hueco ") || nombre.size() == 6) return false;
+    nombre.remove_prefix(6);
+    return std::all_of(nombre.begin(), nombre.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::size_t limpiar_restos(const fs::path& raiz) {
