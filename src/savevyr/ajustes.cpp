@@ -51,6 +51,7 @@ void to_json(Json& j, const Ajustes& a) {
     j["separadas"] = a.separadas;
     if (a.proporcion_maxima != Ajustes{}.proporcion_maxima) j["proporcion_maxima"] = a.proporcion_maxima;
     if (!a.manuales_importadas.empty()) j["manuales_importadas"] = a.manuales_importadas;
+    if (a.poda_en_pausa) j["poda_en_pausa"] = true;
 }
 
 void from_json(const Json& j, Ajustes& a) {
@@ -61,7 +62,8 @@ void from_json(const Json& j, Ajustes& a) {
         "compresion", a.compresion)("exclusiones", a.exclusiones)("sin_auto", a.sin_auto)("sin_nube", a.sin_nube)(
         "copias_nube", a.copias_nube)("copias_nube_juego", a.copias_nube_juego)("grandes_si", a.grandes_si)(
         "fijadas", a.fijadas)("nombres", a.nombres)("separadas", a.separadas)(
-        "proporcion_maxima", a.proporcion_maxima)("manuales_importadas", a.manuales_importadas)
+        "proporcion_maxima", a.proporcion_maxima)("manuales_importadas", a.manuales_importadas)(
+        "poda_en_pausa", a.poda_en_pausa)
         .fin();
 }
 
@@ -175,6 +177,7 @@ Ajustes Estado::ajustes() {
                 } else {
                     nucleo::diag("savevyr", "savevyr.json dañado: {}", leido.mensaje());
                     nucleo::apartar_danado(*ruta, leido.mensaje());
+                    a.poda_en_pausa = true;
                 }
             }
         }

@@ -147,6 +147,45 @@ TEST_F(Respaldar, podar_presupuestos) {
     }
 }
 
+// A damaged savevyr.json leaves the defaults: the pins are gone, so pruning would delete the
+// copies the user had pinned. It deletes nothing until the user changes a setting, also after
+// the engine saved the settings on its own and after a restart; the page hears why.
+TEST_F(Respaldar, con_los_ajustes_danados_no_se_poda_hasta_que_el_usuario_los_cambie) {
+    const fs::path base = plantilla();
+    std::vector<std::string> copias;
+    for (int i = 1; i <= 7; ++i) {
+        copias.push_back(nombre_copia(i, "manual"));
+        poner(base, copias.back());
+    }
+    const fs::path archivo = *estado->ruta_ajustes();
+    apoyo::escribir(archivo, "{\"copias_por_juego\": \"diez\", \"fijadas\": {\"steam:1\": [\"" + copias[0] + "\"]}}");
+    auto arrancar = [] {
+        auto e = std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr());
+        e->aplicar_al_arrancar();
+        return e;
+    };
+    auto tras_danado = arrancar();
+    EXPECT_EQ(savevyr::estado_ajustes(*tras_danado)["poda_en_pausa"], true);
+    savevyr::podar_copias(*tras_danado, juego);
+    EXPECT_EQ(nombres().size(), 7u) << "nothing pruned while the settings are defaults by damage";
+
+    // The engine saves the settings by itself (a pin); the pause is written with them.
+    ASSERT_TRUE(savevyr::fijar(*tras_danado, juego, copias[6], true, {}).ok());
+    auto reiniciado = arrancar();
+    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], true);
+    savevyr::podar_copias(*reiniciado, juego);
+    EXPECT_EQ(nombres().size(), 7u);
+
+    // A call that changes nothing is not the user setting anything.
+    ASSERT_TRUE(savevyr::cambiar_extra(*reiniciado, Json::object()).ok());
+    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], true);
+    ASSERT_TRUE(savevyr::cambiar_extra(*reiniciado, Json{{"copias_por_juego", 5}, {"anti_corrupcion", false}}).ok());
+    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], false);
+    savevyr::podar_copias(*reiniciado, juego);
+    EXPECT_EQ(nombres().size(), 6u) << "5 kept plus the pinned one";
+    EXPECT_TRUE(fs::exists(carpeta_juego() / copias[6]));
+}
+
 TEST_F(Respaldar, podar_no_borra_zips_ajenos_ni_copias_de_otro_juego) {
     const fs::path base = plantilla();
     const fs::path otro = plantilla_de("steam:2");

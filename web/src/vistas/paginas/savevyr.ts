@@ -21,6 +21,7 @@ export interface EstadoPartidas {
   copias_juego?: Record<string, number>;
   sin_auto?: string[];
   bd_vornelle?: number | null;
+  poda_en_pausa?: boolean;
 }
 
 export interface ConPartidas {
