@@ -80,7 +80,7 @@ export interface ComandosDeclarados {
   savevyr_fijar: { args: { id: string; archivo: string; fijar: boolean; }; respuesta: null };
   savevyr_grandes: { args: Record<string, never>; respuesta: { id: string; nombre: string; tamano: number; }[] };
   savevyr_grande_decidir: { args: { id: string; decision: string; }; respuesta: null };
-  savevyr_elegir_carpeta: { args: Record<string, never>; respuesta: string | null };
+  savevyr_elegir_carpeta: { args: Record<string, never>; respuesta: { carpeta: string; antes: string; quedan: string[]; } | null };
   savevyr_abrir_copias: { args: { id?: string | null; }; respuesta: null };
   savevyr_exportar: { args: { modo: string; id?: string | null; }; respuesta: { copias: number; bytes: number; carpeta: string; } | null };
   huecos_estado: { args: { id: string; }; respuesta: { activo: number; lista: Hueco[]; aviso: string | null; maximo: number; } };
@@ -472,7 +472,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   savevyr_elegir_carpeta: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }, { clave: "antes", forma: { c: "texto" } }, { clave: "quedan", forma: { c: "lista", de: [{ c: "texto" }] } }] }, { c: "nulo" }] },
   },
   savevyr_abrir_copias: {
     args: { c: "objeto", campos: [{ clave: "id", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },

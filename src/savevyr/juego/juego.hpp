@@ -138,6 +138,7 @@ Resultado<Json> exportar_copias(VecinosJuego& v, const std::vector<biblioteca::J
 // Switches the settings to `destino` and moves every game's backups folder there, copy by copy;
 // reports the items left at the old root. The setting goes back when nothing could be moved.
 struct Traslado {
+    fs::path antes;                   // the old root
     std::vector<std::string> quedan;  // paths left behind at the old root
     std::uint64_t movidos = 0;
     bool restaurada = false;  // the setting went back to the old root
