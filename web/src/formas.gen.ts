@@ -52,7 +52,7 @@ export interface ComandosDeclarados {
   actualizacion_instalar: { args: Record<string, never>; respuesta: null };
   buscar_novedades: { args: Record<string, never>; respuesta: { version: string | null; version_error: boolean; bd: boolean | null; bd_nombre: string; } };
   configuracion_exportar: { args: Record<string, never>; respuesta: string | null };
-  configuracion_importar: { args: Record<string, never>; respuesta: { interfaz?: unknown; } | null };
+  configuracion_importar: { args: Record<string, never>; respuesta: { interfaz?: unknown; omitidos?: string[]; } | null };
   configuracion_pendiente: { args: Record<string, never>; respuesta: { apartados: string[]; sistema: string; equipo: string; fecha: number; mismo_sistema: boolean; otra_grafica: string[] | null; } | null };
   configuracion_elegir: { args: { opcion: string; apartados?: string[] | null; }; respuesta: { interfaz?: unknown; } | null };
   configuracion_recuperar: { args: Record<string, never>; respuesta: { interfaz?: unknown; equipo?: string; } | null };
@@ -360,7 +360,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   configuracion_importar: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "interfaz", opcional: true, forma: { c: "json" } }] }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "interfaz", opcional: true, forma: { c: "json" } }, { clave: "omitidos", opcional: true, forma: { c: "lista", de: [{ c: "texto" }] } }] }, { c: "nulo" }] },
   },
   configuracion_pendiente: {
     args: { c: "objeto", campos: [] },

@@ -1123,8 +1123,19 @@ function SeccionDatos(p: PropsSeccion) {
       if (!r) return;
       const interfaz = objeto<Record<string, unknown>>(r.interfaz);
       if (interfaz) p.reemplazarAjustes(interfaz);
-      setMensaje({ texto: traducir("Copia recuperada. Kestrun se reinicia…"), color: VERDE });
-      setTimeout(() => void invocar("reiniciar_kestrun").catch(nada), 2000);
+      const omitidos = r.omitidos ?? [];
+      if (omitidos.length > 0) {
+        setMensaje({
+          texto: traducir("Copia recuperada, menos estos archivos, que no se podían leer y se han dejado como estaban: {lista}. Kestrun se reinicia…", {
+            lista: omitidos.join(", "),
+          }),
+          color: AMARILLO,
+        });
+      } else {
+        setMensaje({ texto: traducir("Copia recuperada. Kestrun se reinicia…"), color: VERDE });
+      }
+      // Long enough to read which files stayed as they were.
+      setTimeout(() => void invocar("reiniciar_kestrun").catch(nada), omitidos.length > 0 ? 8000 : 2000);
     } catch (e) {
       setMensaje({ texto: textoDeError(e), color: AMARILLO });
     }
