@@ -1,5 +1,6 @@
 #include "savevyr/ajustes.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <sodium.h>
@@ -92,6 +93,14 @@ fs::path carpeta_de_perfil(const std::string& perfil) {
     return r;
 }
 
+// A damaged savevyr.json set aside beside `ruta` ("savevyr.json.dañado-…").
+bool hay_apartado(const fs::path& ruta) {
+    auto lista = plataforma::archivos::listar(ruta.parent_path());
+    if (!lista) return false;
+    const std::string marca = ruta.filename().string() + ".dañado-";
+    return std::any_of(lista->begin(), lista->end(), [&](const auto& e) { return e.nombre.starts_with(marca); });
+}
+
 }  // namespace
 
 Ajustes ajustes_por_defecto() {
@@ -170,6 +179,8 @@ Ajustes Estado::ajustes() {
             // An unread file is remembered by the data layer, so no write goes over it before it
             // has been set aside; a damaged one is set aside now under a name of its own.
             auto b = nucleo::leer_bytes(*ruta);
+            // Set aside at an earlier start and nothing saved since: still the defaults by damage.
+            if (b.estado == nucleo::Carga::ausente && hay_apartado(*ruta)) a.poda_en_pausa = true;
             if (b.estado == nucleo::Carga::leido) {
                 auto leido = leer_ajustes_json(b.datos);
                 if (leido) {

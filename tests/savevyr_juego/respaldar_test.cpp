@@ -168,6 +168,11 @@ TEST_F(Respaldar, con_los_ajustes_danados_no_se_poda_hasta_que_el_usuario_los_ca
     EXPECT_EQ(savevyr::estado_ajustes(*tras_danado)["poda_en_pausa"], true);
     savevyr::podar_copias(*tras_danado, juego);
     EXPECT_EQ(nombres().size(), 7u) << "nothing pruned while the settings are defaults by damage";
+    // Started again before anything saved the settings: the set-aside file still says why.
+    EXPECT_FALSE(fs::exists(archivo));
+    tras_danado = arrancar();
+    savevyr::podar_copias(*tras_danado, juego);
+    EXPECT_EQ(nombres().size(), 7u);
 
     // The engine saves the settings by itself (a pin); the pause is written with them.
     ASSERT_TRUE(savevyr::fijar(*tras_danado, juego, copias[6], true, {}).ok());
