@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "biblioteca/juegos/sueltos.hpp"
 #include "app/clips_local.hpp"
 #include "bench/estres.hpp"
 #include "app/proveedores.hpp"
@@ -104,6 +105,19 @@ private:
     Aplicacion& app_;
 };
 
+// The owners' readers of the data files a settings copy may bring, for the areas built here.
+class LectoresDeDatos final : public configuracion::LectoresDatos, public puente::DeArea {
+public:
+    LectoresDeDatos() : DeArea("app") {}
+    std::optional<bool> lee(std::string_view archivo, const Json& valor) override {
+        if (archivo == savevyr::kArchivoAjustes) return savevyr::leer_ajustes_json(nucleo::json::escribir(valor)).ok();
+        if (archivo == chats::kArchivo) return valor.is_object() && chats::de_archivo(valor).ok();
+        if (archivo == biblioteca::kArchivoSueltos)
+            return valor.is_object() && nucleo::json::a_registro<biblioteca::AjustesSueltos>(valor).ok();
+        return std::nullopt;
+    }
+};
+
 Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones)
     : nucleo_(opciones.contexto_nucleo ? opciones.contexto_nucleo : nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno())),
       shell_(std::move(shell)),
@@ -201,6 +215,7 @@ void Aplicacion::conectar_areas() {
     v_conf.potato = suplentes_.potato;
     v_conf.descubiertos = std::make_shared<savevyr::observar::PendientesDescubiertos>();
     v_conf.graficos = suplentes_.graficos;
+    v_conf.lectores = std::make_shared<LectoresDeDatos>();
     configuracion::conectar(d, c, std::move(v_conf));
 
     supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir});

@@ -145,9 +145,16 @@ Resultado<std::string> elegir(const std::optional<fs::path>& carpeta_datos, std:
 
     auto indice = leer_indice(*c);
     const auto anterior = indice.find(std::string(id));
-    if (anterior != indice.end() && anterior->second != nombre) borrar(*c, anterior->second);
+    std::optional<std::string> viejo;
+    if (anterior != indice.end() && anterior->second != nombre) viejo = anterior->second;
     indice[std::string(id)] = nombre;
-    if (auto r = guardar_indice(*c, indice); !r) return r.error();
+    // The old cover goes only once the index no longer names it; an index that was not saved
+    // still names the old file, which must then still be there.
+    if (auto r = guardar_indice(*c, indice); !r) {
+        if (viejo) borrar(*c, nombre);
+        return r.error();
+    }
+    if (viejo) borrar(*c, *viejo);
 
     auto url = url_datos(*c, nombre);
     if (!url) return nucleo::fallo_traducible("no se pudo leer la imagen", {});

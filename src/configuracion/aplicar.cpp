@@ -83,23 +83,6 @@ const Lector* lector_de(std::string_view nombre) {
     return nullptr;
 }
 
-// The merged value, or, when its owner could not read it, this PC's value with only the copy's
-// keys that keep it readable. Nothing: keep the local file as it is.
-std::optional<Json> legible(const Lector& lector, const Json& resultado, const std::optional<Json>& local,
-                            const Json& nuevo) {
-    if (lector(resultado)) return std::optional<Json>(std::in_place, resultado);
-    if (!nuevo.is_object()) return std::nullopt;
-    Json base = local ? *local : Json::object();
-    if (!lector(base)) return std::nullopt;
-    for (auto it = nuevo.begin(); it != nuevo.end(); ++it) {
-        Json prueba = base;
-        prueba[it.key()] = it.value();
-        if (lector(prueba)) base = std::move(prueba);
-        else nucleo::diag("configuracion", "la copia trae «{}» que no encaja: se queda el de este PC", it.key());
-    }
-    return std::optional<Json>(std::in_place, std::move(base));
-}
-
 // ---- file-specific cleaning ----
 
 // A backups or recordings folder is kept only when it exists here (or its parent does) and is
@@ -195,18 +178,24 @@ void marcar_importadas(Json& resultado, const std::optional<Json>& local) {
 
 // ---- one file ----
 
-bool aplicar_archivo(const fs::path& datos, const std::string& nombre, const Json& valor, const Servicios& s) {
-    if (!archivo_de_la_copia(nombre)) return true;
+enum class Efecto { hecho, no_escrito, ilegible };
+
+// One entry of the copy merged into this PC's file. Without `escribir` nothing is touched: the
+// merged file is only put to its owner's reader, so a file that would not read is known before
+// any file of the copy is written.
+Efecto aplicar_archivo(const fs::path& datos, const std::string& nombre, const Json& valor, const Servicios& s,
+                       bool escribir) {
+    if (!archivo_de_la_copia(nombre)) return Efecto::hecho;
     Json nuevo;
     if (archivo_reducido(nombre)) {
-        if (!valor.is_object()) return true;
+        if (!valor.is_object()) return Efecto::hecho;
         nuevo = reducir(nombre, valor);
     } else {
         nuevo = valor;
     }
     if (nombre == "graficos_juegos.json") {
-        if (nuevo.is_object()) pendientes_graficos(nuevo, s);
-        return true;
+        if (escribir && nuevo.is_object()) pendientes_graficos(nuevo, s);
+        return Efecto::hecho;
     }
     // The general settings' own lock, and contribuir.json's owner's, keep their writers out while
     // the file is merged and written.
@@ -242,7 +231,7 @@ bool aplicar_archivo(const fs::path& datos, const std::string& nombre, const Jso
         }
     } else if (nombre == "general.json" && !nuevo.is_null()) {
         // A general.json that is not a settings object at all has nothing to give this PC.
-        return true;
+        return Efecto::hecho;
     }
 
     if (local && local->is_object() && nuevo.is_object()) {
@@ -254,21 +243,19 @@ bool aplicar_archivo(const fs::path& datos, const std::string& nombre, const Jso
     if (nombre == "general.json") resultado["bienvenida"] = true;
     if (nombre == "savevyr.json" && resultado.is_object()) marcar_importadas(resultado, local);
 
-    if (const Lector* lector = lector_de(nombre)) {
-        auto r = legible(*lector, resultado, local, nuevo);
-        if (!r) {
-            nucleo::diag("configuracion", "{} de la copia no encaja: se queda el de este PC", nombre);
-            return true;
-        }
-        resultado = std::move(*r);
-        if (nombre == "general.json") resultado["bienvenida"] = true;
+    const Lector* propio = lector_de(nombre);
+    const bool se_lee = propio ? (*propio)(resultado) : s.lectores->lee(nombre, resultado).value_or(true);
+    if (!se_lee) {
+        nucleo::diag("configuracion", "{} de la copia no se lee como tal: se queda el de este PC", nombre);
+        return Efecto::ilegible;
     }
+    if (!escribir) return Efecto::hecho;
 
     if (auto r = nucleo::escribir_atomico(ruta, json::escribir(resultado, json::Formato::bonito)); !r) {
         nucleo::diag("configuracion", "{}", r.mensaje());
-        return false;
+        return Efecto::no_escrito;
     }
-    return true;
+    return Efecto::hecho;
 }
 
 // ---- launch settings ----
@@ -310,6 +297,16 @@ void to_json(Json& j, const Aplicada& a) {
     j["interfaz"] = a.interfaz;
     j["equipo"] = a.equipo;
     j["fecha"] = a.fecha;
+    if (!a.omitidos.empty()) j["omitidos"] = a.omitidos;
+}
+
+std::shared_ptr<LectoresDatos> sin_lectores() {
+    class Ninguno final : public LectoresDatos {
+    public:
+        std::optional<bool> lee(std::string_view, const Json&) override { return std::nullopt; }
+    };
+    static const auto ninguno = std::make_shared<Ninguno>();
+    return ninguno;
 }
 
 bool argumento_peligroso(std::string_view argumento) {
@@ -459,14 +456,22 @@ Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
     if (const Json& h = campo(copia, "historial"); h.is_object()) aplicar_historial(h, s.horas);
 
     if (const Json& archivos = campo(copia, "archivos"); archivos.is_object()) {
-        for (auto it = archivos.begin(); it != archivos.end(); ++it) {
+        auto aplicar = [&](const std::string& nombre, const Json& valor, bool escribir) {
             try {
-                if (!aplicar_archivo(*datos, it.key(), it.value(), s)) ++aplicada.escrituras_fallidas;
+                return aplicar_archivo(*datos, nombre, valor, s, escribir);
             } catch (const std::exception& e) {
                 // A value no rule foresaw: that file keeps this PC's content.
-                nucleo::diag("configuracion", "{} de la copia no se aplica: {}", it.key(), e.what());
-                ++aplicada.escrituras_fallidas;
+                nucleo::diag("configuracion", "{} de la copia no se aplica: {}", nombre, e.what());
+                return Efecto::ilegible;
             }
+        };
+        // Every file is read by its owner's reader first; one that would not read is named and
+        // left out, and the others are applied as if it had not come.
+        for (auto it = archivos.begin(); it != archivos.end(); ++it)
+            if (aplicar(it.key(), it.value(), false) == Efecto::ilegible) aplicada.omitidos.push_back(it.key());
+        for (auto it = archivos.begin(); it != archivos.end(); ++it) {
+            if (std::find(aplicada.omitidos.begin(), aplicada.omitidos.end(), it.key()) != aplicada.omitidos.end()) continue;
+            if (aplicar(it.key(), it.value(), true) != Efecto::hecho) ++aplicada.escrituras_fallidas;
         }
     }
 
@@ -482,7 +487,10 @@ Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
         }
     }
 
-    if (const Json& activado = campo(campo(campo(copia, "archivos"), "contribuir.json"), "activado"); activado.is_boolean())
+    const bool contribuir_omitido =
+        std::find(aplicada.omitidos.begin(), aplicada.omitidos.end(), "contribuir.json") != aplicada.omitidos.end();
+    if (const Json& activado = campo(campo(campo(copia, "archivos"), "contribuir.json"), "activado");
+        activado.is_boolean() && !contribuir_omitido)
         if (auto r = supabase::poner_contribuir(activado.get<bool>()); !r) {
             nucleo::diag("configuracion", "{}", r.mensaje());
             ++aplicada.escrituras_fallidas;

@@ -3,6 +3,7 @@
 // configuracion::conectar; an area that is not built yet answers through its stand-in.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo/json_fwd.hpp"
@@ -79,6 +80,16 @@ class Graficos {
 public:
     virtual ~Graficos() = default;
     virtual void sincronizar_graficos() = 0;
+};
+
+// The owners' own readers of the data files a settings copy brings. A file whose owner does not
+// read what would be written is left as it is on this PC.
+class LectoresDatos {
+public:
+    virtual ~LectoresDatos() = default;
+    // Whether the owner of `archivo` (a name of the data folder) reads `valor` as its record;
+    // nothing when no owner here judges that file.
+    virtual std::optional<bool> lee(std::string_view archivo, const Json& valor) = 0;
 };
 
 }  // namespace configuracion

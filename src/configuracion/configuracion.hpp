@@ -147,6 +147,7 @@ struct Vecinos {
     std::shared_ptr<EntrarPotato> potato;
     std::shared_ptr<Descubiertos> descubiertos;
     std::shared_ptr<Graficos> graficos;
+    std::shared_ptr<LectoresDatos> lectores;
 };
 
 // The settings backup: the user picks a file, the copy is written to it or read from it and

@@ -162,6 +162,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos) {
     c.anotar("configuracion", "entrar_potato", v.potato);
     c.anotar("configuracion", "descubiertos_pendientes", v.descubiertos);
     c.anotar("configuracion", "sincronizar_graficos", v.graficos);
+    c.anotar("configuracion", "lectores_datos", v.lectores);
     registrar_comandos(d, std::make_shared<const Vecinos>(std::move(vecinos)));
 }
 

@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "configuracion/capacidades.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/resultado.hpp"
 
@@ -92,15 +94,20 @@ struct Aplicada {
     Json interfaz;          // the copy's interface settings, or null
     std::string equipo;     // the PC that took the copy
     std::uint64_t fecha = 0;
+    std::vector<std::string> omitidos;  // files of the copy their owner could not read: left as they were
     int escrituras_fallidas = 0;  // not part of the answer: files the apply could not write
 };
 void to_json(Json& j, const Aplicada& a);
+
+// Judges no file: only the readers of this area's own files (general.json, contribuir.json) apply.
+std::shared_ptr<LectoresDatos> sin_lectores();
 
 // What applying a copy needs besides the data folder.
 struct Servicios {
     horas::Horas* horas = nullptr;                   // the managed play-time state, when there is one
     Procesadores procesadores = procesadores_logicos;
     std::function<void()> sincronizar_graficos;      // the graphics area takes its pending entries
+    std::shared_ptr<LectoresDatos> lectores = sin_lectores();
 };
 
 // Makes this PC's settings follow `copia`: each allowed file merged into this PC's own, paths

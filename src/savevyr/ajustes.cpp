@@ -1,5 +1,6 @@
 #include "savevyr/ajustes.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <sodium.h>
@@ -51,6 +52,7 @@ void to_json(Json& j, const Ajustes& a) {
     j["separadas"] = a.separadas;
     if (a.proporcion_maxima != Ajustes{}.proporcion_maxima) j["proporcion_maxima"] = a.proporcion_maxima;
     if (!a.manuales_importadas.empty()) j["manuales_importadas"] = a.manuales_importadas;
+    if (a.poda_en_pausa) j["poda_en_pausa"] = true;
 }
 
 void from_json(const Json& j, Ajustes& a) {
@@ -61,7 +63,8 @@ void from_json(const Json& j, Ajustes& a) {
         "compresion", a.compresion)("exclusiones", a.exclusiones)("sin_auto", a.sin_auto)("sin_nube", a.sin_nube)(
         "copias_nube", a.copias_nube)("copias_nube_juego", a.copias_nube_juego)("grandes_si", a.grandes_si)(
         "fijadas", a.fijadas)("nombres", a.nombres)("separadas", a.separadas)(
-        "proporcion_maxima", a.proporcion_maxima)("manuales_importadas", a.manuales_importadas)
+        "proporcion_maxima", a.proporcion_maxima)("manuales_importadas", a.manuales_importadas)(
+        "poda_en_pausa", a.poda_en_pausa)
         .fin();
 }
 
@@ -88,6 +91,14 @@ fs::path carpeta_de_perfil(const std::string& perfil) {
         hallada = r;
     }
     return r;
+}
+
+// A damaged savevyr.json set aside beside `ruta` ("savevyr.json.dañado-…").
+bool hay_apartado(const fs::path& ruta) {
+    auto lista = plataforma::archivos::listar(ruta.parent_path());
+    if (!lista) return false;
+    const std::string marca = ruta.filename().string() + ".dañado-";
+    return std::any_of(lista->begin(), lista->end(), [&](const auto& e) { return e.nombre.starts_with(marca); });
 }
 
 }  // namespace
@@ -168,6 +179,8 @@ Ajustes Estado::ajustes() {
             // An unread file is remembered by the data layer, so no write goes over it before it
             // has been set aside; a damaged one is set aside now under a name of its own.
             auto b = nucleo::leer_bytes(*ruta);
+            // Set aside at an earlier start and nothing saved since: still the defaults by damage.
+            if (b.estado == nucleo::Carga::ausente && hay_apartado(*ruta)) a.poda_en_pausa = true;
             if (b.estado == nucleo::Carga::leido) {
                 auto leido = leer_ajustes_json(b.datos);
                 if (leido) {
@@ -175,6 +188,7 @@ Ajustes Estado::ajustes() {
                 } else {
                     nucleo::diag("savevyr", "savevyr.json dañado: {}", leido.mensaje());
                     nucleo::apartar_danado(*ruta, leido.mensaje());
+                    a.poda_en_pausa = true;
                 }
             }
         }

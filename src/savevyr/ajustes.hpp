@@ -61,6 +61,10 @@ struct Ajustes {
     // → folders as in `manuales`): a copy made elsewhere does not write into them. Written only
     // when not empty.
     Listas manuales_importadas;
+    // Set when a damaged savevyr.json left these settings at their defaults: pins and per-game
+    // numbers are gone, so pruning deletes nothing until the user changes the settings. Kept
+    // across saves and restarts; written only when set.
+    bool poda_en_pausa = false;
 
     bool operator==(const Ajustes&) const = default;
 };

@@ -96,6 +96,8 @@ struct Escritos {
 using Conservar = std::set<std::string>;
 
 std::string error_sin_partidas();
+// A registry key of the current user: "HKCU\" in any letter case, the one rule every reader of
+// locations, copies and slot files follows.
 bool es_ruta_registro(std::string_view ubicacion);
 std::string clave_completa(std::string_view ubicacion);
 Resultado<void> exportar_registro(std::string_view ubicacion, const fs::path& salida);
@@ -128,8 +130,11 @@ Resultado<Copia> crear_copia(Estado& e, const fs::path& raiz, std::string_view n
 // (bytes, files) of a save location under the same walk rules.
 std::pair<std::uint64_t, std::uint64_t> medir_ubicacion(Estado& e, const Ubicacion& ubicacion);
 std::pair<std::uint64_t, std::uint64_t> medir_ubicacion(Estado& e, const std::string& ubicacion);
-// Removes what an interrupted copy left in the game folders of `raiz` (".zip.parcial" files and
-// the archive writer's own temporaries of them). Finished copies are never touched.
+// A file an interrupted copy leaves: a copy's name or a slot's ("Hueco 2", in the slot folder)
+// followed by ".zip.parcial", maybe with the archive writer's temporary mark after it.
+bool es_resto_de_copia(std::string_view nombre, bool en_huecos);
+// Removes those files from the game folders of `raiz`. Finished copies and every other name
+// are never touched.
 std::size_t limpiar_restos(const fs::path& raiz);
 
 // ---- listing ----------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <condition_variable>
 #include <ctime>
@@ -29,6 +31,7 @@
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"
+#include "savevyr/podar.hpp"
 #include "savevyr/rutas.hpp"
 
 namespace savevyr::copias {
@@ -224,7 +227,11 @@ zip_int64_t fuente(void* datos, void* destino, zip_uint64_t largo, zip_source_cm
     }
 }
 
-std::string nombre_zip(std::string_view n) { return nucleo::utf8::con_sustitucion(n); }
+// A name that is UTF-8 is marked so; any other is stored byte for byte without the mark, as
+// archivers on this system do, so a restore writes back the very name the game used.
+zip_flags_t codificacion(std::string_view nombre) {
+    return nucleo::utf8::es_valido(nombre) ? ZIP_FL_ENC_UTF_8 : ZIP_FL_ENC_GUESS;
+}
 
 unsigned hilos_compresion() {
     auto n = std::thread::hardware_concurrency();
@@ -271,7 +278,7 @@ public:
         zip_error_init(&err);
         zip_source_t* s = zip_source_function_create(fuente, t, &err);
         if (!s) return fallo(zip_error_strerror(&err));
-        auto idx = zip_file_add(z_, nombre_zip(entrada).c_str(), s, ZIP_FL_ENC_UTF_8);
+        auto idx = zip_file_add(z_, entrada.c_str(), s, codificacion(entrada));
         if (idx < 0) {
             zip_source_free(s);
             return fallo(zip_strerror(z_));
@@ -293,7 +300,7 @@ public:
         zip_error_init(&err);
         zip_source_t* s = zip_source_function_create(fuente, t, &err);
         if (!s) return fallo(zip_error_strerror(&err));
-        if (zip_file_add(z_, nombre_zip(entrada).c_str(), s, ZIP_FL_ENC_UTF_8) < 0) {
+        if (zip_file_add(z_, entrada.c_str(), s, codificacion(entrada)) < 0) {
             zip_source_free(s);
             return fallo(zip_strerror(z_));
         }
@@ -301,7 +308,7 @@ public:
     }
 
     Resultado<void> carpeta_entrada(const std::string& entrada) {
-        if (zip_dir_add(z_, nombre_zip(entrada).c_str(), ZIP_FL_ENC_UTF_8) < 0) return fallo(zip_strerror(z_));
+        if (zip_dir_add(z_, entrada.c_str(), codificacion(entrada)) < 0) return fallo(zip_strerror(z_));
         return nucleo::hecho();
     }
 
@@ -478,6 +485,10 @@ Resultado<Escritos> escribir_copia(Estado& e, const fs::path& archivo, std::stri
     std::size_t n = 0;
     for (const auto& lugar : ubicaciones) {
         const std::string& u = lugar.texto;
+        // The index keeps each place as text: one whose name is not would come back as another.
+        if (!nucleo::utf8::es_valido(u))
+            return descartar(fallo(idioma::traducir("El nombre de «{ruta}» no se puede guardar en una copia: no es texto válido.",
+                                                    {{"ruta", nucleo::utf8::con_sustitucion(u)}})));
         std::string entrada = fmt::format("partes/{}", n);
         if (lugar.es_registro()) {
             fs::path tmp = arch::carpeta_temporal() / fmt::format("kestrun_registro_{}_{}.reg", plataforma::pid_propio(), n);
@@ -639,18 +650,38 @@ std::pair<std::uint64_t, std::uint64_t> medir_ubicacion(Estado& e, const Ubicaci
     return {bytes, archivos};
 }
 
+namespace {
+
+// The archive writer's temporary beside its target: ".XXXXXX" of letters and digits.
+void sin_temporal_de_zip(std::string_view& t) {
+    if (t.size() < 7 || t[t.size() - 7] != '.') return;
+    const auto marca = t.substr(t.size() - 6);
+    if (std::all_of(marca.begin(), marca.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        t.remove_suffix(7);
+}
+
+}  // namespace
+
+bool es_resto_de_copia(std::string_view nombre, bool en_huecos) {
+    constexpr std::string_view kParcial = ".zip.parcial";
+    if (!nombre.ends_with(kParcial)) sin_temporal_de_zip(nombre);
+    if (!nombre.ends_with(kParcial)) return false;
+    nombre.remove_suffix(kParcial.size() - 4);  // the name of the finished copy, ".zip" kept
+    if (!en_huecos) return es_nombre_de_copia(nombre);
+    nombre.remove_suffix(4);
+    if (!nombre.starts_with("Hueco ") || nombre.size() == 6) return false;
+    nombre.remove_prefix(6);
+    return std::all_of(nombre.begin(), nombre.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::size_t limpiar_restos(const fs::path& raiz) {
     std::size_t n = 0;
-    auto limpiar = [&](const fs::path& carpeta) {
+    // Only the names the engine writes: anything else in these folders is the user's.
+    auto limpiar = [&](const fs::path& carpeta, bool en_huecos) {
         auto lista = arch::listar(carpeta);
         if (!lista) return;
         for (const auto& ent : *lista) {
-            if (ent.tipo != arch::Tipo::archivo) continue;
-            // A partial copy, or the archive writer's own temporary of one ("….zip.parcial.XXXXXX").
-            auto pos = ent.nombre.rfind(".zip.parcial");
-            if (pos == std::string::npos) continue;
-            auto resto = std::string_view(ent.nombre).substr(pos + 12);
-            if (!resto.empty() && resto.front() != '.') continue;
+            if (ent.tipo != arch::Tipo::archivo || !es_resto_de_copia(ent.nombre, en_huecos)) continue;
             std::error_code ec;
             if (fs::remove(carpeta / ent.nombre, ec)) ++n;
         }
@@ -659,8 +690,8 @@ std::size_t limpiar_restos(const fs::path& raiz) {
     if (!juegos) return 0;
     for (const auto& j : *juegos) {
         if (j.tipo != arch::Tipo::carpeta) continue;
-        limpiar(raiz / j.nombre);
-        limpiar(raiz / j.nombre / "Huecos");
+        limpiar(raiz / j.nombre, false);
+        limpiar(raiz / j.nombre / "Huecos", true);
     }
     if (n) nucleo::diag("savevyr", "{} copias a medias borradas en {}", n, raiz.string());
     return n;

@@ -9,6 +9,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
@@ -129,25 +130,48 @@ std::optional<Archivo> leer_texto_huecos(std::string_view texto) {
     return std::move(*r);
 }
 
+namespace {
+
+// The slot file set aside as damaged and not yet dealt with by the user, if any.
+std::optional<fs::path> apartado(const fs::path& carpeta) {
+    auto lista = arch::listar(carpeta);
+    if (!lista) return std::nullopt;
+    const std::string marca = std::string(kArchivo) + ".dañado-";
+    for (const auto& ent : *lista)
+        if (ent.nombre.starts_with(marca)) return carpeta / ent.nombre;
+    return std::nullopt;
+}
+
+}  // namespace
+
 Resultado<std::optional<Archivo>> leer_huecos(const fs::path& carpeta) {
     const fs::path ruta = carpeta / kArchivo;
-    auto danado = [&](const std::string& por_que) -> Resultado<std::optional<Archivo>> {
-        // Never the default in its place: that would forget which slot the saves on disk are and
-        // any change left half done. The file stays for the user to look at.
+    auto danado = [&](const std::string& por_que, const fs::path& mostrar) -> Resultado<std::optional<Archivo>> {
         nucleo::diag("savevyr", "huecos: {} no se puede leer ({})", ruta.string(), por_que);
         return fallo(idioma::traducir(
             "El archivo de huecos de este juego está dañado ({ruta}): no se puede cambiar de hueco hasta que lo revises.",
-            {{"ruta", ruta.string()}}));
+            {{"ruta", mostrar.string()}}));
     };
     nucleo::Descriptor fd(arch::abrir_lectura(ruta));
     if (!fd.valido()) {
-        if (errno == ENOENT) return std::optional<Archivo>{};
-        return danado(arch::texto_error(errno));
+        // A file that cannot be read cannot be set aside either: it stays, and no default is
+        // ever written over it.
+        if (errno != ENOENT) return danado(arch::texto_error(errno), ruta);
+        // Never the default in place of a damaged file until the user has looked at it: which
+        // slot the saves on disk are, and a change left half done, would be forgotten.
+        if (auto a = apartado(carpeta)) return danado("apartado", *a);
+        return std::optional<Archivo>{};
     }
     auto texto = nucleo::leer_todo(fd.get());
-    if (!texto) return danado(arch::texto_error(errno));
+    if (!texto) return danado(arch::texto_error(errno), ruta);
     auto r = nucleo::json::registro_de_texto<Archivo>(*texto);
-    if (!r) return danado(r.mensaje());
+    if (!r) {
+        // Set aside like every damaged data file, so the page hears of it; slot changes stay
+        // stopped and the game's copies go on without a slot.
+        (void)fd.cerrar();
+        nucleo::apartar_danado(ruta, r.mensaje());
+        return danado(r.mensaje(), apartado(carpeta).value_or(ruta));
+    }
     return std::optional<Archivo>(std::move(*r));
 }
 

@@ -338,7 +338,7 @@ Resultado<void> comprobar_tamanos(Estado& e, zip* z, const Indice& indice, std::
     std::map<std::uintmax_t, Disco> discos;  // by device
     const auto entradas = zip_get_num_entries(z, 0);
     for (zip_int64_t k = 0; k < entradas; ++k) {
-        const char* nombre_c = zip_get_name(z, static_cast<zip_uint64_t>(k), 0);
+        const char* nombre_c = zip_get_name(z, static_cast<zip_uint64_t>(k), ZIP_FL_ENC_RAW);
         if (!nombre_c) return fallo(zip_strerror(z));
         const std::string_view nombre = nombre_c;
         auto ent = entrada_parte(nombre, indice.partes.size());
@@ -435,7 +435,7 @@ Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::
     const auto total = zip_get_num_entries(z.z, 0);
     // A registry part that says it is too large refuses the copy before any part is written.
     for (zip_int64_t k = 0; k < total; ++k) {
-        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), 0);
+        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), ZIP_FL_ENC_RAW);
         if (!nombre_c) continue;
         auto ent = entrada_parte(nombre_c, indice->partes.size());
         if (!ent || !indice->partes[ent->n].registro) continue;
@@ -446,7 +446,7 @@ Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::
             return fallo(idioma::traducir(kRegistroGrande));
     }
     for (zip_int64_t k = 0; k < total; ++k) {
-        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), 0);
+        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), ZIP_FL_ENC_RAW);
         if (!nombre_c) return fallo(zip_strerror(z.z));
         const std::string nombre = nombre_c;
         auto ent = entrada_parte(nombre, indice->partes.size());
@@ -512,7 +512,7 @@ Resultado<ArchivosCopia> archivos_de_copia(Estado& e, const fs::path& copia) {
     a.completa = indice->omitidos && *indice->omitidos == 0;
     const auto total = zip_get_num_entries(z.z, 0);
     for (zip_int64_t k = 0; k < total; ++k) {
-        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), 0);
+        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), ZIP_FL_ENC_RAW);
         if (!nombre_c) continue;
         std::string_view nombre = nombre_c;
         auto ent = entrada_parte(nombre, indice->partes.size());

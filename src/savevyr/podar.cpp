@@ -87,6 +87,7 @@ std::uint64_t copias_a_conservar(Estado& e, std::string_view id) {
 void podar_copias(Estado& e, const biblioteca::Juego& j, const std::optional<std::string>& conservar) {
     const std::uint64_t n = copias_a_conservar(e, j.id);
     const Ajustes a = e.ajustes();
+    if (a.poda_en_pausa) return;
     std::vector<std::string> fijadas;
     if (auto it = a.fijadas.find(j.id); it != a.fijadas.end()) fijadas = it->second;
     const fs::path carpeta = carpeta_copias_juego(e, j);

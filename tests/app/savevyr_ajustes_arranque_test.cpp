@@ -74,4 +74,23 @@ TEST_F(AjustesSavevyrArranque, un_guardado_fallido_responde_error_y_no_cambia_na
     EXPECT_TRUE(fs::is_regular_file(archivo));
 }
 
+// A damaged savevyr.json at start: the page hears of the set-aside file and reads that pruning
+// waits, until the user changes a setting.
+TEST_F(AjustesSavevyrArranque, ajustes_danados_al_arrancar_paran_la_poda_hasta_un_cambio) {
+    a.reset();
+    apoyo::escribir(archivo, R"({"copias_por_juego": "diez"})");
+    a.emplace();
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    const Json antes = estado();
+    EXPECT_EQ(antes["poda_en_pausa"], true);
+    EXPECT_EQ(antes["copias_por_juego"], 5);
+    auto danados = a->llamar("datos_danados");
+    ASSERT_TRUE(danados.exito) << danados.error;
+    EXPECT_NE(danados.json.find("savevyr.json"), std::string::npos) << danados.json;
+
+    auto r = a->llamar("savevyr_cambiar", {{"alCerrar", !antes["al_cerrar"].get<bool>()}, {"config", antes["config"]}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(estado()["poda_en_pausa"], false);
+}
+
 }  // namespace

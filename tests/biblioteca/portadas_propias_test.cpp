@@ -123,6 +123,28 @@ TEST_F(PortadasPropias, cambiar_de_formato_borra_la_anterior_despues_de_escribir
     EXPECT_EQ(apoyo::leer(carpeta / (pp::nombre_base("g") + ".jpg")), otra);
 }
 
+TEST_F(PortadasPropias, indice_sin_guardar_deja_la_portada_anterior_entera) {
+    const std::string png = apoyo_imagenes::png(100, 100, true);
+    ASSERT_TRUE(pp::elegir(datos, "g", archivo("a.png", png)));
+    const fs::path anterior = carpeta / (pp::nombre_base("g") + ".png");
+    const Json indice_antes = indice();
+
+    // Only the index's final rename fails: the image itself is written.
+    nucleo::fijar_renombrar_para_prueba([](const fs::path& de, const fs::path& a) {
+        if (a.filename() == "indice.json") return std::make_error_code(std::errc::no_space_on_device);
+        std::error_code ec;
+        fs::rename(de, a, ec);
+        return ec;
+    });
+    auto r = pp::elegir(datos, "g", archivo("b.jpg", apoyo_imagenes::jpeg(100, 100, 80)));
+    nucleo::fijar_renombrar_para_prueba(nullptr);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(indice(), indice_antes);
+    EXPECT_EQ(apoyo::leer(anterior), png) << "the file the index names is still there";
+    EXPECT_FALSE(fs::exists(carpeta / (pp::nombre_base("g") + ".jpg"))) << "no image the index does not name";
+    EXPECT_EQ(pp::todas(datos).at("g"), imagenes::url_datos("image/png", png));
+}
+
 TEST_F(PortadasPropias, quitar_sin_portada_escribe_indice_vacio) {
     ASSERT_TRUE(pp::quitar(datos, "steam:1"));
     EXPECT_EQ(apoyo::leer(carpeta / "indice.json"), "{}");

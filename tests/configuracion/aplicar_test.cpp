@@ -147,16 +147,50 @@ TEST_F(Aplicar, interruptor_de_contribucion) {
     EXPECT_TRUE(nucleo::json::registro_de_texto<supabase::Ajustes>(bytes("contribuir.json")));
 }
 
-// A value that the owner's record cannot read back never reaches its file: only that key is lost.
-TEST_F(Aplicar, general_con_un_valor_de_otro_tipo_pierde_solo_esa_clave) {
+// A file its owner would not read back is left as it is and named; the other files of the copy
+// are applied as if it had not come.
+TEST_F(Aplicar, general_con_un_valor_de_otro_tipo_se_queda_como_estaba_y_se_nombra) {
     poner("general.json", R"({"bandeja":true,"discord":true})");
-    aplicar(R"({"archivos":{"general.json":{"bandeja":"no","discord":false,"plus_extras":[1]}}})");
+    poner("hud.json", R"({"visible":false})");
+    auto r = aplicar(R"({"archivos":{"general.json":{"bandeja":"no","discord":false},"hud.json":{"visible":true}}})");
+    EXPECT_EQ(r.omitidos, std::vector<std::string>{"general.json"});
     auto leido = nucleo::json::registro_de_texto<configuracion::Ajustes>(bytes("general.json"));
     ASSERT_TRUE(leido) << bytes("general.json");
     EXPECT_TRUE(leido->bandeja);
-    EXPECT_FALSE(leido->discord);
-    EXPECT_TRUE(leido->bienvenida);
-    EXPECT_TRUE(configuracion::leer_general().bandeja);
+    EXPECT_TRUE(leido->discord) << "not even the keys that would read";
+    EXPECT_FALSE(leido->bienvenida);
+    EXPECT_TRUE(configuracion::leer_general().discord);
+    EXPECT_EQ(compacto(en_disco("hud.json")), R"({"visible":true})");
+    EXPECT_EQ(Json(r)["omitidos"], Json::array({"general.json"}));
+}
+
+// The owners' readers of other areas judge their files the same way, before anything is written.
+TEST_F(Aplicar, cada_archivo_pasa_por_el_lector_de_su_dueno_antes_de_escribir_nada) {
+    struct Lectores final : configuracion::LectoresDatos {
+        std::vector<std::string> vistos;
+        std::optional<bool> lee(std::string_view archivo, const Json& valor) override {
+            vistos.emplace_back(archivo);
+            if (archivo == "savevyr.json") return valor.value("copias_por_juego", Json(5)).is_number_unsigned();
+            if (archivo == "chat.json") return valor.value("acoplado", Json(true)).is_boolean();
+            return std::nullopt;
+        }
+    };
+    auto lectores = std::make_shared<Lectores>();
+    configuracion::Servicios s;
+    s.lectores = lectores;
+    poner("savevyr.json", R"({"copias_por_juego":3})");
+    poner("chat.json", R"({"acoplado":true})");
+    const std::string savevyr = bytes("savevyr.json"), chat = bytes("chat.json");
+    auto r = aplicar(R"({"archivos":{"savevyr.json":{"copias_por_juego":"diez"},"chat.json":{"acoplado":"no"},
+                                      "hud.json":{"visible":true},"contribuir.json":{"activado":"sí"}}})",
+                     s);
+    EXPECT_EQ(r.omitidos, (std::vector<std::string>{"savevyr.json", "chat.json", "contribuir.json"}));
+    EXPECT_EQ(bytes("savevyr.json"), savevyr);
+    EXPECT_EQ(bytes("chat.json"), chat);
+    EXPECT_EQ(compacto(en_disco("hud.json")), R"({"visible":true})");
+    // Each file is judged as it would be written: this PC's file with the copy's keys over it.
+    ASSERT_FALSE(lectores->vistos.empty());
+    EXPECT_EQ(lectores->vistos.front(), "savevyr.json");
 }
 
 TEST_F(Aplicar, general_que_no_es_objeto_no_se_aplica) {

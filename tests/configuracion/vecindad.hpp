@@ -38,6 +38,7 @@ class Vecindad final : public configuracion::Shell,
                        public configuracion::EntrarPotato,
                        public configuracion::Descubiertos,
                        public configuracion::Graficos,
+                       public configuracion::LectoresDatos,
                        public puente::DeArea {
 public:
     explicit Vecindad(std::shared_ptr<Respuestas> r) : DeArea("prueba"), r_(std::move(r)) {}
@@ -45,7 +46,7 @@ public:
     // Every capability from one set of answers, over this library.
     static configuracion::Vecinos vecinos(std::shared_ptr<Respuestas> r, std::shared_ptr<biblioteca::Biblioteca> b) {
         auto v = std::make_shared<Vecindad>(std::move(r));
-        return {std::move(b), nullptr, v, v, v, v, v, v, v, v};
+        return {std::move(b), nullptr, v, v, v, v, v, v, v, v, v};
     }
 
     void actualizar_menu_bandeja() override { hacer(r_->actualizar_menu_bandeja); }
@@ -58,6 +59,8 @@ public:
         return r_->elegir_archivo ? r_->elegir_archivo(d) : std::optional<std::string>{};
     }
     void despertar_vigilante() override { hacer(r_->despertar_vigilante); }
+    // No other area's owner judges a file here: the copy tests bring their own readers.
+    std::optional<bool> lee(std::string_view, const Json&) override { return std::nullopt; }
     void contribuir_en_segundo_plano(std::vector<biblioteca::Juego> juegos) override {
         if (r_->contribuir_en_segundo_plano) r_->contribuir_en_segundo_plano(std::move(juegos));
     }

@@ -114,7 +114,9 @@ TEST_F(AjustesSavevyr, archivo_danado_se_aparta_sin_pisar_otro_y_se_usan_los_val
         apoyo::escribir(archivo, c.texto);
         lineas.clear();
         Estado e{apoyo::vecinos_savevyr()};
-        EXPECT_EQ(e.ajustes(), savevyr::ajustes_por_defecto());
+        auto defecto = savevyr::ajustes_por_defecto();
+        defecto.poda_en_pausa = true;  // the pins are gone: pruning waits for the user
+        EXPECT_EQ(e.ajustes(), defecto);
         EXPECT_FALSE(fs::exists(archivo));
         ++n;
         auto v = apartados();

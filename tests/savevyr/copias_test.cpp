@@ -507,12 +507,30 @@ TEST_F(Copias, hueco_de_nombre) {
 TEST_F(Copias, los_restos_de_una_copia_cortada_se_borran_y_las_terminadas_no) {
     auto d = carpeta_juego();
     fs::create_directories(d / "Huecos");
-    for (const char* n : {"a.zip", "b.zip.parcial", "b.zip.parcial.Xy12Ab", "c.zip.parcialmente", "Huecos/Hueco 1.zip.parcial",
-                          "Huecos/Hueco 1.zip"})
-        apoyo::escribir(d / n, "x");
-    EXPECT_EQ(copias::limpiar_restos(raiz), 3u);
-    EXPECT_EQ(apoyo::entradas(d), (std::vector<std::string>{"Huecos", "a.zip", "c.zip.parcialmente"}));
-    EXPECT_EQ(apoyo::entradas(d / "Huecos"), std::vector<std::string>{"Hueco 1.zip"});
+    struct Caso {
+        const char* nombre;
+        bool resto;
+    } casos[] = {
+        {"2024-05-01 10-00-00 manual.zip.parcial", true},
+        {"2024-05-01 10-00-00 al cerrar [Hueco 2] (3).zip.parcial", true},
+        {"2024-05-01 10-00-00 tras un cierre inesperado.zip.parcial.Xy12Ab", true},
+        {"Huecos/Hueco 1.zip.parcial", true},
+        {"Huecos/Hueco 12.zip.parcial.ab12cd", true},
+        {"2024-05-01 10-00-00 manual.zip", false},
+        {"Huecos/Hueco 1.zip", false},
+        // What the user keeps beside the copies is never the engine's to remove.
+        {"notas.zip.parcial.txt", false},
+        {"notas.zip.parcial", false},
+        {"2024-05-01 10-00-00 manual.zip.parcial.txt", false},
+        {"2024-05-01 10-00-00 manual.zip.parcial.abcdefg", false},
+        {"2024-05-01 10-00-00 mi copia.zip.parcial", false},
+        {"2024-05-01 10-00-00 manual.zip.parcialmente", false},
+        {"Huecos/Hueco x.zip.parcial", false},
+        {"Huecos/2024-05-01 10-00-00 manual.zip.parcial", false},
+    };
+    for (const auto& c : casos) apoyo::escribir(d / c.nombre, "x");
+    EXPECT_EQ(copias::limpiar_restos(raiz), 5u);
+    for (const auto& c : casos) EXPECT_EQ(fs::exists(d / c.nombre), !c.resto) << c.nombre;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "nucleo/datos.hpp"
+
 #include "copias_apoyo.hpp"
 #include "nucleo/eventos.hpp"
 #include "plataforma/archivos.hpp"
@@ -76,15 +78,32 @@ protected:
     }
 };
 
-TEST_F(Huecos, un_archivo_danado_se_queda_se_avisa_y_para_los_huecos) {
-    apoyo::escribir(carpeta / "huecos.json", "{\"activo\":2,\"lista\":");
+TEST_F(Huecos, un_archivo_danado_se_aparta_se_avisa_y_para_los_huecos) {
+    const std::string roto = "{\"activo\":2,\"lista\":";
+    apoyo::escribir(carpeta / "huecos.json", roto);
+    nucleo::tomar_danados();
     auto r = huecos::leer_huecos(carpeta);
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.mensaje().find("dañado"), std::string::npos);
-    EXPECT_EQ(apoyo::leer(carpeta / "huecos.json"), "{\"activo\":2,\"lista\":") << "kept as it was";
+    EXPECT_FALSE(fs::exists(carpeta / "huecos.json"));
+    std::vector<std::string> apartados;
+    for (const auto& n : apoyo::entradas(carpeta))
+        if (n.starts_with("huecos.json.dañado-")) apartados.push_back(n);
+    ASSERT_EQ(apartados.size(), 1u);
+    EXPECT_EQ(apoyo::leer(carpeta / apartados[0]), roto) << "set aside as it was";
+    EXPECT_NE(r.mensaje().find(apartados[0]), std::string::npos) << "the sentence names where it is: " << r.mensaje();
+    EXPECT_EQ(nucleo::tomar_danados(), std::vector<std::string>{"huecos.json"}) << "the page hears of it";
+
+    // Until the user deals with the set-aside file, no default takes its place.
+    EXPECT_EQ(huecos::leer_huecos(carpeta).mensaje(), r.mensaje());
     auto c = huecos::cambiar_con(*estado, cambio(2, huecos::Modo::vacio));
     EXPECT_EQ(c.mensaje(), r.mensaje()) << "slot changes refuse";
-    EXPECT_EQ(apoyo::leer(carpeta / "huecos.json"), "{\"activo\":2,\"lista\":");
+    EXPECT_FALSE(fs::exists(carpeta / "huecos.json"));
+
+    fs::remove(carpeta / apartados[0]);
+    auto despues = huecos::leer_huecos(carpeta);
+    ASSERT_TRUE(despues.ok()) << despues.mensaje();
+    EXPECT_FALSE(despues->has_value());
 }
 
 TEST_F(Huecos, guardar_deja_la_generacion_anterior) {

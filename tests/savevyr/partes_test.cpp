@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "apoyo/copia_ajena.hpp"
@@ -241,6 +243,58 @@ TEST_F(Partes, una_copia_propia_vuelve_a_su_sitio_y_no_deja_temporales) {
     EXPECT_EQ(apoyo::leer(partidas / "slot1.sav"), "uno");
     EXPECT_EQ(apoyo::leer(partidas / "sub" / "slot2.sav"), "dos");
     for (const auto& n : apoyo::entradas(partidas)) EXPECT_FALSE(n.ends_with(".vornelle-parcial")) << n;
+}
+
+// Each name of the archive's central directory with its UTF-8 flag, as other tools read them.
+std::map<std::string, bool> nombres_crudos(const fs::path& zip) {
+    const std::string b = apoyo::leer(zip);
+    std::map<std::string, bool> r;
+    auto u16 = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(b[i]) | static_cast<unsigned char>(b[i + 1]) << 8); };
+    for (auto i = b.find("PK\x01\x02"); i != std::string::npos && i + 46 <= b.size(); i = b.find("PK\x01\x02", i + 4))
+        r[b.substr(i + 46, u16(i + 28))] = (u16(i + 8) & 0x800) != 0;
+    return r;
+}
+
+// A save whose name is not UTF-8 goes into the copy and comes back under the very same bytes:
+// nothing is written beside the original under a replacement name.
+TEST_F(Partes, nombres_que_no_son_utf8_vuelven_byte_a_byte) {
+    const std::string raro = "raro\xff.sav", latin = "ca\xf1\xf3n.sav", bien = "ñu.sav";
+    apoyo::escribir(partidas / raro, "viejo");
+    apoyo::escribir(partidas / ("sub\xe9") / latin, "dos");
+    apoyo::escribir(partidas / bien, "tres");
+    auto zip = copiar({partidas.string()});
+    copias_apoyo::aceptado_por_unzip(zip);
+    auto [codigo, listado] = copias_apoyo::ejecutar("zipinfo -1 " + copias_apoyo::comillas(zip));
+    EXPECT_EQ(codigo, 0);
+    EXPECT_NE(listado.find("partes/0/" + raro), std::string::npos) << listado;
+
+    const auto nombres = nombres_crudos(zip);
+    ASSERT_EQ(nombres.count("partes/0/" + raro), 1u);
+    EXPECT_FALSE(nombres.at("partes/0/" + raro)) << "raw bytes carry no UTF-8 flag";
+    EXPECT_FALSE(nombres.at("partes/0/sub\xe9/" + latin));
+    EXPECT_TRUE(nombres.at("partes/0/" + bien));
+
+    apoyo::escribir(partidas / raro, "nuevo");
+    fs::remove_all(partidas / "sub\xe9");
+    auto r = savevyr::escribir_partes(*estado, zip, {});
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    EXPECT_EQ(apoyo::leer(partidas / raro), "viejo");
+    EXPECT_EQ(apoyo::leer(partidas / ("sub\xe9") / latin), "dos");
+    EXPECT_EQ(apoyo::leer(partidas / bien), "tres");
+    std::vector<std::string> esperadas{bien, raro, "sub\xe9"};
+    std::sort(esperadas.begin(), esperadas.end());
+    EXPECT_EQ(apoyo::entradas(partidas), esperadas) << "nothing written beside the originals";
+}
+
+// A place the index cannot hold as text refuses the copy with a sentence that names it.
+TEST_F(Partes, un_lugar_cuyo_nombre_no_es_texto_se_rechaza_nombrandolo) {
+    const fs::path suelto = partidas / "suelto\xff.sav";
+    apoyo::escribir(suelto, "x");
+    auto r = savevyr::copias::crear_copia(*estado, raiz, "Juego", "steam:1", {suelto.string()}, savevyr::MotivoCopia::manual, {});
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.mensaje().find("suelto\xEF\xBF\xBD.sav"), std::string::npos) << r.mensaje();
+    EXPECT_NE(r.mensaje().find("no se puede guardar"), std::string::npos) << r.mensaje();
+    for (const auto& n : apoyo::entradas(carpeta_juego())) ADD_FAILURE() << "left behind: " << n;
 }
 
 TEST_F(Partes, una_copia_ajena_que_apunta_fuera_se_rechaza_antes_de_escribir) {

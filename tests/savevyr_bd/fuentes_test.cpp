@@ -382,7 +382,9 @@ TEST_F(Fuentes, comprobaciones_de_candidatos) {
     maquina.registro("HKCU\\Software\\Hondo\\1\\2\\3\\4\\5\\6\\7\\8\\9", "v", "1");
     maquina.registro("HKCU\\Software\\Hondo\\1\\2\\3\\4\\5\\6\\7\\8", "v", "1");
     EXPECT_EQ(bd::tamano_clave_registro("HKCU\\Software\\Hondo").second, 1u) << "values 9 levels down do not count";
-    EXPECT_EQ(bd::tamano_clave_registro("hkcu\\Software\\Hondo").second, 0u);
+    // The copy writer exports a location in any letter case, so measuring it must find the same key.
+    EXPECT_EQ(bd::tamano_clave_registro("hkcu\\Software\\Hondo").second, 1u);
+    EXPECT_EQ(bd::tamano_clave_registro("Hkcu\\Software\\Hondo").second, 1u);
     for (const auto& [clave, ok] : std::vector<std::pair<std::string, bool>>{
              {"HKCU\\Software\\Estudio\\Juego", true}, {"HKCU\\Software\\Microsoft\\X", false},
              {"HKCU\\Software", false}, {"HKCU\\Software\\\\Microsoft", false}, {"HKLM\\Software\\Estudio", false},

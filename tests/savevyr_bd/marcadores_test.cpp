@@ -1,6 +1,7 @@
 // Placeholders of the fixture machine, template expansion and wildcard expansion on real folders.
 #include "apoyo_bd.hpp"
 #include "savevyr/bd/marcadores.hpp"
+#include "savevyr/copias.hpp"
 
 using namespace prueba_bd;
 namespace sb = savevyr::bd;
@@ -138,12 +139,14 @@ TEST_F(Marcadores, como_mucho_200_rutas_en_orden) {
     EXPECT_EQ(r.back().filename(), "s199.sav");
 }
 
+// One rule for the resolver, the copy writer and the restore: a key is a key in any letter case.
 TEST(Registro, ruta_de_registro) {
     struct Caso {
         const char* ruta;
         bool es;
     };
-    for (const Caso& c : {Caso{"HKCU\\Software\\Studio\\Game", true}, Caso{"hkcu\\Software\\Studio\\Game", false},
-                          Caso{"HKCU", false}, Caso{"HKCU\\", true}, Caso{"HKLM\\Software", false}})
-        EXPECT_EQ(sb::es_ruta_registro(c.ruta), c.es) << c.ruta;
+    for (const Caso& c : {Caso{"HKCU\\Software\\Studio\\Game", true}, Caso{"hkcu\\Software\\Studio\\Game", true},
+                          Caso{"HkCu\\Software", true}, Caso{"HKCU", false}, Caso{"HKCU\\", true},
+                          Caso{"HKCU/Software", false}, Caso{"HKLM\\Software", false}, Caso{"C:\\HKCU\\x", false}})
+        EXPECT_EQ(savevyr::copias::es_ruta_registro(c.ruta), c.es) << c.ruta;
 }

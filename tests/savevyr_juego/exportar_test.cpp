@@ -4,8 +4,10 @@
 #include "apoyo/despacho.hpp"
 #include "juego_apoyo.hpp"
 #include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/archivos.hpp"
+#include "puente/formas_comprobar.hpp"
 #include "savevyr/huecos.hpp"
 
 namespace {
@@ -138,6 +140,30 @@ TEST_F(Traslados, mover_por_moviendo_con_nombre_de_choque) {
     eventos.clear();
     EXPECT_TRUE(savevyr::mover_carpeta_copias(vecinos, d));
     EXPECT_TRUE(eventos.empty()) << "the current folder again changes nothing";
+}
+
+// The page is told what stayed at the old root and where, not only the log.
+TEST_F(Traslados, elegir_carpeta_nombra_lo_que_se_queda_y_donde) {
+    copia(savevyr::MotivoCopia::manual, 10);
+    apoyo::escribir(raiz / "Juego" / "notas.txt", "mías");
+    const fs::path nueva = maquina.ruta("D:\\Nuevas");
+    fs::create_directories(nueva);
+    elegida = nueva.string();
+    auto r = llamar("savevyr_elegir_carpeta");
+    ASSERT_TRUE(r.exito) << r.error;
+    const Json j = *nucleo::json::analizar(r.json);
+    EXPECT_EQ(j, (Json{{"carpeta", (nueva / "Vornelle Kestrun").string()},
+                       {"antes", raiz.string()},
+                       {"quedan", Json::array({(raiz / "Juego" / "notas.txt").string()})}}));
+    EXPECT_TRUE(puente::formas::comprobar_respuesta("savevyr_elegir_carpeta", j).empty());
+
+    // Everything moved: nothing is named.
+    elegida = maquina.ruta("D:\\Otra").string();
+    fs::create_directories(*elegida);
+    fs::remove(raiz / "Juego" / "notas.txt");
+    auto todo = llamar("savevyr_elegir_carpeta");
+    ASSERT_TRUE(todo.exito) << todo.error;
+    EXPECT_EQ((*nucleo::json::analizar(todo.json))["quedan"], Json::array());
 }
 
 TEST_F(Traslados, sin_mover_nada_la_carpeta_vuelve) {

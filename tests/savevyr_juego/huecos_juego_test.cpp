@@ -57,7 +57,7 @@ TEST_F(HuecosJuego, renombrar) {
     EXPECT_EQ(huecos::renombrar_hueco(v(), "steam:9", 1, "x").mensaje(), "No se encuentra el juego steam:9");
     apoyo::escribir(carpeta() / "huecos.json", "{roto");
     EXPECT_NE(huecos::renombrar_hueco(v(), "steam:1", 1, "x").mensaje().find("dañado"), std::string::npos);
-    EXPECT_EQ(apoyo::leer(carpeta() / "huecos.json"), "{roto");
+    EXPECT_FALSE(fs::exists(carpeta() / "huecos.json")) << "set aside, and no default written in its place";
 }
 
 TEST_F(HuecosJuego, estado_con_su_aviso) {

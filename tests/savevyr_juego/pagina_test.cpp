@@ -380,7 +380,7 @@ TEST_F(Pagina, elegir_carpeta_de_copias) {
         elegida = c.elegida;
         auto r = llamar("savevyr_elegir_carpeta");
         EXPECT_EQ(r.exito, c.exito) << c.elegida;
-        EXPECT_EQ(r.exito ? (*nucleo::json::analizar(r.json)).get<std::string>() : r.error, c.esperado) << c.elegida;
+        EXPECT_EQ(r.exito ? (*nucleo::json::analizar(r.json))["carpeta"].get<std::string>() : r.error, c.esperado) << c.elegida;
     }
     EXPECT_EQ(ajustes().carpeta, base + "/Vornelle Kestrun");
     EXPECT_EQ(titulos.back(), "Carpeta donde guardar las copias de tus partidas");

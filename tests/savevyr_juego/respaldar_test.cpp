@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "juego_apoyo.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -14,6 +15,8 @@
 #include "plataforma/registro_eventos.hpp"
 #include "savevyr/fijadas.hpp"
 #include "savevyr/grandes.hpp"
+#include "savevyr/huecos.hpp"
+#include "savevyr/juego/juego.hpp"
 #include "savevyr/juego/respaldar.hpp"
 #include "savevyr/podar.hpp"
 
@@ -142,6 +145,50 @@ TEST_F(Respaldar, podar_presupuestos) {
         std::sort(quedan.begin(), quedan.end());
         EXPECT_EQ(nombres(), quedan) << c.que;
     }
+}
+
+// A damaged savevyr.json leaves the defaults: the pins are gone, so pruning would delete the
+// copies the user had pinned. It deletes nothing until the user changes a setting, also after
+// the engine saved the settings on its own and after a restart; the page hears why.
+TEST_F(Respaldar, con_los_ajustes_danados_no_se_poda_hasta_que_el_usuario_los_cambie) {
+    const fs::path base = plantilla();
+    std::vector<std::string> copias;
+    for (int i = 1; i <= 7; ++i) {
+        copias.push_back(nombre_copia(i, "manual"));
+        poner(base, copias.back());
+    }
+    const fs::path archivo = *estado->ruta_ajustes();
+    apoyo::escribir(archivo, "{\"copias_por_juego\": \"diez\", \"fijadas\": {\"steam:1\": [\"" + copias[0] + "\"]}}");
+    auto arrancar = [] {
+        auto e = std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr());
+        e->aplicar_al_arrancar();
+        return e;
+    };
+    auto tras_danado = arrancar();
+    EXPECT_EQ(savevyr::estado_ajustes(*tras_danado)["poda_en_pausa"], true);
+    savevyr::podar_copias(*tras_danado, juego);
+    EXPECT_EQ(nombres().size(), 7u) << "nothing pruned while the settings are defaults by damage";
+    // Started again before anything saved the settings: the set-aside file still says why.
+    EXPECT_FALSE(fs::exists(archivo));
+    tras_danado = arrancar();
+    savevyr::podar_copias(*tras_danado, juego);
+    EXPECT_EQ(nombres().size(), 7u);
+
+    // The engine saves the settings by itself (a pin); the pause is written with them.
+    ASSERT_TRUE(savevyr::fijar(*tras_danado, juego, copias[6], true, {}).ok());
+    auto reiniciado = arrancar();
+    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], true);
+    savevyr::podar_copias(*reiniciado, juego);
+    EXPECT_EQ(nombres().size(), 7u);
+
+    // A call that changes nothing is not the user setting anything.
+    ASSERT_TRUE(savevyr::cambiar_extra(*reiniciado, Json::object()).ok());
+    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], true);
+    ASSERT_TRUE(savevyr::cambiar_extra(*reiniciado, Json{{"copias_por_juego", 5}, {"anti_corrupcion", false}}).ok());
+    EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], false);
+    savevyr::podar_copias(*reiniciado, juego);
+    EXPECT_EQ(nombres().size(), 6u) << "5 kept plus the pinned one";
+    EXPECT_TRUE(fs::exists(carpeta_juego() / copias[6]));
 }
 
 TEST_F(Respaldar, podar_no_borra_zips_ajenos_ni_copias_de_otro_juego) {
@@ -313,6 +360,30 @@ TEST_F(Respaldar, tras_un_crasheo_sin_poder_fijar_la_anterior_no_se_poda) {
     EXPECT_TRUE(savevyr::fijadas_de_juego(*estado, juego.id).empty());
     for (const auto& n : viejas) EXPECT_TRUE(fs::exists(carpeta_juego() / n)) << n;
     EXPECT_TRUE(fs::exists(carpeta_juego() / r->archivo));
+}
+
+// A damaged slot file stops slot changes, not the game's copies: the copy on close and the
+// periodic ones are taken without a slot, and since which slot the saves are is not known, none
+// of the copies already there is pruned for it.
+TEST_F(Respaldar, con_el_archivo_de_huecos_danado_la_copia_se_hace_y_no_se_poda) {
+    ajustar([](savevyr::Ajustes& a) { a.copias_por_juego = 1; });
+    const fs::path base = plantilla();
+    escribir("a.sav", 100);
+    const std::vector<std::string> viejas{nombre_copia(1, "al cerrar"), nombre_copia(2, "al cerrar", " [Hueco 2]")};
+    for (const auto& n : viejas) poner(base, n);
+    const fs::path huecos = savevyr::huecos::carpeta_huecos(*estado, juego);
+    apoyo::escribir(huecos / "huecos.json", "{\"activo\":2,\"lista\":[");
+    nucleo::tomar_danados();
+
+    for (auto motivo : {MotivoCopia::al_cerrar, MotivoCopia::durante_la_partida}) {
+        auto r = savevyr::respaldar_juego(v(), juego, motivo, TipoCierre::normal);
+        ASSERT_TRUE(r.ok()) << r.mensaje();
+        EXPECT_FALSE(r->hueco.has_value());
+        EXPECT_TRUE(fs::exists(carpeta_juego() / r->archivo));
+    }
+    for (const auto& n : viejas) EXPECT_TRUE(fs::exists(carpeta_juego() / n)) << n;
+    EXPECT_EQ(nucleo::tomar_danados(), std::vector<std::string>{"huecos.json"});
+    EXPECT_FALSE(fs::exists(huecos / "huecos.json"));
 }
 
 TEST_F(Respaldar, la_anterior_no_es_de_seguridad_ni_de_otro_hueco_ni_de_otro_juego) {

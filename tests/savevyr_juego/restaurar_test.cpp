@@ -238,7 +238,7 @@ TEST_F(RestaurarHuecos, un_archivo_de_huecos_danado_no_deja_restaurar) {
     ASSERT_FALSE(r.ok());
     EXPECT_NE(r.mensaje().find("dañado"), std::string::npos) << r.mensaje();
     EXPECT_EQ(apoyo::leer(partidas / "slot.sav"), "ahora");
-    EXPECT_EQ(apoyo::leer(carpeta / "huecos.json"), "{roto");
+    EXPECT_FALSE(fs::exists(carpeta / "huecos.json")) << "set aside, and no default written in its place";
 }
 
 // ---- a restore killed half way ----------------------------------------------------------------

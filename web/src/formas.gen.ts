@@ -5,7 +5,7 @@ import type { Forma } from "./formas";
 
 export type Actualizacion = { version: string; actual: string; notas: string; descarga?: string; };
 export type AjustesChat = { acoplado: boolean; mantener_al_cerrar: boolean; abrir_al_iniciar: boolean; teamspeak: boolean; silenciados: string[]; };
-export type AjustesSavevyr = { carpeta: string; al_cerrar: boolean; config: boolean; copias_por_juego: number; copias_juego: Record<string, number>; anti_corrupcion: boolean; periodica_min: number; compresion: string; exclusiones: string; sin_auto: string[]; sin_nube: string[]; copias_nube: number; copias_nube_juego: Record<string, number>; bd_vornelle: number | null; };
+export type AjustesSavevyr = { carpeta: string; al_cerrar: boolean; config: boolean; copias_por_juego: number; copias_juego: Record<string, number>; anti_corrupcion: boolean; periodica_min: number; compresion: string; exclusiones: string; sin_auto: string[]; sin_nube: string[]; copias_nube: number; copias_nube_juego: Record<string, number>; bd_vornelle: number | null; poda_en_pausa: boolean; };
 export type Contribucion = { activado: boolean; ultimo_envio: string | null; error: string | null; };
 export type Copia = { archivo: string; fecha: number; motivo: string; tamano: number; hueco: number | null; omitidos: number; enlaces: number; fijada: boolean; danada: boolean; };
 export type EstadoGeneral = { bandeja: boolean; bienvenida: boolean; con_windows: boolean; potato_al_iniciar: boolean; potato_plus: boolean; discord: boolean; potato_al_jugar: boolean; cerrar_ventana_al_jugar: boolean; cerrar_chat_al_jugar: boolean; reconectar_chat: boolean; idioma?: string | null; plus_extras: string[]; plus_al_jugar: boolean; actualizar_solo: boolean; };
@@ -52,7 +52,7 @@ export interface ComandosDeclarados {
   actualizacion_instalar: { args: Record<string, never>; respuesta: null };
   buscar_novedades: { args: Record<string, never>; respuesta: { version: string | null; version_error: boolean; bd: boolean | null; bd_nombre: string; } };
   configuracion_exportar: { args: Record<string, never>; respuesta: string | null };
-  configuracion_importar: { args: Record<string, never>; respuesta: { interfaz?: unknown; } | null };
+  configuracion_importar: { args: Record<string, never>; respuesta: { interfaz?: unknown; omitidos?: string[]; } | null };
   configuracion_pendiente: { args: Record<string, never>; respuesta: { apartados: string[]; sistema: string; equipo: string; fecha: number; mismo_sistema: boolean; otra_grafica: string[] | null; } | null };
   configuracion_elegir: { args: { opcion: string; apartados?: string[] | null; }; respuesta: { interfaz?: unknown; } | null };
   configuracion_recuperar: { args: Record<string, never>; respuesta: { interfaz?: unknown; equipo?: string; } | null };
@@ -80,7 +80,7 @@ export interface ComandosDeclarados {
   savevyr_fijar: { args: { id: string; archivo: string; fijar: boolean; }; respuesta: null };
   savevyr_grandes: { args: Record<string, never>; respuesta: { id: string; nombre: string; tamano: number; }[] };
   savevyr_grande_decidir: { args: { id: string; decision: string; }; respuesta: null };
-  savevyr_elegir_carpeta: { args: Record<string, never>; respuesta: string | null };
+  savevyr_elegir_carpeta: { args: Record<string, never>; respuesta: { carpeta: string; antes: string; quedan: string[]; } | null };
   savevyr_abrir_copias: { args: { id?: string | null; }; respuesta: null };
   savevyr_exportar: { args: { modo: string; id?: string | null; }; respuesta: { copias: number; bytes: number; carpeta: string; } | null };
   huecos_estado: { args: { id: string; }; respuesta: { activo: number; lista: Hueco[]; aviso: string | null; maximo: number; } };
@@ -224,7 +224,7 @@ export const COMANDOS_SIN_DECLARAR = [
 export const TIPOS: Record<string, Forma> = {
   Actualizacion: { c: "objeto", campos: [{ clave: "version", forma: { c: "texto" } }, { clave: "actual", forma: { c: "texto" } }, { clave: "notas", forma: { c: "texto" } }, { clave: "descarga", opcional: true, forma: { c: "texto" } }] },
   AjustesChat: { c: "objeto", campos: [{ clave: "acoplado", forma: { c: "logico" } }, { clave: "mantener_al_cerrar", forma: { c: "logico" } }, { clave: "abrir_al_iniciar", forma: { c: "logico" } }, { clave: "teamspeak", forma: { c: "logico" } }, { clave: "silenciados", forma: { c: "lista", de: [{ c: "texto" }] } }] },
-  AjustesSavevyr: { c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }, { clave: "al_cerrar", forma: { c: "logico" } }, { clave: "config", forma: { c: "logico" } }, { clave: "copias_por_juego", forma: { c: "entero" } }, { clave: "copias_juego", forma: { c: "mapa", de: [{ c: "entero" }] } }, { clave: "anti_corrupcion", forma: { c: "logico" } }, { clave: "periodica_min", forma: { c: "entero" } }, { clave: "compresion", forma: { c: "texto" } }, { clave: "exclusiones", forma: { c: "texto" } }, { clave: "sin_auto", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "sin_nube", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "copias_nube", forma: { c: "entero" } }, { clave: "copias_nube_juego", forma: { c: "mapa", de: [{ c: "entero" }] } }, { clave: "bd_vornelle", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
+  AjustesSavevyr: { c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }, { clave: "al_cerrar", forma: { c: "logico" } }, { clave: "config", forma: { c: "logico" } }, { clave: "copias_por_juego", forma: { c: "entero" } }, { clave: "copias_juego", forma: { c: "mapa", de: [{ c: "entero" }] } }, { clave: "anti_corrupcion", forma: { c: "logico" } }, { clave: "periodica_min", forma: { c: "entero" } }, { clave: "compresion", forma: { c: "texto" } }, { clave: "exclusiones", forma: { c: "texto" } }, { clave: "sin_auto", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "sin_nube", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "copias_nube", forma: { c: "entero" } }, { clave: "copias_nube_juego", forma: { c: "mapa", de: [{ c: "entero" }] } }, { clave: "bd_vornelle", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "poda_en_pausa", forma: { c: "logico" } }] },
   Contribucion: { c: "objeto", campos: [{ clave: "activado", forma: { c: "logico" } }, { clave: "ultimo_envio", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
   Copia: { c: "objeto", campos: [{ clave: "archivo", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "motivo", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }, { clave: "hueco", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "omitidos", forma: { c: "entero" } }, { clave: "enlaces", forma: { c: "entero" } }, { clave: "fijada", forma: { c: "logico" } }, { clave: "danada", forma: { c: "logico" } }] },
   EstadoGeneral: { c: "objeto", campos: [{ clave: "bandeja", forma: { c: "logico" } }, { clave: "bienvenida", forma: { c: "logico" } }, { clave: "con_windows", forma: { c: "logico" } }, { clave: "potato_al_iniciar", forma: { c: "logico" } }, { clave: "potato_plus", forma: { c: "logico" } }, { clave: "discord", forma: { c: "logico" } }, { clave: "potato_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_ventana_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_chat_al_jugar", forma: { c: "logico" } }, { clave: "reconectar_chat", forma: { c: "logico" } }, { clave: "idioma", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "plus_extras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "plus_al_jugar", forma: { c: "logico" } }, { clave: "actualizar_solo", forma: { c: "logico" } }] },
@@ -360,7 +360,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   configuracion_importar: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "interfaz", opcional: true, forma: { c: "json" } }] }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "interfaz", opcional: true, forma: { c: "json" } }, { clave: "omitidos", opcional: true, forma: { c: "lista", de: [{ c: "texto" }] } }] }, { c: "nulo" }] },
   },
   configuracion_pendiente: {
     args: { c: "objeto", campos: [] },
@@ -472,7 +472,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   savevyr_elegir_carpeta: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }, { clave: "antes", forma: { c: "texto" } }, { clave: "quedan", forma: { c: "lista", de: [{ c: "texto" }] } }] }, { c: "nulo" }] },
   },
   savevyr_abrir_copias: {
     args: { c: "objeto", campos: [{ clave: "id", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },

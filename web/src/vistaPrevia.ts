@@ -243,7 +243,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     if (typeof a.n === "number") huecosEjemplo.activo = a.n;
     return null;
   },
-  savevyr_elegir_carpeta: () => "/media/otro/Copias",
+  savevyr_elegir_carpeta: () => ({ carpeta: "/media/otro/Copias", antes: "/home/jugador/Documentos/Vornelle Kestrun/Copias", quedan: [] }),
   savevyr_abrir_copias: nulo,
   savevyr_grandes: () =>
     escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : structuredClone(MUESTRAS.savevyr_grandes),

@@ -10,6 +10,7 @@
 #include "nucleo/utf8.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "savevyr/bd/reglas.hpp"
+#include "savevyr/copias.hpp"
 
 namespace savevyr::bd {
 
@@ -158,7 +159,7 @@ std::vector<std::string> primera_clave_con_valores(const std::vector<std::string
 }
 
 std::optional<plataforma::Clave> abrir_clave_registro(std::string_view ruta) {
-    if (!es_ruta_registro(ruta)) return std::nullopt;
+    if (!copias::es_ruta_registro(ruta)) return std::nullopt;
     auto clave = plataforma::registro()->abrir(plataforma::Raiz::hkcu, ruta.substr(5));
     if (!clave) return std::nullopt;
     return clave;

@@ -304,6 +304,5 @@ std::vector<fs::path> expandir_comodines(std::string_view plantilla) {
     return std::move(b.salida);
 }
 
-bool es_ruta_registro(std::string_view ruta) { return ruta.size() >= 5 && ruta.substr(0, 5) == "HKCU\\"; }
 
 }  // namespace savevyr::bd

@@ -49,7 +49,4 @@ std::optional<std::string> expandir_plantilla(std::string_view plantilla, const 
 inline constexpr std::size_t kMaximoComodines = 200;
 std::vector<fs::path> expandir_comodines(std::string_view plantilla);
 
-// "HKCU\" exactly, at the start.
-bool es_ruta_registro(std::string_view ruta);
-
 }  // namespace savevyr::bd

@@ -39,12 +39,21 @@ Json estado_ajustes(Estado& e) {
     j["copias_nube_juego"] = a.copias_nube_juego;
     auto n = bd_vornelle::juegos_con_rutas();
     j["bd_vornelle"] = n ? Json(*n) : Json(nullptr);
+    j["poda_en_pausa"] = a.poda_en_pausa;
     return j;
+}
+
+Resultado<void> cambiar_ajustes_del_usuario(Estado& e, const std::function<void(Ajustes&)>& cambio) {
+    return e.cambiar_ajustes([&](Ajustes& a) {
+        const Ajustes antes = a;
+        cambio(a);
+        if (!(a == antes)) a.poda_en_pausa = false;
+    });
 }
 
 Resultado<void> cambiar_extra(Estado& e, const Json& c) {
     if (!c.is_object()) return nucleo::hecho();
-    return e.cambiar_ajustes([&](Ajustes& a) {
+    return cambiar_ajustes_del_usuario(e, [&](Ajustes& a) {
         auto valor = [&](const char* k) -> const Json* { return c.contains(k) ? &c[k] : nullptr; };
         if (auto x = valor("copias_por_juego"); x && natural(*x)) a.copias_por_juego = como_natural(*x);
         if (auto x = valor("anti_corrupcion"); x && x->is_boolean()) a.anti_corrupcion = x->get<bool>();

@@ -103,7 +103,12 @@ Resultado<Json> elegir_carpeta_copias(VecinosJuego& v) {
         return nucleo::fallo(idioma::traducir(
             "No se ha podido mover ninguna copia a {carpeta}: siguen en la carpeta de antes",
             {{"carpeta", nucleo::utf8::con_sustitucion(destino.string())}}));
-    return Json(nucleo::utf8::con_sustitucion(destino.string()));
+    // What stayed behind is named to the user with where it is, not only in the log.
+    Json r = Json::object();
+    r["carpeta"] = nucleo::utf8::con_sustitucion(destino.string());
+    r["antes"] = nucleo::utf8::con_sustitucion(t->antes.string());
+    r["quedan"] = t->quedan;
+    return r;
 }
 
 Resultado<void> comprobar_carpeta_manual(Estado& e, std::string_view texto) {

@@ -136,7 +136,7 @@ void registrar_comandos_pagina(puente::Despachador& d, std::shared_ptr<VecinosJu
         if (!al_cerrar) return al_cerrar.error();
         auto config = ll.argumento<bool>("config");
         if (!config) return config.error();
-        return puente::nulo(v->estado->cambiar_ajustes([&](Ajustes& a) {
+        return puente::nulo(cambiar_ajustes_del_usuario(*v->estado, [&](Ajustes& a) {
             a.al_cerrar = *al_cerrar;
             a.config = *config;
         }));

@@ -200,6 +200,7 @@ Resultado<Traslado> mover_carpeta_copias(VecinosJuego& v, const fs::path& d) {
     Traslado t;
     std::lock_guard g(e.candado_copias());
     const fs::path o = carpeta_copias(e);
+    t.antes = o;
     // Nothing moves while the settings still name the old root.
     if (auto r = e.cambiar_ajustes([&](Ajustes& a) { a.carpeta = texto(d); }); !r) return r.error();
     if (rutas::normalizar_ruta(o.string()) == rutas::normalizar_ruta(d.string())) return t;

@@ -127,6 +127,9 @@ Resultado<void> mostrar_copia(VecinosJuego& v, std::string_view id, std::string_
 Json estado_ajustes(Estado& e);
 // Applies the keys of a partial settings object; keys of the wrong type are ignored.
 [[nodiscard]] Resultado<void> cambiar_extra(Estado& e, const Json& cambio);
+// A change the user makes from the pages: once the user has set something, the settings are no
+// longer the defaults a damaged file left, and pruning goes on.
+[[nodiscard]] Resultado<void> cambiar_ajustes_del_usuario(Estado& e, const std::function<void(Ajustes&)>& cambio);
 
 // ---- export and the move of the backups folder -----------------------------------------------
 // {copias, bytes, carpeta}, or null when the dialog was cancelled.
@@ -135,6 +138,7 @@ Resultado<Json> exportar_copias(VecinosJuego& v, const std::vector<biblioteca::J
 // Switches the settings to `destino` and moves every game's backups folder there, copy by copy;
 // reports the items left at the old root. The setting goes back when nothing could be moved.
 struct Traslado {
+    fs::path antes;                   // the old root
     std::vector<std::string> quedan;  // paths left behind at the old root
     std::uint64_t movidos = 0;
     bool restaurada = false;  // the setting went back to the old root

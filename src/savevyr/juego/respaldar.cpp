@@ -64,8 +64,14 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
         }
     }
 
+    // A slot file that cannot be read stops slot changes, not copies: this one is taken without a
+    // slot, and nothing is pruned, since which slot's copies it stands beside is not known.
     auto huecos = usa_huecos(e, j);
-    if (!huecos) return huecos.error();
+    const bool huecos_conocidos = huecos.ok();
+    if (!huecos) {
+        nucleo::diag("savevyr", "copia de {} sin hueco: {}", j.id, huecos.mensaje());
+        huecos = std::optional<std::uint32_t>{};
+    }
     const std::uint32_t activo = huecos->value_or(1);
 
     const fs::path raiz = carpeta_copias(e);
@@ -98,7 +104,7 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
                 podar = false;
             }
         }
-        if (podar) podar_copias(e, j);
+        if (podar && huecos_conocidos) podar_copias(e, j);
     }
 
     Json carga = Json::object();

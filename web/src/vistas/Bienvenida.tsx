@@ -15,6 +15,7 @@ import { esLinux, esWindows } from "../plataforma";
 import { invocar, textoDeError } from "../puente";
 import { tiendaInfo } from "../tiendas";
 import { usarPrincipal, type Juego } from "./contexto";
+import { avisoQuedan } from "./paginas/savevyr";
 
 const COLORES_PASO = ["#ff9000", "#ffd23f", "#2ee6a0", "#3d9bff", "#ff5fb8", "#b06bff"];
 const COLOR_PREVIO = "#1de9d0";
@@ -475,7 +476,10 @@ export default function Bienvenida({
                   onClick={() =>
                     void invocar("savevyr_elegir_carpeta").then(
                       (c) => {
-                        if (typeof c === "string" && c) setSavevyr({ ...savevyr, carpeta: c });
+                        if (!c) return;
+                        setSavevyr({ ...savevyr, carpeta: c.carpeta });
+                        const quedan = avisoQuedan(c);
+                        if (quedan) avisar({ texto: quedan, color: AMARILLO });
                       },
                       (e) => avisar({ texto: textoDeError(e), color: ROJO }),
                     )

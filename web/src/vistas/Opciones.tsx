@@ -15,6 +15,7 @@ import { ordenarTiendas, tiendaInfo } from "../tiendas";
 import { versionVisible } from "../util";
 import { OpcionesChat } from "./chats/VistasChat";
 import { usarPrincipal } from "./contexto";
+import { avisoQuedan } from "./paginas/savevyr";
 import { DialogoSugerencias } from "./BarraTitulo";
 
 export const SECCIONES: { clave: string; nombre: string; color: string; descripcion: string; marca?: boolean }[] = [
@@ -743,6 +744,7 @@ function SeccionJugar(p: PropsSeccion) {
 function SeccionSavevyr(p: PropsSeccion) {
   const s = p.savevyr;
   const [exclusiones, setExclusiones] = useState(s?.exclusiones ?? "");
+  const [quedan, setQuedan] = useState<string | null>(null);
   if (!s) return null;
   const color = "#ff4d5e";
   const extra = (cambio: Partial<EstadoSavevyr>) => {
@@ -765,7 +767,9 @@ function SeccionSavevyr(p: PropsSeccion) {
         <BotonFantasma
           onClick={() =>
             void invocar("savevyr_elegir_carpeta").then((c) => {
-              if (typeof c === "string" && c) p.setSavevyr({ ...s, carpeta: c });
+              if (!c) return;
+              p.setSavevyr({ ...s, carpeta: c.carpeta });
+              setQuedan(avisoQuedan(c));
             }, nada)
           }
         >
@@ -773,6 +777,11 @@ function SeccionSavevyr(p: PropsSeccion) {
         </BotonFantasma>
         <BotonFantasma onClick={() => void invocar("savevyr_abrir_copias").catch(nada)}>{traducir("Abrir")}</BotonFantasma>
       </FilaOpcion>
+      {quedan && (
+        <p className="texto-aviso" role="note" data-aviso="quedan">
+          {quedan}
+        </p>
+      )}
       <FilaOpcion titulo={traducir("Copia al cerrar el juego")} descripcion={traducir("Kestrun guarda tu partida sola cada vez que cierras un juego.")}>
         <Interruptor activo={s.al_cerrar === true} color={color} alCambiar={(si) => alCerrarConfig({ al_cerrar: si })} />
       </FilaOpcion>
@@ -1114,8 +1123,19 @@ function SeccionDatos(p: PropsSeccion) {
       if (!r) return;
       const interfaz = objeto<Record<string, unknown>>(r.interfaz);
       if (interfaz) p.reemplazarAjustes(interfaz);
-      setMensaje({ texto: traducir("Copia recuperada. Kestrun se reinicia…"), color: VERDE });
-      setTimeout(() => void invocar("reiniciar_kestrun").catch(nada), 2000);
+      const omitidos = r.omitidos ?? [];
+      if (omitidos.length > 0) {
+        setMensaje({
+          texto: traducir("Copia recuperada, menos estos archivos, que no se podían leer y se han dejado como estaban: {lista}. Kestrun se reinicia…", {
+            lista: omitidos.join(", "),
+          }),
+          color: AMARILLO,
+        });
+      } else {
+        setMensaje({ texto: traducir("Copia recuperada. Kestrun se reinicia…"), color: VERDE });
+      }
+      // Long enough to read which files stayed as they were.
+      setTimeout(() => void invocar("reiniciar_kestrun").catch(nada), omitidos.length > 0 ? 8000 : 2000);
     } catch (e) {
       setMensaje({ texto: textoDeError(e), color: AMARILLO });
     }

@@ -265,6 +265,14 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
         )}
       </div>
 
+      {estado?.poda_en_pausa && (
+        <p className="texto-aviso" role="note" data-aviso="poda-en-pausa">
+          {traducir(
+            "Los ajustes de copias estaban dañados y se han apartado: se usan los de fábrica y, hasta que cambies alguno, no se borra ninguna copia antigua, para no perder las que tenías fijadas.",
+          )}
+        </p>
+      )}
+
       {recordar.length > 0 && (
         <div className="savevyr-recordatorio" role="note">
           <div>

@@ -1,4 +1,5 @@
 // What the save page derives from the library, the save summary and the save settings.
+import { traducir } from "../../idioma";
 import type { Juego } from "../contexto";
 
 export interface Resumen {
@@ -21,6 +22,7 @@ export interface EstadoPartidas {
   copias_juego?: Record<string, number>;
   sin_auto?: string[];
   bd_vornelle?: number | null;
+  poda_en_pausa?: boolean;
 }
 
 export interface ConPartidas {
@@ -119,4 +121,17 @@ export function juegosParaExportar(lista: readonly ConPartidas[]): ConPartidas[]
 
 export function puedeExportar(exportar: Exportar, exportando: boolean): boolean {
   return !exportando && !(exportar.modo === "juego" && !exportar.id);
+}
+
+/** What a move of the backups folder answers. */
+export interface Traslado {
+  carpeta: string;
+  antes: string;
+  quedan: string[];
+}
+
+/** The sentence that names what a move left at the old folder; null when everything moved. */
+export function avisoQuedan(t: Traslado): string | null {
+  if (t.quedan.length === 0) return null;
+  return traducir("Esto no se ha podido mover y sigue en {carpeta}: {lista}", { carpeta: t.antes, lista: t.quedan.join(", ") });
 }
