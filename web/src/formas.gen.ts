@@ -6,15 +6,27 @@ import type { Forma } from "./formas";
 export type Actualizacion = { version: string; actual: string; notas: string; descarga?: string; };
 export type AjustesChat = { acoplado: boolean; mantener_al_cerrar: boolean; abrir_al_iniciar: boolean; teamspeak: boolean; silenciados: string[]; };
 export type AjustesSavevyr = { carpeta: string; al_cerrar: boolean; config: boolean; copias_por_juego: number; copias_juego: Record<string, number>; anti_corrupcion: boolean; periodica_min: number; compresion: string; exclusiones: string; sin_auto: string[]; sin_nube: string[]; copias_nube: number; copias_nube_juego: Record<string, number>; bd_vornelle: number | null; };
+export type Atajo = { mods: number; tecla: number; };
+export type Camara = { id: string; nombre: string; };
 export type Contribucion = { activado: boolean; ultimo_envio: string | null; error: string | null; };
 export type Copia = { archivo: string; fecha: number; motivo: string; tamano: number; hueco: number | null; omitidos: number; enlaces: number; fijada: boolean; danada: boolean; };
+export type CpuLanzar = { prioridad: string; hilos: number[]; };
+export type Descubierto = { exe: string; nombre: string; tienda: string; carpeta: string; seguro: boolean; fuente: string; };
+export type EstadoAtajo = { atajo: Atajo; texto: string; funciona: boolean | null; };
+export type EstadoDisco = { discos: { letra: string; total: number; libre: number; }[]; bibliotecas: { ruta: string; disco: string; juegos: { id: string; carpeta: string; disco: string; medida: Medida | null; workshop: Medida | null; creado: number | null; desinstalar: boolean; }[]; restos: { ruta: string; nombre: string; tipo: string | null; medida: Medida | null; }[]; }[]; midiendo: boolean; };
 export type EstadoGeneral = { bandeja: boolean; bienvenida: boolean; con_windows: boolean; potato_al_iniciar: boolean; potato_plus: boolean; discord: boolean; potato_al_jugar: boolean; cerrar_ventana_al_jugar: boolean; cerrar_chat_al_jugar: boolean; reconectar_chat: boolean; idioma?: string | null; plus_extras: string[]; plus_al_jugar: boolean; actualizar_solo: boolean; };
+export type EstadoInforme = { partida: boolean; semanal: boolean; semana: { segundos: number; partidas: number; fps_media: number | null; gpu_temp_max: number | null; cpu_temp_max: number | null; juegos: [string, string, number][]; }; };
 export type EstadoTs = { estado: string; servidor?: string; canal?: string; usuarios?: UsuarioTs[]; mensajes?: MensajeTs[]; micro_silenciado?: boolean; cascos_silenciados?: boolean; };
 export type EventoCopia = { id?: string; nombre?: string; omitidos?: number; enlaces?: number; sospechosa?: boolean; motivo?: string; cierre?: string | null; anterior?: string | null; hueco?: number; restaurada?: boolean; };
 export type Hueco = { n: number; nombre: string; fecha: number | null; tamano: number; };
 export type Juego = { id: string; tienda: string; id_tienda: string; nombre: string; instalado: boolean; tamano: number | null; ultima_vez: number | null; };
+export type Medida = { bytes: number; en_disco: number; archivos: number; fecha: number; sin_permiso?: boolean; };
 export type MensajeTs = { n: number; autor: string; texto: string; propio?: boolean; };
+export type Metricas = { rutas: boolean; hardware: boolean; pantallas: boolean; perifericos: boolean; red: boolean; pais: boolean; partidas: boolean; bench: boolean; aimvyr: boolean; };
 export type Oculto = { id: string; nombre: string; es_juego: boolean; };
+export type OpcionLanzar = { texto: string; activa: boolean; };
+export type OpcionesLanzar = { admite: boolean; opciones: OpcionLanzar[]; cpu: CpuLanzar; hilos_pc: number; sube: boolean; };
+export type RegistroHoras = { segundos: number; ultima_vez: number; sesiones: number; exes: string[]; meses?: Record<string, number>; };
 export type ResumenJuego = { tamano: number; copias: number; ultima: number | null; };
 export type Sistema = { sistema: "windows" | "linux" | "macos" | "otro"; areas: string[]; };
 export type Sueltos = { carpetas: string[]; pendientes: string[]; };
@@ -123,6 +135,69 @@ export interface ComandosDeclarados {
   test_ultimo_envio: { args: Record<string, never>; respuesta: null };
   test_bienvenida: { args: Record<string, never>; respuesta: null };
   test_borrar_caches: { args: Record<string, never>; respuesta: number };
+  informe_cambiar: { args: { partida: boolean; semanal: boolean; }; respuesta: EstadoInforme };
+  metricas_estado: { args: Record<string, never>; respuesta: Metricas };
+  play_vyr_enfocar: { args: Record<string, never>; respuesta: null };
+  atajos_estado: { args: Record<string, never>; respuesta: { hud: EstadoAtajo; mirilla: EstadoAtajo; } };
+  atajos_cambiar: { args: { cual: string; atajo?: Atajo | number[] | null; }; respuesta: { hud: EstadoAtajo; mirilla: EstadoAtajo; } };
+  sistema_energia: { args: { accion: string; }; respuesta: null };
+  puede_suspender: { args: Record<string, never>; respuesta: boolean };
+  puede_hibernar: { args: Record<string, never>; respuesta: boolean };
+  copias_en_marcha: { args: Record<string, never>; respuesta: boolean };
+  caja_dia: { args: Record<string, never>; respuesta: unknown };
+  caja_dia_guardar: { args: { dia: unknown; }; respuesta: null };
+  caja_memoria: { args: Record<string, never>; respuesta: unknown };
+  caja_memoria_guardar: { args: { memoria: unknown; }; respuesta: null };
+  descubiertos_pendientes: { args: Record<string, never>; respuesta: Descubierto[] };
+  descubierto_responder: { args: { exe: string; esJuego: boolean; nombre: string; tienda: string; }; respuesta: null };
+  replay_directo_camaras: { args: Record<string, never>; respuesta: Camara[] };
+  horas_jugadas: { args: Record<string, never>; respuesta: Record<string, RegistroHoras> };
+  opciones_lanzar: { args: { id: string; }; respuesta: OpcionesLanzar };
+  opciones_lanzar_guardar: { args: { id: string; opciones: OpcionLanzar[]; }; respuesta: OpcionesLanzar };
+  opciones_lanzar_cpu: { args: { id: string; cpu: CpuLanzar | unknown[]; }; respuesta: OpcionesLanzar };
+  listar_juegos_guardados: { args: Record<string, never>; respuesta: Juego[] | null };
+  sueltos_anadir_juego: { args: Record<string, never>; respuesta: boolean };
+  abrir_carpeta: { args: { id: string; }; respuesta: null };
+  abrir_descargas: { args: { tienda: string; }; respuesta: null };
+  portada_propia_elegir: { args: { id: string; }; respuesta: string | null };
+  portada_propia_quitar: { args: { id: string; }; respuesta: null };
+  portadas_propias: { args: Record<string, never>; respuesta: Record<string, string> };
+  generos_guardados: { args: { appids: string[]; }; respuesta: Record<string, string[]> };
+  generos_completar: { args: { appids: string[]; }; respuesta: null };
+  xbox_game_pass: { args: Record<string, never>; respuesta: string[] };
+  suerte_logros: { args: Record<string, never>; respuesta: Record<string, number> };
+  steam_dudosos: { args: Record<string, never>; respuesta: { ids: string[]; con_steam: boolean; privado: boolean; } };
+  iconos_juegos: { args: { ids: string[]; }; respuesta: Record<string, string> };
+  fechas_salida: { args: Record<string, never>; respuesta: Record<string, number> };
+  estados_actualizacion: { args: Record<string, never>; respuesta: Record<string, [string, number | null, number | null, number | null]> };
+  diskvyr_estado: { args: Record<string, never>; respuesta: EstadoDisco };
+  diskvyr_medir: { args: Record<string, never>; respuesta: EstadoDisco };
+  diskvyr_dentro: { args: { ruta: string; }; respuesta: { ruta: string; nombre: string; carpeta: boolean; bytes: number; en_disco: number; archivos: number; }[] };
+  diskvyr_abrir: { args: { ruta: string; }; respuesta: null };
+  diskvyr_parar: { args: { dentro?: boolean | null; }; respuesta: null };
+  diskvyr_desinstalar: { args: { id: string; }; respuesta: null };
+  proton_juego: { args: { id: string; }; respuesta: null };
+  proton_elegir: { args: { id: string; nombre: string | null; }; respuesta: null };
+  protonvyr_estado: { args: Record<string, never>; respuesta: unknown };
+  protonvyr_releases: { args: Record<string, never>; respuesta: unknown };
+  protonvyr_tamanos: { args: Record<string, never>; respuesta: unknown };
+  protonvyr_descargar: { args: { tag: string | null; }; respuesta: null };
+  protonvyr_cancelar: { args: Record<string, never>; respuesta: null };
+  protonvyr_borrar: { args: { ruta: string; }; respuesta: null };
+  protonvyr_borrar_prefijo: { args: { ruta: string; }; respuesta: null };
+  protonvyr_abrir: { args: { ruta: string; }; respuesta: null };
+  savevyr_borrar: { args: { id: string; archivo: string; }; respuesta: null };
+  savevyr_anadir_carpeta: { args: { id: string; }; respuesta: boolean };
+  savevyr_abrir_ruta: { args: { id: string; ruta: string; }; respuesta: null };
+  savevyr_mostrar_copia: { args: { id: string; archivo: string; }; respuesta: null };
+  savevyr_quitar_carpeta: { args: { id: string; ruta: string; }; respuesta: null };
+  savevyr_no_es_del_juego: { args: { id: string; ruta: string; }; respuesta: null };
+  savevyr_auto: { args: { id: string; }; respuesta: boolean };
+  savevyr_carpeta_copiar: { args: { id: string; ruta: string; copiar: boolean; }; respuesta: null };
+  huecos_renombrar: { args: { id: string; n: number; nombre: string; }; respuesta: null };
+  huecos_borrar: { args: { id: string; n: number; }; respuesta: null };
+  estres_capacidades: { args: Record<string, never>; respuesta: { pruebas_cpu: string[]; pruebas_ram: string[]; instrucciones: string[]; hilos: number; nucleos: number; hibrido: boolean; ram_libre_gb: number; ventiladores: boolean; ventiladores_min: number; espera_desvanecer: number; } };
+  aimvyr_ticket: { args: { modo: string; duracion?: number | null; }; respuesta: string | null };
 }
 
 /** Payload of every declared event. */
@@ -148,92 +223,91 @@ export interface EventosDeclarados {
   "ventana:tamano": { maximizada: boolean; };
 }
 
-export const NUMERO_DECLARADOS = 100;
+export const NUMERO_DECLARADOS = 163;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
-  "abrir_carpeta", "abrir_descargas", "aimvyr_ajustes", "aimvyr_ajustes_guardar", "aimvyr_borrar",
-  "aimvyr_compartir", "aimvyr_guardar", "aimvyr_hall", "aimvyr_ranking", "aimvyr_resultados",
-  "aimvyr_sensibilidades", "aimvyr_ticket", "atajos_cambiar", "atajos_estado", "bateria_registro",
+  "aimvyr_ajustes", "aimvyr_ajustes_guardar", "aimvyr_borrar", "aimvyr_compartir", "aimvyr_guardar",
+  "aimvyr_hall", "aimvyr_ranking", "aimvyr_resultados", "aimvyr_sensibilidades", "bateria_registro",
   "baterias_play_vyr", "bench_apodo", "bench_apodo_cambiar", "bench_cancelar", "bench_comunidad",
   "bench_duracion", "bench_entorno", "bench_guardar_imagen", "bench_limites", "bench_limites_cambiar",
-  "bench_vulkan", "benchlab_borrar", "benchlab_etiqueta", "benchlab_historial", "benchlab_pasar", "caja_dia",
-  "caja_dia_guardar", "caja_memoria", "caja_memoria_guardar", "completar_portadas", "conector_ajustes",
-  "conector_cambiar", "conector_estado", "copias_en_marcha", "descubierto_responder",
-  "descubiertos_pendientes", "diskvyr_abrir", "diskvyr_dentro", "diskvyr_desinstalar", "diskvyr_estado",
-  "diskvyr_medir", "diskvyr_parar", "emuvyr_anadir_carpeta", "emuvyr_anadir_emulador",
-  "emuvyr_comunidad_borrar", "emuvyr_comunidad_inicio", "emuvyr_comunidad_juego", "emuvyr_comunidad_opinar",
-  "emuvyr_comunidad_traducir", "emuvyr_comunidad_votar", "emuvyr_elegir", "emuvyr_elegir_nucleo",
-  "emuvyr_estado", "emuvyr_estado_poner", "emuvyr_estados", "emuvyr_estados_ajustar", "emuvyr_mando",
-  "emuvyr_quitar_carpeta", "emuvyr_quitar_emulador", "emuvyr_regiones", "emuvyr_web", "estadisticas_hw",
-  "estados_actualizacion", "estres_borrar", "estres_capacidades", "estres_csv", "estres_etiqueta",
-  "estres_historial", "estres_no_apagar", "estres_pasar", "estres_sensores", "estres_sensores_limpiar",
-  "estres_temperatura", "fechas_salida", "ficha_juego", "fixvyr_apodo", "fixvyr_apodo_sincronizar",
-  "fixvyr_arreglo", "fixvyr_avisar", "fixvyr_borrar", "fixvyr_buscar", "fixvyr_editar", "fixvyr_fallo",
-  "fixvyr_ficha", "fixvyr_inicio", "fixvyr_juego", "fixvyr_numeros", "fixvyr_traducir", "fixvyr_ultimos",
-  "fixvyr_votar", "fps_estimados", "fps_juego", "fps_whea", "generos_completar", "generos_guardados",
-  "graficos_ajustes", "graficos_guardar", "graficos_juego", "graficos_perfil_borrar",
+  "bench_vulkan", "benchlab_borrar", "benchlab_etiqueta", "benchlab_historial", "benchlab_pasar",
+  "completar_portadas", "conector_ajustes", "conector_cambiar", "conector_estado", "emuvyr_anadir_carpeta",
+  "emuvyr_anadir_emulador", "emuvyr_comunidad_borrar", "emuvyr_comunidad_inicio", "emuvyr_comunidad_juego",
+  "emuvyr_comunidad_opinar", "emuvyr_comunidad_traducir", "emuvyr_comunidad_votar", "emuvyr_elegir",
+  "emuvyr_elegir_nucleo", "emuvyr_estado", "emuvyr_estado_poner", "emuvyr_estados", "emuvyr_estados_ajustar",
+  "emuvyr_mando", "emuvyr_quitar_carpeta", "emuvyr_quitar_emulador", "emuvyr_regiones", "emuvyr_web",
+  "estadisticas_hw", "estres_borrar", "estres_csv", "estres_etiqueta", "estres_historial", "estres_no_apagar",
+  "estres_pasar", "estres_sensores", "estres_sensores_limpiar", "estres_temperatura", "ficha_juego",
+  "fixvyr_apodo", "fixvyr_apodo_sincronizar", "fixvyr_arreglo", "fixvyr_avisar", "fixvyr_borrar",
+  "fixvyr_buscar", "fixvyr_editar", "fixvyr_fallo", "fixvyr_ficha", "fixvyr_inicio", "fixvyr_juego",
+  "fixvyr_numeros", "fixvyr_traducir", "fixvyr_ultimos", "fixvyr_votar", "fps_estimados", "fps_juego",
+  "fps_whea", "graficos_ajustes", "graficos_guardar", "graficos_juego", "graficos_perfil_borrar",
   "graficos_perfil_guardar", "graficos_perfil_poner", "graficos_perfiles", "graficos_perfiles_activar",
-  "horas_jugadas", "hud_aviso_temp", "hud_borrar", "hud_estado", "hud_exportar", "hud_fps_propios",
-  "hud_guardar", "hud_guardar_nombre", "hud_importar", "hud_lectura", "hud_pantallas", "hud_probar",
-  "hud_renombrar", "huecos_borrar", "huecos_renombrar", "hw_panel", "iconos_juegos", "imagenes_precargar",
-  "informe_cambiar", "informe_estado", "listar_juegos_guardados", "lootvyr_abrir", "lootvyr_actualizar",
+  "hud_aviso_temp", "hud_borrar", "hud_estado", "hud_exportar", "hud_fps_propios", "hud_guardar",
+  "hud_guardar_nombre", "hud_importar", "hud_lectura", "hud_pantallas", "hud_probar", "hud_renombrar",
+  "hw_panel", "imagenes_precargar", "informe_estado", "lootvyr_abrir", "lootvyr_actualizar",
   "lootvyr_ajustes", "lootvyr_cambiar", "lootvyr_detalle", "lootvyr_lista", "lootvyr_lista_vieja",
-  "lootvyr_marcar", "lootvyr_revisar", "lootvyr_visto", "metricas_cambiar", "metricas_estado",
-  "mirilla_borrar", "mirilla_de_cs2", "mirilla_estado", "mirilla_exportar", "mirilla_guardar",
-  "mirilla_guardar_nombre", "mirilla_importar", "mirilla_probar", "mirilla_renombrar", "movil_encender",
-  "movil_estado", "movil_mando", "movil_quitar", "movil_raton", "movil_renombrar", "movil_vibracion",
-  "movil_vigem_instalar", "movil_vincular", "nube_antes_de_jugar", "nube_clips", "nube_clips_conectar",
-  "nube_clips_desconectar", "nube_clips_subir", "nube_desconectar", "nube_detalles", "nube_estado",
-  "nube_quitar_equipo", "nube_remota", "nube_restaurar", "nube_sincronizar", "opciones_lanzar",
-  "opciones_lanzar_cpu", "opciones_lanzar_guardar", "perfil_juego", "perfil_juego_guardar",
-  "perfiles_juego_activar", "personajes_asignar", "personajes_juegos", "personajes_mover",
-  "personajes_preguntas", "personajes_proponer_servidor", "personajes_servidores_publicos",
-  "play_vyr_enfocar", "portada_propia_elegir", "portada_propia_quitar", "portadas_propias", "proton_elegir",
-  "proton_juego", "protonvyr_abrir", "protonvyr_borrar", "protonvyr_borrar_prefijo", "protonvyr_cancelar",
-  "protonvyr_descargar", "protonvyr_estado", "protonvyr_releases", "protonvyr_tamanos", "puede_hibernar",
-  "puede_suspender", "red_medir", "red_parar", "replay_abrir_carpeta", "replay_abrir_clip",
-  "replay_abrir_con_vlc", "replay_abrir_extension", "replay_borrar_clip", "replay_borrar_de_nube",
-  "replay_calcular", "replay_clip_ya", "replay_clips", "replay_clips_en_nube", "replay_directo_ajustes",
-  "replay_directo_alerta_probar", "replay_directo_camaras", "replay_directo_chat", "replay_directo_elegir",
-  "replay_directo_empezar", "replay_directo_escena", "replay_directo_escenas", "replay_directo_estado",
-  "replay_directo_general", "replay_directo_guardar", "replay_directo_imagen", "replay_directo_kick",
-  "replay_directo_kick_abrir", "replay_directo_kick_cancelar", "replay_directo_kick_entrar",
-  "replay_directo_kick_salir", "replay_directo_medir_subida", "replay_directo_obs",
-  "replay_directo_obs_importar", "replay_directo_parar", "replay_directo_parar_ya", "replay_directo_previa",
-  "replay_directo_probar", "replay_directo_recomendar", "replay_directo_reprobar", "replay_directo_twitch",
-  "replay_directo_twitch_abrir", "replay_directo_twitch_cancelar", "replay_directo_twitch_entrar",
-  "replay_directo_twitch_salir", "replay_elegir_carpeta", "replay_estado", "replay_exportar",
-  "replay_extensiones", "replay_grabar", "replay_guardar", "replay_guardar_imagen", "replay_hay_vlc",
-  "replay_hud", "replay_mando_botones", "replay_mostrar_clip", "replay_niveles", "replay_pausar",
-  "replay_probar", "replay_registro", "replay_registro_borrar", "replay_renombrar", "replay_subir_clip",
-  "replay_volumen", "requisitos_detalle", "requisitos_niveles", "savevyr_abrir_ruta",
-  "savevyr_anadir_carpeta", "savevyr_auto", "savevyr_borrar", "savevyr_carpeta_copiar",
-  "savevyr_mostrar_copia", "savevyr_no_es_del_juego", "savevyr_quitar_carpeta", "sensores_avanzados_quitar",
-  "shopvyr_abrir", "shopvyr_buscar", "shopvyr_deseados", "shopvyr_deseados_claves", "shopvyr_desear",
-  "shopvyr_ficha", "shopvyr_generos", "sistema_energia", "socialvyr_abrir", "socialvyr_actualizar",
-  "socialvyr_anadir", "socialvyr_avisos", "socialvyr_buscar", "socialvyr_juegos", "socialvyr_juegos_guardar",
-  "socialvyr_lista", "socialvyr_quitar", "socialvyr_ver", "steam_dudosos", "sueltos_anadir_juego",
-  "suerte_logros", "tvvyr_archivo_elegir", "tvvyr_atajo", "tvvyr_aviso_visto", "tvvyr_buscar",
-  "tvvyr_cast_buscar", "tvvyr_cast_enviar", "tvvyr_cast_estado", "tvvyr_cast_parar", "tvvyr_conectada",
-  "tvvyr_conectar", "tvvyr_desconectar", "tvvyr_estado", "tvvyr_guardar", "tvvyr_miracast_info",
-  "tvvyr_panel", "tvvyr_red_publica", "tvvyr_web_codigo", "tvvyr_web_echar", "tvvyr_web_empezar",
-  "tvvyr_web_estado", "tvvyr_web_monitores", "tvvyr_web_parar", "xbox_game_pass",
+  "lootvyr_marcar", "lootvyr_revisar", "lootvyr_visto", "metricas_cambiar", "mirilla_borrar",
+  "mirilla_de_cs2", "mirilla_estado", "mirilla_exportar", "mirilla_guardar", "mirilla_guardar_nombre",
+  "mirilla_importar", "mirilla_probar", "mirilla_renombrar", "movil_encender", "movil_estado", "movil_mando",
+  "movil_quitar", "movil_raton", "movil_renombrar", "movil_vibracion", "movil_vigem_instalar",
+  "movil_vincular", "nube_antes_de_jugar", "nube_clips", "nube_clips_conectar", "nube_clips_desconectar",
+  "nube_clips_subir", "nube_desconectar", "nube_detalles", "nube_estado", "nube_quitar_equipo", "nube_remota",
+  "nube_restaurar", "nube_sincronizar", "perfil_juego", "perfil_juego_guardar", "perfiles_juego_activar",
+  "personajes_asignar", "personajes_juegos", "personajes_mover", "personajes_preguntas",
+  "personajes_proponer_servidor", "personajes_servidores_publicos", "red_medir", "red_parar",
+  "replay_abrir_carpeta", "replay_abrir_clip", "replay_abrir_con_vlc", "replay_abrir_extension",
+  "replay_borrar_clip", "replay_borrar_de_nube", "replay_calcular", "replay_clip_ya", "replay_clips",
+  "replay_clips_en_nube", "replay_directo_ajustes", "replay_directo_alerta_probar", "replay_directo_chat",
+  "replay_directo_elegir", "replay_directo_empezar", "replay_directo_escena", "replay_directo_escenas",
+  "replay_directo_estado", "replay_directo_general", "replay_directo_guardar", "replay_directo_imagen",
+  "replay_directo_kick", "replay_directo_kick_abrir", "replay_directo_kick_cancelar",
+  "replay_directo_kick_entrar", "replay_directo_kick_salir", "replay_directo_medir_subida",
+  "replay_directo_obs", "replay_directo_obs_importar", "replay_directo_parar", "replay_directo_parar_ya",
+  "replay_directo_previa", "replay_directo_probar", "replay_directo_recomendar", "replay_directo_reprobar",
+  "replay_directo_twitch", "replay_directo_twitch_abrir", "replay_directo_twitch_cancelar",
+  "replay_directo_twitch_entrar", "replay_directo_twitch_salir", "replay_elegir_carpeta", "replay_estado",
+  "replay_exportar", "replay_extensiones", "replay_grabar", "replay_guardar", "replay_guardar_imagen",
+  "replay_hay_vlc", "replay_hud", "replay_mando_botones", "replay_mostrar_clip", "replay_niveles",
+  "replay_pausar", "replay_probar", "replay_registro", "replay_registro_borrar", "replay_renombrar",
+  "replay_subir_clip", "replay_volumen", "requisitos_detalle", "requisitos_niveles",
+  "sensores_avanzados_quitar", "shopvyr_abrir", "shopvyr_buscar", "shopvyr_deseados",
+  "shopvyr_deseados_claves", "shopvyr_desear", "shopvyr_ficha", "shopvyr_generos", "socialvyr_abrir",
+  "socialvyr_actualizar", "socialvyr_anadir", "socialvyr_avisos", "socialvyr_buscar", "socialvyr_juegos",
+  "socialvyr_juegos_guardar", "socialvyr_lista", "socialvyr_quitar", "socialvyr_ver", "tvvyr_archivo_elegir",
+  "tvvyr_atajo", "tvvyr_aviso_visto", "tvvyr_buscar", "tvvyr_cast_buscar", "tvvyr_cast_enviar",
+  "tvvyr_cast_estado", "tvvyr_cast_parar", "tvvyr_conectada", "tvvyr_conectar", "tvvyr_desconectar",
+  "tvvyr_estado", "tvvyr_guardar", "tvvyr_miracast_info", "tvvyr_panel", "tvvyr_red_publica",
+  "tvvyr_web_codigo", "tvvyr_web_echar", "tvvyr_web_empezar", "tvvyr_web_estado", "tvvyr_web_monitores",
+  "tvvyr_web_parar",
 ] as const satisfies readonly NombreComando[];
 
 export const TIPOS: Record<string, Forma> = {
   Actualizacion: { c: "objeto", campos: [{ clave: "version", forma: { c: "texto" } }, { clave: "actual", forma: { c: "texto" } }, { clave: "notas", forma: { c: "texto" } }, { clave: "descarga", opcional: true, forma: { c: "texto" } }] },
   AjustesChat: { c: "objeto", campos: [{ clave: "acoplado", forma: { c: "logico" } }, { clave: "mantener_al_cerrar", forma: { c: "logico" } }, { clave: "abrir_al_iniciar", forma: { c: "logico" } }, { clave: "teamspeak", forma: { c: "logico" } }, { clave: "silenciados", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   AjustesSavevyr: { c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }, { clave: "al_cerrar", forma: { c: "logico" } }, { clave: "config", forma: { c: "logico" } }, { clave: "copias_por_juego", forma: { c: "entero" } }, { clave: "copias_juego", forma: { c: "mapa", de: [{ c: "entero" }] } }, { clave: "anti_corrupcion", forma: { c: "logico" } }, { clave: "periodica_min", forma: { c: "entero" } }, { clave: "compresion", forma: { c: "texto" } }, { clave: "exclusiones", forma: { c: "texto" } }, { clave: "sin_auto", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "sin_nube", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "copias_nube", forma: { c: "entero" } }, { clave: "copias_nube_juego", forma: { c: "mapa", de: [{ c: "entero" }] } }, { clave: "bd_vornelle", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
+  Atajo: { c: "objeto", campos: [{ clave: "mods", forma: { c: "entero" } }, { clave: "tecla", forma: { c: "entero" } }] },
+  Camara: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }] },
   Contribucion: { c: "objeto", campos: [{ clave: "activado", forma: { c: "logico" } }, { clave: "ultimo_envio", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
   Copia: { c: "objeto", campos: [{ clave: "archivo", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "motivo", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }, { clave: "hueco", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "omitidos", forma: { c: "entero" } }, { clave: "enlaces", forma: { c: "entero" } }, { clave: "fijada", forma: { c: "logico" } }, { clave: "danada", forma: { c: "logico" } }] },
+  CpuLanzar: { c: "objeto", campos: [{ clave: "prioridad", forma: { c: "texto" } }, { clave: "hilos", forma: { c: "lista", de: [{ c: "entero" }] } }] },
+  Descubierto: { c: "objeto", campos: [{ clave: "exe", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "seguro", forma: { c: "logico" } }, { clave: "fuente", forma: { c: "texto" } }] },
+  EstadoAtajo: { c: "objeto", campos: [{ clave: "atajo", forma: { c: "nombre", v: "Atajo" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "funciona", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
+  EstadoDisco: { c: "objeto", campos: [{ clave: "discos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "letra", forma: { c: "texto" } }, { clave: "total", forma: { c: "entero" } }, { clave: "libre", forma: { c: "entero" } }] }] } }, { clave: "bibliotecas", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "disco", forma: { c: "texto" } }, { clave: "juegos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "disco", forma: { c: "texto" } }, { clave: "medida", forma: { c: "alternativas", de: [{ c: "nombre", v: "Medida" }, { c: "nulo" }] } }, { clave: "workshop", forma: { c: "alternativas", de: [{ c: "nombre", v: "Medida" }, { c: "nulo" }] } }, { clave: "creado", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "desinstalar", forma: { c: "logico" } }] }] } }, { clave: "restos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tipo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "medida", forma: { c: "alternativas", de: [{ c: "nombre", v: "Medida" }, { c: "nulo" }] } }] }] } }] }] } }, { clave: "midiendo", forma: { c: "logico" } }] },
   EstadoGeneral: { c: "objeto", campos: [{ clave: "bandeja", forma: { c: "logico" } }, { clave: "bienvenida", forma: { c: "logico" } }, { clave: "con_windows", forma: { c: "logico" } }, { clave: "potato_al_iniciar", forma: { c: "logico" } }, { clave: "potato_plus", forma: { c: "logico" } }, { clave: "discord", forma: { c: "logico" } }, { clave: "potato_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_ventana_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_chat_al_jugar", forma: { c: "logico" } }, { clave: "reconectar_chat", forma: { c: "logico" } }, { clave: "idioma", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "plus_extras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "plus_al_jugar", forma: { c: "logico" } }, { clave: "actualizar_solo", forma: { c: "logico" } }] },
+  EstadoInforme: { c: "objeto", campos: [{ clave: "partida", forma: { c: "logico" } }, { clave: "semanal", forma: { c: "logico" } }, { clave: "semana", forma: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }, { clave: "partidas", forma: { c: "entero" } }, { clave: "fps_media", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "gpu_temp_max", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "cpu_temp_max", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "juegos", forma: { c: "lista", de: [{ c: "tupla", de: [{ c: "texto" }, { c: "texto" }, { c: "entero" }] }] } }] } }] },
   EstadoTs: { c: "objeto", campos: [{ clave: "estado", forma: { c: "texto" } }, { clave: "servidor", opcional: true, forma: { c: "texto" } }, { clave: "canal", opcional: true, forma: { c: "texto" } }, { clave: "usuarios", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "UsuarioTs" }] } }, { clave: "mensajes", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "MensajeTs" }] } }, { clave: "micro_silenciado", opcional: true, forma: { c: "logico" } }, { clave: "cascos_silenciados", opcional: true, forma: { c: "logico" } }] },
   EventoCopia: { c: "objeto", campos: [{ clave: "id", opcional: true, forma: { c: "texto" } }, { clave: "nombre", opcional: true, forma: { c: "texto" } }, { clave: "omitidos", opcional: true, forma: { c: "entero" } }, { clave: "enlaces", opcional: true, forma: { c: "entero" } }, { clave: "sospechosa", opcional: true, forma: { c: "logico" } }, { clave: "motivo", opcional: true, forma: { c: "texto" } }, { clave: "cierre", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "anterior", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "hueco", opcional: true, forma: { c: "entero" } }, { clave: "restaurada", opcional: true, forma: { c: "logico" } }] },
   Hueco: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "tamano", forma: { c: "entero" } }] },
   Juego: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "id_tienda", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "instalado", forma: { c: "logico" } }, { clave: "tamano", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "ultima_vez", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
+  Medida: { c: "objeto", campos: [{ clave: "bytes", forma: { c: "entero" } }, { clave: "en_disco", forma: { c: "entero" } }, { clave: "archivos", forma: { c: "entero" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "sin_permiso", opcional: true, forma: { c: "logico" } }] },
   MensajeTs: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "autor", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "propio", opcional: true, forma: { c: "logico" } }] },
+  Metricas: { c: "objeto", campos: [{ clave: "rutas", forma: { c: "logico" } }, { clave: "hardware", forma: { c: "logico" } }, { clave: "pantallas", forma: { c: "logico" } }, { clave: "perifericos", forma: { c: "logico" } }, { clave: "red", forma: { c: "logico" } }, { clave: "pais", forma: { c: "logico" } }, { clave: "partidas", forma: { c: "logico" } }, { clave: "bench", forma: { c: "logico" } }, { clave: "aimvyr", forma: { c: "logico" } }] },
   Oculto: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "es_juego", forma: { c: "logico" } }] },
+  OpcionLanzar: { c: "objeto", campos: [{ clave: "texto", forma: { c: "texto" } }, { clave: "activa", forma: { c: "logico" } }] },
+  OpcionesLanzar: { c: "objeto", campos: [{ clave: "admite", forma: { c: "logico" } }, { clave: "opciones", forma: { c: "lista", de: [{ c: "nombre", v: "OpcionLanzar" }] } }, { clave: "cpu", forma: { c: "nombre", v: "CpuLanzar" } }, { clave: "hilos_pc", forma: { c: "entero" } }, { clave: "sube", forma: { c: "logico" } }] },
+  RegistroHoras: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }, { clave: "ultima_vez", forma: { c: "entero" } }, { clave: "sesiones", forma: { c: "entero" } }, { clave: "exes", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "meses", opcional: true, forma: { c: "mapa", de: [{ c: "entero" }] } }] },
   ResumenJuego: { c: "objeto", campos: [{ clave: "tamano", forma: { c: "entero" } }, { clave: "copias", forma: { c: "entero" } }, { clave: "ultima", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
   Sistema: { c: "objeto", campos: [{ clave: "sistema", forma: { c: "alternativas", de: [{ c: "literal", v: "windows" }, { c: "literal", v: "linux" }, { c: "literal", v: "macos" }, { c: "literal", v: "otro" }] } }, { clave: "areas", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   Sueltos: { c: "objeto", campos: [{ clave: "carpetas", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "pendientes", forma: { c: "lista", de: [{ c: "texto" }] } }] },
@@ -641,6 +715,258 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   test_borrar_caches: {
     args: { c: "objeto", campos: [] },
     respuesta: { c: "entero" },
+  },
+  informe_cambiar: {
+    args: { c: "objeto", campos: [{ clave: "partida", forma: { c: "logico" } }, { clave: "semanal", forma: { c: "logico" } }] },
+    respuesta: { c: "nombre", v: "EstadoInforme" },
+  },
+  metricas_estado: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "nombre", v: "Metricas" },
+  },
+  play_vyr_enfocar: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "nulo" },
+  },
+  atajos_estado: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "objeto", campos: [{ clave: "hud", forma: { c: "nombre", v: "EstadoAtajo" } }, { clave: "mirilla", forma: { c: "nombre", v: "EstadoAtajo" } }] },
+  },
+  atajos_cambiar: {
+    args: { c: "objeto", campos: [{ clave: "cual", forma: { c: "texto" } }, { clave: "atajo", opcional: true, forma: { c: "alternativas", de: [{ c: "alternativas", de: [{ c: "nombre", v: "Atajo" }, { c: "lista", de: [{ c: "entero" }] }] }, { c: "nulo" }] } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "hud", forma: { c: "nombre", v: "EstadoAtajo" } }, { clave: "mirilla", forma: { c: "nombre", v: "EstadoAtajo" } }] },
+  },
+  sistema_energia: {
+    args: { c: "objeto", campos: [{ clave: "accion", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  puede_suspender: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "logico" },
+  },
+  puede_hibernar: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "logico" },
+  },
+  copias_en_marcha: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "logico" },
+  },
+  caja_dia: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "json" },
+  },
+  caja_dia_guardar: {
+    args: { c: "objeto", campos: [{ clave: "dia", forma: { c: "json" } }] },
+    respuesta: { c: "nulo" },
+  },
+  caja_memoria: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "json" },
+  },
+  caja_memoria_guardar: {
+    args: { c: "objeto", campos: [{ clave: "memoria", forma: { c: "json" } }] },
+    respuesta: { c: "nulo" },
+  },
+  descubiertos_pendientes: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "lista", de: [{ c: "nombre", v: "Descubierto" }] },
+  },
+  descubierto_responder: {
+    args: { c: "objeto", campos: [{ clave: "exe", forma: { c: "texto" } }, { clave: "esJuego", forma: { c: "logico" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  replay_directo_camaras: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "lista", de: [{ c: "nombre", v: "Camara" }] },
+  },
+  horas_jugadas: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "mapa", de: [{ c: "nombre", v: "RegistroHoras" }] },
+  },
+  opciones_lanzar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "nombre", v: "OpcionesLanzar" },
+  },
+  opciones_lanzar_guardar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "opciones", forma: { c: "lista", de: [{ c: "nombre", v: "OpcionLanzar" }] } }] },
+    respuesta: { c: "nombre", v: "OpcionesLanzar" },
+  },
+  opciones_lanzar_cpu: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "cpu", forma: { c: "alternativas", de: [{ c: "nombre", v: "CpuLanzar" }, { c: "lista", de: [{ c: "json" }] }] } }] },
+    respuesta: { c: "nombre", v: "OpcionesLanzar" },
+  },
+  listar_juegos_guardados: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "alternativas", de: [{ c: "lista", de: [{ c: "nombre", v: "Juego" }] }, { c: "nulo" }] },
+  },
+  sueltos_anadir_juego: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "logico" },
+  },
+  abrir_carpeta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  abrir_descargas: {
+    args: { c: "objeto", campos: [{ clave: "tienda", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  portada_propia_elegir: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
+  },
+  portada_propia_quitar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  portadas_propias: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "mapa", de: [{ c: "texto" }] },
+  },
+  generos_guardados: {
+    args: { c: "objeto", campos: [{ clave: "appids", forma: { c: "lista", de: [{ c: "texto" }] } }] },
+    respuesta: { c: "mapa", de: [{ c: "lista", de: [{ c: "texto" }] }] },
+  },
+  generos_completar: {
+    args: { c: "objeto", campos: [{ clave: "appids", forma: { c: "lista", de: [{ c: "texto" }] } }] },
+    respuesta: { c: "nulo" },
+  },
+  xbox_game_pass: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "lista", de: [{ c: "texto" }] },
+  },
+  suerte_logros: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "mapa", de: [{ c: "real" }] },
+  },
+  steam_dudosos: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "objeto", campos: [{ clave: "ids", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "con_steam", forma: { c: "logico" } }, { clave: "privado", forma: { c: "logico" } }] },
+  },
+  iconos_juegos: {
+    args: { c: "objeto", campos: [{ clave: "ids", forma: { c: "lista", de: [{ c: "texto" }] } }] },
+    respuesta: { c: "mapa", de: [{ c: "texto" }] },
+  },
+  fechas_salida: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "mapa", de: [{ c: "entero" }] },
+  },
+  estados_actualizacion: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "mapa", de: [{ c: "tupla", de: [{ c: "texto" }, { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] }, { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] }, { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] }] }] },
+  },
+  diskvyr_estado: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "nombre", v: "EstadoDisco" },
+  },
+  diskvyr_medir: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "nombre", v: "EstadoDisco" },
+  },
+  diskvyr_dentro: {
+    args: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "logico" } }, { clave: "bytes", forma: { c: "entero" } }, { clave: "en_disco", forma: { c: "entero" } }, { clave: "archivos", forma: { c: "entero" } }] }] },
+  },
+  diskvyr_abrir: {
+    args: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  diskvyr_parar: {
+    args: { c: "objeto", campos: [{ clave: "dentro", opcional: true, forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
+    respuesta: { c: "nulo" },
+  },
+  diskvyr_desinstalar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  proton_juego: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  proton_elegir: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
+    respuesta: { c: "nulo" },
+  },
+  protonvyr_estado: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "json" },
+  },
+  protonvyr_releases: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "json" },
+  },
+  protonvyr_tamanos: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "json" },
+  },
+  protonvyr_descargar: {
+    args: { c: "objeto", campos: [{ clave: "tag", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
+    respuesta: { c: "nulo" },
+  },
+  protonvyr_cancelar: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "nulo" },
+  },
+  protonvyr_borrar: {
+    args: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  protonvyr_borrar_prefijo: {
+    args: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  protonvyr_abrir: {
+    args: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_borrar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "archivo", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_anadir_carpeta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "logico" },
+  },
+  savevyr_abrir_ruta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_mostrar_copia: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "archivo", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_quitar_carpeta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_no_es_del_juego: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_auto: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "logico" },
+  },
+  savevyr_carpeta_copiar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }, { clave: "copiar", forma: { c: "logico" } }] },
+    respuesta: { c: "nulo" },
+  },
+  huecos_renombrar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "n", forma: { c: "entero" } }, { clave: "nombre", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  huecos_borrar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "n", forma: { c: "entero" } }] },
+    respuesta: { c: "nulo" },
+  },
+  estres_capacidades: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "objeto", campos: [{ clave: "pruebas_cpu", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "pruebas_ram", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "instrucciones", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "hilos", forma: { c: "entero" } }, { clave: "nucleos", forma: { c: "entero" } }, { clave: "hibrido", forma: { c: "logico" } }, { clave: "ram_libre_gb", forma: { c: "real" } }, { clave: "ventiladores", forma: { c: "logico" } }, { clave: "ventiladores_min", forma: { c: "entero" } }, { clave: "espera_desvanecer", forma: { c: "entero" } }] },
+  },
+  aimvyr_ticket: {
+    args: { c: "objeto", campos: [{ clave: "modo", forma: { c: "texto" } }, { clave: "duracion", opcional: true, forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
+    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
   },
 };
 

@@ -36,6 +36,15 @@ describe("the command declarations on the page's side", () => {
     expect(validarArgumentos("abrir_web", {})).toEqual(["url: missing"]);
   });
 
+  it("check a fixed-length list place by place", () => {
+    const tupla: Forma = { c: "tupla", de: [{ c: "texto" }, { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] }] };
+    expect(validar(tupla, ["pausa", null])).toEqual([]);
+    expect(validar(tupla, ["pausa", 33.5])).toEqual([]);
+    expect(validar(tupla, ["pausa"])).toHaveLength(1);
+    expect(validar(tupla, ["pausa", 1, 2])).toHaveLength(1);
+    expect(validar(tupla, [1, 2])).toEqual(["[0]: expected texto, got 1"]);
+  });
+
   it("tell integers from other numbers", () => {
     const entero: Forma = { c: "entero" };
     expect(validar(entero, 3)).toEqual([]);
