@@ -171,8 +171,9 @@ TEST(Formas, el_rechazo_de_argumentos_usa_los_textos_del_puente) {
 
 TEST(Formas, las_declaraciones_del_programa_nombran_comandos_de_la_tabla_y_el_front_end_tiene_su_copia) {
     const auto& d = puente::formas::declaradas();
-    EXPECT_GT(d.comandos.size(), 90u);
     for (const auto& c : d.comandos) EXPECT_NE(puente::buscar_comando(c.nombre), nullptr) << c.nombre;
+    // A new command comes with its declaration.
+    for (const auto& e : puente::tabla_comandos()) EXPECT_NE(d.comando(e.nombre), nullptr) << e.nombre;
     std::string generado = leer_archivo(std::string(KESTRUN_BINARIO) + "/generado/formas.gen.ts");
     ASSERT_FALSE(generado.empty());
     EXPECT_EQ(leer_archivo(std::string(KESTRUN_RAIZ) + "/web/src/formas.gen.ts"), generado)

@@ -16,6 +16,8 @@ describe("the command declarations on the page's side", () => {
     expect(new Set([...declarados, ...sin]).size).toBe(NUMERO_COMANDOS);
     expect(declarados.filter((c) => sin.includes(c))).toEqual([]);
     for (const c of declarados) expect(Object.hasOwn(COMANDOS, c), c).toBe(true);
+    // A new command comes with its declaration.
+    expect(sin).toEqual([]);
   });
 
   it("reject a missing field, a wrong type and a wrong element, and accept extra keys", () => {
