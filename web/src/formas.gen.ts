@@ -36,6 +36,7 @@ export type EstadoTs = { estado: string; servidor?: string; canal?: string; usua
 export type EstadoTvWeb = { activa: boolean; direccion: string; codigo: string; enlace: string; otras: string[]; qr: string[]; viendo: number; espectadores: unknown[]; puerto: number; puerto_cambiado: boolean; lista: boolean; error?: string | null; codificador: string; calidad: string; sonido: boolean; mbps: number | null; justa: boolean; wifi_24: boolean; hevc: boolean; };
 export type EstadosEmulador = { como: string | null; auto: { cada: number; maximo: number; }; lista: { nombre: string; fecha: number; bytes: number; antes: boolean; }[]; ultimo: number | null; error: string | null; };
 export type EventoCopia = { id?: string; nombre?: string; omitidos?: number; enlaces?: number; sospechosa?: boolean; motivo?: string; cierre?: string | null; anterior?: string | null; hueco?: number; restaurada?: boolean; };
+export type FilaLootvyr = { carpeta: string; nombre: string; tienda: string; tienda_nombre: string; fin: number | null; fuente: string; generos: string[]; desarrolladores: string[]; descripcion: string; nivel: "recomendado" | "minimo" | "no" | "sin_datos"; portada: string | null; fondo: string | null; en_app: boolean; obtenido: boolean; detectado: boolean; vigilable: boolean; oculto: boolean; };
 export type FormatoCodificador = { id: string; codificador: string; };
 export type HallAimvyr = { apodo: string; activo: boolean; compartir: boolean; elegido: boolean; };
 export type HudGuardado = { nombre: string; hud: unknown; fecha: number; };
@@ -53,9 +54,9 @@ export type OpcionesLanzar = { admite: boolean; opciones: OpcionLanzar[]; cpu: C
 export type PaginaGrabador = { ajustes: unknown; carpeta: string; calculo: CalculoGrabador; formatos: FormatoCodificador[]; sitios: { id: string; nombre: string; formatos: string[]; }[]; hud: string[]; };
 export type Personaje = { nombre: string; clase: string; servidor?: string; segundos: number; ultima_vez: number; sesiones: number; dias?: Record<string, number>; };
 export type RegistroHoras = { segundos: number; ultima_vez: number; sesiones: number; exes: string[]; meses?: Record<string, number>; };
-export type Remota = {};
+export type Remota = { archivo: string; carpeta: string; fecha: number; equipo: string; equipo_nombre: string; tamano: number; };
 export type Req = { ram_gb: number | null; gpu: number | null; cpu: number | null; vram_gb: number | null; };
-export type ResumenGraficos = { motor: unknown; origen: unknown; calidad: unknown; resolucion: unknown; pantalla: unknown; vsync: unknown; escalado: unknown; generacion_frames: unknown; trazado_rayos: unknown; };
+export type ResumenGraficos = { motor: string; origen: string; calidad: string | null; resolucion: string | null; pantalla: string | null; vsync: boolean | null; escalado: string | null; generacion_frames: string | null; trazado_rayos: boolean | null; };
 export type ResumenJuego = { tamano: number; copias: number; ultima: number | null; };
 export type Sistema = { sistema: "windows" | "linux" | "macos" | "otro"; areas: string[]; };
 export type Sueltos = { carpetas: string[]; pendientes: string[]; };
@@ -301,7 +302,7 @@ export interface ComandosDeclarados {
   nube_antes_de_jugar: { args: { id: string; }; respuesta: Remota | null };
   nube_restaurar: { args: { id: string; }; respuesta: null };
   personajes_juegos: { args: Record<string, never>; respuesta: Record<string, Personaje[]> };
-  personajes_preguntas: { args: Record<string, never>; respuesta: { id: number; juego: string; cerrada: boolean; opciones: unknown; propuesto: unknown; personajes: unknown; }[] };
+  personajes_preguntas: { args: Record<string, never>; respuesta: { id: number; juego: string; personajes: Personaje[]; cerrada: boolean; opciones: string[]; propuesto: string | null; }[] };
   personajes_asignar: { args: { id: number; juego: string; servidores: Record<string, string>; }; respuesta: null };
   personajes_mover: { args: { juego: string; nombre: string; clase: string; desde: string; hacia: string; dias?: string[] | null; }; respuesta: Personaje[] };
   personajes_servidores_publicos: { args: { juego: string; }; respuesta: { multi: string[]; mono: string[]; otros: string[]; } };
@@ -434,13 +435,13 @@ export interface ComandosDeclarados {
   socialvyr_buscar: { args: { texto: string; }; respuesta: { id: string; nombre: string; }[] };
   socialvyr_juegos: { args: Record<string, never>; respuesta: { juegos: { juego: unknown; tuyo: boolean; oculto: boolean; directos: unknown[]; }[]; } | null };
   socialvyr_juegos_guardar: { args: { ajustes: unknown; }; respuesta: null };
-  lootvyr_lista: { args: Record<string, never>; respuesta: unknown[] };
+  lootvyr_lista: { args: Record<string, never>; respuesta: FilaLootvyr[] };
   lootvyr_lista_vieja: { args: Record<string, never>; respuesta: number | null };
   lootvyr_actualizar: { args: Record<string, never>; respuesta: null };
   lootvyr_revisar: { args: Record<string, never>; respuesta: string[] };
   lootvyr_abrir: { args: { carpeta: string; enApp: boolean; recordar: boolean; }; respuesta: boolean | null };
-  lootvyr_detalle: { args: { carpeta: string; }; respuesta: { minimo: Req | null; recomendado: Req | null; nivel: string; } | null };
-  lootvyr_ajustes: { args: Record<string, never>; respuesta: unknown };
+  lootvyr_detalle: { args: { carpeta: string; }; respuesta: { minimo: Req | null; recomendado: Req | null; nivel: "recomendado" | "minimo" | "no" | "sin_datos"; } | null };
+  lootvyr_ajustes: { args: Record<string, never>; respuesta: { avisos: boolean; abrir_en: string; ocultas: string[]; } };
   lootvyr_cambiar: { args: { avisos?: boolean | null; abrirEn?: string | null; ocultas?: string[] | null; juego?: string | null; oculto?: boolean | null; }; respuesta: null };
   lootvyr_marcar: { args: { carpeta: string; obtenido: boolean; }; respuesta: null };
   lootvyr_visto: { args: Record<string, never>; respuesta: null };
@@ -551,6 +552,7 @@ export const TIPOS: Record<string, Forma> = {
   EstadoTvWeb: { c: "objeto", campos: [{ clave: "activa", forma: { c: "logico" } }, { clave: "direccion", forma: { c: "texto" } }, { clave: "codigo", forma: { c: "texto" } }, { clave: "enlace", forma: { c: "texto" } }, { clave: "otras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "qr", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "viendo", forma: { c: "entero" } }, { clave: "espectadores", forma: { c: "lista", de: [{ c: "json" }] } }, { clave: "puerto", forma: { c: "entero" } }, { clave: "puerto_cambiado", forma: { c: "logico" } }, { clave: "lista", forma: { c: "logico" } }, { clave: "error", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "codificador", forma: { c: "texto" } }, { clave: "calidad", forma: { c: "texto" } }, { clave: "sonido", forma: { c: "logico" } }, { clave: "mbps", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "justa", forma: { c: "logico" } }, { clave: "wifi_24", forma: { c: "logico" } }, { clave: "hevc", forma: { c: "logico" } }] },
   EstadosEmulador: { c: "objeto", campos: [{ clave: "como", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "auto", forma: { c: "objeto", campos: [{ clave: "cada", forma: { c: "entero" } }, { clave: "maximo", forma: { c: "entero" } }] } }, { clave: "lista", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "bytes", forma: { c: "entero" } }, { clave: "antes", forma: { c: "logico" } }] }] } }, { clave: "ultimo", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
   EventoCopia: { c: "objeto", campos: [{ clave: "id", opcional: true, forma: { c: "texto" } }, { clave: "nombre", opcional: true, forma: { c: "texto" } }, { clave: "omitidos", opcional: true, forma: { c: "entero" } }, { clave: "enlaces", opcional: true, forma: { c: "entero" } }, { clave: "sospechosa", opcional: true, forma: { c: "logico" } }, { clave: "motivo", opcional: true, forma: { c: "texto" } }, { clave: "cierre", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "anterior", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "hueco", opcional: true, forma: { c: "entero" } }, { clave: "restaurada", opcional: true, forma: { c: "logico" } }] },
+  FilaLootvyr: { c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "tienda_nombre", forma: { c: "texto" } }, { clave: "fin", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "fuente", forma: { c: "texto" } }, { clave: "generos", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "desarrolladores", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "descripcion", forma: { c: "texto" } }, { clave: "nivel", forma: { c: "alternativas", de: [{ c: "literal", v: "recomendado" }, { c: "literal", v: "minimo" }, { c: "literal", v: "no" }, { c: "literal", v: "sin_datos" }] } }, { clave: "portada", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "fondo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "en_app", forma: { c: "logico" } }, { clave: "obtenido", forma: { c: "logico" } }, { clave: "detectado", forma: { c: "logico" } }, { clave: "vigilable", forma: { c: "logico" } }, { clave: "oculto", forma: { c: "logico" } }] },
   FormatoCodificador: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "codificador", forma: { c: "texto" } }] },
   HallAimvyr: { c: "objeto", campos: [{ clave: "apodo", forma: { c: "texto" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "compartir", forma: { c: "logico" } }, { clave: "elegido", forma: { c: "logico" } }] },
   HudGuardado: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "hud", forma: { c: "json" } }, { clave: "fecha", forma: { c: "entero" } }] },
@@ -568,9 +570,9 @@ export const TIPOS: Record<string, Forma> = {
   PaginaGrabador: { c: "objeto", campos: [{ clave: "ajustes", forma: { c: "json" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "calculo", forma: { c: "nombre", v: "CalculoGrabador" } }, { clave: "formatos", forma: { c: "lista", de: [{ c: "nombre", v: "FormatoCodificador" }] } }, { clave: "sitios", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "formatos", forma: { c: "lista", de: [{ c: "texto" }] } }] }] } }, { clave: "hud", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   Personaje: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "clase", forma: { c: "texto" } }, { clave: "servidor", opcional: true, forma: { c: "texto" } }, { clave: "segundos", forma: { c: "entero" } }, { clave: "ultima_vez", forma: { c: "entero" } }, { clave: "sesiones", forma: { c: "entero" } }, { clave: "dias", opcional: true, forma: { c: "mapa", de: [{ c: "entero" }] } }] },
   RegistroHoras: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }, { clave: "ultima_vez", forma: { c: "entero" } }, { clave: "sesiones", forma: { c: "entero" } }, { clave: "exes", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "meses", opcional: true, forma: { c: "mapa", de: [{ c: "entero" }] } }] },
-  Remota: { c: "objeto", campos: [] },
+  Remota: { c: "objeto", campos: [{ clave: "archivo", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "equipo", forma: { c: "texto" } }, { clave: "equipo_nombre", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }] },
   Req: { c: "objeto", campos: [{ clave: "ram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "gpu", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "cpu", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "vram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }] },
-  ResumenGraficos: { c: "objeto", campos: [{ clave: "motor", forma: { c: "json" } }, { clave: "origen", forma: { c: "json" } }, { clave: "calidad", forma: { c: "json" } }, { clave: "resolucion", forma: { c: "json" } }, { clave: "pantalla", forma: { c: "json" } }, { clave: "vsync", forma: { c: "json" } }, { clave: "escalado", forma: { c: "json" } }, { clave: "generacion_frames", forma: { c: "json" } }, { clave: "trazado_rayos", forma: { c: "json" } }] },
+  ResumenGraficos: { c: "objeto", campos: [{ clave: "motor", forma: { c: "texto" } }, { clave: "origen", forma: { c: "texto" } }, { clave: "calidad", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "resolucion", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "pantalla", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "vsync", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }, { clave: "escalado", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "generacion_frames", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "trazado_rayos", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
   ResumenJuego: { c: "objeto", campos: [{ clave: "tamano", forma: { c: "entero" } }, { clave: "copias", forma: { c: "entero" } }, { clave: "ultima", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
   Sistema: { c: "objeto", campos: [{ clave: "sistema", forma: { c: "alternativas", de: [{ c: "literal", v: "windows" }, { c: "literal", v: "linux" }, { c: "literal", v: "macos" }, { c: "literal", v: "otro" }] } }, { clave: "areas", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   Sueltos: { c: "objeto", campos: [{ clave: "carpetas", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "pendientes", forma: { c: "lista", de: [{ c: "texto" }] } }] },
@@ -1523,7 +1525,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   personajes_preguntas: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "entero" } }, { clave: "juego", forma: { c: "texto" } }, { clave: "cerrada", forma: { c: "logico" } }, { clave: "opciones", forma: { c: "json" } }, { clave: "propuesto", forma: { c: "json" } }, { clave: "personajes", forma: { c: "json" } }] }] },
+    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "entero" } }, { clave: "juego", forma: { c: "texto" } }, { clave: "personajes", forma: { c: "lista", de: [{ c: "nombre", v: "Personaje" }] } }, { clave: "cerrada", forma: { c: "logico" } }, { clave: "opciones", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "propuesto", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] }] },
   },
   personajes_asignar: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "entero" } }, { clave: "juego", forma: { c: "texto" } }, { clave: "servidores", forma: { c: "mapa", de: [{ c: "texto" }] } }] },
@@ -2055,7 +2057,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   lootvyr_lista: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "lista", de: [{ c: "json" }] },
+    respuesta: { c: "lista", de: [{ c: "nombre", v: "FilaLootvyr" }] },
   },
   lootvyr_lista_vieja: {
     args: { c: "objeto", campos: [] },
@@ -2075,11 +2077,11 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   lootvyr_detalle: {
     args: { c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "minimo", forma: { c: "alternativas", de: [{ c: "nombre", v: "Req" }, { c: "nulo" }] } }, { clave: "recomendado", forma: { c: "alternativas", de: [{ c: "nombre", v: "Req" }, { c: "nulo" }] } }, { clave: "nivel", forma: { c: "texto" } }] }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "minimo", forma: { c: "alternativas", de: [{ c: "nombre", v: "Req" }, { c: "nulo" }] } }, { clave: "recomendado", forma: { c: "alternativas", de: [{ c: "nombre", v: "Req" }, { c: "nulo" }] } }, { clave: "nivel", forma: { c: "alternativas", de: [{ c: "literal", v: "recomendado" }, { c: "literal", v: "minimo" }, { c: "literal", v: "no" }, { c: "literal", v: "sin_datos" }] } }] }, { c: "nulo" }] },
   },
   lootvyr_ajustes: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "json" },
+    respuesta: { c: "objeto", campos: [{ clave: "avisos", forma: { c: "logico" } }, { clave: "abrir_en", forma: { c: "texto" } }, { clave: "ocultas", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   },
   lootvyr_cambiar: {
     args: { c: "objeto", campos: [{ clave: "avisos", opcional: true, forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }, { clave: "abrirEn", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "ocultas", opcional: true, forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "juego", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "oculto", opcional: true, forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
