@@ -42,6 +42,7 @@ export type HallAimvyr = { apodo: string; activo: boolean; compartir: boolean; e
 export type HudGuardado = { nombre: string; hud: unknown; fecha: number; };
 export type Hueco = { n: number; nombre: string; fecha: number | null; tamano: number; };
 export type Juego = { id: string; tienda: string; id_tienda: string; nombre: string; instalado: boolean; tamano: number | null; ultima_vez: number | null; };
+export type JuegoConFallos = { clave: string; nombre: string; fallos: number; arreglos: number; };
 export type Limites = { cpu: number; gpu: number; hotspot: number; vram: number; };
 export type Medida = { bytes: number; en_disco: number; archivos: number; fecha: number; sin_permiso?: boolean; };
 export type MensajeTs = { n: number; autor: string; texto: string; propio?: boolean; };
@@ -348,7 +349,7 @@ export interface ComandosDeclarados {
   aimvyr_borrar: { args: { fecha: number; }; respuesta: unknown[] };
   aimvyr_compartir: { args: { si: boolean; }; respuesta: HallAimvyr };
   aimvyr_hall: { args: Record<string, never>; respuesta: HallAimvyr };
-  aimvyr_ranking: { args: Record<string, never>; respuesta: { generado: unknown; categorias: unknown[]; } };
+  aimvyr_ranking: { args: Record<string, never>; respuesta: { generado: unknown; categorias: unknown[]; } | null };
   aimvyr_sensibilidades: { args: Record<string, never>; respuesta: { juego: string; sens: number; sens_v?: number; fecha: number; }[] };
   informe_estado: { args: Record<string, never>; respuesta: EstadoInforme };
   metricas_cambiar: { args: { metricas: Metricas | unknown[]; }; respuesta: null };
@@ -411,20 +412,20 @@ export interface ComandosDeclarados {
   emuvyr_comunidad_votar: { args: { informe: unknown; si: boolean; }; respuesta: number };
   emuvyr_comunidad_borrar: { args: { informe: unknown; }; respuesta: null };
   fixvyr_inicio: { args: Record<string, never>; respuesta: unknown };
-  fixvyr_ultimos: { args: Record<string, never>; respuesta: unknown[] | null };
-  fixvyr_buscar: { args: { texto: string; }; respuesta: { clave: string; nombre: string; fallos: number; arreglos: number; }[] };
+  fixvyr_ultimos: { args: Record<string, never>; respuesta: JuegoConFallos[] | null };
+  fixvyr_buscar: { args: { texto: string; }; respuesta: JuegoConFallos[] };
   fixvyr_ficha: { args: { nombre: string; id: string; }; respuesta: { clave: string; claves: string[]; fallos: number; arreglos: number; } | null };
   fixvyr_juego: { args: { clave: string; claves?: string[] | null; }; respuesta: unknown[] };
-  fixvyr_numeros: { args: { claves: string[]; }; respuesta: { numeros: Record<string, [number, number]>; apodo: string | null; bloqueado: boolean; conectado: boolean; } };
+  fixvyr_numeros: { args: { claves: string[]; }; respuesta: { numeros: Record<string, [number, number]>; apodo?: string | null; bloqueado: boolean; conectado: boolean; } };
   fixvyr_fallo: { args: { nombre: string; titulo: string; texto: string; idioma: string; }; respuesta: null };
-  fixvyr_arreglo: { args: { fallo: unknown; texto: string; idioma: string; }; respuesta: null };
-  fixvyr_editar: { args: { tipo: string; id: unknown; titulo: string; texto: string; idioma: string; }; respuesta: null };
-  fixvyr_borrar: { args: { tipo: string; id: unknown; }; respuesta: null };
-  fixvyr_avisar: { args: { tipo: string; id: unknown; }; respuesta: null };
-  fixvyr_votar: { args: { arreglo: unknown; si: boolean; }; respuesta: number };
-  fixvyr_traducir: { args: { tipo: string; id: unknown; idioma: string; }; respuesta: { titulo: string | null; texto: string; servicio: string; } };
+  fixvyr_arreglo: { args: { fallo: number; texto: string; idioma: string; }; respuesta: null };
+  fixvyr_editar: { args: { tipo: string; id: number; titulo: string; texto: string; idioma: string; }; respuesta: null };
+  fixvyr_borrar: { args: { tipo: string; id: number; }; respuesta: null };
+  fixvyr_avisar: { args: { tipo: string; id: number; }; respuesta: null };
+  fixvyr_votar: { args: { arreglo: number; si: boolean; }; respuesta: unknown };
+  fixvyr_traducir: { args: { tipo: string; id: number; idioma: string; }; respuesta: unknown };
   fixvyr_apodo: { args: { apodo: string; }; respuesta: string };
-  fixvyr_apodo_sincronizar: { args: Record<string, never>; respuesta: { apodo: string | null; aviso: unknown; } };
+  fixvyr_apodo_sincronizar: { args: Record<string, never>; respuesta: { apodo?: string | null; aviso?: string | null; } };
   socialvyr_lista: { args: Record<string, never>; respuesta: { plataforma: string; id: string; nombre: string; avisos: boolean; imagen: string | null; directo: boolean; titulo: string; juego: string; miniatura: string | null; video_directo: string | null; videos: unknown[]; mirado: number; mirado_videos: number; }[] };
   socialvyr_actualizar: { args: Record<string, never>; respuesta: null };
   socialvyr_anadir: { args: { texto: string; plataforma?: string | null; nombre?: string | null; }; respuesta: Canal };
@@ -558,6 +559,7 @@ export const TIPOS: Record<string, Forma> = {
   HudGuardado: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "hud", forma: { c: "json" } }, { clave: "fecha", forma: { c: "entero" } }] },
   Hueco: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "tamano", forma: { c: "entero" } }] },
   Juego: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "id_tienda", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "instalado", forma: { c: "logico" } }, { clave: "tamano", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "ultima_vez", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
+  JuegoConFallos: { c: "objeto", campos: [{ clave: "clave", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "fallos", forma: { c: "entero" } }, { clave: "arreglos", forma: { c: "entero" } }] },
   Limites: { c: "objeto", campos: [{ clave: "cpu", forma: { c: "real" } }, { clave: "gpu", forma: { c: "real" } }, { clave: "hotspot", forma: { c: "real" } }, { clave: "vram", forma: { c: "real" } }] },
   Medida: { c: "objeto", campos: [{ clave: "bytes", forma: { c: "entero" } }, { clave: "en_disco", forma: { c: "entero" } }, { clave: "archivos", forma: { c: "entero" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "sin_permiso", opcional: true, forma: { c: "logico" } }] },
   MensajeTs: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "autor", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "propio", opcional: true, forma: { c: "logico" } }] },
@@ -1709,7 +1711,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   aimvyr_ranking: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "objeto", campos: [{ clave: "generado", forma: { c: "json" } }, { clave: "categorias", forma: { c: "lista", de: [{ c: "json" }] } }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "generado", forma: { c: "json" } }, { clave: "categorias", forma: { c: "lista", de: [{ c: "json" }] } }] }, { c: "nulo" }] },
   },
   aimvyr_sensibilidades: {
     args: { c: "objeto", campos: [] },
@@ -1961,11 +1963,11 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   fixvyr_ultimos: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "lista", de: [{ c: "json" }] }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "lista", de: [{ c: "nombre", v: "JuegoConFallos" }] }, { c: "nulo" }] },
   },
   fixvyr_buscar: {
     args: { c: "objeto", campos: [{ clave: "texto", forma: { c: "texto" } }] },
-    respuesta: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "clave", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "fallos", forma: { c: "entero" } }, { clave: "arreglos", forma: { c: "entero" } }] }] },
+    respuesta: { c: "lista", de: [{ c: "nombre", v: "JuegoConFallos" }] },
   },
   fixvyr_ficha: {
     args: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "id", forma: { c: "texto" } }] },
@@ -1977,35 +1979,35 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   fixvyr_numeros: {
     args: { c: "objeto", campos: [{ clave: "claves", forma: { c: "lista", de: [{ c: "texto" }] } }] },
-    respuesta: { c: "objeto", campos: [{ clave: "numeros", forma: { c: "mapa", de: [{ c: "tupla", de: [{ c: "entero" }, { c: "entero" }] }] } }, { clave: "apodo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "bloqueado", forma: { c: "logico" } }, { clave: "conectado", forma: { c: "logico" } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "numeros", forma: { c: "mapa", de: [{ c: "tupla", de: [{ c: "entero" }, { c: "entero" }] }] } }, { clave: "apodo", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "bloqueado", forma: { c: "logico" } }, { clave: "conectado", forma: { c: "logico" } }] },
   },
   fixvyr_fallo: {
     args: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "titulo", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "idioma", forma: { c: "texto" } }] },
     respuesta: { c: "nulo" },
   },
   fixvyr_arreglo: {
-    args: { c: "objeto", campos: [{ clave: "fallo", forma: { c: "json" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "idioma", forma: { c: "texto" } }] },
+    args: { c: "objeto", campos: [{ clave: "fallo", forma: { c: "entero" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "idioma", forma: { c: "texto" } }] },
     respuesta: { c: "nulo" },
   },
   fixvyr_editar: {
-    args: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "id", forma: { c: "json" } }, { clave: "titulo", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "idioma", forma: { c: "texto" } }] },
+    args: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "id", forma: { c: "entero" } }, { clave: "titulo", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "idioma", forma: { c: "texto" } }] },
     respuesta: { c: "nulo" },
   },
   fixvyr_borrar: {
-    args: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "id", forma: { c: "json" } }] },
+    args: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "id", forma: { c: "entero" } }] },
     respuesta: { c: "nulo" },
   },
   fixvyr_avisar: {
-    args: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "id", forma: { c: "json" } }] },
+    args: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "id", forma: { c: "entero" } }] },
     respuesta: { c: "nulo" },
   },
   fixvyr_votar: {
-    args: { c: "objeto", campos: [{ clave: "arreglo", forma: { c: "json" } }, { clave: "si", forma: { c: "logico" } }] },
-    respuesta: { c: "entero" },
+    args: { c: "objeto", campos: [{ clave: "arreglo", forma: { c: "entero" } }, { clave: "si", forma: { c: "logico" } }] },
+    respuesta: { c: "json" },
   },
   fixvyr_traducir: {
-    args: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "id", forma: { c: "json" } }, { clave: "idioma", forma: { c: "texto" } }] },
-    respuesta: { c: "objeto", campos: [{ clave: "titulo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "texto", forma: { c: "texto" } }, { clave: "servicio", forma: { c: "texto" } }] },
+    args: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "id", forma: { c: "entero" } }, { clave: "idioma", forma: { c: "texto" } }] },
+    respuesta: { c: "json" },
   },
   fixvyr_apodo: {
     args: { c: "objeto", campos: [{ clave: "apodo", forma: { c: "texto" } }] },
@@ -2013,7 +2015,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   fixvyr_apodo_sincronizar: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "objeto", campos: [{ clave: "apodo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "aviso", forma: { c: "json" } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "apodo", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "aviso", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
   },
   socialvyr_lista: {
     args: { c: "objeto", campos: [] },
