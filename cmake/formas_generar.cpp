@@ -101,6 +101,11 @@ std::string tipo_ts(const Forma& f) {
             std::string de = tipo_ts(f.de[0]);
             return f.de[0].clase == Clase::alternativas ? "(" + de + ")[]" : de + "[]";
         }
+        case Clase::tupla: {
+            std::string s;
+            for (const auto& x : f.de) s += (s.empty() ? "" : ", ") + tipo_ts(x);
+            return "[" + s + "]";
+        }
         case Clase::mapa: return "Record<string, " + tipo_ts(f.de[0]) + ">";
         case Clase::objeto: return campos_ts(f.campos, false);
         case Clase::alternativas: {
@@ -144,6 +149,11 @@ std::string dato_ts(const Forma& f) {
         case Clase::nombre: return "{ c: \"nombre\", v: " + comillas(f.valor) + " }";
         case Clase::lista: return "{ c: \"lista\", de: [" + dato_ts(f.de[0]) + "] }";
         case Clase::mapa: return "{ c: \"mapa\", de: [" + dato_ts(f.de[0]) + "] }";
+        case Clase::tupla: {
+            std::string s;
+            for (const auto& x : f.de) s += (s.empty() ? "" : ", ") + dato_ts(x);
+            return "{ c: \"tupla\", de: [" + s + "] }";
+        }
         case Clase::objeto: return "{ c: \"objeto\", campos: " + campos_dato(f.campos, false) + " }";
         case Clase::alternativas: {
             std::string s;

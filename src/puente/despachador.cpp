@@ -79,13 +79,14 @@ void contestar(const Contestar& canal, const std::string& comando, Respuesta r) 
 }
 
 // Runs one call to its single answer, on whichever thread calls it.
-void ejecutar(const EntradaComando& e, const Manejador& manejador, Invocacion inv) {
+void ejecutar(const formas::Declaraciones& formas, const EntradaComando& e, const Manejador& manejador,
+              Invocacion inv) {
     std::optional<Resultado<Json>> resultado;
     // The declared arguments are checked before the handler sees them; a bytes payload is left to
     // the handler, whose reading names it.
-    const formas::Firma* firma = manejador && !inv.cuerpo_bytes ? formas::declaradas().comando(e.nombre) : nullptr;
+    const formas::Firma* firma = manejador && !inv.cuerpo_bytes ? formas.comando(e.nombre) : nullptr;
     std::optional<std::string> rechazo;
-    if (firma) rechazo = formas::rechazo_argumentos(formas::declaradas(), *firma, inv.argumentos);
+    if (firma) rechazo = formas::rechazo_argumentos(formas, *firma, inv.argumentos);
     if (!manejador) {
         resultado.emplace(nucleo::fallo(Despachador::texto_sin_construir(e)));
     } else if (rechazo) {
@@ -110,13 +111,14 @@ void ejecutar(const EntradaComando& e, const Manejador& manejador, Invocacion in
 // An asynchronous call on its way to a worker. If the runtime drops the task without running it
 // (the application is closing), the call still gets its one answer.
 struct Pendiente {
-    Pendiente(const EntradaComando* e, Manejador m, Invocacion inv) : e(e), m(std::move(m)), inv(std::move(inv)) {}
+    Pendiente(const formas::Declaraciones* f, const EntradaComando* e, Manejador m, Invocacion inv)
+        : f(f), e(e), m(std::move(m)), inv(std::move(inv)) {}
     Pendiente(const Pendiente&) = delete;
     Pendiente& operator=(const Pendiente&) = delete;
 
     void correr() {
         if (std::exchange(hecho, true)) return;
-        ejecutar(*e, m, std::move(inv));
+        ejecutar(*f, *e, m, std::move(inv));
     }
 
     ~Pendiente() {
@@ -126,6 +128,7 @@ struct Pendiente {
                                          {{"comando", e->nombre}})));
     }
 
+    const formas::Declaraciones* f;
     const EntradaComando* e;
     Manejador m;
     Invocacion inv;
@@ -264,8 +267,13 @@ Despachador::Despachador()
           nucleo::lanzar(std::move(nombre), std::move(tarea));
       }) {}
 
-Despachador::Despachador(Lanzador lanzador)
-    : lanzador_(std::move(lanzador)), contexto_(nucleo::contexto_compartido()), manejadores_(NUMERO_COMANDOS) {}
+Despachador::Despachador(Lanzador lanzador) : Despachador(std::move(lanzador), formas::declaradas()) {}
+
+Despachador::Despachador(Lanzador lanzador, const formas::Declaraciones& formas)
+    : lanzador_(std::move(lanzador)),
+      formas_(&formas),
+      contexto_(nucleo::contexto_compartido()),
+      manejadores_(NUMERO_COMANDOS) {}
 
 Despachador::~Despachador() = default;
 
@@ -314,7 +322,7 @@ bool Despachador::atender_invocacion(Invocacion& inv) {
     if (e->modo == Modo::sincrono) {
         // A synchronous command holds the interface thread: a slow one freezes every window.
         const auto inicio = nucleo::reloj::monotono();
-        ejecutar(*e, m, std::move(inv));
+        ejecutar(*formas_, *e, m, std::move(inv));
         const auto duracion =
             std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::monotono() - inicio);
         if (duracion > kSincronoLento)
@@ -322,7 +330,7 @@ bool Despachador::atender_invocacion(Invocacion& inv) {
         return true;
     }
     // The task owns a copy of the handler, not the dispatcher.
-    auto p = std::make_shared<Pendiente>(e, m, std::move(inv));
+    auto p = std::make_shared<Pendiente>(formas_, e, m, std::move(inv));
     lanzador_(std::string(e->nombre), [p, c = contexto_] {
         nucleo::Ambito ambito(c);
         p->correr();

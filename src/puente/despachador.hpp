@@ -59,6 +59,10 @@ class Contexto;
 
 namespace puente {
 
+namespace formas {
+struct Declaraciones;
+}
+
 using nucleo::Resultado;
 
 enum class Modo : std::uint8_t { sincrono, asincrono };
@@ -192,6 +196,9 @@ public:
 
     Despachador();
     explicit Despachador(Lanzador lanzador);
+    // With the shapes its calls' arguments are checked against before a handler runs; the others
+    // take the program's own (formas::declaradas). `formas` must outlive every call.
+    Despachador(Lanzador lanzador, const formas::Declaraciones& formas);
     Despachador(const Despachador&) = delete;
     Despachador& operator=(const Despachador&) = delete;
     ~Despachador();
@@ -224,6 +231,7 @@ private:
     void registrar(std::string_view nombre, Modo modo, Manejador manejador);
 
     Lanzador lanzador_;
+    const formas::Declaraciones* formas_;
     // The context current where the dispatcher was built: its commands run with it set.
     std::shared_ptr<nucleo::Contexto> contexto_;
     std::vector<Manejador> manejadores_;  // by table position; empty = area not built

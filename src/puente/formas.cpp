@@ -109,6 +109,8 @@ private:
         if (tomar("[")) {
             f.clase = Clase::lista;
             f.de.push_back(forma());
+            if (ver(",")) f.clase = Clase::tupla;
+            while (tomar(",")) f.de.push_back(forma());
             exigir("]");
             return f;
         }

@@ -13,7 +13,8 @@
 //     evento jugando -> {en_marcha: [texto], terminada: texto?}
 //
 // Shapes: texto, logico, entero, real (any number), nulo, json (anything), a string literal
-// ("manual"), [shape] a list, {key: shape, ...} an object (more keys may come), mapa<shape> an
+// ("manual"), [shape] a list, [shape, shape, ...] a list of exactly those (a record written as
+// the array of its fields), {key: shape, ...} an object (more keys may come), mapa<shape> an
 // object of any keys, A | B either, shape? the shape or null, and a type's name. A key written
 // `key?:` may be left out; for an argument that means it is optional, and leaving it out and
 // sending null are the same thing on both sides.
@@ -27,7 +28,7 @@
 
 namespace puente::formas {
 
-enum class Clase { texto, logico, entero, real, nulo, json, literal, lista, objeto, mapa, alternativas, nombre };
+enum class Clase { texto, logico, entero, real, nulo, json, literal, lista, tupla, objeto, mapa, alternativas, nombre };
 
 struct Campo;
 
@@ -35,7 +36,7 @@ struct Forma {
     Clase clase = Clase::json;
     std::string valor;           // literal's text, or the type's name
     std::vector<Campo> campos;   // objeto
-    std::vector<Forma> de;       // lista and mapa: one; alternativas: two or more
+    std::vector<Forma> de;       // lista and mapa: one; tupla: each place in order; alternativas: two or more
 };
 
 struct Campo {

@@ -18,6 +18,11 @@ std::string describir(const Declaraciones& d, const Forma& f) {
         case Clase::json: return "json";
         case Clase::literal: return "\"" + f.valor + "\"";
         case Clase::lista: return "[" + describir(d, f.de[0]) + "]";
+        case Clase::tupla: {
+            std::string s;
+            for (const auto& x : f.de) s += (s.empty() ? "" : ", ") + describir(d, x);
+            return "[" + s + "]";
+        }
         case Clase::objeto: return "objeto";
         case Clase::mapa: return "mapa<" + describir(d, f.de[0]) + ">";
         case Clase::nombre: return f.valor;
@@ -41,7 +46,8 @@ std::string esperado(const Declaraciones& d, const Forma& f) {
         case Clase::logico: return "a boolean";
         case Clase::entero: return "an integer";
         case Clase::real: return "a number";
-        case Clase::lista: return "a sequence";
+        case Clase::lista:
+        case Clase::tupla: return "a sequence";
         case Clase::objeto:
         case Clase::mapa: return "a map";
         case Clase::nulo: return "null";
@@ -60,7 +66,8 @@ bool clase_encaja(const Declaraciones& d, const Forma& f, const Json& v) {
         case Clase::entero: return v.is_number_integer();
         case Clase::real: return v.is_number();
         case Clase::nulo: return v.is_null();
-        case Clase::lista: return v.is_array();
+        case Clase::lista:
+        case Clase::tupla: return v.is_array();
         case Clase::objeto:
         case Clase::mapa: return v.is_object();
         case Clase::alternativas:
@@ -99,6 +106,15 @@ std::vector<std::string> comprobar(const Declaraciones& d, const Forma& forma, c
             }
             return r;
         }
+        case Clase::tupla: {
+            if (!v.is_array() || v.size() != f->de.size()) return mal();
+            std::vector<std::string> r;
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                auto sub = comprobar(d, f->de[i], v[i], fmt::format("{}[{}]", ruta, i));
+                r.insert(r.end(), sub.begin(), sub.end());
+            }
+            return r;
+        }
         case Clase::mapa: {
             if (!v.is_object()) return mal();
             std::vector<std::string> r;
@@ -130,7 +146,9 @@ std::vector<std::string> comprobar(const Declaraciones& d, const Forma& forma, c
                 if (sub.empty()) return {};
                 const Forma* rx = d.resolver(x);
                 // Only a record of the right kind is worth naming its inner faults.
-                bool misma_clase = rx && (rx->clase == Clase::objeto || rx->clase == Clase::lista || rx->clase == Clase::mapa) &&
+                bool misma_clase = rx &&
+                                   (rx->clase == Clase::objeto || rx->clase == Clase::lista || rx->clase == Clase::tupla ||
+                                    rx->clase == Clase::mapa) &&
                                    clase_encaja(d, *rx, v);
                 if (misma_clase && (mejor.empty() || sub.size() < mejor.size())) mejor = std::move(sub);
             }

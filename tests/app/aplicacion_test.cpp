@@ -26,6 +26,7 @@
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "apoyo/capacidades.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "puente/despachador.hpp"
 #include "puente/formas_comprobar.hpp"
 #include "savevyr/ajustes.hpp"
@@ -42,16 +43,17 @@ using plataforma::prueba::MonitoresFalsos;
 // Commands whose work belongs to areas not built yet: they must say so, plainly.
 const std::set<std::string> kSinArea = {"potato_entrar", "informe_cambiar"};
 
-// Valid arguments for every command an area registers today.
-std::map<std::string, Json> argumentos_validos() {
+// Valid arguments for every command an area registers today; `ruta_juego` is the folder of the
+// library's game steam:1.
+std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
     return {
-        {"abrir_carpeta", {{"id", "steam:no-esta"}}},
-        {"abrir_descargas", {{"tienda", "gog"}}},
+        {"abrir_carpeta", {{"id", "steam:1"}}},
+        {"abrir_descargas", {{"tienda", "steam"}}},
         {"actualizacion_canal", Json::object()},
         {"actualizacion_pendiente", Json::object()},
         {"clasificar_devolver", {{"id", "steam:1"}}},
         {"clasificar_ocultos", Json::object()},
-        {"clasificar_quitar", {{"id", "steam:no-esta"}, {"esJuego", false}}},
+        {"clasificar_quitar", {{"id", "steam:1"}, {"esJuego", false}}},
         {"portada_propia_elegir", {{"id", "steam:1"}}},
         {"portada_propia_quitar", {{"id", "steam:1"}}},
         {"portadas_propias", Json::object()},
@@ -114,8 +116,8 @@ std::map<std::string, Json> argumentos_validos() {
         {"opciones_lanzar_cpu", {{"id", "steam:1"}, {"cpu", {{"prioridad", "alta"}, {"hilos", {0, 1}}}}}},
         {"opciones_lanzar_guardar", {{"id", "steam:1"}, {"opciones", {{{"texto", "-novid"}, {"activa", true}}}}}},
         {"proton_elegir", {{"id", "steam:1"}, {"nombre", nullptr}}},
-        {"diskvyr_abrir", {{"ruta", "/no/es/biblioteca"}}},
-        {"diskvyr_dentro", {{"ruta", "/no/es/biblioteca"}}},
+        {"diskvyr_abrir", {{"ruta", ruta_juego}}},
+        {"diskvyr_dentro", {{"ruta", ruta_juego}}},
         {"diskvyr_desinstalar", {{"id", "steam:1"}}},
         {"diskvyr_estado", Json::object()},
         {"diskvyr_medir", Json::object()},
@@ -217,7 +219,8 @@ protected:
 };
 
 TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
-    auto args = argumentos_validos();
+    const fs::path carpeta_juego = maquina.ruta("C:\\Juegos\\steamapps\\common\\Uno");
+    auto args = argumentos_validos(carpeta_juego.string());
     // Every event sent meanwhile, to check its payload against its declaration.
     std::mutex m;
     std::vector<std::pair<std::string, Json>> eventos;
@@ -237,9 +240,21 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     ASSERT_TRUE(diferencia.empty()) << "every built command needs its row of valid arguments here: "
                                     << ::testing::PrintToString(diferencia);
 
+    // The game most rows name is in the library for every call (listing the library rescans it).
+    apoyo::escribir(carpeta_juego / "uno.exe", "MZ");
+    biblioteca::Juego uno;
+    uno.id = "steam:1";
+    uno.tienda = biblioteca::Tienda::steam;
+    uno.id_tienda = "1";
+    uno.nombre = "Uno";
+    uno.carpeta = carpeta_juego.string();
+    uno.instalado = true;
+    std::map<std::string, std::string> sin_exito;  // command → its refusal
     for (const auto& [nombre, argumentos] : args) {
         SCOPED_TRACE(nombre);
+        (*a)->biblioteca().reemplazar({uno});
         auto r = a->llamar(nombre, argumentos);
+        if (!r.exito && puente::formas::declaradas().comando(nombre)) sin_exito[nombre] = r.error;
         const auto* e = puente::buscar_comando(nombre);
         ASSERT_NE(e, nullptr);
         const std::string sin_construir = puente::Despachador::texto_sin_construir(*e);
@@ -256,6 +271,26 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
             EXPECT_TRUE(fallos.empty()) << r.json << "\n" << ::testing::PrintToString(fallos);
         }
     }
+    // Every declared answer is checked above, save those of the commands that can only refuse on
+    // this machine; each of them is named here with the reason.
+    std::set<std::string> solo_rechazan = {
+        // The launch would start the game's store link; launching is the library tests' own.
+        "lanzar_juego",
+        // No update server answers here, and nothing waits to be installed.
+        "actualizacion_buscar", "actualizacion_canal_cambiar", "actualizacion_instalar",
+        // The compatibility tools say they are not offered where the program stands in for Windows.
+        "protonvyr_abrir", "protonvyr_borrar", "protonvyr_borrar_prefijo", "protonvyr_descargar", "protonvyr_estado",
+        "protonvyr_releases", "protonvyr_tamanos",
+        // Nothing was sent yet on this fresh machine.
+        "test_ultimo_envio",
+        // A game without saves: the save commands are answered by the test below, on a game that has some.
+        "huecos_borrar", "huecos_cambiar", "savevyr_abrir_ruta", "savevyr_borrar", "savevyr_fijar", "savevyr_respaldar",
+        "savevyr_restaurar",
+    };
+    solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
+    std::set<std::string> rechazados;
+    for (const auto& [nombre, _] : sin_exito) rechazados.insert(nombre);
+    EXPECT_EQ(rechazados, solo_rechazan) << ::testing::PrintToString(sin_exito);
     {
         std::lock_guard g(m);
         for (const auto& [nombre, carga] : eventos) {
@@ -271,6 +306,49 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     EXPECT_EQ(energia->acciones, std::vector<std::string>{"suspender"});
     a->shell->procesar_pendientes();
     EXPECT_EQ(a->shell->salida(), 0) << "the restart ends this process";
+}
+
+TEST_F(Aplicacion, las_ordenes_de_partidas_de_un_juego_con_partidas_contestan_lo_declarado) {
+    const fs::path carpeta_juego = maquina.ruta("C:\\Juegos\\Uno");
+    const fs::path partidas = maquina.ruta("C:\\Users\\jugador\\Saved Games\\Uno");
+    apoyo::escribir(carpeta_juego / "uno.exe", "MZ");
+    apoyo::escribir(partidas / "ranura1.sav", "nivel 3");
+    biblioteca::Juego uno;
+    uno.id = "steam:1";
+    uno.tienda = biblioteca::Tienda::steam;
+    uno.id_tienda = "1";
+    uno.nombre = "Uno";
+    uno.carpeta = carpeta_juego.string();
+    uno.instalado = true;
+    (*a)->biblioteca().reemplazar({uno});
+
+    auto llamar = [&](const std::string& comando, Json args) {
+        SCOPED_TRACE(comando);
+        auto r = a->llamar(comando, std::move(args));
+        EXPECT_TRUE(r.exito) << r.error;
+        Json v = r.exito ? Json::parse(r.json) : Json();
+        if (r.exito) EXPECT_EQ(puente::formas::comprobar_respuesta(comando, v), std::vector<std::string>{}) << r.json;
+        return v;
+    };
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>(partidas.string()));
+    EXPECT_EQ(llamar("savevyr_anadir_carpeta", {{"id", "steam:1"}}), Json(true));
+    const Json copia = llamar("savevyr_respaldar", {{"id", "steam:1"}});
+    ASSERT_TRUE(copia.contains("archivo"));
+    const Json archivo = copia["archivo"];
+    const Json lista = llamar("savevyr_partidas", {{"id", "steam:1"}});
+    ASSERT_FALSE(lista["ubicaciones"].empty());
+    const Json ruta = lista["ubicaciones"][0]["ruta"];
+    llamar("savevyr_abrir_ruta", {{"id", "steam:1"}, {"ruta", ruta}});
+    llamar("savevyr_fijar", {{"id", "steam:1"}, {"archivo", archivo}, {"fijar", true}});
+    llamar("savevyr_fijar", {{"id", "steam:1"}, {"archivo", archivo}, {"fijar", false}});
+    llamar("savevyr_mostrar_copia", {{"id", "steam:1"}, {"archivo", archivo}});
+    llamar("huecos_cambiar", {{"id", "steam:1"}, {"n", 2}, {"modo", "vacio"}});
+    llamar("huecos_estado", {{"id", "steam:1"}});
+    llamar("huecos_cambiar", {{"id", "steam:1"}, {"n", 1}, {"modo", "cargar"}});
+    llamar("huecos_borrar", {{"id", "steam:1"}, {"n", 2}});
+    llamar("savevyr_restaurar", {{"id", "steam:1"}, {"archivo", archivo}});
+    EXPECT_EQ(apoyo::leer(partidas / "ranura1.sav"), "nivel 3");
+    llamar("savevyr_borrar", {{"id", "steam:1"}, {"archivo", archivo}});
 }
 
 TEST_F(Aplicacion, las_versiones_se_buscan_en_segundo_plano_salvo_en_la_tienda) {

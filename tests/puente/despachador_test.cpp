@@ -18,6 +18,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/tareas.hpp"
+#include "puente/formas.hpp"
 
 namespace {
 
@@ -27,6 +28,17 @@ using puente::Llamada;
 using puente::Modo;
 using puente::Respuesta;
 using nucleo::Resultado;
+
+// These tests bind handlers of their own to the table's names, so they check no declared shapes;
+// the program's dispatcher does (see formas_test.cpp and the test below).
+const puente::formas::Declaraciones& sin_formas() {
+    static const puente::formas::Declaraciones vacias;
+    return vacias;
+}
+
+Despachador::Lanzador runtime_real() {
+    return [](std::string nombre, std::function<void()> tarea) { nucleo::lanzar(std::move(nombre), std::move(tarea)); };
+}
 
 // Collects the answers of the calls it hands out; every call must be answered exactly once.
 class Buzon {
@@ -189,7 +201,7 @@ TEST(TablaComandos, la_copia_del_front_end_es_la_generada_de_la_tabla) {
 TEST(Despachador, los_416_sin_area_rechazan_una_vez_con_la_frase_y_en_su_modo) {
     EnEspanol es;
     CorredorManual corredor;
-    Despachador d(corredor.lanzador());
+    Despachador d(corredor.lanzador(), sin_formas());
     Buzon buzon;
     for (const auto& e : puente::tabla_comandos()) {
         std::string nombre(e.nombre);
@@ -226,7 +238,7 @@ TEST(Despachador, la_frase_sin_construir_sigue_el_idioma) {
 
 TEST(Despachador, el_nombre_coincide_entero_y_exacto) {
     CorredorManual corredor;
-    Despachador d(corredor.lanzador());
+    Despachador d(corredor.lanzador(), sin_formas());
     bool corrio = false;
     d.sincrono("informe_cambiar", [&](Llamada&) -> Resultado<Json> {
         corrio = true;
@@ -255,7 +267,7 @@ TEST(Despachador, el_nombre_coincide_entero_y_exacto) {
 }
 
 TEST(Despachador, registrar_un_nombre_ajeno_o_con_otro_modo_es_un_fallo_del_programa) {
-    Despachador d(CorredorManual{}.lanzador());
+    Despachador d(CorredorManual{}.lanzador(), sin_formas());
     auto nada = [](Llamada&) -> Resultado<Json> { return Json(nullptr); };
     EXPECT_THROW(d.sincrono("no_existe_este", nada), std::logic_error);
     EXPECT_THROW(d.asincrono("informe_cambiar", nada), std::logic_error);
@@ -269,7 +281,7 @@ TEST(Despachador, registrar_un_nombre_ajeno_o_con_otro_modo_es_un_fallo_del_prog
 
 TEST(Despachador, el_resultado_viaja_como_texto_json_y_el_error_como_cadena) {
     CorredorManual corredor;
-    Despachador d(corredor.lanzador());
+    Despachador d(corredor.lanzador(), sin_formas());
     d.sincrono("version_app", [](Llamada&) -> Resultado<Json> { return Json{{"version", "1.2"}, {"n", 3}}; });
     d.sincrono("memoria_soltar", [](Llamada&) -> Resultado<Json> { return Json(nullptr); });
     d.sincrono("horas_jugadas", [](Llamada&) -> Resultado<Json> { return nucleo::fallo("No encuentro «x»"); });
@@ -290,7 +302,7 @@ TEST(Despachador, el_resultado_viaja_como_texto_json_y_el_error_como_cadena) {
 TEST(Despachador, un_fallo_traducible_llega_en_el_idioma_de_la_pagina) {
     EnEspanol restaurar;
     CorredorManual corredor;
-    Despachador d(corredor.lanzador());
+    Despachador d(corredor.lanzador(), sin_formas());
     d.sincrono("caja_dia_guardar", [](Llamada&) -> Resultado<Json> {
         return nucleo::fallo_traducible("No se pudo guardar «{archivo}»: error {codigo} del sistema.",
                                         {{"archivo", "caja_suerte.json"}, {"codigo", "{archivo}"}});
@@ -317,7 +329,7 @@ TEST(Despachador, un_fallo_traducible_llega_en_el_idioma_de_la_pagina) {
 }
 
 TEST(Despachador, asincrono_contesta_una_vez_desde_un_hilo_del_runtime) {
-    Despachador d;  // the real task runtime
+    Despachador d(runtime_real(), sin_formas());
     std::atomic<int> veces{0};
     d.asincrono("listar_juegos", [&](Llamada&) -> Resultado<Json> {
         ++veces;
@@ -337,7 +349,7 @@ TEST(Despachador, asincrono_contesta_una_vez_desde_un_hilo_del_runtime) {
 
 TEST(Despachador, dos_llamadas_asincronas_solapadas_contestan_en_el_orden_en_que_acaban) {
     CorredorManual corredor;
-    Despachador d(corredor.lanzador());
+    Despachador d(corredor.lanzador(), sin_formas());
     d.asincrono("ficha_juego", [](Llamada& ll) -> Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();
@@ -360,7 +372,7 @@ TEST(Despachador, una_tarea_que_el_runtime_descarta_aun_contesta_una_vez) {
     Buzon b;
     {
         CorredorManual corredor;
-        Despachador d(corredor.lanzador());
+        Despachador d(corredor.lanzador(), sin_formas());
         bool corrio = false;
         d.asincrono("listar_juegos", [&](Llamada&) -> Resultado<Json> {
             corrio = true;
@@ -379,7 +391,7 @@ TEST(Despachador, una_tarea_que_el_runtime_descarta_aun_contesta_una_vez) {
 TEST(Despachador, con_el_runtime_detenido_una_llamada_asincrona_se_rechaza_al_momento) {
     idioma::poner_idioma("es");
     nucleo::Ambito propio(nucleo::Contexto::crear());  // a runtime this test may stop
-    Despachador d;  // the real task runtime
+    Despachador d(runtime_real(), sin_formas());
     std::atomic<bool> corrio{false};
     d.asincrono("listar_juegos", [&](Llamada&) -> Resultado<Json> {
         corrio = true;
@@ -416,7 +428,7 @@ TEST(Despachador, un_sincrono_lento_queda_anotado_con_su_nombre_y_duracion) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.dura.count());
         lineas.clear();
-        Despachador d;
+        Despachador d(runtime_real(), sin_formas());
         d.sincrono("version_app", [&](Llamada&) -> Resultado<Json> {
             nucleo::reloj::dormir(c.dura);  // the fake clock moves by exactly this much
             return Json(nullptr);
@@ -446,7 +458,7 @@ TEST(Despachador, la_tarea_asincrona_sobrevive_al_despachador) {
     CorredorManual corredor;
     Buzon b;
     {
-        Despachador d(corredor.lanzador());
+        Despachador d(corredor.lanzador(), sin_formas());
         auto estado = std::make_shared<int>(41);
         d.asincrono("listar_juegos", [estado](Llamada&) -> Resultado<Json> { return Json(*estado + 1); });
         d.despachar(llamada("listar_juegos", Json::object(), b.canal("l")));
@@ -458,7 +470,7 @@ TEST(Despachador, la_tarea_asincrona_sobrevive_al_despachador) {
 TEST(Despachador, un_manejador_que_lanza_contesta_con_error_y_queda_anotado) {
     idioma::poner_idioma("es");
     CorredorManual corredor;
-    Despachador d(corredor.lanzador());
+    Despachador d(corredor.lanzador(), sin_formas());
     d.sincrono("horas_jugadas", [](Llamada&) -> Resultado<Json> { throw std::runtime_error("roto en sincrono"); });
     d.asincrono("listar_juegos", [](Llamada&) -> Resultado<Json> { throw std::runtime_error("roto en asincrono"); });
     d.sincrono("version_app", [](Llamada&) -> Resultado<Json> { throw 7; });
@@ -485,7 +497,7 @@ TEST(Despachador, un_manejador_que_lanza_contesta_con_error_y_queda_anotado) {
 }
 
 TEST(Despachador, un_canal_de_respuesta_que_lanza_no_tumba_al_que_llama) {
-    Despachador d(CorredorManual{}.lanzador());
+    Despachador d(CorredorManual{}.lanzador(), sin_formas());
     d.sincrono("version_app", [](Llamada&) -> Resultado<Json> { return Json(1); });
     int veces = 0;
     Invocacion inv = llamada("version_app", Json::object(), [&](Respuesta) {
@@ -525,11 +537,10 @@ void from_json(const Json& j, Opciones& o) {
     l("con_windows", o.con_windows)("volumen", o.volumen).fin();
 }
 
-// These check how a handler reads its arguments, so they use commands that have no declared shape
-// (the dispatcher checks declared ones before the handler runs; see formas_test.cpp).
+// These check how a handler reads its arguments, so their dispatcher checks no declared shape first.
 class ArgumentosBridge : public ::testing::Test {
 protected:
-    ArgumentosBridge() : d(CorredorManual{}.lanzador()) {
+    ArgumentosBridge() : d(CorredorManual{}.lanzador(), sin_formas()) {
         d.sincrono("informe_cambiar", [this](Llamada& ll) -> Resultado<Json> {
             auto con = ll.argumento<bool>("con_windows");
             if (!con) return con.error();
@@ -662,6 +673,41 @@ TEST_F(ArgumentosBridge, numeros_textos_listas_y_registros) {
         Respuesta m = llamar("replay_volumen", args);
         EXPECT_FALSE(m.exito) << c.valor.dump();
         EXPECT_EQ(m.error.rfind(c.empieza, 0), 0u) << m.error;
+    }
+}
+
+TEST(Despachador, comprueba_los_argumentos_declarados_antes_que_el_manejador) {
+    // The program's own declarations: abrir_web takes a text `url`, savevyr_abrir_copias an optional `id`.
+    CorredorManual corredor;
+    Despachador d(corredor.lanzador());
+    std::vector<std::string> vistos;
+    for (const char* c : {"abrir_web", "savevyr_abrir_copias"})
+        d.sincrono(c, [&vistos](Llamada& ll) -> Resultado<Json> {
+            vistos.push_back(ll.comando());
+            return Json(nullptr);
+        });
+    struct Caso {
+        const char* comando;
+        Json args;
+        std::string error;  // empty: the handler runs
+    };
+    const Caso casos[] = {
+        {"abrir_web", {{"url", "https://a.example/"}}, ""},
+        {"abrir_web", Json::object(), "invalid args `url` for command `abrir_web`: command abrir_web missing required key url"},
+        {"abrir_web", {{"url", 3}}, "invalid args `url` for command `abrir_web`: invalid type: integer `3`, expected a string"},
+        {"savevyr_abrir_copias", Json::object(), ""},
+        {"savevyr_abrir_copias", {{"id", nullptr}}, ""},
+        {"savevyr_abrir_copias", {{"id", 5}},
+         "invalid args `id` for command `savevyr_abrir_copias`: invalid type: integer `5`, expected a string"},
+    };
+    for (const Caso& c : casos) {
+        vistos.clear();
+        Buzon b;
+        d.despachar(llamada(c.comando, c.args, b.canal("r")));
+        auto r = b.una("r").respuesta;
+        EXPECT_EQ(r.exito, c.error.empty()) << c.comando << " " << c.args.dump();
+        EXPECT_EQ(r.error, c.error) << c.comando << " " << c.args.dump();
+        EXPECT_EQ(vistos.size(), c.error.empty() ? 1u : 0u) << c.comando << " " << c.args.dump();
     }
 }
 

@@ -39,6 +39,7 @@ TEST(Formas, rechaza_cada_declaracion_mal_escrita_con_su_linea) {
         {"a(b: texto, b: logico) -> nulo", "key «b» twice"},
         {"a(b texto) -> nulo", "expected «:»"},
         {"a() -> [texto", "expected «]»"},
+        {"a() -> [texto, ]", "expected a name"},
         {"a() -> cosa", "unknown shape «cosa»"},
         {"a() -> \"abierto", "unterminated literal"},
         {"a() -> texto extra", "unexpected text"},
@@ -108,6 +109,33 @@ TEST(Formas, comprueba_cada_clase_y_dice_donde_falla) {
     EXPECT_FALSE(comprobar(d, forma, Json::object()).empty());
 }
 
+TEST(Formas, una_tupla_pide_cada_posicion_de_su_clase_y_ni_una_mas) {
+    Declaraciones d = leer("c() -> mapa<[texto, real?, entero?]>\n");
+    const auto& forma = d.comando("c")->respuesta;
+    EXPECT_TRUE(comprobar(d, forma, Json::parse(R"({"a":["pausa",33.5,null],"b":["x",null,7]})")).empty());
+    struct Caso {
+        const char* valor;
+        const char* fallo;
+    };
+    const Caso casos[] = {
+        {R"({"a":["pausa",33.5]})", "a: expected [texto, real | nulo, entero | nulo]"},
+        {R"({"a":["pausa",33.5,1,2]})", "a: expected [texto"},
+        {R"({"a":{"0":"pausa"}})", "a: expected [texto"},
+        {R"({"a":[1,null,null]})", "a[0]: expected texto"},
+        {R"({"a":["x",null,1.5]})", "a[2]: expected entero | nulo"},
+    };
+    for (const auto& c : casos) {
+        auto fallos = comprobar(d, forma, Json::parse(c.valor));
+        ASSERT_EQ(fallos.size(), 1u) << c.valor;
+        EXPECT_EQ(fallos[0].rfind(c.fallo, 0), 0u) << c.valor << " → " << fallos[0];
+    }
+    // As an argument only its outer kind is the dispatcher's to check.
+    Declaraciones a = leer("f(par: [entero, entero]) -> nulo\n");
+    EXPECT_FALSE(puente::formas::rechazo_argumentos(a, *a.comando("f"), Json::parse(R"({"par":[1,2]})")));
+    EXPECT_EQ(puente::formas::rechazo_argumentos(a, *a.comando("f"), Json::parse(R"({"par":{}})")).value_or(""),
+              "invalid args `par` for command `f`: invalid type: map, expected a sequence");
+}
+
 // ---- the dispatcher's argument check -----------------------------------------------------------
 
 TEST(Formas, el_rechazo_de_argumentos_usa_los_textos_del_puente) {
@@ -143,8 +171,9 @@ TEST(Formas, el_rechazo_de_argumentos_usa_los_textos_del_puente) {
 
 TEST(Formas, las_declaraciones_del_programa_nombran_comandos_de_la_tabla_y_el_front_end_tiene_su_copia) {
     const auto& d = puente::formas::declaradas();
-    EXPECT_GT(d.comandos.size(), 90u);
     for (const auto& c : d.comandos) EXPECT_NE(puente::buscar_comando(c.nombre), nullptr) << c.nombre;
+    // A new command comes with its declaration.
+    for (const auto& e : puente::tabla_comandos()) EXPECT_NE(d.comando(e.nombre), nullptr) << e.nombre;
     std::string generado = leer_archivo(std::string(KESTRUN_BINARIO) + "/generado/formas.gen.ts");
     ASSERT_FALSE(generado.empty());
     EXPECT_EQ(leer_archivo(std::string(KESTRUN_RAIZ) + "/web/src/formas.gen.ts"), generado)

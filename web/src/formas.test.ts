@@ -16,6 +16,8 @@ describe("the command declarations on the page's side", () => {
     expect(new Set([...declarados, ...sin]).size).toBe(NUMERO_COMANDOS);
     expect(declarados.filter((c) => sin.includes(c))).toEqual([]);
     for (const c of declarados) expect(Object.hasOwn(COMANDOS, c), c).toBe(true);
+    // A new command comes with its declaration.
+    expect(sin).toEqual([]);
   });
 
   it("reject a missing field, a wrong type and a wrong element, and accept extra keys", () => {
@@ -34,6 +36,15 @@ describe("the command declarations on the page's side", () => {
     expect(validarArgumentos("abrir_chats", { servicio: "discord", conectar: true })).toEqual([]);
     expect(validarArgumentos("abrir_chats", { servicio: 1 })).toHaveLength(1);
     expect(validarArgumentos("abrir_web", {})).toEqual(["url: missing"]);
+  });
+
+  it("check a fixed-length list place by place", () => {
+    const tupla: Forma = { c: "tupla", de: [{ c: "texto" }, { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] }] };
+    expect(validar(tupla, ["pausa", null])).toEqual([]);
+    expect(validar(tupla, ["pausa", 33.5])).toEqual([]);
+    expect(validar(tupla, ["pausa"])).toHaveLength(1);
+    expect(validar(tupla, ["pausa", 1, 2])).toHaveLength(1);
+    expect(validar(tupla, [1, 2])).toEqual(["[0]: expected texto, got 1"]);
   });
 
   it("tell integers from other numbers", () => {

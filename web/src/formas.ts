@@ -5,7 +5,7 @@ import { FORMAS_COMANDOS, FORMAS_EVENTOS, TIPOS, type ComandosDeclarados, type E
 export type Forma =
   | { c: "texto" | "logico" | "entero" | "real" | "nulo" | "json" }
   | { c: "literal" | "nombre"; v: string }
-  | { c: "lista" | "mapa" | "alternativas"; de: Forma[] }
+  | { c: "lista" | "tupla" | "mapa" | "alternativas"; de: Forma[] }
   | { c: "objeto"; campos: { clave: string; opcional?: boolean; forma: Forma }[] };
 
 function resolver(f: Forma): Forma | undefined {
@@ -22,6 +22,8 @@ function describir(f: Forma): string {
       return f.v;
     case "lista":
       return `[${describir(f.de[0])}]`;
+    case "tupla":
+      return `[${f.de.map(describir).join(", ")}]`;
     case "mapa":
       return `mapa<${describir(f.de[0])}>`;
     case "alternativas":
@@ -58,6 +60,10 @@ export function validar(forma: Forma, valor: unknown, ruta = ""): string[] {
       return valor === f.v ? [] : mal();
     case "lista":
       return Array.isArray(valor) ? valor.flatMap((x, i) => validar(f.de[0], x, `${ruta}[${i}]`)) : mal();
+    case "tupla":
+      return Array.isArray(valor) && valor.length === f.de.length
+        ? valor.flatMap((x, i) => validar(f.de[i], x, `${ruta}[${i}]`))
+        : mal();
     case "mapa":
       return esObjeto(valor)
         ? Object.entries(valor).flatMap(([k, x]) => validar(f.de[0], x, ruta ? `${ruta}.${k}` : k))

@@ -33,7 +33,7 @@ describe("inside the application", () => {
   it("hands the command and its arguments to the shell and resolves with the result", async () => {
     puente = instalarPuenteFalso({ version_app: () => "1.2.3", caja_dia_guardar: (a) => a });
     expect(await invocar("version_app")).toBe("1.2.3");
-    expect(await invocar("caja_dia_guardar", { id: 7, lista: [1] })).toEqual({ id: 7, lista: [1] });
+    expect(await invocar("caja_dia_guardar", { dia: { id: 7, lista: [1] } })).toEqual({ dia: { id: 7, lista: [1] } });
     expect(puente.llamadas[0]).toEqual({ cmd: "version_app", args: {} });
   });
 
@@ -106,7 +106,7 @@ describe("preview mode", () => {
     expect(dentroDeLaApp()).toBe(false);
     expect(ventanaActual()).toBeNull();
     expect(await invocar("version_app")).toBe(VERSION_EJEMPLO);
-    expect(await invocar("caja_dia", { a: 1 })).toBeNull();
+    expect(await invocar("caja_dia")).toBeNull();
     await expect(mostrarVentana()).resolves.toBeUndefined();
   });
 

@@ -24,6 +24,8 @@ function ejemplo(f: Forma): unknown {
       return ejemplo(TIPOS[f.v]);
     case "lista":
       return [];
+    case "tupla":
+      return f.de.map(ejemplo);
     case "mapa":
       return {};
     case "alternativas":

@@ -12,11 +12,16 @@ export async function llamadas(): Promise<void> {
   const v: number = await invocar("version_app"); // no compila: the answer is a text
   void v;
   await escuchar("jugando", (j) => j.en_marcha.toFixed()); // no compila: en_marcha is a list
+  const estados = await invocar("estados_actualizacion");
+  const pct: string | undefined = estados["steam:730"]?.[1]; // no compila: the percentage is a number or null
+  void pct;
   // Right calls, which must type-check:
   await invocar("abrir_chats", { servicio: null });
   await invocar("abrir_chats", {});
   await invocar("abrir_chats");
-  await invocar("caja_dia", { cualquiera: 1 });
+  await invocar("caja_dia_guardar", { dia: { cualquiera: 1 } });
+  const [estado, , , quedan] = (await invocar("estados_actualizacion"))["steam:730"] ?? ["", null, null, null];
+  void estado.toUpperCase(), quedan?.toFixed();
   const juegos = await invocar("listar_juegos");
   juegos.map((j) => j.nombre.toUpperCase());
 }
