@@ -1,10 +1,15 @@
 // The game-session watcher: one pass against this machine's process table, one pass against a
 // made-up table of 2,000 processes (ten of them games), and the watcher's own CPU time while it
 // runs idle for a while (60 s unless "--reposo=<seconds>" says otherwise). Goals: a pass under
-// 2 ms, and under 0.1 % of one core while idle. Counters: "cpu_pct" of the idle run.
+// 2 ms of processor time, and under 0.1 % of one core while idle, on a machine with about 200
+// processes: sleeping ones are started for the run when this machine has fewer. Counters:
+// "procesos" of the table the passes read, "cpu_pct" of the idle run.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <cstring>
@@ -23,9 +28,46 @@
 
 namespace fs = std::filesystem;
 
+extern char** environ;
+
 namespace {
 
 int segundos_reposo = 60;
+constexpr std::size_t kProcesosEsperados = 200;
+
+std::size_t procesos_de_esta_maquina() {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string nombre = e.path().filename().string();
+        if (!nombre.empty() && nombre.find_first_not_of("0123456789") == std::string::npos) ++n;
+    }
+    return n;
+}
+
+// Sleeping processes that make up the machine the goals speak of; ended with the run.
+class Relleno {
+public:
+    Relleno() {
+        const std::size_t hay = procesos_de_esta_maquina();
+        for (std::size_t i = hay; i < kProcesosEsperados; ++i) {
+            pid_t pid = 0;
+            char programa[] = "/bin/sleep";
+            char segundos[] = "3600";
+            char* argv[] = {programa, segundos, nullptr};
+            if (::posix_spawn(&pid, programa, nullptr, nullptr, argv, environ) != 0) break;
+            pids_.push_back(pid);
+        }
+    }
+    ~Relleno() {
+        for (pid_t p : pids_) ::kill(p, SIGKILL);
+        for (pid_t p : pids_) ::waitpid(p, nullptr, 0);
+    }
+    Relleno(const Relleno&) = delete;
+    Relleno& operator=(const Relleno&) = delete;
+
+private:
+    std::vector<pid_t> pids_;
+};
 
 // A fixed table: whatever it lists never ends.
 class TablaFija final : public plataforma::Procesos {
@@ -91,6 +133,7 @@ void BM_pasada_esta_maquina(benchmark::State& state) {
     sesiones::Vigilante w(e.vecinos(plataforma::procesos_del_sistema()));
     w.iniciar();
     for (auto _ : state) w.pasada();
+    state.counters["procesos"] = static_cast<double>(procesos_de_esta_maquina());
 }
 BENCHMARK(BM_pasada_esta_maquina)->Unit(benchmark::kMicrosecond);
 
@@ -144,6 +187,7 @@ int main(int argc, char** argv) {
         else resto.push_back(argv[i]);
     }
     int n = static_cast<int>(resto.size());
+    const Relleno relleno;
     benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
