@@ -316,6 +316,12 @@ public:
             if (!numerico) continue;
             Conocido& k = conocidos_[pid];
             k.pasada = pasada_;
+            // The program can change under the same process (exec), and the link is gone once
+            // the process has ended: it is read on every pass, first, as most processes (the
+            // kernel's, other users') have none to read and need nothing more.
+            std::snprintf(ruta, sizeof ruta, "%s/exe", n);
+            auto largo = ::readlinkat(carpeta.get(), ruta, enlace, sizeof enlace);
+            if (largo <= 0) continue;
             // On the real /proc a pid's folder keeps its inode number for the life of that one
             // process (a later process given the same pid gets a fresh one), so its start time
             // need not be read again. Elsewhere, and when in doubt, it is.
@@ -337,11 +343,6 @@ public:
                 k.padre = stat->padre;
                 if (k.proceso) k.proceso->padre = k.padre;
             }
-            // The program can change under the same process (exec), and the link is gone once
-            // the process has ended: it is read on every pass.
-            std::snprintf(ruta, sizeof ruta, "%s/exe", n);
-            auto largo = ::readlinkat(carpeta.get(), ruta, enlace, sizeof enlace);
-            if (largo <= 0) continue;
             const std::string_view texto_enlace(enlace, static_cast<std::size_t>(largo));
             if (!k.proceso || k.enlace != texto_enlace) {
                 k.enlace.assign(texto_enlace);
