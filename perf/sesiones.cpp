@@ -3,13 +3,14 @@
 // runs idle for a while (60 s unless "--reposo=<seconds>" says otherwise). Goals: a pass under
 // 2 ms of processor time, and under 0.1 % of one core while idle, on a machine with about 200
 // processes: sleeping ones are started for the run when this machine has fewer. Counters:
-// "procesos" of the table the passes read, "cpu_pct" of the idle run.
+// "procesos" of the table the passes read; of the idle run, "cpu_pct" after the start-up pass
+// and "arranque_ms", that pass's own CPU time.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstring>
@@ -157,23 +158,35 @@ void BM_pasada_2000_procesos(benchmark::State& state) {
 }
 BENCHMARK(BM_pasada_2000_procesos)->Unit(benchmark::kMicrosecond);
 
+double cpu_del_hilo() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The watcher's loop as it runs in the program; the idle share is that of the minute after its
+// start-up pass (which learns every process once, and is reported on its own).
 void BM_reposo(benchmark::State& state) {
     Entorno e;
     for (auto _ : state) {
         auto w = std::make_shared<sesiones::Vigilante>(e.vecinos(plataforma::procesos_del_sistema()));
-        double cpu = 0;
-        std::jthread hilo([w, &cpu](std::stop_token parada) {
-            w->bucle(parada);
-            rusage r{};
-            ::getrusage(RUSAGE_THREAD, &r);
-            cpu = static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-                  static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        double arranque = 0, cpu = 0, segundos = 0;
+        std::jthread hilo([w, &arranque, &cpu, &segundos](std::stop_token parada) {
+            const double cero = cpu_del_hilo();
+            w->iniciar();
+            w->pasada();
+            arranque = cpu_del_hilo() - cero;
+            const auto desde = std::chrono::steady_clock::now();
+            while (w->esperar(parada)) w->pasada();
+            cpu = cpu_del_hilo() - cero - arranque;
+            segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
         });
         std::this_thread::sleep_for(std::chrono::seconds(segundos_reposo));
         hilo.request_stop();
         hilo.join();
-        state.counters["cpu_pct"] = 100.0 * cpu / segundos_reposo;
+        state.counters["cpu_pct"] = segundos > 0 ? 100.0 * cpu / segundos : 0;
         state.counters["cpu_s"] = cpu;
+        state.counters["arranque_ms"] = 1000.0 * arranque;
     }
 }
 BENCHMARK(BM_reposo)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
