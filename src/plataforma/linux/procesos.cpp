@@ -316,16 +316,32 @@ public:
             if (!numerico) continue;
             Conocido& k = conocidos_[pid];
             k.pasada = pasada_;
+            // On the real /proc a pid's folder keeps its inode number for the life of that one
+            // process (a later process given the same pid gets a fresh one), so what was learnt
+            // of it holds. Elsewhere, and when in doubt, it is read again.
+            const bool mismo = es_procfs_ && e->d_ino > 1 && k.ino == e->d_ino;
+            if (mismo && k.sin_programa) continue;
             // The program can change under the same process (exec), and the link is gone once
             // the process has ended: it is read on every pass, first, as most processes (the
             // kernel's, other users') have none to read and need nothing more.
             std::snprintf(ruta, sizeof ruta, "%s/exe", n);
             auto largo = ::readlinkat(carpeta.get(), ruta, enlace, sizeof enlace);
-            if (largo <= 0) continue;
-            // On the real /proc a pid's folder keeps its inode number for the life of that one
-            // process (a later process given the same pid gets a fresh one), so its start time
-            // need not be read again. Elsewhere, and when in doubt, it is.
-            const bool mismo = es_procfs_ && e->d_ino > 1 && k.ino == e->d_ino;
+            if (largo <= 0) {
+                // A thread of the kernel and a process that has ended never run a program again:
+                // told once, from the stat file, they are not looked at while they are listed.
+                if (es_procfs_ && !mismo && e->d_ino > 1 && errno == ENOENT) {
+                    std::snprintf(ruta, sizeof ruta, "%s/stat", n);
+                    auto stat = linux_stat::leer_stat(leer_una_vez(carpeta.get(), ruta));
+                    if (stat && (stat->estado == 'Z' || (stat->banderas & linux_stat::kHiloDelNucleo))) {
+                        k = Conocido{};
+                        k.pasada = pasada_;
+                        k.ino = e->d_ino;
+                        k.inicio = stat->inicio;
+                        k.sin_programa = true;
+                    }
+                }
+                continue;
+            }
             if (!mismo) {
                 std::snprintf(ruta, sizeof ruta, "%s/stat", n);
                 auto stat = linux_stat::leer_stat(leer_una_vez(carpeta.get(), ruta));
@@ -742,6 +758,7 @@ private:
         std::uint64_t pasada = 0;
         std::string enlace;  // the exe link as last read
         bool wine = false;
+        bool sin_programa = false;  // a kernel thread, or a process that has ended
         std::optional<Proceso> proceso;  // nothing: not listed (a Wine program without a path here)
     };
 
