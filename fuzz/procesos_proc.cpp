@@ -1,5 +1,7 @@
 // A process's stat and cmdline files under /proc: any bytes give one listed process (or none)
-// with the pid of its folder, and never a crash. The input is stat, a NUL byte, then cmdline.
+// with the pid of its folder, and never a crash, in the full listing and in the executable one
+// (where the process runs a Wine loader, so its command line is read too). The input is stat, a
+// NUL byte, then cmdline.
 // fuzz-enlaza: kestrun_plataforma
 #include <filesystem>
 #include <string>
@@ -12,7 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& raiz_procesos() { return fuzz::carpeta("procesos", {"4242"}); }
+const fs::path& raiz_procesos() {
+    const fs::path& r = fuzz::carpeta("procesos", {"4242"});
+    std::error_code ec;
+    if (!fs::is_symlink(r / "4242" / "exe", ec)) fs::create_symlink("/usr/lib/wine/wine64-preloader", r / "4242" / "exe", ec);
+    return r;
+}
 
 using fuzz::poner;
 
@@ -27,5 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const auto lista = plataforma::procesos_del_sistema(raiz_procesos())->listar();
     FUZZ_EXIGIR(lista.size() <= 1);
     for (const auto& p : lista) FUZZ_EXIGIR(p.pid == 4242);
+    const auto ejecutables = plataforma::procesos_del_sistema(raiz_procesos())->listar_ejecutables();
+    FUZZ_EXIGIR(ejecutables.size() <= 1);
+    for (const auto& p : ejecutables) FUZZ_EXIGIR(p.pid == 4242 && p.ruta);
     return 0;
 }

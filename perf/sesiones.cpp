@@ -1,10 +1,16 @@
 // The game-session watcher: one pass against this machine's process table, one pass against a
 // made-up table of 2,000 processes (ten of them games), and the watcher's own CPU time while it
 // runs idle for a while (60 s unless "--reposo=<seconds>" says otherwise). Goals: a pass under
-// 2 ms, and under 0.1 % of one core while idle. Counters: "cpu_pct" of the idle run.
+// 2 ms of processor time, and under 0.1 % of one core while idle, on a machine with about 200
+// processes: sleeping ones are started for the run when this machine has fewer. Counters:
+// "procesos" of the table the passes read; of the idle run, "cpu_pct" after the start-up pass
+// and "arranque_ms", that pass's own CPU time.
 #include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstring>
@@ -23,9 +29,46 @@
 
 namespace fs = std::filesystem;
 
+extern char** environ;
+
 namespace {
 
 int segundos_reposo = 60;
+constexpr std::size_t kProcesosEsperados = 200;
+
+std::size_t procesos_de_esta_maquina() {
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string nombre = e.path().filename().string();
+        if (!nombre.empty() && nombre.find_first_not_of("0123456789") == std::string::npos) ++n;
+    }
+    return n;
+}
+
+// Sleeping processes that make up the machine the goals speak of; ended with the run.
+class Relleno {
+public:
+    Relleno() {
+        const std::size_t hay = procesos_de_esta_maquina();
+        for (std::size_t i = hay; i < kProcesosEsperados; ++i) {
+            pid_t pid = 0;
+            char programa[] = "/bin/sleep";
+            char segundos[] = "3600";
+            char* argv[] = {programa, segundos, nullptr};
+            if (::posix_spawn(&pid, programa, nullptr, nullptr, argv, environ) != 0) break;
+            pids_.push_back(pid);
+        }
+    }
+    ~Relleno() {
+        for (pid_t p : pids_) ::kill(p, SIGKILL);
+        for (pid_t p : pids_) ::waitpid(p, nullptr, 0);
+    }
+    Relleno(const Relleno&) = delete;
+    Relleno& operator=(const Relleno&) = delete;
+
+private:
+    std::vector<pid_t> pids_;
+};
 
 // A fixed table: whatever it lists never ends.
 class TablaFija final : public plataforma::Procesos {
@@ -91,6 +134,7 @@ void BM_pasada_esta_maquina(benchmark::State& state) {
     sesiones::Vigilante w(e.vecinos(plataforma::procesos_del_sistema()));
     w.iniciar();
     for (auto _ : state) w.pasada();
+    state.counters["procesos"] = static_cast<double>(procesos_de_esta_maquina());
 }
 BENCHMARK(BM_pasada_esta_maquina)->Unit(benchmark::kMicrosecond);
 
@@ -114,23 +158,35 @@ void BM_pasada_2000_procesos(benchmark::State& state) {
 }
 BENCHMARK(BM_pasada_2000_procesos)->Unit(benchmark::kMicrosecond);
 
+double cpu_del_hilo() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The watcher's loop as it runs in the program; the idle share is that of the minute after its
+// start-up pass (which learns every process once, and is reported on its own).
 void BM_reposo(benchmark::State& state) {
     Entorno e;
     for (auto _ : state) {
         auto w = std::make_shared<sesiones::Vigilante>(e.vecinos(plataforma::procesos_del_sistema()));
-        double cpu = 0;
-        std::jthread hilo([w, &cpu](std::stop_token parada) {
-            w->bucle(parada);
-            rusage r{};
-            ::getrusage(RUSAGE_THREAD, &r);
-            cpu = static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-                  static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+        double arranque = 0, cpu = 0, segundos = 0;
+        std::jthread hilo([w, &arranque, &cpu, &segundos](std::stop_token parada) {
+            const double cero = cpu_del_hilo();
+            w->iniciar();
+            w->pasada();
+            arranque = cpu_del_hilo() - cero;
+            const auto desde = std::chrono::steady_clock::now();
+            while (w->esperar(parada)) w->pasada();
+            cpu = cpu_del_hilo() - cero - arranque;
+            segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
         });
         std::this_thread::sleep_for(std::chrono::seconds(segundos_reposo));
         hilo.request_stop();
         hilo.join();
-        state.counters["cpu_pct"] = 100.0 * cpu / segundos_reposo;
+        state.counters["cpu_pct"] = segundos > 0 ? 100.0 * cpu / segundos : 0;
         state.counters["cpu_s"] = cpu;
+        state.counters["arranque_ms"] = 1000.0 * arranque;
     }
 }
 BENCHMARK(BM_reposo)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -144,6 +200,7 @@ int main(int argc, char** argv) {
         else resto.push_back(argv[i]);
     }
     int n = static_cast<int>(resto.size());
+    const Relleno relleno;
     benchmark::Initialize(&n, resto.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

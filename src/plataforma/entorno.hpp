@@ -54,4 +54,10 @@ void fijar_entorno(std::shared_ptr<Entorno> e);  // nullptr: back to the host's
 // The host's own answers, built from a map of variables (the process's own by default).
 std::shared_ptr<Entorno> entorno_del_sistema();
 
+// What a Windows program run inside a Wine prefix (a compatibility tool's "pfx" folder) sees:
+// its profile, application data, documents and system folders are the prefix's, drive C: is the
+// prefix's "drive_c". Names the prefix does not answer (the program's own settings, the machine's
+// name) come from `anfitrion`.
+std::shared_ptr<Entorno> entorno_de_prefijo(const fs::path& prefijo, std::shared_ptr<const Entorno> anfitrion);
+
 }  // namespace plataforma

@@ -100,6 +100,11 @@ bool Protegidas::protegida(const std::filesystem::path& ruta) const {
     return false;
 }
 
+void Protegidas::proteger_tambien(const std::vector<std::string>& raices) {
+    for (const auto& r : raices)
+        if (auto n = normalizada(r); !n.empty() && n != "\\") raices_.push_back(std::move(n));
+}
+
 bool carpeta_protegida(const std::filesystem::path& ruta) { return Protegidas::de_esta_maquina().protegida(ruta); }
 
 nucleo::Resultado<void> comprobar_clave_registro(std::string_view clave) {

@@ -26,6 +26,9 @@ public:
     static Protegidas de_esta_maquina();
     // True when the folder is protected or too general: callers refuse it then.
     bool protegida(const std::filesystem::path& ruta) const;
+    // Protects these folders too, and every folder above them: the profile folders a game sees
+    // when they are not this machine's own (a Wine prefix's).
+    void proteger_tambien(const std::vector<std::string>& raices);
 
 private:
     std::vector<std::string> raices_;      // these and every folder above them

@@ -393,6 +393,68 @@ bool es_herramienta(std::string_view nombre) {
     return n.ends_with("test server") || n.ends_with("public test");
 }
 
+namespace {
+
+// Tools that start a Linux program of their own rather than Wine: the game keeps no prefix.
+bool herramienta_nativa(std::string_view nombre) {
+    const std::string n = nucleo::texto::minusculas_ascii(nombre);
+    for (std::string_view p : {"steamlinuxruntime", "steam linux runtime", "luxtorpeda", "boxtron", "roberta"})
+        if (n.starts_with(p)) return true;
+    return false;
+}
+
+std::optional<std::string> herramienta_de(const Vdf& mapa, std::string_view appid) {
+    const Vdf* e = vdf_hijo(mapa, appid);
+    const std::string* nombre = e ? vdf_texto(*e, "name") : nullptr;
+    if (!nombre) return std::nullopt;
+    return *nombre;
+}
+
+}  // namespace
+
+std::optional<Compatibilidad> compatibilidad(const fs::path& carpeta, std::string_view appid) {
+    // The app id becomes a file and folder name.
+    if (appid.empty() || appid.size() > 10 || !nucleo::texto::leer_u32(appid) || appid.front() == '0') return std::nullopt;
+    const std::string id(appid);
+    std::optional<fs::path> biblio;
+    bool desde_windows = false;
+    for (const auto& b : bibliotecas_steam(carpeta)) {
+        bool leido = false;
+        Vdf raiz = leer_vdf_de(b / "steamapps" / ("appmanifest_" + id + ".acf"), leido);
+        const Vdf* app = leido ? vdf_hijo(raiz, "AppState") : nullptr;
+        if (!app) continue;
+        biblio = b;
+        // The client records which build it installed in place of the Linux one.
+        for (const char* seccion : {"UserConfig", "MountedConfig"}) {
+            const Vdf* s = vdf_hijo(*app, seccion);
+            const std::string* origen = s ? vdf_texto(*s, "platform_override_source") : nullptr;
+            if (origen && nucleo::texto::iguales_sin_mayusculas_ascii(*origen, "windows")) desde_windows = true;
+        }
+        break;
+    }
+    if (!biblio) return std::nullopt;
+
+    bool leido = false;
+    Vdf config = leer_vdf_de(carpeta / "config" / "config.vdf", leido);
+    const Vdf* mapa =
+        leido ? vdf_ruta(config, {"InstallConfigStore", "Software", "Valve", "Steam", "CompatToolMapping"}) : nullptr;
+    std::optional<std::string> herramienta = mapa ? herramienta_de(*mapa, id) : std::nullopt;
+    // An entry with an empty name is the user turning the game's own choice off.
+    if (herramienta && herramienta->empty()) herramienta.reset();
+    if (!herramienta) {
+        if (!desde_windows) return std::nullopt;
+        herramienta = mapa ? herramienta_de(*mapa, "0").value_or("") : "";
+    }
+    if (herramienta_nativa(*herramienta)) return std::nullopt;
+
+    // The prefix lives beside the game; clients of some years kept it in their own folder.
+    Compatibilidad c{*herramienta, *biblio / "steamapps" / "compatdata" / id / "pfx"};
+    std::error_code ec;
+    if (!fs::is_directory(c.prefijo, ec))
+        if (fs::path otro = carpeta / "steamapps" / "compatdata" / id / "pfx"; fs::is_directory(otro, ec)) c.prefijo = otro;
+    return c;
+}
+
 Imagenes imagenes(const fs::path& carpeta, std::string_view appid) {
     std::shared_ptr<const TablaApps> tabla;
     if (nucleo::texto::leer_u32(appid)) tabla = tabla_apps(carpeta);

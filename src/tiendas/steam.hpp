@@ -80,6 +80,17 @@ std::optional<biblioteca::Juego> juego_de_cuenta(const AppJuego& app, const fs::
 // Steam's own tools, runtimes and servers, told by name.
 bool es_herramienta(std::string_view nombre);
 
+// How the client runs an installed game here: under the compatibility tool it was given (its own
+// entry of config.vdf's mapping, else the client's default one for a game installed from its
+// Windows build), inside the Wine prefix the tool keeps for it in the game's library. Nothing for
+// a game the client runs natively, or under a tool that starts a Linux program (its runtimes,
+// engine replacements).
+struct Compatibilidad {
+    std::string herramienta;  // the tool's internal name ("proton_9", "GE-Proton9-20"), possibly empty
+    fs::path prefijo;         // <library>/steamapps/compatdata/<appid>/pfx, even before the first run
+};
+std::optional<Compatibilidad> compatibilidad(const fs::path& carpeta, std::string_view appid);
+
 struct Imagenes {
     std::optional<std::string> portada;
     std::optional<std::string> fondo;

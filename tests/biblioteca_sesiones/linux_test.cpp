@@ -125,8 +125,11 @@ TEST(ProcesosLinux, la_linea_stat) {
     struct Caso {
         const char* linea;
         std::optional<std::uint64_t> inicio;
+        bool del_nucleo = false;
     } casos[] = {
         {"42 (sleep) S 1 42 42 0 -1 4194304 97 0 0 0 0 0 0 0 20 0 1 0 123456 5500000 200 18446744073709551615", 123456},
+        {"2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 0 0 0 20 0 1 0 3 0 0 18446744073709551615", 3, true},
+        {"9 (raro) S 1 9 9 0 -1 -5 0 0 0 0 0 0 0 0 20 0 1 0 77", 77},
         {"7 (a) b) (c) R 1 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 99 0 0", 99},
         {"7 (x y) Z 0 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 5", 5},
         {"7 (x) S 1 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0", std::nullopt},
@@ -138,7 +141,9 @@ TEST(ProcesosLinux, la_linea_stat) {
         SCOPED_TRACE(c.linea);
         auto s = plataforma::linux_stat::leer_stat(c.linea);
         ASSERT_EQ(s.has_value(), c.inicio.has_value());
-        if (s) EXPECT_EQ(s->inicio, *c.inicio);
+        if (!s) continue;
+        EXPECT_EQ(s->inicio, *c.inicio);
+        EXPECT_EQ((s->banderas & plataforma::linux_stat::kHiloDelNucleo) != 0, c.del_nucleo);
     }
 }
 

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+
 #include "apoyo/temporal.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
@@ -256,6 +259,94 @@ TEST(ProcesosSistema, nombres_como_los_da_windows) {
         EXPECT_EQ(lista[i].ruta, casos[i].ruta);
         EXPECT_EQ(lista[i].linea, casos[i].linea);
     }
+}
+
+// A full stat line: state, parent 1, start time `inicio`.
+std::string linea_stat(Pid pid, std::string_view nombre, char estado, std::uint64_t inicio) {
+    std::string s = std::to_string(pid) + " (" + std::string(nombre) + ") " + estado + " 1";
+    for (int i = 5; i < 22; ++i) s += " 0";
+    return s + " " + std::to_string(inicio) + " 0 0\n";
+}
+
+std::map<Pid, std::pair<std::uint64_t, std::optional<fs::path>>> por_pid(const std::vector<Proceso>& l) {
+    std::map<Pid, std::pair<std::uint64_t, std::optional<fs::path>>> r;
+    for (const auto& p : l) r[p.pid] = {p.inicio, p.ruta};
+    return r;
+}
+
+// The executable listing keeps what it learnt of a process between calls, and still sees what
+// can change under the same pid: a new program (exec), Wine writing the Windows program over its
+// command line, another process given the pid, an end.
+TEST(ProcesosSistema, listado_de_ejecutables_sigue_los_cambios_de_cada_proceso) {
+    using namespace std::string_literals;
+    prueba::Maquina m;
+    apoyo::CarpetaTemporal t;
+    const auto proc = t / "proc";
+    proceso_de_mentira(proc, 10, linea_stat(10, "wine64-preload", 'S', 100), "/usr/lib/wine/wine64-preloader\0"s,
+                       "/usr/lib/wine/wine64-preloader");
+    proceso_de_mentira(proc, 11, linea_stat(11, "sh", 'S', 110), "sh\0"s, "/usr/bin/dash");
+    proceso_de_mentira(proc, 12, linea_stat(12, "viejo", 'S', 120), "viejo\0"s, "/usr/bin/viejo");
+    proceso_de_mentira(proc, 13, linea_stat(13, "breve", 'S', 130), "breve\0"s, "/usr/bin/breve");
+    proceso_de_mentira(proc, 14, linea_stat(14, "zombi", 'S', 140), "zombi\0"s, "/usr/bin/zombi");
+    auto p = procesos_del_sistema(proc);
+    using Vista = std::map<Pid, std::pair<std::uint64_t, std::optional<fs::path>>>;
+    EXPECT_EQ(por_pid(p->listar_ejecutables()), (Vista{{10, {100, fs::path("/usr/lib/wine/wine64-preloader")}},
+                                                       {11, {110, fs::path("/usr/bin/dash")}},
+                                                       {12, {120, fs::path("/usr/bin/viejo")}},
+                                                       {13, {130, fs::path("/usr/bin/breve")}},
+                                                       {14, {140, fs::path("/usr/bin/zombi")}}}));
+
+    apoyo::escribir(proc / "10" / "cmdline", "C:\\Games\\Juego\\juego.exe\0-dx12\0"s);
+    fs::remove(proc / "11" / "exe");
+    fs::create_symlink("/opt/juego/juego", proc / "11" / "exe");
+    fs::remove_all(proc / "12");
+    proceso_de_mentira(proc, 12, linea_stat(12, "nuevo", 'S', 125), "nuevo\0"s, "/usr/bin/nuevo");
+    fs::remove_all(proc / "13");
+    apoyo::escribir(proc / "14" / "stat", linea_stat(14, "zombi", 'Z', 140));
+    EXPECT_EQ(por_pid(p->listar_ejecutables()), (Vista{{10, {100, m.raiz() / "C/Games/Juego/juego.exe"}},
+                                                       {11, {110, fs::path("/opt/juego/juego")}},
+                                                       {12, {125, fs::path("/usr/bin/nuevo")}}}));
+}
+
+// On this machine's /proc too: a child that replaces its program is seen with the new one under
+// the same pid and start time, and is gone from the listing once it has ended.
+TEST(ProcesosSistema, listado_de_ejecutables_de_este_equipo_tras_exec_y_fin) {
+    apoyo::CarpetaTemporal t;
+    Aviso listo(t / "listo");
+    const fs::path seguir = t / "seguir";
+    ASSERT_EQ(::mkfifo(seguir.c_str(), 0600), 0);
+    auto p = procesos_del_sistema();
+    auto pid = p->iniciar(orden("/bin/sh", {"-c", "echo listo > \"$0\"; read x < \"$1\"; exec /bin/sleep 30",
+                                            (t / "listo").string(), seguir.string()}));
+    ASSERT_TRUE(pid);
+    ASSERT_EQ(listo.esperar(), "listo\n");
+    auto buscar = [&]() -> std::optional<Proceso> {
+        for (auto& x : p->listar_ejecutables())
+            if (x.pid == *pid) return x;
+        return std::nullopt;
+    };
+    auto antes = buscar();
+    ASSERT_TRUE(antes && antes->ruta);
+    EXPECT_EQ(fs::canonical(*antes->ruta), fs::canonical("/bin/sh"));
+    {
+        // The child is blocked reading: this open does not wait.
+        std::ofstream f(seguir);
+        f << "sigue\n";
+    }
+    std::optional<Proceso> despues;
+    const auto fin = std::chrono::steady_clock::now() + kLimite;
+    while (std::chrono::steady_clock::now() < fin) {
+        despues = buscar();
+        if (despues && despues->ruta && fs::canonical(*despues->ruta) == fs::canonical("/bin/sleep")) break;
+        ::sched_yield();
+    }
+    ASSERT_TRUE(despues && despues->ruta);
+    EXPECT_EQ(fs::canonical(*despues->ruta), fs::canonical("/bin/sleep"));
+    EXPECT_EQ(despues->inicio, antes->inicio);
+    EXPECT_EQ(despues->nombre, "sleep");
+
+    ASSERT_TRUE(p->terminar(*pid, kLimite));
+    EXPECT_FALSE(buscar().has_value());
 }
 
 TEST(Procesos, linea_de_ordenes_como_la_leen_los_programas_de_windows) {

@@ -233,4 +233,26 @@ TEST_F(Resolver, rechazadas_por_la_comunidad_salvo_las_manuales) {
     EXPECT_EQ(resolver(juego("steam:4", "Juego")), (V{"partida C:\\Users\\jugador\\Documents\\Buena"}));
 }
 
+// The same Windows rules find a game run under a compatibility tool inside its prefix, and a
+// native game in the machine's own folders and its Steam cloud folder; the machine's folder of
+// the same name is not the prefixed game's, and the prefix's whole roaming folder is refused as
+// the machine's would be.
+TEST_F(Resolver, juego_con_proton_en_su_prefijo_y_juego_nativo_en_las_carpetas_del_equipo) {
+    apoyo::SteamConProton s(maquina);
+    reglas(std::string(apoyo::SteamConProton::kReglas) + "INSERT INTO save_paths VALUES('cuervo', '<winAppData>', 0);");
+    auto proton = juego(apoyo::SteamConProton::kIdProton, "Cuervo Lejano",
+                        (s.biblioteca / "steamapps" / "common" / "Cuervo Lejano").string());
+    auto nativo = juego(apoyo::SteamConProton::kIdNativo, "Faro Nativo", (s.biblioteca / "steamapps" / "common" / "FaroNativo").string());
+    EXPECT_EQ(resolver(proton), (V{"partida " + windows(s.partidas_proton.string())}));
+    EXPECT_EQ(resolver(nativo), (V{"partida " + windows(s.partidas_nativo.string()), "partida " + windows(s.nube_nativo.string())}));
+
+    // The client's default tool for a game installed from its Windows build counts too; a game
+    // the mapping no longer names and installed natively is the machine's again.
+    apoyo::escribir(s.steam / "config" / "config.vdf", "\"InstallConfigStore\" {}");
+    EXPECT_EQ(resolver(proton), (V{"partida " + windows(s.extraviada.string())}));
+    s.manifiesto("100", "Cuervo Lejano", "Cuervo Lejano",
+                 "\t\"UserConfig\"\n\t{\n\t\t\"platform_override_source\"\t\t\"windows\"\n\t}\n");
+    EXPECT_EQ(resolver(proton), (V{"partida " + windows(s.partidas_proton.string())}));
+}
+
 }  // namespace

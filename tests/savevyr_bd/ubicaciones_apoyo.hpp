@@ -6,6 +6,7 @@
 #include <string>
 
 #include "apoyo/capacidades.hpp"
+#include "apoyo/steam_proton.hpp"
 #include "apoyo_bd.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/datos.hpp"
@@ -20,19 +21,7 @@ namespace prueba_ubicaciones {
 namespace fs = std::filesystem;
 namespace bd = savevyr::bd;
 
-inline constexpr const char* kEsquema = R"(
-CREATE TABLE meta(key TEXT, value TEXT);
-INSERT INTO meta VALUES('version', '1');
-CREATE TABLE games(id TEXT, name TEXT, kind TEXT, normalized_name TEXT);
-CREATE TABLE game_hints(game_id TEXT, kind TEXT, value TEXT, normalized TEXT, installations INTEGER);
-CREATE TABLE game_store_ids(game_id TEXT, store TEXT, store_game_id TEXT);
-CREATE TABLE save_paths(game_id TEXT, template TEXT, shared INTEGER);
-CREATE TABLE config_paths(game_id TEXT, kind TEXT, template TEXT);
-CREATE TABLE rejected_save_paths(game_id TEXT, hash TEXT);
-CREATE TABLE save_exclusions(template TEXT, kind TEXT, value TEXT);
-CREATE TABLE generic_excluded_folders(pattern TEXT);
-CREATE TABLE generic_excluded_registry(pattern TEXT);
-)";
+inline constexpr const char* kEsquema = apoyo::kEsquemaReglas;
 
 class Ubicaciones : public prueba_bd::MaquinaBd {
 protected:

@@ -359,3 +359,62 @@ TEST(Steam, imagen_local_un_nivel_mas_abajo_y_nunca_fuera_de_la_cache) {
     for (const auto& c : hostiles)
         EXPECT_EQ(ts::imagen_local(s.steam, c.appid, c.archivo), std::nullopt) << c.appid << " " << c.archivo;
 }
+
+// Which installed games run under a compatibility tool, and where their prefix is: the client's
+// tool mapping, its default tool for a game installed from its Windows build, and the tools
+// that start a Linux program.
+TEST(Steam, herramienta_de_compatibilidad_y_prefijo_de_cada_juego) {
+    SteamDePrueba s;
+    s.carpetas_de_biblioteca("\"0\" { \"path\" \"C:\\\\Program Files (x86)\\\\Steam\" }\n\"1\" { \"path\" \"D:\\\\SteamLibrary\" }\n");
+    const std::string windows = "\t\"MountedConfig\"\n\t{\n\t\t\"platform_override_source\"\t\t\"windows\"\n\t}\n";
+    s.manifiesto_en(s.otra, "10", "Mapeado", "4", "Mapeado");
+    s.manifiesto_en(s.steam, "20", "Por defecto", "4", "PorDefecto", windows);
+    s.manifiesto_en(s.steam, "30", "Nativo", "4", "Nativo");
+    s.manifiesto_en(s.steam, "40", "Con runtime", "4", "ConRuntime");
+    s.manifiesto_en(s.steam, "50", "Apagado", "4", "Apagado");
+    s.manifiesto_en(s.otra, "60", "Prefijo antiguo", "4", "Antiguo");
+    s.manifiesto_en(s.steam, "70", "Sin herramienta por defecto", "4", "SinDefecto", windows);
+    apoyo::escribir(s.steam / "config" / "config.vdf", R"("InstallConfigStore" { "Software" { "Valve" { "Steam" {
+        "CompatToolMapping" {
+            "0" { "name" "proton_experimental" "config" "" "priority" "75" }
+            "10" { "name" "GE-Proton9-20" "config" "" "priority" "250" }
+            "40" { "name" "steamlinuxruntime_sniper" "config" "" "priority" "250" }
+            "50" { "name" "" "config" "" "priority" "250" }
+            "60" { "name" "proton_8" "config" "" "priority" "250" }
+            "90" { "name" "proton_9" "config" "" "priority" "250" }
+        } } } } })");
+    fs::create_directories(s.steam / "steamapps" / "compatdata" / "60" / "pfx");
+
+    struct Caso {
+        const char* appid;
+        std::optional<std::pair<std::string, fs::path>> esperado;
+    } casos[] = {
+        {"10", std::pair{std::string("GE-Proton9-20"), s.otra / "steamapps/compatdata/10/pfx"}},
+        {"20", std::pair{std::string("proton_experimental"), s.steam / "steamapps/compatdata/20/pfx"}},
+        {"30", std::nullopt},
+        {"40", std::nullopt},
+        {"50", std::nullopt},
+        // Not beside the game, but in the client's folder where older clients made it.
+        {"60", std::pair{std::string("proton_8"), s.steam / "steamapps/compatdata/60/pfx"}},
+        {"70", std::pair{std::string("proton_experimental"), s.steam / "steamapps/compatdata/70/pfx"}},
+        {"90", std::nullopt},  // mapped, but not installed
+        {"../10", std::nullopt},
+        {"", std::nullopt},
+        {"010", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        auto r = ts::compatibilidad(s.steam, c.appid);
+        ASSERT_EQ(r.has_value(), c.esperado.has_value()) << c.appid;
+        if (!r) continue;
+        EXPECT_EQ(r->herramienta, c.esperado->first) << c.appid;
+        EXPECT_EQ(r->prefijo, c.esperado->second) << c.appid;
+    }
+
+    // Without the client's configuration only a game installed from its Windows build is told.
+    fs::remove(s.steam / "config" / "config.vdf");
+    EXPECT_FALSE(ts::compatibilidad(s.steam, "10").has_value());
+    auto r = ts::compatibilidad(s.steam, "20");
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->herramienta, "");
+    EXPECT_EQ(r->prefijo, s.steam / "steamapps/compatdata/20/pfx");
+}

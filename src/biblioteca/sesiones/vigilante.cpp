@@ -78,19 +78,36 @@ void anotar_sesion(const Vecinos& v, const std::string& id, std::uint64_t segund
     if (v.carpeta_datos) informe::anotar_jugada(*v.carpeta_datos / informe::kArchivo, {id, nombre, fin, segundos});
 }
 
-horas::Carpetas Vigilante::leer_carpetas() {
-    horas::Carpetas r;
-    if (!v_.biblioteca) return r;
-    auto g = v_.biblioteca->mapa().bloquear();
-    if (g.envenenado()) return r;
-    for (const auto& [id, juego] : *g) {
-        if (!juego.carpeta || juego.carpeta->empty()) continue;
-        auto it = normalizadas_.find(*juego.carpeta);
-        if (it == normalizadas_.end()) it = normalizadas_.emplace(*juego.carpeta, horas::normalizar_carpeta(*juego.carpeta)).first;
-        r.emplace_back(it->second, id);
+bool Vigilante::actualizar_carpetas() {
+    horas::Carpetas nuevas;
+    std::vector<std::pair<std::string, std::string>> fuente;
+    if (v_.biblioteca) {
+        auto g = v_.biblioteca->mapa().bloquear();
+        if (!g.envenenado()) {
+            // The library seldom changes between passes: walking it beside what was read last
+            // time tells so without copying a thing.
+            std::size_t i = 0;
+            bool igual = true;
+            for (const auto& [id, juego] : *g) {
+                if (!juego.carpeta || juego.carpeta->empty()) continue;
+                if (i >= fuente_.size() || fuente_[i].first != id || fuente_[i].second != *juego.carpeta) {
+                    igual = false;
+                    break;
+                }
+                ++i;
+            }
+            if (igual && i == fuente_.size()) return false;
+            for (const auto& [id, juego] : *g) {
+                if (!juego.carpeta || juego.carpeta->empty()) continue;
+                fuente.emplace_back(id, *juego.carpeta);
+                nuevas.emplace_back(horas::normalizar_carpeta(*juego.carpeta), id);
+            }
+        }
     }
-    if (normalizadas_.size() > 4 * r.size() + 64) normalizadas_.clear();
-    return r;
+    fuente_ = std::move(fuente);
+    if (nuevas == carpetas_) return false;
+    carpetas_ = std::move(nuevas);
+    return true;
 }
 
 Vigilante::Vigilante(Vecinos v) : v_(std::move(v)) {
@@ -135,19 +152,18 @@ void Vigilante::pasada() {
     auto vistos = std::make_shared<Vistos>();
     vistos->procesos = procesos_->listar_ejecutables();
     vistos->cuando = ahora;
-    std::set<plataforma::Identidad> listados;
-    for (const auto& p : vistos->procesos) listados.insert({p.pid, p.inicio});
+    // A sorted list, not a tree: one allocation a pass whatever the number of processes.
+    listados_.clear();
+    for (const auto& p : vistos->procesos) listados_.push_back({p.pid, p.inicio});
+    std::sort(listados_.begin(), listados_.end());
+    auto listado = [&](const plataforma::Identidad& i) { return std::binary_search(listados_.begin(), listados_.end(), i); };
     *e.procesos_vistos.bloquear() = vistos;
-    std::erase_if(terminados_, [&](const plataforma::Identidad& t) { return !listados.count(t); });
+    std::erase_if(terminados_, [&](const plataforma::Identidad& t) { return !listado(t); });
 
     // 4, 5. Which library games run.
-    auto nuevas = leer_carpetas();
-    if (nuevas != carpetas_) {
-        carpetas_ = std::move(nuevas);
-        clasificados_.clear();
-    }
+    if (actualizar_carpetas()) clasificados_.clear();
     const horas::Carpetas& carpetas = carpetas_;
-    std::erase_if(clasificados_, [&](const auto& par) { return !listados.count(par.first); });
+    std::erase_if(clasificados_, [&](const auto& par) { return !listado(par.first); });
     std::set<std::string> corriendo;
     de_juegos_.clear();
     for (const auto& p : vistos->procesos) {

@@ -108,9 +108,11 @@ private:
     std::vector<plataforma::Identidad> de_juegos_;  // this pass's game processes
     // A process keeps its program for life: each is classified once while the folders stay the same.
     horas::Carpetas carpetas_;
-    std::unordered_map<std::string, std::string> normalizadas_;
+    std::vector<std::pair<std::string, std::string>> fuente_;  // (id, folder as the library has it) behind carpetas_
     std::map<plataforma::Identidad, std::optional<horas::Coincidencia>> clasificados_;
-    horas::Carpetas leer_carpetas();
+    std::vector<plataforma::Identidad> listados_;  // this pass's processes, sorted
+    // Whether the library's folders changed since the last pass.
+    bool actualizar_carpetas();
 };
 
 }  // namespace sesiones

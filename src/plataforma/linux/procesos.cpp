@@ -6,7 +6,9 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include <fmt/core.h>
 
@@ -61,6 +64,28 @@ std::string leer_corto(const char* ruta) {
         if (r.size() > 64 * 1024) break;
     }
     ::close(fd);
+    return r;
+}
+
+// A /proc file below the folder `carpeta` in one read: a short read is the whole file (each is
+// produced whole when it is opened), so the usual second read for the end is spared.
+std::string leer_una_vez(int carpeta, const char* relativa) {
+    nucleo::Descriptor fd(::openat(carpeta, relativa, O_RDONLY | O_CLOEXEC));
+    if (!fd.valido()) return {};
+    char buf[4096];
+    ssize_t n;
+    do {
+        n = ::read(fd.get(), buf, sizeof buf);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return {};
+    std::string r(buf, static_cast<std::size_t>(n));
+    // Longer than one buffer (a long command line): the rest as it comes, within a bound.
+    while (static_cast<std::size_t>(n) == sizeof buf && r.size() <= 64 * 1024) {
+        do {
+            n = ::read(fd.get(), buf, sizeof buf);
+        } while (n < 0 && errno == EINTR);
+        if (n > 0) r.append(buf, static_cast<std::size_t>(n));
+    }
     return r;
 }
 
@@ -246,7 +271,10 @@ int nice_de(Prioridad p) {
 
 class ProcesosProc final : public Procesos {
 public:
-    explicit ProcesosProc(fs::path proc) : proc_(std::move(proc)) {}
+    explicit ProcesosProc(fs::path proc) : proc_(std::move(proc)) {
+        struct statfs f {};
+        es_procfs_ = ::statfs(proc_.c_str(), &f) == 0 && f.f_type == PROC_SUPER_MAGIC;
+    }
 
     std::vector<Proceso> listar() override {
         recoger();
@@ -264,10 +292,15 @@ public:
     std::vector<Proceso> listar_ejecutables() override {
         recoger();
         std::vector<Proceso> v;
-        DIR* d = ::opendir(proc_.c_str());
+        nucleo::Descriptor carpeta(::open(proc_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!carpeta.valido()) return v;
+        DIR* d = ::fdopendir(::dup(carpeta.get()));
         if (!d) return v;
-        std::string base = proc_.string() + "/";
+        std::lock_guard g(m_conocidos_);
+        ++pasada_;
+        v.reserve(conocidos_.size() + 16);
         char enlace[PATH_MAX];
+        char ruta[32];
         while (auto* e = ::readdir(d)) {
             const char* n = e->d_name;
             if (*n < '1' || *n > '9') continue;
@@ -281,35 +314,63 @@ public:
                 pid = pid * 10 + static_cast<Pid>(*c - '0');
             }
             if (!numerico) continue;
-            const std::string carpeta = base + n;
-            auto stat = linux_stat::leer_stat(leer_corto((carpeta + "/stat").c_str()));
-            if (!stat || stat->estado == 'Z') continue;
-            auto largo = ::readlink((carpeta + "/exe").c_str(), enlace, sizeof enlace);
-            if (largo <= 0) continue;
-            std::string texto(enlace, static_cast<std::size_t>(largo));
-            constexpr std::string_view kBorrado = " (deleted)";
-            if (texto.size() > kBorrado.size() && texto.ends_with(kBorrado)) texto.resize(texto.size() - kBorrado.size());
-            Proceso p;
-            p.pid = pid;
-            p.padre = stat->padre;
-            p.inicio = stat->inicio;
-            p.ruta = fs::path(texto);
-            p.nombre = nombre_final(texto);
-            if (es_cargador_wine(p.nombre)) {
-                // The Windows program Wine runs is the first argument.
-                auto cmdline = leer_corto((carpeta + "/cmdline").c_str());
-                auto primero = cmdline.substr(0, cmdline.find('\0'));
-                auto programa = nombre_final(primero);
-                if (minusculas(programa).ends_with(".exe")) {
-                    auto local = ruta_local(primero);
-                    if (!local) continue;
-                    p.nombre = programa;
-                    p.ruta = *local;
+            Conocido& k = conocidos_[pid];
+            k.pasada = pasada_;
+            // On the real /proc a pid's folder keeps its inode number for the life of that one
+            // process (a later process given the same pid gets a fresh one), so what was learnt
+            // of it holds. Elsewhere, and when in doubt, it is read again.
+            const bool mismo = es_procfs_ && e->d_ino > 1 && k.ino == e->d_ino;
+            if (mismo && k.sin_programa) continue;
+            // The program can change under the same process (exec), and the link is gone once
+            // the process has ended: it is read on every pass, first, as most processes (the
+            // kernel's, other users') have none to read and need nothing more.
+            std::snprintf(ruta, sizeof ruta, "%s/exe", n);
+            auto largo = ::readlinkat(carpeta.get(), ruta, enlace, sizeof enlace);
+            if (largo <= 0) {
+                // A thread of the kernel and a process that has ended never run a program again:
+                // told once, from the stat file, they are not looked at while they are listed.
+                if (es_procfs_ && !mismo && e->d_ino > 1 && errno == ENOENT) {
+                    std::snprintf(ruta, sizeof ruta, "%s/stat", n);
+                    auto stat = linux_stat::leer_stat(leer_una_vez(carpeta.get(), ruta));
+                    if (stat && (stat->estado == 'Z' || (stat->banderas & linux_stat::kHiloDelNucleo))) {
+                        k = Conocido{};
+                        k.pasada = pasada_;
+                        k.ino = e->d_ino;
+                        k.inicio = stat->inicio;
+                        k.sin_programa = true;
+                    }
                 }
+                continue;
             }
-            v.push_back(std::move(p));
+            if (!mismo) {
+                std::snprintf(ruta, sizeof ruta, "%s/stat", n);
+                auto stat = linux_stat::leer_stat(leer_una_vez(carpeta.get(), ruta));
+                if (!stat || stat->estado == 'Z') {
+                    k = Conocido{};
+                    k.pasada = pasada_;
+                    continue;
+                }
+                if (stat->inicio != k.inicio) {
+                    k = Conocido{};
+                    k.pasada = pasada_;
+                    k.inicio = stat->inicio;
+                }
+                k.ino = e->d_ino;
+                k.padre = stat->padre;
+                if (k.proceso) k.proceso->padre = k.padre;
+            }
+            const std::string_view texto_enlace(enlace, static_cast<std::size_t>(largo));
+            if (!k.proceso || k.enlace != texto_enlace) {
+                k.enlace.assign(texto_enlace);
+                k.proceso = proceso_de_enlace(pid, k, carpeta.get(), n);
+            } else if (k.wine) {
+                // Wine writes the Windows program's path over its command line after it starts.
+                k.proceso = proceso_de_enlace(pid, k, carpeta.get(), n);
+            }
+            if (k.proceso) v.push_back(*k.proceso);
         }
         ::closedir(d);
+        std::erase_if(conocidos_, [&](const auto& par) { return par.second.pasada != pasada_; });
         std::sort(v.begin(), v.end(), [](const Proceso& a, const Proceso& b) { return a.pid < b.pid; });
         return v;
     }
@@ -688,7 +749,52 @@ private:
         return nucleo::hecho();
     }
 
+    // What the executable listing learnt of a process: kept while its pid is listed, so a pass
+    // reads only what can have changed.
+    struct Conocido {
+        ino_t ino = 0;
+        std::uint64_t inicio = 0;
+        Pid padre = 0;
+        std::uint64_t pasada = 0;
+        std::string enlace;  // the exe link as last read
+        bool wine = false;
+        bool sin_programa = false;  // a kernel thread, or a process that has ended
+        std::optional<Proceso> proceso;  // nothing: not listed (a Wine program without a path here)
+    };
+
+    std::optional<Proceso> proceso_de_enlace(Pid pid, Conocido& k, int carpeta, const char* n) {
+        std::string texto = k.enlace;
+        constexpr std::string_view kBorrado = " (deleted)";
+        if (texto.size() > kBorrado.size() && texto.ends_with(kBorrado)) texto.resize(texto.size() - kBorrado.size());
+        Proceso p;
+        p.pid = pid;
+        p.padre = k.padre;
+        p.inicio = k.inicio;
+        p.nombre = nombre_final(texto);
+        p.ruta = fs::path(std::move(texto));
+        k.wine = es_cargador_wine(p.nombre);
+        if (k.wine) {
+            // The Windows program Wine runs is the first argument.
+            char ruta[32];
+            std::snprintf(ruta, sizeof ruta, "%s/cmdline", n);
+            auto cmdline = leer_una_vez(carpeta, ruta);
+            auto primero = cmdline.substr(0, cmdline.find('\0'));
+            auto programa = nombre_final(primero);
+            if (minusculas(programa).ends_with(".exe")) {
+                auto local = ruta_local(primero);
+                if (!local) return std::nullopt;
+                p.nombre = programa;
+                p.ruta = *local;
+            }
+        }
+        return p;
+    }
+
     fs::path proc_;
+    bool es_procfs_ = false;
+    std::mutex m_conocidos_;
+    std::uint64_t pasada_ = 0;
+    std::unordered_map<Pid, Conocido> conocidos_;
     std::mutex m_;
     std::set<Pid> hijos_;
     std::map<Pid, Espera> terminados_;

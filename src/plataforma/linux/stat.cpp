@@ -34,14 +34,20 @@ std::optional<Stat> leer_stat(std::string_view linea) {
     if (estado.size() != 1) return std::nullopt;
     auto padre = numero<std::int64_t>(campo(linea, i));
     if (!padre) return std::nullopt;
-    for (int n = 5; n < 22; ++n)
-        if (campo(linea, i).empty()) return std::nullopt;
+    std::uint32_t banderas = 0;
+    for (int n = 5; n < 22; ++n) {
+        auto c = campo(linea, i);
+        if (c.empty()) return std::nullopt;
+        // Flags are unsigned; a line that does not hold a number there keeps none.
+        if (n == 9) banderas = numero<std::uint32_t>(c).value_or(0);
+    }
     auto inicio = numero<std::uint64_t>(campo(linea, i));
     if (!inicio) return std::nullopt;
     Stat s;
     s.estado = estado[0];
     s.padre = *padre > 0 && *padre <= 0xFFFFFFFF ? static_cast<std::uint32_t>(*padre) : 0;
     s.inicio = *inicio;
+    s.banderas = banderas;
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "biblioteca/biblioteca.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
@@ -13,8 +14,8 @@ namespace savevyr::bd {
 
 namespace {
 
-std::string variable(const char* nombre) {
-    auto v = plataforma::entorno()->variable(nombre);
+std::string variable(const plataforma::Entorno& e, const char* nombre) {
+    auto v = e.variable(nombre);
     if (!v || !nucleo::utf8::es_valido(*v)) return "";
     return *v;
 }
@@ -190,29 +191,45 @@ void buscar(Busqueda& b, const fs::path& carpeta, std::size_t i, int profundidad
     }
 }
 
-}  // namespace
-
-MarcadoresRuta marcadores_ruta() {
+MarcadoresRuta marcadores_con(const plataforma::Entorno& e, std::optional<fs::path> carpeta_docs,
+                              std::optional<fs::path> carpeta_steam) {
     MarcadoresRuta m;
-    std::string home = variable("USERPROFILE");
+    std::string home = variable(e, "USERPROFILE");
     std::string documentos;
-    if (auto d = carpeta_documentos()) documentos = d->string();
+    if (carpeta_docs) documentos = carpeta_docs->string();
     // The profile's Documents, written the way the profile is (Windows text or a host path).
     else if (home.find('\\') != std::string::npos) documentos = home + "\\Documents";
     else if (!home.empty()) documentos = (std::filesystem::path(home) / "Documents").string();
     m.pares = {
         {"<home>", home},
-        {"<winAppData>", variable("APPDATA")},
-        {"<winLocalAppData>", variable("LOCALAPPDATA")},
+        {"<winAppData>", variable(e, "APPDATA")},
+        {"<winLocalAppData>", variable(e, "LOCALAPPDATA")},
         {"<winDocuments>", documentos},
-        {"<winProgramData>", variable("ProgramData")},
-        {"<winPublic>", variable("PUBLIC")},
-        {"<winDir>", variable("WINDIR")},
-        {"<osUserName>", variable("USERNAME")},
+        {"<winProgramData>", variable(e, "ProgramData")},
+        {"<winPublic>", variable(e, "PUBLIC")},
+        {"<winDir>", variable(e, "WINDIR")},
+        {"<osUserName>", variable(e, "USERNAME")},
     };
-    m.carpeta_steam = tiendas::steam::carpeta_steam();
+    m.carpeta_steam = std::move(carpeta_steam);
     if (m.carpeta_steam) m.cuenta_steam = tiendas::steam::usuarios_steam(*m.carpeta_steam);
     return m;
+}
+
+}  // namespace
+
+MarcadoresRuta marcadores_ruta() {
+    return marcadores_con(*plataforma::entorno(), carpeta_documentos(), tiendas::steam::carpeta_steam());
+}
+
+MarcadoresRuta marcadores_de_juego(const biblioteca::Juego& juego) {
+    auto steam = tiendas::steam::carpeta_steam();
+    if (juego.tienda == biblioteca::Tienda::steam && steam)
+        if (auto c = tiendas::steam::compatibilidad(*steam, juego.id_tienda)) {
+            // This machine's registry names this machine's Documents, not the prefix's.
+            const auto prefijo = plataforma::entorno_de_prefijo(c->prefijo, plataforma::entorno());
+            return marcadores_con(*prefijo, prefijo->carpeta(plataforma::Carpeta::documentos), std::move(steam));
+        }
+    return marcadores_con(*plataforma::entorno(), carpeta_documentos(), std::move(steam));
 }
 
 TablaMarcadores tabla_marcadores(const MarcadoresRuta& m) {

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace biblioteca {
+struct Juego;
+}
+
 namespace savevyr::bd {
 
 namespace fs = std::filesystem;
@@ -30,6 +34,10 @@ struct TablaMarcadores {
 
 // Built afresh at each call; callers build it once per operation.
 MarcadoresRuta marcadores_ruta();
+// The placeholders of one game: inside its Wine prefix when the Steam client runs it under a
+// compatibility tool, this machine's own folders otherwise (the Steam folder and account are this
+// machine's either way). The rules keep their Windows form.
+MarcadoresRuta marcadores_de_juego(const biblioteca::Juego& juego);
 TablaMarcadores tabla_marcadores(const MarcadoresRuta& marcadores);
 
 // The user's Documents folder as the registry's "Shell Folders" names it.

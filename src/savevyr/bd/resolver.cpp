@@ -211,6 +211,22 @@ std::vector<std::string> textos(const Lista& l, T tipo) {
     return r;
 }
 
+// This machine's protected folders, and the profile roots of the placeholders when they are
+// another's (a game's Wine prefix): a rule naming a whole roaming folder is refused in either.
+savevyr::seguro::Protegidas protegidas_con(const MarcadoresRuta& marcadores) {
+    auto p = savevyr::seguro::Protegidas::de_esta_maquina();
+    std::vector<std::string> raices;
+    for (const char* m : {"<home>", "<winAppData>", "<winLocalAppData>", "<winDocuments>", "<winProgramData>",
+                          "<winPublic>", "<winDir>"})
+        if (auto v = valor_marcador(marcadores.pares, m); v && !v->empty()) raices.push_back(*v);
+    if (auto home = valor_marcador(marcadores.pares, "<home>"); home && !home->empty()) {
+        raices.push_back((fs::path(*home) / "Saved Games").string());
+        raices.push_back((fs::path(*home) / "AppData" / "LocalLow").string());
+    }
+    p.proteger_tambien(raices);
+    return p;
+}
+
 }  // namespace
 
 const char* texto_tipo(TipoUbicacion t) {
@@ -279,8 +295,7 @@ std::vector<fs::path> solo_rutas(std::vector<UbicacionTienda> l) {
 std::vector<UbicacionTienda> marcadores_de_tiendas(Contexto& c, const biblioteca::Juego& juego,
                                                    const MarcadoresRuta& marcadores) {
     const plataforma::LecturasAgrupadas lecturas;
-    return marcadores_con(juego, marcadores, savevyr::seguro::Protegidas::de_esta_maquina(),
-                          adivinar_ubicaciones(c, juego, marcadores));
+    return marcadores_con(juego, marcadores, protegidas_con(marcadores), adivinar_ubicaciones(c, juego, marcadores));
 }
 
 std::vector<fs::path> ubicaciones_de_tiendas(Contexto& c, const biblioteca::Juego& juego, const MarcadoresRuta& marcadores) {
@@ -343,8 +358,11 @@ std::vector<UbicacionResuelta> resolver_textos(Contexto& c, const biblioteca::Ju
             return u.tipo != T::registro && savevyr::rutas::dentro_de_alguna(fs::path(u.ruta), copias);
         });
     };
+    // 1, 2. Placeholders (the game's own: its Wine prefix's folders when it runs in one) and the
+    // user's own folders.
+    const MarcadoresRuta marcadores = marcadores_de_juego(juego);
     // Gathered once per call: every location of every source is tested against them.
-    const auto protegidas = savevyr::seguro::Protegidas::de_esta_maquina();
+    const auto protegidas = protegidas_con(marcadores);
     auto seguras = [&](Lista& l) { std::erase_if(l, [&](const UbicacionResuelta& u) { return !segura(u, protegidas); }); };
 
     if (juego.tienda == biblioteca::Tienda::emuvyr) {
@@ -361,8 +379,6 @@ std::vector<UbicacionResuelta> resolver_textos(Contexto& c, const biblioteca::Ju
         return l;
     }
 
-    // 1, 2. Placeholders and the user's own folders.
-    const MarcadoresRuta marcadores = marcadores_ruta();
     const TablaMarcadores tabla = tabla_marcadores(marcadores);
     std::vector<std::string> manuales;
     for (const auto& t : textos_manuales)

@@ -54,7 +54,7 @@ void to_json(Json& j, const VistaPartidas& v) {
 }
 
 std::vector<std::string> lugares_compartidos(VecinosJuego& v, const biblioteca::Juego& j) {
-    const bd::MarcadoresRuta marcadores = bd::marcadores_ruta();
+    const bd::MarcadoresRuta marcadores = bd::marcadores_de_juego(j);
     std::vector<std::string> plantillas{"<winDocuments>/Call of Duty"};
     bd_vornelle::tabla_reglas().leer([&](const bd_vornelle::Reglas* r) {
         if (r) plantillas.insert(plantillas.end(), r->carpetas_excluidas.begin(), r->carpetas_excluidas.end());
@@ -97,7 +97,7 @@ VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j, boo
     std::vector<bd::UbicacionTienda> tiendas;
     std::optional<std::string> unity;
     if (v.contexto && !emulado) {
-        const bd::MarcadoresRuta marcadores = bd::marcadores_ruta();
+        const bd::MarcadoresRuta marcadores = bd::marcadores_de_juego(j);
         tiendas = bd::marcadores_de_tiendas(*v.contexto, j, marcadores);
         unity = bd::adivinar_ubicaciones(*v.contexto, j, marcadores).clave_registro;
     }
