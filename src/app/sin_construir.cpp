@@ -10,4 +10,16 @@ nucleo::Resultado<void> Potato::entrar_potato() {
     return nucleo::fallo(puente::Despachador::texto_sin_construir(*e));
 }
 
+namespace {
+// The sensor service is what the advanced sensors install.
+nucleo::Resultado<savevyr::observar::Escrituras> sin_servicio() {
+    const auto* e = puente::buscar_comando("sensores_avanzados_activar");
+    if (!e) return nucleo::fallo(puente::texto_no_encontrado("sensores_avanzados_activar"));
+    return nucleo::fallo(puente::Despachador::texto_sin_construir(*e));
+}
+}  // namespace
+
+nucleo::Resultado<savevyr::observar::Escrituras> Hw::empezar(const std::vector<plataforma::Pid>&) { return sin_servicio(); }
+nucleo::Resultado<savevyr::observar::Escrituras> Hw::terminar() { return sin_servicio(); }
+
 }  // namespace app::sin_construir
