@@ -213,7 +213,7 @@ void Aplicacion::conectar_areas() {
     v_juego->hilos = hilos_app_;
     v_juego->exes = std::make_shared<proveedores::ExesDeSesiones>(sesiones_, horas_);
     v_juego->nube = suplentes_.nube;
-    v_juego->elegir = std::make_shared<proveedores::CarpetaDelShell>(*this);
+    v_juego->elegir = std::make_shared<proveedores::DialogosDelShell>(*this);
     v_juego->contribuir = suplentes_.contribuir;
     v_juego->trabajos = std::make_shared<savevyr::TrabajosBloqueantes>();
     v_juego->renombrar = std::make_shared<savevyr::RenombrarArchivos>();
@@ -227,26 +227,25 @@ void Aplicacion::conectar_areas() {
     v_bib->horas = horas_;
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
-    v_bib->servidor_contribuciones = [] { return servidor_contribuciones(); };
-    v_bib->adoptar = [this](nucleo::Hilo h) { hilos_.adoptar(std::move(h)); };
-    // The requirements, the graphics profiles and the contribution pass are not built yet: the
-    // listing starts none of them.
-    v_bib->elegir = [this](const biblioteca::Dialogo& d) {
-        DialogoArchivo dialogo;
-        dialogo.titulo = d.titulo;
-        dialogo.filtro = d.filtro;
-        dialogo.extensiones = d.extensiones;
-        dialogo.carpeta = d.carpeta;
-        return shell_->elegir_archivo(dialogo);
-    };
-    biblioteca::registrar_comandos(d, std::move(v_bib));
+    auto servidor = std::make_shared<proveedores::ServidorConfigurado>();
+    auto dialogos = std::make_shared<proveedores::DialogosDelShell>(*this);
+    v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
+    v_bib->emulados = suplentes_.emuvyr;
+    v_bib->graficos = suplentes_.graficos;
+    v_bib->vigilar = suplentes_.potato;
+    v_bib->servidor = servidor;
+    v_bib->contribuir = suplentes_.contribuir;
+    v_bib->dialogos = dialogos;
+    v_bib->requisitos = suplentes_.fichas;
+    v_bib->hilos = hilos_app_;
+    biblioteca::conectar(d, c, std::move(v_bib));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
     v_cat.estado = estado_biblioteca_;
     v_cat.consentimiento = std::make_shared<proveedores::ConsentimientoEnvio>();
     v_cat.rutas = std::make_shared<proveedores::MetricasCompartidas>();
     v_cat.prueba = suplentes_.bench;
-    v_cat.servidor = std::make_shared<proveedores::ServidorConfigurado>();
+    v_cat.servidor = servidor;
     v_cat.emulados = suplentes_.emuvyr;
     v_cat.hilos = hilos_app_;
     v_cat.equipo = suplentes_.hw;
@@ -274,6 +273,7 @@ void Aplicacion::conectar_areas() {
 
     conectar_actualizador();
 
+    vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     chats_ = std::make_shared<chats::Chats>(*this);

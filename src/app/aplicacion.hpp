@@ -82,15 +82,14 @@ class Chats;
 
 namespace app {
 
-// What later areas lend the shell's own parts. Empty entries until their areas are built; the
-// application object fills them when it wires those areas.
+// What later areas lend the shell's own parts. `potato` and `pasos` still hold empty entries
+// until their areas are built; the application object fills them when it wires those areas.
 // (The TV entries of the tray are the tray's own: bandeja().tv.)
 struct Vecindario {
     ventana::Potato potato;
-    comandos_shell::Informe informe;
-    std::function<comandos_shell::Metricas()> metricas;  // empty: metricas.json
-    // Areas that keep a cache database open: how to close it before the caches are deleted.
-    std::vector<std::function<void()>> cerrar_bases;
+    std::shared_ptr<comandos_shell::Informe> informe;  // the report module's stand-in until it is built
+    // The cache databases areas keep open (none today), closed before the caches are deleted.
+    std::vector<std::shared_ptr<comandos_shell::BaseAbierta>> bases_abiertas;
     preparar::Pasos pasos;
 };
 

@@ -13,6 +13,7 @@
 #include "savevyr/observar/aprender.hpp"
 #include "app/entrada.hpp"
 #include "biblioteca/juegos/catalogo.hpp"
+#include "biblioteca/juegos/estado.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/ventana_activa.hpp"
@@ -168,7 +169,7 @@ std::vector<std::string> ExesDeSesiones::exes_de_juego(const biblioteca::Juego& 
     return r;
 }
 
-nucleo::Resultado<std::optional<std::string>> CarpetaDelShell::elegir_carpeta(const std::string& titulo,
+nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir_carpeta(const std::string& titulo,
                                                                               const std::string& inicio) {
     DialogoArchivo dialogo;
     dialogo.carpeta = true;
@@ -176,5 +177,16 @@ nucleo::Resultado<std::optional<std::string>> CarpetaDelShell::elegir_carpeta(co
     dialogo.inicio = inicio;
     return app_.shell().elegir_archivo(dialogo);
 }
+
+nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir(const biblioteca::Dialogo& d) {
+    DialogoArchivo dialogo;
+    dialogo.titulo = d.titulo;
+    dialogo.filtro = d.filtro;
+    dialogo.extensiones = d.extensiones;
+    dialogo.carpeta = d.carpeta;
+    return app_.shell().elegir_archivo(dialogo);
+}
+
+std::optional<std::string> ServidorConfigurado::servidor_contribuciones() { return app::servidor_contribuciones(); }
 
 }  // namespace app::proveedores

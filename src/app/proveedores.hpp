@@ -101,10 +101,13 @@ public:
 };
 
 // The contribution service's endpoint of the build or its run-time override (app/).
-class ServidorConfigurado final : public catalogo::ServidorContribuciones, public puente::DeArea {
+class ServidorConfigurado final : public catalogo::ServidorContribuciones,
+                                  public biblioteca::ServidorContribuciones,
+                                  public puente::DeArea {
 public:
     ServidorConfigurado() : DeArea("app") {}
     nucleo::Resultado<catalogo::Servidor> leer_servidor() override;
+    std::optional<std::string> servidor_contribuciones() override;
 };
 
 // The application's thread registry (app/).
@@ -262,13 +265,14 @@ private:
     std::shared_ptr<horas::Horas> h_;
 };
 
-// The shell's folder picker (app/).
-class CarpetaDelShell final : public savevyr::ElegirCarpeta, public puente::DeArea {
+// The shell's file and folder pickers (app/).
+class DialogosDelShell final : public savevyr::ElegirCarpeta, public biblioteca::Dialogos, public puente::DeArea {
 public:
     // The commands that hold this object belong to the application's dispatcher, which the
     // application outlives.
-    explicit CarpetaDelShell(Aplicacion& app) : DeArea("app"), app_(app) {}
+    explicit DialogosDelShell(Aplicacion& app) : DeArea("app"), app_(app) {}
     nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string& titulo, const std::string& inicio) override;
+    nucleo::Resultado<std::optional<std::string>> elegir(const biblioteca::Dialogo& d) override;
 
 private:
     Aplicacion& app_;

@@ -19,6 +19,14 @@ nucleo::Resultado<savevyr::observar::Escrituras> sin_servicio() {
 }
 }  // namespace
 
+nucleo::Resultado<Json> Hw::leer() {
+    const auto* e = puente::buscar_comando("informe_cambiar");
+    if (!e) return nucleo::fallo(puente::texto_no_encontrado("informe_cambiar"));
+    return nucleo::fallo(puente::Despachador::texto_sin_construir(*e));
+}
+
+Json Hw::estado() { return Json(nullptr); }
+
 nucleo::Resultado<savevyr::observar::Escrituras> Hw::empezar(const std::vector<plataforma::Pid>&) { return sin_servicio(); }
 nucleo::Resultado<savevyr::observar::Escrituras> Hw::terminar() { return sin_servicio(); }
 

@@ -12,6 +12,8 @@
 #include "app/actualizar.hpp"
 #include "hud/atajos_globales.hpp"
 #include "app/bandeja.hpp"
+#include "app/comandos_shell.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
@@ -43,9 +45,11 @@ class Emuvyr final : public actualizar::SesionEmulador,
                      public savevyr::ArchivosMovidos,
                      public catalogo::Emulados,
                      public savevyr::Emuladores,
+                     public biblioteca::Emulados,
                      public puente::SinConstruir {
 public:
     Emuvyr() : SinConstruir("emuvyr") {}
+    std::vector<biblioteca::Juego> juegos_emulados() override { return {}; }
     bool emulador_abierto(const biblioteca::Juego&) override { return false; }
     savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego&) override { return {}; }
     std::vector<std::string> sesiones_emulador() override { return {}; }
@@ -55,21 +59,29 @@ public:
 };
 
 // Game data's requirements (fichas/, begun with the game cards alone): no requirements are
-// cached, so release dates come from Steam alone.
-class Fichas final : public savevyr::bd::CacheRequisitos, public puente::SinConstruir {
+// fetched or cached, so release dates come from Steam alone.
+class Fichas final : public savevyr::bd::CacheRequisitos, public biblioteca::Requisitos, public puente::SinConstruir {
 public:
     Fichas() : SinConstruir("fichas") {}
+    void requisitos(const std::vector<biblioteca::Juego>&) override {}
     void con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) override { usar({}); }
 };
 
 // Hardware and sensors (hw/): there is no inventory to refresh, no hardware error log to read
-// after a session and no sensor service to trace a game's writes.
+// after a session, no session report and no sensor service to trace a game's writes.
 class Hw final : public catalogo::Equipo,
                  public sesiones::Whea,
                  public savevyr::observar::ClienteEscrituras,
+                 public comandos_shell::Informe,
                  public puente::SinConstruir {
 public:
     Hw() : SinConstruir("hw") {}
+    // The report's switches are refused as the dispatcher refuses commands of areas not built.
+    void con_cerrojo(const std::function<void()>& f) override { f(); }
+    nucleo::Resultado<Json> leer() override;
+    std::optional<std::string> serializar(const Json&) override { return std::nullopt; }
+    void guardar(const Json&) override {}
+    Json estado() override;
     void actualizar_hw() override {}
     void whea_tras_partida(const std::optional<std::string>&) override {}
     // No sensor service: a session is learned from the folder watching alone.
@@ -116,14 +128,17 @@ public:
 
 // Potato mode (potato/): never quiet, no interface of its own to tell about a new version or a
 // game, entering it is refused as the dispatcher refuses commands of areas not built, and without
-// POTATO MODE+ every session is recorded and every extra counts as on. Restarting as a launcher
+// POTATO MODE+ every session is recorded, running games are always watched and every extra counts
+// as on. Restarting as a launcher
 // only and the temporary potato mode's end have nothing to do.
 class Potato final : public actualizar::ModoPotato,
                      public configuracion::EntrarPotato,
                      public sesiones::Potato,
+                     public biblioteca::Vigilar,
                      public puente::SinConstruir {
 public:
     Potato() : SinConstruir("potato") {}
+    bool hace_falta_vigilar() override { return true; }
     bool potato_quieto() override { return false; }
     void avisar_potato(const std::string&) override {}
     nucleo::Resultado<void> entrar_potato() override;
@@ -143,9 +158,11 @@ class Contribuir final : public supabase::Contribuciones,
                          public catalogo::Contribuciones,
                          public sesiones::Contribuir,
                          public savevyr::ContribuirJuego,
+                         public biblioteca::Contribuir,
                          public puente::SinConstruir {
 public:
     Contribuir() : SinConstruir("contribuir") {}
+    void contribuir(std::vector<biblioteca::Juego>, bool) override {}
     void contribuir_juego(const biblioteca::Juego&) override {}
     void contribuir() override {}
     void pasada_contribucion(std::vector<biblioteca::Juego>) override {}
@@ -156,11 +173,16 @@ public:
 };
 
 // Game graphics settings (graficos/): nobody takes the pending entries of an imported backup
-// (they wait in their file), no profile is put on or taken off a game, and no profile chooses a
-// potato mode.
-class Graficos final : public configuracion::Graficos, public sesiones::Graficos, public puente::SinConstruir {
+// (they wait in their file), no profile is applied, put on or taken off a game, and no profile
+// chooses a potato mode.
+class Graficos final : public configuracion::Graficos,
+                       public sesiones::Graficos,
+                       public biblioteca::Graficos,
+                       public puente::SinConstruir {
 public:
     Graficos() : SinConstruir("graficos") {}
+    void aplicar_perfil(const biblioteca::Juego&) override {}
+    void devolver_graficos() override {}
     void sincronizar_graficos() override {}
     void perfil_graficos_puesto(const std::vector<std::string>&) override {}
     void devolver_ajustes_graficos(const std::string&) override {}

@@ -84,8 +84,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/sesiones", "configuracion", "savevyr",
-                                               "savevyr/bd", "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
+                                               "savevyr", "savevyr/bd", "savevyr/juego", "savevyr/observar", "supabase",
+                                               "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw", "movil",
                                              "nube", "potato", "replay", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
@@ -121,6 +122,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
     EXPECT_EQ(proveedor("savevyr/juego", "nube"), "sin construir");
+    EXPECT_EQ(proveedor("biblioteca/juegos", "escanear_tiendas"), "tiendas");
+    EXPECT_EQ(proveedor("biblioteca/juegos", "dialogos"), "app");
+    EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "sin construir");
 }
 
 // A game the rules database knows, running outside the library, as the running-game watcher
