@@ -286,31 +286,7 @@ void Aplicacion::conectar_actualizador() {
     actualizar::Servicios s;
     s.tienda = opciones_.tienda_ms;
     s.version_actual = contexto_.configuracion.version;
-    // A mirror of the download site given at run time (tests point it at a loopback fake) takes the
-    // place of the configured endpoints; the key stays the configured one.
-    s.ajustes = [this] {
-        auto a = contexto_.configuracion.actualizador;
-        if (auto base = plataforma::entorno()->variable("KESTRUN_DESCARGAS_URL"); base && !base->empty())
-            a.endpoints = {*base + (base->back() == '/' ? "" : "/") + "latest.json"};
-        return a;
-    };
-    s.guardar_ventanas = [this] {
-        en_hilo_principal_y_esperar([this] {
-            if (auto r = guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
-        });
-    };
-    s.reiniciar = [this] { return reiniciar(); };
-    s.principal_escondida = [this] {
-        return consultar_en_hilo_principal<bool>([this] {
-                   Shell& shell = *shell_;
-                   if (!shell.existe_ventana(ventana::kPrincipal)) return false;
-                   auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
-                   return !visible || !visible->is_boolean() || !visible->get<bool>() ||
-                          ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
-               })
-            .value_or(false);
-    };
-    s.mostrar_principal = [this] { shell_->en_hilo_principal([this] { ventana::mostrar_principal(*this); }); };
+    s.shell = std::make_shared<proveedores::ShellDelActualizador>(*this);
     s.biblioteca = biblioteca_;
     actualizar::Vecinos v;
     v.juego = juegos_en_marcha_;

@@ -15,6 +15,7 @@
 #include "biblioteca/juegos/catalogo.hpp"
 #include "biblioteca/juegos/estado.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/ventana_activa.hpp"
 #include "biblioteca/horas.hpp"
@@ -144,7 +145,7 @@ std::optional<plataforma::Pid> VentanaDelante::pantalla_completa() { return va_-
 
 bool PrincipalALaVista::principal_visible() {
     return app_.consultar_en_hilo_principal<bool>([a = &app_] {
-                   Shell& shell = a->shell();
+                   app::Shell& shell = a->shell();
                    if (!shell.existe_ventana(ventana::kPrincipal)) return false;
                    auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
                    return visible && visible->is_boolean() && visible->get<bool>() &&
@@ -188,5 +189,35 @@ nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir(const bib
 }
 
 std::optional<std::string> ServidorConfigurado::servidor_contribuciones() { return app::servidor_contribuciones(); }
+
+AjustesActualizador ShellDelActualizador::ajustes() {
+    auto a = app_.contexto().configuracion.actualizador;
+    if (auto base = plataforma::entorno()->variable("KESTRUN_DESCARGAS_URL"); base && !base->empty())
+        a.endpoints = {*base + (base->back() == '/' ? "" : "/") + "latest.json"};
+    return a;
+}
+
+void ShellDelActualizador::guardar_ventanas() {
+    app_.en_hilo_principal_y_esperar([a = &app_] {
+        if (auto r = a->guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
+    });
+}
+
+nucleo::Resultado<void> ShellDelActualizador::reiniciar() { return app_.reiniciar(); }
+
+bool ShellDelActualizador::principal_escondida() {
+    return app_.consultar_en_hilo_principal<bool>([a = &app_] {
+                   app::Shell& shell = a->shell();
+                   if (!shell.existe_ventana(ventana::kPrincipal)) return false;
+                   auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+                   return !visible || !visible->is_boolean() || !visible->get<bool>() ||
+                          ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
+               })
+        .value_or(false);
+}
+
+void ShellDelActualizador::mostrar_principal() {
+    app_.shell().en_hilo_principal([a = &app_] { ventana::mostrar_principal(*a); });
+}
 
 }  // namespace app::proveedores

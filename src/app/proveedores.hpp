@@ -265,6 +265,23 @@ private:
     std::shared_ptr<horas::Horas> h_;
 };
 
+// The shell's services as the updater uses them (app/). A mirror of the download site given at
+// run time (tests point it at a loopback fake) takes the place of the configured endpoints; the
+// key stays the configured one.
+class ShellDelActualizador final : public actualizar::Shell, public puente::DeArea {
+public:
+    // The updater's commands and threads end before the application goes.
+    explicit ShellDelActualizador(Aplicacion& app) : DeArea("app"), app_(app) {}
+    AjustesActualizador ajustes() override;
+    void guardar_ventanas() override;
+    nucleo::Resultado<void> reiniciar() override;
+    bool principal_escondida() override;
+    void mostrar_principal() override;
+
+private:
+    Aplicacion& app_;
+};
+
 // The shell's file and folder pickers (app/).
 class DialogosDelShell final : public savevyr::ElegirCarpeta, public biblioteca::Dialogos, public puente::DeArea {
 public:
