@@ -12,6 +12,7 @@
 #include "savevyr/juego/respaldar.hpp"
 #include "savevyr/observar/aprender.hpp"
 #include "app/entrada.hpp"
+#include "app/preparar.hpp"
 #include "biblioteca/juegos/catalogo.hpp"
 #include "biblioteca/juegos/estado.hpp"
 #include "nucleo/tareas.hpp"
@@ -219,5 +220,18 @@ bool ShellDelActualizador::principal_escondida() {
 void ShellDelActualizador::mostrar_principal() {
     app_.shell().en_hilo_principal([a = &app_] { ventana::mostrar_principal(*a); });
 }
+
+std::optional<nucleo::reloj::Mono::time_point> EstadoParaInformes::hora_de_apertura() {
+    return preparar::hora_de_apertura();
+}
+
+std::optional<std::string> EstadoParaInformes::pantalla() { return configuracion::pantalla_actual(); }
+
+bool EstadoParaInformes::potato_activo() {
+    const auto& activo = app_.vecindario().potato.activo;
+    return activo && activo();
+}
+
+bool EstadoParaInformes::potato_por_juego() { return app_.sesiones().potato_por_juego.load(); }
 
 }  // namespace app::proveedores

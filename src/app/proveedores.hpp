@@ -17,6 +17,7 @@
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
 #include "puente/conexiones.hpp"
+#include "supabase/informe_fallo.hpp"
 
 namespace savevyr {
 class Estado;
@@ -277,6 +278,22 @@ public:
     nucleo::Resultado<void> reiniciar() override;
     bool principal_escondida() override;
     void mostrar_principal() override;
+
+private:
+    Aplicacion& app_;
+};
+
+// What a fault report reads of the application (app/). Nothing here waits: the window closed
+// for a game is the session reactions' flag.
+class EstadoParaInformes final : public informe_fallo::Estado {
+public:
+    // Dropped (informe_fallo::olvidar_estado) when the application closes.
+    explicit EstadoParaInformes(Aplicacion& app) : app_(app) {}
+    std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() override;
+    std::optional<std::string> pantalla() override;
+    bool potato_activo() override;
+    bool potato_por_juego() override;
+    bool potato_bench_activo() override { return false; }
 
 private:
     Aplicacion& app_;
