@@ -112,6 +112,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     // it already around the members above).
     nucleo::Ambito ambito(nucleo_);
     bandeja_.icono = opciones_.icono;
+    bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
     if (auto datos = nucleo::carpeta_datos()) horas_->ruta = *datos / horas::kArchivo;
 
     // Clips play from loopback HTTP; the page's policy names that origin. Without the server the

@@ -19,6 +19,17 @@ nucleo::Resultado<savevyr::observar::Escrituras> sin_servicio() {
 }
 }  // namespace
 
+namespace {
+nucleo::Resultado<void> sin_tv() {
+    const auto* e = puente::buscar_comando("tvvyr_conectar");
+    if (!e) return nucleo::fallo(puente::texto_no_encontrado("tvvyr_conectar"));
+    return nucleo::fallo(puente::Despachador::texto_sin_construir(*e));
+}
+}  // namespace
+
+nucleo::Resultado<void> Tvvyr::alternar_tv() { return sin_tv(); }
+nucleo::Resultado<void> Tvvyr::alternar_cast() { return sin_tv(); }
+
 nucleo::Resultado<Json> Hw::leer() {
     const auto* e = puente::buscar_comando("informe_cambiar");
     if (!e) return nucleo::fallo(puente::texto_no_encontrado("informe_cambiar"));

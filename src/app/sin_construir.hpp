@@ -111,12 +111,18 @@ public:
     void despertar_presencia() override {}
 };
 
-// TV and casting (tvvyr/): nothing is sent to a screen.
-class Tvvyr final : public actualizar::Pantallas, public puente::SinConstruir {
+// TV and casting (tvvyr/): nothing is sent to a screen, and the tray has no TV entries (were one
+// chosen, it is refused as the dispatcher refuses commands of areas not built).
+class Tvvyr final : public actualizar::Pantallas, public bandeja::Tv, public puente::SinConstruir {
 public:
     Tvvyr() : SinConstruir("tvvyr") {}
     bool mandando_cast() override { return false; }
     bool tv_con_clientes() override { return false; }
+    std::optional<std::string> texto_tv() override { return std::nullopt; }
+    std::optional<std::string> texto_cast() override { return std::nullopt; }
+    nucleo::Resultado<void> alternar_tv() override;
+    nucleo::Resultado<void> alternar_cast() override;
+    void avisar(const std::string&) override {}
 };
 
 // The phone remote (movil/): no phone is used as a controller.
