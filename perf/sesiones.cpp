@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,8 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
+#include "biblioteca/opciones_lanzar.hpp"
+#include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "biblioteca/sesiones/vigilante.hpp"
 #include "plataforma/procesos.hpp"
@@ -91,6 +94,27 @@ public:
     std::optional<std::string> usuario(plataforma::Pid) override { return std::nullopt; }
 };
 
+// The watcher's neighbours, doing nothing: only the pass itself is measured.
+class Vecindad final : public sesiones::Hilos,
+                       public sesiones::PrioridadPropia,
+                       public sesiones::AlCambiar,
+                       public sesiones::LeerCpu,
+                       public sesiones::Potato {
+public:
+    bool arrancar(const std::string&, std::function<void(std::stop_token)>) override { return true; }
+    void prioridad_propia(bool) override {}
+    void cambio(const sesiones::Cambio&) override {}
+    std::map<std::string, opciones_lanzar::Cpu> leer_cpu() override { return {}; }
+    bool anotar_permitido() override { return true; }
+    void volver_normal(int) override {}
+    void avisar_jugando(const std::vector<std::string>&) override {}
+    void cerrar_temporal() override {}
+    void volver_tras_juego() override {}
+    bool extra_activo(const std::string&) override { return true; }
+    bool por_bench() override { return false; }
+    void anotar_vuelta(const char*) override {}
+};
+
 struct Entorno {
     fs::path raiz;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca = std::make_shared<biblioteca::Biblioteca>();
@@ -124,7 +148,12 @@ struct Entorno {
         v.estado = std::make_shared<sesiones::Estado>();
         v.procesos = std::move(procesos);
         v.carpeta_datos = raiz;
-        v.arrancar_prioridad = [] { return true; };
+        auto vecindad = std::make_shared<Vecindad>();
+        v.prioridad_propia = vecindad;
+        v.potato = vecindad;
+        v.hilos = vecindad;
+        v.reacciones = vecindad;
+        v.cpu = vecindad;
         return v;
     }
 };

@@ -181,6 +181,7 @@ Actualizador::Actualizador(Servicios servicios, Vecinos vecinos)
     if (!v.juego || !v.emulador || !v.prueba || !v.grabacion || !v.directo || !v.pantallas || !v.movil || !v.copias ||
         !v.potato || !v.remotas || !v.bd || !v.novedades)
         throw std::logic_error("the updater needs every neighbour");
+    if (!servicios_.shell) throw std::logic_error("the updater needs the shell");
 }
 
 Actualizador::~Actualizador() = default;
@@ -189,7 +190,7 @@ Resultado<std::vector<std::string>> Actualizador::direcciones(bool estable) cons
     const std::string archivo = estable ? kManifiestoEstable : kManifiestoBeta;
     std::vector<std::string> r;
     // The configured endpoints name the beta manifest; each channel's file sits beside it.
-    for (const auto& e : servicios_.ajustes().endpoints) r.push_back(e.substr(0, e.rfind('/') + 1) + archivo);
+    for (const auto& e : servicios_.shell->ajustes().endpoints) r.push_back(e.substr(0, e.rfind('/') + 1) + archivo);
     if (auto base = vecinos_.remotas->direccion_remota("descargas")) r.push_back(*base + archivo);
     if (r.empty()) return fallo(idioma::traducir("No hay ninguna dirección de actualizaciones configurada"));
     for (const auto& d : r)
@@ -369,7 +370,7 @@ Resultado<Json> Actualizador::instalar() {
         avisar_progreso(1, 1);
     } else {
         if (guardada) fs::remove(guardada->ruta, ec);
-        auto r = descargar_paquete(*u, servicios_.ajustes());
+        auto r = descargar_paquete(*u, servicios_.shell->ajustes());
         if (!r) return r.error();
         paquete = *r;
     }
@@ -379,7 +380,7 @@ Resultado<Json> Actualizador::instalar() {
         return fallo(*m);
     }
 
-    if (servicios_.guardar_ventanas) servicios_.guardar_ventanas();
+    servicios_.shell->guardar_ventanas();
     auto instalador = plataforma::instalador();
     const bool en_sitio = instalador->en_sitio();
     if (en_sitio) {
@@ -399,11 +400,9 @@ Resultado<Json> Actualizador::instalar() {
         return entregado.error();
     }
     if (*entregado) return Json{{"ruta", entregado->value().string()}};
-    if (servicios_.reiniciar) {
-        if (auto r = servicios_.reiniciar(); !r) {
-            quitar_marca_actualizando();
-            return r.error();
-        }
+    if (auto r = servicios_.shell->reiniciar(); !r) {
+        quitar_marca_actualizando();
+        return r.error();
     }
     return Json(nullptr);
 }
@@ -461,8 +460,7 @@ void Actualizador::vigilar_versiones(std::stop_token parada, bool minimizado) {
         if (*r && (*r)->version != anunciada) {
             auto ajustes = configuracion::leer_general();
             if (minimizado || (ajustes.actualizar_solo && ajustes.bienvenida && !(*r)->descarga)) {
-                if (servicios_.principal_escondida && servicios_.principal_escondida() && servicios_.mostrar_principal)
-                    servicios_.mostrar_principal();
+                if (servicios_.shell->principal_escondida()) servicios_.shell->mostrar_principal();
                 anunciada = (*r)->version;
             }
         }
@@ -535,6 +533,7 @@ std::shared_ptr<Actualizador> conectar(puente::Despachador& d, puente::Conexione
     c.anotar("app", "direcciones_remotas", v.remotas);
     c.anotar("app", "actualizar_bd", v.bd);
     c.anotar("app", "enviar_novedades", v.novedades);
+    c.anotar("app", "shell_actualizador", servicios.shell);
     auto a = std::make_shared<Actualizador>(std::move(servicios), std::move(vecinos));
     registrar_comandos(d, a);
     return a;

@@ -140,15 +140,25 @@ struct Vecinos {
     std::shared_ptr<Novedades> novedades;
 };
 
-// What the application lends the updater.
+// The shell's own services as the updater uses them.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // Endpoints, public key, signed-version requirement.
+    virtual AjustesActualizador ajustes() = 0;
+    virtual void guardar_ventanas() = 0;
+    // A new process of the program takes over; this one ends.
+    virtual Resultado<void> reiniciar() = 0;
+    // Window "main" hidden or minimised (or unreadable).
+    virtual bool principal_escondida() = 0;
+    virtual void mostrar_principal() = 0;
+};
+
+// What the application lends the updater; the shell and the library are required.
 struct Servicios {
     bool tienda = false;  // store build: the store updates the application
     std::string version_actual;
-    std::function<AjustesActualizador()> ajustes;  // endpoints, public key, signed-version requirement
-    std::function<void()> guardar_ventanas;
-    std::function<Resultado<void>()> reiniciar;
-    std::function<bool()> principal_escondida;  // window "main" hidden or minimised (or unreadable)
-    std::function<void()> mostrar_principal;
+    std::shared_ptr<Shell> shell;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
 };
 

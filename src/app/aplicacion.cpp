@@ -17,11 +17,9 @@
 #include "biblioteca/juegos/iconos.hpp"
 #include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
-#include "biblioteca/sesiones/comandos.hpp"
 #include "biblioteca/sesiones/conectar.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "biblioteca/sesiones/prioridad.hpp"
-#include "biblioteca/sesiones/reacciones.hpp"
 #include "biblioteca/sesiones/vigilante.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
@@ -33,7 +31,8 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/teclas_globales.hpp"
-#include "plataforma/ventana_activa.hpp"
+#include "plataforma/notificaciones.hpp"
+#include "plataforma/vigilancia.hpp"
 #include "puente/despachador.hpp"
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
@@ -138,6 +137,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     // it already around the members above).
     nucleo::Ambito ambito(nucleo_);
     bandeja_.icono = opciones_.icono;
+    bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
     if (auto datos = nucleo::carpeta_datos()) horas_->ruta = *datos / horas::kArchivo;
 
     // Clips play from loopback HTTP; the page's policy names that origin. Without the server the
@@ -159,20 +159,6 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     // made, under the copies lock like any other save operation.
     nucleo::lanzar_bloqueante("savevyr_restauracion_interrumpida",
                               [e = savevyr_] { (void)savevyr::terminar_restauracion_interrumpida(*e); });
-
-    savevyr::observar::VecinosAprendizaje va;
-    va.contexto = contexto_bd_;
-    va.potato_activo = [s = sesiones_] { return s->en_potato.load(); };
-    va.hay_juego_abierto = [e = estado_biblioteca_] {
-        auto g = e->juegos_abiertos.bloquear();
-        return !g.envenenado() && !g->empty();
-    };
-    // The sensor service comes with the sensors area: until it lends its client, sessions are
-    // learned from the folder watching alone and no tracing thread starts.
-    va.arrancar = [this](const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
-        return hilos_.arrancar(nombre, std::move(cuerpo));
-    };
-    aprendizaje_ = std::make_shared<savevyr::observar::Aprendizaje>(std::move(va));
 
     conectar_areas();
     registrar_hilos();
@@ -203,6 +189,20 @@ void Aplicacion::conectar_areas() {
     puente::Despachador& d = *despachador_;
     puente::Conexiones& c = conexiones_;
     juegos_en_marcha_ = std::make_shared<sesiones::JuegosEnMarcha>(sesiones_);
+    hilos_app_ = std::make_shared<proveedores::HilosDeLaAplicacion>(hilos_);
+
+    // The sensor service comes with the sensors area: until it lends its client, sessions are
+    // learned from the folder watching alone.
+    savevyr::observar::VecinosAprendizaje va;
+    va.contexto = contexto_bd_;
+    va.vigilancia = plataforma::vigilancia();
+    va.sensores = suplentes_.hw;
+    va.procesos = plataforma::procesos();
+    va.potato = std::make_shared<proveedores::PotatoDeSesiones>(sesiones_);
+    va.juego = juegos_en_marcha_;
+    va.raices = std::make_shared<savevyr::observar::RaicesVigiladas>();
+    va.hilos = hilos_app_;
+    aprendizaje_ = savevyr::observar::conectar_aprendizaje(c, std::move(va));
 
     configuracion::Vecinos v_conf;
     v_conf.biblioteca = biblioteca_;
@@ -226,92 +226,73 @@ void Aplicacion::conectar_areas() {
     savevyr::conectar(d, c, std::move(v_save), savevyr::VecinosRevision{juegos_en_marcha_, suplentes_.bench});
     auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
     v_fechas->biblioteca = biblioteca_;
-    // The game cards' requirements are not kept yet: the dates come from Steam alone.
+    v_fechas->requisitos = suplentes_.fichas;
     vecinos_bd_ = savevyr::bd_vornelle::conectar(
         d, c, savevyr::bd_vornelle::Vecinos{juegos_en_marcha_, suplentes_.bench, std::nullopt}, std::move(v_fechas));
     auto v_juego = std::make_shared<savevyr::VecinosJuego>();
     v_juego->biblioteca = biblioteca_;
     v_juego->estado = savevyr_;
     v_juego->contexto = contexto_bd_;
-    v_juego->juegos_en_marcha = [s = sesiones_] { return s->en_marcha(); };
-    v_juego->podar_copias = [estado = savevyr_](const biblioteca::Juego& j, const std::string& conservar) {
-        savevyr::podar_copias(*estado, j, conservar);
-    };
-    v_juego->copia_danada = [estado = savevyr_](const std::filesystem::path& copia) {
-        return savevyr::copia_danada(estado->carpeta_datos(), copia);
-    };
+    v_juego->en_marcha = std::make_shared<proveedores::IdsEnMarcha>(sesiones_);
+    v_juego->emuladores = suplentes_.emuvyr;
+    v_juego->poda = std::make_shared<savevyr::PodaDelMotor>(savevyr_);
     v_juego->respaldos = respaldos_;
-    v_juego->arrancar = [this](const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
-        return hilos_.arrancar(nombre, std::move(cuerpo));
-    };
-    // The executables of the session that just ended, else those the play-time record keeps.
-    v_juego->exes_de_juego = [s = sesiones_, h = horas_](const biblioteca::Juego& j) {
-        std::vector<std::string> r;
-        {
-            auto g = s->exes_de_cerrados.bloquear();
-            if (auto it = g->find(j.id); it != g->end()) r = it->second;
-        }
-        if (!r.empty()) return r;
-        auto g = h->mapa.bloquear();
-        if (auto it = g->find(j.id); it != g->end()) r = it->second.exes;
-        return r;
-    };
-    // The emulator areas and the cloud are not built yet: no emulator counts as open, no
-    // emulator session is copied during play and nothing is uploaded.
-    v_juego->elegir_carpeta = [this](const std::string& titulo, const std::string& inicio) {
-        DialogoArchivo dialogo;
-        dialogo.carpeta = true;
-        dialogo.titulo = titulo;
-        dialogo.inicio = inicio;
-        return shell_->elegir_archivo(dialogo);
-    };
+    v_juego->hilos = hilos_app_;
+    v_juego->exes = std::make_shared<proveedores::ExesDeSesiones>(sesiones_, horas_);
+    v_juego->nube = suplentes_.nube;
+    v_juego->elegir = std::make_shared<proveedores::DialogosDelShell>(*this);
+    v_juego->contribuir = suplentes_.contribuir;
+    v_juego->trabajos = std::make_shared<savevyr::TrabajosBloqueantes>();
+    v_juego->renombrar = std::make_shared<savevyr::RenombrarArchivos>();
     // The backup holds large copies back in this list; the save page asks the user about them.
     v_juego->grandes = grandes_;
     vecinos_juego_ = v_juego;
-    savevyr::registrar_comandos_pagina(d, v_juego);
-    savevyr::registrar_comandos_juego(d, std::move(v_juego));
+    savevyr::conectar_juego(d, c, v_juego);
 
     auto v_bib = std::make_shared<biblioteca::Vecinos>();
     v_bib->biblioteca = biblioteca_;
     v_bib->horas = horas_;
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
-    v_bib->servidor_contribuciones = [] { return servidor_contribuciones(); };
-    v_bib->adoptar = [this](nucleo::Hilo h) { hilos_.adoptar(std::move(h)); };
-    // The requirements, the graphics profiles and the contribution pass are not built yet: the
-    // listing starts none of them.
-    v_bib->elegir = [this](const biblioteca::Dialogo& d) {
-        DialogoArchivo dialogo;
-        dialogo.titulo = d.titulo;
-        dialogo.filtro = d.filtro;
-        dialogo.extensiones = d.extensiones;
-        dialogo.carpeta = d.carpeta;
-        return shell_->elegir_archivo(dialogo);
-    };
-    biblioteca::registrar_comandos(d, std::move(v_bib));
+    auto servidor = std::make_shared<proveedores::ServidorConfigurado>();
+    auto dialogos = std::make_shared<proveedores::DialogosDelShell>(*this);
+    v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
+    v_bib->emulados = suplentes_.emuvyr;
+    v_bib->graficos = suplentes_.graficos;
+    v_bib->vigilar = suplentes_.potato;
+    v_bib->servidor = servidor;
+    v_bib->contribuir = suplentes_.contribuir;
+    v_bib->dialogos = dialogos;
+    v_bib->requisitos = suplentes_.fichas;
+    v_bib->hilos = hilos_app_;
+    biblioteca::conectar(d, c, std::move(v_bib));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
     v_cat.estado = estado_biblioteca_;
     v_cat.consentimiento = std::make_shared<proveedores::ConsentimientoEnvio>();
     v_cat.rutas = std::make_shared<proveedores::MetricasCompartidas>();
     v_cat.prueba = suplentes_.bench;
-    v_cat.servidor = std::make_shared<proveedores::ServidorConfigurado>();
+    v_cat.servidor = servidor;
     v_cat.emulados = suplentes_.emuvyr;
-    v_cat.hilos = std::make_shared<proveedores::HilosDeLaAplicacion>(hilos_);
+    v_cat.hilos = hilos_app_;
     v_cat.equipo = suplentes_.hw;
     v_cat.contribuciones = suplentes_.contribuir;
     v_cat.version = contexto_.configuracion.version;
     catalogo_ = catalogo::conectar(c, std::move(v_cat));
 
-    auto v_desc = std::make_shared<savevyr::observar::VecinosDescubiertos>();
-    v_desc->biblioteca = biblioteca_;
-    v_desc->estado = estado_biblioteca_;
-    savevyr::observar::registrar_comandos(d, std::move(v_desc));
-    auto v_ses = std::make_shared<sesiones::VecinosComandos>();
-    v_ses->biblioteca = biblioteca_;
-    v_ses->horas = horas_;
-    v_ses->estado = sesiones_;
-    sesiones::registrar_comandos(d, std::move(v_ses));
+    savevyr::observar::VecinosJuegos v_desc;
+    v_desc.biblioteca = biblioteca_;
+    v_desc.estado = estado_biblioteca_;
+    v_desc.aprendizaje = aprendizaje_;
+    v_desc.procesos = plataforma::procesos();
+    v_desc.recientes = std::make_shared<proveedores::ProcesosDeSesiones>(sesiones_);
+    v_desc.pantalla = std::make_shared<proveedores::VentanaDelante>();
+    v_desc.juego = juegos_en_marcha_;
+    v_desc.principal = std::make_shared<proveedores::PrincipalALaVista>(*this);
+    v_desc.notificaciones = plataforma::notificaciones();
+    v_desc.steam = std::make_shared<proveedores::SteamInstalado>();
+    v_desc.carpeta_datos = nucleo::carpeta_datos();
+    descubrir_ = savevyr::observar::conectar_descubrir(d, c, std::move(v_desc));
     iconos::registrar_comandos(d, biblioteca_);
     tiendas::conectar(d, c,
                       diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
@@ -319,6 +300,7 @@ void Aplicacion::conectar_areas() {
 
     conectar_actualizador();
 
+    vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
@@ -331,6 +313,7 @@ void Aplicacion::conectar_areas() {
             if (auto r = ch->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());
         });
     };
+    conectar_sesiones();
     ventana::registrar_comandos_ventana(d, *shell_);
 }
 
@@ -338,31 +321,7 @@ void Aplicacion::conectar_actualizador() {
     actualizar::Servicios s;
     s.tienda = opciones_.tienda_ms;
     s.version_actual = contexto_.configuracion.version;
-    // A mirror of the download site given at run time (tests point it at a loopback fake) takes the
-    // place of the configured endpoints; the key stays the configured one.
-    s.ajustes = [this] {
-        auto a = contexto_.configuracion.actualizador;
-        if (auto base = plataforma::entorno()->variable("KESTRUN_DESCARGAS_URL"); base && !base->empty())
-            a.endpoints = {*base + (base->back() == '/' ? "" : "/") + "latest.json"};
-        return a;
-    };
-    s.guardar_ventanas = [this] {
-        en_hilo_principal_y_esperar([this] {
-            if (auto r = guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
-        });
-    };
-    s.reiniciar = [this] { return reiniciar(); };
-    s.principal_escondida = [this] {
-        return consultar_en_hilo_principal<bool>([this] {
-                   Shell& shell = *shell_;
-                   if (!shell.existe_ventana(ventana::kPrincipal)) return false;
-                   auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
-                   return !visible || !visible->is_boolean() || !visible->get<bool>() ||
-                          ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
-               })
-            .value_or(false);
-    };
-    s.mostrar_principal = [this] { shell_->en_hilo_principal([this] { ventana::mostrar_principal(*this); }); };
+    s.shell = std::make_shared<proveedores::ShellDelActualizador>(*this);
     s.biblioteca = biblioteca_;
     actualizar::Vecinos v;
     v.juego = juegos_en_marcha_;
@@ -472,121 +431,39 @@ void Aplicacion::registrar_hilos() {
 }
 
 bool Aplicacion::arrancar_vigilante() {
-    sesiones::Arrancar arrancar = [this](const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
-        return hilos_.arrancar(nombre, std::move(cuerpo));
-    };
+    return hilos_.arrancar("vigilante", [vigilante = vigilante_](std::stop_token parada) { vigilante->bucle(parada); });
+}
 
-    sesiones::VecinosReacciones r;
-    r.estado = sesiones_;
-    r.arrancar = arrancar;
-    r.juego_por_id = [b = biblioteca_](const std::string& id) -> std::optional<biblioteca::Juego> {
-        auto g = b->mapa().bloquear();
-        if (g.envenenado()) return std::nullopt;
-        auto it = g->find(id);
-        if (it == g->end()) return std::nullopt;
-        return it->second;
-    };
-    r.ajustes = [] {
-        auto a = configuracion::leer_general();
-        return sesiones::AjustesJuego{a.cerrar_ventana_al_jugar, a.cerrar_chat_al_jugar, a.plus_al_jugar};
-    };
-    r.chat_acoplado = [this] { return chats_->leer_ajustes().acoplado; };
-    r.chats_abiertos = [this] { return chats_->abiertos(); };
-    r.servicio_chat_activo = [this] { return chats_->servicio_activo(); };
-    r.recordar_chats = [this](const std::vector<std::string>& l, const std::string& activo) { chats_->dejar_pendientes(l, activo); };
-    r.cerrar_chats = [this] { chats_->cerrar_todo(); };
-    r.existe_principal = [this] {
-        return consultar_en_hilo_principal<bool>([this] { return shell_->existe_ventana(ventana::kPrincipal); })
-            .value_or(false);
-    };
-    r.principal_visible = [this]() -> std::optional<bool> {
-        return consultar_en_hilo_principal<std::optional<bool>>([this]() -> std::optional<bool> {
-                   auto v = shell_->operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
-                   if (v && v->is_boolean()) return v->get<bool>();
-                   return std::nullopt;
-               })
-            .value_or(std::nullopt);
-    };
-    r.guardar_posicion = [this] {
-        en_hilo_principal_y_esperar([this] {
-            if (auto g = guardar_estados(); !g) nucleo::diag("ventana", "{}", g.mensaje());
-        });
-    };
-    r.cerrar_principal = [this] {
-        shell_->en_hilo_principal([this] { (void)shell_->operar_ventana(ventana::kPrincipal, "close", Json::object()); });
-    };
-    r.crear_principal = [this] { return ventana::crear_ventana_principal(*this).ok(); };
-    r.encajar_principal = [this] { ventana::encajar_ventana_principal(*this); };
-    r.en_hilo_principal = [this](std::function<void()> f) { shell_->en_hilo_principal(std::move(f)); };
-    r.potato_por_bench = [] { return false; };
-    r.copia_al_cerrar = [v = vecinos_juego_](const biblioteca::Juego& j, std::uint64_t segundos) {
-        savevyr::programar_copia_al_cerrar(v, j, segundos);
-    };
-    r.vigilar_carpetas = [a = aprendizaje_](const biblioteca::Juego& j) { a->vigilar_carpetas(j); };
-    r.aprender_ubicaciones = [a = aprendizaje_](const std::optional<biblioteca::Juego>& j) { a->aprender_ubicaciones(j); };
-
+void Aplicacion::conectar_sesiones() {
     sesiones::Vecinos v;
     v.biblioteca = biblioteca_;
     v.horas = horas_;
     v.estado = sesiones_;
+    v.procesos = plataforma::procesos();
     v.carpeta_datos = nucleo::carpeta_datos();
-    v.arrancar = arrancar;
-    // Only a lower priority while a game runs; the stand-in cannot always raise it back, so a
-    // refusal there is left as it is.
-    v.prioridad_propia = [](bool jugando) {
-        auto p = plataforma::procesos();
-        (void)p->fijar_prioridad(p->actual(), jugando ? plataforma::Prioridad::bajo_normal : plataforma::Prioridad::normal);
-    };
-    sesiones::VecinosPrioridad vp;
-    vp.biblioteca = biblioteca_;
-    vp.estado = sesiones_;
-    vp.leer_cpu = [] { return opciones_lanzar::leer(nucleo::carpeta_datos()).cpu; };
-    v.arrancar_prioridad = [this, vp] {
-        return hilos_.arrancar("prioridad", [vp](std::stop_token parada) { sesiones::vigilar_prioridad(parada, vp); });
-    };
-    v.reacciones = [r, estado = estado_biblioteca_](const sesiones::Cambio& c) {
-        *estado->juegos_abiertos.bloquear() = c.ahora;
-        sesiones::reacciones_sesion(r, c);
-    };
-    auto vigilante = std::make_shared<sesiones::Vigilante>(std::move(v));
-    return hilos_.arrancar("vigilante", [vigilante](std::stop_token parada) { vigilante->bucle(parada); });
-}
-
-bool Aplicacion::principal_a_la_vista() {
-    return consultar_en_hilo_principal<bool>([this] {
-               Shell& shell = *shell_;
-               if (!shell.existe_ventana(ventana::kPrincipal)) return false;
-               auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
-               return visible && visible->is_boolean() && visible->get<bool>() &&
-                      !ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
-           })
-        .value_or(false);
+    v.prioridad_propia = std::make_shared<proveedores::PrioridadDelProceso>();
+    v.potato = suplentes_.potato;
+    v.hilos = hilos_app_;
+    v.cpu = std::make_shared<sesiones::CpuGuardada>(nucleo::carpeta_datos());
+    sesiones::VecinosReacciones r;
+    r.ajustes = std::make_shared<proveedores::AjustesGenerales>();
+    r.chats = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);
+    r.ventana = std::make_shared<proveedores::VentanaDeLaAplicacion>(*this);
+    r.presencia = suplentes_.directo;
+    r.graficos = suplentes_.graficos;
+    r.potato = suplentes_.potato;
+    r.prueba = suplentes_.bench;
+    r.aprendizaje = std::make_shared<proveedores::AprendizajeDeGuardados>(aprendizaje_);
+    r.copia = std::make_shared<proveedores::CopiaDeSesion>(vecinos_juego_);
+    r.fps = suplentes_.fps;
+    r.grabador = suplentes_.replay;
+    r.whea = suplentes_.hw;
+    r.contribuir = suplentes_.contribuir;
+    vigilante_ = sesiones::conectar(*despachador_, conexiones_, std::move(v), std::move(r), estado_biblioteca_);
 }
 
 bool Aplicacion::arrancar_descubrir(const hilos::Fila& f) {
-    savevyr::observar::VecinosJuegos v;
-    v.biblioteca = biblioteca_;
-    v.estado = estado_biblioteca_;
-    v.aprendizaje = aprendizaje_;
-    v.procesos_recientes = [s = sesiones_]() -> std::optional<std::vector<plataforma::Proceso>> {
-        const auto ahora = nucleo::reloj::segundos_utc();
-        auto vistos = s->vistos_recientes(ahora < 0 ? 0 : static_cast<std::uint64_t>(ahora), 15);
-        if (!vistos) return std::nullopt;
-        return vistos->procesos;
-    };
-    // One checker for the watcher's life: it keeps its display connection between passes.
-    v.pantalla_completa = [va = plataforma::ventana_activa()]() -> std::optional<plataforma::Pid> {
-        return va->pantalla_completa();
-    };
-    v.hay_juego_abierto = [e = estado_biblioteca_] {
-        auto g = e->juegos_abiertos.bloquear();
-        return !g.envenenado() && !g->empty();
-    };
-    v.principal_visible = [this] { return principal_a_la_vista(); };
-    v.carpeta_datos = nucleo::carpeta_datos();
-    v.carpeta_steam = [] { return tiendas::steam::carpeta_steam(); };
-    auto vigilante = std::make_shared<savevyr::observar::VigilanteJuegos>(std::move(v));
-    return hilos_.arrancar_periodico(f.clave, f.primero.value_or(5s), f.luego, [vigilante] { vigilante->pasada(); });
+    return hilos_.arrancar_periodico(f.clave, f.primero.value_or(5s), f.luego, [vigilante = descubrir_] { vigilante->pasada(); });
 }
 
 bool Aplicacion::en_hilo_principal_y_esperar(std::function<void()> f) {

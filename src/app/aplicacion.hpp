@@ -55,6 +55,7 @@ struct VecinosJuego;
 namespace sesiones {
 struct Estado;
 class JuegosEnMarcha;
+class Vigilante;
 }
 namespace app::clips_local {
 class Servidor;
@@ -70,6 +71,10 @@ class Catalogo;
 }
 namespace savevyr::observar {
 class Aprendizaje;
+class VigilanteJuegos;
+}
+namespace app::proveedores {
+class HilosDeLaAplicacion;
 }
 namespace chats {
 class Chats;
@@ -77,15 +82,14 @@ class Chats;
 
 namespace app {
 
-// What later areas lend the shell's own parts. Empty entries until their areas are built; the
-// application object fills them when it wires those areas.
+// What later areas lend the shell's own parts. `potato` and `pasos` still hold empty entries
+// until their areas are built; the application object fills them when it wires those areas.
 // (The TV entries of the tray are the tray's own: bandeja().tv.)
 struct Vecindario {
     ventana::Potato potato;
-    comandos_shell::Informe informe;
-    std::function<comandos_shell::Metricas()> metricas;  // empty: metricas.json
-    // Areas that keep a cache database open: how to close it before the caches are deleted.
-    std::vector<std::function<void()>> cerrar_bases;
+    std::shared_ptr<comandos_shell::Informe> informe;  // the report module's stand-in until it is built
+    // The cache databases areas keep open (none today), closed before the caches are deleted.
+    std::vector<std::shared_ptr<comandos_shell::BaseAbierta>> bases_abiertas;
     preparar::Pasos pasos;
 };
 
@@ -192,12 +196,11 @@ private:
     void conectar_areas();
     void conectar_actualizador();
     void registrar_hilos();
-    // The game-session watcher's thread, with its neighbours.
+    // The game-session watcher and its reactions, with their neighbours; its thread starts apart.
+    void conectar_sesiones();
     bool arrancar_vigilante();
     // The running-game watcher of games outside the library, with its neighbours.
     bool arrancar_descubrir(const hilos::Fila& f);
-    // Whether the main window is shown and not minimised (asked on the event loop).
-    bool principal_a_la_vista();
     // Declared first, destroyed last: everything below may still use it while it goes.
     std::shared_ptr<nucleo::Contexto> nucleo_;
     std::shared_ptr<Shell> shell_;
@@ -218,6 +221,9 @@ private:
     std::shared_ptr<savevyr::observar::Aprendizaje> aprendizaje_;
     // Which library games run, as the session watcher saw them last.
     std::shared_ptr<sesiones::JuegosEnMarcha> juegos_en_marcha_;
+    std::shared_ptr<sesiones::Vigilante> vigilante_;
+    std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
+    std::shared_ptr<proveedores::HilosDeLaAplicacion> hilos_app_;
     // What the rules database's update thread and the title bar's check run with.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd_;
     std::thread::id hilo_principal_;

@@ -26,17 +26,13 @@ using namespace std::chrono_literals;
 std::vector<Entrada> crear_menu_bandeja(Estado& e) {
     std::vector<Entrada> menu;
     menu.push_back({"abrir", idioma::traducir("Abrir Vornelle Kestrun")});
-    const Tv& t = e.tv;
-    if (t.texto_tv) {
-        std::string texto = t.texto_tv();
+    if (auto texto = e.tv->texto_tv()) {
         {
             auto g = e.retenida.bloquear();
-            if (!g.envenenado()) *g = texto;
+            if (!g.envenenado()) *g = *texto;
         }
-        menu.push_back({"tv", std::move(texto)});
-        if (t.texto_cast) {
-            if (auto cast = t.texto_cast()) menu.push_back({"cast", std::move(*cast)});
-        }
+        menu.push_back({"tv", std::move(*texto)});
+        if (auto cast = e.tv->texto_cast()) menu.push_back({"cast", std::move(*cast)});
     }
     menu.push_back({"", "", true});
     menu.push_back({"salir", idioma::traducir("Salir")});
@@ -45,10 +41,10 @@ std::vector<Entrada> crear_menu_bandeja(Estado& e) {
 
 std::optional<std::string> corregir_texto_tv(Estado& e) {
     auto g = e.retenida.bloquear();
-    if (g.envenenado() || !g->has_value() || !e.tv.texto_tv) return std::nullopt;
-    std::string actual = e.tv.texto_tv();
-    if (**g == actual) return std::nullopt;
-    *g = actual;
+    if (g.envenenado() || !g->has_value()) return std::nullopt;
+    auto actual = e.tv->texto_tv();
+    if (!actual || **g == *actual) return std::nullopt;
+    *g = *actual;
     return actual;
 }
 
@@ -61,13 +57,10 @@ void al_elegir(Aplicacion& app, std::string_view id) {
         // Connecting a TV or a Chromecast takes seconds: never on the event loop.
         const bool es_tv = id == "tv";
         app.hilos().arrancar(es_tv ? "bandeja_tv" : "bandeja_cast", [&app, es_tv](std::stop_token) {
-            const Tv& t = app.bandeja().tv;
-            auto& accion = es_tv ? t.alternar_tv : t.alternar_cast;
-            if (accion) {
-                if (auto r = accion(); !r) {
-                    nucleo::diag("bandeja", "{}: {}", es_tv ? "TV" : "Chromecast", r.mensaje());
-                    if (t.avisar) t.avisar(r.mensaje());
-                }
+            Tv& t = *app.bandeja().tv;
+            if (auto r = es_tv ? t.alternar_tv() : t.alternar_cast(); !r) {
+                nucleo::diag("bandeja", "{}: {}", es_tv ? "TV" : "Chromecast", r.mensaje());
+                t.avisar(r.mensaje());
             }
             app.shell().en_hilo_principal([&app] { refrescar_menu_bandeja(app); });
         });

@@ -54,21 +54,25 @@ public:
     virtual bool poner_texto(std::string_view id, std::string_view entrada, const std::string& texto) = 0;
 };
 
-// What the TV and casting area lends the tray; while `texto_tv` is empty the menu has no TV
-// entries. The actions answer an error sentence on failure.
-struct Tv {
-    std::function<std::string()> texto_tv;                    // "Jugar en la TV" / "Desconectar la TV", translated
-    std::function<std::optional<std::string>()> texto_cast;   // the cast entry's text, when there is one
-    std::function<nucleo::Resultado<void>()> alternar_tv;
-    std::function<nucleo::Resultado<void>()> alternar_cast;
-    std::function<void(const std::string&)> avisar;           // notification titled "TVvyr"
+// What the TV and casting area lends the tray. The actions answer an error sentence on failure.
+class Tv {
+public:
+    virtual ~Tv() = default;
+    // "Jugar en la TV" / "Desconectar la TV", translated; nothing: the menu has no TV entries.
+    virtual std::optional<std::string> texto_tv() = 0;
+    // The cast entry's text, when there is one.
+    virtual std::optional<std::string> texto_cast() = 0;
+    virtual nucleo::Resultado<void> alternar_tv() = 0;
+    virtual nucleo::Resultado<void> alternar_cast() = 0;
+    // A notification titled "TVvyr".
+    virtual void avisar(const std::string& texto) = 0;
 };
 
 // The tray of one application: the shell's facility (none: no tray), what the TV area lends,
 // the TV entry's text as the latest menu shows it, and whether the icon exists.
 struct Estado {
     std::shared_ptr<Icono> icono;
-    Tv tv;
+    std::shared_ptr<Tv> tv;  // required before the menu is built
     nucleo::Cerrojo<std::optional<std::string>> retenida;
     std::atomic<bool> creada{false};
 };

@@ -26,11 +26,15 @@ nucleo::Fallo sin_carpeta() { return nucleo::fallo(idioma::traducir("No se encue
 
 }  // namespace
 
-Resultado<Json> informe_cambiar(const Informe& inf, bool partida, bool semanal) {
-    if (!inf.con_cerrojo || !inf.leer || !inf.serializar || !inf.guardar || !inf.estado)
-        return nucleo::fallo(puente::Despachador::texto_sin_construir(*puente::buscar_comando("informe_cambiar")));
+Resultado<Json> informe_cambiar(Informe& inf, bool partida, bool semanal) {
+    std::optional<nucleo::Fallo> fallo;
     inf.con_cerrojo([&] {
-        Json datos = inf.leer();
+        auto leido = inf.leer();
+        if (!leido) {
+            fallo = leido.error();
+            return;
+        }
+        Json datos = std::move(*leido);
         auto antes = inf.serializar(datos);
         const bool semanal_antes = datos.contains("semanal") && datos["semanal"].is_boolean() && datos["semanal"].get<bool>();
         datos["partida"] = partida;
@@ -41,6 +45,7 @@ Resultado<Json> informe_cambiar(const Informe& inf, bool partida, bool semanal) 
         bool escribir = antes ? (!despues || *antes != *despues) : despues.has_value();
         if (escribir) inf.guardar(datos);
     });
+    if (fallo) return *fallo;
     return inf.estado();
 }
 
@@ -63,9 +68,8 @@ Metricas leer_metricas() {
     return nucleo::cargar_registro<Metricas>(*ruta).valor;
 }
 
-std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::function<void()>>& cerrar_bases) {
-    for (const auto& cerrar : cerrar_bases)
-        if (cerrar) cerrar();
+std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::shared_ptr<BaseAbierta>>& abiertas) {
+    for (const auto& base : abiertas) base->cerrar_base();
     std::uint64_t borrados = 0;
     for (const char* nombre : kCaches) {
         std::error_code ec;
@@ -145,11 +149,10 @@ void registrar_comandos(puente::Despachador& d, Aplicacion& app) {
         if (!partida) return partida.error();
         auto semanal = ll.argumento<bool>("semanal");
         if (!semanal) return semanal.error();
-        return informe_cambiar(app.vecindario().informe, *partida, *semanal);
+        return informe_cambiar(*app.vecindario().informe, *partida, *semanal);
     });
-    d.sincrono("metricas_estado", [&app](puente::Llamada&) -> Resultado<Json> {
-        const auto& propio = app.vecindario().metricas;
-        return Json(propio ? propio() : leer_metricas());
+    d.sincrono("metricas_estado", [](puente::Llamada&) -> Resultado<Json> {
+        return Json(leer_metricas());
     });
     d.sincrono("test_bienvenida", [](puente::Llamada&) -> Resultado<Json> {
         return puente::nulo(test_bienvenida());
@@ -160,7 +163,7 @@ void registrar_comandos(puente::Despachador& d, Aplicacion& app) {
     d.sincrono("test_borrar_caches", [&app](puente::Llamada&) -> Resultado<Json> {
         auto carpeta = nucleo::carpeta_datos();
         if (!carpeta) return sin_carpeta();
-        return Json(borrar_caches(*carpeta, app.vecindario().cerrar_bases));
+        return Json(borrar_caches(*carpeta, app.vecindario().bases_abiertas));
     });
     d.sincrono("memoria_soltar", [&app](puente::Llamada&) -> Resultado<Json> {
         memoria_soltar(app);

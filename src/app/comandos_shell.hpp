@@ -22,19 +22,22 @@ namespace app::comandos_shell {
 namespace fs = std::filesystem;
 using nucleo::Resultado;
 
-// What the report module (informe.json) lends `informe_cambiar` (through the application's
-// Vecindario); empty until it is built, and the command then says so. The record travels as the
+// What the report module (informe.json) lends `informe_cambiar`. The record travels as the
 // module's JSON form of its data.
-struct Informe {
-    std::function<void(const std::function<void()>&)> con_cerrojo;  // runs the change under the file's lock
-    std::function<Json()> leer;                                     // never fails: defaults on a bad file
-    std::function<std::optional<std::string>(const Json&)> serializar;
-    std::function<void(const Json&)> guardar;                       // failures are the module's to log
-    std::function<Json()> estado;                                   // the report state record
+class Informe {
+public:
+    virtual ~Informe() = default;
+    // Runs the change under the file's lock.
+    virtual void con_cerrojo(const std::function<void()>& f) = 0;
+    // The record (defaults on a bad file), or why the module cannot be asked.
+    virtual Resultado<Json> leer() = 0;
+    virtual std::optional<std::string> serializar(const Json& j) = 0;
+    virtual void guardar(const Json& j) = 0;  // failures are the module's to log
+    virtual Json estado() = 0;                // the report state record
 };
 // Sets the two switches; a weekly summary switched on starts its week now. The file is written
 // only when its content changes. Answers the report state record.
-Resultado<Json> informe_cambiar(const Informe& informe, bool partida, bool semanal);
+Resultado<Json> informe_cambiar(Informe& informe, bool partida, bool semanal);
 
 // What the page needs to know of the system (`sistema_info`): the operating system it runs on
 // and the sidebar areas this build offers there.
@@ -54,16 +57,22 @@ struct Metricas {
 };
 void to_json(Json& j, const Metricas& m);
 void from_json(const Json& j, Metricas& m);
-// metricas.json under the common load rules (the contributions area may lend its own reader).
+// metricas.json under the common load rules.
 Metricas leer_metricas();
 
 // The cache files the diagnostics panel may delete, in order.
 inline constexpr const char* kCaches[] = {"portadas.json",        "fichas.json",           "requisitos.json",
                                           "bd_publica.json",      "VornelleKestrun.db",    "vornelle_bd.json",
                                           "clasificacion.json",   "fps_comunidad.json",    "hardware_comunidad.json"};
-// Deletes the cache files of a folder; answers how many were deleted. Areas that keep one of
-// those databases open lend how to close it (`cerrar_bases`), so it is closed before its file goes.
-std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::function<void()>>& cerrar_bases);
+// A database an area keeps open on one of those files.
+class BaseAbierta {
+public:
+    virtual ~BaseAbierta() = default;
+    virtual void cerrar_base() = 0;
+};
+// Deletes the cache files of a folder; answers how many were deleted. Every open database is
+// closed first, so no file goes while it is in use.
+std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::shared_ptr<BaseAbierta>>& abiertas);
 
 Resultado<void> test_ultimo_envio();
 // The welcome sequence shows again when the front end reloads.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/bandeja.hpp"
+#include "app/proveedores.hpp"
 #include "puente/despachador.hpp"
 #include "app/aplicacion.hpp"
 #include "app/ventana_principal.hpp"
@@ -205,14 +206,7 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
 
     // 3: the fault hook and the queued fault reports.
     if (datos) {
-        informe_fallo::Estado estado;
-        estado.hora_de_apertura = [] { return hora_de_apertura(); };
-        estado.pantalla = [] { return configuracion::pantalla_actual(); };
-        estado.potato_activo = [&app] {
-            const auto& activo = app.vecindario().potato.activo;
-            return activo && activo();
-        };
-        informe_fallo::instalar(*datos, supabase::version(), std::move(estado));
+        informe_fallo::instalar(*datos, supabase::version(), std::make_shared<proveedores::EstadoParaInformes>(app));
     }
     arrancar(3);
     arrancar(4);

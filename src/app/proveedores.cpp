@@ -2,10 +2,27 @@
 
 #include <mutex>
 
+#include "app/aplicacion.hpp"
+#include "app/chats.hpp"
 #include "app/comandos_shell.hpp"
+#include "app/ventana_principal.hpp"
+#include "configuracion/configuracion.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "savevyr/juego/respaldar.hpp"
+#include "savevyr/observar/aprender.hpp"
 #include "app/entrada.hpp"
+#include "app/preparar.hpp"
 #include "biblioteca/juegos/catalogo.hpp"
+#include "biblioteca/juegos/estado.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/procesos.hpp"
+#include "plataforma/ventana_activa.hpp"
+#include "biblioteca/horas.hpp"
+#include "biblioteca/sesiones/estado.hpp"
+#include "nucleo/reloj.hpp"
+#include "tiendas/steam.hpp"
 #include "supabase/supabase.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/conectar.hpp"
@@ -51,5 +68,170 @@ nucleo::Resultado<catalogo::Servidor> ServidorConfigurado::leer_servidor() {
 }
 
 void HilosDeLaAplicacion::adoptar(nucleo::Hilo hilo) { hilos_.adoptar(std::move(hilo)); }
+
+bool HilosDeLaAplicacion::arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
+    return hilos_.arrancar(nombre, std::move(cuerpo));
+}
+
+void PrioridadDelProceso::prioridad_propia(bool jugando) {
+    // Only a lower priority while a game runs; the stand-in cannot always raise it back, so a
+    // refusal there is left as it is.
+    auto p = plataforma::procesos();
+    (void)p->fijar_prioridad(p->actual(), jugando ? plataforma::Prioridad::bajo_normal : plataforma::Prioridad::normal);
+}
+
+sesiones::AjustesJuego AjustesGenerales::ajustes_juego() {
+    auto a = configuracion::leer_general();
+    return sesiones::AjustesJuego{a.cerrar_ventana_al_jugar, a.cerrar_chat_al_jugar, a.plus_al_jugar};
+}
+
+bool ChatsDeLaAplicacion::chat_acoplado() { return chats_->leer_ajustes().acoplado; }
+std::vector<std::string> ChatsDeLaAplicacion::chats_abiertos() { return chats_->abiertos(); }
+std::string ChatsDeLaAplicacion::servicio_chat_activo() { return chats_->servicio_activo(); }
+void ChatsDeLaAplicacion::recordar_chats(const std::vector<std::string>& chats, const std::string& servicio) {
+    chats_->dejar_pendientes(chats, servicio);
+}
+void ChatsDeLaAplicacion::cerrar_chats() { chats_->cerrar_todo(); }
+
+bool VentanaDeLaAplicacion::existe_principal() {
+    return app_.consultar_en_hilo_principal<bool>([a = &app_] { return a->shell().existe_ventana(ventana::kPrincipal); })
+        .value_or(false);
+}
+
+std::optional<bool> VentanaDeLaAplicacion::principal_visible() {
+    return app_.consultar_en_hilo_principal<std::optional<bool>>([a = &app_]() -> std::optional<bool> {
+                   auto v = a->shell().operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+                   if (v && v->is_boolean()) return v->get<bool>();
+                   return std::nullopt;
+               })
+        .value_or(std::nullopt);
+}
+
+void VentanaDeLaAplicacion::guardar_posicion() {
+    app_.en_hilo_principal_y_esperar([a = &app_] {
+        if (auto g = a->guardar_estados(); !g) nucleo::diag("ventana", "{}", g.mensaje());
+    });
+}
+
+void VentanaDeLaAplicacion::cerrar_principal() {
+    app_.shell().en_hilo_principal(
+        [a = &app_] { (void)a->shell().operar_ventana(ventana::kPrincipal, "close", Json::object()); });
+}
+
+bool VentanaDeLaAplicacion::crear_principal() { return ventana::crear_ventana_principal(app_).ok(); }
+void VentanaDeLaAplicacion::encajar_principal() { ventana::encajar_ventana_principal(app_); }
+void VentanaDeLaAplicacion::en_hilo_principal(std::function<void()> f) { app_.shell().en_hilo_principal(std::move(f)); }
+
+void AprendizajeDeGuardados::vigilar_carpetas(const biblioteca::Juego& juego) { a_->vigilar_carpetas(juego); }
+void AprendizajeDeGuardados::aprender_ubicaciones(const std::optional<biblioteca::Juego>& ultimo) {
+    a_->aprender_ubicaciones(ultimo);
+}
+
+void CopiaDeSesion::copia_al_cerrar(const biblioteca::Juego& juego, std::uint64_t segundos) {
+    savevyr::programar_copia_al_cerrar(v_, juego, segundos);
+}
+
+bool PotatoDeSesiones::potato_activo() { return s_->en_potato.load(); }
+
+std::optional<std::vector<plataforma::Proceso>> ProcesosDeSesiones::procesos_recientes() {
+    const auto ahora = nucleo::reloj::segundos_utc();
+    auto vistos = s_->vistos_recientes(ahora < 0 ? 0 : static_cast<std::uint64_t>(ahora), 15);
+    if (!vistos) return std::nullopt;
+    return vistos->procesos;
+}
+
+VentanaDelante::VentanaDelante() : DeArea("app"), va_(plataforma::ventana_activa()) {}
+
+std::optional<plataforma::Pid> VentanaDelante::pantalla_completa() { return va_->pantalla_completa(); }
+
+bool PrincipalALaVista::principal_visible() {
+    return app_.consultar_en_hilo_principal<bool>([a = &app_] {
+                   app::Shell& shell = a->shell();
+                   if (!shell.existe_ventana(ventana::kPrincipal)) return false;
+                   auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+                   return visible && visible->is_boolean() && visible->get<bool>() &&
+                          !ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
+               })
+        .value_or(false);
+}
+
+std::optional<std::filesystem::path> SteamInstalado::carpeta_steam() { return tiendas::steam::carpeta_steam(); }
+
+std::vector<std::string> IdsEnMarcha::juegos_en_marcha() { return s_->en_marcha(); }
+
+std::vector<std::string> ExesDeSesiones::exes_de_juego(const biblioteca::Juego& j) {
+    std::vector<std::string> r;
+    {
+        auto g = s_->exes_de_cerrados.bloquear();
+        if (auto it = g->find(j.id); it != g->end()) r = it->second;
+    }
+    if (!r.empty()) return r;
+    auto g = h_->mapa.bloquear();
+    if (auto it = g->find(j.id); it != g->end()) r = it->second.exes;
+    return r;
+}
+
+nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir_carpeta(const std::string& titulo,
+                                                                              const std::string& inicio) {
+    DialogoArchivo dialogo;
+    dialogo.carpeta = true;
+    dialogo.titulo = titulo;
+    dialogo.inicio = inicio;
+    return app_.shell().elegir_archivo(dialogo);
+}
+
+nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir(const biblioteca::Dialogo& d) {
+    DialogoArchivo dialogo;
+    dialogo.titulo = d.titulo;
+    dialogo.filtro = d.filtro;
+    dialogo.extensiones = d.extensiones;
+    dialogo.carpeta = d.carpeta;
+    return app_.shell().elegir_archivo(dialogo);
+}
+
+std::optional<std::string> ServidorConfigurado::servidor_contribuciones() { return app::servidor_contribuciones(); }
+
+AjustesActualizador ShellDelActualizador::ajustes() {
+    auto a = app_.contexto().configuracion.actualizador;
+    if (auto base = plataforma::entorno()->variable("KESTRUN_DESCARGAS_URL"); base && !base->empty())
+        a.endpoints = {*base + (base->back() == '/' ? "" : "/") + "latest.json"};
+    return a;
+}
+
+void ShellDelActualizador::guardar_ventanas() {
+    app_.en_hilo_principal_y_esperar([a = &app_] {
+        if (auto r = a->guardar_estados(); !r) nucleo::diag("ventana", "{}", r.mensaje());
+    });
+}
+
+nucleo::Resultado<void> ShellDelActualizador::reiniciar() { return app_.reiniciar(); }
+
+bool ShellDelActualizador::principal_escondida() {
+    return app_.consultar_en_hilo_principal<bool>([a = &app_] {
+                   app::Shell& shell = a->shell();
+                   if (!shell.existe_ventana(ventana::kPrincipal)) return false;
+                   auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+                   return !visible || !visible->is_boolean() || !visible->get<bool>() ||
+                          ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
+               })
+        .value_or(false);
+}
+
+void ShellDelActualizador::mostrar_principal() {
+    app_.shell().en_hilo_principal([a = &app_] { ventana::mostrar_principal(*a); });
+}
+
+std::optional<nucleo::reloj::Mono::time_point> EstadoParaInformes::hora_de_apertura() {
+    return preparar::hora_de_apertura();
+}
+
+std::optional<std::string> EstadoParaInformes::pantalla() { return configuracion::pantalla_actual(); }
+
+bool EstadoParaInformes::potato_activo() {
+    const auto& activo = app_.vecindario().potato.activo;
+    return activo && activo();
+}
+
+bool EstadoParaInformes::potato_por_juego() { return app_.sesiones().potato_por_juego.load(); }
 
 }  // namespace app::proveedores

@@ -12,10 +12,34 @@
 #include "app/actualizar.hpp"
 #include "app/hilos_fondo.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
+#include "biblioteca/sesiones/capacidades.hpp"
+#include "biblioteca/sesiones/reacciones.hpp"
+#include "savevyr/juego/capacidades.hpp"
+#include "savevyr/observar/capacidades.hpp"
 #include "puente/conexiones.hpp"
+#include "supabase/informe_fallo.hpp"
 
 namespace savevyr {
 class Estado;
+struct VecinosJuego;
+}
+namespace savevyr::observar {
+class Aprendizaje;
+}
+namespace sesiones {
+struct Estado;
+}
+namespace horas {
+struct Horas;
+}
+namespace app::chats {
+class Chats;
+}
+namespace app {
+class Aplicacion;
+}
+namespace plataforma {
+class VentanaActiva;
 }
 namespace savevyr::bd_vornelle {
 struct Vecinos;
@@ -78,22 +102,214 @@ public:
 };
 
 // The contribution service's endpoint of the build or its run-time override (app/).
-class ServidorConfigurado final : public catalogo::ServidorContribuciones, public puente::DeArea {
+class ServidorConfigurado final : public catalogo::ServidorContribuciones,
+                                  public biblioteca::ServidorContribuciones,
+                                  public puente::DeArea {
 public:
     ServidorConfigurado() : DeArea("app") {}
     nucleo::Resultado<catalogo::Servidor> leer_servidor() override;
+    std::optional<std::string> servidor_contribuciones() override;
 };
 
 // The application's thread registry (app/).
-class HilosDeLaAplicacion final : public catalogo::Hilos, public puente::DeArea {
+class HilosDeLaAplicacion final : public catalogo::Hilos,
+                                  public sesiones::Hilos,
+                                  public savevyr::observar::Hilos,
+                                  public savevyr::Hilos,
+                                  public puente::DeArea {
 public:
     // The registry belongs to the application object, which joins every adopted thread before
     // anything that holds this object goes.
     explicit HilosDeLaAplicacion(hilos::Conjunto& hilos) : DeArea("app"), hilos_(hilos) {}
     void adoptar(nucleo::Hilo hilo) override;
+    bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) override;
 
 private:
     hilos::Conjunto& hilos_;
+};
+
+// This process's priority through the platform's process table (app/).
+class PrioridadDelProceso final : public sesiones::PrioridadPropia, public puente::DeArea {
+public:
+    PrioridadDelProceso() : DeArea("app") {}
+    void prioridad_propia(bool jugando) override;
+};
+
+// What the general settings say about closing the interface for a game (configuracion/).
+class AjustesGenerales final : public sesiones::AjustesAlJugar, public puente::DeArea {
+public:
+    AjustesGenerales() : DeArea("configuracion") {}
+    sesiones::AjustesJuego ajustes_juego() override;
+};
+
+// The chat windows (app/).
+class ChatsDeLaAplicacion final : public sesiones::Chats, public puente::DeArea {
+public:
+    explicit ChatsDeLaAplicacion(std::shared_ptr<chats::Chats> chats) : DeArea("app"), chats_(std::move(chats)) {}
+    bool chat_acoplado() override;
+    std::vector<std::string> chats_abiertos() override;
+    std::string servicio_chat_activo() override;
+    void recordar_chats(const std::vector<std::string>& chats, const std::string& servicio) override;
+    void cerrar_chats() override;
+
+private:
+    std::shared_ptr<chats::Chats> chats_;
+};
+
+// The main window, worked on the event loop (app/).
+class VentanaDeLaAplicacion final : public sesiones::VentanaPrincipal, public puente::DeArea {
+public:
+    // The watcher's thread that holds this object is joined before the application goes.
+    explicit VentanaDeLaAplicacion(Aplicacion& app) : DeArea("app"), app_(app) {}
+    bool existe_principal() override;
+    std::optional<bool> principal_visible() override;
+    void guardar_posicion() override;
+    void cerrar_principal() override;
+    bool crear_principal() override;
+    void encajar_principal() override;
+    void en_hilo_principal(std::function<void()> f) override;
+
+private:
+    Aplicacion& app_;
+};
+
+// The save watcher's learning (savevyr/observar/).
+class AprendizajeDeGuardados final : public sesiones::Aprendizaje, public puente::DeArea {
+public:
+    explicit AprendizajeDeGuardados(std::shared_ptr<savevyr::observar::Aprendizaje> a)
+        : DeArea("savevyr/observar"), a_(std::move(a)) {}
+    void vigilar_carpetas(const biblioteca::Juego& juego) override;
+    void aprender_ubicaciones(const std::optional<biblioteca::Juego>& ultimo) override;
+
+private:
+    std::shared_ptr<savevyr::observar::Aprendizaje> a_;
+};
+
+// The copy at the end of a session (savevyr/).
+class CopiaDeSesion final : public sesiones::CopiaAlCerrar, public puente::DeArea {
+public:
+    explicit CopiaDeSesion(std::shared_ptr<savevyr::VecinosJuego> v) : DeArea("savevyr"), v_(std::move(v)) {}
+    void copia_al_cerrar(const biblioteca::Juego& juego, std::uint64_t segundos) override;
+
+private:
+    std::shared_ptr<savevyr::VecinosJuego> v_;
+};
+
+// Potato mode entered for a game, as the session reactions keep it (biblioteca/).
+class PotatoDeSesiones final : public savevyr::observar::ModoPotato, public puente::DeArea {
+public:
+    explicit PotatoDeSesiones(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
+    bool potato_activo() override;
+
+private:
+    std::shared_ptr<sesiones::Estado> s_;
+};
+
+// The session watcher's last process list (biblioteca/).
+class ProcesosDeSesiones final : public savevyr::observar::ProcesosRecientes, public puente::DeArea {
+public:
+    explicit ProcesosDeSesiones(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
+    std::optional<std::vector<plataforma::Proceso>> procesos_recientes() override;
+
+private:
+    std::shared_ptr<sesiones::Estado> s_;
+};
+
+// The platform's foreground window (app/). One checker for the application's life: it keeps its
+// display connection between passes.
+class VentanaDelante final : public savevyr::observar::PantallaCompleta, public puente::DeArea {
+public:
+    VentanaDelante();
+    std::optional<plataforma::Pid> pantalla_completa() override;
+
+private:
+    std::shared_ptr<plataforma::VentanaActiva> va_;
+};
+
+// The main window shown and not minimised, asked on the event loop (app/).
+class PrincipalALaVista final : public savevyr::observar::PrincipalVisible, public puente::DeArea {
+public:
+    explicit PrincipalALaVista(Aplicacion& app) : DeArea("app"), app_(app) {}
+    bool principal_visible() override;
+
+private:
+    Aplicacion& app_;
+};
+
+// Steam's folder as the stores find it (tiendas/).
+class SteamInstalado final : public savevyr::observar::CarpetaSteam, public puente::DeArea {
+public:
+    SteamInstalado() : DeArea("tiendas") {}
+    std::optional<std::filesystem::path> carpeta_steam() override;
+};
+
+// Ids of the games running now, as the session watcher saw them (biblioteca/).
+class IdsEnMarcha final : public savevyr::JuegosEnMarcha, public puente::DeArea {
+public:
+    explicit IdsEnMarcha(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
+    std::vector<std::string> juegos_en_marcha() override;
+
+private:
+    std::shared_ptr<sesiones::Estado> s_;
+};
+
+// The executables of the session that just ended, else those the play-time record keeps
+// (biblioteca/).
+class ExesDeSesiones final : public savevyr::ExesDeJuego, public puente::DeArea {
+public:
+    ExesDeSesiones(std::shared_ptr<sesiones::Estado> s, std::shared_ptr<horas::Horas> h)
+        : DeArea("biblioteca"), s_(std::move(s)), h_(std::move(h)) {}
+    std::vector<std::string> exes_de_juego(const biblioteca::Juego& j) override;
+
+private:
+    std::shared_ptr<sesiones::Estado> s_;
+    std::shared_ptr<horas::Horas> h_;
+};
+
+// The shell's services as the updater uses them (app/). A mirror of the download site given at
+// run time (tests point it at a loopback fake) takes the place of the configured endpoints; the
+// key stays the configured one.
+class ShellDelActualizador final : public actualizar::Shell, public puente::DeArea {
+public:
+    // The updater's commands and threads end before the application goes.
+    explicit ShellDelActualizador(Aplicacion& app) : DeArea("app"), app_(app) {}
+    AjustesActualizador ajustes() override;
+    void guardar_ventanas() override;
+    nucleo::Resultado<void> reiniciar() override;
+    bool principal_escondida() override;
+    void mostrar_principal() override;
+
+private:
+    Aplicacion& app_;
+};
+
+// What a fault report reads of the application (app/). Nothing here waits: the window closed
+// for a game is the session reactions' flag.
+class EstadoParaInformes final : public informe_fallo::Estado {
+public:
+    // Dropped (informe_fallo::olvidar_estado) when the application closes.
+    explicit EstadoParaInformes(Aplicacion& app) : app_(app) {}
+    std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() override;
+    std::optional<std::string> pantalla() override;
+    bool potato_activo() override;
+    bool potato_por_juego() override;
+    bool potato_bench_activo() override { return false; }
+
+private:
+    Aplicacion& app_;
+};
+
+// The shell's file and folder pickers (app/).
+class DialogosDelShell final : public savevyr::ElegirCarpeta, public biblioteca::Dialogos, public puente::DeArea {
+public:
+    // The commands that hold this object belong to the application's dispatcher, which the
+    // application outlives.
+    explicit DialogosDelShell(Aplicacion& app) : DeArea("app"), app_(app) {}
+    nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string& titulo, const std::string& inicio) override;
+    nucleo::Resultado<std::optional<std::string>> elegir(const biblioteca::Dialogo& d) override;
+
+private:
+    Aplicacion& app_;
 };
 
 }  // namespace app::proveedores

@@ -3,6 +3,7 @@
 // capability it will provide with the neutral answer ("nothing running", "nothing moved") or the
 // not-built rejection. Every stand-in of the application is listed here and nowhere else; a test
 // checks the list against the areas that exist.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,11 +12,17 @@
 #include "app/actualizar.hpp"
 #include "hud/atajos_globales.hpp"
 #include "app/bandeja.hpp"
+#include "app/comandos_shell.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
+#include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
+#include "savevyr/bd/fechas.hpp"
 #include "savevyr/capacidades.hpp"
+#include "savevyr/juego/capacidades.hpp"
+#include "savevyr/observar/aprender.hpp"
 #include "supabase/supabase.hpp"
 #include "tiendas/capacidades.hpp"
 
@@ -32,48 +39,90 @@ public:
     void parar_estres() override {}
 };
 
-// Emulators (emuvyr/): no emulator session is open, no file of a copy has moved, and no emulated
-// game has community records.
+// Emulators (emuvyr/): no emulator session is open or copied during play, no file of a copy has
+// moved, no emulated game has community records or emulator folders.
 class Emuvyr final : public actualizar::SesionEmulador,
                      public savevyr::ArchivosMovidos,
                      public catalogo::Emulados,
+                     public savevyr::Emuladores,
+                     public biblioteca::Emulados,
                      public puente::SinConstruir {
 public:
     Emuvyr() : SinConstruir("emuvyr") {}
+    std::vector<biblioteca::Juego> juegos_emulados() override { return {}; }
+    bool emulador_abierto(const biblioteca::Juego&) override { return false; }
+    savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego&) override { return {}; }
+    std::vector<std::string> sesiones_emulador() override { return {}; }
     bool sesion_emulador() override { return false; }
     std::optional<std::string> ruta_movida(const std::string&, const std::string&) override { return std::nullopt; }
     std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>&) override { return {}; }
 };
 
-// Hardware and sensors (hw/): there is no inventory to refresh.
-class Hw final : public catalogo::Equipo, public puente::SinConstruir {
+// Game data's requirements (fichas/, begun with the game cards alone): no requirements are
+// fetched or cached, so release dates come from Steam alone.
+class Fichas final : public savevyr::bd::CacheRequisitos, public biblioteca::Requisitos, public puente::SinConstruir {
 public:
-    Hw() : SinConstruir("hw") {}
-    void actualizar_hw() override {}
+    Fichas() : SinConstruir("fichas") {}
+    void requisitos(const std::vector<biblioteca::Juego>&) override {}
+    void con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) override { usar({}); }
 };
 
-// Recording (replay/): nothing is being recorded.
-class Replay final : public actualizar::Grabacion, public puente::SinConstruir {
+// Hardware and sensors (hw/): there is no inventory to refresh, no hardware error log to read
+// after a session, no session report and no sensor service to trace a game's writes.
+class Hw final : public catalogo::Equipo,
+                 public sesiones::Whea,
+                 public savevyr::observar::ClienteEscrituras,
+                 public comandos_shell::Informe,
+                 public puente::SinConstruir {
+public:
+    Hw() : SinConstruir("hw") {}
+    // The report's switches are refused as the dispatcher refuses commands of areas not built.
+    void con_cerrojo(const std::function<void()>& f) override { f(); }
+    nucleo::Resultado<Json> leer() override;
+    std::optional<std::string> serializar(const Json&) override { return std::nullopt; }
+    void guardar(const Json&) override {}
+    Json estado() override;
+    void actualizar_hw() override {}
+    void whea_tras_partida(const std::optional<std::string>&) override {}
+    // No sensor service: a session is learned from the folder watching alone.
+    bool en_servicio() override { return false; }
+    nucleo::Resultado<savevyr::observar::Escrituras> empezar(const std::vector<plataforma::Pid>&) override;
+    nucleo::Resultado<savevyr::observar::Escrituras> terminar() override;
+};
+
+// Recording (replay/): nothing is being recorded, and no recorder follows the running games.
+class Replay final : public actualizar::Grabacion, public sesiones::Grabador, public puente::SinConstruir {
 public:
     Replay() : SinConstruir("replay") {}
     bool grabando() override { return false; }
+    void avisar_grabador(const std::vector<std::string>&) override {}
 };
 
 // Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no
 // Discord presence watches the settings.
-class Directo final : public actualizar::Directo, public configuracion::Presencia, public puente::SinConstruir {
+class Directo final : public actualizar::Directo,
+                      public configuracion::Presencia,
+                      public sesiones::Presencia,
+                      public puente::SinConstruir {
 public:
     Directo() : SinConstruir("replay/directo") {}
     bool en_directo() override { return false; }
     void despertar_vigilante() override {}
+    void despertar_presencia() override {}
 };
 
-// TV and casting (tvvyr/): nothing is sent to a screen.
-class Tvvyr final : public actualizar::Pantallas, public puente::SinConstruir {
+// TV and casting (tvvyr/): nothing is sent to a screen, and the tray has no TV entries (were one
+// chosen, it is refused as the dispatcher refuses commands of areas not built).
+class Tvvyr final : public actualizar::Pantallas, public bandeja::Tv, public puente::SinConstruir {
 public:
     Tvvyr() : SinConstruir("tvvyr") {}
     bool mandando_cast() override { return false; }
     bool tv_con_clientes() override { return false; }
+    std::optional<std::string> texto_tv() override { return std::nullopt; }
+    std::optional<std::string> texto_cast() override { return std::nullopt; }
+    nucleo::Resultado<void> alternar_tv() override;
+    nucleo::Resultado<void> alternar_cast() override;
+    void avisar(const std::string&) override {}
 };
 
 // The phone remote (movil/): no phone is used as a controller.
@@ -83,23 +132,45 @@ public:
     bool mandos_movil() override { return false; }
 };
 
-// Potato mode (potato/): never quiet, no interface of its own to tell about a new version, and
-// entering it is refused as the dispatcher refuses commands of areas not built.
-class Potato final : public actualizar::ModoPotato, public configuracion::EntrarPotato, public puente::SinConstruir {
+// Potato mode (potato/): never quiet, no interface of its own to tell about a new version or a
+// game, entering it is refused as the dispatcher refuses commands of areas not built, and without
+// POTATO MODE+ every session is recorded, running games are always watched and every extra counts
+// as on. Restarting as a launcher
+// only and the temporary potato mode's end have nothing to do.
+class Potato final : public actualizar::ModoPotato,
+                     public configuracion::EntrarPotato,
+                     public sesiones::Potato,
+                     public biblioteca::Vigilar,
+                     public puente::SinConstruir {
 public:
     Potato() : SinConstruir("potato") {}
+    bool hace_falta_vigilar() override { return true; }
     bool potato_quieto() override { return false; }
     void avisar_potato(const std::string&) override {}
     nucleo::Resultado<void> entrar_potato() override;
+    bool anotar_permitido() override { return true; }
+    void volver_normal(int) override {}
+    void avisar_jugando(const std::vector<std::string>&) override {}
+    void cerrar_temporal() override {}
+    void volver_tras_juego() override {}
+    bool extra_activo(const std::string&) override { return true; }
+    bool por_bench() override { return false; }
+    void anotar_vuelta(const char*) override {}
 };
 
 // Contributions (contribuir/): no contribution pass runs.
 class Contribuir final : public supabase::Contribuciones,
                          public configuracion::Contribucion,
                          public catalogo::Contribuciones,
+                         public sesiones::Contribuir,
+                         public savevyr::ContribuirJuego,
+                         public biblioteca::Contribuir,
                          public puente::SinConstruir {
 public:
     Contribuir() : SinConstruir("contribuir") {}
+    void contribuir(std::vector<biblioteca::Juego>, bool) override {}
+    void contribuir_juego(const biblioteca::Juego&) override {}
+    void contribuir() override {}
     void pasada_contribucion(std::vector<biblioteca::Juego>) override {}
     void contribuir_en_segundo_plano(std::vector<biblioteca::Juego>) override {}
     std::optional<std::string> enviar_contribuciones(const std::vector<biblioteca::Juego>&) override {
@@ -107,12 +178,21 @@ public:
     }
 };
 
-// Game graphics settings (graficos/): nobody takes the pending entries of an imported backup;
-// they wait in their file.
-class Graficos final : public configuracion::Graficos, public puente::SinConstruir {
+// Game graphics settings (graficos/): nobody takes the pending entries of an imported backup
+// (they wait in their file), no profile is applied, put on or taken off a game, and no profile
+// chooses a potato mode.
+class Graficos final : public configuracion::Graficos,
+                       public sesiones::Graficos,
+                       public biblioteca::Graficos,
+                       public puente::SinConstruir {
 public:
     Graficos() : SinConstruir("graficos") {}
+    void aplicar_perfil(const biblioteca::Juego&) override {}
+    void devolver_graficos() override {}
     void sincronizar_graficos() override {}
+    void perfil_graficos_puesto(const std::vector<std::string>&) override {}
+    void devolver_ajustes_graficos(const std::string&) override {}
+    std::string potato_del_perfil_activo() override { return {}; }
 };
 
 // Overlays (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
@@ -125,11 +205,23 @@ public:
     bool hud_muestra_bateria() override { return false; }
 };
 
-// Frame rate, batteries and network (fps/): no peripheral's battery is known.
-class Fps final : public bandeja::Baterias, public puente::SinConstruir {
+// Cloud sync (nube/): no cloud is connected, so nothing is uploaded and no pin is mirrored.
+class Nube final : public savevyr::Nube, public puente::SinConstruir {
+public:
+    Nube() : SinConstruir("nube") {}
+    bool subir_a_nube(const biblioteca::Juego&, const std::filesystem::path&, const std::vector<std::string>&) override {
+        return false;
+    }
+    void fijar_en_nube(const std::string&, const std::string&, bool) override {}
+};
+
+// Frame rate, batteries and network (fps/): no peripheral's battery is known and no frame rate is
+// measured.
+class Fps final : public bandeja::Baterias, public sesiones::Fps, public puente::SinConstruir {
 public:
     Fps() : SinConstruir("fps") {}
     std::vector<bandeja::Periferico> baterias() override { return {}; }
+    void fps_medir(const std::vector<std::string>&) override {}
 };
 
 // One of each, shared by every area that needs it.
@@ -145,6 +237,8 @@ struct Suplentes {
     std::shared_ptr<Hud> hud = std::make_shared<Hud>();
     std::shared_ptr<Graficos> graficos = std::make_shared<Graficos>();
     std::shared_ptr<Hw> hw = std::make_shared<Hw>();
+    std::shared_ptr<Fichas> fichas = std::make_shared<Fichas>();
+    std::shared_ptr<Nube> nube = std::make_shared<Nube>();
     std::shared_ptr<Fps> fps = std::make_shared<Fps>();
 };
 

@@ -2,6 +2,7 @@
 // copy brings. Nothing of a copy is written as it arrives: each file is merged into this PC's own,
 // paths are tested here, and the result must still read back through its owner's record.
 #include <algorithm>
+#include <stdexcept>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -138,7 +139,7 @@ void pendientes_graficos(const Json& nuevo, const Servicios& s) {
         ya_pendientes[it.key()] = std::move(entrada);
     }
     guardar_valor("graficos_pendientes.json", pendientes);
-    if (s.sincronizar_graficos) s.sincronizar_graficos();
+    s.graficos->sincronizar_graficos();
 }
 
 // Save folders that arrive with a settings copy are not this PC's word: they stay listed in
@@ -449,6 +450,7 @@ void limpiar_opciones_lanzar(Json& a, const Json& l, std::uint32_t procesadores)
 }
 
 Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s) {
+    if (!s.graficos) throw std::logic_error("applying a copy needs the graphics area");
     auto datos = nucleo::carpeta_datos();
     if (!datos) return nucleo::fallo(idioma::traducir(kSinDatos));
 

@@ -372,7 +372,7 @@ Resultado<Json> importar_copia(const Vecinos& v) {
     if (!copia) return copia.error();
     Servicios s;
     s.horas = v.horas.get();
-    s.sincronizar_graficos = [g = v.graficos] { g->sincronizar_graficos(); };
+    s.graficos = v.graficos;
     s.lectores = v.lectores;
     auto aplicada = aplicar_importada(*copia, s);
     if (!aplicada) return aplicada.error();

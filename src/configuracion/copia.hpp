@@ -104,16 +104,17 @@ std::shared_ptr<LectoresDatos> sin_lectores();
 
 // What applying a copy needs besides the data folder.
 struct Servicios {
-    horas::Horas* horas = nullptr;                   // the managed play-time state, when there is one
+    horas::Horas* horas = nullptr;  // the managed play-time state, when there is one
     Procesadores procesadores = procesadores_logicos;
-    std::function<void()> sincronizar_graficos;      // the graphics area takes its pending entries
+    // The graphics area takes its pending entries; required (std::logic_error otherwise).
+    std::shared_ptr<Graficos> graficos;
     std::shared_ptr<LectoresDatos> lectores = sin_lectores();
 };
 
 // Makes this PC's settings follow `copia`: each allowed file merged into this PC's own, paths
 // tested, launch settings cleaned, per-game graphics settings left pending, and the switches kept
 // outside the files set through their owners. Fails only without a data folder.
-Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s = {});
+Resultado<Aplicada> aplicar_copia(const Json& copia, const Servicios& s);
 
 // The cleaning of the launch settings a copy brings (`copia` changed in place; `local` is this
 // PC's current file, null when there is none).
@@ -141,7 +142,7 @@ Resultado<Json> copia_de_texto(std::string_view bytes, std::uint64_t tope = kMax
 Resultado<Json> leer_copia(const fs::path& ruta, std::uint64_t tope = kMaxCopia);
 // Applies a checked backup after keeping a safety copy of every file the apply may write. The
 // safety copy stays when anything fails; without it nothing is applied.
-Resultado<Aplicada> aplicar_importada(const Json& copia, const Servicios& s = {});
+Resultado<Aplicada> aplicar_importada(const Json& copia, const Servicios& s);
 
 // The folder where the safety copies of an import are kept.
 std::optional<fs::path> carpeta_seguridad();

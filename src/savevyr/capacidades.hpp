@@ -1,9 +1,14 @@
 #pragma once
 // What the save engine needs of other areas. The application object hands each one over when it
 // builds the engine's state; an area that is not built yet answers through its stand-in.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace biblioteca {
+struct Juego;
+}
 
 namespace savevyr {
 
@@ -37,6 +42,18 @@ class PruebaEnCurso {
 public:
     virtual ~PruebaEnCurso() = default;
     virtual bool prueba_en_curso() = 0;
+};
+
+// The cloud area's side of the copies.
+class Nube {
+public:
+    virtual ~Nube() = default;
+    // Starts uploading a new copy; false when none starts (no cloud is connected). An upload
+    // that started lowers Respaldos::subidas when it ends.
+    virtual bool subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
+                              const std::vector<std::string>& fijadas) = 0;
+    // Passes a pin change on to the cloud sync index.
+    virtual void fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) = 0;
 };
 
 }  // namespace savevyr

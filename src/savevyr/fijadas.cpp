@@ -8,13 +8,14 @@
 #include "nucleo/json.hpp"
 #include "plataforma/archivos.hpp"
 #include "savevyr/ajustes.hpp"
+#include "savevyr/capacidades.hpp"
 #include "savevyr/carpetas.hpp"
 
 namespace savevyr {
 
 namespace arch = plataforma::archivos;
 
-Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view archivo, bool fijar, const AvisoNube& nube) {
+Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view archivo, bool fijar, Nube& nube) {
     const fs::path carpeta = carpeta_copias_juego(e, j);
     auto copia = copia_de_juego(carpeta, archivo);
     if (!copia) return copia.error();
@@ -29,7 +30,7 @@ Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view ar
         else a.fijadas[j.id] = std::move(lista);
     });
     if (!r) return r;
-    if (nube) nube(j.id, nombre, fijar);
+    nube.fijar_en_nube(j.id, nombre, fijar);
     return nucleo::hecho();
 }
 

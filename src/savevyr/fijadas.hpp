@@ -2,7 +2,6 @@
 // Pinned copies: the copy file names per game in `fijadas` of the settings, which pruning never
 // removes. A pin names a file: when the file goes, the pin is stale and is dropped the next time
 // a pin of that game changes.
-#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -18,14 +17,11 @@ namespace savevyr {
 
 using nucleo::Resultado;
 class Estado;
-
-// Passes a pin change on to the cloud sync index (the cloud area); empty: nothing to tell.
-using AvisoNube = std::function<void(const std::string& id, const std::string& archivo, bool fijar)>;
+class Nube;
 
 // Pins (fijar true) or unpins one copy of the game: "Copia no válida", "Esa copia ya no existe"
-// or done. Stale names of the game are dropped on the way; `nube` hears every successful call.
-Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view archivo, bool fijar,
-                      const AvisoNube& nube = {});
+// or done. Stale names of the game are dropped on the way; the cloud hears every successful call.
+Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view archivo, bool fijar, Nube& nube);
 // The game's pinned copy names, in the order they were pinned.
 std::vector<std::string> fijadas_de_juego(Estado& e, std::string_view id);
 // Pins that the cloud index holds for the game, added when this machine has those copies in

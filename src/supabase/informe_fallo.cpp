@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include <atomic>
@@ -28,7 +29,7 @@ constexpr std::size_t kMaxLineasTraza = 80;
 struct Contexto {
     fs::path carpeta;
     std::string version;
-    Estado estado;
+    std::shared_ptr<Estado> estado;
     nucleo::ManejadorFallo anterior;
     std::terminate_handler terminar_anterior = nullptr;
 };
@@ -52,7 +53,7 @@ std::string_view sin_blancos(std::string_view s) {
 template <class F>
 auto o(const F& f, decltype(f()) defecto) {
     try {
-        return f ? f() : defecto;
+        return f();
     } catch (...) {
         return defecto;
     }
@@ -65,14 +66,15 @@ std::string nombre_hilo(const std::string& dado) {
 
 void informar(const Contexto& c, const InfoFallo& info) {
     std::int64_t minutos = 0;
-    if (auto apertura = o(c.estado.hora_de_apertura, std::optional<nucleo::reloj::Mono::time_point>{})) {
+    Estado& e = *c.estado;
+    if (auto apertura = o([&] { return e.hora_de_apertura(); }, std::optional<nucleo::reloj::Mono::time_point>{})) {
         auto s = std::chrono::duration_cast<std::chrono::seconds>(nucleo::reloj::monotono() - *apertura).count();
         minutos = s > 0 ? s / 60 : 0;
     }
-    auto pantalla = o(c.estado.pantalla, std::optional<std::string>{}).value_or("");
+    auto pantalla = o([&] { return e.pantalla(); }, std::optional<std::string>{}).value_or("");
     if (pantalla.empty()) pantalla = "?";
-    auto estado = linea_estado(minutos, pantalla, o(c.estado.potato_activo, false), o(c.estado.potato_por_juego, false),
-                               o(c.estado.potato_bench_activo, false));
+    auto estado = linea_estado(minutos, pantalla, o([&] { return e.potato_activo(); }, false),
+                               o([&] { return e.potato_por_juego(); }, false), o([&] { return e.potato_bench_activo(); }, false));
     auto traza = convertir_traza(info.traza.empty() ? plataforma::traza_actual() : info.traza, plataforma::modulo_en);
     auto texto = texto_informe(nombre_hilo(info.hilo), estado, nucleo::pasos_recientes(), traza);
 
@@ -213,7 +215,8 @@ const Contexto* conservar(std::unique_ptr<const Contexto> c) {
 
 }  // namespace
 
-void instalar(fs::path carpeta, std::string version, Estado estado) {
+void instalar(fs::path carpeta, std::string version, std::shared_ptr<Estado> estado) {
+    if (!estado) throw std::logic_error("the fault report needs the application's state");
     auto c = std::make_unique<Contexto>(Contexto{std::move(carpeta), std::move(version), std::move(estado), nullptr, nullptr});
     if (auto* viejo = contexto.load()) {
         // Installing again (tests) keeps the hooks that were there before the first installation.
@@ -230,7 +233,8 @@ void olvidar_estado() {
     auto* viejo = contexto.load();
     if (!viejo) return;
     contexto.store(conservar(std::make_unique<const Contexto>(
-        Contexto{viejo->carpeta, viejo->version, Estado{}, viejo->anterior, viejo->terminar_anterior})));
+        Contexto{viejo->carpeta, viejo->version, std::make_shared<EstadoDesconocido>(), viejo->anterior,
+                 viejo->terminar_anterior})));
 }
 
 }  // namespace informe_fallo

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,14 +21,27 @@ namespace informe_fallo {
 
 namespace fs = std::filesystem;
 
-// What the report reads of other areas at the moment of a fault. Each answer must come without
-// waiting for anything the failing thread might hold; a missing function reads as not known.
-struct Estado {
-    std::function<std::optional<nucleo::reloj::Mono::time_point>()> hora_de_apertura;
-    std::function<std::optional<std::string>()> pantalla;  // nothing when busy or poisoned
-    std::function<bool()> potato_activo;
-    std::function<bool()> potato_por_juego;
-    std::function<bool()> potato_bench_activo;
+// What the report reads of the application at the moment of a fault. Each answer must come
+// without waiting for anything the failing thread might hold; an answer that throws reads as not
+// known.
+class Estado {
+public:
+    virtual ~Estado() = default;
+    virtual std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() = 0;
+    virtual std::optional<std::string> pantalla() = 0;  // nothing when busy or poisoned
+    virtual bool potato_activo() = 0;
+    virtual bool potato_por_juego() = 0;  // the window was closed for a game
+    virtual bool potato_bench_activo() = 0;
+};
+
+// Nothing known: the answer of an application that has ended.
+class EstadoDesconocido final : public Estado {
+public:
+    std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() override { return std::nullopt; }
+    std::optional<std::string> pantalla() override { return std::nullopt; }
+    bool potato_activo() override { return false; }
+    bool potato_por_juego() override { return false; }
+    bool potato_bench_activo() override { return false; }
 };
 
 // One fault as the hook receives it.
@@ -40,7 +54,8 @@ struct InfoFallo {
 
 // Installs the hook for faults caught in threads and tasks and for faults that end the process
 // (std::terminate). Done once at start-up, when the data folder is known.
-void instalar(fs::path carpeta, std::string version, Estado estado = {});
+// The state is required (std::logic_error otherwise).
+void instalar(fs::path carpeta, std::string version, std::shared_ptr<Estado> estado);
 // Drops the state readers (they belong to an application that is ending); the hook stays.
 void olvidar_estado();
 

@@ -133,6 +133,25 @@ std::string chunked(std::string_view cuerpo, std::size_t trozo) {
     return r + "0\r\n\r\n";
 }
 
+// The shell as the updater sees it: its settings are the test's, and what it was asked to do is
+// counted.
+class ShellFalso final : public act::Shell {
+public:
+    app::AjustesActualizador ajustes_;
+    std::atomic<int> reinicios{0};
+    std::atomic<int> ventanas_guardadas{0};
+    std::atomic<bool> escondida{false};
+    std::atomic<int> mostrada{0};
+    app::AjustesActualizador ajustes() override { return ajustes_; }
+    void guardar_ventanas() override { ++ventanas_guardadas; }
+    nucleo::Resultado<void> reiniciar() override {
+        ++reinicios;
+        return nucleo::hecho();
+    }
+    bool principal_escondida() override { return escondida.load(); }
+    void mostrar_principal() override { ++mostrada; }
+};
+
 class Actualizar : public ::testing::Test {
 protected:
     plataforma::prueba::Maquina maquina;
@@ -142,10 +161,11 @@ protected:
     std::shared_ptr<plataforma::prueba::InstaladorFalso> instalador =
         std::make_shared<plataforma::prueba::InstaladorFalso>();
     std::atomic<bool> jugando{false};
-    std::atomic<int> reinicios{0};
-    std::atomic<int> ventanas_guardadas{0};
+    std::shared_ptr<ShellFalso> shell = std::make_shared<ShellFalso>();
+    std::atomic<int>& reinicios = shell->reinicios;
+    std::atomic<int>& ventanas_guardadas = shell->ventanas_guardadas;
     Respuestas vecinos;
-    app::AjustesActualizador ajustes;
+    app::AjustesActualizador& ajustes = shell->ajustes_;
     bool tienda = false;
     std::shared_ptr<biblioteca::Biblioteca> biblio = std::make_shared<biblioteca::Biblioteca>();
 
@@ -171,12 +191,7 @@ protected:
         act::Servicios s;
         s.tienda = tienda;
         s.version_actual = kInstalada;
-        s.ajustes = [this] { return ajustes; };
-        s.guardar_ventanas = [this] { ++ventanas_guardadas; };
-        s.reiniciar = [this]() -> nucleo::Resultado<void> {
-            ++reinicios;
-            return nucleo::hecho();
-        };
+        s.shell = shell;
         s.biblioteca = biblio;
         return std::make_shared<act::Actualizador>(std::move(s), Vecindad::vecinos(vecinos));
     }
@@ -688,15 +703,14 @@ TEST_F(Actualizar, buscar_novedades_con_la_biblioteca_envenenada) {
 
 class VigilarVersiones : public Actualizar {
 protected:
-    std::atomic<int> mostrada{0};
-    std::atomic<bool> escondida{true};
+    std::atomic<int>& mostrada = shell->mostrada;
+    std::atomic<bool>& escondida = shell->escondida;
 
+    VigilarVersiones() { escondida = true; }
     std::shared_ptr<act::Actualizador> crear_con_ventana() {
         act::Servicios s;
         s.version_actual = kInstalada;
-        s.ajustes = [this] { return ajustes; };
-        s.principal_escondida = [this] { return escondida.load(); };
-        s.mostrar_principal = [this] { ++mostrada; };
+        s.shell = shell;
         return std::make_shared<act::Actualizador>(std::move(s), Vecindad::vecinos(vecinos));
     }
 };

@@ -17,20 +17,37 @@ std::vector<std::string> ids(const std::vector<Entrada>& menu) {
     return r;
 }
 
+// The TV area answering these texts; without `texto` it offers no entries.
+struct TvFalsa final : app::bandeja::Tv {
+    std::optional<std::string> texto;
+    std::optional<std::string> cast;
+    std::optional<std::string> texto_tv() override { return texto; }
+    std::optional<std::string> texto_cast() override { return cast; }
+    nucleo::Resultado<void> alternar_tv() override { return nucleo::hecho(); }
+    nucleo::Resultado<void> alternar_cast() override { return nucleo::hecho(); }
+    void avisar(const std::string&) override {}
+};
+
 // A tray whose TV area answers these texts.
 struct TvDePrueba {
-    std::string texto = "Jugar en la TV";
-    std::optional<std::string> cast;
+    std::shared_ptr<TvFalsa> tv = std::make_shared<TvFalsa>();
     Estado e;
     TvDePrueba() {
-        e.tv.texto_tv = [this] { return texto; };
-        e.tv.texto_cast = [this] { return cast; };
+        tv->texto = "Jugar en la TV";
+        e.tv = tv;
     }
+};
+
+// A tray of an application without the TV area.
+struct SinTv {
+    Estado e;
+    SinTv() { e.tv = std::make_shared<TvFalsa>(); }
 };
 
 TEST(Bandeja, menu_sin_el_area_de_tv) {
     idioma::poner_idioma("es");
-    Estado e;
+    SinTv s;
+    Estado& e = s.e;
     auto menu = crear_menu_bandeja(e);
     EXPECT_EQ(ids(menu), (std::vector<std::string>{"abrir", "-", "salir"}));
     EXPECT_EQ(menu[0].texto, "Abrir Vornelle Kestrun");
@@ -45,7 +62,7 @@ TEST(Bandeja, menu_con_tv_y_con_chromecast) {
     EXPECT_EQ(ids(cuatro), (std::vector<std::string>{"abrir", "tv", "-", "salir"}));
     EXPECT_EQ(cuatro[1].texto, "Jugar en la TV");
 
-    t.cast = "Enviar a «Salón»";
+    t.tv->cast = "Enviar a «Salón»";
     auto cinco = crear_menu_bandeja(t.e);
     EXPECT_EQ(ids(cinco), (std::vector<std::string>{"abrir", "tv", "cast", "-", "salir"}));
     EXPECT_EQ(cinco[2].texto, "Enviar a «Salón»");
@@ -55,14 +72,15 @@ TEST(Bandeja, el_texto_de_la_tv_se_corrige_al_abrir_el_menu) {
     TvDePrueba t;
     (void)crear_menu_bandeja(t.e);
     EXPECT_FALSE(corregir_texto_tv(t.e)) << "unchanged";
-    t.texto = "Desconectar la TV";  // connected outside the application
+    t.tv->texto = "Desconectar la TV";  // connected outside the application
     EXPECT_EQ(corregir_texto_tv(t.e), "Desconectar la TV");
     EXPECT_FALSE(corregir_texto_tv(t.e)) << "held text updated";
 }
 
 TEST(Bandeja, textos_del_menu_traducidos) {
     idioma::poner_idioma("en");
-    Estado e;
+    SinTv s;
+    Estado& e = s.e;
     auto menu = crear_menu_bandeja(e);
     EXPECT_NE(menu[0].texto, "Abrir Vornelle Kestrun");
     EXPECT_NE(menu.back().texto, "Salir");

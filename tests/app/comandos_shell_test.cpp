@@ -66,12 +66,21 @@ TEST_F(ComandosShell, borrar_caches_cuenta_los_que_borra) {
     EXPECT_FALSE(fs::exists(datos / "VornelleKestrun.db-wal")) << "no journal left for a new database";
 }
 
+// A database kept open on the rules database's file: whether the file was still there when it
+// was closed.
+struct BaseDeReglasAbierta final : app::comandos_shell::BaseAbierta {
+    fs::path archivo;
+    std::optional<bool> existia_al_cerrar;
+    explicit BaseDeReglasAbierta(fs::path a) : archivo(std::move(a)) {}
+    void cerrar_base() override { existia_al_cerrar = fs::exists(archivo); }
+};
+
 TEST_F(ComandosShell, borrar_caches_cierra_antes_la_base_abierta) {
     apoyo::escribir(datos / "VornelleKestrun.db", "sqlite");
-    bool existia_al_cerrar = false;
-    vecindario().cerrar_bases.push_back([&] { existia_al_cerrar = fs::exists(datos / "VornelleKestrun.db"); });
+    auto base = std::make_shared<BaseDeReglasAbierta>(datos / "VornelleKestrun.db");
+    vecindario().bases_abiertas.push_back(base);
     EXPECT_EQ(llamar("test_borrar_caches").json, "1");
-    EXPECT_TRUE(existia_al_cerrar) << "closed before its file was deleted";
+    EXPECT_EQ(base->existia_al_cerrar, true) << "closed before its file was deleted";
 }
 
 TEST_F(ComandosShell, ultimo_envio_sin_enviar_y_enviado) {
@@ -126,31 +135,33 @@ TEST_F(ComandosShell, metricas_todas_activas_sin_archivo) {
               R"({"rutas":true,"hardware":true,"pantallas":true,"perifericos":true,"red":false,"pais":true,"partidas":true,"bench":true,"aimvyr":false})");
 }
 
-// A stand-in of the report module, lent to the application: informe.json's record in memory,
-// writes counted.
-struct InformeEnMemoria {
+// A fake of the report module, lent to the application: informe.json's record in memory, writes
+// counted.
+struct InformeEnMemoria final : app::comandos_shell::Informe {
     Json datos = Json{{"partida", true}, {"semanal", false}, {"ultimo_resumen", 0}, {"jugadas", Json::array()}};
     int escrituras = 0;
     int en_cerrojo = 0;
-    explicit InformeEnMemoria(app::Vecindario& v) {
-        auto& i = v.informe;
-        i.con_cerrojo = [this](const std::function<void()>& f) {
-            ++en_cerrojo;
-            f();
-        };
-        i.leer = [this] { return datos; };
-        i.serializar = [](const Json& j) -> std::optional<std::string> { return nucleo::json::escribir(j); };
-        i.guardar = [this](const Json& j) {
-            datos = j;
-            ++escrituras;
-        };
-        i.estado = [this] { return Json{{"partida", datos["partida"]}, {"semanal", datos["semanal"]}, {"semana", Json::object()}}; };
+    void con_cerrojo(const std::function<void()>& f) override {
+        ++en_cerrojo;
+        f();
     }
+    nucleo::Resultado<Json> leer() override { return datos; }
+    std::optional<std::string> serializar(const Json& j) override { return nucleo::json::escribir(j); }
+    void guardar(const Json& j) override {
+        datos = j;
+        ++escrituras;
+    }
+    Json estado() override { return Json{{"partida", datos["partida"]}, {"semanal", datos["semanal"]}, {"semana", Json::object()}}; }
 };
+std::shared_ptr<InformeEnMemoria> prestar_informe(app::Vecindario& v) {
+    auto i = std::make_shared<InformeEnMemoria>();
+    v.informe = i;
+    return i;
+}
 
 TEST_F(ComandosShell, informe_cambiar_escribe_solo_si_cambia_y_empieza_la_semana) {
     nucleo::reloj::RelojFalso reloj;
-    InformeEnMemoria inf(vecindario());
+    auto& inf = *prestar_informe(vecindario());
 
     auto r = llamar("informe_cambiar", Json{{"partida", true}, {"semanal", false}});
     EXPECT_TRUE(r.exito);
@@ -172,7 +183,7 @@ TEST_F(ComandosShell, informe_cambiar_escribe_solo_si_cambia_y_empieza_la_semana
 }
 
 TEST_F(ComandosShell, informe_cambiar_sin_semanal_se_rechaza_sin_tocar_nada) {
-    InformeEnMemoria inf(vecindario());
+    auto& inf = *prestar_informe(vecindario());
     auto r = llamar("informe_cambiar", Json{{"partida", false}});
     EXPECT_FALSE(r.exito);
     EXPECT_NE(r.error.find(puente::texto_falta_clave("informe_cambiar", "semanal")), std::string::npos) << r.error;

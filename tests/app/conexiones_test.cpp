@@ -4,6 +4,7 @@
 // installation, the disk measurement and the rules database's update; the title bar's check asks
 // the rules database; the database's exclusion rules reach copies).
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "apoyo/temporal.hpp"
 #include "app/hilos_fondo.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -29,8 +31,10 @@
 #include "puente/conexiones.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/actualizar.hpp"
+#include "savevyr/bd/base.hpp"
 #include "savevyr/bd/reglas.hpp"
 #include "savevyr/copias.hpp"
+#include "savevyr/observar/aprender.hpp"
 #include "tiendas/diskvyr.hpp"
 
 namespace {
@@ -59,9 +63,10 @@ bool existe_area(const std::string& area) {
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
-// (hud: no overlay is drawn) and the chat windows (replay/directo: no stream is live, no voice
-// presence watches the settings). Each keeps its stand-in until the rest of it is built.
-const std::set<std::string> kEmpezadas = {"bench", "hud", "replay/directo"};
+// (hud: no overlay is drawn), the game cards (fichas: no requirements are cached) and the chat
+// windows (replay/directo: no stream is live, no voice presence watches the settings). Each keeps
+// its stand-in until the rest of it is built.
+const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "replay/directo"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -87,10 +92,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "configuracion", "replay/directo", "savevyr",
-                                               "savevyr/bd", "supabase", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw", "movil", "potato",
-                                             "replay", "replay/directo", "tvvyr"}));
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
+                                               "replay/directo", "savevyr", "savevyr/bd", "savevyr/juego", "savevyr/observar",
+                                               "supabase", "tiendas"}));
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw", "movil",
+                                             "nube", "potato", "replay", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
         if (!existe_area(area)) no_construidas.insert(area);
@@ -112,6 +118,72 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");
     EXPECT_EQ(proveedor("savevyr", "reglas_guardado"), "savevyr/bd");
     EXPECT_EQ(proveedor("replay/directo", "ventanas"), "app");
+    // What the session watcher and the save watcher were lent by hooks before.
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "chats"), "app");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "ventana_principal"), "app");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "aprendizaje"), "savevyr/observar");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "copia_al_cerrar"), "savevyr");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "sin construir");
+    EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
+    EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
+    EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "sin construir");
+    EXPECT_EQ(proveedor("savevyr/bd", "requisitos"), "sin construir");
+    EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
+    EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
+    EXPECT_EQ(proveedor("savevyr/juego", "nube"), "sin construir");
+    EXPECT_EQ(proveedor("biblioteca/juegos", "escanear_tiendas"), "tiendas");
+    EXPECT_EQ(proveedor("biblioteca/juegos", "dialogos"), "app");
+    EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "sin construir");
+}
+
+// A game the rules database knows, running outside the library, as the running-game watcher
+// sees it through the real start-up: followed, unless the user already classified its
+// executable.
+TEST(Conexiones, un_ejecutable_que_el_usuario_ya_clasifico_no_se_vuelve_a_seguir) {
+    for (bool clasificado : {false, true}) {
+        SCOPED_TRACE(clasificado ? "classified" : "not classified");
+        plataforma::prueba::Maquina maquina;
+        const fs::path datos = *nucleo::carpeta_datos();
+        fs::create_directories(datos);
+        sqlite3* bd = nullptr;
+        ASSERT_EQ(sqlite3_open((datos / bdv::kArchivoBd).c_str(), &bd), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(bd, R"(
+CREATE TABLE meta(key TEXT, value TEXT);
+CREATE TABLE games(id TEXT, name TEXT, kind TEXT, normalized_name TEXT);
+CREATE TABLE game_hints(game_id TEXT, kind TEXT, value TEXT, normalized TEXT, installations INTEGER);
+CREATE TABLE game_store_ids(game_id TEXT, store TEXT, store_game_id TEXT);
+INSERT INTO games VALUES('f', 'Farol', 'game', 'farol');
+INSERT INTO game_hints VALUES('f', 'exe', 'farol.exe', 'farol.exe', 1);
+)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(bd);
+        const fs::path exe = maquina.unidad('D') / "Juegos" / "Farol" / "farol.exe";
+        apoyo::escribir(exe, "MZ");
+        if (clasificado) {
+            const Json marcas = {{"marcas", {{biblioteca::id_sin_launcher(exe.string()),
+                                              {{"es_juego", false}, {"nombre", "Farol"}, {"tienda", "sinlauncher"}, {"id_tienda", ""}}}}},
+                                 {"mostrar", Json::array()}};
+            apoyo::escribir(datos / "clasificados.json", nucleo::json::escribir(marcas));
+        }
+        apoyo::AplicacionPrueba a;
+        plataforma::Proceso p;
+        p.pid = 100;
+        p.nombre = "farol.exe";
+        p.ruta = exe;
+        p.inicio = 100;
+        maquina.procesos().agregar(p);
+
+        app::hilos::Fila fila;
+        fila.clave = "descubrir";
+        fila.primero = 5s;
+        fila.luego = 5s;
+        ASSERT_TRUE(a->arrancadores().at("descubrir")(fila));
+        ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(5s));
+        maquina.reloj().avanzar(5s);
+        ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(5s)) << "the first pass ran";
+        EXPECT_EQ(a->aprendizaje().hay_sesion(), !clasificado);
+    }
 }
 
 // The application as the program builds it, with its main window, so pages can call commands.

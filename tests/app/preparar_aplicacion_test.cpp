@@ -16,11 +16,14 @@
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "biblioteca/horas.hpp"
+#include "biblioteca/sesiones/estado.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "supabase/informe_fallo.hpp"
+#include "supabase/supabase.hpp"
 
 namespace {
 
@@ -76,6 +79,24 @@ protected:
         return std::any_of(lineas.begin(), lineas.end(), [&](auto& l) { return l.find(texto) != std::string::npos; });
     }
 };
+
+// A fault report written after the real start-up says whether the window was closed for a game,
+// as the session reactions left it.
+TEST_F(PrepararAplicacion, un_informe_de_fallo_dice_si_la_ventana_se_cerro_para_jugar) {
+    ASSERT_TRUE(preparar());
+    for (bool por_juego : {false, true}) {
+        SCOPED_TRACE(por_juego ? "closed for a game" : "open");
+        aplicacion().sesiones().potato_por_juego = por_juego;
+        informe_fallo::InfoFallo info;
+        info.mensaje = por_juego ? "fallo jugando" : "fallo sin jugar";  // the same fault twice is reported once
+        info.donde = por_juego ? "b" : "a";
+        informe_fallo::crear_informe_fallo(info);
+        auto cola = supabase::leer_fallos_pendientes(datos);
+        ASSERT_FALSE(cola.empty());
+        const std::string esperado = por_juego ? "al jugar: true" : "al jugar: false";
+        EXPECT_NE(cola.back().detalle.find(esperado), std::string::npos) << cola.back().detalle;
+    }
+}
 
 TEST_F(PrepararAplicacion, arranque_normal_muestra_la_ventana_y_pone_la_bandeja) {
     apoyo::escribir(datos / "horas.json", R"({"10":{"segundos":60,"ultima_vez":1,"sesiones":1}})");

@@ -13,9 +13,12 @@
 #include "biblioteca/horas.hpp"
 #include "biblioteca/juegos/actualizar.hpp"
 #include "biblioteca/juegos/escanear.hpp"
+#include "biblioteca/juegos/clasificados.hpp"
+#include "biblioteca/juegos/conectar.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "vecindad_falsa.hpp"
 
 namespace {
 
@@ -37,6 +40,8 @@ TEST(Actualizar, horas_de_ambos_no_se_mueven) {
     v.biblioteca = std::make_shared<biblioteca::Biblioteca>();
     v.estado = std::make_shared<biblioteca::Estado>();
     v.horas = h;
+    biblioteca::prueba::poner(v, std::make_shared<biblioteca::prueba::Vecindad>());
+    v.tiendas = std::make_shared<biblioteca::EscanerTiendas>();
     auto juegos = biblioteca::actualizar_biblioteca(v, t.datos);
     EXPECT_EQ(apoyo::leer(t.datos / "horas.json"), antes);
     EXPECT_EQ(h->mapa.bloquear()->count("sinlauncher:zeta"), 1u);
@@ -47,12 +52,15 @@ TEST(Actualizar, clasificados_y_mostrar_y_emulados) {
     biblioteca::Vecinos v;
     v.biblioteca = std::make_shared<biblioteca::Biblioteca>();
     v.estado = std::make_shared<biblioteca::Estado>();
-    v.clasificados = [] { return biblioteca::Clasificados{{"steam:20"}, {"steam:30"}}; };
+    auto f = std::make_shared<biblioteca::prueba::Vecindad>();
+    biblioteca::prueba::poner(v, f);
+    v.tiendas = std::make_shared<biblioteca::EscanerTiendas>();
+    *v.estado->clasificados.bloquear() = clasificados::Guardado{{{"steam:20", clasificados::Marca{}}}, {"steam:30"}};
     Juego emu;
     emu.id = "emuvyr:a";
     emu.tienda = Tienda::emuvyr;
     emu.nombre = "Aaa";
-    v.emulados = [emu] { return std::vector<Juego>{emu}; };
+    f->emulados = {emu};
     auto juegos = biblioteca::actualizar_biblioteca(v, t.datos);
     std::vector<std::string> ids;
     for (const auto& j : juegos) ids.push_back(j.id);

@@ -21,6 +21,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "vecindad_falsa.hpp"
 
 namespace {
 
@@ -33,8 +34,9 @@ protected:
     std::filesystem::path ruta;
     std::shared_ptr<biblioteca::Vecinos> v = std::make_shared<biblioteca::Vecinos>();
 
-    std::mutex mu;
-    std::vector<nucleo::Hilo> hilos;
+    std::shared_ptr<biblioteca::prueba::Vecindad> f = std::make_shared<biblioteca::prueba::Vecindad>();
+    std::mutex& mu = f->mu;
+    std::vector<nucleo::Hilo>& hilos = f->hilos;
     struct Evento {
         Json carga;
         std::size_t peticiones;  // store requests seen when it was sent
@@ -51,10 +53,7 @@ protected:
         m.entorno().fijar_variable("KESTRUN_TIENDA_STEAM_URL", tienda.servidor.base());
         ruta = *nucleo::carpeta_datos() / "fichas.json";
         v->estado = std::make_shared<biblioteca::Estado>();
-        v->adoptar = [this](nucleo::Hilo h) {
-            std::lock_guard g(mu);
-            hilos.push_back(std::move(h));
-        };
+        biblioteca::prueba::poner(*v, f);
         biblioteca::registrar_comandos_generos(d, v);
     }
     ~Generos() override {
@@ -240,13 +239,6 @@ TEST_F(Generos, parar_la_aplicacion_corta_la_espera_y_libera) {
     }
     EXPECT_EQ(tienda.cuantas(), 1u);
     EXPECT_FALSE(v->estado->generos_en_curso.load());
-}
-
-TEST_F(Generos, sin_registro_de_hilos_no_arranca_ni_se_queda_marcado) {
-    v->adoptar = nullptr;
-    ASSERT_TRUE(llamar("generos_completar", {{"appids", ids({"1"})}}).exito);
-    EXPECT_FALSE(v->estado->generos_en_curso.load());
-    EXPECT_EQ(tienda.cuantas(), 0u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "biblioteca/juegos/lanzar.hpp"
 #include "nucleo/datos.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "vecindad_falsa.hpp"
 
 namespace {
 
@@ -26,12 +27,13 @@ struct Lanzamiento {
     prueba::Maquina m;
     std::shared_ptr<biblioteca::Vecinos> v = std::make_shared<biblioteca::Vecinos>();
     fs::path steam = m.ruta("C:\\Program Files (x86)\\Steam");
-    std::vector<std::string> perfiles;
+    std::shared_ptr<biblioteca::prueba::Vecindad> f = std::make_shared<biblioteca::prueba::Vecindad>();
+    std::vector<std::string>& perfiles = f->perfiles;
 
     Lanzamiento() {
         v->biblioteca = std::make_shared<biblioteca::Biblioteca>();
         v->estado = std::make_shared<biblioteca::Estado>();
-        v->aplicar_perfil = [this](const Juego& j) { perfiles.push_back(j.id); };
+        biblioteca::prueba::poner(*v, f);
         fs::create_directories(steam);
         m.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Program Files (x86)\\Steam");
     }

@@ -15,6 +15,7 @@
 #include "biblioteca/juegos/comandos.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "vecindad_falsa.hpp"
 
 namespace {
 
@@ -34,49 +35,25 @@ Juego juego_listado(const std::string& id, const std::string& nombre) {
 struct Listado {
     plataforma::prueba::Maquina m;
     std::shared_ptr<biblioteca::Vecinos> v = std::make_shared<biblioteca::Vecinos>();
-    std::vector<Juego> escaneo;
-    std::mutex mu;
-    std::vector<std::vector<Juego>> contribuidos;
-    std::vector<std::vector<std::string>> pedidos;  // ids of each requirements list, in order
-    std::vector<nucleo::Hilo> hilos;
-    std::vector<std::string> nombres_hilos;
-    bool soltar = true;
-    std::condition_variable cv;
-    int graficos = 0;
+    std::shared_ptr<biblioteca::prueba::Vecindad> f = std::make_shared<biblioteca::prueba::Vecindad>();
+    std::vector<Juego>& escaneo = f->escaneo;
+    std::mutex& mu = f->mu;
+    std::vector<std::vector<Juego>>& contribuidos = f->contribuidos;
+    std::vector<std::vector<std::string>>& pedidos = f->pedidos;
+    std::vector<std::string>& nombres_hilos = f->nombres_hilos;
+    bool& soltar = f->soltar;
+    std::condition_variable& cv = f->cv;
+    int& graficos = f->graficos;
 
     Listado() {
         v->biblioteca = std::make_shared<biblioteca::Biblioteca>();
         v->estado = std::make_shared<biblioteca::Estado>();
-        v->escanear_tiendas = [this] { return escaneo; };
-        v->contribuir = [this](std::vector<Juego> j, bool ahora) {
-            EXPECT_FALSE(ahora);
-            std::lock_guard g(mu);
-            contribuidos.push_back(std::move(j));
-        };
-        v->requisitos = [this](const std::vector<Juego>& lista) {
-            std::unique_lock g(mu);
-            std::vector<std::string> ids;
-            for (const auto& j : lista) ids.push_back(j.id);
-            pedidos.push_back(ids);
-            cv.wait(g, [this] { return soltar; });
-        };
-        v->devolver_graficos = [this] {
-            std::lock_guard g(mu);
-            ++graficos;
-        };
-        v->adoptar = [this](nucleo::Hilo h) {
-            std::lock_guard g(mu);
-            nombres_hilos.push_back(h.nombre());
-            hilos.push_back(std::move(h));
-        };
+        biblioteca::prueba::poner(*v, f);
     }
     ~Listado() {
-        {
-            std::lock_guard g(mu);
-            soltar = true;
-        }
-        cv.notify_all();
-        for (auto& h : hilos) h.parar();
+        f->parar();
+        std::lock_guard g(mu);
+        for (bool ahora : f->contribuidos_ahora) EXPECT_FALSE(ahora) << "a listing's pass keeps its waits";
     }
     std::size_t contribuciones() {
         std::lock_guard g(mu);

@@ -15,6 +15,7 @@
 #include "biblioteca/opciones_lanzar.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "biblioteca/sesiones/prioridad.hpp"
+#include "vecindad_falsa.hpp"
 #include "biblioteca/sesiones/vigilante.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/linux/stat.hpp"
@@ -45,21 +46,10 @@ TEST(ProcesosLinux, una_copia_de_sleep_se_ve_empezar_y_terminar) {
     horas->ruta = tmp / "horas.json";
     auto estado = std::make_shared<sesiones::Estado>();
 
-    sesiones::VecinosPrioridad vp;
-    vp.biblioteca = biblioteca;
-    vp.estado = estado;
-    vp.procesos = procesos;
-    vp.leer_cpu = [&] { return std::map<std::string, opciones_lanzar::Cpu>{{j.id, {"bajo_normal", {0}}}}; };
-
-    int arranques = 0;
-    sesiones::Vecinos v;
-    v.biblioteca = biblioteca;
-    v.horas = horas;
-    v.estado = estado;
-    v.procesos = procesos;
-    v.carpeta_datos = tmp.ruta();
-    v.arrancar_prioridad = [&] { return ++arranques > 0; };
-    sesiones::Vigilante w(v);
+    auto f = std::make_shared<sesiones::prueba::Vecindad>();
+    f->cpu = {{j.id, {"bajo_normal", {0}}}};
+    sesiones::VecinosPrioridad vp{biblioteca, estado, procesos, f};
+    sesiones::Vigilante w(sesiones::prueba::vigilante(f, biblioteca, horas, estado, procesos, tmp.ruta()));
     w.iniciar();
 
     plataforma::Orden o;
@@ -70,7 +60,7 @@ TEST(ProcesosLinux, una_copia_de_sleep_se_ve_empezar_y_terminar) {
 
     w.pasada();
     ASSERT_EQ(w.sesiones().count(j.id), 1u) << "the game is seen running";
-    EXPECT_EQ(arranques, 1);
+    EXPECT_TRUE(f->hubo("hilo prioridad"));
     EXPECT_EQ(estado->en_marcha(), std::vector<std::string>{j.id});
 
     sesiones::pasada_prioridad(vp);

@@ -7,7 +7,10 @@
 
 #include "biblioteca/sesiones/estado.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
+#include "vecindad_falsa.hpp"
+#include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
 
 namespace {
@@ -17,50 +20,33 @@ using Lista = std::vector<std::string>;
 struct Reacciones : ::testing::Test {
     nucleo::reloj::RelojFalso reloj;
     std::shared_ptr<sesiones::Estado> estado = std::make_shared<sesiones::Estado>();
-    std::vector<std::string> hecho;
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca = std::make_shared<biblioteca::Biblioteca>();
+    std::shared_ptr<sesiones::prueba::Vecindad> f = std::make_shared<sesiones::prueba::Vecindad>();
+    std::vector<std::string>& hecho = f->hecho;
+    sesiones::AjustesJuego& ajustes = f->ajustes;
+    std::string& eleccion = f->eleccion;
+    bool& acoplado = f->acoplado;
+    Lista& chats = f->chats;
+    bool& principal = f->principal;
     std::vector<Json> jugando;
-    sesiones::AjustesJuego ajustes;
-    std::string eleccion;
-    bool acoplado = false;
-    Lista chats;
-    bool principal = true;
-    std::optional<bool> visible = true;
-    sesiones::VecinosReacciones v;
+    nucleo::Suscripcion oyente{[this](const std::string& n, const Json& j) {
+        if (n == "jugando") jugando.push_back(j);
+    }};
+    sesiones::VecinosReacciones v = sesiones::prueba::reacciones(f, estado, biblioteca);
 
     Reacciones() {
-        v.estado = estado;
-        v.arrancar = [this](const std::string& n, std::function<void(std::stop_token)>) {
-            hecho.push_back("hilo " + n);
-            return true;
-        };
-        v.juego_por_id = [](const std::string& id) {
+        nucleo::pasos_vaciar_para_prueba();
+        std::vector<biblioteca::Juego> juegos;
+        for (const char* id : {"steam:1", "steam:2"}) {
             biblioteca::Juego j;
             j.id = id;
-            j.nombre = "Juego " + id;
-            return std::optional<biblioteca::Juego>(j);
-        };
-        v.ajustes = [this] { return ajustes; };
-        v.potato_del_perfil_activo = [this] { return eleccion; };
-        v.chat_acoplado = [this] { return acoplado; };
-        v.chats_abiertos = [this] { return chats; };
-        v.servicio_chat_activo = [] { return std::string("twitch"); };
-        v.recordar_chats = [this](const Lista& l, const std::string& s) { hecho.push_back("recordar " + l.at(0) + " " + s); };
-        v.cerrar_chats = [this] { hecho.push_back("cerrar_chats"); };
-        v.existe_principal = [this] { return principal; };
-        v.principal_visible = [this] { return visible; };
-        v.guardar_posicion = [this] { hecho.push_back("guardar_posicion"); };
-        v.cerrar_principal = [this] { hecho.push_back("cerrar_principal"); };
-        v.anotar_paso = [this](const char* t) { hecho.push_back(std::string("paso ") + t); };
-        v.copia_al_cerrar = [this](const biblioteca::Juego& j, std::uint64_t s) {
-            hecho.push_back("copia " + j.id + " " + std::to_string(s));
-        };
-        v.devolver_ajustes_graficos = [this](const std::string& id) { hecho.push_back("devolver " + id); };
-        v.emitir = [this](const std::string& n, const Json& j) {
-            EXPECT_EQ(n, "jugando");
-            jugando.push_back(j);
-        };
+            j.nombre = std::string("Juego ") + id;
+            juegos.push_back(j);
+        }
+        biblioteca->reemplazar(juegos);
     }
-    bool hubo(const std::string& x) { return std::find(hecho.begin(), hecho.end(), x) != hecho.end(); }
+    bool hubo(const std::string& x) { return f->hubo(x); }
+    bool paso(const std::string& x) { return nucleo::pasos_recientes().find(x) != std::string::npos; }
 };
 
 TEST_F(Reacciones, cerrar_la_ventana_al_empezar_segun_ajustes_y_perfil) {
@@ -84,6 +70,7 @@ TEST_F(Reacciones, cerrar_la_ventana_al_empezar_segun_ajustes_y_perfil) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         hecho.clear();
+        nucleo::pasos_vaciar_para_prueba();
         estado->potato_por_juego = false;
         estado->en_potato = false;
         ajustes = {c.cerrar_ventana, c.chats.empty(), false};
@@ -93,7 +80,7 @@ TEST_F(Reacciones, cerrar_la_ventana_al_empezar_segun_ajustes_y_perfil) {
         *estado->abiertos_al_arrancar.bloquear() =
             c.ya_abierto ? std::optional<std::set<std::string>>({"steam:1"}) : std::nullopt;
         sesiones::reacciones_sesion(v, {{}, {"steam:1"}, {}, std::nullopt});
-        EXPECT_TRUE(hubo("paso juego abierto"));
+        EXPECT_TRUE(paso("juego abierto"));
         EXPECT_EQ(hubo("cerrar_principal"), c.cierra_principal);
         EXPECT_EQ(hubo("cerrar_chats"), c.cierra_chats);
         EXPECT_EQ(estado->potato_por_juego.load(), c.cierra_principal);
@@ -120,7 +107,7 @@ TEST_F(Reacciones, potato_plus_al_jugar_reinicia_y_termina_ahi) {
 
 TEST_F(Reacciones, dos_juegos_y_uno_se_cierra) {
     sesiones::reacciones_sesion(v, {{"steam:1", "steam:2"}, {"steam:2"}, {{"steam:1", 90}}, sesiones::Terminada{"steam:1", 90}});
-    EXPECT_FALSE(hubo("paso último juego cerrado"));
+    EXPECT_FALSE(paso("último juego cerrado"));
     EXPECT_TRUE(hubo("devolver steam:1"));
     EXPECT_TRUE(hubo("copia steam:1 90"));
     EXPECT_FALSE(hubo("hilo whea_tras_partida"));
@@ -131,11 +118,10 @@ TEST_F(Reacciones, dos_juegos_y_uno_se_cierra) {
 TEST_F(Reacciones, el_ultimo_juego_cerrado_vuelve_la_interfaz) {
     estado->potato_por_juego = true;
     principal = false;
-    bool creada = false;
-    v.crear_principal = [&] { return creada = true; };
     sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {{"steam:1", 600}}, sesiones::Terminada{"steam:1", 600}});
-    EXPECT_TRUE(hubo("paso último juego cerrado"));
-    EXPECT_TRUE(creada);
+    EXPECT_TRUE(paso("último juego cerrado"));
+    EXPECT_TRUE(hubo("crear_principal"));
+    EXPECT_TRUE(hubo("encajar_principal"));
     EXPECT_TRUE(estado->hora_de_vuelta.bloquear()->has_value());
     for (const char* h : {"hilo vuelta_potato", "hilo whea_tras_partida", "hilo contribuir_tras_partida"}) EXPECT_TRUE(hubo(h)) << h;
 }
@@ -148,7 +134,7 @@ TEST_F(Reacciones, una_sesion_corta_no_lleva_terminada) {
 }
 
 TEST_F(Reacciones, un_hilo_que_no_se_crea_queda_pendiente) {
-    v.arrancar = [](const std::string&, std::function<void(std::stop_token)>) { return false; };
+    f->crea_hilos = false;
     sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {{"steam:1", 600}}, sesiones::Terminada{"steam:1", 600}});
     auto pendientes = estado->hilos_pendientes.bloquear();
     ASSERT_EQ(pendientes->size(), 2u);

@@ -17,6 +17,7 @@
 #include "biblioteca/sesiones/estado.hpp"
 #include "biblioteca/sesiones/informe.hpp"
 #include "biblioteca/sesiones/prioridad.hpp"
+#include "vecindad_falsa.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
@@ -125,7 +126,8 @@ struct Prioridades : ::testing::Test {
     std::shared_ptr<prueba::EquipoFalso> equipo = std::make_shared<prueba::EquipoFalso>();
     std::shared_ptr<biblioteca::Biblioteca> biblioteca = std::make_shared<biblioteca::Biblioteca>();
     std::shared_ptr<sesiones::Estado> estado = std::make_shared<sesiones::Estado>();
-    std::map<std::string, opciones_lanzar::Cpu> cpu;
+    std::shared_ptr<sesiones::prueba::Vecindad> f = std::make_shared<sesiones::prueba::Vecindad>();
+    std::map<std::string, opciones_lanzar::Cpu>& cpu = f->cpu;
     sesiones::VecinosPrioridad v;
 
     Prioridades() {
@@ -136,7 +138,8 @@ struct Prioridades : ::testing::Test {
         biblioteca->reemplazar({j});
         v.biblioteca = biblioteca;
         v.estado = estado;
-        v.leer_cpu = [this] { return cpu; };
+        v.procesos = plataforma::procesos();
+        v.cpu = f;
         *estado->juegos_para_prioridad.bloquear() = {"steam:1"};
     }
     ~Prioridades() override { plataforma::fijar_equipo(nullptr); }

@@ -13,6 +13,7 @@
 #include "biblioteca/sesiones/estado.hpp"
 #include "biblioteca/sesiones/informe.hpp"
 #include "biblioteca/sesiones/vigilante.hpp"
+#include "vecindad_falsa.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -29,9 +30,8 @@ struct Vigilancia : ::testing::Test {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca = std::make_shared<biblioteca::Biblioteca>();
     std::shared_ptr<horas::Horas> horas = std::make_shared<horas::Horas>();
     std::shared_ptr<sesiones::Estado> estado = std::make_shared<sesiones::Estado>();
-    std::vector<sesiones::Cambio> cambios;
-    int arranques_prioridad = 0;
-    bool prioridad_arranca = true;
+    std::shared_ptr<sesiones::prueba::Vecindad> f = std::make_shared<sesiones::prueba::Vecindad>();
+    std::vector<sesiones::Cambio>& cambios = f->cambios;
     std::unique_ptr<sesiones::Vigilante> w;
 
     Vigilancia() {
@@ -49,18 +49,9 @@ struct Vigilancia : ::testing::Test {
     }
 
     sesiones::Vecinos vecinos() {
-        sesiones::Vecinos v;
-        v.biblioteca = biblioteca;
-        v.horas = horas;
-        v.estado = estado;
-        v.carpeta_datos = datos;
-        v.reacciones = [this](const sesiones::Cambio& c) { cambios.push_back(c); };
-        v.arrancar_prioridad = [this] {
-            ++arranques_prioridad;
-            return prioridad_arranca;
-        };
-        return v;
+        return sesiones::prueba::vigilante(f, biblioteca, horas, estado, plataforma::procesos(), datos);
     }
+    long arranques_prioridad() const { return std::count(f->hecho.begin(), f->hecho.end(), "hilo prioridad"); }
 
     void empezar() {
         w = std::make_unique<sesiones::Vigilante>(vecinos());
@@ -292,17 +283,17 @@ TEST_F(Vigilancia, sin_procesos_esperables_duerme_cinco_segundos) {
 }
 
 TEST_F(Vigilancia, un_hilo_que_no_arranca_se_reintenta) {
-    prioridad_arranca = false;
+    f->crea_prioridad = false;
     empezar();
     proceso(100, "C:\\Juegos\\Foo\\Foo.exe");
     w->pasada();
-    EXPECT_EQ(arranques_prioridad, 1);
+    EXPECT_EQ(arranques_prioridad(), 1);
     w->pasada();
-    EXPECT_EQ(arranques_prioridad, 2) << "asked again on the next pass; the watcher goes on";
-    prioridad_arranca = true;
+    EXPECT_EQ(arranques_prioridad(), 2) << "asked again on the next pass; the watcher goes on";
+    f->crea_prioridad = true;
     w->pasada();
     w->pasada();
-    EXPECT_EQ(arranques_prioridad, 3) << "once started, never again";
+    EXPECT_EQ(arranques_prioridad(), 3) << "once started, never again";
 }
 
 TEST_F(Vigilancia, publica_los_juegos_y_los_ejecutables_del_cerrado) {

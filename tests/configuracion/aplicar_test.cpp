@@ -8,7 +8,7 @@ namespace {
 
 class Aplicar : public BaseCopia {
 protected:
-    configuracion::Aplicada aplicar(std::string_view copia, configuracion::Servicios s = {}) {
+    configuracion::Aplicada aplicar(std::string_view copia, configuracion::Servicios s = servicios_prueba()) {
         auto r = configuracion::aplicar_copia(J(copia), s);
         EXPECT_TRUE(r) << r.mensaje();
         return r ? *r : configuracion::Aplicada{};
@@ -119,9 +119,9 @@ TEST_F(Aplicar, carpetas_que_ejecutan_codigo_no_llegan_y_las_demas_esperan_confi
 TEST_F(Aplicar, graficos_por_juego_quedan_pendientes) {
     poner("graficos_juegos.json", R"({"igual":{"valores":{"a":1}},"otro":{"valores":{"a":1}}})");
     poner("graficos_pendientes.json", R"({"viejo":{"gpu":null,"valores":{},"traido":1}})");
-    int sincronizadas = 0;
+    auto graficos = std::make_shared<GraficosContados>();
     configuracion::Servicios s;
-    s.sincronizar_graficos = [&] { ++sincronizadas; };
+    s.graficos = graficos;
     const std::string graficos_antes = bytes("graficos_juegos.json");
     aplicar(R"({"archivos":{"graficos_juegos.json":{"igual":{"gpu":"x","valores":{"a":1}},
         "otro":{"valores":{"a":2}},"nuevo":{"gpu":"nv","valores":{"b":1}},"sin":{"valores":3}}}})",
@@ -130,7 +130,7 @@ TEST_F(Aplicar, graficos_por_juego_quedan_pendientes) {
     EXPECT_EQ(compacto(en_disco("graficos_pendientes.json")),
               R"({"viejo":{"gpu":null,"valores":{},"traido":1},"otro":{"gpu":null,"valores":{"a":2},"traido":1750000000},)"
               R"("nuevo":{"gpu":"nv","valores":{"b":1},"traido":1750000000}})");
-    EXPECT_EQ(sincronizadas, 1);
+    EXPECT_EQ(graficos->veces, 1);
 }
 
 TEST_F(Aplicar, interruptor_de_contribucion) {
@@ -229,7 +229,7 @@ TEST_F(Aplicar, equipo_y_fecha_de_la_respuesta) {
 
 TEST_F(Aplicar, sin_carpeta_de_datos) {
     maquina.entorno().fijar_carpeta(plataforma::Carpeta::appdata, fs::path());
-    auto r = configuracion::aplicar_copia(J("{}"));
+    auto r = configuracion::aplicar_copia(J("{}"), servicios_prueba());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se encuentra la carpeta de datos de Kestrun");
 }

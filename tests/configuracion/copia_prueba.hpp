@@ -22,6 +22,18 @@
 
 namespace prueba_copia {
 
+// The graphics area as a copy being applied sees it: it counts the times it took the pending
+// entries.
+struct GraficosContados final : configuracion::Graficos {
+    int veces = 0;
+    void sincronizar_graficos() override { ++veces; }
+};
+inline configuracion::Servicios servicios_prueba() {
+    configuracion::Servicios s;
+    s.graficos = std::make_shared<GraficosContados>();
+    return s;
+}
+
 namespace fs = std::filesystem;
 
 inline Json J(std::string_view texto) {

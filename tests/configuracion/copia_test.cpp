@@ -371,7 +371,8 @@ TEST_F(Respaldo, importar_guarda_antes_lo_que_habia) {
     poner("gratis/ajustes.json", R"({"x":1})");
     poner("horas.json", R"({"j":{"segundos":5,"ultima_vez":1,"sesiones":1}})");
     auto r = configuracion::aplicar_importada(J(R"({"tipo":"copia_kestrun","archivos":{"general.json":{"bandeja":true},
-        "gratis/ajustes.json":{"x":2}},"historial":{"horas.json":{"j":{"segundos":9,"ultima_vez":1,"sesiones":1}}}})"));
+        "gratis/ajustes.json":{"x":2}},"historial":{"horas.json":{"j":{"segundos":9,"ultima_vez":1,"sesiones":1}}}})"),
+                                                 servicios_prueba());
     ASSERT_TRUE(r) << r.mensaje();
     auto carpeta = configuracion::carpeta_seguridad();
     ASSERT_TRUE(carpeta);
@@ -390,7 +391,8 @@ TEST_F(Respaldo, sin_copia_de_seguridad_no_se_importa_nada) {
     // The safety folder's place is taken by a file: the safety copy cannot be made.
     apoyo::escribir(*configuracion::carpeta_seguridad(), "ocupado");
     const auto antes = foto();
-    auto r = configuracion::aplicar_importada(J(R"({"tipo":"copia_kestrun","archivos":{"general.json":{"bandeja":true}}})"));
+    auto r = configuracion::aplicar_importada(J(R"({"tipo":"copia_kestrun","archivos":{"general.json":{"bandeja":true}}})"),
+                                              servicios_prueba());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se pudo guardar lo que tienes ahora antes de importar: no se ha cambiado nada");
     EXPECT_EQ(foto(), antes);
@@ -430,7 +432,7 @@ TEST_F(Respaldo, de_un_pc_a_otro) {
 
     auto copia = configuracion::leer_copia(archivo);
     ASSERT_TRUE(copia) << copia.mensaje();
-    configuracion::Servicios s;
+    configuracion::Servicios s = servicios_prueba();
     s.procesadores = [] { return 8u; };
     auto r = configuracion::aplicar_importada(*copia, s);
     ASSERT_TRUE(r) << r.mensaje();

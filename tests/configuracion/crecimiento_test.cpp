@@ -199,7 +199,7 @@ TEST_F(CrecimientoAplicar, mapas_por_juego_y_graficos_pendientes) {
         copia["archivos"]["graficos_juegos.json"] = std::move(graficos);
         return copia;
     };
-    auto medir = [](const Json& copia) { EXPECT_TRUE(configuracion::aplicar_copia(copia)); };
+    auto medir = [](const Json& copia) { EXPECT_TRUE(configuracion::aplicar_copia(copia, prueba_copia::servicios_prueba())); };
     EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
 }
 

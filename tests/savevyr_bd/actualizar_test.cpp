@@ -20,16 +20,23 @@ namespace {
 
 constexpr std::uint64_t kInicio = 1'750'000'000;  // the fixture clock's start
 
+// The remote configuration's address as the test sets it.
+struct RemotaFija final : bdv::DireccionRemota {
+    std::optional<std::string> direccion;
+    std::optional<std::string> direccion_remota() override { return direccion; }
+};
+
 class Actualizar : public MaquinaBd {
 protected:
     apoyo::ServidorHttp servidor;
-    std::optional<std::string> remota;
+    std::shared_ptr<RemotaFija> fija = std::make_shared<RemotaFija>();
+    std::optional<std::string>& remota = fija->direccion;
 
     bdv::Direcciones direcciones() {
         bdv::Direcciones d;
         d.sitio = servidor.url("/sitio/");
         d.espejo = servidor.url("/espejo/");
-        d.remota = [this] { return remota; };
+        d.remota = fija;
         return d;
     }
 

@@ -17,16 +17,13 @@ using namespace juego_apoyo;
 class Traslados : public JuegoPartidas, public apoyo::Despacho {
 protected:
     std::shared_ptr<savevyr::VecinosJuego> sv;
-    std::optional<std::string> elegida;
+    std::optional<std::string>& elegida = f->elegida;
     std::vector<std::string> eventos;
     std::optional<nucleo::Suscripcion> sus;
     fs::path usb;
 
     void SetUp() override {
         JuegoPartidas::SetUp();
-        vecinos.elegir_carpeta = [this](const std::string&, const std::string&) -> Resultado<std::optional<std::string>> {
-            return elegida;
-        };
         sv = std::shared_ptr<savevyr::VecinosJuego>(std::shared_ptr<void>(), &vecinos);
         savevyr::registrar_comandos_pagina(d, sv);
         sus.emplace([this](const std::string& n, const Json& j) {
@@ -114,12 +111,8 @@ TEST_F(Traslados, mover_por_moviendo_con_nombre_de_choque) {
     apoyo::escribir(d / "Juego" / a, "ya estaba");
 
     // Another drive: every rename of a copy into place fails, so the copy travels as ".moviendo".
-    std::vector<std::string> renombrados;
-    vecinos.renombrar = [&](const fs::path& de, const fs::path& a2) -> Resultado<void> {
-        renombrados.push_back(a2.filename().string());
-        if (!de.filename().string().ends_with(".moviendo")) return nucleo::fallo("otra unidad");
-        return plataforma::archivos::renombrar(de, a2);
-    };
+    f->disco = Vecindad::Disco::otra_unidad;
+    const auto& renombrados = f->renombrados;
     auto t = savevyr::mover_carpeta_copias(vecinos, d);
     ASSERT_TRUE(t) << t.mensaje();
     const std::string choque = a.substr(0, a.size() - 4) + " (2).zip";
@@ -170,7 +163,7 @@ TEST_F(Traslados, sin_mover_nada_la_carpeta_vuelve) {
     const std::string a = copia(savevyr::MotivoCopia::manual, 10);
     const fs::path d = maquina.ruta("D:\\Nuevas");
     // Nothing can be written there: the rename fails and so does the copy through ".moviendo".
-    vecinos.renombrar = [](const fs::path&, const fs::path&) -> Resultado<void> { return nucleo::fallo("solo lectura"); };
+    f->disco = Vecindad::Disco::solo_lectura;
     auto t = savevyr::mover_carpeta_copias(vecinos, d);
     ASSERT_TRUE(t) << t.mensaje();
     EXPECT_TRUE(t->restaurada);

@@ -143,11 +143,7 @@ TEST_F(HuecosJuego, raices_de_un_juego_emulado) {
     juego.tienda = biblioteca::Tienda::emuvyr;
     juego.id = "emuvyr:1";
     const auto estados = maquina.ruta("C:\\Emus\\duckstation\\savestates");
-    vecinos.rutas_emulador = [&](const biblioteca::Juego&) {
-        savevyr::RutasEmulador r;
-        r.carpetas = {estados};
-        return r;
-    };
+    f->rutas.carpetas = {estados};
     auto r = seguro::raices_permitidas(v(), juego);
     ASSERT_FALSE(r.empty());
     EXPECT_EQ(r.back(), savevyr::rutas::normalizar_ruta(estados.string()));

@@ -17,11 +17,15 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/copias.hpp"
+#include "savevyr/grandes.hpp"
+#include "savevyr/juego/capacidades.hpp"
 #include "savevyr/juego/juego.hpp"
+#include "savevyr/juego/respaldar.hpp"
 #include "savevyr/seguro.hpp"
 #include "savevyr/copias_apoyo.hpp"
 
@@ -36,6 +40,70 @@ inline std::string comparable(const fs::path& p) {
     return t;
 }
 
+// Every neighbour of the operations on games in one fake: the answers are plain fields a test
+// sets, and what it was asked to do is written down.
+class Vecindad final : public savevyr::JuegosEnMarcha,
+                       public savevyr::Emuladores,
+                       public savevyr::PodarCopias,
+                       public savevyr::Hilos,
+                       public savevyr::ExesDeJuego,
+                       public savevyr::Nube,
+                       public savevyr::ElegirCarpeta,
+                       public savevyr::ContribuirJuego,
+                       public savevyr::Trabajos,
+                       public savevyr::Renombrar {
+public:
+    std::vector<std::string> en_marcha;
+    bool emulador_abierto_ = false;
+    savevyr::RutasEmulador rutas;
+    std::vector<std::string> podadas;
+    std::vector<std::string> hilos;  // names of the threads started (their bodies do not run)
+    std::vector<std::string> exes;
+    bool nube_conectada = false;
+    std::vector<fs::path> subidas;
+    std::vector<std::string> pines;  // "<file>+" pinned, "<file>-" unpinned
+    std::vector<std::string> titulos;
+    std::vector<std::string> inicios;
+    std::optional<std::string> elegida;
+    std::vector<std::string> contribuidos;
+    std::vector<std::pair<std::string, std::function<void()>>> lanzados;
+    // Renames: the system's, or every rename but of a ".moviendo" file fails ("otra unidad"), or
+    // every rename fails ("solo lectura").
+    enum class Disco { propio, otra_unidad, solo_lectura } disco = Disco::propio;
+    std::vector<std::string> renombrados;
+
+    std::vector<std::string> juegos_en_marcha() override { return en_marcha; }
+    bool emulador_abierto(const biblioteca::Juego&) override { return emulador_abierto_; }
+    savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego&) override { return rutas; }
+    std::vector<std::string> sesiones_emulador() override { return {}; }
+    void podar_copias(const biblioteca::Juego&, const std::string& c) override { podadas.push_back(c); }
+    bool arrancar(const std::string& nombre, std::function<void(std::stop_token)>) override {
+        hilos.push_back(nombre);
+        return true;
+    }
+    std::vector<std::string> exes_de_juego(const biblioteca::Juego&) override { return exes; }
+    bool subir_a_nube(const biblioteca::Juego&, const fs::path& c, const std::vector<std::string>&) override {
+        if (nube_conectada) subidas.push_back(c);
+        return nube_conectada;
+    }
+    void fijar_en_nube(const std::string&, const std::string& a, bool f) override { pines.push_back(a + (f ? "+" : "-")); }
+    Resultado<std::optional<std::string>> elegir_carpeta(const std::string& t, const std::string& i) override {
+        titulos.push_back(t);
+        inicios.push_back(i);
+        return elegida;
+    }
+    void contribuir_juego(const biblioteca::Juego& j) override { contribuidos.push_back(j.id); }
+    void lanzar(std::string nombre, std::function<void()> trabajo) override {
+        lanzados.emplace_back(std::move(nombre), std::move(trabajo));
+    }
+    Resultado<void> renombrar(const fs::path& de, const fs::path& a) override {
+        renombrados.push_back(a.filename().string());
+        if (disco == Disco::solo_lectura) return nucleo::fallo("solo lectura");
+        if (disco == Disco::otra_unidad && !de.filename().string().ends_with(".moviendo")) return nucleo::fallo("otra unidad");
+        return plataforma::archivos::renombrar(de, a);
+    }
+};
+
 class JuegoPartidas : public ::testing::Test {
 protected:
     prueba::Maquina maquina;
@@ -44,9 +112,10 @@ protected:
     fs::path raiz;
     fs::path partidas;
     biblioteca::Juego juego;
-    std::vector<std::string> en_marcha;
-    bool emulador_abierto = false;
-    std::vector<std::string> podadas;
+    std::shared_ptr<Vecindad> f = std::make_shared<Vecindad>();
+    std::vector<std::string>& en_marcha = f->en_marcha;
+    bool& emulador_abierto = f->emulador_abierto_;
+    std::vector<std::string>& podadas = f->podadas;
     std::string ultima;
     savevyr::VecinosJuego vecinos;
 
@@ -68,9 +137,18 @@ protected:
         vecinos.biblioteca = bib;
         vecinos.estado = estado;
         vecinos.contexto = std::make_shared<savevyr::bd::Contexto>(estado, bib);
-        vecinos.juegos_en_marcha = [this] { return en_marcha; };
-        vecinos.emulador_abierto = [this](const biblioteca::Juego&) { return emulador_abierto; };
-        vecinos.podar_copias = [this](const biblioteca::Juego&, const std::string& c) { podadas.push_back(c); };
+        vecinos.en_marcha = f;
+        vecinos.emuladores = f;
+        vecinos.poda = f;
+        vecinos.respaldos = std::make_shared<savevyr::Respaldos>();
+        vecinos.hilos = f;
+        vecinos.exes = f;
+        vecinos.nube = f;
+        vecinos.elegir = f;
+        vecinos.grandes = std::make_shared<savevyr::ListaGrandes>();
+        vecinos.contribuir = f;
+        vecinos.trabajos = f;
+        vecinos.renombrar = f;
     }
     savevyr::VecinosJuego& v() { return vecinos; }
 

@@ -19,23 +19,16 @@ namespace huecos = savevyr::huecos;
 class Pagina : public JuegoPartidas, public apoyo::Despacho {
 protected:
     std::shared_ptr<savevyr::VecinosJuego> sv;
-    std::vector<std::pair<std::string, std::function<void()>>> lanzados;
-    std::vector<std::string> titulos;
-    std::vector<std::string> inicios;
-    std::optional<std::string> elegida;
+    std::vector<std::pair<std::string, std::function<void()>>>& lanzados = f->lanzados;
+    std::vector<std::string>& titulos = f->titulos;
+    std::vector<std::string>& inicios = f->inicios;
+    std::optional<std::string>& elegida = f->elegida;
     std::vector<std::pair<std::string, Json>> eventos;
     std::mutex m_eventos;
     std::optional<nucleo::Suscripcion> sus;
 
     void SetUp() override {
         JuegoPartidas::SetUp();
-        vecinos.grandes = std::make_shared<savevyr::ListaGrandes>();
-        vecinos.lanzar = [this](std::string n, std::function<void()> f) { lanzados.emplace_back(std::move(n), std::move(f)); };
-        vecinos.elegir_carpeta = [this](const std::string& t, const std::string& i) -> Resultado<std::optional<std::string>> {
-            titulos.push_back(t);
-            inicios.push_back(i);
-            return elegida;
-        };
         // The fixture owns the neighbours; the commands only borrow them.
         sv = std::shared_ptr<savevyr::VecinosJuego>(std::shared_ptr<void>(), &vecinos);
         savevyr::registrar_comandos_pagina(d, sv);

@@ -37,18 +37,14 @@ protected:
         std::lock_guard g(m_eventos);
         eventos.emplace_back(n, c);
     }};
-    std::vector<fs::path> subidas;
-    std::vector<std::string> exes;
+    std::vector<fs::path>& subidas = f->subidas;
+    std::vector<std::string>& exes = f->exes;
 
     void SetUp() override {
         JuegoPartidas::SetUp();
         vecinos.respaldos = respaldos;
         vecinos.grandes = grandes;
-        vecinos.podar_copias = nullptr;
-        vecinos.subir_a_nube = [this](const biblioteca::Juego&, const fs::path& c, const std::vector<std::string>&) {
-            subidas.push_back(c);
-        };
-        vecinos.exes_de_juego = [this](const biblioteca::Juego&) { return exes; };
+        f->nube_conectada = true;
         ajustar([](savevyr::Ajustes& a) { a.compresion = "rapida"; });
         estado->aplicar_exclusiones_y_compresion("", "rapida");
     }
@@ -212,23 +208,24 @@ TEST_F(Respaldar, fijar_y_desfijar) {
     const fs::path base = plantilla();
     poner(base, nombre_copia(1, "manual"));
     poner(base, nombre_copia(2, "manual"));
-    std::vector<std::string> nube;
-    auto aviso = [&](const std::string&, const std::string& a, bool f) { nube.push_back(a + (f ? "+" : "-")); };
-    ASSERT_TRUE(savevyr::fijar(*estado, juego, nombre_copia(1, "manual"), true, aviso).ok());
-    ASSERT_TRUE(savevyr::fijar(*estado, juego, nombre_copia(2, "manual"), true, aviso).ok());
-    ASSERT_TRUE(savevyr::fijar(*estado, juego, nombre_copia(1, "manual"), true, aviso).ok());
+    ASSERT_TRUE(savevyr::fijar(*estado, juego, nombre_copia(1, "manual"), true, *f).ok());
+    ASSERT_TRUE(savevyr::fijar(*estado, juego, nombre_copia(2, "manual"), true, *f).ok());
+    ASSERT_TRUE(savevyr::fijar(*estado, juego, nombre_copia(1, "manual"), true, *f).ok());
     EXPECT_EQ(savevyr::fijadas_de_juego(*estado, juego.id),
               (std::vector<std::string>{nombre_copia(2, "manual"), nombre_copia(1, "manual")}));
-    EXPECT_EQ(nube.size(), 3u);
+    EXPECT_EQ(f->pines.size(), 3u);
 
     // A stale pin goes with the next change of that game.
     fs::remove(carpeta_juego() / nombre_copia(2, "manual"));
-    ASSERT_TRUE(savevyr::fijar(*estado, juego, nombre_copia(1, "manual"), false).ok());
+    ASSERT_TRUE(savevyr::fijar(*estado, juego, nombre_copia(1, "manual"), false, *f).ok());
     EXPECT_TRUE(savevyr::fijadas_de_juego(*estado, juego.id).empty());
     EXPECT_EQ(estado->ajustes().fijadas.count(juego.id), 0u);
 
-    EXPECT_EQ(savevyr::fijar(*estado, juego, "../x.zip", true).mensaje(), "Copia no válida");
-    EXPECT_EQ(savevyr::fijar(*estado, juego, nombre_copia(9, "manual"), true).mensaje(), "Esa copia ya no existe");
+    EXPECT_EQ(savevyr::fijar(*estado, juego, "../x.zip", true, *f).mensaje(), "Copia no válida");
+    EXPECT_EQ(savevyr::fijar(*estado, juego, nombre_copia(9, "manual"), true, *f).mensaje(), "Esa copia ya no existe");
+    EXPECT_EQ(f->pines, (std::vector<std::string>{nombre_copia(1, "manual") + "+", nombre_copia(2, "manual") + "+",
+                                                  nombre_copia(1, "manual") + "+", nombre_copia(1, "manual") + "-"}))
+        << "every pin that was set is mirrored, a refused one is not";
 }
 
 TEST_F(Respaldar, fijadas_de_la_nube_solo_las_que_hay_aqui_y_una_vez) {
@@ -400,6 +397,14 @@ TEST_F(Respaldar, la_anterior_no_es_de_seguridad_ni_de_otro_hueco_ni_de_otro_jue
     EXPECT_EQ(respaldos->subidas.load(), 1u);
 }
 
+TEST_F(Respaldar, sin_nube_conectada_no_queda_ninguna_subida_en_marcha) {
+    f->nube_conectada = false;
+    escribir("a.sav", 100);
+    ASSERT_TRUE(savevyr::respaldar_juego(v(), juego, MotivoCopia::manual, TipoCierre::normal).ok());
+    EXPECT_TRUE(subidas.empty());
+    EXPECT_EQ(respaldos->subidas.load(), 0u) << "a power action would otherwise wait for an upload that never ends";
+}
+
 TEST_F(Respaldar, carpeta_de_copias_dentro_de_las_partidas_se_rechaza) {
     escribir("a.sav", 100);
     const fs::path dentro = partidas / "Copias";
@@ -486,11 +491,6 @@ TEST_F(Respaldar, copia_al_cerrar_segun_como_acabo) {
 TEST_F(Respaldar, sin_copia_al_cerrar_no_arranca_nada) {
     // The fixture owns the neighbours; the scheduling only borrows them.
     auto compartidos = std::shared_ptr<savevyr::VecinosJuego>(std::shared_ptr<void>(), &vecinos);
-    int arrancados = 0;
-    compartidos->arrancar = [&](const std::string&, std::function<void(std::stop_token)>) {
-        ++arrancados;
-        return true;
-    };
     ajustar([](savevyr::Ajustes& a) { a.al_cerrar = false; });
     savevyr::programar_copia_al_cerrar(compartidos, juego, 60);
     ajustar([&](savevyr::Ajustes& a) {
@@ -498,11 +498,11 @@ TEST_F(Respaldar, sin_copia_al_cerrar_no_arranca_nada) {
         a.sin_auto = {juego.id};
     });
     savevyr::programar_copia_al_cerrar(compartidos, juego, 60);
-    EXPECT_EQ(arrancados, 0);
+    EXPECT_TRUE(f->hilos.empty());
     EXPECT_EQ(respaldos->al_cerrar.load(), 0u);
     ajustar([](savevyr::Ajustes& a) { a.sin_auto.clear(); });
     savevyr::programar_copia_al_cerrar(compartidos, juego, 60);
-    EXPECT_EQ(arrancados, 1);
+    EXPECT_EQ(f->hilos, std::vector<std::string>{"copia_al_cerrar"});
     EXPECT_EQ(respaldos->al_cerrar.load(), 1u);
 }
 

@@ -1,5 +1,6 @@
 #include "apoyo/capacidades.hpp"
 #include "savevyr/observar/aprender.hpp"
+#include "vecindad_falsa.hpp"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,14 @@ public:  // the case table's steps reach the fixture
     std::shared_ptr<savevyr::bd::Contexto> contexto =
         std::make_shared<savevyr::bd::Contexto>(estado, std::make_shared<biblioteca::Biblioteca>());
     fs::path docs = maquina.raiz() / "C/Users/jugador/Documents";
-    bool potato = false;
-    bool jugando = false;
+    std::shared_ptr<o::prueba::Vecindad> f = std::make_shared<o::prueba::Vecindad>();
+    bool& potato = f->potato;
+    bool& jugando = f->jugando;
     std::unique_ptr<o::Aprendizaje> a;
 
     void SetUp() override {
-        o::VecinosAprendizaje v;
-        v.contexto = contexto;
-        v.vigilancia = vigilancia;
-        v.potato_activo = [this] { return potato; };
-        v.hay_juego_abierto = [this] { return jugando; };
-        v.raices = [this] { return std::vector<o::Raiz>{{docs, o::TipoRaiz::Usuario}}; };
-        a = std::make_unique<o::Aprendizaje>(std::move(v));
+        f->carpetas = {{docs, o::TipoRaiz::Usuario}};
+        a = std::make_unique<o::Aprendizaje>(o::prueba::aprendizaje(f, contexto, vigilancia));
     }
     void TearDown() override { a.reset(); }
 
@@ -194,6 +191,7 @@ public:
         return e;
     }
     nucleo::Resultado<o::Escrituras> terminar() override { return al_terminar; }
+    bool en_servicio() override { return true; }
 };
 
 TEST(AprenderRastreo, el_rastreo_sigue_los_procesos_de_la_carpeta_del_juego) {

@@ -6,9 +6,11 @@
 
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "biblioteca/juegos/clasificados.hpp"
 #include "biblioteca/juegos/estado.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -19,6 +21,7 @@
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/observar/aprender.hpp"
 #include "savevyr/observar/descubiertos.hpp"
+#include "vecindad_falsa.hpp"
 
 namespace {
 
@@ -53,10 +56,14 @@ protected:
     std::shared_ptr<savevyr::bd::Contexto> contexto = std::make_shared<savevyr::bd::Contexto>(estado, bib);
     fs::path juegos = maquina.raiz() / "D/Juegos";
     fs::path docs = maquina.raiz() / "C/Users/jugador/Documents";
-    std::optional<plataforma::Pid> delante;
-    bool jugando = false;
-    bool visible = false;
+    std::shared_ptr<o::prueba::Vecindad> f = std::make_shared<o::prueba::Vecindad>();
+    std::optional<plataforma::Pid>& delante = f->delante;
+    bool& jugando = f->jugando;
+    bool& visible = f->visible;
     std::vector<Evento> eventos;
+    nucleo::Suscripcion oyente{[this](const std::string& n, const Json& c) {
+        if (n == "juego_descubierto") eventos.push_back({n, c});
+    }};
     std::shared_ptr<o::Aprendizaje> aprendizaje;
     std::unique_ptr<o::VigilanteJuegos> vigilante;
 
@@ -67,22 +74,20 @@ protected:
         ASSERT_EQ(sqlite3_exec(bd, kBase, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(bd);
 
-        o::VecinosAprendizaje va;
-        va.contexto = contexto;
-        va.vigilancia = vigilancia;
-        va.hay_juego_abierto = [this] { return jugando; };
-        va.raices = [this] { return std::vector<o::Raiz>{{docs, o::TipoRaiz::Usuario}}; };
-        aprendizaje = std::make_shared<o::Aprendizaje>(std::move(va));
+        f->carpetas = {{docs, o::TipoRaiz::Usuario}};
+        aprendizaje = std::make_shared<o::Aprendizaje>(o::prueba::aprendizaje(f, contexto, vigilancia));
 
         o::VecinosJuegos v;
         v.biblioteca = bib;
         v.estado = estado_bib;
         v.aprendizaje = aprendizaje;
-        v.pantalla_completa = [this] { return delante; };
-        v.hay_juego_abierto = [this] { return jugando; };
-        v.principal_visible = [this] { return visible; };
+        v.procesos = plataforma::procesos();
+        v.recientes = f;
+        v.pantalla = f;
+        v.juego = f;
+        v.principal = f;
         v.notificaciones = avisos;
-        v.emitir = [this](const std::string& n, const Json& c) { eventos.push_back({n, c}); };
+        v.steam = f;
         v.carpeta_datos = base.ruta();
         v.carpeta_propia = maquina.raiz() / "C/Program Files/Kestrun";
         vigilante = std::make_unique<o::VigilanteJuegos>(std::move(v));
@@ -140,6 +145,26 @@ TEST_F(Descubrir, un_juego_conocido_jugado_un_minuto_entra_en_la_biblioteca_y_ap
     auto aprendido = Json::parse(apoyo::leer(*nucleo::carpeta_datos() / savevyr::bd::kArchivoAprendido));
     EXPECT_EQ(aprendido["juegos"][biblioteca::id_sin_launcher(exe.string())]["carpetas"],
               (Json{{(docs / "My Games/Farol").string(), 1}}));
+}
+
+TEST_F(Descubrir, un_ejecutable_que_el_usuario_ya_clasifico_no_se_sigue) {
+    for (bool es_juego : {false, true}) {
+        SCOPED_TRACE(es_juego ? "marked a game" : "marked not a game");
+        const fs::path exe = juegos / (es_juego ? "Farol/farol.exe" : "Farol/bin/farol.exe");
+        clasificados::Marca marca;
+        marca.es_juego = es_juego;
+        marca.nombre = "Farol";
+        marca.tienda = "sinlauncher";
+        *estado_bib->clasificados.bloquear() = clasificados::Guardado{{{biblioteca::id_sin_launcher(exe.string()), marca}}, {}};
+        correr(es_juego ? 101 : 100, exe);
+        pasar(60);
+        EXPECT_TRUE(vigilante->sesiones().empty()) << "no session is followed";
+        parar(es_juego ? 101 : 100);
+        pasar(5);
+        EXPECT_TRUE(eventos.empty());
+        EXPECT_TRUE(pendientes().empty());
+        EXPECT_FALSE(en_biblioteca(exe));
+    }
 }
 
 TEST_F(Descubrir, duracion_y_pantalla_completa_deciden_si_se_confirma) {

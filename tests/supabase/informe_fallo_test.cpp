@@ -41,8 +41,18 @@ protected:
         });
     }
 
-    informe_fallo::Estado estado;
-    std::optional<std::string> pantalla;
+    // The application as a fault report reads it: opened when the test started, in potato mode.
+    struct EstadoFijo final : informe_fallo::Estado {
+        nucleo::reloj::Mono::time_point apertura = nucleo::reloj::monotono();
+        std::optional<std::string> pantalla_;
+        std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() override { return apertura; }
+        std::optional<std::string> pantalla() override { return pantalla_; }
+        bool potato_activo() override { return true; }
+        bool potato_por_juego() override { return false; }
+        bool potato_bench_activo() override { return false; }
+    };
+    std::shared_ptr<EstadoFijo> estado = std::make_shared<EstadoFijo>();
+    std::optional<std::string>& pantalla = estado->pantalla_;
 
     void SetUp() override {
         Maquina::SetUp();
@@ -52,10 +62,7 @@ protected:
             std::lock_guard g(m_anteriores);
             anteriores().clear();
         }
-        auto apertura = nucleo::reloj::monotono();
-        estado.hora_de_apertura = [apertura] { return std::optional{apertura}; };
-        estado.pantalla = [this] { return pantalla; };
-        estado.potato_activo = [] { return true; };
+        estado->apertura = nucleo::reloj::monotono();
         instalar();
     }
 

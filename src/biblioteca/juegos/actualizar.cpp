@@ -53,7 +53,7 @@ Claves claves_no_juego(Estado& e, const std::optional<fs::path>& carpeta_datos) 
 }
 
 std::vector<Juego> actualizar_biblioteca(const Vecinos& v, const std::optional<fs::path>& carpeta_datos) {
-    std::vector<Juego> juegos = v.escanear_tiendas ? v.escanear_tiendas() : escanear_tiendas();
+    std::vector<Juego> juegos = v.tiendas->escanear_tiendas();
     const auto de_tiendas = tiendas::carpetas_instaladas(juegos);
 
     std::vector<Juego> sueltos = escanear_sueltos(v.estado->sueltos, carpeta_datos);
@@ -67,18 +67,14 @@ std::vector<Juego> actualizar_biblioteca(const Vecinos& v, const std::optional<f
     if (v.horas) pasar_horas(*v.horas, juegos, duplicados);
     juegos.insert(juegos.end(), std::make_move_iterator(resto.begin()), std::make_move_iterator(resto.end()));
 
-    if (!v.en_paquete && v.emulados) {
-        auto e = v.emulados();
+    if (!v.en_paquete) {
+        auto e = v.emulados->juegos_emulados();
         juegos.insert(juegos.end(), std::make_move_iterator(e.begin()), std::make_move_iterator(e.end()));
     }
 
     tiendas::Exclusion exclusion;
     exclusion.no_juego = claves_no_juego(*v.estado, carpeta_datos);
-    if (v.clasificados) {
-        auto c = v.clasificados();
-        exclusion.marcas = std::move(c.marcas);
-        exclusion.mostrar = std::move(c.mostrar);
-    } else {
+    {
         auto g = clasificados::bloquear(v.estado->clasificados, carpeta_datos);
         for (const auto& [id, _] : (*g)->marcas) exclusion.marcas.insert(id);
         exclusion.mostrar.insert((*g)->mostrar.begin(), (*g)->mostrar.end());

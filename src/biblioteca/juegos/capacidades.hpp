@@ -72,3 +72,69 @@ public:
 };
 
 }  // namespace catalogo
+
+namespace biblioteca {
+
+struct Dialogo;
+
+// The stores' scanners: every installed game they find.
+class Tiendas {
+public:
+    virtual ~Tiendas() = default;
+    virtual std::vector<Juego> escanear_tiendas() = 0;
+};
+
+// The emulated games of the emulator area.
+class Emulados {
+public:
+    virtual ~Emulados() = default;
+    virtual std::vector<Juego> juegos_emulados() = 0;
+};
+
+// The graphics profiles: the one applied before a start (its failures stay in its own log), and
+// the games whose profile is still applied while they are not running, given their own settings
+// back.
+class Graficos {
+public:
+    virtual ~Graficos() = default;
+    virtual void aplicar_perfil(const Juego& j) = 0;
+    virtual void devolver_graficos() = 0;
+};
+
+// Whether the running games need watching now (POTATO MODE+ may say no).
+class Vigilar {
+public:
+    virtual ~Vigilar() = default;
+    virtual bool hace_falta_vigilar() = 0;
+};
+
+// The contribution service's endpoint (the owned Steam games are asked there); nothing when
+// there is no server.
+class ServidorContribuciones {
+public:
+    virtual ~ServidorContribuciones() = default;
+    virtual std::optional<std::string> servidor_contribuciones() = 0;
+};
+
+// One contribution pass in the background with these games (`ahora`: without its waits).
+class Contribuir {
+public:
+    virtual ~Contribuir() = default;
+    virtual void contribuir(std::vector<Juego> juegos, bool ahora) = 0;
+};
+
+// A native file dialog: the chosen path, nothing when cancelled, or why the choice is not a path.
+class Dialogos {
+public:
+    virtual ~Dialogos() = default;
+    virtual nucleo::Resultado<std::optional<std::string>> elegir(const Dialogo& d) = 0;
+};
+
+// The system-requirements fetch of one list of games (blocking).
+class Requisitos {
+public:
+    virtual ~Requisitos() = default;
+    virtual void requisitos(const std::vector<Juego>& juegos) = 0;
+};
+
+}  // namespace biblioteca

@@ -53,7 +53,7 @@ bool listados_iguales(const Biblioteca::Mapa& antes, const Biblioteca::Mapa& aho
 void trabajar_requisitos(const std::shared_ptr<const Vecinos>& v, std::vector<Juego> lista, std::stop_token parada) {
     auto& e = *v->estado;
     while (true) {
-        v->requisitos(lista);
+        v->requisitos->requisitos(lista);
         auto en_curso = e.requisitos_en_curso.bloquear();
         auto pendiente = e.requisitos_pendientes.bloquear();
         if (!*pendiente || parada.stop_requested()) {
@@ -71,7 +71,6 @@ void trabajar_requisitos(const std::shared_ptr<const Vecinos>& v, std::vector<Ju
 // However many listings change the library while the worker runs, one worker runs and only the
 // newest list waits for it.
 void pedir_requisitos(const Vecinos& v, const std::vector<Juego>& juegos) {
-    if (!v.requisitos || !v.adoptar) return;
     auto& e = *v.estado;
     {
         auto en_curso = e.requisitos_en_curso.bloquear();
@@ -82,16 +81,15 @@ void pedir_requisitos(const Vecinos& v, const std::vector<Juego>& juegos) {
         *en_curso = true;
     }
     auto copia = std::make_shared<const Vecinos>(v);
-    v.adoptar(nucleo::Hilo("requisitos", [copia, juegos](std::stop_token parada) {
+    v.hilos->adoptar(nucleo::Hilo("requisitos", [copia, juegos](std::stop_token parada) {
         trabajar_requisitos(copia, juegos, parada);
     }));
 }
 
 void revisar_graficos(const Vecinos& v) {
-    if (!v.devolver_graficos || !v.adoptar) return;
-    v.adoptar(nucleo::Hilo("graficos_pendientes", [f = v.devolver_graficos](std::stop_token parada) {
+    v.hilos->adoptar(nucleo::Hilo("graficos_pendientes", [g = v.graficos](std::stop_token parada) {
         // Games started with the application get the time to apply their own profile first.
-        if (nucleo::reloj::esperar(parada, std::chrono::seconds(8))) f();
+        if (nucleo::reloj::esperar(parada, std::chrono::seconds(8))) g->devolver_graficos();
     }));
 }
 
@@ -125,7 +123,7 @@ Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v) {
     const bool igual = ya && listados_iguales(*g, nuevo);
     *g = std::move(nuevo);
     if (!igual) {
-        if (v.contribuir) v.contribuir(juegos, false);
+        v.contribuir->contribuir(juegos, false);
         pedir_requisitos(v, juegos);
     }
     return juegos;
@@ -188,7 +186,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
     d.asincrono("steam_dudosos", [v](puente::Llamada&) -> Resultado<Json> {
         tiendas::steam::FuentesDudosos f;
         f.envio_activado = supabase::estado_envio().activado;
-        f.servidor = v->servidor_contribuciones;
+        f.servidor = [s = v->servidor] { return s->servidor_contribuciones(); };
         return Json(tiendas::steam::juegos_dudosos(*v->biblioteca, nucleo::carpeta_datos(), f));
     });
 

@@ -1,5 +1,9 @@
 #include "biblioteca/juegos/conectar.hpp"
 
+#include <stdexcept>
+
+#include "biblioteca/juegos/comandos.hpp"
+#include "biblioteca/juegos/escanear.hpp"
 #include "biblioteca/juegos/estado.hpp"
 
 namespace biblioteca {
@@ -10,6 +14,23 @@ OcultosDelListado::OcultosDelListado(std::shared_ptr<Estado> estado)
 std::vector<Juego> OcultosDelListado::ocultos_instalados() {
     auto g = estado_->ocultos_instalados.bloquear();
     return g.envenenado() ? std::vector<Juego>{} : *g;
+}
+
+std::vector<Juego> EscanerTiendas::escanear_tiendas() { return biblioteca::escanear_tiendas(); }
+
+void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
+    if (!v->biblioteca || !v->horas || !v->estado) throw std::logic_error("the library needs its state");
+    constexpr const char* kArea = "biblioteca/juegos";
+    c.anotar(kArea, "escanear_tiendas", v->tiendas);
+    c.anotar(kArea, "juegos_emulados", v->emulados);
+    c.anotar(kArea, "graficos", v->graficos);
+    c.anotar(kArea, "hace_falta_vigilar", v->vigilar);
+    c.anotar(kArea, "servidor_contribuciones", v->servidor);
+    c.anotar(kArea, "contribuir", v->contribuir);
+    c.anotar(kArea, "dialogos", v->dialogos);
+    c.anotar(kArea, "requisitos", v->requisitos);
+    c.anotar(kArea, "hilos", v->hilos);
+    registrar_comandos(d, std::move(v));
 }
 
 }  // namespace biblioteca

@@ -3,12 +3,29 @@
 #include <memory>
 #include <vector>
 
+#include "biblioteca/juegos/capacidades.hpp"
 #include "puente/conexiones.hpp"
 #include "tiendas/capacidades.hpp"
+
+namespace puente {
+class Despachador;
+}
 
 namespace biblioteca {
 
 struct Estado;
+struct Vecinos;
+
+// Notes what the library receives (every entry is required: std::logic_error otherwise) and
+// registers its commands.
+void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v);
+
+// Every store scanner of the stores area.
+class EscanerTiendas final : public Tiendas, public puente::DeArea {
+public:
+    EscanerTiendas() : DeArea("tiendas") {}
+    std::vector<Juego> escanear_tiendas() override;
+};
 
 // The installed games the last library update hid, for the disk page.
 class OcultosDelListado final : public diskvyr::OcultosInstalados, public puente::DeArea {

@@ -3,7 +3,6 @@
 // the library's commands and threads: the settings of games without a launcher, the games the last
 // update hid, the not-a-game keys of the rules database, and the games running now.
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "biblioteca/biblioteca.hpp"
+#include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/juegos/clasificados.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "nucleo/cerrojo.hpp"
@@ -45,12 +45,6 @@ struct Estado {
     std::atomic<bool> generos_en_curso{false};
 };
 
-// The user's classifications as the filter needs them.
-struct Clasificados {
-    Claves marcas;   // ids the user classified
-    Claves mostrar;  // ids shown although the database says "not a game"
-};
-
 // A native dialog for one file (with one filter) or one folder.
 struct Dialogo {
     bool carpeta = false;
@@ -58,36 +52,24 @@ struct Dialogo {
     std::string filtro;                    // the filter's name
     std::vector<std::string> extensiones;  // without the dot
 };
-// The chosen path, nothing when cancelled, or why the choice is not a path.
-using ElegirRuta = std::function<nucleo::Resultado<std::optional<std::string>>(const Dialogo&)>;
-
-// What the library asks of other areas; an empty entry means that area adds nothing.
+// What the library asks of other areas (capacidades.hpp) and the state it works on. Every entry
+// is required (biblioteca::registrar_comandos refuses a missing one: std::logic_error).
 struct Vecinos {
     std::shared_ptr<Biblioteca> biblioteca;
     std::shared_ptr<horas::Horas> horas;
     std::shared_ptr<Estado> estado;
     // A store-packaged installation: emulated games are left out and programs start outside it.
     bool en_paquete = false;
-    std::function<std::vector<Juego>()> escanear_tiendas;  // empty: every store scanner
-    std::function<std::vector<Juego>()> emulados;
-    std::function<Clasificados()> clasificados;  // empty: the marks of `estado`
-    // The graphics profile applied before a start (its failures stay in its own log).
-    std::function<void(const Juego&)> aplicar_perfil;
-    std::function<bool()> hace_falta_vigilar;  // empty: always
-    // The contribution service's endpoint (the owned Steam games are asked there); empty or
-    // nothing: no server.
-    std::function<std::optional<std::string>()> servidor_contribuciones;
-    // One contribution pass in the background with these games (`ahora`: without its waits).
-    // Empty: the contribution area adds nothing.
-    std::function<void(std::vector<Juego>, bool ahora)> contribuir;
-    ElegirRuta elegir;  // empty: every dialog is cancelled
-    // The system-requirements fetch of one list of games (blocking). Empty: not fetched.
-    std::function<void(const std::vector<Juego>&)> requisitos;
-    // Gives their own graphics settings back to games whose profile is still applied while they
-    // are not running. Empty: nothing to give back.
-    std::function<void()> devolver_graficos;
-    // The application's thread registry; empty: background work is not started.
-    std::function<void(nucleo::Hilo)> adoptar;
+    std::shared_ptr<Tiendas> tiendas;
+    std::shared_ptr<Emulados> emulados;
+    std::shared_ptr<Graficos> graficos;
+    std::shared_ptr<Vigilar> vigilar;
+    std::shared_ptr<ServidorContribuciones> servidor;
+    std::shared_ptr<Contribuir> contribuir;
+    std::shared_ptr<Dialogos> dialogos;
+    std::shared_ptr<Requisitos> requisitos;
+    // The application's thread registry: background work is handed to it.
+    std::shared_ptr<catalogo::Hilos> hilos;
 };
 
 }  // namespace biblioteca

@@ -27,10 +27,10 @@ private:
 
 bool completar_generos(const Vecinos& v, std::vector<std::string> appids) {
     const auto datos = nucleo::carpeta_datos();
-    if (!datos || !v.adoptar || !v.estado) return false;
+    if (!datos) return false;
     if (v.estado->generos_en_curso.exchange(true)) return false;
     auto liberar = std::make_shared<Liberar>(v.estado);
-    v.adoptar(nucleo::Hilo("fichas", [carpeta = *datos, appids = std::move(appids), liberar](std::stop_token parada) {
+    v.hilos->adoptar(nucleo::Hilo("fichas", [carpeta = *datos, appids = std::move(appids), liberar](std::stop_token parada) {
         fichas::hilo_fichas(carpeta, appids, parada);
     }));
     return true;

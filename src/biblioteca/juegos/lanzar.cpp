@@ -123,8 +123,7 @@ Lanzador resolver_lanzamiento(const Lanzador& propio, const std::vector<std::str
 nucleo::Resultado<void> iniciar_juego(const Vecinos& v, const std::optional<fs::path>& carpeta_datos, const Juego& juego) {
     if (juego.tienda == Tienda::emuvyr) return iniciar_emulado(juego);
 
-    if (v.aplicar_perfil && !juego_abierto(*v.estado, juego.id) && (!v.hace_falta_vigilar || v.hace_falta_vigilar()))
-        v.aplicar_perfil(juego);
+    if (!juego_abierto(*v.estado, juego.id) && v.vigilar->hace_falta_vigilar()) v.graficos->aplicar_perfil(juego);
 
     const auto extra = opciones_lanzar::argumentos_extra(opciones_lanzar::leer(carpeta_datos), juego.id);
     std::optional<fs::path> steam_exe;

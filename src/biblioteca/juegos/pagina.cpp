@@ -43,11 +43,8 @@ void guardar(const Vecinos& v, const std::optional<fs::path>& datos, const Ajust
     if (auto r = guardar_sueltos(v.estado->sueltos, datos, a); !r) nucleo::diag("biblioteca", "{}", r.mensaje());
 }
 
-// Runs a dialog; nothing when the user cancelled (or there is no dialog to show).
-Resultado<std::optional<std::string>> elegir(const Vecinos& v, Dialogo d) {
-    if (!v.elegir) return std::optional<std::string>{};
-    return v.elegir(d);
-}
+// Runs a dialog; nothing when the user cancelled.
+Resultado<std::optional<std::string>> elegir(const Vecinos& v, Dialogo d) { return v.dialogos->elegir(d); }
 
 }  // namespace
 

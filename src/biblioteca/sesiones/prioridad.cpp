@@ -67,7 +67,7 @@ void pasada_prioridad(const VecinosPrioridad& v) {
     const Lista restablecer = std::exchange(*e.juegos_a_restablecer.bloquear(), {});
     if (juegos.empty()) return;
 
-    const auto cpu = v.leer_cpu ? v.leer_cpu() : std::map<std::string, opciones_lanzar::Cpu>{};
+    const auto cpu = v.cpu->leer_cpu();
     const auto n = procesadores();
     std::vector<Objetivo> objetivos;
     for (const auto& id : juegos)
@@ -77,8 +77,8 @@ void pasada_prioridad(const VecinosPrioridad& v) {
     auto ahora = nucleo::reloj::segundos_utc();
     auto vistos = e.vistos_recientes(ahora < 0 ? 0 : static_cast<std::uint64_t>(ahora), 30);
     if (!vistos) return;
-    const horas::Carpetas carpetas = v.biblioteca ? carpetas_de(*v.biblioteca) : horas::Carpetas{};
-    auto procesos = v.procesos ? v.procesos : plataforma::procesos();
+    const horas::Carpetas carpetas = carpetas_de(*v.biblioteca);
+    auto& procesos = v.procesos;
     for (const auto& p : vistos->procesos) {
         if (!p.ruta) continue;
         const std::string ruta = p.ruta->string();
@@ -98,6 +98,8 @@ void pasada_prioridad(const VecinosPrioridad& v) {
         ajustados->push_back(std::move(par));
     }
 }
+
+std::map<std::string, opciones_lanzar::Cpu> CpuGuardada::leer_cpu() { return opciones_lanzar::leer(datos_).cpu; }
 
 void vigilar_prioridad(std::stop_token parada, const VecinosPrioridad& v) {
     using namespace std::chrono_literals;

@@ -3,7 +3,7 @@
 // their launch options, once per process, and puts back normal priority and every processor when
 // the user clears them. It works from the watcher's process snapshot.
 #include <cstdint>
-#include <functional>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plataforma/procesos.hpp"
+#include "puente/conexiones.hpp"
 
 namespace biblioteca {
 class Biblioteca;
@@ -43,11 +44,30 @@ std::optional<plataforma::Prioridad> prioridad_de_nombre(const std::string& nomb
 // Applies a target to one process; failures are not retried.
 void aplicar_a_proceso(plataforma::Procesos& procesos, plataforma::Pid pid, const Objetivo& o);
 
+// The launch options' processor settings by game id.
+class LeerCpu {
+public:
+    virtual ~LeerCpu() = default;
+    virtual std::map<std::string, opciones_lanzar::Cpu> leer_cpu() = 0;
+};
+
+// The stored launch options of the data folder (nothing without one).
+class CpuGuardada final : public LeerCpu, public puente::DeArea {
+public:
+    explicit CpuGuardada(std::optional<std::filesystem::path> carpeta_datos)
+        : DeArea("biblioteca"), datos_(std::move(carpeta_datos)) {}
+    std::map<std::string, opciones_lanzar::Cpu> leer_cpu() override;
+
+private:
+    std::optional<std::filesystem::path> datos_;
+};
+
+// Every entry is required.
 struct VecinosPrioridad {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<Estado> estado;
-    std::shared_ptr<plataforma::Procesos> procesos;  // empty: the platform's
-    std::function<std::map<std::string, opciones_lanzar::Cpu>()> leer_cpu;
+    std::shared_ptr<plataforma::Procesos> procesos;
+    std::shared_ptr<LeerCpu> cpu;
 };
 
 // One pass of the thread.

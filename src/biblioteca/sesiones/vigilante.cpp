@@ -1,5 +1,7 @@
 #include "biblioteca/sesiones/vigilante.hpp"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <chrono>
 
@@ -61,8 +63,8 @@ horas::Carpetas carpetas_de(biblioteca::Biblioteca& b) {
 }
 
 void anotar_sesion(const Vecinos& v, const std::string& id, std::uint64_t segundos, std::uint64_t fin) {
-    if (v.anotar_permitido && !v.anotar_permitido()) return;
-    if (v.horas) {
+    if (!v.potato->anotar_permitido()) return;
+    {
         auto g = v.horas->mapa.bloquear();
         if (!g.envenenado()) {
             horas::sumar_sesion(*g, id, segundos, fin);
@@ -70,7 +72,7 @@ void anotar_sesion(const Vecinos& v, const std::string& id, std::uint64_t segund
         }
     }
     std::string nombre;
-    if (v.biblioteca) {
+    {
         auto g = v.biblioteca->mapa().bloquear();
         if (!g.envenenado())
             if (auto it = g->find(id); it != g->end()) nombre = it->second.nombre;
@@ -81,7 +83,7 @@ void anotar_sesion(const Vecinos& v, const std::string& id, std::uint64_t segund
 bool Vigilante::actualizar_carpetas() {
     horas::Carpetas nuevas;
     std::vector<std::pair<std::string, std::string>> fuente;
-    if (v_.biblioteca) {
+    {
         auto g = v_.biblioteca->mapa().bloquear();
         if (!g.envenenado()) {
             // The library seldom changes between passes: walking it beside what was read last
@@ -111,7 +113,9 @@ bool Vigilante::actualizar_carpetas() {
 }
 
 Vigilante::Vigilante(Vecinos v) : v_(std::move(v)) {
-    procesos_ = v_.procesos ? v_.procesos : plataforma::procesos();
+    if (!v_.biblioteca || !v_.horas || !v_.estado || !v_.procesos || !v_.prioridad_propia || !v_.potato || !v_.hilos || !v_.reacciones || !v_.cpu)
+        throw std::logic_error("the session watcher needs every neighbour");
+    procesos_ = v_.procesos;
     if (v_.carpeta_datos) ruta_en_curso_ = *v_.carpeta_datos / kEnCurso;
 }
 
@@ -133,10 +137,10 @@ void Vigilante::iniciar() {
 
 void Vigilante::pasada() {
     Estado& e = *v_.estado;
-    if (v_.arrancar) {
+    {
         auto pendientes = std::exchange(*e.hilos_pendientes.bloquear(), {});
         for (auto& [nombre, cuerpo] : pendientes)
-            if (!v_.arrancar(nombre, cuerpo)) {
+            if (!v_.hilos->arrancar(nombre, cuerpo)) {
                 nucleo::diag("sesiones", "no se pudo crear el hilo {}; se reintenta en la siguiente pasada", nombre);
                 e.hilos_pendientes.bloquear()->emplace_back(nombre, std::move(cuerpo));
             }
@@ -176,7 +180,7 @@ void Vigilante::pasada() {
         }
         if (!it->second) continue;
         const horas::Coincidencia* c = &*it->second;
-        if (exes_anotados_.insert({c->id, c->resto}).second && v_.horas) {
+        if (exes_anotados_.insert({c->id, c->resto}).second) {
             auto g = v_.horas->mapa.bloquear();
             if (!g.envenenado()) {
                 auto& r = (*g)[c->id];
@@ -258,18 +262,20 @@ void Vigilante::pasada() {
         for (const auto& [id, _] : sesiones_) c.ahora.push_back(id);
         if (!terminadas.empty()) c.ultima = terminadas.back();
         c.terminadas = std::move(terminadas);
-        if (v_.prioridad_propia) v_.prioridad_propia(!c.ahora.empty());
+        v_.prioridad_propia->prioridad_propia(!c.ahora.empty());
         *e.juegos_para_prioridad.bloquear() = c.ahora;
         {
             auto g = e.juegos_en_marcha.bloquear();
             c.antes = std::exchange(*g, c.ahora);
         }
-        if (v_.reacciones) v_.reacciones(c);
+        v_.reacciones->cambio(c);
     }
     // Started on the first pass with a game; a thread that could not be created is asked for
     // again on the next pass rather than ending the watcher.
-    if (!sesiones_.empty() && !prioridad_arrancada_ && v_.arrancar_prioridad) {
-        prioridad_arrancada_ = v_.arrancar_prioridad();
+    if (!sesiones_.empty() && !prioridad_arrancada_) {
+        VecinosPrioridad vp{v_.biblioteca, v_.estado, v_.procesos, v_.cpu};
+        prioridad_arrancada_ =
+            v_.hilos->arrancar("prioridad", [vp](std::stop_token parada) { vigilar_prioridad(parada, vp); });
         if (!prioridad_arrancada_) nucleo::diag("sesiones", "no se pudo crear el hilo de prioridad; se reintenta");
     }
 

@@ -5,7 +5,6 @@
 // to the reactions. One pass is one call, so tests drive it on a fake clock and process table.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +16,8 @@
 #include <vector>
 
 #include "biblioteca/horas.hpp"
+#include "biblioteca/sesiones/capacidades.hpp"
+#include "biblioteca/sesiones/prioridad.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "plataforma/procesos.hpp"
 
@@ -52,24 +53,30 @@ struct Cambio {
     std::optional<Terminada> ultima;
 };
 
-// A named thread started for the watcher; false when it could not be created.
-using Arrancar = std::function<bool(const std::string& nombre, std::function<void(std::stop_token)> cuerpo)>;
+// Where the watcher hands every change of the running games.
+class AlCambiar {
+public:
+    virtual ~AlCambiar() = default;
+    virtual void cambio(const Cambio& c) = 0;
+};
 
+// Every entry but the data folder is required (std::logic_error in Vigilante's constructor).
 struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<horas::Horas> horas;
     std::shared_ptr<Estado> estado;
-    std::shared_ptr<plataforma::Procesos> procesos;  // empty: the platform's
-    std::optional<fs::path> carpeta_datos;           // none: no en_curso.json, no report entries
-    // Whether a finished session is recorded now (POTATO MODE+ records only for its extras).
-    std::function<bool()> anotar_permitido;            // empty: always
+    std::shared_ptr<plataforma::Procesos> procesos;
+    std::optional<fs::path> carpeta_datos;  // none: no en_curso.json, no report entries
     // This process gives way while a game runs.
-    std::function<void(bool jugando)> prioridad_propia;
-    // Starts the priority thread; asked on every pass with games until it started once.
-    std::function<bool()> arrancar_prioridad;
-    std::function<void(const Cambio&)> reacciones;
-    // Starts the reactions' threads that could not be created before.
-    Arrancar arrancar;
+    std::shared_ptr<PrioridadPropia> prioridad_propia;
+    // Whether a finished session is recorded now.
+    std::shared_ptr<Potato> potato;
+    // The priority thread, started on the first pass with games until it started once, and the
+    // reactions' threads that could not be created before.
+    std::shared_ptr<Hilos> hilos;
+    std::shared_ptr<AlCambiar> reacciones;
+    // What the priority thread reads: its launch options.
+    std::shared_ptr<LeerCpu> cpu;
 };
 
 // Records a finished session: play time (horas.json) and the report entry (informe.json).

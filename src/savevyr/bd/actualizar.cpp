@@ -224,15 +224,25 @@ std::optional<std::string> direccion_https(const Json& valor) {
     return con_barra(t);
 }
 
+namespace {
+
+// The address the backend's remote configuration gives.
+class RemotaConfigurada final : public DireccionRemota {
+public:
+    std::optional<std::string> direccion_remota() override {
+        auto v = supabase::valor_remoto({"direcciones", "bd"});
+        if (!v) return std::nullopt;
+        return direccion_https(*v);
+    }
+};
+
+}  // namespace
+
 Direcciones direcciones() {
     Direcciones d;
     d.sitio = con_barra(variable_o("KESTRUN_BD_SITIO", kBdSitio));
     d.espejo = con_barra(variable_o("KESTRUN_BD_ESPEJO", kBdEspejo));
-    d.remota = []() -> std::optional<std::string> {
-        auto v = supabase::valor_remoto({"direcciones", "bd"});
-        if (!v) return std::nullopt;
-        return direccion_https(*v);
-    };
+    d.remota = std::make_shared<RemotaConfigurada>();
     return d;
 }
 
@@ -272,8 +282,7 @@ Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d
     std::vector<std::string> manifiestos;
     if (!d.sitio.empty()) manifiestos.push_back(d.sitio + kManifestSitio);
     if (!d.espejo.empty()) manifiestos.push_back(d.espejo + kManifestSitio);
-    if (d.remota)
-        if (auto r = d.remota(); r && !r->empty()) manifiestos.push_back(con_barra(*r) + kManifestRemoto);
+    if (auto r = d.remota->direccion_remota(); r && !r->empty()) manifiestos.push_back(con_barra(*r) + kManifestRemoto);
 
     std::optional<Leido> elegido, actual, sin_firma;
     for (const auto& url : manifiestos) {
@@ -321,7 +330,7 @@ Novedad actualizar_bd(const fs::path& carpeta, bool forzar, const Direcciones& d
         std::string rel = m.url.substr(d.sitio.size());
         candidatas.push_back(d.sitio + rel);
         if (!d.espejo.empty()) candidatas.push_back(d.espejo + rel);
-    } else if (auto r = d.remota ? d.remota() : std::nullopt; r && empieza(m.url, con_barra(*r))) {
+    } else if (auto r = d.remota->direccion_remota(); r && empieza(m.url, con_barra(*r))) {
         candidatas.push_back(m.url);
     } else {
         return fallar(valida ? kNoValido : kSinFirma);

@@ -65,11 +65,20 @@ bool es_nombre_publicado(std::string_view nombre);
 // version, else "".
 std::string nombre_bd(const fs::path& carpeta);
 
-// Where manifests and files are looked for. Bases end in "/"; an empty one is skipped.
+// The remote configuration's base address of the database ("direcciones" → "bd"), asked each
+// time it is needed.
+class DireccionRemota {
+public:
+    virtual ~DireccionRemota() = default;
+    virtual std::optional<std::string> direccion_remota() = 0;
+};
+
+// Where manifests and files are looked for. Bases end in "/"; an empty one is skipped. The remote
+// address is required.
 struct Direcciones {
     std::string sitio;
     std::string espejo;
-    std::function<std::optional<std::string>()> remota;  // asked each time it is needed
+    std::shared_ptr<DireccionRemota> remota;
 };
 // The build settings (with their run-time overrides) and the remote configuration's "bd".
 Direcciones direcciones();

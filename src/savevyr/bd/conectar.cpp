@@ -40,6 +40,7 @@ std::shared_ptr<const Vecinos> conectar(puente::Despachador& d, puente::Conexion
                                         std::shared_ptr<const savevyr::bd::VecinosFechas> fechas) {
     c.anotar("savevyr/bd", "juego_abierto", v.juego);
     c.anotar("savevyr/bd", "prueba_en_curso", v.prueba);
+    c.anotar("savevyr/bd", "requisitos", fechas->requisitos);
     auto compartidos = std::make_shared<const Vecinos>(std::move(v));
     registrar_comandos(d, compartidos);
     savevyr::bd::registrar_comandos_fechas(d, std::move(fechas));

@@ -42,11 +42,7 @@ void registrar_comandos_fechas(puente::Despachador& d, std::shared_ptr<const Vec
         if (!juegos) return nucleo::fallo("poisoned lock: another task failed inside");
         const auto steam = tiendas::steam::carpeta_steam();
         std::map<std::string, std::uint64_t> fechas;
-        if (v->con_requisitos) {
-            v->con_requisitos([&](const Requisitos& req) { fechas = fechas_salida(*juegos, steam, req); });
-        } else {
-            fechas = fechas_salida(*juegos, steam, {});
-        }
+        v->requisitos->con_requisitos([&](const Requisitos& req) { fechas = fechas_salida(*juegos, steam, req); });
         Json j = Json::object();
         for (const auto& [id, fecha] : fechas) nucleo::json::anadir_nueva(j, id, fecha);
         return j;

@@ -33,10 +33,18 @@ std::map<std::string, std::uint64_t> fechas_salida(const std::vector<biblioteca:
                                                    const std::optional<std::filesystem::path>& carpeta_steam,
                                                    const Requisitos& requisitos);
 
+// The game data's requirements cache.
+class CacheRequisitos {
+public:
+    virtual ~CacheRequisitos() = default;
+    // Runs `usar` with the cache held.
+    virtual void con_requisitos(const std::function<void(const Requisitos&)>& usar) = 0;
+};
+
+// Both required.
 struct VecinosFechas {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
-    // Runs `usar` with the requirements cache held; empty: no requirements known.
-    std::function<void(const std::function<void(const Requisitos&)>& usar)> con_requisitos;
+    std::shared_ptr<CacheRequisitos> requisitos;
 };
 
 void registrar_comandos_fechas(puente::Despachador& d, std::shared_ptr<const VecinosFechas> v);

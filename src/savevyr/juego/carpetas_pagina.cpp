@@ -85,8 +85,7 @@ Resultado<void> comprobar_carpeta_copias(VecinosJuego& v, const fs::path& destin
 }
 
 Resultado<Json> elegir_carpeta_copias(VecinosJuego& v) {
-    if (!v.elegir_carpeta) return Json(nullptr);
-    auto elegida = v.elegir_carpeta(idioma::traducir("Carpeta donde guardar las copias de tus partidas"), "");
+    auto elegida = v.elegir->elegir_carpeta(idioma::traducir("Carpeta donde guardar las copias de tus partidas"), "");
     if (!elegida) return elegida.error();
     if (!*elegida) return Json(nullptr);
     // Before normalising, which would fold a share's leading "//" into a root.
@@ -154,10 +153,9 @@ void confirmar_importada(Ajustes& a, const std::string& id, std::string_view rut
 Resultado<bool> anadir_carpeta(VecinosJuego& v, std::string_view id) {
     auto j = juego_de_biblioteca(*v.biblioteca, id);
     if (!j) return j.error();
-    if (!v.elegir_carpeta) return false;
     std::string inicio;
     if (auto perfil = plataforma::entorno()->variable("USERPROFILE")) inicio = (local(*perfil) / "Documents").string();
-    auto elegida = v.elegir_carpeta(idioma::traducir("Carpeta de partidas de {nombre}", {{"nombre", j->nombre}}), inicio);
+    auto elegida = v.elegir->elegir_carpeta(idioma::traducir("Carpeta de partidas de {nombre}", {{"nombre", j->nombre}}), inicio);
     if (!elegida) return elegida.error();
     if (!*elegida) return false;
     const std::string t = nucleo::utf8::con_sustitucion(**elegida);
@@ -169,12 +167,7 @@ Resultado<bool> anadir_carpeta(VecinosJuego& v, std::string_view id) {
         !r)
         return r.error();
     nucleo::emitir("savevyr", Json{{"id", j->id}});
-    if (v.contribuir) {
-        auto contribuir = v.contribuir;
-        auto trabajo = [contribuir, juego = *j] { contribuir(juego); };
-        if (v.lanzar) v.lanzar("contribuir", std::move(trabajo));
-        else nucleo::lanzar_bloqueante("contribuir", std::move(trabajo));
-    }
+    v.trabajos->lanzar("contribuir", [contribuir = v.contribuir, juego = *j] { contribuir->contribuir_juego(juego); });
     return true;
 }
 

@@ -62,11 +62,9 @@ void registrar_comandos_juego(puente::Despachador& d, std::shared_ptr<VecinosJue
         if (!modo) return modo.error();
         auto j = juego_de_biblioteca(*v->biblioteca, *id);
         if (!j) return j.error();
-        if (v->juegos_en_marcha) {
-            const auto en_marcha = v->juegos_en_marcha();
-            if (std::find(en_marcha.begin(), en_marcha.end(), j->id) != en_marcha.end())
-                return nucleo::fallo(idioma::traducir("Cierra el juego antes de cambiar de hueco"));
-        }
+        const auto en_marcha = v->en_marcha->juegos_en_marcha();
+        if (std::find(en_marcha.begin(), en_marcha.end(), j->id) != en_marcha.end())
+            return nucleo::fallo(idioma::traducir("Cierra el juego antes de cambiar de hueco"));
         const auto m = huecos::modo_de_texto(*modo);
         std::lock_guard g(v->estado->candado_copias());
         if (auto r = huecos::cambiar_hueco(*v, *j, *n, static_cast<std::uint8_t>(m)); !r) return r.error();

@@ -84,7 +84,7 @@ Resultado<void> fijar_copia(VecinosJuego& v, std::string_view id, std::string_vi
     auto j = juego_de_biblioteca(*v.biblioteca, id);
     if (!j) return j.error();
     const std::string nombre(archivo);
-    auto r = savevyr::fijar(*v.estado, *j, nombre, fijar, v.fijar_en_nube);
+    auto r = savevyr::fijar(*v.estado, *j, nombre, fijar, *v.nube);
     if (!r) return r;
     nucleo::emitir("savevyr", Json{{"id", j->id}});
     return nucleo::hecho();
@@ -130,8 +130,7 @@ Resultado<void> decidir_grande(const std::shared_ptr<VecinosJuego>& v, std::stri
             if (auto r = respaldar_juego(*v, juego, MotivoCopia::al_cerrar, TipoCierre::normal); !r)
                 nucleo::diag("savevyr", "copia de {} tras decidir: {}", juego.id, r.mensaje());
         };
-        if (v->lanzar) v->lanzar("savevyr_grande", std::move(trabajo));
-        else nucleo::lanzar_bloqueante("savevyr_grande", std::move(trabajo));
+        v->trabajos->lanzar("savevyr_grande", std::move(trabajo));
     }
     return nucleo::hecho();
 }

@@ -44,7 +44,7 @@ Resultado<std::uint64_t> copiar_archivo(const fs::path& origen, const fs::path& 
 }
 
 Resultado<void> renombrar(VecinosJuego& v, const fs::path& de, const fs::path& a) {
-    return v.renombrar ? v.renombrar(de, a) : arch::renombrar(de, a);
+    return v.renombrar->renombrar(de, a);
 }
 
 fs::path con_moviendo(const fs::path& p) { return p.parent_path() / (p.filename().string() + kMoviendo); }
@@ -131,8 +131,7 @@ Resultado<std::uint64_t> copiar_carpeta(const fs::path& origen, const fs::path& 
 
 Resultado<Json> exportar_copias(VecinosJuego& v, const std::vector<biblioteca::Juego>& juegos, std::string_view modo,
                                 const std::optional<std::string>& id) {
-    if (!v.elegir_carpeta) return Json(nullptr);
-    auto elegida = v.elegir_carpeta(idioma::traducir("¿Dónde copio las copias de tus partidas?"), "");
+    auto elegida = v.elegir->elegir_carpeta(idioma::traducir("¿Dónde copio las copias de tus partidas?"), "");
     if (!elegida) return elegida.error();
     if (!*elegida) return Json(nullptr);
     Estado& e = *v.estado;

@@ -2,12 +2,11 @@
 // The save engine's operations on one library game: where it may write, its save page view, its
 // slots as the save page sees them, restoring one of its copies, and the commands of the save
 // page that run them. They need the resolved save locations, so they sit above the rules
-// database; what other areas know (running games, emulators, pruning) comes in through hooks the
-// application object fills.
+// database; what other areas know (running games, emulators, the cloud) comes in through the
+// capabilities the application object hands over.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -17,7 +16,9 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "savevyr/capacidades.hpp"
 #include "savevyr/copias.hpp"
+#include "savevyr/juego/capacidades.hpp"
 #include "savevyr/seguro.hpp"
 
 namespace biblioteca {
@@ -39,53 +40,27 @@ class Estado;
 class ListaGrandes;
 struct Respaldos;
 
-// What the emulator area knows of an emulated game's saves.
-struct RutasEmulador {
-    std::vector<fs::path> tarjetas;  // its memory cards
-    std::vector<fs::path> carpetas;  // the emulator folders that hold its saves and states
-    std::vector<fs::path> estados;   // its save states
-    bool duckstation = false;        // its emulator is DuckStation
-};
-
+// What the operations need of other areas (capacidades.hpp) and the state they work on. Every
+// entry is required: conectar_juego refuses a missing one (std::logic_error).
 struct VecinosJuego {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<Estado> estado;
     std::shared_ptr<bd::Contexto> contexto;
-    // Ids of the library games running now (the game-session watcher); none until it exists.
-    std::function<std::vector<std::string>()> juegos_en_marcha;
-    // The emulated game's emulator is open (a session of the game, or its program running).
-    std::function<bool(const biblioteca::Juego&)> emulador_abierto;
-    std::function<RutasEmulador(const biblioteca::Juego&)> rutas_emulador;
-    // Prunes the game's copies after a safety copy, never removing the file named `conservar`.
-    std::function<void(const biblioteca::Juego&, const std::string& conservar)> podar_copias;
-    // The copy review marked this copy file damaged.
-    std::function<bool(const fs::path& copia)> copia_danada;
-
+    std::shared_ptr<JuegosEnMarcha> en_marcha;
+    std::shared_ptr<Emuladores> emuladores;
+    std::shared_ptr<PodarCopias> poda;
     // Backing up: the process-wide pending questions and counters, the threads it starts, and
-    // what it asks of the session watcher, the emulator area and the cloud area (empty: none).
+    // what it asks of the session watcher and the cloud area.
     std::shared_ptr<Respaldos> respaldos;
-    std::function<bool(const std::string& nombre, std::function<void(std::stop_token)> cuerpo)> arrancar;
-    std::function<std::vector<std::string>()> sesiones_emulador;
-    // Executable paths of the game: those seen in the session that just ended, else those its
-    // play-time record remembers.
-    std::function<std::vector<std::string>(const biblioteca::Juego&)> exes_de_juego;
-    // Hands a new copy to the cloud upload, which lowers `respaldos->subidas` when it ends.
-    std::function<void(const biblioteca::Juego&, const fs::path& copia, const std::vector<std::string>& fijadas)>
-        subir_a_nube;
-    std::function<void(const std::string& id, const std::string& archivo, bool fijar)> fijar_en_nube;
-    // The shell's folder picker: the title (translated) and the folder it opens in (may be
-    // empty); nothing when the user cancels.
-    std::function<Resultado<std::optional<std::string>>(const std::string& titulo, const std::string& inicio)>
-        elegir_carpeta;
+    std::shared_ptr<Hilos> hilos;
+    std::shared_ptr<ExesDeJuego> exes;
+    std::shared_ptr<Nube> nube;
+    std::shared_ptr<ElegirCarpeta> elegir;
     // Games held back for their size, waiting for the user's decision; the backup adds to it.
     std::shared_ptr<ListaGrandes> grandes;
-    // A forced contribution run for one game (the contributions area); nothing until it exists.
-    std::function<void(const biblioteca::Juego&)> contribuir;
-    // Starts work nobody waits for (the summary refresh, a copy after a decision); the blocking
-    // pool when empty.
-    std::function<void(std::string nombre, std::function<void()> trabajo)> lanzar;
-    // Renames a copy or a folder during a move of the backups folder; plataforma's when empty.
-    std::function<Resultado<void>(const fs::path& de, const fs::path& a)> renombrar;
+    std::shared_ptr<ContribuirJuego> contribuir;
+    std::shared_ptr<Trabajos> trabajos;
+    std::shared_ptr<Renombrar> renombrar;
     // Set while a background refresh of the summary runs: at most one at a time.
     std::atomic<bool> resumen_en_curso{false};
 };

@@ -6,6 +6,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "savevyr/ajustes.hpp"
+#include "savevyr/revision.hpp"
 #include "savevyr/bd/adivinar.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/marcadores.hpp"
@@ -65,8 +66,8 @@ std::vector<std::string> lugares_compartidos(VecinosJuego& v, const biblioteca::
         if (!t) continue;
         for (const auto& ruta : bd::expandir_comodines(*t)) r.push_back(comparable(ruta.string()));
     }
-    if (j.tienda == biblioteca::Tienda::emuvyr && v.rutas_emulador)
-        for (const auto& p : v.rutas_emulador(j).tarjetas) r.push_back(comparable(p.string()));
+    if (j.tienda == biblioteca::Tienda::emuvyr)
+        for (const auto& p : v.emuladores->rutas_emulador(j).tarjetas) r.push_back(comparable(p.string()));
     return r;
 }
 
@@ -152,12 +153,12 @@ VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j, boo
         // Two games with one folder name: each sees its own copies and those that name no game.
         if (compartida && copias::es_de_otro_juego(e, carpeta / c.archivo, j.id)) continue;
         c.fijada = std::find(fijadas.begin(), fijadas.end(), c.archivo) != fijadas.end();
-        c.danada = v.copia_danada && v.copia_danada(carpeta / c.archivo);
+        c.danada = copia_danada(v.estado->carpeta_datos(), carpeta / c.archivo);
         vista.copias.push_back(std::move(c));
     }
 
-    if (emulado && v.rutas_emulador) {
-        const auto rutas = v.rutas_emulador(j);
+    if (emulado) {
+        const auto rutas = v.emuladores->rutas_emulador(j);
         if (rutas.duckstation && rutas.tarjetas.empty() && !rutas.estados.empty()) {
             bool puede_tenerla = false;
             for (const auto& u : vista.ubicaciones) {

@@ -39,8 +39,8 @@ Raices raices_permitidas(VecinosJuego& v, const biblioteca::Juego& j) {
                 continue;
             anadir_raiz(r, u.ruta);
         }
-    if (j.tienda == biblioteca::Tienda::emuvyr && v.rutas_emulador)
-        for (const auto& p : v.rutas_emulador(j).carpetas) anadir_raiz(r, p.string());
+    if (j.tienda == biblioteca::Tienda::emuvyr)
+        for (const auto& p : v.emuladores->rutas_emulador(j).carpetas) anadir_raiz(r, p.string());
     return r;
 }
 

@@ -88,7 +88,7 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
     auto copia = copias::crear_copia(e, raiz, nombre, j.id, ubicaciones, motivo, *huecos);
     if (!copia) return copia.error();
 
-    AvisoNube nube = v.fijar_en_nube;
+    Nube& nube = *v.nube;
     bool sospechosa = false;
     if (automatica(motivo) && ajustes.anti_corrupcion && anterior && anterior->tamano > kMinimoSospecha &&
         2 * copia->tamano < anterior->tamano) {
@@ -119,10 +119,11 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
     nucleo::emitir("savevyr", carga);
 
     if (cierre == TipoCierre::normal && motivo != MotivoCopia::antes_de_restaurar &&
-        motivo != MotivoCopia::durante_la_partida && !sospechosa && v.subir_a_nube) {
+        motivo != MotivoCopia::durante_la_partida && !sospechosa) {
         // Raised before the upload starts, so nobody reads zero while one is about to begin.
-        if (v.respaldos) ++v.respaldos->subidas;
-        v.subir_a_nube(j, carpeta_copias_juego(e, j) / copia->archivo, fijadas_de_juego(e, j.id));
+        ++v.respaldos->subidas;
+        if (!nube.subir_a_nube(j, carpeta_copias_juego(e, j) / copia->archivo, fijadas_de_juego(e, j.id)))
+            --v.respaldos->subidas;
     }
     return copia;
 }
@@ -130,9 +131,8 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
 void pasada_periodica(VecinosJuego& v, InicioPeriodicas& inicios) {
     const Ajustes a = v.estado->ajustes();
     std::vector<std::string> en_marcha;
-    if (v.juegos_en_marcha) en_marcha = v.juegos_en_marcha();
-    if (v.sesiones_emulador)
-        for (auto& id : v.sesiones_emulador()) en_marcha.push_back(std::move(id));
+    en_marcha = v.en_marcha->juegos_en_marcha();
+    for (auto& id : v.emuladores->sesiones_emulador()) en_marcha.push_back(std::move(id));
     std::erase_if(inicios, [&](const auto& par) { return !contiene(en_marcha, par.first); });
     if (a.periodica_min == 0) return;
     const auto periodo = std::chrono::seconds(std::uint64_t{a.periodica_min} * 60);
@@ -146,7 +146,7 @@ void pasada_periodica(VecinosJuego& v, InicioPeriodicas& inicios) {
         if (ahora - it->second < periodo || contiene(a.sin_auto, id)) continue;
         it->second = ahora;
         std::optional<biblioteca::Juego> juego;
-        if (v.biblioteca) {
+        {
             auto g = v.biblioteca->mapa().bloquear();
             if (!g.envenenado())
                 if (auto j = g->find(id); j != g->end()) juego = j->second;
@@ -165,9 +165,9 @@ void hilo_periodico(VecinosJuego& v, std::stop_token parada) {
 void programar_copia_al_cerrar(const std::shared_ptr<VecinosJuego>& v, const biblioteca::Juego& j,
                                std::uint64_t segundos) {
     const Ajustes a = v->estado->ajustes();
-    if (!a.al_cerrar || contiene(a.sin_auto, j.id) || !v->respaldos || !v->arrancar) return;
+    if (!a.al_cerrar || contiene(a.sin_auto, j.id)) return;
     ++v->respaldos->al_cerrar;
-    bool arrancado = v->arrancar("copia_al_cerrar", [v, j, segundos](std::stop_token) { copia_al_cerrar(*v, j, segundos); });
+    bool arrancado = v->hilos->arrancar("copia_al_cerrar", [v, j, segundos](std::stop_token) { copia_al_cerrar(*v, j, segundos); });
     if (!arrancado) {
         --v->respaldos->al_cerrar;
         nucleo::diag("savevyr", "no se pudo empezar la copia al cerrar de {}", j.id);
@@ -177,14 +177,12 @@ void programar_copia_al_cerrar(const std::shared_ptr<VecinosJuego>& v, const bib
 void copia_al_cerrar(VecinosJuego& v, const biblioteca::Juego& j, std::uint64_t segundos) {
     struct Bajar {
         VecinosJuego& v;
-        ~Bajar() {
-            if (v.respaldos) --v.respaldos->al_cerrar;
-        }
+        ~Bajar() { --v.respaldos->al_cerrar; }
     } bajar{v};
     // The game's last writes reach the disk a moment after its process ends.
     nucleo::reloj::dormir(4s);
     std::vector<std::string> rutas;
-    if (v.exes_de_juego) rutas = v.exes_de_juego(j);
+    rutas = v.exes->exes_de_juego(j);
     const TipoCierre t = cierre::tipo_de_cierre(cierre::nombres_exe(rutas), segundos);
     auto r = respaldar_juego(v, j, t == TipoCierre::normal ? MotivoCopia::al_cerrar : MotivoCopia::cierre_inesperado, t);
     if (!r) nucleo::diag("savevyr", "copia al cerrar de {}: {}", j.id, r.mensaje());

@@ -144,7 +144,7 @@ Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std
     Estado& e = *v.estado;
     std::lock_guard g(e.candado_copias());
 
-    if (j.tienda == biblioteca::Tienda::emuvyr && v.emulador_abierto && v.emulador_abierto(j))
+    if (j.tienda == biblioteca::Tienda::emuvyr && v.emuladores->emulador_abierto(j))
         return nucleo::fallo(idioma::traducir("Cierra el emulador antes de restaurar la partida."));
 
     auto copia = copia_de_juego(carpeta_copias_juego(e, j), archivo);
@@ -177,7 +177,7 @@ Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std
         if (!cubierta(ubicaciones, p.original)) ubicaciones.push_back(Ubicacion::de_texto(p.original));
 
     const auto compartidas = lugares_compartidos(v, j);
-    const bool hay_juegos = v.juegos_en_marcha && !v.juegos_en_marcha().empty();
+    const bool hay_juegos = !v.en_marcha->juegos_en_marcha().empty();
     if (hay_juegos)
         for (const auto& u : ubicaciones)
             if (!u.es_registro() && carpeta_compartida(v, compartidas, u.texto))
@@ -228,7 +228,7 @@ Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std
                                            {{"e", d.mensaje()}}));
         }
         seguridad = ruta;
-        if (v.podar_copias) v.podar_copias(j, copia->filename().string());
+        v.poda->podar_copias(j, copia->filename().string());
     } else if (hecha.mensaje() != copias::error_sin_partidas()) {
         return fallar(hecha.mensaje());
     }

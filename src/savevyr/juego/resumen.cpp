@@ -324,8 +324,7 @@ Resultado<Json> resumen_pagina(const std::shared_ptr<VecinosJuego>& v) {
                 nucleo::emitir("savevyr_resumen", a_json(r));
                 bajar.reset();
             };
-            if (v->lanzar) v->lanzar("savevyr_resumen", std::move(trabajo));
-            else nucleo::lanzar_bloqueante("savevyr_resumen", std::move(trabajo));
+            v->trabajos->lanzar("savevyr_resumen", std::move(trabajo));
         }
         return a_json(*leido);
     }

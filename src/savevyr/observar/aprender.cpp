@@ -1,5 +1,7 @@
 #include "savevyr/observar/aprender.hpp"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <map>
 #include <unordered_set>
@@ -176,7 +178,12 @@ struct Aprendizaje::Fondo {
     std::set<fs::path> retenidas;
 };
 
-Aprendizaje::Aprendizaje(VecinosAprendizaje v) : v_(std::move(v)) {}
+Aprendizaje::Aprendizaje(VecinosAprendizaje v) : v_(std::move(v)) {
+    if (!v_.contexto || !v_.vigilancia || !v_.sensores || !v_.procesos || !v_.potato || !v_.juego || !v_.raices || !v_.hilos)
+        throw std::logic_error("the session learning needs every neighbour");
+}
+
+std::vector<Raiz> RaicesVigiladas::raices() { return raices_vigiladas(); }
 
 Aprendizaje::~Aprendizaje() { cerrar(); }
 
@@ -198,7 +205,7 @@ void Aprendizaje::cerrar() {
     }
 }
 
-std::vector<Raiz> Aprendizaje::raices() const { return v_.raices ? v_.raices() : raices_vigiladas(); }
+std::vector<Raiz> Aprendizaje::raices() const { return v_.raices->raices(); }
 
 std::vector<fs::path> Aprendizaje::excluidas() const {
     if (!v_.contexto) return {};
@@ -232,12 +239,11 @@ void Aprendizaje::parar_vigilancia_fondo() {
 
 void Aprendizaje::vigilar_carpetas(const biblioteca::Juego& juego) {
     parar_vigilancia_fondo();
-    if (v_.potato_activo && v_.potato_activo()) return;
+    if (v_.potato->potato_activo()) return;
     std::lock_guard g(m_sesion_);
     if (!sesion_) {
         auto escritos = std::make_shared<Escritos>();
-        auto vigilancia = v_.vigilancia ? v_.vigilancia : plataforma::vigilancia();
-        auto vigilante = vigilancia->crear([escritos](const plataforma::CambioArchivos& c) {
+        auto vigilante = v_.vigilancia->crear([escritos](const plataforma::CambioArchivos& c) {
             if (c.tipo != plataforma::TipoCambio::creado && c.tipo != plataforma::TipoCambio::modificado) return;
             auto e = escritos->bloquear();
             if (e.envenenado()) return;
@@ -255,8 +261,8 @@ void Aprendizaje::vigilar_carpetas(const biblioteca::Juego& juego) {
         s->escritos = escritos;
         // Without the sensor service there is nothing to trace: the session is learned from the
         // folder watching alone.
-        if (juego.carpeta && v_.sensores && v_.arrancar) {
-            v_.arrancar("rastreo_escrituras", [carpeta = *juego.carpeta, rastreo = s->rastreo, cliente = v_.sensores,
+        if (juego.carpeta && v_.sensores->en_servicio()) {
+            v_.hilos->arrancar("rastreo_escrituras", [carpeta = *juego.carpeta, rastreo = s->rastreo, cliente = v_.sensores,
                                                procesos = v_.procesos](std::stop_token parada) {
                 rastrear_escrituras(parada, carpeta, rastreo, cliente, procesos);
             });
@@ -291,7 +297,7 @@ void Aprendizaje::aprender_ubicaciones(const std::optional<biblioteca::Juego>& j
         Rastreo& r = *s->rastreo;
         std::lock_guard g(r.m);
         r.parar = true;
-        if (r.activo && v_.sensores) juntar_escrituras(r, v_.sensores->terminar());
+        if (r.activo) juntar_escrituras(r, v_.sensores->terminar());
         a.rastreada = r.activo;
         if (a.rastreada) {
             a.carpetas_rastreadas.assign(r.carpetas.begin(), r.carpetas.end());
@@ -330,8 +336,7 @@ void Aprendizaje::pasada_fondo() {
         std::lock_guard g(m_sesion_);
         sesion = sesion_ != nullptr;
     }
-    if (sesion || (v_.hay_juego_abierto && v_.hay_juego_abierto()) || (v_.potato_activo && v_.potato_activo()) ||
-        reciente) {
+    if (sesion || v_.juego->juego_abierto() || v_.potato->potato_activo() || reciente) {
         parar_vigilancia_fondo();
         return;
     }
@@ -342,7 +347,7 @@ void Aprendizaje::pasada_fondo() {
         if (!fondo_) {
             auto recogidas = std::make_shared<Recogidas>();
             auto raices = this->raices();
-            auto vigilancia = v_.vigilancia ? v_.vigilancia : plataforma::vigilancia();
+            auto& vigilancia = v_.vigilancia;
             auto mapeo = std::make_shared<const Mapeo>(raices, excluidas(), patrones());
             auto vigilante = vigilancia->crear([recogidas, mapeo](const plataforma::CambioArchivos& c) {
                 if (c.tipo != plataforma::TipoCambio::creado && c.tipo != plataforma::TipoCambio::modificado) return;

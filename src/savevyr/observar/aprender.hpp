@@ -17,6 +17,9 @@
 
 #include "nucleo/resultado.hpp"
 #include "plataforma/procesos.hpp"
+#include "puente/conexiones.hpp"
+#include "savevyr/capacidades.hpp"
+#include "savevyr/observar/capacidades.hpp"
 #include "savevyr/observar/carpeta_escrita.hpp"
 
 namespace biblioteca {
@@ -55,6 +58,23 @@ public:
     virtual nucleo::Resultado<Escrituras> empezar(const std::vector<plataforma::Pid>& procesos) = 0;
     // Ends the tracing and answers what was written.
     virtual nucleo::Resultado<Escrituras> terminar() = 0;
+    // Whether the sensor service runs on this PC: without it nothing is traced, and a session is
+    // learned from the folder watching alone.
+    virtual bool en_servicio() = 0;
+};
+
+// The folders the learning watches.
+class Raices {
+public:
+    virtual ~Raices() = default;
+    virtual std::vector<Raiz> raices() = 0;
+};
+
+// The user's folders and the shared ones, as raices_vigiladas finds them now.
+class RaicesVigiladas final : public Raices, public puente::DeArea {
+public:
+    RaicesVigiladas() : DeArea("savevyr/observar") {}
+    std::vector<Raiz> raices() override;
 };
 
 // What the tracing thread and the learning share, under its own lock.
@@ -93,17 +113,16 @@ void anotar_sesion(bd::Aprendido& a, const std::string& id, const SesionAprendid
 // added (the file must then be written).
 bool anotar_ruido(bd::Aprendido& a, const std::vector<fs::path>& carpetas, const std::string& fecha);
 
-using ArrancarHilo = std::function<bool(const std::string& nombre, std::function<void(std::stop_token)> cuerpo)>;
-
+// Every entry is required (std::logic_error in Aprendizaje's constructor otherwise).
 struct VecinosAprendizaje {
-    std::shared_ptr<bd::Contexto> contexto;             // learned data, backups folders, exclusions
-    std::shared_ptr<plataforma::Vigilancia> vigilancia;  // empty: the platform's
-    std::shared_ptr<ClienteEscrituras> sensores;         // empty: no sensor service, no tracing
-    std::shared_ptr<plataforma::Procesos> procesos;      // empty: the platform's
-    std::function<bool()> potato_activo;                 // empty: never
-    std::function<bool()> hay_juego_abierto;             // a library game runs; empty: never
-    std::function<std::vector<Raiz>()> raices;           // empty: raices_vigiladas
-    ArrancarHilo arrancar;                               // the tracing thread; empty: not started
+    std::shared_ptr<bd::Contexto> contexto;  // learned data, backups folders, exclusions
+    std::shared_ptr<plataforma::Vigilancia> vigilancia;
+    std::shared_ptr<ClienteEscrituras> sensores;
+    std::shared_ptr<plataforma::Procesos> procesos;
+    std::shared_ptr<ModoPotato> potato;
+    std::shared_ptr<JuegoAbierto> juego;
+    std::shared_ptr<Raices> raices;
+    std::shared_ptr<Hilos> hilos;  // the tracing thread
 };
 
 // Owned by the application object: at most one session watch and one background sampler.

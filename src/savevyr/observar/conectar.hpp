@@ -1,7 +1,17 @@
 #pragma once
-// What the save watcher offers other areas.
+// What the save watcher offers other areas, and the connection of what its session learning and
+// its running-game watcher receive.
+#include <memory>
+
 #include "configuracion/capacidades.hpp"
 #include "puente/conexiones.hpp"
+#include "savevyr/observar/aprender.hpp"
+#include "savevyr/observar/descubiertos.hpp"
+#include "savevyr/observar/juegos.hpp"
+
+namespace puente {
+class Despachador;
+}
 
 namespace savevyr::observar {
 
@@ -11,5 +21,12 @@ public:
     PendientesDescubiertos() : DeArea("savevyr/observar") {}
     Json descubiertos_pendientes() override;
 };
+
+// Notes what the session learning receives and builds it.
+std::shared_ptr<Aprendizaje> conectar_aprendizaje(puente::Conexiones& c, VecinosAprendizaje v);
+
+// Notes what the running-game watcher receives, registers the discoveries' commands, and builds
+// the watcher (its thread starts apart).
+std::shared_ptr<VigilanteJuegos> conectar_descubrir(puente::Despachador& d, puente::Conexiones& c, VecinosJuegos v);
 
 }  // namespace savevyr::observar

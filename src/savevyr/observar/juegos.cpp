@@ -1,9 +1,12 @@
 #include "savevyr/observar/juegos.hpp"
 
+#include <stdexcept>
+
 #include <algorithm>
 #include <array>
 
 #include "biblioteca/biblioteca.hpp"
+#include "biblioteca/juegos/clasificados.hpp"
 #include "biblioteca/juegos/estado.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "idioma/idioma.hpp"
@@ -87,19 +90,25 @@ biblioteca::Juego juego_para_vigilar(const fs::path& exe, std::string nombre, co
     return j;
 }
 
-VigilanteJuegos::VigilanteJuegos(VecinosJuegos v)
-    : v_(std::move(v)), procesos_(v_.procesos ? v_.procesos : plataforma::procesos()) {
+VigilanteJuegos::VigilanteJuegos(VecinosJuegos v) : v_(std::move(v)), procesos_(v_.procesos) {
+    if (!v_.biblioteca || !v_.estado || !v_.aprendizaje || !v_.procesos || !v_.recientes || !v_.pantalla || !v_.juego ||
+        !v_.principal || !v_.notificaciones || !v_.steam)
+        throw std::logic_error("the running-game watcher needs every neighbour");
     fs::path propia;
     if (v_.carpeta_propia) propia = *v_.carpeta_propia;
     else if (auto exe = procesos_->ejecutable_actual()) propia = exe->parent_path();
     if (!propia.empty()) propia_ = con_barra(normalizada(propia.string()));
 }
 
+bool VigilanteJuegos::clasificado(const std::string& id) {
+    auto g = clasificados::bloquear(v_.estado->clasificados, v_.carpeta_datos);
+    return g->has_value() && (*g)->marcas.count(id) > 0;
+}
+
 void VigilanteJuegos::pasada() {
     // 2. The processes.
     std::vector<plataforma::Proceso> lista;
-    if (v_.procesos_recientes)
-        if (auto r = v_.procesos_recientes()) lista = std::move(*r);
+    if (auto r = v_.recientes->procesos_recientes()) lista = std::move(*r);
     if (lista.empty()) lista = procesos_->listar_ejecutables();
     std::erase_if(lista, [](const plataforma::Proceso& p) { return !p.ruta; });
     std::set<plataforma::Pid> vivos;
@@ -115,8 +124,7 @@ void VigilanteJuegos::pasada() {
 
     // 4. The full-screen foreground process.
     std::optional<plataforma::Pid> delante;
-    if (v_.pantalla_completa)
-        if (auto p = v_.pantalla_completa(); p && *p != 0) delante = p;
+    if (auto p = v_.pantalla->pantalla_completa(); p && *p != 0) delante = p;
 
     std::string sistema = "C:\\Windows";
     if (auto s = plataforma::entorno()->variable("SystemRoot")) sistema = *s;
@@ -153,7 +161,7 @@ void VigilanteJuegos::pasada() {
             descartar();
             continue;
         }
-        if (v_.clasificado && v_.clasificado(biblioteca::id_sin_launcher(texto))) {
+        if (clasificado(biblioteca::id_sin_launcher(texto))) {
             descartar();
             continue;
         }
@@ -179,7 +187,7 @@ void VigilanteJuegos::pasada() {
         std::optional<Identificacion> id;
         if (!revisado && !nombre.empty()) {
             std::optional<fs::path> steam;
-            if (v_.carpeta_steam) steam = v_.carpeta_steam();
+            steam = v_.steam->carpeta_steam();
             id = identificar_juego(v_.carpeta_datos, steam, ejecutable_de(texto));
         }
         if (id || es_delante) {
@@ -192,8 +200,8 @@ void VigilanteJuegos::pasada() {
     // 6. The sessions.
     for (auto& [pid, s] : sesiones_) {
         if (delante && *delante == pid) s.segundos_delante += 5;
-        if (s.vigilando || !v_.aprendizaje) continue;
-        if (v_.hay_juego_abierto && v_.hay_juego_abierto()) continue;
+        if (s.vigilando) continue;
+        if (v_.juego->juego_abierto()) continue;
         std::optional<std::string> hasta;
         if (s.identificacion) hasta = s.identificacion->carpeta;
         auto raiz = carpeta_raiz_juego(s.exe, hasta);
@@ -253,11 +261,10 @@ void VigilanteJuegos::terminar(const SesionDescubierta& s) {
         g.guardar();
     }
     Json carga = d;
-    if (v_.emitir) v_.emitir("juego_descubierto", carga);
-    else nucleo::emitir("juego_descubierto", carga);
+    nucleo::emitir("juego_descubierto", carga);
 
-    if (v_.principal_visible && v_.principal_visible()) return;
-    auto n = v_.notificaciones ? v_.notificaciones : plataforma::notificaciones();
+    if (v_.principal->principal_visible()) return;
+    auto& n = v_.notificaciones;
     const std::string titulo = confirmada ? idioma::traducir("Juego añadido a tu biblioteca") : idioma::traducir("¿Era un juego?");
     const std::string cola = confirmada ? idioma::traducir("lo has jugado y ya está en Kestrun")
                                         : idioma::traducir("abre Kestrun para añadirlo a tu biblioteca");

@@ -18,6 +18,8 @@
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/procesos.hpp"
+#include "savevyr/capacidades.hpp"
+#include "savevyr/observar/capacidades.hpp"
 #include "savevyr/observar/identificar.hpp"
 
 namespace biblioteca {
@@ -44,23 +46,20 @@ fs::path carpeta_raiz_juego(const fs::path& exe, const std::optional<std::string
 // The record of a game without a launcher that the session learning works with.
 biblioteca::Juego juego_para_vigilar(const fs::path& exe, std::string nombre, const fs::path& raiz);
 
+// Every entry but the folders is required (std::logic_error in VigilanteJuegos' constructor).
 struct VecinosJuegos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
-    std::shared_ptr<biblioteca::Estado> estado;
+    std::shared_ptr<biblioteca::Estado> estado;  // also the user's classifications
     std::shared_ptr<Aprendizaje> aprendizaje;
-    std::shared_ptr<plataforma::Procesos> procesos;  // empty: the platform's
-    // The session watcher's process list when it is less than 15 s old; empty or nothing: our own.
-    std::function<std::optional<std::vector<plataforma::Proceso>>()> procesos_recientes;
-    // The foreground process when its window covers its whole monitor; empty: never known.
-    std::function<std::optional<plataforma::Pid>()> pantalla_completa;
-    std::function<bool(const std::string& id)> clasificado;  // the user classified it; empty: none
-    std::function<bool()> hay_juego_abierto;                 // a library game runs; empty: none
-    std::function<bool()> principal_visible;                 // shown and not minimised; empty: not
-    std::shared_ptr<plataforma::Notificaciones> notificaciones;  // empty: the platform's
-    std::function<void(const std::string&, const Json&)> emitir;  // empty: every window
+    std::shared_ptr<plataforma::Procesos> procesos;
+    std::shared_ptr<ProcesosRecientes> recientes;
+    std::shared_ptr<PantallaCompleta> pantalla;
+    std::shared_ptr<JuegoAbierto> juego;
+    std::shared_ptr<PrincipalVisible> principal;
+    std::shared_ptr<plataforma::Notificaciones> notificaciones;
+    std::shared_ptr<CarpetaSteam> steam;
     std::optional<fs::path> carpeta_datos;
-    std::function<std::optional<fs::path>()> carpeta_steam;  // empty: none
-    std::optional<fs::path> carpeta_propia;                  // empty: this program's folder
+    std::optional<fs::path> carpeta_propia;  // none: this program's folder
 };
 
 struct SesionDescubierta {
@@ -81,6 +80,8 @@ public:
 
 private:
     void terminar(const SesionDescubierta& s);
+    // The user already said whether this entry is a game.
+    bool clasificado(const std::string& id);
 
     VecinosJuegos v_;
     std::shared_ptr<plataforma::Procesos> procesos_;

@@ -1,0 +1,105 @@
+#pragma once
+// Every neighbour of the library in one fake: the answers are plain fields a test sets, and what
+// the library asked for is written down under `mu`. The requirements fetch waits while `soltar`
+// is false, so a test can hold a worker in the middle of its pass.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "biblioteca/juegos/capacidades.hpp"
+#include "biblioteca/juegos/estado.hpp"
+#include "nucleo/tareas.hpp"
+
+namespace biblioteca::prueba {
+
+class Vecindad final : public Tiendas,
+                       public Emulados,
+                       public Graficos,
+                       public Vigilar,
+                       public ServidorContribuciones,
+                       public Contribuir,
+                       public Dialogos,
+                       public Requisitos,
+                       public catalogo::Hilos {
+public:
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<Juego> escaneo;
+    std::vector<Juego> emulados;
+    std::vector<std::string> perfiles;  // ids whose profile was applied
+    int graficos = 0;                   // times the pending settings were given back
+    bool vigilar = true;
+    std::optional<std::string> servidor;
+    std::vector<std::vector<Juego>> contribuidos;
+    std::vector<bool> contribuidos_ahora;
+    std::optional<std::string> elegida;  // nothing: the dialog is cancelled
+    std::vector<std::vector<std::string>> pedidos;  // ids of each requirements list, in order
+    bool soltar = true;
+    std::vector<nucleo::Hilo> hilos;
+    std::vector<std::string> nombres_hilos;
+
+    ~Vecindad() override { parar(); }
+    // Lets a held requirements fetch go and stops every adopted thread.
+    void parar() {
+        {
+            std::lock_guard g(mu);
+            soltar = true;
+        }
+        cv.notify_all();
+        std::vector<nucleo::Hilo> fin;
+        {
+            std::lock_guard g(mu);
+            fin = std::move(hilos);
+        }
+        for (auto& h : fin) h.parar();
+    }
+
+    std::vector<Juego> escanear_tiendas() override { return escaneo; }
+    std::vector<Juego> juegos_emulados() override { return emulados; }
+    void aplicar_perfil(const Juego& j) override {
+        std::lock_guard g(mu);
+        perfiles.push_back(j.id);
+    }
+    void devolver_graficos() override {
+        std::lock_guard g(mu);
+        ++graficos;
+    }
+    bool hace_falta_vigilar() override { return vigilar; }
+    std::optional<std::string> servidor_contribuciones() override { return servidor; }
+    void contribuir(std::vector<Juego> juegos, bool ahora) override {
+        std::lock_guard g(mu);
+        contribuidos.push_back(std::move(juegos));
+        contribuidos_ahora.push_back(ahora);
+    }
+    nucleo::Resultado<std::optional<std::string>> elegir(const Dialogo&) override { return elegida; }
+    void requisitos(const std::vector<Juego>& lista) override {
+        std::unique_lock g(mu);
+        std::vector<std::string> ids;
+        for (const auto& j : lista) ids.push_back(j.id);
+        pedidos.push_back(ids);
+        cv.wait(g, [this] { return soltar; });
+    }
+    void adoptar(nucleo::Hilo h) override {
+        std::lock_guard g(mu);
+        nombres_hilos.push_back(h.nombre());
+        hilos.push_back(std::move(h));
+    }
+};
+
+// Every neighbour of `v` played by `f`.
+inline void poner(Vecinos& v, const std::shared_ptr<Vecindad>& f) {
+    v.tiendas = f;
+    v.emulados = f;
+    v.graficos = f;
+    v.vigilar = f;
+    v.servidor = f;
+    v.contribuir = f;
+    v.dialogos = f;
+    v.requisitos = f;
+    v.hilos = f;
+}
+
+}  // namespace biblioteca::prueba
