@@ -2,7 +2,7 @@
 // the commands the page sent (the preview records them) and checks their arguments.
 import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
-import { lanzar, prepararArchivo } from "./navegador";
+import { NATIVO, captura, prepararArchivo } from "./navegador";
 
 // A loaded build machine makes the longer walks slow; waits inside stay bounded.
 vi.setConfig({ testTimeout: 150_000 });
@@ -12,18 +12,16 @@ const e2e = prepararArchivo();
 type Llamada = { cmd: string; args: Record<string, unknown> };
 
 async function abrir(consulta = "", opciones: { ajustes?: object } = {}): Promise<Page> {
-  e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-  const pagina = await e2e.navegador.contexto.newPage();
-  await pagina.setViewportSize({ width: 1400, height: 860 });
-  if (opciones.ajustes) {
-    await pagina.addInitScript((a) => {
+  const navegador = await e2e.lanzar("es-ES");
+  const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1400, height: 860 }, async (p) => {
+    if (!opciones.ajustes) return;
+    await p.addInitScript((a) => {
       if (!sessionStorage.getItem("ajustesPuestos")) {
         localStorage.setItem("kestrun_ajustes", JSON.stringify(a));
         sessionStorage.setItem("ajustesPuestos", "1");
       }
     }, opciones.ajustes);
-  }
-  await pagina.goto(e2e.servidor.url + consulta);
+  });
   await pagina.locator(".barra-lateral").waitFor();
   return pagina;
 }
@@ -43,20 +41,22 @@ async function ajustesGuardados(pagina: Page): Promise<Record<string, unknown>> 
   return pagina.evaluate(() => JSON.parse(localStorage.getItem("kestrun_ajustes") ?? "{}"));
 }
 
-async function evento(pagina: Page, nombre: string, detalle: unknown): Promise<void> {
-  await pagina.evaluate(([n, d]) => window.dispatchEvent(new CustomEvent(`ejemplo:${n}`, { detail: d })), [nombre, detalle] as const);
-}
+const evento = (pagina: Page, nombre: string, detalle: unknown) => e2e.evento(pagina, nombre, detalle);
+
+// Walks that give the page a stand-in for the shell's own bridge: they check that bridge, which
+// the channel to the native side takes the place of.
+const itVistaPrevia = it.skipIf(NATIVO);
 
 describe("the main view", () => {
   it("looks right in two themes", async () => {
     const pagina = await abrir();
     await pagina.locator(".tarjeta-juego").first().waitFor();
-    await pagina.screenshot({ path: "/tmp/kestrun-principal-vornelle.png" });
+    await pagina.screenshot({ path: captura("principal-vornelle") });
     await pagina.evaluate(() => localStorage.setItem("kestrun_ajustes", JSON.stringify({ tema: "claro" })));
     await pagina.reload();
     await pagina.locator(".tarjeta-juego").first().waitFor();
     expect(await pagina.evaluate(() => document.documentElement.dataset.tema)).toBe("claro");
-    await pagina.screenshot({ path: "/tmp/kestrun-principal-claro.png" });
+    await pagina.screenshot({ path: captura("principal-claro") });
   });
 });
 
@@ -242,9 +242,9 @@ describe("the welcome and the tour", () => {
 });
 
 describe("the title bar", () => {
-  it("drives the window through the shell", async () => {
-    e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-    const pagina = await e2e.navegador.contexto.newPage();
+  itVistaPrevia("drives the window through the shell", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.contexto.newPage();
     await pagina.addInitScript(() => {
       const registro: unknown[] = [];
       (window as unknown as { registro: unknown[] }).registro = registro;
@@ -345,8 +345,8 @@ describe("the save and cloud notices", () => {
 
 describe("the chat views", () => {
   it("tab bar: switches, TeamSpeak buttons, docking, and names by width", async () => {
-    e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-    const pagina = await e2e.navegador.abrir(e2e.servidor.url + "?teamspeak&conectado", "barra-chats", { width: 650, height: 46 });
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + "?teamspeak&conectado", "barra-chats", { width: 650, height: 46 });
     const discord = pagina.locator('[data-servicio="discord"]');
     await discord.getByRole("button", { name: "OFF" }).waitFor();
     expect(await pagina.locator(".pestana-nombre").count()).toBe(0);
@@ -373,8 +373,8 @@ describe("the chat views", () => {
   });
 
   it("TeamSpeak panel: web links only, sending trimmed text, saving a trimmed key", async () => {
-    e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-    const pagina = await e2e.navegador.abrir(e2e.servidor.url + "?teamspeak", "teamspeak");
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + "?teamspeak", "teamspeak");
     await pagina.getByText("ts.vornelle.gg · Escuadra 1").waitFor();
     expect(await pagina.locator(".mensaje-ts a").allTextContents()).toEqual(["https://vornelle.com/parche"]);
     await pagina.locator(".mensaje-ts a").click();
@@ -384,7 +384,7 @@ describe("the chat views", () => {
     expect((await llamadas(pagina, "chat_abrir_enlace"))[0].args).toEqual({ url: "https://vornelle.com/parche" });
     expect((await llamadas(pagina, "ts_enviar"))[0].args).toEqual({ texto: "hola" });
 
-    const clave = await e2e.navegador.abrir(e2e.servidor.url + "?sinclave", "teamspeak");
+    const clave = await navegador.abrir(e2e.servidor.url + "?sinclave", "teamspeak");
     const guardar = clave.getByRole("button", { name: "Guardar" });
     await clave.getByPlaceholder("XXXX-XXXX-XXXX-XXXX-XXXX-XXXX").fill("   ");
     expect(await guardar.isDisabled()).toBe(true);
