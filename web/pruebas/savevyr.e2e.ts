@@ -33,12 +33,18 @@ const DATOS = NATIVO
       // The copy the walk made first; on the preview, one of its samples.
       copia: null,
       todos: [ELDEN, "steam:730"],
+      // The walk's copy, the ones the restore and the slot change keep of what they replaced, on
+      // the machine's day.
+      exportadas: "4 copias (1 MB)",
+      dia: "2025-06-15",
     }
   : {
       filas: [ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"],
       recordatorio: "Elden Ring · Disco Elysium",
       copia: "2026-12-01_18-04-11.zip",
       todos: [ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"],
+      exportadas: "6 copias (119 MB)",
+      dia: "2026-12-06",
     };
 
 describe("the save page", () => {
@@ -81,9 +87,9 @@ describe("the save page", () => {
     await pagina.locator('[data-modo="juego"] input').check();
     expect(await confirmar.isDisabled()).toBe(true);
     await pagina.locator('[data-campo="juego"]').selectOption(ELDEN);
-    const destino = await e2e.elegira(pagina, "pendrive");
+    const destino = NATIVO ? await e2e.elegira(pagina, "pendrive") : "/media/pendrive";
     await confirmar.click();
-    await pagina.locator(".aviso", { hasText: NATIVO ? `copiada a ${destino}` : "6 copias (119 MB) copiadas a /media/pendrive/Vornelle Kestrun - Copias 2026-12-06" }).waitFor();
+    await pagina.locator(".aviso", { hasText: `${DATOS.exportadas} copiadas a ${destino}/Vornelle Kestrun - Copias ${DATOS.dia}` }).waitFor();
     expect(await pagina.locator(".savevyr-modos").count()).toBe(0);
 
     expect(await enviados(pagina)).toEqual([
