@@ -73,7 +73,8 @@ std::string manifiesto_steam(const std::string& id, const std::string& nombre, c
     return t + "}\n";
 }
 
-// The machine the walks find: a Steam library with three games, two of them played (two and forty
+// The machine the walks find: a Steam library with three games and a program the user hid from
+// the library, an Epic game, two of the Steam games played (two and forty
 // days before the machine's clock) with saves in folders the save settings name, one of which
 // cannot be backed up; and a stick to copy saves to. The welcome is over unless the scenario says
 // "bienvenida"; "windows" makes it a Windows machine; "acoplado" docks the chat in the main window.
@@ -83,12 +84,20 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     const fs::path steam = m.ruta("C:\\Steam");
     m.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
     const std::tuple<const char*, const char*, std::int64_t> juegos[] = {
-        {"570", "Dota 2", 0}, {"730", "Counter-Strike 2", ahora - 40 * 86400}, {"1245620", "Elden Ring", ahora - 2 * 86400}};
+        {"570", "Dota 2", 0}, {"730", "Counter-Strike 2", ahora - 40 * 86400}, {"1245620", "Elden Ring", ahora - 2 * 86400},
+        {"431960", "Wallpaper Engine", 0}};
     for (const auto& [id, nombre, jugado] : juegos) {
         const std::string dir = std::string("Juego") + id;
         apoyo::escribir(steam / "steamapps" / ("appmanifest_" + std::string(id) + ".acf"), manifiesto_steam(id, nombre, dir, jugado));
         apoyo::escribir(steam / "steamapps" / "common" / dir / "juego.exe", "MZ");
     }
+    const fs::path fortnite = m.ruta("D:\\Epic\\Fortnite");
+    apoyo::escribir(fortnite / "FortniteLauncher.exe", "MZ");
+    Json item = {{"AppName", "Fortnite"}, {"DisplayName", "Fortnite"}, {"InstallLocation", fortnite.string()},
+                 {"LaunchExecutable", "FortniteLauncher.exe"}, {"CatalogNamespace", "fn"}, {"CatalogItemId", "4fe75bbc"},
+                 {"bIsIncompleteInstall", false}};
+    apoyo::escribir(m.ruta("C:\\ProgramData\\Epic\\EpicGamesLauncher\\Data\\Manifests\\fortnite.item"),
+                    nucleo::json::escribir(item));
     const fs::path elden = m.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing");
     apoyo::escribir(elden / "ER0000.sl2", std::string(64 * 1024, 'e'));
     apoyo::escribir(elden / "steam_autocloud.vdf", "\"autocloud\" {}");
@@ -148,6 +157,9 @@ TEST(CanalPruebas, servir) {
         // Elden Ring keeps a second, empty save slot; the first one is in use. The library is read
         // first, as the page's first listing would.
         ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
+        // The user told the library Wallpaper Engine is no game.
+        auto oculto = a.llamar("clasificar_quitar", Json{{"id", "steam:431960"}, {"esJuego", false}});
+        ASSERT_TRUE(oculto.exito) << oculto.error;
         for (const auto& [n, modo] : {std::pair{2, "vacio"}, std::pair{1, "cargar"}}) {
             auto r = a.llamar("huecos_cambiar", Json{{"id", "steam:1245620"}, {"n", n}, {"modo", modo}});
             ASSERT_TRUE(r.exito) << r.error;
