@@ -28,9 +28,9 @@
 #include <mutex>
 #include <random>
 #include <set>
-#include <tuple>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/servidor_http.hpp"
@@ -74,10 +74,10 @@ std::string manifiesto_steam(const std::string& id, const std::string& nombre, c
 }
 
 // The machine the walks find: a Steam library with three games and a program the user hid from
-// the library, an Epic game, two of the Steam games played (two and forty
-// days before the machine's clock) with saves in folders the save settings name, one of which
-// cannot be backed up; and a stick to copy saves to. The welcome is over unless the scenario says
-// "bienvenida"; "windows" makes it a Windows machine; "acoplado" docks the chat in the main window.
+// the library, an Epic game, two of the Steam games played (two and forty days before the
+// machine's clock) with saves in folders the save settings name, one of which cannot be backed
+// up; and a stick to copy saves to. The welcome is over unless the scenario says "bienvenida";
+// "windows" makes it a Windows machine.
 void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {
     if (escenario.count("windows")) m.entorno().fijar_sistema("windows");
     const std::int64_t ahora = std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count();
@@ -108,7 +108,6 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     apoyo::escribir(datos / "savevyr.json", nucleo::json::escribir(Json{{"manuales", manuales}}));
     // A file where Counter-Strike 2's folder of copies belongs: its backups fail, as on a full disk.
     apoyo::escribir(m.ruta("C:\\Users\\jugador\\Documents\\Vornelle Kestrun\\Copias\\Counter-Strike 2"), "");
-    if (escenario.count("acoplado")) apoyo::escribir(datos / "chat.json", R"({"acoplado":true})");
     fs::create_directories(m.raiz() / "pendrive");
 }
 
@@ -154,10 +153,10 @@ TEST(CanalPruebas, servir) {
             auto fin = a.llamar("bienvenida_terminar", Json{{"conWindows", false}, {"contribuir", false}});
             ASSERT_TRUE(fin.exito) << fin.error;
         }
-        // Elden Ring keeps a second, empty save slot; the first one is in use. The library is read
-        // first, as the page's first listing would.
+        // The library is read first, as the page's first listing would. The user told it
+        // Wallpaper Engine is no game; Elden Ring keeps a second, empty save slot, the first one in
+        // use.
         ASSERT_TRUE(a.llamar("listar_juegos", Json::object()).exito);
-        // The user told the library Wallpaper Engine is no game.
         auto oculto = a.llamar("clasificar_quitar", Json{{"id", "steam:431960"}, {"esJuego", false}});
         ASSERT_TRUE(oculto.exito) << oculto.error;
         for (const auto& [n, modo] : {std::pair{2, "vacio"}, std::pair{1, "cargar"}}) {
