@@ -246,29 +246,31 @@ done
 mv "$duraciones.nuevo" "$duraciones"
 
 # ---- the page against the real native side ---------------------------------------------------------
-# These walks need test_app, so they run once the C++ programs are built and have run: the page in
-# Chromium, answered through a token-checked loopback channel by a headless instance of the
-# application on a fixture machine.
+# The browser walks again (the "nativo" project), once test_app is built and the C++ programs have
+# run: the page in Chromium, answered through a token-checked loopback channel by a headless
+# instance of the application on a fixture machine. A walk that only checks the shell's own bridge
+# is skipped there and counted apart; a run where nothing passed fails.
 n_pasadas=0
 n_fallidas=0
-if [ -f web/package.json ] && [ -x build/debug/test_app ] && [ -f web/pruebas/nativo.e2e.ts ]; then
+n_omitidas=0
+if [ -f web/package.json ] && [ -x build/debug/test_app ]; then
   rm -f "$registro/nativo.json"
-  (cd web && KESTRUN_TEST_APP="$raiz/build/debug/test_app" timeout -k 30 900 npx vitest run pruebas/nativo.e2e.ts \
+  (cd web && KESTRUN_TEST_APP="$raiz/build/debug/test_app" timeout -k 30 2400 npx vitest run --project nativo \
       --reporter=default --reporter=json --outputFile.json="$raiz/$registro/nativo.json") >"$registro/nativo.txt" 2>&1
   rc_nativo=$?
   echo
   echo "[pruebas] la página contra el lado nativo:"
-  grep -E 'Tests |✓|×|FAIL' "$registro/nativo.txt" | sed 's/^/    /'
+  grep -E 'Tests |✓|×|↓|FAIL' "$registro/nativo.txt" | sed 's/^/    /'
   if [ -f "$registro/nativo.json" ]; then
-    read -r n_pasadas n_fallidas < <(node -e '
+    read -r n_pasadas n_fallidas n_omitidas < <(node -e '
       const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
-      console.log(r.numPassedTests, r.numFailedTests + (r.numRuntimeErrorTestSuites || 0));' "$registro/nativo.json")
+      console.log(r.numPassedTests, r.numFailedTests + (r.numRuntimeErrorTestSuites || 0), r.numPendingTests + (r.numTodoTests || 0));' "$registro/nativo.json")
   fi
-  # A walk that skipped itself (no program found) or a run that ended badly is a failure too.
   if [ "$rc_nativo" -ne 0 ] || [ "$n_pasadas" -eq 0 ]; then
     fallos=1
     [ "$n_fallidas" -eq 0 ] && n_fallidas=1
   fi
+  echo "[pruebas] contra el lado nativo: $n_pasadas bien, $n_fallidas mal, $n_omitidas solo en vista previa"
 fi
 
 # ---- the front end's results ---------------------------------------------------------------------

@@ -19,6 +19,9 @@ if [ ! -f dist/index.html ] || [ -n "$(find src index.html package.json package-
   npm run --silent build
 fi
 if [ -n "${KESTRUN_VITEST_JSON:-}" ]; then
-  exec npx vitest run --reporter=default --reporter=json --outputFile.json="$KESTRUN_VITEST_JSON"
+  exec npx vitest run --project unidad --project navegador --reporter=default --reporter=json \
+    --outputFile.json="$KESTRUN_VITEST_JSON"
 fi
-exec npx vitest run
+# The "nativo" project walks the same pages against test_app: scripts/pruebas.sh runs it once the
+# C++ build is done.
+exec npx vitest run --project unidad --project navegador

@@ -30,8 +30,23 @@ export default defineConfig({
           name: "navegador",
           environment: "node",
           include: ["pruebas/**/*.e2e.ts"],
+          exclude: ["pruebas/nativo.e2e.ts"],
           testTimeout: 60_000,
           hookTimeout: 120_000,
+          fileParallelism: false,
+        },
+      },
+      {
+        // The same walks against the real native side (KESTRUN_TEST_APP names test_app): only the
+        // files listed here, each made to run on both back ends.
+        extends: true,
+        test: {
+          name: "nativo",
+          environment: "node",
+          include: ["pruebas/nativo.e2e.ts", "pruebas/pagina.e2e.ts", "pruebas/principal.e2e.ts", "pruebas/savevyr.e2e.ts"],
+          env: { KESTRUN_FONDO: "nativo" },
+          testTimeout: 150_000,
+          hookTimeout: 180_000,
           fileParallelism: false,
         },
       },

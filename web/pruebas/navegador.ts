@@ -1,11 +1,18 @@
 // Browser tests: the built page served on loopback under a strict content-security policy,
-// driven in Debian's Chromium.
-import { execFileSync } from "node:child_process";
+// driven in Debian's Chromium. The same walks run against two back ends: the page's own sample
+// answers (preview mode), or, in the "nativo" project, the real application object on a headless
+// shell and a fixture machine (tests/app/canal_pruebas_test.cpp in the test_app program named by
+// KESTRUN_TEST_APP), reached through a loopback channel with a per-run token.
+import { execFileSync, spawn, type ChildProcess } from "node:child_process";
 import { existsSync, readFileSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { extname, join, normalize, resolve } from "node:path";
+import { createInterface } from "node:readline";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, expect } from "vitest";
+
+/** True when this run's walks talk to the real native side. */
+export const NATIVO = process.env.KESTRUN_FONDO === "nativo";
 
 const WEB = resolve(__dirname, "..");
 const DIST = join(WEB, "dist");
@@ -53,11 +60,128 @@ export async function servir(politica: string = POLITICA): Promise<{ url: string
   };
 }
 
+/** Where a walk leaves a screenshot to look at; each back end its own. */
+export function captura(nombre: string): string {
+  return `/tmp/kestrun-${nombre}${NATIVO ? "-nativo" : ""}.png`;
+}
+
+/** Words of a page address's query text, as the page splits them (its preview scenarios). */
+export function palabrasDe(url: string): string[] {
+  return new URL(url).search
+    .replace(/^\?/, "")
+    .split(/[&=+,;\s]+/)
+    .map((p) => decodeURIComponent(p).toLowerCase())
+    .filter((p) => p.length > 0);
+}
+
+export interface Canal {
+  url: string;
+  token: string;
+}
+
+/** A headless instance of the application on its own fixture machine. */
+export interface LadoNativo {
+  canal: Canal;
+  pedir(ruta: string, cuerpo?: unknown): Promise<{ estado: number; cuerpo: unknown }>;
+  /** Calls a command as the page would; its answer's value, or a throw with its error. */
+  invocar(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  estado(): Promise<{ ventanas: string[]; vistas: string[]; raiz: string; ahora: number }>;
+  parar(): Promise<void>;
+}
+
+const PROGRAMA = process.env.KESTRUN_TEST_APP ? resolve(process.env.KESTRUN_TEST_APP) : "";
+
+/**
+ * Starts the native side with the scenario `palabras` (the fixture machine's variations). The
+ * walks of the "nativo" project need it: a missing program fails them, it never skips them.
+ */
+export async function arrancarNativo(palabras: string[] = []): Promise<LadoNativo> {
+  if (!PROGRAMA || !existsSync(PROGRAMA)) throw new Error("KESTRUN_TEST_APP must name the built test_app program");
+  const proceso: ChildProcess = spawn(PROGRAMA, ["--gtest_filter=CanalPruebas.servir"], {
+    env: { ...process.env, KESTRUN_CANAL_PRUEBAS: "1", KESTRUN_CANAL_ESCENARIO: palabras.join(" ") },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const lineas = createInterface({ input: proceso.stdout! });
+  const canal = await new Promise<Canal>((listo, fallo) => {
+    const tope = setTimeout(() => fallo(new Error("the native side did not start")), 120_000);
+    lineas.on("line", (l) => {
+      const m = /^CANAL (\d+) ([0-9a-f]+)$/.exec(l);
+      if (m) {
+        clearTimeout(tope);
+        listo({ url: `http://127.0.0.1:${m[1]}`, token: m[2] });
+      }
+    });
+    proceso.on("exit", () => fallo(new Error("the native side ended before it was ready")));
+  });
+  const pedir = async (ruta: string, cuerpo?: unknown) => {
+    const r = await fetch(canal.url + ruta, {
+      method: cuerpo === undefined ? "GET" : "POST",
+      headers: { "content-type": "application/json", "x-kestrun-token": canal.token },
+      body: cuerpo === undefined ? undefined : JSON.stringify(cuerpo),
+    });
+    return { estado: r.status, cuerpo: (await r.json()) as unknown };
+  };
+  return {
+    canal,
+    pedir,
+    async invocar(cmd, args = {}) {
+      const r = (await pedir("/invocar", { cmd, args })).cuerpo as { exito: boolean; valor: unknown };
+      if (!r.exito) throw new Error(`${cmd}: ${String(r.valor)}`);
+      return r.valor;
+    },
+    async estado() {
+      return (await pedir("/estado")).cuerpo as Awaited<ReturnType<LadoNativo["estado"]>>;
+    },
+    async parar() {
+      if (proceso.exitCode !== null) return;
+      const fin = new Promise((listo) => {
+        proceso.on("exit", listo);
+        setTimeout(() => proceso.kill(), 30_000);
+      });
+      await pedir("/parar", {}).catch(() => {});
+      await fin;
+    },
+  };
+}
+
+/**
+ * What a page opened against the native side gets before its scripts run: the channel, the
+ * native side's clock (so times it shows are the fixture's), and a record of every command it
+ * sends, kept where the preview keeps its own (window.__llamadasEjemplo) so walks read both alike.
+ */
+export async function conectarPagina(pagina: Page, nativo: LadoNativo): Promise<void> {
+  const { ahora } = await nativo.estado();
+  await pagina.clock.setFixedTime(ahora);
+  await pagina.addInitScript((canal) => {
+    // Store images go to the shell's image scheme, which Chromium has not: the page's own server
+    // stands in, so the walks load no remote image.
+    window.__KESTRUN__ = { canal, imagenes: `${location.origin}/imagenes/` };
+    window.__TIENDA_MS__ = false;
+    const pedir = window.fetch.bind(window);
+    window.fetch = (entrada, opciones) => {
+      if (String(entrada) === `${canal.url}/invocar` && typeof opciones?.body === "string") {
+        const { cmd, args } = JSON.parse(opciones.body) as { cmd: string; args: Record<string, unknown> };
+        (window.__llamadasEjemplo ??= []).push({ cmd, args });
+      }
+      return pedir(entrada, opciones);
+    };
+  }, nativo.canal);
+}
+
 export interface Navegador {
   contexto: BrowserContext;
   /** Console errors, page errors and failed loads of every page of the context. */
   errores: string[];
-  abrir(url: string, vista?: string, tamano?: { width: number; height: number }): Promise<Page>;
+  /**
+   * Opens a page; `preparar` runs before it loads. Against the native side the address's query
+   * words choose the fixture machine, and the page talks to that machine's instance.
+   */
+  abrir(
+    url: string,
+    vista?: string,
+    tamano?: { width: number; height: number },
+    preparar?: (p: Page) => Promise<void>,
+  ): Promise<Page>;
   cerrar(): Promise<void>;
 }
 
@@ -76,8 +200,15 @@ export async function arrancarChromium(): Promise<Browser> {
   return chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ARGUMENTOS });
 }
 
-/** A context of its own (own storage); `locale` sets the browser's languages. */
-export async function lanzar(navegador: Browser, locale = "es-ES"): Promise<Navegador> {
+/**
+ * A context of its own (own storage); `locale` sets the browser's languages. `nativo` gives the
+ * native side a page of that scenario talks to (none: preview mode).
+ */
+export async function lanzar(
+  navegador: Browser,
+  locale = "es-ES",
+  nativo?: (palabras: string[]) => Promise<LadoNativo>,
+): Promise<Navegador> {
   const contexto = await navegador.newContext({ locale, viewport: { width: 1100, height: 700 } });
   const errores: string[] = [];
   const vigilar = (p: Page) => {
@@ -94,11 +225,17 @@ export async function lanzar(navegador: Browser, locale = "es-ES"): Promise<Nave
   return {
     contexto,
     errores,
-    async abrir(url, vista, tamano) {
+    async abrir(url, vista, tamano, preparar) {
       const pagina = await contexto.newPage();
       // Sized before the first paint: a resize after it would race the page's own measuring.
       if (tamano) await pagina.setViewportSize(tamano);
+      if (nativo) {
+        const lado = await nativo(palabrasDe(url));
+        ladoDePagina.set(pagina, lado);
+        await conectarPagina(pagina, lado);
+      }
       if (vista) await pagina.addInitScript((v) => (window.__VISTA__ = v), vista);
+      if (preparar) await preparar(pagina);
       await pagina.goto(url);
       return pagina;
     },
@@ -106,17 +243,41 @@ export async function lanzar(navegador: Browser, locale = "es-ES"): Promise<Nave
   };
 }
 
+const ladoDePagina = new WeakMap<Page, LadoNativo>();
+
 export interface ArchivoDePruebas {
   readonly servidor: Awaited<ReturnType<typeof servir>>;
   readonly chromium: Browser;
   /** The browser the running test opened; closed after the test, which fails on its pages' errors. */
   navegador: Navegador | undefined;
+  /** Opens the running test's browser on this run's back end. */
+  lanzar(locale?: string): Promise<Navegador>;
+  /** Sends an event to the page, as the native side does (in preview mode, its sample event). */
+  evento(pagina: Page, nombre: string, carga: unknown): Promise<void>;
+  /**
+   * The native side's next file dialog answers this folder (under its machine's root, which the
+   * answer returns), or is cancelled with null. In preview mode the scenario decides: nothing.
+   */
+  elegira(pagina: Page, ruta: string | null): Promise<string | null>;
+  /** The native side a page talks to; only against the native side. */
+  lado(pagina: Page): LadoNativo;
 }
 
-/** One server and one Chromium for a test file, and the checks after each of its tests. */
+/**
+ * One server and one Chromium for a test file, and the checks after each of its tests. Against
+ * the native side each test gets fresh instances of the application, one per scenario it opens
+ * pages in, all stopped when it ends.
+ */
 export function prepararArchivo(): ArchivoDePruebas {
   let servidor: Awaited<ReturnType<typeof servir>> | undefined;
   let navegadorChromium: Browser | undefined;
+  const nativos = new Map<string, Promise<LadoNativo>>();
+  const nativo = (palabras: string[]) => {
+    const clave = [...new Set(palabras)].sort().join(" ");
+    let lado = nativos.get(clave);
+    if (!lado) nativos.set(clave, (lado = arrancarNativo(palabras)));
+    return lado;
+  };
   const archivo: ArchivoDePruebas = {
     get servidor() {
       if (!servidor) throw new Error("no server yet");
@@ -127,10 +288,35 @@ export function prepararArchivo(): ArchivoDePruebas {
       return navegadorChromium;
     },
     navegador: undefined,
+    async lanzar(locale = "es-ES") {
+      archivo.navegador = await lanzar(archivo.chromium, locale, NATIVO ? nativo : undefined);
+      return archivo.navegador;
+    },
+    async evento(pagina, nombre, carga) {
+      if (NATIVO) {
+        const r = await archivo.lado(pagina).pedir("/emitir", { nombre, carga });
+        expect(r.estado).toBe(200);
+        return;
+      }
+      await pagina.evaluate(([n, d]) => window.dispatchEvent(new CustomEvent(`ejemplo:${n}`, { detail: d })), [nombre, carga] as const);
+    },
+    async elegira(pagina, ruta) {
+      if (!NATIVO) return ruta;
+      const lado = archivo.lado(pagina);
+      const r = await lado.pedir("/dialogo", { ruta });
+      expect(r.estado).toBe(200);
+      return ruta === null ? null : join((await lado.estado()).raiz, ruta);
+    },
+    lado(pagina) {
+      const l = ladoDePagina.get(pagina);
+      if (!l) throw new Error("this page talks to no native side");
+      return l;
+    },
   };
   beforeAll(async () => {
     asegurarConstruida();
-    servidor = await servir();
+    // Against the native side the page may reach the channels' origins on loopback, nothing else.
+    servidor = await servir(NATIVO ? POLITICA.replace("connect-src 'self'", "connect-src 'self' http://127.0.0.1:*") : POLITICA);
     navegadorChromium = await arrancarChromium();
   });
   afterAll(async () => {
@@ -141,6 +327,9 @@ export function prepararArchivo(): ArchivoDePruebas {
     const errores = archivo.navegador?.errores ?? [];
     await archivo.navegador?.cerrar();
     archivo.navegador = undefined;
+    const lados = [...nativos.values()];
+    nativos.clear();
+    await Promise.all(lados.map(async (l) => (await l.catch(() => undefined))?.parar()));
     expect(errores).toEqual([]);
   });
   return archivo;

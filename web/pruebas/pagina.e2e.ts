@@ -1,26 +1,27 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { lanzar as lanzarEn, prepararArchivo } from "./navegador";
+import { NATIVO, captura, prepararArchivo } from "./navegador";
 
 const e2e = prepararArchivo();
-
-const lanzar = (locale: string) => lanzarEn(e2e.chromium, locale);
 
 
 async function ajustes(pagina: Page, valor: object): Promise<void> {
   await pagina.evaluate((v) => localStorage.setItem("kestrun_ajustes", JSON.stringify(v)), valor);
 }
 
-describe("the page outside the application", () => {
-  it("shows the main view in preview mode, answered by sample data", async () => {
-    e2e.navegador = await lanzar("es-ES");
-    const pagina = await e2e.navegador.abrir(e2e.servidor.url);
+describe("the main page", () => {
+  it("shows the main view, answered by this run's back end", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url);
     await pagina.locator(".marca").waitFor();
     expect(await pagina.title()).toBe("Vornelle Kestrun");
-    expect(await pagina.locator(".insignia-previa").textContent()).toBe("Vista previa");
-    expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Biblioteca");
-    // The version comes from the preview handler of version_app, shown as on a non-Windows system.
-    expect(await pagina.locator(".version").textContent()).toBe("26.11.3.preview2");
+    // Only sample answers carry the preview's badge.
+    await pagina.locator(".titulo-pagina", { hasText: "Biblioteca" }).waitFor();
+    expect(await pagina.locator(".insignia-previa").allTextContents()).toEqual(NATIVO ? [] : ["Vista previa"]);
+    // The version comes from version_app (the preview's sample, or the build's own), shown as on a
+    // system other than Windows.
+    const version = NATIVO ? String(await e2e.lado(pagina).invocar("version_app")) : "26.11.3";
+    await pagina.locator(".version", { hasText: `${version.split("-")[0]}.preview2` }).waitFor();
     const raiz = await pagina.evaluate(() => ({
       tema: document.documentElement.dataset.tema,
       clases: document.documentElement.className,
@@ -30,20 +31,20 @@ describe("the page outside the application", () => {
     expect(raiz.clases).toContain("linux");
     expect(raiz.lang).toBe("es");
     expect(await pagina.evaluate(() => document.fonts.check("16px 'Plus Jakarta Sans Variable'"))).toBe(true);
-    await pagina.screenshot({ path: "/tmp/kestrun-principal.png" });
+    await pagina.screenshot({ path: captura("principal") });
   });
 
   it("starts in the stored language and theme, fetching the table it needs", async () => {
-    e2e.navegador = await lanzar("es-ES");
-    const pagina = await e2e.navegador.abrir(e2e.servidor.url);
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url);
     await ajustes(pagina, { idioma: "en", tema: "claro", ligero: true });
     const tablas: string[] = [];
     pagina.on("request", (r) => {
       if (/\/assets\/[a-zA-Z-]+-[\w-]{8}\.js$/.test(r.url()) && !r.url().includes("index-")) tablas.push(r.url());
     });
     await pagina.reload();
-    await pagina.locator(".insignia-previa", { hasText: "Preview" }).waitFor();
-    expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Library");
+    await pagina.locator(".titulo-pagina", { hasText: "Library" }).waitFor();
+    expect(await pagina.locator(".insignia-previa").allTextContents()).toEqual(NATIVO ? [] : ["Preview"]);
     const raiz = await pagina.evaluate(() => [document.documentElement.dataset.tema, document.documentElement.className]);
     expect(raiz[0]).toBe("claro");
     expect(raiz[1]).toContain("sin-efectos");
@@ -52,20 +53,20 @@ describe("the page outside the application", () => {
   });
 
   it("falls back to the defaults when the stored settings are damaged", async () => {
-    e2e.navegador = await lanzar("de-DE");
-    const pagina = await e2e.navegador.abrir(e2e.servidor.url);
+    const navegador = await e2e.lanzar("de-DE");
+    const pagina = await navegador.abrir(e2e.servidor.url);
     await pagina.evaluate(() => localStorage.setItem("kestrun_ajustes", "{no es json"));
     await pagina.reload();
-    await pagina.locator(".insignia-previa", { hasText: "Vorschau" }).waitFor();
+    await pagina.locator(".titulo-pagina", { hasText: "Bibliothek" }).waitFor();
     expect(await pagina.evaluate(() => document.documentElement.dataset.tema)).toBe("vornelle");
   });
 });
 
 describe("secondary windows", () => {
   it("follow the language chosen in the main window as soon as storage tells them", async () => {
-    e2e.navegador = await lanzar("es-ES");
-    const principal = await e2e.navegador.abrir(e2e.servidor.url);
-    const chats = await e2e.navegador.abrir(e2e.servidor.url, "chat-directo");
+    const navegador = await e2e.lanzar("es-ES");
+    const principal = await navegador.abrir(e2e.servidor.url);
+    const chats = await navegador.abrir(e2e.servidor.url, "chat-directo");
     await chats.locator(".nombre-vista", { hasText: "Vista: chat-directo" }).waitFor();
 
     await ajustes(principal, { idioma: "de" });
@@ -74,17 +75,17 @@ describe("secondary windows", () => {
     await ajustes(principal, { idioma: "ar" });
     await chats.locator(".nombre-vista", { hasText: "العرض: chat-directo" }).waitFor();
     expect(await chats.evaluate(() => document.documentElement.dir)).toBe("rtl");
-    await chats.screenshot({ path: "/tmp/kestrun-barra-chats.png" });
+    await chats.screenshot({ path: captura("barra-chats") });
   });
 });
 
 describe("a Traditional Chinese browser", () => {
   it("must choose a language before going on", async () => {
-    e2e.navegador = await lanzar("zh-TW");
-    const pagina = await e2e.navegador.abrir(e2e.servidor.url);
+    const navegador = await e2e.lanzar("zh-TW");
+    const pagina = await navegador.abrir(e2e.servidor.url);
     const dialogo = pagina.locator(".dialogo");
     await dialogo.waitFor();
-    await pagina.screenshot({ path: "/tmp/kestrun-chino.png" });
+    await pagina.screenshot({ path: captura("chino") });
     await pagina.keyboard.press("Escape");
     await pagina.mouse.click(5, 5);
     expect(await dialogo.count()).toBe(1);
@@ -96,9 +97,10 @@ describe("a Traditional Chinese browser", () => {
 });
 
 describe("inside the application", () => {
-  it("speaks the shell's bridge: settings and language at start, faults reported anonymised", async () => {
-    e2e.navegador = await lanzar("es-ES");
-    const pagina = await e2e.navegador.contexto.newPage();
+  // A stand-in for the shell's own bridge: the channel to the native side takes its place.
+  it.skipIf(NATIVO)("speaks the shell's bridge: settings and language at start, faults reported anonymised", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.contexto.newPage();
     await pagina.addInitScript(() => {
       const llamadas: unknown[] = [];
       (window as unknown as { llamadas: unknown[] }).llamadas = llamadas;
@@ -151,6 +153,6 @@ describe("inside the application", () => {
     expect(fallos.map((f) => f.args.donde)).toEqual(expect.arrayContaining(["principal promesa"]));
     expect(fallos.every((f) => f.args.pila.startsWith("pantalla: biblioteca · abierto: 0 min\n"))).toBe(true);
     // Uncaught errors are the point of this test, not faults of the page.
-    e2e.navegador.errores.length = 0;
+    navegador.errores.length = 0;
   });
 });

@@ -2,7 +2,7 @@
 // the commands the page sent (the preview records them) and checks their arguments.
 import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
-import { lanzar, prepararArchivo } from "./navegador";
+import { NATIVO, captura, prepararArchivo } from "./navegador";
 
 // A loaded build machine makes the longer walks slow; waits inside stay bounded.
 vi.setConfig({ testTimeout: 150_000 });
@@ -12,18 +12,16 @@ const e2e = prepararArchivo();
 type Llamada = { cmd: string; args: Record<string, unknown> };
 
 async function abrir(consulta = "", opciones: { ajustes?: object } = {}): Promise<Page> {
-  e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-  const pagina = await e2e.navegador.contexto.newPage();
-  await pagina.setViewportSize({ width: 1400, height: 860 });
-  if (opciones.ajustes) {
-    await pagina.addInitScript((a) => {
+  const navegador = await e2e.lanzar("es-ES");
+  const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1400, height: 860 }, async (p) => {
+    if (!opciones.ajustes) return;
+    await p.addInitScript((a) => {
       if (!sessionStorage.getItem("ajustesPuestos")) {
         localStorage.setItem("kestrun_ajustes", JSON.stringify(a));
         sessionStorage.setItem("ajustesPuestos", "1");
       }
     }, opciones.ajustes);
-  }
-  await pagina.goto(e2e.servidor.url + consulta);
+  });
   await pagina.locator(".barra-lateral").waitFor();
   return pagina;
 }
@@ -43,20 +41,50 @@ async function ajustesGuardados(pagina: Page): Promise<Record<string, unknown>> 
   return pagina.evaluate(() => JSON.parse(localStorage.getItem("kestrun_ajustes") ?? "{}"));
 }
 
-async function evento(pagina: Page, nombre: string, detalle: unknown): Promise<void> {
-  await pagina.evaluate(([n, d]) => window.dispatchEvent(new CustomEvent(`ejemplo:${n}`, { detail: d })), [nombre, detalle] as const);
-}
+// What each back end holds: the preview's sample library, or the fixture machine's
+// (tests/app/canal_pruebas_test.cpp): three Steam games, one the user hid, and an Epic game.
+const DATOS = NATIVO
+  ? {
+      steamCuenta: "3",
+      steamTitulo: null,
+      steamTarjetas: 3,
+      encontrados: "4 juegos",
+      quitar: ["steam:570", "steam:730"],
+      oculto: "steam:431960",
+      caches: "0 archivos borrados",
+      chat: false,
+      // The fixture's welcome ended without sharing learnt paths.
+      contribuye: false,
+    }
+  : {
+      steamCuenta: "4/5",
+      steamTitulo: "4 instalados de 5",
+      steamTarjetas: 5,
+      encontrados: "9 juegos",
+      quitar: ["steam:228980", "sinlauncher:tetris"],
+      oculto: "steam:1070560",
+      caches: "42 archivos borrados (se nota al reiniciar)",
+      chat: true,
+      contribuye: true,
+    };
+
+const evento = (pagina: Page, nombre: string, detalle: unknown) => e2e.evento(pagina, nombre, detalle);
+
+// Walks that run on the preview's sample answers only: the ones that give the page a stand-in for
+// the shell's own bridge (the channel to the native side takes its place), and the ones whose
+// situation the fixture machine cannot make yet (each says why).
+const itVistaPrevia = it.skipIf(NATIVO);
 
 describe("the main view", () => {
   it("looks right in two themes", async () => {
     const pagina = await abrir();
     await pagina.locator(".tarjeta-juego").first().waitFor();
-    await pagina.screenshot({ path: "/tmp/kestrun-principal-vornelle.png" });
+    await pagina.screenshot({ path: captura("principal-vornelle") });
     await pagina.evaluate(() => localStorage.setItem("kestrun_ajustes", JSON.stringify({ tema: "claro" })));
     await pagina.reload();
     await pagina.locator(".tarjeta-juego").first().waitFor();
     expect(await pagina.evaluate(() => document.documentElement.dataset.tema)).toBe("claro");
-    await pagina.screenshot({ path: "/tmp/kestrun-principal-claro.png" });
+    await pagina.screenshot({ path: captura("principal-claro") });
   });
 });
 
@@ -83,11 +111,11 @@ describe("the sidebar", () => {
 
     await barra.getByTitle("Ver las tiendas").click();
     const steam = barra.locator('[data-tienda="steam"]');
-    expect(await steam.locator(".entrada-cuenta").textContent()).toBe("4/5");
-    expect(await steam.locator(".entrada-cuenta").getAttribute("title")).toBe("4 instalados de 5");
+    expect(await steam.locator(".entrada-cuenta").textContent()).toBe(DATOS.steamCuenta);
+    expect(await steam.locator(".entrada-cuenta").getAttribute("title")).toBe(DATOS.steamTitulo);
     await steam.click();
     await pagina.locator(".titulo-pagina", { hasText: "Steam" }).waitFor();
-    expect(await pagina.locator(".tarjeta-juego").count()).toBe(5);
+    expect(await pagina.locator(".tarjeta-juego").count()).toBe(DATOS.steamTarjetas);
     expect(await pagina.evaluate(() => localStorage.getItem("vornelle-tiendas"))).toBe("1");
   });
 });
@@ -120,9 +148,9 @@ describe("the Options dialog", () => {
     expect((await ajustesGuardados(pagina)).noInstalados).toBe(true);
     await dialogo.locator('.fila-tienda[data-tienda="epic"]').getByTitle("Subir").click();
     expect(((await ajustesGuardados(pagina)).ordenTiendas as string[]).slice(0, 2)).toEqual(["epic", "steam"]);
-    await dialogo.locator('[data-oculto="steam:1070560"]').getByRole("button", { name: "Devolver" }).click();
-    await dialogo.locator('[data-oculto="steam:1070560"]').waitFor({ state: "detached" });
-    expect((await llamadas(pagina, "clasificar_devolver"))[0].args).toEqual({ id: "steam:1070560" });
+    await dialogo.locator(`[data-oculto="${DATOS.oculto}"]`).getByRole("button", { name: "Devolver" }).click();
+    await dialogo.locator(`[data-oculto="${DATOS.oculto}"]`).waitFor({ state: "detached" });
+    expect((await llamadas(pagina, "clasificar_devolver"))[0].args).toEqual({ id: DATOS.oculto });
 
     await dialogo.locator('[data-seccion="jugar"]').click();
     await dialogo.locator(".fila-opcion", { hasText: "Mostrar en Discord a qué juegas" }).getByRole("switch").click();
@@ -141,10 +169,13 @@ describe("the Options dialog", () => {
     const mando = await ajustesGuardados(pagina);
     expect([mando.mando, mando.mandoPersonal]).toEqual(["personalizado", { estilo: "switch", intercambiar: true }]);
 
-    await dialogo.locator('[data-seccion="chat"]').click();
-    await dialogo.locator(".tarjeta-servicio", { hasText: "Discord" }).waitFor();
-    await dialogo.locator(".fila-opcion", { hasText: "Abrir el chat al iniciar Kestrun" }).getByRole("switch").click();
-    expect((await llamadas(pagina, "chat_cambiar"))[0].args).toEqual({ mantenerAlCerrar: true, abrirAlIniciar: true, teamspeak: true });
+    // The chat area answers through its stand-in on the native side until it is built.
+    if (DATOS.chat) {
+      await dialogo.locator('[data-seccion="chat"]').click();
+      await dialogo.locator(".tarjeta-servicio", { hasText: "Discord" }).waitFor();
+      await dialogo.locator(".fila-opcion", { hasText: "Abrir el chat al iniciar Kestrun" }).getByRole("switch").click();
+      expect((await llamadas(pagina, "chat_cambiar"))[0].args).toEqual({ mantenerAlCerrar: true, abrirAlIniciar: true, teamspeak: true });
+    }
 
     await dialogo.locator('[data-seccion="rendimiento"]').click();
     await dialogo.locator(".fila-opcion", { hasText: "Contar las horas jugadas" }).getByRole("switch").click();
@@ -155,11 +186,11 @@ describe("the Options dialog", () => {
 
     await dialogo.locator('[data-seccion="datos"]').click();
     await dialogo.locator(".fila-opcion", { hasText: "Enviar rutas aprendidas" }).getByRole("switch").click();
-    expect((await llamadas(pagina, "contribuir_cambiar"))[0].args).toEqual({ activado: false });
+    expect((await llamadas(pagina, "contribuir_cambiar"))[0].args).toEqual({ activado: !DATOS.contribuye });
 
     await dialogo.locator('[data-seccion="test"]').click();
     await dialogo.locator('[data-prueba="caches"]').click();
-    await dialogo.getByText("42 archivos borrados (se nota al reiniciar)").waitFor();
+    await dialogo.getByText(DATOS.caches, { exact: false }).waitFor();
 
     await olvidarLlamadas(pagina);
     await dialogo.getByTitle("Cerrar").first().click();
@@ -177,17 +208,13 @@ describe("the welcome and the tour", () => {
     await tarjeta.getByRole("button", { name: "Continuar" }).click();
     await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();
     await tarjeta.getByText("He encontrado").waitFor();
-    expect(await tarjeta.locator(".juegos-encontrados strong").textContent()).toBe("9 juegos");
+    expect(await tarjeta.locator(".juegos-encontrados strong").textContent()).toBe(DATOS.encontrados);
     await tarjeta.getByRole("button", { name: "Empezar" }).click();
-    await tarjeta.locator('[data-juego="steam:228980"]').click();
-    await tarjeta.locator('[data-juego="sinlauncher:tetris"]').click();
+    for (const id of DATOS.quitar) await tarjeta.locator(`[data-juego="${id}"]`).click();
     await tarjeta.getByText("Se quitarán 2 al pulsar Siguiente.").waitFor();
     await tarjeta.getByRole("button", { name: "Siguiente" }).click();
     await pagina.locator(".aviso", { hasText: "2 quitados: gracias, así Kestrun aprende" }).waitFor();
-    expect((await llamadas(pagina, "clasificar_quitar")).map((l) => l.args)).toEqual([
-      { id: "steam:228980", esJuego: false },
-      { id: "sinlauncher:tetris", esJuego: false },
-    ]);
+    expect((await llamadas(pagina, "clasificar_quitar")).map((l) => l.args)).toEqual(DATOS.quitar.map((id) => ({ id, esJuego: false })));
     await tarjeta.getByRole("button", { name: "Atrás" }).click();
     await tarjeta.getByRole("button", { name: "Siguiente" }).click();
     expect(await llamadas(pagina, "clasificar_quitar")).toHaveLength(2);
@@ -218,7 +245,8 @@ describe("the welcome and the tour", () => {
     await tour.waitFor({ state: "detached" });
   });
 
-  it("runs the chosen installs on Windows and waits on a refused permission", async () => {
+  // The fixture machine has no frame-rate permission to refuse yet.
+  itVistaPrevia("runs the chosen installs on Windows and waits on a refused permission", async () => {
     // The system comes from the native side (here its recorded Windows answer), not the user agent.
     const pagina = await abrir("?bienvenida&sinpermiso&windows");
     const tarjeta = pagina.locator(".bienvenida");
@@ -242,9 +270,9 @@ describe("the welcome and the tour", () => {
 });
 
 describe("the title bar", () => {
-  it("drives the window through the shell", async () => {
-    e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-    const pagina = await e2e.navegador.contexto.newPage();
+  itVistaPrevia("drives the window through the shell", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.contexto.newPage();
     await pagina.addInitScript(() => {
       const registro: unknown[] = [];
       (window as unknown as { registro: unknown[] }).registro = registro;
@@ -273,7 +301,8 @@ describe("the title bar", () => {
     expect(ops.at(-1)!.args).toEqual({ borde: "se" });
   });
 
-  it("offers a pending update with only the newer notes, and installs it", async () => {
+  // Needs a fake update server on loopback for the native side.
+  itVistaPrevia("offers a pending update with only the newer notes, and installs it", async () => {
     const pagina = await abrir("?actualizacion");
     const dialogo = pagina.locator(".dialogo", { hasText: "Vornelle Kestrun 26.12.0" });
     await dialogo.waitFor();
@@ -292,7 +321,8 @@ describe("the title bar", () => {
     expect(await dialogo.count()).toBe(1);
   });
 
-  it("sends a suggestion only with enough text", async () => {
+  // Needs a fake of the suggestions service that answers "too many" for the native side.
+  itVistaPrevia("sends a suggestion only with enough text", async () => {
     const pagina = await abrir("?limite");
     await pagina.getByRole("button", { name: "Bugs y sugerencias" }).click();
     const dialogo = pagina.locator(".dialogo", { hasText: "Sugerencias y problemas" });
@@ -307,7 +337,8 @@ describe("the title bar", () => {
 });
 
 describe("the save and cloud notices", () => {
-  it("postpone a large save, then check a crashed game and restore its copy", async () => {
+  // The fixture machine has no game whose automatic backup stopped on saves too large yet.
+  itVistaPrevia("postpone a large save, then check a crashed game and restore its copy", async () => {
     const pagina = await abrir("?grande");
     const grande = pagina.locator(".dialogo", { hasText: "Partidas muy grandes" });
     await grande.getByText("Con 5 copias guardadas, solo este juego ocuparía 15 GB.").waitFor();
@@ -329,7 +360,8 @@ describe("the save and cloud notices", () => {
     await pagina.locator(".aviso", { hasText: "Sesión de Dota 2: 1 h 30 min" }).waitFor();
   });
 
-  it("bring back only the ticked sections of the cloud", async () => {
+  // Needs a fake cloud holding another machine's configuration for the native side.
+  itVistaPrevia("bring back only the ticked sections of the cloud", async () => {
     const pagina = await abrir("?nube");
     const nube = pagina.locator(".dialogo", { hasText: "Ya tienes cosas en tu nube" });
     await nube.getByText("Opciones de SOBREMESA (Windows), guardadas: hace 3 días").waitFor();
@@ -344,9 +376,10 @@ describe("the save and cloud notices", () => {
 });
 
 describe("the chat views", () => {
-  it("tab bar: switches, TeamSpeak buttons, docking, and names by width", async () => {
-    e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-    const pagina = await e2e.navegador.abrir(e2e.servidor.url + "?teamspeak&conectado", "barra-chats", { width: 650, height: 46 });
+  // The chat area answers through its stand-in on the native side until it is built.
+  itVistaPrevia("tab bar: switches, TeamSpeak buttons, docking, and names by width", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + "?teamspeak&conectado", "barra-chats", { width: 650, height: 46 });
     const discord = pagina.locator('[data-servicio="discord"]');
     await discord.getByRole("button", { name: "OFF" }).waitFor();
     expect(await pagina.locator(".pestana-nombre").count()).toBe(0);
@@ -372,9 +405,10 @@ describe("the chat views", () => {
     expect(await pagina.locator(".controles-ventana").count()).toBe(0);
   });
 
-  it("TeamSpeak panel: web links only, sending trimmed text, saving a trimmed key", async () => {
-    e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-    const pagina = await e2e.navegador.abrir(e2e.servidor.url + "?teamspeak", "teamspeak");
+  // The chat area answers through its stand-in on the native side until it is built.
+  itVistaPrevia("TeamSpeak panel: web links only, sending trimmed text, saving a trimmed key", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + "?teamspeak", "teamspeak");
     await pagina.getByText("ts.vornelle.gg · Escuadra 1").waitFor();
     expect(await pagina.locator(".mensaje-ts a").allTextContents()).toEqual(["https://vornelle.com/parche"]);
     await pagina.locator(".mensaje-ts a").click();
@@ -384,7 +418,7 @@ describe("the chat views", () => {
     expect((await llamadas(pagina, "chat_abrir_enlace"))[0].args).toEqual({ url: "https://vornelle.com/parche" });
     expect((await llamadas(pagina, "ts_enviar"))[0].args).toEqual({ texto: "hola" });
 
-    const clave = await e2e.navegador.abrir(e2e.servidor.url + "?sinclave", "teamspeak");
+    const clave = await navegador.abrir(e2e.servidor.url + "?sinclave", "teamspeak");
     const guardar = clave.getByRole("button", { name: "Guardar" });
     await clave.getByPlaceholder("XXXX-XXXX-XXXX-XXXX-XXXX-XXXX").fill("   ");
     expect(await guardar.isDisabled()).toBe(true);
@@ -394,7 +428,8 @@ describe("the chat views", () => {
     expect((await llamadas(clave, "ts_iniciar"))[0].args).toEqual({ clave: "AB12-CD34" });
   });
 
-  it("docked chat: the area is measured and the native windows hide under a dialog", async () => {
+  // The chat area answers through its stand-in on the native side until it is built.
+  itVistaPrevia("docked chat: the area is measured and the native windows hide under a dialog", async () => {
     const pagina = await abrir("?acoplado");
     await pagina.locator('.barra-lateral [data-tour="chat"] button').first().click();
     await pagina.locator(".chat-acoplado").waitFor();

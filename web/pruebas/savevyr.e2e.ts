@@ -1,7 +1,7 @@
-// The save page in preview mode, walked as a user would, checking what it sends to the native side.
+// The save page, walked as a user would, checking what it sends to the native side.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { lanzar, prepararArchivo } from "./navegador";
+import { NATIVO, captura, prepararArchivo } from "./navegador";
 
 const e2e = prepararArchivo();
 
@@ -14,23 +14,46 @@ async function enviados(pagina: Page) {
 }
 
 async function abrirPagina(consulta = ""): Promise<Page> {
-  e2e.navegador = await lanzar(e2e.chromium, "es-ES");
-  const pagina = await e2e.navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1280, height: 860 });
+  const navegador = await e2e.lanzar("es-ES");
+  const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1280, height: 860 });
   await pagina.locator('[data-tour="savevyr"] .entrada-menu-boton').click();
   await pagina.locator('.pagina-savevyr[data-estado="listo"]').waitFor();
   return pagina;
 }
 
 const ELDEN = "steam:1245620";
-const COPIA = "2026-12-01_18-04-11.zip";
 
-describe("the save page in preview mode", () => {
+// What each back end holds: the preview's sample games and copies, or the fixture machine's
+// (tests/app/canal_pruebas_test.cpp), where Elden Ring and Counter-Strike 2 have saves and no copy
+// yet, and Counter-Strike 2's copies cannot be written.
+const DATOS = NATIVO
+  ? {
+      filas: [ELDEN, "steam:730"],
+      recordatorio: "Elden Ring",
+      // The copy the walk made first; on the preview, one of its samples.
+      copia: null,
+      todos: [ELDEN, "steam:730"],
+      // The walk's copy, the ones the restore and the slot change keep of what they replaced, on
+      // the machine's day.
+      exportadas: "4 copias (1 MB)",
+      dia: "2025-06-15",
+    }
+  : {
+      filas: [ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"],
+      recordatorio: "Elden Ring · Disco Elysium",
+      copia: "2026-12-01_18-04-11.zip",
+      todos: [ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"],
+      exportadas: "6 copias (119 MB)",
+      dia: "2026-12-06",
+    };
+
+describe("the save page", () => {
   it("backs up, pins, restores after confirming, switches slot and exports", async () => {
     const pagina = await abrirPagina();
     expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Savevyr");
     const filas = await pagina.locator(".savevyr-fila").evaluateAll((l) => l.map((f) => f.getAttribute("data-juego")));
-    expect(filas).toEqual([ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"]);
-    expect(await pagina.locator(".savevyr-recordatorio").textContent()).toContain("Elden Ring · Disco Elysium");
+    expect(filas).toEqual(DATOS.filas);
+    expect(await pagina.locator(".savevyr-recordatorio").textContent()).toContain(DATOS.recordatorio);
 
     // Back up one game.
     const fila = pagina.locator(`.savevyr-fila[data-juego="${ELDEN}"]`);
@@ -40,7 +63,8 @@ describe("the save page in preview mode", () => {
     // The game's saves: pin a copy.
     await fila.locator(".savevyr-fila-nombre").click();
     const panel = pagina.locator(`.partidas-juego[data-juego="${ELDEN}"]`);
-    const copia = panel.locator(`[data-copia="${COPIA}"]`);
+    const copia = DATOS.copia ? panel.locator(`[data-copia="${DATOS.copia}"]`) : panel.locator("[data-copia]").first();
+    const COPIA = await copia.getAttribute("data-copia");
     await copia.locator('[data-accion="fijar"]', { hasText: "Fijar" }).click();
     await copia.locator('[data-accion="fijar"][aria-pressed="true"]', { hasText: "Soltar" }).waitFor();
 
@@ -63,8 +87,9 @@ describe("the save page in preview mode", () => {
     await pagina.locator('[data-modo="juego"] input').check();
     expect(await confirmar.isDisabled()).toBe(true);
     await pagina.locator('[data-campo="juego"]').selectOption(ELDEN);
+    const destino = NATIVO ? await e2e.elegira(pagina, "pendrive") : "/media/pendrive";
     await confirmar.click();
-    await pagina.locator(".aviso", { hasText: "6 copias (119 MB) copiadas a /media/pendrive/Vornelle Kestrun - Copias 2026-12-06" }).waitFor();
+    await pagina.locator(".aviso", { hasText: `${DATOS.exportadas} copiadas a ${destino}/Vornelle Kestrun - Copias ${DATOS.dia}` }).waitFor();
     expect(await pagina.locator(".savevyr-modos").count()).toBe(0);
 
     expect(await enviados(pagina)).toEqual([
@@ -74,19 +99,20 @@ describe("the save page in preview mode", () => {
       { cmd: "huecos_cambiar", args: { id: ELDEN, n: 2, modo: "cargar" } },
       { cmd: "savevyr_exportar", args: { modo: "juego", id: ELDEN } },
     ]);
-    await pagina.screenshot({ path: "/tmp/kestrun-savevyr.png" });
+    await pagina.screenshot({ path: captura("savevyr") });
   });
 
   it("backs up every game with saves and reports the failing one", async () => {
     const pagina = await abrirPagina();
     await pagina.locator('[data-accion="respaldar-todo"]').click();
     await pagina.locator(".aviso", { hasText: "Copias hechas, 1 con errores" }).waitFor();
-    // Every game with saves, in the page's order; Counter-Strike 2's backup fails in the preview.
-    expect((await enviados(pagina)).map((l) => l.args.id)).toEqual([ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"]);
+    // Every game with saves, in the page's order; Counter-Strike 2's backup fails.
+    expect((await enviados(pagina)).map((l) => l.args.id)).toEqual(DATOS.todos);
   });
 
   it("keeps the export dialog open when the folder dialog is cancelled", async () => {
     const pagina = await abrirPagina("?cancelar");
+    await e2e.elegira(pagina, null);
     await pagina.locator('[data-accion="copiar-a"]').click();
     await pagina.locator('[data-modo="ultimas"] input').check();
     await pagina.locator('[data-accion="exportar"]').click();
