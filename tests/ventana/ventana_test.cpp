@@ -813,3 +813,39 @@ TEST(Ventana, la_pagina_de_partidas_se_muestra_con_una_carpeta_de_datos) {
 }
 
 }  // namespace
+
+namespace {
+
+// A machine with no language of its own (the C and POSIX locales, as a fresh server or a
+// container has): the first screen is English, names the system it runs on, and does not claim
+// to have found a language called "c" that it lacks.
+TEST(Ventana, sin_idioma_en_el_sistema_la_bienvenida_sale_en_ingles) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    // "C" reaches the web engine as no language at all, "C.UTF-8" as a language called "c".
+    for (const char* lang : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        apoyo::CarpetaTemporal tmp;
+        auto entorno = entorno_de_prueba(tmp.ruta());
+        entorno["LANG"] = lang;
+        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) entorno[v] = "";
+        Proceso p(en_pantalla(programa), entorno);
+        ASSERT_TRUE(p.iniciado());
+        Plazo limite;
+        std::vector<Json> vistos;
+        auto pagina = esperar_paso(p, "pagina", limite, vistos);
+        ASSERT_TRUE(pagina) << nucleo::json::escribir(Json(vistos));
+        const Json& b = (*pagina)["pagina"]["bienvenida"];
+        ASSERT_TRUE(b.is_string()) << *pagina;
+        const std::string texto = b.get<std::string>();
+        EXPECT_NE(texto.find("I've detected that Linux is in English"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Do you want to stay with it"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("translated yet"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Windows"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("He detectado"), std::string::npos) << texto;
+    }
+}
+
+}  // namespace
