@@ -849,3 +849,46 @@ TEST(Ventana, sin_idioma_en_el_sistema_la_bienvenida_sale_en_ingles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Chinese, Japanese and Arabic labels show real letters: the welcome's heading, in the language
+// the locale asks for (the locale need not be generated on the machine), drawn with the page's
+// own font stack, differs from a drawing of as many empty boxes. A picture of each first screen
+// is kept under the build folder for people to look at.
+TEST(Ventana, cada_escritura_se_pinta_con_letras_y_no_con_cajas) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    struct Caso {
+        const char* lang;
+        const char* idioma;
+    };
+    for (const Caso c : {Caso{"ja_JP.UTF-8", "ja"}, Caso{"zh_CN.UTF-8", "zh-CN"}, Caso{"ar", "ar"}}) {
+        SCOPED_TRACE(c.lang);
+        apoyo::CarpetaTemporal tmp;
+        auto entorno = entorno_de_prueba(tmp.ruta());
+        entorno["LANG"] = c.lang;
+        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) entorno[v] = "";
+        entorno["KESTRUN_PRUEBA_LETRAS"] = "1";
+        const fs::path captura = fs::path(KESTRUN_BINARIO) / "pruebas" / fmt::format("ventana_letras_{}.png", c.idioma);
+        fs::create_directories(captura.parent_path());
+        entorno["KESTRUN_PRUEBA_CAPTURA"] = captura.string();
+        Proceso p(en_pantalla(programa), entorno);
+        ASSERT_TRUE(p.iniciado());
+        Plazo limite;
+        std::vector<Json> vistos;
+        auto l = esperar_paso(p, "letras", limite, vistos);
+        ASSERT_TRUE(l) << nucleo::json::escribir(Json(vistos));
+        const Json& r = (*l)["letras"];
+        SCOPED_TRACE(nucleo::json::escribir(r));
+        EXPECT_EQ(r["idioma"], c.idioma);
+        EXPECT_GE(r["letras"].get<int>(), 4);
+        EXPECT_GT(r["tinta"].get<int>(), 0);
+        // Glyphs cover a good share of what boxes would: not a pixel or two of antialiasing.
+        EXPECT_GT(r["distintos"].get<int>(), r["tinta"].get<int>() / 4);
+    }
+}
+
+}  // namespace

@@ -20,7 +20,7 @@ describe("the page outside the application", () => {
     expect(await pagina.locator(".insignia-previa").textContent()).toBe("Vista previa");
     expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Biblioteca");
     // The version comes from the preview handler of version_app, shown as on a non-Windows system.
-    expect(await pagina.locator(".version").textContent()).toBe("26.11.3.preview2");
+    expect(await pagina.locator(".version").textContent()).toBe("\u206626.11.3.preview2\u2069");
     const raiz = await pagina.evaluate(() => ({
       tema: document.documentElement.dataset.tema,
       clases: document.documentElement.className,

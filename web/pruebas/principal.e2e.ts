@@ -283,7 +283,7 @@ describe("the title bar", () => {
     await pagina.locator(".controles-ventana").getByRole("button", { name: "Actualizar", exact: true }).click();
     await pagina.locator(".aviso", { hasText: "Tienes la última versión. La base de datos ya estaba al día (2026.12.01)." }).waitFor();
 
-    await pagina.locator(".pildora-actualizar", { hasText: "Actualizar a 26.12.0.preview2" }).click();
+    await pagina.locator(".pildora-actualizar", { hasText: "26.12.0.preview2" }).click();
     await dialogo.getByRole("button", { name: "Actualizar ahora" }).click();
     await dialogo.getByText("Descargando…").waitFor();
     expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
