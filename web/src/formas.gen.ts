@@ -49,7 +49,7 @@ export interface ComandosDeclarados {
   actualizacion_canal: { args: Record<string, never>; respuesta: boolean | null };
   actualizacion_canal_cambiar: { args: { estables: boolean; }; respuesta: Actualizacion | null };
   actualizacion_buscar: { args: Record<string, never>; respuesta: Actualizacion | null };
-  actualizacion_instalar: { args: Record<string, never>; respuesta: null };
+  actualizacion_instalar: { args: Record<string, never>; respuesta: { ruta: string; } | null };
   buscar_novedades: { args: Record<string, never>; respuesta: { version: string | null; version_error: boolean; bd: boolean | null; bd_nombre: string; } };
   configuracion_exportar: { args: Record<string, never>; respuesta: string | null };
   configuracion_importar: { args: Record<string, never>; respuesta: { interfaz?: unknown; } | null };
@@ -348,7 +348,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   actualizacion_instalar: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "nulo" },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }] }, { c: "nulo" }] },
   },
   buscar_novedades: {
     args: { c: "objeto", campos: [] },
