@@ -11,8 +11,9 @@ export type Copia = { archivo: string; fecha: number; motivo: string; tamano: nu
 export type EstadoGeneral = { bandeja: boolean; bienvenida: boolean; con_windows: boolean; potato_al_iniciar: boolean; potato_plus: boolean; discord: boolean; potato_al_jugar: boolean; cerrar_ventana_al_jugar: boolean; cerrar_chat_al_jugar: boolean; reconectar_chat: boolean; idioma?: string | null; plus_extras: string[]; plus_al_jugar: boolean; actualizar_solo: boolean; };
 export type EstadoTs = { estado: string; servidor?: string; canal?: string; usuarios?: UsuarioTs[]; mensajes?: MensajeTs[]; micro_silenciado?: boolean; cascos_silenciados?: boolean; };
 export type EventoCopia = { id?: string; nombre?: string; omitidos?: number; enlaces?: number; sospechosa?: boolean; motivo?: string; cierre?: string | null; anterior?: string | null; hueco?: number; restaurada?: boolean; };
+export type HorasJuego = { segundos: number; ultima_vez: number; sesiones: number; };
 export type Hueco = { n: number; nombre: string; fecha: number | null; tamano: number; };
-export type Juego = { id: string; tienda: string; id_tienda: string; nombre: string; instalado: boolean; tamano: number | null; ultima_vez: number | null; };
+export type Juego = { id: string; tienda: string; id_tienda: string; nombre: string; instalado: boolean; tamano: number | null; ultima_vez: number | null; minutos_tienda?: number | null; portada?: string | null; };
 export type MensajeTs = { n: number; autor: string; texto: string; propio?: boolean; };
 export type Oculto = { id: string; nombre: string; es_juego: boolean; };
 export type ResumenJuego = { tamano: number; copias: number; ultima: number | null; };
@@ -123,6 +124,10 @@ export interface ComandosDeclarados {
   test_ultimo_envio: { args: Record<string, never>; respuesta: null };
   test_bienvenida: { args: Record<string, never>; respuesta: null };
   test_borrar_caches: { args: Record<string, never>; respuesta: number };
+  listar_juegos_guardados: { args: Record<string, never>; respuesta: Juego[] | null };
+  horas_jugadas: { args: Record<string, never>; respuesta: Record<string, HorasJuego> };
+  portadas_propias: { args: Record<string, never>; respuesta: Record<string, string> };
+  sueltos_anadir_juego: { args: Record<string, never>; respuesta: boolean };
 }
 
 /** Payload of every declared event. */
@@ -146,9 +151,10 @@ export interface EventosDeclarados {
   chat_activo: string | null;
   savevyr_resumen: Record<string, ResumenJuego>;
   "ventana:tamano": { maximizada: boolean; };
+  biblioteca_progreso: { hechas: number; total: number; };
 }
 
-export const NUMERO_DECLARADOS = 100;
+export const NUMERO_DECLARADOS = 104;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -174,25 +180,24 @@ export const COMANDOS_SIN_DECLARAR = [
   "fixvyr_votar", "fps_estimados", "fps_juego", "fps_whea", "generos_completar", "generos_guardados",
   "graficos_ajustes", "graficos_guardar", "graficos_juego", "graficos_perfil_borrar",
   "graficos_perfil_guardar", "graficos_perfil_poner", "graficos_perfiles", "graficos_perfiles_activar",
-  "horas_jugadas", "hud_aviso_temp", "hud_borrar", "hud_estado", "hud_exportar", "hud_fps_propios",
-  "hud_guardar", "hud_guardar_nombre", "hud_importar", "hud_lectura", "hud_pantallas", "hud_probar",
-  "hud_renombrar", "huecos_borrar", "huecos_renombrar", "hw_panel", "iconos_juegos", "imagenes_precargar",
-  "informe_cambiar", "informe_estado", "listar_juegos_guardados", "lootvyr_abrir", "lootvyr_actualizar",
-  "lootvyr_ajustes", "lootvyr_cambiar", "lootvyr_detalle", "lootvyr_lista", "lootvyr_lista_vieja",
-  "lootvyr_marcar", "lootvyr_revisar", "lootvyr_visto", "metricas_cambiar", "metricas_estado",
-  "mirilla_borrar", "mirilla_de_cs2", "mirilla_estado", "mirilla_exportar", "mirilla_guardar",
-  "mirilla_guardar_nombre", "mirilla_importar", "mirilla_probar", "mirilla_renombrar", "movil_encender",
-  "movil_estado", "movil_mando", "movil_quitar", "movil_raton", "movil_renombrar", "movil_vibracion",
-  "movil_vigem_instalar", "movil_vincular", "nube_antes_de_jugar", "nube_clips", "nube_clips_conectar",
-  "nube_clips_desconectar", "nube_clips_subir", "nube_desconectar", "nube_detalles", "nube_estado",
-  "nube_quitar_equipo", "nube_remota", "nube_restaurar", "nube_sincronizar", "opciones_lanzar",
-  "opciones_lanzar_cpu", "opciones_lanzar_guardar", "perfil_juego", "perfil_juego_guardar",
-  "perfiles_juego_activar", "personajes_asignar", "personajes_juegos", "personajes_mover",
-  "personajes_preguntas", "personajes_proponer_servidor", "personajes_servidores_publicos",
-  "play_vyr_enfocar", "portada_propia_elegir", "portada_propia_quitar", "portadas_propias", "proton_elegir",
-  "proton_juego", "protonvyr_abrir", "protonvyr_borrar", "protonvyr_borrar_prefijo", "protonvyr_cancelar",
-  "protonvyr_descargar", "protonvyr_estado", "protonvyr_releases", "protonvyr_tamanos", "puede_hibernar",
-  "puede_suspender", "red_medir", "red_parar", "replay_abrir_carpeta", "replay_abrir_clip",
+  "hud_aviso_temp", "hud_borrar", "hud_estado", "hud_exportar", "hud_fps_propios", "hud_guardar",
+  "hud_guardar_nombre", "hud_importar", "hud_lectura", "hud_pantallas", "hud_probar", "hud_renombrar",
+  "huecos_borrar", "huecos_renombrar", "hw_panel", "iconos_juegos", "imagenes_precargar", "informe_cambiar",
+  "informe_estado", "lootvyr_abrir", "lootvyr_actualizar", "lootvyr_ajustes", "lootvyr_cambiar",
+  "lootvyr_detalle", "lootvyr_lista", "lootvyr_lista_vieja", "lootvyr_marcar", "lootvyr_revisar",
+  "lootvyr_visto", "metricas_cambiar", "metricas_estado", "mirilla_borrar", "mirilla_de_cs2",
+  "mirilla_estado", "mirilla_exportar", "mirilla_guardar", "mirilla_guardar_nombre", "mirilla_importar",
+  "mirilla_probar", "mirilla_renombrar", "movil_encender", "movil_estado", "movil_mando", "movil_quitar",
+  "movil_raton", "movil_renombrar", "movil_vibracion", "movil_vigem_instalar", "movil_vincular",
+  "nube_antes_de_jugar", "nube_clips", "nube_clips_conectar", "nube_clips_desconectar", "nube_clips_subir",
+  "nube_desconectar", "nube_detalles", "nube_estado", "nube_quitar_equipo", "nube_remota", "nube_restaurar",
+  "nube_sincronizar", "opciones_lanzar", "opciones_lanzar_cpu", "opciones_lanzar_guardar", "perfil_juego",
+  "perfil_juego_guardar", "perfiles_juego_activar", "personajes_asignar", "personajes_juegos",
+  "personajes_mover", "personajes_preguntas", "personajes_proponer_servidor",
+  "personajes_servidores_publicos", "play_vyr_enfocar", "portada_propia_elegir", "portada_propia_quitar",
+  "proton_elegir", "proton_juego", "protonvyr_abrir", "protonvyr_borrar", "protonvyr_borrar_prefijo",
+  "protonvyr_cancelar", "protonvyr_descargar", "protonvyr_estado", "protonvyr_releases", "protonvyr_tamanos",
+  "puede_hibernar", "puede_suspender", "red_medir", "red_parar", "replay_abrir_carpeta", "replay_abrir_clip",
   "replay_abrir_con_vlc", "replay_abrir_extension", "replay_borrar_clip", "replay_borrar_de_nube",
   "replay_calcular", "replay_clip_ya", "replay_clips", "replay_clips_en_nube", "replay_directo_ajustes",
   "replay_directo_alerta_probar", "replay_directo_camaras", "replay_directo_chat", "replay_directo_elegir",
@@ -213,12 +218,12 @@ export const COMANDOS_SIN_DECLARAR = [
   "shopvyr_abrir", "shopvyr_buscar", "shopvyr_deseados", "shopvyr_deseados_claves", "shopvyr_desear",
   "shopvyr_ficha", "shopvyr_generos", "sistema_energia", "socialvyr_abrir", "socialvyr_actualizar",
   "socialvyr_anadir", "socialvyr_avisos", "socialvyr_buscar", "socialvyr_juegos", "socialvyr_juegos_guardar",
-  "socialvyr_lista", "socialvyr_quitar", "socialvyr_ver", "steam_dudosos", "sueltos_anadir_juego",
-  "suerte_logros", "tvvyr_archivo_elegir", "tvvyr_atajo", "tvvyr_aviso_visto", "tvvyr_buscar",
-  "tvvyr_cast_buscar", "tvvyr_cast_enviar", "tvvyr_cast_estado", "tvvyr_cast_parar", "tvvyr_conectada",
-  "tvvyr_conectar", "tvvyr_desconectar", "tvvyr_estado", "tvvyr_guardar", "tvvyr_miracast_info",
-  "tvvyr_panel", "tvvyr_red_publica", "tvvyr_web_codigo", "tvvyr_web_echar", "tvvyr_web_empezar",
-  "tvvyr_web_estado", "tvvyr_web_monitores", "tvvyr_web_parar", "xbox_game_pass",
+  "socialvyr_lista", "socialvyr_quitar", "socialvyr_ver", "steam_dudosos", "suerte_logros",
+  "tvvyr_archivo_elegir", "tvvyr_atajo", "tvvyr_aviso_visto", "tvvyr_buscar", "tvvyr_cast_buscar",
+  "tvvyr_cast_enviar", "tvvyr_cast_estado", "tvvyr_cast_parar", "tvvyr_conectada", "tvvyr_conectar",
+  "tvvyr_desconectar", "tvvyr_estado", "tvvyr_guardar", "tvvyr_miracast_info", "tvvyr_panel",
+  "tvvyr_red_publica", "tvvyr_web_codigo", "tvvyr_web_echar", "tvvyr_web_empezar", "tvvyr_web_estado",
+  "tvvyr_web_monitores", "tvvyr_web_parar", "xbox_game_pass",
 ] as const satisfies readonly NombreComando[];
 
 export const TIPOS: Record<string, Forma> = {
@@ -230,8 +235,9 @@ export const TIPOS: Record<string, Forma> = {
   EstadoGeneral: { c: "objeto", campos: [{ clave: "bandeja", forma: { c: "logico" } }, { clave: "bienvenida", forma: { c: "logico" } }, { clave: "con_windows", forma: { c: "logico" } }, { clave: "potato_al_iniciar", forma: { c: "logico" } }, { clave: "potato_plus", forma: { c: "logico" } }, { clave: "discord", forma: { c: "logico" } }, { clave: "potato_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_ventana_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_chat_al_jugar", forma: { c: "logico" } }, { clave: "reconectar_chat", forma: { c: "logico" } }, { clave: "idioma", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "plus_extras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "plus_al_jugar", forma: { c: "logico" } }, { clave: "actualizar_solo", forma: { c: "logico" } }] },
   EstadoTs: { c: "objeto", campos: [{ clave: "estado", forma: { c: "texto" } }, { clave: "servidor", opcional: true, forma: { c: "texto" } }, { clave: "canal", opcional: true, forma: { c: "texto" } }, { clave: "usuarios", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "UsuarioTs" }] } }, { clave: "mensajes", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "MensajeTs" }] } }, { clave: "micro_silenciado", opcional: true, forma: { c: "logico" } }, { clave: "cascos_silenciados", opcional: true, forma: { c: "logico" } }] },
   EventoCopia: { c: "objeto", campos: [{ clave: "id", opcional: true, forma: { c: "texto" } }, { clave: "nombre", opcional: true, forma: { c: "texto" } }, { clave: "omitidos", opcional: true, forma: { c: "entero" } }, { clave: "enlaces", opcional: true, forma: { c: "entero" } }, { clave: "sospechosa", opcional: true, forma: { c: "logico" } }, { clave: "motivo", opcional: true, forma: { c: "texto" } }, { clave: "cierre", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "anterior", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "hueco", opcional: true, forma: { c: "entero" } }, { clave: "restaurada", opcional: true, forma: { c: "logico" } }] },
+  HorasJuego: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }, { clave: "ultima_vez", forma: { c: "entero" } }, { clave: "sesiones", forma: { c: "entero" } }] },
   Hueco: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "tamano", forma: { c: "entero" } }] },
-  Juego: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "id_tienda", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "instalado", forma: { c: "logico" } }, { clave: "tamano", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "ultima_vez", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
+  Juego: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "id_tienda", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "instalado", forma: { c: "logico" } }, { clave: "tamano", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "ultima_vez", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "minutos_tienda", opcional: true, forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "portada", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
   MensajeTs: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "autor", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "propio", opcional: true, forma: { c: "logico" } }] },
   Oculto: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "es_juego", forma: { c: "logico" } }] },
   ResumenJuego: { c: "objeto", campos: [{ clave: "tamano", forma: { c: "entero" } }, { clave: "copias", forma: { c: "entero" } }, { clave: "ultima", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
@@ -642,6 +648,22 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     args: { c: "objeto", campos: [] },
     respuesta: { c: "entero" },
   },
+  listar_juegos_guardados: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "alternativas", de: [{ c: "lista", de: [{ c: "nombre", v: "Juego" }] }, { c: "nulo" }] },
+  },
+  horas_jugadas: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "mapa", de: [{ c: "nombre", v: "HorasJuego" }] },
+  },
+  portadas_propias: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "mapa", de: [{ c: "texto" }] },
+  },
+  sueltos_anadir_juego: {
+    args: { c: "objeto", campos: [] },
+    respuesta: { c: "logico" },
+  },
 };
 
 export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
@@ -664,4 +686,5 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   chat_activo: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
   savevyr_resumen: { c: "mapa", de: [{ c: "nombre", v: "ResumenJuego" }] },
   "ventana:tamano": { c: "objeto", campos: [{ clave: "maximizada", forma: { c: "logico" } }] },
+  biblioteca_progreso: { c: "objeto", campos: [{ clave: "hechas", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }] },
 };
