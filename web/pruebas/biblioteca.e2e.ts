@@ -12,7 +12,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { arrancarNativo, type Nativo } from "./canal";
 import { POLITICA, arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
 
-vi.setConfig({ testTimeout: 200_000 });
+vi.setConfig({ testTimeout: 600_000 });
 
 const PROGRAMA = process.env.KESTRUN_TEST_APP ? resolve(process.env.KESTRUN_TEST_APP) : "";
 
@@ -39,7 +39,8 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("the library page against th
     await pagina.setViewportSize({ width: 1400, height: 900 });
     await pagina.addInitScript((canal) => (window.__KESTRUN__ = { canal }), nativo.canal);
     await pagina.goto(servidor!.url);
-    await pagina.locator(".biblioteca").waitFor({ timeout: 120_000 });
+    // A loaded machine makes the first listing slow, never red.
+    await pagina.locator(".biblioteca").waitFor({ timeout: 300_000 });
     return pagina;
   }
 

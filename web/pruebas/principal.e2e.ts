@@ -275,7 +275,8 @@ describe("the title bar", () => {
 
   it("offers a pending update with only the newer notes, and installs it", async () => {
     const pagina = await abrir("?actualizacion");
-    const dialogo = pagina.locator(".dialogo", { hasText: "Vornelle Kestrun 26.12.0" });
+    // The version is set apart as left-to-right text inside the title.
+    const dialogo = pagina.locator(".dialogo", { hasText: /Vornelle Kestrun \u2066?26\.12\.0/ });
     await dialogo.waitFor();
     expect(await dialogo.locator(".notas-version h4").allTextContents()).toEqual(["26.12.0"]);
     await dialogo.getByRole("button", { name: "Ahora no" }).click();
@@ -285,11 +286,15 @@ describe("the title bar", () => {
 
     await pagina.locator(".pildora-actualizar", { hasText: "26.12.0.preview2" }).click();
     await dialogo.getByRole("button", { name: "Actualizar ahora" }).click();
-    await dialogo.getByText("Descargando…").waitFor();
+    // Downloading, or installing once the (preview's instant) call has answered.
+    await dialogo.locator(".progreso-actualizar").waitFor();
     expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
-    // While it downloads, the dialog cannot be closed.
+    // It can be closed and goes on; opening again shows it, without a second call.
     await pagina.keyboard.press("Escape");
-    expect(await dialogo.count()).toBe(1);
+    await dialogo.waitFor({ state: "detached" });
+    await pagina.locator(".pildora-actualizar").click();
+    await dialogo.locator(".progreso-actualizar").waitFor();
+    expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
   });
 
   it("sends a suggestion only with enough text", async () => {

@@ -123,6 +123,8 @@ export function PaginaBiblioteca({
   const raiz = useRef<HTMLDivElement>(null);
   const [ventana, setVentana] = useState({ desde: 0, alto: 800, ancho: 1000 });
 
+  // The measured element changes between the empty notice and the list.
+  const conJuegos = (juegos?.length ?? 0) > 0;
   useLayoutEffect(() => {
     const c = contenedorDesplazable(raiz.current);
     const r = raiz.current;
@@ -140,7 +142,7 @@ export function PaginaBiblioteca({
       c.removeEventListener("scroll", medir);
       obs?.disconnect();
     };
-  }, [juegos === null]);
+  }, [conJuegos]);
 
   const cuadricula = vista === "cuadricula";
   const porFila = cuadricula ? Math.max(1, Math.floor((ventana.ancho + HUECO) / (ANCHO_TARJETA + HUECO))) : 1;
