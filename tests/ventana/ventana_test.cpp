@@ -693,7 +693,11 @@ TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
     {
         SCOPED_TRACE(nucleo::json::escribir(*suelto));
         Json s = *suelto;
-        EXPECT_EQ(s["respuestas"], Json::array({{{"cmd", "chat_acoplar"}, {"respuesta", nullptr}}}));
+        // The order of an object's keys is the engine's own: each key is checked by itself.
+        ASSERT_EQ(s["respuestas"].size(), 1u);
+        EXPECT_EQ(s["respuestas"][0].size(), 2u);
+        EXPECT_EQ(s["respuestas"][0]["cmd"], "chat_acoplar");
+        EXPECT_TRUE(s["respuestas"][0]["respuesta"].is_null());
         EXPECT_EQ(s["ventana"], (Json{{"width", 1100}, {"height", 780}}));
         // Its own window: the bar across the top, the service below it inside a margin of 5.
         const std::string titulo = "Chat · Vornelle Kestrun";
