@@ -10,7 +10,7 @@
 // The data folder lives in <folder>, so a second start on the same folder is a restart. Fixture
 // steps (POST /prueba/<what>):
 //   manifiesto {appid, nombre}   a new game in the Steam library, found by the next scan
-//   dialogo {ruta}               what the next file dialog answers
+//   dialogo {ruta}               what the next file dialog answers (a picture when it ends in .png)
 //   paquete {}                   the update site starts serving its signed package
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -158,7 +158,7 @@ TEST(CanalBiblioteca, servir) {
             }
             if (que == "dialogo") {
                 const fs::path ruta = raiz / c.value("ruta", "");
-                apoyo::escribir(ruta, "MZ");
+                apoyo::escribir(ruta, ruta.extension() == ".png" ? kPng : "MZ");
                 a.shell->respuestas_dialogo.push_back(std::optional<std::string>(ruta.string()));
                 return Json(ruta.string());
             }

@@ -1,9 +1,9 @@
 // The library page and the update dialog against the real native side (tests/app/
 // canal_biblioteca_test.cpp in the test_app program): a library of 500 games with covers, sorted
 // three ways and filtered by store; a game added by hand that is still there after a restart; a
-// scan that shows its progress and finds a game added meanwhile; an update whose download fails,
-// then succeeds and says where the package was left. Runs when KESTRUN_TEST_APP names the built
-// test_app program; skipped otherwise.
+// scan that shows its progress and finds a game added meanwhile; a cover of one's own put on a
+// game and taken away; an update whose download fails, then succeeds and says where the package
+// was left. Runs when KESTRUN_TEST_APP names the built test_app program; skipped otherwise.
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -177,6 +177,25 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("the library page against th
     const tarjeta = await buscar(pagina);
     await tarjeta.waitFor();
     expect(await tarjeta.getAttribute("data-juego")).toMatch(/^sinlauncher:[0-9a-f]{12}$/);
+    await cerrar();
+  });
+
+  it("a cover of one's own is chosen for a game and taken away again", async () => {
+    const pagina = await abrir();
+    await pagina.locator("#buscar-juegos").fill("Dune Tactics 5");
+    const tarjeta = pagina.locator('[data-juego="steam:1005"]');
+    await tarjeta.waitFor();
+    expect(await tarjeta.getAttribute("data-portada")).toMatch(/\/1005\/library_600x900\.jpg$/);
+    await nativo.pedir("/prueba/dialogo", { ruta: "imagenes/portada.png" });
+    await tarjeta.hover();
+    await tarjeta.getByRole("button", { name: "Elegir portada" }).click();
+    await expect.poll(() => tarjeta.getAttribute("data-portada")).toMatch(/^data:image\/png;base64,/);
+    // Kept by the native side: the next start lists it.
+    const propias = (await nativo.pedir("/invocar", { cmd: "portadas_propias", args: {} })).cuerpo as { valor: Record<string, string> };
+    expect(Object.keys(propias.valor)).toContain("steam:1005");
+    await tarjeta.hover();
+    await tarjeta.getByRole("button", { name: "Quitar portada" }).click();
+    await expect.poll(() => tarjeta.getAttribute("data-portada")).toMatch(/\/1005\/library_600x900\.jpg$/);
     await cerrar();
   });
 

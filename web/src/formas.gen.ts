@@ -127,6 +127,8 @@ export interface ComandosDeclarados {
   listar_juegos_guardados: { args: Record<string, never>; respuesta: Juego[] | null };
   horas_jugadas: { args: Record<string, never>; respuesta: Record<string, HorasJuego> };
   portadas_propias: { args: Record<string, never>; respuesta: Record<string, string> };
+  portada_propia_elegir: { args: { id: string; }; respuesta: string | null };
+  portada_propia_quitar: { args: { id: string; }; respuesta: null };
   sueltos_anadir_juego: { args: Record<string, never>; respuesta: boolean };
 }
 
@@ -154,7 +156,7 @@ export interface EventosDeclarados {
   biblioteca_progreso: { hechas: number; total: number; };
 }
 
-export const NUMERO_DECLARADOS = 104;
+export const NUMERO_DECLARADOS = 106;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -194,12 +196,12 @@ export const COMANDOS_SIN_DECLARAR = [
   "nube_sincronizar", "opciones_lanzar", "opciones_lanzar_cpu", "opciones_lanzar_guardar", "perfil_juego",
   "perfil_juego_guardar", "perfiles_juego_activar", "personajes_asignar", "personajes_juegos",
   "personajes_mover", "personajes_preguntas", "personajes_proponer_servidor",
-  "personajes_servidores_publicos", "play_vyr_enfocar", "portada_propia_elegir", "portada_propia_quitar",
-  "proton_elegir", "proton_juego", "protonvyr_abrir", "protonvyr_borrar", "protonvyr_borrar_prefijo",
-  "protonvyr_cancelar", "protonvyr_descargar", "protonvyr_estado", "protonvyr_releases", "protonvyr_tamanos",
-  "puede_hibernar", "puede_suspender", "red_medir", "red_parar", "replay_abrir_carpeta", "replay_abrir_clip",
-  "replay_abrir_con_vlc", "replay_abrir_extension", "replay_borrar_clip", "replay_borrar_de_nube",
-  "replay_calcular", "replay_clip_ya", "replay_clips", "replay_clips_en_nube", "replay_directo_ajustes",
+  "personajes_servidores_publicos", "play_vyr_enfocar", "proton_elegir", "proton_juego", "protonvyr_abrir",
+  "protonvyr_borrar", "protonvyr_borrar_prefijo", "protonvyr_cancelar", "protonvyr_descargar",
+  "protonvyr_estado", "protonvyr_releases", "protonvyr_tamanos", "puede_hibernar", "puede_suspender",
+  "red_medir", "red_parar", "replay_abrir_carpeta", "replay_abrir_clip", "replay_abrir_con_vlc",
+  "replay_abrir_extension", "replay_borrar_clip", "replay_borrar_de_nube", "replay_calcular",
+  "replay_clip_ya", "replay_clips", "replay_clips_en_nube", "replay_directo_ajustes",
   "replay_directo_alerta_probar", "replay_directo_camaras", "replay_directo_chat", "replay_directo_elegir",
   "replay_directo_empezar", "replay_directo_escena", "replay_directo_escenas", "replay_directo_estado",
   "replay_directo_general", "replay_directo_guardar", "replay_directo_imagen", "replay_directo_kick",
@@ -659,6 +661,14 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   portadas_propias: {
     args: { c: "objeto", campos: [] },
     respuesta: { c: "mapa", de: [{ c: "texto" }] },
+  },
+  portada_propia_elegir: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
+  },
+  portada_propia_quitar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
   },
   sueltos_anadir_juego: {
     args: { c: "objeto", campos: [] },

@@ -114,11 +114,15 @@ export function PaginaBiblioteca({
   jugar,
   vista = "cuadricula",
   propias = {},
+  elegirPortada,
+  quitarPortada,
 }: {
   juegos: Juego[] | null;
   jugar: (id: string) => void;
   vista?: VistaBiblioteca;
   propias?: Readonly<Record<string, string>>;
+  elegirPortada?: (id: string) => void;
+  quitarPortada?: (id: string) => void;
 }) {
   const raiz = useRef<HTMLDivElement>(null);
   const [ventana, setVentana] = useState({ desde: 0, alto: 800, ancho: 1000 });
@@ -200,6 +204,18 @@ export function PaginaBiblioteca({
                   {info.nombre}
                 </span>
               </button>
+              {elegirPortada && quitarPortada && (
+                <span className="acciones-portada">
+                  <button type="button" title={traducir("Elegir portada")} aria-label={traducir("Elegir portada")} onClick={() => elegirPortada(j.id)}>
+                    🖼
+                  </button>
+                  {Object.hasOwn(propias, j.id) && (
+                    <button type="button" title={traducir("Quitar portada")} aria-label={traducir("Quitar portada")} onClick={() => quitarPortada(j.id)}>
+                      ✕
+                    </button>
+                  )}
+                </span>
+              )}
             </li>
           );
         })}

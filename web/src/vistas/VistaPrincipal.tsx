@@ -643,6 +643,8 @@ export function VistaPrincipal() {
                 jugar={(id) => void jugar(id)}
                 vista={vistaBiblioteca}
                 propias={datosBiblioteca.propias}
+                elegirPortada={(id) => void datosBiblioteca.elegirPortada(id)}
+                quitarPortada={(id) => void datosBiblioteca.quitarPortada(id)}
               />
             )}
             {efectiva === "chat" && <ChatAcoplado />}

@@ -78,5 +78,34 @@ export function usarBiblioteca(juegos: Juego[] | null, recargar: () => Promise<v
     }
   }, [recargar, avisar]);
 
-  return { horas, propias, escaneo, anadiendo, buscarJuegos, anadirJuego };
+  // A cover of the user's own: chosen through the native file dialog, kept by the native side.
+  const elegirPortada = useCallback(
+    async (id: string) => {
+      try {
+        const url = await invocar("portada_propia_elegir", { id });
+        if (typeof url === "string" && url.startsWith("data:image/")) setPropias((p) => ({ ...p, [id]: url }));
+      } catch (e) {
+        avisar({ texto: textoDeError(e), color: ROJO });
+      }
+    },
+    [avisar],
+  );
+
+  const quitarPortada = useCallback(
+    async (id: string) => {
+      try {
+        await invocar("portada_propia_quitar", { id });
+        setPropias((p) => {
+          const r = { ...p };
+          delete r[id];
+          return r;
+        });
+      } catch (e) {
+        avisar({ texto: textoDeError(e), color: ROJO });
+      }
+    },
+    [avisar],
+  );
+
+  return { horas, propias, escaneo, anadiendo, buscarJuegos, anadirJuego, elegirPortada, quitarPortada };
 }
