@@ -18,6 +18,9 @@ paquetes=(
   libxcb-randr0-dev
   # shell actions at run time: xdg-open, and gdbus to ask the file manager to show a file
   xdg-utils libglib2.0-bin
+  # faces for every language the page ships: Chinese and Japanese (Noto CJK), Arabic (Noto core);
+  # a fresh desktop may have none of them and draws those labels as empty boxes
+  fonts-noto-cjk fonts-noto-core
   # media in the web view (clips): the web engine plays through GStreamer (WebM/VP8 demuxer and decoder)
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # tests

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "app/aplicacion.hpp"
-#include "app/chats.hpp"
+#include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"

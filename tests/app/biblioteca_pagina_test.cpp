@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <mutex>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
@@ -13,6 +15,7 @@
 #include "biblioteca/juegos/sueltos.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/entorno.hpp"
@@ -93,6 +96,30 @@ TEST_F(Pagina, juego_sin_launcher_por_dialogo_se_oculta_y_se_devuelve) {
     EXPECT_EQ(ok("clasificar_ocultos"), Json::array());
     EXPECT_EQ(ids_listados(ok("listar_juegos")), std::vector<std::string>{id});
     EXPECT_EQ(archivo("clasificados.json"), Json::parse(R"({"marcas":{},"mostrar":[]})"));
+}
+
+// A scan tells the page how far it has gone: one step per store source, in order, ending with
+// every step done, before the listing answers.
+TEST_F(Pagina, listar_juegos_avisa_del_avance_del_escaneo) {
+    std::mutex cerrojo;
+    std::vector<Json> avances;
+    nucleo::Suscripcion sub([&](const std::string& n, const Json& c) {
+        std::lock_guard g(cerrojo);
+        if (n == "biblioteca_progreso") avances.push_back(c);
+    });
+    ok("listar_juegos");
+    std::lock_guard g(cerrojo);
+    ASSERT_FALSE(avances.empty());
+    const Json total = avances.front()["total"];
+    ASSERT_TRUE(total.is_number_unsigned()) << avances.front();
+    std::uint64_t antes = 0;
+    for (const auto& a : avances) {
+        EXPECT_EQ(a["total"], total) << a;
+        EXPECT_GE(a["hechas"].get<std::uint64_t>(), antes) << a;
+        antes = a["hechas"].get<std::uint64_t>();
+    }
+    EXPECT_EQ(avances.back()["hechas"], total);
+    EXPECT_GT(avances.size(), 1u) << "more than the last step";
 }
 
 TEST_F(Pagina, anadir_a_mano_un_juego_oculto_lo_devuelve) {

@@ -1,4 +1,5 @@
 // The shell's small commands through the dispatcher, on a temporary data folder.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -238,6 +239,35 @@ TEST_F(ComandosShell, sistema_info_dice_el_sistema_y_las_areas_que_ofrece) {
     r = llamar("sistema_info");
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(Json::parse(r.json)["areas"], app::comandos_shell::info_sistema("linux", true)["areas"]);
+}
+
+// The host's own opener failing: its sentence reaches the page in the page's language, with the
+// folder it could not open, like every other text.
+TEST_F(ComandosShell, el_fallo_del_abridor_llega_en_el_idioma_de_la_pagina) {
+    const fs::path abridor = tmp.ruta() / "abridor";
+    struct Caso {
+        int salida;
+        const char* idioma;
+        std::string esperado;
+    };
+    const std::string carpeta = datos.string();
+    const Caso casos[] = {
+        {4, "es", "No hay ningún programa para abrir «" + carpeta + "»"},
+        {4, "en", "There is no program to open “" + carpeta + "”"},
+        {2, "de", "„" + carpeta + "“ existiert nicht"},
+        {1, "pl", "Nie udało się otworzyć „" + carpeta + "”"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.idioma);
+        apoyo::escribir(abridor, fmt::format("#!/bin/sh\nexit {}\n", c.salida));
+        fs::permissions(abridor, fs::perms::owner_all);
+        plataforma::fijar_acciones(plataforma::acciones_del_sistema({.abrir = abridor}));
+        idioma::poner_idioma(c.idioma);
+        auto r = llamar("abrir_datos");
+        idioma::poner_idioma("es");
+        EXPECT_FALSE(r.exito);
+        EXPECT_EQ(r.error, c.esperado);
+    }
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ const Muestra kMuestras[] = {
     {"actualizacion_pendiente", "actualizacion_pendiente", "{}"},
     {"savevyr_grandes", "savevyr_grandes", "{}"},
     {"idioma_pedido", "idioma_pedido", "{}"},
+    {"horas_jugadas", "horas_jugadas", "{}"},
+    {"portadas_propias", "portadas_propias", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend

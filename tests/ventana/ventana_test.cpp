@@ -712,7 +712,11 @@ TEST(Ventana, el_chat_se_acopla_en_la_zona_se_tapa_se_suelta_y_sale_limpio) {
     {
         SCOPED_TRACE(nucleo::json::escribir(*suelto));
         Json s = *suelto;
-        EXPECT_EQ(s["respuestas"], Json::array({{{"cmd", "chat_acoplar"}, {"respuesta", nullptr}}}));
+        // The order of an object's keys is the engine's own: each key is checked by itself.
+        ASSERT_EQ(s["respuestas"].size(), 1u);
+        EXPECT_EQ(s["respuestas"][0].size(), 2u);
+        EXPECT_EQ(s["respuestas"][0]["cmd"], "chat_acoplar");
+        EXPECT_TRUE(s["respuestas"][0]["respuesta"].is_null());
         EXPECT_EQ(s["ventana"], (Json{{"width", 1100}, {"height", 780}}));
         // Its own window: the bar across the top, the service below it inside a margin of 5.
         const std::string titulo = "Chat · Vornelle Kestrun";
@@ -829,6 +833,85 @@ TEST(Ventana, la_pagina_de_partidas_se_muestra_con_una_carpeta_de_datos) {
     EXPECT_TRUE(pagina["resumen"].contains("sinlauncher:hollowvale"));
     EXPECT_EQ(pagina["filas"], Json::array({"sinlauncher:hollowvale"}));
     ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+}
+
+}  // namespace
+
+namespace {
+
+// A machine with no language of its own (the C and POSIX locales, as a fresh server or a
+// container has): the first screen is English, names the system it runs on, and does not claim
+// to have found a language called "c" that it lacks.
+TEST(Ventana, sin_idioma_en_el_sistema_la_bienvenida_sale_en_ingles) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    // "C" reaches the web engine as no language at all, "C.UTF-8" as a language called "c".
+    for (const char* lang : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        apoyo::CarpetaTemporal tmp;
+        auto entorno = entorno_de_prueba(tmp.ruta());
+        entorno["LANG"] = lang;
+        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) entorno[v] = "";
+        Proceso p(en_pantalla(programa), entorno);
+        ASSERT_TRUE(p.iniciado());
+        Plazo limite;
+        std::vector<Json> vistos;
+        auto pagina = esperar_paso(p, "pagina", limite, vistos);
+        ASSERT_TRUE(pagina) << nucleo::json::escribir(Json(vistos));
+        const Json& b = (*pagina)["pagina"]["bienvenida"];
+        ASSERT_TRUE(b.is_string()) << *pagina;
+        const std::string texto = b.get<std::string>();
+        EXPECT_NE(texto.find("I've detected that Linux is in English"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Do you want to stay with it"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("translated yet"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Windows"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("He detectado"), std::string::npos) << texto;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Chinese, Japanese and Arabic labels show real letters: the welcome's heading, in the language
+// the locale asks for (the locale need not be generated on the machine), drawn with the page's
+// own font stack, differs from a drawing of as many empty boxes. A picture of each first screen
+// is kept under the build folder for people to look at.
+TEST(Ventana, cada_escritura_se_pinta_con_letras_y_no_con_cajas) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    struct Caso {
+        const char* lang;
+        const char* idioma;
+    };
+    for (const Caso c : {Caso{"ja_JP.UTF-8", "ja"}, Caso{"zh_CN.UTF-8", "zh-CN"}, Caso{"ar", "ar"}}) {
+        SCOPED_TRACE(c.lang);
+        apoyo::CarpetaTemporal tmp;
+        auto entorno = entorno_de_prueba(tmp.ruta());
+        entorno["LANG"] = c.lang;
+        for (const char* v : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) entorno[v] = "";
+        entorno["KESTRUN_PRUEBA_LETRAS"] = "1";
+        const fs::path captura = fs::path(KESTRUN_BINARIO) / "pruebas" / fmt::format("ventana_letras_{}.png", c.idioma);
+        fs::create_directories(captura.parent_path());
+        entorno["KESTRUN_PRUEBA_CAPTURA"] = captura.string();
+        Proceso p(en_pantalla(programa), entorno);
+        ASSERT_TRUE(p.iniciado());
+        Plazo limite;
+        std::vector<Json> vistos;
+        auto l = esperar_paso(p, "letras", limite, vistos);
+        ASSERT_TRUE(l) << nucleo::json::escribir(Json(vistos));
+        const Json& r = (*l)["letras"];
+        SCOPED_TRACE(nucleo::json::escribir(r));
+        EXPECT_EQ(r["idioma"], c.idioma);
+        EXPECT_GE(r["letras"].get<int>(), 4);
+        EXPECT_GT(r["tinta"].get<int>(), 0);
+        // Glyphs cover a good share of what boxes would: not a pixel or two of antialiasing.
+        EXPECT_GT(r["distintos"].get<int>(), r["tinta"].get<int>() / 4);
+    }
 }
 
 }  // namespace

@@ -304,7 +304,8 @@ describe("the title bar", () => {
   // Needs a fake update server on loopback for the native side.
   itVistaPrevia("offers a pending update with only the newer notes, and installs it", async () => {
     const pagina = await abrir("?actualizacion");
-    const dialogo = pagina.locator(".dialogo", { hasText: "Vornelle Kestrun 26.12.0" });
+    // The version is set apart as left-to-right text inside the title.
+    const dialogo = pagina.locator(".dialogo", { hasText: /Vornelle Kestrun \u2066?26\.12\.0/ });
     await dialogo.waitFor();
     expect(await dialogo.locator(".notas-version h4").allTextContents()).toEqual(["26.12.0"]);
     await dialogo.getByRole("button", { name: "Ahora no" }).click();
@@ -312,13 +313,17 @@ describe("the title bar", () => {
     await pagina.locator(".controles-ventana").getByRole("button", { name: "Actualizar", exact: true }).click();
     await pagina.locator(".aviso", { hasText: "Tienes la última versión. La base de datos ya estaba al día (2026.12.01)." }).waitFor();
 
-    await pagina.locator(".pildora-actualizar", { hasText: "Actualizar a 26.12.0.preview2" }).click();
+    await pagina.locator(".pildora-actualizar", { hasText: "26.12.0.preview2" }).click();
     await dialogo.getByRole("button", { name: "Actualizar ahora" }).click();
-    await dialogo.getByText("Descargando…").waitFor();
+    // Downloading, or installing once the (preview's instant) call has answered.
+    await dialogo.locator(".progreso-actualizar").waitFor();
     expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
-    // While it downloads, the dialog cannot be closed.
+    // It can be closed and goes on; opening again shows it, without a second call.
     await pagina.keyboard.press("Escape");
-    expect(await dialogo.count()).toBe(1);
+    await dialogo.waitFor({ state: "detached" });
+    await pagina.locator(".pildora-actualizar").click();
+    await dialogo.locator(".progreso-actualizar").waitFor();
+    expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
   });
 
   // Needs a fake of the suggestions service that answers "too many" for the native side.

@@ -25,6 +25,8 @@ export interface Ajustes {
   velocidadMb: boolean;
   ocultarGamePass: boolean;
   ordenPersonajes?: Record<string, string[]>;
+  ordenBiblioteca?: "nombre" | "reciente" | "tiempo";
+  vistaBiblioteca?: "cuadricula" | "lista";
   [otra: string]: unknown;
 }
 

@@ -164,6 +164,10 @@ describe("idiomaDelSistema", () => {
     ["zh-CN", "zh-CN", "zh-Hans"],
     ["zh-TW", undefined, "zh-Hant"],
     ["nl-NL", undefined, "nl"],
+    // The C and POSIX locales, as the engine words them: English, which has a table.
+    ["c", "en", "en"],
+    ["C.UTF-8", "en", "en"],
+    ["POSIX", "en", "en"],
   ])("browser %s → code %s, named as %s", (nav, codigo, sistema) => {
     idiomasNavegador([nav]);
     const r = idiomaDelSistema();
@@ -172,10 +176,23 @@ describe("idiomaDelSistema", () => {
     expect(r.nombre.length).toBeGreaterThan(0);
   });
 
-  it("names the language in the current interface language", () => {
-    idiomasNavegador(["nl-NL"]);
-    ponerIdioma("en");
-    expect(idiomaDelSistema().nombre).toBe("Dutch");
+  it.each([
+    [["nl-NL"], "Nederlands"],
+    [["ko-KR"], "한국어"],
+    [["zh-TW"], "繁體中文"],
+    [["c"], "English"],
+  ])("names %j by its own name, whatever the interface language", (lista, nombre) => {
+    idiomasNavegador(lista);
+    ponerIdioma("es");
+    expect(idiomaDelSistema().nombre).toBe(nombre);
+    ponerIdioma("de");
+    expect(idiomaDelSistema().nombre).toBe(nombre);
+  });
+
+  it.each(["c", "posix", "C.UTF-8"])("resolves the %s locale to English on automatic", (nav) => {
+    idiomasNavegador([nav]);
+    expect(resolverIdioma("auto")).toBe("en");
+    expect(chinoTradicionalSinElegir("auto")).toBe(false);
   });
 });
 

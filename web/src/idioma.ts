@@ -51,12 +51,16 @@ function primaria(codigo: string): string {
   return codigo.toLowerCase().split("-")[0];
 }
 
-/** The browser's language, lower-cased: the first of its list, else its single one, else "en". */
+/**
+ * The browser's language, lower-cased: the first of its list, else its single one, else "en".
+ * The C and POSIX locales name no language (the engine passes "C.UTF-8" on as "c"): their
+ * messages are English, so they count as English.
+ */
 export function idiomaNavegador(): string {
   const n = typeof navigator === "undefined" ? undefined : navigator;
   const lista = n?.languages;
-  const primero = (lista && lista.length > 0 ? lista[0] : undefined) || n?.language || "en";
-  return primero.toLowerCase();
+  const primero = ((lista && lista.length > 0 ? lista[0] : undefined) || n?.language || "en").toLowerCase();
+  return /^(c|posix)([._@-].*)?$/.test(primero) ? "en" : primero;
 }
 
 function ofrecidoPorPrefijo(nav: string): string | undefined {
@@ -193,8 +197,9 @@ export function idiomaDelSistema(): { codigo?: string; sistema: string; nombre: 
   else if (codigo === "zh-CN") sistema = "zh-Hans";
   else if (codigo && !nav.startsWith(codigo.toLowerCase())) sistema = nav;
   else sistema = codigo ?? primaria(nav);
-  const nombre =
-    nombrePlataforma(sistema, actual) ?? (codigo ? nombrePlataforma(codigo, actual) : undefined) ?? nav;
+  // Named in its own words: a user whose language has no table reads their own language's name.
+  const propio = nombrePlataforma(sistema, sistema) ?? (codigo ? nombrePlataforma(codigo, codigo) : undefined);
+  const nombre = propio ? capitalizar(propio, sistema) : nav;
   return { codigo, sistema, nombre };
 }
 
@@ -211,9 +216,15 @@ export function nombreIdioma(codigo: string): string {
   return nombre;
 }
 
-function capitalizar(texto: string): string {
+function capitalizar(texto: string, lugar: string = actual): string {
   const [primera, ...resto] = Array.from(texto);
-  return primera === undefined ? texto : primera.toLocaleUpperCase(actual) + resto.join("");
+  let mayuscula: string;
+  try {
+    mayuscula = primera === undefined ? "" : primera.toLocaleUpperCase(lugar);
+  } catch {
+    mayuscula = primera === undefined ? "" : primera.toUpperCase();
+  }
+  return primera === undefined ? texto : mayuscula + resto.join("");
 }
 
 /** Regions of the language chooser and of the request dialog. */

@@ -30,7 +30,7 @@
  *
  *  Browser tests against the real native side: when window.__KESTRUN__.canal = {url, token} is
  *  set (only the tests set it), commands go to `${url}/invocar` and events are read from
- *  `${url}/eventos`, each request carrying the token; see tests/app/canal_pruebas_test.cpp.
+ *  `${url}/eventos`, each request carrying the token; see tests/apoyo/canal.hpp.
  */
 
 import type { NombreComando } from "./comandos.gen";

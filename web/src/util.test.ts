@@ -117,6 +117,14 @@ describe("versionVisible", () => {
     ["1.2.3-rc.1", true, "1.2.3-rc.1"],
     ["1.2.3-beta.", false, "1.2.3-beta."],
   ])("%s (Windows %s) → %s", (version, windows, esperado) => {
-    expect(versionVisible(version, windows)).toBe(esperado);
+    expect(versionVisible(version, windows)).toBe(esperado ? `\u2066${esperado}\u2069` : esperado);
+  });
+
+  it("keeps its order inside a right-to-left sentence: the version is isolated as left-to-right", () => {
+    const frase = `يوجد إصدار جديد: ${versionVisible("26.11.3-beta.8", true)}`;
+    const inicio = frase.indexOf("\u2066");
+    expect(inicio).toBeGreaterThan(0);
+    expect(frase.slice(inicio)).toBe("\u206626.11.2.beta8\u2069");
+    expect(versionVisible("", true)).toBe("");
   });
 });

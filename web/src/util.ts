@@ -58,6 +58,18 @@ export function iniciales(nombre: string | null | undefined): string {
 
 /** The version as the user sees it: Windows betas count towards the next release. */
 export function versionVisible(version: string, windows: boolean = esWindows): string {
+  return aislarLtr(versionSinAislar(version, windows));
+}
+
+/**
+ * Left-to-right text (a version, a path) set apart from the sentence around it: in a
+ * right-to-left language its dots and digits would otherwise be reordered ("beta8.26.11.2").
+ */
+export function aislarLtr(texto: string): string {
+  return texto ? `\u2066${texto}\u2069` : texto;
+}
+
+function versionSinAislar(version: string, windows: boolean): string {
   const m = /^(\d+)\.(\d+)\.(\d+)(?:-beta\.(\d+))?$/.exec(version ?? "");
   if (!m) return version;
   const [, a, b, c, beta] = m;

@@ -152,6 +152,12 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   abrir_web: nulo,
   abrir_datos: nulo,
   listar_juegos: () => JUEGOS.map((j) => ({ ...j })),
+  horas_jugadas: () => structuredClone(MUESTRAS.horas_jugadas),
+  portadas_propias: () => structuredClone(MUESTRAS.portadas_propias),
+  // The preview has no file dialog: as if the user cancelled it.
+  sueltos_anadir_juego: () => false,
+  portada_propia_elegir: nulo,
+  portada_propia_quitar: nulo,
   lanzar_juego: nulo,
   vista_al_volver: nulo,
   general_estado: () => ({ ...general }),

@@ -80,6 +80,31 @@ r.tercera = ids(await h.postMessage({cmd: 'listar_juegos', args: {}}));
 return r;
 )JS";
 
+// The welcome's heading in the page's language: only its letters of a script the brand face lacks
+// (Chinese, Japanese, Arabic), drawn with the heading's own font stack, against as many
+// characters that no face has (each drawn as the same empty box). Real letters differ from boxes.
+constexpr const char* kFaseLetras = R"JS(
+const h2 = document.querySelector('.bienvenida h2');
+const texto = h2 ? h2.innerText : '';
+const letras = [...texto].filter(c => /[\u0600-\u06ff\u3040-\u30ff\u3400-\u9fff]/.test(c));
+const estilo = h2 ? getComputedStyle(h2) : document.body.style;
+const lienzo = document.createElement('canvas');
+lienzo.width = 1400; lienzo.height = 90;
+const c = lienzo.getContext('2d');
+const pintar = (t) => {
+  c.clearRect(0, 0, lienzo.width, lienzo.height);
+  c.direction = 'ltr'; c.textAlign = 'left'; c.textBaseline = 'middle'; c.fillStyle = '#000';
+  c.font = `${estilo.fontWeight} 36px ${estilo.fontFamily}`;
+  c.fillText(t, 10, 45);
+  return c.getImageData(0, 0, lienzo.width, lienzo.height).data;
+};
+const real = pintar(letras.join(''));
+const cajas = pintar('\u{10fffd}'.repeat(letras.length));
+let distintos = 0, tinta = 0;
+for (let i = 3; i < real.length; i += 4) { if (real[i] !== cajas[i]) distintos++; if (real[i]) tinta++; }
+return {idioma: document.documentElement.lang, texto, letras: letras.length, letra: estilo.fontFamily, distintos, tinta};
+)JS";
+
 constexpr const char* kFaseEvento = R"JS(
 return await Promise.race([window.__pruebaEvento,
   new Promise((_, no) => setTimeout(() => no('sin evento'), 10000))]);
@@ -528,6 +553,11 @@ private:
         auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
         if (!j) return;
         linea({{"paso", "evento"}, {"carga", *j}});
+        if (std::getenv("KESTRUN_PRUEBA_LETRAS")) {
+            webkit_web_view_call_async_javascript_function(yo->vista_, kFaseLetras, -1, nullptr, nullptr, nullptr,
+                                                           nullptr, &Prueba::tras_letras, yo);
+            return;
+        }
         if (std::getenv("KESTRUN_PRUEBA_NAVEGACION")) return yo->navegar();
         if (std::getenv("KESTRUN_PRUEBA_EXTERNA")) return yo->abrir_externa();
         if (std::getenv("KESTRUN_PRUEBA_CHAT")) return yo->chat_acoplar();
@@ -546,6 +576,14 @@ private:
         g_variant_dict_insert(&args, "url", "s", "clips://localhost/prueba.webm");
         webkit_web_view_call_async_javascript_function(yo->vista_, kFaseClip, -1, g_variant_dict_end(&args), nullptr,
                                                        nullptr, nullptr, &Prueba::tras_clip, yo);
+    }
+
+    static void tras_letras(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        linea({{"paso", "letras"}, {"letras", *j}});
+        linea({{"paso", "listo"}});
     }
 
     static void tras_biblioteca(GObject* o, GAsyncResult* r, gpointer p) {

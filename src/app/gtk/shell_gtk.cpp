@@ -24,6 +24,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/acciones.hpp"
+#include "plataforma/idioma.hpp"
 
 namespace app {
 
@@ -114,11 +115,24 @@ struct VentanaGtk {
     ConfigVista config_vista;
 };
 
+// The page reads the desktop's languages from the locale variables, as the native side does: the
+// engine would take them from the C library's active locale instead, which falls back to "C"
+// when the user's locale is not generated, and the two sides would then speak different languages.
+void poner_idiomas(WebKitWebContext* contexto) {
+    std::vector<std::string> idiomas = plataforma::idiomas_preferidos();
+    if (idiomas.empty()) return;
+    std::vector<const gchar*> lista;
+    for (const auto& i : idiomas) lista.push_back(i.c_str());
+    lista.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(contexto, lista.data());
+}
+
 class ShellGtk final : public Shell {
 public:
     ShellGtk() {
         g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
         contexto_ = contexto_propio();
+        poner_idiomas(contexto_);
         webkit_web_context_register_uri_scheme(contexto_, kEsquemaApp, &ShellGtk::al_pedir_recurso, this, nullptr);
         auto* seguridad = webkit_web_context_get_security_manager(contexto_);
         webkit_security_manager_register_uri_scheme_as_secure(seguridad, kEsquemaApp);

@@ -89,6 +89,7 @@ std::vector<Juego> actualizar_biblioteca(const Vecinos& v, const std::optional<f
     *v.estado->ocultos_instalados.bloquear() = std::move(excluidos.instalados);
 
     ordenar_por_nombre(quedan);
+    avisar_escaneo(kPasosEscaneo);
     return quedan;
 }
 

@@ -1,8 +1,11 @@
 #include "biblioteca/juegos/escanear.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
 #include "tiendas/amazon.hpp"
 #include "tiendas/ankama.hpp"
 #include "tiendas/battlenet.hpp"
@@ -52,6 +55,10 @@ void completar_epic_con_galaxy(std::vector<Juego>& juegos) {
 
 }  // namespace
 
+void avisar_escaneo(std::size_t hechas) {
+    nucleo::emitir("biblioteca_progreso", Json{{"hechas", hechas}, {"total", kPasosEscaneo}});
+}
+
 std::pair<std::string, std::string> clave_de_juego(const Juego& j) {
     if (j.tienda == Tienda::xbox)
         return {nombre_tienda(j.tienda), tiendas::clave_nombre(tiendas::xbox_biblioteca::limpiar_titulo(j.nombre))};
@@ -81,25 +88,34 @@ void ordenar_y_depurar(std::vector<Juego>& juegos) {
 std::vector<Juego> escanear_tiendas() {
     const tiendas::lanzador::BuscarPrograma buscar = [](const fs::path& c) { return tiendas::buscar_exe_principal(c); };
     std::vector<Juego> juegos;
-    anadir(juegos, tiendas::steam::leer_biblioteca());
-    anadir(juegos, tiendas::epic::leer_instalados());
-    anadir(juegos, tiendas::leer_gog());
-    anadir(juegos, tiendas::leer_ubisoft());
-    anadir(juegos, tiendas::leer_ea(buscar));
-    anadir(juegos, tiendas::escanear_battlenet(buscar));
-    anadir(juegos, tiendas::escanear_riot(buscar));
-    anadir(juegos, tiendas::escanear_hoyoplay(buscar));
-    anadir(juegos, tiendas::escanear_wargaming(buscar));
-    anadir(juegos, tiendas::escanear_ankama(buscar));
-    anadir(juegos, tiendas::escanear_gameforge());
-    anadir(juegos, tiendas::escanear_rockstar(tiendas::carpetas_instaladas(juegos), buscar));
-    anadir(juegos, tiendas::leer_amazon());
-    anadir(juegos, tiendas::leer_itch(buscar));
-    anadir(juegos, tiendas::xbox::leer_instalados());
-    anadir(juegos, tiendas::steam::leer_cuentas_y_juegos());
-    anadir(juegos, tiendas::epic::leer_propios());
-    anadir(juegos, tiendas::xbox_biblioteca::leer_propios());
-    anadir(juegos, tiendas::juego_ubisoft());
+    // One step per source, so the page can show how far a scan has gone.
+    const std::vector<std::function<std::vector<Juego>()>> fuentes = {
+        [] { return tiendas::steam::leer_biblioteca(); },
+        [] { return tiendas::epic::leer_instalados(); },
+        [] { return tiendas::leer_gog(); },
+        [] { return tiendas::leer_ubisoft(); },
+        [&] { return tiendas::leer_ea(buscar); },
+        [&] { return tiendas::escanear_battlenet(buscar); },
+        [&] { return tiendas::escanear_riot(buscar); },
+        [&] { return tiendas::escanear_hoyoplay(buscar); },
+        [&] { return tiendas::escanear_wargaming(buscar); },
+        [&] { return tiendas::escanear_ankama(buscar); },
+        [] { return tiendas::escanear_gameforge(); },
+        [&] { return tiendas::escanear_rockstar(tiendas::carpetas_instaladas(juegos), buscar); },
+        [] { return tiendas::leer_amazon(); },
+        [&] { return tiendas::leer_itch(buscar); },
+        [] { return tiendas::xbox::leer_instalados(); },
+        [] { return tiendas::steam::leer_cuentas_y_juegos(); },
+        [] { return tiendas::epic::leer_propios(); },
+        [] { return tiendas::xbox_biblioteca::leer_propios(); },
+        [] { return tiendas::juego_ubisoft(); },
+    };
+    static_assert(kPasosEscaneo > 1);
+    std::size_t hechas = 0;
+    for (const auto& f : fuentes) {
+        anadir(juegos, f());
+        avisar_escaneo(std::min(++hechas, kPasosEscaneo - 1));
+    }
 
     // Galaxy also lists the games of the platforms it links; those already found stay as found.
     std::set<std::pair<std::string, std::string>> vistas;

@@ -1,6 +1,7 @@
 #pragma once
 // The one pass over every store and launcher on this machine: each scanner in a fixed order,
 // the owned-but-not-installed games, then one order and one entry per game.
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +9,13 @@
 #include "biblioteca/biblioteca.hpp"
 
 namespace biblioteca {
+
+// The steps of a scan as the page counts them: one per store source, and the last for what the
+// library adds after the stores (games without a launcher, emulated games).
+inline constexpr std::size_t kPasosEscaneo = 20;
+
+// Tells every window how far a scan has gone ("biblioteca_progreso" {hechas, total}).
+void avisar_escaneo(std::size_t hechas);
 
 // Every store game found, installed first, without repeats, sorted by name. Never fails: a source
 // that cannot be read adds nothing.

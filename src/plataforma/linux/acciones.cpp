@@ -22,6 +22,7 @@ namespace plataforma {
 namespace {
 
 using nucleo::fallo;
+using nucleo::fallo_traducible;
 using nucleo::Resultado;
 
 // How long an opener may take to say it failed; past this it is busy with the program it opened.
@@ -81,9 +82,9 @@ public:
     explicit AccionesXdg(ProgramasAcciones p) : programas_(std::move(p)), procesos_(procesos_del_sistema()) {}
 
     Resultado<void> abrir(std::string_view direccion) override {
-        if (direccion.empty()) return fallo("No hay nada que abrir");
+        if (direccion.empty()) return fallo_traducible("No hay nada que abrir", {});
         if (direccion.find('\0') != std::string_view::npos || direccion.front() == '-')
-            return fallo(fmt::format("No se puede abrir «{}»", direccion));
+            return fallo_traducible("No se puede abrir «{direccion}»", {{"direccion", std::string(direccion)}});
         std::string argumento;
         if (tiene_esquema(direccion)) {
             argumento = direccion;
@@ -91,16 +92,16 @@ public:
             auto local = ruta_local(direccion);
             if (!local) return local.error();
             auto ruta = absoluta(*local);
-            if (!existe_entrada(ruta)) return fallo(fmt::format("No existe «{}»", ruta.string()));
+            if (!existe_entrada(ruta)) return fallo_traducible("No existe «{ruta}»", {{"ruta", ruta.string()}});
             argumento = ruta.string();
         }
         return lanzar_abridor(argumento, direccion);
     }
 
     Resultado<void> mostrar_en_carpeta(const fs::path& ruta) override {
-        if (ruta.empty()) return fallo("No hay nada que mostrar");
+        if (ruta.empty()) return fallo_traducible("No hay nada que mostrar", {});
         auto a = absoluta(ruta);
-        if (!existe_entrada(a)) return fallo(fmt::format("No existe «{}»", a.string()));
+        if (!existe_entrada(a)) return fallo_traducible("No existe «{ruta}»", {{"ruta", a.string()}});
         // The item list is a GVariant text: the URI escapes every quote and backslash, so the
         // path cannot leave its string.
         std::string items = "['" + uri_de_archivo(a) + "']";
@@ -125,7 +126,7 @@ public:
         } else if (auto casa = entorno()->carpeta(Carpeta::perfil)) {
             datos = *casa / ".local/share";
         } else {
-            return fallo("No se encuentra la papelera");
+            return fallo_traducible("No se encuentra la papelera", {});
         }
         auto r = mover_a_papelera(ruta, datos / "Trash");
         if (!r) return r.error();
@@ -138,14 +139,16 @@ private:
         o.programa = programas_.abrir;
         o.argumentos = {argumento};
         auto pid = procesos_->iniciar(o);
-        if (!pid) return fallo(fmt::format("No se ha podido abrir «{}»: {}", como_se_pidio, pid.mensaje()));
+        if (!pid) return fallo_traducible("No se ha podido abrir «{ruta}»: {error}",
+                {{"ruta", std::string(como_se_pidio)}, {"error", pid.mensaje()}});
         auto e = procesos_->esperar(*pid, kEsperaAbrir);
         if (!e.termino || e.codigo == 0) return nucleo::hecho();
         switch (e.codigo.value_or(-1)) {
-            case 2: return fallo(fmt::format("No existe «{}»", como_se_pidio));
+            case 2: return fallo_traducible("No existe «{ruta}»", {{"ruta", std::string(como_se_pidio)}});
             case 3:
-            case 4: return fallo(fmt::format("No hay ningún programa para abrir «{}»", como_se_pidio));
-            default: return fallo(fmt::format("No se ha podido abrir «{}»", como_se_pidio));
+            case 4: return fallo_traducible("No hay ningún programa para abrir «{ruta}»",
+                    {{"ruta", std::string(como_se_pidio)}});
+            default: return fallo_traducible("No se ha podido abrir «{ruta}»", {{"ruta", std::string(como_se_pidio)}});
         }
     }
 
@@ -160,14 +163,14 @@ constinit Instancia<Acciones> instancia_acciones([] { return acciones_del_sistem
 std::string uri_de_archivo(const fs::path& ruta) { return "file://" + nucleo::http::codificar(ruta.string(), "/"); }
 
 Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& papelera) {
-    if (ruta.empty()) return fallo("No hay nada que mover a la papelera");
+    if (ruta.empty()) return fallo_traducible("No hay nada que mover a la papelera", {});
     auto origen = absoluta(ruta);
-    if (!existe_entrada(origen)) return fallo(fmt::format("No existe «{}»", origen.string()));
+    if (!existe_entrada(origen)) return fallo_traducible("No existe «{ruta}»", {{"ruta", origen.string()}});
     auto origen_real = real(origen);
     auto papelera_real = real(absoluta(papelera));
     if (origen_real == origen_real.root_path() || dentro_o_igual(papelera_real, origen_real) ||
         dentro_o_igual(origen_real, papelera_real))
-        return fallo(fmt::format("No se puede mover «{}» a la papelera", origen.string()));
+        return fallo_traducible("No se puede mover «{ruta}» a la papelera", {{"ruta", origen.string()}});
 
     auto archivos = papelera / "files";
     auto info = papelera / "info";
@@ -188,9 +191,10 @@ Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& pa
         ruta_info = info / (nombre + ".trashinfo");
         fd = nucleo::Descriptor(::open(ruta_info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!fd.valido() && errno != EEXIST)
-            return fallo(fmt::format("No se puede usar la papelera «{}»: {}", papelera.string(), std::strerror(errno)));
+            return fallo_traducible("No se puede usar la papelera «{ruta}»: {error}",
+                    {{"ruta", papelera.string()}, {"error", std::string(std::strerror(errno))}});
     }
-    if (!fd.valido()) return fallo(fmt::format("No se puede usar la papelera «{}»", papelera.string()));
+    if (!fd.valido()) return fallo_traducible("No se puede usar la papelera «{ruta}»", {{"ruta", papelera.string()}});
 
     std::string contenido = "[Trash Info]\nPath=" + nucleo::http::codificar(origen.string(), "/") + "\nDeletionDate=" +
                             nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%dT%H:%M:%S") + "\n";
@@ -199,7 +203,7 @@ Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& pa
     std::error_code ec;
     if (!escrito) {
         fs::remove(ruta_info, ec);
-        return fallo(fmt::format("No se puede usar la papelera «{}»", papelera.string()));
+        return fallo_traducible("No se puede usar la papelera «{ruta}»", {{"ruta", papelera.string()}});
     }
 
     auto destino = archivos / nombre;
@@ -207,7 +211,8 @@ Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& pa
     int error = errno;
     if (error != EXDEV) {
         fs::remove(ruta_info, ec);
-        return fallo(fmt::format("No se ha podido mover «{}» a la papelera: {}", origen.string(), std::strerror(error)));
+        return fallo_traducible("No se ha podido mover «{ruta}» a la papelera: {error}",
+                {{"ruta", origen.string()}, {"error", std::string(std::strerror(error))}});
     }
     // Another device: copy first, and remove the original only once the copy is whole.
     fs::copy(origen, destino, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
@@ -215,12 +220,13 @@ Resultado<std::string> mover_a_papelera(const fs::path& ruta, const fs::path& pa
         std::error_code ec2;
         fs::remove_all(destino, ec2);
         fs::remove(ruta_info, ec2);
-        return fallo(fmt::format("No se ha podido mover «{}» a la papelera: {}", origen.string(), ec.message()));
+        return fallo_traducible("No se ha podido mover «{ruta}» a la papelera: {error}",
+                {{"ruta", origen.string()}, {"error", ec.message()}});
     }
     fs::remove_all(origen, ec);
     if (ec)
-        return fallo(fmt::format("«{}» está en la papelera, pero no se ha podido quitar de su sitio: {}", origen.string(),
-                                 ec.message()));
+        return fallo_traducible("«{ruta}» está en la papelera, pero no se ha podido quitar de su sitio: {error}",
+                {{"ruta", origen.string()}, {"error", ec.message()}});
     return nombre;
 }
 

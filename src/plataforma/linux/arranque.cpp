@@ -17,6 +17,7 @@ namespace plataforma {
 namespace {
 
 using nucleo::fallo;
+using nucleo::fallo_traducible;
 using nucleo::Resultado;
 
 constexpr const char* kArchivoEntrada = "com.vornelle.kestrun.desktop";
@@ -30,13 +31,14 @@ public:
 
     Resultado<bool> entrada_activa() override {
         auto ruta = archivo();
-        if (!ruta) return fallo("No sé dónde está la carpeta de inicio automático");
+        if (!ruta) return fallo_traducible("No sé dónde está la carpeta de inicio automático", {});
         std::error_code ec;
         auto estado = fs::status(*ruta, ec);
         if (estado.type() == fs::file_type::not_found) return false;
-        if (ec) return fallo(fmt::format("No puedo leer la entrada de inicio: {}", ec.message()));
+        if (ec) return fallo_traducible("No puedo leer la entrada de inicio: {error}", {{"error", ec.message()}});
         std::ifstream f(*ruta, std::ios::binary);
-        if (!f) return fallo(fmt::format("No puedo leer la entrada de inicio: {}", std::strerror(errno)));
+        if (!f) return fallo_traducible("No puedo leer la entrada de inicio: {error}",
+                {{"error", std::string(std::strerror(errno))}});
         // The desktop environment's own switches: a hidden entry or one switched off is not started.
         std::string linea;
         bool activa = true;
@@ -49,14 +51,14 @@ public:
 
     Resultado<void> activar_entrada() override {
         auto ruta = archivo();
-        if (!ruta) return fallo("No sé dónde está la carpeta de inicio automático");
+        if (!ruta) return fallo_traducible("No sé dónde está la carpeta de inicio automático", {});
         fs::path exe;
         if (ejecutable_) {
             exe = *ejecutable_;
         } else {
             std::error_code ec;
             exe = fs::read_symlink("/proc/self/exe", ec);
-            if (ec) return fallo(fmt::format("No encuentro el programa: {}", ec.message()));
+            if (ec) return fallo_traducible("No encuentro el programa: {error}", {{"error", ec.message()}});
         }
         auto exec = linea_exec(exe);
         if (!exec) return exec.error();
@@ -72,10 +74,10 @@ public:
 
     Resultado<void> desactivar_entrada() override {
         auto ruta = archivo();
-        if (!ruta) return fallo("No sé dónde está la carpeta de inicio automático");
+        if (!ruta) return fallo_traducible("No sé dónde está la carpeta de inicio automático", {});
         std::error_code ec;
         fs::remove(*ruta, ec);
-        if (ec) return fallo(fmt::format("No he podido quitar la entrada de inicio: {}", ec.message()));
+        if (ec) return fallo_traducible("No he podido quitar la entrada de inicio: {error}", {{"error", ec.message()}});
         return nucleo::hecho();
     }
 
@@ -85,7 +87,7 @@ public:
 
 private:
     // Only a packaged installation has a start-up task; this host never runs as one.
-    static nucleo::Fallo sin_tarea() { return fallo("Esta instalación no tiene tarea de inicio"); }
+    static nucleo::Fallo sin_tarea() { return fallo_traducible("Esta instalación no tiene tarea de inicio", {}); }
 
     std::optional<fs::path> archivo() const {
         if (carpeta_) return *carpeta_ / kArchivoEntrada;
@@ -108,7 +110,8 @@ Resultado<std::string> linea_exec(const fs::path& ejecutable) {
     for (char c : ruta) {
         auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F)
-            return fallo(fmt::format("La ruta del programa no vale para una entrada de inicio: «{}»", ruta));
+            return fallo_traducible("La ruta del programa no vale para una entrada de inicio: «{ruta}»",
+                    {{"ruta", std::string(ruta)}});
         // Inside quotes these four need a backslash; '%' would start a field code.
         if (c == '"' || c == '`' || c == '$' || c == '\\') citado += '\\';
         if (c == '%') citado += '%';

@@ -16,6 +16,7 @@ namespace plataforma {
 namespace {
 
 using nucleo::fallo;
+using nucleo::fallo_traducible;
 using nucleo::Resultado;
 
 constexpr const char* kServicio = "org.freedesktop.login1";
@@ -77,7 +78,7 @@ private:
         GDBusConnection* c = conectar(error);
         if (!c) {
             if (args) g_variant_unref(g_variant_ref_sink(args));
-            return fallo(fmt::format("No se puede hablar con logind: {}", error));
+            return fallo_traducible("No se puede hablar con logind: {error}", {{"error", std::string(error)}});
         }
         Error e;
         GVariant* r = g_dbus_connection_call_sync(c, kServicio, kObjeto, kInterfaz, metodo, args, respuesta,
@@ -108,7 +109,7 @@ private:
 
     Resultado<CapacidadesEnergia> de_sys() {
         auto estados = leer(raiz_ / "sys/power/state");
-        if (!estados) return fallo("No puedo leer las capacidades de energía");
+        if (!estados) return fallo_traducible("No puedo leer las capacidades de energía", {});
         CapacidadesEnergia c;
         c.suspender = tiene_palabra(*estados, "mem");
         c.hibernar = tiene_palabra(*estados, "disk");

@@ -26,7 +26,7 @@ public:
         // connection would need a main loop this thread does not run.
         std::string sin_bus;
         GDBusConnection* c = dbus::conectar(G_BUS_TYPE_SESSION, bus_, sin_bus);
-        if (!c) return nucleo::fallo(fmt::format("Sin bus de sesión: {}", sin_bus));
+        if (!c) return nucleo::fallo_traducible("Sin bus de sesión: {error}", {{"error", std::string(sin_bus)}});
         dbus::Error e;
         GVariantBuilder acciones;
         g_variant_builder_init(&acciones, G_VARIANT_TYPE("as"));
@@ -38,7 +38,8 @@ public:
                                                   G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kEsperaMs, nullptr, &e.e);
         g_dbus_connection_close_sync(c, nullptr, nullptr);
         g_object_unref(c);
-        if (!r) return nucleo::fallo(fmt::format("No se pudo mostrar la notificación: {}", e.texto()));
+        if (!r) return nucleo::fallo_traducible("No se pudo mostrar la notificación: {error}",
+                {{"error", std::string(e.texto())}});
         g_variant_unref(r);
         return nucleo::hecho();
     }

@@ -41,6 +41,7 @@ namespace plataforma {
 namespace {
 
 using nucleo::fallo;
+using nucleo::fallo_traducible;
 using nucleo::Resultado;
 
 std::string leer_archivo(const fs::path& ruta) {
@@ -414,13 +415,14 @@ public:
     }
 
     Resultado<Pid> iniciar(const Orden& orden) override {
-        if (orden.programa.empty()) return fallo("No se ha indicado ningún programa");
+        if (orden.programa.empty()) return fallo_traducible("No se ha indicado ningún programa", {});
         auto programa = buscar_en_path(orden.programa);
-        if (!programa) return fallo(fmt::format("No se encuentra el programa «{}»", orden.programa.string()));
+        if (!programa) return fallo_traducible("No se encuentra el programa «{programa}»",
+                {{"programa", orden.programa.string()}});
         if (orden.carpeta) {
             std::error_code ec;
             if (!fs::is_directory(*orden.carpeta, ec))
-                return fallo(fmt::format("La carpeta «{}» no existe", orden.carpeta->string()));
+                return fallo_traducible("La carpeta «{carpeta}» no existe", {{"carpeta", orden.carpeta->string()}});
         }
         Argumentos a(orden);
         return orden.separado ? iniciar_separado(*programa, a, orden.carpeta) : iniciar_hijo(*programa, a, orden.carpeta);
@@ -597,7 +599,8 @@ private:
         int r = ::posix_spawn(&pid, programa.c_str(), &acciones, &atributos, a.argv.data(), a.envp.data());
         posix_spawn_file_actions_destroy(&acciones);
         posix_spawnattr_destroy(&atributos);
-        if (r != 0) return fallo(fmt::format("No se puede iniciar «{}»: {}", programa.string(), texto_error(r)));
+        if (r != 0) return fallo_traducible("No se puede iniciar «{programa}»: {error}",
+                {{"programa", programa.string()}, {"error", texto_error(r)}});
         std::lock_guard g(m_);
         olvidar_terminado(static_cast<Pid>(pid));
         hijos_.insert(static_cast<Pid>(pid));
@@ -609,13 +612,15 @@ private:
     Resultado<Pid> iniciar_separado(const fs::path& programa, Argumentos& a, const std::optional<fs::path>& carpeta) {
         int tubo[2];
         if (::pipe2(tubo, O_CLOEXEC) != 0)
-            return fallo(fmt::format("No se puede iniciar «{}»: {}", programa.string(), texto_error(errno)));
+            return fallo_traducible("No se puede iniciar «{programa}»: {error}",
+                    {{"programa", programa.string()}, {"error", texto_error(errno)}});
         Descriptor lectura(tubo[0]), escritura(tubo[1]);
         std::string ruta = programa.string();
         std::string dir = carpeta ? carpeta->string() : std::string();
         const char* c_dir = carpeta ? dir.c_str() : nullptr;
         pid_t medio = ::fork();
-        if (medio < 0) return fallo(fmt::format("No se puede iniciar «{}»: {}", ruta, texto_error(errno)));
+        if (medio < 0) return fallo_traducible("No se puede iniciar «{programa}»: {error}",
+                {{"programa", std::string(ruta)}, {"error", texto_error(errno)}});
         if (medio == 0) {
             ::close(tubo[0]);
             ::setsid();
@@ -648,8 +653,9 @@ private:
             if (m.tipo == 'p') pid = static_cast<Pid>(m.valor);
             if (m.tipo == 'e') error = m.valor;
         }
-        if (error) return fallo(fmt::format("No se puede iniciar «{}»: {}", ruta, texto_error(*error)));
-        if (!pid) return fallo(fmt::format("No se puede iniciar «{}»", ruta));
+        if (error) return fallo_traducible("No se puede iniciar «{programa}»: {error}",
+                {{"programa", std::string(ruta)}, {"error", texto_error(*error)}});
+        if (!pid) return fallo_traducible("No se puede iniciar «{programa}»", {{"programa", std::string(ruta)}});
         std::lock_guard g(m_);
         olvidar_terminado(*pid);
         return *pid;
@@ -743,7 +749,7 @@ private:
         }
         if (error == EPERM || error == EACCES)
             return fallo(fmt::format("No hay permiso para cambiar el proceso {}", pid));
-        if (error == EINVAL) return fallo("Ninguno de esos procesadores está disponible");
+        if (error == EINVAL) return fallo_traducible("Ninguno de esos procesadores está disponible", {});
         if (error) return fallo(fmt::format("No se puede cambiar el proceso {}: {}", pid, texto_error(error)));
         if (aplicados == 0) return fallo(fmt::format("El proceso {} no existe", pid));
         return nucleo::hecho();

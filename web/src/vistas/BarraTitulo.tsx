@@ -1,16 +1,14 @@
-// Window controls, resize strips, the update notice and the suggestions dialog.
-import { useEffect, useRef, useState } from "react";
-import { BotonFantasma, BotonNeon } from "../componentes/Botones";
+// Window controls, resize strips and the suggestions dialog.
+import { useEffect, useState } from "react";
+import { BotonNeon } from "../componentes/Botones";
 import { Chip } from "../componentes/Chip";
 import { Dialogo } from "../componentes/Dialogo";
 import { DialogoPedirIdioma } from "../componentes/DialogoPedirIdioma";
 import { Girador } from "../componentes/Girador";
 import { DISCORD_VORNELLE } from "../direcciones";
 import { idiomaActual, traducir } from "../idioma";
-import { notasVisibles } from "../notas";
-import { escuchar, invocar, textoDeError, ventanaActual, type Borde } from "../puente";
-import { versionVisible } from "../util";
-import { MORADO, ROJO, type Aviso } from "../avisos";
+import { invocar, textoDeError, ventanaActual, type Borde } from "../puente";
+import { ROJO } from "../avisos";
 
 export function ControlesVentana({ buscando = false, alActualizar }: { buscando?: boolean; alActualizar?: () => void }) {
   const [maximizada, setMaximizada] = useState(false);
@@ -119,180 +117,6 @@ export function BordesVentana({ bordes = TODOS_LOS_BORDES }: { bordes?: Borde[] 
           }}
         />
       ))}
-    </>
-  );
-}
-
-export interface Actualizacion {
-  version: string;
-  actual?: string;
-  notas?: string;
-  descarga?: boolean;
-  simulada?: boolean;
-}
-
-function esActualizacion(v: unknown): v is Actualizacion {
-  return typeof v === "object" && v !== null && typeof (v as { version?: unknown }).version === "string";
-}
-
-// Versions whose dialog opened by itself during this page's life.
-const mostradas = new Set<string>();
-
-/** The title bar's update pill and its dialog. */
-export function AvisoActualizacion({ avisar }: { avisar: (a: Aviso | null) => void }) {
-  const [registro, setRegistro] = useState<Actualizacion | null>(null);
-  const [progreso, setProgreso] = useState<number | null>(null);
-  const [jugando, setJugando] = useState(false);
-  const [abierto, setAbierto] = useState(false);
-  const estado = useRef({ registro, progreso });
-  estado.current = { registro, progreso };
-
-  useEffect(() => {
-    let vivo = true;
-    invocar("actualizacion_pendiente")
-      .then((r) => {
-        if (vivo && esActualizacion(r)) setRegistro(r);
-      })
-      .catch(() => {});
-    const quitar = [
-      escuchar("actualizacion", (r) => {
-        if (esActualizacion(r)) setRegistro(r);
-        else if (estado.current.progreso === null && !estado.current.registro?.simulada) setRegistro(null);
-      }),
-      escuchar("actualizacion_progreso", (p) => {
-        if (!Array.isArray(p)) return;
-        const [hecho, total] = p.map(Number);
-        setProgreso(total ? hecho / total : -1);
-      }),
-      escuchar("jugando", (j) => {
-        const si = Array.isArray(j?.en_marcha) && j.en_marcha.length > 0;
-        setJugando(si);
-        if (si && estado.current.progreso === null) setAbierto(false);
-      }),
-    ];
-    const alActualizar = (ev: Event) => {
-      const r = (ev as CustomEvent).detail;
-      if (!esActualizacion(r)) return;
-      setRegistro(r);
-      setAbierto(true);
-    };
-    const alSimular = (ev: Event) => {
-      const r = (ev as CustomEvent).detail;
-      if (!esActualizacion(r)) return;
-      mostradas.delete(r.version);
-      setRegistro(r);
-    };
-    window.addEventListener("vornelle-actualizar", alActualizar);
-    window.addEventListener("vornelle-simular-version", alSimular);
-    return () => {
-      vivo = false;
-      for (const q of quitar) void q.then((f) => f());
-      window.removeEventListener("vornelle-actualizar", alActualizar);
-      window.removeEventListener("vornelle-simular-version", alSimular);
-    };
-  }, []);
-
-  // Opens by itself once per version, never over a game.
-  useEffect(() => {
-    if (!registro || jugando || mostradas.has(registro.version)) return;
-    mostradas.add(registro.version);
-    setAbierto(true);
-  }, [registro, jugando]);
-
-  // The simulation fills the bar and then ends as a restart would.
-  useEffect(() => {
-    if (!registro?.simulada || progreso === null) return;
-    if (progreso > 1.2) {
-      setAbierto(false);
-      setRegistro(null);
-      setProgreso(null);
-      avisar({ texto: traducir("Simulación terminada: aquí Kestrun se reiniciaría con la versión nueva"), color: MORADO });
-      return;
-    }
-    const t = setTimeout(() => setProgreso((p) => (p === null ? p : p + 0.1)), 250);
-    return () => clearTimeout(t);
-  }, [registro, progreso, avisar]);
-
-  if (!registro) return null;
-  const visible = versionVisible(registro.version);
-
-  async function instalar() {
-    if (!registro || progreso !== null) return;
-    if (registro.simulada) {
-      setProgreso(0);
-      return;
-    }
-    if (registro.descarga) {
-      await invocar("actualizacion_instalar").catch((e) => avisar({ texto: textoDeError(e), color: ROJO }));
-      setAbierto(false);
-      return;
-    }
-    setProgreso(0);
-    try {
-      await invocar("actualizacion_instalar");
-    } catch (e) {
-      setProgreso(null);
-      avisar({ texto: textoDeError(e), color: ROJO });
-    }
-  }
-
-  const descargando = progreso !== null;
-  const notas = notasVisibles(registro.notas, registro.actual ?? "");
-  return (
-    <>
-      <button
-        type="button"
-        className="pildora-actualizar"
-        title={traducir("Hay una versión nueva: {version}", { version: visible })}
-        onClick={() => setAbierto(true)}
-      >
-        ⬆ {traducir("Actualizar a {version}", { version: visible })}
-      </button>
-      {abierto && (
-        <Dialogo
-          color="#2ee6a0"
-          titulo={`Vornelle Kestrun ${visible}`}
-          subtitulo={traducir("Tienes la {version}", { version: versionVisible(registro.actual ?? "") })}
-          alCerrar={descargando ? undefined : () => setAbierto(false)}
-          pie={
-            descargando ? null : (
-              <div className="fila-botones">
-                <BotonFantasma onClick={() => setAbierto(false)}>{traducir("Ahora no")}</BotonFantasma>
-                <BotonNeon color="#2ee6a0" autoFocus onClick={() => void instalar()}>
-                  {registro.descarga ? traducir("Descargar") : traducir("Actualizar ahora")}
-                </BotonNeon>
-              </div>
-            )
-          }
-        >
-          {notas.length > 0 && (
-            <div className="notas-version">
-              {notas.map((s, i) => (
-                <section key={i}>
-                  {s.version && <h4 className="texto-exito">{s.version}</h4>}
-                  <p className="texto-con-saltos">{s.texto}</p>
-                </section>
-              ))}
-            </div>
-          )}
-          {descargando ? (
-            <div className="progreso-actualizar">
-              <p>{progreso >= 1 ? traducir("Instalando… Kestrun se reiniciará solo") : traducir("Descargando…")}</p>
-              <div className="barra-progreso">
-                <div style={{ width: `${progreso < 0 ? 100 : Math.min(100, progreso * 100)}%` }} />
-              </div>
-            </div>
-          ) : (
-            <p className="texto-tenue">
-              {registro.descarga
-                ? traducir(
-                    "Se descarga con el navegador: cierra Kestrun y abre la AppImage nueva (en sus propiedades, permite ejecutarla). Tus juegos, horas y copias no se tocan.",
-                  )
-                : traducir("Se descarga, se instala y Kestrun se vuelve a abrir solo. Tus juegos, horas y copias no se tocan.")}
-            </p>
-          )}
-        </Dialogo>
-      )}
     </>
   );
 }

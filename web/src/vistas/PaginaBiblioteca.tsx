@@ -1,8 +1,28 @@
-// The library pages' place in the main view: the installed games, or one store's games.
+// The library pages' place in the main view: the installed games, or one store's games, as a
+// grid of covers or a list, in the order the user picks. Only the rows in view are drawn, so a
+// library of thousands paints as fast as one of fifty.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Girador } from "../componentes/Girador";
 import { traducir } from "../idioma";
+import { urlImagen } from "../imagenes";
 import { tiendaInfo } from "../tiendas";
+import { iniciales } from "../util";
 import type { Juego } from "./contexto";
+
+export type OrdenBiblioteca = "nombre" | "reciente" | "tiempo";
+export type VistaBiblioteca = "cuadricula" | "lista";
+
+export const ORDENES: { valor: OrdenBiblioteca; nombre: string }[] = [
+  { valor: "nombre", nombre: "Nombre" },
+  { valor: "reciente", nombre: "Jugado por última vez" },
+  { valor: "tiempo", nombre: "Tiempo de juego" },
+];
+
+/** What the application itself counted for a game (`horas_jugadas`). */
+export interface HorasJuego {
+  segundos: number;
+  ultima_vez: number;
+}
 
 export function juegosVisibles(juegos: readonly Juego[], tienda: string | null, busqueda: string, ocultas: readonly string[] = []): Juego[] {
   const b = busqueda.trim().toLocaleLowerCase();
@@ -13,7 +33,131 @@ export function juegosVisibles(juegos: readonly Juego[], tienda: string | null, 
     .sort((a, b2) => a.nombre.localeCompare(b2.nombre));
 }
 
-export function PaginaBiblioteca({ juegos, jugar }: { juegos: Juego[] | null; jugar: (id: string) => void }) {
+/** Seconds played: the application's own count or the store's, whichever is larger. */
+export function segundosJugados(j: Juego, horas: Readonly<Record<string, HorasJuego>>): number {
+  return Math.max(horas[j.id]?.segundos ?? 0, (j.minutos_tienda ?? 0) * 60);
+}
+
+/** When it was last played (UTC seconds), by the store or by the application; 0 when never. */
+export function ultimaPartida(j: Juego, horas: Readonly<Record<string, HorasJuego>>): number {
+  return Math.max(horas[j.id]?.ultima_vez ?? 0, j.ultima_vez ?? 0);
+}
+
+/**
+ * The visible games in the chosen order. Ties, and games never played, keep their order by
+ * name, so the list never jumps between two equal keys.
+ */
+export function ordenarJuegos(
+  juegos: readonly Juego[],
+  orden: OrdenBiblioteca,
+  horas: Readonly<Record<string, HorasJuego>> = {},
+): Juego[] {
+  const porNombre = [...juegos].sort((a, b) => a.nombre.localeCompare(b.nombre));
+  if (orden === "nombre") return porNombre;
+  const clave = orden === "reciente" ? (j: Juego) => ultimaPartida(j, horas) : (j: Juego) => segundosJugados(j, horas);
+  const claves = new Map(porNombre.map((j) => [j.id, clave(j)]));
+  return porNombre.sort((a, b) => claves.get(b.id)! - claves.get(a.id)!);
+}
+
+/**
+ * A game's cover: the user's own first, then the store's (Steam's library cache on disk comes
+ * through the application's scheme), else none.
+ */
+export function portadaDe(j: Juego, propias: Readonly<Record<string, string>>): string | null {
+  if (Object.hasOwn(propias, j.id)) return propias[j.id];
+  if (j.portada) return urlImagen(j.portada);
+  return null;
+}
+
+/** The rows of a window over `total` items drawn `porFila` to a row: first and last row drawn. */
+export function filasVisibles(
+  total: number,
+  porFila: number,
+  altoFila: number,
+  desde: number,
+  alto: number,
+  margen = 2,
+): { primera: number; ultima: number; filas: number } {
+  const filas = Math.ceil(total / Math.max(1, porFila));
+  if (filas === 0 || altoFila <= 0) return { primera: 0, ultima: -1, filas };
+  const primera = Math.max(0, Math.floor(desde / altoFila) - margen);
+  const ultima = Math.min(filas - 1, Math.ceil((desde + alto) / altoFila) + margen);
+  return { primera, ultima, filas };
+}
+
+const ANCHO_TARJETA = 168;
+const HUECO = 14;
+const ALTO_TARJETA = 318;
+const ALTO_FILA_LISTA = 64;
+
+/** The nearest ancestor that scrolls: the main view's content area. */
+function contenedorDesplazable(e: HTMLElement | null): HTMLElement | null {
+  return e?.closest<HTMLElement>("main.contenido") ?? null;
+}
+
+function Portada({ juego, url }: { juego: Juego; url: string | null }) {
+  const [fallo, setFallo] = useState(false);
+  useEffect(() => setFallo(false), [url]);
+  const info = tiendaInfo(juego.tienda);
+  if (!url || fallo) {
+    return (
+      <div className="portada-juego portada-vacia" style={{ ["--tienda" as string]: info.color }} aria-hidden="true">
+        {iniciales(juego.nombre)}
+      </div>
+    );
+  }
+  return <img className="portada-juego" src={url} alt="" loading="lazy" decoding="async" onError={() => setFallo(true)} />;
+}
+
+export function PaginaBiblioteca({
+  juegos,
+  jugar,
+  vista = "cuadricula",
+  propias = {},
+  elegirPortada,
+  quitarPortada,
+}: {
+  juegos: Juego[] | null;
+  jugar: (id: string) => void;
+  vista?: VistaBiblioteca;
+  propias?: Readonly<Record<string, string>>;
+  elegirPortada?: (id: string) => void;
+  quitarPortada?: (id: string) => void;
+}) {
+  const raiz = useRef<HTMLDivElement>(null);
+  const [ventana, setVentana] = useState({ desde: 0, alto: 800, ancho: 1000 });
+
+  // The measured element changes between the empty notice and the list.
+  const conJuegos = (juegos?.length ?? 0) > 0;
+  useLayoutEffect(() => {
+    const c = contenedorDesplazable(raiz.current);
+    const r = raiz.current;
+    if (!c || !r) return;
+    const medir = () => {
+      const arriba = r.getBoundingClientRect().top - c.getBoundingClientRect().top + c.scrollTop;
+      setVentana({ desde: Math.max(0, c.scrollTop - arriba), alto: c.clientHeight, ancho: r.clientWidth });
+    };
+    medir();
+    c.addEventListener("scroll", medir, { passive: true });
+    const obs = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(medir);
+    obs?.observe(c);
+    obs?.observe(r);
+    return () => {
+      c.removeEventListener("scroll", medir);
+      obs?.disconnect();
+    };
+  }, [conJuegos]);
+
+  const cuadricula = vista === "cuadricula";
+  const porFila = cuadricula ? Math.max(1, Math.floor((ventana.ancho + HUECO) / (ANCHO_TARJETA + HUECO))) : 1;
+  const altoFila = cuadricula ? ALTO_TARJETA + HUECO : ALTO_FILA_LISTA;
+  const total = juegos?.length ?? 0;
+  const { primera, ultima, filas } = filasVisibles(total, porFila, altoFila, ventana.desde, ventana.alto);
+  const dibujados = useMemo(
+    () => (juegos ?? []).slice(primera * porFila, (ultima + 1) * porFila),
+    [juegos, primera, ultima, porFila],
+  );
+
   if (juegos === null) {
     return (
       <div className="centrado">
@@ -22,20 +166,60 @@ export function PaginaBiblioteca({ juegos, jugar }: { juegos: Juego[] | null; ju
       </div>
     );
   }
+  if (juegos.length === 0) {
+    return (
+      <div className="centrado" ref={raiz}>
+        <p className="texto-tenue">{traducir("No hay juegos que mostrar.")}</p>
+      </div>
+    );
+  }
   return (
-    <ul className="lista-juegos">
-      {juegos.map((j) => {
-        const info = tiendaInfo(j.tienda);
-        return (
-          <li key={j.id} className={`tarjeta-juego${j.instalado ? "" : " tarjeta-juego-sin-instalar"}`} data-juego={j.id}>
-            <span className="punto-tienda" style={{ background: info.color }} />
-            <button type="button" className="tarjeta-juego-nombre" onClick={() => jugar(j.id)}>
-              {j.nombre}
-            </button>
-            <span className="texto-tenue">{info.nombre}</span>
-          </li>
-        );
-      })}
-    </ul>
+    <div
+      ref={raiz}
+      className={`biblioteca biblioteca-${vista}`}
+      data-vista={vista}
+      data-total={total}
+      style={{ height: filas * altoFila, ["--por-fila" as string]: porFila }}
+    >
+      <ul
+        className={cuadricula ? "rejilla-juegos" : "lista-juegos"}
+        style={{ transform: `translateY(${primera * altoFila}px)` }}
+      >
+        {dibujados.map((j) => {
+          const info = tiendaInfo(j.tienda);
+          const portada = portadaDe(j, propias);
+          return (
+            <li
+              key={j.id}
+              className={`tarjeta-juego${j.instalado ? "" : " tarjeta-juego-sin-instalar"}`}
+              data-juego={j.id}
+              data-portada={portada ?? undefined}
+              style={{ height: cuadricula ? ALTO_TARJETA : ALTO_FILA_LISTA - 8 }}
+            >
+              <button type="button" className="tarjeta-juego-boton" title={j.nombre} onClick={() => jugar(j.id)}>
+                <Portada juego={j} url={portada} />
+                <span className="tarjeta-juego-nombre">{j.nombre}</span>
+                <span className="tarjeta-juego-tienda texto-tenue">
+                  <span className="punto-tienda" style={{ background: info.color }} />
+                  {info.nombre}
+                </span>
+              </button>
+              {elegirPortada && quitarPortada && (
+                <span className="acciones-portada">
+                  <button type="button" title={traducir("Elegir portada")} aria-label={traducir("Elegir portada")} onClick={() => elegirPortada(j.id)}>
+                    🖼
+                  </button>
+                  {Object.hasOwn(propias, j.id) && (
+                    <button type="button" title={traducir("Quitar portada")} aria-label={traducir("Quitar portada")} onClick={() => quitarPortada(j.id)}>
+                      ✕
+                    </button>
+                  )}
+                </span>
+              )}
+            </li>
+          );
+        })}
+      </ul>
+    </div>
   );
 }

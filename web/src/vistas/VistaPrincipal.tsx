@@ -26,7 +26,8 @@ import { tiendaInfo } from "../tiendas";
 import { formatoDuracion } from "../util";
 import { AvisoGrandes, ComprobacionCierre, NubePendiente } from "./AvisosPartidas";
 import { BarraLateral } from "./BarraLateral";
-import { AvisoActualizacion, BordesVentana, ControlesVentana } from "./BarraTitulo";
+import { AvisoActualizacion } from "./AvisoActualizacion";
+import { BordesVentana, ControlesVentana } from "./BarraTitulo";
 import { cambiosHud, guardarCambiosHud, olvidarCambiosHud } from "./cambiosHud";
 import { ServicioApagado } from "./chats/VistasChat";
 import { normalizarTs, usarEstadoChat, type EstadoTs } from "./chats/estadoChat";
@@ -34,7 +35,9 @@ import { Contexto, cuentasTiendas, type ContextoPrincipal, type Juego } from "./
 import { Banner, CLAVE_AVISO_FPS, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
 import { avisoDeCopia, avisoNovedades, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
 import { Opciones } from "./Opciones";
-import { PaginaBiblioteca, juegosVisibles } from "./PaginaBiblioteca";
+import { CabeceraBiblioteca } from "./CabeceraBiblioteca";
+import { PaginaBiblioteca, juegosVisibles, ordenarJuegos, type OrdenBiblioteca, type VistaBiblioteca } from "./PaginaBiblioteca";
+import { usarBiblioteca } from "./usarBiblioteca";
 
 const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
@@ -198,7 +201,7 @@ export function VistaPrincipal() {
   }, []);
 
   const cargarJuegos = useCallback(() => {
-    invocar("listar_juegos")
+    return invocar("listar_juegos")
       .then((l) => {
         if (Array.isArray(l)) setJuegos(l.filter(esJuego));
       })
@@ -483,7 +486,8 @@ export function VistaPrincipal() {
     }
   }
 
-  const ocultas = ajustes.tiendasOcultas ?? [];
+  const ocultas = useMemo(() => ajustes.tiendasOcultas ?? [], [ajustes.tiendasOcultas]);
+  const datosBiblioteca = usarBiblioteca(juegos, cargarJuegos, avisar);
   const { instalados, totales } = useMemo(
     () => cuentasTiendas(juegos, ocultas, (t) => tiendaInfo(t).consola),
     [juegos, ocultas],
@@ -519,7 +523,24 @@ export function VistaPrincipal() {
   const esBiblioteca = esPaginaBiblioteca(efectiva);
   const titulo =
     efectiva === "biblioteca" && tienda ? tiendaInfo(tienda).nombre : pagina.marca ? pagina.titulo : traducir(pagina.titulo);
-  const lista = juegos === null ? null : juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas);
+  const orden: OrdenBiblioteca = ajustes.ordenBiblioteca ?? "nombre";
+  const vistaBiblioteca: VistaBiblioteca = ajustes.vistaBiblioteca ?? "cuadricula";
+  const lista = useMemo(
+    () =>
+      juegos === null
+        ? null
+        : ordenarJuegos(juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas), orden, datosBiblioteca.horas),
+    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas],
+  );
+  const tiendasFiltro = useMemo(
+    () =>
+      efectiva === "biblioteca" && juegos
+        ? [...new Set(juegos.map((j) => j.tienda))].filter((t) => !ocultas.includes(t)).sort((a, b) =>
+            tiendaInfo(a).nombre.localeCompare(tiendaInfo(b).nombre),
+          )
+        : null,
+    [efectiva, juegos, ocultas],
+  );
   const Perezosa = esBiblioteca || efectiva === "chat" || efectiva === "savevyr" ? null : paginaPerezosa(efectiva);
 
   return (
@@ -590,6 +611,19 @@ export function VistaPrincipal() {
               <>
                 {lista !== null && <span className="cuenta-pagina">{lista.length}</span>}
                 <span className="espaciador" />
+                <CabeceraBiblioteca
+                  tiendas={tiendasFiltro}
+                  tienda={tienda}
+                  alTienda={(t) => irA("biblioteca", t)}
+                  orden={orden}
+                  alOrden={(o) => cambiarAjustes({ ordenBiblioteca: o })}
+                  vista={vistaBiblioteca}
+                  alVista={(v) => cambiarAjustes({ vistaBiblioteca: v })}
+                  escaneo={datosBiblioteca.escaneo}
+                  anadiendo={datosBiblioteca.anadiendo}
+                  buscarJuegos={() => void datosBiblioteca.buscarJuegos()}
+                  anadirJuego={() => void datosBiblioteca.anadirJuego()}
+                />
                 <input
                   id="buscar-juegos"
                   className="campo-texto campo-buscar"
@@ -603,7 +637,16 @@ export function VistaPrincipal() {
             )}
           </header>
           <main className={`contenido${efectiva === "chat" ? " contenido-chat" : ""}`}>
-            {esBiblioteca && <PaginaBiblioteca juegos={lista} jugar={(id) => void jugar(id)} />}
+            {esBiblioteca && (
+              <PaginaBiblioteca
+                juegos={lista}
+                jugar={(id) => void jugar(id)}
+                vista={vistaBiblioteca}
+                propias={datosBiblioteca.propias}
+                elegirPortada={(id) => void datosBiblioteca.elegirPortada(id)}
+                quitarPortada={(id) => void datosBiblioteca.quitarPortada(id)}
+              />
+            )}
             {efectiva === "chat" && <ChatAcoplado />}
             {efectiva === "savevyr" &&
               (juegosPartidas === null ? (

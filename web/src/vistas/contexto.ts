@@ -10,6 +10,9 @@ export interface Juego {
   instalado: boolean;
   tamano?: number | null;
   ultima_vez?: number | null;
+  minutos_tienda?: number | null;
+  /** The store's cover: Steam's library cache on disk through the application's scheme, or an address. */
+  portada?: string | null;
 }
 
 export interface ContextoPrincipal {

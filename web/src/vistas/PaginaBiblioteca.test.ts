@@ -1,0 +1,66 @@
+import { describe, expect, it } from "vitest";
+import { filasVisibles, ordenarJuegos, portadaDe, type HorasJuego } from "./PaginaBiblioteca";
+import type { Juego } from "./contexto";
+
+const j = (id: string, nombre: string, extra: Partial<Juego> = {}): Juego => ({ id, nombre, tienda: "steam", instalado: true, ...extra });
+
+describe("library order", () => {
+  const juegos = [
+    j("steam:1", "Celeste", { ultima_vez: 100, minutos_tienda: 600 }),
+    j("steam:2", "abzû", { ultima_vez: 300 }),
+    j("steam:3", "Baba Is You"),
+    j("sinlauncher:a", "Dead Cells", { tienda: "sinlauncher" }),
+  ];
+  const horas: Record<string, HorasJuego> = {
+    "sinlauncher:a": { segundos: 90_000, ultima_vez: 500 },
+    "steam:1": { segundos: 60, ultima_vez: 50 },
+  };
+  it.each([
+    ["nombre", ["abzû", "Baba Is You", "Celeste", "Dead Cells"]],
+    // The application's and the store's last session both count; never played goes last, by name.
+    ["reciente", ["Dead Cells", "abzû", "Celeste", "Baba Is You"]],
+    // The larger of the two counts: 600 store minutes beat 60 counted seconds.
+    ["tiempo", ["Dead Cells", "Celeste", "abzû", "Baba Is You"]],
+  ] as const)("by %s", (orden, nombres) => {
+    expect(ordenarJuegos(juegos, orden, horas).map((g) => g.nombre)).toEqual(nombres);
+  });
+
+  it("does not reorder the caller's list", () => {
+    const copia = [...juegos];
+    ordenarJuegos(juegos, "tiempo", horas);
+    expect(juegos).toEqual(copia);
+  });
+});
+
+describe("covers", () => {
+  it("takes the user's own cover first, then the store's, else none", () => {
+    const propias = { "steam:1": "data:image/png;base64,AAAA" };
+    expect(portadaDe(j("steam:1", "A", { portada: "steamcache://localhost/1/library_600x900.jpg" }), propias)).toBe(propias["steam:1"]);
+    expect(portadaDe(j("steam:2", "B", { portada: "steamcache://localhost/2/library_600x900.jpg" }), propias)).toBe(
+      "steamcache://localhost/2/library_600x900.jpg",
+    );
+    expect(portadaDe(j("steam:3", "C", { portada: null }), propias)).toBeNull();
+    // A prototype key is not a cover of one's own.
+    expect(portadaDe(j("constructor", "D"), propias)).toBeNull();
+  });
+});
+
+describe("rows drawn", () => {
+  it.each([
+    // total, per row, row height, scrolled, view height → first, last, rows
+    [0, 5, 300, 0, 800, 0, -1, 0],
+    [50, 5, 300, 0, 800, 0, 5, 10],
+    [5000, 5, 300, 0, 800, 0, 5, 1000],
+    [5000, 5, 300, 150_000, 800, 498, 505, 1000],
+    [5000, 5, 300, 299_700, 800, 997, 999, 1000],
+    [7, 3, 64, 0, 10_000, 0, 2, 3],
+  ])("%i items, %i a row", (total, porFila, alto, desde, vista, primera, ultima, filas) => {
+    expect(filasVisibles(total, porFila, alto, desde, vista)).toEqual({ primera, ultima, filas });
+  });
+
+  it("draws as many rows for 5,000 games as for 50", () => {
+    const pocos = filasVisibles(50, 6, 314, 0, 900);
+    const muchos = filasVisibles(5000, 6, 314, 0, 900);
+    expect(muchos.ultima - muchos.primera).toBe(pocos.ultima - pocos.primera);
+  });
+});
