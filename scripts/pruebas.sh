@@ -253,7 +253,7 @@ n_pasadas=0
 n_fallidas=0
 if [ -f web/package.json ] && [ -x build/debug/test_app ] && [ -f web/pruebas/nativo.e2e.ts ]; then
   rm -f "$registro/nativo.json"
-  (cd web && KESTRUN_TEST_APP="$raiz/build/debug/test_app" timeout -k 30 900 npx vitest run pruebas/nativo.e2e.ts \
+  (cd web && KESTRUN_TEST_APP="$raiz/build/debug/test_app" timeout -k 30 900 npx vitest run pruebas/nativo.e2e.ts pruebas/savevyr_panel.e2e.ts \
       --reporter=default --reporter=json --outputFile.json="$raiz/$registro/nativo.json") >"$registro/nativo.txt" 2>&1
   rc_nativo=$?
   echo

@@ -8,7 +8,9 @@
 // It prints "CANAL <port> <token>" once ready, then serves until POST /parar (or ten minutes):
 //   POST /invocar  {cmd, args}   → {exito, valor}: the command's answer, or its error text
 //   GET  /eventos?desde=N        → [[n, name, payload], ...]: the events sent since the n-th
-//   GET  /estado                 → {ventanas: [...], vistas: [...]}: what the headless shell holds
+//   GET  /estado                 → {ventanas: [...], vistas: [...], raiz, datos}: what the headless
+//                                  shell holds, the fixture machine's root and the data folder
+//   POST /dialogo  {ruta}        → null: the next file or folder dialog answers that path (null: cancel)
 //   POST /parar
 // Every request carries the token in the "X-Kestrun-Token" header; any other gets 403. Calls are
 // run on this test's thread, which stands in for the interface thread.
@@ -21,6 +23,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -50,6 +53,7 @@ std::string token_canal() {
 struct PedidoCanal {
     std::string comando;
     Json argumentos;
+    std::optional<std::optional<std::string>> dialogo;  // set: a dialog answer to queue
     std::promise<puente::Respuesta> respuesta;
 };
 
@@ -135,6 +139,22 @@ TEST(CanalPruebas, servir) {
                 if (futuro.wait_for(30s) != std::future_status::ready) return json(504, "sin respuesta");
                 return json(200, Json::parse(futuro.get().json));
             }
+            if (p.metodo == "POST" && p.camino == "/dialogo") {
+                auto cuerpo = nucleo::json::analizar(p.cuerpo);
+                if (!cuerpo || !cuerpo->is_object()) return json(400, "cuerpo");
+                const Json ruta = cuerpo->value("ruta", Json());
+                if (!ruta.is_null() && !ruta.is_string()) return json(400, "ruta");
+                auto pedido = std::make_shared<PedidoCanal>();
+                pedido->dialogo = ruta.is_string() ? std::optional<std::string>(ruta.get<std::string>()) : std::nullopt;
+                auto futuro = pedido->respuesta.get_future();
+                {
+                    std::lock_guard g(m);
+                    pedidos.push_back(pedido);
+                }
+                cv.notify_all();
+                if (futuro.wait_for(30s) != std::future_status::ready) return json(504, "sin respuesta");
+                return json(200, nullptr);
+            }
             if (p.metodo == "POST" && p.camino == "/parar") {
                 {
                     std::lock_guard g(m);
@@ -163,11 +183,17 @@ TEST(CanalPruebas, servir) {
             }
             a.shell->procesar_pendientes();
             if (!pedido) continue;
-            if (pedido->comando.empty()) {
+            if (pedido->dialogo) {
+                a.shell->respuestas_dialogo.push_back(*pedido->dialogo);
+                pedido->respuesta.set_value(puente::Respuesta{true, "null", ""});
+            } else if (pedido->comando.empty()) {
                 Json vistas = a.shell->vistas();
                 puente::Respuesta r;
                 r.exito = true;
-                r.json = nucleo::json::escribir(Json{{"ventanas", a.shell->ventanas()}, {"vistas", vistas}});
+                r.json = nucleo::json::escribir(Json{{"ventanas", a.shell->ventanas()},
+                                                     {"vistas", vistas},
+                                                     {"raiz", maquina.raiz().string()},
+                                                     {"datos", nucleo::carpeta_datos()->string()}});
                 pedido->respuesta.set_value(std::move(r));
             } else {
                 pedido->respuesta.set_value(a.llamar(pedido->comando, pedido->argumentos));

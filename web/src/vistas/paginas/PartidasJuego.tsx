@@ -191,7 +191,7 @@ export function PartidasJuego({
   }
 
   // Opening a folder changes nothing the panel shows, so it neither blocks the panel nor reloads it.
-  const abrir = (comando: string, args: Record<string, unknown>) =>
+  const abrir = (comando: "savevyr_abrir_ruta" | "savevyr_mostrar_copia", args: Record<string, unknown>) =>
     void invocar(comando, args).catch((e) => alAvisar(textoDeError(e), ROJO));
 
   const fijar = (c: Copia) => void accion(() => invocar("savevyr_fijar", { id, archivo: c.archivo, fijar: !c.fijada }));
