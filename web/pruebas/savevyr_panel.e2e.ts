@@ -2,42 +2,17 @@
 // machine, its save folder added by hand, two copies; then, through the page, a copy deleted,
 // a slot created, renamed and deleted, and a location excluded, each checked on the fixture's
 // disk. Runs when KESTRUN_TEST_APP names the built test_app program; skipped otherwise.
-import { spawn, type ChildProcess } from "node:child_process";
+import type { ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
-import { createInterface } from "node:readline";
 import { dirname, join, resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { arrancarNativo, type Canal } from "./canal_nativo";
 import { POLITICA, arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
 const PROGRAMA = process.env.KESTRUN_TEST_APP ? resolve(process.env.KESTRUN_TEST_APP) : "";
-
-interface Canal {
-  url: string;
-  token: string;
-}
-
-async function arrancarNativo(): Promise<{ proceso: ChildProcess; canal: Canal }> {
-  const proceso = spawn(PROGRAMA, ["--gtest_filter=CanalPruebas.servir"], {
-    env: { ...process.env, KESTRUN_CANAL_PRUEBAS: "1" },
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const lineas = createInterface({ input: proceso.stdout! });
-  const canal = await new Promise<Canal>((listo, fallo) => {
-    const tope = setTimeout(() => fallo(new Error("the native side did not start")), 120_000);
-    lineas.on("line", (l) => {
-      const m = /^CANAL (\d+) ([0-9a-f]+)$/.exec(l);
-      if (m) {
-        clearTimeout(tope);
-        listo({ url: `http://127.0.0.1:${m[1]}`, token: m[2] });
-      }
-    });
-    proceso.on("exit", () => fallo(new Error("the native side ended before it was ready")));
-  });
-  return { proceso, canal };
-}
 
 /** Every file under a folder, as paths relative to it. */
 function archivos(carpeta: string): string[] {
@@ -67,7 +42,7 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("a game's save panel against
 
   beforeAll(async () => {
     asegurarConstruida();
-    nativo = await arrancarNativo();
+    nativo = await arrancarNativo(PROGRAMA);
     servidor = await servir(POLITICA.replace("connect-src 'self'", `connect-src 'self' ${nativo.canal.url}`));
     chromium = await arrancarChromium();
   }, 180_000);
