@@ -85,6 +85,14 @@ export interface ComandosDeclarados {
   savevyr_exportar: { args: { modo: string; id?: string | null; }; respuesta: { copias: number; bytes: number; carpeta: string; } | null };
   huecos_estado: { args: { id: string; }; respuesta: { activo: number; lista: Hueco[]; aviso: string | null; maximo: number; } };
   huecos_cambiar: { args: { id: string; n: number; modo: string; }; respuesta: null };
+  savevyr_borrar: { args: { id: string; archivo: string; }; respuesta: null };
+  savevyr_mostrar_copia: { args: { id: string; archivo: string; }; respuesta: null };
+  savevyr_abrir_ruta: { args: { id: string; ruta: string; }; respuesta: null };
+  savevyr_anadir_carpeta: { args: { id: string; }; respuesta: boolean };
+  savevyr_quitar_carpeta: { args: { id: string; ruta: string; }; respuesta: null };
+  savevyr_carpeta_copiar: { args: { id: string; ruta: string; copiar: boolean; }; respuesta: null };
+  huecos_renombrar: { args: { id: string; n: number; nombre: string; }; respuesta: null };
+  huecos_borrar: { args: { id: string; n: number; }; respuesta: null };
   abrir_chats: { args: { servicio?: string | null; conectar?: boolean | null; }; respuesta: null };
   chat_acoplar: { args: { acoplado: boolean; }; respuesta: null };
   chat_desconectar_todo: { args: Record<string, never>; respuesta: null };
@@ -148,7 +156,7 @@ export interface EventosDeclarados {
   "ventana:tamano": { maximizada: boolean; };
 }
 
-export const NUMERO_DECLARADOS = 100;
+export const NUMERO_DECLARADOS = 108;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -176,49 +184,47 @@ export const COMANDOS_SIN_DECLARAR = [
   "graficos_perfil_guardar", "graficos_perfil_poner", "graficos_perfiles", "graficos_perfiles_activar",
   "horas_jugadas", "hud_aviso_temp", "hud_borrar", "hud_estado", "hud_exportar", "hud_fps_propios",
   "hud_guardar", "hud_guardar_nombre", "hud_importar", "hud_lectura", "hud_pantallas", "hud_probar",
-  "hud_renombrar", "huecos_borrar", "huecos_renombrar", "hw_panel", "iconos_juegos", "imagenes_precargar",
-  "informe_cambiar", "informe_estado", "listar_juegos_guardados", "lootvyr_abrir", "lootvyr_actualizar",
-  "lootvyr_ajustes", "lootvyr_cambiar", "lootvyr_detalle", "lootvyr_lista", "lootvyr_lista_vieja",
-  "lootvyr_marcar", "lootvyr_revisar", "lootvyr_visto", "metricas_cambiar", "metricas_estado",
-  "mirilla_borrar", "mirilla_de_cs2", "mirilla_estado", "mirilla_exportar", "mirilla_guardar",
-  "mirilla_guardar_nombre", "mirilla_importar", "mirilla_probar", "mirilla_renombrar", "movil_encender",
-  "movil_estado", "movil_mando", "movil_quitar", "movil_raton", "movil_renombrar", "movil_vibracion",
-  "movil_vigem_instalar", "movil_vincular", "nube_antes_de_jugar", "nube_clips", "nube_clips_conectar",
-  "nube_clips_desconectar", "nube_clips_subir", "nube_desconectar", "nube_detalles", "nube_estado",
-  "nube_quitar_equipo", "nube_remota", "nube_restaurar", "nube_sincronizar", "opciones_lanzar",
-  "opciones_lanzar_cpu", "opciones_lanzar_guardar", "perfil_juego", "perfil_juego_guardar",
-  "perfiles_juego_activar", "personajes_asignar", "personajes_juegos", "personajes_mover",
-  "personajes_preguntas", "personajes_proponer_servidor", "personajes_servidores_publicos",
-  "play_vyr_enfocar", "portada_propia_elegir", "portada_propia_quitar", "portadas_propias", "proton_elegir",
-  "proton_juego", "protonvyr_abrir", "protonvyr_borrar", "protonvyr_borrar_prefijo", "protonvyr_cancelar",
-  "protonvyr_descargar", "protonvyr_estado", "protonvyr_releases", "protonvyr_tamanos", "puede_hibernar",
-  "puede_suspender", "red_medir", "red_parar", "replay_abrir_carpeta", "replay_abrir_clip",
-  "replay_abrir_con_vlc", "replay_abrir_extension", "replay_borrar_clip", "replay_borrar_de_nube",
-  "replay_calcular", "replay_clip_ya", "replay_clips", "replay_clips_en_nube", "replay_directo_ajustes",
-  "replay_directo_alerta_probar", "replay_directo_camaras", "replay_directo_chat", "replay_directo_elegir",
-  "replay_directo_empezar", "replay_directo_escena", "replay_directo_escenas", "replay_directo_estado",
-  "replay_directo_general", "replay_directo_guardar", "replay_directo_imagen", "replay_directo_kick",
-  "replay_directo_kick_abrir", "replay_directo_kick_cancelar", "replay_directo_kick_entrar",
-  "replay_directo_kick_salir", "replay_directo_medir_subida", "replay_directo_obs",
-  "replay_directo_obs_importar", "replay_directo_parar", "replay_directo_parar_ya", "replay_directo_previa",
-  "replay_directo_probar", "replay_directo_recomendar", "replay_directo_reprobar", "replay_directo_twitch",
-  "replay_directo_twitch_abrir", "replay_directo_twitch_cancelar", "replay_directo_twitch_entrar",
-  "replay_directo_twitch_salir", "replay_elegir_carpeta", "replay_estado", "replay_exportar",
-  "replay_extensiones", "replay_grabar", "replay_guardar", "replay_guardar_imagen", "replay_hay_vlc",
-  "replay_hud", "replay_mando_botones", "replay_mostrar_clip", "replay_niveles", "replay_pausar",
-  "replay_probar", "replay_registro", "replay_registro_borrar", "replay_renombrar", "replay_subir_clip",
-  "replay_volumen", "requisitos_detalle", "requisitos_niveles", "savevyr_abrir_ruta",
-  "savevyr_anadir_carpeta", "savevyr_auto", "savevyr_borrar", "savevyr_carpeta_copiar",
-  "savevyr_mostrar_copia", "savevyr_no_es_del_juego", "savevyr_quitar_carpeta", "sensores_avanzados_quitar",
-  "shopvyr_abrir", "shopvyr_buscar", "shopvyr_deseados", "shopvyr_deseados_claves", "shopvyr_desear",
-  "shopvyr_ficha", "shopvyr_generos", "sistema_energia", "socialvyr_abrir", "socialvyr_actualizar",
-  "socialvyr_anadir", "socialvyr_avisos", "socialvyr_buscar", "socialvyr_juegos", "socialvyr_juegos_guardar",
-  "socialvyr_lista", "socialvyr_quitar", "socialvyr_ver", "steam_dudosos", "sueltos_anadir_juego",
-  "suerte_logros", "tvvyr_archivo_elegir", "tvvyr_atajo", "tvvyr_aviso_visto", "tvvyr_buscar",
-  "tvvyr_cast_buscar", "tvvyr_cast_enviar", "tvvyr_cast_estado", "tvvyr_cast_parar", "tvvyr_conectada",
-  "tvvyr_conectar", "tvvyr_desconectar", "tvvyr_estado", "tvvyr_guardar", "tvvyr_miracast_info",
-  "tvvyr_panel", "tvvyr_red_publica", "tvvyr_web_codigo", "tvvyr_web_echar", "tvvyr_web_empezar",
-  "tvvyr_web_estado", "tvvyr_web_monitores", "tvvyr_web_parar", "xbox_game_pass",
+  "hud_renombrar", "hw_panel", "iconos_juegos", "imagenes_precargar", "informe_cambiar", "informe_estado",
+  "listar_juegos_guardados", "lootvyr_abrir", "lootvyr_actualizar", "lootvyr_ajustes", "lootvyr_cambiar",
+  "lootvyr_detalle", "lootvyr_lista", "lootvyr_lista_vieja", "lootvyr_marcar", "lootvyr_revisar",
+  "lootvyr_visto", "metricas_cambiar", "metricas_estado", "mirilla_borrar", "mirilla_de_cs2",
+  "mirilla_estado", "mirilla_exportar", "mirilla_guardar", "mirilla_guardar_nombre", "mirilla_importar",
+  "mirilla_probar", "mirilla_renombrar", "movil_encender", "movil_estado", "movil_mando", "movil_quitar",
+  "movil_raton", "movil_renombrar", "movil_vibracion", "movil_vigem_instalar", "movil_vincular",
+  "nube_antes_de_jugar", "nube_clips", "nube_clips_conectar", "nube_clips_desconectar", "nube_clips_subir",
+  "nube_desconectar", "nube_detalles", "nube_estado", "nube_quitar_equipo", "nube_remota", "nube_restaurar",
+  "nube_sincronizar", "opciones_lanzar", "opciones_lanzar_cpu", "opciones_lanzar_guardar", "perfil_juego",
+  "perfil_juego_guardar", "perfiles_juego_activar", "personajes_asignar", "personajes_juegos",
+  "personajes_mover", "personajes_preguntas", "personajes_proponer_servidor",
+  "personajes_servidores_publicos", "play_vyr_enfocar", "portada_propia_elegir", "portada_propia_quitar",
+  "portadas_propias", "proton_elegir", "proton_juego", "protonvyr_abrir", "protonvyr_borrar",
+  "protonvyr_borrar_prefijo", "protonvyr_cancelar", "protonvyr_descargar", "protonvyr_estado",
+  "protonvyr_releases", "protonvyr_tamanos", "puede_hibernar", "puede_suspender", "red_medir", "red_parar",
+  "replay_abrir_carpeta", "replay_abrir_clip", "replay_abrir_con_vlc", "replay_abrir_extension",
+  "replay_borrar_clip", "replay_borrar_de_nube", "replay_calcular", "replay_clip_ya", "replay_clips",
+  "replay_clips_en_nube", "replay_directo_ajustes", "replay_directo_alerta_probar", "replay_directo_camaras",
+  "replay_directo_chat", "replay_directo_elegir", "replay_directo_empezar", "replay_directo_escena",
+  "replay_directo_escenas", "replay_directo_estado", "replay_directo_general", "replay_directo_guardar",
+  "replay_directo_imagen", "replay_directo_kick", "replay_directo_kick_abrir", "replay_directo_kick_cancelar",
+  "replay_directo_kick_entrar", "replay_directo_kick_salir", "replay_directo_medir_subida",
+  "replay_directo_obs", "replay_directo_obs_importar", "replay_directo_parar", "replay_directo_parar_ya",
+  "replay_directo_previa", "replay_directo_probar", "replay_directo_recomendar", "replay_directo_reprobar",
+  "replay_directo_twitch", "replay_directo_twitch_abrir", "replay_directo_twitch_cancelar",
+  "replay_directo_twitch_entrar", "replay_directo_twitch_salir", "replay_elegir_carpeta", "replay_estado",
+  "replay_exportar", "replay_extensiones", "replay_grabar", "replay_guardar", "replay_guardar_imagen",
+  "replay_hay_vlc", "replay_hud", "replay_mando_botones", "replay_mostrar_clip", "replay_niveles",
+  "replay_pausar", "replay_probar", "replay_registro", "replay_registro_borrar", "replay_renombrar",
+  "replay_subir_clip", "replay_volumen", "requisitos_detalle", "requisitos_niveles", "savevyr_auto",
+  "savevyr_no_es_del_juego", "sensores_avanzados_quitar", "shopvyr_abrir", "shopvyr_buscar",
+  "shopvyr_deseados", "shopvyr_deseados_claves", "shopvyr_desear", "shopvyr_ficha", "shopvyr_generos",
+  "sistema_energia", "socialvyr_abrir", "socialvyr_actualizar", "socialvyr_anadir", "socialvyr_avisos",
+  "socialvyr_buscar", "socialvyr_juegos", "socialvyr_juegos_guardar", "socialvyr_lista", "socialvyr_quitar",
+  "socialvyr_ver", "steam_dudosos", "sueltos_anadir_juego", "suerte_logros", "tvvyr_archivo_elegir",
+  "tvvyr_atajo", "tvvyr_aviso_visto", "tvvyr_buscar", "tvvyr_cast_buscar", "tvvyr_cast_enviar",
+  "tvvyr_cast_estado", "tvvyr_cast_parar", "tvvyr_conectada", "tvvyr_conectar", "tvvyr_desconectar",
+  "tvvyr_estado", "tvvyr_guardar", "tvvyr_miracast_info", "tvvyr_panel", "tvvyr_red_publica",
+  "tvvyr_web_codigo", "tvvyr_web_echar", "tvvyr_web_empezar", "tvvyr_web_estado", "tvvyr_web_monitores",
+  "tvvyr_web_parar", "xbox_game_pass",
 ] as const satisfies readonly NombreComando[];
 
 export const TIPOS: Record<string, Forma> = {
@@ -488,6 +494,38 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   huecos_cambiar: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "n", forma: { c: "entero" } }, { clave: "modo", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_borrar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "archivo", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_mostrar_copia: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "archivo", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_abrir_ruta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_anadir_carpeta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "logico" },
+  },
+  savevyr_quitar_carpeta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_carpeta_copiar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }, { clave: "copiar", forma: { c: "logico" } }] },
+    respuesta: { c: "nulo" },
+  },
+  huecos_renombrar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "n", forma: { c: "entero" } }, { clave: "nombre", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  huecos_borrar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "n", forma: { c: "entero" } }] },
     respuesta: { c: "nulo" },
   },
   abrir_chats: {

@@ -20,7 +20,7 @@ import { formatoTamano } from "./util";
 
 beforeAll(async () => {
   await cargarIdioma("de");
-  await Promise.all(["pl", "ru", "ar", "ja"].map((c) => cargarIdioma(c)));
+  await Promise.all(["pl", "ru", "ar", "zh-CN"].map((c) => cargarIdioma(c)));
 });
 
 afterEach(() => {
@@ -58,7 +58,7 @@ describe("traducir", () => {
 });
 
 describe("traducirPlural", () => {
-  const COPIAS = "{n, plural, one {# copia} other {# copias}}";
+  const COPIAS = "{n, plural, one {# copia} many {# de copias} other {# copias}}";
 
   it.each([
     ["es", 1, "1 copia"],
@@ -73,7 +73,7 @@ describe("traducirPlural", () => {
     ["ru", 24, "24 копии"],
     ["ru", 11, "11 копий"],
     ["ar", 2, "نسختان احتياطيتان"],
-    ["ja", 1, "バックアップ 1 件"],
+    ["zh-CN", 1, "1 份备份"],
   ])("%s %d → %s", (codigo, n, esperado) => {
     ponerIdioma(codigo);
     expect(traducirPlural(COPIAS, n)).toBe(esperado);
@@ -82,7 +82,7 @@ describe("traducirPlural", () => {
   it("fills the other placeholders of the chosen form", () => {
     ponerIdioma("en");
     expect(
-      traducirPlural("{n, plural, one {# copia ({tam}) copiada a {carpeta}} other {# copias ({tam}) copiadas a {carpeta}}}", 1, {
+      traducirPlural("{n, plural, one {# copia ({tam}) copiada a {carpeta}} many {# de copias ({tam}) copiadas a {carpeta}} other {# copias ({tam}) copiadas a {carpeta}}}", 1, {
         tam: "2 MB",
         carpeta: "/x",
       }),

@@ -191,8 +191,9 @@ export function PartidasJuego({
   }
 
   // Opening a folder changes nothing the panel shows, so it neither blocks the panel nor reloads it.
-  const abrir = (comando: "savevyr_abrir_ruta" | "savevyr_mostrar_copia", args: Record<string, unknown>) =>
-    void invocar(comando, args).catch((e) => alAvisar(textoDeError(e), ROJO));
+  const avisarFallo = (e: unknown) => alAvisar(textoDeError(e), ROJO);
+  const abrirRuta = (ruta: string) => void invocar("savevyr_abrir_ruta", { id, ruta }).catch(avisarFallo);
+  const mostrarCopia = (archivo: string) => void invocar("savevyr_mostrar_copia", { id, archivo }).catch(avisarFallo);
 
   const fijar = (c: Copia) => void accion(() => invocar("savevyr_fijar", { id, archivo: c.archivo, fijar: !c.fijada }));
   const cambiarHueco = (n: number) => void accion(() => invocar("huecos_cambiar", { id, n, modo: "cargar" }));
@@ -256,7 +257,7 @@ export function PartidasJuego({
                     deshabilitado={ocupado}
                     alCambiar={(v) => copiarUbicacion(u, v)}
                   />
-                  <BotonFantasma data-accion="abrir-ruta" onClick={() => abrir("savevyr_abrir_ruta", { id, ruta: u.ruta })}>
+                  <BotonFantasma data-accion="abrir-ruta" onClick={() => abrirRuta(u.ruta)}>
                     {traducir("Abrir")}
                   </BotonFantasma>
                   {u.tipo === "manual" && (
@@ -358,7 +359,7 @@ export function PartidasJuego({
                 <li key={c.archivo} data-copia={c.archivo} className={c.danada ? "partidas-copia-danada" : undefined}>
                   <span>{fecha(c.fecha)}</span>
                   <span className="texto-tenue">{formatoTamano(c.tamano)}</span>
-                  <BotonFantasma data-accion="mostrar" onClick={() => abrir("savevyr_mostrar_copia", { id, archivo: c.archivo })}>
+                  <BotonFantasma data-accion="mostrar" onClick={() => mostrarCopia(c.archivo)}>
                     {traducir("Mostrar en la carpeta")}
                   </BotonFantasma>
                   <BotonFantasma data-accion="fijar" aria-pressed={c.fijada} disabled={ocupado} onClick={() => fijar(c)}>
