@@ -11,9 +11,8 @@ export type Copia = { archivo: string; fecha: number; motivo: string; tamano: nu
 export type EstadoGeneral = { bandeja: boolean; bienvenida: boolean; con_windows: boolean; potato_al_iniciar: boolean; potato_plus: boolean; discord: boolean; potato_al_jugar: boolean; cerrar_ventana_al_jugar: boolean; cerrar_chat_al_jugar: boolean; reconectar_chat: boolean; idioma?: string | null; plus_extras: string[]; plus_al_jugar: boolean; actualizar_solo: boolean; };
 export type EstadoTs = { estado: string; servidor?: string; canal?: string; usuarios?: UsuarioTs[]; mensajes?: MensajeTs[]; micro_silenciado?: boolean; cascos_silenciados?: boolean; };
 export type EventoCopia = { id?: string; nombre?: string; omitidos?: number; enlaces?: number; sospechosa?: boolean; motivo?: string; cierre?: string | null; anterior?: string | null; hueco?: number; restaurada?: boolean; };
-export type HorasJuego = { segundos: number; ultima_vez: number; sesiones: number; };
 export type Hueco = { n: number; nombre: string; fecha: number | null; tamano: number; };
-export type Juego = { id: string; tienda: string; id_tienda: string; nombre: string; instalado: boolean; tamano: number | null; ultima_vez: number | null; minutos_tienda?: number | null; portada?: string | null; };
+export type Juego = { id: string; tienda: string; id_tienda: string; nombre: string; instalado: boolean; tamano: number | null; ultima_vez: number | null; };
 export type MensajeTs = { n: number; autor: string; texto: string; propio?: boolean; };
 export type Oculto = { id: string; nombre: string; es_juego: boolean; };
 export type ResumenJuego = { tamano: number; copias: number; ultima: number | null; };
@@ -50,7 +49,7 @@ export interface ComandosDeclarados {
   actualizacion_canal: { args: Record<string, never>; respuesta: boolean | null };
   actualizacion_canal_cambiar: { args: { estables: boolean; }; respuesta: Actualizacion | null };
   actualizacion_buscar: { args: Record<string, never>; respuesta: Actualizacion | null };
-  actualizacion_instalar: { args: Record<string, never>; respuesta: { ruta: string; } | null };
+  actualizacion_instalar: { args: Record<string, never>; respuesta: null };
   buscar_novedades: { args: Record<string, never>; respuesta: { version: string | null; version_error: boolean; bd: boolean | null; bd_nombre: string; } };
   configuracion_exportar: { args: Record<string, never>; respuesta: string | null };
   configuracion_importar: { args: Record<string, never>; respuesta: { interfaz?: unknown; } | null };
@@ -86,6 +85,14 @@ export interface ComandosDeclarados {
   savevyr_exportar: { args: { modo: string; id?: string | null; }; respuesta: { copias: number; bytes: number; carpeta: string; } | null };
   huecos_estado: { args: { id: string; }; respuesta: { activo: number; lista: Hueco[]; aviso: string | null; maximo: number; } };
   huecos_cambiar: { args: { id: string; n: number; modo: string; }; respuesta: null };
+  savevyr_borrar: { args: { id: string; archivo: string; }; respuesta: null };
+  savevyr_mostrar_copia: { args: { id: string; archivo: string; }; respuesta: null };
+  savevyr_abrir_ruta: { args: { id: string; ruta: string; }; respuesta: null };
+  savevyr_anadir_carpeta: { args: { id: string; }; respuesta: boolean };
+  savevyr_quitar_carpeta: { args: { id: string; ruta: string; }; respuesta: null };
+  savevyr_carpeta_copiar: { args: { id: string; ruta: string; copiar: boolean; }; respuesta: null };
+  huecos_renombrar: { args: { id: string; n: number; nombre: string; }; respuesta: null };
+  huecos_borrar: { args: { id: string; n: number; }; respuesta: null };
   abrir_chats: { args: { servicio?: string | null; conectar?: boolean | null; }; respuesta: null };
   chat_acoplar: { args: { acoplado: boolean; }; respuesta: null };
   chat_desconectar_todo: { args: Record<string, never>; respuesta: null };
@@ -124,12 +131,6 @@ export interface ComandosDeclarados {
   test_ultimo_envio: { args: Record<string, never>; respuesta: null };
   test_bienvenida: { args: Record<string, never>; respuesta: null };
   test_borrar_caches: { args: Record<string, never>; respuesta: number };
-  listar_juegos_guardados: { args: Record<string, never>; respuesta: Juego[] | null };
-  horas_jugadas: { args: Record<string, never>; respuesta: Record<string, HorasJuego> };
-  portadas_propias: { args: Record<string, never>; respuesta: Record<string, string> };
-  portada_propia_elegir: { args: { id: string; }; respuesta: string | null };
-  portada_propia_quitar: { args: { id: string; }; respuesta: null };
-  sueltos_anadir_juego: { args: Record<string, never>; respuesta: boolean };
 }
 
 /** Payload of every declared event. */
@@ -153,10 +154,9 @@ export interface EventosDeclarados {
   chat_activo: string | null;
   savevyr_resumen: Record<string, ResumenJuego>;
   "ventana:tamano": { maximizada: boolean; };
-  biblioteca_progreso: { hechas: number; total: number; };
 }
 
-export const NUMERO_DECLARADOS = 106;
+export const NUMERO_DECLARADOS = 108;
 
 /** Commands with no declaration yet: their arguments and answer are untyped (unknown) here. */
 export const COMANDOS_SIN_DECLARAR = [
@@ -182,10 +182,10 @@ export const COMANDOS_SIN_DECLARAR = [
   "fixvyr_votar", "fps_estimados", "fps_juego", "fps_whea", "generos_completar", "generos_guardados",
   "graficos_ajustes", "graficos_guardar", "graficos_juego", "graficos_perfil_borrar",
   "graficos_perfil_guardar", "graficos_perfil_poner", "graficos_perfiles", "graficos_perfiles_activar",
-  "hud_aviso_temp", "hud_borrar", "hud_estado", "hud_exportar", "hud_fps_propios", "hud_guardar",
-  "hud_guardar_nombre", "hud_importar", "hud_lectura", "hud_pantallas", "hud_probar", "hud_renombrar",
-  "huecos_borrar", "huecos_renombrar", "hw_panel", "iconos_juegos", "imagenes_precargar", "informe_cambiar",
-  "informe_estado", "lootvyr_abrir", "lootvyr_actualizar", "lootvyr_ajustes", "lootvyr_cambiar",
+  "horas_jugadas", "hud_aviso_temp", "hud_borrar", "hud_estado", "hud_exportar", "hud_fps_propios",
+  "hud_guardar", "hud_guardar_nombre", "hud_importar", "hud_lectura", "hud_pantallas", "hud_probar",
+  "hud_renombrar", "hw_panel", "iconos_juegos", "imagenes_precargar", "informe_cambiar", "informe_estado",
+  "listar_juegos_guardados", "lootvyr_abrir", "lootvyr_actualizar", "lootvyr_ajustes", "lootvyr_cambiar",
   "lootvyr_detalle", "lootvyr_lista", "lootvyr_lista_vieja", "lootvyr_marcar", "lootvyr_revisar",
   "lootvyr_visto", "metricas_cambiar", "metricas_estado", "mirilla_borrar", "mirilla_de_cs2",
   "mirilla_estado", "mirilla_exportar", "mirilla_guardar", "mirilla_guardar_nombre", "mirilla_importar",
@@ -196,36 +196,35 @@ export const COMANDOS_SIN_DECLARAR = [
   "nube_sincronizar", "opciones_lanzar", "opciones_lanzar_cpu", "opciones_lanzar_guardar", "perfil_juego",
   "perfil_juego_guardar", "perfiles_juego_activar", "personajes_asignar", "personajes_juegos",
   "personajes_mover", "personajes_preguntas", "personajes_proponer_servidor",
-  "personajes_servidores_publicos", "play_vyr_enfocar", "proton_elegir", "proton_juego", "protonvyr_abrir",
-  "protonvyr_borrar", "protonvyr_borrar_prefijo", "protonvyr_cancelar", "protonvyr_descargar",
-  "protonvyr_estado", "protonvyr_releases", "protonvyr_tamanos", "puede_hibernar", "puede_suspender",
-  "red_medir", "red_parar", "replay_abrir_carpeta", "replay_abrir_clip", "replay_abrir_con_vlc",
-  "replay_abrir_extension", "replay_borrar_clip", "replay_borrar_de_nube", "replay_calcular",
-  "replay_clip_ya", "replay_clips", "replay_clips_en_nube", "replay_directo_ajustes",
-  "replay_directo_alerta_probar", "replay_directo_camaras", "replay_directo_chat", "replay_directo_elegir",
-  "replay_directo_empezar", "replay_directo_escena", "replay_directo_escenas", "replay_directo_estado",
-  "replay_directo_general", "replay_directo_guardar", "replay_directo_imagen", "replay_directo_kick",
-  "replay_directo_kick_abrir", "replay_directo_kick_cancelar", "replay_directo_kick_entrar",
-  "replay_directo_kick_salir", "replay_directo_medir_subida", "replay_directo_obs",
-  "replay_directo_obs_importar", "replay_directo_parar", "replay_directo_parar_ya", "replay_directo_previa",
-  "replay_directo_probar", "replay_directo_recomendar", "replay_directo_reprobar", "replay_directo_twitch",
-  "replay_directo_twitch_abrir", "replay_directo_twitch_cancelar", "replay_directo_twitch_entrar",
-  "replay_directo_twitch_salir", "replay_elegir_carpeta", "replay_estado", "replay_exportar",
-  "replay_extensiones", "replay_grabar", "replay_guardar", "replay_guardar_imagen", "replay_hay_vlc",
-  "replay_hud", "replay_mando_botones", "replay_mostrar_clip", "replay_niveles", "replay_pausar",
-  "replay_probar", "replay_registro", "replay_registro_borrar", "replay_renombrar", "replay_subir_clip",
-  "replay_volumen", "requisitos_detalle", "requisitos_niveles", "savevyr_abrir_ruta",
-  "savevyr_anadir_carpeta", "savevyr_auto", "savevyr_borrar", "savevyr_carpeta_copiar",
-  "savevyr_mostrar_copia", "savevyr_no_es_del_juego", "savevyr_quitar_carpeta", "sensores_avanzados_quitar",
-  "shopvyr_abrir", "shopvyr_buscar", "shopvyr_deseados", "shopvyr_deseados_claves", "shopvyr_desear",
-  "shopvyr_ficha", "shopvyr_generos", "sistema_energia", "socialvyr_abrir", "socialvyr_actualizar",
-  "socialvyr_anadir", "socialvyr_avisos", "socialvyr_buscar", "socialvyr_juegos", "socialvyr_juegos_guardar",
-  "socialvyr_lista", "socialvyr_quitar", "socialvyr_ver", "steam_dudosos", "suerte_logros",
-  "tvvyr_archivo_elegir", "tvvyr_atajo", "tvvyr_aviso_visto", "tvvyr_buscar", "tvvyr_cast_buscar",
-  "tvvyr_cast_enviar", "tvvyr_cast_estado", "tvvyr_cast_parar", "tvvyr_conectada", "tvvyr_conectar",
-  "tvvyr_desconectar", "tvvyr_estado", "tvvyr_guardar", "tvvyr_miracast_info", "tvvyr_panel",
-  "tvvyr_red_publica", "tvvyr_web_codigo", "tvvyr_web_echar", "tvvyr_web_empezar", "tvvyr_web_estado",
-  "tvvyr_web_monitores", "tvvyr_web_parar", "xbox_game_pass",
+  "personajes_servidores_publicos", "play_vyr_enfocar", "portada_propia_elegir", "portada_propia_quitar",
+  "portadas_propias", "proton_elegir", "proton_juego", "protonvyr_abrir", "protonvyr_borrar",
+  "protonvyr_borrar_prefijo", "protonvyr_cancelar", "protonvyr_descargar", "protonvyr_estado",
+  "protonvyr_releases", "protonvyr_tamanos", "puede_hibernar", "puede_suspender", "red_medir", "red_parar",
+  "replay_abrir_carpeta", "replay_abrir_clip", "replay_abrir_con_vlc", "replay_abrir_extension",
+  "replay_borrar_clip", "replay_borrar_de_nube", "replay_calcular", "replay_clip_ya", "replay_clips",
+  "replay_clips_en_nube", "replay_directo_ajustes", "replay_directo_alerta_probar", "replay_directo_camaras",
+  "replay_directo_chat", "replay_directo_elegir", "replay_directo_empezar", "replay_directo_escena",
+  "replay_directo_escenas", "replay_directo_estado", "replay_directo_general", "replay_directo_guardar",
+  "replay_directo_imagen", "replay_directo_kick", "replay_directo_kick_abrir", "replay_directo_kick_cancelar",
+  "replay_directo_kick_entrar", "replay_directo_kick_salir", "replay_directo_medir_subida",
+  "replay_directo_obs", "replay_directo_obs_importar", "replay_directo_parar", "replay_directo_parar_ya",
+  "replay_directo_previa", "replay_directo_probar", "replay_directo_recomendar", "replay_directo_reprobar",
+  "replay_directo_twitch", "replay_directo_twitch_abrir", "replay_directo_twitch_cancelar",
+  "replay_directo_twitch_entrar", "replay_directo_twitch_salir", "replay_elegir_carpeta", "replay_estado",
+  "replay_exportar", "replay_extensiones", "replay_grabar", "replay_guardar", "replay_guardar_imagen",
+  "replay_hay_vlc", "replay_hud", "replay_mando_botones", "replay_mostrar_clip", "replay_niveles",
+  "replay_pausar", "replay_probar", "replay_registro", "replay_registro_borrar", "replay_renombrar",
+  "replay_subir_clip", "replay_volumen", "requisitos_detalle", "requisitos_niveles", "savevyr_auto",
+  "savevyr_no_es_del_juego", "sensores_avanzados_quitar", "shopvyr_abrir", "shopvyr_buscar",
+  "shopvyr_deseados", "shopvyr_deseados_claves", "shopvyr_desear", "shopvyr_ficha", "shopvyr_generos",
+  "sistema_energia", "socialvyr_abrir", "socialvyr_actualizar", "socialvyr_anadir", "socialvyr_avisos",
+  "socialvyr_buscar", "socialvyr_juegos", "socialvyr_juegos_guardar", "socialvyr_lista", "socialvyr_quitar",
+  "socialvyr_ver", "steam_dudosos", "sueltos_anadir_juego", "suerte_logros", "tvvyr_archivo_elegir",
+  "tvvyr_atajo", "tvvyr_aviso_visto", "tvvyr_buscar", "tvvyr_cast_buscar", "tvvyr_cast_enviar",
+  "tvvyr_cast_estado", "tvvyr_cast_parar", "tvvyr_conectada", "tvvyr_conectar", "tvvyr_desconectar",
+  "tvvyr_estado", "tvvyr_guardar", "tvvyr_miracast_info", "tvvyr_panel", "tvvyr_red_publica",
+  "tvvyr_web_codigo", "tvvyr_web_echar", "tvvyr_web_empezar", "tvvyr_web_estado", "tvvyr_web_monitores",
+  "tvvyr_web_parar", "xbox_game_pass",
 ] as const satisfies readonly NombreComando[];
 
 export const TIPOS: Record<string, Forma> = {
@@ -237,9 +236,8 @@ export const TIPOS: Record<string, Forma> = {
   EstadoGeneral: { c: "objeto", campos: [{ clave: "bandeja", forma: { c: "logico" } }, { clave: "bienvenida", forma: { c: "logico" } }, { clave: "con_windows", forma: { c: "logico" } }, { clave: "potato_al_iniciar", forma: { c: "logico" } }, { clave: "potato_plus", forma: { c: "logico" } }, { clave: "discord", forma: { c: "logico" } }, { clave: "potato_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_ventana_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_chat_al_jugar", forma: { c: "logico" } }, { clave: "reconectar_chat", forma: { c: "logico" } }, { clave: "idioma", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "plus_extras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "plus_al_jugar", forma: { c: "logico" } }, { clave: "actualizar_solo", forma: { c: "logico" } }] },
   EstadoTs: { c: "objeto", campos: [{ clave: "estado", forma: { c: "texto" } }, { clave: "servidor", opcional: true, forma: { c: "texto" } }, { clave: "canal", opcional: true, forma: { c: "texto" } }, { clave: "usuarios", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "UsuarioTs" }] } }, { clave: "mensajes", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "MensajeTs" }] } }, { clave: "micro_silenciado", opcional: true, forma: { c: "logico" } }, { clave: "cascos_silenciados", opcional: true, forma: { c: "logico" } }] },
   EventoCopia: { c: "objeto", campos: [{ clave: "id", opcional: true, forma: { c: "texto" } }, { clave: "nombre", opcional: true, forma: { c: "texto" } }, { clave: "omitidos", opcional: true, forma: { c: "entero" } }, { clave: "enlaces", opcional: true, forma: { c: "entero" } }, { clave: "sospechosa", opcional: true, forma: { c: "logico" } }, { clave: "motivo", opcional: true, forma: { c: "texto" } }, { clave: "cierre", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "anterior", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "hueco", opcional: true, forma: { c: "entero" } }, { clave: "restaurada", opcional: true, forma: { c: "logico" } }] },
-  HorasJuego: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }, { clave: "ultima_vez", forma: { c: "entero" } }, { clave: "sesiones", forma: { c: "entero" } }] },
   Hueco: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "tamano", forma: { c: "entero" } }] },
-  Juego: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "id_tienda", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "instalado", forma: { c: "logico" } }, { clave: "tamano", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "ultima_vez", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "minutos_tienda", opcional: true, forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "portada", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
+  Juego: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "id_tienda", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "instalado", forma: { c: "logico" } }, { clave: "tamano", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "ultima_vez", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
   MensajeTs: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "autor", forma: { c: "texto" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "propio", opcional: true, forma: { c: "logico" } }] },
   Oculto: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "es_juego", forma: { c: "logico" } }] },
   ResumenJuego: { c: "objeto", campos: [{ clave: "tamano", forma: { c: "entero" } }, { clave: "copias", forma: { c: "entero" } }, { clave: "ultima", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
@@ -356,7 +354,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   actualizacion_instalar: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }] }, { c: "nulo" }] },
+    respuesta: { c: "nulo" },
   },
   buscar_novedades: {
     args: { c: "objeto", campos: [] },
@@ -496,6 +494,38 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   huecos_cambiar: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "n", forma: { c: "entero" } }, { clave: "modo", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_borrar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "archivo", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_mostrar_copia: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "archivo", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_abrir_ruta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_anadir_carpeta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
+    respuesta: { c: "logico" },
+  },
+  savevyr_quitar_carpeta: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  savevyr_carpeta_copiar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }, { clave: "copiar", forma: { c: "logico" } }] },
+    respuesta: { c: "nulo" },
+  },
+  huecos_renombrar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "n", forma: { c: "entero" } }, { clave: "nombre", forma: { c: "texto" } }] },
+    respuesta: { c: "nulo" },
+  },
+  huecos_borrar: {
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "n", forma: { c: "entero" } }] },
     respuesta: { c: "nulo" },
   },
   abrir_chats: {
@@ -650,30 +680,6 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     args: { c: "objeto", campos: [] },
     respuesta: { c: "entero" },
   },
-  listar_juegos_guardados: {
-    args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "lista", de: [{ c: "nombre", v: "Juego" }] }, { c: "nulo" }] },
-  },
-  horas_jugadas: {
-    args: { c: "objeto", campos: [] },
-    respuesta: { c: "mapa", de: [{ c: "nombre", v: "HorasJuego" }] },
-  },
-  portadas_propias: {
-    args: { c: "objeto", campos: [] },
-    respuesta: { c: "mapa", de: [{ c: "texto" }] },
-  },
-  portada_propia_elegir: {
-    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
-    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
-  },
-  portada_propia_quitar: {
-    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
-    respuesta: { c: "nulo" },
-  },
-  sueltos_anadir_juego: {
-    args: { c: "objeto", campos: [] },
-    respuesta: { c: "logico" },
-  },
 };
 
 export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
@@ -696,5 +702,4 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   chat_activo: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
   savevyr_resumen: { c: "mapa", de: [{ c: "nombre", v: "ResumenJuego" }] },
   "ventana:tamano": { c: "objeto", campos: [{ clave: "maximizada", forma: { c: "logico" } }] },
-  biblioteca_progreso: { c: "objeto", campos: [{ clave: "hechas", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }] },
 };

@@ -13,12 +13,14 @@ import {
   resolverIdioma,
   tieneTabla,
   traducir,
+  traducirPlural,
   vistaRegiones,
 } from "./idioma";
 import { formatoTamano } from "./util";
 
 beforeAll(async () => {
   await cargarIdioma("de");
+  await Promise.all(["pl", "ru", "ar", "zh-CN"].map((c) => cargarIdioma(c)));
 });
 
 afterEach(() => {
@@ -52,6 +54,45 @@ describe("traducir", () => {
     );
     ponerIdioma("es");
     expect(traducir("{a} y {b_2} y {a}", { a: "x", b_2: 0 })).toBe("x y 0 y x");
+  });
+});
+
+describe("traducirPlural", () => {
+  const COPIAS = "{n, plural, one {# copia} many {# de copias} other {# copias}}";
+
+  it.each([
+    ["es", 1, "1 copia"],
+    ["es", 0, "0 copias"],
+    ["en", 1, "1 backup"],
+    ["en", 2, "2 backups"],
+    ["pl", 1, "1 kopia"],
+    ["pl", 3, "3 kopie"],
+    ["pl", 5, "5 kopii"],
+    ["pl", 22, "22 kopie"],
+    ["ru", 21, "21 копия"],
+    ["ru", 24, "24 копии"],
+    ["ru", 11, "11 копий"],
+    ["ar", 2, "نسختان احتياطيتان"],
+    ["zh-CN", 1, "1 份备份"],
+  ])("%s %d → %s", (codigo, n, esperado) => {
+    ponerIdioma(codigo);
+    expect(traducirPlural(COPIAS, n)).toBe(esperado);
+  });
+
+  it("fills the other placeholders of the chosen form", () => {
+    ponerIdioma("en");
+    expect(
+      traducirPlural("{n, plural, one {# copia ({tam}) copiada a {carpeta}} many {# de copias ({tam}) copiadas a {carpeta}} other {# copias ({tam}) copiadas a {carpeta}}}", 1, {
+        tam: "2 MB",
+        carpeta: "/x",
+      }),
+    ).toBe("1 backup (2 MB) copied to /x");
+  });
+
+  it("uses the general form when the language's text lacks the chosen one, and a text that is not counted as it is", () => {
+    ponerIdioma("pl");
+    expect(traducirPlural("{n, plural, other {# rzeczy}}", 1)).toBe("1 rzeczy");
+    expect(traducirPlural("Hace {n} días", 3)).toBe(traducir("Hace {n} días", { n: 3 }));
   });
 });
 

@@ -258,3 +258,31 @@ export function vistaRegiones(filtro: (codigo: string) => boolean) {
 export function tieneOpcion(codigo: string): boolean {
   return esOfrecido(codigo);
 }
+
+const MENSAJE_PLURAL = /^\{(\w+), plural,((?:\s*(?:zero|one|two|few|many|other)\s*\{(?:[^{}]|\{\w+\})*\})+)\s*\}$/;
+
+/**
+ * The forms of a counted text written as "{n, plural, one {# copia} other {# copias}}", where "#"
+ * stands for the count; null when the text has no such shape or lacks its "other" form.
+ */
+export function formasPlural(texto: string): { variable: string; formas: Partial<Record<string, string>> } | null {
+  const m = MENSAJE_PLURAL.exec(texto);
+  if (!m) return null;
+  const formas: Partial<Record<string, string>> = {};
+  for (const f of m[2].matchAll(/(zero|one|two|few|many|other)\s*\{((?:[^{}]|\{\w+\})*)\}/g)) formas[f[1]] = f[2];
+  return formas.other === undefined ? null : { variable: m[1], formas };
+}
+
+/** A counted text in the current language, its form chosen by that language's plural rules. */
+export function traducirPlural(texto: string, n: number, valores?: Record<string, unknown>): string {
+  const mensaje = formasPlural(traducir(texto)) ?? formasPlural(texto);
+  if (!mensaje) return traducir(texto, { ...valores, n });
+  let categoria: string = "other";
+  try {
+    categoria = new Intl.PluralRules(idiomaActual()).select(n);
+  } catch {
+    // An engine without the language's rules still shows the general form.
+  }
+  const forma = mensaje.formas[categoria] ?? mensaje.formas.other!;
+  return rellenar(forma.replace(/#/g, String(n)), { ...valores, [mensaje.variable]: n });
+}

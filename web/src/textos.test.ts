@@ -3,7 +3,7 @@ import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { TEMAS } from "./ajustes";
-import { opcionesIdioma, regiones } from "./idioma";
+import { formasPlural, opcionesIdioma, regiones } from "./idioma";
 import { manejadoresEjemplo } from "./vistaPrevia";
 import { textosDinamicos } from "./textosDinamicos";
 
@@ -37,6 +37,12 @@ const tablas = Object.fromEntries(
 
 const marcadores = (t: string) => [...t.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
 
+/** Each form of a counted text holds the source's placeholders; a plain text its own. */
+function marcadoresDeCadaForma(t: string): string[][] {
+  const plural = formasPlural(t);
+  return plural ? Object.values(plural.formas).map((f) => marcadores(f!)) : [marcadores(t)];
+}
+
 describe("translation tables", () => {
   it("ship English", () => {
     expect(Object.keys(tablas)).toContain("en");
@@ -56,7 +62,21 @@ describe("translation tables", () => {
       expect(Object.keys(tabla).sort(), codigo).toEqual(claves);
       for (const [clave, valor] of Object.entries(tabla)) {
         expect(typeof valor === "string" && valor.length > 0, `${codigo}: ${clave}`).toBe(true);
-        expect(marcadores(valor), `${codigo}: ${clave}`).toEqual(marcadores(clave));
+        const fuente = marcadoresDeCadaForma(clave)[0];
+        for (const forma of marcadoresDeCadaForma(valor)) expect(forma, `${codigo}: ${clave}`).toEqual(fuente);
+        expect(formasPlural(valor) === null, `${codigo}: ${clave} counted in both or neither`).toBe(formasPlural(clave) === null);
+      }
+    }
+  });
+
+  it("give every counted text each form its language's plural rules ask for", () => {
+    for (const [codigo, tabla] of Object.entries(tablas)) {
+      const categorias = new Intl.PluralRules(codigo).resolvedOptions().pluralCategories;
+      for (const [clave, valor] of Object.entries(tabla)) {
+        const plural = formasPlural(valor);
+        if (!plural) continue;
+        expect(plural.variable, `${codigo}: ${clave}`).toBe(formasPlural(clave)?.variable);
+        for (const c of categorias) expect(plural.formas[c], `${codigo} ${c}: ${clave}`).toBeDefined();
       }
     }
   });
@@ -71,6 +91,7 @@ describe("translation tables", () => {
     ];
     const faltan = [
       ...literales("traducir").filter(({ texto }) => !Object.hasOwn(tablas.en, texto)),
+      ...literales("traducirPlural").filter(({ texto }) => !Object.hasOwn(tablas.en, texto) || !formasPlural(texto)),
       ...dinamicos.filter((t) => !Object.hasOwn(tablas.en, t)).map((texto) => ({ texto, archivo: "tables" })),
     ];
     expect(faltan).toEqual([]);

@@ -91,6 +91,10 @@ const copiasEjemplo = [
   { archivo: "2026-11-20_12-00-00.zip", fecha: AHORA_EJEMPLO - 16 * DIA, motivo: "al_cerrar", tamano: 19_800_000, hueco: 1, omitidos: 0, enlaces: 0, fijada: false, danada: false },
 ];
 
+const ubicacionesEjemplo = [
+  { tipo: "partida", origen: "comunidad", ruta: "/home/jugador/.local/share/EldenRing", tamano: 48_000_000, archivos: 12, compartida: false, copiar: true },
+];
+
 const huecosEjemplo = {
   activo: 1,
   lista: [
@@ -233,11 +237,25 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return { copias: a.modo === "ultimas" ? 3 : 6, bytes: 125_000_000, carpeta: "/media/pendrive/Vornelle Kestrun - Copias 2026-12-06" };
   },
   savevyr_partidas: () => ({
-    ubicaciones: [
-      { tipo: "partida", origen: "comunidad", ruta: "/home/jugador/.local/share/EldenRing", tamano: 48_000_000, archivos: 12, compartida: false, copiar: true },
-    ],
+    ubicaciones: ubicacionesEjemplo.map((u) => ({ ...u })),
     copias: copiasEjemplo.map((c) => ({ ...c })),
   }),
+  savevyr_borrar: (a) => {
+    const i = copiasEjemplo.findIndex((x) => x.archivo === a.archivo);
+    if (i < 0) throw "Esa copia ya no existe";
+    copiasEjemplo.splice(i, 1);
+    return null;
+  },
+  savevyr_mostrar_copia: nulo,
+  savevyr_abrir_ruta: nulo,
+  // The preview has no folder dialog: as if the user cancelled it.
+  savevyr_anadir_carpeta: () => false,
+  savevyr_quitar_carpeta: nulo,
+  savevyr_carpeta_copiar: (a) => {
+    const u = ubicacionesEjemplo.find((x) => x.ruta === a.ruta);
+    if (u) u.copiar = a.copiar === true;
+    return null;
+  },
   savevyr_fijar: (a) => {
     const c = copiasEjemplo.find((x) => x.archivo === a.archivo);
     if (!c) throw "Esa copia ya no existe";
@@ -246,7 +264,23 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   huecos_estado: () => structuredClone(huecosEjemplo),
   huecos_cambiar: (a) => {
-    if (typeof a.n === "number") huecosEjemplo.activo = a.n;
+    if (typeof a.n !== "number") return null;
+    if (!huecosEjemplo.lista.some((h) => h.n === a.n))
+      huecosEjemplo.lista.push({ n: a.n, nombre: `Hueco ${a.n}`, fecha: Math.floor(Date.now() / 1000), tamano: 0 });
+    huecosEjemplo.activo = a.n;
+    return null;
+  },
+  huecos_renombrar: (a) => {
+    const h = huecosEjemplo.lista.find((x) => x.n === a.n);
+    if (!h) throw "Ese hueco no existe";
+    h.nombre = String(a.nombre ?? "").trim().slice(0, 40) || `Hueco ${h.n}`;
+    return null;
+  },
+  huecos_borrar: (a) => {
+    if (a.n === huecosEjemplo.activo) throw "No se puede borrar el hueco puesto: cambia antes a otro";
+    const i = huecosEjemplo.lista.findIndex((x) => x.n === a.n);
+    if (i < 0) throw "Ese hueco no existe";
+    huecosEjemplo.lista.splice(i, 1);
     return null;
   },
   savevyr_elegir_carpeta: () => ({ carpeta: "/media/otro/Copias", antes: "/home/jugador/Documentos/Vornelle Kestrun/Copias", quedan: [] }),

@@ -5,7 +5,7 @@ import { BotonFantasma, BotonNeon } from "../../componentes/Botones";
 import { Interruptor } from "../../componentes/Controles";
 import { Dialogo } from "../../componentes/Dialogo";
 import { Girador } from "../../componentes/Girador";
-import { traducir } from "../../idioma";
+import { traducir, traducirPlural } from "../../idioma";
 import { escuchar, invocar, textoDeError } from "../../puente";
 import { tiendaInfo } from "../../tiendas";
 import { formatoTamano, haceCuanto, iniciales } from "../../util";
@@ -116,7 +116,7 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
     if (!vivo.current) return;
     setProgreso(null);
     if (fallos > 0) alAvisar(traducir("Copias hechas, {n} con errores", { n: fallos }), AMARILLO);
-    else alAvisar(traducir("Copia de {n} juegos hecha", { n: elegidos.length }), VERDE);
+    else alAvisar(traducirPlural("{n, plural, one {Copia de # juego hecha} many {Copia de # de juegos hecha} other {Copia de # juegos hecha}}", elegidos.length), VERDE);
     refrescar();
   }
 
@@ -172,8 +172,7 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
       if (r !== null && r !== undefined && vivo.current) {
         setExportar(null);
         alAvisar(
-          traducir("{n} copias ({tam}) copiadas a {carpeta}", {
-            n: r.copias ?? 0,
+          traducirPlural("{n, plural, one {# copia ({tam}) copiada a {carpeta}} many {# de copias ({tam}) copiadas a {carpeta}} other {# copias ({tam}) copiadas a {carpeta}}}", r.copias ?? 0, {
             tam: formatoTamano(r.bytes ?? 0),
             carpeta: r.carpeta ?? "",
           }),
@@ -261,7 +260,7 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
         )}
         <span className="espaciador" />
         {estado && (
-          <span className="texto-tenue">{traducir("Hasta {n} copias por juego (la más vieja se sustituye)", { n: porJuego })}</span>
+          <span className="texto-tenue">{traducirPlural("{n, plural, one {Hasta # copia por juego (la más vieja se sustituye)} many {Hasta # de copias por juego (la más vieja se sustituye)} other {Hasta # copias por juego (la más vieja se sustituye)}}", porJuego)}</span>
         )}
       </div>
 
@@ -317,7 +316,7 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
                 </div>
                 <div className="savevyr-fila-copias">
                   {r.copias > 0 ? (
-                    <span style={{ color: VERDE }}>{traducir("{n} copias", { n: r.copias })}</span>
+                    <span style={{ color: VERDE }}>{traducirPlural("{n, plural, one {# copia} many {# de copias} other {# copias}}", r.copias)}</span>
                   ) : (
                     <span style={{ color: AMARILLO }}>{traducir("Sin copia")}</span>
                   )}
