@@ -32,7 +32,7 @@ struct Estado;
 namespace horas {
 struct Horas;
 }
-namespace app::chats {
+namespace chats {
 class Chats;
 }
 namespace app {

@@ -171,7 +171,7 @@ TEST_F(Respaldar, con_los_ajustes_danados_no_se_poda_hasta_que_el_usuario_los_ca
     EXPECT_EQ(nombres().size(), 7u);
 
     // The engine saves the settings by itself (a pin); the pause is written with them.
-    ASSERT_TRUE(savevyr::fijar(*tras_danado, juego, copias[6], true, {}).ok());
+    ASSERT_TRUE(savevyr::fijar(*tras_danado, juego, copias[6], true, *f).ok());
     auto reiniciado = arrancar();
     EXPECT_EQ(savevyr::estado_ajustes(*reiniciado)["poda_en_pausa"], true);
     savevyr::podar_copias(*reiniciado, juego);
