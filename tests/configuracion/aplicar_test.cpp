@@ -176,7 +176,7 @@ TEST_F(Aplicar, cada_archivo_pasa_por_el_lector_de_su_dueno_antes_de_escribir_na
         }
     };
     auto lectores = std::make_shared<Lectores>();
-    configuracion::Servicios s;
+    configuracion::Servicios s = servicios_prueba();
     s.lectores = lectores;
     poner("savevyr.json", R"({"copias_por_juego":3})");
     poner("chat.json", R"({"acoplado":true})");

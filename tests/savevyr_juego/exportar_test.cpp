@@ -33,7 +33,10 @@ protected:
         fs::create_directories(usb);
         apoyo::escribir(partidas / "a.sav", "datos");
     }
-    void TearDown() override { sus.reset(); }
+    void TearDown() override {
+        sus.reset();
+        JuegoPartidas::TearDown();
+    }
 
     std::string copia(savevyr::MotivoCopia m, int edad_min, const std::string& nombre = "Juego") {
         auto r = savevyr::copias::crear_copia(*estado, raiz, nombre, juego.id, {partidas.string()}, m, {});

@@ -150,6 +150,9 @@ protected:
         vecinos.trabajos = f;
         vecinos.renombrar = f;
     }
+    // The work handed to the fake holds the fake itself (the contribution it reaches); dropping
+    // it here breaks that cycle.
+    void TearDown() override { f->lanzados.clear(); }
     savevyr::VecinosJuego& v() { return vecinos; }
 
     void anadir_manual(const fs::path& carpeta) {

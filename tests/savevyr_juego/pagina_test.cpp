@@ -37,7 +37,10 @@ protected:
             eventos.emplace_back(n, j);
         });
     }
-    void TearDown() override { sus.reset(); }
+    void TearDown() override {
+        sus.reset();
+        JuegoPartidas::TearDown();
+    }
 
     std::vector<Json> de(const std::string& nombre) {
         std::lock_guard g(m_eventos);

@@ -274,6 +274,7 @@ protected:
     void TearDown() override {
         plataforma::fijar_notificaciones(nullptr);
         plataforma::fijar_herramienta_reg(nullptr);
+        JuegoPartidas::TearDown();
     }
     std::string copiar_con_registro() {
         auto r = savevyr::copias::crear_copia(*estado, raiz, "Juego", juego.id, {partidas.string(), clave},

@@ -48,7 +48,8 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("a game's save panel against
   }, 180_000);
 
   afterAll(async () => {
-    const errores = navegador?.errores ?? [];
+    // Chromium lacks the program's image schemes, so the library's store covers cannot load here.
+    const errores = (navegador?.errores ?? []).filter((e) => !/steamcache:|imagenes:/.test(e));
     await navegador?.cerrar();
     await chromium?.close();
     await servidor?.cerrar();
