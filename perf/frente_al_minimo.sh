@@ -40,31 +40,34 @@ arbol() {  # every pid of the tree under $1
   done
 }
 
-# "ticks switches" of the tree: user+system time of every process (all its threads, from
-# /proc/<pid>/stat) and the context switches of every thread.
+# One line per process, "P pid ticks" (user+system time of all its threads, ended ones included,
+# from /proc/<pid>/stat), and one per thread, "T tid switches" (voluntary plus involuntary).
 contadores() {
-  local ticks=0 cambios=0 pid t c
+  local pid tarea
   for pid in $(arbol "$1"); do
     # The command name may hold spaces: fields counted after its closing parenthesis.
-    t=$(sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | awk '{ print $12 + $13 }') || t=0
-    c=$(cat /proc/"$pid"/task/*/status 2>/dev/null |
-      awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s + 0 }') || c=0
-    ticks=$((ticks + ${t:-0}))
-    cambios=$((cambios + ${c:-0}))
+    sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | awk -v p="$pid" '{ print "P", p, $12 + $13 }' || true
+    for tarea in /proc/"$pid"/task/*; do
+      awk -v t="${tarea##*/}" '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print "T", t, s + 0 }' \
+        "$tarea/status" 2>/dev/null || true
+    done
   done
-  echo "$ticks $cambios"
 }
 
-# "percent-of-a-core wakeups-per-second" over $ventana seconds.
+# "percent-of-a-core wakeups-per-second" over $ventana seconds. A thread's switches count from
+# the first sample it appears in (threads come and go in the engine's pools), so a thread that
+# ends inside the window is missed: wake-ups are a floor, alike for both programs.
 medir_actividad() {
-  local t0 c0 t1 c1 a b
-  read -r t0 c0 <<<"$(contadores "$1")"
+  local antes despues a b
+  antes=$(contadores "$1")
   a=$(date +%s%N)
   sleep "$ventana"
-  read -r t1 c1 <<<"$(contadores "$1")"
+  despues=$(contadores "$1")
   b=$(date +%s%N)
-  awk -v dt=$((t1 - t0)) -v dc=$((c1 - c0)) -v ns=$((b - a)) -v hz="$hz" \
-    'BEGIN { s = ns / 1e9; printf "%.2f %.1f", 100 * dt / hz / s, dc / s }'
+  awk -v ns=$((b - a)) -v hz="$hz" '
+    FNR == NR { v[$1, $2] = $3; next }
+    { d = $3 - (($1, $2) in v ? v[$1, $2] : 0); if (d < 0) d = 0; if ($1 == "P") dt += d; else dc += d }
+    END { s = ns / 1e9; printf "%.2f %.1f", 100 * dt / hz / s, dc / s }' <(echo "$antes") <(echo "$despues")
 }
 
 # "anonymous pss" of the tree, in MiB.
@@ -98,7 +101,7 @@ biblioteca_de_prueba() {  # home, games: a Steam folder where the Linux stand-in
 resultados="$(mktemp)"
 trap 'rm -f "$resultados"' EXIT
 
-# One run: label (programa|minimo). Appends "label paint_ms cpu_visible anon pss cpu_rest wakeups_rest".
+# One run: label (programa|minimo). Appends the columns printed at the start.
 una_vuelta() {
   local tmp salida t0 pid pintura ms visible mem quieto ejecutable
   tmp="$(mktemp -d)"
@@ -147,7 +150,7 @@ una_vuelta() {
 echo "programa: $programa"
 echo "minimo:   $minimo"
 echo "carga:    $(uptime)"
-echo "columns: who first_paint_ms cpu_visible_% anon_MiB pss_MiB cpu_rest_% wakeups_rest_per_s"
+echo "columns: who first_paint_ms cpu_visible_% wakeups_visible_per_s anon_MiB pss_MiB cpu_rest_% wakeups_rest_per_s"
 for i in $(seq 1 "$pares"); do
   # Alternate who goes first, so a load that grows or shrinks during the run favours neither.
   if [ $((i % 2)) -eq 1 ]; then una_vuelta minimo; una_vuelta programa
@@ -160,25 +163,25 @@ awk '
     return n % 2 ? arr[(n + 1) / 2] : (arr[n / 2] + arr[n / 2 + 1]) / 2
   }
   # A run that never reached rest is left out of every median.
-  $6 != "-" {
+  $7 != "-" {
     q = $1; n[q]++
-    for (k = 2; k <= 7; k++) v[q, k, n[q]] = $k
+    for (k = 2; k <= 8; k++) v[q, k, n[q]] = $k
   }
   END {
-    split("first_paint_ms cpu_visible_% anon_MiB pss_MiB cpu_rest_% wakeups_rest_per_s", nombre, " ")
+    split("first_paint_ms cpu_visible_% wakeups_visible/s anon_MiB pss_MiB cpu_rest_% wakeups_rest/s", nombre, " ")
     if (!n["programa"] || !n["minimo"]) { print "not enough runs to compare"; exit 1 }
     printf "\n%-20s %10s %10s %8s\n", "median", "programa", "minimo", "ratio"
-    for (k = 2; k <= 7; k++) {
+    for (k = 2; k <= 8; k++) {
       delete a; delete b
       for (i = 1; i <= n["programa"]; i++) a[i] = v["programa", k, i]
       for (i = 1; i <= n["minimo"]; i++) b[i] = v["minimo", k, i]
       p[k] = mediana(a, n["programa"]); m[k] = mediana(b, n["minimo"])
-      printf "%-20s %10.2f %10.2f %8.2f\n", nombre[k - 1], p[k], m[k], m[k] > 0 ? p[k] / m[k] : 0
+      printf "%-20s %10.2f %10.2f %8.2f\n", nombre[k - 1], p[k], m[k], (m[k] > 0 ? p[k] / m[k] : 0)
     }
     printf "\ngoals:\n"
     printf "  first paint <= 1.2x:            %s\n", (p[2] <= 1.2 * m[2]) ? "yes" : "NO"
     printf "  visible idle cpu <= 2x:         %s\n", (p[3] <= 2 * m[3]) ? "yes" : "NO"
-    printf "  anonymous <= minimal + 40 MiB:  %s (%.1f MiB over)\n", (p[4] <= m[4] + 40) ? "yes" : "NO", p[4] - m[4]
-    printf "  rest cpu <= 2x:                 %s\n", (p[6] <= 2 * m[6]) ? "yes" : "NO"
-    printf "  rest wake-ups <= 2x:            %s\n", (p[7] <= 2 * m[7]) ? "yes" : "NO"
+    printf "  anonymous <= minimal + 40 MiB:  %s (%.1f MiB over)\n", (p[5] <= m[5] + 40) ? "yes" : "NO", p[5] - m[5]
+    printf "  rest cpu <= 2x:                 %s\n", (p[7] <= 2 * m[7]) ? "yes" : "NO"
+    printf "  rest wake-ups <= 2x:            %s\n", (p[8] <= 2 * m[8]) ? "yes" : "NO"
   }' "$resultados"
