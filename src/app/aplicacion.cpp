@@ -362,8 +362,8 @@ void Aplicacion::registrar_hilos() {
             std::call_once(escucha_atajos_, [this] {
                 hilos_.arrancar("atajos", [g = atajos_](std::stop_token parada) { g->escuchar(parada); });
             });
-            return hilos_.arrancar_periodico(f.clave, f.primero.value_or(0ms), f.luego,
-                                             [g = atajos_, indice] { g->pasada(indice); });
+            return hilos_.arrancar(f.clave,
+                                   [g = atajos_, indice](std::stop_token parada) { g->vigilar(indice, parada); });
         };
     }
     a["catalogo"] = [this](const hilos::Fila&) {

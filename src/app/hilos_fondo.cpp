@@ -132,8 +132,8 @@ std::vector<Fila> hilos_a_arrancar(const Condiciones& c) {
     r.push_back(fila(13, "bd_publica", 0ms, 60s));
     if (plus) {
         if (extra_activo(c, "discord")) r.push_back(fila(15, "discord"));
-        if (extra_activo(c, "mirilla") || c.plus_hasta_cerrar) r.push_back(fila(15, "mirilla", 0ms, 100ms));
-        if (extra_activo(c, "hud") || c.plus_hasta_cerrar) r.push_back(fila(15, "hud", 0ms, 100ms));
+        if (extra_activo(c, "mirilla") || c.plus_hasta_cerrar) r.push_back(fila(15, "mirilla"));
+        if (extra_activo(c, "hud") || c.plus_hasta_cerrar) r.push_back(fila(15, "hud"));
         r.push_back(fila(15, "conector"));
     } else {
         r.push_back(fila(15, "conector"));
@@ -144,8 +144,8 @@ std::vector<Fila> hilos_a_arrancar(const Condiciones& c) {
         r.push_back(fila(15, "revisar_copias", 900s, 21600s));
         r.push_back(fila(15, "emuvyr_estados"));
         r.push_back(fila(15, "ruido_de_fondo", 30s, 30s));
-        r.push_back(fila(15, "mirilla", 0ms, 100ms));
-        r.push_back(fila(15, "hud", 0ms, 100ms));
+        r.push_back(fila(15, "mirilla"));
+        r.push_back(fila(15, "hud"));
         r.push_back(fila(15, "bateria-bandeja"));
         r.push_back(fila(15, "temperatura"));
         r.push_back(fila(15, "resumen semanal", 120s, 1800s));

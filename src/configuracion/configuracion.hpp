@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -182,6 +183,11 @@ std::string texto_atajo(const Atajo& a);
 enum class Registro : std::uint8_t { sin_intentar = 0, aceptado = 1, rechazado = 2 };
 void marcar_registro_atajo(CualAtajo cual, Registro r);
 std::uint32_t contador_cambios_atajos();
+// Wakes the overlays' threads: the shortcuts changed (cambiar_atajo does it) or an overlay's use did.
+void avisar_atajos();
+std::uint32_t senal_atajos();
+// Blocks until the signal moves past `vista` or a stop is requested; the signal as it is then.
+std::uint32_t esperar_senal_atajos(std::stop_token parada, std::uint32_t vista);
 
 std::optional<fs::path> ruta_atajos();
 // The cached pair; read once from atajos.json (defaults when unreadable, damaged or invalid).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include <fmt/core.h>
 
@@ -38,6 +40,10 @@ nucleo::Cerrojo<std::optional<Atajos>>& cache_atajos() {
 struct EstadoAtajos {
     std::array<std::atomic<std::uint8_t>, 2> registro{};
     std::atomic<std::uint32_t> cambios{0};
+    // The overlays' threads sleep until told; a change's caller sleeps until the registration.
+    std::mutex m;
+    std::condition_variable_any cv;
+    std::uint32_t senal = 0;  // under m
 };
 EstadoAtajos& marcas_atajos() { return nucleo::contexto().pieza<EstadoAtajos>(); }
 
@@ -147,7 +153,34 @@ std::string texto_atajo(const Atajo& a) {
 }
 
 void marcar_registro_atajo(CualAtajo cual, Registro r) {
-    marcas_atajos().registro[static_cast<int>(cual)].store(static_cast<std::uint8_t>(r));
+    auto& e = marcas_atajos();
+    {
+        std::lock_guard l(e.m);
+        e.registro[static_cast<int>(cual)].store(static_cast<std::uint8_t>(r));
+    }
+    e.cv.notify_all();
+}
+
+void avisar_atajos() {
+    auto& e = marcas_atajos();
+    {
+        std::lock_guard l(e.m);
+        ++e.senal;
+    }
+    e.cv.notify_all();
+}
+
+std::uint32_t senal_atajos() {
+    auto& e = marcas_atajos();
+    std::lock_guard l(e.m);
+    return e.senal;
+}
+
+std::uint32_t esperar_senal_atajos(std::stop_token parada, std::uint32_t vista) {
+    auto& e = marcas_atajos();
+    std::unique_lock l(e.m);
+    e.cv.wait(l, parada, [&] { return e.senal != vista; });
+    return e.senal;
 }
 
 std::uint32_t contador_cambios_atajos() { return marcas_atajos().cambios.load(); }
@@ -183,9 +216,15 @@ Resultado<Json> cambiar_atajo(CualAtajo cual, std::optional<Atajo> atajo) {
     // The state goes back to "not tried" before the counter moves, so a thread that sees the
     // new counter and registers overwrites it.
     marcar_registro_atajo(cual, Registro::sin_intentar);
-    marcas_atajos().cambios.fetch_add(1);
-    for (int i = 0; i < 15 && marcas_atajos().registro[static_cast<int>(cual)].load() == 0; ++i)
-        nucleo::reloj::dormir(std::chrono::milliseconds(100));
+    auto& e = marcas_atajos();
+    e.cambios.fetch_add(1);
+    avisar_atajos();
+    {
+        // Bounded in real time: with no overlay thread running nobody answers.
+        std::unique_lock l(e.m);
+        e.cv.wait_for(l, std::chrono::milliseconds(1500),
+                      [&] { return e.registro[static_cast<int>(cual)].load() != 0; });
+    }
     if (!guardado) return guardado.error();
     return estado_atajos();
 }

@@ -58,6 +58,17 @@ void Guardian::pasada(int indice) {
     }
 }
 
+void Guardian::vigilar(int indice, std::stop_token parada) {
+    // Read before the pass, so a change made during it still wakes the next wait.
+    std::uint32_t vista = configuracion::senal_atajos();
+    while (!parada.stop_requested()) {
+        pasada(indice);
+        vista = configuracion::esperar_senal_atajos(parada, vista);
+    }
+}
+
+void Guardian::uso_cambiado() { configuracion::avisar_atajos(); }
+
 void Guardian::escuchar(std::stop_token parada) {
     auto r = teclas_->escuchar(parada, [this](int id) {
         for (std::size_t i = 0; i < kIds.size(); ++i)

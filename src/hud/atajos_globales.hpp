@@ -44,8 +44,15 @@ public:
 
     // One pass for one shortcut (0 HUD, 1 crosshair): registers it again when the shortcuts
     // changed since its last pass (or on the first), records the answer, and holds or releases
-    // it as its overlay is in use or not. Meant to run every 100 ms on that overlay's thread.
+    // it as its overlay is in use or not.
     void pasada(int indice);
+
+    // The overlay's thread: a pass at start, then one each time the shortcuts or an overlay's
+    // use change, asleep in between, until `parada`.
+    void vigilar(int indice, std::stop_token parada);
+
+    // An overlay tells that it came into use or left it.
+    void uso_cambiado();
 
     // Delivers presses to the overlays until `parada`; ends at once when there is no display.
     void escuchar(std::stop_token parada);

@@ -33,8 +33,8 @@ public:
     // Releases the identifier's shortcut; nothing when it held none.
     virtual void soltar(int id) = 0;
     // Delivers each press of a registered shortcut to `pulsado` on the calling thread, until
-    // `parada` is requested. Returns within a fraction of a second of that request; returns at
-    // once with the reason when there is no display to listen to.
+    // `parada` is requested, asleep in between; returns at once on that request, and at once with
+    // the reason when there is no display to listen to.
     virtual nucleo::Resultado<void> escuchar(std::stop_token parada, const std::function<void(int id)>& pulsado) = 0;
 };
 

@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <future>
 #include <thread>
 
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
 #include "plataforma/prueba/teclas_falsas.hpp"
 
 namespace {
@@ -82,26 +84,52 @@ TEST_F(Atajos, un_intento_al_arrancar_dice_si_funcionan_y_los_suelta_sin_overlay
 }
 
 TEST_F(Atajos, un_cambio_se_registra_de_nuevo_y_la_respuesta_lo_dice) {
+    // A clock that never moves: the overlays' threads must wake on the change itself.
+    nucleo::reloj::RelojFalso reloj;
     teclas->ocupados.insert({2, 49});  // Ctrl+1 belongs to another program
     Guardian g(teclas, sin_uso());
-    std::atomic<bool> parar{false};
-    // Stands in for the overlay's thread and its 100 ms passes.
-    std::thread hilo([&] {
-        while (!parar) {
-            g.pasada(0);
-            g.pasada(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    std::jthread hud([&](std::stop_token parada) { g.vigilar(0, parada); });
+    std::jthread mirilla([&](std::stop_token parada) { g.vigilar(1, parada); });
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->intentos() == 2; })) << "one attempt each at start";
+
     auto ocupado = configuracion::cambiar_atajo(configuracion::CualAtajo::hud, configuracion::Atajo{2, 49});
     auto libre = configuracion::cambiar_atajo(configuracion::CualAtajo::mirilla, configuracion::Atajo{1, 112});
-    parar = true;
-    hilo.join();
     ASSERT_TRUE(ocupado && libre);
     EXPECT_EQ((*ocupado)["hud"]["funciona"], false);
     EXPECT_EQ((*ocupado)["hud"]["texto"], "Ctrl+1");
     EXPECT_EQ((*libre)["mirilla"]["funciona"], true);
     EXPECT_EQ((*libre)["mirilla"]["texto"], "Alt+F1");
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return teclas->intentos() == 6; }))
+        << "each change tries both shortcuts once more";
+}
+
+TEST_F(Atajos, el_hilo_duerme_hasta_un_cambio_de_uso_y_una_parada_lo_termina_enseguida) {
+    nucleo::reloj::RelojFalso reloj;
+    auto hud = std::make_shared<Superpuesta>();
+    auto v = sin_uso();
+    v.superpuestas[0] = hud;
+    Guardian g(teclas, v);
+    auto fin = std::make_shared<std::promise<void>>();
+    auto terminado = fin->get_future();
+    std::jthread hilo([&, fin](std::stop_token parada) {
+        g.vigilar(0, parada);
+        fin->set_value();
+    });
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->intentos() == 1 && teclas->tomados().empty(); }))
+        << "tried once at start, released while the overlay is not in use";
+
+    hud->uso = true;
+    g.uso_cambiado();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->tomados().count(kIdHud) == 1; }))
+        << "taken as soon as the overlay says it is in use";
+    hud->uso = false;
+    g.uso_cambiado();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->tomados().empty(); })) << "and released as soon";
+
+    hilo.request_stop();
+    // Bounded only so a thread that never wakes fails here instead of hanging the suite.
+    EXPECT_EQ(terminado.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "a stop ends the wait without the clock moving";
 }
 
 TEST_F(Atajos, con_el_overlay_en_uso_se_queda_tomado_y_la_pulsacion_le_llega) {

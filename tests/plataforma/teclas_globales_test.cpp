@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -133,6 +134,34 @@ TEST(TeclasX11, un_atajo_tomado_llega_una_vez_por_pulsacion_y_excluye_a_otros_pr
     teclado.tecla(XK_Alt_L, false);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return p.ids().size() >= 4; }));
     EXPECT_EQ(p.ids(), (std::vector<int>{7, 7, 8, 9})) << "the released Ctrl+Alt+H came before Alt+1 and was not heard";
+}
+
+TEST(TeclasX11, la_escucha_duerme_y_una_parada_la_termina_enseguida) {
+    if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    Xvfb x;
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    Teclado teclado(x.nombre());
+    ASSERT_TRUE(teclado.listo());
+    auto t = teclas_x11(x.nombre());
+    ASSERT_EQ(t->registrar(3, 3, 'K').toma, Toma::aceptado);
+
+    Pulsaciones p;
+    std::stop_source parada;
+    auto fin = std::async(std::launch::async, [&] { return bool(t->escuchar(parada.get_token(), std::ref(p))); });
+    // A press proves the listener is in its wait; the next one must be heard from the same wait.
+    teclado.combinacion(XK_k);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return p.ids().size() == 1; }));
+    // A shortcut taken while it sleeps is heard too: the registration wakes it.
+    ASSERT_EQ(t->registrar(4, 3, 'J').toma, Toma::aceptado);
+    teclado.combinacion(XK_j);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return p.ids().size() == 2; }));
+    EXPECT_EQ(p.ids(), (std::vector<int>{3, 4}));
+
+    parada.request_stop();
+    // Bounded only so a listener that never wakes fails here instead of hanging the suite: the
+    // wait itself has no timeout, so only the stop request can end it.
+    ASSERT_EQ(fin.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(fin.get());
 }
 
 }  // namespace

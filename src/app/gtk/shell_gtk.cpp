@@ -110,6 +110,7 @@ struct VentanaGtk {
     OyenteVentana oyente;
     int ancho = 0, alto = 0;  // last size reported, to tell a resize from a move
     GtkWidget* capa = nullptr;  // the overlay the window's views sit in
+    bool vista_dormida = false;  // the view was hidden because the window was minimised
     // A view made with crear_vista: the window it is in, and its filters when third-party.
     std::string padre;
     ConfigVista config_vista;
@@ -572,9 +573,15 @@ public:
             // the view stops its painting and timers and lets the engine drop its backing store.
             int visibilidad = entero(a, "visibilidad");
             if (!v->vista) {
-            } else if (visibilidad == 1) gtk_widget_show(GTK_WIDGET(v->vista));
+            } else if (visibilidad == 1) {
+                v->vista_dormida = false;
+                gtk_widget_show(GTK_WIDGET(v->vista));
+            }
             if (v->vista && entero(a, "nivel") == 1) soltar_memoria();
-            if (v->vista && visibilidad == 0) gtk_widget_hide(GTK_WIDGET(v->vista));
+            if (v->vista && visibilidad == 0) {
+                v->vista_dormida = false;
+                gtk_widget_hide(GTK_WIDGET(v->vista));
+            }
         }
         else if (op == "toggle_maximize" || op == "internal_toggle_maximize") {
             if (v->estado & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(w);
@@ -1036,13 +1043,29 @@ private:
         return FALSE;
     }
 
+    // Some window managers keep a minimised window mapped, and the engine then goes on painting
+    // and running the page's timers for nobody; an unmapped view tells the page it is hidden.
+    // Only a view this hid is shown again, so the low-memory level's own hiding holds.
+    static void dormir_vista(VentanaGtk* v, bool dormir) {
+        if (!v->vista) return;
+        GtkWidget* vista = GTK_WIDGET(v->vista);
+        if (dormir && gtk_widget_get_visible(vista)) {
+            gtk_widget_hide(vista);
+            v->vista_dormida = true;
+        } else if (!dormir && v->vista_dormida) {
+            v->vista_dormida = false;
+            gtk_widget_show(vista);
+        }
+    }
+
     static gboolean al_cambiar_estado(GtkWidget*, GdkEventWindowState* e, gpointer datos) {
         auto* v = static_cast<VentanaGtk*>(datos);
         bool antes = v->estado & GDK_WINDOW_STATE_MAXIMIZED;
         bool minimizada_antes = v->estado & GDK_WINDOW_STATE_ICONIFIED;
         v->estado = e->new_window_state;
-        if (minimizada_antes != ((v->estado & GDK_WINDOW_STATE_ICONIFIED) != 0) && v->oyente)
-            v->oyente(EventoVentana::redimensionada);
+        const bool minimizada = (v->estado & GDK_WINDOW_STATE_ICONIFIED) != 0;
+        if (minimizada_antes != minimizada) dormir_vista(v, minimizada);
+        if (minimizada_antes != minimizada && v->oyente) v->oyente(EventoVentana::redimensionada);
         bool ahora = v->estado & GDK_WINDOW_STATE_MAXIMIZED;
         if (antes != ahora && v->propia)
             v->shell->entregar_evento(v->etiqueta, "ventana:tamano", Json{{"maximizada", ahora}});

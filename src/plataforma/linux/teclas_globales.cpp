@@ -1,9 +1,12 @@
 #include "plataforma/teclas_globales.hpp"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -21,7 +24,6 @@ namespace {
 // XCB rather than Xlib: a refused grab comes back as the error of that one request, without a
 // process-wide Xlib error handler that would race with the toolkit's own on another thread.
 constexpr std::uint8_t kBadAccess = 10;
-constexpr int kEsperaMs = 100;
 
 // NumLock (Mod2) and CapsLock must not change whether a shortcut fires, so each grab is made
 // under every combination of the two.
@@ -53,13 +55,22 @@ struct Agarre {
 
 class TeclasX11 final : public TeclasGlobales {
 public:
-    explicit TeclasX11(std::string pantalla) : pantalla_(std::move(pantalla)) {}
+    explicit TeclasX11(std::string pantalla)
+        : pantalla_(std::move(pantalla)), despertador_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
     ~TeclasX11() override {
         if (c_) xcb_disconnect(c_);
+        if (despertador_ >= 0) ::close(despertador_);
     }
 
     RespuestaToma registrar(int id, std::uint32_t mods, std::uint32_t tecla) override {
         std::lock_guard g(m_);
+        // Its replies may have queued events behind the listener's back.
+        auto r = registrar_sin_cerrojo(id, mods, tecla);
+        despertar();
+        return r;
+    }
+
+    RespuestaToma registrar_sin_cerrojo(int id, std::uint32_t mods, std::uint32_t tecla) {
         if (auto fallo = conectar()) return {Toma::sin_pantalla, *fallo};
         soltar_sin_cerrojo(id);
         auto sym = keysym_de(tecla);
@@ -101,7 +112,9 @@ public:
             if (auto fallo = conectar()) return nucleo::fallo(*fallo);
             c = c_;
         }
+        if (despertador_ < 0) return nucleo::fallo("no puedo crear el aviso de parada");
         const int fd = xcb_get_file_descriptor(c);
+        std::stop_callback al_parar(parada, [this] { despertar(); });
         while (!parada.stop_requested()) {
             // Another thread's reply wait may already have queued events: drain before waiting.
             xcb_generic_event_t* ev = xcb_poll_for_event(c);
@@ -119,8 +132,15 @@ public:
                 ev = siguiente;
             }
             if (xcb_connection_has_error(c)) return nucleo::fallo("la conexión con la pantalla se cortó");
-            pollfd p{fd, POLLIN, 0};
-            ::poll(&p, 1, kEsperaMs);
+            // Asleep until the display sends something, a stop is asked, or a request made on
+            // another thread may have queued events that the socket will not announce again.
+            std::array<pollfd, 2> p{pollfd{fd, POLLIN, 0}, pollfd{despertador_, POLLIN, 0}};
+            if (::poll(p.data(), p.size(), -1) < 0 && errno != EINTR)
+                return nucleo::fallo("no puedo esperar a la pantalla X");
+            if (p[1].revents & POLLIN) {
+                std::uint64_t n = 0;
+                [[maybe_unused]] auto leido = ::read(despertador_, &n, sizeof n);
+            }
         }
         return nucleo::hecho();
     }
@@ -172,6 +192,11 @@ private:
         return hallado;
     }
 
+    void despertar() {
+        const std::uint64_t uno = 1;
+        [[maybe_unused]] auto escrito = ::write(despertador_, &uno, sizeof uno);
+    }
+
     void soltar_sin_cerrojo(int id) {
         auto it = agarres_.find(id);
         if (it == agarres_.end()) return;
@@ -220,6 +245,7 @@ private:
     xcb_connection_t* c_ = nullptr;
     xcb_window_t raiz_ = 0;
     std::map<int, Agarre> agarres_;
+    int despertador_ = -1;  // eventfd: wakes the listener
 };
 
 constinit Instancia<TeclasGlobales> instancia_teclas([] { return teclas_x11(); });

@@ -35,7 +35,7 @@ public:
         if (sin_pantalla) return nucleo::fallo("sin pantalla");
         std::unique_lock g(m_);
         while (!parada.stop_requested()) {
-            cv_.wait_for(g, std::chrono::milliseconds(20), [&] { return !pulsaciones_.empty(); });
+            cv_.wait(g, parada, [&] { return !pulsaciones_.empty(); });
             while (!pulsaciones_.empty()) {
                 int id = pulsaciones_.front();
                 pulsaciones_.pop_front();
@@ -65,7 +65,7 @@ public:
 
 private:
     std::mutex m_;
-    std::condition_variable cv_;
+    std::condition_variable_any cv_;
     std::map<int, std::pair<std::uint32_t, std::uint32_t>> tomados_;
     std::deque<int> pulsaciones_;
     int intentos_ = 0;

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The program against the bare web engine, side by side in one run: a minimal WebKitGTK program
+# (one window, one view, a tiny page; perf/minimo/minimo_webkit.cpp) and the window-test build of
+# the program, alternated pair by pair so a loaded machine weighs on both alike. Figures are
+# medians over the pairs, and the verdicts are ratios:
+#   window visible and idle: processor ≤ 2× the minimal program's
+#   at rest (window hidden): processor time and wake-ups ≤ 2× the minimal program's
+#   first paint ≤ 1.2× the minimal program's
+#   anonymous memory ≤ the minimal program's + 40 MiB (PSS beside it: it moves with every other
+#   web-engine process on the machine)
+# Processor and wake-ups are summed over the whole process tree (web and network processes too);
+# wake-ups are voluntary plus involuntary context switches of every thread.
+#   perf/frente_al_minimo.sh [program] [minimal program] [pairs] [games in the program's library]
+# Runs under Xvfb when there is no display. No gate: it prints, and says which goals hold.
+set -euo pipefail
+
+raiz="$(dirname "$0")/.."
+programa="$(realpath "${1:-$raiz/build/perf/prueba_ventana/kestrun}")"
+minimo="$(realpath "${2:-$raiz/build/perf/perf_minimo_webkit}")"
+pares="${3:-3}"
+juegos="${4:-500}"
+
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$programa" "$minimo" "$pares" "$juegos"
+fi
+
+asiento=3   # for the page to settle after its first frames (the library arrives after them)
+reposo=8    # for the engine to act on a hidden view
+ventana=6   # seconds each processor and wake-up figure is measured over
+hz=$(getconf CLK_TCK)
+
+arbol() {  # every pid of the tree under $1
+  local pendientes=("$1") pid hijo
+  while [ ${#pendientes[@]} -gt 0 ]; do
+    pid="${pendientes[0]}"
+    pendientes=("${pendientes[@]:1}")
+    [ -r "/proc/$pid/stat" ] || continue
+    echo "$pid"
+    for hijo in $(cat /proc/"$pid"/task/*/children 2>/dev/null); do pendientes+=("$hijo"); done
+  done
+}
+
+# One line per process, "P pid ticks" (user+system time of all its threads, ended ones included,
+# from /proc/<pid>/stat), and one per thread, "T tid switches" (voluntary plus involuntary).
+contadores() {
+  local pid tarea
+  for pid in $(arbol "$1"); do
+    # The command name may hold spaces: fields counted after its closing parenthesis.
+    sed 's/^.*) //' "/proc/$pid/stat" 2>/dev/null | awk -v p="$pid" '{ print "P", p, $12 + $13 }' || true
+    for tarea in /proc/"$pid"/task/*; do
+      awk -v t="${tarea##*/}" '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print "T", t, s + 0 }' \
+        "$tarea/status" 2>/dev/null || true
+    done
+  done
+}
+
+# "percent-of-a-core wakeups-per-second" over $ventana seconds. A thread's switches count from
+# the first sample it appears in (threads come and go in the engine's pools), so a thread that
+# ends inside the window is missed: wake-ups are a floor, alike for both programs.
+medir_actividad() {
+  local antes despues a b
+  antes=$(contadores "$1")
+  a=$(date +%s%N)
+  sleep "$ventana"
+  despues=$(contadores "$1")
+  b=$(date +%s%N)
+  awk -v ns=$((b - a)) -v hz="$hz" '
+    FNR == NR { v[$1, $2] = $3; next }
+    { d = $3 - (($1, $2) in v ? v[$1, $2] : 0); if (d < 0) d = 0; if ($1 == "P") dt += d; else dc += d }
+    END { s = ns / 1e9; printf "%.2f %.1f", 100 * dt / hz / s, dc / s }' <(echo "$antes") <(echo "$despues")
+}
+
+# "anonymous pss" of the tree, in MiB.
+memoria() {
+  local pid
+  for pid in $(arbol "$1"); do cat "/proc/$pid/smaps_rollup" 2>/dev/null; done |
+    awk '/^Anonymous:/ { a += $2 } /^Pss:/ { p += $2 } END { printf "%.1f %.1f", a / 1024, p / 1024 }'
+}
+
+esperar() {  # file, step, pid
+  for _ in $(seq 1 900); do
+    kill -0 "$3" 2>/dev/null || return 1
+    grep -q "\"paso\":\"$2\"" "$1" 2>/dev/null && return 0
+    grep -q '"paso":"\(error\|tiempo_agotado\)"' "$1" 2>/dev/null && return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+biblioteca_de_prueba() {  # home, games: a Steam folder where the Linux stand-in looks
+  local steam="$1/.steam/steam" i id
+  mkdir -p "$steam/steamapps/common"
+  for i in $(seq 1 "$2"); do
+    id=$((10000 + i))
+    mkdir -p "$steam/steamapps/common/Juego$id"
+    printf '"AppState"\n{\n\t"appid"\t\t"%s"\n\t"Universe"\t\t"1"\n\t"name"\t\t"Juego de prueba %s"\n\t"StateFlags"\t\t"4"\n\t"installdir"\t\t"Juego%s"\n\t"SizeOnDisk"\t\t"%s"\n}\n' \
+      "$id" "$i" "$id" "$((i * 1048576))" >"$steam/steamapps/appmanifest_$id.acf"
+  done
+}
+
+resultados="$(mktemp)"
+trap 'rm -f "$resultados"' EXIT
+
+# One run: label (programa|minimo). Appends the columns printed at the start.
+una_vuelta() {
+  local tmp salida t0 pid pintura ms visible mem quieto ejecutable
+  tmp="$(mktemp -d)"
+  salida="$tmp/salida.txt"
+  mkdir -p "$tmp/home" "$tmp/run"
+  chmod 700 "$tmp/run"
+  if [ "$1" = programa ]; then
+    ejecutable="$programa"
+    [ "$juegos" -gt 0 ] && biblioteca_de_prueba "$tmp/home" "$juegos"
+  else
+    ejecutable="$minimo"
+  fi
+  t0=$(date +%s%3N)
+  APPDATA="$tmp/appdata" LOCALAPPDATA="$tmp/local" HOME="$tmp/home" USERPROFILE="$tmp/home" \
+    XDG_CONFIG_HOME="$tmp/appdata" XDG_DATA_HOME="$tmp/local" XDG_CACHE_HOME="$tmp/cache" \
+    XDG_RUNTIME_DIR="$tmp/run" KESTRUN_PRUEBA_VENTANA=1 KESTRUN_PRUEBA_REPOSO=1 NO_AT_BRIDGE=1 \
+    KESTRUN_DESCARGAS_URL="http://127.0.0.1:1/" \
+    WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
+    "$ejecutable" >"$salida" 2>/dev/null &
+  pid=$!
+  if esperar "$salida" listo "$pid"; then
+    sleep "$asiento"
+    visible=$(medir_actividad "$pid")
+    mem=$(memoria "$pid")
+    # SIGUSR2 hides the window (the program closes it to the tray); the engine's threads take
+    # SIGUSR1 for themselves.
+    kill -USR2 "$pid" 2>/dev/null || true
+    if esperar "$salida" en_reposo "$pid"; then
+      sleep "$reposo"
+      quieto=$(medir_actividad "$pid")
+    else
+      quieto="- -"
+    fi
+    pintura=$(grep -o '"pintura_epoca_ms":[0-9.]*' "$salida" | head -1 | cut -d: -f2 || true)
+    [ -n "$pintura" ] || pintura=$(grep -o '"cuadro_epoca_ms":[0-9.]*' "$salida" | head -1 | cut -d: -f2 || true)
+    ms=$(awk -v p="${pintura:-0}" -v t="$t0" 'BEGIN { printf "%.0f", p - t }')
+    echo "$1 $ms $visible $mem $quieto" | tee -a "$resultados"
+  else
+    echo "$1 did not reach its first paint" >&2
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+
+echo "programa: $programa"
+echo "minimo:   $minimo"
+echo "carga:    $(uptime)"
+echo "columns: who first_paint_ms cpu_visible_% wakeups_visible_per_s anon_MiB pss_MiB cpu_rest_% wakeups_rest_per_s"
+for i in $(seq 1 "$pares"); do
+  # Alternate who goes first, so a load that grows or shrinks during the run favours neither.
+  if [ $((i % 2)) -eq 1 ]; then una_vuelta minimo; una_vuelta programa
+  else una_vuelta programa; una_vuelta minimo; fi
+done
+
+awk '
+  function mediana(arr, n,   i, j, t) {
+    for (i = 2; i <= n; i++) { t = arr[i]; for (j = i - 1; j > 0 && arr[j] > t; j--) arr[j + 1] = arr[j]; arr[j + 1] = t }
+    return n % 2 ? arr[(n + 1) / 2] : (arr[n / 2] + arr[n / 2 + 1]) / 2
+  }
+  # A run that never reached rest is left out of every median.
+  $7 != "-" {
+    q = $1; n[q]++
+    for (k = 2; k <= 8; k++) v[q, k, n[q]] = $k
+  }
+  END {
+    split("first_paint_ms cpu_visible_% wakeups_visible/s anon_MiB pss_MiB cpu_rest_% wakeups_rest/s", nombre, " ")
+    if (!n["programa"] || !n["minimo"]) { print "not enough runs to compare"; exit 1 }
+    printf "\n%-20s %10s %10s %8s\n", "median", "programa", "minimo", "ratio"
+    for (k = 2; k <= 8; k++) {
+      delete a; delete b
+      for (i = 1; i <= n["programa"]; i++) a[i] = v["programa", k, i]
+      for (i = 1; i <= n["minimo"]; i++) b[i] = v["minimo", k, i]
+      p[k] = mediana(a, n["programa"]); m[k] = mediana(b, n["minimo"])
+      printf "%-20s %10.2f %10.2f %8.2f\n", nombre[k - 1], p[k], m[k], (m[k] > 0 ? p[k] / m[k] : 0)
+    }
+    printf "\ngoals:\n"
+    printf "  first paint <= 1.2x:            %s\n", (p[2] <= 1.2 * m[2]) ? "yes" : "NO"
+    printf "  visible idle cpu <= 2x:         %s\n", (p[3] <= 2 * m[3]) ? "yes" : "NO"
+    printf "  anonymous <= minimal + 40 MiB:  %s (%.1f MiB over)\n", (p[5] <= m[5] + 40) ? "yes" : "NO", p[5] - m[5]
+    printf "  rest cpu <= 2x:                 %s\n", (p[7] <= 2 * m[7]) ? "yes" : "NO"
+    printf "  rest wake-ups <= 2x:            %s\n", (p[8] <= 2 * m[8]) ? "yes" : "NO"
+  }' "$resultados"
