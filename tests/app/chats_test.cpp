@@ -266,6 +266,46 @@ TEST_F(Chats, acoplado_y_tapado_abre_el_servicio_sin_mostrar_nada) {
     EXPECT_FALSE(vista("chat-steam").visible);
 }
 
+// A command's answer as the page reads it.
+Json valor(const puente::Respuesta& r) {
+    EXPECT_TRUE(r.exito) << r.error;
+    auto j = nucleo::json::analizar(r.json);
+    return j ? *j : Json();
+}
+
+TEST_F(Chats, estado_integrado_y_activo_siguen_a_lo_abierto) {
+    escribir_chat(R"({"silenciados":["steam"],"teamspeak":true,"mantener_al_cerrar":true,"abrir_al_iniciar":false,"acoplado":true,"ts_clave":null,"ultimo_servicio":null})");
+    arrancar();
+    EXPECT_EQ(valor(a->llamar("chat_activo")), Json(nullptr));
+    EXPECT_EQ(valor(a->llamar("chat_integrado")), Json({{"acoplado", true}, {"abierto", false}}));
+
+    ASSERT_TRUE(abrir("discord").exito);
+    EXPECT_EQ(valor(a->llamar("chat_activo")), Json("discord"));
+    EXPECT_EQ(valor(a->llamar("chat_integrado")), Json({{"acoplado", true}, {"abierto", true}}));
+    auto estado = valor(a->llamar("chat_estado"));
+    EXPECT_EQ(estado["cargados"], Json::array({"discord"}));
+    // The key is never shown to pages, only whether there is one.
+    EXPECT_EQ(estado["ajustes"]["silenciados"], Json::array({"steam"}));
+    EXPECT_EQ(estado["ajustes"]["ts_clave"], Json(false));
+}
+
+TEST_F(Chats, cambiar_guarda_los_tres_ajustes_y_rechaza_uno_que_falte) {
+    arrancar();
+    auto r = a->llamar("chat_cambiar", {{"mantenerAlCerrar", false}, {"abrirAlIniciar", true}, {"teamspeak", false}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto guardado = nucleo::json::analizar(apoyo::leer(ruta_chat()));
+    ASSERT_TRUE(guardado);
+    EXPECT_EQ((*guardado)["mantener_al_cerrar"], Json(false));
+    EXPECT_EQ((*guardado)["abrir_al_iniciar"], Json(true));
+    EXPECT_EQ((*guardado)["teamspeak"], Json(false));
+    EXPECT_EQ(oidos.de("chat_ajustes").back()["abrir_al_iniciar"], Json(true));
+
+    // A missing setting changes nothing.
+    r = a->llamar("chat_cambiar", {{"mantenerAlCerrar", true}, {"abrirAlIniciar", false}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(valor(a->llamar("chat_estado"))["ajustes"]["mantener_al_cerrar"], Json(false));
+}
+
 TEST_F(Chats, ancho_minimo_de_main_segun_el_monitor) {
     struct Caso {
         std::int32_t ancho_monitor;

@@ -52,7 +52,6 @@ const DATOS = NATIVO
       quitar: ["steam:570", "steam:730"],
       oculto: "steam:431960",
       caches: "0 archivos borrados",
-      chat: false,
       // The fixture's welcome ended without sharing learnt paths.
       contribuye: false,
     }
@@ -64,7 +63,6 @@ const DATOS = NATIVO
       quitar: ["steam:228980", "sinlauncher:tetris"],
       oculto: "steam:1070560",
       caches: "42 archivos borrados (se nota al reiniciar)",
-      chat: true,
       contribuye: true,
     };
 
@@ -169,13 +167,10 @@ describe("the Options dialog", () => {
     const mando = await ajustesGuardados(pagina);
     expect([mando.mando, mando.mandoPersonal]).toEqual(["personalizado", { estilo: "switch", intercambiar: true }]);
 
-    // The chat area answers through its stand-in on the native side until it is built.
-    if (DATOS.chat) {
-      await dialogo.locator('[data-seccion="chat"]').click();
-      await dialogo.locator(".tarjeta-servicio", { hasText: "Discord" }).waitFor();
-      await dialogo.locator(".fila-opcion", { hasText: "Abrir el chat al iniciar Kestrun" }).getByRole("switch").click();
-      expect((await llamadas(pagina, "chat_cambiar"))[0].args).toEqual({ mantenerAlCerrar: true, abrirAlIniciar: true, teamspeak: true });
-    }
+    await dialogo.locator('[data-seccion="chat"]').click();
+    await dialogo.locator(".tarjeta-servicio", { hasText: "Discord" }).waitFor();
+    await dialogo.locator(".fila-opcion", { hasText: "Abrir el chat al iniciar Kestrun" }).getByRole("switch").click();
+    expect((await llamadas(pagina, "chat_cambiar"))[0].args).toEqual({ mantenerAlCerrar: true, abrirAlIniciar: true, teamspeak: true });
 
     await dialogo.locator('[data-seccion="rendimiento"]').click();
     await dialogo.locator(".fila-opcion", { hasText: "Contar las horas jugadas" }).getByRole("switch").click();
@@ -381,7 +376,7 @@ describe("the save and cloud notices", () => {
 });
 
 describe("the chat views", () => {
-  // The chat area answers through its stand-in on the native side until it is built.
+  // The native side has no TeamSpeak link yet (ts_*), nor closing one service (chat_cerrar).
   itVistaPrevia("tab bar: switches, TeamSpeak buttons, docking, and names by width", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url + "?teamspeak&conectado", "barra-chats", { width: 650, height: 46 });
@@ -410,7 +405,7 @@ describe("the chat views", () => {
     expect(await pagina.locator(".controles-ventana").count()).toBe(0);
   });
 
-  // The chat area answers through its stand-in on the native side until it is built.
+  // The native side has no TeamSpeak link yet (ts_*).
   itVistaPrevia("TeamSpeak panel: web links only, sending trimmed text, saving a trimmed key", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url + "?teamspeak", "teamspeak");
@@ -433,8 +428,7 @@ describe("the chat views", () => {
     expect((await llamadas(clave, "ts_iniciar"))[0].args).toEqual({ clave: "AB12-CD34" });
   });
 
-  // The chat area answers through its stand-in on the native side until it is built.
-  itVistaPrevia("docked chat: the area is measured and the native windows hide under a dialog", async () => {
+  it("docked chat: the area is measured and the native windows hide under a dialog", async () => {
     const pagina = await abrir("?acoplado");
     await pagina.locator('.barra-lateral [data-tour="chat"] button').first().click();
     await pagina.locator(".chat-acoplado").waitFor();

@@ -154,6 +154,11 @@ std::string Chats::servicio_activo() {
     return e_->servicio_activo;
 }
 
+bool Chats::panel_abierto() {
+    std::lock_guard g(e_->m);
+    return e_->panel_abierto;
+}
+
 std::vector<std::string> Chats::abiertos() {
     std::vector<std::string> r;
     for (const auto& v : shell_->vistas())
@@ -608,6 +613,32 @@ std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, V
         auto url = ll.argumento<std::string>("url");
         if (!url) return url.error();
         return puente::nulo(chats->abrir_enlace(*url));
+    });
+    d.sincrono("chat_activo", [chats](Llamada&) -> Resultado<Json> {
+        // Before any chat was opened there is no service in use.
+        auto activo = chats->servicio_activo();
+        return activo.empty() ? Json(nullptr) : Json(activo);
+    });
+    d.sincrono("chat_estado", [chats](Llamada&) -> Resultado<Json> {
+        auto ajustes = nucleo::json::analizar(serializar_ajustes_chat(chats->leer_ajustes()));
+        if (!ajustes) return ajustes.error();
+        Json cargados = Json::array();
+        for (const auto& s : chats->abiertos()) cargados.push_back(s);
+        return Json{{"ajustes", *ajustes}, {"cargados", cargados}};
+    });
+    d.sincrono("chat_integrado", [chats](Llamada&) -> Resultado<Json> {
+        return Json{{"acoplado", chats->leer_ajustes().acoplado}, {"abierto", chats->panel_abierto()}};
+    });
+    d.sincrono("chat_cambiar", [chats](Llamada& ll) -> Resultado<Json> {
+        auto a = chats->leer_ajustes();
+        for (auto [clave, campo] : {std::pair{"mantenerAlCerrar", &a.mantener_al_cerrar},
+                                    {"abrirAlIniciar", &a.abrir_al_iniciar}, {"teamspeak", &a.teamspeak}}) {
+            auto v = ll.argumento<bool>(clave);
+            if (!v) return v.error();
+            *campo = *v;
+        }
+        chats->guardar_ajustes(a);
+        return Json(nullptr);
     });
 
     return chats;

@@ -112,6 +112,7 @@ public:
 
     std::string servicio_activo();
     std::vector<std::string> abiertos();
+    bool panel_abierto();
     // Filled by the game-session watcher before it closes the chats for a game.
     void dejar_pendientes(std::vector<std::string> servicios, std::string activo);
 
