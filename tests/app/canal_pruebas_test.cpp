@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
@@ -17,6 +18,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
+#include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "nucleo/datos.hpp"
@@ -95,6 +97,13 @@ TEST(CanalPruebas, servir) {
     plataforma::fijar_monitores(monitores);
     fs::create_directories(*nucleo::carpeta_datos());
     preparar_maquina(maquina, escenario);
+    // "limite": the suggestions service answers that this machine sent too many.
+    std::optional<apoyo::ServidorHttp> servicio;
+    if (escenario.count("limite")) {
+        servicio.emplace();
+        servicio->responder("POST", "/sugerencias", 429, R"({"message":"demasiados envíos"})", "application/json");
+        maquina.variable("KESTRUN_BACKEND_URL", servicio->url("/"));
+    }
     configuracion::olvidar_para_prueba();
     supabase::olvidar_para_prueba();
 

@@ -321,8 +321,7 @@ describe("the title bar", () => {
     expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
   });
 
-  // Needs a fake of the suggestions service that answers "too many" for the native side.
-  itVistaPrevia("sends a suggestion only with enough text", async () => {
+  it("sends a suggestion only with enough text", async () => {
     const pagina = await abrir("?limite");
     await pagina.getByRole("button", { name: "Bugs y sugerencias" }).click();
     const dialogo = pagina.locator(".dialogo", { hasText: "Sugerencias y problemas" });
