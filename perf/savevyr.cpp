@@ -1,18 +1,25 @@
 // The save engine's copy writer against Debian's zip on the same generated save folder
 // (300 MB in 3,000 files, Deflate level 6), listing a game folder of 1,000 copies, and writing
 // back a copy of 30,000 small files (the restore's write step, flushes included).
+// `frente_a_zip` writes and restores the same tree with the engine and with Debian's zip and
+// unzip in alternating rounds, and reports the ratios of wall and processor time (ours / theirs),
+// so a loaded machine weighs on both sides alike.
 //
 //   build/<preset>/perf_savevyr --benchmark_filter=.
 //
 // Both writers run in the same process and see the same files warm in the page cache.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -127,8 +134,106 @@ void restaurar_treinta_mil(benchmark::State& s) {
     }
 }
 
+// Processor time of this process (every thread) and of the waited children, in seconds.
+struct Tiempos {
+    double pared = 0;
+    double propio = 0;
+    double hijos = 0;
+};
+
+double segundos(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+Tiempos ahora_mismo() {
+    rusage yo{}, hijos{};
+    ::getrusage(RUSAGE_SELF, &yo);
+    ::getrusage(RUSAGE_CHILDREN, &hijos);
+    Tiempos t;
+    t.pared = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    t.propio = segundos(yo.ru_utime) + segundos(yo.ru_stime);
+    t.hijos = segundos(hijos.ru_utime) + segundos(hijos.ru_stime);
+    return t;
+}
+
+// Wall and processor time of one step; `hijos`: the step is an outside tool.
+struct Medida {
+    double pared = 0;
+    double cpu = 0;
+};
+
+// What an earlier step left unwritten goes to the disk first: a flush inside the step would
+// otherwise pay for it.
+template <class F>
+Medida medir(bool hijos, F&& f) {
+    ::sync();
+    auto a = ahora_mismo();
+    f();
+    auto b = ahora_mismo();
+    return {b.pared - a.pared, hijos ? b.hijos - a.hijos : b.propio - a.propio};
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void frente_a_zip(benchmark::State& s) {
+    const auto origen = partidas();
+    const auto raiz = base() / "frente";
+    const auto zip_propio = base() / "frente.zip";
+    const auto destino_unzip = base() / "frente_unzip";
+    std::vector<double> escribir_pared, escribir_cpu, restaurar_pared, restaurar_cpu, sync_pared;
+    for (auto _ : s) {
+        fs::remove_all(raiz);
+        fs::path copia;
+        auto nuestra = medir(false, [&] {
+            auto r = savevyr::copias::crear_copia(estado(), raiz, "Juego", "steam:1", {origen.string()},
+                                                  savevyr::MotivoCopia::manual, {}, {});
+            if (r) copia = raiz / "Juego" / r->archivo;
+        });
+        fs::remove(zip_propio);
+        auto suya = medir(true, [&] {
+            std::system(fmt::format("cd '{}' && zip -qr -6 '{}' .", origen.string(), zip_propio.string()).c_str());
+        });
+        if (copia.empty() || !fs::exists(zip_propio)) {
+            s.SkipWithError("a writer failed");
+            return;
+        }
+        if (std::system(fmt::format("unzip -tq '{}' >/dev/null", copia.string()).c_str()) != 0) {
+            s.SkipWithError("unzip -t rejects the copy");
+            return;
+        }
+        escribir_pared.push_back(nuestra.pared / suya.pared);
+        escribir_cpu.push_back(nuestra.cpu / suya.cpu);
+
+        // The engine restores over the files the copy names; unzip over a folder holding the
+        // same files, filled before the first round.
+        bool fallo = false;
+        auto restaurada = medir(false, [&] { fallo = !savevyr::escribir_partes(estado(), copia, {}); });
+        if (!fs::exists(destino_unzip))
+            std::system(fmt::format("unzip -qo '{}' -d '{}'", zip_propio.string(), destino_unzip.string()).c_str());
+        auto desempaquetada = medir(true, [&] {
+            std::system(fmt::format("unzip -qo '{}' -d '{}'", zip_propio.string(), destino_unzip.string()).c_str());
+        });
+        // unzip flushes nothing: its files on the disk too, as the engine's restore guarantees.
+        auto con_sync = medir(true, [&] { std::system(fmt::format("sync -f '{}'", destino_unzip.string()).c_str()); });
+        if (fallo) {
+            s.SkipWithError("restore failed");
+            return;
+        }
+        restaurar_pared.push_back(restaurada.pared / desempaquetada.pared);
+        restaurar_cpu.push_back(restaurada.cpu / desempaquetada.cpu);
+        sync_pared.push_back(restaurada.pared / (desempaquetada.pared + con_sync.pared));
+    }
+    s.counters["escribir_pared_x"] = mediana(escribir_pared);
+    s.counters["escribir_cpu_x"] = mediana(escribir_cpu);
+    s.counters["restaurar_pared_x"] = mediana(restaurar_pared);
+    s.counters["restaurar_cpu_x"] = mediana(restaurar_cpu);
+    s.counters["restaurar_vs_unzip_sync_x"] = mediana(sync_pared);
+}
+
 BENCHMARK(copia_kestrun)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(copia_zip)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(frente_a_zip)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(listar_mil)->Unit(benchmark::kMicrosecond);
 BENCHMARK(restaurar_treinta_mil)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <fmt/core.h>
@@ -41,7 +42,9 @@ namespace {
 namespace arch = plataforma::archivos;
 using nucleo::fallo;
 
-constexpr std::size_t kBloque = 64 * 1024;
+// Source files are read in large pieces: a save folder is often thousands of files and each read
+// is a system call.
+constexpr std::size_t kBloque = 512 * 1024;
 constexpr const char* kSinPartidas = "No se han encontrado partidas de este juego";
 
 std::string texto_errno() { return arch::texto_error(errno); }
@@ -110,11 +113,46 @@ public:
     }
 
 private:
+    // A worker's deflate state lives as long as the worker and is reset between files: setting one
+    // up for every file cost more than compressing a small save, and its freed memory went back to
+    // the system only to be faulted in again for the next file.
+    class Deflador {
+    public:
+        Deflador() = default;
+        Deflador(const Deflador&) = delete;
+        Deflador& operator=(const Deflador&) = delete;
+        ~Deflador() {
+            if (nivel_) deflateEnd(&z_);
+        }
+
+        // Ready for a new file at this level; nothing when zlib cannot set one up.
+        z_stream* para(int nivel) {
+            if (nivel_ && *nivel_ != nivel) {
+                deflateEnd(&z_);
+                nivel_.reset();
+            }
+            if (nivel_) {
+                if (deflateReset(&z_) == Z_OK) return &z_;
+                deflateEnd(&z_);
+                nivel_.reset();
+            }
+            z_ = z_stream{};
+            if (deflateInit2(&z_, nivel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+            nivel_ = nivel;
+            return &z_;
+        }
+
+    private:
+        z_stream z_{};
+        std::optional<int> nivel_;
+    };
+
     void trabajar(std::size_t i) {
         int fd = espacios_[i].get();
         std::uint64_t fin_espacio = 0;
         std::string entrada(kBloque, '\0');
         std::string salida(kBloque + 1024, '\0');
+        Deflador deflador;
         while (true) {
             Trabajo* t;
             {
@@ -124,7 +162,7 @@ private:
                 t = cola_.front();
                 cola_.pop_front();
             }
-            comprimir(*t, fd, fin_espacio, entrada, salida);
+            comprimir(*t, deflador, fd, fin_espacio, entrada, salida);
             {
                 std::lock_guard g(m_);
                 t->hecho = true;
@@ -133,15 +171,16 @@ private:
         }
     }
 
-    static void comprimir(Trabajo& t, int espacio, std::uint64_t& fin_espacio, std::string& entrada, std::string& salida) {
+    static void comprimir(Trabajo& t, Deflador& deflador, int espacio, std::uint64_t& fin_espacio, std::string& entrada,
+                          std::string& salida) {
         nucleo::Descriptor f(arch::abrir_lectura(t.origen));
         if (!f.valido()) {
             t.error = texto_errno();
             return;
         }
         if (auto s = arch::escrito_s(f.get())) t.escrito = *s;
-        z_stream z{};
-        if (deflateInit2(&z, t.nivel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        z_stream* z = deflador.para(t.nivel);
+        if (!z) {
             t.error = "zlib";
             return;
         }
@@ -153,29 +192,26 @@ private:
             const long n = arch::leer(f.get(), entrada.data(), entrada.size());
             if (n < 0) {
                 t.error = texto_errno();
-                deflateEnd(&z);
                 return;
             }
             final = n == 0;
             crc = crc32(crc, reinterpret_cast<const Bytef*>(entrada.data()), static_cast<uInt>(n));
             t.tamano += static_cast<std::uint64_t>(n);
-            z.next_in = reinterpret_cast<Bytef*>(entrada.data());
-            z.avail_in = static_cast<uInt>(n);
+            z->next_in = reinterpret_cast<Bytef*>(entrada.data());
+            z->avail_in = static_cast<uInt>(n);
             do {
-                z.next_out = reinterpret_cast<Bytef*>(salida.data());
-                z.avail_out = static_cast<uInt>(salida.size());
-                deflate(&z, final ? Z_FINISH : Z_NO_FLUSH);
-                std::size_t hay = salida.size() - z.avail_out;
+                z->next_out = reinterpret_cast<Bytef*>(salida.data());
+                z->avail_out = static_cast<uInt>(salida.size());
+                deflate(z, final ? Z_FINISH : Z_NO_FLUSH);
+                std::size_t hay = salida.size() - z->avail_out;
                 if (hay && !arch::escribir_en(espacio, salida.data(), hay, fin_espacio)) {
                     t.error = texto_errno();
-                    deflateEnd(&z);
                     return;
                 }
                 fin_espacio += hay;
                 t.comprimido += hay;
-            } while (z.avail_out == 0);
+            } while (z->avail_out == 0);
         }
-        deflateEnd(&z);
         t.crc = static_cast<std::uint32_t>(crc);
         t.ok = true;
     }

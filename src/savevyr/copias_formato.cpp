@@ -176,7 +176,8 @@ Resultado<void> verificar_copia(Estado& e, const fs::path& ruta) {
         return indice.error();
     }
     auto n = zip_get_num_entries(z, 0);
-    char bloque[8192];
+    // Every entry is inflated once more here, so in large pieces as the restore does.
+    std::string bloque(1024 * 1024, '\0');
     for (zip_int64_t k = 0; k < n; ++k) {
         zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(k), 0);
         if (!f) {
@@ -185,7 +186,7 @@ Resultado<void> verificar_copia(Estado& e, const fs::path& ruta) {
             return nucleo::fallo(error);
         }
         zip_int64_t leido;
-        while ((leido = zip_fread(f, bloque, sizeof(bloque))) > 0) {
+        while ((leido = zip_fread(f, bloque.data(), bloque.size())) > 0) {
         }
         if (leido < 0) {
             std::string error = texto_zip(zip_file_get_error(f));

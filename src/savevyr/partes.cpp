@@ -154,7 +154,12 @@ fs::path carpeta_existente(const fs::path& destino) {
     return c;
 }
 
-Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& destino, std::uint64_t declarado) {
+// Restored files are unpacked and written in large pieces: small ones made a system call for every
+// few kilobytes of a save.
+constexpr std::size_t kBloqueRestaurar = 1024 * 1024;
+
+Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& destino, std::uint64_t declarado,
+                                 std::string& bloque) {
     fs::path parcial = destino.parent_path() / (destino.filename().string() + ".vornelle-parcial");
     auto falla = [&](const std::string& texto) {
         std::error_code ec;
@@ -166,10 +171,9 @@ Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& de
     std::unique_ptr<zip_file_t, decltype(&zip_fclose)> cerrar_f(f, &zip_fclose);
     nucleo::Descriptor fd(arch::crear_escritura(parcial));
     if (!fd.valido()) return falla(arch::texto_error(errno));
-    char bloque[8192];
     std::uint64_t escritos = 0;
     while (true) {
-        auto n = zip_fread(f, bloque, sizeof(bloque));
+        auto n = zip_fread(f, bloque.data(), bloque.size());
         if (n < 0) return falla(zip_error_strerror(zip_file_get_error(f)));
         if (n == 0) break;
         // The free-space check trusted the stated size: an entry that unpacks past it is a bomb.
@@ -178,7 +182,7 @@ Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& de
             return falla(idioma::traducir(
                 "la copia dice que este archivo ocupa {tam} bytes y trae más: no se restaura por seguridad.",
                 {{"tam", fmt::format("{}", declarado)}}));
-        if (!nucleo::escribir_todo(fd.get(), std::string_view(bloque, static_cast<std::size_t>(n))))
+        if (!nucleo::escribir_todo(fd.get(), std::string_view(bloque.data(), static_cast<std::size_t>(n))))
             return falla(arch::texto_error(errno));
     }
     if (!fd.cerrar()) return falla(arch::texto_error(errno));
@@ -430,6 +434,7 @@ Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::
     if (auto r = comprobar_origen_copia(*indice, raices); !r) return r;
     if (auto r = comprobar_tamanos(e, z.z, *indice, tamano_de(copia)); !r) return r;
     Pendientes pendientes;
+    std::string bloque(kBloqueRestaurar, '\0');
     // Read once: asking the registry for every entry made large copies slow.
     const auto base_copias = carpeta_copias_registrada();
     const auto total = zip_get_num_entries(z.z, 0);
@@ -479,7 +484,8 @@ Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::
         if (ec) return fallo(ec.message());
         auto declarado = tamano_declarado(z.z, static_cast<zip_uint64_t>(k));
         if (!declarado) return fallo(zip_strerror(z.z));
-        if (auto r = escribir_entrada(z.z, static_cast<zip_uint64_t>(k), destino, *declarado); !r) return r;
+        if (auto r = escribir_entrada(z.z, static_cast<zip_uint64_t>(k), destino, *declarado, bloque); !r)
+            return r;
         pendientes.anadir(destino);
     }
     return pendientes.colocar();

@@ -6,8 +6,10 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include "apoyo/capacidades.hpp"
@@ -109,6 +111,41 @@ TEST_F(Copias, el_nivel_de_compresion_es_el_publicado) {
         tamanos[c] = copia.tamano;
     }
     EXPECT_LT(tamanos["maxima"], tamanos["rapida"]);
+}
+
+// The workers keep one compression state each across files: every entry must still be a stream of
+// its own, whatever came before it on the same worker (a different size, an empty file, a file
+// that failed to read), and larger files than one read go through whole.
+TEST_F(Copias, muchos_archivos_por_trabajador_salen_cada_uno_entero) {
+    std::mt19937 azar(7);
+    auto ruido = [&](std::size_t n) {
+        std::string s(n, '\0');
+        for (auto& c : s) c = static_cast<char>(azar());
+        return s;
+    };
+    std::string repetido;
+    for (int i = 0; i < 40000; ++i) repetido += "ranura " + std::to_string(i % 113) + "\n";
+    const std::vector<std::string> modelos = {"", "x", repetido, ruido(300 * 1024), repetido + ruido(5000),
+                                              std::string(3u << 20, 'z')};
+    std::map<std::string, std::string> esperados;
+    int bloqueados = 0;
+    for (int i = 0; i < 48; ++i) {
+        auto nombre = fmt::format("perfil{}/r{}.sav", i % 3, i);
+        if (i % 7 == 3) {
+            fs::create_directories(partidas / fmt::format("perfil{}", i % 3));
+            fs::create_symlink("/proc/self/mem", partidas / nombre);
+            ++bloqueados;
+            continue;
+        }
+        auto datos = modelos[static_cast<std::size_t>(i) % modelos.size()] + std::to_string(i);
+        apoyo::escribir(partidas / nombre, datos);
+        esperados["partes/0/" + nombre] = datos;
+    }
+    auto c = hacer({partidas.string()});
+    EXPECT_EQ(c.omitidos, static_cast<std::uint64_t>(bloqueados));
+    aceptado_por_unzip(ruta(c));
+    for (const auto& [entrada, datos] : esperados) EXPECT_TRUE(contenido_zip(ruta(c), entrada) == datos) << entrada;
+    EXPECT_TRUE(copias::verificar_copia(*estado, ruta(c)).ok());
 }
 
 TEST_F(Copias, firma_indice_y_sus_casos) {
