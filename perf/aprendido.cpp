@@ -28,11 +28,17 @@ fs::path base() {
     return b;
 }
 
+// The learned data is all these measurements read: no game here is emulated.
+class SinEmuladores final : public savevyr::bd::Emuladores {
+public:
+    savevyr::bd::CarpetasEmulador carpetas_emulador(const biblioteca::Juego&) override { return {}; }
+};
+
 savevyr::bd::Contexto& contexto() {
     static auto c = [] {
         fs::create_directories(base() / "datos");
         return std::make_shared<savevyr::bd::Contexto>(std::make_shared<savevyr::Estado>(base() / "datos", std::nullopt, perf::vecinos_savevyr()),
-                                                       nullptr);
+                                                       nullptr, std::make_shared<SinEmuladores>());
     }();
     return *c;
 }

@@ -128,7 +128,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       horas_(std::make_shared<horas::Horas>()),
       savevyr_(std::make_shared<savevyr::Estado>(savevyr::Estado::Vecinos{
           std::make_shared<savevyr::bd_vornelle::ExclusionesDeLaBase>(), suplentes_.emuvyr})),
-      contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_)),
+      contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_, suplentes_.emuvyr)),
       grandes_(std::make_shared<savevyr::ListaGrandes>()),
       sesiones_(std::make_shared<sesiones::Estado>()),
       respaldos_(std::make_shared<savevyr::Respaldos>()),
@@ -138,6 +138,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     nucleo::Ambito ambito(nucleo_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
+    conexiones_.anotar("savevyr/bd", "carpetas_emulador", contexto_bd_->emuladores());
     if (auto datos = nucleo::carpeta_datos()) horas_->ruta = *datos / horas::kArchivo;
 
     // Clips play from loopback HTTP; the page's policy names that origin. Without the server the
@@ -305,9 +306,14 @@ void Aplicacion::conectar_areas() {
     estres::registrar_comandos(d);
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.
-    vecindario_.pasos.colocar_chats = [ch = chats_](Aplicacion&) { ch->colocar(); };
-    vecindario_.pasos.abrir_chats_al_iniciar = [ch = chats_] { return ch->leer_ajustes().abrir_al_iniciar; };
-    vecindario_.potato.reconectar_chats = [ch = chats_](Aplicacion&, bool reconectar) { ch->reconectar(reconectar); };
+    auto chats_app = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);
+    vecindario_.pasos.chats = c.anotar("app", "chats_al_iniciar", std::shared_ptr<preparar::Chats>(chats_app));
+    vecindario_.chats = c.anotar("app", "chats_al_volver", std::shared_ptr<ventana::ChatsAlVolver>(chats_app));
+    vecindario_.potato = c.anotar("app", "potato", std::shared_ptr<ventana::Potato>(suplentes_.potato));
+    vecindario_.pasos.potato = c.anotar("app", "potato_al_iniciar", std::shared_ptr<preparar::Potato>(suplentes_.potato));
+    vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
+    vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(suplentes_.tvvyr));
+    vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(suplentes_.replay));
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [ch = chats_](std::stop_token parada) {
             if (auto r = ch->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());
@@ -340,14 +346,10 @@ void Aplicacion::conectar_actualizador() {
 
     // The background checks; never in the store build, and not in POTATO MODE+ (the set-up
     // routine does not ask then).
-    if (opciones_.buscar_actualizaciones && !opciones_.tienda_ms) {
-        vecindario_.pasos.comprobar_actualizaciones = [this, act](Aplicacion&, bool potato, bool minimizado) {
-            hilos_.arrancar("actualizar", [act, minimizado](std::stop_token parada) {
-                act->vigilar_versiones(parada, minimizado);
-            });
-            if (potato) hilos_.arrancar("actualizar_potato", [act](std::stop_token parada) { act->avisar_potato(parada); });
-        };
-    }
+    vecindario_.pasos.actualizaciones = conexiones_.anotar(
+        "app", "actualizaciones",
+        std::shared_ptr<preparar::Actualizaciones>(std::make_shared<proveedores::ComprobacionesDeVersiones>(
+            act, hilos_, opciones_.buscar_actualizaciones && !opciones_.tienda_ms)));
 }
 
 // The bodies of the threads whose areas exist; the set-up routine starts them by its table.
@@ -425,7 +427,6 @@ void Aplicacion::registrar_hilos() {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(30s), f.luego,
                                          [a = aprendizaje_] { a->pasada_fondo(); });
     };
-    if (!vecindario_.pasos.hace_falta_vigilar) vecindario_.pasos.hace_falta_vigilar = [] { return true; };
     auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{suplentes_.fps, juegos_en_marcha_, suplentes_.hud});
     a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
 }

@@ -82,11 +82,12 @@ class Chats;
 
 namespace app {
 
-// What later areas lend the shell's own parts. `potato` and `pasos` still hold empty entries
-// until their areas are built; the application object fills them when it wires those areas.
-// (The TV entries of the tray are the tray's own: bandeja().tv.)
+// What other areas lend the shell's own parts, each connected by the application object, a
+// stand-in answering for an area not built yet. (The TV entries of the tray are the tray's own:
+// bandeja().tv.)
 struct Vecindario {
-    ventana::Potato potato;
+    std::shared_ptr<ventana::Potato> potato;
+    std::shared_ptr<ventana::ChatsAlVolver> chats;
     std::shared_ptr<comandos_shell::Informe> informe;  // the report module's stand-in until it is built
     // The cache databases areas keep open (none today), closed before the caches are deleted.
     std::vector<std::shared_ptr<comandos_shell::BaseAbierta>> bases_abiertas;

@@ -211,8 +211,8 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
     arrancar(3);
     arrancar(4);
     // 5, 6: the phone remote and a TV sound output left muted.
-    if (p.movil) p.movil(app);
-    if (datos && p.silencio_tv) p.silencio_tv(app, *datos);
+    p.movil->iniciar_movil(app);
+    if (datos) p.tv->silencio_tv(app, *datos);
 
     // 7: play time, registered before any thread that uses it starts.
     if (!datos) return nucleo::fallo(idioma::traducir("No se encuentra la carpeta de datos"));
@@ -227,25 +227,26 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
     // 9, 10: start mode.
     auto general = configuracion::leer_general();
     c.modo = elegir_modo_inicio(args, general.potato_al_iniciar, general.potato_plus);
-    if (c.modo != ModoInicio::normal && !p.iniciar_potato) {
-        nucleo::diag("kestrun", "el modo POTATO aún no está en esta compilación: se abre la ventana normal");
-        c.modo = ModoInicio::normal;
-    }
     if (c.modo != ModoInicio::normal) {
         std::vector<std::string> extras;
         for (const auto& n : configuracion::vigilancias(general))
             for (const char* conocido : {"horas", "copias", "hud", "mirilla", "replay", "discord"})
                 if (n == conocido) extras.push_back(n);
-        c.extras = extras;
-        p.iniciar_potato(app, c.modo, extras);
-    } else {
+        if (auto r = p.potato->iniciar_potato(app, c.modo, extras); r) {
+            c.extras = extras;
+        } else {
+            nucleo::diag("kestrun", "el modo POTATO no se abre ({}): se abre la ventana normal", r.mensaje());
+            c.modo = ModoInicio::normal;
+        }
+    }
+    if (c.modo == ModoInicio::normal) {
         // 11: the normal window, hidden until step 16 decides.
         if (auto r = ventana::crear_ventana_principal(app); !r) return r;
         std::error_code ec;
         auto estados = nucleo::ruta_datos(".window-state.json");
         bool recordada = !estados || fs::exists(*estados, ec);
         if (shell.existe_ventana(ventana::kPrincipal)) {
-            if (p.colocar_chats) p.colocar_chats(app);
+            p.chats->colocar_chats();
             if (!recordada) colocar_primera_vez(shell);
         }
     }
@@ -256,10 +257,10 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
             c.reinicio_plus = c.modo == ModoInicio::potato_plus && r->plus_hasta_cerrar && !r->plus_hasta_cerrar->empty();
             c.reinicio_volver_normal = !c.reinicio_plus && r->volver_normal && c.modo == ModoInicio::potato;
             if (c.reinicio_volver_normal) ventana::mostrar_al_volver().store(true);
-            if (p.aplicar_reinicio) p.aplicar_reinicio(app, *r);
+            p.potato->aplicar_reinicio(app, *r);
         }
     }
-    c.plus_hasta_cerrar = p.hay_plus_hasta_cerrar && p.hay_plus_hasta_cerrar();
+    c.plus_hasta_cerrar = p.potato->hay_plus_hasta_cerrar();
     arrancar(12);
     arrancar(13);
 
@@ -268,12 +269,10 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
 
     // 15: features, in their order.
     if (c.modo == ModoInicio::potato_plus) {
-        if (hilos::extra_activo(c, "copias") && p.aplicar_ajustes_copias) p.aplicar_ajustes_copias(app);
-        if (hilos::extra_activo(c, "replay") && p.iniciar_replay) p.iniciar_replay(app);
+        if (hilos::extra_activo(c, "replay")) p.replay->iniciar_replay(app);
     } else {
-        if (p.comprobar_actualizaciones) p.comprobar_actualizaciones(app, c.modo == ModoInicio::potato, hay(args, "--minimizado"));
-        if (p.aplicar_ajustes_copias) p.aplicar_ajustes_copias(app);
-        if (p.iniciar_replay) p.iniciar_replay(app);
+        p.actualizaciones->comprobar_actualizaciones(c.modo == ModoInicio::potato, hay(args, "--minimizado"));
+        p.replay->iniciar_replay(app);
     }
     arrancar(15);
 
@@ -289,9 +288,9 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
     ventana::encajar_ventana_principal(app);
     arrancar(18);
     arrancar(19);
-    c.abrir_chats = c.modo == ModoInicio::normal && p.abrir_chats_al_iniciar && p.abrir_chats_al_iniciar();
+    c.abrir_chats = c.modo == ModoInicio::normal && p.chats->abrir_chats_al_iniciar();
     arrancar(20);
-    c.vigilar = p.hace_falta_vigilar && p.hace_falta_vigilar();
+    c.vigilar = p.potato->hace_falta_vigilar();
     if (c.vigilar && app.arrancadores().count("vigilante") &&
         hilos::arrancar_paso(app.arrancadores(), 21, hilos::hilos_a_arrancar(c)).empty())
         return nucleo::fallo("no se pudo crear el hilo vigilante");

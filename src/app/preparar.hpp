@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,28 +71,66 @@ std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura();
 
 // ---- the routine ----------------------------------------------------------------------------------
 
-// What later areas add to the set-up, each in its place (through the application's Vecindario);
-// an empty entry is a step whose area is not built yet.
+// What other areas add to the set-up, each in its place (through the application's Vecindario).
+
+// Step 5: the phone remote (movil/).
+class Movil {
+public:
+    virtual ~Movil() = default;
+    virtual void iniciar_movil(Aplicacion& app) = 0;
+};
+
+// Step 6: a TV sound output left muted (tvvyr/).
+class SonidoTv {
+public:
+    virtual ~SonidoTv() = default;
+    virtual void silencio_tv(Aplicacion& app, const fs::path& datos) = 0;
+};
+
+// Steps 10, 12 and 21: potato mode (potato/).
+class Potato {
+public:
+    virtual ~Potato() = default;
+    // A rejection means potato mode cannot open: the normal window opens instead.
+    virtual nucleo::Resultado<void> iniciar_potato(Aplicacion& app, ModoInicio modo,
+                                                   const std::vector<std::string>& extras) = 0;
+    // A fresh restart marker (merge `inicios`, the POTATO MODE+ game, the temporary mode).
+    virtual void aplicar_reinicio(Aplicacion& app, const Reinicio& r) = 0;
+    // Whether a POTATO MODE+ game is pending.
+    virtual bool hay_plus_hasta_cerrar() = 0;
+    // Whether the game-session watcher is needed.
+    virtual bool hace_falta_vigilar() = 0;
+};
+
+// Steps 11 and 20: the chat windows' minimum size on "main"; whether the chats open at start.
+class Chats {
+public:
+    virtual ~Chats() = default;
+    virtual void colocar_chats() = 0;
+    virtual bool abrir_chats_al_iniciar() = 0;
+};
+
+// Step 15: the updater's background checks.
+class Actualizaciones {
+public:
+    virtual ~Actualizaciones() = default;
+    virtual void comprobar_actualizaciones(bool potato, bool minimizado) = 0;
+};
+
+// Step 15: recording (replay/).
+class Replay {
+public:
+    virtual ~Replay() = default;
+    virtual void iniciar_replay(Aplicacion& app) = 0;
+};
+
 struct Pasos {
-    // Step 5 (phone remote), step 6 (TV sound left muted).
-    std::function<void(Aplicacion&)> movil;
-    std::function<void(Aplicacion&, const fs::path& datos)> silencio_tv;
-    // Step 10: potato mode. Without it a potato start opens the normal window.
-    std::function<void(Aplicacion&, ModoInicio, const std::vector<std::string>& extras)> iniciar_potato;
-    // Step 11: the chat windows' minimum size on "main".
-    std::function<void(Aplicacion&)> colocar_chats;
-    // Step 12: a fresh restart marker (merge `inicios`, the POTATO MODE+ game, the temporary mode).
-    std::function<void(Aplicacion&, const Reinicio&)> aplicar_reinicio;
-    // Step 15: features that are not threads, in their order.
-    std::function<void(Aplicacion&)> aplicar_ajustes_copias;
-    std::function<void(Aplicacion&, bool potato, bool minimizado)> comprobar_actualizaciones;
-    std::function<void(Aplicacion&)> iniciar_replay;
-    // Whether a POTATO MODE+ game is pending (potato::hay_plus_hasta_cerrar).
-    std::function<bool()> hay_plus_hasta_cerrar;
-    // Step 20: the chat settings open the chats at start.
-    std::function<bool()> abrir_chats_al_iniciar;
-    // Step 21: the game-session watcher is needed.
-    std::function<bool()> hace_falta_vigilar;
+    std::shared_ptr<Movil> movil;
+    std::shared_ptr<SonidoTv> tv;
+    std::shared_ptr<Potato> potato;
+    std::shared_ptr<Chats> chats;
+    std::shared_ptr<Actualizaciones> actualizaciones;
+    std::shared_ptr<Replay> replay;
 };
 
 // The routine. An error ends the start of the application.

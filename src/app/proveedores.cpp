@@ -86,6 +86,17 @@ sesiones::AjustesJuego AjustesGenerales::ajustes_juego() {
 }
 
 bool ChatsDeLaAplicacion::chat_acoplado() { return chats_->leer_ajustes().acoplado; }
+void ChatsDeLaAplicacion::colocar_chats() { chats_->colocar(); }
+bool ChatsDeLaAplicacion::abrir_chats_al_iniciar() { return chats_->leer_ajustes().abrir_al_iniciar; }
+void ChatsDeLaAplicacion::reconectar_chats(bool reconectar) { chats_->reconectar(reconectar); }
+
+void ComprobacionesDeVersiones::comprobar_actualizaciones(bool potato, bool minimizado) {
+    if (!activas_) return;
+    hilos_.arrancar("actualizar", [act = act_, minimizado](std::stop_token parada) {
+        act->vigilar_versiones(parada, minimizado);
+    });
+    if (potato) hilos_.arrancar("actualizar_potato", [act = act_](std::stop_token parada) { act->avisar_potato(parada); });
+}
 std::vector<std::string> ChatsDeLaAplicacion::chats_abiertos() { return chats_->abiertos(); }
 std::string ChatsDeLaAplicacion::servicio_chat_activo() { return chats_->servicio_activo(); }
 void ChatsDeLaAplicacion::recordar_chats(const std::vector<std::string>& chats, const std::string& servicio) {
@@ -228,8 +239,7 @@ std::optional<nucleo::reloj::Mono::time_point> EstadoParaInformes::hora_de_apert
 std::optional<std::string> EstadoParaInformes::pantalla() { return configuracion::pantalla_actual(); }
 
 bool EstadoParaInformes::potato_activo() {
-    const auto& activo = app_.vecindario().potato.activo;
-    return activo && activo();
+    return app_.vecindario().potato->activo();
 }
 
 bool EstadoParaInformes::potato_por_juego() { return app_.sesiones().potato_por_juego.load(); }

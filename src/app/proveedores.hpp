@@ -11,6 +11,8 @@
 
 #include "app/actualizar.hpp"
 #include "app/hilos_fondo.hpp"
+#include "app/preparar.hpp"
+#include "app/ventana_principal.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
@@ -143,9 +145,15 @@ public:
 };
 
 // The chat windows (app/).
-class ChatsDeLaAplicacion final : public sesiones::Chats, public puente::DeArea {
+class ChatsDeLaAplicacion final : public sesiones::Chats,
+                                  public preparar::Chats,
+                                  public ventana::ChatsAlVolver,
+                                  public puente::DeArea {
 public:
     explicit ChatsDeLaAplicacion(std::shared_ptr<chats::Chats> chats) : DeArea("app"), chats_(std::move(chats)) {}
+    void colocar_chats() override;
+    bool abrir_chats_al_iniciar() override;
+    void reconectar_chats(bool reconectar) override;
     bool chat_acoplado() override;
     std::vector<std::string> chats_abiertos() override;
     std::string servicio_chat_activo() override;
@@ -154,6 +162,20 @@ public:
 
 private:
     std::shared_ptr<chats::Chats> chats_;
+};
+
+// The updater's background checks, on the application's threads (app/). Without them (a test,
+// the store build) the set-up routine asks and nothing starts.
+class ComprobacionesDeVersiones final : public preparar::Actualizaciones, public puente::DeArea {
+public:
+    ComprobacionesDeVersiones(std::shared_ptr<actualizar::Actualizador> act, hilos::Conjunto& hilos, bool activas)
+        : DeArea("app"), act_(std::move(act)), hilos_(hilos), activas_(activas) {}
+    void comprobar_actualizaciones(bool potato, bool minimizado) override;
+
+private:
+    std::shared_ptr<actualizar::Actualizador> act_;
+    hilos::Conjunto& hilos_;
+    bool activas_;
 };
 
 // The main window, worked on the event loop (app/).

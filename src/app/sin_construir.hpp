@@ -13,12 +13,15 @@
 #include "hud/atajos_globales.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
+#include "app/preparar.hpp"
+#include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
+#include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/fechas.hpp"
 #include "savevyr/capacidades.hpp"
 #include "savevyr/juego/capacidades.hpp"
@@ -46,9 +49,11 @@ class Emuvyr final : public actualizar::SesionEmulador,
                      public catalogo::Emulados,
                      public savevyr::Emuladores,
                      public biblioteca::Emulados,
+                     public savevyr::bd::Emuladores,
                      public puente::SinConstruir {
 public:
     Emuvyr() : SinConstruir("emuvyr") {}
+    savevyr::bd::CarpetasEmulador carpetas_emulador(const biblioteca::Juego&) override { return {}; }
     std::vector<biblioteca::Juego> juegos_emulados() override { return {}; }
     bool emulador_abierto(const biblioteca::Juego&) override { return false; }
     savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego&) override { return {}; }
@@ -90,10 +95,15 @@ public:
     nucleo::Resultado<savevyr::observar::Escrituras> terminar() override;
 };
 
-// Recording (replay/): nothing is being recorded, and no recorder follows the running games.
-class Replay final : public actualizar::Grabacion, public sesiones::Grabador, public puente::SinConstruir {
+// Recording (replay/): nothing is being recorded, no recorder follows the running games, and
+// none starts with the application.
+class Replay final : public actualizar::Grabacion,
+                     public sesiones::Grabador,
+                     public app::preparar::Replay,
+                     public puente::SinConstruir {
 public:
     Replay() : SinConstruir("replay") {}
+    void iniciar_replay(Aplicacion&) override {}
     bool grabando() override { return false; }
     void avisar_grabador(const std::vector<std::string>&) override {}
 };
@@ -111,11 +121,16 @@ public:
     void despertar_presencia() override {}
 };
 
-// TV and casting (tvvyr/): nothing is sent to a screen, and the tray has no TV entries (were one
-// chosen, it is refused as the dispatcher refuses commands of areas not built).
-class Tvvyr final : public actualizar::Pantallas, public bandeja::Tv, public puente::SinConstruir {
+// TV and casting (tvvyr/): nothing is sent to a screen, so no TV sound was left muted, and the
+// tray has no TV entries (were one chosen, it is refused as the dispatcher refuses commands of
+// areas not built).
+class Tvvyr final : public actualizar::Pantallas,
+                    public bandeja::Tv,
+                    public app::preparar::SonidoTv,
+                    public puente::SinConstruir {
 public:
     Tvvyr() : SinConstruir("tvvyr") {}
+    void silencio_tv(Aplicacion&, const std::filesystem::path&) override {}
     bool mandando_cast() override { return false; }
     bool tv_con_clientes() override { return false; }
     std::optional<std::string> texto_tv() override { return std::nullopt; }
@@ -125,25 +140,38 @@ public:
     void avisar(const std::string&) override {}
 };
 
-// The phone remote (movil/): no phone is used as a controller.
-class Movil final : public actualizar::MandosMovil, public puente::SinConstruir {
+// The phone remote (movil/): no phone is used as a controller, and none is served at start.
+class Movil final : public actualizar::MandosMovil, public app::preparar::Movil, public puente::SinConstruir {
 public:
     Movil() : SinConstruir("movil") {}
+    void iniciar_movil(Aplicacion&) override {}
     bool mandos_movil() override { return false; }
 };
 
 // Potato mode (potato/): never quiet, no interface of its own to tell about a new version or a
 // game, entering it is refused as the dispatcher refuses commands of areas not built, and without
 // POTATO MODE+ every session is recorded, running games are always watched and every extra counts
-// as on. Restarting as a launcher
-// only and the temporary potato mode's end have nothing to do.
+// as on. Restarting as a launcher only and the temporary potato mode's end have nothing to do.
+// It is never on: a start in potato mode is refused (the normal window opens), a restart marker
+// has nothing of it to restore, and there is no potato interface to bring to the front or back.
 class Potato final : public actualizar::ModoPotato,
                      public configuracion::EntrarPotato,
                      public sesiones::Potato,
                      public biblioteca::Vigilar,
+                     public app::preparar::Potato,
+                     public app::ventana::Potato,
                      public puente::SinConstruir {
 public:
     Potato() : SinConstruir("potato") {}
+    nucleo::Resultado<void> iniciar_potato(Aplicacion&, app::preparar::ModoInicio,
+                                           const std::vector<std::string>&) override {
+        return entrar_potato();
+    }
+    void aplicar_reinicio(Aplicacion&, const app::preparar::Reinicio&) override {}
+    bool hay_plus_hasta_cerrar() override { return false; }
+    bool activo() override { return false; }
+    void abrir_interfaz(Aplicacion&) override {}
+    void volver_a_potato(Aplicacion&) override {}
     bool hace_falta_vigilar() override { return true; }
     bool potato_quieto() override { return false; }
     void avisar_potato(const std::string&) override {}

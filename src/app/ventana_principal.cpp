@@ -253,9 +253,9 @@ bool al_evento_ventana(Aplicacion& app, EventoVentana evento) {
 }
 
 void mostrar_principal(Aplicacion& app) {
-    auto& p = app.vecindario().potato;
-    if (p.activo && p.activo()) {
-        if (p.abrir_interfaz) p.abrir_interfaz(app);
+    auto& p = *app.vecindario().potato;
+    if (p.activo()) {
+        p.abrir_interfaz(app);
         return;
     }
     Shell& shell = app.shell();
@@ -272,7 +272,7 @@ void volver_interfaz(Aplicacion& app) {
         bool creada = static_cast<bool>(crear_ventana_principal(app)) || static_cast<bool>(crear_ventana_principal(app));
         if (!creada) {
             anotar_vuelta("no se ha podido crear la interfaz: se abre POTATO");
-            if (auto& volver = app.vecindario().potato.volver_a_potato) volver(app);
+            app.vecindario().potato->volver_a_potato(app);
             marcar_vuelta(std::nullopt);
             return;
         }
@@ -284,13 +284,10 @@ void volver_interfaz(Aplicacion& app) {
     app.hilos().arrancar("reconectar_tras_volver", [&app](std::stop_token parada) {
         if (!nucleo::reloj::esperar(parada, 3s)) return;
         bool reconectar = configuracion::leer_general().reconectar_chat;
-        auto& p = app.vecindario().potato;
         bool jugando = app.juego_abierto().juego_abierto();
-        bool en_potato = p.activo && p.activo();
-        if (jugando || en_potato || !p.reconectar_chats) return;
-        app.shell().en_hilo_principal([&app, reconectar] {
-            if (auto& reconectar_chats = app.vecindario().potato.reconectar_chats) reconectar_chats(app, reconectar);
-        });
+        bool en_potato = app.vecindario().potato->activo();
+        if (jugando || en_potato) return;
+        app.shell().en_hilo_principal([&app, reconectar] { app.vecindario().chats->reconectar_chats(reconectar); });
     });
 }
 

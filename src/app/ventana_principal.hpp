@@ -83,13 +83,20 @@ bool despertar(Shell& shell);
 
 // ---- the window itself ------------------------------------------------------------------------
 
-// What the potato-mode area lends this window (through the application's Vecindario); empty
-// entries until that area exists.
-struct Potato {
-    std::function<bool()> activo;                        // potato mode is on
-    std::function<void(Aplicacion&)> abrir_interfaz;     // start the potato-mode interface
-    std::function<void(Aplicacion&)> volver_a_potato;    // lasting potato mode again
-    std::function<void(Aplicacion&, bool)> reconectar_chats;  // with `reconectar_chat`
+// What the potato-mode area lends this window (through the application's Vecindario).
+class Potato {
+public:
+    virtual ~Potato() = default;
+    virtual bool activo() = 0;                             // potato mode is on
+    virtual void abrir_interfaz(Aplicacion& app) = 0;      // start the potato-mode interface
+    virtual void volver_a_potato(Aplicacion& app) = 0;     // lasting potato mode again
+};
+
+// What the chat windows lend the return from potato mode (event-loop thread).
+class ChatsAlVolver {
+public:
+    virtual ~ChatsAlVolver() = default;
+    virtual void reconectar_chats(bool reconectar) = 0;    // with `reconectar_chat`
 };
 
 // Set by the set-up routine (a restored temporary potato mode) and by potato mode.

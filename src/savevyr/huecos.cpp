@@ -326,7 +326,7 @@ Resultado<void> cambiar_con(Estado& e, const Cambio& c) {
     auto leido = leer_o_defecto(c.carpeta);
     if (!leido) return leido.error();
     if (c.n == leido->activo) return nucleo::hecho();
-    auto lista = c.precondicion ? c.precondicion(leido->rutas) : Resultado<std::vector<std::string>>(std::vector<std::string>{});
+    auto lista = c.precondicion->lista_de_cambio(leido->rutas);
     if (!lista) return lista.error();
     leido = leer_o_defecto(c.carpeta);
     if (!leido) return leido.error();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,8 +83,15 @@ Resultado<void> borrar_ruta(const fs::path& ruta);
 enum class Modo : std::uint8_t { cargar, vacio, copia };
 Modo modo_de_texto(std::string_view texto);
 
-// What the journalled change needs besides the slots file. `precondicion` turns the file's
-// `rutas` into the swap list or refuses (the save engine's slot-change precondition).
+// The save engine's slot-change precondition: turns the slots file's `rutas` into the swap list,
+// or refuses.
+class Precondicion {
+public:
+    virtual ~Precondicion() = default;
+    virtual Resultado<std::vector<std::string>> lista_de_cambio(const std::vector<std::string>& rutas) = 0;
+};
+
+// What the journalled change needs besides the slots file.
 struct Cambio {
     fs::path carpeta;  // the slots folder
     seguro::Raices raices;
@@ -91,7 +99,7 @@ struct Cambio {
     std::string id;
     std::uint32_t n = 1;
     Modo modo = Modo::cargar;
-    std::function<Resultado<std::vector<std::string>>(const std::vector<std::string>& rutas)> precondicion;
+    std::shared_ptr<Precondicion> precondicion;
 };
 Resultado<void> cambiar_con(Estado& e, const Cambio& c);
 

@@ -45,7 +45,7 @@ struct Pedido {
 };
 
 Pedido pedir_propios(const FuentesDudosos& fuentes, std::uint32_t cuenta) {
-    std::optional<std::string> url = fuentes.servidor ? fuentes.servidor() : std::nullopt;
+    std::optional<std::string> url = fuentes.servidor->servidor_contribuciones();
     if (!url || url->empty()) return {false, {}, "sin servidor"};
     nucleo::http::Peticion p;
     p.url = *url + (url->find('?') == std::string::npos ? "?" : "&") + "accion=steam_propios&steamid=" +

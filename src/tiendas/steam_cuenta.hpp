@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,12 +36,18 @@ struct Dudosos {
 };
 void to_json(Json& j, const Dudosos& d);
 
+// The contribution service's endpoint; asked only when a fetch is due. Nothing: no server.
+class ServidorContribuciones {
+public:
+    virtual ~ServidorContribuciones() = default;
+    virtual std::optional<std::string> servidor_contribuciones() = 0;
+};
+
 struct FuentesDudosos {
     // The user's sending switch. Asking the service sends the account's Steam id, a personal
     // identifier, so nothing is asked while it is off.
     bool envio_activado = false;
-    // The contribution service's endpoint; asked only when a fetch is due. Nothing: no server.
-    std::function<std::optional<std::string>()> servidor;
+    std::shared_ptr<ServidorContribuciones> servidor;
 };
 
 std::optional<fs::path> ruta_propios(const std::optional<fs::path>& carpeta_datos);

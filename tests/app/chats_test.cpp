@@ -365,8 +365,7 @@ TEST_F(Chats, reconexion_abre_el_activo_el_ultimo) {
     auto& chats = a->aplicacion->chats();
     nucleo::MarcaHiloInterfaz marca;  // the return from potato mode runs this on the event loop
     chats.dejar_pendientes({"steam", "discord"}, "steam");
-    ASSERT_TRUE(a->aplicacion->vecindario().potato.reconectar_chats);
-    a->aplicacion->vecindario().potato.reconectar_chats(**a, true);
+    a->aplicacion->vecindario().chats->reconectar_chats(true);
     EXPECT_EQ(oidos.de("chat_activo"), (std::vector<Json>{Json("discord"), Json("steam")}));
     EXPECT_EQ(chats.servicio_activo(), "steam");
     ASSERT_TRUE(a->shell->ventana("chats"));

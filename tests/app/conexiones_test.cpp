@@ -134,6 +134,13 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/juegos", "escanear_tiendas"), "tiendas");
     EXPECT_EQ(proveedor("biblioteca/juegos", "dialogos"), "app");
     EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "sin construir");
+    // What the set-up routine and the return from potato mode were lent by hooks before.
+    EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
+    EXPECT_EQ(proveedor("app", "chats_al_volver"), "app");
+    EXPECT_EQ(proveedor("app", "actualizaciones"), "app");
+    for (const char* capacidad : {"potato", "potato_al_iniciar", "movil", "silencio_tv", "replay"})
+        EXPECT_EQ(proveedor("app", capacidad), "sin construir") << capacidad;
+    EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "sin construir");
 }
 
 // A game the rules database knows, running outside the library, as the running-game watcher

@@ -30,6 +30,21 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Potato mode as the set-up routine meets it: it opens, and keeps what it was handed.
+class PotatoAlIniciarFalso final : public app::preparar::Potato {
+public:
+    std::optional<app::hilos::ModoInicio> modo;
+    std::optional<app::preparar::Reinicio> reinicio;
+    nucleo::Resultado<void> iniciar_potato(app::Aplicacion&, app::hilos::ModoInicio m,
+                                           const std::vector<std::string>&) override {
+        modo = m;
+        return nucleo::hecho();
+    }
+    void aplicar_reinicio(app::Aplicacion&, const app::preparar::Reinicio& r) override { reinicio = r; }
+    bool hay_plus_hasta_cerrar() override { return false; }
+    bool hace_falta_vigilar() override { return true; }
+};
+
 
 
 class PrepararAplicacion : public ::testing::Test {
@@ -156,19 +171,18 @@ TEST_F(PrepararAplicacion, minimizado_tras_una_actualizacion_se_muestra_y_quita_
 
 TEST_F(PrepararAplicacion, la_marca_de_reinicio_solo_se_lee_con_reinicio) {
     apoyo::escribir(datos / "reinicio.json", R"({"inicios":{},"volver_normal":false,"escrito":1})");
-    std::optional<app::preparar::Reinicio> aplicado;
-    auto aplicar = [&](app::Aplicacion&, const app::preparar::Reinicio& r) { aplicado = r; };
-    aplicacion().vecindario().pasos.aplicar_reinicio = aplicar;
+    auto potato = std::make_shared<PotatoAlIniciarFalso>();
+    aplicacion().vecindario().pasos.potato = potato;
     ASSERT_TRUE(preparar());
     EXPECT_TRUE(fs::exists(datos / "reinicio.json")) << "not read without --reinicio";
     a.reset();
 
     apoyo::AplicacionPrueba otra;
     ASSERT_TRUE(otra.aplicacion);
-    otra->vecindario().pasos.aplicar_reinicio = aplicar;
+    otra->vecindario().pasos.potato = potato;
     ASSERT_TRUE(apoyo::preparar_aplicacion(*otra, {"kestrun", "--reinicio"}));
     EXPECT_FALSE(fs::exists(datos / "reinicio.json"));
-    EXPECT_FALSE(aplicado) << "written in 1970: stale";
+    EXPECT_FALSE(potato->reinicio) << "written in 1970: stale";
 }
 
 TEST_F(PrepararAplicacion, sin_bandeja_el_arranque_falla) {
@@ -185,13 +199,12 @@ TEST_F(PrepararAplicacion, potato_sin_su_area_abre_la_ventana_normal) {
     EXPECT_TRUE(dicho("POTATO"));
     a.reset();
 
-    std::optional<app::hilos::ModoInicio> modo;
+    auto potato = std::make_shared<PotatoAlIniciarFalso>();
     apoyo::AplicacionPrueba otra;
     ASSERT_TRUE(otra.aplicacion);
-    otra->vecindario().pasos.iniciar_potato = [&](app::Aplicacion&, app::hilos::ModoInicio m,
-                                                  const std::vector<std::string>&) { modo = m; };
+    otra->vecindario().pasos.potato = potato;
     ASSERT_TRUE(apoyo::preparar_aplicacion(*otra, {"kestrun", "--potato-plus"}));
-    EXPECT_EQ(modo, app::hilos::ModoInicio::potato_plus);
+    EXPECT_EQ(potato->modo, app::hilos::ModoInicio::potato_plus);
     EXPECT_FALSE(otra.shell->ventana("main")) << "no window in potato mode";
     EXPECT_FALSE(en_marcha(*otra, "bateria-bandeja")) << "POTATO MODE+ runs only the chosen extras";
 }

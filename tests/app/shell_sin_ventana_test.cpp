@@ -43,6 +43,22 @@ Rectangulo rectangulo(app::ShellSinVentana& shell) {
     return {p["x"].get<int>(), p["y"].get<int>(), t["width"].get<int>(), t["height"].get<int>()};
 }
 
+// The chats as the return from potato mode meets them: they keep the setting they were asked with.
+class ChatsDeVuelta final : public app::ventana::ChatsAlVolver {
+public:
+    std::optional<bool> reconectado;
+    void reconectar_chats(bool reconectar) override { reconectado = reconectar; }
+};
+
+// Potato mode, never on, that counts how often it is asked to come back.
+class PotatoDeVuelta final : public app::ventana::Potato {
+public:
+    int vueltas = 0;
+    bool activo() override { return false; }
+    void abrir_interfaz(app::Aplicacion&) override {}
+    void volver_a_potato(app::Aplicacion&) override { ++vueltas; }
+};
+
 bool dentro(const Rectangulo& r, const Rectangulo& zona) {
     return r.x >= zona.x && r.y >= zona.y && r.derecha() <= zona.derecha() && r.abajo() <= zona.abajo();
 }
@@ -199,8 +215,8 @@ TEST_F(VentanaSinPantalla, memoria_soltar_baja_la_vista_y_la_devuelve_a_los_1500
 // ---- back from potato mode ----------------------------------------------------------------------
 
 TEST_F(VentanaSinPantalla, volver_interfaz_crea_la_ventana_la_encaja_la_muestra_y_reconecta_los_chats) {
-    std::optional<bool> reconectado;
-    aplicacion().vecindario().potato.reconectar_chats = [&](app::Aplicacion&, bool r) { reconectado = r; };
+    auto chats = std::make_shared<ChatsDeVuelta>();
+    aplicacion().vecindario().chats = chats;
     // Potato mode ran without the window; the tray is there.
     ASSERT_TRUE(app::bandeja::crear_bandeja(aplicacion()));
     ASSERT_FALSE(shell->ventana("main"));
@@ -225,31 +241,30 @@ TEST_F(VentanaSinPantalla, volver_interfaz_crea_la_ventana_la_encaja_la_muestra_
     // Three seconds later the chats reconnect with the user's setting.
     ASSERT_TRUE(en_el_bucle([&] {
         maquina.reloj().avanzar(100ms);
-        return reconectado.has_value();
+        return chats->reconectado.has_value();
     }));
-    EXPECT_EQ(*reconectado, configuracion::leer_general().reconectar_chat);
+    EXPECT_EQ(*chats->reconectado, configuracion::leer_general().reconectar_chat);
 }
 
 TEST_F(VentanaSinPantalla, volver_interfaz_sin_mostrar_y_sin_poder_crear_la_ventana) {
-    int a_potato = 0;
-    auto a_potato_otra_vez = [&](app::Aplicacion&) { ++a_potato; };
-    aplicacion().vecindario().potato.volver_a_potato = a_potato_otra_vez;
+    auto potato = std::make_shared<PotatoDeVuelta>();
+    aplicacion().vecindario().potato = potato;
 
     // Not asked to show: the window is made ready, hidden.
     app::ventana::volver_interfaz(aplicacion());
     ASSERT_TRUE(shell->ventana("main"));
     EXPECT_FALSE(shell->ventana("main")->visible);
-    EXPECT_EQ(a_potato, 0);
+    EXPECT_EQ(potato->vueltas, 0);
 
     // The window cannot be created (twice): potato mode comes back and the log says why.
     apoyo::AplicacionPrueba otra({.instancia = "sin ventana"});
     ASSERT_TRUE(otra.aplicacion);
-    otra->vecindario().potato.volver_a_potato = a_potato_otra_vez;
+    otra->vecindario().potato = potato;
     otra.shell->fallar_creacion = true;
     app::ventana::mostrar_al_volver().store(true);
     app::ventana::volver_interfaz(*otra);
     EXPECT_FALSE(otra.shell->ventana("main"));
-    EXPECT_EQ(a_potato, 1);
+    EXPECT_EQ(potato->vueltas, 1);
     auto registro = apoyo::leer(datos / app::ventana::kArchivoVuelta);
     EXPECT_NE(registro.find("no se ha podido crear la interfaz: se abre POTATO"), std::string::npos) << registro;
 }

@@ -21,6 +21,18 @@ extern char** environ;
 
 namespace {
 
+// The engine's precondition reduced to its answer: the swap list is this one folder.
+class SoloEsta final : public savevyr::huecos::Precondicion {
+public:
+    explicit SoloEsta(std::string ruta) : ruta_(std::move(ruta)) {}
+    nucleo::Resultado<std::vector<std::string>> lista_de_cambio(const std::vector<std::string>&) override {
+        return std::vector<std::string>{ruta_};
+    }
+
+private:
+    std::string ruta_;
+};
+
 namespace fs = std::filesystem;
 using namespace copias_apoyo;
 namespace huecos = savevyr::huecos;
@@ -66,9 +78,7 @@ protected:
         c.id = "steam:1";
         c.n = n;
         c.modo = modo;
-        c.precondicion = [p = partidas.string()](const std::vector<std::string>&) {
-            return nucleo::Resultado<std::vector<std::string>>(std::vector<std::string>{p});
-        };
+        c.precondicion = std::make_shared<SoloEsta>(partidas.string());
         return c;
     }
     huecos::Archivo leer() {
@@ -187,9 +197,7 @@ TEST(HuecosMatados, ayudante) {
     c.juego = "Juego";
     c.id = "steam:1";
     c.n = 2;
-    c.precondicion = [p = std::string(partidas)](const std::vector<std::string>&) {
-        return nucleo::Resultado<std::vector<std::string>>(std::vector<std::string>{p});
-    };
+    c.precondicion = std::make_shared<SoloEsta>(partidas);
     auto r = huecos::cambiar_con(estado, c);
     huecos::fijar_observador_pasos(nullptr);
     ASSERT_TRUE(r.ok()) << r.mensaje();

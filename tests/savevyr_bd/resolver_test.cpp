@@ -150,9 +150,7 @@ TEST_F(Resolver, carpeta_de_copias_y_rutas_sin_copiar) {
 
 TEST_F(Resolver, juego_emulado) {
     const auto guardado = carpeta("C:\\Emus\\saves\\juego");
-    contexto->rutas_emulador = [&](const biblioteca::Juego&) {
-        return std::make_pair(std::vector<fs::path>{guardado}, std::vector<fs::path>{ruta("C:\\Emus\\states\\juego")});
-    };
+    emuladores->carpetas = {{guardado}, {ruta("C:\\Emus\\states\\juego")}};
     EXPECT_TRUE(estado->cambiar_ajustes([&](savevyr::Ajustes& a) { a.manuales["emuvyr:1"] = {ruta("C:\\No\\Existe").string()}; }).ok());
     EXPECT_EQ(resolver(juego("emuvyr:1", "Emulado")),
               (V{"partida C:\\Emus\\saves\\juego", "partida C:\\Emus\\states\\juego"}));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "apoyo/emuladores_bd.hpp"
 #include "apoyo/capacidades.hpp"
 #include "apoyo/steam_proton.hpp"
 #include "apoyo_bd.hpp"
@@ -32,7 +33,7 @@ protected:
         estado = std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr());
         estado->aplicar_al_arrancar();
         biblioteca = std::make_shared<biblioteca::Biblioteca>();
-        contexto = std::make_unique<bd::Contexto>(estado, biblioteca);
+        contexto = std::make_unique<bd::Contexto>(estado, biblioteca, emuladores);
     }
 
     // A real rules database in the data folder, loaded into the tables.
@@ -84,6 +85,7 @@ protected:
 
     std::shared_ptr<savevyr::Estado> estado;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+    std::shared_ptr<apoyo::EmuladoresFijos> emuladores = std::make_shared<apoyo::EmuladoresFijos>();
     std::unique_ptr<bd::Contexto> contexto;
 };
 

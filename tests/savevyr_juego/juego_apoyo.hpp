@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/emuladores_bd.hpp"
 #include "apoyo/capacidades.hpp"
 #include "apoyo/copia_ajena.hpp"
 #include "apoyo/temporal.hpp"
@@ -136,7 +137,7 @@ protected:
         anadir_manual(partidas);
         vecinos.biblioteca = bib;
         vecinos.estado = estado;
-        vecinos.contexto = std::make_shared<savevyr::bd::Contexto>(estado, bib);
+        vecinos.contexto = std::make_shared<savevyr::bd::Contexto>(estado, bib, std::make_shared<apoyo::EmuladoresFijos>());
         vecinos.en_marcha = f;
         vecinos.emuladores = f;
         vecinos.poda = f;

@@ -1,3 +1,4 @@
+#include "apoyo/emuladores_bd.hpp"
 #include "apoyo/capacidades.hpp"
 #include "savevyr/observar/aprender.hpp"
 #include "vecindad_falsa.hpp"
@@ -35,7 +36,8 @@ public:  // the case table's steps reach the fixture
     std::shared_ptr<prueba::VigilanciaFalsa> vigilancia = std::make_shared<prueba::VigilanciaFalsa>();
     std::shared_ptr<savevyr::Estado> estado = std::make_shared<savevyr::Estado>(datos.ruta(), datos.ruta(), apoyo::vecinos_savevyr());
     std::shared_ptr<savevyr::bd::Contexto> contexto =
-        std::make_shared<savevyr::bd::Contexto>(estado, std::make_shared<biblioteca::Biblioteca>());
+        std::make_shared<savevyr::bd::Contexto>(estado, std::make_shared<biblioteca::Biblioteca>(),
+                                                std::make_shared<apoyo::EmuladoresFijos>());
     fs::path docs = maquina.raiz() / "C/Users/jugador/Documents";
     std::shared_ptr<o::prueba::Vecindad> f = std::make_shared<o::prueba::Vecindad>();
     bool& potato = f->potato;

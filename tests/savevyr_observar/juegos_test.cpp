@@ -1,3 +1,4 @@
+#include "apoyo/emuladores_bd.hpp"
 #include "apoyo/capacidades.hpp"
 #include "savevyr/observar/juegos.hpp"
 
@@ -53,7 +54,7 @@ protected:
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
     std::shared_ptr<biblioteca::Estado> estado_bib = std::make_shared<biblioteca::Estado>();
     std::shared_ptr<savevyr::Estado> estado = std::make_shared<savevyr::Estado>(nucleo::carpeta_datos(), nucleo::carpeta_datos(), apoyo::vecinos_savevyr());
-    std::shared_ptr<savevyr::bd::Contexto> contexto = std::make_shared<savevyr::bd::Contexto>(estado, bib);
+    std::shared_ptr<savevyr::bd::Contexto> contexto = std::make_shared<savevyr::bd::Contexto>(estado, bib, std::make_shared<apoyo::EmuladoresFijos>());
     fs::path juegos = maquina.raiz() / "D/Juegos";
     fs::path docs = maquina.raiz() / "C/Users/jugador/Documents";
     std::shared_ptr<o::prueba::Vecindad> f = std::make_shared<o::prueba::Vecindad>();

@@ -28,6 +28,17 @@ Juego steam_juego(const std::string& appid, bool instalado) {
     return j;
 }
 
+// The service's endpoint as the settings give it, counting how often it is asked.
+class DireccionFija final : public ts::ServidorContribuciones {
+public:
+    std::optional<std::string> url;
+    int preguntas = 0;
+    std::optional<std::string> servidor_contribuciones() override {
+        ++preguntas;
+        return url;
+    }
+};
+
 // A machine with Steam signed in as kCuenta, a library of Steam entries, and a fake service.
 struct Escenario {
     prueba::Maquina m;
@@ -35,6 +46,7 @@ struct Escenario {
     biblioteca::Biblioteca biblio;
     fs::path datos;
     ts::FuentesDudosos fuentes;
+    std::shared_ptr<DireccionFija> direccion = std::make_shared<DireccionFija>();
 
     Escenario() {
         auto steam = m.ruta("C:\\Steam");
@@ -53,7 +65,8 @@ struct Escenario {
         biblio.reemplazar({steam_juego("10", true), steam_juego("20", false), steam_juego("30", false),
                            steam_juego("40", false), steam_juego("50", false), otra});
         fuentes.envio_activado = true;
-        fuentes.servidor = [this] { return std::optional<std::string>(servidor.url("/servicio")); };
+        direccion->url = servidor.url("/servicio");
+        fuentes.servidor = direccion;
     }
 
     void responder(std::string cuerpo, int estado = 200) { servidor.responder("GET", "/servicio", estado, std::move(cuerpo)); }
@@ -193,20 +206,16 @@ TEST(SteamCuenta, textos_de_fallo_que_se_guardan) {
 
 TEST(SteamCuenta, sin_servidor_no_pide_y_lo_recuerda_seis_horas) {
     Escenario e;
-    e.fuentes.servidor = [] { return std::optional<std::string>(); };
+    e.direccion->url.reset();
     e.dudosos();
     EXPECT_EQ(e.cache(), e.cache_de(kCuenta, e.ahora(), "[]", "sin servidor"));
-    int preguntas = 0;
-    e.fuentes.servidor = [&] {
-        ++preguntas;
-        return std::optional<std::string>();
-    };
+    e.direccion->preguntas = 0;
     e.m.reloj().avanzar(std::chrono::hours(5));
     e.dudosos();
-    EXPECT_EQ(preguntas, 0);
+    EXPECT_EQ(e.direccion->preguntas, 0);
     e.m.reloj().avanzar(std::chrono::hours(2));
     e.dudosos();
-    EXPECT_EQ(preguntas, 1);
+    EXPECT_EQ(e.direccion->preguntas, 1);
 }
 
 TEST(SteamCuenta, con_el_envio_desactivado_el_steam_id_no_sale_del_equipo) {

@@ -9,6 +9,7 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "tiendas/steam_cuenta.hpp"
 
 namespace biblioteca {
 struct Juego;
@@ -108,13 +109,8 @@ public:
     virtual bool hace_falta_vigilar() = 0;
 };
 
-// The contribution service's endpoint (the owned Steam games are asked there); nothing when
-// there is no server.
-class ServidorContribuciones {
-public:
-    virtual ~ServidorContribuciones() = default;
-    virtual std::optional<std::string> servidor_contribuciones() = 0;
-};
+// The contribution service's endpoint, handed on to the Steam account's owned-games list.
+using ServidorContribuciones = tiendas::steam::ServidorContribuciones;
 
 // One contribution pass in the background with these games (`ahora`: without its waits).
 class Contribuir {

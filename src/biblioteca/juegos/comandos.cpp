@@ -186,7 +186,7 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
     d.asincrono("steam_dudosos", [v](puente::Llamada&) -> Resultado<Json> {
         tiendas::steam::FuentesDudosos f;
         f.envio_activado = supabase::estado_envio().activado;
-        f.servidor = [s = v->servidor] { return s->servidor_contribuciones(); };
+        f.servidor = v->servidor;
         return Json(tiendas::steam::juegos_dudosos(*v->biblioteca, nucleo::carpeta_datos(), f));
     });
 

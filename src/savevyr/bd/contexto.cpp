@@ -5,8 +5,9 @@
 
 namespace savevyr::bd {
 
-Contexto::Contexto(std::shared_ptr<savevyr::Estado> estado, std::shared_ptr<biblioteca::Biblioteca> biblioteca)
-    : estado_(std::move(estado)), biblioteca_(std::move(biblioteca)) {}
+Contexto::Contexto(std::shared_ptr<savevyr::Estado> estado, std::shared_ptr<biblioteca::Biblioteca> biblioteca,
+                   std::shared_ptr<Emuladores> emuladores)
+    : estado_(std::move(estado)), biblioteca_(std::move(biblioteca)), emuladores_(std::move(emuladores)) {}
 
 Contexto::~Contexto() = default;
 

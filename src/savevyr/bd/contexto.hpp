@@ -44,17 +44,26 @@ struct Vistas {
     std::unordered_map<std::string, std::vector<std::size_t>> por_nombre;
 };
 
+// The emulator area's save and save-state folders of an emulated game.
+struct CarpetasEmulador {
+    std::vector<fs::path> partidas;
+    std::vector<fs::path> estados;
+};
+class Emuladores {
+public:
+    virtual ~Emuladores() = default;
+    virtual CarpetasEmulador carpetas_emulador(const biblioteca::Juego& j) = 0;
+};
+
 class Contexto {
 public:
-    // The emulator area's save and save-state folders of an emulated game.
-    using RutasEmulador = std::function<std::pair<std::vector<fs::path>, std::vector<fs::path>>(const biblioteca::Juego&)>;
-
-    Contexto(std::shared_ptr<savevyr::Estado> estado, std::shared_ptr<biblioteca::Biblioteca> biblioteca);
+    Contexto(std::shared_ptr<savevyr::Estado> estado, std::shared_ptr<biblioteca::Biblioteca> biblioteca,
+             std::shared_ptr<Emuladores> emuladores);
     ~Contexto();
 
     savevyr::Estado& estado() { return *estado_; }
     biblioteca::Biblioteca* biblioteca() { return biblioteca_.get(); }
-    RutasEmulador rutas_emulador;  // empty until the emulator area lends it
+    const std::shared_ptr<Emuladores>& emuladores() const { return emuladores_; }
 
     // ---- learned data ("aprendido.json"), loaded at the first use and then kept
     struct Guardia {
@@ -88,6 +97,7 @@ public:
 private:
     std::shared_ptr<savevyr::Estado> estado_;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
+    std::shared_ptr<Emuladores> emuladores_;
     std::mutex m_aprendido_;
     std::optional<Aprendido> aprendido_;
 };

@@ -367,11 +367,9 @@ std::vector<UbicacionResuelta> resolver_textos(Contexto& c, const biblioteca::Ju
 
     if (juego.tienda == biblioteca::Tienda::emuvyr) {
         Lista l;
-        if (c.rutas_emulador) {
-            auto [partidas, estados] = c.rutas_emulador(juego);
-            for (const auto& p : partidas) l.push_back({p.string(), T::partida, {}});
-            for (const auto& p : estados) l.push_back({p.string(), T::partida, {}});
-        }
+        const auto carpetas = c.emuladores()->carpetas_emulador(juego);
+        for (const auto& p : carpetas.partidas) l.push_back({p.string(), T::partida, {}});
+        for (const auto& p : carpetas.estados) l.push_back({p.string(), T::partida, {}});
         for (const auto& t : textos_manuales)
             if (auto p = ar::ruta_de_texto(t); p && ar::existe(*p)) agregar(l, p->string(), T::manual);
         fuera_de_copias(l);

@@ -79,6 +79,23 @@ Resultado<void> renombrar_hueco(VecinosJuego& v, std::string_view id, std::uint3
     return nucleo::hecho();
 }
 
+namespace {
+// Only locations inside the game's safe roots take part in a slot change.
+class UbicacionesSeguras final : public Precondicion {
+public:
+    UbicacionesSeguras(VecinosJuego& v, const biblioteca::Juego& j, seguro::Raices raices)
+        : v_(v), j_(j), raices_(std::move(raices)) {}
+    Resultado<std::vector<std::string>> lista_de_cambio(const std::vector<std::string>& rutas) override {
+        return seguro::comprobar_ubicaciones_seguras(v_, j_, rutas, raices_);
+    }
+
+private:
+    VecinosJuego& v_;
+    const biblioteca::Juego& j_;
+    seguro::Raices raices_;
+};
+}  // namespace
+
 Resultado<void> cambiar_hueco(VecinosJuego& v, const biblioteca::Juego& j, std::uint32_t n, std::uint8_t modo) {
     Cambio c;
     c.carpeta = carpeta_huecos(*v.estado, j);
@@ -87,9 +104,7 @@ Resultado<void> cambiar_hueco(VecinosJuego& v, const biblioteca::Juego& j, std::
     c.id = j.id;
     c.n = n;
     c.modo = modo == 1 ? Modo::vacio : modo == 2 ? Modo::copia : Modo::cargar;
-    c.precondicion = [&v, &j, raices = c.raices](const std::vector<std::string>& rutas) {
-        return seguro::comprobar_ubicaciones_seguras(v, j, rutas, raices);
-    };
+    c.precondicion = std::make_shared<UbicacionesSeguras>(v, j, c.raices);
     return cambiar_con(*v.estado, c);
 }
 
