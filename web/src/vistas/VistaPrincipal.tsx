@@ -440,9 +440,13 @@ export function VistaPrincipal() {
     };
   }, [avisar, cargarJuegos, irA]);
 
-  // The docked chat's panel closes when its page is left.
+  // The docked chat's panel closes when its page is left, not when it opens while another page
+  // shows (at start-up, or from the tray).
+  const pantallaAnterior = useRef(pantalla);
   useEffect(() => {
-    if (chat.acoplado && chat.abierto && pantalla !== "chat") void invocar("chat_cerrar_panel").catch(() => {});
+    const dejada = pantallaAnterior.current === "chat" && pantalla !== "chat";
+    pantallaAnterior.current = pantalla;
+    if (dejada && chat.acoplado && chat.abierto) void invocar("chat_cerrar_panel").catch(() => {});
   }, [chat.acoplado, chat.abierto, pantalla]);
 
   // Native chat windows hide while something of the page must show over them.
