@@ -57,6 +57,16 @@ export default defineConfig({
           fileParallelism: false,
         },
       },
+      {
+        // Benchmarks of the page against the real native side: run by hand (perf/), never a gate.
+        extends: true,
+        test: {
+          name: "rendimiento",
+          environment: "node",
+          include: ["perf/**/*.perf.ts"],
+          fileParallelism: false,
+        },
+      },
     ],
   },
 });
