@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         FUZZ_EXIGIR(m.has_value() == !lista->empty());
         if (m) {
             const auto [menor, mayor] = std::minmax_element(lista->begin(), lista->end());
-            FUZZ_EXIGIR(*m <= *mayor && *m + 1 >= std::max<std::uint32_t>(*menor, 1));
+            // A 0 counts as 1 in the mean.
+            FUZZ_EXIGIR(*m <= std::max<std::uint32_t>(*mayor, 1) && *m + 1 >= std::max<std::uint32_t>(*menor, 1));
         }
     }
     auto equipo = requisitos::puntuar_cpu_equipo(t);
