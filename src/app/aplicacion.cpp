@@ -227,7 +227,7 @@ void Aplicacion::conectar_areas() {
     savevyr::conectar(d, c, std::move(v_save), savevyr::VecinosRevision{juegos_en_marcha_, suplentes_.bench});
     auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
     v_fechas->biblioteca = biblioteca_;
-    v_fechas->requisitos = suplentes_.fichas;
+    v_fechas->requisitos = std::make_shared<proveedores::RequisitosGuardados>();
     vecinos_bd_ = savevyr::bd_vornelle::conectar(
         d, c, savevyr::bd_vornelle::Vecinos{juegos_en_marcha_, suplentes_.bench, std::nullopt}, std::move(v_fechas));
     auto v_juego = std::make_shared<savevyr::VecinosJuego>();

@@ -1,8 +1,10 @@
 #include "app/proveedores.hpp"
 
+#include <limits>
 #include <mutex>
 
 #include "app/aplicacion.hpp"
+#include "fichas/requisitos.hpp"
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/ventana_principal.hpp"
@@ -167,6 +169,22 @@ bool PrincipalALaVista::principal_visible() {
 }
 
 std::optional<std::filesystem::path> SteamInstalado::carpeta_steam() { return tiendas::steam::carpeta_steam(); }
+
+void RequisitosGuardados::con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) {
+    // A copy, so the cache is not held while the caller reads Steam's app cache from disk.
+    savevyr::bd::Requisitos r;
+    {
+        auto g = requisitos::cache_requisitos();
+        r.reserve(g->mapa.size());
+        for (const auto& [id, e] : g->mapa) {
+            savevyr::bd::Requisito q;
+            if (e.appid && *e.appid <= std::numeric_limits<std::uint32_t>::max()) q.appid = static_cast<std::uint32_t>(*e.appid);
+            q.fecha = e.salida;
+            r.emplace(id, q);
+        }
+    }
+    usar(r);
+}
 
 std::vector<std::string> IdsEnMarcha::juegos_en_marcha() { return s_->en_marcha(); }
 

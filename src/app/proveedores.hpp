@@ -16,6 +16,7 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
+#include "savevyr/bd/fechas.hpp"
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
 #include "puente/conexiones.hpp"
@@ -263,6 +264,13 @@ class SteamInstalado final : public savevyr::observar::CarpetaSteam, public puen
 public:
     SteamInstalado() : DeArea("tiendas") {}
     std::optional<std::filesystem::path> carpeta_steam() override;
+};
+
+// The release dates and app ids of the requirements cache (fichas/).
+class RequisitosGuardados final : public savevyr::bd::CacheRequisitos, public puente::DeArea {
+public:
+    RequisitosGuardados() : DeArea("fichas") {}
+    void con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) override;
 };
 
 // Ids of the games running now, as the session watcher saw them (biblioteca/).

@@ -63,13 +63,12 @@ public:
     std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>&) override { return {}; }
 };
 
-// Game data's requirements (fichas/, begun with the game cards alone): no requirements are
-// fetched or cached, so release dates come from Steam alone.
-class Fichas final : public savevyr::bd::CacheRequisitos, public biblioteca::Requisitos, public puente::SinConstruir {
+// Game data's requirements worker (fichas/, begun with the game cards and the requirements
+// cache): no requirements are fetched.
+class Fichas final : public biblioteca::Requisitos, public puente::SinConstruir {
 public:
     Fichas() : SinConstruir("fichas") {}
     void requisitos(const std::vector<biblioteca::Juego>&) override {}
-    void con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) override { usar({}); }
 };
 
 // Hardware and sensors (hw/): there is no inventory to refresh, no hardware error log to read

@@ -63,9 +63,10 @@ bool existe_area(const std::string& area) {
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
-// (hud: no overlay is drawn), the game cards (fichas: no requirements are cached) and the chat
-// windows (replay/directo: no stream is live, no voice presence watches the settings). Each keeps
-// its stand-in until the rest of it is built.
+// (hud: no overlay is drawn), the game cards and requirements cache (fichas: no requirements are
+// fetched) and the chat windows (replay/directo: no stream is live, no voice presence watches the
+// settings). Each keeps
+// its stand-in until the rest of it is built; what is built answers for real.
 const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "replay/directo"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
@@ -102,7 +103,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         if (!existe_area(area)) no_construidas.insert(area);
     for (const auto& f : faltan) {
         EXPECT_TRUE(no_construidas.count(f) || kEmpezadas.count(f)) << f;
-        EXPECT_FALSE(reales.count(f)) << f << " answers for real and through a stand-in";
+        // Only a begun area answers some capabilities itself while the rest wait for its other parts.
+        if (!kEmpezadas.count(f)) EXPECT_FALSE(reales.count(f)) << f << " answers for real and through a stand-in";
     }
     for (const auto& e : kEmpezadas) EXPECT_TRUE(existe_area(e)) << e << " is begun";
 
@@ -127,7 +129,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "sin construir");
-    EXPECT_EQ(proveedor("savevyr/bd", "requisitos"), "sin construir");
+    EXPECT_EQ(proveedor("savevyr/bd", "requisitos"), "fichas");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
     EXPECT_EQ(proveedor("savevyr/juego", "nube"), "sin construir");
