@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "replay/conectar.hpp"
+#include "replay/estado.hpp"
 #include "app/aplicacion.hpp"
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
@@ -180,6 +182,14 @@ std::vector<std::string> ExesDeSesiones::exes_de_juego(const biblioteca::Juego& 
     auto g = h_->mapa.bloquear();
     if (auto it = g->find(j.id); it != g->end()) r = it->second.exes;
     return r;
+}
+
+void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) { replay::iniciar(); }
+
+bool GrabadorDeLaAplicacion::grabando() { return replay::copiar_estado(replay::grabador()).grabacion.has_value(); }
+
+void GrabadorDeLaAplicacion::avisar_grabador(const std::vector<std::string>& en_marcha) {
+    replay::enviar_orden(replay::grabador(), replay::orden::Juegos{en_marcha});
 }
 
 nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir_carpeta(const std::string& titulo,
