@@ -11,6 +11,7 @@
 #include "replay/carpeta.hpp"
 #include "replay/conectar.hpp"
 #include "replay/estado.hpp"
+#include "replay/mando.hpp"
 #include "replay/registro.hpp"
 
 namespace replay {
@@ -75,6 +76,9 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         for (auto& n : grabador().niveles_audio) r.push_back(nivel(n.exchange(0)));
         return r;
     });
+
+    // Polled while the user holds the combination to learn: one read of the pads per call.
+    d.sincrono("replay_mando_botones", [](Llamada&) -> Resultado<Json> { return Json(botones_de_todos()); });
 
     d.sincrono("replay_clip_ya", [](Llamada&) { return orden_nula(orden::ClipYa{}); });
     d.sincrono("replay_grabar", [](Llamada&) { return orden_nula(orden::Grabar{}); });

@@ -106,6 +106,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"replay_estado", Json::object()},
         {"replay_grabar", Json::object()},
         {"replay_guardar", {{"ajustes", Json::object()}}},
+        {"replay_mando_botones", Json::object()},
         {"replay_niveles", Json::object()},
         {"replay_pausar", Json::object()},
         {"replay_probar", {{"activo", false}}},

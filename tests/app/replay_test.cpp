@@ -8,6 +8,7 @@
 #include "nucleo/json.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/equipo.hpp"
+#include "plataforma/mandos.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/ajustes.hpp"
@@ -39,10 +40,13 @@ protected:
     Grabador() {
         plataforma::fijar_codificadores(std::make_shared<UnaGrafica>());
         plataforma::fijar_equipo(std::make_shared<plataforma::prueba::EquipoFalso>());
+        // This machine's own pads must not leak into the answers.
+        plataforma::fijar_mandos(plataforma::mandos_linux(m.raiz()));
     }
     ~Grabador() override {
         plataforma::fijar_codificadores(nullptr);
         plataforma::fijar_equipo(nullptr);
+        plataforma::fijar_mandos(nullptr);
     }
 
     void arrancar() {
@@ -173,6 +177,19 @@ TEST_F(Grabador, volumen_y_niveles) {
     g.niveles_audio[3] = 1000;
     EXPECT_EQ(a->llamar("replay_niveles").json, "[0.5,0.0,0.125,0.1]");
     EXPECT_EQ(a->llamar("replay_niveles").json, "[0.0,0.0,0.0,0.0]");
+}
+
+class DosMandos final : public plataforma::Mandos {
+public:
+    std::vector<plataforma::EstadoMando> estados() override { return {{0x1000 | 0x2000, 0, 0}, {0, 0, 255}}; }
+};
+
+TEST_F(Grabador, botones_de_los_mandos) {
+    arrancar();
+    EXPECT_EQ(ok("replay_mando_botones"), Json(0));
+    plataforma::fijar_mandos(std::make_shared<DosMandos>());
+    EXPECT_EQ(ok("replay_mando_botones"), Json(14336));
+    plataforma::fijar_mandos(nullptr);
 }
 
 TEST_F(Grabador, registro_y_su_borrado) {
