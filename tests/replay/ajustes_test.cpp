@@ -104,6 +104,18 @@ TEST(AjustesReplay, el_lector_no_recorta_ni_comprueba_mas_que_el_tipo) {
     EXPECT_EQ(a->mbps, 7.0);
 }
 
+TEST(AjustesReplay, las_claves_desconocidas_desaparecen_al_guardar) {
+    plataforma::prueba::Maquina maquina;
+    escribir_archivo(R"({"activo": true, "antigua": 1, "segundos": 45})");
+    Ajustes a = replay::leer_ajustes();
+    EXPECT_TRUE(a.activo);
+    EXPECT_EQ(a.segundos, 45u);
+    ASSERT_TRUE(replay::guardar_ajustes(a));
+    const std::string texto = apoyo::leer(ruta_archivo());
+    EXPECT_EQ(texto.find("antigua"), std::string::npos);
+    EXPECT_EQ(replay::leer_ajustes(), a);
+}
+
 TEST(AjustesReplay, el_archivo_escrito_tiene_la_forma_fija_y_se_lee_igual) {
     Ajustes a;
     a.juegos = std::vector<std::string>{"steam:1"};

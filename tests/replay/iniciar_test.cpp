@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "apoyo/despacho.hpp"
 #include "apoyo/temporal.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/prueba/entorno_variables.hpp"
 #include "hud/secciones.hpp"
 #include "nucleo/datos.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -23,22 +27,29 @@ public:
     std::vector<hud::Seccion> secciones_hud() override { return {}; }
 };
 
-class DialogoQueCancela final : public replay::DialogoCarpeta, public puente::DeArea {
+// Answers the folders the test queued, then cancels.
+class DialogoFijo final : public replay::DialogoCarpeta, public puente::DeArea {
 public:
-    DialogoQueCancela() : DeArea("app") {}
+    DialogoFijo() : DeArea("app") {}
+    std::deque<std::optional<std::string>> respuestas;
     nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string&, const std::string&) override {
-        return std::optional<std::string>();
+        if (respuestas.empty()) return std::optional<std::string>();
+        auto r = respuestas.front();
+        respuestas.pop_front();
+        return r;
     }
 };
 
 class ArranqueReplay : public ::testing::Test, public apoyo::Despacho {
 protected:
-    ArranqueReplay() {
-        auto p = std::make_shared<SinPerfil>();
-        replay::conectar(d, conexiones, replay::Vecinos{p, p, std::make_shared<DialogoQueCancela>()});
-    }
     plataforma::prueba::Maquina maquina;
     puente::Conexiones conexiones;
+    std::shared_ptr<DialogoFijo> dialogo = std::make_shared<DialogoFijo>();
+
+    ArranqueReplay() {
+        auto p = std::make_shared<SinPerfil>();
+        replay::conectar(d, conexiones, replay::Vecinos{p, p, dialogo});
+    }
 
     fs::path grabaciones() { return replay::carpeta_grabaciones(replay::leer_ajustes()); }
 };
@@ -180,6 +191,27 @@ TEST_F(ArranqueReplay, el_estado_antes_de_grabar_nada) {
                                                 "tecla_pausa_ocupada", "tecla_escena_ocupada", "tecla_micro_ocupada",
                                                 "tecla_marca_ocupada", "micro_silenciado", "teclas_escena_ocupadas",
                                                 "ultimo_clip", "probando"}));
+}
+
+TEST_F(ArranqueReplay, elegir_carpeta_ofrece_la_elegida_o_su_subcarpeta_replayvyr) {
+    plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>(
+        std::map<std::string, std::string>{{"USERPROFILE", "C:\\Users\\Ana"}, {"SystemRoot", "C:\\WINDOWS"}}));
+    struct Caso {
+        std::optional<std::string> elegida;
+        Json respuesta;
+    };
+    const Caso casos[] = {
+        {"D:\\", Json("D:\\/Replayvyr")},
+        {"C:\\Users\\Ana", Json("C:\\Users\\Ana/Replayvyr")},
+        {"C:\\Windows", Json(nullptr)},
+        {"D:\\Clips", Json("D:\\Clips")},
+        {std::nullopt, Json(nullptr)},
+        {"", Json(nullptr)},
+    };
+    for (const auto& c : casos) dialogo->respuestas.push_back(c.elegida);
+    for (const auto& c : casos)
+        EXPECT_EQ(llamar("replay_elegir_carpeta").json, c.respuesta.dump()) << c.elegida.value_or("(cancelled)");
+    plataforma::fijar_entorno(nullptr);
 }
 
 }  // namespace
