@@ -34,6 +34,7 @@
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/vigilancia.hpp"
 #include "puente/despachador.hpp"
+#include "replay/conectar.hpp"
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
@@ -191,6 +192,7 @@ void Aplicacion::conectar_areas() {
     puente::Conexiones& c = conexiones_;
     juegos_en_marcha_ = std::make_shared<sesiones::JuegosEnMarcha>(sesiones_);
     hilos_app_ = std::make_shared<proveedores::HilosDeLaAplicacion>(hilos_);
+    grabador_ = std::make_shared<proveedores::GrabadorDeLaAplicacion>();
 
     // The sensor service comes with the sensors area: until it lends its client, sessions are
     // learned from the folder watching alone.
@@ -313,7 +315,8 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.potato = c.anotar("app", "potato_al_iniciar", std::shared_ptr<preparar::Potato>(suplentes_.potato));
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(suplentes_.tvvyr));
-    vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(suplentes_.replay));
+    vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
+    replay::conectar(d, c, replay::Vecinos{suplentes_.hw, suplentes_.hud, dialogos});
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [ch = chats_](std::stop_token parada) {
             if (auto r = ch->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());
@@ -333,7 +336,7 @@ void Aplicacion::conectar_actualizador() {
     v.juego = juegos_en_marcha_;
     v.emulador = suplentes_.emuvyr;
     v.prueba = suplentes_.bench;
-    v.grabacion = suplentes_.replay;
+    v.grabacion = grabador_;
     v.directo = suplentes_.directo;
     v.pantallas = suplentes_.tvvyr;
     v.movil = suplentes_.movil;
@@ -457,7 +460,7 @@ void Aplicacion::conectar_sesiones() {
     r.aprendizaje = std::make_shared<proveedores::AprendizajeDeGuardados>(aprendizaje_);
     r.copia = std::make_shared<proveedores::CopiaDeSesion>(vecinos_juego_);
     r.fps = suplentes_.fps;
-    r.grabador = suplentes_.replay;
+    r.grabador = grabador_;
     r.whea = suplentes_.hw;
     r.contribuir = suplentes_.contribuir;
     vigilante_ = sesiones::conectar(*despachador_, conexiones_, std::move(v), std::move(r), estado_biblioteca_);

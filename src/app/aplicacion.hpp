@@ -75,6 +75,7 @@ class VigilanteJuegos;
 }
 namespace app::proveedores {
 class HilosDeLaAplicacion;
+class GrabadorDeLaAplicacion;
 }
 namespace chats {
 class Chats;
@@ -225,6 +226,7 @@ private:
     std::shared_ptr<sesiones::Vigilante> vigilante_;
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
     std::shared_ptr<proveedores::HilosDeLaAplicacion> hilos_app_;
+    std::shared_ptr<proveedores::GrabadorDeLaAplicacion> grabador_;
     // What the rules database's update thread and the title bar's check run with.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd_;
     std::thread::id hilo_principal_;

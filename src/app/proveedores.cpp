@@ -3,6 +3,8 @@
 #include <limits>
 #include <mutex>
 
+#include "replay/conectar.hpp"
+#include "replay/estado.hpp"
 #include "app/aplicacion.hpp"
 #include "fichas/requisitos.hpp"
 #include "replay/directo/chats.hpp"
@@ -198,6 +200,14 @@ std::vector<std::string> ExesDeSesiones::exes_de_juego(const biblioteca::Juego& 
     auto g = h_->mapa.bloquear();
     if (auto it = g->find(j.id); it != g->end()) r = it->second.exes;
     return r;
+}
+
+void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) { replay::iniciar(); }
+
+bool GrabadorDeLaAplicacion::grabando() { return replay::copiar_estado(replay::grabador()).grabacion.has_value(); }
+
+void GrabadorDeLaAplicacion::avisar_grabador(const std::vector<std::string>& en_marcha) {
+    replay::enviar_orden(replay::grabador(), replay::orden::Juegos{en_marcha});
 }
 
 nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir_carpeta(const std::string& titulo,

@@ -20,6 +20,7 @@
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
 #include "puente/conexiones.hpp"
+#include "replay/capacidades.hpp"
 #include "supabase/informe_fallo.hpp"
 
 namespace savevyr {
@@ -330,7 +331,23 @@ private:
 };
 
 // The shell's file and folder pickers (app/).
-class DialogosDelShell final : public savevyr::ElegirCarpeta, public biblioteca::Dialogos, public puente::DeArea {
+// The recorder: its start-up at the set-up step the routine gives it, whether a recording runs
+// (the updater waits for it), and the running games it follows.
+class GrabadorDeLaAplicacion final : public preparar::Replay,
+                                     public actualizar::Grabacion,
+                                     public sesiones::Grabador,
+                                     public puente::DeArea {
+public:
+    GrabadorDeLaAplicacion() : DeArea("replay") {}
+    void iniciar_replay(Aplicacion& app) override;
+    bool grabando() override;
+    void avisar_grabador(const std::vector<std::string>& en_marcha) override;
+};
+
+class DialogosDelShell final : public savevyr::ElegirCarpeta,
+                               public biblioteca::Dialogos,
+                               public replay::DialogoCarpeta,
+                               public puente::DeArea {
 public:
     // The commands that hold this object belong to the application's dispatcher, which the
     // application outlives.

@@ -11,6 +11,7 @@
 
 #include "app/actualizar.hpp"
 #include "hud/atajos_globales.hpp"
+#include "hud/secciones.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/preparar.hpp"
@@ -21,6 +22,7 @@
 #include "configuracion/capacidades.hpp"
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
+#include "replay/capacidades.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/bd/fechas.hpp"
 #include "savevyr/capacidades.hpp"
@@ -72,8 +74,10 @@ public:
 };
 
 // Hardware and sensors (hw/): there is no inventory to refresh, no hardware error log to read
-// after a session, no session report and no sensor service to trace a game's writes.
+// after a session, no session report, no sensor service to trace a game's writes and no profile
+// that names the processor.
 class Hw final : public catalogo::Equipo,
+                 public replay::Procesador,
                  public sesiones::Whea,
                  public savevyr::observar::ClienteEscrituras,
                  public comandos_shell::Informe,
@@ -92,19 +96,7 @@ public:
     bool en_servicio() override { return false; }
     nucleo::Resultado<savevyr::observar::Escrituras> empezar(const std::vector<plataforma::Pid>&) override;
     nucleo::Resultado<savevyr::observar::Escrituras> terminar() override;
-};
-
-// Recording (replay/): nothing is being recorded, no recorder follows the running games, and
-// none starts with the application.
-class Replay final : public actualizar::Grabacion,
-                     public sesiones::Grabador,
-                     public app::preparar::Replay,
-                     public puente::SinConstruir {
-public:
-    Replay() : SinConstruir("replay") {}
-    void iniciar_replay(Aplicacion&) override {}
-    bool grabando() override { return false; }
-    void avisar_grabador(const std::vector<std::string>&) override {}
+    std::optional<std::string> cpu_modelo() override { return std::nullopt; }
 };
 
 // Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no
@@ -223,13 +215,17 @@ public:
 };
 
 // Overlays (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
-// a press does nothing.
-class Hud final : public hud::atajos::Superpuesta, public bandeja::BateriaEnHud, public puente::SinConstruir {
+// a press does nothing; there is no saved layout, so the recorder's line is the built-in one.
+class Hud final : public hud::atajos::Superpuesta,
+                  public bandeja::BateriaEnHud,
+                  public replay::SeccionesHud,
+                  public puente::SinConstruir {
 public:
     Hud() : SinConstruir("hud") {}
     bool en_uso() override { return false; }
     void pulsado() override {}
     bool hud_muestra_bateria() override { return false; }
+    std::vector<hud::Seccion> secciones_hud() override { return {}; }
 };
 
 // Cloud sync (nube/): no cloud is connected, so nothing is uploaded and no pin is mirrored.
@@ -255,7 +251,6 @@ public:
 struct Suplentes {
     std::shared_ptr<Bench> bench = std::make_shared<Bench>();
     std::shared_ptr<Emuvyr> emuvyr = std::make_shared<Emuvyr>();
-    std::shared_ptr<Replay> replay = std::make_shared<Replay>();
     std::shared_ptr<Directo> directo = std::make_shared<Directo>();
     std::shared_ptr<Tvvyr> tvvyr = std::make_shared<Tvvyr>();
     std::shared_ptr<Movil> movil = std::make_shared<Movil>();

@@ -18,6 +18,10 @@ namespace fs = std::filesystem;
 // (carpeta_que_ejecuta).
 bool carpeta_segura(const fs::path& carpeta);
 
+// The host's system folders that a feature guarding the Windows system folders guards too
+// (absolute host paths: "/usr", "/etc", ...). The root itself is not listed.
+std::vector<std::string> carpetas_del_sistema();
+
 // Folders where a file written runs code at the next log-in, boot or command: the desktop's
 // autostart, the user's service units and session environment, the shell's own start-up files
 // and the user's program folders. Absolute and lexically normal; the host's system folders are

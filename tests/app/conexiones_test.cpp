@@ -64,10 +64,10 @@ bool existe_area(const std::string& area) {
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
 // (hud: no overlay is drawn), the game cards and requirements cache (fichas: no requirements are
-// fetched) and the chat windows (replay/directo: no stream is live, no voice presence watches the
-// settings). Each keeps
-// its stand-in until the rest of it is built; what is built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "replay/directo"};
+// fetched), the chat windows (replay/directo: no stream is live, no voice presence watches the
+// settings) and the encoder catalogue (tvvyr: nothing is sent to a TV). Each keeps its stand-in
+// until the rest of it is built; what is built answers for real.
+const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -94,10 +94,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
-                                               "replay/directo", "savevyr", "savevyr/bd", "savevyr/juego", "savevyr/observar",
+                                               "replay", "replay/directo", "savevyr", "savevyr/bd", "savevyr/juego", "savevyr/observar",
                                                "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw", "movil",
-                                             "nube", "potato", "replay", "replay/directo", "tvvyr"}));
+                                             "nube", "potato", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
         if (!existe_area(area)) no_construidas.insert(area);
@@ -140,8 +140,16 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
     EXPECT_EQ(proveedor("app", "chats_al_volver"), "app");
     EXPECT_EQ(proveedor("app", "actualizaciones"), "app");
-    for (const char* capacidad : {"potato", "potato_al_iniciar", "movil", "silencio_tv", "replay"})
+    for (const char* capacidad : {"potato", "potato_al_iniciar", "movil", "silencio_tv"})
         EXPECT_EQ(proveedor("app", capacidad), "sin construir") << capacidad;
+    // The recorder starts for real and follows the running games; its page borrows the shell's
+    // folder picker and waits for the hardware profile and the HUD layout.
+    EXPECT_EQ(proveedor("app", "replay"), "replay");
+    EXPECT_EQ(proveedor("app", "grabando"), "replay");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "avisar_grabador"), "replay");
+    EXPECT_EQ(proveedor("replay", "dialogo_carpeta"), "app");
+    EXPECT_EQ(proveedor("replay", "procesador"), "sin construir");
+    EXPECT_EQ(proveedor("replay", "secciones_hud"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "sin construir");
 }
 

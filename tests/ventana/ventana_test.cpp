@@ -279,6 +279,19 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     EXPECT_EQ(p["inexistente"], "Command prueba_no_existe not found");
     EXPECT_EQ(p["acl"], "Command plugin:opener|open_url not allowed by ACL");
     EXPECT_EQ(p["maximizada"], false);
+    // The recorder answers the page in the real program: defaults on a fresh data folder, and the
+    // software encoders Debian's libavcodec has, listed and used for the estimate.
+    const Json& g = p["grabador"];
+    ASSERT_TRUE(g.is_object()) << g;
+    EXPECT_EQ(g["ajustes"]["segundos"], 30) << g;
+    EXPECT_TRUE(g["grabando"].is_null()) << g;
+    EXPECT_EQ(g["hud"], Json({"directo", "grabando", "libre", "clip"})) << g;
+    bool cpu = false;
+    for (const auto& s : g["sitios"])
+        if (s["id"] == "cpu") cpu = s["formatos"].is_array() && !s["formatos"].empty();
+    EXPECT_TRUE(cpu) << g["sitios"];
+    EXPECT_EQ(p["calculo"]["segundos"], 7200) << p["calculo"];
+    EXPECT_EQ(p["calculo"]["formato"], "h264") << p["calculo"];
 
     auto evento = esperar_paso(primera, "evento", limite, vistos);
     ASSERT_TRUE(evento) << nucleo::json::escribir(Json(vistos));

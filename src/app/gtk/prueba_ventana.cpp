@@ -55,6 +55,9 @@ const bienvenida = await hasta(() => document.querySelector('.bienvenida'), 3000
 r.bienvenida = bienvenida ? bienvenida.innerText.slice(0, 400) : null;
 r.barra = [...document.querySelectorAll('.barra-lateral [data-tour]')].map(e => e.getAttribute('data-tour'));
 r.sistema = await h.kestrun.postMessage({cmd: 'sistema_info', args: {}});
+// The recorder's page state and estimate, from the encoders this machine really has.
+r.grabador = await h.kestrun.postMessage({cmd: 'replay_estado', args: {}});
+r.calculo = await h.kestrun.postMessage({cmd: 'replay_calcular', args: {ajustes: {codificador: 'cpu', formato: 'h264'}, segundos: 9000}});
 const pintura = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint')
   || performance.getEntriesByType('paint')[0];
 r.pintura_epoca_ms = pintura ? performance.timeOrigin + pintura.startTime : null;

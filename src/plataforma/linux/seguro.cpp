@@ -70,6 +70,10 @@ std::optional<std::string> rechazo(std::string_view ruta) {
 
 }  // namespace
 
+std::vector<std::string> carpetas_del_sistema() {
+    return {"/usr", "/etc", "/var", "/opt", "/boot", "/proc", "/sys", "/dev"};
+}
+
 std::vector<fs::path> carpetas_que_ejecutan() {
     std::vector<fs::path> v;
     auto e = plataforma::entorno();

@@ -1,0 +1,102 @@
+#include "plataforma/mandos.hpp"
+
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <system_error>
+
+#include "nucleo/descriptor.hpp"
+#include "plataforma/instancia.hpp"
+
+namespace plataforma {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBytesTeclas = KEY_MAX / 8 + 1;
+constexpr std::size_t kBytesEjes = ABS_MAX / 8 + 1;
+
+template <std::size_t N>
+bool bit(const std::array<unsigned char, N>& b, unsigned n) {
+    return n / 8 < N && (b[n / 8] >> (n % 8)) & 1;
+}
+
+// A trigger's travel as XInput's 0 to 255, whatever range the driver reports.
+std::uint8_t gatillo(int fd, unsigned eje) {
+    input_absinfo info{};
+    if (::ioctl(fd, EVIOCGABS(eje), &info) < 0 || info.maximum <= info.minimum) return 0;
+    const long v = std::clamp<long>(info.value, info.minimum, info.maximum);
+    return static_cast<std::uint8_t>((v - info.minimum) * 255 / (info.maximum - info.minimum));
+}
+
+class MandosLinux final : public Mandos {
+public:
+    explicit MandosLinux(fs::path raiz) : raiz_(std::move(raiz)) {}
+
+    std::vector<EstadoMando> estados() override {
+        std::vector<fs::path> nodos;
+        std::error_code ec;
+        for (fs::directory_iterator it(raiz_ / "dev/input", ec), fin; !ec && it != fin; it.increment(ec))
+            if (it->path().filename().string().rfind("event", 0) == 0) nodos.push_back(it->path());
+        // event2 before event10.
+        std::sort(nodos.begin(), nodos.end(), [](const fs::path& a, const fs::path& b) {
+            auto n = [](const fs::path& p) { return std::stoul("0" + p.filename().string().substr(5)); };
+            return n(a) < n(b);
+        });
+        std::vector<EstadoMando> r;
+        for (const auto& n : nodos) {
+            if (r.size() == 4) break;
+            nucleo::Descriptor fd(::open(n.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            if (!fd.valido()) continue;
+            std::array<unsigned char, kBytesTeclas> tiene{}, pulsadas{};
+            std::array<unsigned char, kBytesEjes> ejes{};
+            if (::ioctl(fd.get(), EVIOCGBIT(EV_KEY, sizeof tiene), tiene.data()) < 0 || !bit(tiene, BTN_GAMEPAD)) continue;
+            if (::ioctl(fd.get(), EVIOCGKEY(sizeof pulsadas), pulsadas.data()) < 0) continue;
+            (void)::ioctl(fd.get(), EVIOCGBIT(EV_ABS, sizeof ejes), ejes.data());
+            EstadoMando e;
+            const std::pair<unsigned, std::uint16_t> botones[] = {
+                {BTN_DPAD_UP, 0x0001}, {BTN_DPAD_DOWN, 0x0002}, {BTN_DPAD_LEFT, 0x0004}, {BTN_DPAD_RIGHT, 0x0008},
+                {BTN_START, 0x0010},   {BTN_SELECT, 0x0020},    {BTN_THUMBL, 0x0040},    {BTN_THUMBR, 0x0080},
+                {BTN_TL, 0x0100},      {BTN_TR, 0x0200},        {BTN_SOUTH, 0x1000},     {BTN_EAST, 0x2000},
+                {BTN_X, 0x4000},       {BTN_Y, 0x8000},
+            };
+            for (auto [codigo, mascara] : botones)
+                if (bit(pulsadas, codigo)) e.botones |= mascara;
+            // Most pads report the cross as a hat.
+            auto hat = [&](unsigned eje) {
+                input_absinfo info{};
+                if (!bit(ejes, eje) || ::ioctl(fd.get(), EVIOCGABS(eje), &info) < 0) return 0;
+                return info.value < 0 ? -1 : info.value > 0 ? 1 : 0;
+            };
+            if (int y = hat(ABS_HAT0Y)) e.botones |= y < 0 ? 0x0001 : 0x0002;
+            if (int x = hat(ABS_HAT0X)) e.botones |= x < 0 ? 0x0004 : 0x0008;
+            if (bit(ejes, ABS_Z)) e.gatillo_izquierdo = gatillo(fd.get(), ABS_Z);
+            if (bit(ejes, ABS_RZ)) e.gatillo_derecho = gatillo(fd.get(), ABS_RZ);
+            if (bit(pulsadas, BTN_TL2) && !bit(ejes, ABS_Z)) e.gatillo_izquierdo = 255;
+            if (bit(pulsadas, BTN_TR2) && !bit(ejes, ABS_RZ)) e.gatillo_derecho = 255;
+            r.push_back(e);
+        }
+        return r;
+    }
+
+private:
+    fs::path raiz_;
+};
+
+constinit Instancia<Mandos> instancia_mandos([] { return mandos_linux(); });
+
+}  // namespace
+
+std::shared_ptr<Mandos> mandos_linux(fs::path raiz) { return std::make_shared<MandosLinux>(std::move(raiz)); }
+
+std::shared_ptr<Mandos> mandos() { return instancia_mandos.obtener(); }
+
+void fijar_mandos(std::shared_ptr<Mandos> m) { instancia_mandos.fijar(std::move(m)); }
+
+}  // namespace plataforma

@@ -1,0 +1,30 @@
+#pragma once
+// The gamepads connected now, read in the layout the features expect of an XInput pad: the
+// buttons as its mask and the triggers from 0 to 255. On this host: the evdev gamepads.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace plataforma {
+
+struct EstadoMando {
+    std::uint16_t botones = 0;  // XInput's bits: 0x0001 up ... 0x1000 A, 0x2000 B, 0x4000 X, 0x8000 Y
+    std::uint8_t gatillo_izquierdo = 0;
+    std::uint8_t gatillo_derecho = 0;
+};
+
+class Mandos {
+public:
+    virtual ~Mandos() = default;
+    // Up to four pads, in a stable order (the first is user index 0).
+    virtual std::vector<EstadoMando> estados() = 0;
+};
+
+std::shared_ptr<Mandos> mandos();
+void fijar_mandos(std::shared_ptr<Mandos> m);  // nullptr: back to the host's
+
+// The host's: /dev/input/event* under `raiz`.
+std::shared_ptr<Mandos> mandos_linux(std::filesystem::path raiz = "/");
+
+}  // namespace plataforma

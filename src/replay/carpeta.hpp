@@ -1,0 +1,30 @@
+#pragma once
+// Where clips and recordings go: a folder the user chose when the rule allows it, else Videos
+// joined with "Replayvyr". The rule compares path texts only: nothing is resolved on disk.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace replay {
+
+namespace fs = std::filesystem;
+struct Ajustes;
+
+// The comparable components of a path: a drive as "c:", a share as "//server/share", the root
+// as "/", names lower-cased without trailing dots and blanks, "." skipped. Nothing when the path
+// holds "..".
+std::optional<std::vector<std::string>> partes_de_ruta(std::string_view ruta);
+
+// The folders named by those of `nombres` that are set, in order.
+std::vector<std::string> carpetas_de_entorno(const std::vector<std::string>& nombres);
+
+// Whether the folder may receive recordings: absolute, not a root, not the profile folder or one
+// of its parents, not inside the system and program folders or the profile's keys and settings.
+bool carpeta_permitida(std::string_view ruta);
+
+// The recordings folder for these settings; never fails and creates nothing.
+fs::path carpeta_grabaciones(const Ajustes& a);
+
+}  // namespace replay

@@ -1,0 +1,109 @@
+// The recorder page's commands: thin, each reads its arguments, calls the feature and shapes
+// the answer.
+#include <fmt/core.h>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/json.hpp"
+#include "puente/conexiones.hpp"
+#include "puente/despachador.hpp"
+#include "replay/ajustes.hpp"
+#include "replay/calculo.hpp"
+#include "replay/carpeta.hpp"
+#include "replay/conectar.hpp"
+#include "replay/estado.hpp"
+#include "replay/mando.hpp"
+#include "replay/registro.hpp"
+
+namespace replay {
+
+namespace {
+
+using puente::Llamada;
+
+// A single-precision level written in its own shortest form (0.1, not 0.10000000149011612).
+Json nivel(std::uint32_t bruto) {
+    const float v = static_cast<float>(bruto) / 10'000.0f;
+    return Json(std::stod(fmt::format("{}", v)));
+}
+
+Resultado<Json> orden_nula(OrdenGrabador o) {
+    enviar_orden(grabador(), std::move(o));
+    return Json(nullptr);
+}
+
+}  // namespace
+
+void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
+    auto procesador = c.anotar("replay", "procesador", v.procesador);
+    auto hud = c.anotar("replay", "secciones_hud", v.hud);
+    auto dialogo = c.anotar("replay", "dialogo_carpeta", v.dialogo);
+
+    auto pagina = [procesador, hud]() -> Json { return escribir_pagina(estado_pagina(*procesador, *hud)); };
+
+    d.sincrono("replay_estado", [pagina](Llamada&) -> Resultado<Json> { return pagina(); });
+
+    d.sincrono("replay_guardar", [pagina](Llamada& ll) -> Resultado<Json> {
+        auto valor = ll.argumento<Json>("ajustes");
+        if (!valor) return valor.error();
+        auto a = ajustes_del_argumento(*valor, ll.comando());
+        if (!a) return a.error();
+        auto r = guardar_ajustes(std::move(*a));
+        if (!r) return r.error();
+        return pagina();
+    });
+
+    d.sincrono("replay_calcular", [](Llamada& ll) -> Resultado<Json> {
+        auto valor = ll.argumento<Json>("ajustes");
+        if (!valor) return valor.error();
+        auto segundos = ll.argumento<std::uint32_t>("segundos");
+        if (!segundos) return segundos.error();
+        auto a = ajustes_del_argumento(*valor, ll.comando());
+        if (!a) return a.error();
+        return escribir_calculo(calcular(*a, *segundos));
+    });
+
+    d.sincrono("replay_volumen", [](Llamada& ll) -> Resultado<Json> {
+        auto fuente = ll.argumento<std::uint64_t>("fuente");
+        if (!fuente) return fuente.error();
+        auto porcentaje = ll.argumento<std::uint32_t>("porcentaje");
+        if (!porcentaje) return porcentaje.error();
+        if (*fuente <= 3) grabador().volumenes_audio[*fuente].store(std::min<std::uint32_t>(*porcentaje, 200));
+        return Json(nullptr);
+    });
+
+    d.sincrono("replay_niveles", [](Llamada&) -> Resultado<Json> {
+        Json r = Json::array();
+        for (auto& n : grabador().niveles_audio) r.push_back(nivel(n.exchange(0)));
+        return r;
+    });
+
+    // Polled while the user holds the combination to learn: one read of the pads per call.
+    d.sincrono("replay_mando_botones", [](Llamada&) -> Resultado<Json> { return Json(botones_de_todos()); });
+
+    d.sincrono("replay_clip_ya", [](Llamada&) { return orden_nula(orden::ClipYa{}); });
+    d.sincrono("replay_grabar", [](Llamada&) { return orden_nula(orden::Grabar{}); });
+    d.sincrono("replay_pausar", [](Llamada&) { return orden_nula(orden::Pausar{}); });
+    d.sincrono("replay_probar", [](Llamada& ll) -> Resultado<Json> {
+        auto activo = ll.argumento<bool>("activo");
+        if (!activo) return activo.error();
+        return orden_nula(orden::Probar{*activo});
+    });
+
+    d.sincrono("replay_registro", [](Llamada&) -> Resultado<Json> { return Json(texto_registro()); });
+    d.sincrono("replay_registro_borrar", [](Llamada&) -> Resultado<Json> {
+        borrar_registro();
+        return Json(nullptr);
+    });
+
+    d.asincrono("replay_elegir_carpeta", [dialogo](Llamada&) -> Resultado<Json> {
+        auto elegida = dialogo->elegir_carpeta(idioma::traducir("¿Dónde guardo los clips?"), "");
+        // The picker itself failing is a cancelled choice: the page keeps its folder.
+        if (!elegida || !*elegida || (*elegida)->empty()) return Json(nullptr);
+        const fs::path base(**elegida);
+        for (const fs::path& candidata : {base, base / "Replayvyr"})
+            if (carpeta_permitida(candidata.string())) return Json(candidata.string());
+        return Json(nullptr);
+    });
+}
+
+}  // namespace replay

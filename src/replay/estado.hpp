@@ -1,0 +1,210 @@
+#pragma once
+// The recorder's shared state: the status record the page polls, the orders the control thread
+// takes one at a time through one unbounded channel, and the flags other areas set without an
+// order. One instance per application context.
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/json_fwd.hpp"
+
+namespace replay {
+
+struct EstadoCaptura {
+    std::string juego;        // library id of the target; empty for the desktop
+    std::string nombre;       // its display name
+    std::vector<std::string> pistas;
+    std::string codificador;
+    std::string formato;
+    std::uint64_t desde = 0;  // UTC seconds
+    double mb = 0;            // filled by the copy
+    std::uint32_t segundos = 0;
+};
+
+struct EstadoGrabacion {
+    std::string nombre;
+    std::string ruta;
+    double segundos = 0;  // filled by the copy
+    double mb = 0;        // filled by the copy
+    bool pausada = false; // filled by the copy
+};
+
+struct EstadoGrabador {
+    std::vector<std::string> teclas_escena_ocupadas;
+    std::optional<EstadoCaptura> grabando;
+    std::optional<EstadoGrabacion> grabacion;
+    std::optional<std::string> error;
+    std::optional<std::string> ultimo_clip;
+    bool tecla_ocupada = false;
+    bool tecla_grabar_ocupada = false;
+    bool tecla_pausa_ocupada = false;
+    bool tecla_escena_ocupada = false;
+    bool tecla_micro_ocupada = false;
+    bool tecla_marca_ocupada = false;
+    bool probando = false;
+    // Only in copies: the process-wide flag at the moment of the copy.
+    bool micro_silenciado = false;
+};
+
+// What the status copy needs of a running replay store: the bytes its samples hold.
+class MedidaAlmacen {
+public:
+    virtual ~MedidaAlmacen() = default;
+    // Nothing when the store's lock is poisoned.
+    virtual std::optional<std::uint64_t> bytes_muestras() = 0;
+};
+
+// The running recording's progress, written by the recording writer.
+struct ProgresoGrabacion {
+    double segundos = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t capturados = 0;
+    bool pausada = false;
+    bool sin_disco = false;
+};
+
+// ---- orders ---------------------------------------------------------------------------------
+
+// A one-shot reply channel for `Salir`.
+struct Respuesta {
+    std::mutex m;
+    std::condition_variable cv;
+    bool respondida = false;
+};
+
+namespace orden {
+struct Juegos { std::vector<std::string> juegos; };
+struct AjustesCambiados {};
+struct ClipYa {};
+struct Probar { bool activo = false; };
+struct Grabar {};
+struct Pausar {};
+struct Marcar {};
+struct Parar {};
+struct PocoDisco {};
+struct Revisar {};
+struct Salir { std::shared_ptr<Respuesta> respuesta; };
+}  // namespace orden
+
+using OrdenGrabador = std::variant<orden::Juegos, orden::AjustesCambiados, orden::ClipYa, orden::Probar, orden::Grabar,
+                                   orden::Pausar, orden::Marcar, orden::Parar, orden::PocoDisco, orden::Revisar,
+                                   orden::Salir>;
+
+// An unbounded multi-producer channel. Senders never block; once the receiver is dropped every
+// send is dropped.
+class Canal {
+public:
+    void enviar(OrdenGrabador o);
+    // Waits for the next order; nothing once the senders are gone and the queue is empty.
+    std::optional<OrdenGrabador> recibir();
+    // The next order if one is waiting.
+    std::optional<OrdenGrabador> intentar_recibir();
+    void cerrar_emisores();
+    void cerrar_receptor();
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<OrdenGrabador> cola_;
+    bool sin_emisores_ = false;
+    bool sin_receptor_ = false;
+};
+
+// The sending end: dropping the last copy closes the channel's sending side.
+class Emisor {
+public:
+    explicit Emisor(std::shared_ptr<Canal> c);
+    void enviar(OrdenGrabador o) const { c_->enviar(std::move(o)); }
+    bool mismo_canal(const Canal& c) const { return c_.get() == &c; }
+
+private:
+    struct Cierre {
+        std::shared_ptr<Canal> c;
+        ~Cierre() { c->cerrar_emisores(); }
+    };
+    std::shared_ptr<Canal> c_;
+    std::shared_ptr<Cierre> cierre_;
+};
+
+// The receiving end, for the control thread; dropping it makes later sends vanish.
+class Receptor {
+public:
+    explicit Receptor(std::shared_ptr<Canal> c) : c_(std::move(c)) {}
+    Receptor(Receptor&&) = default;
+    Receptor& operator=(Receptor&&) = default;
+    ~Receptor() {
+        if (c_) c_->cerrar_receptor();
+    }
+    std::optional<OrdenGrabador> recibir() { return c_->recibir(); }
+    std::optional<OrdenGrabador> intentar_recibir() { return c_->intentar_recibir(); }
+
+private:
+    std::shared_ptr<Canal> c_;
+};
+
+// ---- the shared state -------------------------------------------------------------------------
+
+struct Grabador {
+    nucleo::Cerrojo<std::optional<EstadoGrabador>> estado;
+    nucleo::Cerrojo<std::shared_ptr<MedidaAlmacen>> almacen_actual;
+    nucleo::Cerrojo<std::shared_ptr<nucleo::Cerrojo<ProgresoGrabacion>>> grabacion_actual;
+    nucleo::Cerrojo<std::optional<Emisor>> emisor;
+    // The receiving end the start-up made, until the control thread takes it.
+    nucleo::Cerrojo<std::optional<Receptor>> receptor;
+
+    std::atomic<bool> directo_activo{false};
+    std::atomic<bool> captura_pedida{false};
+    std::atomic<std::int64_t> captura_pedida_ms{0};
+    std::atomic<bool> repeticion_activa{false};
+    std::atomic<bool> parar_repeticion{false};
+    std::atomic<bool> micro_silenciado{false};
+    std::array<std::atomic<std::uint32_t>, 4> volumenes_audio{100, 100, 100, 100};
+    std::array<std::atomic<std::uint32_t>, 4> niveles_audio{0, 0, 0, 0};
+    std::atomic<bool> hud_fuera_de_captura{false};
+    std::atomic<std::uint64_t> cambios_hud_fuera{0};
+    std::atomic<bool> clips_en_directo{false};
+    std::atomic<bool> repeticion_en_escena{false};
+};
+
+// The current application context's recorder.
+Grabador& grabador();
+
+// Sets hud_fuera_de_captura; a real change moves its change counter.
+void poner_hud_fuera_de_captura(Grabador& g, bool fuera);
+
+// A writer's access to the status: an empty slot is filled with the defaults first. Nothing when
+// the lock is poisoned (the writer then skips its write).
+template <class F>
+void escribir_en_estado(Grabador& g, F&& f) {
+    auto guardia = g.estado.bloquear();
+    if (guardia.envenenado()) return;
+    if (!*guardia) *guardia = EstadoGrabador{};
+    f(**guardia);
+}
+
+EstadoGrabador copiar_estado(Grabador& g);
+// Appends the status keys to an open JSON object, in the page's order.
+void escribir_estado(Json& objeto, const EstadoGrabador& e);
+
+// Drops the order silently when no sender is installed or nobody receives.
+void enviar_orden(Grabador& g, OrdenGrabador o);
+
+// A remote viewer's capture request; nothing happens when the flag already had that value.
+void pedir_captura(Grabador& g, bool activo);
+
+// A float for the page: null when not finite.
+Json real_o_nulo(double v);
+
+// Emits the page's "replayvyr" event.
+void avisar_interfaz();
+
+}  // namespace replay

@@ -1,0 +1,239 @@
+// The recorder's page commands and start-up through the real application object.
+#include <gtest/gtest.h>
+
+#include "apoyo/aplicacion.hpp"
+#include "apoyo/temporal.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/codificadores.hpp"
+#include "plataforma/equipo.hpp"
+#include "plataforma/mandos.hpp"
+#include "plataforma/prueba/equipo_falso.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "replay/ajustes.hpp"
+#include "replay/conectar.hpp"
+#include "replay/estado.hpp"
+#include "replay/registro.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class UnaGrafica final : public plataforma::Codificadores {
+public:
+    std::vector<plataforma::GraficaCodificadora> graficas() override {
+        return {{0x300, "Tarjeta", true, {{"hevc", "hevc_vaapi"}, {"h264", "h264_vaapi"}}}};
+    }
+    std::vector<plataforma::CodificadorVideo> software() override { return {{"h264", "libx264"}}; }
+};
+
+class Grabador : public ::testing::Test {
+protected:
+    plataforma::prueba::Maquina m;
+    fs::path datos = *nucleo::carpeta_datos();
+    fs::path grabaciones = m.carpeta(plataforma::Carpeta::videos) / "Replayvyr";
+    std::optional<apoyo::AplicacionPrueba> a;
+    std::string idioma_antes = idioma::codigo_actual();
+
+    // The machine's free memory moves between two answers: a fixed one.
+    Grabador() {
+        plataforma::fijar_codificadores(std::make_shared<UnaGrafica>());
+        plataforma::fijar_equipo(std::make_shared<plataforma::prueba::EquipoFalso>());
+        // This machine's own pads must not leak into the answers.
+        plataforma::fijar_mandos(plataforma::mandos_linux(m.raiz()));
+    }
+    ~Grabador() override {
+        plataforma::fijar_codificadores(nullptr);
+        plataforma::fijar_equipo(nullptr);
+        plataforma::fijar_mandos(nullptr);
+    }
+
+    void arrancar() {
+        fs::create_directories(datos);
+        a.emplace();
+        ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+        idioma::poner_idioma("es");
+    }
+    void TearDown() override {
+        a.reset();
+        idioma::poner_idioma(idioma_antes);
+    }
+    Json ok(const std::string& comando, Json argumentos = Json::object()) {
+        auto r = a->llamar(comando, std::move(argumentos));
+        EXPECT_TRUE(r.exito) << comando << ": " << r.error;
+        return r.exito ? *nucleo::json::analizar(r.json) : Json();
+    }
+};
+
+TEST_F(Grabador, el_arranque_quita_la_carpeta_temporal_sin_seguir_enlaces_y_abre_el_canal) {
+    const fs::path ajeno = m.raiz() / "ajeno";
+    apoyo::escribir(ajeno / "importante.txt", "no se toca");
+    apoyo::escribir(grabaciones / ".temporal" / "trozo_1.bin", "x");
+    fs::create_directory_symlink(ajeno, grabaciones / ".temporal" / "enlace");
+    arrancar();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(grabaciones / ".temporal")));
+    EXPECT_EQ(apoyo::leer(ajeno / "importante.txt"), "no se toca");
+
+    auto receptor = replay::tomar_receptor();
+    ASSERT_TRUE(receptor);
+    EXPECT_EQ(ok("replay_clip_ya"), Json(nullptr));
+    EXPECT_EQ(ok("replay_grabar"), Json(nullptr));
+    EXPECT_EQ(ok("replay_pausar"), Json(nullptr));
+    EXPECT_EQ(ok("replay_probar", {{"activo", true}}), Json(nullptr));
+    std::vector<std::size_t> indices;
+    while (auto o = receptor->intentar_recibir()) indices.push_back(o->index());
+    EXPECT_EQ(indices, (std::vector<std::size_t>{replay::OrdenGrabador(replay::orden::ClipYa{}).index(),
+                                                 replay::OrdenGrabador(replay::orden::Grabar{}).index(),
+                                                 replay::OrdenGrabador(replay::orden::Pausar{}).index(),
+                                                 replay::OrdenGrabador(replay::orden::Probar{}).index()}));
+}
+
+TEST_F(Grabador, un_enlace_temporal_a_otro_arbol_lo_deja_intacto) {
+    const fs::path ajeno = m.raiz() / "ajeno";
+    apoyo::escribir(ajeno / "importante.txt", "no se toca");
+    fs::create_directories(grabaciones);
+    fs::create_directory_symlink(ajeno, grabaciones / ".temporal");
+    arrancar();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(grabaciones / ".temporal")));
+    EXPECT_EQ(apoyo::leer(ajeno / "importante.txt"), "no se toca");
+}
+
+TEST_F(Grabador, estado_de_la_pagina_en_una_carpeta_de_datos_nueva) {
+    arrancar();
+    const Json e = ok("replay_estado");
+    EXPECT_EQ(e["ajustes"], Json(replay::ajustes_por_defecto()));
+    EXPECT_EQ(e["carpeta"], Json(grabaciones.string()));
+    // The primary card offers no av1: h264 comes before hevc.
+    EXPECT_EQ(e["calculo"]["formato"], "h264");
+    EXPECT_EQ(e["formatos"], Json::parse(R"([{"id":"hevc","codificador":"hevc_vaapi"},{"id":"h264","codificador":"h264_vaapi"}])"));
+    EXPECT_EQ(e["sitios"], Json::parse(R"([{"id":"gpu:300","nombre":"Tarjeta","formatos":["hevc","h264"]},)"
+                                       R"({"id":"cpu","nombre":"","formatos":["h264"]}])"));
+    EXPECT_EQ(e["hud"], Json({"directo", "grabando", "libre", "clip"}));
+    EXPECT_TRUE(e["grabando"].is_null());
+    EXPECT_TRUE(e["grabacion"].is_null());
+    EXPECT_TRUE(e["error"].is_null());
+    EXPECT_TRUE(e["ultimo_clip"].is_null());
+    EXPECT_EQ(e["micro_silenciado"], Json(false));
+    EXPECT_EQ(e["teclas_escena_ocupadas"], Json::array());
+    EXPECT_FALSE(fs::exists(datos / replay::kArchivoAjustes));
+}
+
+TEST_F(Grabador, guardar_normaliza_escribe_y_contesta_la_pagina) {
+    arrancar();
+    Json ajustes = replay::ajustes_por_defecto();
+    ajustes["segundos"] = 0;
+    ajustes["fps"] = 31;
+    ajustes["volumen"] = {250, 0, 200, 100};
+    ajustes["carpeta"] = "/";
+    ajustes["codificador"] = "cpu";
+    const Json e = ok("replay_guardar", {{"ajustes", ajustes}});
+    EXPECT_EQ(e["ajustes"]["segundos"], 5);
+    EXPECT_EQ(e["ajustes"]["fps"], 60);
+    EXPECT_EQ(e["ajustes"]["volumen"], Json({200, 0, 200, 100}));
+    EXPECT_TRUE(e["ajustes"]["carpeta"].is_null());
+    EXPECT_EQ(e["calculo"]["segundos"], 5);
+    EXPECT_EQ(e["formatos"], Json::parse(R"([{"id":"h264","codificador":"libx264"}])"));
+    EXPECT_EQ(*nucleo::json::analizar(apoyo::leer(datos / replay::kArchivoAjustes)), e["ajustes"]);
+    EXPECT_EQ(replay::grabador().volumenes_audio[0].load(), 200u);
+    EXPECT_EQ(ok("replay_estado"), e);
+
+    // A bad value is refused with the bridge's text and nothing is saved.
+    const std::string antes = apoyo::leer(datos / replay::kArchivoAjustes);
+    auto r = a->llamar("replay_guardar", {{"ajustes", {{"fps", "60"}}}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_NE(r.error.find("ajustes"), std::string::npos) << r.error;
+    EXPECT_EQ(apoyo::leer(datos / replay::kArchivoAjustes), antes);
+}
+
+TEST_F(Grabador, calcular_no_escribe_nada_y_topa_los_segundos) {
+    arrancar();
+    const Json c = ok("replay_calcular", {{"ajustes", {{"codificador", "cpu"}}}, {"segundos", 9000}});
+    EXPECT_EQ(c["segundos"], 7200);
+    EXPECT_EQ(c["formato"], "h264");
+    EXPECT_EQ(c["qp"], 23);
+    std::vector<std::string> claves;
+    for (auto it = c.begin(); it != c.end(); ++it) claves.push_back(it.key());
+    EXPECT_EQ(claves, (std::vector<std::string>{"ancho", "alto", "fps", "formato", "mbps", "qp", "max_mbps",
+                                                "mbps_normal", "pistas", "segundos", "mb_clip", "mb_memoria",
+                                                "ram_libre"}));
+    EXPECT_FALSE(fs::exists(datos / replay::kArchivoAjustes));
+    EXPECT_FALSE(a->llamar("replay_calcular", {{"ajustes", {{"volumen", {1, 2, 3}}}}, {"segundos", 5}}).exito);
+}
+
+TEST_F(Grabador, volumen_y_niveles) {
+    arrancar();
+    auto& g = replay::grabador();
+    EXPECT_EQ(ok("replay_volumen", {{"fuente", 4}, {"porcentaje", 10}}), Json(nullptr));
+    for (auto& v : g.volumenes_audio) EXPECT_EQ(v.load(), 100u);
+    EXPECT_EQ(ok("replay_volumen", {{"fuente", 2}, {"porcentaje", 250}}), Json(nullptr));
+    EXPECT_EQ(g.volumenes_audio[2].load(), 200u);
+    EXPECT_EQ(ok("replay_volumen", {{"fuente", 0}, {"porcentaje", 40}}), Json(nullptr));
+    EXPECT_EQ(g.volumenes_audio[0].load(), 40u);
+    EXPECT_FALSE(fs::exists(datos / replay::kArchivoAjustes));
+
+    g.niveles_audio[0] = 5000;
+    g.niveles_audio[2] = 1250;
+    g.niveles_audio[3] = 1000;
+    EXPECT_EQ(a->llamar("replay_niveles").json, "[0.5,0.0,0.125,0.1]");
+    EXPECT_EQ(a->llamar("replay_niveles").json, "[0.0,0.0,0.0,0.0]");
+}
+
+class DosMandos final : public plataforma::Mandos {
+public:
+    std::vector<plataforma::EstadoMando> estados() override { return {{0x1000 | 0x2000, 0, 0}, {0, 0, 255}}; }
+};
+
+TEST_F(Grabador, botones_de_los_mandos) {
+    arrancar();
+    EXPECT_EQ(ok("replay_mando_botones"), Json(0));
+    plataforma::fijar_mandos(std::make_shared<DosMandos>());
+    EXPECT_EQ(ok("replay_mando_botones"), Json(14336));
+    plataforma::fijar_mandos(nullptr);
+}
+
+TEST_F(Grabador, registro_y_su_borrado) {
+    arrancar();
+    EXPECT_EQ(ok("replay_registro"), Json(""));
+    replay::registrar("uno");
+    replay::registrar("dos");
+    const std::string texto = ok("replay_registro");
+    EXPECT_EQ(texto.substr(19), " uno\n" + texto.substr(24, 19) + " dos\n");
+    EXPECT_TRUE(fs::exists(datos / replay::kArchivoRegistro));
+    EXPECT_EQ(ok("replay_registro_borrar"), Json(nullptr));
+    EXPECT_EQ(ok("replay_registro"), Json(""));
+    EXPECT_FALSE(fs::exists(datos / replay::kArchivoRegistro));
+}
+
+TEST_F(Grabador, elegir_carpeta_con_el_dialogo_del_shell) {
+    arrancar();
+    const fs::path casa = m.carpeta(plataforma::Carpeta::perfil);
+    struct Caso {
+        std::optional<std::string> elegida;
+        Json respuesta;
+    };
+    const Caso casos[] = {
+        {"/srv/clips", Json("/srv/clips")},
+        {"/", Json("/Replayvyr")},
+        {casa.string(), Json((casa / "Replayvyr").string())},
+        {"/usr", Json(nullptr)},
+        {(casa / ".ssh").string(), Json(nullptr)},
+        {std::nullopt, Json(nullptr)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.elegida.value_or("(cancelled)"));
+        a->shell->respuestas_dialogo.push_back(c.elegida);
+        EXPECT_EQ(ok("replay_elegir_carpeta"), c.respuesta);
+        ASSERT_FALSE(a->shell->dialogos.empty());
+        EXPECT_TRUE(a->shell->dialogos.back().carpeta);
+        EXPECT_EQ(a->shell->dialogos.back().titulo, "¿Dónde guardo los clips?");
+    }
+    EXPECT_FALSE(fs::exists(datos / replay::kArchivoAjustes));
+    // The title speaks the interface's language.
+    idioma::poner_idioma("en");
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>());
+    ok("replay_elegir_carpeta");
+    EXPECT_EQ(a->shell->dialogos.back().titulo, "Where should I save the clips?");
+}
+
+}  // namespace

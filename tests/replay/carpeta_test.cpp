@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "plataforma/entorno.hpp"
+#include "plataforma/prueba/entorno_variables.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "replay/ajustes.hpp"
+#include "replay/carpeta.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Installs an environment of only these variables for the scope.
+class EntornoDe {
+public:
+    explicit EntornoDe(std::map<std::string, std::string> v) {
+        plataforma::fijar_entorno(std::make_shared<plataforma::prueba::EntornoDeVariables>(std::move(v)));
+    }
+    ~EntornoDe() { plataforma::fijar_entorno(nullptr); }
+};
+
+struct CasoCarpeta {
+    const char* ruta;
+    bool permitida;
+};
+
+TEST(CarpetaReplay, la_regla_con_las_carpetas_de_windows) {
+    EntornoDe entorno({{"USERPROFILE", "C:\\Users\\Ana"},
+                       {"SystemRoot", "C:\\WINDOWS"},
+                       {"WINDIR", "C:\\WINDOWS"},
+                       {"ProgramFiles", "C:\\Program Files"},
+                       {"ProgramW6432", "C:\\Program Files"},
+                       {"ProgramFiles(x86)", "C:\\Program Files (x86)"},
+                       {"ProgramData", "C:\\ProgramData"}});
+    const CasoCarpeta casos[] = {
+        {"C:\\", false},
+        {"D:\\", false},
+        {"D:\\Clips", true},
+        {"C:\\Users\\Ana", false},
+        {"C:\\Users", false},
+        {"C:\\Users\\Ana\\Videos\\Capturas", true},
+        {"C:\\Users\\Bob", true},
+        {"C:\\Users\\Ana\\AppData\\Local\\Temp\\x", false},
+        {"C:\\Users\\Ana\\.ssh", false},
+        {"c:/users/ana/.SSH.", false},
+        {"C:\\Users\\Ana\\.config\\x", false},
+        {"C:\\Users\\Ana\\.local", false},
+        {"C:\\Users\\Ana\\.steam", false},
+        {"C:\\Users\\Ana\\.var\\app", false},
+        {"C:\\Windows\\Temp", false},
+        {"C:\\Program Files\\Juego", false},
+        {"C:\\Program Files (x86)", false},
+        {"C:\\ProgramData\\x", false},
+        {"C:\\Programas", true},
+        {"Clips", false},
+        {"C:Clips", false},
+        {"\\Clips", false},
+        {"D:\\a\\..\\b", false},
+        {"D:\\.\\b", true},
+        {"\\\\servidor\\compartido", false},
+        {"\\\\servidor\\compartido\\clips", true},
+        {"\\\\?\\D:\\Clips", true},
+        {"\\\\?\\C:\\Windows\\x", false},
+        {"\\\\?\\UNC\\servidor\\compartido", false},
+        {"\\\\?\\UNC\\servidor\\compartido\\clips", true},
+        {"", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(replay::carpeta_permitida(c.ruta), c.permitida) << c.ruta;
+}
+
+TEST(CarpetaReplay, la_regla_con_las_rutas_del_anfitrion) {
+    EntornoDe entorno({{"USERPROFILE", "/home/ana"},
+                       {"SystemRoot", "/usr"},
+                       {"ProgramFiles", "/opt"},
+                       {"ProgramData", "/var/lib"}});
+    const CasoCarpeta casos[] = {
+        {"/", false},
+        {"/usr", false},
+        {"/usr/local/clips", false},
+        {"/etc", false},
+        {"/etc/replayvyr", false},
+        {"/var/tmp/x", false},
+        {"/opt/juego", false},
+        {"/boot/x", false},
+        {"/proc/1", false},
+        {"/sys/x", false},
+        {"/dev/shm/x", false},
+        {"/home/ana", false},
+        {"/home/ana/", false},
+        {"/home", false},
+        {"/home/ana/.ssh", false},
+        {"/home/ana/.config/replayvyr", false},
+        {"/home/ana/.local/share/x", false},
+        {"/home/ana/Videos/Replayvyr", true},
+        {"/home/ana/Vídeos", true},
+        {"/home/bob", true},
+        {"/media/disco/clips", true},
+        {"/home/ana/../bob", false},
+        {"home/ana/Videos", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(replay::carpeta_permitida(c.ruta), c.permitida) << c.ruta;
+}
+
+TEST(CarpetaReplay, sin_perfil_no_hay_padres_ni_subcarpetas_que_proteger) {
+    EntornoDe entorno({});
+    EXPECT_TRUE(replay::carpeta_permitida("C:\\Users\\Ana\\.ssh"));
+    EXPECT_TRUE(replay::carpeta_permitida("C:\\Windows"));
+    EXPECT_FALSE(replay::carpeta_permitida("C:\\"));
+    // The host's own system folders stay refused.
+    EXPECT_FALSE(replay::carpeta_permitida("/etc/x"));
+}
+
+TEST(CarpetaReplay, partes_comparables) {
+    struct Caso {
+        const char* ruta;
+        std::optional<std::vector<std::string>> partes;
+    };
+    const Caso casos[] = {
+        {"C:\\Users\\Ana. .", std::vector<std::string>{"c:", "/", "users", "ana"}},
+        {"\\\\?\\C:\\X", std::vector<std::string>{"c:", "/", "x"}},
+        {"\\\\Srv\\Comp\\A", std::vector<std::string>{"//srv/comp", "/", "a"}},
+        {"\\\\?\\UNC\\Srv\\Comp\\A", std::vector<std::string>{"//srv/comp", "/", "a"}},
+        {"\\\\.\\PIPE\\x", std::vector<std::string>{"pipe", "/", "x"}},
+        {"/home/ÁNA/./x//y", std::vector<std::string>{"/", "home", "ána", "x", "y"}},
+        {"a\\..\\b", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(replay::partes_de_ruta(c.ruta), c.partes) << c.ruta;
+}
+
+TEST(CarpetaReplay, la_carpeta_de_grabaciones_cae_en_videos_si_la_elegida_no_vale) {
+    plataforma::prueba::Maquina maquina;
+    const fs::path videos = maquina.carpeta(plataforma::Carpeta::videos) / "Replayvyr";
+    struct Caso {
+        std::optional<std::string> carpeta;
+        std::optional<fs::path> esperada;  // none: Videos
+    };
+    const Caso casos[] = {
+        {std::nullopt, std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"/usr/clips", std::nullopt},
+        {"/", std::nullopt},
+        {"/srv/clips", fs::path("/srv/clips")},
+        {" /srv/clips", std::nullopt},  // relative: refused
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.carpeta.value_or("(none)"));
+        replay::Ajustes a;
+        a.carpeta = c.carpeta;
+        EXPECT_EQ(replay::carpeta_grabaciones(a), c.esperada.value_or(videos));
+        EXPECT_FALSE(fs::exists(videos));
+    }
+}
+
+TEST(CarpetaReplay, sin_carpeta_de_videos_va_a_la_temporal) {
+    plataforma::prueba::Maquina maquina;
+    maquina.entorno().fijar_carpeta(plataforma::Carpeta::videos, fs::path());
+    EXPECT_EQ(replay::carpeta_grabaciones(replay::Ajustes{}),
+              maquina.entorno().carpeta(plataforma::Carpeta::temporal).value() / "Replayvyr");
+}
+
+}  // namespace
