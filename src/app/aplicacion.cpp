@@ -7,6 +7,7 @@
 #include "biblioteca/juegos/sueltos.hpp"
 #include "app/clips_local.hpp"
 #include "bench/estres.hpp"
+#include "hw/hw.hpp"
 #include "app/proveedores.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -304,6 +305,7 @@ void Aplicacion::conectar_areas() {
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
+    hw::registrar_comandos(d);
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.
     auto chats_app = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);
