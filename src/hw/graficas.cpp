@@ -7,6 +7,8 @@
 #include <fmt/core.h>
 #include <re2/re2.h>
 
+#include "fichas/modelos/igpu.hpp"
+#include "fichas/modelos/marcas.hpp"
 #include "hw/identificar.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -15,26 +17,8 @@ namespace hw {
 
 namespace {
 
-// Built once, on first use, then only read (RE2 objects are safe to share).
-struct Patrones {
-    RE2 radeon{R"(\bradeon\s+(\d{3,4})([ms])\b)"};
-    RE2 vega{R"(\bradeon\s+vega\s+(\d{1,2})\b)"};
-    RE2 ryzen_ai{R"(\bryzen\s+ai\s+(?:(max\+?)\s+|[579]\s+)(?:pro\s+)?(?:hx\s+)?(\d{3})\b)"};
-    RE2 ryzen_z{R"(\bryzen\s+z([12])(?:\s+(extreme|go))?\b)"};
-    RE2 athlon{R"(\bathlon\s+(?:gold\s+|silver\s+|pro\s+)?(\d{3,4}[a-z]*)\b)"};
-    RE2 ryzen{R"(\bryzen\s+[3579]\s+(?:pro\s+)?(\d{4})([a-z0-9]*)\b)"};
-    RE2 core_ultra{R"(\bcore\s+ultra\s+x?([3579])\s+(\d)(\d{2})([a-z]*)\b)"};
-    RE2 core_357{R"(\bcore\s+([357])\s+(\d)(\d{2})([a-z]*)\b)"};
-    RE2 serie_n{R"(\b(?:i3\s*-?\s*)?n(\d{2,3})\b)"};
-    RE2 pentium_g{R"(\b(?:pentium|celeron)\s+(?:gold\s+|silver\s+)?g(\d{4}))"};
-    RE2 core_i{R"(\bi([3579])\s*-?\s*(\d{4,5})([a-z]*\d?)\b)"};
-    RE2 arc{R"(\barc\s*(a\d{3}|b[5-9]\d{2}))"};
-};
-
-const Patrones& patrones() {
-    static const Patrones p;
-    return p;
-}
+// The patterns are shared with the game requirements' lookup, compiled once there.
+const re2::RE2& pat(igpu::Patron p) { return igpu::patron(p); }
 
 std::optional<std::uint32_t> numero(const std::string& s) { return nucleo::texto::leer_u32(s); }
 
@@ -43,17 +27,16 @@ std::string vega(std::uint32_t n) { return fmt::format("AMD Radeon Vega {}", n);
 bool en(std::uint32_t v, std::initializer_list<std::uint32_t> l) { return std::find(l.begin(), l.end(), v) != l.end(); }
 
 std::optional<std::string> familia_amd(const std::string& c) {
-    const auto& p = patrones();
     std::string g1, g2;
-    if (RE2::PartialMatch(c, p.radeon, &g1, &g2)) return "AMD Radeon " + g1 + mayusculas_ascii(g2);
-    if (RE2::PartialMatch(c, p.vega, &g1)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::radeon_ms), &g1, &g2)) return "AMD Radeon " + g1 + mayusculas_ascii(g2);
+    if (RE2::PartialMatch(c, pat(igpu::Patron::radeon_vega), &g1)) {
         auto n = numero(g1);
         if (!n) return std::nullopt;
         return vega(*n);
     }
     // A group that takes no part comes back empty.
     std::string max;
-    if (RE2::PartialMatch(c, p.ryzen_ai, &max, &g2)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::ryzen_ai), &max, &g2)) {
         auto n = numero(g2);
         if (!n) return std::nullopt;
         if (!max.empty()) return *n <= 394 ? "AMD Radeon 8050S" : "AMD Radeon 8060S";
@@ -67,13 +50,13 @@ std::optional<std::string> familia_amd(const std::string& c) {
         }
     }
     std::string e;
-    if (RE2::PartialMatch(c, p.ryzen_z, &g1, &e)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::ryzen_z), &g1, &e)) {
         if (g1 == "1") return e == "extreme" ? "AMD Radeon 780M" : "AMD Radeon 740M";
         if (e == "go") return "AMD Radeon Graphics (12 CU, RDNA 2)";
         if (e == "extreme") return "AMD Radeon Graphics (16 CU, RDNA 3.5)";
         return "AMD Radeon Graphics (12 CU, RDNA 3)";
     }
-    if (RE2::PartialMatch(c, p.athlon, &g1)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::athlon), &g1)) {
         static const std::array<std::string_view, 11> vega3 = {"300u",  "200ge", "220ge", "240ge", "300ge", "320ge",
                                                               "3000g", "3150u", "3150c", "3150g", "3150ge"};
         static const std::array<std::string_view, 4> vega2 = {"3050u", "3050c", "3050e", "3050ge"};
@@ -82,7 +65,7 @@ std::optional<std::string> familia_amd(const std::string& c) {
         if (g1 == "7120u" || g1 == "7220u") return "AMD Radeon 610M";
         return std::nullopt;
     }
-    if (RE2::PartialMatch(c, p.ryzen, &g1, &g2)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::ryzen_cuatro), &g1, &g2)) {
         auto n = numero(g1);
         if (!n) return std::nullopt;
         return grafica_ryzen(*n, g2);
@@ -130,22 +113,23 @@ std::optional<std::string> pentium_g(std::uint32_t n) {
     return std::nullopt;
 }
 
-// Core i models name their graphics through the integrated-GPU patterns the game requirements
-// share; until those are linked here, the adapter keeps its own name.
-std::optional<std::string> grafica_core_i(const std::string&, const std::string&, const std::string&) {
-    return std::nullopt;
+std::optional<std::string> grafica_core_i(const std::string& nivel, const std::string& modelo, const std::string& sufijo) {
+    auto n = numero(nivel);
+    if (!n) return std::nullopt;
+    auto r = igpu::grafica_integrada(static_cast<int>(*n), modelo, sufijo);
+    if (r.estado != igpu::Integrada::Estado::nombre) return std::nullopt;
+    return r.nombre;
 }
 
 std::optional<std::string> familia_intel(const std::string& c) {
-    const auto& p = patrones();
     std::string g1, g2, g3, g4;
-    if (RE2::PartialMatch(c, p.core_ultra, &g1, &g2, &g3, &g4)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::core_ultra), &g1, &g2, &g3, &g4)) {
         auto gama = numero(g1);
         auto serie = numero(g2);
         if (!gama || !serie) return std::nullopt;
         return core_ultra(*gama, *serie, g3, g4);
     }
-    if (RE2::PartialMatch(c, p.core_357, &g1, &g2, &g3, &g4)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::core_serie), &g1, &g2, &g3, &g4)) {
         auto gama = numero(g1);
         auto serie = numero(g2);
         if (!gama || !serie) return std::nullopt;
@@ -155,7 +139,7 @@ std::optional<std::string> familia_intel(const std::string& c) {
         }
         return std::nullopt;
     }
-    if (RE2::PartialMatch(c, p.serie_n, &g1)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::serie_n), &g1)) {
         auto n = numero(g1);
         if (!n) return std::nullopt;
         std::uint32_t eu = 0;
@@ -165,12 +149,12 @@ std::optional<std::string> familia_intel(const std::string& c) {
         if (!eu) return std::nullopt;
         return fmt::format("Intel {} ({} EU)", "UHD Graphics", eu);
     }
-    if (RE2::PartialMatch(c, p.pentium_g, &g1)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::pentium_celeron_g), &g1)) {
         auto n = numero(g1);
         if (!n) return std::nullopt;
         return pentium_g(*n);
     }
-    if (RE2::PartialMatch(c, p.core_i, &g1, &g2, &g3)) {
+    if (RE2::PartialMatch(c, pat(igpu::Patron::core_i), &g1, &g2, &g3)) {
         return grafica_core_i(g1, g2, g3);
     }
     return std::nullopt;
@@ -180,8 +164,8 @@ std::optional<std::string> familia_intel(const std::string& c) {
 
 std::string normalizar_modelo(std::string_view nombre) {
     std::string l = nucleo::texto::minusculas(nombre);
-    for (std::string_view marca : {std::string_view("(r)"), std::string_view("(tm)"), std::string_view("®"),
-                                   std::string_view("™")}) {
+    l = requisitos::quitar_marcas(l, " ");
+    for (std::string_view marca : {std::string_view("(r)"), std::string_view("(tm)")}) {
         for (auto p = l.find(marca); p != std::string::npos; p = l.find(marca, p + 1)) l.replace(p, marca.size(), " ");
     }
     std::string r;
@@ -202,11 +186,10 @@ std::string normalizar_modelo(std::string_view nombre) {
 
 bool es_integrada(std::string_view nombre_grafica) {
     std::string n = normalizar_modelo(nombre_grafica);
-    const auto& p = patrones();
-    if (contiene(n, "intel")) return !RE2::PartialMatch(n, p.arc);
+    if (contiene(n, "intel")) return !RE2::PartialMatch(n, pat(igpu::Patron::arc));
     if (contiene(n, "amd") || contiene(n, "radeon")) {
         if (contiene(n, "rx")) return false;
-        return contiene(n, "graphics") || RE2::PartialMatch(n, p.radeon) || contiene(n, "custom gpu");
+        return contiene(n, "graphics") || RE2::PartialMatch(n, pat(igpu::Patron::radeon_ms)) || contiene(n, "custom gpu");
     }
     return false;
 }

@@ -56,6 +56,9 @@ TEST(Graficas, integrada_con_nombre_de_la_cpu) {
         {"Intel(R) UHD Graphics", "Intel(R) Pentium(R) Gold G6400", "Intel UHD Graphics 610"},
         {"Intel(R) UHD Graphics", "Intel(R) Celeron(R) G3900", "Intel HD Graphics 510"},
         {"Intel(R) UHD Graphics 770", "Intel(R) Core(TM) Ultra 7 258V", "Intel(R) UHD Graphics 770"},
+        {"Intel(R) UHD Graphics", "Intel(R) Core(TM) i7-8700K CPU @ 3.70GHz", "Intel UHD Graphics 630"},
+        {"Intel(R) Iris(R) Xe Graphics", "11th Gen Intel(R) Core(TM) i7-1165G7 @ 2.80GHz", "Intel Iris Xe Graphics (96 EU)"},
+        {"Intel(R) UHD Graphics", "Intel(R) Core(TM) i5-9400F", "Intel(R) UHD Graphics"},
         {"NVIDIA GeForce RTX 4070", "AMD Ryzen 7 7840HS w/ Radeon 780M Graphics", "NVIDIA GeForce RTX 4070"},
         {"AMD Radeon(TM) Graphics", "Qualcomm Snapdragon X Elite", "AMD Radeon(TM) Graphics"},
     };
