@@ -51,7 +51,8 @@ const Json* valor(const Json& o, std::string_view clave) {
 std::string texto(const Json& o, std::string_view clave) {
     const Json* v = valor(o, clave);
     if (!v || !v->is_string()) return {};
-    return recortado(v->get_ref<const std::string&>());
+    // Device and firmware names may carry any bytes: made valid here, every rule sees text.
+    return recortado(nucleo::utf8::con_sustitucion(v->get_ref<const std::string&>()));
 }
 
 std::optional<double> numero(const Json& o, std::string_view clave) {

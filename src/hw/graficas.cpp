@@ -12,6 +12,7 @@
 #include "hw/identificar.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
 
 namespace hw {
 
@@ -354,7 +355,7 @@ std::vector<GraficaReal> graficas_reales(const std::vector<Json>& gpus) {
         std::string nombre;
         if (e.is_object()) {
             auto n = e.find("nombre");
-            if (n != e.end() && n->is_string()) nombre = recortado(n->get_ref<const std::string&>());
+            if (n != e.end() && n->is_string()) nombre = recortado(nucleo::utf8::con_sustitucion(n->get_ref<const std::string&>()));
         }
         if (nombre.empty() || grafica_virtual(nombre)) continue;
         float gib = 0;

@@ -309,3 +309,18 @@ TEST(EscanearReglas, potencia_de_nvidia_smi) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EscanearReglas, nombres_con_bytes_no_validos_se_sustituyen_al_leerlos) {
+    Json c = consulta("{}");
+    c["gpus"] = Json::array({Json{{"nombre", "NVIDIA GeForce \xFF"}, {"vram", 1}}});
+    c["placa"] = Json{{"marca", "ASUS\xC3"}, {"modelo", "B650\xE2\x82"}};
+    auto h = hw::perfil_de_consulta(c);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->gpu_modelo, "NVIDIA GeForce \xEF\xBF\xBD");
+    EXPECT_EQ(h->placa_modelo, "B650\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_NO_THROW((void)hw::texto_hw(*h));
+}
+
+}  // namespace
