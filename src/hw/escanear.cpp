@@ -635,14 +635,14 @@ void red(const Json& c, Hw& h) {
 
 // ---- the overdue pass ----------------------------------------------------------------------
 
+// Shared with the worker: a pass that hangs past the application's end still has its flag.
 struct Atrasada {
-    std::atomic<bool> bandera{false};
+    std::shared_ptr<std::atomic<bool>> bandera = std::make_shared<std::atomic<bool>>(false);
 };
 
 struct Canal {
     std::mutex m;
     std::optional<Json> objeto;
-    bool cerrado = false;
     std::stop_source aviso;  // wakes the waiting scan
 };
 
@@ -792,24 +792,21 @@ std::optional<Hw> perfil_de_consulta(const Json& c) {
 }
 
 std::optional<Hw> escanear(const std::shared_ptr<Maquina>& maquina) {
-    auto& atrasada = nucleo::contexto().pieza<Atrasada>().bandera;
+    std::shared_ptr<std::atomic<bool>> bandera = nucleo::contexto().pieza<Atrasada>().bandera;
+    std::atomic<bool>& atrasada = *bandera;
     if (atrasada.load()) return std::nullopt;
 
     auto canal = std::make_shared<Canal>();
     auto parada = canal->aviso.get_token();
-    nucleo::lanzar_bloqueante("hw_consulta", [canal, maquina, &atrasada] {
+    nucleo::lanzar_bloqueante("hw_consulta", [canal, maquina, bandera] {
         struct AlTerminar {
             std::shared_ptr<Canal> canal;
-            std::atomic<bool>& atrasada;
+            std::shared_ptr<std::atomic<bool>> atrasada;
             ~AlTerminar() {
-                {
-                    std::lock_guard g(canal->m);
-                    canal->cerrado = true;
-                }
-                atrasada.exchange(false);
+                atrasada->exchange(false);
                 canal->aviso.request_stop();
             }
-        } al_terminar{canal, atrasada};
+        } al_terminar{canal, bandera};
         Json objeto = maquina->consulta_sistema();
         std::lock_guard g(canal->m);
         canal->objeto = std::move(objeto);
