@@ -7,6 +7,8 @@
 #include "biblioteca/juegos/sueltos.hpp"
 #include "app/clips_local.hpp"
 #include "bench/estres.hpp"
+#include "hw/actualizar.hpp"
+#include "hw/maquina.hpp"
 #include "app/proveedores.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -191,6 +193,7 @@ void Aplicacion::conectar_areas() {
     puente::Despachador& d = *despachador_;
     puente::Conexiones& c = conexiones_;
     juegos_en_marcha_ = std::make_shared<sesiones::JuegosEnMarcha>(sesiones_);
+    maquina_hw_ = hw::maquina_del_sistema();
     hilos_app_ = std::make_shared<proveedores::HilosDeLaAplicacion>(hilos_);
     grabador_ = std::make_shared<proveedores::GrabadorDeLaAplicacion>();
 
@@ -306,6 +309,7 @@ void Aplicacion::conectar_areas() {
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
+    hw::registrar_comandos(d, maquina_hw_);
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.
     auto chats_app = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);

@@ -39,6 +39,9 @@
 #include "nucleo/resultado.hpp"
 #include "puente/conexiones.hpp"
 
+namespace hw {
+class Maquina;
+}
 namespace biblioteca {
 class Biblioteca;
 struct Estado;
@@ -211,6 +214,8 @@ private:
     std::unique_ptr<puente::Despachador> despachador_;
     puente::Conexiones conexiones_;
     sin_construir::Suplentes suplentes_;
+    // What the hardware scan asks of this machine.
+    std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
     std::shared_ptr<biblioteca::Estado> estado_biblioteca_;
     std::shared_ptr<horas::Horas> horas_;

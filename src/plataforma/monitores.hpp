@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plataforma {
@@ -27,6 +28,9 @@ struct Punto {
 
 struct Monitor {
     std::string nombre;
+    std::string dispositivo;  // the output it is shown on ("DP-1"); empty when unknown
+    std::string codigo;       // maker and product code from its EDID ("GSM5BBF"); empty when unknown
+    std::uint32_t hz = 0;     // the current mode's refresh rate, rounded; 0 when unknown
     Rectangulo area;        // the whole monitor
     Rectangulo zona_util;   // what windows may use
     double escala = 1.0;    // physical pixels per logical pixel
@@ -47,6 +51,10 @@ void fijar_monitores(std::shared_ptr<Monitores> m);  // nullptr: back to the hos
 
 // The host's: the X display named by DISPLAY, opened for each question.
 std::shared_ptr<Monitores> monitores_x11();
+
+// The EDID's maker letters and product code, as the device ids of displays spell them
+// ("GSM" and 0x5BBF give "GSM5BBF"); nothing for a block too short or without its header.
+std::optional<std::string> codigo_edid(std::string_view edid);
 
 // ---- choosing a monitor (pure) -------------------------------------------------------------
 

@@ -65,9 +65,11 @@ bool existe_area(const std::string& area) {
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
 // (hud: no overlay is drawn), the game cards and requirements cache (fichas: no requirements are
 // fetched), the chat windows (replay/directo: no stream is live, no voice presence watches the
-// settings) and the encoder catalogue (tvvyr: nothing is sent to a TV). Each keeps its stand-in
-// until the rest of it is built; what is built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "replay/directo", "tvvyr"};
+// settings), the encoder catalogue (tvvyr: nothing is sent to a TV) and the hardware profile (hw: no
+// sensor service, no hardware error log, no session report, and the library's rescan waits for the
+// full refresh). Each keeps its stand-in until the rest of it is built; what is built answers for
+// real.
+const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "hw", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;

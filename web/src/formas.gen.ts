@@ -41,6 +41,7 @@ export type FormatoCodificador = { id: string; codificador: string; };
 export type HallAimvyr = { apodo: string; activo: boolean; compartir: boolean; elegido: boolean; };
 export type HudGuardado = { nombre: string; hud: unknown; fecha: number; };
 export type Hueco = { n: number; nombre: string; fecha: number | null; tamano: number; };
+export type Hw = { fecha: number; cpu_marca: string; cpu_modelo: string; gpu_marca: string; gpu_modelo: string; gpu_sin_controlador: string; pantalla_panel: string; monitores: { codigo: string; modelo: string; panel: string; }[]; };
 export type Juego = { id: string; tienda: string; id_tienda: string; nombre: string; instalado: boolean; tamano: number | null; ultima_vez: number | null; minutos_tienda?: number | null; portada?: string | null; };
 export type JuegoConFallos = { clave: string; nombre: string; fallos: number; arreglos: number; };
 export type Limites = { cpu: number; gpu: number; hotspot: number; vram: number; };
@@ -163,7 +164,7 @@ export interface ComandosDeclarados {
   fps_permiso: { args: Record<string, never>; respuesta: null };
   sensores_avanzados: { args: Record<string, never>; respuesta: string };
   sensores_avanzados_activar: { args: Record<string, never>; respuesta: null };
-  hw_estado: { args: Record<string, never>; respuesta: { gpu_sin_controlador: string | null; } };
+  hw_estado: { args: Record<string, never>; respuesta: Hw | null };
   hw_refrescar: { args: Record<string, never>; respuesta: null };
   lootvyr_nuevos: { args: Record<string, never>; respuesta: number };
   potato_entrar: { args: Record<string, never>; respuesta: null };
@@ -358,7 +359,7 @@ export interface ComandosDeclarados {
   conector_estado: { args: Record<string, never>; respuesta: string };
   baterias_play_vyr: { args: Record<string, never>; respuesta: { id: string; tipo: string; nombre: string; aviso?: string | null; nivel?: number | null; cargando: boolean; micro?: boolean | null; }[] };
   bateria_registro: { args: Record<string, never>; respuesta: string };
-  hw_panel: { args: { codigo: string; panel: string; }; respuesta: unknown };
+  hw_panel: { args: { codigo: string; panel: string; }; respuesta: Hw | null };
   fps_whea: { args: Record<string, never>; respuesta: boolean | null };
   fps_juego: { args: { id: string; }; respuesta: unknown[] };
   fps_estimados: { args: { id: string; }; respuesta: { fps: unknown; fps_1_bajo: unknown; fps_min: unknown; fps_max: unknown; resolucion: unknown; calidad: unknown; fuente: unknown; equipos: unknown; partidas: unknown; misma_gpu: unknown; por_calidad: unknown; } | null };
@@ -497,7 +498,7 @@ export interface EventosDeclarados {
   novedades_envio: string;
   teamspeak: EstadoTs;
   chat_ajustes: AjustesChat;
-  hw: { gpu_sin_controlador: string | null; };
+  hw: Hw | null;
   actualizacion: Actualizacion | null;
   actualizacion_progreso: (number | null)[];
   lootvyr_nuevos: number;
@@ -559,6 +560,7 @@ export const TIPOS: Record<string, Forma> = {
   HallAimvyr: { c: "objeto", campos: [{ clave: "apodo", forma: { c: "texto" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "compartir", forma: { c: "logico" } }, { clave: "elegido", forma: { c: "logico" } }] },
   HudGuardado: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "hud", forma: { c: "json" } }, { clave: "fecha", forma: { c: "entero" } }] },
   Hueco: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "tamano", forma: { c: "entero" } }] },
+  Hw: { c: "objeto", campos: [{ clave: "fecha", forma: { c: "entero" } }, { clave: "cpu_marca", forma: { c: "texto" } }, { clave: "cpu_modelo", forma: { c: "texto" } }, { clave: "gpu_marca", forma: { c: "texto" } }, { clave: "gpu_modelo", forma: { c: "texto" } }, { clave: "gpu_sin_controlador", forma: { c: "texto" } }, { clave: "pantalla_panel", forma: { c: "texto" } }, { clave: "monitores", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "codigo", forma: { c: "texto" } }, { clave: "modelo", forma: { c: "texto" } }, { clave: "panel", forma: { c: "texto" } }] }] } }] },
   Juego: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "id_tienda", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "instalado", forma: { c: "logico" } }, { clave: "tamano", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "ultima_vez", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "minutos_tienda", opcional: true, forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "portada", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
   JuegoConFallos: { c: "objeto", campos: [{ clave: "clave", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "fallos", forma: { c: "entero" } }, { clave: "arreglos", forma: { c: "entero" } }] },
   Limites: { c: "objeto", campos: [{ clave: "cpu", forma: { c: "real" } }, { clave: "gpu", forma: { c: "real" } }, { clave: "hotspot", forma: { c: "real" } }, { clave: "vram", forma: { c: "real" } }] },
@@ -968,7 +970,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   hw_estado: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "objeto", campos: [{ clave: "gpu_sin_controlador", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
+    respuesta: { c: "alternativas", de: [{ c: "nombre", v: "Hw" }, { c: "nulo" }] },
   },
   hw_refrescar: {
     args: { c: "objeto", campos: [] },
@@ -1748,7 +1750,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   hw_panel: {
     args: { c: "objeto", campos: [{ clave: "codigo", forma: { c: "texto" } }, { clave: "panel", forma: { c: "texto" } }] },
-    respuesta: { c: "json" },
+    respuesta: { c: "alternativas", de: [{ c: "nombre", v: "Hw" }, { c: "nulo" }] },
   },
   fps_whea: {
     args: { c: "objeto", campos: [] },
@@ -2262,7 +2264,7 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   novedades_envio: { c: "texto" },
   teamspeak: { c: "nombre", v: "EstadoTs" },
   chat_ajustes: { c: "nombre", v: "AjustesChat" },
-  hw: { c: "objeto", campos: [{ clave: "gpu_sin_controlador", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
+  hw: { c: "alternativas", de: [{ c: "nombre", v: "Hw" }, { c: "nulo" }] },
   actualizacion: { c: "alternativas", de: [{ c: "nombre", v: "Actualizacion" }, { c: "nulo" }] },
   actualizacion_progreso: { c: "lista", de: [{ c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] }] },
   lootvyr_nuevos: { c: "entero" },

@@ -192,7 +192,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   potato_al_iniciar: nulo,
   potato_plus_extras: nulo,
   aviso_remoto: nulo,
-  hw_estado: () => ({ gpu_sin_controlador: null }),
+  hw_estado: () => null,
   hw_refrescar: nulo,
   lootvyr_nuevos: () => 3,
   clasificar_ocultos: () => [

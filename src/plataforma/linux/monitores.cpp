@@ -5,6 +5,8 @@
 #include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 
@@ -75,6 +77,51 @@ std::optional<Rectangulo> zona_util_escritorio(Display* d) {
     return r;
 }
 
+// The refresh rate of a mode, rounded to whole hertz (interlaced and doubled scans counted as
+// RandR counts them).
+std::uint32_t hz_de_modo(const XRRModeInfo& m) {
+    double v = static_cast<double>(m.vTotal);
+    if (m.modeFlags & RR_DoubleScan) v *= 2;
+    if (m.modeFlags & RR_Interlace) v /= 2;
+    if (m.hTotal == 0 || v <= 0) return 0;
+    return static_cast<std::uint32_t>(std::lround(static_cast<double>(m.dotClock) / (m.hTotal * v)));
+}
+
+std::string edid_de(Display* d, RROutput salida) {
+    Atom atomo = XInternAtom(d, "EDID", True);
+    if (atomo == None) return {};
+    unsigned char* datos = nullptr;
+    int formato = 0;
+    unsigned long n = 0, resto = 0;
+    Atom tipo = None;
+    if (XRRGetOutputProperty(d, salida, atomo, 0, 128, False, False, AnyPropertyType, &tipo, &formato, &n, &resto,
+                             &datos) != Success) {
+        if (datos) XFree(datos);
+        return {};
+    }
+    std::string r;
+    if (datos && formato == 8) r.assign(reinterpret_cast<const char*>(datos), n);
+    if (datos) XFree(datos);
+    return r;
+}
+
+// The output, the EDID code and the refresh rate of the first output of a RandR monitor.
+void completar_salida(Display* d, XRRScreenResources* recursos, const XRRMonitorInfo& info, Monitor& m) {
+    if (!recursos || info.noutput < 1) return;
+    RROutput salida = info.outputs[0];
+    if (XRROutputInfo* o = XRRGetOutputInfo(d, recursos, salida)) {
+        m.dispositivo.assign(o->name, static_cast<std::size_t>(std::max(0, o->nameLen)));
+        if (o->crtc != None)
+            if (XRRCrtcInfo* c = XRRGetCrtcInfo(d, recursos, o->crtc)) {
+                for (int k = 0; k < recursos->nmode; ++k)
+                    if (recursos->modes[k].id == c->mode) m.hz = hz_de_modo(recursos->modes[k]);
+                XRRFreeCrtcInfo(c);
+            }
+        XRRFreeOutputInfo(o);
+    }
+    if (auto codigo = codigo_edid(edid_de(d, salida))) m.codigo = *codigo;
+}
+
 class MonitoresX11 final : public Monitores {
 public:
     std::vector<Monitor> lista() override {
@@ -86,6 +133,7 @@ public:
         if (XRRQueryExtension(d.get(), &base_evento, &base_error)) {
             int n = 0;
             XRRMonitorInfo* info = XRRGetMonitors(d.get(), DefaultRootWindow(d.get()), True, &n);
+            XRRScreenResources* recursos = XRRGetScreenResourcesCurrent(d.get(), DefaultRootWindow(d.get()));
             for (int i = 0; info && i < n; ++i) {
                 Monitor m;
                 if (char* nombre = info[i].name != None ? XGetAtomName(d.get(), info[i].name) : nullptr) {
@@ -95,8 +143,10 @@ public:
                 m.area = {info[i].x, info[i].y, info[i].width, info[i].height};
                 m.escala = escala;
                 m.primario = info[i].primary != 0;
+                completar_salida(d.get(), recursos, info[i], m);
                 r.push_back(std::move(m));
             }
+            if (recursos) XRRFreeScreenResources(recursos);
             if (info) XRRFreeMonitors(info);
         }
         if (r.empty()) {
@@ -147,6 +197,23 @@ std::int64_t distancia(const Rectangulo& a, const Rectangulo& b) {
 }  // namespace
 
 std::shared_ptr<Monitores> monitores_x11() { return std::make_shared<MonitoresX11>(); }
+
+std::optional<std::string> codigo_edid(std::string_view e) {
+    static constexpr unsigned char cabecera[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    if (e.size() < 12 || std::memcmp(e.data(), cabecera, 8) != 0) return std::nullopt;
+    auto byte = [&](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(e[i])); };
+    unsigned fab = (byte(8) << 8) | byte(9);
+    std::string r;
+    for (int desplazamiento : {10, 5, 0}) {
+        unsigned letra = (fab >> desplazamiento) & 0x1F;
+        if (letra < 1 || letra > 26) return std::nullopt;
+        r += static_cast<char>('A' + letra - 1);
+    }
+    unsigned producto = byte(10) | (byte(11) << 8);
+    static constexpr char hex[] = "0123456789ABCDEF";
+    for (int desplazamiento : {12, 8, 4, 0}) r += hex[(producto >> desplazamiento) & 0xF];
+    return r;
+}
 
 std::shared_ptr<Monitores> monitores() { return instancia_monitores.obtener(); }
 

@@ -1,0 +1,196 @@
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "apoyo/temporal.hpp"
+#include "hw/escanear.hpp"
+#include "hw/hw.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/prueba/maquina.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Json leer_json(const fs::path& ruta) { return *nucleo::json::analizar(apoyo::leer(ruta)); }
+
+// A machine that answers a fixed pass at once.
+class MaquinaFija final : public hw::Maquina {
+public:
+    explicit MaquinaFija(Json c, std::optional<std::uint32_t> w = std::nullopt) : c_(std::move(c)), w_(w) {}
+    Json consulta_sistema() override { return c_; }
+    std::optional<std::uint32_t> potencia_nvidia() override {
+        ++preguntas_potencia;
+        return w_;
+    }
+    bool tienda() override { return false; }
+    int preguntas_potencia = 0;
+
+private:
+    Json c_;
+    std::optional<std::uint32_t> w_;
+};
+
+hw::Hw ejemplo() {
+    hw::Hw h;
+    h.fecha = 1750000000;
+    h.cpu_marca = "AMD";
+    h.cpu_modelo = "AMD Ryzen 7 7800X3D";
+    h.gpu_vram_gb = 11.9f;
+    h.gpu_w = 200;
+    h.gpu_rebar = true;
+    h.red_bajada_mbps = 512.3f;
+    h.discos = {{"NVMe", "Samsung 990 PRO", 2000}};
+    h.monitores = {{"GSM5BBF", "LG ULTRAGEAR", "2560x1440", 165, true, 27, "IPS"},
+                   {"DEL41A8", "DELL P2419H", "1920x1080", 60, false, 24, ""}};
+    h.pantalla_pulgadas = 27;
+    return h;
+}
+
+TEST(Perfil, el_registro_vuelve_igual_y_los_flotantes_salen_cortos) {
+    hw::Hw h = ejemplo();
+    std::string texto = hw::texto_hw(h);
+    EXPECT_NE(texto.find("\"gpu_vram_gb\": 11.9,"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("\"red_bajada_mbps\": 512.3,"), std::string::npos);
+    EXPECT_NE(texto.find("\"red_subida_mbps\": null,"), std::string::npos);
+    auto leido = hw::registro_hw(*nucleo::json::analizar(texto));
+    ASSERT_TRUE(leido) << leido.mensaje();
+    EXPECT_EQ(hw::texto_hw(*leido), texto);
+    // The keys in their order, all of them.
+    Json j = h;
+    ASSERT_EQ(j.size(), 61u);
+    EXPECT_EQ(j.begin().key(), "fecha");
+    EXPECT_EQ((--j.end()).key(), "gpu_subsys");
+}
+
+TEST(Perfil, un_flotante_infinito_se_escribe_como_null) {
+    hw::Hw h;
+    h.gpu_vram_gb = std::numeric_limits<float>::infinity();
+    h.red_ping_ms = -std::numeric_limits<float>::infinity();
+    h.pantalla_pulgadas = std::numeric_limits<double>::quiet_NaN();
+    Json j = h;
+    EXPECT_TRUE(j["gpu_vram_gb"].is_null());
+    EXPECT_TRUE(j["red_ping_ms"].is_null());
+    EXPECT_TRUE(j["pantalla_pulgadas"].is_null());
+    auto leido = hw::registro_hw(j);
+    ASSERT_TRUE(leido);
+    EXPECT_TRUE(std::isnan(leido->gpu_vram_gb));
+    EXPECT_FALSE(leido->red_ping_ms.has_value());
+}
+
+TEST(Perfil, textos_no_validos_se_escriben_sustituidos) {
+    hw::Hw h;
+    h.gpu_modelo = "GeForce \xFF\xFE";
+    h.monitores = {{"A\xC3", "", "", 0, true, 0, ""}};
+    std::string texto;
+    ASSERT_NO_THROW(texto = hw::texto_hw(h));
+    EXPECT_NE(texto.find("GeForce \xEF\xBF\xBD\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST(Perfil, el_lector_rechaza_lo_que_no_es_un_perfil) {
+    struct Caso {
+        const char* texto;
+        bool vale;
+    } casos[] = {{"{}", true},
+                 {R"({"cpu_modelo": "X", "otra": 1})", true},
+                 {"[]", false},
+                 {"\"hw\"", false},
+                 {"null", false},
+                 {R"({"cpu_hilos": -1})", false},
+                 {R"({"cpu_hilos": 1.5})", false},
+                 {R"({"gpu_vram_gb": "1"})", false},
+                 {R"({"discos": [{"gb": "x"}]})", false},
+                 {R"({"monitores": {}})", false}};
+    for (const auto& c : casos) EXPECT_EQ(static_cast<bool>(hw::registro_hw(*nucleo::json::analizar(c.texto))), c.vale) << c.texto;
+}
+
+TEST(Perfil, leer_hw_toma_el_archivo_una_vez_y_nada_si_falta_o_esta_danado) {
+    plataforma::prueba::Maquina maquina;
+    fs::path datos = *nucleo::carpeta_datos();
+    EXPECT_FALSE(hw::leer_hw());
+
+    apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"X\",");
+    EXPECT_FALSE(hw::leer_hw());
+    EXPECT_FALSE(hw::leer_hw());
+
+    apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"X\"}  \n");
+    ASSERT_TRUE(hw::leer_hw());
+    EXPECT_EQ(hw::leer_hw()->cpu_modelo, "X");
+    // Once cached, the file is not read again.
+    apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"Y\"}");
+    EXPECT_EQ(hw::leer_hw()->cpu_modelo, "X");
+
+    nucleo::renovar_contexto_del_proceso_para_prueba();
+    apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"Y\"} x");
+    EXPECT_FALSE(hw::leer_hw());
+}
+
+TEST(Perfil, aplicar_paneles) {
+    hw::Hw h = ejemplo();
+    hw::aplicar_paneles(h, {{"DEL41A8", "VA"}});
+    EXPECT_EQ(h.monitores[0].panel, "");
+    EXPECT_EQ(h.monitores[1].panel, "VA");
+    EXPECT_EQ(h.pantalla_panel, "");
+    hw::aplicar_paneles(h, {{"GSM5BBF", "OLED"}});
+    EXPECT_EQ(h.pantalla_panel, "OLED");
+    h.monitores[0].principal = false;
+    hw::aplicar_paneles(h, {{"GSM5BBF", "OLED"}});
+    EXPECT_EQ(h.pantalla_panel, "");
+}
+
+TEST(Perfil, cambiar_panel_guarda_el_mapa_el_perfil_y_aparta_un_mapa_danado) {
+    plataforma::prueba::Maquina maquina;
+    fs::path datos = *nucleo::carpeta_datos();
+    {
+        auto g = hw::bloquear_hw();
+        *g = ejemplo();
+    }
+    apoyo::escribir(datos / "paneles.json", "{\"AAA1111\": \"TN\", roto");
+    Json r = hw::cambiar_panel("GSM5BBF", "QD-OLED");
+    EXPECT_EQ(r["pantalla_panel"], "QD-OLED");
+    EXPECT_EQ(apoyo::leer(datos / "paneles.json"), "{\"GSM5BBF\":\"QD-OLED\"}");
+    EXPECT_EQ(leer_json(datos / "hw.json")["monitores"][0]["panel"], "QD-OLED");
+    // The damaged map with the user's earlier choice is kept beside the new one.
+    bool apartado = false;
+    for (const auto& e : apoyo::entradas(datos))
+        if (e != "paneles.json" && e.rfind("paneles", 0) == 0) {
+            apartado = true;
+            EXPECT_NE(apoyo::leer(datos / e).find("AAA1111"), std::string::npos);
+        }
+    EXPECT_TRUE(apartado) << ::testing::PrintToString(apoyo::entradas(datos));
+
+    r = hw::cambiar_panel("GSM5BBF", "");
+    EXPECT_EQ(r["pantalla_panel"], "");
+    EXPECT_EQ(r["monitores"][0]["panel"], "");
+    EXPECT_EQ(apoyo::leer(datos / "paneles.json"), "{}");
+    EXPECT_EQ(leer_json(datos / "hw.json")["pantalla_panel"], "");
+}
+
+TEST(Perfil, cambiar_panel_sin_perfil_guarda_el_mapa_y_responde_null) {
+    plataforma::prueba::Maquina maquina;
+    fs::path datos = *nucleo::carpeta_datos();
+    EXPECT_TRUE(hw::cambiar_panel("GSM5BBF", "IPS").is_null());
+    EXPECT_EQ(apoyo::leer(datos / "paneles.json"), "{\"GSM5BBF\":\"IPS\"}");
+    EXPECT_FALSE(fs::exists(datos / "hw.json"));
+}
+
+// The three machines of the fixtures give their hw.json byte for byte.
+TEST(Perfil, maquinas_de_ejemplo_dan_su_hw_json) {
+    for (const char* nombre : {"escritorio_dos_graficas", "portatil_integrada", "steam_deck"}) {
+        plataforma::prueba::Maquina maquina;
+        fs::path carpeta = fs::path(KESTRUN_FIXTURES) / "hw";
+        auto m = std::make_shared<MaquinaFija>(leer_json(carpeta / (std::string(nombre) + ".consulta.json")), 200);
+        auto h = hw::escanear(m);
+        ASSERT_TRUE(h) << nombre;
+        EXPECT_EQ(hw::texto_hw(*h), apoyo::leer(carpeta / (std::string(nombre) + ".hw.json"))) << nombre;
+        // Only an NVIDIA main adapter asks for its power limit.
+        EXPECT_EQ(m->preguntas_potencia, std::string(nombre) == "escritorio_dos_graficas" ? 1 : 0) << nombre;
+        nucleo::renovar_contexto_del_proceso_para_prueba();
+    }
+}
+
+}  // namespace
