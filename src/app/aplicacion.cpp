@@ -58,6 +58,8 @@
 #include "savevyr/observar/descubiertos.hpp"
 #include "savevyr/observar/juegos.hpp"
 #include "tiendas/conectar.hpp"
+#include "fichas/imagenes.hpp"
+#include "app/esquemas.hpp"
 #include "tiendas/steam.hpp"
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
@@ -300,6 +302,16 @@ void Aplicacion::conectar_areas() {
     v_desc.carpeta_datos = nucleo::carpeta_datos();
     descubrir_ = savevyr::observar::conectar_descubrir(d, c, std::move(v_desc));
     iconos::registrar_comandos(d, biblioteca_);
+    // The web views' store images, deal pictures and free-games images come from game data's caches.
+    esquemas::fijar_proveedor_imagenes([](std::optional<std::filesystem::path> datos, esquemas::Peticion p,
+                                          esquemas::Responder responder) {
+        auto a = imagenes::atender(p.ruta, p.consulta, datos);
+        esquemas::Respuesta r;
+        r.estado = a.estado;
+        r.cabeceras = std::move(a.cabeceras);
+        r.cuerpo = std::move(a.cuerpo);
+        responder(std::move(r));
+    });
     tiendas::conectar(d, c,
                       diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
                                        juegos_en_marcha_, suplentes_.bench});

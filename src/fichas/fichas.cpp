@@ -187,22 +187,27 @@ Json mapa_generos_json(const MapaGeneros& m) {
     return j;
 }
 
+bool ya_intentada(const std::string& k) { return sin_datos().bloquear()->contains(k); }
+
+std::vector<std::string> appids_sin_ficha(const fs::path& ruta, const std::vector<std::string>& appids) {
+    std::vector<std::string> faltan;
+    std::set<std::string> vistas;
+    auto g = tabla().bloquear();
+    auto& f = fichas_de(g, ruta);
+    for (const auto& id : appids) {
+        auto appid = appid_valido(id);
+        if (!appid) continue;
+        auto k = clave(*appid);
+        // The no-data set has its own lock, taken after the table's and never the other way.
+        if (f.contains(k) || ya_intentada(k) || !vistas.insert(k).second) continue;
+        faltan.push_back(id);
+    }
+    return faltan;
+}
+
 void hilo_fichas(const fs::path& carpeta_datos, const std::vector<std::string>& appids, std::stop_token parada) {
     const auto ruta = carpeta_datos / kArchivo;
-    // The ids without a card in this language, each once.
-    std::vector<std::string> faltan;
-    {
-        std::set<std::string> vistas;
-        auto g = tabla().bloquear();
-        auto& f = fichas_de(g, ruta);
-        for (const auto& id : appids) {
-            auto appid = appid_valido(id);
-            if (!appid) continue;
-            auto k = clave(*appid);
-            if (f.contains(k) || !vistas.insert(k).second) continue;
-            faltan.push_back(id);
-        }
-    }
+    const auto faltan = appids_sin_ficha(ruta, appids);
 
     std::size_t obtenidas = 0;
     for (std::size_t i = 0; i < faltan.size(); ++i) {

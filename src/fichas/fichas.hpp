@@ -58,6 +58,12 @@ std::optional<std::vector<std::string>> generos_de_ficha(const fs::path& ruta, s
 MapaGeneros generos_guardados(const fs::path& carpeta_datos, const std::vector<std::string>& appids);
 Json mapa_generos_json(const MapaGeneros& m);
 
+// Whether the store answered without data for this card key during this run.
+bool ya_intentada(const std::string& k);
+// The ids (valid ones, each key once, in order) without a stored card in this language that the
+// store has not already answered without data for.
+std::vector<std::string> appids_sin_ficha(const fs::path& ruta, const std::vector<std::string>& appids);
+
 // The card-completion pass: fetches, one every 1.5 s, the cards the given ids lack, and sends
 // "generos_guardados" with the genre map of all of them after every tenth card got and after the
 // last id. Ends early when a stop is requested.

@@ -752,6 +752,7 @@ void reanudar() { red().cancelado.store(false); }
 bool todo_cancelado() { return red().cancelado.load(); }
 
 bool es_cancelacion(const Fallo& f) { return f.mensaje == kCancelada; }
+bool es_demasiado_grande(const Fallo& f) { return f.mensaje == kDemasiadoGrande; }
 
 std::optional<std::string> sha256_archivo(const fs::path& ruta) {
     iniciar_bibliotecas();

@@ -92,6 +92,8 @@ void reanudar();
 bool todo_cancelado();
 // Whether a failure of enviar or descargar was a cancellation (not the server's fault).
 bool es_cancelacion(const Fallo& f);
+// Whether a failure of enviar was a body past tamano_maximo (the server did answer).
+bool es_demasiado_grande(const Fallo& f);
 
 // SHA-256 of a file or of bytes, lower-case hex.
 std::optional<std::string> sha256_archivo(const std::filesystem::path& ruta);

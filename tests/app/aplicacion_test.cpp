@@ -117,6 +117,9 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"fallo_pantalla", {{"pantalla", "biblioteca"}}},
         {"fechas_salida", Json::object()},
         {"general_cambiar", {{"bandeja", true}, {"conWindows", false}}},
+        {"completar_portadas", Json::object()},
+        {"ficha_juego", {{"id", "steam:1"}}},
+        {"imagenes_precargar", Json::object()},
         {"generos_completar", {{"appids", Json::array()}}},
         {"generos_guardados", {{"appids", Json::array({"570"})}}},
         {"general_estado", Json::object()},
@@ -249,6 +252,9 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         eventos.emplace_back(n, c);
     });
     maquina.procesos().fijar_actual(4242, maquina.raiz() / "kestrun");
+    // The store's card, search and images are asked of a closed loopback port: they fail at once.
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL"})
+        maquina.entorno().fijar_variable(v, "http://127.0.0.1:1");
     std::set<std::string> registrados;
     for (const auto& e : puente::tabla_comandos())
         if ((*a)->despachador().registrado(e.nombre)) registrados.insert(std::string(e.nombre));

@@ -379,4 +379,19 @@ TEST_F(FichasTienda, otra_ruta_recarga_la_tabla) {
     EXPECT_EQ(fichas::generos_de_ficha(ruta, "1")->front(), "Acción");
 }
 
+TEST_F(FichasTienda, el_hilo_salta_las_que_la_tienda_no_tiene_ni_las_que_ya_hay) {
+    tienda.sin_datos(5);
+    tienda.ficha(6, apoyo::TiendaSteamFalsa::datos({"Rol"}));
+    EXPECT_FALSE(fichas::ficha_steam(ruta, "5"));
+    EXPECT_TRUE(fichas::ficha_steam(ruta, "6"));
+    EXPECT_TRUE(fichas::ya_intentada(fichas::clave(5)));
+    tienda.ficha(7, apoyo::TiendaSteamFalsa::datos({"Rol"}));
+    EXPECT_EQ(fichas::appids_sin_ficha(ruta, {"5", "6", "7", "7", "x", "4294967296"}), (std::vector<std::string>{"7"}));
+    // Nothing missing: no request and no wait, the pass ends at once.
+    const auto antes = tienda.cuantas();
+    fichas::hilo_fichas(ruta.parent_path(), {"5", "6"}, {});
+    EXPECT_EQ(tienda.cuantas(), antes);
+    EXPECT_EQ(m.reloj().esperando(), 0);
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
+#include "apoyo/tienda_steam.hpp"
 #include "nucleo/json.hpp"
 
 namespace {
@@ -924,6 +925,67 @@ TEST(Ventana, cada_escritura_se_pinta_con_letras_y_no_con_cajas) {
         EXPECT_GT(r["tinta"].get<int>(), 0);
         // Glyphs cover a good share of what boxes would: not a pixel or two of antialiasing.
         EXPECT_GT(r["distintos"].get<int>(), r["tinta"].get<int>() / 4);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A 1 × 1 GIF with a comment that makes it long enough to count as an image.
+std::string gif_pequeno() {
+    std::string g("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x90\x00\x00\x00\x00", 19);
+    g += "\x21\xFE";
+    g += static_cast<char>(48);
+    g += std::string(48, 'k');
+    g += '\0';
+    g += std::string("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B", 16);
+    return g;
+}
+
+// The library in the real window: a game without a cover gets one found by name at a fake store,
+// loaded through the "imagenes" scheme from a fake image server; on the next run, with nothing
+// answering any more, the same cover comes from the caches of the data folder.
+TEST(Imagenes, biblioteca_por_el_esquema) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    const fs::path datos = tmp.ruta() / "appdata" / "com.vornelle.kestrun";
+    const fs::path exe = tmp.ruta() / "juegos" / "Hollow Vale" / "HollowVale.exe";
+    apoyo::escribir(exe, "MZ");
+    Json sueltos = {{"juegos", Json::array({{{"id", "sinlauncher:hollowvale"}, {"nombre", "Hollow Vale"}, {"exe", exe.string()}}})}};
+    apoyo::escribir(datos / "sin_launcher.json", nucleo::json::escribir(sueltos));
+    apoyo::escribir(datos / "general.json", R"({"bienvenida":true})");
+    entorno["KESTRUN_PRUEBA_PAGINA"] = "biblioteca";
+    const std::string camino = "/shared.akamai.steamstatic.com/store_item_assets/steam/apps/100/c.gif";
+
+    for (bool con_red : {true, false}) {
+        SCOPED_TRACE(con_red ? "con la tienda" : "sin red");
+        auto tienda = std::make_unique<apoyo::TiendaSteamFalsa>();
+        tienda->busqueda("Hollow Vale", {{"Hollow Vale", 100}});
+        tienda->activos(100, Json{{"library_capsule", "c.gif"}, {"library_hero", "h.gif"}});
+        tienda->imagen(camino, gif_pequeno(), "image/gif");
+        const std::string base = con_red ? tienda->servidor.base() : "http://127.0.0.1:1";
+        for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL"}) entorno[v] = base;
+
+        Proceso p(en_pantalla(programa), entorno);
+        ASSERT_TRUE(p.iniciado());
+        Plazo limite;
+        std::vector<Json> vistos;
+        auto pedida = esperar_paso(p, "pagina_pedida", limite, vistos);
+        ASSERT_TRUE(pedida) << nucleo::json::escribir(Json(vistos));
+        const Json& portadas = (*pedida)["pagina"]["portadas"];
+        ASSERT_EQ(portadas.size(), 1u) << *pedida;
+        EXPECT_EQ(portadas[0]["src"], "imagenes://localhost" + camino) << *pedida;
+        EXPECT_EQ(portadas[0]["ancho"], 1) << *pedida;
+        if (con_red) {
+            const auto pedidas = tienda->pedidas_imagenes();
+            EXPECT_NE(std::find(pedidas.begin(), pedidas.end(), camino), pedidas.end());
+        }
+        ASSERT_TRUE(esperar_paso(p, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
     }
 }
 

@@ -1,18 +1,19 @@
 // Store images go through the application's "imagenes" scheme so they are cached on disk.
 import { dentroDeLaApp } from "./puente";
 
+// The same eleven hosts the native scheme serves (src/fichas/imagenes.cpp).
 const HOSTS_IMAGENES = new Set([
-  "cdn.akamai.steamstatic.com",
   "shared.akamai.steamstatic.com",
+  "cdn.akamai.steamstatic.com",
   "cdn.cloudflare.steamstatic.com",
-  "shared.cloudflare.steamstatic.com",
-  "cdn.fastly.steamstatic.com",
-  "shared.fastly.steamstatic.com",
   "steamcdn-a.akamaihd.net",
   "cdn1.epicgames.com",
   "cdn2.unrealengine.com",
+  "images.gog.com",
   "images.gog-statics.com",
   "m.media-amazon.com",
+  "thumbnails.libretro.com",
+  "img.itch.zone",
 ]);
 
 /** The scheme's base address as the shell serves it (always ending in "/"). */
@@ -30,7 +31,8 @@ function densidad(): number {
 export function urlImagen(direccion: string, pequena = false): string {
   if (!dentroDeLaApp() || typeof direccion !== "string") return direccion;
   const m = /^https:\/\/([^/?#:]+)(.*)$/i.exec(direccion);
-  if (!m || !HOSTS_IMAGENES.has(m[1].toLowerCase())) return direccion;
+  // Matched as written: the scheme refuses a host in any other case.
+  if (!m || !HOSTS_IMAGENES.has(m[1])) return direccion;
   const mini = pequena && densidad() <= 1.25 ? "_mini/" : "";
   return `${baseImagenes()}${mini}${m[1]}${m[2]}`;
 }

@@ -158,6 +158,20 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   listar_juegos: () => JUEGOS.map((j) => ({ ...j })),
   horas_jugadas: () => structuredClone(MUESTRAS.horas_jugadas),
   portadas_propias: () => structuredClone(MUESTRAS.portadas_propias),
+  completar_portadas: () => ({}),
+  imagenes_precargar: () => null,
+  ficha_juego: () => ({
+    logros: { conseguidos: 12, total: 40, ultimo: "Primer paso", ultimo_fecha: 1_700_000_000 },
+    tienda: {
+      descripcion: "Un juego de ejemplo para la vista previa.",
+      desarrolladores: ["Estudio"],
+      editores: ["Editora"],
+      generos: ["Acción", "Aventura"],
+      fecha: "1 ene. 2020",
+      metacritic: 85,
+      guardado: 0,
+    },
+  }),
   // The preview has no file dialog: as if the user cancelled it.
   sueltos_anadir_juego: () => false,
   portada_propia_elegir: nulo,

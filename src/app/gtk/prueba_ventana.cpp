@@ -189,7 +189,13 @@ const hasta = async (f, ms) => {
 const entrada = await hasta(() => document.querySelector(`[data-tour="${clave}"] .entrada-menu-boton`), 30000);
 if (!entrada) return {error: 'sin entrada'};
 entrada.click();
-const lista = await hasta(() => document.querySelector('main.contenido [data-estado="listo"]'), 60000);
+// The library is ready once every cover it shows has been loaded and decoded.
+const portadasListas = () => {
+  const imgs = Array.from(document.querySelectorAll('img.portada-juego'));
+  return imgs.length > 0 && imgs.every(i => i.complete && i.naturalWidth > 0) ? imgs : null;
+};
+const lista = clave === 'biblioteca' ? await hasta(portadasListas, 60000)
+  : await hasta(() => document.querySelector('main.contenido [data-estado="listo"]'), 60000);
 await cuadro(); await cuadro();
 const h = window.webkit.messageHandlers;
 let resumen = null;
@@ -199,8 +205,9 @@ return {
   titulo: (document.querySelector('.titulo-pagina') || {}).textContent || null,
   lista: !!lista,
   filas: Array.from(document.querySelectorAll('.savevyr-fila')).map(f => f.getAttribute('data-juego')),
-  texto: lista ? lista.innerText.slice(0, 400) : '',
+  texto: lista && lista.innerText ? lista.innerText.slice(0, 400) : '',
   resumen,
+  portadas: Array.from(document.querySelectorAll('img.portada-juego')).map(i => ({src: i.getAttribute('src'), ancho: i.naturalWidth})),
 };
 )JS";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "biblioteca/juegos/actualizar.hpp"
+#include "biblioteca/juegos/fichas_juego.hpp"
 #include "biblioteca/juegos/generos.hpp"
 #include "biblioteca/juegos/lanzar.hpp"
 #include "biblioteca/juegos/ocultar.hpp"
@@ -131,6 +132,7 @@ Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v) {
 
 void registrar_comandos(puente::Despachador& d, Vec v) {
     registrar_comandos_generos(d, v);
+    registrar_comandos_fichas(d, v);
     d.asincrono("listar_juegos", [v](puente::Llamada&) -> Resultado<Json> {
         auto r = listar_juegos(*v);
         if (!r) return r.error();

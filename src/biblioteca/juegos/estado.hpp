@@ -43,6 +43,8 @@ struct Estado {
     nucleo::Cerrojo<std::optional<std::vector<Juego>>> requisitos_pendientes;
     // Set while the card-completion thread runs: one at a time.
     std::atomic<bool> generos_en_curso{false};
+    // Set while the image preload runs: one at a time.
+    std::atomic<bool> precarga_en_curso{false};
 };
 
 // A native dialog for one file (with one filter) or one folder.

@@ -63,9 +63,14 @@ export function ordenarJuegos(
  * A game's cover: the user's own first, then the store's (Steam's library cache on disk comes
  * through the application's scheme), else none.
  */
-export function portadaDe(j: Juego, propias: Readonly<Record<string, string>>): string | null {
+export function portadaDe(
+  j: Juego,
+  propias: Readonly<Record<string, string>>,
+  halladas: Readonly<Record<string, string>> = {},
+): string | null {
   if (Object.hasOwn(propias, j.id)) return propias[j.id];
   if (j.portada) return urlImagen(j.portada);
+  if (Object.hasOwn(halladas, j.id)) return urlImagen(halladas[j.id]);
   return null;
 }
 
@@ -116,6 +121,8 @@ export function PaginaBiblioteca({
   propias = {},
   elegirPortada,
   quitarPortada,
+  halladas = {},
+  verFicha,
 }: {
   juegos: Juego[] | null;
   jugar: (id: string) => void;
@@ -123,6 +130,9 @@ export function PaginaBiblioteca({
   propias?: Readonly<Record<string, string>>;
   elegirPortada?: (id: string) => void;
   quitarPortada?: (id: string) => void;
+  /** Covers found for games that came without one (`completar_portadas`). */
+  halladas?: Readonly<Record<string, string>>;
+  verFicha?: (id: string) => void;
 }) {
   const raiz = useRef<HTMLDivElement>(null);
   const [ventana, setVentana] = useState({ desde: 0, alto: 800, ancho: 1000 });
@@ -187,7 +197,7 @@ export function PaginaBiblioteca({
       >
         {dibujados.map((j) => {
           const info = tiendaInfo(j.tienda);
-          const portada = portadaDe(j, propias);
+          const portada = portadaDe(j, propias, halladas);
           return (
             <li
               key={j.id}
@@ -204,12 +214,19 @@ export function PaginaBiblioteca({
                   {info.nombre}
                 </span>
               </button>
-              {elegirPortada && quitarPortada && (
+              {((elegirPortada && quitarPortada) || verFicha) && (
                 <span className="acciones-portada">
-                  <button type="button" title={traducir("Elegir portada")} aria-label={traducir("Elegir portada")} onClick={() => elegirPortada(j.id)}>
-                    🖼
-                  </button>
-                  {Object.hasOwn(propias, j.id) && (
+                  {verFicha && (
+                    <button type="button" title={traducir("Ficha del juego")} aria-label={traducir("Ficha del juego")} onClick={() => verFicha(j.id)}>
+                      ℹ
+                    </button>
+                  )}
+                  {elegirPortada && (
+                    <button type="button" title={traducir("Elegir portada")} aria-label={traducir("Elegir portada")} onClick={() => elegirPortada(j.id)}>
+                      🖼
+                    </button>
+                  )}
+                  {quitarPortada && Object.hasOwn(propias, j.id) && (
                     <button type="button" title={traducir("Quitar portada")} aria-label={traducir("Quitar portada")} onClick={() => quitarPortada(j.id)}>
                       ✕
                     </button>

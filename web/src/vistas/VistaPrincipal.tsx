@@ -38,6 +38,7 @@ import { Opciones } from "./Opciones";
 import { CabeceraBiblioteca } from "./CabeceraBiblioteca";
 import { PaginaBiblioteca, juegosVisibles, ordenarJuegos, type OrdenBiblioteca, type VistaBiblioteca } from "./PaginaBiblioteca";
 import { usarBiblioteca } from "./usarBiblioteca";
+import { FichaJuego } from "./FichaJuego";
 
 const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
@@ -492,6 +493,8 @@ export function VistaPrincipal() {
 
   const ocultas = useMemo(() => ajustes.tiendasOcultas ?? [], [ajustes.tiendasOcultas]);
   const datosBiblioteca = usarBiblioteca(juegos, cargarJuegos, avisar);
+  const [fichaDe, setFichaDe] = useState<string | null>(null);
+  const juegoFicha = fichaDe === null ? undefined : juegos?.find((j) => j.id === fichaDe);
   const { instalados, totales } = useMemo(
     () => cuentasTiendas(juegos, ocultas, (t) => tiendaInfo(t).consola),
     [juegos, ocultas],
@@ -649,8 +652,11 @@ export function VistaPrincipal() {
                 propias={datosBiblioteca.propias}
                 elegirPortada={(id) => void datosBiblioteca.elegirPortada(id)}
                 quitarPortada={(id) => void datosBiblioteca.quitarPortada(id)}
+                halladas={datosBiblioteca.halladas}
+                verFicha={setFichaDe}
               />
             )}
+            {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}
             {efectiva === "chat" && <ChatAcoplado />}
             {efectiva === "savevyr" &&
               (juegosPartidas === null ? (

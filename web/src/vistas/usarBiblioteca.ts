@@ -25,12 +25,23 @@ export function leerPropias(v: unknown): Record<string, string> {
   return r;
 }
 
+export function leerHalladas(v: unknown): Record<string, string> {
+  const r: Record<string, string> = {};
+  for (const [id, par] of Object.entries(objeto(v))) {
+    const portada = objeto(par).portada;
+    if (typeof portada === "string" && portada.startsWith("https://")) r[id] = portada;
+  }
+  return r;
+}
+
 export function usarBiblioteca(juegos: Juego[] | null, recargar: () => Promise<void>, avisar: (a: Aviso | null) => void) {
   const [horas, setHoras] = useState<Record<string, HorasJuego>>({});
   const [propias, setPropias] = useState<Record<string, string>>({});
   // The fraction of a scan the user asked for; null when none runs.
   const [escaneo, setEscaneo] = useState<number | null>(null);
   const [anadiendo, setAnadiendo] = useState(false);
+  // Game id → cover found by the native side for games listed without one.
+  const [halladas, setHalladas] = useState<Record<string, string>>({});
 
   useEffect(() => {
     const q = escuchar("biblioteca_progreso", (p) => {
@@ -53,6 +64,21 @@ export function usarBiblioteca(juegos: Juego[] | null, recargar: () => Promise<v
     invocar("portadas_propias")
       .then((p) => vivo && setPropias(leerPropias(p)))
       .catch(() => {});
+    return () => {
+      vivo = false;
+    };
+  }, [juegos]);
+
+  // Covers for the games without one first, then the image cache filled in the background.
+  useEffect(() => {
+    if (juegos === null) return;
+    let vivo = true;
+    const completar = juegos.some((j) => !j.portada)
+      ? invocar("completar_portadas")
+          .then((h) => vivo && setHalladas(leerHalladas(h)))
+          .catch(() => {})
+      : Promise.resolve();
+    void completar.then(() => invocar("imagenes_precargar").catch(() => {}));
     return () => {
       vivo = false;
     };
@@ -107,5 +133,5 @@ export function usarBiblioteca(juegos: Juego[] | null, recargar: () => Promise<v
     [avisar],
   );
 
-  return { horas, propias, escaneo, anadiendo, buscarJuegos, anadirJuego, elegirPortada, quitarPortada };
+  return { horas, propias, halladas, escaneo, anadiendo, buscarJuegos, anadirJuego, elegirPortada, quitarPortada };
 }

@@ -1,0 +1,123 @@
+// A game's card: the store's description and facts, and for Steam games the achievements this
+// user has unlocked, as the native side answers `ficha_juego`.
+import { useEffect, useState } from "react";
+import { Dialogo } from "../componentes/Dialogo";
+import { Girador } from "../componentes/Girador";
+import { traducir } from "../idioma";
+import { invocar, textoDeError } from "../puente";
+import type { Juego } from "./contexto";
+
+export interface Logros {
+  conseguidos: number;
+  total: number;
+  ultimo: string | null;
+}
+
+export interface DatosTienda {
+  descripcion: string;
+  desarrolladores: string[];
+  editores: string[];
+  generos: string[];
+  fecha: string;
+  metacritic: number | null;
+}
+
+export interface Ficha {
+  logros: Logros | null;
+  tienda: DatosTienda | null;
+}
+
+function textos(v: unknown): string[] {
+  return Array.isArray(v) ? v.filter((x): x is string => typeof x === "string") : [];
+}
+
+/** The command's answer, with anything malformed left out rather than shown wrong. */
+export function leerFicha(v: unknown): Ficha {
+  const o = typeof v === "object" && v !== null ? (v as Record<string, unknown>) : {};
+  const l = typeof o.logros === "object" && o.logros !== null ? (o.logros as Record<string, unknown>) : null;
+  const t = typeof o.tienda === "object" && o.tienda !== null ? (o.tienda as Record<string, unknown>) : null;
+  return {
+    logros:
+      l && Number.isFinite(l.conseguidos) && Number.isFinite(l.total)
+        ? { conseguidos: Number(l.conseguidos), total: Number(l.total), ultimo: typeof l.ultimo === "string" ? l.ultimo : null }
+        : null,
+    tienda: t
+      ? {
+          descripcion: typeof t.descripcion === "string" ? t.descripcion : "",
+          desarrolladores: textos(t.desarrolladores),
+          editores: textos(t.editores),
+          generos: textos(t.generos),
+          fecha: typeof t.fecha === "string" ? t.fecha : "",
+          metacritic: typeof t.metacritic === "number" ? t.metacritic : null,
+        }
+      : null,
+  };
+}
+
+function Fila({ titulo, valor }: { titulo: string; valor: string }) {
+  if (!valor) return null;
+  return (
+    <div className="ficha-fila">
+      <dt>{titulo}</dt>
+      <dd>{valor}</dd>
+    </div>
+  );
+}
+
+export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => void }) {
+  const [ficha, setFicha] = useState<Ficha | null>(null);
+  const [error, setError] = useState<string | null>(null);
+
+  useEffect(() => {
+    let vivo = true;
+    setFicha(null);
+    setError(null);
+    invocar("ficha_juego", { id: juego.id })
+      .then((f) => vivo && setFicha(leerFicha(f)))
+      .catch((e) => vivo && setError(textoDeError(e)));
+    return () => {
+      vivo = false;
+    };
+  }, [juego.id]);
+
+  const t = ficha?.tienda;
+  return (
+    <Dialogo titulo={juego.nombre} subtitulo={traducir("Ficha del juego")} alCerrar={alCerrar} ancho="ancho">
+      <div className="ficha-juego" data-ficha={juego.id}>
+        {error !== null ? (
+          <p className="texto-tenue">{error}</p>
+        ) : ficha === null ? (
+          <div className="centrado">
+            <Girador />
+          </div>
+        ) : (
+          <>
+            {t ? (
+              <>
+                {t.descripcion && <p className="ficha-descripcion">{t.descripcion}</p>}
+                <dl className="ficha-datos">
+                  <Fila titulo={traducir("Géneros")} valor={t.generos.join(", ")} />
+                  <Fila titulo={traducir("Desarrolladores")} valor={t.desarrolladores.join(", ")} />
+                  <Fila titulo={traducir("Editores")} valor={t.editores.join(", ")} />
+                  <Fila titulo={traducir("Lanzamiento")} valor={t.fecha} />
+                  <Fila titulo="Metacritic" valor={t.metacritic === null ? "" : String(t.metacritic)} />
+                </dl>
+              </>
+            ) : (
+              <p className="texto-tenue">{traducir("No hay datos de la tienda para este juego.")}</p>
+            )}
+            {ficha.logros && (
+              <dl className="ficha-datos ficha-logros">
+                <Fila
+                  titulo={traducir("Logros")}
+                  valor={traducir("{conseguidos} de {total}", { conseguidos: ficha.logros.conseguidos, total: ficha.logros.total })}
+                />
+                {ficha.logros.ultimo && <Fila titulo="" valor={traducir("Último: {nombre}", { nombre: ficha.logros.ultimo })} />}
+              </dl>
+            )}
+          </>
+        )}
+      </div>
+    </Dialogo>
+  );
+}
