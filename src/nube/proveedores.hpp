@@ -1,0 +1,104 @@
+#pragma once
+// The only code that speaks to the three cloud-storage services: OneDrive (Microsoft Graph),
+// Google Drive (Drive API v3) and Dropbox (API v2). What every request has in common lives here:
+// where each service is, the bearer authorisation with its renewal, the token request, the two
+// per-thread markers that tell the session owner what happened, the failure sentences and the
+// path and header encodings.
+//
+// Every operation blocks: call it from a worker thread or a blocking task.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "nucleo/http.hpp"
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
+#include "supabase/supabase.hpp"
+
+namespace nube::proveedores {
+
+using nucleo::Resultado;
+using supabase::Proveedor;
+using supabase::Token;
+
+// "Google Drive", "OneDrive", "Dropbox": the {nombre} of every sentence, never translated.
+std::string_view nombre(Proveedor p);
+
+// Where a service answers. Build settings (cmake/nube.cmake), each overridden at run time by an
+// environment variable of the same name (tests point them at a loopback fake):
+//   KESTRUN_NUBE_GOOGLE_API, KESTRUN_NUBE_GOOGLE_TOKEN, KESTRUN_NUBE_ONEDRIVE_API,
+//   KESTRUN_NUBE_ONEDRIVE_TOKEN, KESTRUN_NUBE_DROPBOX_API, KESTRUN_NUBE_DROPBOX_CONTENIDO,
+//   KESTRUN_NUBE_DROPBOX_TOKEN; and the credentials KESTRUN_NUBE_GOOGLE_ID,
+//   KESTRUN_NUBE_GOOGLE_SECRETO, KESTRUN_NUBE_ONEDRIVE_ID, KESTRUN_NUBE_DROPBOX_ID.
+// Each address is a scheme and host (and port), without a trailing "/".
+std::string api(Proveedor p);
+std::string contenido_dropbox();
+std::string servidor_token(Proveedor p);
+// The full address of the provider's token endpoint.
+std::string url_token(Proveedor p);
+// The client identifier (and, for Google, the secret) the build was given; empty when none.
+std::string id_cliente(Proveedor p);
+std::string secreto_google();
+// Refuses with a plain sentence when the build has no client identifier for the provider.
+Resultado<void> exigir_credenciales(Proveedor p);
+
+// The session of one connected account: what every operation of the layer receives.
+struct Sesion {
+    Token token;
+    // Called after every successful renewal, once `token` holds the new one: the session's owner
+    // decides what to keep of it.
+    std::function<void(const Sesion&)> al_renovar;
+    std::map<std::string, std::string> carpetas;  // Google Drive folder ids by relative path
+    std::int64_t desfase = 0;                      // provider clock minus ours, seconds
+};
+
+// ---- per-thread markers ---------------------------------------------------------------------
+// Set here, cleared and taken by the session owner around each operation.
+void marcar_caducada();
+void marcar_no_autorizado();
+bool tomar_caducada();
+bool tomar_no_autorizado();
+
+// ---- requests -------------------------------------------------------------------------------
+
+// A new request with the layer's time-outs (15 s to connect, 120 s without data, no overall
+// limit) and its redirect rule (followed, at most 5; none when `redirigir` is false).
+nucleo::http::Peticion cliente(bool redirigir = true);
+
+// Adds "Authorization: Bearer <access>", renewing the token first when it expires within 120 s.
+Resultado<void> autorizar(nucleo::http::Peticion& p, Sesion& s);
+
+// The token endpoint: `campos` (in order) followed by the provider's own. `anterior` is the
+// refresh token being renewed, empty for a first code exchange.
+Resultado<Token> pedir_token(Proveedor p, const std::vector<std::pair<std::string, std::string>>& campos,
+                             const std::string& anterior);
+
+// A token endpoint's successful answer read: the access token, the refresh token (the previous
+// one when the answer has none) and the expiry (now plus expires_in, or plus 3600).
+Resultado<Token> leer_respuesta_token(Proveedor p, std::string_view cuerpo, const std::string& anterior);
+
+// The sentence of a failed request: a transport failure, or an answer with an error status.
+std::string error_de_envio(std::string_view nombre, const Resultado<nucleo::http::Respuesta>& r);
+std::string error_de_estado(std::string_view nombre, int codigo, std::string_view cuerpo);
+
+// Sends a prepared, authorised request; an error status or a transport failure becomes the
+// layer's sentence.
+Resultado<nucleo::http::Respuesta> enviar(const nucleo::http::Peticion& p, Proveedor prov);
+
+// ---- encodings ------------------------------------------------------------------------------
+
+// "Kestrun" for an empty name, otherwise "Kestrun/" followed by it.
+std::string carpeta_app(std::string_view nombre);
+// One path segment percent-encoded for Graph's path addressing.
+std::string codificar_tramo(std::string_view tramo);
+// carpeta_app of the name, each segment encoded, joined by "/".
+std::string ruta_codificada(std::string_view nombre);
+// Compact JSON with every character outside ASCII written as \u escapes of its UTF-16 units,
+// so it travels in an HTTP header.
+std::string json_para_cabecera(const Json& valor);
+
+}  // namespace nube::proveedores
