@@ -1,5 +1,6 @@
 // The provider layer against the fake services: renewal, the token request, failure sentences,
 // markers and encodings.
+#include "idioma/idioma.hpp"
 #include "maquina.hpp"
 #include "nucleo/http.hpp"
 
@@ -204,6 +205,17 @@ TEST_F(Proveedores, frases_de_un_estado_de_error) {
         EXPECT_EQ(pv::error_de_estado("Google Drive", c.codigo, c.cuerpo), c.esperado);
         EXPECT_EQ(pv::tomar_no_autorizado(), c.no_autorizado);
     }
+}
+
+TEST_F(Proveedores, las_frases_se_traducen_antes_de_rellenarse) {
+    idioma::poner_idioma("de");
+    EXPECT_EQ(pv::error_de_estado("OneDrive", 500, "{nombre}"),
+              "OneDrive hat mit einem Fehler geantwortet (HTTP 500): {nombre}");
+    EXPECT_EQ(pv::error_de_estado("Dropbox", 507, ""),
+              "Dein Dropbox ist voll: Gib dort Speicherplatz frei, um weiter Sicherungen hochzuladen.");
+    EXPECT_EQ(nube::con_sesion(nube::Ranura::principal, [](pv::Sesion&) { return nucleo::hecho(); }).mensaje(),
+              "Es ist keine Cloud verbunden");
+    idioma::poner_idioma("es");
 }
 
 TEST_F(Proveedores, un_401_de_cualquier_peticion_marca_no_autorizado) {
