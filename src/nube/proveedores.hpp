@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,5 +101,35 @@ std::string ruta_codificada(std::string_view nombre);
 // Compact JSON with every character outside ASCII written as \u escapes of its UTF-16 units,
 // so it travels in an HTTP header.
 std::string json_para_cabecera(const Json& valor);
+
+// ---- names of save copies in the cloud ------------------------------------------------------
+
+// One file of a remote listing.
+struct ArchivoRemoto {
+    std::string nombre;
+    std::uint64_t tamano = 0;
+    std::uint64_t fecha = 0;  // Unix seconds; 0 when unknown or before 1970
+};
+
+// A candidate for pruning: a copy's name and its listing date.
+struct Candidata {
+    std::string nombre;
+    std::uint64_t fecha = 0;
+};
+
+// The slot number of " [Hueco N]" in a copy's name; none without one or when N does not read.
+std::optional<std::uint32_t> hueco_de_nombre(std::string_view nombre);
+// The local date and time a copy's name starts with ("%Y-%m-%d %H-%M-%S"), as Unix seconds (0
+// before 1970); none when it does not read, or names an hour skipped or repeated by a
+// daylight-saving change.
+std::optional<std::uint64_t> fecha_de_nombre(std::string_view nombre);
+// The ".zip" entries of a listing that are in neither list of excluded names and, with a limit
+// other than 0, whose name's date is unknown or after it; in listing order.
+std::vector<Candidata> copias_candidatas(const std::vector<ArchivoRemoto>& listado,
+                                         const std::vector<std::string>& excluidas_a,
+                                         const std::vector<std::string>& excluidas_b, std::uint64_t limite);
+// The copies beyond `conservar` (0 counts as 1) in each group of slot and "during the game",
+// newest first.
+std::vector<std::string> copias_sobrantes(std::vector<Candidata> candidatas, std::uint32_t conservar);
 
 }  // namespace nube::proveedores
