@@ -102,6 +102,33 @@ std::string ruta_codificada(std::string_view nombre);
 // so it travels in an HTTP header.
 std::string json_para_cabecera(const Json& valor);
 
+// ---- Google Drive folders and lookup --------------------------------------------------------
+// Drive has no paths: a remote name becomes ids through the chain of folders below
+// "Vornelle Kestrun" in the drive's root, cached in the session's `carpetas`.
+
+struct EntradaGoogle {
+    std::string id;
+    std::string nombre;
+    bool carpeta = false;
+};
+
+// The id of a folder path ("" is the application folder); none when a folder of the chain is
+// missing and `crear` is false.
+Resultado<std::optional<std::string>> carpeta_google(Sesion& s, std::string_view ruta, bool crear);
+// The id of a file; none when its folder or the file is missing.
+Resultado<std::optional<std::string>> id_de_ruta(Sesion& s, std::string_view nombre);
+// The oldest item named `nombre` in a folder; with `solo_carpetas`, folders only, and the later
+// copies of a repeated folder are joined into the oldest.
+Resultado<std::optional<std::string>> buscar_en_carpeta(Sesion& s, std::string_view nombre, const std::string& padre,
+                                                        bool solo_carpetas);
+// Moves the children of a repeated folder into the one kept, joining same-named sub-folders;
+// same-named files stay where they are.
+Resultado<void> juntar_carpetas(Sesion& s, const std::string& conservada, const std::string& repetida);
+// The first page (up to 1000) of a folder's children, oldest first.
+Resultado<std::vector<EntradaGoogle>> hijos_de_carpeta(Sesion& s, const std::string& id);
+// The file's version text; none on a 404 or when the answer has none.
+Resultado<std::optional<std::string>> version_google(Sesion& s, const std::string& id);
+
 // ---- names of save copies in the cloud ------------------------------------------------------
 
 // One file of a remote listing.

@@ -47,6 +47,10 @@ NubeFalsa::NubeFalsa() {
     ruta_api("google", "GET", "/drive/v3/about");
     ruta_api("dropbox", "POST", "/2/users/get_current_account");
     ruta_api("dropbox", "POST", "/2/users/get_space_usage");
+    servidor.prefijo("*", "/drive/v3/files", [this](const PeticionRecibida& p) {
+        if (auto f = fallo_previsto(p)) return *f;
+        return drive(p);
+    });
     for (auto [proveedor, camino] : {std::pair{"google", "/token"}, std::pair{"onedrive", "/common/oauth2/v2.0/token"},
                                      std::pair{"dropbox", "/oauth2/token"}}) {
         std::string prov = proveedor;
@@ -136,13 +140,17 @@ std::optional<RespuestaFalsa> NubeFalsa::fallo_previsto(const PeticionRecibida& 
     return r;
 }
 
+bool NubeFalsa::autorizada(const std::string& proveedor, const PeticionRecibida& p) const {
+    auto it = proveedores_.find(proveedor);
+    if (it == proveedores_.end()) return false;
+    auto autorizacion = p.cabecera("Authorization");
+    return autorizacion.rfind("Bearer ", 0) == 0 &&
+           std::find(it->second.accesos.begin(), it->second.accesos.end(), autorizacion.substr(7)) != it->second.accesos.end();
+}
+
 RespuestaFalsa NubeFalsa::atender(const std::string& proveedor, const PeticionRecibida& p) {
     std::lock_guard g(m_);
-    const auto& prov = proveedores_[proveedor];
-    auto autorizacion = p.cabecera("Authorization");
-    bool vale = autorizacion.rfind("Bearer ", 0) == 0 &&
-                std::find(prov.accesos.begin(), prov.accesos.end(), autorizacion.substr(7)) != prov.accesos.end();
-    if (!vale) return json(401, Json{{"error", {{"code", "InvalidAuthenticationToken"}, {"message", "token no válido"}}}});
+    if (!autorizada(proveedor, p)) return json(401, Json{{"error", {{"code", "InvalidAuthenticationToken"}, {"message", "token no válido"}}}});
     if (proveedor == "dropbox" && (p.cabecera("Content-Type") != "application/json" || p.cuerpo != "null"))
         return RespuestaFalsa{400, {{"Content-Type", "text/plain"}}, "Error in call: bad body"};
     return json(200, cuerpos_[{p.metodo, p.camino}]);
@@ -166,6 +174,119 @@ RespuestaFalsa NubeFalsa::token(const std::string& proveedor, const PeticionReci
     }
     if (prov.expira_en) r["expires_in"] = *prov.expira_en;
     return json(200, r);
+}
+
+namespace {
+
+std::map<std::string, std::string> consulta(std::string_view q) {
+    std::map<std::string, std::string> r;
+    while (!q.empty()) {
+        auto fin = q.find('&');
+        auto par = q.substr(0, fin);
+        auto igual = par.find('=');
+        r[nucleo::http::decodificar(par.substr(0, igual)).value_or("")] =
+            igual == std::string_view::npos ? "" : nucleo::http::decodificar(par.substr(igual + 1)).value_or("");
+        if (fin == std::string_view::npos) break;
+        q.remove_prefix(fin + 1);
+    }
+    return r;
+}
+
+// A quoted text of Drive's query language at `i`, unescaped; `i` moves past its closing quote.
+std::optional<std::string> citado(std::string_view q, std::size_t& i) {
+    if (i >= q.size() || q[i] != '\'') return std::nullopt;
+    std::string r;
+    for (++i; i < q.size(); ++i) {
+        if (q[i] == '\\' && i + 1 < q.size()) r += q[++i];
+        else if (q[i] == '\'') return ++i, r;
+        else r += q[i];
+    }
+    return std::nullopt;
+}
+
+bool sigue(std::string_view q, std::size_t& i, std::string_view texto) {
+    if (q.substr(i, texto.size()) != texto) return false;
+    i += texto.size();
+    return true;
+}
+
+constexpr const char* kTipoCarpeta = "application/vnd.google-apps.folder";
+
+}  // namespace
+
+std::string NubeFalsa::drive_crear(const std::string& nombre, const std::string& padre, bool carpeta) {
+    std::lock_guard g(m_);
+    ItemDrive it{"id" + std::to_string(++siguiente_id_), nombre, carpeta, {padre}, std::string("1")};
+    items_.push_back(it);
+    return it.id;
+}
+
+std::vector<NubeFalsa::ItemDrive> NubeFalsa::drive_items() const {
+    std::lock_guard g(m_);
+    return items_;
+}
+
+std::vector<NubeFalsa::ItemDrive> NubeFalsa::drive_hijos(const std::string& padre) const {
+    std::lock_guard g(m_);
+    std::vector<ItemDrive> r;
+    for (const auto& i : items_)
+        if (std::find(i.padres.begin(), i.padres.end(), padre) != i.padres.end()) r.push_back(i);
+    return r;
+}
+
+RespuestaFalsa NubeFalsa::drive(const PeticionRecibida& p) {
+    std::lock_guard g(m_);
+    if (!autorizada("google", p)) return json(401, Json{{"error", {{"code", 401}, {"message", "Invalid Credentials"}}}});
+    auto args = consulta(p.consulta);
+    auto no_vale = [](std::string m) { return json(400, Json{{"error", {{"code", 400}, {"message", m}}}}); };
+    if (p.camino == "/drive/v3/files" && p.metodo == "GET") {
+        // The two forms the application asks: by name in a folder, and a folder's children.
+        std::string_view q = args["q"];
+        std::size_t i = 0;
+        std::optional<std::string> nombre;
+        if (sigue(q, i, "name = ")) {
+            nombre = citado(q, i);
+            if (!nombre || !sigue(q, i, " and ")) return no_vale("consulta");
+        }
+        auto padre = citado(q, i);
+        if (!padre || !sigue(q, i, " in parents and trashed = false")) return no_vale("consulta");
+        bool solo_carpetas = sigue(q, i, std::string(" and mimeType = '") + kTipoCarpeta + "'");
+        if (i != q.size()) return no_vale("consulta");
+        std::size_t maximo = std::stoul(args.count("pageSize") ? args["pageSize"] : "100");
+        Json files = Json::array();
+        for (const auto& it : items_) {
+            if (files.size() >= maximo) break;
+            if (std::find(it.padres.begin(), it.padres.end(), *padre) == it.padres.end()) continue;
+            if (nombre && it.nombre != *nombre) continue;
+            if (solo_carpetas && !it.carpeta) continue;
+            files.push_back(Json{{"id", it.id}, {"name", it.nombre},
+                                 {"mimeType", it.carpeta ? kTipoCarpeta : "application/zip"}});
+        }
+        return json(200, Json{{"files", files}});
+    }
+    if (p.camino == "/drive/v3/files" && p.metodo == "POST") {
+        auto cuerpo = nucleo::json::analizar(p.cuerpo);
+        if (!cuerpo || !cuerpo->is_object() || !cuerpo->contains("name")) return no_vale("cuerpo");
+        ItemDrive it{"id" + std::to_string(++siguiente_id_), (*cuerpo)["name"].get<std::string>(),
+                     cuerpo->value("mimeType", "") == kTipoCarpeta, {}, std::string("1")};
+        for (const auto& padre : cuerpo->value("parents", Json::array())) it.padres.push_back(padre.get<std::string>());
+        items_.push_back(it);
+        return json(200, Json{{"id", it.id}});
+    }
+    auto id = nucleo::http::decodificar(std::string_view(p.camino).substr(std::string_view("/drive/v3/files/").size())).value_or("");
+    auto item = std::find_if(items_.begin(), items_.end(), [&](const ItemDrive& x) { return x.id == id; });
+    if (item == items_.end()) return json(404, Json{{"error", {{"code", 404}, {"message", "File not found"}}}});
+    if (p.metodo == "PATCH") {
+        std::erase(item->padres, args["removeParents"]);
+        if (!args["addParents"].empty()) item->padres.push_back(args["addParents"]);
+        return json(200, Json{{"id", item->id}});
+    }
+    if (p.metodo == "GET" && args["fields"] == "version") {
+        Json r = Json::object();
+        if (item->version) r["version"] = *item->version;
+        return json(200, r);
+    }
+    return no_vale("ruta");
 }
 
 }  // namespace apoyo

@@ -51,6 +51,21 @@ public:
     // The next `veces` requests of the route get this answer instead of the normal one.
     void fallar(const std::string& metodo, const std::string& camino, RespuestaFalsa r, int veces = 1);
 
+    // ---- Google Drive's items: folders and files with ids, names and parents ("root" is the
+    // drive's root), oldest first.
+    struct ItemDrive {
+        std::string id;
+        std::string nombre;
+        bool carpeta = true;
+        std::vector<std::string> padres;
+        std::optional<std::string> version = std::string("1");
+    };
+    // A new item; its id is returned.
+    std::string drive_crear(const std::string& nombre, const std::string& padre, bool carpeta = true);
+    std::vector<ItemDrive> drive_items() const;
+    // The children of a folder, oldest first.
+    std::vector<ItemDrive> drive_hijos(const std::string& padre) const;
+
     // Requests to a path (all paths when empty).
     std::vector<PeticionRecibida> peticiones(std::string_view camino = {}) const;
 
@@ -70,11 +85,15 @@ private:
     RespuestaFalsa token(const std::string& proveedor, const PeticionRecibida& p);
     std::optional<RespuestaFalsa> fallo_previsto(const PeticionRecibida& p);
     void ruta_api(const std::string& proveedor, const std::string& metodo, const std::string& camino);
+    bool autorizada(const std::string& proveedor, const PeticionRecibida& p) const;
+    RespuestaFalsa drive(const PeticionRecibida& p);
 
     mutable std::mutex m_;
     std::map<std::string, Proveedor> proveedores_;
     std::map<std::pair<std::string, std::string>, Json> cuerpos_;
     std::map<std::pair<std::string, std::string>, std::vector<RespuestaFalsa>> fallos_;
+    std::vector<ItemDrive> items_;
+    int siguiente_id_ = 0;
 };
 
 }  // namespace apoyo
