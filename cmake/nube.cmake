@@ -1,14 +1,16 @@
-# Where the three cloud-storage services answer, and this build's client credentials. Build
-# settings, never committed; the running application also honours environment variables of the
+# Where the three cloud-storage services answer (scheme and host of Google Drive's API and token
+# endpoint, Microsoft Graph and the Microsoft identity platform, Dropbox's API, content and token
+# endpoints), and this build's client credentials. Build settings, never committed: a release
+# build passes them (-D...); the running application also honours environment variables of the
 # same names (tests point the addresses at a loopback fake). Without a client identifier a
 # provider cannot be linked, and says so.
-set(KESTRUN_NUBE_GOOGLE_API "https://www.googleapis.com" CACHE STRING "Google Drive API, scheme and host")
-set(KESTRUN_NUBE_GOOGLE_TOKEN "https://oauth2.googleapis.com" CACHE STRING "Google OAuth token endpoint's host")
-set(KESTRUN_NUBE_ONEDRIVE_API "https://graph.microsoft.com" CACHE STRING "Microsoft Graph, scheme and host")
-set(KESTRUN_NUBE_ONEDRIVE_TOKEN "https://login.microsoftonline.com" CACHE STRING "Microsoft identity platform's host")
-set(KESTRUN_NUBE_DROPBOX_API "https://api.dropboxapi.com" CACHE STRING "Dropbox API, scheme and host")
-set(KESTRUN_NUBE_DROPBOX_CONTENIDO "https://content.dropboxapi.com" CACHE STRING "Dropbox content API, scheme and host")
-set(KESTRUN_NUBE_DROPBOX_TOKEN "https://api.dropboxapi.com" CACHE STRING "Dropbox OAuth token endpoint's host")
+set(KESTRUN_NUBE_GOOGLE_API "" CACHE STRING "Google Drive API, scheme and host")
+set(KESTRUN_NUBE_GOOGLE_TOKEN "" CACHE STRING "Google OAuth token endpoint's host")
+set(KESTRUN_NUBE_ONEDRIVE_API "" CACHE STRING "Microsoft Graph, scheme and host")
+set(KESTRUN_NUBE_ONEDRIVE_TOKEN "" CACHE STRING "Microsoft identity platform's host")
+set(KESTRUN_NUBE_DROPBOX_API "" CACHE STRING "Dropbox API, scheme and host")
+set(KESTRUN_NUBE_DROPBOX_CONTENIDO "" CACHE STRING "Dropbox content API, scheme and host")
+set(KESTRUN_NUBE_DROPBOX_TOKEN "" CACHE STRING "Dropbox OAuth token endpoint's host")
 set(KESTRUN_NUBE_GOOGLE_ID "" CACHE STRING "Google installed-application client identifier")
 set(KESTRUN_NUBE_GOOGLE_SECRETO "" CACHE STRING "Google installed-application client secret")
 set(KESTRUN_NUBE_ONEDRIVE_ID "" CACHE STRING "OneDrive application (client) identifier")

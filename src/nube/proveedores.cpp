@@ -37,8 +37,9 @@ constexpr std::size_t kDetalleMaximo = 300;
 thread_local bool caducada_hilo = false;
 thread_local bool no_autorizado_hilo = false;
 
+// A variable that is present wins even when empty: it can take a provider away from a build.
 std::string variable_o(const char* nombre, const char* compilada) {
-    if (auto v = plataforma::entorno()->variable(nombre); v && !v->empty()) return *v;
+    if (auto v = plataforma::entorno()->variable(nombre)) return *v;
     return compilada;
 }
 
@@ -112,7 +113,10 @@ std::string id_cliente(Proveedor p) {
 std::string secreto_google() { return variable_o("KESTRUN_NUBE_GOOGLE_SECRETO", kNubeGoogleSecreto); }
 
 Resultado<void> exigir_credenciales(Proveedor p) {
-    if (id_cliente(p).empty()) return frase(kSinCredenciales, {{"nombre", std::string(nombre(p))}});
+    // A build without the provider's settings cannot talk to it at all; say so plainly rather
+    // than as a failed connection.
+    if (id_cliente(p).empty() || servidor_token(p).empty() || api(p).empty())
+        return frase(kSinCredenciales, {{"nombre", std::string(nombre(p))}});
     return nucleo::hecho();
 }
 

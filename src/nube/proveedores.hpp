@@ -30,7 +30,7 @@ using supabase::Token;
 std::string_view nombre(Proveedor p);
 
 // Where a service answers. Build settings (cmake/nube.cmake), each overridden at run time by an
-// environment variable of the same name (tests point them at a loopback fake):
+// environment variable of the same name, even an empty one (tests point them at a loopback fake):
 //   KESTRUN_NUBE_GOOGLE_API, KESTRUN_NUBE_GOOGLE_TOKEN, KESTRUN_NUBE_ONEDRIVE_API,
 //   KESTRUN_NUBE_ONEDRIVE_TOKEN, KESTRUN_NUBE_DROPBOX_API, KESTRUN_NUBE_DROPBOX_CONTENIDO,
 //   KESTRUN_NUBE_DROPBOX_TOKEN; and the credentials KESTRUN_NUBE_GOOGLE_ID,
@@ -44,7 +44,8 @@ std::string url_token(Proveedor p);
 // The client identifier (and, for Google, the secret) the build was given; empty when none.
 std::string id_cliente(Proveedor p);
 std::string secreto_google();
-// Refuses with a plain sentence when the build has no client identifier for the provider.
+// Refuses with a plain sentence when the build has no client identifier or no address for the
+// provider.
 Resultado<void> exigir_credenciales(Proveedor p);
 
 // The session of one connected account: what every operation of the layer receives.

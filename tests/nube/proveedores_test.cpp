@@ -166,12 +166,15 @@ TEST_F(Proveedores, respuestas_del_servidor_de_tokens_sin_token) {
     EXPECT_FALSE(t.mensaje().empty());
 }
 
-TEST_F(Proveedores, sin_id_de_cliente_no_se_pide_nada) {
-    fijar_variables({{"KESTRUN_NUBE_DROPBOX_ID", ""}});
-    auto t = pv::pedir_token(Proveedor::dropbox, {{"grant_type", "authorization_code"}, {"code", "c"}}, "");
-    ASSERT_FALSE(t);
-    EXPECT_EQ(t.mensaje(), "Esta versión de Kestrun no tiene la conexión con Dropbox configurada.");
-    EXPECT_TRUE(nube.peticiones().empty());
+TEST_F(Proveedores, sin_id_de_cliente_o_sin_direccion_no_se_pide_nada) {
+    for (const char* variable : {"KESTRUN_NUBE_DROPBOX_ID", "KESTRUN_NUBE_DROPBOX_TOKEN", "KESTRUN_NUBE_DROPBOX_API"}) {
+        SCOPED_TRACE(variable);
+        fijar_variables({{variable, ""}});
+        auto t = pv::pedir_token(Proveedor::dropbox, {{"grant_type", "authorization_code"}, {"code", "c"}}, "");
+        ASSERT_FALSE(t);
+        EXPECT_EQ(t.mensaje(), "Esta versión de Kestrun no tiene la conexión con Dropbox configurada.");
+        EXPECT_TRUE(nube.peticiones().empty());
+    }
 }
 
 TEST_F(Proveedores, frases_de_un_estado_de_error) {
