@@ -40,6 +40,7 @@
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
+#include "nube/nube.hpp"
 #include "savevyr/conectar.hpp"
 #include "savevyr/copias.hpp"
 #include "savevyr/grandes.hpp"
@@ -322,6 +323,7 @@ void Aplicacion::conectar_areas() {
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     hw::registrar_comandos(d, maquina_hw_);
+    nube_ = nube::conectar(d, c);
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.
     auto chats_app = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);

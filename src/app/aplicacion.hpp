@@ -83,6 +83,9 @@ class GrabadorDeLaAplicacion;
 namespace chats {
 class Chats;
 }
+namespace nube {
+class Nube;
+}
 
 namespace app {
 
@@ -146,6 +149,8 @@ public:
     const puente::Conexiones& conexiones() const { return conexiones_; }
     bandeja::Estado& bandeja() { return bandeja_; }
     chats::Chats& chats() { return *chats_; }
+    // The cloud area: its accounts' sessions and details.
+    nube::Nube& nube() { return *nube_; }
 
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
@@ -241,6 +246,7 @@ private:
     bandeja::Estado bandeja_;
     std::shared_ptr<catalogo::Catalogo> catalogo_;
     std::shared_ptr<chats::Chats> chats_;
+    std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
     std::unique_ptr<clips_local::Servidor> clips_;

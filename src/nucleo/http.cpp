@@ -606,6 +606,7 @@ Resultado<Respuesta> enviar(const Peticion& p) {
     o.limite = Reloj::now() + p.tiempo_total;
     o.maximo = p.tamano_maximo;
     o.redirecciones = p.redirecciones;
+    o.sin_datos = p.tiempo_sin_datos;
     o.parada = p.parada;
     if (o.metodo.empty() || o.metodo.find_first_of(" \r\n\t") != std::string::npos)
         return fallo(fmt::format("El método «{}» no es válido", o.metodo));

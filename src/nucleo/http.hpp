@@ -25,6 +25,8 @@ struct Peticion {
     std::string cuerpo;
     std::chrono::milliseconds tiempo_conexion{10'000};
     std::chrono::milliseconds tiempo_total{30'000};
+    // A transfer that receives nothing for this long fails as too slow, however long it has run.
+    std::optional<std::chrono::seconds> tiempo_sin_datos;
     std::size_t tamano_maximo = 64u << 20;  // bytes of body accepted
     int redirecciones = 5;
     std::stop_token parada;  // a stop requested here ends the request as cancelled

@@ -67,10 +67,11 @@ bool existe_area(const std::string& area) {
 // fetched), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile (hw: no
 // sensor service, no hardware error log, no session report, and the library's rescan waits for the
-// full refresh) and the emulator front end (emuvyr: only its title key, which the cover search
-// compares names by). Each keeps its stand-in until the rest of it is built; what is built answers
-// for real.
-const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "fichas", "hud", "hw", "replay/directo", "tvvyr"};
+// full refresh), the emulator front end (emuvyr: only its title key, which the cover search
+// compares names by) and the cloud accounts and their sessions (nube: no copy is uploaded or
+// pinned in the cloud yet). Each keeps its stand-in until the rest of it is built; what is built
+// answers for real.
+const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "fichas", "hud", "hw", "nube", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;

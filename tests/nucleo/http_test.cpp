@@ -872,3 +872,22 @@ TEST(HttpHiloInterfaz, la_red_no_se_usa_en_el_hilo_de_la_interfaz) {
     // The mark belongs to the thread that set it.
     EXPECT_FALSE(nucleo::en_hilo_interfaz());
 }
+
+// A request with no overall limit still ends when the answer stops arriving.
+TEST(Http, una_respuesta_que_se_detiene_se_corta_por_falta_de_datos) {
+    apoyo::ServidorHttp s;
+    s.ruta("GET", "/detenida", [](const PeticionRecibida&) {
+        RespuestaFalsa r{200, {{"Content-Length", "100000"}}, std::string(4000, 'p')};
+        r.retener = 50s;
+        return r;
+    });
+    http::Peticion p;
+    p.url = s.url("/detenida");
+    p.tiempo_total = std::chrono::hours{24};
+    p.tiempo_sin_datos = 1s;
+    auto futuro = std::async(std::launch::async, [&] { return http::enviar(p); });
+    ASSERT_EQ(futuro.wait_for(30s), std::future_status::ready) << "cut long before the server lets go";
+    auto r = futuro.get();
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "El servidor tardó demasiado en responder");
+}

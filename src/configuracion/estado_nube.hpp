@@ -1,0 +1,30 @@
+#pragma once
+// What this PC last agreed with the cloud about the settings (configuracion_nube.json), and the
+// one lock of every exchange of settings and play history with the cloud.
+#include <mutex>
+#include <optional>
+
+#include "nucleo/json.hpp"
+
+namespace configuracion {
+
+struct EstadoNube {
+    bool pendiente = false;            // the user has still to decide about settings found in the cloud
+    std::optional<Json> base_comun;    // the shared part last agreed on
+    std::optional<Json> base_sistema;  // the machine part last agreed on
+};
+void to_json(Json& j, const EstadoNube& e);
+// Strict: `pendiente` required, bases objects or null, a repeated key or a wrong type throws.
+void from_json(const Json& j, EstadoNube& e);
+
+// configuracion_nube.json read. A missing, unreadable or invalid file gives no bases and
+// `pendiente` set exactly when the welcome is done and `nube_conectada` holds. An invalid file is
+// left in place (the next write sets it aside first).
+EstadoNube leer_estado_nube(bool nube_conectada);
+
+// The lock held across a whole exchange of settings or play history with the cloud, transfers
+// included. Order: this lock, then the settings-sync memory, then a cloud session slot, then the
+// cloud account state. Nothing holding a session slot takes it.
+std::mutex& bloqueo_nube();
+
+}  // namespace configuracion

@@ -1,0 +1,165 @@
+// nube.json: the account state with its one cache and lock; configuracion_nube.json's writer; the
+// settings-sync memory.
+#include <atomic>
+#include <system_error>
+
+#include "nube/nube.hpp"
+#include "nucleo/aleatorio.hpp"
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+
+namespace nube {
+
+namespace {
+
+using supabase::CampoToken;
+
+struct CacheLocal : nucleo::Cerrojo<std::optional<Local>> {};
+struct MemoriaAjustes : nucleo::Cerrojo<RecuerdoAjustes> {};
+// The protection failure is reported once per run.
+struct AvisoCifrado {
+    std::atomic<bool> avisado{false};
+};
+
+CacheLocal& cache() { return nucleo::contexto().pieza<CacheLocal>(); }
+
+void avisar_fallo_cifrado() {
+    auto fallo = supabase::tomar_fallo_cifrado();
+    if (!fallo) return;
+    if (nucleo::contexto().pieza<AvisoCifrado>().avisado.exchange(true)) return;
+    nucleo::diag("nube", "el token no se ha podido cifrar y solo se guarda hasta cerrar: {}", *fallo);
+    supabase::reportar_fallo("motor", "nube: no se pudo cifrar el token (se guarda solo hasta cerrar): " + *fallo,
+                             "nube token_guardado", "");
+}
+
+// Readable by the user alone, whatever the file had before: the writer keeps an existing
+// file's mode.
+void solo_usuario(const fs::path& ruta) {
+    std::error_code ec;
+    if (fs::is_regular_file(ruta, ec))
+        fs::permissions(ruta, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
+}
+
+}  // namespace
+
+void to_json(Json& j, const Local& l) {
+    j = Json::object();
+    j["token"] = supabase::guardar_tokens(l.token, CampoToken::principal);
+    j["cuenta"] = l.cuenta;
+    j["token_clips"] = supabase::guardar_tokens(l.token_clips, CampoToken::clips);
+    j["cuenta_clips"] = l.cuenta_clips;
+    j["clips_subir"] = l.clips_subir;
+    j["sincronizar"] = l.sincronizar;
+    j["equipo_id"] = l.equipo_id;
+    j["pendientes"] = l.pendientes;
+    j["caducada"] = l.caducada;
+    j["caducada_clips"] = l.caducada_clips;
+}
+
+void from_json(const Json& j, Local& l) {
+    if (!j.is_object()) throw nucleo::json::ErrorJson("nube.json: no es un objeto");
+    Local r = local_nuevo();
+    nucleo::json::Lector{j}("cuenta", r.cuenta)("cuenta_clips", r.cuenta_clips)("clips_subir", r.clips_subir)(
+        "sincronizar", r.sincronizar)("equipo_id", r.equipo_id)("pendientes", r.pendientes)("caducada", r.caducada)(
+        "caducada_clips", r.caducada_clips)
+        .fin();
+    // A token that cannot be read is only dropped: the rest of the record stands.
+    if (auto it = j.find("token"); it != j.end()) r.token = supabase::leer_tokens(*it, CampoToken::principal);
+    if (auto it = j.find("token_clips"); it != j.end()) r.token_clips = supabase::leer_tokens(*it, CampoToken::clips);
+    l = std::move(r);
+}
+
+Local local_nuevo() {
+    Local l;
+    l.equipo_id = nucleo::hex_aleatorio(8);
+    return l;
+}
+
+std::optional<fs::path> ruta_local() { return nucleo::ruta_datos("nube.json"); }
+
+Resultado<Local> analizar_local(std::string_view texto) { return nucleo::json::registro_de_texto<Local>(texto); }
+
+std::string texto_local(const Local& l) {
+    Json j = l;
+    return nucleo::json::escribir(j);
+}
+
+std::pair<Local, Lectura> leer_local() {
+    auto ruta = ruta_local();
+    if (!ruta) return {local_nuevo(), Lectura::leido};
+    auto c = nucleo::cargar_registro<Local>(*ruta, Local{}, nucleo::SiDanado::apartar);
+    switch (c.estado) {
+        case nucleo::Carga::leido: break;
+        case nucleo::Carga::sin_leer:
+            // Defaults written here would replace the user's account and give this PC a new
+            // identity in the shared index: nothing is written, and the next access reads again.
+            return {local_nuevo(), Lectura::sin_leer};
+        case nucleo::Carga::ausente:
+        case nucleo::Carga::danado: c.valor = local_nuevo(); break;
+    }
+    guardar_local(c.valor);
+    return {std::move(c.valor), Lectura::leido};
+}
+
+void guardar_local(const Local& l) {
+    if (auto ruta = ruta_local()) {
+        auto texto = texto_local(l);
+        solo_usuario(*ruta);
+        (void)nucleo::escribir_atomico(*ruta, texto);  // logged by the writer
+    }
+    avisar_fallo_cifrado();
+}
+
+Local local() {
+    auto g = cache().bloquear();
+    if (*g) return **g;
+    auto [l, lectura] = leer_local();
+    if (lectura == Lectura::leido) *g = l;
+    return l;
+}
+
+BloqueoLocal bloquear_local() {
+    BloqueoLocal b(cache().bloquear());
+    if (!*b.guardia_) {
+        auto [l, lectura] = leer_local();
+        if (lectura == Lectura::leido) *b.guardia_ = std::move(l);
+        else b.suplente_ = std::move(l);
+    }
+    return b;
+}
+
+void BloqueoLocal::guardar() {
+    if (suplente_) {
+        nucleo::diag("nube", "nube.json no se ha podido leer: el cambio no se guarda");
+        return;
+    }
+    guardar_local(**guardia_);
+}
+
+void guardar_configuracion_nube(const configuracion::EstadoNube& e) {
+    auto ruta = nucleo::ruta_datos("configuracion_nube.json");
+    if (!ruta) return;
+    Json j = e;
+    (void)nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j));  // logged by the writer
+}
+
+nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes() {
+    return nucleo::contexto().pieza<MemoriaAjustes>().bloquear();
+}
+
+void olvidar_sincronizacion_ajustes() {
+    auto g = bloquear_sincronizacion_ajustes();
+    *g = RecuerdoAjustes{};
+}
+
+namespace detalle {
+void olvidar_local() {
+    *cache().bloquear() = std::nullopt;
+    olvidar_sincronizacion_ajustes();
+    nucleo::contexto().pieza<AvisoCifrado>().avisado = false;
+}
+}  // namespace detalle
+
+}  // namespace nube

@@ -1,0 +1,164 @@
+#pragma once
+// The cloud area's core: the account state of nube.json with its one cache and lock, the
+// settings-sync memory, the two session slots with their generations, and the account details.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "configuracion/estado_nube.hpp"
+#include "nube/proveedores.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/resultado.hpp"
+#include "puente/conexiones.hpp"
+#include "supabase/supabase.hpp"
+
+namespace puente {
+class Despachador;
+}
+
+namespace nube {
+
+namespace fs = std::filesystem;
+using nucleo::Resultado;
+using supabase::Cuenta;
+using supabase::Token;
+
+// ---- the account state (nube.json) ----------------------------------------------------------
+
+struct Local {
+    std::optional<Token> token;        // the main account; a cloud is connected while it is present
+    std::optional<Cuenta> cuenta;
+    std::optional<Token> token_clips;  // an account for clips alone
+    std::optional<Cuenta> cuenta_clips;
+    bool clips_subir = true;
+    bool sincronizar = true;
+    std::string equipo_id;             // 16 lower-case hex digits; a new one in a default record
+    std::vector<supabase::Pendiente> pendientes;
+    bool caducada = false;
+    bool caducada_clips = false;
+};
+// Tokens go through the protection writer; a token that cannot be protected lives for this run only.
+void to_json(Json& j, const Local& l);
+// Missing keys keep the defaults of a fresh record; a wrong type (outside the token fields)
+// throws. A token field that cannot be read is no token.
+void from_json(const Json& j, Local& l);
+
+// A default record, with a new machine id.
+Local local_nuevo();
+
+std::optional<fs::path> ruta_local();
+
+// nube.json as text: its record, or the reason it is damaged.
+Resultado<Local> analizar_local(std::string_view texto);
+// The record as it is written.
+std::string texto_local(const Local& l);
+
+enum class Lectura {
+    leido,     // read (or missing, or damaged and set aside): the record stands for the file
+    sin_leer,  // exists but could not be read: the record is a stand-in that must never replace it
+};
+
+// Reads nube.json under the common rules and, unless it could not be read, writes the record
+// back (new machine id kept, plain tokens protected, unreadable tokens dropped).
+std::pair<Local, Lectura> leer_local();
+// Writes the record to nube.json, readable by the user alone; failures are logged, never returned.
+void guardar_local(const Local& l);
+
+// A copy of the cached record (read once per process; an unreadable file is read again at the
+// next access, and meanwhile the defaults stand in without being kept).
+Local local();
+
+// Exclusive access for a change: change the record, then guardar(), then let it go.
+class BloqueoLocal {
+public:
+    Local& operator*() { return suplente_ ? *suplente_ : **guardia_; }
+    Local* operator->() { return &**this; }
+    // Writes the record. Nothing is written over a file that could not be read.
+    void guardar();
+
+private:
+    friend BloqueoLocal bloquear_local();
+    explicit BloqueoLocal(nucleo::Cerrojo<std::optional<Local>>::Guardia g) : guardia_(std::move(g)) {}
+    nucleo::Cerrojo<std::optional<Local>>::Guardia guardia_;
+    std::optional<Local> suplente_;  // the stand-in of an unreadable file
+};
+BloqueoLocal bloquear_local();
+
+// configuracion_nube.json written; failures are logged, never returned. Callers hold
+// configuracion::bloqueo_nube() around their read-change-write.
+void guardar_configuracion_nube(const configuracion::EstadoNube& e);
+
+// ---- settings-sync memory -------------------------------------------------------------------
+
+struct RecuerdoAjustes {
+    std::optional<Json> documento;  // the remote settings as last seen
+    std::uint64_t bajado = 0;       // Unix seconds of the last download
+    std::uint64_t subido = 0;       // Unix seconds of the last upload
+};
+nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes();
+void olvidar_sincronizacion_ajustes();
+
+// ---- sessions -------------------------------------------------------------------------------
+
+enum class Ranura { principal, clips };
+
+// The slot's account generation: raised by every link and disconnect of its account.
+std::uint64_t generacion(Ranura r);
+// Raises it; called with the account state locked, by whatever changes the slot's account in
+// that same locked change, so a renewal of the old account can never be written after it.
+void nueva_generacion(BloqueoLocal& bloqueo, Ranura r);
+
+// The slot the clips features use: the clips account when one is linked, else the main one.
+Ranura ranura_clips(const Local& l);
+
+// Runs `operacion` with the slot's session (built from the stored token, kept while the account
+// stays the same): one renewal and one more run after a 401; an expiry tracked in the account
+// state and told to the front end with the event "nube". Without a token: "No hay ninguna nube
+// conectada".
+Resultado<void> con_sesion_base(Ranura r, const std::function<Resultado<void>(proveedores::Sesion&)>& operacion);
+
+template <class F>
+auto con_sesion(Ranura r, F&& operacion) -> std::invoke_result_t<F&, proveedores::Sesion&> {
+    using R = std::invoke_result_t<F&, proveedores::Sesion&>;
+    std::optional<R> salida;
+    auto hecho = con_sesion_base(r, [&](proveedores::Sesion& s) -> Resultado<void> {
+        salida.emplace(operacion(s));
+        if (!*salida) return salida->error();
+        return nucleo::hecho();
+    });
+    if (!hecho) return hecho.error();
+    return std::move(*salida);
+}
+
+// ---- account details ------------------------------------------------------------------------
+
+// The account from the provider's answers (the second is the quota answer of OneDrive and
+// Dropbox; Google gives both in the first). Missing or oddly typed fields give "" or 0.
+Cuenta cuenta_de(supabase::Proveedor p, const Json& primera, const Json& segunda);
+// Who the account is and how much storage it uses (two read-only requests at most).
+Resultado<Cuenta> leer_cuenta(proveedores::Sesion& s);
+
+// ---- the area -------------------------------------------------------------------------------
+
+// What the application holds of the cloud area.
+class Nube : public puente::DeArea {
+public:
+    Nube() : DeArea("nube") {}
+    // The details of an account slot's account, through its session.
+    Resultado<Cuenta> cuenta(Ranura r);
+};
+
+std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c);
+
+// Tests only: forget the cache, the memory and the slots of the calling context.
+void olvidar_para_prueba();
+
+}  // namespace nube

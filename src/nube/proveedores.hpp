@@ -1,0 +1,163 @@
+#pragma once
+// The only code that speaks to the three cloud-storage services: OneDrive (Microsoft Graph),
+// Google Drive (Drive API v3) and Dropbox (API v2). What every request has in common lives here:
+// where each service is, the bearer authorisation with its renewal, the token request, the two
+// per-thread markers that tell the session owner what happened, the failure sentences and the
+// path and header encodings.
+//
+// Every operation blocks: call it from a worker thread or a blocking task.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "nucleo/http.hpp"
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
+#include "supabase/supabase.hpp"
+
+namespace nube::proveedores {
+
+using nucleo::Resultado;
+using supabase::Proveedor;
+using supabase::Token;
+
+// "Google Drive", "OneDrive", "Dropbox": the {nombre} of every sentence, never translated.
+std::string_view nombre(Proveedor p);
+
+// Where a service answers. Build settings (cmake/nube.cmake), each overridden at run time by an
+// environment variable of the same name, even an empty one (tests point them at a loopback fake):
+//   KESTRUN_NUBE_GOOGLE_API, KESTRUN_NUBE_GOOGLE_TOKEN, KESTRUN_NUBE_ONEDRIVE_API,
+//   KESTRUN_NUBE_ONEDRIVE_TOKEN, KESTRUN_NUBE_DROPBOX_API, KESTRUN_NUBE_DROPBOX_CONTENIDO,
+//   KESTRUN_NUBE_DROPBOX_TOKEN; and the credentials KESTRUN_NUBE_GOOGLE_ID,
+//   KESTRUN_NUBE_GOOGLE_SECRETO, KESTRUN_NUBE_ONEDRIVE_ID, KESTRUN_NUBE_DROPBOX_ID.
+// Each address is a scheme and host (and port), without a trailing "/".
+std::string api(Proveedor p);
+std::string contenido_dropbox();
+std::string servidor_token(Proveedor p);
+// The full address of the provider's token endpoint.
+std::string url_token(Proveedor p);
+// The client identifier (and, for Google, the secret) the build was given; empty when none.
+std::string id_cliente(Proveedor p);
+std::string secreto_google();
+// Refuses with a plain sentence when the build has no client identifier or no address for the
+// provider.
+Resultado<void> exigir_credenciales(Proveedor p);
+
+// The session of one connected account: what every operation of the layer receives.
+struct Sesion {
+    Token token;
+    // Called after every successful renewal, once `token` holds the new one: the session's owner
+    // decides what to keep of it.
+    std::function<void(const Sesion&)> al_renovar;
+    std::map<std::string, std::string> carpetas;  // Google Drive folder ids by relative path
+    std::int64_t desfase = 0;                      // provider clock minus ours, seconds
+};
+
+// ---- per-thread markers ---------------------------------------------------------------------
+// Set here, cleared and taken by the session owner around each operation.
+void marcar_caducada();
+void marcar_no_autorizado();
+bool tomar_caducada();
+bool tomar_no_autorizado();
+
+// ---- requests -------------------------------------------------------------------------------
+
+// A new request with the layer's time-outs (15 s to connect, 120 s without data, no overall
+// limit) and its redirect rule (followed, at most 5; none when `redirigir` is false).
+nucleo::http::Peticion cliente(bool redirigir = true);
+
+// Adds "Authorization: Bearer <access>", renewing the token first when it expires within 120 s.
+Resultado<void> autorizar(nucleo::http::Peticion& p, Sesion& s);
+
+// The token endpoint: `campos` (in order) followed by the provider's own. `anterior` is the
+// refresh token being renewed, empty for a first code exchange.
+Resultado<Token> pedir_token(Proveedor p, const std::vector<std::pair<std::string, std::string>>& campos,
+                             const std::string& anterior);
+
+// A token endpoint's successful answer read: the access token, the refresh token (the previous
+// one when the answer has none) and the expiry (now plus expires_in, or plus 3600).
+Resultado<Token> leer_respuesta_token(Proveedor p, std::string_view cuerpo, const std::string& anterior);
+
+// The sentence of a failed request: a transport failure, or an answer with an error status.
+std::string error_de_envio(std::string_view nombre, const Resultado<nucleo::http::Respuesta>& r);
+std::string error_de_estado(std::string_view nombre, int codigo, std::string_view cuerpo);
+
+// Sends a prepared, authorised request; an error status or a transport failure becomes the
+// layer's sentence.
+Resultado<nucleo::http::Respuesta> enviar(const nucleo::http::Peticion& p, Proveedor prov);
+
+// ---- encodings ------------------------------------------------------------------------------
+
+// "Kestrun" for an empty name, otherwise "Kestrun/" followed by it.
+std::string carpeta_app(std::string_view nombre);
+// One path segment percent-encoded for Graph's path addressing.
+std::string codificar_tramo(std::string_view tramo);
+// carpeta_app of the name, each segment encoded, joined by "/".
+std::string ruta_codificada(std::string_view nombre);
+// Compact JSON with every character outside ASCII written as \u escapes of its UTF-16 units,
+// so it travels in an HTTP header.
+std::string json_para_cabecera(const Json& valor);
+
+// ---- Google Drive folders and lookup --------------------------------------------------------
+// Drive has no paths: a remote name becomes ids through the chain of folders below
+// "Vornelle Kestrun" in the drive's root, cached in the session's `carpetas`.
+
+struct EntradaGoogle {
+    std::string id;
+    std::string nombre;
+    bool carpeta = false;
+};
+
+// The id of a folder path ("" is the application folder); none when a folder of the chain is
+// missing and `crear` is false.
+Resultado<std::optional<std::string>> carpeta_google(Sesion& s, std::string_view ruta, bool crear);
+// The id of a file; none when its folder or the file is missing.
+Resultado<std::optional<std::string>> id_de_ruta(Sesion& s, std::string_view nombre);
+// The oldest item named `nombre` in a folder; with `solo_carpetas`, folders only, and the later
+// copies of a repeated folder are joined into the oldest.
+Resultado<std::optional<std::string>> buscar_en_carpeta(Sesion& s, std::string_view nombre, const std::string& padre,
+                                                        bool solo_carpetas);
+// Moves the children of a repeated folder into the one kept, joining same-named sub-folders;
+// same-named files stay where they are.
+Resultado<void> juntar_carpetas(Sesion& s, const std::string& conservada, const std::string& repetida);
+// The first page (up to 1000) of a folder's children, oldest first.
+Resultado<std::vector<EntradaGoogle>> hijos_de_carpeta(Sesion& s, const std::string& id);
+// The file's version text; none on a 404 or when the answer has none.
+Resultado<std::optional<std::string>> version_google(Sesion& s, const std::string& id);
+
+// ---- names of save copies in the cloud ------------------------------------------------------
+
+// One file of a remote listing.
+struct ArchivoRemoto {
+    std::string nombre;
+    std::uint64_t tamano = 0;
+    std::uint64_t fecha = 0;  // Unix seconds; 0 when unknown or before 1970
+};
+
+// A candidate for pruning: a copy's name and its listing date.
+struct Candidata {
+    std::string nombre;
+    std::uint64_t fecha = 0;
+};
+
+// The slot number of " [Hueco N]" in a copy's name; none without one or when N does not read.
+std::optional<std::uint32_t> hueco_de_nombre(std::string_view nombre);
+// The local date and time a copy's name starts with ("%Y-%m-%d %H-%M-%S"), as Unix seconds (0
+// before 1970); none when it does not read, or names an hour skipped or repeated by a
+// daylight-saving change.
+std::optional<std::uint64_t> fecha_de_nombre(std::string_view nombre);
+// The ".zip" entries of a listing that are in neither list of excluded names and, with a limit
+// other than 0, whose name's date is unknown or after it; in listing order.
+std::vector<Candidata> copias_candidatas(const std::vector<ArchivoRemoto>& listado,
+                                         const std::vector<std::string>& excluidas_a,
+                                         const std::vector<std::string>& excluidas_b, std::uint64_t limite);
+// The copies beyond `conservar` (0 counts as 1) in each group of slot and "during the game",
+// newest first.
+std::vector<std::string> copias_sobrantes(std::vector<Candidata> candidatas, std::uint32_t conservar);
+
+}  // namespace nube::proveedores

@@ -1,0 +1,58 @@
+// configuracion_nube.json's reader: the file's cases, and the state a missing or invalid file
+// stands for.
+#include "configuracion/estado_nube.hpp"
+
+#include "entorno_prueba.hpp"
+
+namespace prueba_configuracion {
+namespace {
+
+using EstadoNube = Base;
+
+TEST_F(EstadoNube, lectura_del_archivo) {
+    struct Caso {
+        const char* nombre;
+        std::optional<std::string> texto;  // none: no file
+        bool valido;
+        bool pendiente;
+        std::optional<Json> comun;
+    };
+    const std::vector<Caso> casos = {
+        {"completo", R"({"pendiente":false,"base_comun":{"archivos":{}},"base_sistema":null})", true, false,
+         Json{{"archivos", Json::object()}}},
+        {"sin bases y con claves ajenas", R"({"otra":1,"pendiente":true})", true, true, std::nullopt},
+        {"sin pendiente", R"({"base_comun":null})", false, false, std::nullopt},
+        {"pendiente de otro tipo", R"({"pendiente":1})", false, false, std::nullopt},
+        {"base que no es objeto", R"({"pendiente":false,"base_comun":[1]})", false, false, std::nullopt},
+        {"clave repetida", R"({"pendiente":false,"pendiente":true})", false, false, std::nullopt},
+        {"JSON roto", R"({"pendiente":)", false, false, std::nullopt},
+        {"sin archivo", std::nullopt, false, false, std::nullopt},
+    };
+    for (bool bienvenida : {false, true}) {
+        for (bool conectada : {false, true}) {
+            for (const auto& c : casos) {
+                SCOPED_TRACE(std::string(c.nombre) + (bienvenida ? " bienvenida" : "") + (conectada ? " conectada" : ""));
+                configuracion::olvidar_para_prueba();
+                nucleo::olvidar_sin_leer_para_prueba();
+                fs::remove_all(datos());
+                fs::create_directories(datos());
+                if (bienvenida) apoyo::escribir(general(), R"({"bienvenida":true})");
+                if (c.texto) apoyo::escribir(datos() / "configuracion_nube.json", *c.texto);
+                auto e = configuracion::leer_estado_nube(conectada);
+                if (c.valido) {
+                    EXPECT_EQ(e.pendiente, c.pendiente);
+                    EXPECT_EQ(e.base_comun, c.comun);
+                } else {
+                    EXPECT_EQ(e.pendiente, bienvenida && conectada);
+                    EXPECT_FALSE(e.base_comun);
+                    EXPECT_FALSE(e.base_sistema);
+                }
+                EXPECT_TRUE(nucleo::tomar_danados().empty()) << "an invalid file stays where it is";
+                if (c.texto) EXPECT_EQ(apoyo::leer(datos() / "configuracion_nube.json"), *c.texto);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace prueba_configuracion
