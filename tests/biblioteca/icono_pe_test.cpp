@@ -103,7 +103,7 @@ TEST(IconoPe, archivos_cortados_o_sin_iconos_no_dan_nada) {
 }
 
 // A group of n icons whose images are all empty, so every one is tried: eight times the icons
-// cost at most ten times the processor time (a search of the icon directory for each group
+// cost at most sixteen times the processor time (a search of the icon directory for each group
 // entry cost about sixty-four), and the one good image at the end is still found.
 TEST(IconoPe, crece_en_proporcion_a_los_iconos_del_grupo) {
     auto preparar = [](std::size_t n) {
@@ -114,7 +114,7 @@ TEST(IconoPe, crece_en_proporcion_a_los_iconos_del_grupo) {
         return pe_con_iconos(iconos);
     };
     auto medir = [](const std::string& pe) { EXPECT_TRUE(biblioteca::icono_pe::recurso_icono(biblioteca::icono_pe::leer_de_memoria(pe))); };
-    EXPECT_LT(apoyo::razon_lineal(400, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(400, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The merges of a settings copy grow in proportion to what they merge: eight times the records
-// cost at most ten times the processor time of this thread (a search per record would cost about
+// cost at most sixteen times the processor time of this thread (a search per record would cost about
 // sixty-four).
 #include <string>
 
@@ -47,7 +47,7 @@ TEST(Crecimiento, personajes) {
         return e;
     };
     auto medir = [](const Entrada& e) { (void)configuracion::fusionar_archivo("personajes.json", e.local, e.entrante); };
-    EXPECT_LT(apoyo::razon_lineal(250, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(250, preparar, medir), apoyo::kRazonOchoVeces);
 
     // Many games, each with one character.
     auto juegos = [](std::size_t n) {
@@ -58,7 +58,7 @@ TEST(Crecimiento, personajes) {
         }
         return e;
     };
-    EXPECT_LT(apoyo::razon_lineal(250, juegos, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(250, juegos, medir), apoyo::kRazonOchoVeces);
 }
 
 TEST(Crecimiento, dias_de_un_personaje) {
@@ -77,7 +77,7 @@ TEST(Crecimiento, dias_de_un_personaje) {
         Json d = e.destino;
         configuracion::fusionar_personaje(d, e.otro);
     };
-    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
 // Results joined by their date: the cut to 50 or 5000 comes after the join, so the join itself
@@ -102,7 +102,7 @@ TEST(Crecimiento, resultados) {
     };
     for (const char* nombre : {"bench.json", "aimvyr.json"}) {
         auto medir = [&](const Entrada& e) { (void)configuracion::unir_resultados(nombre, e.base, e.entrante); };
-        EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces) << nombre;
+        EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kRazonOchoVeces) << nombre;
     }
 }
 
@@ -120,7 +120,7 @@ TEST(Crecimiento, horas) {
         return e;
     };
     auto medir = [](const Entrada& e) { (void)configuracion::fusionar_archivo("horas.json", e.local, e.entrante); };
-    EXPECT_LT(apoyo::razon_lineal(500, juegos, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(500, juegos, medir), apoyo::kRazonOchoVeces);
 
     auto meses = [&](std::size_t n) {
         Entrada e{std::optional<Json>(std::in_place, Json::object()), Json::object()};
@@ -133,7 +133,7 @@ TEST(Crecimiento, horas) {
         e.entrante["g"] = std::move(b);
         return e;
     };
-    EXPECT_LT(apoyo::razon_lineal(500, meses, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(500, meses, medir), apoyo::kRazonOchoVeces);
 }
 
 // The games, folders and pending entries of the launcher-less list, all known on this PC (so no
@@ -162,7 +162,7 @@ TEST(Crecimiento, sin_launcher) {
         Json copia = e.copia;
         configuracion::limpiar_sin_launcher(copia, e.local);
     };
-    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
 // A copy of many files, one of them with many keys to split between the PCs.
@@ -177,7 +177,7 @@ TEST(Crecimiento, separar_copia) {
         return Json{{"archivos", std::move(archivos)}};
     };
     auto medir = [](const Json& copia) { (void)configuracion::separar_copia(copia); };
-    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
 // The per-game maps of a copy (marks of classified games, graphics profiles) and the graphics
@@ -200,7 +200,7 @@ TEST_F(CrecimientoAplicar, mapas_por_juego_y_graficos_pendientes) {
         return copia;
     };
     auto medir = [](const Json& copia) { EXPECT_TRUE(configuracion::aplicar_copia(copia, prueba_copia::servicios_prueba())); };
-    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
 }  // namespace

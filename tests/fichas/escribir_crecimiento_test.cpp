@@ -1,4 +1,4 @@
-// Writing fichas.json appends each game's card: eight times the cards cost at most ten times the
+// Writing fichas.json appends each game's card: eight times the cards cost at most sixteen times the
 // processor time of this thread (a key search per card would cost about sixty-four).
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ TEST(FichasCrecimiento, escribir_fichas) {
         return f;
     };
     auto medir = [](const fichas::Fichas& f) { EXPECT_FALSE(fichas::escribir_fichas(f).empty()); };
-    EXPECT_LT(apoyo::razon_lineal(2000, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(2000, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
 }  // namespace

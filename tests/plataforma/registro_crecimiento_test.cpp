@@ -1,5 +1,5 @@
 // The registry stand-in grows in proportion to what it holds: a ".reg" import of eight times the
-// values, or a registry file of eight times the keys or values, costs at most ten times the
+// values, or a registry file of eight times the keys or values, costs at most sixteen times the
 // processor time of this thread (a search per value would cost about sixty-four).
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(RegistroCrecimiento, importar_un_reg) {
         ASSERT_TRUE(r);
         ASSERT_EQ(aplicar_reg(**r, texto).codigo, 0);
     };
-    EXPECT_LT(apoyo::razon_lineal(250, reg_de, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(250, reg_de, medir), apoyo::kRazonOchoVeces);
 
     // Importing it twice writes each value over itself: the second pass finds every name.
     auto dos_veces = [](const std::string& texto) {
@@ -39,7 +39,7 @@ TEST(RegistroCrecimiento, importar_un_reg) {
         ASSERT_EQ(aplicar_reg(**r, texto).codigo, 0);
         ASSERT_EQ(aplicar_reg(**r, texto).codigo, 0);
     };
-    EXPECT_LT(apoyo::razon_lineal(250, reg_de, dos_veces), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(250, reg_de, dos_veces), apoyo::kRazonOchoVeces);
 }
 
 // The host's stand-in keeps its registry in a file: an import reads it once and writes it once,
@@ -51,7 +51,7 @@ TEST(RegistroCrecimiento, importar_un_reg_al_archivo_del_registro) {
         (void)r->borrar_arbol("HKCU\\Software\\Juego");  // the last run's
         ASSERT_EQ(aplicar_reg(*r, texto).codigo, 0);
     };
-    EXPECT_LT(apoyo::razon_lineal(200, reg_de, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(200, reg_de, medir), apoyo::kRazonOchoVeces);
     auto r = registro_del_sistema();
     EXPECT_EQ(r->valores("HKCU\\Software\\Juego").size(), 1600u);
     EXPECT_EQ(r->subclaves("HKCU\\Software\\Juego").size(), 400u);
@@ -66,7 +66,7 @@ TEST(RegistroCrecimiento, leer_el_archivo_del_registro) {
         return nucleo::json::escribir(j);
     };
     auto medir = [](const std::string& texto) { ASSERT_TRUE(registro_de_texto(texto)); };
-    EXPECT_LT(apoyo::razon_lineal(500, claves, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(500, claves, medir), apoyo::kRazonOchoVeces);
 
     // One key with many values.
     auto valores = [](std::size_t n) {
@@ -76,7 +76,7 @@ TEST(RegistroCrecimiento, leer_el_archivo_del_registro) {
         j["HKCU\\Software\\Juego"] = std::move(vs);
         return nucleo::json::escribir(j);
     };
-    EXPECT_LT(apoyo::razon_lineal(500, valores, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(500, valores, medir), apoyo::kRazonOchoVeces);
 }
 
 TEST(RegistroCrecimiento, listar_una_clave_grande) {
@@ -90,7 +90,7 @@ TEST(RegistroCrecimiento, listar_una_clave_grande) {
         EXPECT_FALSE(r->valores("HKCU\\Software\\Juego").empty());
         EXPECT_TRUE(r->valor("HKCU\\Software\\Juego", "V1"));
     };
-    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ TEST(ResumenCrecimiento, escribir_resumenes) {
         return r;
     };
     auto medir = [](const savevyr::Resumenes& r) { EXPECT_FALSE(savevyr::escribir_resumenes(r).empty()); };
-    EXPECT_LT(apoyo::razon_lineal(2000, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(2000, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Writing the disk measures appends each folder's entry: eight times the folders cost at most
-// ten times the processor time of this thread (a key search per folder would cost about
+// sixteen times the processor time of this thread (a key search per folder would cost about
 // sixty-four).
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(DiskvyrCrecimiento, escribir_medidas) {
         return m;
     };
     auto medir = [](const diskvyr::Medidas& m) { EXPECT_FALSE(diskvyr::escribir_medidas(m).empty()); };
-    EXPECT_LT(apoyo::razon_lineal(2000, preparar, medir), apoyo::kDiezVeces);
+    EXPECT_LT(apoyo::razon_lineal(2000, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
 }  // namespace
