@@ -63,10 +63,11 @@ bool existe_area(const std::string& area) {
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
-// (hud: no overlay is drawn), the game cards (fichas: no requirements are cached) and the chat
+// (hud: no overlay is drawn), the graphics settings reader (graficos: no profile or preset is
+// put into a game), the game cards (fichas: no requirements are cached) and the chat
 // windows (replay/directo: no stream is live, no voice presence watches the settings). Each keeps
 // its stand-in until the rest of it is built.
-const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "replay/directo"};
+const std::set<std::string> kEmpezadas = {"bench", "fichas", "graficos", "hud", "replay/directo"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -92,7 +93,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "graficos",
                                                "replay/directo", "savevyr", "savevyr/bd", "savevyr/juego", "savevyr/observar",
                                                "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw", "movil",
