@@ -194,6 +194,23 @@ TEST_F(Busqueda, unreal_completo_con_engine_ini_por_la_busqueda) {
     EXPECT_EQ(a->escalado, "DLSS (calidad)");
 }
 
+TEST_F(Busqueda, el_mismo_registro_en_cada_codificacion_del_archivo) {
+    std::optional<graficos::AjustesGraficos> primero;
+    for (auto c : apoyo::kCodificaciones) {
+        SCOPED_TRACE(apoyo::nombre_codificacion(c));
+        const std::string nombre = std::string("Juego ") + apoyo::nombre_codificacion(c);
+        const auto ini = m.gameusersettings(m.local() / nombre, apoyo::codificar(kIniBusqueda, c));
+        m.escribir(ini.parent_path() / "Engine.ini", apoyo::codificar("[SystemSettings]\nr.FidelityFX.FI.Enabled=1\n", c));
+        auto a = graficos::leer_ajustes(nombre, std::nullopt, {}, std::nullopt);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->origen, ini.string());
+        EXPECT_EQ(a->generacion_frames, "FSR");
+        a->origen.clear();
+        if (!primero) primero = a;
+        EXPECT_EQ(*a, *primero);
+    }
+}
+
 TEST_F(Busqueda, un_settings_xml_que_no_da_nada_no_acaba_la_busqueda) {
     m.escribir(m.usuario() / "Documents" / "Rockstar Games" / "GTA V" / "settings.xml", "<Settings></Settings>");
     MaquinaGraficos::juego_unreal(juego(), "MyGame");
