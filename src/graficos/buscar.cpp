@@ -44,9 +44,9 @@ std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector) {
 Lector lector_de_juego_conocido(std::string_view clave) {
     static constexpr std::array<std::string_view, 5> kGta = {"gtav", "gtavenhanced", "grandtheftautov",
                                                              "grandtheftautovenhanced", "grandtheftautovlegacy"};
-    if (std::find(kGta.begin(), kGta.end(), clave) != kGta.end()) return leer_settings_xml;
-    if (clave.find("cyberpunk2077") != std::string_view::npos) return leer_usersettings_json;
-    if (clave.find("witcher3") != std::string_view::npos) return leer_user_settings;
+    if (std::find(kGta.begin(), kGta.end(), clave) != kGta.end()) return leer_gta;
+    if (clave.find("cyberpunk2077") != std::string_view::npos) return leer_cyberpunk;
+    if (clave.find("witcher3") != std::string_view::npos) return leer_witcher3;
     return nullptr;
 }
 
@@ -65,6 +65,12 @@ std::vector<std::string_view> lineas(std::string_view t) {
     return r;
 }
 
+bool nombre_de_clave_seguro(std::string_view t) {
+    for (unsigned char c : t)
+        if (c == '\\' || c < 0x20 || c == 0x7F) return false;
+    return true;
+}
+
 std::optional<AjustesGraficos> paso_unity(const fs::path& carpeta) {
     auto entradas = listar(carpeta);
     if (!entradas) return std::nullopt;
@@ -75,7 +81,12 @@ std::optional<AjustesGraficos> paso_unity(const fs::path& carpeta) {
         if (!texto) return std::nullopt;
         const auto l = lineas(*texto);
         if (l.size() < 2) return std::nullopt;
-        return leer_unity(nucleo::texto::recortar(l[0]), nucleo::texto::recortar(l[1]));
+        const auto empresa = nucleo::texto::recortar(l[0]);
+        const auto producto = nucleo::texto::recortar(l[1]);
+        // The key is made of texts from the game's folder: a separator or a control character
+        // could make it name another key of the registry.
+        if (!nombre_de_clave_seguro(empresa) || !nombre_de_clave_seguro(producto)) return std::nullopt;
+        return leer_unity(empresa, producto);
     }
     return std::nullopt;
 }
@@ -105,12 +116,12 @@ std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave) {
     const auto local = carpeta_local();
     if (!usuario || !local) return std::nullopt;
     const Lector lector = lector_de_juego_conocido(clave);
-    if (lector == leer_settings_xml) {
+    if (lector == leer_gta) {
         const char* carpeta = clave.find("enhanced") != std::string_view::npos ? "GTAV Enhanced" : "GTA V";
         return *usuario / "Documents" / "Rockstar Games" / carpeta / "settings.xml";
     }
-    if (lector == leer_usersettings_json) return *local / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json";
-    if (lector == leer_user_settings) {
+    if (lector == leer_cyberpunk) return *local / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json";
+    if (lector == leer_witcher3) {
         std::vector<fs::path> dos;
         for (const char* n : {"user.settings", "dx12user.settings"}) {
             fs::path p = *usuario / "Documents" / "The Witcher 3" / n;
@@ -205,7 +216,7 @@ std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::
 
     // 2. Dunia.
     if (auto dunia = candidatos_dunia(nombre); !dunia.empty())
-        if (auto r = leer_con(dunia.front(), leer_gamerprofile)) return r;
+        if (auto r = leer_con(dunia.front(), leer_dunia)) return r;
 
     // 3. Unreal Engine 4 and 5: the first file found decides, no other is tried.
     if (auto ini = buscar_unreal(nombre, carpeta, ubicaciones)) {

@@ -85,7 +85,7 @@ std::optional<AjustesGraficos> leer_engine_ini(const std::vector<fs::path>& arch
                 if (fs::is_regular_file(p, ec)) dos.push_back(std::move(p));
             }
             mas_recientes_primero(dos);
-            if (!dos.empty()) r = leer_candidato(dos.front(), leer_user_settings);
+            if (!dos.empty()) r = leer_candidato(dos.front(), leer_witcher3);
         } else if (nombre == "video.txt") {
             r = leer_candidato(ruta, leer_video_txt);
         }

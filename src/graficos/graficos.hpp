@@ -109,10 +109,12 @@ std::map<std::string, std::pair<std::string, std::string>> leer_benchmark(std::s
 
 // ---- readers of the other engines ------------------------------------------------------------
 
-std::optional<AjustesGraficos> leer_gamerprofile(std::string_view texto, std::string_view ruta);
-std::optional<AjustesGraficos> leer_settings_xml(std::string_view texto, std::string_view ruta);
-std::optional<AjustesGraficos> leer_usersettings_json(std::string_view texto, std::string_view ruta);
-std::optional<AjustesGraficos> leer_user_settings(std::string_view texto, std::string_view ruta);
+std::optional<AjustesGraficos> leer_dunia(std::string_view texto, std::string_view ruta);
+std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view ruta);
+// The value attribute of the first `<nombre value="...">`.
+std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre);
+std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::string_view ruta);
+std::optional<AjustesGraficos> leer_witcher3(std::string_view texto, std::string_view ruta);
 std::optional<AjustesGraficos> leer_video_txt(std::string_view texto, std::string_view ruta);
 std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::string_view ruta);
 std::optional<AjustesGraficos> leer_unity(std::string_view empresa, std::string_view producto);

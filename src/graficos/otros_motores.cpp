@@ -4,12 +4,9 @@
 
 namespace graficos {
 
-std::optional<AjustesGraficos> leer_gamerprofile(std::string_view, std::string_view) { return std::nullopt; }
-std::optional<AjustesGraficos> leer_settings_xml(std::string_view, std::string_view) { return std::nullopt; }
-std::optional<AjustesGraficos> leer_usersettings_json(std::string_view, std::string_view) { return std::nullopt; }
-std::optional<AjustesGraficos> leer_user_settings(std::string_view, std::string_view) { return std::nullopt; }
+std::optional<AjustesGraficos> leer_dunia(std::string_view, std::string_view) { return std::nullopt; }
+std::optional<AjustesGraficos> leer_cyberpunk(std::string_view, std::string_view) { return std::nullopt; }
+std::optional<AjustesGraficos> leer_witcher3(std::string_view, std::string_view) { return std::nullopt; }
 std::optional<AjustesGraficos> leer_video_txt(std::string_view, std::string_view) { return std::nullopt; }
-std::optional<AjustesGraficos> leer_systemsettings(std::string_view, std::string_view) { return std::nullopt; }
-std::optional<AjustesGraficos> leer_unity(std::string_view, std::string_view) { return std::nullopt; }
 
 }  // namespace graficos
