@@ -1,6 +1,5 @@
 // GTA V's settings.xml, the [SystemSettings] of Unreal Engine 3 games and Unity's registry values.
 #include <array>
-#include <charconv>
 #include <cmath>
 
 #include "graficos/graficos.hpp"
@@ -14,14 +13,6 @@ namespace {
 
 using nucleo::texto::minusculas_ascii;
 using nucleo::texto::recortar;
-
-// The shortest decimal that reads back as the same 32-bit number, never with an exponent.
-std::string decimal_corto(float v) {
-    char b[64];
-    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
-    if (r.ec != std::errc()) return std::to_string(v);
-    return std::string(b, r.ptr);
-}
 
 void calidad_de(AjustesGraficos& a, float nivel) {
     auto [calidad, media] = etiqueta_de_calidad(nivel);

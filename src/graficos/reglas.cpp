@@ -100,6 +100,13 @@ std::optional<float> leer_numero(std::string_view texto) {
 std::uint32_t redondeado(float v) { return acotado(std::round(static_cast<double>(v))); }
 std::uint32_t truncado(float v) { return acotado(std::trunc(static_cast<double>(v))); }
 
+std::string decimal_corto(float v) {
+    char b[64];
+    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
+    if (r.ec != std::errc()) return std::to_string(v);
+    return std::string(b, r.ptr);
+}
+
 std::optional<float> nivel_de_palabra(std::string_view palabra) {
     const std::string p = clave_juego(palabra);
     static constexpr std::array<std::string_view, 3> kBajo = {"low", "lowest", "verylow"};

@@ -24,6 +24,10 @@ std::optional<float> leer_numero(std::string_view texto);
 std::uint32_t redondeado(float v);
 std::uint32_t truncado(float v);
 
+// The shortest decimal that reads back as the same 32-bit number, never with an exponent: 2.0 is
+// "2", 0.50 is "0.5".
+std::string decimal_corto(float v);
+
 std::optional<float> nivel_de_palabra(std::string_view palabra);
 std::optional<float> nivel_de_preset(std::string_view palabra);
 
