@@ -121,16 +121,7 @@ std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave) {
         return *usuario / "Documents" / "Rockstar Games" / carpeta / "settings.xml";
     }
     if (lector == leer_cyberpunk) return *local / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json";
-    if (lector == leer_witcher3) {
-        std::vector<fs::path> dos;
-        for (const char* n : {"user.settings", "dx12user.settings"}) {
-            fs::path p = *usuario / "Documents" / "The Witcher 3" / n;
-            if (es_archivo(p)) dos.push_back(std::move(p));
-        }
-        mas_recientes_primero(dos);
-        if (dos.empty()) return std::nullopt;
-        return dos.front();
-    }
+    if (lector == leer_witcher3) return archivo_witcher3(*usuario / "Documents" / "The Witcher 3");
     return std::nullopt;
 }
 

@@ -78,14 +78,7 @@ std::optional<AjustesGraficos> leer_engine_ini(const std::vector<fs::path>& arch
         } else if (nombre.ends_with("systemsettings.ini")) {
             r = leer_candidato(ruta, leer_systemsettings);
         } else if (nombre == "user.settings" || nombre == "dx12user.settings") {
-            std::vector<fs::path> dos;
-            for (const char* n : {"user.settings", "dx12user.settings"}) {
-                fs::path p = ruta.parent_path() / n;
-                std::error_code ec;
-                if (fs::is_regular_file(p, ec)) dos.push_back(std::move(p));
-            }
-            mas_recientes_primero(dos);
-            if (!dos.empty()) r = leer_candidato(dos.front(), leer_witcher3);
+            if (auto elegido = archivo_witcher3(ruta.parent_path())) r = leer_candidato(*elegido, leer_witcher3);
         } else if (nombre == "video.txt") {
             r = leer_candidato(ruta, leer_video_txt);
         }

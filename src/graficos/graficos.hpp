@@ -2,6 +2,7 @@
 // A game's own graphics settings, read from the files of its engine (or its registry key) into
 // one record. Readers never fail: whatever is missing or does not parse leaves a field absent or
 // makes the search go on with the next place.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -115,6 +116,22 @@ std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view
 std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre);
 std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::string_view ruta);
 std::optional<AjustesGraficos> leer_witcher3(std::string_view texto, std::string_view ruta);
+struct EntradaWitcher3 {
+    std::string seccion, clave, valor;
+};
+using EntradasWitcher3 = std::vector<EntradaWitcher3>;
+struct FilaWitcher3 {
+    std::string_view seccion, clave;
+    std::array<float, 4> referencias;  // the values at levels 0 to 3
+    bool descendente;                  // a smaller value is a higher quality
+};
+EntradasWitcher3 entradas_witcher3(std::string_view texto);
+// The first entry of (section, key), ASCII case ignored.
+const std::string* valor_witcher3(const EntradasWitcher3& e, std::string_view seccion, std::string_view clave);
+std::optional<float> nivel_witcher3(const EntradasWitcher3& e, const FilaWitcher3& fila);
+std::optional<bool> interruptor_witcher3(const EntradasWitcher3& e, std::string_view clave);
+// user.settings or dx12user.settings of the folder, the one written last.
+std::optional<fs::path> archivo_witcher3(const fs::path& carpeta);
 std::optional<AjustesGraficos> leer_video_txt(std::string_view texto, std::string_view ruta);
 std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::string_view ruta);
 std::optional<AjustesGraficos> leer_unity(std::string_view empresa, std::string_view producto);

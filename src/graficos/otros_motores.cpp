@@ -6,6 +6,5 @@ namespace graficos {
 
 std::optional<AjustesGraficos> leer_dunia(std::string_view, std::string_view) { return std::nullopt; }
 std::optional<AjustesGraficos> leer_cyberpunk(std::string_view, std::string_view) { return std::nullopt; }
-std::optional<AjustesGraficos> leer_witcher3(std::string_view, std::string_view) { return std::nullopt; }
 
 }  // namespace graficos
