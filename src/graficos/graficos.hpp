@@ -111,6 +111,9 @@ std::map<std::string, std::pair<std::string, std::string>> leer_benchmark(std::s
 // ---- readers of the other engines ------------------------------------------------------------
 
 std::optional<AjustesGraficos> leer_dunia(std::string_view texto, std::string_view ruta);
+// The value of attribute `atributo` of the first element `elemento` (ASCII case ignored), a slice
+// of `texto`; an attribute counts only after white space.
+std::optional<std::string_view> atributo_xml(std::string_view texto, std::string_view elemento, std::string_view atributo);
 std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view ruta);
 // The value attribute of the first `<nombre value="...">`.
 std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre);

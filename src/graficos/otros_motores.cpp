@@ -4,7 +4,6 @@
 
 namespace graficos {
 
-std::optional<AjustesGraficos> leer_dunia(std::string_view, std::string_view) { return std::nullopt; }
 std::optional<AjustesGraficos> leer_cyberpunk(std::string_view, std::string_view) { return std::nullopt; }
 
 }  // namespace graficos
