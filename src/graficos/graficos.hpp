@@ -118,6 +118,8 @@ std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view
 // The value attribute of the first `<nombre value="...">`.
 std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre);
 std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::string_view ruta);
+// The display name of an upscaler or frame-generation value: "FSR2" → "FSR 2.1", "XESS" → "XeSS".
+std::string nombre_tecnica(std::string_view valor);
 std::optional<AjustesGraficos> leer_witcher3(std::string_view texto, std::string_view ruta);
 struct EntradaWitcher3 {
     std::string seccion, clave, valor;
