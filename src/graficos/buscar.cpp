@@ -79,13 +79,9 @@ std::optional<AjustesGraficos> paso_unity(const fs::path& carpeta) {
         if (n.size() < 5 || !n.ends_with("_Data") || !es_carpeta(e)) continue;
         auto texto = graficos_editar::bytes_a_texto(e / "app.info");
         if (!texto) return std::nullopt;
-        const auto l = lineas(*texto);
-        if (l.size() < 2) return std::nullopt;
-        const auto empresa = nucleo::texto::recortar(l[0]);
-        const auto producto = nucleo::texto::recortar(l[1]);
-        // The key is made of texts from the game's folder: a separator or a control character
-        // could make it name another key of the registry.
-        if (!nombre_de_clave_seguro(empresa) || !nombre_de_clave_seguro(producto)) return std::nullopt;
+        const auto nombres = leer_app_info(*texto);
+        if (!nombres) return std::nullopt;
+        const auto& [empresa, producto] = *nombres;
         return leer_unity(empresa, producto);
     }
     return std::nullopt;
@@ -110,6 +106,17 @@ std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre) {
 }
 
 }  // namespace
+
+std::optional<std::pair<std::string, std::string>> leer_app_info(std::string_view texto) {
+    const auto l = lineas(texto);
+    if (l.size() < 2) return std::nullopt;
+    const auto empresa = nucleo::texto::recortar(l[0]);
+    const auto producto = nucleo::texto::recortar(l[1]);
+    // The key is made of texts from the game's folder: a separator or a control character
+    // could make it name another key of the registry.
+    if (!nombre_de_clave_seguro(empresa) || !nombre_de_clave_seguro(producto)) return std::nullopt;
+    return std::pair{std::string(empresa), std::string(producto)};
+}
 
 std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave) {
     const auto usuario = carpeta_usuario();

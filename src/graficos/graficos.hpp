@@ -75,6 +75,9 @@ std::vector<fs::path> candidatos_dunia(std::string_view nombre);
 // named like it.
 std::optional<fs::path> buscar_unreal(std::string_view nombre, const std::optional<fs::path>& carpeta,
                                       const std::vector<fs::path>& ubicaciones);
+// Company and product of a Unity game's app.info (its first two lines, trimmed); nothing when a
+// line is missing or either holds a backslash or a control character.
+std::optional<std::pair<std::string, std::string>> leer_app_info(std::string_view texto);
 // Video settings files of a Steam game under every account's user data, newest first.
 std::vector<fs::path> archivos_video_steam(const fs::path& steam, std::string_view id_steam);
 
