@@ -7,6 +7,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/registro.hpp"
 
 namespace {
 
@@ -69,6 +70,53 @@ TEST(Graficos, graficos_juego_por_el_puente) {
 
     EXPECT_EQ(a.error("graficos_juego", {{"id", "steam:99"}}), "No se encuentra el juego steam:99");
     EXPECT_FALSE(a.llamar("graficos_juego", Json::object()).exito);
+}
+
+TEST(Graficos, graficos_juego_de_cada_motor_por_el_puente) {
+    apoyo::MaquinaGraficos m;
+    const fs::path docs = m.usuario() / "Documents";
+    const fs::path juegos = m.maquina.unidad('D') / "Juegos";
+    m.escribir(docs / "Rockstar Games" / "GTAV Enhanced" / "settings.xml",
+               "<Settings><graphics><ShadowQuality value=\"3\" /><ScreenWidth value=\"1920\" />"
+               "<ScreenHeight value=\"1080\" /></graphics></Settings>");
+    m.escribir(m.local() / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json",
+               R"({"data":[{"group_name":"/video/display","options":[{"name":"Resolution","value":"2560x1440"}]}]})");
+    m.escribir(docs / "The Witcher 3" / "user.settings", "[Viewport]\nFullScreenMode=2\n");
+    m.escribir(m.mis_juegos() / "Far Cry 5" / "GamerProfile.xml", "<RenderProfile Quality=\"high\" />");
+    m.escribir(juegos / "Portal Dos" / "portal2" / "cfg" / "video.txt", "\"setting.gpu_level\" \"2\"\n");
+    m.escribir(m.mis_juegos() / "Batman Arkham City" / "BmGame" / "Config" / "BmSystemSettings.ini",
+               "[SystemSettings]\nDetailMode=2\n");
+    m.escribir(juegos / "Bosque" / "Bosque_Data" / "app.info", "Estudio\nBosque\n");
+    m.maquina.registro("HKCU\\Software\\Estudio\\Bosque", plataforma::Valor::dword("UnityGraphicsQuality", 5));
+
+    fs::create_directories(*nucleo::carpeta_datos());
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    struct Caso {
+        const char* nombre;
+        std::optional<fs::path> carpeta;
+        const char* motor;
+    };
+    const Caso casos[] = {
+        {"Grand Theft Auto V Enhanced", std::nullopt, "RAGE (Rockstar)"},
+        {"Cyberpunk 2077", std::nullopt, "REDengine"},
+        {"The Witcher 3: Wild Hunt", std::nullopt, "REDengine 3"},
+        {"Far Cry® 5", std::nullopt, "Dunia (Far Cry)"},
+        {"Portal Dos", juegos / "Portal Dos", "Source"},
+        {"Batman: Arkham City", std::nullopt, "Unreal Engine 3"},
+        {"Bosque", juegos / "Bosque", "Unity"},
+    };
+    std::vector<biblioteca::Juego> lista;
+    for (std::size_t i = 0; i < std::size(casos); ++i) lista.push_back(juego(std::to_string(i + 1), casos[i].nombre, casos[i].carpeta));
+    a->biblioteca().reemplazar(lista);
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        SCOPED_TRACE(casos[i].nombre);
+        auto r = a.llamar("graficos_juego", {{"id", "steam:" + std::to_string(i + 1)}});
+        ASSERT_TRUE(r.exito) << r.error;
+        auto j = nucleo::json::analizar(r.json);
+        ASSERT_TRUE(j && j->is_object()) << r.json;
+        EXPECT_EQ((*j)["motor"], casos[i].motor);
+    }
 }
 
 }  // namespace
