@@ -7,6 +7,7 @@
 #include "biblioteca/juegos/sueltos.hpp"
 #include "app/clips_local.hpp"
 #include "bench/estres.hpp"
+#include "graficos/graficos_editar.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/maquina.hpp"
 #include "app/proveedores.hpp"
@@ -317,6 +318,8 @@ void Aplicacion::conectar_areas() {
                       diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
                                        juegos_en_marcha_, suplentes_.bench});
 
+    graficos_editar::conectar(d, c,
+                              graficos_editar::Vecinos{biblioteca_, std::make_shared<proveedores::LugaresDeGuardados>(contexto_bd_)});
     conectar_actualizador();
 
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));

@@ -1,5 +1,6 @@
 #include "app/proveedores.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <mutex>
 
@@ -29,7 +30,10 @@
 #include "tiendas/steam.hpp"
 #include "supabase/supabase.hpp"
 #include "savevyr/ajustes.hpp"
+#include "savevyr/bd/aprendido.hpp"
 #include "savevyr/bd/conectar.hpp"
+#include "savevyr/bd/marcadores.hpp"
+#include "savevyr/bd/resolver.hpp"
 
 namespace app::proveedores {
 
@@ -186,6 +190,25 @@ void RequisitosGuardados::con_requisitos(const std::function<void(const savevyr:
         }
     }
     usar(r);
+}
+
+std::vector<std::filesystem::path> LugaresDeGuardados::ubicaciones(const biblioteca::Juego& j) {
+    std::vector<std::filesystem::path> r;
+    for (const auto& u : savevyr::bd::resolver_ubicaciones(*c_, j))
+        if (!u.ruta.starts_with("HKCU\\")) r.emplace_back(u.ruta);
+    return r;
+}
+
+std::vector<std::filesystem::path> LugaresDeGuardados::archivos_config(const biblioteca::Juego& j) {
+    return savevyr::bd::archivos_config_aprendidos(*c_, j.id);
+}
+
+std::vector<std::string> LugaresDeGuardados::claves_registro(const biblioteca::Juego& j) {
+    auto r = savevyr::bd::claves_aprendidas(*c_, j.id);
+    for (auto& k : savevyr::bd::rutas_config_bd(j, savevyr::bd::marcadores_de_juego(j)).claves) r.push_back(std::move(k));
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    return r;
 }
 
 std::vector<std::string> IdsEnMarcha::juegos_en_marcha() { return s_->en_marcha(); }

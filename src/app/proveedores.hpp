@@ -16,6 +16,7 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
+#include "graficos/capacidades.hpp"
 #include "savevyr/bd/fechas.hpp"
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
@@ -272,6 +273,18 @@ class RequisitosGuardados final : public savevyr::bd::CacheRequisitos, public pu
 public:
     RequisitosGuardados() : DeArea("fichas") {}
     void con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) override;
+};
+
+// Where a game keeps its saves and settings, for the graphics settings search (savevyr/bd/).
+class LugaresDeGuardados final : public graficos::LugaresJuego, public puente::DeArea {
+public:
+    explicit LugaresDeGuardados(std::shared_ptr<savevyr::bd::Contexto> c) : DeArea("savevyr/bd"), c_(std::move(c)) {}
+    std::vector<std::filesystem::path> ubicaciones(const biblioteca::Juego& j) override;
+    std::vector<std::filesystem::path> archivos_config(const biblioteca::Juego& j) override;
+    std::vector<std::string> claves_registro(const biblioteca::Juego& j) override;
+
+private:
+    std::shared_ptr<savevyr::bd::Contexto> c_;
 };
 
 // Ids of the games running now, as the session watcher saw them (biblioteca/).

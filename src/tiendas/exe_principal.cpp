@@ -8,6 +8,7 @@
 #include "nucleo/identidad.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/entorno.hpp"
 
 namespace tiendas {
 
@@ -34,6 +35,14 @@ constexpr std::array<std::string_view, 26> kPartesInstalador = {
     "installer", "workshop", "prereq", "anticheat", "battleye", "prelauncher", "uploader", "eaclaunch",
     "rapidcrc", "dxwebsetup", "vcredist", "dotnet", "physx", "oalinst", "ue4prereq", "launcherpatcher",
 };
+
+constexpr std::array<std::string_view, 12> kCarpetasCompilacion = {
+    "win64", "win32", "x64", "x86", "bin", "bin64", "bin32", "binaries", "retail", "shipping", "release", "game"};
+
+bool es_carpeta_compilacion(const fs::path& p) {
+    const auto n = nucleo::texto::minusculas(p.filename().string());
+    return std::find(kCarpetasCompilacion.begin(), kCarpetasCompilacion.end(), n) != kCarpetasCompilacion.end();
+}
 
 constexpr std::array<std::string_view, 3> kSufijosPlataforma = {"-win64", "-win32", "-wingdk"};
 
@@ -200,6 +209,47 @@ std::vector<std::uint32_t> apps_por_carpeta(const TablaApps& tabla, const std::v
     }
     std::sort(r.begin(), r.end());
     return r;
+}
+
+namespace {
+
+// A folder without a last component, or the folder that stands for a drive here: the walks
+// below never go past one.
+bool es_raiz(const fs::path& p, const std::map<char, fs::path>& unidades) {
+    if (!p.has_relative_path()) return true;
+    auto forma = [](const fs::path& x) {
+        std::string t = x.lexically_normal().string();
+        while (t.size() > 1 && t.back() == '/') t.pop_back();
+        return t;
+    };
+    const std::string f = forma(p);
+    for (const auto& [letra, carpeta] : unidades)
+        if (forma(carpeta) == f) return true;
+    return false;
+}
+
+}  // namespace
+
+fs::path carpeta_raiz_juego(const fs::path& exe, const std::optional<std::string>& hasta) {
+    const auto unidades = plataforma::entorno()->unidades();
+    fs::path carpeta = exe.parent_path();
+    if (hasta && !hasta->empty())
+        for (fs::path p = carpeta; !es_raiz(p, unidades); p = p.parent_path())
+            if (nucleo::texto::iguales_sin_mayusculas_ascii(p.filename().string(), *hasta)) return p;
+    while (es_carpeta_compilacion(carpeta) && !es_raiz(carpeta, unidades) && !es_raiz(carpeta.parent_path(), unidades))
+        carpeta = carpeta.parent_path();
+    if (!es_raiz(carpeta, unidades)) {
+        const fs::path padre = carpeta.parent_path();
+        std::error_code ec;
+        if (!es_raiz(padre, unidades) && fs::is_directory(padre / "Engine", ec)) return padre;
+    }
+    return carpeta;
+}
+
+std::string nombre_de_carpeta(const fs::path& exe) {
+    const fs::path raiz = carpeta_raiz_juego(exe, std::nullopt);
+    if (es_raiz(raiz, plataforma::entorno()->unidades())) return {};
+    return nucleo::utf8::con_sustitucion(raiz.filename().string());
 }
 
 }  // namespace tiendas

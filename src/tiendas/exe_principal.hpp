@@ -27,6 +27,16 @@ bool es_proceso_de_servicio(std::string_view texto);
 // name ("game.exe", "launcher.exe", crash handlers, installers...) that never identifies a game.
 using nucleo::identidad::es_exe_generico;
 
+// The root folder of a game known by its executable. With `hasta`, the nearest folder above the
+// executable whose name is `hasta` (ASCII case ignored), when there is one. Otherwise the
+// executable's folder, climbed over build folders ("win64", "bin", "binaries" ...) while it still
+// has a grandparent, so a drive root is never the answer; then, when the folder above it holds
+// "Engine", that folder (an Unreal project sits beside the engine in the game's folder).
+std::filesystem::path carpeta_raiz_juego(const std::filesystem::path& exe, const std::optional<std::string>& hasta);
+// The display name of a game known by its executable: the last component of its root folder,
+// invalid text replaced; empty when the root has no last component.
+std::string nombre_de_carpeta(const std::filesystem::path& exe);
+
 // Apps of type game whose launch executables include `exe` (a lower-cased file name), by app id.
 std::vector<std::uint32_t> apps_por_exe(const TablaApps& tabla, std::string_view exe);
 

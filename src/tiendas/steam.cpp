@@ -41,7 +41,13 @@ Vdf leer_vdf_de(const fs::path& ruta, bool& leido) {
 std::optional<fs::path> carpeta_de_registro(plataforma::Raiz raiz, std::string_view clave, std::string_view valor) {
     auto k = plataforma::registro()->abrir(raiz, clave);
     if (!k) return std::nullopt;
+    // An expandable text is used as stored; a list counts as its strings on separate lines.
     auto t = k.texto(valor);
+    if (!t)
+        if (auto l = k.lista(valor)) {
+            t.emplace();
+            for (std::size_t i = 0; i < l->size(); ++i) *t += (i ? "\n" : "") + (*l)[i];
+        }
     if (!t || t->empty()) return std::nullopt;
     auto local = plataforma::ruta_local(*t);
     if (!local) return std::nullopt;

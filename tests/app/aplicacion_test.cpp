@@ -175,6 +175,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"savevyr_partidas", {{"id", "steam:1"}}},
         {"savevyr_restaurar", {{"id", "steam:1"}, {"archivo", "2024-01-01_10-00-00 manual.zip"}}},
         {"huecos_estado", {{"id", "steam:1"}}},
+        {"graficos_juego", {{"id", "steam:1"}}},
         {"huecos_renombrar", {{"id", "steam:1"}, {"n", 1}, {"nombre", "Principal"}}},
         {"huecos_cambiar", {{"id", "steam:1"}, {"n", 2}, {"modo", "vacio"}}},
         {"huecos_borrar", {{"id", "steam:1"}, {"n", 2}}},

@@ -68,10 +68,10 @@ bool existe_area(const std::string& area) {
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile (hw: no
 // sensor service, no hardware error log, no session report, and the library's rescan waits for the
 // full refresh), the emulator front end (emuvyr: only its title key, which the cover search
-// compares names by) and the cloud accounts and their sessions (nube: no copy is uploaded or
-// pinned in the cloud yet). Each keeps its stand-in until the rest of it is built; what is built
-// answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "fichas", "hud", "hw", "nube", "replay/directo", "tvvyr"};
+// compares names by), the cloud accounts and their sessions (nube: no copy is uploaded or pinned
+// in the cloud yet) and the graphics settings reader (graficos: no profile or preset is put into a
+// game). Each keeps its stand-in until the rest of it is built; what is built answers for real.
+const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "fichas", "graficos", "hud", "hw", "nube", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -97,7 +97,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "graficos",
                                                "replay", "replay/directo", "savevyr", "savevyr/bd", "savevyr/juego", "savevyr/observar",
                                                "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw", "movil",

@@ -86,3 +86,42 @@ TEST(ExePrincipal, busquedas_en_la_tabla_de_apps) {
 }
 
 }  // namespace
+
+// ---- the root folder of a game known by its executable ------------------------------------------
+
+#include "plataforma/prueba/maquina.hpp"
+
+namespace {
+
+TEST(RaizJuego, carpeta_raiz_y_nombre_por_la_disposicion) {
+    prueba::Maquina m;
+    fs::create_directories(m.ruta("D:\\Games\\Foo\\Engine"));
+    fs::create_directories(m.ruta("D:\\Games\\Bar\\Engine"));
+    fs::create_directories(m.ruta("D:\\Games\\Bar\\BarGame\\Binaries\\Win64"));
+    struct Caso {
+        const char* exe;
+        std::optional<std::string> hasta;
+        const char* raiz;
+        const char* nombre;
+    };
+    const Caso casos[] = {
+        {"D:\\Games\\Foo\\Binaries\\Win64\\Foo-Win64-Shipping.exe", {}, "D:\\Games\\Foo", "Foo"},
+        {"D:\\Games\\Bar\\BarGame\\Binaries\\Win64\\BarGame.exe", {}, "D:\\Games\\Bar", "Bar"},
+        {"D:\\Games\\Foo\\bin\\x64\\foo.exe", {}, "D:\\Games\\Foo", "Foo"},
+        {"D:\\Foo\\Bin\\foo.exe", {}, "D:\\Foo", "Foo"},
+        {"D:\\Bin\\foo.exe", {}, "D:\\Bin", "Bin"},
+        {"D:\\Games\\FOO\\Data\\Bin\\foo.exe", "foo", "D:\\Games\\FOO", "Data"},
+        {"D:\\Games\\FOO\\Data\\Bin\\foo.exe", "fo", "D:\\Games\\FOO\\Data", "Data"},
+        {"D:\\Games\\Baz\\Windows\\baz.exe", {}, "D:\\Games\\Baz\\Windows", "Windows"},
+        {"C:\\foo.exe", {}, "C:\\", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.exe);
+        const fs::path exe = m.ruta(c.exe);
+        const fs::path raiz = std::string_view(c.raiz) == "C:\\" ? m.unidad('C') : m.ruta(c.raiz);
+        EXPECT_EQ(tiendas::carpeta_raiz_juego(exe, c.hasta), raiz);
+        EXPECT_EQ(tiendas::nombre_de_carpeta(exe), c.nombre);
+    }
+}
+
+}  // namespace

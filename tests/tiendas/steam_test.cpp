@@ -241,6 +241,22 @@ TEST(Steam, sin_carpeta_de_steam_no_hay_juegos) {
     EXPECT_EQ(ts::carpeta_steam(), m.ruta("D:\\Steam"));
 }
 
+TEST(Steam, carpeta_de_steam_tal_como_esta_escrita) {
+    prueba::Maquina m;
+    fs::create_directories(m.ruta("D:\\%STEAM%"));
+    fs::create_directories(m.ruta("D:\\Otra"));
+    m.registro("HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath", "D:\\Otra");
+    m.variable("STEAM", "Otra");
+    // An expandable value is used as stored: its variables are not replaced.
+    m.registro(kClaveSteam, plataforma::Valor::expand_sz("SteamPath", "D:\\%STEAM%"));
+    EXPECT_EQ(ts::carpeta_steam(), m.ruta("D:\\%STEAM%"));
+    // A list of one folder names that folder; a number is no folder at all.
+    m.registro(kClaveSteam, plataforma::Valor::multi_sz("SteamPath", {"D:\\%STEAM%"}));
+    EXPECT_EQ(ts::carpeta_steam(), m.ruta("D:\\%STEAM%"));
+    m.registro(kClaveSteam, plataforma::Valor::dword("SteamPath", 1));
+    EXPECT_EQ(ts::carpeta_steam(), m.ruta("D:\\Otra"));
+}
+
 TEST(Steam, cuenta_actual_por_registro_inicio_automatico_o_carpeta_mas_reciente) {
     SteamDePrueba s;
     apoyo::escribir(s.steam / "config" / "loginusers.vdf",

@@ -17,6 +17,7 @@
 #include "puente/despachador.hpp"
 #include "supabase/supabase.hpp"
 #include "tiendas/ankama.hpp"
+#include "tiendas/exe_principal.hpp"
 
 namespace biblioteca {
 
@@ -53,7 +54,7 @@ Resultado<void> anadir_juego_suelto(const Vecinos& v, const std::optional<fs::pa
     const std::string texto(exe);
     std::string nombre;
     if (auto ruta = plataforma::ruta_local(texto)) {
-        nombre = nombre_de_carpeta(*ruta);
+        nombre = tiendas::nombre_de_carpeta(*ruta);
         if (nombre.empty()) nombre = ruta->stem().string();
     }
     auto a = leer_sueltos(v.estado->sueltos, datos);

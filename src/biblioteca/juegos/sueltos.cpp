@@ -31,11 +31,6 @@ constexpr std::array<std::string_view, 15> kTiendasManual = {
     "ea", "gog", "epic", "xbox", "itch", "riot", "steam", "amazon", "ankama", "ubisoft", "rockstar",
     "hoyoplay", "battlenet", "wargaming", "gameforge",
 };
-// Subfolders that name a build, not a game.
-constexpr std::array<std::string_view, 14> kSubcarpetasGenericas = {
-    "bin", "bin64", "bin32", "binaries", "win64", "win32", "x64", "x86", "game", "retail", "shipping",
-    "release", "windows", "windowsnoeditor",
-};
 
 std::string texto_ruta(const fs::path& p) { return nucleo::utf8::con_sustitucion(p.string()); }
 
@@ -171,16 +166,6 @@ Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std:
     return j;
 }
 
-std::string nombre_de_carpeta(const fs::path& exe) {
-    fs::path c = exe.parent_path();
-    while (c.has_parent_path() && c.parent_path() != c) {
-        const std::string n = minusculas(c.filename().string());
-        if (std::find(kSubcarpetasGenericas.begin(), kSubcarpetasGenericas.end(), n) == kSubcarpetasGenericas.end()) break;
-        c = c.parent_path();
-    }
-    return nucleo::utf8::con_sustitucion(c.filename().string());
-}
-
 std::vector<Juego> juego_manual(const std::vector<Manual>& entradas) {
     std::vector<Juego> r;
     for (const auto& m : entradas) {
@@ -190,7 +175,7 @@ std::vector<Juego> juego_manual(const std::vector<Manual>& entradas) {
         std::string nombre = m.nombre;
         const std::string padre = nucleo::utf8::con_sustitucion(exe->parent_path().filename().string());
         if (nombre == padre) {
-            std::string raiz = nombre_de_carpeta(*exe);
+            std::string raiz = tiendas::nombre_de_carpeta(*exe);
             if (!raiz.empty() && raiz != padre) nombre = std::move(raiz);
         }
         r.push_back(juego_suelto(m.id, std::move(nombre), *exe, m.tienda));

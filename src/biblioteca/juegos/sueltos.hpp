@@ -56,10 +56,6 @@ std::string id_sin_launcher(std::string_view ruta_exe);
 
 Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std::string_view tienda);
 
-// The name of the game's root folder, climbing over generic subfolders (bin, Win64...) from the
-// executable's folder; empty when that folder has no name.
-std::string nombre_de_carpeta(const fs::path& exe);
-
 std::vector<Juego> juego_manual(const std::vector<Manual>& entradas);
 
 // The hand-added games, then those found in the folders (detected ones included).

@@ -45,8 +45,6 @@ constexpr std::array<std::string_view, 99> kIgnorados = {
     "popcorn-time.exe", "netflix.exe", "primevideo.exe", "disney+.exe", "twitch.exe"};
 
 
-constexpr std::array<std::string_view, 12> kCarpetasCompilacion = {
-    "win64", "win32", "x64", "x86", "bin", "bin64", "bin32", "binaries", "retail", "shipping", "release", "game"};
 
 // "\" turned into "/", lower case: how this watcher compares paths.
 std::string normalizada(std::string_view ruta) {
@@ -67,19 +65,6 @@ bool iguales_ascii(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool es_exe_ignorado(std::string_view n) { return std::find(kIgnorados.begin(), kIgnorados.end(), n) != kIgnorados.end(); }
-
-fs::path carpeta_raiz_juego(const fs::path& exe, const std::optional<std::string>& hasta) {
-    fs::path carpeta = exe.parent_path();
-    if (hasta && !hasta->empty())
-        for (fs::path p = carpeta; p.has_relative_path(); p = p.parent_path())
-            if (iguales_ascii(p.filename().string(), *hasta)) return p;
-    auto compilacion = [](const fs::path& p) {
-        auto n = nucleo::texto::minusculas(p.filename().string());
-        return std::find(kCarpetasCompilacion.begin(), kCarpetasCompilacion.end(), n) != kCarpetasCompilacion.end();
-    };
-    while (compilacion(carpeta) && carpeta.parent_path().has_relative_path()) carpeta = carpeta.parent_path();
-    return carpeta;
-}
 
 biblioteca::Juego juego_para_vigilar(const fs::path& exe, std::string nombre, const fs::path& raiz) {
     biblioteca::Juego j;
@@ -204,7 +189,7 @@ void VigilanteJuegos::pasada() {
         if (v_.juego->juego_abierto()) continue;
         std::optional<std::string> hasta;
         if (s.identificacion) hasta = s.identificacion->carpeta;
-        auto raiz = carpeta_raiz_juego(s.exe, hasta);
+        auto raiz = tiendas::carpeta_raiz_juego(s.exe, hasta);
         v_.aprendizaje->vigilar_carpetas(juego_para_vigilar(s.exe, "", raiz));
         s.vigilando = true;
     }
@@ -233,7 +218,7 @@ void VigilanteJuegos::terminar(const SesionDescubierta& s) {
 
     std::optional<std::string> hasta;
     if (id) hasta = id->carpeta;
-    const fs::path raiz = carpeta_raiz_juego(s.exe, hasta);
+    const fs::path raiz = tiendas::carpeta_raiz_juego(s.exe, hasta);
     const std::string tienda_ruta = tienda_por_ruta(ejecutable_de(s.exe).ruta);
     std::string nombre;
     if (id) nombre = id->nombre;

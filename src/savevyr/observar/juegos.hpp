@@ -39,10 +39,6 @@ class Aprendizaje;
 // Browsers, launchers, players, tools: never a game.
 bool es_exe_ignorado(std::string_view nombre_minusculas);
 
-// The game's root folder: the nearest folder above the executable named `hasta` (ASCII case
-// ignored) when given; otherwise the executable's folder, climbed over build folders ("bin",
-// "win64", "binaries" ...) while it still has a grandparent.
-fs::path carpeta_raiz_juego(const fs::path& exe, const std::optional<std::string>& hasta);
 // The record of a game without a launcher that the session learning works with.
 biblioteca::Juego juego_para_vigilar(const fs::path& exe, std::string nombre, const fs::path& raiz);
 

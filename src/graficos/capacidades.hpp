@@ -1,0 +1,26 @@
+#pragma once
+// What the graphics settings area needs of others.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace biblioteca {
+struct Juego;
+}
+
+namespace graficos {
+
+// Where a game keeps its saves and settings on this machine, as the save rules and what the save
+// watcher learned tell.
+class LugaresJuego {
+public:
+    virtual ~LugaresJuego() = default;
+    // Save folders resolved here, without registry keys.
+    virtual std::vector<std::filesystem::path> ubicaciones(const biblioteca::Juego& j) = 0;
+    // Configuration files learned for the game, sorted as paths.
+    virtual std::vector<std::filesystem::path> archivos_config(const biblioteca::Juego& j) = 0;
+    // Registry keys learned or given by the game's rules, sorted, without duplicates.
+    virtual std::vector<std::string> claves_registro(const biblioteca::Juego& j) = 0;
+};
+
+}  // namespace graficos

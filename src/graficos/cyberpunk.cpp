@@ -1,0 +1,143 @@
+// Cyberpunk 2077's UserSettings.json: groups of named options flattened by their full path.
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "graficos/graficos.hpp"
+#include "graficos/reglas.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
+
+namespace graficos {
+
+namespace {
+
+void reemplazar_todo(std::string& t, std::string_view de, std::string_view por) {
+    for (std::size_t p = t.find(de); p != std::string::npos; p = t.find(de, p + por.size())) t.replace(p, de.size(), por);
+}
+
+std::optional<float> nivel_avanzado(std::string_view v) {
+    if (v == "Off" || v == "Low") return 0.0f;
+    if (v == "Medium") return 1.0f;
+    if (v == "High") return 2.0f;
+    if (v == "Ultra" || v == "Insane" || v == "Psycho") return 3.0f;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string nombre_tecnica(std::string_view valor) {
+    if (valor == "FSR2") return "FSR 2.1";
+    if (valor == "FSR3") return "FSR 3.1";
+    std::string t(valor);
+    reemplazar_todo(t, "FSR", "FSR ");
+    reemplazar_todo(t, "XESS", "XeSS");
+    return std::string(nucleo::texto::recortar(t));
+}
+
+std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::string_view ruta) {
+    auto raiz = nucleo::json::analizar(texto);
+    if (!raiz || !raiz->is_object()) return std::nullopt;
+    AjustesGraficos a;
+    a.motor = "REDengine";
+    a.origen = std::string(ruta);
+
+    struct Opcion {
+        std::string texto;
+        Json valor;
+    };
+    std::map<std::string, Opcion> opciones;
+    std::vector<float> niveles;
+    if (auto d = raiz->find("data"); d != raiz->end() && d->is_array())
+        for (const auto& g : *d) {
+            if (!g.is_object()) continue;
+            std::string grupo;
+            if (auto n = g.find("group_name"); n != g.end() && n->is_string()) grupo = n->get<std::string>();
+            auto ops = g.find("options");
+            if (ops == g.end() || !ops->is_array()) continue;
+            for (const auto& o : *ops) {
+                if (!o.is_object()) continue;
+                auto n = o.find("name");
+                auto v = o.find("value");
+                if (n == o.end() || !n->is_string() || n->get<std::string>().empty() || v == o.end()) continue;
+                const std::string nombre = n->get<std::string>();
+                std::string t = v->is_string() ? v->get<std::string>() : nucleo::json::escribir(*v);
+                if (grupo == "/graphics/advanced")
+                    if (auto l = nivel_avanzado(t)) {
+                        a.detalles[nombre] = t;
+                        niveles.push_back(*l);
+                    }
+                opciones[grupo + "/" + nombre] = Opcion{std::move(t), *v};
+            }
+        }
+    auto opcion = [&](const std::string& k) -> const Opcion* {
+        auto it = opciones.find(k);
+        return it == opciones.end() ? nullptr : &it->second;
+    };
+    auto activa = [](const Opcion* o) {
+        return o && ((o->valor.is_boolean() && o->valor.get<bool>()) || (o->valor.is_string() && o->texto == "True"));
+    };
+
+    const Opcion* preset = opcion("/graphics/presets/QuickPresets");
+    const std::string p = preset ? preset->texto : "";
+    if (preset && p == "Low") a.calidad = "bajo", a.calidad_media = 0.0f;
+    else if (preset && p == "Medium") a.calidad = "medio", a.calidad_media = 1.0f;
+    else if (preset && p == "High") a.calidad = "alto", a.calidad_media = 2.0f;
+    else if (preset && (p.find("Ultra") != std::string::npos || p.find("RayTracing") != std::string::npos ||
+                        p.find("Overdrive") != std::string::npos))
+        a.calidad = "ultra", a.calidad_media = 3.0f;
+    else if (!niveles.empty()) {
+        float suma = 0;
+        for (float n : niveles) suma += n;
+        auto [calidad, media] = etiqueta_de_calidad(suma / static_cast<float>(niveles.size()));
+        a.calidad = std::move(calidad);
+        a.calidad_media = media;
+    }
+
+    if (const auto* r = opcion("/video/display/Resolution")) a.resolucion = r->texto;
+    if (const auto* w = opcion("/video/display/WindowMode"))
+        a.pantalla = w->texto == "Windowed" ? "ventana" : w->texto == "Fullscreen" ? "completa" : "sin bordes";
+    if (const auto* v = opcion("/video/display/VSync")) a.vsync = v->texto.find("Off") == std::string::npos;
+    if (activa(opcion("/video/display/MaximumFPS_OnOff")))
+        if (const auto* f = opcion("/video/display/MaximumFPS_Value"))
+            if (auto n = nucleo::texto::leer_u32(f->texto)) a.limite_fps = *n;
+
+    if (const auto* v = opcion("/graphics/presets/ResolutionScaling"); v && v->texto != "Off") {
+        const std::string d = nombre_tecnica(v->texto);
+        const auto* m = opcion("/graphics/presets/" + v->texto);
+        const std::string modo = m ? m->texto : "";
+        EtiquetaEscalado e;
+        if (!valor_limpio(modo).empty()) e = etiqueta_de_escalado(v->texto, modo);
+        if (e.tipo == Escalado::nada) {
+            a.escalado = d;
+        } else {
+            const std::string l = nucleo::texto::minusculas(v->texto);
+            const char* marca = l.find("dlss") != std::string::npos   ? "DLSS"
+                                : l.find("xess") != std::string::npos ? "XeSS"
+                                                                      : "FSR";
+            reemplazar_todo(e.texto, marca, d);
+            a.escalado = e.texto;
+        }
+    }
+
+    if (const auto* g = opcion("/graphics/presets/FrameGeneration")) {
+        a.generacion_leida = true;
+        if (!g->texto.empty() && g->texto != "Off") a.generacion_frames = nombre_tecnica(g->texto);
+    }
+    if (const auto* rt = opcion("/graphics/raytracing/RayTracing")) a.trazado_rayos = activa(rt);
+
+    struct Tecnica {
+        const char* opcion;
+        const char* tecnica;
+    };
+    for (const Tecnica t : {Tecnica{"FSR3_FrameGeneration", "FSR"}, Tecnica{"FSR4_FrameGeneration", "FSR"},
+                            Tecnica{"XESS_FrameGeneration", "XeSS"}, Tecnica{"DLSSFrameGen", "DLSS"}})
+        if (texto.find("\"" + std::string(t.opcion) + "\"") != std::string_view::npos &&
+            std::find(a.generaciones.begin(), a.generaciones.end(), t.tecnica) == a.generaciones.end())
+            a.generaciones.push_back(t.tecnica);
+
+    if (!a.calidad && !a.resolucion) return std::nullopt;
+    return a;
+}
+
+}  // namespace graficos

@@ -1,0 +1,116 @@
+#include "graficos/graficos.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include <fmt/format.h>
+
+#include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/entorno.hpp"
+
+namespace graficos {
+
+namespace {
+
+// A 32-bit float as the shortest decimal that reads back to it, so 1.67f is written 1.67 and
+// not as the double it widens to.
+Json flotante(float f) {
+    if (!std::isfinite(f)) return nullptr;
+    return std::stod(fmt::format("{}", f));
+}
+
+}  // namespace
+
+void to_json(Json& j, const AjustesGraficos& a) {
+    j = Json::object();
+    j["motor"] = a.motor;
+    j["origen"] = a.origen;
+    j["calidad"] = a.calidad;
+    j["calidad_media"] = a.calidad_media ? flotante(*a.calidad_media) : Json(nullptr);
+    j["resolucion"] = a.resolucion;
+    j["pantalla"] = a.pantalla;
+    j["limite_fps"] = a.limite_fps;
+    j["vsync"] = a.vsync;
+    j["escalado"] = a.escalado;
+    j["escala_render"] = a.escala_render;
+    j["generacion_frames"] = a.generacion_frames;
+    j["generacion_leida"] = a.generacion_leida;
+    j["trazado_rayos"] = a.trazado_rayos;
+    Json d = Json::object();
+    for (const auto& [k, v] : a.detalles) nucleo::json::anadir_nueva(d, k, v);
+    j["detalles"] = std::move(d);
+    if (!a.generaciones.empty()) j["generaciones"] = a.generaciones;
+}
+
+std::optional<std::string> leer_texto_bom(const fs::path& ruta) {
+    std::error_code ec;
+    if (!fs::is_regular_file(ruta, ec)) return std::nullopt;
+    const auto tamano = fs::file_size(ruta, ec);
+    if (ec || tamano > kTamanoMaximo) return std::nullopt;
+    std::ifstream f(ruta, std::ios::binary);
+    if (!f) return std::nullopt;
+    // One byte past what was seen, so a file that grew past the cap meanwhile is still refused.
+    std::string bytes(static_cast<std::size_t>(tamano) + 1, '\0');
+    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (f.bad()) return std::nullopt;
+    const auto leidos = static_cast<std::size_t>(f.gcount());
+    if (leidos > tamano) return std::nullopt;
+    bytes.resize(leidos);
+    std::string_view b = bytes;
+    if (b.starts_with("\xFF\xFE")) return nucleo::utf8::de_utf16le(b.substr(2));
+    if (b.starts_with("\xEF\xBB\xBF")) b.remove_prefix(3);
+    return nucleo::utf8::con_sustitucion(b);
+}
+
+std::string texto_ruta(const fs::path& ruta) { return nucleo::utf8::con_sustitucion(ruta.string()); }
+
+std::optional<fs::path> carpeta_usuario() { return plataforma::entorno()->carpeta(plataforma::Carpeta::perfil); }
+std::optional<fs::path> carpeta_local() { return plataforma::entorno()->carpeta(plataforma::Carpeta::localappdata); }
+
+std::string clave_juego(std::string_view texto) {
+    std::string r;
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const char32_t c = nucleo::utf8::siguiente(texto, i);
+        if (c == nucleo::utf8::kSustituto || !nucleo::utf8::es_alfanumerico(c)) continue;
+        // The one letter whose full lower case is two characters.
+        if (c == 0x130) {
+            r += "i\xCC\x87";
+            continue;
+        }
+        nucleo::utf8::agregar(r, nucleo::utf8::minuscula(c));
+    }
+    return r;
+}
+
+std::vector<fs::path> carpetas_del_juego(const fs::path& base, std::string_view nombre) {
+    std::vector<fs::path> r;
+    const std::string clave = clave_juego(nombre);
+    if (clave.size() < 4) return r;
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), fin; !ec && it != fin; it.increment(ec)) {
+        std::error_code e2;
+        if (!it->is_directory(e2)) continue;
+        if (clave_juego(it->path().filename().string()) == clave) r.push_back(it->path());
+    }
+    return r;
+}
+
+void mas_recientes_primero(std::vector<fs::path>& rutas) {
+    std::vector<std::pair<std::optional<fs::file_time_type>, fs::path>> con_fecha;
+    for (auto& r : rutas) {
+        std::error_code ec;
+        auto t = fs::last_write_time(r, ec);
+        con_fecha.emplace_back(ec ? std::nullopt : std::optional(t), std::move(r));
+    }
+    std::stable_sort(con_fecha.begin(), con_fecha.end(), [](const auto& a, const auto& b) {
+        if (a.first && b.first) return *a.first > *b.first;
+        return a.first.has_value() && !b.first.has_value();
+    });
+    rutas.clear();
+    for (auto& [t, r] : con_fecha) rutas.push_back(std::move(r));
+}
+
+}  // namespace graficos

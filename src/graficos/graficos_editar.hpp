@@ -1,0 +1,40 @@
+#pragma once
+// The current graphics settings of a library game, and the strict whole-file read that the
+// editing side shares.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "graficos/graficos.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace biblioteca {
+class Biblioteca;
+struct Juego;
+}
+namespace puente {
+class Conexiones;
+class Despachador;
+}
+
+namespace graficos {
+class LugaresJuego;
+}
+
+namespace graficos_editar {
+
+// The learned files and registry keys of the game first, then the search by engine. Blocking.
+std::optional<graficos::AjustesGraficos> ajustes_actuales(graficos::LugaresJuego& lugares, const biblioteca::Juego& juego);
+
+// The whole file, which must be valid UTF-8 (no mark removed); read and decoding failures are errors.
+nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta);
+
+struct Vecinos {
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+    std::shared_ptr<graficos::LugaresJuego> lugares;
+};
+// Registers the area's commands with what it was lent; every neighbour is required.
+void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
+
+}  // namespace graficos_editar

@@ -1,0 +1,171 @@
+// GTA V's settings.xml, the [SystemSettings] of Unreal Engine 3 games and Unity's registry values.
+#include <array>
+#include <cmath>
+
+#include "graficos/graficos.hpp"
+#include "graficos/reglas.hpp"
+#include "nucleo/texto.hpp"
+#include "plataforma/registro.hpp"
+
+namespace graficos {
+
+namespace {
+
+using nucleo::texto::minusculas_ascii;
+using nucleo::texto::recortar;
+
+void calidad_de(AjustesGraficos& a, float nivel) {
+    auto [calidad, media] = etiqueta_de_calidad(nivel);
+    a.calidad = std::move(calidad);
+    a.calidad_media = media;
+}
+
+struct CalidadGta {
+    std::string_view elemento;
+    float maximo;
+};
+constexpr std::array<CalidadGta, 8> kCalidadesGta = {{
+    {"ShadowQuality", 3}, {"ReflectionQuality", 3}, {"TextureQuality", 2}, {"ParticleQuality", 2},
+    {"WaterQuality", 2},  {"GrassQuality", 3},      {"ShaderQuality", 2},  {"SSAO", 2},
+}};
+
+constexpr std::array<std::string_view, 7> kDetallesUe3 = {"dynamicshadows",   "bloom",         "motionblur",
+                                                         "ambientocclusion", "depthoffield",  "maxanisotropy",
+                                                         "maxshadowresolution"};
+
+}  // namespace
+
+std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre) {
+    const std::string buscado = "<" + std::string(nombre) + " value=\"";
+    const std::size_t p = texto.find(buscado);
+    if (p == std::string_view::npos) return std::nullopt;
+    const std::size_t inicio = p + buscado.size();
+    const std::size_t fin = texto.find('"', inicio);
+    if (fin == std::string_view::npos) return std::nullopt;
+    return std::string(texto.substr(inicio, fin - inicio));
+}
+
+std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view ruta) {
+    AjustesGraficos a;
+    a.motor = "RAGE (Rockstar)";
+    a.origen = std::string(ruta);
+    std::vector<float> niveles;
+    for (const auto& c : kCalidadesGta) {
+        const auto v = valor_gta(texto, c.elemento);
+        if (!v) continue;
+        const auto n = leer_numero(*v);
+        if (!n) continue;
+        a.detalles[std::string(c.elemento)] = decimal_corto(*n);
+        niveles.push_back(std::min(*n / c.maximo * 3.0f, 3.0f));
+    }
+    if (!niveles.empty()) {
+        float suma = 0;
+        for (float n : niveles) suma += n;
+        calidad_de(a, suma / static_cast<float>(niveles.size()));
+    }
+    const auto ancho = valor_gta(texto, "ScreenWidth");
+    const auto alto = valor_gta(texto, "ScreenHeight");
+    if (ancho && alto) a.resolucion = *ancho + "x" + *alto;
+    if (const auto w = valor_gta(texto, "Windowed")) {
+        if (*w == "0") a.pantalla = "completa";
+        else if (*w == "1") a.pantalla = "ventana";
+        else if (*w == "2") a.pantalla = "sin bordes";
+    }
+    if (const auto v = valor_gta(texto, "VSync")) a.vsync = *v != "0";
+    if (const auto r = valor_gta(texto, "Raytracing_Enabled")) a.trazado_rayos = *r == "true";
+    if (!a.calidad && !a.resolucion) return std::nullopt;
+    return a;
+}
+
+std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::string_view ruta) {
+    std::map<std::string, std::string> ajustes;
+    bool dentro = false;
+    std::size_t i = 0;
+    while (i <= texto.size()) {
+        const std::size_t fin = texto.find('\n', i);
+        std::string_view l = texto.substr(i, fin == std::string_view::npos ? std::string_view::npos : fin - i);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        l = recortar(l);
+        if (l.starts_with("[")) {
+            dentro = nucleo::texto::iguales_sin_mayusculas_ascii(l, "[SystemSettings]");
+        } else if (dentro) {
+            const std::size_t igual = l.find('=');
+            if (igual != std::string_view::npos)
+                ajustes[minusculas_ascii(recortar(l.substr(0, igual)))] = std::string(recortar(l.substr(igual + 1)));
+        }
+        if (fin == std::string_view::npos) break;
+        i = fin + 1;
+    }
+    auto valor = [&](const char* k) -> const std::string* {
+        auto it = ajustes.find(k);
+        return it == ajustes.end() ? nullptr : &it->second;
+    };
+    auto numero = [&](const char* k) -> std::optional<float> {
+        const auto* v = valor(k);
+        return v ? leer_numero(*v) : std::nullopt;
+    };
+
+    AjustesGraficos a;
+    a.motor = "Unreal Engine 3";
+    a.origen = std::string(ruta);
+    if (auto d = numero("detailmode")) {
+        a.detalles["DetailMode"] = decimal_corto(*d);
+        const float media = etiqueta_de_calidad(std::min(*d, 2.0f) * 1.5f).second;
+        a.calidad_media = media;
+        a.calidad = etiqueta_de_nivel(media);
+    }
+    for (auto k : kDetallesUe3)
+        if (const auto* v = valor(std::string(k).c_str())) a.detalles[std::string(k)] = *v;
+    const auto x = numero("resx");
+    const auto y = numero("resy");
+    if (x && y) a.resolucion = std::to_string(truncado(*x)) + "x" + std::to_string(truncado(*y));
+    const auto* sin_bordes = valor("borderless");
+    const auto* completa = valor("fullscreen");
+    if (sin_bordes && minusculas_ascii(*sin_bordes) == "true") a.pantalla = "sin bordes";
+    else if (completa) a.pantalla = minusculas_ascii(*completa) == "true" ? "completa" : "ventana";
+    if (const auto* v = valor("usevsync")) a.vsync = minusculas_ascii(*v) == "true";
+    if (auto s = numero("screenpercentage")) a.escala_render = redondeado(*s);
+    if (!a.calidad && !a.resolucion) return std::nullopt;
+    return a;
+}
+
+std::optional<AjustesGraficos> leer_unity(std::string_view empresa, std::string_view producto) {
+    const std::string ruta = "Software\\" + std::string(empresa) + "\\" + std::string(producto);
+    const auto clave = plataforma::registro()->abrir(plataforma::Raiz::hkcu, ruta);
+    if (!clave) return std::nullopt;
+    AjustesGraficos a;
+    a.motor = "Unity";
+    a.origen = "HKCU\\" + ruta;
+    std::optional<std::uint32_t> ancho, alto;
+    for (const auto& v : clave.valores()) {
+        if (v.tipo != plataforma::TipoValor::dword) continue;
+        const auto n = static_cast<std::uint32_t>(v.numero);
+        const std::string nombre = v.nombre.substr(0, v.nombre.find("_h"));
+        if (nombre == "Screenmanager Fullscreen mode") {
+            if (n == 0) a.pantalla = "completa";
+            else if (n == 1) a.pantalla = "sin bordes";
+            else if (n == 3) a.pantalla = "ventana";
+            else a.pantalla.reset();
+        } else if (nombre == "Screenmanager Is Fullscreen mode") {
+            if (!a.pantalla) a.pantalla = n == 1 ? "completa" : "ventana";
+        } else if (nombre == "Screenmanager Resolution Width") {
+            ancho = n;
+        } else if (nombre == "Screenmanager Resolution Height") {
+            alto = n;
+        } else if (nombre == "UnityGraphicsQuality") {
+            a.detalles["Nivel de calidad"] = std::to_string(n);
+            calidad_de(a, static_cast<float>(std::min<std::uint32_t>(n, 5)) * 3.0f / 5.0f);
+        }
+        const std::string l = nucleo::texto::minusculas(nombre);
+        if (l.find("vsync") != std::string::npos) a.vsync = n != 0;
+        if ((l.find("framerate") != std::string::npos || l.find("fpslimit") != std::string::npos ||
+             l.find("targetfps") != std::string::npos || l.find("maxfps") != std::string::npos) &&
+            n >= 20 && n <= 1000)
+            a.limite_fps = n;
+    }
+    if (ancho && alto) a.resolucion = std::to_string(*ancho) + "x" + std::to_string(*alto);
+    if (!a.calidad && !a.resolucion) return std::nullopt;
+    return a;
+}
+
+}  // namespace graficos

@@ -1,0 +1,135 @@
+// Source engine video files: the newer "setting.videocfg_" family with the frame limit of
+// cs2_machine_convars.vcfg beside it, and the older "setting.gpu_level" family.
+#include <array>
+#include <cmath>
+#include <map>
+
+#include "graficos/graficos.hpp"
+#include "graficos/reglas.hpp"
+#include "nucleo/texto.hpp"
+
+namespace graficos {
+
+namespace {
+
+using nucleo::texto::recortar;
+
+// (second part, fourth part) of each line that splits at double quotes into four parts or more.
+template <class F>
+void pares_entre_comillas(std::string_view texto, F&& f) {
+    std::size_t i = 0;
+    while (i <= texto.size()) {
+        const std::size_t fin = texto.find('\n', i);
+        std::string_view l = texto.substr(i, fin == std::string_view::npos ? std::string_view::npos : fin - i);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        std::array<std::string_view, 4> partes;
+        std::size_t n = 0, desde = 0;
+        while (n < 4) {
+            const std::size_t q = l.find('"', desde);
+            partes[n++] = l.substr(desde, q == std::string_view::npos ? std::string_view::npos : q - desde);
+            if (q == std::string_view::npos) break;
+            desde = q + 1;
+        }
+        if (n == 4 && f(recortar(partes[1]), recortar(partes[3]))) return;
+        if (fin == std::string_view::npos) break;
+        i = fin + 1;
+    }
+}
+
+struct Nivel {
+    std::string_view clave;
+    std::string_view etiqueta;
+    float (*nivel)(float);
+};
+
+constexpr std::array<Nivel, 7> kNuevas = {{
+    {"setting.videocfg_shadow_quality", "Sombras", [](float v) { return v; }},
+    {"setting.videocfg_texture_detail", "Texturas", [](float v) { return v * 1.5f; }},
+    {"setting.r_texturefilteringquality", "Filtrado de texturas", [](float v) { return v * 0.6f; }},
+    {"setting.shaderquality", "Sombreado", [](float v) { return v * 3.0f; }},
+    {"setting.videocfg_particle_detail", "Partículas", [](float v) { return v; }},
+    {"setting.videocfg_ao_detail", "Oclusión ambiental", [](float v) { return v * 1.5f; }},
+    {"setting.msaa_samples", "Antialiasing (MSAA)",
+     [](float v) { return v >= 8 ? 3.0f : v >= 4 ? 2.0f : v >= 2 ? 1.0f : 0.0f; }},
+}};
+
+constexpr std::array<Nivel, 6> kAntiguas = {{
+    {"setting.gpu_level", "Efectos", [](float v) { return v; }},
+    {"setting.cpu_level", "Detalle del modelo/CPU", [](float v) { return v; }},
+    {"setting.gpu_mem_level", "Texturas", [](float v) { return v; }},
+    {"setting.mem_level", "Memoria", [](float v) { return v; }},
+    {"setting.shaderquality", "Sombreado", [](float v) { return v; }},
+    {"setting.csm_quality_level", "Sombras", [](float v) { return v; }},
+}};
+
+}  // namespace
+
+std::optional<AjustesGraficos> leer_video_txt(std::string_view texto, std::string_view ruta) {
+    std::map<std::string, std::string> ajustes;
+    pares_entre_comillas(texto, [&](std::string_view k, std::string_view v) {
+        ajustes[nucleo::texto::minusculas(k)] = std::string(v);
+        return false;
+    });
+    auto numero = [&](std::string_view k) -> std::optional<float> {
+        auto it = ajustes.find(std::string(k));
+        return it == ajustes.end() ? std::nullopt : leer_numero(it->second);
+    };
+    bool nuevas = false;
+    for (const auto& [k, v] : ajustes)
+        if (k.starts_with("setting.videocfg_")) nuevas = true;
+
+    AjustesGraficos a;
+    a.motor = "Source";
+    a.origen = std::string(ruta);
+    std::vector<float> niveles;
+    auto recorrer = [&](const auto& tabla) {
+        for (const auto& n : tabla)
+            if (auto v = numero(n.clave)) {
+                a.detalles[std::string(n.etiqueta)] = decimal_corto(*v);
+                niveles.push_back(std::min(n.nivel(*v), 3.0f));
+            }
+    };
+    if (nuevas) {
+        recorrer(kNuevas);
+        if (auto f = numero("setting.videocfg_fsr_detail")) {
+            switch (static_cast<long long>(std::trunc(static_cast<double>(*f)))) {
+                case 1: a.escalado = "FSR (ultra calidad)"; break;
+                case 2: a.escalado = "FSR (calidad)"; break;
+                case 3: a.escalado = "FSR (equilibrado)"; break;
+                case 4: a.escalado = "FSR (rendimiento)"; break;
+                default: break;
+            }
+        }
+        const fs::path convars = fs::path(std::string(ruta)).parent_path() / "cs2_machine_convars.vcfg";
+        if (auto t = leer_texto_bom(convars))
+            pares_entre_comillas(*t, [&](std::string_view k, std::string_view v) {
+                if (!nucleo::texto::iguales_sin_mayusculas_ascii(k, "fps_max")) return false;
+                if (auto n = leer_numero(v)) a.limite_fps = redondeado(*n);
+                return true;
+            });
+    } else {
+        recorrer(kAntiguas);
+        Pares pares(ajustes.begin(), ajustes.end());
+        a.escalado = escalado_de_pares(pares);
+    }
+    if (!niveles.empty()) {
+        float suma = 0;
+        for (float n : niveles) suma += n;
+        auto [calidad, media] = etiqueta_de_calidad(suma / static_cast<float>(niveles.size()));
+        a.calidad = std::move(calidad);
+        a.calidad_media = media;
+    }
+    const auto ancho = numero("setting.defaultres");
+    const auto alto = numero("setting.defaultresheight");
+    if (ancho && alto) a.resolucion = std::to_string(truncado(*ancho)) + "x" + std::to_string(truncado(*alto));
+    const auto completa = numero("setting.fullscreen");
+    const auto borde = numero("setting.nowindowborder");
+    if (completa && *completa >= 1) a.pantalla = "completa";
+    else if (borde && *borde >= 1) a.pantalla = "sin bordes";
+    else if (completa) a.pantalla = "ventana";
+    if (auto v = numero("setting.mat_vsync")) a.vsync = *v >= 1;
+    if (!a.calidad && !a.resolucion) return std::nullopt;
+    return a;
+}
+
+}  // namespace graficos
