@@ -64,9 +64,10 @@ bool existe_area(const std::string& area) {
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
 // (hud: no overlay is drawn), the game cards (fichas: no requirements are cached) and the chat
-// windows (replay/directo: no stream is live, no voice presence watches the settings). Each keeps
-// its stand-in until the rest of it is built.
-const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "replay/directo"};
+// windows (replay/directo: no stream is live, no voice presence watches the settings) and the
+// recorder, of which only the clip server is built (replay: nothing records). Each keeps its
+// stand-in until the rest of it is built.
+const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "replay", "replay/directo"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
