@@ -3,7 +3,8 @@
 // the fresh listing (scan, library file, map) plus its answer's text, as the page receives it.
 // Counters: "relacion" (command over reading, at that size) and "us_por_juego"; the growth from
 // 500 to 5,000 is the ratio of the two sizes' "us_por_juego" (1.0 is linear).
-//   perf_biblioteca --benchmark_filter=.  (add --benchmark_repetitions=3 on a loaded machine)
+// BM_escanear and BM_escribir time the scan alone and the file and answer alone.
+//   perf_biblioteca  (add --benchmark_repetitions=3 on a loaded machine)
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -18,6 +19,7 @@
 
 #include "../tests/tiendas/generador_steam.hpp"
 #include "biblioteca/horas.hpp"
+#include "biblioteca/juegos/actualizar.hpp"
 #include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/juegos/conectar.hpp"
 #include "nucleo/tareas.hpp"
@@ -147,8 +149,27 @@ void BM_comando_listar(benchmark::State& state) {
     if (segundos_lectura[n] > 0) state.counters["relacion"] = media / segundos_lectura[n];
 }
 
+// The command's parts, to see where its time goes: the scan alone, and the file and answer alone.
+void BM_escanear(benchmark::State& state) {
+    auto& m = maquina(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(biblioteca::actualizar_biblioteca(*m.v, std::nullopt));
+}
+
+void BM_escribir(benchmark::State& state) {
+    auto& m = maquina(static_cast<int>(state.range(0)));
+    const auto juegos = biblioteca::actualizar_biblioteca(*m.v, std::nullopt);
+    const auto carpeta = m.raiz / "datos";
+    std::filesystem::create_directories(carpeta);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(biblioteca::guardar_biblioteca(carpeta, juegos));
+        benchmark::DoNotOptimize(biblioteca::escribir_juegos(juegos));
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_escanear)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_escribir)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_leer_manifiestos)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_comando_listar)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK_MAIN();
