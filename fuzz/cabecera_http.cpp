@@ -1,14 +1,14 @@
 // The clip server's request heads: any bytes are refused or become a request for the handler,
 // and no header value can break the answer's header block.
 // fuzz-enlaza: kestrun_tiendas
-// fuzz-compila: src/replay/clips_local.cpp src/app/esquemas.cpp src/puente/esquema.cpp
+// fuzz-compila: src/replay/clips_local.cpp src/puente/esquema.cpp
 #include <string>
 
 #include "replay/clips_local.hpp"
 #include "objetivo.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
-    using namespace app;
+    using namespace replay;
     auto cabecera = clips_local::leer_cabecera(fuzz::texto(datos, largo));
     if (!cabecera) return 0;
     auto d = clips_local::decidir(*cabecera, "0123456789abcdef");
