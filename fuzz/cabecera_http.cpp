@@ -1,14 +1,14 @@
 // The clip server's request heads: any bytes are refused or become a request for the handler,
 // and no header value can break the answer's header block.
 // fuzz-enlaza: kestrun_tiendas
-// fuzz-compila: src/app/clips_local.cpp src/app/esquemas.cpp
+// fuzz-compila: src/replay/clips_local.cpp src/puente/esquema.cpp
 #include <string>
 
-#include "app/clips_local.hpp"
+#include "replay/clips_local.hpp"
 #include "objetivo.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
-    using namespace app;
+    using namespace replay;
     auto cabecera = clips_local::leer_cabecera(fuzz::texto(datos, largo));
     if (!cabecera) return 0;
     auto d = clips_local::decidir(*cabecera, "0123456789abcdef");
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         FUZZ_EXIGIR(d.estado == 400 || d.estado == 404 || d.estado == 405);
     }
     // The request's own headers echoed in an answer stand for any value an answer may carry.
-    esquemas::Respuesta r;
+    puente::RespuestaEsquema r;
     r.cabeceras = cabecera->cabeceras;
     r.cuerpo = "cuerpo";
     for (bool solo : {true, false}) {

@@ -2,7 +2,7 @@
 // become one place to reach, and a head passed on to a server is one well-formed head that asks
 // for that place only.
 // fuzz-enlaza: kestrun_tiendas
-// fuzz-compila: src/app/proxy_externo.cpp src/app/clips_local.cpp src/app/esquemas.cpp
+// fuzz-compila: src/app/proxy_externo.cpp src/replay/clips_local.cpp src/app/esquemas.cpp src/puente/esquema.cpp
 #include <string>
 
 #include "app/proxy_externo.hpp"

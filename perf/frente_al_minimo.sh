@@ -24,7 +24,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$programa" "$minimo" "$pares" "$juegos"
 fi
 
-asiento=3   # for the page to settle after its first frames (the library arrives after them)
+asiento=3   # for the page to settle once it has what it shows (for the program: its library)
 reposo=8    # for the engine to act on a hidden view
 ventana=6   # seconds each processor and wake-up figure is measured over
 hz=$(getconf CLK_TCK)
@@ -77,6 +77,17 @@ memoria() {
     awk '/^Anonymous:/ { a += $2 } /^Pss:/ { p += $2 } END { printf "%.1f %.1f", a / 1024, p / 1024 }'
 }
 
+# The program's library is written by its first listing, just before the page gets the answer:
+# the visible-and-idle sample starts after it, so it measures the page at rest, not loading.
+esperar_biblioteca() {  # home of the run, pid
+  for _ in $(seq 1 1200); do
+    kill -0 "$2" 2>/dev/null || return 1
+    compgen -G "$1/appdata/*/biblioteca.json" >/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 esperar() {  # file, step, pid
   for _ in $(seq 1 900); do
     kill -0 "$3" 2>/dev/null || return 1
@@ -123,6 +134,9 @@ una_vuelta() {
     "$ejecutable" >"$salida" 2>/dev/null &
   pid=$!
   if esperar "$salida" listo "$pid"; then
+    if [ "$1" = programa ] && [ "$juegos" -gt 0 ] && ! esperar_biblioteca "$tmp" "$pid"; then
+      echo "programa never wrote its library" >&2
+    fi
     sleep "$asiento"
     visible=$(medir_actividad "$pid")
     mem=$(memoria "$pid")

@@ -5,7 +5,8 @@
 #include <thread>
 
 #include "biblioteca/juegos/sueltos.hpp"
-#include "app/clips_local.hpp"
+#include "app/esquemas.hpp"
+#include "replay/clips_local.hpp"
 #include "bench/estres.hpp"
 #include "graficos/graficos_editar.hpp"
 #include "hw/actualizar.hpp"
@@ -151,7 +152,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     // Clips play from loopback HTTP; the page's policy names that origin. Without the server the
     // rest of the application still works.
     if (opciones_.servidor_clips) {
-        if (auto s = clips_local::Servidor::abrir()) {
+        if (auto s = replay::clips_local::Servidor::abrir(esquemas::atender_clips)) {
             clips_ = std::move(*s);
             base_clips_ = clips_->base();
             auto& media = contexto_.configuracion.politica["media-src"];

@@ -60,7 +60,7 @@ struct Estado;
 class JuegosEnMarcha;
 class Vigilante;
 }
-namespace app::clips_local {
+namespace replay::clips_local {
 class Servidor;
 }
 namespace savevyr::bd_vornelle {
@@ -249,7 +249,7 @@ private:
     std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
-    std::unique_ptr<clips_local::Servidor> clips_;
+    std::unique_ptr<replay::clips_local::Servidor> clips_;
     std::string base_clips_;
     std::unique_ptr<nucleo::Suscripcion> eventos_;
     std::atomic<bool> cerrada_{false};

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/clips_local.hpp"
+#include "replay/clips_local.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
 #include "puente/despachador.hpp"

@@ -23,17 +23,10 @@ namespace app::esquemas {
 
 namespace {
 
-using nucleo::texto::iguales_sin_mayusculas_ascii;
-
 constexpr std::array<std::string_view, 6> kConfiables = {"main",         "chats-barra",   "chats-fondo",
                                                           "replay-chat", "opciones-chat", "chat-teamspeak"};
 constexpr std::array<std::string_view, 2> kImagenesSteam = {"library_600x900.jpg", "library_hero.jpg"};
 
-std::optional<std::string> buscar(const std::vector<std::pair<std::string, std::string>>& cab, std::string_view n) {
-    for (const auto& [k, v] : cab)
-        if (iguales_sin_mayusculas_ascii(k, n)) return v;
-    return std::nullopt;
-}
 
 bool solo_digitos(std::string_view s) {
     if (s.empty()) return false;
@@ -56,9 +49,9 @@ ProveedorClips proveedor_clips;
 
 // The headers and status of a ranged answer; `cuerpo` fills the body of the part it is given
 // (first byte, length) and is false when it cannot.
-Respuesta con_rango(Pedido pedido, std::uint64_t tamano, std::string_view tipo, std::string_view cache,
-                    const std::function<bool(Respuesta&, std::uint64_t, std::uint64_t)>& cuerpo) {
-    Respuesta r;
+RespuestaEsquema con_rango(Pedido pedido, std::uint64_t tamano, std::string_view tipo, std::string_view cache,
+                    const std::function<bool(RespuestaEsquema&, std::uint64_t, std::uint64_t)>& cuerpo) {
+    RespuestaEsquema r;
     r.cabeceras.emplace_back("Accept-Ranges", "bytes");
     if (std::holds_alternative<Insatisfacible>(pedido)) {
         r.estado = 416;
@@ -101,31 +94,8 @@ std::optional<std::string> leer_dentro(const fs::path& carpeta, const fs::path& 
 
 }  // namespace
 
-std::optional<std::string> Peticion::cabecera(std::string_view nombre) const { return buscar(cabeceras, nombre); }
-std::optional<std::string> Respuesta::cabecera(std::string_view nombre) const { return buscar(cabeceras, nombre); }
 
-Responder una_vez(Responder r) {
-    struct Estado {
-        Responder r;
-        std::atomic<bool> respondida{false};
-        void responder(Respuesta x) {
-            if (respondida.exchange(true)) return;
-            r(std::move(x));
-        }
-        ~Estado() {
-            if (!respondida.load() && r) r(no_encontrado());
-        }
-    };
-    auto e = std::make_shared<Estado>();
-    e->r = std::move(r);
-    return [e](Respuesta x) { e->responder(std::move(x)); };
-}
 
-Respuesta no_encontrado() {
-    Respuesta r;
-    r.estado = 404;
-    return r;
-}
 
 bool origen_permitido(std::string_view etiqueta) {
     for (auto e : kConfiables)
@@ -133,7 +103,7 @@ bool origen_permitido(std::string_view etiqueta) {
     return false;
 }
 
-Respuesta responder_steamcache(const Peticion& p, const std::optional<fs::path>& carpeta_steam) {
+RespuestaEsquema responder_steamcache(const Peticion& p, const std::optional<fs::path>& carpeta_steam) {
     if (!origen_permitido(p.webview)) return no_encontrado();
     std::string_view ruta = p.ruta;
     while (!ruta.empty() && ruta.front() == '/') ruta.remove_prefix(1);
@@ -150,7 +120,7 @@ Respuesta responder_steamcache(const Peticion& p, const std::optional<fs::path>&
     auto leidos = leer_dentro(*carpeta_steam / "appcache" / "librarycache", *imagen);
     if (!leidos) return no_encontrado();
     std::string datos = std::move(*leidos);
-    Respuesta r;
+    RespuestaEsquema r;
     bool png = datos.size() >= 4 && datos.compare(0, 4, "\x89PNG") == 0;
     r.cabeceras.emplace_back("Content-Type", png ? "image/png" : "image/jpeg");
     r.cabeceras.emplace_back("Cache-Control", "max-age=86400");
@@ -212,7 +182,7 @@ Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tama
     if (!cabecera) return Completo{};
     std::string_view v = nucleo::http::recortar(*cabecera);
     constexpr std::string_view kPrefijo = "bytes=";
-    if (v.size() < kPrefijo.size() || !iguales_sin_mayusculas_ascii(v.substr(0, kPrefijo.size()), kPrefijo))
+    if (v.size() < kPrefijo.size() || !nucleo::texto::iguales_sin_mayusculas_ascii(v.substr(0, kPrefijo.size()), kPrefijo))
         return Completo{};
     v.remove_prefix(kPrefijo.size());
     if (v.find(',') != std::string_view::npos) return Completo{};
@@ -238,20 +208,8 @@ Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tama
     return Rango{*inicio, std::min(fin.value_or(tamano - 1), tamano - 1)};
 }
 
-std::optional<std::size_t> Tramo::leer(char* destino, std::size_t n) {
-    const std::uint64_t resto = largo_ - leido_;
-    if (resto == 0 || n == 0) return 0;
-    const std::size_t pedir = static_cast<std::size_t>(std::min<std::uint64_t>(n, resto));
-    for (;;) {
-        const long leidos = plataforma::archivos::leer_en(archivo_.get(), destino, pedir, inicio_ + leido_);
-        // The end of the file before the end of the part: it shrank after the answer was made.
-        if (leidos <= 0) return std::nullopt;
-        leido_ += static_cast<std::uint64_t>(leidos);
-        return static_cast<std::size_t>(leidos);
-    }
-}
 
-Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo, std::string_view cache) {
+RespuestaEsquema responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo, std::string_view cache) {
     // Opened once: the size answered and the bytes sent belong to the same file, and a folder or
     // a pipe never gets as far as a read.
     nucleo::Descriptor archivo(plataforma::archivos::abrir_archivo(ruta));
@@ -259,16 +217,16 @@ Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string
     if (!medida) return no_encontrado();
     const auto tamano = *medida;
     return con_rango(leer_rango(p.cabecera("Range"), tamano), tamano, tipo, cache,
-                     [&](Respuesta& r, std::uint64_t inicio, std::uint64_t largo) {
+                     [&](RespuestaEsquema& r, std::uint64_t inicio, std::uint64_t largo) {
                          r.tramo = std::make_shared<Tramo>(std::move(archivo), inicio, largo);
                          return true;
                      });
 }
 
-Respuesta responder_bytes(const Peticion& p, std::string datos, std::string_view tipo, std::string_view cache) {
+RespuestaEsquema responder_bytes(const Peticion& p, std::string datos, std::string_view tipo, std::string_view cache) {
     const std::uint64_t tamano = datos.size();
     return con_rango(leer_rango(p.cabecera("Range"), tamano), tamano, tipo, cache,
-                     [&](Respuesta& r, std::uint64_t inicio, std::uint64_t largo) {
+                     [&](RespuestaEsquema& r, std::uint64_t inicio, std::uint64_t largo) {
                          if (inicio == 0 && largo == datos.size()) r.cuerpo = std::move(datos);
                          else r.cuerpo = datos.substr(inicio, largo);
                          return true;

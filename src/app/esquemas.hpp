@@ -17,65 +17,18 @@
 #include <variant>
 #include <vector>
 
-#include "nucleo/descriptor.hpp"
+#include "puente/esquema.hpp"
 
 namespace app::esquemas {
 
 namespace fs = std::filesystem;
 
-struct Peticion {
-    std::string webview;           // label of the sending web view
-    std::string metodo = "GET";
-    std::string ruta;              // path, starting with "/"
-    std::string consulta;          // the text after "?", without it
-    std::vector<std::pair<std::string, std::string>> cabeceras;
-    std::string cuerpo;
-
-    // A request header by name, without regard to ASCII case.
-    std::optional<std::string> cabecera(std::string_view nombre) const;
-};
-
-class Tramo;
-
-struct Respuesta {
-    int estado = 200;
-    std::vector<std::pair<std::string, std::string>> cabeceras;
-    std::string cuerpo;
-    // A body too big to hold, read piece by piece by whoever sends the answer; when set it
-    // stands in for `cuerpo`, which stays empty.
-    std::shared_ptr<Tramo> tramo;
-
-    std::optional<std::string> cabecera(std::string_view nombre) const;
-};
-
-// Part of a file opened when the answer was made. Clips run to gigabytes: the sender reads a
-// bounded piece at a time, so no request ever holds a clip in memory.
-class Tramo {
-public:
-    // Takes the descriptor of a regular file open for reading.
-    Tramo(nucleo::Descriptor archivo, std::uint64_t inicio, std::uint64_t largo)
-        : archivo_(std::move(archivo)), inicio_(inicio), largo_(largo) {}
-
-    std::uint64_t largo() const { return largo_; }
-    // The next bytes of the part, up to `n`, into `destino`: how many were read, 0 once the part
-    // has been read whole. Nothing when the file cannot be read or has become shorter.
-    std::optional<std::size_t> leer(char* destino, std::size_t n);
-
-private:
-    nucleo::Descriptor archivo_;
-    std::uint64_t inicio_;
-    std::uint64_t largo_;
-    std::uint64_t leido_ = 0;
-};
-
-// Called exactly once per request. The shells' responders may be called from any thread.
-using Responder = std::function<void(Respuesta)>;
-// A responder that keeps the exactly-once promise: later calls are dropped, and a request whose
-// every copy is dropped unanswered gets a 404.
-Responder una_vez(Responder r);
-
-// Every 404 of the schemes: no headers, empty body.
-Respuesta no_encontrado();
+using puente::no_encontrado;
+using puente::Peticion;
+using puente::Responder;
+using puente::RespuestaEsquema;
+using puente::Tramo;
+using puente::una_vez;
 
 // The six web views that may use the schemes.
 bool origen_permitido(std::string_view etiqueta);
@@ -83,7 +36,7 @@ bool origen_permitido(std::string_view etiqueta);
 // ---- steamcache ----------------------------------------------------------------------------
 
 // The answer for one request, given the Steam client's folder (nothing: no Steam here).
-Respuesta responder_steamcache(const Peticion& p, const std::optional<fs::path>& carpeta_steam);
+RespuestaEsquema responder_steamcache(const Peticion& p, const std::optional<fs::path>& carpeta_steam);
 
 // ---- the three handlers the shell registers, in this order --------------------------------
 
@@ -122,10 +75,10 @@ Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tama
 // always with "Accept-Ranges: bytes". 404 when it is not a regular file that can be read. An
 // open-ended range gets the whole rest: the web view's media player takes a shorter part as the
 // end of the clip. The body is a Tramo of the file, never its bytes.
-Respuesta responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo,
+RespuestaEsquema responder_archivo(const Peticion& p, const fs::path& ruta, std::string_view tipo,
                             std::string_view cache = {});
 // The same for bytes in memory.
-Respuesta responder_bytes(const Peticion& p, std::string datos, std::string_view tipo, std::string_view cache = {});
+RespuestaEsquema responder_bytes(const Peticion& p, std::string datos, std::string_view tipo, std::string_view cache = {});
 
 // ---- paths that arrive in a request ---------------------------------------------------------
 

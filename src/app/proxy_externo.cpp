@@ -22,7 +22,7 @@
 
 #include <fmt/format.h>
 
-#include "app/clips_local.hpp"
+#include "replay/clips_local.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/direcciones.hpp"
 #include "nucleo/reloj.hpp"
@@ -111,16 +111,16 @@ bool propia_del_salto(std::string_view nombre) {
 }
 
 std::string respuesta(int estado) {
-    esquemas::Respuesta r;
+    esquemas::RespuestaEsquema r;
     r.estado = estado;
-    return clips_local::escribir_respuesta(r, false);
+    return replay::clips_local::escribir_respuesta(r, false);
 }
 
 }  // namespace
 
 Lectura leer_peticion(std::string_view texto) {
     Lectura fallida{std::nullopt, 400};
-    auto c = clips_local::leer_cabecera(texto);
+    auto c = replay::clips_local::leer_cabecera(texto);
     if (!c || !es_token(c->metodo) || !visible(c->objetivo)) return fallida;
     for (const auto& [nombre, valor] : c->cabeceras)
         if (!es_token(nombre) || valor.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) return fallida;

@@ -375,17 +375,17 @@ bool ShellSinVentana::esperar_con_cola(std::chrono::steady_clock::time_point fin
     }
 }
 
-std::optional<esquemas::Respuesta> ShellSinVentana::pedir(const std::string& esquema, esquemas::Peticion p,
+std::optional<esquemas::RespuestaEsquema> ShellSinVentana::pedir(const std::string& esquema, esquemas::Peticion p,
                                                           std::chrono::milliseconds limite) {
     auto it = esquemas_.find(esquema);
     if (it == esquemas_.end() || !it->second) return std::nullopt;
     struct Buzon {
         std::mutex m;
-        std::optional<esquemas::Respuesta> respuesta;
+        std::optional<esquemas::RespuestaEsquema> respuesta;
     };
     auto buzon = std::make_shared<Buzon>();
     nucleo::MarcaHiloInterfaz marca;  // scheme handlers run on the loop thread
-    it->second(std::move(p), [this, buzon](esquemas::Respuesta r) {
+    it->second(std::move(p), [this, buzon](esquemas::RespuestaEsquema r) {
         {
             std::lock_guard<std::mutex> l(buzon->m);
             if (!buzon->respuesta) buzon->respuesta = std::move(r);

@@ -99,7 +99,7 @@ public:
     std::optional<bool> avisar_ventana(std::string_view etiqueta, EventoVentana evento);
     // A request of a registered scheme as view `webview` would send it; waits (bounded) for the
     // answer, running the main-thread queue meanwhile. Nothing for an unknown scheme or no answer.
-    std::optional<esquemas::Respuesta> pedir(const std::string& esquema, esquemas::Peticion p,
+    std::optional<esquemas::RespuestaEsquema> pedir(const std::string& esquema, esquemas::Peticion p,
                                              std::chrono::milliseconds limite = std::chrono::seconds(10));
     std::vector<std::string> esquemas_registrados();
     std::optional<Vista> vista(std::string_view etiqueta);

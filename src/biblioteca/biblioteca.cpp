@@ -7,6 +7,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/json_texto.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 
@@ -129,20 +130,96 @@ void from_json(const Json& j, Guardado& g) {
     g = std::move(r);
 }
 
+namespace {
+
+void campo(std::string& out, std::string_view clave) {
+    out += ',';
+    nucleo::json::anadir_texto(out, clave);
+    out += ':';
+}
+
+void opcional(std::string& out, const std::optional<std::string>& v) {
+    if (v) nucleo::json::anadir_texto(out, *v);
+    else out += "null";
+}
+
+void opcional(std::string& out, const std::optional<std::uint64_t>& v) {
+    if (v) out += std::to_string(*v);
+    else out += "null";
+}
+
+}  // namespace
+
+// The same text as writing to_json's value: a test holds the two together.
+void escribir_juego(std::string& out, const Juego& g) {
+    out += "{\"id\":";
+    nucleo::json::anadir_texto(out, g.id);
+    campo(out, "tienda");
+    nucleo::json::anadir_texto(out, nombre_tienda(g.tienda));
+    campo(out, "id_tienda");
+    nucleo::json::anadir_texto(out, g.id_tienda);
+    campo(out, "nombre");
+    nucleo::json::anadir_texto(out, g.nombre);
+    campo(out, "carpeta");
+    opcional(out, g.carpeta);
+    campo(out, "tamano");
+    opcional(out, g.tamano);
+    campo(out, "ultima_vez");
+    opcional(out, g.ultima_vez);
+    campo(out, "minutos_tienda");
+    opcional(out, g.minutos_tienda);
+    campo(out, "portada");
+    opcional(out, g.portada);
+    campo(out, "fondo");
+    opcional(out, g.fondo);
+    campo(out, "instalado");
+    out += g.instalado ? "true" : "false";
+    if (g.paquete) {
+        campo(out, "paquete");
+        nucleo::json::anadir_texto(out, *g.paquete);
+    }
+    if (g.cliente_gog) {
+        campo(out, "cliente_gog");
+        nucleo::json::anadir_texto(out, *g.cliente_gog);
+    }
+    out += '}';
+}
+
+std::string escribir_juegos(const std::vector<Juego>& juegos) {
+    std::string out;
+    out.reserve(juegos.size() * 256 + 2);
+    out += '[';
+    for (std::size_t i = 0; i < juegos.size(); ++i) {
+        if (i) out += ',';
+        escribir_juego(out, juegos[i]);
+    }
+    out += ']';
+    return out;
+}
+
 nucleo::Resultado<void> guardar_biblioteca(const fs::path& carpeta_datos, const std::vector<Juego>& juegos) {
-    Json lista = Json::array();
+    std::string texto;
+    texto.reserve(juegos.size() * 384 + 2);
+    texto += '[';
     std::size_t con_sustitucion = 0;
-    for (const auto& juego : juegos) {
+    for (std::size_t i = 0; i < juegos.size(); ++i) {
+        const auto& juego = juegos[i];
         if (auto x = std::get_if<Ejecutable>(&juego.lanzador); x && (!ruta_es_texto(x->ruta) || !ruta_es_texto(x->carpeta)))
             ++con_sustitucion;
-        lista.push_back(Guardado{juego, juego.lanzador});
+        // Each entry as to_json(Guardado) writes it, without copying the game into a value.
+        texto += i ? ",{\"juego\":" : "{\"juego\":";
+        escribir_juego(texto, juego);
+        texto += ",\"lanzador\":";
+        nucleo::json::anadir(texto, Json(juego.lanzador));
+        texto += '}';
     }
+    texto += ']';
     // One path that is not text must not keep the whole library from being saved: the writer
     // replaces its bad bytes, and the next scan finds the real path again.
     if (con_sustitucion > 0)
         nucleo::diag("biblioteca", "{} rutas de lanzador no son texto válido: se guardan con caracteres sustituidos",
                      con_sustitucion);
-    return nucleo::escribir_atomico(carpeta_datos / kArchivoBiblioteca, nucleo::json::escribir(lista));
+    return nucleo::escribir_atomico(carpeta_datos / kArchivoBiblioteca, texto);
 }
 
 std::optional<std::vector<Juego>> leer_biblioteca(const fs::path& carpeta_datos) {

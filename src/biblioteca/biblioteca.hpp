@@ -73,6 +73,11 @@ void to_json(Json& j, const Juego& g);
 // The launcher becomes an empty `Enlace`.
 void from_json(const Json& j, Juego& g);
 
+// A game's JSON text, the same as writing the value to_json gives, appended to `out`; and a list
+// of them as one array. Large listings are written this way in one pass.
+void escribir_juego(std::string& out, const Juego& g);
+std::string escribir_juegos(const std::vector<Juego>& juegos);
+
 struct Guardado {
     Juego juego;
     Lanzador lanzador = Enlace{};

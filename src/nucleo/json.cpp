@@ -1,4 +1,5 @@
 #include "nucleo/json.hpp"
+#include "nucleo/json_texto.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -27,12 +28,20 @@ const char* nombre_tipo(const Json& j) {
 
 // ---- writing ----------------------------------------------------------------------------
 
-// Appends `s` as a JSON string, replacing each invalid UTF-8 sequence by U+FFFD.
+bool corriente(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
+// Appends `s` as a JSON string, replacing each invalid UTF-8 sequence by U+FFFD. Runs of plain
+// characters go in whole: most texts are nothing else.
 void escribir_texto(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
     std::size_t i = 0;
     while (i < s.size()) {
+        std::size_t fin = i;
+        while (fin < s.size() && corriente(static_cast<unsigned char>(s[fin]))) ++fin;
+        out.append(s.data() + i, fin - i);
+        i = fin;
+        if (i == s.size()) break;
         auto c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             switch (c) {
@@ -44,13 +53,9 @@ void escribir_texto(std::string& out, std::string_view s) {
                 case '\r': out += "\\r"; break;
                 case '\t': out += "\\t"; break;
                 default:
-                    if (c < 0x20) {
-                        out += "\\u00";
-                        out += kHex[c >> 4];
-                        out += kHex[c & 0xF];
-                    } else {
-                        out += static_cast<char>(c);
-                    }
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 0xF];
             }
             ++i;
             continue;
@@ -232,6 +237,10 @@ Resultado<Json> analizar(std::string_view texto) {
     }
     return std::move(constructor.raiz);
 }
+
+void anadir_texto(std::string& out, std::string_view texto) { escribir_texto(out, texto); }
+
+void anadir(std::string& out, const Json& valor) { escribir_valor(out, valor, false, 0); }
 
 std::string escribir(const Json& valor, Formato formato) {
     std::string out;

@@ -82,6 +82,7 @@ void contestar(const Contestar& canal, const std::string& comando, Respuesta r) 
 void ejecutar(const formas::Declaraciones& formas, const EntradaComando& e, const Manejador& manejador,
               Invocacion inv) {
     std::optional<Resultado<Json>> resultado;
+    std::optional<std::string> escrito;
     // The declared arguments are checked before the handler sees them; a bytes payload is left to
     // the handler, whose reading names it.
     const formas::Firma* firma = manejador && !inv.cuerpo_bytes ? formas.comando(e.nombre) : nullptr;
@@ -95,6 +96,7 @@ void ejecutar(const formas::Declaraciones& formas, const EntradaComando& e, cons
         Llamada ll(std::move(inv.comando), std::move(inv.argumentos), inv.cuerpo_bytes, std::move(inv.webview),
                    std::move(inv.ventana));
         bool sano = nucleo::ejecutar_protegido(std::string(e.nombre), [&] { resultado.emplace(manejador(ll)); });
+        escrito = std::move(ll.escrito());
         if (!sano || !resultado) {
             resultado.emplace(nucleo::fallo(
                 idioma::traducir("Ha fallado algo por dentro al hacer «{comando}». Se ha anotado para el informe de fallos.",
@@ -102,7 +104,12 @@ void ejecutar(const formas::Declaraciones& formas, const EntradaComando& e, cons
         }
     }
     std::string nombre(e.nombre);
-    if (resultado->ok())
+    if (resultado->ok() && escrito) {
+        Respuesta r;
+        r.exito = true;
+        r.json = std::move(*escrito);
+        contestar(inv.contestar, nombre, std::move(r));
+    } else if (resultado->ok())
         contestar(inv.contestar, nombre, exito(**resultado));
     else
         contestar(inv.contestar, nombre, error(texto_para_pagina(resultado->error())));

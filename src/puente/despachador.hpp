@@ -175,6 +175,11 @@ public:
         return argumento<std::optional<T>>(parametro);
     }
 
+    // For answers too large to build as a value first: the JSON text the handler wrote itself,
+    // sent as it is when the handler succeeds (its returned value is then ignored).
+    void responder_escrito(std::string json) { escrito_ = std::move(json); }
+    std::optional<std::string>& escrito() { return escrito_; }
+
 private:
     // Finds the value under the camelCase key; the failure is the bridge's text.
     Resultado<const Json*> valor(const std::string& clave, bool opcional) const;
@@ -184,6 +189,7 @@ private:
     bool cuerpo_bytes_;
     std::string webview_;
     std::string ventana_;
+    std::optional<std::string> escrito_;
 };
 
 using Manejador = std::function<Resultado<Json>(Llamada&)>;

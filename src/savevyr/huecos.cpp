@@ -9,6 +9,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
@@ -30,17 +31,12 @@ namespace {
 namespace arch = plataforma::archivos;
 using nucleo::fallo;
 
-std::mutex m_observador;
-std::function<void(std::string_view)> observador;
+class Sordo final : public OyentePasos {
+public:
+    void paso(std::string_view) override {}
+};
 
-void paso(std::string_view nombre) {
-    std::function<void(std::string_view)> f;
-    {
-        std::lock_guard g(m_observador);
-        f = observador;
-    }
-    if (f) f(nombre);
-}
+void paso(std::string_view nombre) { nucleo::contexto().pieza<Pasos>().oyente()->paso(nombre); }
 
 std::uint64_t ahora_local() {
     auto t = nucleo::reloj::Sistema::to_time_t(nucleo::reloj::ahora());
@@ -221,9 +217,16 @@ Modo modo_de_texto(std::string_view texto) {
     return Modo::cargar;
 }
 
-void fijar_observador_pasos(std::function<void(std::string_view)> f) {
-    std::lock_guard g(m_observador);
-    observador = std::move(f);
+Pasos::Pasos() : oyente_(std::make_shared<Sordo>()) {}
+
+void Pasos::poner(std::shared_ptr<OyentePasos> oyente) {
+    std::lock_guard g(m_);
+    oyente_ = oyente ? std::move(oyente) : std::make_shared<Sordo>();
+}
+
+std::shared_ptr<OyentePasos> Pasos::oyente() const {
+    std::lock_guard g(m_);
+    return oyente_;
 }
 
 Resultado<void> apartar(const fs::path& carpeta, Archivo& a, const std::vector<std::string>& lista) {

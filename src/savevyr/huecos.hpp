@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,9 +109,27 @@ Resultado<void> apartar(const fs::path& carpeta, Archivo& a, const std::vector<s
 Resultado<void> deshacer_cambio(Estado& e, const fs::path& carpeta, Archivo& a, const seguro::Raices& raices);
 void borrar_apartados(const std::vector<Apartado>& apartados, const seguro::Raices& raices);
 
-// Tests only: called after every write of the slots file during a change ("iniciado",
-// "apartado", "colocado", "cambiado", "terminado"), so a test can end the process there.
-void fijar_observador_pasos(std::function<void(std::string_view paso)> f);
+// Hears every write of the slots file during a change ("iniciado", "apartado", "colocado",
+// "cambiado", "terminado"): where a crash can cut a change short. The program hears nothing; a
+// test that ends the process at a step puts its own in its application's context.
+class OyentePasos {
+public:
+    virtual ~OyentePasos() = default;
+    virtual void paso(std::string_view nombre) = 0;
+};
+
+// The context's listener (a piece of nucleo::Contexto), so one application's listener never
+// hears another's changes.
+class Pasos {
+public:
+    Pasos();
+    void poner(std::shared_ptr<OyentePasos> oyente);
+    std::shared_ptr<OyentePasos> oyente() const;
+
+private:
+    mutable std::mutex m_;
+    std::shared_ptr<OyentePasos> oyente_;
+};
 
 }  // namespace huecos
 }  // namespace savevyr

@@ -2,7 +2,7 @@
 
 namespace apoyo {
 
-std::optional<std::string> cuerpo(const app::esquemas::Respuesta& r) {
+std::optional<std::string> cuerpo(const app::esquemas::RespuestaEsquema& r) {
     if (!r.tramo) return r.cuerpo;
     std::string datos;
     char b[7];  // an odd size, so no read lines up with the part's end by chance

@@ -9,6 +9,6 @@
 namespace apoyo {
 
 // Nothing when the file part cannot be read to its end.
-std::optional<std::string> cuerpo(const app::esquemas::Respuesta& r);
+std::optional<std::string> cuerpo(const app::esquemas::RespuestaEsquema& r);
 
 }  // namespace apoyo

@@ -28,7 +28,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
-#include "app/clips_local.hpp"
+#include "replay/clips_local.hpp"
 #include "app/recursos.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
@@ -37,7 +37,7 @@
 
 namespace {
 
-using app::clips_local::Servidor;
+using replay::clips_local::Servidor;
 namespace esquemas = app::esquemas;
 
 const std::string kClip = "0123456789abcdefghij";
@@ -213,19 +213,19 @@ TEST(ClipsLocal, metodos_cuerpos_y_cabeceras_que_no_se_atienden) {
 
     // A head past the bound is refused, and the server goes on serving.
     auto larga = crudo(s.servidor->puerto(),
-                       "GET " + ruta + " HTTP/1.1\r\nX: " + std::string(app::clips_local::kMaxCabecera, 'a') + "\r\n\r\n");
+                       "GET " + ruta + " HTTP/1.1\r\nX: " + std::string(replay::clips_local::kMaxCabecera, 'a') + "\r\n\r\n");
     EXPECT_EQ(larga.rfind("HTTP/1.1 431", 0), 0u) << larga.substr(0, 40);
     EXPECT_EQ(pedir(base + "/c/clip.webm").estado, 200);
     EXPECT_EQ(s.llamadas.load(), 2);
 }
 
 TEST(ClipsLocal, la_respuesta_no_deja_pasar_saltos_de_linea_en_cabeceras) {
-    esquemas::Respuesta r;
+    esquemas::RespuestaEsquema r;
     r.estado = 206;
     r.cabeceras = {{"Content-Type", "video/webm"}, {"X-Malo", "a\r\nSet-Cookie: x=1"}, {"Mal\nNombre", "v"},
                    {"Connection", "keep-alive"}};
     r.cuerpo = "xyz";
-    EXPECT_EQ(app::clips_local::escribir_respuesta(r, false),
+    EXPECT_EQ(replay::clips_local::escribir_respuesta(r, false),
               "HTTP/1.1 206 Partial Content\r\nContent-Type: video/webm\r\nContent-Length: 3\r\n"
               "Connection: close\r\n\r\nxyz");
 }
@@ -402,7 +402,7 @@ TEST(ClipsLocal, mil_cien_conexiones_ociosas_no_impiden_una_peticion_ni_escribir
     constexpr std::size_t kOciosas = 1100;
     // Room for this test's own 1,100 sockets, the server's capped share and some slack; not for
     // the server to hold all 1,100 as well.
-    LimiteDescriptores limite(descriptores_abiertos() + kOciosas + app::clips_local::kMaxConexiones + 100);
+    LimiteDescriptores limite(descriptores_abiertos() + kOciosas + replay::clips_local::kMaxConexiones + 100);
     ASSERT_TRUE(limite.puesto());
 
     std::vector<Descriptor> ociosas;
@@ -421,7 +421,7 @@ TEST(ClipsLocal, mil_cien_conexiones_ociosas_no_impiden_una_peticion_ni_escribir
     std::size_t cerradas = 0;
     const auto limite_espera = Reloj::now() + std::chrono::seconds(10);
     std::vector<bool> vista(kOciosas, false);
-    while (cerradas < kOciosas - app::clips_local::kMaxConexiones && Reloj::now() < limite_espera) {
+    while (cerradas < kOciosas - replay::clips_local::kMaxConexiones && Reloj::now() < limite_espera) {
         for (std::size_t i = 0; i < kOciosas; ++i) {
             if (vista[i]) continue;
             char b;
@@ -432,7 +432,7 @@ TEST(ClipsLocal, mil_cien_conexiones_ociosas_no_impiden_una_peticion_ni_escribir
             }
         }
     }
-    EXPECT_GE(cerradas, kOciosas - app::clips_local::kMaxConexiones);
+    EXPECT_GE(cerradas, kOciosas - replay::clips_local::kMaxConexiones);
 }
 
 TEST(ClipsLocal, sin_descriptores_espera_sin_gastar_un_nucleo_y_luego_atiende) {
@@ -536,7 +536,7 @@ TEST(ClipsLocal, una_conexion_callada_o_un_lector_parado_se_cierran_tras_la_inac
     };
     const auto limite = Reloj::now() + std::chrono::seconds(10);
     while (!(cortada(callada.get()) && cortada(parado.get())) && Reloj::now() < limite) {
-        reloj->avanzar(app::clips_local::kInactividad + std::chrono::seconds(1));
+        reloj->avanzar(replay::clips_local::kInactividad + std::chrono::seconds(1));
         pollfd f[2] = {{callada.get(), POLLRDHUP, 0}, {parado.get(), POLLRDHUP, 0}};
         ::poll(f, 2, 500);
     }

@@ -125,8 +125,8 @@ TEST(Esquemas, steamcache_por_el_registro_y_sin_steam) {
     prueba::Maquina maquina;
     Peticion p = peticion("/440/library_hero.jpg");
     auto antes = apoyo::entradas(maquina.unidad('C'));
-    Respuesta r;
-    atender_steamcache(p, [&](Respuesta x) { r = std::move(x); });
+    RespuestaEsquema r;
+    atender_steamcache(p, [&](RespuestaEsquema x) { r = std::move(x); });
     EXPECT_EQ(r.estado, 404) << "no Steam on this machine";
     EXPECT_EQ(apoyo::entradas(maquina.unidad('C')), antes) << "nothing written";
 
@@ -134,7 +134,7 @@ TEST(Esquemas, steamcache_por_el_registro_y_sin_steam) {
     fs::create_directories(steam / "appcache" / "librarycache" / "440");
     apoyo::escribir(steam / "appcache" / "librarycache" / "440" / "library_hero.jpg", kJpeg);
     maquina.registro("HKEY_CURRENT_USER\\Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
-    atender_steamcache(p, [&](Respuesta x) { r = std::move(x); });
+    atender_steamcache(p, [&](RespuestaEsquema x) { r = std::move(x); });
     EXPECT_EQ(r.estado, 200);
     EXPECT_EQ(r.cuerpo, kJpeg);
 }
@@ -149,26 +149,26 @@ TEST(Esquemas, ventanas_de_confianza) {
 struct Espera {
     std::mutex m;
     std::condition_variable cv;
-    std::optional<Respuesta> r;
+    std::optional<RespuestaEsquema> r;
     int llamadas = 0;
     Responder responder() {
-        return [this](Respuesta x) {
+        return [this](RespuestaEsquema x) {
             std::lock_guard g(m);
             ++llamadas;
             r = std::move(x);
             cv.notify_all();
         };
     }
-    Respuesta esperar() {
+    RespuestaEsquema esperar() {
         std::unique_lock l(m);
         EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return r.has_value(); }));
-        return r.value_or(Respuesta{});
+        return r.value_or(RespuestaEsquema{});
     }
 };
 
 TEST(Esquemas, imagenes_y_clips_pasan_a_su_proveedor_solo_desde_ventanas_permitidas) {
     fijar_proveedor_imagenes([](std::optional<fs::path>, Peticion p, Responder r) {
-        Respuesta x;
+        RespuestaEsquema x;
         x.cuerpo = "imagen " + p.ruta + "?" + p.consulta;
         r(std::move(x));
     });

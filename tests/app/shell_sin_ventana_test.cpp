@@ -332,7 +332,7 @@ TEST_F(VentanaSinPantalla, el_esquema_clips_sirve_rangos_solo_a_la_ventana_princ
         if (rango) p.cabeceras.emplace_back("range", *rango);
         auto r = shell->pedir("clips", p);
         EXPECT_TRUE(r) << "answered";
-        return r.value_or(app::esquemas::Respuesta{});
+        return r.value_or(app::esquemas::RespuestaEsquema{});
     };
     auto r = pedir("main", "bytes=4-");
     EXPECT_EQ(r.estado, 206);

@@ -87,6 +87,45 @@ TEST(Biblioteca, ida_y_vuelta_conserva_campos_y_lanzador_ejecutable_fuera_del_ju
     EXPECT_EQ(x->argumentos, std::vector<std::string>{"-dx12"});
 }
 
+// The listing's answer and the library file are written straight from the games; they must say
+// exactly what the games' values say, whatever fields are set.
+TEST(Biblioteca, el_texto_directo_es_el_del_valor) {
+    std::vector<Juego> juegos;
+    juegos.push_back(minimo("steam:10", "Half"));
+    Juego lleno = minimo("xbox:A", "Juego \"raro\" ñ \x01");
+    lleno.tienda = Tienda::xbox;
+    lleno.carpeta = "C:\\Juegos\\A";
+    lleno.tamano = 18446744073709551615ull;
+    lleno.ultima_vez = 0;
+    lleno.minutos_tienda = 42;
+    lleno.portada = "https://x/p.jpg";
+    lleno.fondo = "";
+    lleno.paquete = "Paquete_8wekyb3d8bbwe";
+    lleno.cliente_gog = "cliente";
+    lleno.lanzador = Ejecutable{"/juegos/a b/juego", "/juegos/a b", {"-x", "\"y\""}};
+    juegos.push_back(lleno);
+    Juego malo = minimo("gog:1", "nombre \xff roto");
+    malo.cliente_gog = "solo gog";
+    malo.carpeta = "carpeta \xc3";
+    juegos.push_back(malo);
+
+    Json valores = Json::array();
+    for (const auto& j : juegos) {
+        std::string uno;
+        escribir_juego(uno, j);
+        EXPECT_EQ(uno, nucleo::json::escribir(Json(j)));
+        valores.push_back(j);
+    }
+    EXPECT_EQ(escribir_juegos(juegos), nucleo::json::escribir(valores));
+    EXPECT_EQ(escribir_juegos({}), "[]");
+
+    apoyo::CarpetaTemporal t;
+    ASSERT_TRUE(guardar_biblioteca(t.ruta(), juegos));
+    Json guardados = Json::array();
+    for (const auto& j : juegos) guardados.push_back(Guardado{j, j.lanzador});
+    EXPECT_EQ(apoyo::leer(t / "biblioteca.json"), nucleo::json::escribir(guardados));
+}
+
 TEST(Biblioteca, juego_leido_del_json_lleva_enlace_vacio) {
     auto j = nucleo::json::registro_de_texto<Juego>(
         R"({"instalado":false,"nombre":"N","id_tienda":"1","tienda":"gog","id":"gog:1","extra":[1,2]})");

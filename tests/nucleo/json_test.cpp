@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nucleo/json.hpp"
+#include "nucleo/json_texto.hpp"
 
 using namespace nucleo;
 
@@ -150,6 +151,35 @@ TEST(Json, escribir_tiene_un_formato_fijo) {
 TEST(Json, escribir_reemplaza_utf8_invalido) {
     std::string malo = "a\xff" "b\xc3";  // stray byte, then a truncated sequence
     EXPECT_EQ(json::escribir(Json(malo)), "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
+}
+
+// Large lists write their records' text straight: every string and value must come out as the
+// whole-value writer puts it, runs of plain characters and escapes mixed in any order.
+TEST(Json, anadir_escribe_lo_mismo_que_escribir) {
+    const std::string textos[] = {
+        "",
+        "simple",
+        "\"",
+        "a\"b\\c\n\x01",
+        std::string("nul\0medio", 9),
+        "\x1f\x7f fin",
+        "ñandú € 𝄞",
+        "a\xff" "b\xc3",
+        "\xe2\x82",
+        "tab\tfin\r\b\f",
+        "larga " + std::string(300, 'x') + "\"" + std::string(300, 'y'),
+    };
+    for (const auto& t : textos) {
+        std::string out = "prefijo";
+        json::anadir_texto(out, t);
+        EXPECT_EQ(out, "prefijo" + json::escribir(Json(t))) << json::escribir(Json(t));
+    }
+    const Json valores[] = {Json(nullptr), Json(1.5), Json{{"b", Json::array({1, "x\"y"})}, {"a", nullptr}}};
+    for (const auto& v : valores) {
+        std::string out = "[";
+        json::anadir(out, v);
+        EXPECT_EQ(out, "[" + json::escribir(v));
+    }
 }
 
 TEST(Json, bonito_usa_dos_espacios_y_una_clave_por_linea) {

@@ -297,6 +297,35 @@ TEST(Despachador, el_resultado_viaja_como_texto_json_y_el_error_como_cadena) {
     EXPECT_EQ(b.una("h").respuesta.json, "\"No encuentro «x»\"");
 }
 
+// A handler may write its answer's text itself; a failure after it still answers the failure.
+TEST(Despachador, un_texto_escrito_por_el_manejador_viaja_tal_cual_salvo_si_falla) {
+    CorredorManual corredor;
+    Despachador d(corredor.lanzador(), sin_formas());
+    d.sincrono("version_app", [](Llamada& ll) -> Resultado<Json> {
+        ll.responder_escrito(R"([{"a":1},{"b":"x"}])");
+        return Json("ignorado");
+    });
+    d.sincrono("horas_jugadas", [](Llamada& ll) -> Resultado<Json> {
+        ll.responder_escrito("[1,2]");
+        return nucleo::fallo("No encuentro «x»");
+    });
+    d.asincrono("listar_juegos", [](Llamada& ll) -> Resultado<Json> {
+        ll.responder_escrito("[]");
+        return Json(nullptr);
+    });
+    Buzon b;
+    d.despachar(llamada("version_app", Json::object(), b.canal("v")));
+    d.despachar(llamada("horas_jugadas", Json::object(), b.canal("h")));
+    d.despachar(llamada("listar_juegos", Json::object(), b.canal("l")));
+    corredor.correr_todas();
+    EXPECT_TRUE(b.una("v").respuesta.exito);
+    EXPECT_EQ(b.una("v").respuesta.json, R"([{"a":1},{"b":"x"}])");
+    EXPECT_FALSE(b.una("h").respuesta.exito);
+    EXPECT_EQ(b.una("h").respuesta.json, "\"No encuentro «x»\"");
+    EXPECT_TRUE(b.una("l").respuesta.exito);
+    EXPECT_EQ(b.una("l").respuesta.json, "[]");
+}
+
 // A sentence made below the tables (a failed write, say) reaches the page in the page's language,
 // its values filled in after translation; one already final goes as it is.
 TEST(Despachador, un_fallo_traducible_llega_en_el_idioma_de_la_pagina) {

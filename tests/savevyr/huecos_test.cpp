@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 
 #include "copias_apoyo.hpp"
@@ -186,11 +187,16 @@ TEST(HuecosMatados, ayudante) {
     const char* matar = std::getenv("KESTRUN_HUECO_MATAR");
     if (!carpeta || !partidas || !matar) GTEST_SKIP() << "run by HuecosMatados.*";
     savevyr::Estado estado{apoyo::vecinos_savevyr()};
-    int cuenta = 0;
-    const int en = std::atoi(matar);
-    huecos::fijar_observador_pasos([&](std::string_view) {
-        if (++cuenta == en) ::raise(SIGKILL);
-    });
+    struct Matar final : huecos::OyentePasos {
+        int en = 0;
+        int cuenta = 0;
+        void paso(std::string_view) override {
+            if (++cuenta == en) ::raise(SIGKILL);
+        }
+    };
+    auto matar_en = std::make_shared<Matar>();
+    matar_en->en = std::atoi(matar);
+    nucleo::contexto().pieza<huecos::Pasos>().poner(matar_en);
     huecos::Cambio c;
     c.carpeta = carpeta;
     savevyr::seguro::anadir_raiz(c.raices, partidas);
@@ -199,7 +205,7 @@ TEST(HuecosMatados, ayudante) {
     c.n = 2;
     c.precondicion = std::make_shared<SoloEsta>(partidas);
     auto r = huecos::cambiar_con(estado, c);
-    huecos::fijar_observador_pasos(nullptr);
+    nucleo::contexto().pieza<huecos::Pasos>().poner(nullptr);
     ASSERT_TRUE(r.ok()) << r.mensaje();
 }
 
@@ -212,6 +218,7 @@ TEST_F(Huecos, matar_el_proceso_en_cada_paso_deja_el_cambio_deshecho_o_terminado
     ASSERT_TRUE(huecos::cambiar_con(*estado, cambio(1, huecos::Modo::cargar)).ok());
 
     bool completo = false;
+    int matados = 0;
     for (int k = 1; k < 30 && !completo; ++k) {
         SCOPED_TRACE("killed at step " + std::to_string(k));
         std::vector<std::string> env;
@@ -232,6 +239,7 @@ TEST_F(Huecos, matar_el_proceso_en_cada_paso_deja_el_cambio_deshecho_o_terminado
         completo = WIFEXITED(st);
         if (completo) ASSERT_EQ(WEXITSTATUS(st), 0);
         else ASSERT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == SIGKILL);
+        if (!completo) ++matados;
 
         // The next look at the slots.
         ASSERT_TRUE(huecos::terminar_cambio(*estado, carpeta, raices).ok());
@@ -255,6 +263,8 @@ TEST_F(Huecos, matar_el_proceso_en_cada_paso_deja_el_cambio_deshecho_o_terminado
         EXPECT_TRUE(fs::exists(carpeta / "Hueco 2.zip"));
     }
     EXPECT_TRUE(completo) << "the change ran to its end once no kill was asked";
+    // Started, one location set aside, placed, changed, finished: each write was heard.
+    EXPECT_GE(matados, 5) << "the listener in the context hears every step";
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ async function arrancar(): Promise<void> {
   }
 
   seguirReposo(raiz);
+  // The language table travels while the native side answers: neither waits for the other.
+  const codigo = resolverIdioma(ajustes.idioma);
+  const tabla = cargarIdioma(codigo).catch(() => false);
   // Which system this is and which areas it offers: asked before anything renders, so no view
   // shows another system's pages first.
   fijarSistema(await invocar("sistema_info").catch(() => null));
@@ -39,9 +42,8 @@ async function arrancar(): Promise<void> {
     if (ev.target instanceof Element && ev.target.closest("img")) ev.preventDefault();
   });
 
-  const codigo = resolverIdioma(ajustes.idioma);
   ponerIdioma(codigo, ajustes.idioma);
-  await cargarIdioma(codigo).catch(() => false);
+  await tabla;
 
   createRoot(document.getElementById("root")!).render(<App vista={vista} />);
 }

@@ -855,7 +855,7 @@ private:
         g_object_ref(peticion);
         ShellGtk* yo = e->shell;
         // The request is finished on the main thread whichever thread answers.
-        e->manejador(std::move(p), esquemas::una_vez([yo, peticion](esquemas::Respuesta r) {
+        e->manejador(std::move(p), esquemas::una_vez([yo, peticion](esquemas::RespuestaEsquema r) {
             yo->en_hilo_principal([peticion, r = std::move(r)] {
                 GInputStream* flujo = nullptr;
                 gint64 tam = 0;

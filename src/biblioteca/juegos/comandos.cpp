@@ -32,18 +32,12 @@ using Vec = std::shared_ptr<const Vecinos>;
 
 constexpr const char* kEnvenenado = "poisoned lock: another task failed inside";
 
-Json lista_json(const std::vector<Juego>& juegos) {
-    Json r = Json::array();
-    for (const auto& j : juegos) r.push_back(j);
-    return r;
-}
-
 // Only what the page shows of a game's place in the library counts: the same ids with the same
 // names, folders and installed flags. Sizes, covers and play time change all the time.
-bool listados_iguales(const Biblioteca::Mapa& antes, const Biblioteca::Mapa& ahora) {
+bool listados_iguales(const Biblioteca::Mapa& antes, const std::vector<Juego>& ahora) {
     if (antes.size() != ahora.size()) return false;
-    for (const auto& [id, j] : ahora) {
-        auto it = antes.find(id);
+    for (const auto& j : ahora) {
+        auto it = antes.find(j.id);
         if (it == antes.end() || it->second.carpeta != j.carpeta || it->second.instalado != j.instalado ||
             it->second.nombre != j.nombre)
             return false;
@@ -108,45 +102,70 @@ std::map<std::string, double> proporciones_logros(const std::vector<std::pair<st
     return r;
 }
 
-Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v) {
+namespace {
+
+// The listing's work. `ver` sees the sorted list before its records move into the map, which
+// then holds the only copy. Two games under one id keep the later one, as the map always did.
+template <class Ver>
+Resultado<void> listar(const Vecinos& v, Ver&& ver) {
     const auto datos = nucleo::carpeta_datos();
     auto juegos = actualizar_biblioteca(v, datos);
     if (datos)
         if (auto r = guardar_biblioteca(*datos, juegos); !r) nucleo::diag("biblioteca", "{}", r.mensaje());
-
-    Biblioteca::Mapa nuevo;
-    for (const auto& j : juegos) nuevo.insert_or_assign(j.id, j);
+    ver(static_cast<const std::vector<Juego>&>(juegos));
 
     auto g = v.biblioteca->mapa().bloquear();
     if (g.envenenado()) return nucleo::fallo(kEnvenenado);
     if (!v.estado->graficos_revisados.exchange(true)) revisar_graficos(v);
     const bool ya = v.estado->ya_listado.exchange(true);
-    const bool igual = ya && listados_iguales(*g, nuevo);
-    *g = std::move(nuevo);
-    if (!igual) {
+    if (!(ya && listados_iguales(*g, juegos))) {
         v.contribuir->contribuir(juegos, false);
         pedir_requisitos(v, juegos);
     }
-    return juegos;
+    Biblioteca::Mapa nuevo;
+    for (auto& j : juegos) {
+        std::string id = j.id;
+        nuevo.insert_or_assign(std::move(id), std::move(j));
+    }
+    *g = std::move(nuevo);
+    return {};
+}
+
+}  // namespace
+
+Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v) {
+    std::vector<Juego> lista;
+    auto r = listar(v, [&](const std::vector<Juego>& juegos) { lista = juegos; });
+    if (!r) return r.error();
+    return lista;
+}
+
+Resultado<std::string> respuesta_listar_juegos(const Vecinos& v) {
+    std::string texto;
+    auto r = listar(v, [&](const std::vector<Juego>& juegos) { texto = escribir_juegos(juegos); });
+    if (!r) return r.error();
+    return texto;
 }
 
 void registrar_comandos(puente::Despachador& d, Vec v) {
     registrar_comandos_generos(d, v);
     registrar_comandos_fichas(d, v);
-    d.asincrono("listar_juegos", [v](puente::Llamada&) -> Resultado<Json> {
-        auto r = listar_juegos(*v);
+    d.asincrono("listar_juegos", [v](puente::Llamada& ll) -> Resultado<Json> {
+        auto r = respuesta_listar_juegos(*v);
         if (!r) return r.error();
-        return lista_json(*r);
+        ll.responder_escrito(std::move(*r));
+        return Json(nullptr);
     });
 
-    d.sincrono("listar_juegos_guardados", [v](puente::Llamada&) -> Resultado<Json> {
+    d.sincrono("listar_juegos_guardados", [v](puente::Llamada& ll) -> Resultado<Json> {
         {
             auto g = v->biblioteca->mapa().bloquear();
             if (!g->empty()) {
                 std::vector<Juego> juegos;
                 for (const auto& [_, j] : *g) juegos.push_back(j);
                 ordenar_por_nombre(juegos);
-                return lista_json(juegos);
+                ll.responder_escrito(escribir_juegos(juegos));
+                return Json(nullptr);
             }
         }
         auto datos = nucleo::carpeta_datos();
@@ -154,7 +173,8 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
         auto leidos = leer_biblioteca(*datos);
         if (!leidos) return Json(nullptr);
         v->biblioteca->reemplazar(*leidos);
-        return lista_json(*leidos);
+        ll.responder_escrito(escribir_juegos(*leidos));
+        return Json(nullptr);
     });
 
     d.sincrono("lanzar_juego", [v](puente::Llamada& ll) -> Resultado<Json> {

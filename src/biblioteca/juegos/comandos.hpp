@@ -20,6 +20,9 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 // The blocking work of `listar_juegos`: the update, the library file when there is a data folder,
 // then the map. A poisoned map fails with the bridge's lock sentence.
 nucleo::Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v);
+// The same work as the command does it: the answer's JSON text written straight from the list,
+// whose records then move into the map without a copy of the list being kept.
+nucleo::Resultado<std::string> respuesta_listar_juegos(const Vecinos& v);
 
 // Hands the list to the requirements worker, or leaves it as the one list waiting for it.
 void pedir_requisitos(const Vecinos& v, const std::vector<Juego>& juegos);

@@ -1,9 +1,15 @@
-import { Fragment, useEffect, useState, type ReactNode } from "react";
+import { Fragment, Suspense, lazy, useEffect, useState, type ReactNode } from "react";
 import { CLAVE_AJUSTES, aplicarAjustes, leerAjustes } from "../ajustes";
 import { cargarIdioma, idiomaActual, ponerIdioma, resolverIdioma } from "../idioma";
 import { VistaPrincipal } from "./VistaPrincipal";
 import { VistaProvisional } from "./VistaProvisional";
-import { BarraChats, FondoChats, VistaOpcionesChats, VistaTeamSpeak } from "./chats/VistasChat";
+
+// The chat windows' views stay out of the main window's first load.
+const chats = () => import("./chats/VistasChat");
+const BarraChats = lazy(() => chats().then((m) => ({ default: m.BarraChats })));
+const FondoChats = lazy(() => chats().then((m) => ({ default: m.FondoChats })));
+const VistaOpcionesChats = lazy(() => chats().then((m) => ({ default: m.VistaOpcionesChats })));
+const VistaTeamSpeak = lazy(() => chats().then((m) => ({ default: m.VistaTeamSpeak })));
 
 // Views of the secondary windows; each window's shell names its own before the page runs.
 const VISTAS_SECUNDARIAS = ["barra-chats", "fondo-chats", "teamspeak", "opciones-chats", "chat-directo"];
@@ -54,5 +60,9 @@ export function App({ vista }: { vista: string }) {
   else if (vista === "teamspeak") contenido = <VistaTeamSpeak />;
   else if (vista === "opciones-chats") contenido = <VistaOpcionesChats />;
   else contenido = <VistaProvisional nombre={vista} />;
-  return <EnvolturaIdioma>{contenido}</EnvolturaIdioma>;
+  return (
+    <EnvolturaIdioma>
+      <Suspense fallback={null}>{contenido}</Suspense>
+    </EnvolturaIdioma>
+  );
 }

@@ -29,17 +29,19 @@ import { BarraLateral } from "./BarraLateral";
 import { AvisoActualizacion } from "./AvisoActualizacion";
 import { BordesVentana, ControlesVentana } from "./BarraTitulo";
 import { cambiosHud, guardarCambiosHud, olvidarCambiosHud } from "./cambiosHud";
-import { ServicioApagado } from "./chats/VistasChat";
 import { normalizarTs, usarEstadoChat, type EstadoTs } from "./chats/estadoChat";
 import { Contexto, cuentasTiendas, type ContextoPrincipal, type Juego } from "./contexto";
 import { Banner, CLAVE_AVISO_FPS, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
 import { avisoDeCopia, avisoNovedades, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
-import { Opciones } from "./Opciones";
 import { CabeceraBiblioteca } from "./CabeceraBiblioteca";
 import { PaginaBiblioteca, juegosVisibles, ordenarJuegos, type OrdenBiblioteca, type VistaBiblioteca } from "./PaginaBiblioteca";
 import { usarBiblioteca } from "./usarBiblioteca";
 import { FichaJuego } from "./FichaJuego";
 
+// Only what the first view draws loads before its first paint; the rest comes when first shown.
+const cargarOpciones = () => import("./Opciones");
+const Opciones = lazy(() => cargarOpciones().then((m) => ({ default: m.Opciones })));
+const ServicioApagado = lazy(() => import("./chats/VistasChat").then((m) => ({ default: m.ServicioApagado })));
 const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
 const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
@@ -89,7 +91,9 @@ function ChatAcoplado() {
     <div className="chat-acoplado">
       <div className="chat-acoplado-banda" />
       <div className="chat-acoplado-zona" ref={zona}>
-        <ServicioApagado activo={activo} cargados={cargados} />
+        <Suspense fallback={null}>
+          <ServicioApagado activo={activo} cargados={cargados} />
+        </Suspense>
       </div>
     </div>
   );
@@ -155,6 +159,15 @@ export function VistaPrincipal() {
   const chatRef = useRef(chat);
   chatRef.current = chat;
   const minimizadoAlJugar = useRef(false);
+
+  // Options opens at once although it is not part of the first load: fetched once the first view
+  // has painted and the page has a moment.
+  useEffect(() => {
+    const t = setTimeout(() => {
+      void cargarOpciones().catch(() => {});
+    }, 1500);
+    return () => clearTimeout(t);
+  }, []);
 
   // The main window resolves its language on every paint; a change reaches the native side.
   const codigo = resolverIdioma(ajustes.idioma);
@@ -701,11 +714,13 @@ export function VistaPrincipal() {
           </Suspense>
         )}
         {opciones && (
-          <Opciones
-            instalados={instalados}
-            totales={todas.totales}
-            alCerrar={() => setOpciones(false)}
-          />
+          <Suspense fallback={null}>
+            <Opciones
+              instalados={instalados}
+              totales={todas.totales}
+              alCerrar={() => setOpciones(false)}
+            />
+          </Suspense>
         )}
         {bienvenida && (
           <Suspense fallback={null}>

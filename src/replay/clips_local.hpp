@@ -3,9 +3,9 @@
 // addresses through its loader, so a <video> whose source is a custom scheme never plays: the
 // "clips" content is also served on 127.0.0.1, on a free port, under a random token made for
 // this run. Every request must carry the token as the first path segment; the rest of the path
-// goes to the same handler as the "clips" scheme, as a request of window "main".
+// goes to the handler it is opened with (the "clips" scheme's), as a request of window "main".
 //
-//   auto s = clips_local::Servidor::abrir();
+//   auto s = clips_local::Servidor::abrir(manejador);
 //   s->base();   // "http://127.0.0.1:41234/5f0c...e1": the page asks for base() + "/clip.mp4"
 //
 // Anything on this machine can connect, token or not, so the server holds its own: a bounded
@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/esquemas.hpp"
+#include "puente/esquema.hpp"
 #include "nucleo/resultado.hpp"
 
-namespace app::clips_local {
+namespace replay::clips_local {
 
-using Manejador = std::function<void(esquemas::Peticion, esquemas::Responder)>;
+using Manejador = std::function<void(puente::Peticion, puente::Responder)>;
 
 // The most a request head (request line and headers) may take; a longer one is refused.
 inline constexpr std::size_t kMaxCabecera = 16 * 1024;
@@ -51,19 +51,19 @@ std::optional<Cabecera> leer_cabecera(std::string_view texto);
 // The scheme request a head stands for, when its path starts with "/<token>/" and it has no body;
 // otherwise the status to answer (400, 404, 405).
 struct Decision {
-    std::optional<esquemas::Peticion> peticion;
+    std::optional<puente::Peticion> peticion;
     int estado = 0;
 };
 Decision decidir(const Cabecera& c, std::string_view token);
 
 // The bytes of an answer; HEAD gets the headers alone. Always "Connection: close". A body that
-// is a file part (Respuesta::tramo) is not included: the server streams it after these bytes.
-std::string escribir_respuesta(const esquemas::Respuesta& r, bool solo_cabeceras);
+// is a file part (RespuestaEsquema::tramo) is not included: the server streams it after these bytes.
+std::string escribir_respuesta(const puente::RespuestaEsquema& r, bool solo_cabeceras);
 
 class Servidor {
 public:
     // Listens on 127.0.0.1 and a free port with a fresh token, answering through `manejador`.
-    static nucleo::Resultado<std::unique_ptr<Servidor>> abrir(Manejador manejador = esquemas::atender_clips);
+    static nucleo::Resultado<std::unique_ptr<Servidor>> abrir(Manejador manejador);
     // Stops listening, closes every connection and joins its thread. Answers still being made
     // (by a handler on another thread) are dropped when they arrive.
     ~Servidor();
@@ -83,4 +83,4 @@ private:
     std::unique_ptr<Estado> e_;
 };
 
-}  // namespace app::clips_local
+}  // namespace replay::clips_local

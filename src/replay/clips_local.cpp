@@ -1,4 +1,4 @@
-#include "app/clips_local.hpp"
+#include "replay/clips_local.hpp"
 
 #include <asio/buffer.hpp>
 #include <asio/io_context.hpp>
@@ -24,7 +24,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/red.hpp"
 
-namespace app::clips_local {
+namespace replay::clips_local {
 
 using asio::ip::tcp;
 
@@ -59,8 +59,8 @@ bool mismo_token(std::string_view a, std::string_view b) {
     return a.size() == b.size() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-esquemas::Respuesta solo_estado(int estado) {
-    esquemas::Respuesta r;
+puente::RespuestaEsquema solo_estado(int estado) {
+    puente::RespuestaEsquema r;
     r.estado = estado;
     return r;
 }
@@ -155,7 +155,7 @@ public:
     bool inactiva(nucleo::reloj::Mono::time_point ahora) const { return ahora - ultima_ >= kInactividad; }
 
     // An answer made by the handler.
-    void contestar(esquemas::Respuesta r, bool cabeza) {
+    void contestar(puente::RespuestaEsquema r, bool cabeza) {
         if (!abierta_ || fase_ != Fase::manejador) return;
         fase_ = Fase::envio;
         ultima_ = nucleo::reloj::monotono();
@@ -181,7 +181,7 @@ private:
         // connection if it is still there.
         std::weak_ptr<Conexion> debil = shared_from_this();
         e_.manejador(std::move(*decision.peticion),
-                     esquemas::una_vez([puerta = e_.puerta, debil, cabeza](esquemas::Respuesta r) {
+                     puente::una_vez([puerta = e_.puerta, debil, cabeza](puente::RespuestaEsquema r) {
                          std::lock_guard g(puerta->m);
                          if (!puerta->io) return;
                          asio::post(*puerta->io, [debil, cabeza, r = std::move(r)]() mutable {
@@ -237,7 +237,7 @@ private:
     nucleo::reloj::Mono::time_point ultima_{};
     std::string salida_;       // status line, headers and a body held in memory
     std::size_t enviado_ = 0;  // of salida_
-    std::shared_ptr<esquemas::Tramo> tramo_;
+    std::shared_ptr<puente::Tramo> tramo_;
     std::vector<char> trozo_;  // one piece of the file, reused
     std::size_t lleno_ = 0;    // bytes of trozo_ holding the current piece
     std::size_t pendiente_ = 0;  // of those, already written
@@ -356,7 +356,7 @@ std::optional<Cabecera> leer_cabecera(std::string_view texto) {
 
 Decision decidir(const Cabecera& c, std::string_view token) {
     Decision d;
-    esquemas::Peticion p;
+    puente::Peticion p;
     p.cabeceras = c.cabeceras;
     // Requests carry no body here: one announced is refused rather than left unread.
     auto largo = p.cabecera("Content-Length");
@@ -391,7 +391,7 @@ Decision decidir(const Cabecera& c, std::string_view token) {
     return d;
 }
 
-std::string escribir_respuesta(const esquemas::Respuesta& r, bool solo_cabeceras) {
+std::string escribir_respuesta(const puente::RespuestaEsquema& r, bool solo_cabeceras) {
     std::string s = fmt::format("HTTP/1.1 {} {}\r\n", r.estado, frase(r.estado));
     for (const auto& [k, v] : r.cabeceras) {
         // A value that could end the header block never reaches the socket.
@@ -448,4 +448,4 @@ std::uint16_t Servidor::puerto() const { return e_->puerto; }
 std::string Servidor::origen() const { return fmt::format("http://127.0.0.1:{}", e_->puerto); }
 std::string Servidor::base() const { return origen() + "/" + e_->token; }
 
-}  // namespace app::clips_local
+}  // namespace replay::clips_local
