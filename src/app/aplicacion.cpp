@@ -309,7 +309,7 @@ void Aplicacion::conectar_areas() {
     esquemas::fijar_proveedor_imagenes([](std::optional<std::filesystem::path> datos, esquemas::Peticion p,
                                           esquemas::Responder responder) {
         auto a = imagenes::atender(p.ruta, p.consulta, datos);
-        esquemas::Respuesta r;
+        esquemas::RespuestaEsquema r;
         r.estado = a.estado;
         r.cabeceras = std::move(a.cabeceras);
         r.cuerpo = std::move(a.cuerpo);

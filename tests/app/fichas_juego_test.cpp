@@ -222,11 +222,11 @@ TEST_F(Ficha, precargar_baja_a_la_cache_y_el_esquema_la_sirve) {
     tienda.imagen(camino, apoyo::RespuestaFalsa{404, {}, ""});
     std::mutex mu;
     std::condition_variable cv;
-    std::optional<app::esquemas::Respuesta> respuesta;
+    std::optional<app::esquemas::RespuestaEsquema> respuesta;
     app::esquemas::Peticion p;
     p.webview = "main";
     p.ruta = camino;
-    app::esquemas::manejador("imagenes")(p, [&](app::esquemas::Respuesta x) {
+    app::esquemas::manejador("imagenes")(p, [&](app::esquemas::RespuestaEsquema x) {
         std::lock_guard g(mu);
         respuesta = std::move(x);
         cv.notify_all();
