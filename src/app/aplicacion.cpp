@@ -8,6 +8,7 @@
 #include "app/clips_local.hpp"
 #include "bench/estres.hpp"
 #include "app/proveedores.hpp"
+#include "fichas/capacidades.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
@@ -264,9 +265,10 @@ void Aplicacion::conectar_areas() {
     v_bib->servidor = servidor;
     v_bib->contribuir = suplentes_.contribuir;
     v_bib->dialogos = dialogos;
-    v_bib->requisitos = suplentes_.fichas;
+    v_bib->requisitos = std::make_shared<proveedores::TrabajoRequisitos>(suplentes_.fichas);
     v_bib->hilos = hilos_app_;
     biblioteca::conectar(d, c, std::move(v_bib));
+    requisitos::conectar(d, c, requisitos::Vecinos{suplentes_.hw, suplentes_.comunidad});
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
     v_cat.estado = estado_biblioteca_;

@@ -21,6 +21,9 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 // then the map. A poisoned map fails with the bridge's lock sentence.
 nucleo::Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v);
 
+// The aim trainer's saved results as stored in aimvyr.json; [] when missing or damaged.
+Json resultados_aimvyr();
+
 // Hands the list to the requirements worker, or leaves it as the one list waiting for it.
 void pedir_requisitos(const Vecinos& v, const std::vector<Juego>& juegos);
 // Starts, once, the delayed check that gives graphics settings back.
