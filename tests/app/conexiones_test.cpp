@@ -63,8 +63,8 @@ bool existe_area(const std::string& area) {
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
-// (hud: no overlay is drawn), the game cards and requirements cache (fichas: no requirements are
-// fetched) and the chat windows (replay/directo: no stream is live, no voice presence watches the
+// (hud: no overlay is drawn), the game cards and requirements (fichas: no game of another store
+// is matched by its cover) and the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings). Each keeps
 // its stand-in until the rest of it is built; what is built answers for real.
 const std::set<std::string> kEmpezadas = {"bench", "fichas", "hud", "replay/directo"};
@@ -94,9 +94,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
-                                               "replay/directo", "savevyr", "savevyr/bd", "savevyr/juego", "savevyr/observar",
+                                               "fichas", "replay/directo", "savevyr", "savevyr/bd", "savevyr/juego", "savevyr/observar",
                                                "supabase", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw", "movil",
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw", "movil",
                                              "nube", "potato", "replay", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
@@ -135,7 +135,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/juego", "nube"), "sin construir");
     EXPECT_EQ(proveedor("biblioteca/juegos", "escanear_tiendas"), "tiendas");
     EXPECT_EQ(proveedor("biblioteca/juegos", "dialogos"), "app");
-    EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "sin construir");
+    EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "fichas");
+    EXPECT_EQ(proveedor("fichas", "equipo"), "sin construir");
+    EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "sin construir");
     // What the set-up routine and the return from potato mode were lent by hooks before.
     EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
     EXPECT_EQ(proveedor("app", "chats_al_volver"), "app");
