@@ -12,6 +12,7 @@
 #include "hw/actualizar.hpp"
 #include "hw/maquina.hpp"
 #include "app/proveedores.hpp"
+#include "fichas/capacidades.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
@@ -274,9 +275,13 @@ void Aplicacion::conectar_areas() {
     v_bib->servidor = servidor;
     v_bib->contribuir = suplentes_.contribuir;
     v_bib->dialogos = dialogos;
-    v_bib->requisitos = suplentes_.fichas;
+    v_bib->requisitos = std::make_shared<proveedores::TrabajoRequisitos>(c.anotar("fichas", "buscar_portada", suplentes_.fichas));
     v_bib->hilos = hilos_app_;
     biblioteca::conectar(d, c, std::move(v_bib));
+    requisitos::Vecinos v_req{suplentes_.hw, suplentes_.comunidad};
+    if (opciones_.equipo) v_req.equipo = opciones_.equipo;
+    if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;
+    requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
     v_cat.estado = estado_biblioteca_;

@@ -33,6 +33,7 @@
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
 #include "app/sin_construir.hpp"
+#include "fichas/capacidades.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
 #include "nucleo/contexto.hpp"
@@ -114,6 +115,9 @@ public:
         // How long a thread waits for the event loop to run what it posted there.
         std::chrono::milliseconds espera_hilo_principal{2000};
         bool buscar_actualizaciones = true;        // the updater's background checks (never in the store build)
+        // A hardware record and a requirements comparison in place of their areas' (a fixture PC).
+        std::shared_ptr<requisitos::Equipo> equipo;
+        std::shared_ptr<comunidad::Comparacion> comparacion;
     };
 
     Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opciones opciones);

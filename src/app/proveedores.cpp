@@ -176,6 +176,10 @@ bool PrincipalALaVista::principal_visible() {
 
 std::optional<std::filesystem::path> SteamInstalado::carpeta_steam() { return tiendas::steam::carpeta_steam(); }
 
+bool TrabajoRequisitos::requisitos(const std::vector<biblioteca::Juego>& juegos, std::stop_token parada) {
+    return requisitos::tarea_requisitos(juegos, *portadas_, parada) == requisitos::FinPasada::completa;
+}
+
 void RequisitosGuardados::con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) {
     // A copy, so the cache is not held while the caller reads Steam's app cache from disk.
     savevyr::bd::Requisitos r;

@@ -14,6 +14,7 @@
 #include "app/preparar.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
+#include "fichas/trabajo_requisitos.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
@@ -266,6 +267,17 @@ class SteamInstalado final : public savevyr::observar::CarpetaSteam, public puen
 public:
     SteamInstalado() : DeArea("tiendas") {}
     std::optional<std::filesystem::path> carpeta_steam() override;
+};
+
+// The requirements worker's pass over a listing (fichas/).
+class TrabajoRequisitos final : public biblioteca::Requisitos, public puente::DeArea {
+public:
+    explicit TrabajoRequisitos(std::shared_ptr<requisitos::Portadas> portadas)
+        : DeArea("fichas"), portadas_(std::move(portadas)) {}
+    bool requisitos(const std::vector<biblioteca::Juego>& juegos, std::stop_token parada) override;
+
+private:
+    std::shared_ptr<requisitos::Portadas> portadas_;
 };
 
 // The release dates and app ids of the requirements cache (fichas/).

@@ -20,6 +20,7 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
+#include "fichas/capacidades.hpp"
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
 #include "replay/capacidades.hpp"
@@ -65,18 +66,33 @@ public:
     std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>&) override { return {}; }
 };
 
-// Game data's requirements worker (fichas/, begun with the game cards and the requirements
-// cache): no requirements are fetched.
-class Fichas final : public biblioteca::Requisitos, public puente::SinConstruir {
+// Game data's cover search by name (fichas/, begun with the game cards and the requirements):
+// no game of another store matches a Steam app, and no name loses edition words.
+class Fichas final : public requisitos::Portadas, public puente::SinConstruir {
 public:
     Fichas() : SinConstruir("fichas") {}
-    void requisitos(const std::vector<biblioteca::Juego>&) override {}
+    nucleo::Resultado<std::optional<std::uint64_t>> appid_de_nombre(const std::string&) override {
+        return std::optional<std::uint64_t>{};
+    }
+    std::string sin_edicion(const std::string& nombre) override { return nombre; }
 };
 
-// Hardware and sensors (hw/): there is no inventory to refresh, no hardware error log to read
-// after a session, no session report, no sensor service to trace a game's writes and no profile
-// that names the processor.
+// Community data (comunidad/): no piece has a score and nothing is compared with requirements.
+class Comunidad final : public comunidad::Comparacion, public puente::SinConstruir {
+public:
+    Comunidad() : SinConstruir("comunidad") {}
+    std::optional<std::uint32_t> puntuar_pieza(const std::string&) override { return std::nullopt; }
+    std::string veredicto_requisitos(const comunidad::PerfilEquipo&, const comunidad::Entrada&) override {
+        return "sin_datos";
+    }
+    std::optional<comunidad::Detalle> comparar_requisitos(const std::string&) override { return std::nullopt; }
+};
+
+// Hardware and sensors (hw/): no hardware record has been read, there is no inventory to refresh,
+// no hardware error log to read after a session, no session report, no sensor service to trace a
+// game's writes and no profile that names the processor.
 class Hw final : public catalogo::Equipo,
+                 public requisitos::Equipo,
                  public replay::Procesador,
                  public sesiones::Whea,
                  public savevyr::observar::ClienteEscrituras,
@@ -91,6 +107,7 @@ public:
     void guardar(const Json&) override {}
     Json estado() override;
     void actualizar_hw() override {}
+    std::optional<requisitos::Hw> leer_hw() override { return std::nullopt; }
     void whea_tras_partida(const std::optional<std::string>&) override {}
     // No sensor service: a session is learned from the folder watching alone.
     bool en_servicio() override { return false; }
@@ -260,6 +277,7 @@ struct Suplentes {
     std::shared_ptr<Graficos> graficos = std::make_shared<Graficos>();
     std::shared_ptr<Hw> hw = std::make_shared<Hw>();
     std::shared_ptr<Fichas> fichas = std::make_shared<Fichas>();
+    std::shared_ptr<Comunidad> comunidad = std::make_shared<Comunidad>();
     std::shared_ptr<Nube> nube = std::make_shared<Nube>();
     std::shared_ptr<Fps> fps = std::make_shared<Fps>();
 };

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
@@ -111,6 +112,36 @@ std::optional<RequisitosSteam> leer_respuesta_steam(std::string_view cuerpo, std
 // A store's release-date text ("14 Nov, 2023", "Nov 2023") → 12:00 UTC of that day in Unix
 // seconds; nothing without a year.
 std::optional<std::uint64_t> fecha_salida(std::string_view texto);
+
+// ---- the Epic and GOG stores -----------------------------------------------------------------
+
+// What a store said about one game. `sin_datos`: it answered without readable requirements (the
+// game is stored as having none); `fallo_red`: no answer at all (nothing stored, asked again later).
+enum class Desenlace { par, sin_datos, fallo_red };
+struct RequisitosTienda {
+    Desenlace desenlace = Desenlace::sin_datos;
+    std::optional<Req> minimo;
+    std::optional<Req> recomendado;
+};
+
+// The Epic store's product slug of a game name ("Space Crew: Deluxe & More™" → "space-crew-deluxe-and-more").
+std::string slug_epic(std::string_view nombre);
+// The Windows requirement details of an Epic product document: the first "systems" entry of type
+// Windows, depth first in document order.
+std::optional<Json> detalles_windows(const Json& valor);
+// "Label: value" lines of the details under `clave` ("minimum" or "recommended").
+std::vector<std::string> lineas_epic(const Json& detalles, std::string_view clave);
+// The Epic store by the slugs of the name and of the name without its edition words.
+RequisitosTienda requisitos_epic(std::string_view nombre, std::string_view sin_edicion, std::stop_token parada = {});
+
+// One GOG requirement item → its line; nothing for an id that is not compared.
+std::optional<std::string> linea_gog(const Json& item);
+// One operating-system entry of a GOG product → its `tipo` ("minimum", "recommended") set.
+std::optional<Req> requisitos_gog_tipo(const Json& sistema, std::string_view tipo);
+// GOG's product answer body → the Windows sets; nothing when the body is not JSON.
+std::optional<RequisitosTienda> leer_respuesta_gog(std::string_view cuerpo);
+// The GOG store by product id (decimal digits). A body that is not JSON counts as no answer.
+RequisitosTienda requisitos_gog(std::string_view id, std::stop_token parada = {});
 
 // Tests only: the cache back to unloaded and empty.
 void olvidar_para_prueba();

@@ -47,6 +47,8 @@ AplicacionPrueba::AplicacionPrueba(Config c)
         o.icono = icono;
     }
     o.buscar_actualizaciones = c.buscar_actualizaciones;
+    o.equipo = c.equipo;
+    o.comparacion = c.comparacion;
     auto a = app::construir_aplicacion(shell, std::move(o));
     if (!a) {
         ADD_FAILURE() << "construir_aplicacion: " << a.mensaje();

@@ -40,6 +40,9 @@ public:
         // waiters are only the ones a test counts on.
         bool buscar_actualizaciones = false;
         std::chrono::milliseconds espera_hilo_principal{2000};
+        // A fixture PC for the requirements commands.
+        std::shared_ptr<requisitos::Equipo> equipo;
+        std::shared_ptr<comunidad::Comparacion> comparacion;
     };
     AplicacionPrueba();
     explicit AplicacionPrueba(Config c);

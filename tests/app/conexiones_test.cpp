@@ -97,11 +97,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "graficos",
-                                               "replay", "replay/directo", "savevyr", "savevyr/bd", "savevyr/juego", "savevyr/observar",
-                                               "supabase", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw", "movil",
-                                             "nube", "potato", "replay/directo", "tvvyr"}));
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
+                                               "fichas", "graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw",
+                                             "movil", "nube", "potato", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
         if (!existe_area(area)) no_construidas.insert(area);
@@ -139,7 +139,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/juego", "nube"), "sin construir");
     EXPECT_EQ(proveedor("biblioteca/juegos", "escanear_tiendas"), "tiendas");
     EXPECT_EQ(proveedor("biblioteca/juegos", "dialogos"), "app");
-    EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "sin construir");
+    EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "fichas");
+    EXPECT_EQ(proveedor("fichas", "equipo"), "sin construir");
+    EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "sin construir");
     // What the set-up routine and the return from potato mode were lent by hooks before.
     EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
     EXPECT_EQ(proveedor("app", "chats_al_volver"), "app");

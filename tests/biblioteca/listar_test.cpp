@@ -146,6 +146,36 @@ TEST(Listar, tres_listados_seguidos_un_solo_trabajador_y_la_ultima_lista_esperan
     EXPECT_FALSE(l.v->estado->requisitos_pendientes.bloquear()->has_value());
 }
 
+TEST(Listar, una_pasada_sin_tiendas_acaba_el_trabajador_y_tira_la_lista_pendiente) {
+    Listado l;
+    l.soltar = false;
+    l.f->sin_tiendas = true;
+    l.listar({juego_listado("1", "Uno")});
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        std::lock_guard g(l.mu);
+        return l.pedidos.size() == 1;
+    }));
+    l.listar({juego_listado("2", "Dos")});
+    {
+        std::lock_guard g(l.mu);
+        l.soltar = true;
+    }
+    l.cv.notify_all();
+    l.esperar_fin_requisitos();
+    EXPECT_FALSE(l.v->estado->requisitos_pendientes.bloquear()->has_value());
+    {
+        std::lock_guard g(l.mu);
+        EXPECT_EQ(l.pedidos, (std::vector<std::vector<std::string>>{{"steam:1"}}));
+        l.f->sin_tiendas = false;
+    }
+    // The next listing starts a new worker.
+    l.listar({juego_listado("3", "Tres")});
+    l.esperar_fin_requisitos();
+    std::lock_guard g(l.mu);
+    EXPECT_EQ(l.pedidos, (std::vector<std::vector<std::string>>{{"steam:1"}, {"steam:3"}}));
+    EXPECT_EQ(std::count(l.nombres_hilos.begin(), l.nombres_hilos.end(), "requisitos"), 2);
+}
+
 TEST(Listar, revision_de_graficos_una_vez_ocho_segundos_despues) {
     Listado l;
     l.listar({juego_listado("1", "Uno")});

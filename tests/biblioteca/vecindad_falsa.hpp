@@ -38,6 +38,7 @@ public:
     std::optional<std::string> elegida;  // nothing: the dialog is cancelled
     std::vector<std::vector<std::string>> pedidos;  // ids of each requirements list, in order
     bool soltar = true;
+    bool sin_tiendas = false;  // the fetch reports the stores out of reach
     std::vector<nucleo::Hilo> hilos;
     std::vector<std::string> nombres_hilos;
 
@@ -75,12 +76,13 @@ public:
         contribuidos_ahora.push_back(ahora);
     }
     nucleo::Resultado<std::optional<std::string>> elegir(const Dialogo&) override { return elegida; }
-    void requisitos(const std::vector<Juego>& lista) override {
+    bool requisitos(const std::vector<Juego>& lista, std::stop_token) override {
         std::unique_lock g(mu);
         std::vector<std::string> ids;
         for (const auto& j : lista) ids.push_back(j.id);
         pedidos.push_back(ids);
         cv.wait(g, [this] { return soltar; });
+        return !sin_tiendas;
     }
     void adoptar(nucleo::Hilo h) override {
         std::lock_guard g(mu);

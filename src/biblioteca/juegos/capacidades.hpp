@@ -4,6 +4,7 @@
 // benchmark runs is the save engine's capability (savevyr::PruebaEnCurso): the same answer holds
 // back its own work.
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -126,11 +127,12 @@ public:
     virtual nucleo::Resultado<std::optional<std::string>> elegir(const Dialogo& d) = 0;
 };
 
-// The system-requirements fetch of one list of games (blocking).
+// The system-requirements fetch of one list of games (blocking). False when the stores could not
+// be reached: the worker ends and a list waiting for it is dropped.
 class Requisitos {
 public:
     virtual ~Requisitos() = default;
-    virtual void requisitos(const std::vector<Juego>& juegos) = 0;
+    virtual bool requisitos(const std::vector<Juego>& juegos, std::stop_token parada) = 0;
 };
 
 }  // namespace biblioteca

@@ -10,6 +10,7 @@
 #include "biblioteca/juegos/pagina.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
+#include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -48,10 +49,11 @@ bool listados_iguales(const Biblioteca::Mapa& antes, const std::vector<Juego>& a
 void trabajar_requisitos(const std::shared_ptr<const Vecinos>& v, std::vector<Juego> lista, std::stop_token parada) {
     auto& e = *v->estado;
     while (true) {
-        v->requisitos->requisitos(lista);
+        const bool seguir = v->requisitos->requisitos(lista, parada);
         auto en_curso = e.requisitos_en_curso.bloquear();
         auto pendiente = e.requisitos_pendientes.bloquear();
-        if (!*pendiente || parada.stop_requested()) {
+        // Stores out of reach three times in a row: the next listing starts a fresh worker.
+        if (!seguir || !*pendiente || parada.stop_requested()) {
             *pendiente = std::nullopt;
             *en_curso = false;
             return;
@@ -147,9 +149,21 @@ Resultado<std::string> respuesta_listar_juegos(const Vecinos& v) {
     return texto;
 }
 
+Json resultados_aimvyr() {
+    Json r = Json::array();
+    const auto ruta = nucleo::ruta_datos("aimvyr.json");
+    if (!ruta) return r;
+    Json leido;
+    if (nucleo::cargar_json(*ruta, leido) == nucleo::Carga::leido && leido.is_array()) r = std::move(leido);
+    return r;
+}
+
 void registrar_comandos(puente::Despachador& d, Vec v) {
     registrar_comandos_generos(d, v);
     registrar_comandos_fichas(d, v);
+    // Read on every call: results merged from another PC's history land in the file, and a copy
+    // loaded once would hide them until the next start.
+    d.sincrono("aimvyr_resultados", [](puente::Llamada&) -> Resultado<Json> { return resultados_aimvyr(); });
     d.asincrono("listar_juegos", [v](puente::Llamada& ll) -> Resultado<Json> {
         auto r = respuesta_listar_juegos(*v);
         if (!r) return r.error();
