@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-biblioteca::Juego juego(biblioteca::Tienda t, const std::string& id_tienda) {
+biblioteca::Juego juego_de_tienda(biblioteca::Tienda t, const std::string& id_tienda) {
     biblioteca::Juego j;
     j.tienda = t;
     j.id_tienda = id_tienda;
@@ -48,8 +48,8 @@ TEST(RequisitosArranque, fechas_salida_lee_las_fechas_del_archivo_de_requisitos)
         apoyo::escribir(datos / "requisitos.json", c.archivo);
         apoyo::AplicacionPrueba a;
         ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
-        a->biblioteca().reemplazar({juego(biblioteca::Tienda::epic, "abc"), juego(biblioteca::Tienda::steam, "10"),
-                                    juego(biblioteca::Tienda::gog, "7")});
+        a->biblioteca().reemplazar({juego_de_tienda(biblioteca::Tienda::epic, "abc"), juego_de_tienda(biblioteca::Tienda::steam, "10"),
+                                    juego_de_tienda(biblioteca::Tienda::gog, "7")});
         auto r = a.llamar("fechas_salida");
         ASSERT_TRUE(r.exito) << r.error;
         EXPECT_EQ(*nucleo::json::analizar(r.json), c.esperado);
