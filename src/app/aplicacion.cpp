@@ -268,6 +268,7 @@ void Aplicacion::conectar_areas() {
     v_bib->en_paquete = opciones_.tienda_ms;
     auto servidor = std::make_shared<proveedores::ServidorConfigurado>();
     auto dialogos = std::make_shared<proveedores::DialogosDelShell>(*this);
+    auto perfil_equipo = std::make_shared<proveedores::PerfilDelEquipo>();
     v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
     v_bib->emulados = suplentes_.emuvyr;
     v_bib->graficos = suplentes_.graficos;
@@ -275,10 +276,10 @@ void Aplicacion::conectar_areas() {
     v_bib->servidor = servidor;
     v_bib->contribuir = suplentes_.contribuir;
     v_bib->dialogos = dialogos;
-    v_bib->requisitos = std::make_shared<proveedores::TrabajoRequisitos>(c.anotar("fichas", "buscar_portada", suplentes_.fichas));
+    v_bib->requisitos = std::make_shared<proveedores::TrabajoRequisitos>(c.anotar("fichas", "buscar_portada", std::shared_ptr<requisitos::Portadas>(std::make_shared<proveedores::PortadasPorNombre>())));
     v_bib->hilos = hilos_app_;
     biblioteca::conectar(d, c, std::move(v_bib));
-    requisitos::Vecinos v_req{suplentes_.hw, suplentes_.comunidad};
+    requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;
     requisitos::conectar(d, c, std::move(v_req));
@@ -343,7 +344,7 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(suplentes_.tvvyr));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{suplentes_.hw, suplentes_.hud, dialogos});
+    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos});
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [ch = chats_](std::stop_token parada) {
             if (auto r = ch->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());

@@ -7,7 +7,9 @@
 #include "replay/conectar.hpp"
 #include "replay/estado.hpp"
 #include "app/aplicacion.hpp"
+#include "fichas/portadas.hpp"
 #include "fichas/requisitos.hpp"
+#include "hw/hw.hpp"
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/ventana_principal.hpp"
@@ -178,6 +180,33 @@ std::optional<std::filesystem::path> SteamInstalado::carpeta_steam() { return ti
 
 bool TrabajoRequisitos::requisitos(const std::vector<biblioteca::Juego>& juegos, std::stop_token parada) {
     return requisitos::tarea_requisitos(juegos, *portadas_, parada) == requisitos::FinPasada::completa;
+}
+
+nucleo::Resultado<std::optional<std::uint64_t>> PortadasPorNombre::appid_de_nombre(const std::string& nombre) {
+    const auto datos = nucleo::carpeta_datos();
+    if (!datos) return nucleo::fallo("no data folder for the cover search");
+    auto cache = portadas::leer_cache(*datos);
+    const auto b = portadas::buscar_portada(cache, nombre);
+    switch (b.tipo) {
+        case portadas::Hallazgo::encontrado: return std::optional<std::uint64_t>{b.appid};
+        case portadas::Hallazgo::no_encontrado: return std::optional<std::uint64_t>{};
+        case portadas::Hallazgo::no_disponible: break;
+    }
+    return nucleo::fallo("the store's search could not be reached");
+}
+
+std::string PortadasPorNombre::sin_edicion(const std::string& nombre) { return portadas::quitar_edicion(nombre); }
+
+std::optional<std::string> PerfilDelEquipo::cpu_modelo() {
+    auto h = hw::leer_hw();
+    if (!h || h->cpu_modelo.empty()) return std::nullopt;
+    return std::move(h->cpu_modelo);
+}
+
+std::optional<requisitos::Hw> PerfilDelEquipo::leer_hw() {
+    auto h = hw::leer_hw();
+    if (!h) return std::nullopt;
+    return requisitos::Hw{std::move(h->cpu_modelo), std::move(h->gpu_modelo), static_cast<float>(h->ram_gb), h->gpu_vram_gb};
 }
 
 void RequisitosGuardados::con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) {

@@ -14,6 +14,7 @@
 #include "app/preparar.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
+#include "fichas/capacidades.hpp"
 #include "fichas/trabajo_requisitos.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
@@ -278,6 +279,22 @@ public:
 
 private:
     std::shared_ptr<requisitos::Portadas> portadas_;
+};
+
+// The Steam app of another store's game, found by its name through the cover search (fichas/).
+class PortadasPorNombre final : public requisitos::Portadas, public puente::DeArea {
+public:
+    PortadasPorNombre() : DeArea("fichas") {}
+    nucleo::Resultado<std::optional<std::uint64_t>> appid_de_nombre(const std::string& nombre) override;
+    std::string sin_edicion(const std::string& nombre) override;
+};
+
+// This PC's hardware profile, as the recorder and the requirements read it (hw/).
+class PerfilDelEquipo final : public replay::Procesador, public requisitos::Equipo, public puente::DeArea {
+public:
+    PerfilDelEquipo() : DeArea("hw") {}
+    std::optional<std::string> cpu_modelo() override;
+    std::optional<requisitos::Hw> leer_hw() override;
 };
 
 // The release dates and app ids of the requirements cache (fichas/).

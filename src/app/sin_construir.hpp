@@ -66,17 +66,6 @@ public:
     std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>&) override { return {}; }
 };
 
-// Game data's cover search by name (fichas/, begun with the game cards and the requirements):
-// no game of another store matches a Steam app, and no name loses edition words.
-class Fichas final : public requisitos::Portadas, public puente::SinConstruir {
-public:
-    Fichas() : SinConstruir("fichas") {}
-    nucleo::Resultado<std::optional<std::uint64_t>> appid_de_nombre(const std::string&) override {
-        return std::optional<std::uint64_t>{};
-    }
-    std::string sin_edicion(const std::string& nombre) override { return nombre; }
-};
-
 // Community data (comunidad/): no piece has a score and nothing is compared with requirements.
 class Comunidad final : public comunidad::Comparacion, public puente::SinConstruir {
 public:
@@ -88,12 +77,10 @@ public:
     std::optional<comunidad::Detalle> comparar_requisitos(const std::string&) override { return std::nullopt; }
 };
 
-// Hardware and sensors (hw/): no hardware record has been read, there is no inventory to refresh,
-// no hardware error log to read after a session, no session report, no sensor service to trace a
-// game's writes and no profile that names the processor.
+// Hardware and sensors (hw/, begun with the hardware profile): there is no inventory to refresh, no
+// hardware error log to read after a session, no session report and no sensor service to trace a
+// game's writes.
 class Hw final : public catalogo::Equipo,
-                 public requisitos::Equipo,
-                 public replay::Procesador,
                  public sesiones::Whea,
                  public savevyr::observar::ClienteEscrituras,
                  public comandos_shell::Informe,
@@ -107,13 +94,11 @@ public:
     void guardar(const Json&) override {}
     Json estado() override;
     void actualizar_hw() override {}
-    std::optional<requisitos::Hw> leer_hw() override { return std::nullopt; }
     void whea_tras_partida(const std::optional<std::string>&) override {}
     // No sensor service: a session is learned from the folder watching alone.
     bool en_servicio() override { return false; }
     nucleo::Resultado<savevyr::observar::Escrituras> empezar(const std::vector<plataforma::Pid>&) override;
     nucleo::Resultado<savevyr::observar::Escrituras> terminar() override;
-    std::optional<std::string> cpu_modelo() override { return std::nullopt; }
 };
 
 // Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no
@@ -276,7 +261,6 @@ struct Suplentes {
     std::shared_ptr<Hud> hud = std::make_shared<Hud>();
     std::shared_ptr<Graficos> graficos = std::make_shared<Graficos>();
     std::shared_ptr<Hw> hw = std::make_shared<Hw>();
-    std::shared_ptr<Fichas> fichas = std::make_shared<Fichas>();
     std::shared_ptr<Comunidad> comunidad = std::make_shared<Comunidad>();
     std::shared_ptr<Nube> nube = std::make_shared<Nube>();
     std::shared_ptr<Fps> fps = std::make_shared<Fps>();

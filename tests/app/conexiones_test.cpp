@@ -63,15 +63,14 @@ bool existe_area(const std::string& area) {
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
-// (hud: no overlay is drawn), the game cards and requirements cache (fichas: no requirements are
-// fetched), the chat windows (replay/directo: no stream is live, no voice presence watches the
+// (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile (hw: no
 // sensor service, no hardware error log, no session report, and the library's rescan waits for the
 // full refresh), the emulator front end (emuvyr: only its title key, which the cover search
 // compares names by), the cloud accounts and their sessions (nube: no copy is uploaded or pinned
 // in the cloud yet) and the graphics settings reader (graficos: no profile or preset is put into a
 // game). Each keeps its stand-in until the rest of it is built; what is built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "fichas", "graficos", "hud", "hw", "nube", "replay/directo", "tvvyr"};
+const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "graficos", "hud", "hw", "nube", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -100,7 +99,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
                                                "fichas", "graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fichas", "fps", "graficos", "hud", "hw",
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw",
                                              "movil", "nube", "potato", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
