@@ -87,6 +87,7 @@ public:
     }
     int recibir(AVPacket* p) override { return avcodec_receive_packet(ctx_.get(), p); }
     std::vector<std::uint8_t> descripcion() override { return serializar(*ctx_); }
+    int fin_de_flujo() override { return avcodec_send_frame(ctx_.get(), nullptr); }
     void terminar() override {
         // Some encoders (x265) free their frame queues only once they have been flushed.
         if (avcodec_send_frame(ctx_.get(), nullptr) < 0) return;

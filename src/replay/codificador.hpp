@@ -61,6 +61,8 @@ public:
     // 0 with a packet, AVERROR(EAGAIN) when none is ready, or another error.
     virtual int recibir(AVPacket* paquete) = 0;
     virtual std::vector<std::uint8_t> descripcion() = 0;
+    // End of stream: what the engine still holds comes out through `recibir`.
+    virtual int fin_de_flujo() { return 0; }
     // End of stream: what the engine still holds is dropped.
     virtual void terminar() {}
 };
