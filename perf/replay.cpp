@@ -136,15 +136,46 @@ void BM_codificar_1080p_ffmpeg(benchmark::State& s) {
 }
 BENCHMARK(BM_codificar_1080p_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_aac_un_segundo(benchmark::State& s) {
-    std::vector<std::int16_t> bloque(960 * 2, 1234);
+constexpr int kBloquesAac = 500;  // 10 s in the audio thread's 20 ms blocks
+
+std::vector<std::int16_t> bloque_aac(int b) {
+    std::vector<std::int16_t> r(960 * 2);
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = static_cast<std::int16_t>(((static_cast<int>(i) + b * 7) % 4000) * 4 - 8000);
+    return r;
+}
+
+void BM_aac_10_s_backend(benchmark::State& s) {
+    std::vector<std::vector<std::int16_t>> bloques;
+    for (int b = 0; b < kBloquesAac; ++b) bloques.push_back(bloque_aac(b));
     for (auto _ : s) {
         auto aac = replay::editor::crear_codificador_aac();
-        auto almacen = al::compartir(*al::crear(std::nullopt, 10 * kSeg));
-        for (int b = 0; b < 50; ++b) (void)replay::editor::codificar_audio(**aac, bloque, b * 200'000, *almacen, 1);
+        auto almacen = al::compartir(*al::crear(std::nullopt, 20 * kSeg));
+        for (int b = 0; b < kBloquesAac; ++b)
+            (void)replay::editor::codificar_audio(**aac, bloques[static_cast<std::size_t>(b)], b * 200'000, *almacen, 1);
     }
 }
-BENCHMARK(BM_aac_un_segundo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_aac_10_s_backend)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_aac_10_s_ffmpeg(benchmark::State& s) {
+    if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
+        s.SkipWithError("ffmpeg no está instalado");
+        return;
+    }
+    const fs::path crudo = fs::temp_directory_path() / "kestrun_perf_aac.s16";
+    {
+        std::ofstream f(crudo, std::ios::binary);
+        for (int b = 0; b < kBloquesAac; ++b) {
+            auto bloque = bloque_aac(b);
+            f.write(reinterpret_cast<const char*>(bloque.data()), static_cast<std::streamsize>(bloque.size() * 2));
+        }
+    }
+    const std::string orden = fmt::format(
+        "ffmpeg -loglevel error -y -f s16le -ar 48000 -ac 2 -i {} -c:a aac -b:a 160k -f null -", crudo.string());
+    for (auto _ : s)
+        if (std::system(orden.c_str()) != 0) s.SkipWithError("ffmpeg falló");
+    fs::remove(crudo);
+}
+BENCHMARK(BM_aac_10_s_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

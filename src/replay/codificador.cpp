@@ -63,12 +63,12 @@ public:
         cuadro_->height = ctx_->height;
     }
     int enviar(const CuadroNv12& c) override {
-        // The encoder may still hold the previous picture: a fresh buffer each time.
-        av_frame_unref(cuadro_.get());
-        cuadro_->format = ctx_->pix_fmt;
-        cuadro_->width = ctx_->width;
-        cuadro_->height = ctx_->height;
-        if (int r = av_frame_get_buffer(cuadro_.get(), 0); r < 0) return r;
+        // The buffer is reused unless the encoder still holds the previous picture.
+        if (!cuadro_->buf[0]) {
+            if (int r = av_frame_get_buffer(cuadro_.get(), 0); r < 0) return r;
+        } else if (int r = av_frame_make_writable(cuadro_.get()); r < 0) {
+            return r;
+        }
         const int w = ctx_->width, h = ctx_->height;
         for (int f = 0; f < h; ++f) std::memcpy(cuadro_->data[0] + f * cuadro_->linesize[0], c.y + f * c.paso_y, w);
         if (ctx_->pix_fmt == AV_PIX_FMT_NV12) {
