@@ -19,7 +19,7 @@ paquetes=(
   # shell actions at run time: xdg-open, and gdbus to ask the file manager to show a file
   xdg-utils libglib2.0-bin
   # the recorder's encoders: libavcodec's software encoders and the VAAPI render nodes that encode
-  libavcodec-dev libva-dev
+  libavcodec-dev libavutil-dev libswscale-dev libva-dev
   # faces for every language the page ships: Chinese and Japanese (Noto CJK), Arabic (Noto core);
   # a fresh desktop may have none of them and draws those labels as empty boxes
   fonts-noto-cjk fonts-noto-core

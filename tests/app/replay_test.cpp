@@ -12,6 +12,8 @@
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/ajustes.hpp"
+#include "replay/almacen.hpp"
+#include "replay/codificador.hpp"
 #include "replay/conectar.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
@@ -234,6 +236,39 @@ TEST_F(Grabador, elegir_carpeta_con_el_dialogo_del_shell) {
     a->shell->respuestas_dialogo.push_back(std::optional<std::string>());
     ok("replay_elegir_carpeta");
     EXPECT_EQ(a->shell->dialogos.back().titulo, "Where should I save the clips?");
+}
+
+}  // namespace
+
+namespace {
+
+// The store the capture start makes in the recordings folder, as the page's status sees it.
+TEST_F(Grabador, el_estado_cuenta_los_bytes_del_almacen_en_marcha) {
+    arrancar();
+    auto creado = replay::almacen::crear(grabaciones / ".temporal", 32 * 10'000'000LL);
+    ASSERT_TRUE(creado.ok()) << creado.mensaje();
+    auto almacen = replay::almacen::compartir(std::move(*creado));
+    auto aac = replay::editor::crear_codificador_aac();
+    ASSERT_TRUE(aac.ok());
+    std::vector<std::int16_t> bloque(960 * 2, 1000);
+    for (int b = 0; b < 10; ++b)
+        ASSERT_TRUE(replay::editor::codificar_audio(**aac, bloque, b * 200'000, *almacen, 1).ok());
+    const auto bytes = almacen->bytes_muestras();
+    ASSERT_TRUE(bytes && *bytes > 0);
+    EXPECT_TRUE(fs::is_regular_file(grabaciones / ".temporal" / "trozo_1.bin"));
+
+    auto& g = replay::grabador();
+    {
+        auto e = g.estado.bloquear();
+        e->emplace();
+        (*e)->grabando.emplace();
+    }
+    *g.almacen_actual.bloquear() = almacen;
+    const Json e = ok("replay_estado");
+    EXPECT_DOUBLE_EQ(e["grabando"]["mb"].get<double>(), static_cast<double>(*bytes) / 1'000'000.0);
+    *g.almacen_actual.bloquear() = nullptr;
+    replay::almacen::cerrar(*almacen->cerrojo.bloquear());
+    EXPECT_FALSE(fs::exists(grabaciones / ".temporal"));
 }
 
 }  // namespace

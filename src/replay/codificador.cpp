@@ -1,0 +1,344 @@
+#include "replay/codificador.hpp"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "nucleo/diag.hpp"
+#include "replay/registro.hpp"
+
+namespace replay::codificador {
+
+namespace {
+
+constexpr std::int64_t kSegundo = 10'000'000;
+
+std::string texto_av(int err) {
+    char b[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, b, sizeof b);
+    return b;
+}
+
+struct BorrarContexto {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct BorrarCuadro {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using Contexto = std::unique_ptr<AVCodecContext, BorrarContexto>;
+using Cuadro = std::unique_ptr<AVFrame, BorrarCuadro>;
+
+void anotar(const std::string& linea) {
+    registrar(linea);
+    nucleo::diag("replayvyr", "{}", linea);
+}
+
+// The codec parameters as the clip writers need them: codec id, size, then the extradata.
+std::vector<std::uint8_t> serializar(const AVCodecContext& c) {
+    std::vector<std::uint8_t> r;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) r.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    u32(static_cast<std::uint32_t>(c.codec_id));
+    u32(static_cast<std::uint32_t>(c.width));
+    u32(static_cast<std::uint32_t>(c.height));
+    u32(static_cast<std::uint32_t>(std::max(c.extradata_size, 0)));
+    if (c.extradata && c.extradata_size > 0) r.insert(r.end(), c.extradata, c.extradata + c.extradata_size);
+    return r;
+}
+
+class MotorAv final : public Motor {
+public:
+    explicit MotorAv(Contexto ctx) : ctx_(std::move(ctx)), cuadro_(av_frame_alloc()) {
+        cuadro_->format = ctx_->pix_fmt;
+        cuadro_->width = ctx_->width;
+        cuadro_->height = ctx_->height;
+    }
+    int enviar(const CuadroNv12& c) override {
+        // The buffer is reused unless the encoder still holds the previous picture.
+        if (!cuadro_->buf[0]) {
+            if (int r = av_frame_get_buffer(cuadro_.get(), 0); r < 0) return r;
+        } else if (int r = av_frame_make_writable(cuadro_.get()); r < 0) {
+            return r;
+        }
+        const int w = ctx_->width, h = ctx_->height;
+        for (int f = 0; f < h; ++f) std::memcpy(cuadro_->data[0] + f * cuadro_->linesize[0], c.y + f * c.paso_y, w);
+        if (ctx_->pix_fmt == AV_PIX_FMT_NV12) {
+            for (int f = 0; f < h / 2; ++f)
+                std::memcpy(cuadro_->data[1] + f * cuadro_->linesize[1], c.uv + f * c.paso_uv, w);
+        } else {
+            for (int f = 0; f < h / 2; ++f)
+                for (int x = 0; x < w / 2; ++x) {
+                    cuadro_->data[1][f * cuadro_->linesize[1] + x] = c.uv[f * c.paso_uv + 2 * x];
+                    cuadro_->data[2][f * cuadro_->linesize[2] + x] = c.uv[f * c.paso_uv + 2 * x + 1];
+                }
+        }
+        cuadro_->pts = c.tiempo;
+        cuadro_->pict_type = c.forzar_clave ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        return avcodec_send_frame(ctx_.get(), cuadro_.get());
+    }
+    int recibir(AVPacket* p) override { return avcodec_receive_packet(ctx_.get(), p); }
+    std::vector<std::uint8_t> descripcion() override { return serializar(*ctx_); }
+    int fin_de_flujo() override { return avcodec_send_frame(ctx_.get(), nullptr); }
+    void terminar() override {
+        // Some encoders (x265) free their frame queues only once they have been flushed.
+        if (avcodec_send_frame(ctx_.get(), nullptr) < 0) return;
+        AVPacket* p = av_packet_alloc();
+        while (p && avcodec_receive_packet(ctx_.get(), p) == 0) av_packet_unref(p);
+        av_packet_free(&p);
+    }
+
+private:
+    Contexto ctx_;
+    Cuadro cuadro_;
+};
+
+const char* nombre_software(Codec c) {
+    switch (c) {
+        case Codec::Hevc: return "libx265";
+        case Codec::Av1: return "libsvtav1";
+        case Codec::H264: break;
+    }
+    return "libx264";
+}
+
+bool admite(const AVCodec* codec, AVPixelFormat f) {
+    if (!codec->pix_fmts) return false;
+    for (auto p = codec->pix_fmts; *p != AV_PIX_FMT_NONE; ++p)
+        if (*p == f) return true;
+    return false;
+}
+
+void opcion(AVCodecContext* c, const char* nombre, const std::string& valor) {
+    av_opt_set(c->priv_data, nombre, valor.c_str(), 0);
+}
+
+}  // namespace
+
+nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a) {
+    const char* nombre = nombre_software(a.codec);
+    const AVCodec* codec = avcodec_find_encoder_by_name(nombre);
+    if (!codec) return nucleo::fallo(fmt::format("no hay codificador {}", nombre));
+    if (a.ancho == 0 || a.alto == 0 || a.ancho % 2 || a.alto % 2 || a.fps == 0)
+        return nucleo::fallo(fmt::format("el codificador {} no vale: tamaño {}x{} a {} fps", nombre, a.ancho, a.alto, a.fps));
+    Contexto ctx(avcodec_alloc_context3(codec));
+    if (!ctx) return nucleo::fallo("sin memoria para el codificador");
+    AVCodecContext* c = ctx.get();
+    c->width = static_cast<int>(a.ancho);
+    c->height = static_cast<int>(a.alto);
+    c->pix_fmt = admite(codec, AV_PIX_FMT_NV12) ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+    c->time_base = AVRational{1, static_cast<int>(kSegundo)};
+    c->framerate = AVRational{static_cast<int>(a.fps), 1};
+    c->max_b_frames = 0;
+    c->gop_size = static_cast<int>(a.baja_latencia ? 3 * a.fps : (a.calidad_directo ? 2 * a.fps : a.fps));
+    if (a.codec == Codec::H264) {
+        opcion(c, "preset", a.baja_latencia && a.alto > 1440 ? "superfast" : "veryfast");
+        opcion(c, "forced-idr", "1");
+        if (a.baja_latencia) opcion(c, "tune", "zerolatency");
+    } else if (a.codec == Codec::Hevc) {
+        opcion(c, "preset", "ultrafast");
+        if (a.baja_latencia) opcion(c, "tune", "zerolatency");
+        // x265 prints its whole configuration otherwise.
+        opcion(c, "x265-params", "log-level=error");
+    } else {
+        opcion(c, "preset", "10");
+    }
+    bool calidad = a.qp_constante;
+    if (calidad) {
+        int r = 0;
+        if (a.codec == Codec::Hevc) r = av_opt_set(c->priv_data, "x265-params", fmt::format("log-level=error:qp={}", a.qp).c_str(), 0);
+        else r = av_opt_set_int(c->priv_data, "qp", a.qp, 0);
+        if (r < 0) {
+            anotar(fmt::format("el codificador no admite el QP {}: {}", a.qp, texto_av(r)));
+            calidad = false;
+        }
+    }
+    if (!calidad) {
+        c->bit_rate = a.bitrate;
+        if (a.baja_latencia) {
+            c->rc_max_rate = static_cast<std::int64_t>(a.bitrate / 2) * 3;
+            c->rc_buffer_size = static_cast<int>((a.bitrate / 32) * 3);
+        }
+    }
+    if (int r = avcodec_open2(c, codec, nullptr); r < 0) {
+        const std::string linea = fmt::format("el codificador {} no vale: {}", nombre, texto_av(r));
+        anotar(linea);
+        return nucleo::fallo(linea);
+    }
+    return con_motor(nombre, std::make_unique<MotorAv>(std::move(ctx)), kSegundo / a.fps);
+}
+
+EstadoCodificador con_motor(std::string nombre, std::unique_ptr<Motor> motor, std::int64_t duracion_cuadro) {
+    EstadoCodificador e;
+    e.nombre = std::move(nombre);
+    e.motor = std::move(motor);
+    e.duracion_cuadro = duracion_cuadro;
+    return e;
+}
+
+nucleo::Resultado<void> atender_eventos(EstadoCodificador& e, almacen::AlmacenCompartido& almacen, CeldaCompartida& celda) {
+    for (;;) {
+        auto r = editor::escribir_salida_codificador(e, almacen, celda);
+        if (!r) return r.error();
+        if (!*r) return nucleo::hecho();
+    }
+}
+
+}  // namespace replay::codificador
+
+namespace replay::editor {
+
+namespace {
+struct BorrarPaquete {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+}  // namespace
+
+nucleo::Resultado<void> procesar_muestra(EstadoCodificador& e, const CuadroNv12& c, almacen::AlmacenCompartido& almacen,
+                                         CeldaCompartida& celda) {
+    if (!e.motor) return nucleo::fallo("codificador cerrado");
+    const int r = e.motor->enviar(c);
+    if (r == AVERROR(EAGAIN)) {
+        // The engine's queue is full: no credit until an output comes back; this frame is lost,
+        // as it would be for a caller that had no credit to spend.
+        e.entradas = 0;
+        return codificador::atender_eventos(e, almacen, celda);
+    }
+    if (r < 0) {
+        char b[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(r, b, sizeof b);
+        return nucleo::fallo(fmt::format("el codificador {} rechazó una imagen: {}", e.nombre, b));
+    }
+    ++e.en_vuelo;
+    return codificador::atender_eventos(e, almacen, celda);
+}
+
+nucleo::Resultado<bool> escribir_salida_codificador(EstadoCodificador& e, almacen::AlmacenCompartido& almacen,
+                                                    CeldaCompartida& celda) {
+    if (!e.motor) return false;
+    std::unique_ptr<AVPacket, BorrarPaquete> p(av_packet_alloc());
+    const int r = e.motor->recibir(p.get());
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return false;
+    if (r < 0) {
+        char b[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(r, b, sizeof b);
+        return nucleo::fallo(fmt::format("el codificador {} falló: {}", e.nombre, b));
+    }
+    if (e.en_vuelo > 0) --e.en_vuelo;
+    e.entradas = std::max(e.entradas, 1);
+    if (!e.sin_almacen) guardar_salida_video(*p, e.duracion_cuadro, e.motor->descripcion(), almacen, celda);
+    return true;
+}
+
+void guardar_salida_video(const AVPacket& p, std::int64_t duracion_cuadro, const std::vector<std::uint8_t>& descripcion,
+                          almacen::AlmacenCompartido& almacen, CeldaCompartida& celda) {
+    if (p.size <= 0) return;
+    {
+        auto g = celda.bloquear();
+        if (!g.envenenado() && !g->descripcion) g->descripcion = descripcion;
+    }
+    const std::int64_t tiempo = p.pts == AV_NOPTS_VALUE ? 0 : p.pts;
+    const std::int64_t duracion = p.duration > 0 ? p.duration : duracion_cuadro;
+    auto g = almacen.cerrojo.bloquear();
+    if (g.envenenado()) return;
+    (void)almacen::meter_muestra(*g, 0, tiempo, duracion, (p.flags & AV_PKT_FLAG_KEY) != 0,
+                                 {p.data, static_cast<std::size_t>(p.size)});
+}
+
+void cerrar_codificador(EstadoCodificador& e) {
+    if (e.motor) e.motor->terminar();
+    e.motor.reset();
+    e.entradas = 0;
+    e.en_vuelo = 0;
+}
+
+// ---- AAC -------------------------------------------------------------------------------------
+
+CodificadorAac::~CodificadorAac() {
+    if (fifo_) av_audio_fifo_free(fifo_);
+    av_packet_free(&paquete_);
+    av_frame_free(&cuadro_);
+    avcodec_free_context(&ctx_);
+}
+
+nucleo::Resultado<std::unique_ptr<CodificadorAac>> crear_codificador_aac() {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec) return nucleo::fallo("no hay codificador AAC");
+    auto c = std::make_unique<CodificadorAac>();
+    c->ctx_ = avcodec_alloc_context3(codec);
+    c->cuadro_ = av_frame_alloc();
+    c->paquete_ = av_packet_alloc();
+    if (!c->ctx_ || !c->cuadro_ || !c->paquete_) return nucleo::fallo("sin memoria para el codificador AAC");
+    c->ctx_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    c->ctx_->sample_rate = kFrecuencia;
+    av_channel_layout_default(&c->ctx_->ch_layout, 2);
+    c->ctx_->bit_rate = 160'000;
+    c->ctx_->time_base = AVRational{1, kFrecuencia};
+    if (int r = avcodec_open2(c->ctx_, codec, nullptr); r < 0) {
+        char b[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(r, b, sizeof b);
+        return nucleo::fallo(fmt::format("el codificador AAC no vale: {}", b));
+    }
+    c->fifo_ = av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 2, 4 * kMuestrasAac);
+    if (!c->fifo_) return nucleo::fallo("sin memoria para el codificador AAC");
+    return c;
+}
+
+nucleo::Resultado<void> codificar_audio(CodificadorAac& c, std::span<const std::int16_t> intercalado, std::int64_t tiempo,
+                                        almacen::AlmacenCompartido& almacen, std::uint8_t pista) {
+    const int frames = static_cast<int>(intercalado.size() / 2);
+    if (frames == 0) return nucleo::hecho();
+    if (!c.origen_) c.origen_ = tiempo;
+    std::vector<float> izq(static_cast<std::size_t>(frames)), der(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        izq[static_cast<std::size_t>(i)] = intercalado[2 * static_cast<std::size_t>(i)] / 32768.0f;
+        der[static_cast<std::size_t>(i)] = intercalado[2 * static_cast<std::size_t>(i) + 1] / 32768.0f;
+    }
+    void* planos[2] = {izq.data(), der.data()};
+    if (av_audio_fifo_write(c.fifo_, planos, frames) < frames) return nucleo::fallo("sin memoria para el audio");
+
+    auto fallo_av = [](int r) {
+        char b[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(r, b, sizeof b);
+        return nucleo::fallo(fmt::format("el codificador AAC falló: {}", b));
+    };
+    while (av_audio_fifo_size(c.fifo_) >= kMuestrasAac) {
+        av_frame_unref(c.cuadro_);
+        c.cuadro_->nb_samples = kMuestrasAac;
+        c.cuadro_->format = AV_SAMPLE_FMT_FLTP;
+        c.cuadro_->sample_rate = kFrecuencia;
+        av_channel_layout_copy(&c.cuadro_->ch_layout, &c.ctx_->ch_layout);
+        if (int r = av_frame_get_buffer(c.cuadro_, 0); r < 0) return fallo_av(r);
+        av_audio_fifo_read(c.fifo_, reinterpret_cast<void**>(c.cuadro_->data), kMuestrasAac);
+        c.cuadro_->pts = c.enviadas_;
+        c.enviadas_ += kMuestrasAac;
+        if (int r = avcodec_send_frame(c.ctx_, c.cuadro_); r < 0) return fallo_av(r);
+        for (;;) {
+            const int r = avcodec_receive_packet(c.ctx_, c.paquete_);
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
+            if (r < 0) return fallo_av(r);
+            // The encoder's priming shifts its packets back; the store keeps the input's clock.
+            std::int64_t t = tiempo;
+            if (c.paquete_->pts != AV_NOPTS_VALUE)
+                t = *c.origen_ + (c.paquete_->pts + c.ctx_->initial_padding) * 10'000'000 / kFrecuencia;
+            const std::int64_t d = c.paquete_->duration > 0
+                                       ? c.paquete_->duration * 10'000'000 / kFrecuencia
+                                       : kDuracionAac;
+            if (c.paquete_->size > 0)
+                almacen::guardar_muestra(almacen, pista, t, d,
+                                         {c.paquete_->data, static_cast<std::size_t>(c.paquete_->size)});
+            av_packet_unref(c.paquete_);
+        }
+    }
+    return nucleo::hecho();
+}
+
+}  // namespace replay::editor

@@ -1,0 +1,97 @@
+#include "replay/superficies.hpp"
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace replay::video {
+
+namespace {
+
+bool medida_valida(std::uint32_t w, std::uint32_t h) {
+    return w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0 && w <= 16384 && h <= 16384;
+}
+
+std::unique_ptr<EntradaSuperficies> nueva_entrada(std::uint32_t ancho, std::uint32_t alto) {
+    auto e = std::make_unique<EntradaSuperficies>();
+    e->ancho = ancho;
+    e->alto = alto;
+    for (auto& s : e->superficies) {
+        s.y.assign(std::size_t{ancho} * alto, 16);
+        s.uv.assign(std::size_t{ancho} * alto / 2, 128);
+    }
+    return e;
+}
+
+codificador::CuadroNv12 cuadro_de(EntradaSuperficies& e, std::size_t i) {
+    auto& s = e.superficies[i];
+    codificador::CuadroNv12 c;
+    c.y = s.y.data();
+    c.paso_y = static_cast<int>(e.ancho);
+    c.uv = s.uv.data();
+    c.paso_uv = static_cast<int>(e.ancho);
+    return c;
+}
+
+}  // namespace
+
+EntradaSuperficies::~EntradaSuperficies() { sws_freeContext(escalador); }
+
+nucleo::Resultado<codificador::CuadroNv12> copia_escalada(Pool& pool, const FuenteBgra& f, std::uint32_t ancho,
+                                                          std::uint32_t alto) {
+    if (!medida_valida(ancho, alto)) return nucleo::fallo(fmt::format("tamaño de codificador no válido: {}x{}", ancho, alto));
+    if (!f.datos || f.ancho == 0 || f.alto == 0 || f.paso < static_cast<int>(f.ancho * 4))
+        return nucleo::fallo("imagen capturada no válida");
+    auto& entrada = pool[{ancho, alto}];
+    if (!entrada || entrada->fuente_ancho != f.ancho || entrada->fuente_alto != f.alto ||
+        entrada->fuente_formato != f.formato) {
+        auto nueva = nueva_entrada(ancho, alto);
+        nueva->escalador = sws_getContext(static_cast<int>(f.ancho), static_cast<int>(f.alto), AV_PIX_FMT_BGRA,
+                                          static_cast<int>(ancho), static_cast<int>(alto), AV_PIX_FMT_NV12,
+                                          SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!nueva->escalador) {
+            pool.erase({ancho, alto});
+            return nucleo::fallo(fmt::format("no se pudo escalar {}x{} a {}x{}", f.ancho, f.alto, ancho, alto));
+        }
+        nueva->fuente_ancho = f.ancho;
+        nueva->fuente_alto = f.alto;
+        nueva->fuente_formato = f.formato;
+        entrada = std::move(nueva);
+    }
+    const std::size_t i = entrada->uso % kSuperficies;
+    ++entrada->uso;
+    auto& s = entrada->superficies[i];
+    const std::uint8_t* origen[4] = {f.datos, nullptr, nullptr, nullptr};
+    const int pasos_origen[4] = {f.paso, 0, 0, 0};
+    std::uint8_t* destino[4] = {s.y.data(), s.uv.data(), nullptr, nullptr};
+    const int pasos_destino[4] = {static_cast<int>(ancho), static_cast<int>(ancho), 0, 0};
+    sws_scale(entrada->escalador, origen, pasos_origen, 0, static_cast<int>(f.alto), destino, pasos_destino);
+    return cuadro_de(*entrada, i);
+}
+
+nucleo::Resultado<codificador::CuadroNv12> copia_de_lienzo(Pool& lienzos, std::uint32_t ancho, std::uint32_t alto) {
+    if (!medida_valida(ancho, alto)) return nucleo::fallo(fmt::format("tamaño de codificador no válido: {}x{}", ancho, alto));
+    auto& entrada = lienzos[{ancho, alto}];
+    if (!entrada) entrada = nueva_entrada(ancho, alto);
+    const std::size_t i = entrada->uso % kSuperficies;
+    ++entrada->uso;
+    return cuadro_de(*entrada, i);
+}
+
+}  // namespace replay::video
+
+namespace replay::editor {
+
+nucleo::Resultado<void> vaciar_codificador(EstadoCodificador& e, almacen::AlmacenCompartido& almacen,
+                                           codificador::CeldaCompartida& celda) {
+    if (!e.motor) return nucleo::hecho();
+    if (int r = e.motor->fin_de_flujo(); r < 0) return nucleo::fallo(fmt::format("el codificador {} no se pudo vaciar", e.nombre));
+    return codificador::atender_eventos(e, almacen, celda);
+}
+
+}  // namespace replay::editor

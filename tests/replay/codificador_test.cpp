@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <cmath>
+#include <deque>
+
+#include "replay/codificador.hpp"
+#include "replay/mp4.hpp"
+
+namespace {
+
+namespace al = replay::almacen;
+namespace co = replay::codificador;
+namespace ed = replay::editor;
+
+constexpr std::int64_t kSeg = 10'000'000;
+
+// A moving gradient: smooth enough for a fair PSNR, changing so every frame codes something.
+struct Imagen {
+    int w, h;
+    std::vector<std::uint8_t> y, uv;
+    Imagen(int w_, int h_, int n) : w(w_), h(h_), y(static_cast<std::size_t>(w_ * h_)), uv(static_cast<std::size_t>(w_ * h_ / 2)) {
+        for (int f = 0; f < h; ++f)
+            for (int x = 0; x < w; ++x) y[static_cast<std::size_t>(f * w + x)] = static_cast<std::uint8_t>(16 + (x * 2 + f + n * 3) % 200);
+        for (int f = 0; f < h / 2; ++f)
+            for (int x = 0; x < w / 2; ++x) {
+                uv[static_cast<std::size_t>(f * w + 2 * x)] = static_cast<std::uint8_t>(100 + (x + n) % 50);
+                uv[static_cast<std::size_t>(f * w + 2 * x + 1)] = static_cast<std::uint8_t>(140 - (f + n) % 50);
+            }
+    }
+    co::CuadroNv12 cuadro(std::int64_t t, std::int64_t d, bool clave = false) const {
+        return {t, d, y.data(), w, uv.data(), w, clave};
+    }
+};
+
+double psnr(const std::uint8_t* a, int paso_a, const std::uint8_t* b, int paso_b, int w, int h) {
+    double se = 0;
+    for (int f = 0; f < h; ++f)
+        for (int x = 0; x < w; ++x) {
+            const double d = double(a[f * paso_a + x]) - double(b[f * paso_b + x]);
+            se += d * d;
+        }
+    const double mse = se / (w * h);
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST(Codificador, ida_y_vuelta_de_video_por_el_almacen) {
+    struct Caso {
+        const char* nombre;
+        co::Codec codec;
+        AVCodecID decodificador;
+        bool qp_constante;
+    };
+    const Caso casos[] = {
+        {"h264 con tasa", co::Codec::H264, AV_CODEC_ID_H264, false},
+        {"h264 con qp", co::Codec::H264, AV_CODEC_ID_H264, true},
+        {"hevc con tasa", co::Codec::Hevc, AV_CODEC_ID_HEVC, false},
+        {"hevc con qp", co::Codec::Hevc, AV_CODEC_ID_HEVC, true},
+    };
+    const int w = 128, h = 96, n = 30;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        co::AjustesCodificador a;
+        a.ancho = w;
+        a.alto = h;
+        a.fps = 30;
+        a.bitrate = 4'000'000;
+        a.qp_constante = c.qp_constante;
+        a.qp = 20;
+        a.baja_latencia = true;  // no lookahead: each frame comes out as it goes in
+        a.codec = c.codec;
+        auto e = co::crear(a);
+        ASSERT_TRUE(e.ok()) << e.mensaje();
+        EXPECT_EQ(e->entradas, 1);
+        auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+        co::CeldaCompartida celda;
+        std::vector<Imagen> imagenes;
+        for (int i = 0; i < n; ++i) imagenes.emplace_back(w, h, i);
+        for (int i = 0; i < n; ++i) {
+            auto r = ed::procesar_muestra(*e, imagenes[static_cast<std::size_t>(i)].cuadro(i * kSeg / 30, kSeg / 30, i == 17), *almacen, celda);
+            ASSERT_TRUE(r.ok()) << r.mensaje();
+        }
+        EXPECT_EQ(e->en_vuelo, 0u);
+        ed::cerrar_codificador(*e);
+        ASSERT_TRUE(celda.bloquear()->descripcion.has_value());
+
+        auto muestras = al::copiar_ultimos(*almacen, al::kVentanaSinFin);
+        ASSERT_TRUE(muestras.ok());
+        ASSERT_EQ(muestras->size(), static_cast<std::size_t>(n));
+        const AVCodec* dec = avcodec_find_decoder(c.decodificador);
+        ASSERT_NE(dec, nullptr);
+        AVCodecContext* d = avcodec_alloc_context3(dec);
+        ASSERT_EQ(avcodec_open2(d, dec, nullptr), 0);
+        AVPacket* p = av_packet_alloc();
+        AVFrame* f = av_frame_alloc();
+        int decodificadas = 0;
+        for (int i = 0; i < n; ++i) {
+            const auto& m = (*muestras)[static_cast<std::size_t>(i)];
+            EXPECT_EQ(m.tiempo, i * kSeg / 30);
+            EXPECT_EQ(m.duracion, kSeg / 30);
+            EXPECT_EQ(m.pista, 0);
+            if (i == 0 || i == 17) EXPECT_EQ(m.clave, 1) << "frame " << i;
+            if (i == 1) EXPECT_EQ(m.clave, 0);
+            auto bytes = al::leer_trozo(m);
+            ASSERT_TRUE(bytes.ok());
+            ASSERT_EQ(av_new_packet(p, static_cast<int>(bytes->size())), 0);
+            std::memcpy(p->data, bytes->data(), bytes->size());
+            ASSERT_EQ(avcodec_send_packet(d, p), 0);
+            av_packet_unref(p);
+            while (avcodec_receive_frame(d, f) == 0) {
+                const auto& im = imagenes[static_cast<std::size_t>(decodificadas)];
+                EXPECT_GE(psnr(f->data[0], f->linesize[0], im.y.data(), w, w, h), 35.0) << "frame " << decodificadas;
+                ++decodificadas;
+            }
+        }
+        avcodec_send_packet(d, nullptr);
+        while (avcodec_receive_frame(d, f) == 0) ++decodificadas;
+        EXPECT_EQ(decodificadas, n);
+        av_frame_free(&f);
+        av_packet_free(&p);
+        avcodec_free_context(&d);
+    }
+}
+
+TEST(Codificador, tamanos_que_no_sirven_se_rechazan) {
+    for (auto [w, h, fps] : {std::tuple{0u, 96u, 30u}, {127u, 96u, 30u}, {128u, 96u, 0u}}) {
+        co::AjustesCodificador a;
+        a.ancho = w;
+        a.alto = h;
+        a.fps = fps;
+        EXPECT_FALSE(co::crear(a).ok()) << w << "x" << h << "@" << fps;
+    }
+}
+
+// An engine with a queue of `capacidad` frames whose outputs come only when the test says.
+class MotorGuionado final : public co::Motor {
+public:
+    explicit MotorGuionado(std::size_t capacidad) : capacidad_(capacidad) {}
+    int enviar(const co::CuadroNv12& c) override {
+        if (cola.size() >= capacidad_) return AVERROR(EAGAIN);
+        cola.push_back(c.tiempo);
+        return 0;
+    }
+    int recibir(AVPacket* p) override {
+        if (listos == 0 || cola.empty()) return AVERROR(EAGAIN);
+        --listos;
+        av_new_packet(p, 4);
+        std::memset(p->data, 0x42, 4);
+        p->pts = cola.front();
+        p->flags = AV_PKT_FLAG_KEY;
+        cola.pop_front();
+        return 0;
+    }
+    std::vector<std::uint8_t> descripcion() override { return {1, 2, 3}; }
+    std::deque<std::int64_t> cola;
+    int listos = 0;
+
+private:
+    std::size_t capacidad_;
+};
+
+TEST(Codificador, los_creditos_de_entrada_de_un_motor_asincrono) {
+    auto motor = std::make_unique<MotorGuionado>(2);
+    MotorGuionado* m = motor.get();
+    auto e = co::con_motor("guion", std::move(motor), kSeg / 60);
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    co::CeldaCompartida celda;
+    Imagen im(4, 4, 0);
+
+    ASSERT_TRUE(ed::procesar_muestra(e, im.cuadro(0, 0), *almacen, celda).ok());
+    ASSERT_TRUE(ed::procesar_muestra(e, im.cuadro(1, 0), *almacen, celda).ok());
+    EXPECT_EQ(e.en_vuelo, 2u);
+    EXPECT_EQ(e.entradas, 1);
+    // A full queue takes the credit away and the frame is not counted in flight.
+    ASSERT_TRUE(ed::procesar_muestra(e, im.cuadro(2, 0), *almacen, celda).ok());
+    EXPECT_EQ(e.entradas, 0);
+    EXPECT_EQ(e.en_vuelo, 2u);
+    // Nothing ready: pumping gives nothing back.
+    ASSERT_TRUE(co::atender_eventos(e, *almacen, celda).ok());
+    EXPECT_EQ(e.entradas, 0);
+    // One output returns the credit and lands in the store with the frame's own duration.
+    m->listos = 1;
+    ASSERT_TRUE(co::atender_eventos(e, *almacen, celda).ok());
+    EXPECT_EQ(e.entradas, 1);
+    EXPECT_EQ(e.en_vuelo, 1u);
+    {
+        auto g = almacen->cerrojo.bloquear();
+        ASSERT_EQ(g->muestras.size(), 1u);
+        EXPECT_EQ(g->muestras[0].tiempo, 0);
+        EXPECT_EQ(g->muestras[0].duracion, kSeg / 60);
+    }
+    EXPECT_EQ(celda.bloquear()->descripcion, (std::vector<std::uint8_t>{1, 2, 3}));
+    // An encoder whose owner keeps it out of the store still gives credits back.
+    e.sin_almacen = true;
+    m->listos = 1;
+    ASSERT_TRUE(co::atender_eventos(e, *almacen, celda).ok());
+    EXPECT_EQ(e.en_vuelo, 0u);
+    EXPECT_EQ(almacen->bytes_muestras(), 4u);
+    ed::cerrar_codificador(e);
+    EXPECT_FALSE(ed::procesar_muestra(e, im.cuadro(3, 0), *almacen, celda).ok());
+}
+
+TEST(Codificador, aac_guarda_un_paquete_cada_1024_muestras_con_su_tiempo) {
+    auto aac = ed::crear_codificador_aac();
+    ASSERT_TRUE(aac.ok()) << aac.mensaje();
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    const std::int64_t origen = 5 * kSeg;
+    // One second in the audio thread's 20 ms blocks.
+    for (int b = 0; b < 50; ++b) {
+        std::vector<std::int16_t> bloque(960 * 2);
+        for (int i = 0; i < 960; ++i) {
+            const double t = (b * 960 + i) / 48000.0;
+            bloque[2 * static_cast<std::size_t>(i)] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * t));
+            bloque[2 * static_cast<std::size_t>(i) + 1] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 660 * t));
+        }
+        auto r = ed::codificar_audio(**aac, bloque, origen + b * kSeg / 50, *almacen, 2);
+        ASSERT_TRUE(r.ok()) << r.mensaje();
+    }
+    auto g = almacen->cerrojo.bloquear();
+    // 48,000 samples make 46 whole frames; the encoder holds one back for its priming.
+    ASSERT_GE(g->muestras.size(), 44u);
+    ASSERT_LE(g->muestras.size(), 46u);
+    for (std::size_t i = 0; i < g->muestras.size(); ++i) {
+        const auto& m = g->muestras[i];
+        EXPECT_EQ(m.pista, 2);
+        EXPECT_EQ(m.clave, 1);
+        EXPECT_EQ(m.duracion, ed::kDuracionAac);
+        EXPECT_EQ(m.tiempo, origen + static_cast<std::int64_t>(i) * 1024 * kSeg / 48000) << i;
+        EXPECT_GT(m.largo, 0u);
+    }
+    EXPECT_TRUE(g->claves.empty());
+}
+
+TEST(Mp4, recorrer_obus_encuentra_la_cabecera_de_secuencia) {
+    using B = std::vector<std::uint8_t>;
+    struct Caso {
+        const char* nombre;
+        B entrada;
+        std::optional<B> esperado;
+    };
+    const B cabecera = {0x0A, 0x03, 0x00, 0x00, 0x00};  // type 1, size field 3
+    auto unir = [](std::initializer_list<B> partes) {
+        B r;
+        for (const auto& p : partes) r.insert(r.end(), p.begin(), p.end());
+        return r;
+    };
+    const Caso casos[] = {
+        {"vacío", {}, std::nullopt},
+        {"delimitador y cabecera", unir({{0x12, 0x00}, cabecera, {0x32, 0x01, 0xFF}}), cabecera},
+        {"con byte de extensión", unir({{0x12, 0x00}, {0x0E, 0x00, 0x02, 0xAA, 0xBB}}), B{0x0E, 0x00, 0x02, 0xAA, 0xBB}},
+        {"tamaño en dos bytes", unir({{0x32, 0x81, 0x01}, B(129, 0), cabecera}), cabecera},
+        {"sin campo de tamaño llega al final", {0x08, 1, 2, 3}, B{0x08, 1, 2, 3}},
+        {"un OBU sin tamaño se come lo demás", unir({{0x30, 1, 2}, cabecera}), std::nullopt},
+        {"tamaño más allá del final", {0x12, 0x05, 0x00, 0x0A, 0x00}, std::nullopt},
+        {"tamaño de nueve bytes", unir({{0x12, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}, cabecera}), std::nullopt},
+        {"tamaño cortado", {0x12, 0x80}, std::nullopt},
+        {"extensión cortada", {0x16}, std::nullopt},
+        {"solo otros tipos", {0x12, 0x00, 0x32, 0x00}, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(replay::mp4::recorrer_obus(c.entrada), c.esperado);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "replay/superficies.hpp"
+
+namespace {
+
+namespace rv = replay::video;
+namespace al = replay::almacen;
+namespace co = replay::codificador;
+
+struct Bgra {
+    std::vector<std::uint8_t> px;
+    rv::FuenteBgra fuente;
+    Bgra(std::uint32_t w, std::uint32_t h, std::uint8_t b, std::uint8_t g, std::uint8_t r, std::uint32_t formato = 87)
+        : px(std::size_t{w} * h * 4) {
+        for (std::size_t i = 0; i < px.size(); i += 4) {
+            px[i] = b;
+            px[i + 1] = g;
+            px[i + 2] = r;
+            px[i + 3] = 255;
+        }
+        fuente = {px.data(), static_cast<int>(w * 4), w, h, formato};
+    }
+};
+
+TEST(Superficies, colores_llanos_a_nv12_al_tamano_del_codificador) {
+    struct Caso {
+        const char* nombre;
+        std::uint8_t b, g, r;
+        int y, u, v;
+    };
+    // Limited-range BT.601, as the encoders expect by default.
+    const Caso casos[] = {
+        {"negro", 0, 0, 0, 16, 128, 128},
+        {"blanco", 255, 255, 255, 235, 128, 128},
+        {"rojo", 0, 0, 255, 81, 90, 240},
+        {"azul", 255, 0, 0, 41, 240, 110},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        rv::Pool pool;
+        Bgra f(64, 48, c.b, c.g, c.r);
+        auto cuadro = rv::copia_escalada(pool, f.fuente, 32, 24);
+        ASSERT_TRUE(cuadro.ok()) << cuadro.mensaje();
+        for (int i : {0, 31, 32 * 23 + 31}) EXPECT_NEAR(cuadro->y[i], c.y, 2) << i;
+        EXPECT_NEAR(cuadro->uv[0], c.u, 2);
+        EXPECT_NEAR(cuadro->uv[1], c.v, 2);
+        EXPECT_NEAR(cuadro->uv[32 * 11 + 30], c.u, 2);
+    }
+}
+
+TEST(Superficies, nueve_cuadros_seguidos_usan_las_ocho_superficies_y_vuelven_a_la_primera) {
+    rv::Pool pool;
+    Bgra f(64, 48, 10, 20, 30);
+    std::vector<const std::uint8_t*> usadas;
+    for (int i = 0; i < 9; ++i) usadas.push_back(rv::copia_escalada(pool, f.fuente, 32, 24)->y);
+    for (int i = 0; i < 8; ++i)
+        for (int j = i + 1; j < 8; ++j) EXPECT_NE(usadas[static_cast<std::size_t>(i)], usadas[static_cast<std::size_t>(j)]);
+    EXPECT_EQ(usadas[8], usadas[0]);
+    // Another size has a ring of its own.
+    EXPECT_EQ(rv::copia_escalada(pool, f.fuente, 16, 12)->paso_y, 16);
+    EXPECT_EQ(pool.size(), 2u);
+}
+
+TEST(Superficies, un_cambio_de_la_captura_rehace_la_entrada_de_cada_tamano) {
+    struct Caso {
+        const char* nombre;
+        std::uint32_t w, h, formato;
+    };
+    const Caso casos[] = {{"otro formato", 64, 48, 24}, {"otro ancho", 80, 48, 87}, {"otro alto", 64, 60, 87}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        rv::Pool pool;
+        Bgra negro(64, 48, 0, 0, 0);
+        for (auto [w, h] : {std::pair{32u, 24u}, {16u, 12u}}) (void)rv::copia_escalada(pool, negro.fuente, w, h);
+        const auto* antes = pool.at({32, 24}).get();
+        Bgra blanco(c.w, c.h, 255, 255, 255, c.formato);
+        auto cuadro = rv::copia_escalada(pool, blanco.fuente, 32, 24);
+        ASSERT_TRUE(cuadro.ok());
+        EXPECT_NE(pool.at({32, 24}).get(), antes);
+        EXPECT_EQ(pool.at({32, 24})->uso, 1u) << "the ring starts again";
+        EXPECT_NEAR(cuadro->y[0], 235, 2);
+        EXPECT_EQ(pool.at({16, 12})->fuente_formato, 87u) << "rebuilt only on its own next use";
+    }
+}
+
+TEST(Superficies, el_lienzo_de_una_escena_fallida_es_negro_y_tambien_gira) {
+    rv::Pool lienzos;
+    auto a = rv::copia_de_lienzo(lienzos, 32, 24);
+    ASSERT_TRUE(a.ok());
+    EXPECT_EQ(a->y[0], 16);
+    EXPECT_EQ(a->uv[0], 128);
+    for (int i = 0; i < 7; ++i) EXPECT_NE(rv::copia_de_lienzo(lienzos, 32, 24)->y, a->y);
+    EXPECT_EQ(rv::copia_de_lienzo(lienzos, 32, 24)->y, a->y);
+}
+
+TEST(Superficies, medidas_y_fuentes_no_validas_se_rechazan) {
+    rv::Pool pool;
+    Bgra f(64, 48, 0, 0, 0);
+    for (auto [w, h] : {std::pair{0u, 24u}, {31u, 24u}, {32u, 23u}, {40000u, 24u}}) {
+        EXPECT_FALSE(rv::copia_escalada(pool, f.fuente, w, h).ok()) << w << "x" << h;
+        EXPECT_FALSE(rv::copia_de_lienzo(pool, w, h).ok()) << w << "x" << h;
+    }
+    rv::FuenteBgra corta = f.fuente;
+    corta.paso = 10;
+    EXPECT_FALSE(rv::copia_escalada(pool, corta, 32, 24).ok());
+    rv::FuenteBgra sin_datos = f.fuente;
+    sin_datos.datos = nullptr;
+    EXPECT_FALSE(rv::copia_escalada(pool, sin_datos, 32, 24).ok());
+}
+
+TEST(Superficies, vaciar_el_codificador_saca_lo_que_retenia) {
+    co::AjustesCodificador a;
+    a.ancho = 64;
+    a.alto = 48;
+    a.fps = 30;
+    a.bitrate = 1'000'000;
+    a.baja_latencia = false;  // x264 looks ahead and holds frames back
+    auto e = co::crear(a);
+    ASSERT_TRUE(e.ok()) << e.mensaje();
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    co::CeldaCompartida celda;
+    rv::Pool pool;
+    for (int i = 0; i < 20; ++i) {
+        Bgra f(128, 96, static_cast<std::uint8_t>(i * 10), 50, 90);
+        auto c = rv::copia_escalada(pool, f.fuente, 64, 48);
+        ASSERT_TRUE(c.ok());
+        c->tiempo = i * 10'000'000 / 30;
+        ASSERT_TRUE(replay::editor::procesar_muestra(*e, *c, *almacen, celda).ok());
+    }
+    const auto antes = almacen->cerrojo.bloquear()->muestras.size();
+    EXPECT_LT(antes, 20u);
+    EXPECT_GT(e->en_vuelo, 0u);
+    ASSERT_TRUE(replay::editor::vaciar_codificador(*e, *almacen, celda).ok());
+    EXPECT_EQ(almacen->cerrojo.bloquear()->muestras.size(), 20u);
+    EXPECT_EQ(e->en_vuelo, 0u);
+    replay::editor::cerrar_codificador(*e);
+}
+
+}  // namespace
