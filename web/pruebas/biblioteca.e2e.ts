@@ -39,8 +39,14 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("the library page against th
     await pagina.setViewportSize({ width: 1400, height: 900 });
     await pagina.addInitScript((canal) => (window.__KESTRUN__ = { canal }), nativo.canal);
     await pagina.goto(servidor!.url);
-    // A loaded machine makes the first listing slow, never red.
-    await pagina.locator(".biblioteca").waitFor({ timeout: 300_000 });
+    // A loaded machine makes the first listing slow, never red. Should it never come, what the
+    // page showed instead is kept beside the run's results.
+    await pagina.locator(".biblioteca").waitFor({ timeout: 300_000 }).catch(async (e) => {
+      const foto = join(tmpdir(), `kestrun-biblioteca-sin-lista-${process.pid}.png`);
+      await pagina.screenshot({ path: foto }).catch(() => {});
+      console.error(`the library never showed; the page as it was: ${foto}`);
+      throw e;
+    });
     return pagina;
   }
 
