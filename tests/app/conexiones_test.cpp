@@ -139,7 +139,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/juegos", "escanear_tiendas"), "tiendas");
     EXPECT_EQ(proveedor("biblioteca/juegos", "dialogos"), "app");
     EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "fichas");
-    EXPECT_EQ(proveedor("fichas", "equipo"), "sin construir");
+    EXPECT_EQ(proveedor("fichas", "equipo"), "hw");
+    EXPECT_EQ(proveedor("fichas", "buscar_portada"), "fichas");
     EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "sin construir");
     // What the set-up routine and the return from potato mode were lent by hooks before.
     EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
@@ -148,12 +149,12 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     for (const char* capacidad : {"potato", "potato_al_iniciar", "movil", "silencio_tv"})
         EXPECT_EQ(proveedor("app", capacidad), "sin construir") << capacidad;
     // The recorder starts for real and follows the running games; its page borrows the shell's
-    // folder picker and waits for the hardware profile and the HUD layout.
+    // folder picker and the hardware profile, and waits for the HUD layout.
     EXPECT_EQ(proveedor("app", "replay"), "replay");
     EXPECT_EQ(proveedor("app", "grabando"), "replay");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "avisar_grabador"), "replay");
     EXPECT_EQ(proveedor("replay", "dialogo_carpeta"), "app");
-    EXPECT_EQ(proveedor("replay", "procesador"), "sin construir");
+    EXPECT_EQ(proveedor("replay", "procesador"), "hw");
     EXPECT_EQ(proveedor("replay", "secciones_hud"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "sin construir");
 }
