@@ -326,7 +326,8 @@ void Aplicacion::conectar_areas() {
                                        juegos_en_marcha_, suplentes_.bench});
 
     graficos_editar::conectar(d, c,
-                              graficos_editar::Vecinos{biblioteca_, std::make_shared<proveedores::LugaresDeGuardados>(contexto_bd_)});
+                              graficos_editar::Vecinos{biblioteca_, std::make_shared<proveedores::LugaresDeGuardados>(contexto_bd_),
+                                                       std::make_shared<proveedores::EquipoDelPerfil>()});
     conectar_actualizador();
 
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));

@@ -10,6 +10,7 @@
 #include "fichas/portadas.hpp"
 #include "fichas/requisitos.hpp"
 #include "hw/hw.hpp"
+#include "plataforma/monitores.hpp"
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/ventana_principal.hpp"
@@ -243,6 +244,15 @@ std::vector<std::string> LugaresDeGuardados::claves_registro(const biblioteca::J
     r.erase(std::unique(r.begin(), r.end()), r.end());
     return r;
 }
+
+std::optional<std::string> EquipoDelPerfil::modelo_gpu() {
+    // The cached profile (read from hw.json the first time); none leaves the maker unknown.
+    auto h = hw::leer_hw();
+    if (!h || h->gpu_modelo.empty()) return std::nullopt;
+    return std::move(h->gpu_modelo);
+}
+
+std::uint64_t EquipoDelPerfil::monitores() { return plataforma::monitores()->lista().size(); }
 
 std::vector<std::string> IdsEnMarcha::juegos_en_marcha() { return s_->en_marcha(); }
 

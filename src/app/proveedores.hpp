@@ -316,6 +316,15 @@ private:
     std::shared_ptr<savevyr::bd::Contexto> c_;
 };
 
+// The machine for the graphics catalogues: the cached hardware profile's graphics adapter (hw/)
+// and the displays connected now.
+class EquipoDelPerfil final : public graficos::Equipo, public puente::DeArea {
+public:
+    EquipoDelPerfil() : DeArea("hw") {}
+    std::optional<std::string> modelo_gpu() override;
+    std::uint64_t monitores() override;
+};
+
 // Ids of the games running now, as the session watcher saw them (biblioteca/).
 class IdsEnMarcha final : public savevyr::JuegosEnMarcha, public puente::DeArea {
 public:

@@ -1,6 +1,8 @@
 #pragma once
 // What the graphics settings area needs of others.
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,16 @@ public:
     virtual std::vector<std::filesystem::path> archivos_config(const biblioteca::Juego& j) = 0;
     // Registry keys learned or given by the game's rules, sorted, without duplicates.
     virtual std::vector<std::string> claves_registro(const biblioteca::Juego& j) = 0;
+};
+
+// The machine as the catalogues of editable settings need it.
+class Equipo {
+public:
+    virtual ~Equipo() = default;
+    // The main graphics adapter's model in the hardware profile; none without a profile.
+    virtual std::optional<std::string> modelo_gpu() = 0;
+    // Connected displays; 0 when they cannot be counted.
+    virtual std::uint64_t monitores() = 0;
 };
 
 }  // namespace graficos

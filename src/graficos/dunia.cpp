@@ -7,8 +7,6 @@
 
 namespace graficos {
 
-namespace {
-
 // Whether the character that ends just before byte `fin` is white space.
 bool espacio_antes(std::string_view t, std::size_t fin) {
     if (fin == 0) return false;
@@ -28,8 +26,6 @@ std::string_view tras_ultimo_espacio(std::string_view t) {
     }
     return t.substr(desde);
 }
-
-}  // namespace
 
 std::optional<std::string_view> atributo_xml(std::string_view texto, std::string_view elemento, std::string_view atributo) {
     const std::string bajo = nucleo::texto::minusculas_ascii(texto);

@@ -117,6 +117,10 @@ std::optional<AjustesGraficos> leer_dunia(std::string_view texto, std::string_vi
 // The value of attribute `atributo` of the first element `elemento` (ASCII case ignored), a slice
 // of `texto`; an attribute counts only after white space.
 std::optional<std::string_view> atributo_xml(std::string_view texto, std::string_view elemento, std::string_view atributo);
+// Whether the character that ends just before byte `fin` is white space (any Unicode).
+bool espacio_antes(std::string_view t, std::size_t fin);
+// The part after the last white-space character; empty when the text ends with one.
+std::string_view tras_ultimo_espacio(std::string_view t);
 std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view ruta);
 // The value attribute of the first `<nombre value="...">`.
 std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre);

@@ -6,6 +6,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "graficos/capacidades.hpp"
+#include "graficos/primitivas.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/rutas.hpp"
@@ -32,25 +33,18 @@ std::optional<graficos::AjustesGraficos> ajustes_actuales(graficos::LugaresJuego
 }
 
 nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta) {
-    std::error_code ec;
-    const auto tamano = std::filesystem::file_size(ruta, ec);
-    if (ec) return nucleo::fallo(ec.message());
-    if (tamano > graficos::kTamanoMaximo) return nucleo::fallo("file too large");
-    std::ifstream f(ruta, std::ios::binary);
-    if (!f) return nucleo::fallo("cannot open");
-    std::string bytes(static_cast<std::size_t>(tamano) + 1, '\0');
-    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (f.bad()) return nucleo::fallo("read error");
-    const auto leidos = static_cast<std::size_t>(f.gcount());
-    if (leidos > tamano) return nucleo::fallo("file changed while read");
-    bytes.resize(leidos);
-    if (!nucleo::utf8::es_valido(bytes)) return nucleo::fallo("invalid data: not UTF-8");
-    return bytes;
+    auto bytes = leer_bytes(ruta);
+    if (!bytes) return bytes.error();
+    if (!nucleo::utf8::es_valido(*bytes)) return nucleo::fallo("invalid data: not UTF-8");
+    return std::move(*bytes);
 }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     if (!v.biblioteca) throw std::logic_error("graficos receives no library");
+    if (!v.equipo) throw std::logic_error("graficos receives no machine");
     auto lugares = c.anotar("graficos", "lugares_juego", v.lugares);
+    // The catalogues' machine; the commands that offer the catalogue take it from here.
+    c.anotar("graficos", "equipo", v.equipo);
     auto biblioteca = v.biblioteca;
     d.asincrono("graficos_juego", [biblioteca, lugares](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto id = ll.argumento<std::string>("id");

@@ -19,6 +19,7 @@ class Despachador;
 }
 
 namespace graficos {
+class Equipo;
 class LugaresJuego;
 }
 
@@ -33,6 +34,7 @@ nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta);
 struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<graficos::LugaresJuego> lugares;
+    std::shared_ptr<graficos::Equipo> equipo;
 };
 // Registers the area's commands with what it was lent; every neighbour is required.
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);

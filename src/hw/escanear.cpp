@@ -13,6 +13,7 @@
 
 #include <fmt/core.h>
 
+#include "fichas/modelos/marcas.hpp"
 #include "hw/bateria.hpp"
 #include "hw/graficas.hpp"
 #include "hw/identificar.hpp"
@@ -22,19 +23,6 @@
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
-
-namespace graficos_editar {
-
-std::string marca_gpu(std::string_view nombre) {
-    std::string l = nucleo::texto::minusculas(nombre);
-    auto tiene = [&](std::string_view t) { return l.find(t) != std::string::npos; };
-    if (tiene("nvidia") || tiene("geforce") || tiene("quadro")) return "NVIDIA";
-    if (tiene("amd") || tiene("radeon") || tiene("ati ")) return "AMD";
-    if (tiene("intel")) return "Intel";
-    return "Otra";
-}
-
-}  // namespace graficos_editar
 
 namespace hw {
 

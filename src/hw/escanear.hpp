@@ -47,8 +47,3 @@ std::string fecha_bios(std::string_view fecha);
 std::optional<std::uint32_t> leer_potencia_nvidia(std::string_view salida);
 
 }  // namespace hw
-
-namespace graficos_editar {
-// "NVIDIA", "AMD", "Intel" or "Otra" for a graphics adapter's name.
-std::string marca_gpu(std::string_view nombre);
-}  // namespace graficos_editar

@@ -192,6 +192,18 @@ bool es_letra(char32_t c) {
     return false;
 }
 
+bool es_minuscula(char32_t c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z';
+    if (auto l = locale_unicode()) return ::iswlower_l(static_cast<wint_t>(c), l) != 0;
+    return false;
+}
+
+bool es_mayuscula(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z';
+    if (auto l = locale_unicode()) return ::iswupper_l(static_cast<wint_t>(c), l) != 0;
+    return false;
+}
+
 bool es_alfanumerico(char32_t c) {
     if (c < 0x80) return letra_ascii(c) || (c >= '0' && c <= '9');
     if (auto l = locale_unicode()) return ::iswalnum_l(static_cast<wint_t>(c), l) != 0;

@@ -47,6 +47,9 @@ bool es_espacio(char32_t c);
 // the process runs in. The case mapping is the simple one-to-one mapping.
 char32_t minuscula(char32_t c);
 bool es_letra(char32_t c);
+// The Unicode lower-case and upper-case properties.
+bool es_minuscula(char32_t c);
+bool es_mayuscula(char32_t c);
 bool es_alfanumerico(char32_t c);
 
 }  // namespace nucleo::utf8

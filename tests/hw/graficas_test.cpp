@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fichas/modelos/marcas.hpp"
 #include "hw/escanear.hpp"
 #include "nucleo/json.hpp"
 

@@ -1,5 +1,7 @@
 #include "fichas/modelos/marcas.hpp"
 
+#include "nucleo/texto.hpp"
+
 namespace requisitos {
 
 std::string quitar_marcas(std::string_view texto, std::string_view reemplazo) {
@@ -23,3 +25,16 @@ std::string quitar_marcas(std::string_view texto, std::string_view reemplazo) {
 }
 
 }  // namespace requisitos
+
+namespace graficos_editar {
+
+std::string marca_gpu(std::string_view nombre) {
+    const std::string l = nucleo::texto::minusculas(nombre);
+    auto tiene = [&](std::string_view t) { return l.find(t) != std::string::npos; };
+    if (tiene("nvidia") || tiene("geforce") || tiene("quadro")) return "NVIDIA";
+    if (tiene("amd") || tiene("radeon") || tiene("ati ")) return "AMD";
+    if (tiene("intel")) return "Intel";
+    return "Otra";
+}
+
+}  // namespace graficos_editar

@@ -1,0 +1,230 @@
+#include "graficos/catalogo.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "fichas/modelos/marcas.hpp"
+#include "graficos/capacidades.hpp"
+#include "graficos/primitivas.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
+
+namespace graficos_editar {
+
+void to_json(Json& j, const AjusteEditable& a) {
+    auto numero = [](const std::optional<double>& v) -> Json {
+        if (!v || !std::isfinite(*v)) return nullptr;
+        return *v;
+    };
+    Json opciones = Json::array();
+    for (const auto& [valor, etiqueta] : a.opciones) opciones.push_back(Json::array({valor, etiqueta}));
+    j = Json::object();
+    j["clave"] = a.clave;
+    j["nombre"] = a.nombre;
+    j["grupo"] = a.grupo;
+    j["tipo"] = a.tipo;
+    j["valor"] = a.valor;
+    j["opciones"] = std::move(opciones);
+    j["min"] = numero(a.min);
+    j["max"] = numero(a.max);
+    j["paso"] = numero(a.paso);
+    j["principal"] = a.principal;
+    j["pantalla"] = a.pantalla;
+    j["interno"] = a.interno;
+}
+
+namespace {
+
+AjusteEditable base(std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
+    AjusteEditable a;
+    a.clave = std::move(clave);
+    a.nombre = std::move(nombre);
+    a.grupo = grupo_traducido(grupo);
+    a.tipo = tipo;
+    a.principal = principal;
+    a.pantalla = grupo == "Pantalla";
+    return a;
+}
+
+}  // namespace
+
+AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_view grupo, std::string valor,
+                            Opciones opciones, bool principal) {
+    auto a = base(std::move(clave), std::move(nombre), grupo, "lista", principal);
+    const bool conocido = std::any_of(opciones.begin(), opciones.end(), [&](const auto& o) { return o.first == valor; });
+    if (!valor.empty() && !conocido) opciones.emplace_back(valor, idioma::traducir("Actual") + " (" + valor + ")");
+    a.valor = std::move(valor);
+    a.opciones = std::move(opciones);
+    return a;
+}
+
+AjusteEditable opcion_si_no(std::string clave, std::string nombre, std::string_view grupo, bool encendido,
+                            bool principal) {
+    auto a = base(std::move(clave), std::move(nombre), grupo, "si_no", principal);
+    a.valor = encendido ? "1" : "0";
+    return a;
+}
+
+AjusteEditable opcion_numero(std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
+                             double max, double paso, bool principal) {
+    auto a = base(std::move(clave), std::move(nombre), grupo, "numero", principal);
+    a.valor = formatear_numero(valor);
+    a.min = min;
+    a.max = max;
+    a.paso = paso;
+    return a;
+}
+
+Opciones resoluciones(std::string_view actual) {
+    static constexpr std::string_view kLista[] = {"1280x720",  "1366x768",  "1600x900",  "1920x1080",
+                                                  "1920x1200", "2560x1080", "2560x1440", "2560x1600",
+                                                  "3440x1440", "3840x1600", "3840x2160", "5120x1440"};
+    Opciones r;
+    for (auto t : kLista) r.emplace_back(std::string(t), std::string(t));
+    const bool esta = std::any_of(r.begin(), r.end(), [&](const auto& o) { return o.first == actual; });
+    if (!actual.empty() && !esta) r.emplace_back(std::string(actual), std::string(actual));
+    return r;
+}
+
+Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, std::string_view ventana) {
+    return {{std::string(completa), idioma::traducir("Pantalla completa")},
+            {std::string(sin_bordes), idioma::traducir("Ventana sin bordes")},
+            {std::string(ventana), idioma::traducir("Ventana")}};
+}
+
+std::optional<double> leer_decimal(std::string_view texto) {
+    texto = nucleo::texto::recortar(texto);
+    if (texto.empty()) return std::nullopt;
+    double v = 0;
+    const auto [p, ec] = std::from_chars(texto.data(), texto.data() + texto.size(), v);
+    if (ec != std::errc() || p != texto.data() + texto.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<std::int64_t> entero_redondeado(std::string_view texto) {
+    const auto v = leer_decimal(texto);
+    if (!v) return std::nullopt;
+    if (std::isnan(*v)) return 0;
+    const double r = std::round(*v);
+    if (r >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    if (r <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(r);
+}
+
+Opciones limites_fps(std::string_view actual) {
+    Opciones r = {{"0", idioma::traducir("Sin límite")}};
+    for (int n : {30, 60, 75, 90, 100, 120, 144, 165, 180, 240, 360}) r.emplace_back(std::to_string(n), std::to_string(n) + " FPS");
+    if (const auto n = entero_redondeado(actual)) {
+        const auto t = std::to_string(*n);
+        if (std::none_of(r.begin(), r.end(), [&](const auto& o) { return o.first == t; })) r.emplace_back(t, t + " FPS");
+    }
+    return r;
+}
+
+Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t desde, std::int64_t hasta) {
+    Opciones r;
+    if (hasta < desde) return r;
+    // Counted in unsigned steps: a range that ends at the type's last value must not overflow.
+    const auto cuenta = std::min<std::uint64_t>(static_cast<std::uint64_t>(hasta) - static_cast<std::uint64_t>(desde) + 1,
+                                                static_cast<std::uint64_t>(kMaximoNiveles));
+    for (std::uint64_t k = 0; k < cuenta; ++k) {
+        const auto i = static_cast<std::int64_t>(static_cast<std::uint64_t>(desde) + k);
+        const auto t = std::to_string(i);
+        const bool etiquetada = i >= 0 && static_cast<std::uint64_t>(i) < etiquetas.size();
+        r.emplace_back(t, etiquetada ? idioma::traducir(etiquetas[static_cast<std::size_t>(i)]) : t);
+    }
+    return r;
+}
+
+Opciones anisotropico(bool desde_cero) {
+    Opciones r;
+    r.emplace_back(desde_cero ? "0" : "1", desde_cero ? "0x" : "1x");
+    for (const char* v : {"2", "4", "8", "16"}) r.emplace_back(v, std::string(v) + "x");
+    return r;
+}
+
+Opciones pantallas(std::uint64_t n) {
+    Opciones r;
+    n = std::min(n, kMaximoPantallas);
+    for (std::uint64_t k = 1; k <= n; ++k) {
+        const auto t = std::to_string(k);
+        r.emplace_back(t, idioma::traducir(k == 1 ? "Pantalla {n} (principal)" : "Pantalla {n}", {{"n", t}}));
+    }
+    return r;
+}
+
+void sin_repetidas(std::vector<AjusteEditable>& entradas) {
+    std::vector<AjusteEditable> r;
+    r.reserve(entradas.size());
+    for (auto& e : entradas)
+        if (std::none_of(r.begin(), r.end(), [&](const auto& x) { return x.clave == e.clave; })) r.push_back(std::move(e));
+    entradas = std::move(r);
+}
+
+std::optional<Familia> familia_de(std::string_view motor) {
+    if (motor == "Unreal Engine") return Familia::unreal;
+    if (motor == "Unreal Engine 3") return Familia::unreal3;
+    if (motor == "Unity") return Familia::unity;
+    if (motor == "Source") return Familia::source;
+    if (motor == "RAGE (Rockstar)") return Familia::rage;
+    if (motor == "REDengine") return Familia::redengine;
+    if (motor == "Dunia (Far Cry)") return Familia::dunia;
+    if (motor == "REDengine 3") return Familia::redengine3;
+    return std::nullopt;
+}
+
+std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a, graficos::Equipo& equipo) {
+    const auto f = familia_de(a.motor);
+    if (!f) return {};
+    if (*f == Familia::unity) return catalogo_unity(leer_dwords_registro(a.origen));
+    const auto t = leer_texto(graficos::fs::path(a.origen));
+    if (!t) return {};
+    switch (*f) {
+        case Familia::unreal: return catalogo_unreal(t->texto);
+        case Familia::unreal3: return catalogo_unreal3(t->texto);
+        case Familia::source: return catalogo_source(t->texto);
+        case Familia::rage: return catalogo_rage(t->texto);
+        case Familia::redengine: {
+            Maquina m;
+            if (auto modelo = equipo.modelo_gpu()) m.marca_gpu = marca_gpu(*modelo);
+            m.monitores = std::max<std::uint64_t>(1, equipo.monitores());
+            return catalogo_redengine(t->texto, m);
+        }
+        case Familia::dunia: return catalogo_dunia(t->texto);
+        case Familia::redengine3: return catalogo_redengine3(t->texto);
+        case Familia::unity: break;
+    }
+    return {};
+}
+
+void marcar_internos(Familia f, std::vector<AjusteEditable>& entradas) {
+    if (f != Familia::unreal3 && f != Familia::rage) return;
+    for (auto& e : entradas) {
+        if (e.principal) continue;
+        const auto barra = e.clave.rfind('|');
+        const std::string_view clave = barra == std::string::npos ? std::string_view(e.clave)
+                                                                  : std::string_view(e.clave).substr(barra + 1);
+        e.interno = nombre_legible(clave) == e.nombre;
+    }
+}
+
+std::vector<AjusteEditable> opciones_editables(const graficos::AjustesGraficos& a, graficos::Equipo& equipo) {
+    auto r = catalogo_opciones(a, equipo);
+    if (const auto f = familia_de(a.motor)) marcar_internos(*f, r);
+    return r;
+}
+
+std::vector<std::string> claves_desconocidas(const std::map<std::string, std::string>& cambios,
+                                             const std::vector<AjusteEditable>& catalogo) {
+    std::vector<std::string> r;
+    for (const auto& cambio : cambios) {
+        const auto& clave = cambio.first;
+        if (std::none_of(catalogo.begin(), catalogo.end(), [&](const auto& e) { return e.clave == clave; }))
+            r.push_back(clave);
+    }
+    return r;
+}
+
+}  // namespace graficos_editar

@@ -1,0 +1,126 @@
+#pragma once
+// The settings of a game that the user may change from the application: one entry per setting
+// that the game's own file (or registry key) holds, with its label in the interface language, its
+// group, its kind and its choices. A setting the file does not hold is never offered.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "graficos/graficos.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/json_fwd.hpp"
+
+namespace graficos {
+class Equipo;
+}
+
+namespace graficos_editar {
+
+using Opciones = std::vector<std::pair<std::string, std::string>>;  // value, label
+
+struct AjusteEditable {
+    std::string clave;  // the file's key, "section|key", or a pseudo-key starting with "@"
+    std::string nombre;
+    std::string grupo;
+    std::string tipo;  // "lista", "si_no", "numero"
+    std::string valor;
+    Opciones opciones;
+    std::optional<double> min, max, paso;
+    bool principal = false;
+    bool pantalla = false;  // the source group was "Pantalla"
+    bool interno = false;   // the label is only the key made readable
+    bool operator==(const AjusteEditable&) const = default;
+};
+// Every key always present; bounds that are absent or not finite as null.
+void to_json(Json& j, const AjusteEditable& a);
+
+// ---- builders and shared choice lists ------------------------------------------------------
+
+AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_view grupo, std::string valor,
+                            Opciones opciones, bool principal);
+AjusteEditable opcion_si_no(std::string clave, std::string nombre, std::string_view grupo, bool encendido,
+                            bool principal);
+AjusteEditable opcion_numero(std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
+                             double max, double paso, bool principal);
+
+Opciones resoluciones(std::string_view actual);
+Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, std::string_view ventana);
+Opciones limites_fps(std::string_view actual);
+// One choice per level from `desde` to `hasta`, labelled from `etiquetas` (translated) where
+// it has one; never more than kMaximoNiveles choices.
+Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t desde, std::int64_t hasta);
+Opciones anisotropico(bool desde_cero);
+// Displays 1 to n, never more than kMaximoPantallas.
+Opciones pantallas(std::uint64_t n);
+
+// A game's file may name any level or display number; a list is never longer than this, and a
+// current value beyond it shows as its own "Actual" choice.
+inline constexpr std::int64_t kMaximoNiveles = 32;
+inline constexpr std::uint64_t kMaximoPantallas = 16;
+
+// A decimal number (the whole trimmed text) rounded to an integer, halves away from zero,
+// saturating; not a number gives 0.
+std::optional<std::int64_t> entero_redondeado(std::string_view texto);
+std::optional<double> leer_decimal(std::string_view texto);
+
+// ---- labels ----------------------------------------------------------------------------------
+
+std::string nombre_de_clave(std::string_view clave);
+std::string nombre_en_idioma(std::string_view es, std::string_view en);
+// The choice for a language code and its table (null when it has none).
+std::string nombre_en_idioma(std::string_view es, std::string_view en, std::string_view codigo,
+                             const idioma::Mapa* tabla);
+std::string nombre_legible(std::string_view clave);
+std::string grupo_traducido(std::string_view grupo);
+
+// ---- the machine -----------------------------------------------------------------------------
+
+// What the catalogues ask of the machine: the GPU maker (none when no hardware profile is known,
+// so nothing is hidden for its maker) and how many displays it has (at least 1).
+struct Maquina {
+    std::optional<std::string> marca_gpu;
+    std::uint64_t monitores = 1;
+};
+
+// ---- the catalogues --------------------------------------------------------------------------
+
+enum class Familia { unreal, unreal3, unity, source, rage, redengine, dunia, redengine3 };
+// From the exact engine label; nothing for any other text.
+std::optional<Familia> familia_de(std::string_view motor);
+
+std::vector<AjusteEditable> catalogo_unreal(std::string_view texto);
+std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto);
+std::vector<AjusteEditable> catalogo_unity(const std::vector<std::pair<std::string, std::uint32_t>>& valores);
+std::vector<AjusteEditable> catalogo_source(std::string_view texto);
+std::vector<AjusteEditable> catalogo_rage(std::string_view texto);
+std::vector<AjusteEditable> catalogo_redengine(std::string_view texto, const Maquina& m);
+std::vector<AjusteEditable> catalogo_dunia(std::string_view texto);
+std::vector<AjusteEditable> catalogo_redengine3(std::string_view texto);
+
+// Drops every entry whose key an earlier one already has: a file that repeats a key, or holds it
+// in a second form, must not offer one setting twice.
+void sin_repetidas(std::vector<AjusteEditable>& entradas);
+
+// Where a Dunia profile keeps its resolution: element, width and height attributes.
+struct OrigenResolucion {
+    std::string elemento, ancho, alto;
+    bool operator==(const OrigenResolucion&) const = default;
+};
+std::optional<OrigenResolucion> origen_resolucion_dunia(std::string_view texto);
+
+// The family's catalogue built from the record's `origen` (file or registry key). Never fails.
+std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a, graficos::Equipo& equipo);
+// The catalogue with `interno` marked: what other areas call.
+std::vector<AjusteEditable> opciones_editables(const graficos::AjustesGraficos& a, graficos::Equipo& equipo);
+void marcar_internos(Familia f, std::vector<AjusteEditable>& entradas);
+
+// The change keys, in ascending order, that name no entry of the catalogue.
+std::vector<std::string> claves_desconocidas(const std::map<std::string, std::string>& cambios,
+                                             const std::vector<AjusteEditable>& catalogo);
+
+}  // namespace graficos_editar

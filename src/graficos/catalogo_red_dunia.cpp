@@ -1,0 +1,334 @@
+// Editable settings of REDengine games (UserSettings.json), Dunia games (GamerProfile.xml) and
+// REDengine 3 games (user.settings).
+#include <algorithm>
+#include <cmath>
+
+#include "graficos/catalogo.hpp"
+#include "graficos/primitivas.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+
+namespace graficos_editar {
+
+namespace {
+
+using nucleo::texto::iguales_sin_mayusculas_ascii;
+using nucleo::texto::minusculas_ascii;
+using nucleo::texto::recortar;
+
+bool empieza(std::string_view s, std::string_view p) { return s.starts_with(p); }
+
+}  // namespace
+
+// ---- REDengine ---------------------------------------------------------------------------------
+
+std::vector<AjusteEditable> catalogo_redengine(std::string_view texto, const Maquina& m) {
+    std::vector<AjusteEditable> r;
+    auto doc = nucleo::json::analizar(texto);
+    if (!doc || !doc->is_object()) return r;
+    const auto datos = doc->find("data");
+    if (datos == doc->end() || !datos->is_array()) return r;
+
+    auto texto_de = [](const Json& o, const char* k) -> const std::string* {
+        const auto it = o.find(k);
+        return it != o.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+    };
+    bool hdr = false, estereo = false;
+    for (const auto& g : *datos) {
+        if (!g.is_object()) continue;
+        const auto* nombre = texto_de(g, "group_name");
+        const auto opciones = g.find("options");
+        if (!nombre || *nombre != "/video/display" || opciones == g.end() || !opciones->is_array()) continue;
+        for (const auto& o : *opciones) {
+            if (!o.is_object()) continue;
+            const auto* n = texto_de(o, "name");
+            const auto v = o.find("value");
+            if (!n || v == o.end()) continue;
+            if (*n == "HDRModes" && v->is_string() && !v->get_ref<const std::string&>().empty() && *v != "None") hdr = true;
+            if (*n == "Odyssey3D_StereoEnabled" && v->is_boolean() && v->get<bool>()) estereo = true;
+        }
+    }
+
+    static constexpr std::string_view kHdr[] = {"TonemappingMidpoint", "MinMonitorBrightness", "MaxMonitorBrightness",
+                                                "HDR10PlusGaming",     "PaperWhiteLevel",      "Saturation"};
+    static constexpr std::string_view kPrincipales[] = {"OutputMonitor",    "Resolution",     "WindowMode", "MaximumFPS_OnOff",
+                                                        "MaximumFPS_Value", "TextureQuality", "RayTracing"};
+    for (const auto& g : *datos) {
+        if (!g.is_object()) continue;
+        const auto* grupo_nombre = texto_de(g, "group_name");
+        if (!grupo_nombre) continue;
+        std::string grupo;
+        if (*grupo_nombre == "/video/display") grupo = "Pantalla";
+        else if (*grupo_nombre == "/graphics/presets") grupo = nombre_en_idioma("Escalado y calidad", "Upscaling and quality");
+        else if (*grupo_nombre == "/graphics/advanced") grupo = nombre_en_idioma("Avanzados", "Advanced");
+        else if (*grupo_nombre == "/graphics/raytracing") grupo = nombre_en_idioma("Ray tracing", "Ray tracing");
+        else continue;
+        const auto opciones = g.find("options");
+        if (opciones == g.end() || !opciones->is_array()) continue;
+        for (const auto& o : *opciones) {
+            if (!o.is_object()) continue;
+            const auto* nombre = texto_de(o, "name");
+            const auto* tipo = texto_de(o, "type");
+            const auto valor = o.find("value");
+            if (!nombre || !tipo || valor == o.end()) continue;
+            const std::string_view n = *nombre;
+            if (n.ends_with("_UNSUPPORTED")) continue;
+            if (!hdr && std::find(std::begin(kHdr), std::end(kHdr), n) != std::end(kHdr)) continue;
+            if (!estereo && empieza(n, "Odyssey3D_")) continue;
+            if (m.marca_gpu) {
+                const auto& marca = *m.marca_gpu;
+                if ((n == "ReflexMode" || empieza(n, "DLSS") || empieza(n, "DLAA")) && marca != "NVIDIA") continue;
+                if ((empieza(n, "Xell") || empieza(n, "XESS")) && marca != "Intel") continue;
+                if (n == "FSR_AntiLag2Mode" && marca != "AMD") continue;
+            }
+            const std::string clave = *grupo_nombre + "|" + *nombre;
+            const bool principal = std::find(std::begin(kPrincipales), std::end(kPrincipales), n) != std::end(kPrincipales);
+            const std::string v = texto_valor_json(*valor);
+            std::optional<AjusteEditable> a;
+            if (*tipo == "bool") {
+                a = opcion_si_no(clave, nombre_de_clave(n), grupo, valor->is_boolean() && valor->get<bool>(), principal);
+            } else if (*tipo == "int" || *tipo == "float") {
+                const auto mn = o.find("min_value");
+                const auto mx = o.find("max_value");
+                if (!valor->is_number() || mn == o.end() || !mn->is_number() || mx == o.end() || !mx->is_number()) continue;
+                const auto paso = o.find("step_value");
+                const double p = paso != o.end() && paso->is_number() ? paso->get<double>() : 1.0;
+                a = opcion_numero(clave, nombre_de_clave(n), grupo, valor->get<double>(), mn->get<double>(), mx->get<double>(), p,
+                                  principal);
+            } else if (n == "Resolution") {
+                a = opcion_lista(clave, idioma::traducir("Resolución"), grupo, v, resoluciones(v), principal);
+            } else if (n == "WindowMode") {
+                a = opcion_lista(clave, idioma::traducir("Modo de pantalla"), grupo, v,
+                                 modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed"), principal);
+            } else if (n == "OutputMonitor") {
+                std::uint64_t pedidas = 1;
+                if (!v.empty() && v[0] != '-')
+                    if (auto k = nucleo::texto::leer_u64(v)) pedidas = *k;
+                // A display number far above the machine's is shown as its own choice past the cap.
+                a = opcion_lista(clave, idioma::traducir("Pantalla para jugar"), grupo, v,
+                                 pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas)), principal);
+            } else if (const auto valores = o.find("values"); valores != o.end() && valores->is_array()) {
+                Opciones elecciones;
+                for (const auto& x : *valores) {
+                    auto t = texto_valor_json(x);
+                    elecciones.emplace_back(t, t);
+                }
+                a = opcion_lista(clave, nombre_de_clave(n), grupo, v, std::move(elecciones), principal);
+            }
+            if (!a) continue;
+            if (n == "MaximumFPS_OnOff") a->nombre = idioma::traducir("Limitar FPS");
+            else if (n == "MaximumFPS_Value") a->nombre = idioma::traducir("Límite de FPS");
+            else if (n == "ReflexMode") a->nombre = "NVIDIA Reflex";
+            else if (n == "XellMode") a->nombre = "Intel XeLL";
+            else if (n == "FSR_AntiLag2Mode") a->nombre = "AMD Anti-Lag 2";
+            r.push_back(std::move(*a));
+        }
+    }
+    sin_repetidas(r);
+    return r;
+}
+
+// ---- Dunia -------------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<std::string> atributo(std::string_view texto, std::string_view elemento, std::string_view nombre) {
+    if (auto v = graficos::atributo_xml(texto, elemento, nombre)) return std::string(*v);
+    return std::nullopt;
+}
+
+constexpr std::string_view kPalabrasDunia[] = {"low", "medium", "high", "veryhigh", "ultrahigh"};
+
+Opciones niveles_dunia() {
+    static constexpr std::string_view kEtiquetas[] = {"Bajo", "Medio", "Alto", "Muy alto", "Ultra"};
+    Opciones r;
+    for (std::size_t i = 0; i < 5; ++i) r.emplace_back(std::string(kPalabrasDunia[i]), idioma::traducir(kEtiquetas[i]));
+    return r;
+}
+
+bool es_palabra_dunia(std::string_view v) {
+    const auto l = minusculas_ascii(v);
+    return std::find(std::begin(kPalabrasDunia), std::end(kPalabrasDunia), l) != std::end(kPalabrasDunia);
+}
+
+std::string etiqueta_calidad_dunia(std::string_view raiz) {
+    struct Fila {
+        std::string_view raiz, es, en;
+    };
+    static constexpr Fila kFilas[] = {
+        {"Water", "Agua", "Water"},
+        {"PostFx", "Posprocesado", "Post-processing"},
+        {"Shadow", "Sombras", "Shadows"},
+        {"Texture", "Texturas", "Textures"},
+        {"Terrain", "Terreno", "Terrain"},
+        {"Ambient", "Oclusión ambiental", "Ambient occlusion"},
+        {"Shading", "Sombreado", "Shading"},
+        {"Geometry", "Geometría", "Geometry"},
+        {"Vegetation", "Vegetación", "Vegetation"},
+        {"Environment", "Entorno", "Environment"},
+        {"VolumetricFog", "Niebla volumétrica", "Volumetric fog"},
+        {"VolumetricClouds", "Nubes volumétricas", "Volumetric clouds"},
+    };
+    for (const auto& f : kFilas)
+        if (f.raiz == raiz) return nombre_en_idioma(f.es, f.en);
+    return nombre_legible(raiz);
+}
+
+}  // namespace
+
+std::optional<OrigenResolucion> origen_resolucion_dunia(std::string_view texto) {
+    if (auto perfil = atributo(texto, "RenderProfile", "VideoModeProfile"))
+        return OrigenResolucion{*perfil == "1" ? "VideoModeProfileFullscreen" : "VideoModeProfileWindow", "width", "height"};
+    if (atributo(texto, "VideoMode", "width")) return OrigenResolucion{"VideoMode", "width", "height"};
+    if (atributo(texto, "RenderProfile", "ResolutionX")) return OrigenResolucion{"RenderProfile", "ResolutionX", "ResolutionY"};
+    return std::nullopt;
+}
+
+std::vector<AjusteEditable> catalogo_dunia(std::string_view texto) {
+    std::vector<AjusteEditable> r;
+    if (const auto o = origen_resolucion_dunia(texto)) {
+        const auto ancho = atributo(texto, o->elemento, o->ancho);
+        const auto alto = atributo(texto, o->elemento, o->alto);
+        if (ancho && alto) {
+            const auto v = *ancho + "x" + *alto;
+            r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
+        }
+    }
+    const auto perfil = atributo(texto, "RenderProfile", "VideoModeProfile");
+    const auto modo = atributo(texto, "VideoModeProfileFullscreen", "windowMode");
+    if (perfil && modo) {
+        const std::string v = *perfil == "1" ? (*modo == "0" ? "completa" : "sin_bordes") : "ventana";
+        r.push_back(opcion_lista("@pantalla", idioma::traducir("Modo de pantalla"), "Pantalla", v,
+                                 modos_pantalla("completa", "sin_bordes", "ventana"), true));
+    }
+    if (const auto v = atributo(texto, "RenderProfile", "VSyncPreset"))
+        r.push_back(opcion_si_no("@vsync", "VSync", "Pantalla", !iguales_sin_mayusculas_ascii(*v, "off"), true));
+    else if (const auto v2 = atributo(texto, "RenderProfile", "VSync"))
+        r.push_back(opcion_si_no("RenderProfile|VSync", "VSync", "Pantalla", *v2 != "0", true));
+    if (const auto activo = atributo(texto, "RenderProfile", "FrameRateLockEnabled")) {
+        std::string v = "0";
+        if (*activo == "1") {
+            if (auto x = atributo(texto, "RenderProfile", "FrameRateLockValue")) v = *x;
+            else if (auto y = atributo(texto, "RenderProfile", "FrameRateLock")) v = *y;
+        }
+        r.push_back(opcion_lista("@limite", idioma::traducir("Límite de FPS"), "Pantalla", v, limites_fps(v), true));
+    }
+    if (const auto e = atributo(texto, "RenderProfile", "ResolutionScale"))
+        if (const auto x = leer_decimal(*e))
+            r.push_back(opcion_numero("@escala", idioma::traducir("Escala de resolución (%)"), "Pantalla", std::round(*x * 100), 50,
+                                      200, 5, false));
+    if (const auto fsr = atributo(texto, "ResolutionConfig", "FidelityFxSuperResolutionEnabled")) {
+        std::string v = "no";
+        if (*fsr == "1") v = atributo(texto, "ResolutionConfig", "FidelityFxSuperResolutionMode").value_or("1");
+        r.push_back(opcion_lista("@fsr", "FidelityFX Super Resolution", "Pantalla", v,
+                                 {{"no", idioma::traducir("Desactivado")},
+                                  {"0", idioma::traducir("Ultra calidad")},
+                                  {"1", idioma::traducir("Calidad")},
+                                  {"2", idioma::traducir("Equilibrado")},
+                                  {"3", idioma::traducir("Rendimiento")}},
+                                 false));
+    }
+    if (const auto q = atributo(texto, "RenderProfile", "Quality")) {
+        auto a = opcion_lista("RenderProfile|Quality", idioma::traducir("Calidad general"), "Calidad", *q, {}, true);
+        Opciones opciones;
+        if (!es_palabra_dunia(*q)) opciones.emplace_back(*q, idioma::traducir("Personalizada"));
+        for (auto& o : niveles_dunia()) opciones.push_back(std::move(o));
+        a.opciones = std::move(opciones);
+        r.push_back(std::move(a));
+    }
+    if (const auto inicio = texto.find("<quality "); inicio != std::string_view::npos) {
+        auto etiqueta = texto.substr(inicio);
+        etiqueta = etiqueta.substr(0, etiqueta.find('>'));
+        const auto piezas = partir_en_comillas(etiqueta);
+        for (std::size_t k = 0; k + 1 < piezas.size(); k += 2) {
+            auto nombre = recortar(piezas[k]);
+            while (nombre.ends_with('=')) nombre.remove_suffix(1);
+            nombre = graficos::tras_ultimo_espacio(nombre);
+            const auto valor = piezas[k + 1];
+            if (!nombre.ends_with("Quality") || !es_palabra_dunia(valor)) continue;
+            const auto raiz = nombre.substr(0, nombre.size() - 7);
+            const std::string clave = "quality|" + std::string(nombre);
+            if (std::any_of(r.begin(), r.end(), [&](const auto& a) { return a.clave == clave; })) continue;
+            r.push_back(opcion_lista(clave, etiqueta_calidad_dunia(raiz), "Calidad", std::string(valor), niveles_dunia(), false));
+        }
+    }
+    struct Interruptor {
+        std::string_view atributo, es, en;
+    };
+    static constexpr Interruptor kInterruptores[] = {
+        {"MotionBlur", "Desenfoque de movimiento", "Motion blur"},
+        {"HDTexturesEnabled", "Texturas HD", "HD textures"},
+        {"DxrReflections", "Reflejos con trazado de rayos", "Ray-traced reflections"},
+        {"DxrShadows", "Sombras con trazado de rayos", "Ray-traced shadows"},
+    };
+    for (const auto& s : kInterruptores)
+        if (const auto v = atributo(texto, "RenderProfile", s.atributo))
+            r.push_back(opcion_si_no("RenderProfile|" + std::string(s.atributo), nombre_en_idioma(s.es, s.en), "Otros", *v != "0", false));
+    sin_repetidas(r);
+    return r;
+}
+
+// ---- REDengine 3 -------------------------------------------------------------------------------
+
+std::vector<AjusteEditable> catalogo_redengine3(std::string_view texto) {
+    const auto entradas = leer_ini(texto);
+    auto buscar = [&](std::string_view seccion, std::string_view clave) -> const std::string* {
+        for (const auto& e : entradas)
+            if (iguales_sin_mayusculas_ascii(e.seccion, seccion) && iguales_sin_mayusculas_ascii(e.clave, clave)) return &e.valor;
+        return nullptr;
+    };
+    std::vector<AjusteEditable> r;
+    if (const auto* v = buscar("Viewport", "Resolution")) {
+        std::string_view t = *v;
+        while (t.starts_with('"')) t.remove_prefix(1);
+        while (t.ends_with('"')) t.remove_suffix(1);
+        r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", std::string(t), resoluciones(t), true));
+    }
+    if (const auto* v = buscar("Viewport", "FullScreenMode"))
+        r.push_back(opcion_lista("Viewport|FullScreenMode", idioma::traducir("Modo de pantalla"), "Pantalla", *v,
+                                 modos_pantalla("2", "1", "0"), true));
+    if (const auto* v = buscar("Viewport", "VSync"))
+        if (const auto b = leer_bool(*v)) r.push_back(opcion_si_no("Viewport|VSync", "VSync", "Pantalla", *b, true));
+    if (const auto* v = buscar("Engine", "LimitFPS")) {
+        auto opciones = limites_fps(*v);
+        std::erase_if(opciones, [](const auto& o) { return o.first == "0"; });
+        r.push_back(opcion_lista("Engine|LimitFPS", idioma::traducir("Límite de FPS"), "Pantalla", *v, std::move(opciones), true));
+    }
+    if (const auto* v = buscar("PostProcess", "SSAOEnabled"))
+        r.push_back(opcion_lista("PostProcess|SSAOEnabled", idioma::traducir("Oclusión ambiental"), "Calidad", *v,
+                                 {{"0", idioma::traducir("No")}, {"1", "SSAO"}, {"2", "HBAO+"}}, true));
+    if (const auto* v = buscar("Rendering", "HairWorksLevel"))
+        r.push_back(opcion_lista("Rendering|HairWorksLevel", idioma::traducir("Pelo y pelaje (HairWorks)"), "Calidad", *v,
+                                 {{"0", idioma::traducir("No")}, {"1", idioma::traducir("Solo Geralt")}, {"2", idioma::traducir("Todos")}},
+                                 false));
+    if (const auto* v = buscar("Rendering", "MaxTextureAnizotropy"))
+        r.push_back(opcion_lista("Rendering|MaxTextureAnizotropy", idioma::traducir("Filtrado anisotrópico"), "Calidad", *v,
+                                 anisotropico(false), false));
+    struct Interruptor {
+        std::string_view seccion, clave, etiqueta;
+    };
+    static constexpr Interruptor kInterruptores[] = {
+        {"Rendering/RT", "EnableRT", "Trazado de rayos"},
+        {"Rendering/RT", "RTAOEnabled", "Oclusión ambiental (RT)"},
+        {"Rendering", "SSREnabled", "Reflejos en pantalla (SSR)"},
+        {"PostProcess", "AllowAntialias", "Antialiasing"},
+        {"PostProcess", "AllowMotionBlur", "Desenfoque de movimiento"},
+        {"PostProcess", "AllowBlur", "Desenfoque"},
+        {"PostProcess", "AllowBloom", "Resplandor (bloom)"},
+        {"PostProcess", "AllowDOF", "Profundidad de campo"},
+        {"PostProcess", "AllowLightShafts", "Rayos de luz"},
+        {"PostProcess", "AllowVignette", "Viñeta"},
+        {"PostProcess", "AllowChromaticAberration", "Aberración cromática"},
+        {"PostProcess", "AllowLensEffects", "Efectos de lente"},
+    };
+    for (const auto& s : kInterruptores)
+        if (const auto* v = buscar(s.seccion, s.clave))
+            if (const auto b = leer_bool(*v))
+                r.push_back(opcion_si_no(std::string(s.seccion) + "|" + std::string(s.clave), idioma::traducir(s.etiqueta), "Calidad", *b,
+                                         s.clave == "EnableRT"));
+    sin_repetidas(r);
+    return r;
+}
+
+}  // namespace graficos_editar

@@ -1,0 +1,228 @@
+// Editable settings of Source games (quoted key/value lines) and RAGE games (settings.xml).
+#include <algorithm>
+#include <array>
+
+#include "graficos/catalogo.hpp"
+#include "graficos/primitivas.hpp"
+#include "nucleo/texto.hpp"
+
+namespace graficos_editar {
+
+namespace {
+
+using nucleo::texto::iguales_sin_mayusculas_ascii;
+using nucleo::texto::recortar;
+
+struct EntradaSource {
+    std::string clave, valor;
+};
+
+std::vector<EntradaSource> entradas_source(std::string_view texto) {
+    std::vector<EntradaSource> r;
+    for (auto linea : lineas(texto)) {
+        if (linea.ends_with('\n')) linea.remove_suffix(1);
+        if (linea.ends_with('\r')) linea.remove_suffix(1);
+        const auto piezas = partir_en_comillas(linea);
+        if (piezas.size() >= 4) r.push_back({std::string(recortar(piezas[1])), std::string(recortar(piezas[3]))});
+    }
+    return r;
+}
+
+const std::string* valor_source(const std::vector<EntradaSource>& e, std::string_view clave) {
+    for (const auto& x : e)
+        if (iguales_sin_mayusculas_ascii(x.clave, clave)) return &x.valor;
+    return nullptr;
+}
+
+const std::vector<std::string_view> kNivelesSource = {"Bajo", "Medio", "Alto", "Muy alto"};
+
+struct FilaPreset {
+    std::string_view clave;
+    std::array<std::string_view, 4> valores;
+};
+constexpr FilaPreset kPresetSource[] = {
+    {"setting.videocfg_shadow_quality", {"0", "1", "2", "3"}},
+    {"setting.videocfg_texture_detail", {"0", "1", "2", "2"}},
+    {"setting.r_texturefilteringquality", {"0", "1", "3", "5"}},
+    {"setting.shaderquality", {"0", "0", "1", "1"}},
+    {"setting.videocfg_particle_detail", {"0", "1", "2", "3"}},
+    {"setting.videocfg_ao_detail", {"0", "1", "2", "2"}},
+    {"setting.msaa_samples", {"0", "2", "4", "8"}},
+    {"setting.videocfg_hdr_detail", {"3", "3", "-1", "-1"}},
+};
+
+struct Eleccion {
+    std::string_view valor, etiqueta;
+    bool traducida;
+};
+struct FilaDetalle {
+    std::string_view clave, es, en;
+    std::vector<Eleccion> elecciones;
+};
+const std::vector<FilaDetalle>& detalles_source() {
+    static const std::vector<FilaDetalle> filas = {
+        {"setting.videocfg_shadow_quality", "Calidad de las sombras", "Shadow quality",
+         {{"0", "Bajo", true}, {"1", "Medio", true}, {"2", "Alto", true}, {"3", "Muy alto", true}}},
+        {"setting.videocfg_dynamic_shadows", "Sombras dinámicas", "Dynamic shadows",
+         {{"0", "Solo el sol", true}, {"1", "Todas", true}}},
+        {"setting.videocfg_texture_detail", "Detalle de modelos y texturas", "Model / texture detail",
+         {{"0", "Bajo", true}, {"1", "Medio", true}, {"2", "Alto", true}}},
+        {"setting.r_texturefilteringquality", "Filtrado de texturas", "Texture filtering",
+         {{"0", "Bilineal", true},
+          {"1", "Trilineal", true},
+          {"2", "AF 2x", false},
+          {"3", "AF 4x", false},
+          {"4", "AF 8x", false},
+          {"5", "AF 16x", false}}},
+        {"setting.shaderquality", "Detalle del sombreado", "Shader detail", {{"0", "Bajo", true}, {"1", "Alto", true}}},
+        {"setting.videocfg_particle_detail", "Detalle de partículas", "Particle detail",
+         {{"0", "Bajo", true}, {"1", "Medio", true}, {"2", "Alto", true}, {"3", "Muy alto", true}}},
+        {"setting.videocfg_ao_detail", "Oclusión ambiental", "Ambient occlusion",
+         {{"0", "Desactivada", true}, {"1", "Media", true}, {"2", "Alta", true}}},
+        {"setting.msaa_samples", "Antialiasing (MSAA)", "Anti-aliasing (MSAA)",
+         {{"0", "Ninguno", true}, {"2", "2x MSAA", false}, {"4", "4x MSAA", false}, {"8", "8x MSAA", false}}},
+        {"setting.videocfg_hdr_detail", "Alto rango dinámico", "High dynamic range",
+         {{"3", "Rendimiento", true}, {"-1", "Calidad", true}}},
+        {"setting.videocfg_fsr_detail", "FidelityFX Super Resolution", "FidelityFX Super Resolution",
+         {{"0", "Desactivado", true},
+          {"1", "Ultra calidad", true},
+          {"2", "Calidad", true},
+          {"3", "Equilibrado", true},
+          {"4", "Rendimiento", true}}},
+        {"setting.r_low_latency", "Baja latencia (Reflex / Anti-Lag)", "Low latency (Reflex / Anti-Lag)",
+         {{"0", "Desactivado", true}, {"1", "Activado", true}, {"2", "Activado + Boost", true}}},
+    };
+    return filas;
+}
+
+struct FilaNivel {
+    std::string_view clave, es, en;
+    int maximo;
+};
+constexpr FilaNivel kNivelesAntiguos[] = {
+    {"setting.gpu_level", "Efectos", "Effects", 3},
+    {"setting.cpu_level", "Detalle (procesador)", "Detail (CPU)", 2},
+    {"setting.gpu_mem_level", "Texturas", "Textures", 2},
+    {"setting.mem_level", "Memoria", "Memory", 2},
+    {"setting.shaderquality", "Sombreado", "Shading", 1},
+    {"setting.csm_quality_level", "Sombras", "Shadows", 3},
+};
+
+}  // namespace
+
+std::vector<AjusteEditable> catalogo_source(std::string_view texto) {
+    const auto entradas = entradas_source(texto);
+    std::vector<AjusteEditable> r;
+    const auto* ancho = valor_source(entradas, "setting.defaultres");
+    const auto* alto = valor_source(entradas, "setting.defaultresheight");
+    if (ancho && alto) {
+        const auto v = *ancho + "x" + *alto;
+        r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
+    }
+    if (const auto* f = valor_source(entradas, "setting.fullscreen")) {
+        const auto* sin_bordes = valor_source(entradas, "setting.nowindowborder");
+        const std::string v = *f == "1" ? "completa" : (sin_bordes && *sin_bordes == "1") ? "sin_bordes" : "ventana";
+        r.push_back(opcion_lista("@pantalla", idioma::traducir("Modo de pantalla"), "Pantalla", v,
+                                 modos_pantalla("completa", "sin_bordes", "ventana"), true));
+    }
+    if (const auto* v = valor_source(entradas, "setting.mat_vsync"))
+        r.push_back(opcion_si_no("setting.mat_vsync", "VSync", "Pantalla", *v == "1", true));
+
+    const bool nueva = std::any_of(entradas.begin(), entradas.end(), [](const auto& e) { return e.clave.starts_with("setting.videocfg_"); });
+    if (nueva) {
+        std::string nivel;
+        for (int n = 0; n < 4 && nivel.empty(); ++n) {
+            const bool coincide = std::all_of(std::begin(kPresetSource), std::end(kPresetSource), [&](const auto& f) {
+                const auto* v = valor_source(entradas, f.clave);
+                return !v || *v == f.valores[static_cast<std::size_t>(n)];
+            });
+            if (coincide) nivel = std::to_string(n);
+        }
+        auto a = opcion_lista("@calidad", idioma::traducir("Calidad general"), "Calidad", nivel, {}, true);
+        Opciones opciones;
+        if (nivel.empty()) opciones.emplace_back("", idioma::traducir("Personalizada"));
+        for (auto& o : niveles(kNivelesSource, 0, 3)) opciones.push_back(std::move(o));
+        a.opciones = std::move(opciones);
+        r.push_back(std::move(a));
+        for (const auto& f : detalles_source()) {
+            const auto* v = valor_source(entradas, f.clave);
+            if (!v) continue;
+            Opciones opciones_fila;
+            for (const auto& e : f.elecciones)
+                opciones_fila.emplace_back(std::string(e.valor), e.traducida ? idioma::traducir(e.etiqueta) : std::string(e.etiqueta));
+            r.push_back(opcion_lista(std::string(f.clave), nombre_en_idioma(f.es, f.en), "Calidad", *v, std::move(opciones_fila), false));
+        }
+    } else {
+        for (const auto& f : kNivelesAntiguos) {
+            const auto* v = valor_source(entradas, f.clave);
+            if (!v) continue;
+            r.push_back(opcion_lista(std::string(f.clave), nombre_en_idioma(f.es, f.en), "Calidad", *v,
+                                     niveles(kNivelesSource, 0, f.maximo), f.clave == "setting.gpu_level"));
+        }
+    }
+    sin_repetidas(r);
+    return r;
+}
+
+std::vector<AjusteEditable> catalogo_rage(std::string_view texto) {
+    const auto elementos = leer_elementos_rage(texto);
+    auto buscar = [&](std::string_view nombre) -> const std::string* {
+        for (const auto& e : elementos)
+            if (e.nombre == nombre) return &e.valor;
+        return nullptr;
+    };
+    static const std::vector<std::string_view> kNivelesRage = {"Normal", "Alta", "Muy alta", "Ultra"};
+    static const std::vector<std::string_view> kNivelesSsao = {"No", "Normal", "Alta"};
+    static constexpr std::string_view kCalidades[] = {"ShadowQuality", "ReflectionQuality", "TextureQuality",
+                                                      "ParticleQuality", "WaterQuality",  "GrassQuality",
+                                                      "ShaderQuality", "PostFX",          "Tessellation"};
+    std::vector<AjusteEditable> r;
+    const auto* ancho = buscar("ScreenWidth");
+    const auto* alto = buscar("ScreenHeight");
+    if (ancho && alto) {
+        const auto v = *ancho + "x" + *alto;
+        r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
+    }
+    if (const auto* v = buscar("Windowed"))
+        r.push_back(opcion_lista("Windowed", idioma::traducir("Modo de pantalla"), "Pantalla", *v, modos_pantalla("0", "2", "1"), true));
+    if (const auto* v = buscar("VSync"))
+        r.push_back(opcion_lista("VSync", "VSync", "Pantalla", *v,
+                                 {{"0", idioma::traducir("No")}, {"1", idioma::traducir("Sí")}, {"2", idioma::traducir("A la mitad")}},
+                                 true));
+    if (const auto* v = buscar("FrameLimit"))
+        r.push_back(opcion_lista("FrameLimit", idioma::traducir("Límite de FPS"), "Pantalla", *v, limites_fps(*v), true));
+    if (std::any_of(std::begin(kCalidades), std::end(kCalidades), [&](auto k) { return buscar(k) != nullptr; })) {
+        Opciones opciones = {{"", idioma::traducir("Elige…")}};
+        for (auto& o : niveles(kNivelesRage, 0, 3)) opciones.push_back(std::move(o));
+        r.push_back(opcion_lista("@calidad", idioma::traducir("Calidad general"), "Calidad", "", std::move(opciones), true));
+    }
+    for (auto k : kCalidades) {
+        const auto* v = buscar(k);
+        if (!v) continue;
+        const auto n = nucleo::texto::leer_u64(*v).value_or(0);
+        // A huge level asks for a huge list; the list stops at its cap and the value shows as its own choice.
+        const auto hasta = static_cast<std::int64_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(n, 3), kMaximoNiveles));
+        r.push_back(opcion_lista(std::string(k), nombre_de_clave(k), "Calidad", *v, niveles(kNivelesRage, 0, hasta), false));
+    }
+    for (std::string_view k : {"SSAO", "SSAOType"})
+        if (const auto* v = buscar(k))
+            r.push_back(opcion_lista(std::string(k), nombre_de_clave(k), "Calidad", *v, niveles(kNivelesSsao, 0, 2), false));
+    if (const auto* v = buscar("AnisotropicFiltering"))
+        r.push_back(opcion_lista("AnisotropicFiltering", nombre_de_clave("AnisotropicFiltering"), "Calidad", *v, anisotropico(true), false));
+    for (std::string_view k : {"CityDensity", "PedVarietyMultiplier", "VehicleVarietyMultiplier", "MotionBlurStrength"})
+        if (const auto* v = buscar(k))
+            if (const auto x = leer_decimal(*v))
+                r.push_back(opcion_numero(std::string(k), nombre_de_clave(k), "Calidad", *x, 0, 1, 0.05, false));
+    for (const auto& e : elementos) {
+        if (e.seccion != "graphics" || !leer_bool(e.valor)) continue;
+        // A key is offered once, even when the file repeats it or an earlier entry already holds it.
+        if (std::any_of(r.begin(), r.end(), [&](const auto& a) { return a.clave == e.nombre; })) continue;
+        const bool rt = e.nombre.starts_with("Raytracing") || e.nombre.starts_with("RT");
+        r.push_back(opcion_si_no(e.nombre, nombre_de_clave(e.nombre), rt ? "Ray tracing" : "Otros", *leer_bool(e.valor),
+                                 e.nombre == "Raytracing_Enabled"));
+    }
+    sin_repetidas(r);
+    return r;
+}
+
+}  // namespace graficos_editar

@@ -1,0 +1,164 @@
+// Editable settings of Unreal Engine (GameUserSettings.ini), Unreal Engine 3 (SystemSettings) and
+// Unity (registry DWORD values) games.
+#include <algorithm>
+
+#include "graficos/catalogo.hpp"
+#include "graficos/primitivas.hpp"
+#include "nucleo/texto.hpp"
+
+namespace graficos_editar {
+
+namespace {
+
+using nucleo::texto::iguales_sin_mayusculas_ascii;
+using nucleo::texto::minusculas_ascii;
+
+const std::vector<std::string_view> kNivelesUnreal = {"Bajo", "Medio", "Alto", "Épico", "Cine"};
+const std::vector<std::string_view> kNivelesUnity = {"Muy bajo", "Bajo", "Medio", "Alto", "Muy alto", "Ultra"};
+const std::vector<std::string_view> kNivelesUe3 = {"Bajo", "Medio", "Alto"};
+
+const EntradaIni* buscar(const std::vector<EntradaIni>& e, std::string_view clave) {
+    for (const auto& x : e)
+        if (iguales_sin_mayusculas_ascii(x.clave, clave)) return &x;
+    return nullptr;
+}
+
+bool contiene(std::string_view texto, std::string_view parte) { return texto.find(parte) != std::string_view::npos; }
+
+}  // namespace
+
+std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
+    const auto entradas = leer_ini(texto);
+    std::vector<AjusteEditable> r;
+    std::vector<const EntradaIni*> escalas;
+    for (const auto& e : entradas)
+        if (e.clave.starts_with("sg.") && !iguales_sin_mayusculas_ascii(e.clave, "sg.ResolutionQuality")) escalas.push_back(&e);
+
+    if (!escalas.empty()) {
+        const bool iguales = std::all_of(escalas.begin(), escalas.end(), [&](auto* e) { return e->valor == escalas[0]->valor; });
+        auto a = opcion_lista("@calidad", idioma::traducir("Calidad general"), "Calidad", iguales ? escalas[0]->valor : "",
+                              {}, true);
+        // Set after building, so a level beyond the scale gets no "Actual" choice.
+        Opciones opciones;
+        if (!iguales) opciones.emplace_back("", idioma::traducir("Personalizada"));
+        for (auto& o : niveles(kNivelesUnreal, 0, 4)) opciones.push_back(std::move(o));
+        a.opciones = std::move(opciones);
+        r.push_back(std::move(a));
+    }
+    const auto* x = buscar(entradas, "ResolutionSizeX");
+    const auto* y = buscar(entradas, "ResolutionSizeY");
+    if (x && y) {
+        const auto v = x->valor + "x" + y->valor;
+        r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
+    }
+    if (const auto* e = buscar(entradas, "FullscreenMode"))
+        r.push_back(opcion_lista("FullscreenMode", idioma::traducir("Modo de pantalla"), "Pantalla", e->valor,
+                                 modos_pantalla("0", "1", "2"), true));
+    if (const auto* e = buscar(entradas, "FrameRateLimit")) {
+        const auto n = entero_redondeado(e->valor);
+        const std::string v = n ? std::to_string(*n) : "";
+        r.push_back(opcion_lista("FrameRateLimit", idioma::traducir("Límite de FPS"), "Pantalla", v, limites_fps(v), true));
+    }
+    if (const auto* e = buscar(entradas, "bUseVSync"))
+        if (const auto b = leer_bool(e->valor)) r.push_back(opcion_si_no("bUseVSync", "VSync", "Pantalla", *b, true));
+    if (const auto* e = buscar(entradas, "sg.ResolutionQuality"))
+        if (const auto v = leer_decimal(e->valor))
+            r.push_back(opcion_numero("sg.ResolutionQuality", idioma::traducir("Escala de resolución (%)"), "Pantalla", *v, 25,
+                                      100, 1, false));
+    for (const auto* e : escalas)
+        r.push_back(opcion_lista(e->clave, nombre_de_clave(e->clave), "Calidad", e->valor, niveles(kNivelesUnreal, 0, 4), false));
+
+    static constexpr std::string_view kExcluidas[] = {
+        "benchmark", "hasperformed", "primaryis", "dirty",      "upgrade",       "firstrun",          "voice",
+        "pushtotalk", "survey",      "overriden", "voip",       "audio",         "sound",             "streamer",
+        "profanity", "splitscreen",  "stamina",   "retching",   "engoodification", "subtitle",        "crossplay",
+        "tutorial",  "lastuserconfirmed", "desiredscreen"};
+    for (const auto& e : entradas) {
+        const auto seccion = minusculas_ascii(e.seccion);
+        if (!contiene(seccion, "gameusersettings") && !contiene(seccion, "playersettings")) continue;
+        if (!e.clave.starts_with('b') || e.clave == "bUseVSync") continue;
+        const auto l = minusculas_ascii(e.clave);
+        if (std::any_of(std::begin(kExcluidas), std::end(kExcluidas), [&](auto w) { return contiene(l, w); })) continue;
+        if (std::any_of(r.begin(), r.end(), [&](const auto& a) { return a.clave == e.clave; })) continue;
+        const auto b = leer_bool(e.valor);
+        if (!b) continue;
+        const bool de_pantalla = contiene(l, "hdrdisplayoutput") || contiene(l, "dynamicresolution");
+        r.push_back(opcion_si_no(e.clave, nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false));
+    }
+    sin_repetidas(r);
+    return r;
+}
+
+std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
+    std::vector<EntradaIni> entradas;
+    for (auto& e : leer_ini(texto))
+        if (iguales_sin_mayusculas_ascii(e.seccion, "SystemSettings")) entradas.push_back(std::move(e));
+    std::vector<AjusteEditable> r;
+    const auto* x = buscar(entradas, "ResX");
+    const auto* y = buscar(entradas, "ResY");
+    if (x && y) {
+        const auto v = x->valor + "x" + y->valor;
+        r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
+    }
+    if (const auto* f = buscar(entradas, "Fullscreen"))
+        if (const auto completa = leer_bool(f->valor)) {
+            const auto* b = buscar(entradas, "Borderless");
+            const bool sin_bordes = b && leer_bool(b->valor) == true;
+            const std::string v = sin_bordes ? "sin_bordes" : *completa ? "completa" : "ventana";
+            auto opciones = modos_pantalla("completa", "sin_bordes", "ventana");
+            if (!b) opciones.erase(opciones.begin() + 1);
+            r.push_back(opcion_lista("@pantalla", idioma::traducir("Modo de pantalla"), "Pantalla", v, std::move(opciones), true));
+        }
+    if (const auto* e = buscar(entradas, "UseVsync"))
+        if (const auto b = leer_bool(e->valor)) r.push_back(opcion_si_no("UseVsync", "VSync", "Pantalla", *b, true));
+    if (const auto* e = buscar(entradas, "DetailMode"))
+        r.push_back(opcion_lista("DetailMode", nombre_de_clave("DetailMode"), "Calidad", e->valor, niveles(kNivelesUe3, 0, 2), true));
+    if (const auto* e = buscar(entradas, "MaxAnisotropy"))
+        r.push_back(opcion_lista("MaxAnisotropy", nombre_de_clave("MaxAnisotropy"), "Calidad", e->valor, anisotropico(true), false));
+    if (const auto* e = buscar(entradas, "ScreenPercentage"))
+        if (const auto v = leer_decimal(e->valor))
+            r.push_back(opcion_numero("ScreenPercentage", idioma::traducir("Escala de resolución (%)"), "Pantalla", *v, 25, 100,
+                                      1, false));
+    for (const auto& e : entradas) {
+        const auto l = minusculas_ascii(e.clave);
+        if (l == "fullscreen" || l == "borderless" || l == "usevsync") continue;
+        const auto b = leer_bool(e.valor);
+        if (!b) continue;
+        r.push_back(opcion_si_no(e.clave, nombre_de_clave(e.clave), "Calidad", *b, false));
+    }
+    sin_repetidas(r);
+    return r;
+}
+
+std::vector<AjusteEditable> catalogo_unity(const std::vector<std::pair<std::string, std::uint32_t>>& valores) {
+    auto corto = [](std::string_view nombre) {
+        const auto h = nombre.rfind("_h");
+        return h == std::string_view::npos ? nombre : nombre.substr(0, h);
+    };
+    auto buscar_valor = [&](std::string_view nombre) -> const std::pair<std::string, std::uint32_t>* {
+        for (const auto& v : valores)
+            if (corto(v.first) == nombre) return &v;
+        return nullptr;
+    };
+    std::vector<AjusteEditable> r;
+    const auto* ancho = buscar_valor("Screenmanager Resolution Width");
+    const auto* alto = buscar_valor("Screenmanager Resolution Height");
+    if (ancho && alto) {
+        const auto v = std::to_string(ancho->second) + "x" + std::to_string(alto->second);
+        r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
+    }
+    if (const auto* m = buscar_valor("Screenmanager Fullscreen mode"))
+        r.push_back(opcion_lista(m->first, idioma::traducir("Modo de pantalla"), "Pantalla", std::to_string(m->second),
+                                 modos_pantalla("0", "1", "3"), true));
+    if (const auto* q = buscar_valor("UnityGraphicsQuality"))
+        r.push_back(opcion_lista(q->first, idioma::traducir("Calidad general"), "Calidad", std::to_string(q->second),
+                                 niveles(kNivelesUnity, 0, 5), true));
+    for (const auto& v : valores) {
+        if (!contiene(minusculas_ascii(corto(v.first)), "vsync") || v.second > 1) continue;
+        r.push_back(opcion_si_no(v.first, "VSync", "Pantalla", v.second == 1, true));
+    }
+    sin_repetidas(r);
+    return r;
+}
+
+}  // namespace graficos_editar

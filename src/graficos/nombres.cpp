@@ -1,0 +1,129 @@
+// Labels of settings keys: a table of known stems, the interface language's choice between its
+// Spanish and English labels, and the key itself made readable for everything else.
+#include <array>
+
+#include "graficos/catalogo.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+
+namespace graficos_editar {
+
+namespace {
+
+struct Fila {
+    std::string_view raiz, es, en;
+};
+
+constexpr std::array<Fila, 47> kRaices = {{
+    {"viewdistance", "Distancia de visión", "View distance"},
+    {"antialiasing", "Antialiasing", "Anti-aliasing"},
+    {"tessellation", "Teselado", "Tessellation"},
+    {"shadow", "Sombras", "Shadows"},
+    {"shader", "Sombreadores", "Shaders"},
+    {"postfx", "Efectos de posprocesado", "Post FX"},
+    {"globalillumination", "Iluminación global", "Global illumination"},
+    {"water", "Agua", "Water"},
+    {"grass", "Hierba", "Grass"},
+    {"vsync", "VSync", "VSync"},
+    {"usevsync", "VSync", "VSync"},
+    {"bloom", "Resplandor (bloom)", "Bloom"},
+    {"texture", "Texturas", "Textures"},
+    {"effects", "Efectos", "Effects"},
+    {"foliage", "Vegetación", "Foliage"},
+    {"shading", "Sombreado", "Shading"},
+    {"particle", "Partículas", "Particles"},
+    {"landscape", "Terreno", "Landscape"},
+    {"reflection", "Reflejos", "Reflections"},
+    {"ssao", "Oclusión ambiental", "Ambient occlusion"},
+    {"ssaotype", "Oclusión ambiental", "Ambient occlusion"},
+    {"ambientocclusion", "Oclusión ambiental", "Ambient occlusion"},
+    {"anisotropy", "Filtrado anisotrópico", "Anisotropic filtering"},
+    {"maxanisotropy", "Filtrado anisotrópico", "Anisotropic filtering"},
+    {"anisotropicfiltering", "Filtrado anisotrópico", "Anisotropic filtering"},
+    {"motionblur", "Desenfoque de movimiento", "Motion blur"},
+    {"bmotionblur", "Desenfoque de movimiento", "Motion blur"},
+    {"motionblurstrength", "Desenfoque de movimiento", "Motion blur"},
+    {"dynamicshadows", "Sombras dinámicas", "Dynamic shadows"},
+    {"depthoffield", "Profundidad de campo", "Depth of field"},
+    {"dof", "Profundidad de campo", "Depth of field"},
+    {"raytracing", "Trazado de rayos", "Ray tracing"},
+    {"raytracing_enabled", "Trazado de rayos", "Ray tracing"},
+    {"detailmode", "Nivel de detalle", "Detail level"},
+    {"postprocess", "Posprocesado", "Post-processing"},
+    {"benableperobjectmotionblur", "Desenfoque de movimiento (objetos)", "Per-object motion blur"},
+    {"benablecameramotionblur", "Desenfoque de movimiento (cámara)", "Camera motion blur"},
+    {"benablecas", "Nitidez (AMD CAS)", "Sharpening (AMD CAS)"},
+    {"bcassharpening", "Nitidez (AMD CAS)", "Sharpening (AMD CAS)"},
+    {"bchromaticaberration", "Aberración cromática", "Chromatic aberration"},
+    {"bflashlightshadows", "Sombras de la linterna", "Flashlight shadows"},
+    {"busehdrdisplayoutput", "HDR", "HDR"},
+    {"busedynamicresolution", "Resolución dinámica", "Dynamic resolution"},
+    {"citydensity", "Densidad de población", "Population density"},
+    {"pedvarietymultiplier", "Variedad de peatones", "Pedestrian variety"},
+    {"vehiclevarietymultiplier", "Variedad de vehículos", "Vehicle variety"},
+    {"msaa", "MSAA", "MSAA"},
+}};
+
+}  // namespace
+
+std::string nombre_de_clave(std::string_view clave) {
+    std::string_view resto = clave;
+    if (resto.starts_with("sg.")) resto.remove_prefix(3);
+    std::string raiz = nucleo::texto::minusculas(resto);
+    while (raiz.ends_with("quality")) raiz.resize(raiz.size() - 7);
+    for (const auto& f : kRaices)
+        if (f.raiz == raiz) return nombre_en_idioma(f.es, f.en);
+    return nombre_legible(clave);
+}
+
+std::string nombre_en_idioma(std::string_view es, std::string_view en, std::string_view codigo,
+                             const idioma::Mapa* tabla) {
+    if (codigo == "es") return std::string(es);
+    if (codigo == "en") return std::string(en);
+    if (tabla && !tabla->empty()) {
+        const auto it = tabla->find(std::string(es));
+        if (it != tabla->end()) return it->second;
+    }
+    return std::string(en);
+}
+
+std::string nombre_en_idioma(std::string_view es, std::string_view en) {
+    const auto& codigo = idioma::codigo_actual();
+    return nombre_en_idioma(es, en, codigo, idioma::mapa_de(codigo));
+}
+
+std::string nombre_legible(std::string_view clave) {
+    if (clave.starts_with("sg.")) clave.remove_prefix(3);
+    if (clave.starts_with("setting.")) clave.remove_prefix(8);
+    std::u32string c = nucleo::utf8::a_u32(clave);
+    if (c.size() >= 2 && c[0] == U'b' && nucleo::utf8::es_mayuscula(c[1])) c.erase(0, 1);
+    for (auto& ch : c)
+        if (ch == U'_') ch = U' ';
+    using nucleo::utf8::es_mayuscula;
+    using nucleo::utf8::es_minuscula;
+    std::u32string r;
+    r.reserve(c.size() + 8);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const char32_t ch = c[i];
+        const bool siguiente_minuscula = i + 1 < c.size() && es_minuscula(c[i + 1]);
+        const bool palabra = i > 0 && es_mayuscula(ch) &&
+                             (es_minuscula(c[i - 1]) || (es_mayuscula(c[i - 1]) && siguiente_minuscula));
+        if (!palabra) {
+            r += ch;
+            continue;
+        }
+        if (!r.empty() && r.back() != U' ') r += U' ';
+        r += (siguiente_minuscula && ch >= U'A' && ch <= U'Z') ? ch + 32 : ch;
+    }
+    std::size_t a = 0, b = r.size();
+    while (a < b && r[a] == U' ') ++a;
+    while (b > a && r[b - 1] == U' ') --b;
+    return nucleo::utf8::a_utf8(std::u32string_view(r).substr(a, b - a));
+}
+
+std::string grupo_traducido(std::string_view grupo) {
+    if (grupo == "Pantalla" || grupo == "Calidad" || grupo == "Otros") return idioma::traducir(grupo);
+    return std::string(grupo);
+}
+
+}  // namespace graficos_editar

@@ -1,0 +1,302 @@
+#include "graficos/primitivas.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <system_error>
+
+#include "graficos/graficos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+
+namespace graficos_editar {
+
+namespace fs = std::filesystem;
+using nucleo::texto::iguales_sin_mayusculas_ascii;
+using nucleo::texto::recortar;
+
+nucleo::Resultado<std::string> leer_bytes(const fs::path& ruta) {
+    std::error_code ec;
+    const auto tamano = fs::file_size(ruta, ec);
+    if (ec) return nucleo::fallo(ec.message());
+    if (tamano > graficos::kTamanoMaximo) return nucleo::fallo("file too large");
+    std::ifstream f(ruta, std::ios::binary);
+    if (!f) return nucleo::fallo(std::generic_category().message(errno));
+    // One byte past what was seen, so a file that grew past the cap meanwhile is still refused.
+    std::string bytes(static_cast<std::size_t>(tamano) + 1, '\0');
+    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (f.bad()) return nucleo::fallo("read error");
+    const auto leidos = static_cast<std::size_t>(f.gcount());
+    if (leidos > tamano) return nucleo::fallo("file changed while read");
+    bytes.resize(leidos);
+    return bytes;
+}
+
+TextoAjustes decodificar(std::string_view b) {
+    TextoAjustes t;
+    if (b.size() >= 2 && b.starts_with("\xFF\xFE")) {
+        t.texto = nucleo::utf8::de_utf16le(b.substr(2));
+        t.utf16 = true;
+        return t;
+    }
+    if (b.size() >= 3 && b.starts_with("\xEF\xBB\xBF")) {
+        b.remove_prefix(3);
+        t.bom = true;
+    }
+    if (nucleo::utf8::es_valido(b)) {
+        t.texto = std::string(b);
+        return t;
+    }
+    t.latin1 = true;
+    t.texto.reserve(b.size() * 2);
+    for (unsigned char c : b) nucleo::utf8::agregar(t.texto, c);
+    return t;
+}
+
+nucleo::Resultado<TextoAjustes> leer_texto(const fs::path& ruta) {
+    auto bytes = leer_bytes(ruta);
+    if (!bytes) return bytes.error();
+    return decodificar(*bytes);
+}
+
+std::string formatear_numero(double x) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.3f", x);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+    }
+    // A small negative number rounds to zero; the sign alone would read as a different value.
+    if (s == "-0") s = "0";
+    return s;
+}
+
+std::vector<std::string_view> partir_en_comillas(std::string_view texto) {
+    std::vector<std::string_view> piezas;
+    std::size_t i = 0;
+    for (;;) {
+        const auto q = texto.find('"', i);
+        piezas.push_back(texto.substr(i, q == std::string_view::npos ? std::string_view::npos : q - i));
+        if (q == std::string_view::npos) return piezas;
+        i = q + 1;
+    }
+}
+
+std::vector<std::string_view> lineas(std::string_view texto) {
+    std::vector<std::string_view> r;
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const auto fin = texto.find('\n', i);
+        const std::size_t corte = fin == std::string_view::npos ? texto.size() : fin + 1;
+        r.push_back(texto.substr(i, corte - i));
+        i = corte;
+    }
+    return r;
+}
+
+std::pair<std::string_view, std::string_view> contenido_y_final(std::string_view linea) {
+    std::size_t n = linea.size();
+    while (n > 0 && (linea[n - 1] == '\r' || linea[n - 1] == '\n')) --n;
+    return {linea.substr(0, n), linea.substr(n)};
+}
+
+namespace {
+
+// The line without its "\n" and one "\r" before it.
+std::string_view sin_salto(std::string_view linea) {
+    if (linea.ends_with('\n')) linea.remove_suffix(1);
+    if (linea.ends_with('\r')) linea.remove_suffix(1);
+    return linea;
+}
+
+bool es_cabecera(std::string_view t) { return t.size() >= 2 && t.front() == '[' && t.back() == ']'; }
+
+// Trailing white space only (ASCII and Unicode), so indentation before a key survives.
+std::string_view sin_espacio_final(std::string_view s) {
+    while (!s.empty()) {
+        std::size_t inicio = s.size() - 1;
+        while (inicio > 0 && (static_cast<unsigned char>(s[inicio]) & 0xC0) == 0x80) --inicio;
+        std::size_t i = inicio;
+        const char32_t c = nucleo::utf8::siguiente(s, i);
+        if (i != s.size() || !nucleo::utf8::es_espacio(c)) break;
+        s = s.substr(0, inicio);
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<EntradaIni> leer_ini(std::string_view texto) {
+    std::vector<EntradaIni> r;
+    std::string seccion;
+    for (auto linea : lineas(texto)) {
+        const auto t = recortar(sin_salto(linea));
+        if (es_cabecera(t)) {
+            seccion = std::string(t.substr(1, t.size() - 2));
+            continue;
+        }
+        const auto igual = t.find('=');
+        if (igual == std::string_view::npos || t.front() == ';') continue;
+        r.push_back({seccion, std::string(recortar(t.substr(0, igual))), std::string(recortar(t.substr(igual + 1)))});
+    }
+    return r;
+}
+
+void poner_ini(std::string& texto, std::optional<std::string_view> seccion, std::string_view clave,
+               std::string_view valor) {
+    std::string r;
+    r.reserve(texto.size() + valor.size());
+    std::string_view actual;
+    bool cambiado = false;
+    for (auto linea : lineas(texto)) {
+        const auto [contenido, final] = contenido_y_final(linea);
+        const auto t = recortar(contenido);
+        if (es_cabecera(t)) {
+            actual = t.substr(1, t.size() - 2);
+            r += linea;
+            continue;
+        }
+        const auto igual = contenido.find('=');
+        if (igual != std::string_view::npos && iguales_sin_mayusculas_ascii(recortar(contenido.substr(0, igual)), clave) &&
+            (!seccion || iguales_sin_mayusculas_ascii(actual, *seccion))) {
+            r += sin_espacio_final(contenido.substr(0, igual));
+            r += '=';
+            r += valor;
+            r += final;
+            cambiado = true;
+            continue;
+        }
+        r += linea;
+    }
+    if (cambiado) texto = std::move(r);
+}
+
+void poner_clave(const std::vector<EntradaIni>& entradas, std::string& texto, std::string_view clave,
+                 std::string_view valor) {
+    for (const auto& e : entradas) {
+        if (!iguales_sin_mayusculas_ascii(e.clave, clave)) continue;
+        poner_ini(texto, std::string_view(e.seccion), clave, valor);
+        return;
+    }
+}
+
+std::optional<bool> leer_bool(std::string_view texto) {
+    const auto l = nucleo::texto::minusculas_ascii(texto);
+    if (l == "true") return true;
+    if (l == "false") return false;
+    return std::nullopt;
+}
+
+std::string texto_bool(std::string_view nuevo, std::string_view actual) {
+    const bool encendido = nuevo == "1" || (nuevo.size() == 4 && iguales_sin_mayusculas_ascii(nuevo, "true"));
+    bool minuscula = false;
+    if (!actual.empty()) {
+        std::size_t i = 0;
+        minuscula = nucleo::utf8::es_minuscula(nucleo::utf8::siguiente(actual, i));
+    }
+    if (minuscula) return encendido ? "true" : "false";
+    return encendido ? "True" : "False";
+}
+
+std::vector<ElementoRage> leer_elementos_rage(std::string_view texto) {
+    std::vector<ElementoRage> r;
+    std::string seccion;
+    for (auto linea : lineas(texto)) {
+        auto resto = recortar(sin_salto(linea));
+        if (!resto.starts_with('<')) continue;
+        resto.remove_prefix(1);
+        if (resto.find("value=\"") != std::string_view::npos) {
+            const auto p = resto.find(" value=\"");
+            if (p == std::string_view::npos) continue;
+            auto valor = resto.substr(p + 8);
+            valor = valor.substr(0, valor.find('"'));
+            r.push_back({seccion, std::string(resto.substr(0, p)), std::string(valor)});
+            continue;
+        }
+        if (resto.starts_with('/') || resto.starts_with('?')) continue;
+        while (resto.ends_with('>')) resto.remove_suffix(1);
+        seccion = std::string(resto);
+    }
+    return r;
+}
+
+void poner_valor_rage(std::string& texto, std::string_view nombre, std::string_view valor) {
+    const std::string buscado = "<" + std::string(nombre) + " value=\"";
+    const auto p = texto.find(buscado);
+    if (p == std::string::npos) return;
+    const auto inicio = p + buscado.size();
+    const auto fin = texto.find('"', inicio);
+    if (fin == std::string::npos) return;
+    texto.replace(inicio, fin - inicio, valor);
+}
+
+void poner_atributo_xml(std::string& texto, std::string_view elemento, std::string_view atributo,
+                        std::string_view valor) {
+    if (!graficos::atributo_xml(texto, elemento, atributo)) return;
+    const std::string bajo = nucleo::texto::minusculas_ascii(texto);
+    const auto etiqueta = bajo.find("<" + nucleo::texto::minusculas_ascii(elemento) + " ");
+    if (etiqueta == std::string::npos) return;
+    const auto cierre = std::min(bajo.find('>', etiqueta), bajo.size());
+    const std::string buscado = nucleo::texto::minusculas_ascii(atributo) + "=\"";
+    std::size_t p = etiqueta;
+    while ((p = bajo.find(buscado, p + 1)) != std::string::npos && p < cierre) {
+        if (!graficos::espacio_antes(bajo, p)) continue;
+        const auto inicio = p + buscado.size();
+        const auto fin = bajo.find('"', inicio);
+        if (fin == std::string::npos) return;
+        texto.replace(inicio, fin - inicio, valor);
+        return;
+    }
+}
+
+void poner_linea_source(std::string& texto, std::string_view clave, std::string_view valor) {
+    std::string r;
+    r.reserve(texto.size() + valor.size());
+    bool cambiado = false;
+    for (auto linea : lineas(texto)) {
+        // The ending stays out of the pieces: a line with three quotes must not lose it.
+        const auto [contenido, final] = contenido_y_final(linea);
+        const auto piezas = partir_en_comillas(contenido);
+        if (piezas.size() < 4 || !iguales_sin_mayusculas_ascii(recortar(piezas[1]), clave)) {
+            r += linea;
+            continue;
+        }
+        for (std::size_t k = 0; k < piezas.size(); ++k) {
+            if (k) r += '"';
+            r += k == 3 ? valor : piezas[k];
+        }
+        r += final;
+        cambiado = true;
+    }
+    if (cambiado) texto = std::move(r);
+}
+
+std::string texto_valor_json(const Json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    return nucleo::json::escribir(v);
+}
+
+nucleo::Resultado<plataforma::Clave> abrir_clave_registro(std::string_view origen, bool escritura) {
+    if (origen.size() < 5 || !origen.starts_with("HKCU\\")) return nucleo::fallo("origen raro");
+    auto clave = plataforma::registro()->abrir(plataforma::Raiz::hkcu, origen.substr(5), plataforma::Vista::defecto,
+                                               escritura ? plataforma::Acceso::escritura : plataforma::Acceso::lectura);
+    if (!clave) return nucleo::fallo(std::system_category().message(clave.error()));
+    return clave;
+}
+
+std::vector<std::pair<std::string, std::uint32_t>> leer_dwords_registro(std::string_view origen) {
+    std::vector<std::pair<std::string, std::uint32_t>> r;
+    auto clave = abrir_clave_registro(origen, false);
+    if (!clave) return r;
+    for (const auto& v : clave->valores()) {
+        if (v.tipo != plataforma::TipoValor::dword || v.tamano_datos() < 4) continue;
+        r.emplace_back(v.nombre, static_cast<std::uint32_t>(v.numero));
+    }
+    return r;
+}
+
+}  // namespace graficos_editar
