@@ -48,7 +48,7 @@ struct Quietos final : biblioteca::Emulados,
     void devolver_graficos() override {}
     bool hace_falta_vigilar() override { return false; }
     void contribuir(std::vector<biblioteca::Juego>, bool) override {}
-    void requisitos(const std::vector<biblioteca::Juego>&) override {}
+    bool requisitos(const std::vector<biblioteca::Juego>&, std::stop_token) override { return true; }
     void adoptar(nucleo::Hilo hilo) override { hilos.push_back(std::move(hilo)); }
     std::vector<nucleo::Hilo> hilos;
 };

@@ -20,6 +20,7 @@
 
 #include <fmt/core.h>
 
+#include "../tests/apoyo/emuladores_bd.hpp"
 #include "vecinos_savevyr.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "savevyr/ajustes.hpp"
@@ -105,7 +106,8 @@ void BM_resolver_3000_juegos(benchmark::State& state) {
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         // A fresh context per pass: the shared listings are built once per pass, as after a minute.
-        savevyr::bd::Contexto c(estado, std::make_shared<biblioteca::Biblioteca>());
+        savevyr::bd::Contexto c(estado, std::make_shared<biblioteca::Biblioteca>(),
+                                std::make_shared<apoyo::EmuladoresFijos>());
         std::size_t total = 0;
         for (const auto& j : juegos) total += savevyr::bd::resolver_ubicaciones(c, j).size();
         benchmark::DoNotOptimize(total);

@@ -134,17 +134,40 @@ Imagenes urls_de_tabla(const TablaApps& tabla, std::uint32_t appid) {
     return r;
 }
 
-Imagenes imagenes_con_tabla(const fs::path& carpeta, std::string_view appid, const TablaApps* tabla) {
+std::string url_cdn(std::string_view appid, std::string_view archivo) {
+    return direcciones().cdn + "/steam/apps/" + std::string(appid) + "/" + std::string(archivo);
+}
+
+// The app ids with a folder in the client's image cache, listed once per walk: most games of a
+// large library have none, and asking the disk twice for each of them cost more than reading
+// its manifest.
+using EnCache = std::unordered_set<std::string>;
+
+EnCache carpetas_en_cache(const fs::path& carpeta) {
+    EnCache r;
+    std::error_code ec;
+    for (fs::directory_iterator it(carpeta / "appcache" / "librarycache", ec), fin; !ec && it != fin; it.increment(ec))
+        r.insert(it->path().filename().string());
+    return r;
+}
+
+Imagenes imagenes_con_tabla(const fs::path& carpeta, std::string_view appid, const TablaApps* tabla,
+                            const EnCache* en_cache = nullptr) {
     Imagenes r;
     if (auto id = nucleo::texto::leer_u32(appid); id && tabla) r = urls_de_tabla(*tabla, *id);
-    if (!r.portada) r.portada = url_imagen(carpeta, appid, "library_600x900.jpg");
-    if (!r.fondo) r.fondo = url_imagen(carpeta, appid, "library_hero.jpg");
+    if (r.portada && r.fondo) return r;
+    const bool sin_cache = en_cache && !en_cache->contains(std::string(appid));
+    auto url = [&](std::string_view archivo) {
+        return sin_cache ? url_cdn(appid, archivo) : url_imagen(carpeta, appid, archivo);
+    };
+    if (!r.portada) r.portada = url("library_600x900.jpg");
+    if (!r.fondo) r.fondo = url("library_hero.jpg");
     return r;
 }
 
 // The app cache is looked up once per scan: the answer cannot change within one walk.
 std::optional<Juego> juego_de_manifiesto(const fs::path& biblio, const fs::path& archivo, const fs::path& carpeta,
-                                         const Minutos& minutos, const TablaApps* tabla) {
+                                         const Minutos& minutos, const TablaApps* tabla, const EnCache& en_cache) {
     bool leido = false;
     Vdf raiz = leer_vdf_de(archivo, leido);
     if (!leido) return std::nullopt;
@@ -168,7 +191,7 @@ std::optional<Juego> juego_de_manifiesto(const fs::path& biblio, const fs::path&
     j.tamano = positivo(*app, "SizeOnDisk");
     j.ultima_vez = positivo(*app, "LastPlayed");
     j.minutos_tienda = minutos_de(minutos, *appid);
-    auto im = imagenes_con_tabla(carpeta, *appid, tabla);
+    auto im = imagenes_con_tabla(carpeta, *appid, tabla, &en_cache);
     j.portada = std::move(im.portada);
     j.fondo = std::move(im.fondo);
     j.instalado = true;
@@ -309,12 +332,13 @@ std::vector<Juego> leer_biblioteca() {
     if (!carpeta) return juegos;
     const Minutos minutos = minutos_de_cuenta(*carpeta);
     const auto tabla = tabla_apps(*carpeta);
+    const EnCache en_cache = carpetas_en_cache(*carpeta);
     for (const auto& biblio : bibliotecas_steam(*carpeta)) {
         std::error_code ec;
         for (fs::directory_iterator it(biblio / "steamapps", ec), fin; !ec && it != fin; it.increment(ec)) {
             const std::string nombre = it->path().filename().string();
             if (nombre.size() < 12 || !nombre.starts_with("appmanifest_") || !nombre.ends_with(".acf")) continue;
-            if (auto j = juego_de_manifiesto(biblio, it->path(), *carpeta, minutos, tabla.get())) juegos.push_back(std::move(*j));
+            if (auto j = juego_de_manifiesto(biblio, it->path(), *carpeta, minutos, tabla.get(), en_cache)) juegos.push_back(std::move(*j));
         }
     }
     return juegos;
@@ -474,10 +498,9 @@ Imagenes urls_imagenes(const fs::path& carpeta, std::uint32_t appid) {
 }
 
 std::string url_imagen(const fs::path& carpeta, std::string_view appid, std::string_view archivo) {
-    const auto d = direcciones();
-    std::string cola = std::string(appid) + "/" + std::string(archivo);
-    if (imagen_local(carpeta, appid, archivo)) return d.steamcache + "/" + cola;
-    return d.cdn + "/steam/apps/" + cola;
+    if (imagen_local(carpeta, appid, archivo))
+        return direcciones().steamcache + "/" + std::string(appid) + "/" + std::string(archivo);
+    return url_cdn(appid, archivo);
 }
 
 std::optional<fs::path> imagen_local(const fs::path& carpeta, std::string_view appid, std::string_view archivo) {
