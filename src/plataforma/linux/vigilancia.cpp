@@ -110,7 +110,9 @@ private:
         alignas(inotify_event) char buffer[16384];
         while (!parada.stop_requested()) {
             pollfd p[2] = {{fd_.get(), POLLIN, 0}, {despertar_.get(), POLLIN, 0}};
-            int r = ::poll(p, 2, 1000);
+            // No timeout: the stop writes to the second descriptor, so the thread sleeps until a
+            // folder changes or it is asked to end.
+            int r = ::poll(p, 2, -1);
             if (r < 0 && errno != EINTR) return;
             if (parada.stop_requested()) return;
             if (r <= 0 || !(p[0].revents & POLLIN)) continue;
