@@ -20,9 +20,9 @@ constexpr std::int64_t kHuecoMaximo = 480;        // 10 ms of frames taken as co
 constexpr std::int64_t kSolapeMaximo = 960;       // 20 ms
 constexpr std::int64_t kSaltoReinicio = 480'000;  // 10 s
 constexpr auto kEspera = std::chrono::milliseconds(100);
-// How often a process capture looks for new streams of its tree: each look lists the server's
-// streams and the process table.
-constexpr auto kBuscarEntradas = std::chrono::milliseconds(1000);
+// How often a process capture looks for new streams of its tree; the process table is read only
+// when a stream it has not judged yet appears.
+constexpr auto kBuscarEntradas = std::chrono::milliseconds(250);
 
 }  // namespace
 
@@ -154,11 +154,23 @@ std::vector<float> a_flotantes(const plataforma::BloqueSonido& b) {
     return f;
 }
 
-// Where the block starts on the capture's timeline: when the server timed it, the moment its first
-// frame was captured; otherwise the moment it was read.
-std::int64_t tiempo_de(const plataforma::BloqueSonido& b, std::int64_t leido, std::int64_t inicio) {
-    return (b.retraso ? leido - *b.retraso : leido) - inicio;
-}
+// Where each block of one stream starts on the capture's timeline. The server's timing (the moment
+// the block's first frame was captured, or else the moment it was read) jitters with the size of
+// the bursts the server delivers; a stream is continuous, so a block within that jitter of where
+// the previous one ended is placed right there, and only a real jump moves the stream.
+class RelojBloques {
+public:
+    std::int64_t tiempo(const plataforma::BloqueSonido& b, std::int64_t leido, std::int64_t inicio) {
+        const std::int64_t medido = (b.retraso ? leido - *b.retraso : leido) - inicio;
+        const std::int64_t t = siguiente_ && std::llabs(medido - *siguiente_) <= kDeriva ? *siguiente_ : medido;
+        siguiente_ = t + static_cast<std::int64_t>(b.cuadros) * kTicksSegundo / kFrecuencia;
+        return t;
+    }
+
+private:
+    static constexpr std::int64_t kDeriva = 2'000'000;  // 200 ms
+    std::optional<std::int64_t> siguiente_;
+};
 
 class Destino {
 public:
@@ -195,13 +207,14 @@ nucleo::Resultado<void> capturar_micro(const PeticionFuente& p, plataforma::Soni
     if (!captura) return captura.error();
     Destino destino(p);
     if (p.opcion) destino.limpieza_ = crear_limpieza();
+    RelojBloques reloj;
     while (!p.parar->load()) {
         auto bloques = (*captura)->leer(kEspera);
         if (!bloques) return bloques.error();
         const std::int64_t leido = tiempo_mf();
         for (const auto& b : *bloques) {
             auto f = a_flotantes(b);
-            destino.escribir(0, tiempo_de(b, leido, p.inicio), f);
+            destino.escribir(0, reloj.tiempo(b, leido, p.inicio), f);
         }
     }
     return {};
@@ -211,8 +224,10 @@ nucleo::Resultado<void> capturar_proceso(const PeticionFuente& p, plataforma::So
     struct Abierta {
         std::unique_ptr<plataforma::CapturaSonido> captura;
         std::uint32_t pid = 0;
+        RelojBloques reloj;
     };
     std::map<std::uint32_t, Abierta> abiertas;  // by stream index
+    std::unordered_set<std::uint32_t> ajenas;    // streams of other processes
     Destino destino(p);
     std::optional<nucleo::reloj::Mono::time_point> ultima_busqueda;
     while (!p.parar->load()) {
@@ -221,21 +236,35 @@ nucleo::Resultado<void> capturar_proceso(const PeticionFuente& p, plataforma::So
             ultima_busqueda = ahora;
             auto entradas = sonido.entradas();
             if (!entradas) return entradas.error();
-            std::unordered_map<std::uint32_t, std::uint32_t> padres;
-            for (const auto& proc : plataforma::procesos()->listar())
-                padres[static_cast<std::uint32_t>(proc.pid)] = static_cast<std::uint32_t>(proc.padre);
-            const auto arbol = arbol_de(p.pid, padres);
+            std::unordered_set<std::uint32_t> arbol;
+            bool arbol_leido = false;
             std::map<std::uint32_t, Abierta> siguen;
+            std::unordered_set<std::uint32_t> juzgadas;
             for (const auto& e : *entradas) {
-                if (!e.propiedades.pid || !arbol.count(*e.propiedades.pid)) continue;
+                if (!e.propiedades.pid) continue;
+                juzgadas.insert(e.indice);
                 if (auto it = abiertas.find(e.indice); it != abiertas.end()) {
                     siguen.emplace(e.indice, std::move(it->second));
                     continue;
                 }
+                if (ajenas.count(e.indice)) continue;
+                if (!arbol_leido) {
+                    std::unordered_map<std::uint32_t, std::uint32_t> padres;
+                    for (const auto& proc : plataforma::procesos()->listar())
+                        padres[static_cast<std::uint32_t>(proc.pid)] = static_cast<std::uint32_t>(proc.padre);
+                    arbol = arbol_de(p.pid, padres);
+                    arbol_leido = true;
+                }
+                if (!arbol.count(*e.propiedades.pid)) {
+                    ajenas.insert(e.indice);
+                    continue;
+                }
                 // A stream that ended between the listing and the opening is simply not there.
                 if (auto c = sonido.abrir_entrada(e.indice))
-                    siguen.emplace(e.indice, Abierta{std::move(*c), *e.propiedades.pid});
+                    siguen.emplace(e.indice, Abierta{std::move(*c), *e.propiedades.pid, {}});
             }
+            // Forget the judged streams that ended: the server may hand their index out again.
+            for (auto it = ajenas.begin(); it != ajenas.end();) it = juzgadas.count(*it) ? std::next(it) : ajenas.erase(it);
             abiertas = std::move(siguen);
         }
         if (abiertas.empty()) {
@@ -254,7 +283,7 @@ nucleo::Resultado<void> capturar_proceso(const PeticionFuente& p, plataforma::So
             const std::int64_t leido = tiempo_mf();
             for (const auto& b : *bloques) {
                 auto f = a_flotantes(b);
-                destino.escribir(it->second.pid, tiempo_de(b, leido, p.inicio), f);
+                destino.escribir(it->second.pid, it->second.reloj.tiempo(b, leido, p.inicio), f);
             }
             ++it;
         }

@@ -19,9 +19,9 @@ constexpr std::size_t kTramosRetardo = 4;
 class SupresorSpeex final : public Supresor {
 public:
     SupresorSpeex() : st_(speex_preprocess_state_init(kTramo, 48'000), &speex_preprocess_state_destroy) {
+        // The voice probability is computed on every run; its own voice detector stays off.
         int si = 1;
         speex_preprocess_ctl(st_.get(), SPEEX_PREPROCESS_SET_DENOISE, &si);
-        speex_preprocess_ctl(st_.get(), SPEEX_PREPROCESS_SET_VAD, &si);
     }
 
     float procesar(std::span<float, kTramo> tramo) override {
