@@ -168,7 +168,7 @@ public:
     }
 
 private:
-    static constexpr std::int64_t kDeriva = 2'000'000;  // 200 ms
+    static constexpr std::int64_t kDeriva = 10'000'000;  // 1 s
     std::optional<std::int64_t> siguiente_;
 };
 
