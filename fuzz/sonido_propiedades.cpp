@@ -7,7 +7,7 @@
 #include "plataforma/sonido.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
-    const std::string texto = fuzz::texto(datos, largo);
+    const std::string texto(fuzz::texto(datos, largo));
     const auto p = plataforma::leer_propiedades(texto);
     if (p.pid) FUZZ_EXIGIR(*p.pid > 0);
     // A line never reaches past its own end: reading the text after one more line gives the same.
