@@ -20,6 +20,9 @@ paquetes=(
   xdg-utils libglib2.0-bin
   # the recorder's encoders: libavcodec's software encoders and the VAAPI render nodes that encode
   libavcodec-dev libavutil-dev libswscale-dev libva-dev
+  # the recorder's sound: PulseAudio's client library (PipeWire's pulse server speaks it too) and
+  # speexdsp's preprocessor that cleans the microphone
+  libpulse-dev libspeexdsp-dev
   # faces for every language the page ships: Chinese and Japanese (Noto CJK), Arabic (Noto core);
   # a fresh desktop may have none of them and draws those labels as empty boxes
   fonts-noto-cjk fonts-noto-core
@@ -29,6 +32,8 @@ paquetes=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils chromium
   # the updater and rules database tests make their keys and signatures with the real signing tool
   minisign
+  # the sound tests start their own PulseAudio server and play a tone made with sox into it
+  pulseaudio pulseaudio-utils sox
   # the window tests give the program a session bus of its own (dbus-run-session)
   dbus-bin dbus-daemon dbus-session-bus-common
   # the window test encodes its video clip

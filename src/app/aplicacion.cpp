@@ -343,7 +343,7 @@ void Aplicacion::conectar_areas() {
     vecindario_.potato = c.anotar("app", "potato", std::shared_ptr<ventana::Potato>(suplentes_.potato));
     vecindario_.pasos.potato = c.anotar("app", "potato_al_iniciar", std::shared_ptr<preparar::Potato>(suplentes_.potato));
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
-    vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(suplentes_.tvvyr));
+    vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
     replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos});
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {

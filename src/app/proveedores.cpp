@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 
+#include "replay/audio_salida.hpp"
 #include "replay/conectar.hpp"
 #include "replay/estado.hpp"
 #include "app/aplicacion.hpp"
@@ -269,6 +270,10 @@ std::vector<std::string> ExesDeSesiones::exes_de_juego(const biblioteca::Juego& 
 }
 
 void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) { replay::iniciar(); }
+
+void GrabadorDeLaAplicacion::silencio_tv(Aplicacion&, const std::filesystem::path& datos) {
+    replay::audio::recuperar_salida(replay::grabador(), datos);
+}
 
 bool GrabadorDeLaAplicacion::grabando() { return replay::copiar_estado(replay::grabador()).grabacion.has_value(); }
 

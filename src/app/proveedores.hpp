@@ -385,12 +385,14 @@ private:
 // The recorder: its start-up at the set-up step the routine gives it, whether a recording runs
 // (the updater waits for it), and the running games it follows.
 class GrabadorDeLaAplicacion final : public preparar::Replay,
+                                     public preparar::SonidoTv,
                                      public actualizar::Grabacion,
                                      public sesiones::Grabador,
                                      public puente::DeArea {
 public:
     GrabadorDeLaAplicacion() : DeArea("replay") {}
     void iniciar_replay(Aplicacion& app) override;
+    void silencio_tv(Aplicacion& app, const std::filesystem::path& datos) override;
     bool grabando() override;
     void avisar_grabador(const std::vector<std::string>& en_marcha) override;
 };

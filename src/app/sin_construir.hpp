@@ -114,16 +114,13 @@ public:
     void despertar_presencia() override {}
 };
 
-// TV and casting (tvvyr/): nothing is sent to a screen, so no TV sound was left muted, and the
-// tray has no TV entries (were one chosen, it is refused as the dispatcher refuses commands of
+// TV and casting (tvvyr/): nothing is sent to a screen, and the tray has no TV entries (were one chosen, it is refused as the dispatcher refuses commands of
 // areas not built).
 class Tvvyr final : public actualizar::Pantallas,
                     public bandeja::Tv,
-                    public app::preparar::SonidoTv,
                     public puente::SinConstruir {
 public:
     Tvvyr() : SinConstruir("tvvyr") {}
-    void silencio_tv(Aplicacion&, const std::filesystem::path&) override {}
     bool mandando_cast() override { return false; }
     bool tv_con_clientes() override { return false; }
     std::optional<std::string> texto_tv() override { return std::nullopt; }

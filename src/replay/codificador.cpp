@@ -341,4 +341,6 @@ nucleo::Resultado<void> codificar_audio(CodificadorAac& c, std::span<const std::
     return nucleo::hecho();
 }
 
+std::vector<std::uint8_t> descripcion_aac(const CodificadorAac& c) { return codificador::serializar(*c.ctx_); }
+
 }  // namespace replay::editor

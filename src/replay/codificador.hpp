@@ -121,6 +121,7 @@ private:
     friend nucleo::Resultado<std::unique_ptr<CodificadorAac>> crear_codificador_aac();
     friend nucleo::Resultado<void> codificar_audio(CodificadorAac&, std::span<const std::int16_t>, std::int64_t,
                                                   almacen::AlmacenCompartido&, std::uint8_t);
+    friend std::vector<std::uint8_t> descripcion_aac(const CodificadorAac&);
     AVCodecContext* ctx_ = nullptr;
     AVAudioFifo* fifo_ = nullptr;
     AVFrame* cuadro_ = nullptr;
@@ -137,5 +138,7 @@ nucleo::Resultado<std::unique_ptr<CodificadorAac>> crear_codificador_aac();
 [[nodiscard]] nucleo::Resultado<void> codificar_audio(CodificadorAac& c, std::span<const std::int16_t> intercalado,
                                                      std::int64_t tiempo, almacen::AlmacenCompartido& almacen,
                                                      std::uint8_t pista);
+// The encoder's output format as the clip writers read it (codec id, then its extradata).
+std::vector<std::uint8_t> descripcion_aac(const CodificadorAac& c);
 
 }  // namespace replay::editor

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -173,6 +174,8 @@ struct Grabador {
     std::atomic<std::uint64_t> cambios_hud_fuera{0};
     std::atomic<bool> clips_en_directo{false};
     std::atomic<bool> repeticion_en_escena{false};
+    // Where the marker of a PC muted for the TV lives; set by the application's set-up.
+    nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
 };
 
 // The current application context's recorder.

@@ -1,0 +1,306 @@
+// The capture's sound against a real PulseAudio server the test starts itself: a program's tone
+// reaches its own line, the pipe microphone's tone reaches the microphone's line and, through the
+// audio thread, an AAC track that decodes back to it; and the default output's mute.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include <cmath>
+#include <thread>
+
+#include "apoyo/pulse_privado.hpp"
+#include "nucleo/tareas.hpp"
+#include "replay/almacen.hpp"
+#include "replay/audio_fuentes.hpp"
+#include "replay/audio_mezcla.hpp"
+#include "replay/audio_salida.hpp"
+#include "replay/estado.hpp"
+
+namespace prueba_pulse {
+
+namespace au = replay::audio;
+namespace al = replay::almacen;
+using namespace std::chrono_literals;
+
+struct Tono {
+    double frecuencia = 0;  // from the rising zero crossings
+    float pico = 0;
+    std::size_t cuadros = 0;  // frames above a tenth of full scale, the sound's length
+};
+
+// Left channel of interleaved stereo, or a mono stream with paso 1.
+Tono medir(const std::vector<float>& v, std::size_t paso = 2) {
+    Tono t;
+    std::size_t primero = 0, ultimo = 0, cruces = 0;
+    bool hay = false;
+    for (std::size_t i = 0; i < v.size(); i += paso) {
+        const float s = v[i];
+        t.pico = std::max(t.pico, std::fabs(s));
+        if (std::fabs(s) > 0.1f) {
+            if (!hay) primero = i;
+            hay = true;
+            ultimo = i;
+            ++t.cuadros;
+        }
+    }
+    if (!hay) return t;
+    // A player that runs late on a loaded machine leaves holes of silence in its own stream: the
+    // frequency is counted over the frames that sound, without those holes.
+    std::size_t sonando = 0, silencio = 0;
+    for (std::size_t i = primero; i <= ultimo; i += paso) {
+        if (i > primero && v[i - paso] < 0 && v[i] >= 0) ++cruces;
+        if (std::fabs(v[i]) < 0.01f) {
+            ++silencio;
+        } else {
+            sonando += silencio < 48 ? silencio + 1 : 1;
+            silencio = 0;
+        }
+    }
+    if (sonando) t.frecuencia = cruces * 48'000.0 / static_cast<double>(sonando);
+    return t;
+}
+
+std::vector<float> linea_de(au::BufferFuente& b, std::uint32_t pid) {
+    auto g = b.bloquear();
+    for (const auto& l : *g)
+        if (l.pid == pid) return {l.muestras.begin(), l.muestras.end()};
+    return {};
+}
+
+std::int64_t fin_linea(au::BufferFuente& b, std::uint32_t pid) {
+    auto g = b.bloquear();
+    for (const auto& l : *g)
+        if (l.pid == pid) return l.fin();
+    return 0;
+}
+
+// Bounded wait for a condition that real sound makes true.
+template <class F>
+bool esperar_hasta(F&& f, std::chrono::milliseconds limite) {
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    while (!f()) {
+        if (std::chrono::steady_clock::now() > fin) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// Plays a tone into the pipe microphone at the pace a real one would deliver it.
+class MicroDeTubo {
+public:
+    MicroDeTubo(const std::filesystem::path& fifo, double frecuencia, float amplitud, std::chrono::milliseconds largo)
+        : hilo_([=, this] {
+              const int fd = ::open(fifo.c_str(), O_WRONLY);
+              if (fd < 0) return;
+              std::vector<std::int16_t> tramo(2 * 480);
+              const auto inicio = std::chrono::steady_clock::now();
+              std::size_t n = 0;
+              for (long i = 0; i < largo.count() / 10; ++i) {
+                  for (std::size_t f = 0; f < 480; ++f, ++n) {
+                      const auto s = static_cast<std::int16_t>(amplitud * 32767 * std::sin(2 * M_PI * frecuencia * n / 48'000.0));
+                      tramo[2 * f] = tramo[2 * f + 1] = s;
+                  }
+                  if (::write(fd, tramo.data(), tramo.size() * 2) < 0) break;
+                  std::this_thread::sleep_until(inicio + std::chrono::milliseconds(10 * (i + 1)));
+              }
+              ::close(fd);
+              terminado_ = true;
+          }) {}
+    ~MicroDeTubo() { hilo_.join(); }
+    bool terminado() const { return terminado_; }
+
+private:
+    std::atomic<bool> terminado_{false};
+    std::thread hilo_;
+};
+
+class SonidoReal : public ::testing::Test {
+protected:
+    apoyo::ServidorPulse servidor;
+    void SetUp() override { ASSERT_TRUE(servidor.listo()) << servidor.error(); }
+
+    au::PeticionFuente peticion(bool micro, std::shared_ptr<au::BufferFuente> buffer) {
+        au::PeticionFuente p;
+        p.micro = micro;
+        p.opcion = !micro;
+        p.pid = static_cast<std::uint32_t>(::getpid());
+        p.tipo = micro ? au::FuenteAudio::Micro : au::FuenteAudio::Juego;
+        p.buffer = std::move(buffer);
+        p.parar = std::make_shared<std::atomic<bool>>(false);
+        p.inicio = au::tiempo_mf();
+        p.sonido = plataforma::sonido_pulse();
+        return p;
+    }
+};
+
+TEST_F(SonidoReal, el_tono_de_un_hijo_llena_la_linea_de_su_pid) {
+    const auto tono = servidor.carpeta() / "tono.wav";
+    ASSERT_EQ(apoyo::correr_programa({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tono.string(), "synth", "3",
+                                      "sine", "1000", "vol", "0.5"}),
+              0)
+        << "sox is needed (Debian package sox)";
+    auto buffer = std::make_shared<au::BufferFuente>();
+    auto p = peticion(false, buffer);
+    nucleo::Resultado<void> r = nucleo::hecho();
+    std::thread captura([&] { r = au::capturar_fuente(p); });
+
+    // A player with a short buffer, as games keep theirs: the null output renders a long buffer
+    // ahead and rewinds it, and a stream's monitor then hears only part of it.
+    const pid_t hijo = apoyo::lanzar_programa({"paplay", "--latency-msec=20", tono.string()});
+    ASSERT_GT(hijo, 0) << "paplay is needed (Debian package pulseaudio-utils)";
+    EXPECT_EQ(apoyo::esperar_programa(hijo), 0);
+    const std::int64_t acabo = au::tiempo_mf() - p.inicio;
+    // What the server still held when the player ended.
+    esperar_hasta([&] { return fin_linea(*buffer, static_cast<std::uint32_t>(hijo)) + 4'800 >= au::a_cuadros(acabo); }, 2s);
+    p.parar->store(true);
+    captura.join();
+    ASSERT_TRUE(r) << r.mensaje();
+
+    const auto linea = linea_de(*buffer, static_cast<std::uint32_t>(hijo));
+    const auto t = medir(linea);
+    // Streams of the tree are looked for four times a second, so the start may be missed.
+    EXPECT_GT(t.cuadros, 48'000u * 2);
+    EXPECT_LE(t.cuadros, 48'000u * 3 + 2'400);
+    EXPECT_NEAR(t.frecuencia, 1000, 25);
+    EXPECT_NEAR(t.pico, 0.5, 0.05);
+    // The line's sound ends before the player did (it waits for its sound to be played), and by
+    // no more than a second on a loaded machine.
+    const std::int64_t fin = fin_linea(*buffer, static_cast<std::uint32_t>(hijo));
+    EXPECT_LE(fin, au::a_cuadros(acabo) + 4'800);
+    EXPECT_GT(fin, au::a_cuadros(acabo) - 48'000);
+    EXPECT_TRUE(linea_de(*buffer, 0).empty()) << "the microphone is not in a program's capture";
+}
+
+TEST_F(SonidoReal, el_tono_del_micro_llega_a_la_linea_cero) {
+    auto buffer = std::make_shared<au::BufferFuente>();
+    auto p = peticion(true, buffer);
+    nucleo::Resultado<void> r = nucleo::hecho();
+    std::thread captura([&] { r = au::capturar_fuente(p); });
+    {
+        MicroDeTubo micro(servidor.fifo_micro(), 500, 0.25f, 1500ms);
+        esperar_hasta([&] { return micro.terminado(); }, 10s);
+    }
+    esperar_hasta([&] { return medir(linea_de(*buffer, 0)).cuadros >= 48'000; }, 3s);
+    p.parar->store(true);
+    captura.join();
+    ASSERT_TRUE(r) << r.mensaje();
+    const auto t = medir(linea_de(*buffer, 0));
+    EXPECT_GT(t.cuadros, 48'000u);
+    EXPECT_NEAR(t.frecuencia, 500, 5);
+    EXPECT_NEAR(t.pico, 0.25, 0.03);
+}
+
+// The AAC track, decoded with libavcodec from the store's packets and the encoder's description.
+std::vector<float> decodificar_pista(al::AlmacenCompartido& almacen, const std::vector<std::uint8_t>& descripcion) {
+    std::vector<float> salida;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    // codec id, width, height, extradata size, extradata
+    std::size_t largo = 0;
+    if (descripcion.size() >= 16)
+        for (int i = 0; i < 4; ++i) largo |= std::size_t{descripcion[12 + static_cast<std::size_t>(i)]} << (8 * i);
+    largo = std::min(largo, descripcion.size() - std::min<std::size_t>(descripcion.size(), 16));
+    if (largo) {
+        ctx->extradata = static_cast<std::uint8_t*>(av_mallocz(largo + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::copy_n(descripcion.begin() + 16, largo, ctx->extradata);
+        ctx->extradata_size = static_cast<int>(largo);
+    }
+    if (avcodec_open2(ctx, codec, nullptr) < 0) {
+        avcodec_free_context(&ctx);
+        return salida;
+    }
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* cuadro = av_frame_alloc();
+    std::vector<al::Muestra> muestras;
+    {
+        auto g = almacen.cerrojo.bloquear();
+        muestras = al::sacar_muestras(*g);
+    }
+    for (const auto& m : muestras) {
+        if (m.pista != 1) continue;
+        auto datos = al::leer_trozo(m);
+        if (!datos) continue;
+        av_new_packet(pkt, static_cast<int>(datos->size()));
+        std::copy(datos->begin(), datos->end(), pkt->data);
+        if (avcodec_send_packet(ctx, pkt) == 0)
+            while (avcodec_receive_frame(ctx, cuadro) == 0)
+                for (int i = 0; i < cuadro->nb_samples; ++i) salida.push_back(reinterpret_cast<float*>(cuadro->data[0])[i]);
+        av_packet_unref(pkt);
+    }
+    av_frame_free(&cuadro);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return salida;
+}
+
+TEST_F(SonidoReal, el_micro_pasa_por_el_hilo_de_audio_a_una_pista_aac_que_vuelve_al_tono) {
+    replay::Grabador g;
+    auto buffer = std::make_shared<au::BufferFuente>();
+    auto p = peticion(true, buffer);
+    au::ArranqueAudio a;
+    a.pistas = {{{au::FuenteAudio::Micro, buffer}}};
+    a.parar = p.parar;
+    a.almacen = al::compartir(*al::crear(std::nullopt, 30 * 10'000'000LL));
+    a.info_codecs = std::make_shared<au::InfoCodecs>();
+    a.error_audio = std::make_shared<nucleo::Cerrojo<std::optional<std::string>>>();
+    a.inicio = p.inicio;
+    a.grabador = &g;
+
+    nucleo::Resultado<void> r = nucleo::hecho();
+    std::thread captura([&] { r = au::capturar_fuente(p); });
+    std::thread audio([&] { au::hilo_audio(a); });
+    {
+        MicroDeTubo micro(servidor.fifo_micro(), 750, 0.3f, 1500ms);
+        esperar_hasta([&] { return micro.terminado(); }, 10s);
+    }
+    // The audio thread writes 250 ms behind.
+    const std::int64_t hasta = au::tiempo_mf() - a.inicio + 3'000'000;
+    esperar_hasta([&] { return au::tiempo_mf() - a.inicio > hasta; }, 2s);
+    p.parar->store(true);
+    captura.join();
+    audio.join();
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_FALSE(*a.error_audio->bloquear());
+    EXPECT_GT(g.niveles_audio[2].load(), 2'500u);
+
+    std::vector<std::uint8_t> descripcion;
+    {
+        auto info = a.info_codecs->bloquear();
+        ASSERT_EQ(info->size(), 1u);
+        ASSERT_TRUE((*info)[0]);
+        descripcion = *(*info)[0];
+    }
+    const auto pcm = decodificar_pista(*a.almacen, descripcion);
+    const auto t = medir(pcm, 1);
+    EXPECT_GT(t.cuadros, 48'000u);
+    EXPECT_NEAR(t.frecuencia, 750, 8);
+    EXPECT_NEAR(t.pico, 0.3, 0.05);
+}
+
+TEST_F(SonidoReal, silenciar_la_salida_por_defecto_y_recuperarla_tras_un_cierre_brusco) {
+    auto estado = [&] {
+        const auto salida = servidor.carpeta() / "mute.txt";
+        apoyo::correr_programa({"pactl", "get-sink-mute", "nulo"}, salida.string());
+        return apoyo::leer(salida);
+    };
+    plataforma::fijar_sonido(plataforma::sonido_pulse());
+    replay::Grabador antes;
+    au::recuperar_salida(antes, servidor.carpeta());
+    auto r = au::salida_por_defecto(true);
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_FALSE(*r);
+    au::silenciar_pc(antes, true);
+    EXPECT_EQ(estado(), "Mute: yes\n");
+    EXPECT_TRUE(*au::salida_por_defecto(true)) << "already muted";
+
+    // The run ends without unmuting; the next start finds the marker.
+    replay::Grabador despues;
+    au::recuperar_salida(despues, servidor.carpeta());
+    EXPECT_EQ(estado(), "Mute: no\n");
+    EXPECT_FALSE(std::filesystem::exists(servidor.carpeta() / au::kMarcaSilencio));
+    plataforma::fijar_sonido(nullptr);
+}
+
+}  // namespace prueba_pulse
