@@ -100,17 +100,18 @@ public:
     // A request of a registered scheme as view `webview` would send it; waits (bounded) for the
     // answer, running the main-thread queue meanwhile. Nothing for an unknown scheme or no answer.
     std::optional<esquemas::RespuestaEsquema> pedir(const std::string& esquema, esquemas::Peticion p,
-                                             std::chrono::milliseconds limite = std::chrono::seconds(10));
+                                             std::chrono::milliseconds limite = std::chrono::seconds(120));
     std::vector<std::string> esquemas_registrados();
     std::optional<Vista> vista(std::string_view etiqueta);
     // A page of a view asks to go to `url`, as a link or a script would: answers whether the view
     // went there. `ventana_nueva`: the page asked for a new window (none is ever opened).
     bool navegar_vista(std::string_view etiqueta, const std::string& url, bool ventana_nueva = false);
-    // Posts a page message as view `webview` would and waits (bounded) for its answer, running
-    // the main-thread queue meanwhile. `manejador` is "kestrun" or "kestrun_ventana".
+    // Posts a page message as view `webview` would and waits (bounded, generously: a loaded
+    // machine slows an answer without losing it) for its answer, running the main-thread queue
+    // meanwhile. `manejador` is "kestrun" or "kestrun_ventana".
     std::optional<puente::Respuesta> llamar(Aplicacion& app, const std::string& webview, const std::string& mensaje,
                                     const std::string& manejador = "kestrun",
-                                    std::chrono::milliseconds limite = std::chrono::seconds(10));
+                                    std::chrono::milliseconds limite = std::chrono::seconds(120));
 
 private:
     std::mutex m_;

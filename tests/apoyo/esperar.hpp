@@ -6,9 +6,11 @@
 
 namespace apoyo {
 
-// True as soon as `condicion()` holds; false once `limite` has passed without it.
+// True as soon as `condicion()` holds; false once `limite` has passed without it. The default is
+// generous: on a loaded machine, with sanitizers, a step can take many seconds, and a wait that
+// succeeds returns as soon as it can.
 template <class F>
-bool esperar_hasta(F&& condicion, std::chrono::milliseconds limite = std::chrono::seconds(10)) {
+bool esperar_hasta(F&& condicion, std::chrono::milliseconds limite = std::chrono::seconds(120)) {
     const auto fin = std::chrono::steady_clock::now() + limite;
     while (!condicion()) {
         if (std::chrono::steady_clock::now() >= fin) return false;

@@ -181,7 +181,7 @@ protected:
         configuracion::olvidar_para_prueba();
     }
     void TearDown() override {
-        nucleo::esperar_tareas(10s);
+        nucleo::esperar_tareas(120s);
         plataforma::fijar_instalador(nullptr);
         supabase::olvidar_para_prueba();
         configuracion::olvidar_para_prueba();
@@ -670,7 +670,7 @@ TEST_F(Actualizar, buscar_novedades_reune_version_y_base_de_datos) {
     EXPECT_EQ(nucleo::json::escribir(*r),
               R"({"version":{"version":"26.12.0","actual":"26.11.3-beta.8","notas":"## 26.12.0\nNovedades"},)"
               R"("version_error":false,"envio":"","bd":false,"bd_nombre":"Reglas 2026.12"})");
-    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(envios.load(), 1);
 }
 

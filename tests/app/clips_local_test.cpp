@@ -361,7 +361,7 @@ class CpuDelHilo {
 public:
     // The thread names itself once it runs: looked for with a bound.
     explicit CpuDelHilo(const std::string& nombre) {
-        const auto limite = Reloj::now() + std::chrono::seconds(10);
+        const auto limite = Reloj::now() + std::chrono::seconds(120);
         while (Reloj::now() < limite) {
             for (const auto& t : fs::directory_iterator("/proc/self/task")) {
                 std::ifstream c(t.path() / "comm");
@@ -419,7 +419,7 @@ TEST(ClipsLocal, mil_cien_conexiones_ociosas_no_impiden_una_peticion_ni_escribir
 
     // The server let go of all but its share; the others see their connection closed.
     std::size_t cerradas = 0;
-    const auto limite_espera = Reloj::now() + std::chrono::seconds(10);
+    const auto limite_espera = Reloj::now() + std::chrono::seconds(120);
     std::vector<bool> vista(kOciosas, false);
     while (cerradas < kOciosas - replay::clips_local::kMaxConexiones && Reloj::now() < limite_espera) {
         for (std::size_t i = 0; i < kOciosas; ++i) {
@@ -534,7 +534,7 @@ TEST(ClipsLocal, una_conexion_callada_o_un_lector_parado_se_cierran_tras_la_inac
         pollfd f{fd, POLLRDHUP, 0};
         return ::poll(&f, 1, 0) > 0 && (f.revents & (POLLHUP | POLLERR | POLLRDHUP));
     };
-    const auto limite = Reloj::now() + std::chrono::seconds(10);
+    const auto limite = Reloj::now() + std::chrono::seconds(120);
     while (!(cortada(callada.get()) && cortada(parado.get())) && Reloj::now() < limite) {
         reloj->avanzar(replay::clips_local::kInactividad + std::chrono::seconds(1));
         pollfd f[2] = {{callada.get(), POLLRDHUP, 0}, {parado.get(), POLLRDHUP, 0}};
@@ -638,7 +638,7 @@ TEST(ClipsLocal, destruir_el_servidor_con_peticiones_pendientes_es_limpio) {
         }
         {
             std::unique_lock l(pendientes->m);
-            ASSERT_TRUE(pendientes->cv.wait_for(l, std::chrono::seconds(10), [&] { return pendientes->r.size() == 2; }));
+            ASSERT_TRUE(pendientes->cv.wait_for(l, std::chrono::seconds(120), [&] { return pendientes->r.size() == 2; }));
         }
         // One answer races the destruction from another thread; the other comes after it.
         std::thread carrera([pendientes, vuelta] {

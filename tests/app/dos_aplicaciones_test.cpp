@@ -82,8 +82,8 @@ TEST_F(DosAplicaciones, los_eventos_de_una_no_llegan_a_la_otra) {
     // From a task of each runtime, as areas emit.
     como(*a, [] { nucleo::lanzar("emitir_a", [] { nucleo::emitir("solo_a", Json{{"x", 1}}); }); });
     como(*b, [] { nucleo::lanzar("emitir_b", [] { nucleo::emitir("solo_b", Json{{"x", 2}}); }); });
-    ASSERT_TRUE(como(*a, [] { return nucleo::esperar_tareas(10s); }));
-    ASSERT_TRUE(como(*b, [] { return nucleo::esperar_tareas(10s); }));
+    ASSERT_TRUE(como(*a, [] { return nucleo::esperar_tareas(120s); }));
+    ASSERT_TRUE(como(*b, [] { return nucleo::esperar_tareas(120s); }));
     EXPECT_EQ(oidos_a.load(), 1);
     EXPECT_EQ(oidos_b.load(), 1);
 
@@ -106,7 +106,7 @@ TEST_F(DosAplicaciones, cerrar_una_no_para_las_tareas_ni_la_red_de_la_otra) {
     std::atomic<bool> corrio_a{false}, corrio_b{false};
     como(*a, [&] { nucleo::lanzar("tras_cerrar", [&] { corrio_a = true; }); });
     como(*b, [&] { nucleo::lanzar("sigue", [&] { corrio_b = true; }); });
-    ASSERT_TRUE(como(*b, [] { return nucleo::esperar_tareas(10s); }));
+    ASSERT_TRUE(como(*b, [] { return nucleo::esperar_tareas(120s); }));
     EXPECT_TRUE(corrio_b.load());
     EXPECT_FALSE(corrio_a.load()) << "a closed runtime is never reopened";
     EXPECT_TRUE(como(*a, [] { return nucleo::http::todo_cancelado(); }));

@@ -161,7 +161,7 @@ struct Espera {
     }
     RespuestaEsquema esperar() {
         std::unique_lock l(m);
-        EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return r.has_value(); }));
+        EXPECT_TRUE(cv.wait_for(l, std::chrono::seconds(120), [&] { return r.has_value(); }));
         return r.value_or(RespuestaEsquema{});
     }
 };
@@ -223,7 +223,7 @@ TEST(Esquemas, cada_peticion_se_responde_una_sola_vez) {
     });
     atender_clips(peticion("/a"), e.responder());
     EXPECT_EQ(e.esperar().cuerpo, "uno");
-    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(e.llamadas, 1);
 
     // A provider that forgets to answer: the request still gets its 404.

@@ -232,7 +232,7 @@ TEST_F(Ficha, precargar_baja_a_la_cache_y_el_esquema_la_sirve) {
         cv.notify_all();
     });
     std::unique_lock l(mu);
-    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(10), [&] { return respuesta.has_value(); }));
+    ASSERT_TRUE(cv.wait_for(l, std::chrono::seconds(120), [&] { return respuesta.has_value(); }));
     EXPECT_EQ(respuesta->estado, 200);
     EXPECT_EQ(respuesta->cuerpo, imagen);
     EXPECT_EQ(respuesta->cabecera("Content-Type"), "image/jpeg");

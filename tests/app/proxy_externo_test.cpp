@@ -250,7 +250,7 @@ TEST(ProxyExterno, una_conexion_callada_se_cierra_tras_la_inactividad) {
         pollfd f{callada.get(), POLLRDHUP, 0};
         return ::poll(&f, 1, 0) > 0 && (f.revents & (POLLHUP | POLLERR | POLLRDHUP));
     };
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!cortada() && std::chrono::steady_clock::now() < limite) {
         reloj->avanzar(proxy_externo::kInactividadInicio + std::chrono::seconds(1));
         pollfd f{callada.get(), POLLRDHUP, 0};

@@ -94,7 +94,7 @@ TEST(Escanear, una_pasada_colgada_bloquea_las_siguientes_hasta_que_termina) {
 
         // The stuck pass ends (with its late answer or a fault): scans work again.
         lenta->soltar(final);
-        ASSERT_TRUE(nucleo::esperar_tareas(10s));
+        ASSERT_TRUE(nucleo::esperar_tareas(120s));
         EXPECT_TRUE(hw::escanear(otra));
         EXPECT_EQ(otra->pasadas, 1);
         EXPECT_EQ(lenta->pasadas, 1);

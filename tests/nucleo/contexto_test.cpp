@@ -28,7 +28,7 @@ TEST(Contexto, las_tareas_y_los_hilos_trabajan_para_el_contexto_de_quien_los_lan
     {
         nucleo::Hilo h("mira-hilo", [&](std::stop_token) { en_hilo = &nucleo::contexto(); });
     }
-    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(en_tarea.load(), propio.get());
     EXPECT_EQ(en_subtarea.load(), propio.get());
     EXPECT_EQ(en_hilo.load(), propio.get());

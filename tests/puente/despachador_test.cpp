@@ -368,7 +368,7 @@ TEST(Despachador, asincrono_contesta_una_vez_desde_un_hilo_del_runtime) {
     Invocacion inv = llamada("listar_juegos", Json::object(), b.canal("l"));
     ASSERT_TRUE(d.atender_invocacion(inv));
     ASSERT_TRUE(b.esperar(1));
-    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     auto r = b.una("l");
     EXPECT_TRUE(r.respuesta.exito);
     EXPECT_NE(r.hilo, std::this_thread::get_id());
@@ -439,7 +439,7 @@ TEST(Despachador, con_el_runtime_detenido_una_llamada_asincrona_se_rechaza_al_mo
     nucleo::reanudar_tareas();
     d.despachar(llamada("listar_juegos", Json::object(), b.canal("otra")));
     ASSERT_TRUE(b.esperar(2));
-    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_TRUE(b.una("otra").respuesta.exito);
     EXPECT_TRUE(corrio);
 }
@@ -477,7 +477,7 @@ TEST(Despachador, un_sincrono_lento_queda_anotado_con_su_nombre_y_duracion) {
         lineas.clear();
         d.despachar(llamada("listar_juegos", Json::object(), b.canal("l")));
         ASSERT_TRUE(b.esperar(2));
-        ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+        ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
         EXPECT_EQ(lineas, std::vector<std::string>{});
     }
     nucleo::capturar_diag(anterior);

@@ -53,7 +53,7 @@ TEST_F(Ajustes, apagar_guarda_el_identificador_y_la_contabilidad) {
     EXPECT_EQ(valor("contribuir_estado"),
               R"({"activado":false,"ultimo_envio":"01/06/2025 10:00","total_enviados":2,"error":"red",)"
               R"("error_detalle":"red: caído","error_fecha":"02/06/2025 11:00"})");
-    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(servidor.cuantas(), 0u);  // switching off starts nothing
 }
 
@@ -68,11 +68,11 @@ TEST_F(Ajustes, sin_el_argumento_activado_no_cambia_nada) {
 TEST_F(Ajustes, encender_envia_en_seguida_los_fallos_que_esperaban) {
     servidor.responder("POST", "/rest/v1/fallos", 201, "");
     supabase::reportar_fallo("interfaz", "se rompió", "Biblioteca", "");
-    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(servidor.cuantas(), 0u);  // sending is off: the report waits
     EXPECT_EQ(valor("contribuir_cambiar", {{"activado", true}}), "null");
     ASSERT_TRUE(servidor.esperar_peticiones(1));
-    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_FALSE(fs::exists(archivo("fallos_pendientes.json")));
 }
 
@@ -116,14 +116,14 @@ TEST_F(Ajustes, un_interruptor_que_no_se_puede_guardar_lo_dice_y_no_arranca_nada
     contribuciones->pasada = [&](std::vector<biblioteca::Juego>) { ++pasadas; };
     servidor.responder("POST", "/rest/v1/fallos", 201, "");
     supabase::reportar_fallo("interfaz", "se rompió", "Biblioteca", "");
-    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    ASSERT_TRUE(nucleo::esperar_tareas(120s));
     const std::string cola = apoyo::leer(archivo("fallos_pendientes.json"));
     nucleo::fijar_renombrar_para_prueba(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::read_only_file_system); });
     EXPECT_EQ(error("contribuir_cambiar", {{"activado", true}}),
               "No se pudo guardar «contribuir.json»: el disco es de solo lectura.");
     EXPECT_EQ(apoyo::leer(archivo("contribuir.json")), R"({"activado":false})");
-    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(pasadas, 0);
     EXPECT_EQ(servidor.cuantas(), 0u);
     EXPECT_EQ(apoyo::leer(archivo("fallos_pendientes.json")), cola);

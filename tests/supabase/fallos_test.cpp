@@ -43,7 +43,7 @@ TEST_F(Fallos, el_informe_se_anonimiza_se_corta_y_se_guarda_antes_de_enviar) {
                                        {"donde", "Jugador/vista"},
                                        {"pila", "at x (C:\\Users\\Jugador\\app.js:1)"}}),
               "null");
-    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    ASSERT_TRUE(nucleo::esperar_tareas(120s));
     auto lista = supabase::leer_fallos_pendientes(datos());
     ASSERT_EQ(lista.size(), 1u);
     const auto& f = lista[0];
@@ -111,7 +111,7 @@ TEST_F(Fallos, fallo_interfaz_exige_sus_tres_textos) {
 
 TEST_F(Fallos, el_informe_21_se_descarta_sin_tocar_el_archivo) {
     for (int i = 0; i < 20; ++i) supabase::reportar_fallo("motor", "fallo " + std::to_string(i), "x", "");
-    ASSERT_TRUE(nucleo::esperar_tareas(10s));
+    ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(mensajes_en_cola().size(), 20u);
     auto antes = apoyo::leer(cola());
     supabase::reportar_fallo("motor", "el 21", "x", "");

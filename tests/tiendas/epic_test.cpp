@@ -299,7 +299,7 @@ struct NubeDePrueba {
     apoyo::ServidorHttp s;
     NubeDePrueba() { ec::fijar_direcciones({"https://img.prueba/", s.base()}); }
     ~NubeDePrueba() {
-        EXPECT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+        EXPECT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
         ec::fijar_direcciones({});
     }
     fs::path archivo() const { return *ec::ruta_gog_nube(); }
@@ -316,7 +316,7 @@ TEST(NubeGog, busqueda_trae_una_vez_y_guarda_en_el_archivo) {
     });
     EXPECT_TRUE(ec::buscar_nube_gog("c1").empty());  // first time: fetched in the background
     (void)ec::buscar_nube_gog("c1");  // pending or already stored: never a second fetch
-    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(n.s.cuantas(), 1u);  // the second lookup while it was pending started no other fetch
     EXPECT_EQ(ec::buscar_nube_gog("c1"), (std::vector<std::string>{"<base>/saves"}));
     EXPECT_EQ(nucleo::json::analizar(apoyo::leer(n.archivo()))->dump(), R"({"c1":["<?INSTALL?>/saves","C:/fuera"]})");
@@ -329,23 +329,23 @@ TEST(NubeGog, respuestas_malas_no_guardan_y_se_reintentan) {
     n.s.responder("GET", "/components/galaxy_client/clients/nojson", 200, "<html>");
     n.s.responder("GET", "/components/galaxy_client/clients/vacio", 200, R"({"content": {"Windows": {"cloudStorage": {"locations": [{"x": 1}]}}}})");
     for (const char* c : {"e500", "nojson", "vacio"}) ec::buscar_nube_gog(c);
-    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(nucleo::json::analizar(apoyo::leer(n.archivo()))->dump(), R"({"vacio":[]})");
     for (const char* c : {"e500", "nojson", "vacio"}) ec::buscar_nube_gog(c);
-    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(n.s.cuantas(), 5u);  // the failed two again; the stored empty list is not fetched again
 }
 
 TEST(NubeGog, ids_que_cambiarian_la_peticion_nunca_se_piden) {
     NubeDePrueba n;
     for (const char* c : {"../x", "a/b", "a?b", "a#b", "a&b", "..", "", "a\\b"}) EXPECT_TRUE(ec::buscar_nube_gog(c).empty()) << c;
-    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(n.s.cuantas(), 0u);
     n.s.prefijo("GET", "/components/galaxy_client/clients/", [](const apoyo::PeticionRecibida&) {
         return apoyo::RespuestaFalsa{200, {}, "{}"};
     });
     ec::buscar_nube_gog("a b%");
-    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     ASSERT_EQ(n.s.cuantas(), 1u);
     EXPECT_EQ(n.s.peticiones()[0].camino, "/components/galaxy_client/clients/a%20b%25");
 }
@@ -356,7 +356,7 @@ TEST(NubeGog, archivo_danado_se_aparta_y_se_reemplaza_con_lo_nuevo) {
     n.s.responder("GET", "/components/galaxy_client/clients/nuevo", 200,
                   R"({"content": {"Windows": {"cloudStorage": {"locations": [{"location": "<?DOCUMENTS?>/x"}]}}}})");
     EXPECT_TRUE(ec::buscar_nube_gog("nuevo").empty());
-    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(10)));
+    ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(nucleo::json::analizar(apoyo::leer(n.archivo()))->dump(), R"({"nuevo":["<?DOCUMENTS?>/x"]})");
     bool apartado = false;
     for (const auto& e : apoyo::entradas(n.archivo().parent_path())) apartado = apartado || e.starts_with("gog_nube.json.");

@@ -834,7 +834,9 @@ private:
 
     // Checks `listo` on each beat of the loop until it holds or the bound passes, then goes on;
     // the report shows what was there if it never held.
-    void esperar(std::function<bool()> listo, std::function<void()> luego, int limite_ms = 30000) {
+    // The limits are generous: a loaded machine only slows a step, and the test's own wait, which
+    // follows the program's progress, decides when a run has stalled.
+    void esperar(std::function<bool()> listo, std::function<void()> luego, int limite_ms = 180000) {
         struct Espera {
             std::function<bool()> listo;
             std::function<void()> luego;
@@ -895,7 +897,7 @@ private:
                         linea(informe_chat_);
                         chat_tapar();
                     },
-                    10000);
+                    120000);
         });
     }
 
@@ -911,7 +913,7 @@ private:
                                    {"destapado", {{"respuestas", r2}, {"vistas", sitios()}}}});
                             chat_soltar();
                         },
-                        10000);
+                        120000);
             });
         });
     }
