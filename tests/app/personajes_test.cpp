@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
+#include "fichas/personajes.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -43,7 +45,7 @@ TEST(Personajes, partida_y_pregunta) {
     plataforma::prueba::Maquina m;
     auto ventanas = std::make_shared<VentanasFijas>();
     ListaInstalada instalada(ventanas);
-    const fs::path carpeta = m.raiz() / "Ankama" / "Dofus";
+    const fs::path carpeta = m.ruta("C:\\Juegos\\Ankama\\Dofus");
     fs::create_directories(carpeta);
 
     apoyo::AplicacionPrueba a;
@@ -57,13 +59,19 @@ TEST(Personajes, partida_y_pregunta) {
     j.instalado = true;
     a->biblioteca().reemplazar({j});
 
+    std::mutex m_eventos;
     std::vector<Json> eventos;
     nucleo::Suscripcion oir([&](const std::string& n, const Json& c) {
+        std::lock_guard g(m_eventos);
         if (n == "personajes") eventos.push_back(c);
     });
-    auto publicar = [&](bool con_juego) {
+    // The game runs in the fixture's process table, which the session watcher lists; the
+    // watcher's published list is refreshed here too, in case its thread is not running.
+    m.proceso(4242, "Dofus.exe", "C:\\Juegos\\Ankama\\Dofus\\Dofus.exe");
+    bool jugando = true;
+    auto publicar = [&] {
         auto v = std::make_shared<sesiones::Vistos>();
-        if (con_juego) {
+        if (jugando) {
             plataforma::Proceso p;
             p.pid = 4242;
             p.nombre = "Dofus.exe";
@@ -73,30 +81,48 @@ TEST(Personajes, partida_y_pregunta) {
         v->cuando = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
         *a->sesiones().procesos_vistos.bloquear() = v;
     };
-    // One round of the thread the set-up routine started: it waits 10 s on the fake clock.
-    auto ronda = [&] {
-        ASSERT_TRUE(m.reloj().aguardar_esperas_de(10s));
-        m.reloj().avanzar(10s);
-        ASSERT_TRUE(m.reloj().aguardar_esperas_de(10s));
+    // The thread the set-up routine started waits 10 s on the fake clock between rounds; other
+    // threads wait on the same clock, so time moves until the round shows its effect.
+    auto rondas_hasta = [&](auto condicion) {
+        for (int i = 0; i < 6; ++i) {
+            publicar();
+            m.reloj().avanzar(10s);
+            if (apoyo::esperar_hasta(condicion, 3s)) return true;
+        }
+        return false;
+    };
+    auto primer_personaje = [&]() -> std::optional<personajes::Personaje> {
+        auto g = personajes::bloquear();
+        if (!g->sesiones || g->sesiones->empty() || g->sesiones->front().personajes.empty()) return std::nullopt;
+        return g->sesiones->front().personajes.front();
     };
 
     ventanas->lista.push_back({4242, true, u"Kelvar - Warden - 3.1.4.12 - Release"});
-    publicar(true);
-    ronda();
-    publicar(true);
-    ronda();
+    ASSERT_TRUE(rondas_hasta([&] { return primer_personaje().has_value(); }));
+    ASSERT_TRUE(rondas_hasta([&] {
+        auto p = primer_personaje();
+        return p && p->segundos > 0;
+    }));
     ventanas->lista.clear();
-    publicar(false);
-    ronda();
-    ASSERT_EQ(eventos.size(), 1u);
-    EXPECT_EQ(eventos[0], 1);
+    jugando = false;
+    m.procesos().finalizar(4242);
+    ASSERT_TRUE(rondas_hasta([&] {
+        std::lock_guard g(m_eventos);
+        return !eventos.empty();
+    }));
+    {
+        std::lock_guard g(m_eventos);
+        ASSERT_EQ(eventos.size(), 1u);
+        EXPECT_EQ(eventos[0], 1);
+    }
 
     auto r = a.llamar("personajes_preguntas");
     ASSERT_TRUE(r.exito) << r.error;
     Json preguntas = *nucleo::json::analizar(r.json);
     ASSERT_EQ(preguntas.size(), 1u);
     EXPECT_EQ(preguntas[0]["juego"], "ankama:dofus");
-    EXPECT_EQ(preguntas[0]["personajes"][0]["segundos"], 10);
+    const Json segundos = preguntas[0]["personajes"][0]["segundos"];
+    EXPECT_GT(segundos.get<std::uint64_t>(), 0u);
     EXPECT_EQ(preguntas[0]["propuesto"], nullptr);
 
     Json args = Json::object();
@@ -114,7 +140,7 @@ TEST(Personajes, partida_y_pregunta) {
     Json juegos = *nucleo::json::analizar(r.json);
     ASSERT_EQ(juegos["ankama:dofus"].size(), 1u);
     EXPECT_EQ(juegos["ankama:dofus"][0]["servidor"], "Tal Kasha");
-    EXPECT_EQ(juegos["ankama:dofus"][0]["segundos"], 10);
+    EXPECT_EQ(juegos["ankama:dofus"][0]["segundos"], segundos);
     EXPECT_TRUE(fs::exists(*nucleo::carpeta_datos() / "personajes.json"));
 
     r = a.llamar("personajes_mover", Json{{"juego", "ankama:dofus"}, {"nombre", "Kelvar"}, {"clase", "Warden"},
