@@ -38,6 +38,7 @@
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/vigilancia.hpp"
+#include "plataforma/ventana_activa.hpp"
 #include "puente/despachador.hpp"
 #include "replay/conectar.hpp"
 #include "replay/directo/chats.hpp"
@@ -63,6 +64,7 @@
 #include "savevyr/observar/juegos.hpp"
 #include "tiendas/conectar.hpp"
 #include "fichas/imagenes.hpp"
+#include "fichas/personajes_escaneo.hpp"
 #include "app/esquemas.hpp"
 #include "tiendas/steam.hpp"
 #include "supabase/informe_fallo.hpp"
@@ -297,6 +299,15 @@ void Aplicacion::conectar_areas() {
     v_cat.version = contexto_.configuracion.version;
     catalogo_ = catalogo::conectar(c, std::move(v_cat));
 
+    personajes::Vecinos v_pj;
+    v_pj.escaneo.biblioteca = biblioteca_;
+    v_pj.escaneo.procesos = std::make_shared<proveedores::ProcesosDeSesiones>(sesiones_);
+    v_pj.escaneo.ventanas = plataforma::lista_ventanas();
+    v_pj.contribucion = std::make_shared<proveedores::ContribucionServidores>(servidor);
+    v_pj.hilos = hilos_app_;
+    v_pj.version = contexto_.configuracion.version;
+    personajes_ = personajes::conectar(d, c, std::move(v_pj));
+
     savevyr::observar::VecinosJuegos v_desc;
     v_desc.biblioteca = biblioteca_;
     v_desc.estado = estado_biblioteca_;
@@ -455,6 +466,9 @@ void Aplicacion::registrar_hilos() {
         return hilos_.arrancar(f.clave, [e = savevyr_, vr](std::stop_token parada) { savevyr::hilo_revision(*e, vr, parada); });
     };
     a["descubrir"] = [this](const hilos::Fila& f) { return arrancar_descubrir(f); };
+    a["personajes"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [e = personajes_](std::stop_token parada) { e->hilo(parada); });
+    };
     a["ruido_de_fondo"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(30s), f.luego,
                                          [a = aprendizaje_] { a->pasada_fondo(); });

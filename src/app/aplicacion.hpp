@@ -87,6 +87,9 @@ class Chats;
 namespace nube {
 class Nube;
 }
+namespace personajes {
+class Escaneo;
+}
 
 namespace app {
 
@@ -249,6 +252,7 @@ private:
     Vecindario vecindario_;
     bandeja::Estado bandeja_;
     std::shared_ptr<catalogo::Catalogo> catalogo_;
+    std::shared_ptr<personajes::Escaneo> personajes_;
     std::shared_ptr<chats::Chats> chats_;
     std::shared_ptr<nube::Nube> nube_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;

@@ -156,11 +156,22 @@ void CopiaDeSesion::copia_al_cerrar(const biblioteca::Juego& juego, std::uint64_
 
 bool PotatoDeSesiones::potato_activo() { return s_->en_potato.load(); }
 
-std::optional<std::vector<plataforma::Proceso>> ProcesosDeSesiones::procesos_recientes() {
+std::optional<std::vector<plataforma::Proceso>> ProcesosDeSesiones::procesos_recientes() { return procesos_recientes(15); }
+
+std::optional<std::vector<plataforma::Proceso>> ProcesosDeSesiones::procesos_recientes(std::uint64_t edad) {
     const auto ahora = nucleo::reloj::segundos_utc();
-    auto vistos = s_->vistos_recientes(ahora < 0 ? 0 : static_cast<std::uint64_t>(ahora), 15);
+    auto vistos = s_->vistos_recientes(ahora < 0 ? 0 : static_cast<std::uint64_t>(ahora), edad);
     if (!vistos) return std::nullopt;
     return vistos->procesos;
+}
+
+bool ContribucionServidores::envio_activado() { return supabase::estado_envio().activado; }
+bool ContribucionServidores::rutas() { return comandos_shell::leer_metricas().rutas; }
+std::string ContribucionServidores::instalacion() { return supabase::instalacion(); }
+nucleo::Resultado<void> ContribucionServidores::enviar(const Json& sobre) {
+    auto s = servidor_->leer_servidor();
+    if (!s) return s.error();
+    return catalogo::enviar_por_http(*s, sobre);
 }
 
 VentanaDelante::VentanaDelante() : DeArea("app"), va_(plataforma::ventana_activa()) {}

@@ -15,6 +15,7 @@
 #include "app/ventana_principal.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
 #include "fichas/capacidades.hpp"
+#include "fichas/personajes_escaneo.hpp"
 #include "fichas/trabajo_requisitos.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
@@ -120,6 +121,7 @@ public:
 
 // The application's thread registry (app/).
 class HilosDeLaAplicacion final : public catalogo::Hilos,
+                                  public personajes::Hilos,
                                   public sesiones::Hilos,
                                   public savevyr::observar::Hilos,
                                   public savevyr::Hilos,
@@ -233,13 +235,30 @@ private:
 };
 
 // The session watcher's last process list (biblioteca/).
-class ProcesosDeSesiones final : public savevyr::observar::ProcesosRecientes, public puente::DeArea {
+class ProcesosDeSesiones final : public savevyr::observar::ProcesosRecientes,
+                                 public personajes::ProcesosRecientes,
+                                 public puente::DeArea {
 public:
     explicit ProcesosDeSesiones(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
     std::optional<std::vector<plataforma::Proceso>> procesos_recientes() override;
+    std::optional<std::vector<plataforma::Proceso>> procesos_recientes(std::uint64_t edad) override;
 
 private:
     std::shared_ptr<sesiones::Estado> s_;
+};
+
+// A server name proposal through the contribution switches and service the catalogue uses (app/).
+class ContribucionServidores final : public personajes::Contribucion, public puente::DeArea {
+public:
+    explicit ContribucionServidores(std::shared_ptr<ServidorConfigurado> servidor)
+        : DeArea("app"), servidor_(std::move(servidor)) {}
+    bool envio_activado() override;
+    bool rutas() override;
+    std::string instalacion() override;
+    nucleo::Resultado<void> enviar(const Json& sobre) override;
+
+private:
+    std::shared_ptr<ServidorConfigurado> servidor_;
 };
 
 // The platform's foreground window (app/). One checker for the application's life: it keeps its

@@ -14,6 +14,7 @@
 #include "biblioteca/horas.hpp"
 #include "configuracion/copia.hpp"
 #include "configuracion/copia_interna.hpp"
+#include "fichas/personajes.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -30,27 +31,7 @@ const std::vector<std::string> kHistorial{"horas.json", "personajes.json", "aimv
 constexpr std::size_t kMaxAim = 5000;
 constexpr std::size_t kMaxBench = 50;
 
-
 // ---- characters ----
-
-struct Personaje {
-    std::string nombre;
-    std::string clase;
-    std::string servidor;
-    std::uint64_t segundos = 0;
-    std::uint64_t ultima_vez = 0;
-    std::uint32_t sesiones = 0;
-    std::map<std::string, std::uint64_t> dias;
-};
-
-void from_json(const Json& j, Personaje& p) {
-    json::exigir_claves(j, {"nombre", "clase", "segundos", "ultima_vez", "sesiones"}, 6);
-    json::Lector{j}("nombre", p.nombre)("clase", p.clase)("servidor", p.servidor)("segundos", p.segundos)(
-        "ultima_vez", p.ultima_vez)("sesiones", p.sesiones)("dias", p.dias)
-        .fin();
-}
-
-using Personajes = std::map<std::string, std::vector<Personaje>>;
 
 // Characters are looked up by a key of their name and class (under JSON equality) and, in the
 // first phase, their server text: a search through the list for each character would take the
@@ -195,18 +176,22 @@ void aplicar_horas(const fs::path& datos, const Json& entrante, horas::Horas* es
     escribir(ruta, *fusionado, json::Formato::compacto);
 }
 
-void aplicar_personajes(const fs::path& datos, const Json& entrante) {
-    const fs::path ruta = datos / "personajes.json";
-    auto bloqueo = bloquear_archivo(ruta);
-    auto local = leer_json_crudo(ruta);
-    auto fusionado = fusionar_archivo("personajes.json", local, entrante);
-    if (!fusionado || (local && json::equivalentes(*fusionado, *local))) return;
-    if (auto p = json::a_registro<Personajes>(*fusionado); !p) {
+// Through the characters' store and under its lock: the characters thread keeps the file in
+// memory and writes it whole, so a merge written beside it would be lost at its next write, and
+// a round's hours would be lost under a merge that read the file before it.
+void aplicar_personajes(const Json& entrante) {
+    auto g = personajes::bloquear();
+    personajes::asegurar_cargado(*g);
+    const Json local = personajes::mapa_json(g->personajes);
+    auto fusionado = fusionar_archivo("personajes.json", std::optional<Json>(local), entrante);
+    if (!fusionado || json::equivalentes(*fusionado, local)) return;
+    auto p = json::a_registro<personajes::Mapa>(*fusionado);
+    if (!p) {
         nucleo::diag("configuracion", "personajes.json de la copia no encaja: no se junta ({})", p.mensaje());
         return;
     }
-    if (!apartar_si_ilegible(ruta, local.has_value())) return;
-    escribir(ruta, *fusionado, json::Formato::bonito);
+    g->personajes = std::move(*p);
+    personajes::guardar_sesiones(*g);
 }
 
 void aplicar_resultados(const fs::path& datos, const std::string& nombre, const Json& entrante) {
@@ -386,7 +371,7 @@ void aplicar_historial(const Json& mapa, horas::Horas* estado) {
         try {
             const fs::path carpeta = datos ? *datos : estado->ruta.parent_path();
             if (nombre == "horas.json") aplicar_horas(carpeta, *it, estado);
-            else if (nombre == "personajes.json") aplicar_personajes(carpeta, *it);
+            else if (nombre == "personajes.json") aplicar_personajes(*it);
             else aplicar_resultados(carpeta, nombre, *it);
         } catch (const std::exception& e) {
             nucleo::diag("configuracion", "{} no se pudo juntar: {}", nombre, e.what());

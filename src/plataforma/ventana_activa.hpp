@@ -1,10 +1,12 @@
 #pragma once
-// The window the player is looking at: whether it fills its monitor (a game in full screen) and
-// which process owns it. On this host: X11, asked over xcb.
+// The windows on the desktop: the one the player is looking at (whether it fills its monitor, a
+// game in full screen, and which process owns it) and the list of top-level windows with their
+// owners and titles. On this host: X11, asked over xcb.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plataforma {
 
@@ -23,5 +25,28 @@ void fijar_ventana_activa(std::shared_ptr<VentanaActiva> v);  // nullptr: back t
 // The host's: the X display `pantalla` (empty: the one DISPLAY names). The connection is kept
 // for the checker's life, because the watchers poll it, and made again when it drops.
 std::shared_ptr<VentanaActiva> ventana_activa_x11(std::string pantalla = {});
+
+// One top-level window as the desktop lists it. The title is kept in UTF-16 units, as the
+// features that read titles count them.
+struct VentanaSuperior {
+    std::uint32_t pid = 0;  // 0 when the window does not say
+    bool visible = false;
+    std::u16string titulo;
+};
+
+class ListaVentanas {
+public:
+    virtual ~ListaVentanas() = default;
+    // Every top-level window in the desktop's order; nothing when they cannot be listed (no
+    // display, no window manager list). Never an error.
+    virtual std::optional<std::vector<VentanaSuperior>> ventanas() = 0;
+};
+
+std::shared_ptr<ListaVentanas> lista_ventanas();
+void fijar_lista_ventanas(std::shared_ptr<ListaVentanas> v);  // nullptr: back to the host's
+
+// The host's: the windows of _NET_CLIENT_LIST on the X display `pantalla` (empty: DISPLAY's),
+// with _NET_WM_PID and _NET_WM_NAME. The connection is kept and made again when it drops.
+std::shared_ptr<ListaVentanas> lista_ventanas_x11(std::string pantalla = {});
 
 }  // namespace plataforma

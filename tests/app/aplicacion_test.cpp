@@ -71,6 +71,13 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"aimvyr_resultados", Json::object()},
         {"aimvyr_ticket", {{"modo", "clasico"}}},
         {"requisitos_detalle", {{"id", "steam:1"}}},
+        {"personajes_asignar", {{"id", 1}, {"juego", "ankama:dofus"}, {"servidores", Json::object()}}},
+        {"personajes_juegos", Json::object()},
+        {"personajes_mover",
+         {{"juego", "ankama:dofus"}, {"nombre", "Kelvar"}, {"clase", "Warden"}, {"desde", ""}, {"hacia", "Tal Kasha"}}},
+        {"personajes_preguntas", Json::object()},
+        {"personajes_proponer_servidor", {{"juego", "ankama:dofus"}, {"nombre", "Tal Kasha"}}},
+        {"personajes_servidores_publicos", {{"juego", "ankama:dofus"}}},
         {"requisitos_niveles", Json::object()},
         {"atajos_cambiar", {{"cual", "hud"}, {"atajo", nullptr}}},
         {"atajos_estado", Json::object()},
@@ -313,6 +320,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "protonvyr_releases", "protonvyr_tamanos",
         // Nothing was sent yet on this fresh machine.
         "test_ultimo_envio",
+        // No character was seen and no session waits for its server on this fresh machine.
+        "personajes_asignar", "personajes_mover",
         // A game without saves: the save commands are answered by the test below, on a game that has some.
         "huecos_borrar", "huecos_cambiar", "savevyr_abrir_ruta", "savevyr_borrar", "savevyr_fijar", "savevyr_respaldar",
         "savevyr_restaurar",

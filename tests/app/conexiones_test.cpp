@@ -143,6 +143,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("fichas", "equipo"), "hw");
     EXPECT_EQ(proveedor("fichas", "buscar_portada"), "fichas");
     EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "sin construir");
+    // The characters scan reads the session watcher's process list; proposals go through the
+    // catalogue's contribution switches and service.
+    EXPECT_EQ(proveedor("fichas", "procesos_recientes_personajes"), "biblioteca");
+    EXPECT_EQ(proveedor("fichas", "contribucion_servidores"), "app");
+    EXPECT_EQ(proveedor("fichas", "hilos_personajes"), "app");
     // What the set-up routine and the return from potato mode were lent by hooks before.
     EXPECT_EQ(proveedor("app", "chats_al_iniciar"), "app");
     EXPECT_EQ(proveedor("app", "chats_al_volver"), "app");

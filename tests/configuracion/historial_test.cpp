@@ -1,6 +1,7 @@
 // The history files: collecting them, merging two machines' files and applying them here.
 #include "biblioteca/horas.hpp"
 #include "copia_prueba.hpp"
+#include "fichas/personajes.hpp"
 
 namespace prueba_copia {
 namespace {
@@ -182,6 +183,33 @@ TEST_F(Historial, aplicar_escribe_lo_nuevo_y_respeta_lo_borrado) {
     EXPECT_EQ(compacto(en_disco("benchlab.json")), R"([{"fecha":8,"enviada":true}])");
     EXPECT_EQ(en_disco("horas.json")["j"]["segundos"], 50);
     EXPECT_EQ(estado->mapa.bloquear()->at("k").segundos, 1u);
+}
+
+// The characters thread keeps hours in memory between its writes: a merge goes into the store
+// under its lock, so neither the round's hours nor the merged characters are lost.
+TEST_F(Historial, personajes_se_juntan_en_el_almacen) {
+    poner("personajes.json", R"({"g":[{"nombre":"A","clase":"m","servidor":"s","segundos":10,"ultima_vez":9,"sesiones":5}]})");
+    {
+        auto g = personajes::bloquear();
+        personajes::asegurar_cargado(*g);
+        g->personajes["g"][0].segundos = 40;  // a round's hours, not written yet
+        personajes::Sesion abierta;
+        abierta.id = 1;
+        abierta.juego = "g";
+        g->sesiones->push_back(abierta);
+    }
+    configuracion::aplicar_historial(
+        J(R"({"personajes.json":{"g":[{"nombre":"B","clase":"c","servidor":"s","segundos":7,"ultima_vez":1,"sesiones":1}]}})"),
+        nullptr);
+    const auto en_archivo = personajes::leer_personajes(datos() / "personajes.json");
+    ASSERT_EQ(en_archivo.at("g").size(), 2u);
+    EXPECT_EQ(en_archivo.at("g")[0].segundos, 40u);
+    EXPECT_EQ(en_archivo.at("g")[1].nombre, "B");
+    EXPECT_EQ(personajes::leer_sesiones(datos() / "personajes_sesiones.json").size(), 1u);
+    auto g = personajes::bloquear();
+    personajes::asegurar_cargado(*g);
+    EXPECT_EQ(g->personajes.at("g").size(), 2u);
+    EXPECT_EQ(g->personajes.at("g")[0].segundos, 40u);
 }
 
 TEST_F(Historial, lo_que_no_se_puede_leer_de_vuelta_no_cambia_nada) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plataforma/x11_apoyo.hpp"
@@ -36,11 +37,11 @@ public:
     std::uint16_t ancho() const { return ancho_; }
     std::uint16_t alto() const { return alto_; }
 
-    xcb_window_t ventana(std::int16_t x, std::int16_t y, std::uint16_t ancho, std::uint16_t alto) {
+    xcb_window_t ventana(std::int16_t x, std::int16_t y, std::uint16_t ancho, std::uint16_t alto, bool mapear = true) {
         xcb_window_t w = xcb_generate_id(c_);
         xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, raiz_, x, y, ancho, alto, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           visual_, 0, nullptr);
-        xcb_map_window(c_, w);
+        if (mapear) xcb_map_window(c_, w);
         xcb_flush(c_);
         return w;
     }
@@ -50,6 +51,15 @@ public:
         poner(w, atomo(propiedad), XCB_ATOM_ATOM, v);
     }
     void pid(xcb_window_t w, std::uint32_t pid) { poner(w, atomo("_NET_WM_PID"), XCB_ATOM_CARDINAL, {pid}); }
+    void titulo(xcb_window_t w, std::string_view utf8) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atomo("_NET_WM_NAME"), atomo("UTF8_STRING"), 8,
+                            static_cast<std::uint32_t>(utf8.size()), utf8.data());
+        sincronizar();
+    }
+    void clientes(const std::vector<xcb_window_t>& ws) {
+        std::vector<std::uint32_t> v(ws.begin(), ws.end());
+        poner(raiz_, atomo("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, v);
+    }
     void activa(xcb_window_t w) { poner(raiz_, atomo("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, {w}); }
     void sin_activa() {
         xcb_delete_property(c_, raiz_, atomo("_NET_ACTIVE_WINDOW"));
@@ -176,6 +186,47 @@ TEST(VentanaActivaX11, vuelve_a_conectar_cuando_el_servidor_se_reinicia) {
     e.pid(w, 501);
     e.activa(w);
     EXPECT_EQ(v->pantalla_completa(), std::optional<std::uint32_t>(501)) << "asked on a new connection";
+}
+
+TEST(ListaVentanasX11, lista_los_clientes_con_su_pid_visibilidad_y_titulo) {
+    if (!apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    Escritorio e(x.nombre());
+    ASSERT_TRUE(e.listo());
+    auto lista = plataforma::lista_ventanas_x11(x.nombre());
+    EXPECT_FALSE(lista->ventanas()) << "no window manager list yet";
+
+    auto juego = e.ventana(0, 0, 50, 50);
+    e.pid(juego, 4242);
+    e.titulo(juego, "Kelvar - Warden - 3.1 \xF0\x9F\x98\x80");
+    auto oculta = e.ventana(0, 0, 50, 50, false);
+    e.pid(oculta, 4243);
+    e.titulo(oculta, "Oculta");
+    auto rota = e.ventana(0, 0, 50, 50);
+    e.titulo(rota, "a\xFF" "b");
+    const std::string largo(600, 'x');
+    auto larga = e.ventana(0, 0, 50, 50);
+    e.titulo(larga, largo);
+    e.clientes({juego, oculta, rota, larga});
+
+    auto v = lista->ventanas();
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->size(), 4u);
+    EXPECT_EQ((*v)[0].pid, 4242u);
+    EXPECT_TRUE((*v)[0].visible);
+    EXPECT_EQ((*v)[0].titulo, u"Kelvar - Warden - 3.1 \U0001F600");
+    EXPECT_EQ((*v)[1].pid, 4243u);
+    EXPECT_FALSE((*v)[1].visible);
+    EXPECT_EQ((*v)[2].pid, 0u);
+    EXPECT_EQ((*v)[2].titulo, u"a\uFFFDb");
+    EXPECT_EQ((*v)[3].titulo, std::u16string(largo.begin(), largo.end()));
+
+    // A window gone since the manager listed it is left out.
+    e.clientes({juego, 0x7ffffff});
+    v = lista->ventanas();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->size(), 1u);
 }
 
 }  // namespace

@@ -306,7 +306,7 @@ export interface ComandosDeclarados {
   personajes_juegos: { args: Record<string, never>; respuesta: Record<string, Personaje[]> };
   personajes_preguntas: { args: Record<string, never>; respuesta: { id: number; juego: string; personajes: Personaje[]; cerrada: boolean; opciones: string[]; propuesto: string | null; }[] };
   personajes_asignar: { args: { id: number; juego: string; servidores: Record<string, string>; }; respuesta: null };
-  personajes_mover: { args: { juego: string; nombre: string; clase: string; desde: string; hacia: string; dias?: string[] | null; }; respuesta: Personaje[] };
+  personajes_mover: { args: { juego: string; nombre: string; clase: string; desde: string; hacia: string; dias?: string[] | null; }; respuesta: Record<string, Personaje[]> };
   personajes_servidores_publicos: { args: { juego: string; }; respuesta: { multi: string[]; mono: string[]; otros: string[]; } };
   personajes_proponer_servidor: { args: { juego: string; nombre: string; }; respuesta: boolean };
   graficos_juego: { args: { id: string; }; respuesta: ResumenGraficos | null };
@@ -508,6 +508,7 @@ export interface EventosDeclarados {
   chat_activo: string | null;
   savevyr_resumen: Record<string, ResumenJuego>;
   "ventana:tamano": { maximizada: boolean; };
+  personajes: number;
   diskvyr: { hechos: number; total: number; esperando?: boolean; fin?: boolean; };
   diskvyr_dentro: { ruta: string; hechos?: number; total?: number; esperando?: boolean; };
   generos_guardados: Record<string, string[]>;
@@ -1538,7 +1539,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   personajes_mover: {
     args: { c: "objeto", campos: [{ clave: "juego", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "clase", forma: { c: "texto" } }, { clave: "desde", forma: { c: "texto" } }, { clave: "hacia", forma: { c: "texto" } }, { clave: "dias", opcional: true, forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }] },
-    respuesta: { c: "lista", de: [{ c: "nombre", v: "Personaje" }] },
+    respuesta: { c: "mapa", de: [{ c: "lista", de: [{ c: "nombre", v: "Personaje" }] }] },
   },
   personajes_servidores_publicos: {
     args: { c: "objeto", campos: [{ clave: "juego", forma: { c: "texto" } }] },
@@ -2274,6 +2275,7 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   chat_activo: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
   savevyr_resumen: { c: "mapa", de: [{ c: "nombre", v: "ResumenJuego" }] },
   "ventana:tamano": { c: "objeto", campos: [{ clave: "maximizada", forma: { c: "logico" } }] },
+  personajes: { c: "entero" },
   diskvyr: { c: "objeto", campos: [{ clave: "hechos", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }, { clave: "esperando", opcional: true, forma: { c: "logico" } }, { clave: "fin", opcional: true, forma: { c: "logico" } }] },
   diskvyr_dentro: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "hechos", opcional: true, forma: { c: "entero" } }, { clave: "total", opcional: true, forma: { c: "entero" } }, { clave: "esperando", opcional: true, forma: { c: "logico" } }] },
   generos_guardados: { c: "mapa", de: [{ c: "lista", de: [{ c: "texto" }] }] },

@@ -18,6 +18,7 @@
 //   sinpartidas   no game of the library has saves
 //   cancelar      the export's folder dialog is cancelled
 //   windows       the program runs on Windows
+//   personajes    an Ankama game with characters is in the library
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
 // page sent.
@@ -55,6 +56,7 @@ const JUEGOS = [
   ["xbox:forza", "xbox", "Forza Horizon 5", true],
   ["sinlauncher:tetris", "sinlauncher", "Tetris Effect", true],
   ["playstation:gow", "playstation", "God of War", false],
+  ...(escenario("personajes") ? [["ankama:dofus", "ankama", "Dofus", true]] : []),
 ].map(([id, tienda, nombre, instalado]) => ({
   id,
   tienda,
@@ -129,6 +131,60 @@ function estadoTs() {
     micro_silenciado: false,
     cascos_silenciados: true,
   };
+}
+
+// The characters of the Ankama sample game and one session waiting for its server.
+type PersonajeEjemplo = { nombre: string; clase: string; servidor?: string; segundos: number; ultima_vez: number; sesiones: number; dias?: Record<string, number> };
+const diaEjemplo = (hace: number) => new Date((AHORA_EJEMPLO - hace * DIA) * 1000).toISOString().slice(0, 10);
+const personajesEjemplo: Record<string, PersonajeEjemplo[]> = {
+  "ankama:dofus": [
+    { nombre: "Kelvar", clase: "Sram", servidor: "Tylezia", segundos: 12_600, ultima_vez: AHORA_EJEMPLO - DIA, sesiones: 6, dias: { [diaEjemplo(3)]: 9_000, [diaEjemplo(1)]: 3_600 } },
+    { nombre: "Mirelle", clase: "Eniripsa", servidor: "Draconiros", segundos: 5_400, ultima_vez: AHORA_EJEMPLO - 2 * DIA, sesiones: 2, dias: { [diaEjemplo(2)]: 5_400 } },
+  ],
+};
+let preguntasEjemplo = [
+  {
+    id: AHORA_EJEMPLO - 3600,
+    juego: "ankama:dofus",
+    personajes: [{ nombre: "Kelvar", clase: "Sram", segundos: 2_700, ultima_vez: AHORA_EJEMPLO - 600, sesiones: 1 }],
+    cerrada: true,
+    opciones: ["Tylezia", "Draconiros"],
+    propuesto: "Tylezia" as string | null,
+  },
+];
+
+function moverEjemplo(a: Record<string, unknown>) {
+  const lista = personajesEjemplo[String(a.juego)];
+  const hacia = String(a.hacia).trim();
+  if (!lista) throw "Ese personaje ya no está";
+  if (a.desde === hacia) throw "Elige otro servidor";
+  const fuente = lista.find((p) => p.nombre === a.nombre && p.clase === a.clase && (p.servidor ?? "") === a.desde);
+  if (!fuente) throw "Ese personaje ya no está";
+  const dias = Array.isArray(a.dias) ? (a.dias as string[]).filter((d) => fuente.dias?.[d] !== undefined) : null;
+  if (dias && dias.length === 0) throw "Esos días no tienen horas";
+  const pieza: PersonajeEjemplo = dias
+    ? { ...fuente, servidor: hacia, segundos: 0, sesiones: 1, dias: {} }
+    : { ...fuente, servidor: hacia };
+  if (dias) {
+    for (const d of dias) {
+      pieza.segundos += fuente.dias![d];
+      pieza.dias![d] = fuente.dias![d];
+      delete fuente.dias![d];
+    }
+    fuente.segundos -= pieza.segundos;
+    fuente.sesiones = Math.max(0, fuente.sesiones - 1);
+  }
+  const resto = lista.filter((p) => p !== fuente || (dias !== null && fuente.segundos > 0));
+  const destino = resto.find((p) => p.nombre === a.nombre && p.clase === a.clase && p.servidor === hacia);
+  if (destino) {
+    destino.segundos += pieza.segundos;
+    destino.sesiones += pieza.sesiones;
+    for (const [d, s] of Object.entries(pieza.dias ?? {})) (destino.dias ??= {})[d] = (destino.dias[d] ?? 0) + s;
+  } else {
+    resto.push(pieza);
+  }
+  personajesEjemplo[String(a.juego)] = resto;
+  return structuredClone(personajesEjemplo);
 }
 
 const fallarSiEscenario = () => {
@@ -353,6 +409,17 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   chat_silenciar: nulo,
   chat_tapar: nulo,
   chat_zona: nulo,
+  personajes_juegos: () => structuredClone(personajesEjemplo),
+  personajes_preguntas: () => structuredClone(preguntasEjemplo),
+  personajes_asignar: (a) => {
+    const antes = preguntasEjemplo.length;
+    preguntasEjemplo = preguntasEjemplo.filter((p) => !(p.id === a.id && p.juego === a.juego));
+    if (preguntasEjemplo.length === antes) throw "Esa sesión ya está asignada";
+    return null;
+  },
+  personajes_mover: moverEjemplo,
+  personajes_servidores_publicos: () => ({ multi: ["Draconiros", "Tylezia"], mono: ["Imagiro"], otros: [] }),
+  personajes_proponer_servidor: () => true,
 };
 
 declare global {

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "nucleo/utf8.hpp"
 #include "plataforma/instancia.hpp"
 
 namespace plataforma {
@@ -47,12 +48,13 @@ public:
 
         // Asked for all at once: one round trip for the lot. Created when missing, so a window
         // that sets them after we connected is still understood.
-        const char* nombres[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_PID",
-                                 "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP"};
+        const char* nombres[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE",   "_NET_WM_STATE_FULLSCREEN",
+                                 "_NET_WM_PID",        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
+                                 "_NET_CLIENT_LIST",   "_NET_WM_NAME",    "UTF8_STRING"};
         xcb_intern_atom_cookie_t galletas[std::size(nombres)];
         for (std::size_t i = 0; i < std::size(nombres); ++i)
             galletas[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(nombres[i])), nombres[i]);
-        xcb_atom_t* destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_};
+        xcb_atom_t* destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_, &clientes_, &nombre_, &utf8_};
         for (std::size_t i = 0; i < std::size(nombres); ++i) {
             xcb_generic_error_t* e = nullptr;
             auto r = tomar_xcb(xcb_intern_atom_reply(c_, galletas[i], &e), e);
@@ -85,7 +87,67 @@ public:
         return *pid;
     }
 
+    std::optional<std::vector<VentanaSuperior>> ventanas() {
+        // A window manager lists far fewer windows than this; the bound keeps a hostile list small.
+        constexpr std::uint32_t kMaxVentanas = 4096;
+        xcb_generic_error_t* e = nullptr;
+        auto lista = tomar_xcb(
+            xcb_get_property_reply(c_, xcb_get_property(c_, 0, raiz_, clientes_, XCB_ATOM_WINDOW, 0, kMaxVentanas), &e), e);
+        if (!lista || lista->type != XCB_ATOM_WINDOW || lista->format != 32) return std::nullopt;
+        const auto ids = items(lista);
+        // Every question is sent before any answer is read: one round trip for the whole list.
+        struct Preguntas {
+            xcb_get_property_cookie_t pid, nombre;
+            xcb_get_window_attributes_cookie_t atributos;
+        };
+        std::vector<Preguntas> p;
+        p.reserve(ids.size());
+        for (auto w : ids)
+            p.push_back({xcb_get_property(c_, 0, w, pid_, XCB_ATOM_CARDINAL, 0, 1),
+                         // 1 KiB of title is more than any feature reads (they stop at 255 units).
+                         xcb_get_property(c_, 0, w, nombre_, utf8_, 0, 256),
+                         xcb_get_window_attributes(c_, w)});
+        std::vector<VentanaSuperior> r;
+        r.reserve(ids.size());
+        for (const auto& q : p) {
+            VentanaSuperior v;
+            e = nullptr;
+            auto pid = tomar_xcb(xcb_get_property_reply(c_, q.pid, &e), e);
+            if (pid && pid->type == XCB_ATOM_CARDINAL && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
+                v.pid = items(pid).front();
+            e = nullptr;
+            auto nombre = tomar_xcb(xcb_get_property_reply(c_, q.nombre, &e), e);
+            if (nombre && nombre->type == utf8_ && nombre->format == 8) {
+                std::string_view t(static_cast<const char*>(xcb_get_property_value(nombre.get())),
+                                   static_cast<std::size_t>(xcb_get_property_value_length(nombre.get())));
+                v.titulo = a_utf16(t);
+            }
+            e = nullptr;
+            auto a = tomar_xcb(xcb_get_window_attributes_reply(c_, q.atributos, &e), e);
+            // A window gone between the list and the question is no longer there to list.
+            if (!a) continue;
+            v.visible = a->map_state == XCB_MAP_STATE_VIEWABLE;
+            r.push_back(std::move(v));
+        }
+        return r;
+    }
+
 private:
+    // Another client wrote the title: bytes that are not UTF-8 become U+FFFD.
+    static std::u16string a_utf16(std::string_view utf8) {
+        std::u16string r;
+        for (char32_t c : nucleo::utf8::a_u32(utf8)) {
+            if (c >= 0x10000) {
+                c -= 0x10000;
+                r.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+                r.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            } else {
+                r.push_back(static_cast<char16_t>(c));
+            }
+        }
+        return r;
+    }
+
     // A property of 32-bit items. Another client wrote it, so its type and format are checked,
     // and its length is bounded. Nothing when it is missing, empty or of another kind.
     RespuestaXcb<xcb_get_property_reply_t> propiedad(xcb_window_t w, xcb_atom_t nombre, xcb_atom_t tipo) {
@@ -152,20 +214,22 @@ private:
     xcb_window_t raiz_ = XCB_NONE;
     RectX pantalla_;
     xcb_atom_t activa_ = XCB_NONE, estado_ = XCB_NONE, completa_ = XCB_NONE, pid_ = XCB_NONE, tipo_ = XCB_NONE,
-               escritorio_ = XCB_NONE;
+               escritorio_ = XCB_NONE, clientes_ = XCB_NONE, nombre_ = XCB_NONE, utf8_ = XCB_NONE;
 };
 
-class VentanaActivaX11 final : public VentanaActiva {
+// One connection to the display, kept between questions and made again when it drops.
+class ClienteX11 {
 public:
-    explicit VentanaActivaX11(std::string pantalla) : pantalla_(std::move(pantalla)) {}
+    explicit ClienteX11(std::string pantalla) : pantalla_(std::move(pantalla)) {}
 
-    std::optional<std::uint32_t> pantalla_completa() override {
+    template <class R, class F>
+    R preguntar(F&& f) {
         std::lock_guard g(m_);
         std::string nombre = pantalla_;
         if (nombre.empty())
             if (const char* d = std::getenv("DISPLAY")) nombre = d;
-        // Wayland alone or no desktop at all: nothing is full screen as far as we can tell.
-        if (nombre.empty()) return std::nullopt;
+        // Wayland alone or no desktop at all: nothing to ask.
+        if (nombre.empty()) return R{};
         if (nombre != conectada_) c_.reset();
         // A server that went away is only noticed when asked: one fresh connection, one more try.
         for (int intento = 0; intento < 2; ++intento) {
@@ -176,13 +240,13 @@ public:
             }
             if (!c_->lista()) {
                 c_.reset();
-                return std::nullopt;
+                return R{};
             }
-            auto r = c_->pantalla_completa();
+            R r = f(*c_);
             if (!c_->rota()) return r;
         }
         c_.reset();
-        return std::nullopt;
+        return R{};
     }
 
 private:
@@ -192,7 +256,30 @@ private:
     std::unique_ptr<Conexion> c_;
 };
 
+class VentanaActivaX11 final : public VentanaActiva {
+public:
+    explicit VentanaActivaX11(std::string pantalla) : x_(std::move(pantalla)) {}
+    std::optional<std::uint32_t> pantalla_completa() override {
+        return x_.preguntar<std::optional<std::uint32_t>>([](Conexion& c) { return c.pantalla_completa(); });
+    }
+
+private:
+    ClienteX11 x_;
+};
+
+class ListaVentanasX11 final : public ListaVentanas {
+public:
+    explicit ListaVentanasX11(std::string pantalla) : x_(std::move(pantalla)) {}
+    std::optional<std::vector<VentanaSuperior>> ventanas() override {
+        return x_.preguntar<std::optional<std::vector<VentanaSuperior>>>([](Conexion& c) { return c.ventanas(); });
+    }
+
+private:
+    ClienteX11 x_;
+};
+
 constinit Instancia<VentanaActiva> instancia_ventana_activa([] { return ventana_activa_x11(); });
+constinit Instancia<ListaVentanas> instancia_lista_ventanas([] { return lista_ventanas_x11(); });
 
 }  // namespace
 
@@ -203,5 +290,13 @@ std::shared_ptr<VentanaActiva> ventana_activa_x11(std::string pantalla) {
 std::shared_ptr<VentanaActiva> ventana_activa() { return instancia_ventana_activa.obtener(); }
 
 void fijar_ventana_activa(std::shared_ptr<VentanaActiva> v) { instancia_ventana_activa.fijar(std::move(v)); }
+
+std::shared_ptr<ListaVentanas> lista_ventanas_x11(std::string pantalla) {
+    return std::make_shared<ListaVentanasX11>(std::move(pantalla));
+}
+
+std::shared_ptr<ListaVentanas> lista_ventanas() { return instancia_lista_ventanas.obtener(); }
+
+void fijar_lista_ventanas(std::shared_ptr<ListaVentanas> v) { instancia_lista_ventanas.fijar(std::move(v)); }
 
 }  // namespace plataforma

@@ -6,6 +6,7 @@ import { Girador } from "../componentes/Girador";
 import { traducir } from "../idioma";
 import { invocar, textoDeError } from "../puente";
 import type { Juego } from "./contexto";
+import { PanelPersonajes } from "./personajes/PanelPersonajes";
 
 export interface Logros {
   conseguidos: number;
@@ -117,6 +118,7 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
             )}
           </>
         )}
+        {juego.tienda === "ankama" && <PanelPersonajes juego={juego.id} />}
       </div>
     </Dialogo>
   );

@@ -37,6 +37,7 @@ import { CabeceraBiblioteca } from "./CabeceraBiblioteca";
 import { PaginaBiblioteca, juegosVisibles, ordenarJuegos, type OrdenBiblioteca, type VistaBiblioteca } from "./PaginaBiblioteca";
 import { usarBiblioteca } from "./usarBiblioteca";
 import { FichaJuego } from "./FichaJuego";
+import { DialogoPreguntas } from "./personajes/DialogoPreguntas";
 
 // Only what the first view draws loads before its first paint; the rest comes when first shown.
 const cargarOpciones = () => import("./Opciones");
@@ -670,6 +671,7 @@ export function VistaPrincipal() {
               />
             )}
             {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}
+            <DialogoPreguntas />
             {efectiva === "chat" && <ChatAcoplado />}
             {efectiva === "savevyr" &&
               (juegosPartidas === null ? (
