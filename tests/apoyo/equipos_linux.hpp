@@ -374,7 +374,9 @@ inline Equipo portatil(const fs::path& raiz) {
     a.entrada("sys/devices/platform/i8042/serio0", "input2", "AT Translated Set 2 keyboard", {"KEY", "KEYBOARD"});
     a.entrada("sys/devices/pci0000:00/0000:00:15.0/i2c_designware.0/i2c-1/i2c-SYNA8013:00/0018:06CB:CE7E.0001",
               "input10", "SYNA8013:00 06CB:CE7E Touchpad", {"TOUCHPAD", "MOUSE"});
-    const std::string bt = "sys/devices/pci0000:00/0000:00:14.0/usb3/3-10/3-10:1.0/bluetooth/hci0/hci0:512";
+    // The Bluetooth adapter is itself a USB device; what is paired through it is not.
+    std::string adaptador = a.usb({"pci0000:00/0000:00:14.0/usb3/3-10", 0x8087, 0x0033, "", "", 2});
+    const std::string bt = a.interfaz(adaptador, 0) + "/bluetooth/hci0/hci0:512";
     a.entrada(bt + "/0005:046D:B023.0007", "input25", "MX Master 3 Mouse", {"MOUSE"});
     a.entrada(bt + "/0005:054C:0CE6.0008", "input27", "DualSense Wireless Controller", {"JOYSTICK"});
     return {{monitor_x("eDP-1", "BOE0B9A", 0, 2880, 1800, 90, true)},

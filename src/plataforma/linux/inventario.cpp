@@ -176,6 +176,9 @@ std::optional<Usb> usb_de(const fs::path& raiz, const fs::path& dispositivo) {
     const fs::path tope = ruta_real(raiz / "sys");
     fs::path interfaz;
     for (fs::path p = ruta_real(dispositivo); p.has_relative_path() && p != tope && p != p.parent_path(); p = p.parent_path()) {
+        // A Bluetooth device hangs under its adapter, which may itself be on USB: it is not that
+        // adapter.
+        if (p.filename() == "bluetooth") return std::nullopt;
         if (interfaz.empty() && existe(p / "bInterfaceNumber")) {
             interfaz = p;
             continue;
@@ -372,11 +375,11 @@ private:
             double bytes = static_cast<double>(decimal(atributo(b / "size")).value_or(0)) * 512;
             if (bytes < 1.6e10) continue;
             std::string rotacional = atributo(b / "queue/rotational");
-            std::string bus = empieza(n, "nvme")                          ? "NVMe"
-                              : ruta.find("/ata") != std::string::npos    ? "SATA"
-                              : ruta.find("/virtio") != std::string::npos ? "14"
-                                                                          : "1";
-            if (bus == "14") continue;  // a virtual machine's disk, as the virtual disks it stands for
+            // Bus codes as the storage service numbers them: 11 SATA, 17 NVMe, 10 SAS, 1 SCSI.
+            std::string bus = empieza(n, "nvme")                       ? "NVMe"
+                              : ruta.find("/ata") != std::string::npos ? "SATA"
+                              : ruta.find("/end_device") != std::string::npos ? "10"
+                                                                       : "1";
             std::string modelo;
             if (std::string nodo = atributo(b / "dev"); !nodo.empty())
                 if (auto udev = leer_crudo(raiz_ / "run/udev/data" / ("b" + nodo))) modelo = recortado(propiedades_udev(*udev)["ID_MODEL"]);
