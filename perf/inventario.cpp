@@ -20,7 +20,9 @@ namespace fs = std::filesystem;
 
 std::size_t leer_todo(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
-    std::string t((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string t;
+    char b[4096];
+    while (f.read(b, sizeof b).gcount() > 0) t.append(b, static_cast<std::size_t>(f.gcount()));
     return t.size();
 }
 

@@ -90,4 +90,21 @@ TEST(MaquinaDelSistema, equipos_linux_dan_su_hw_json) {
     }
 }
 
+// This host itself: the refresh ends well inside its bound and hw.json reads back as the profile.
+TEST(MaquinaDelSistema, este_equipo_da_un_hw_json_que_se_relee) {
+    plataforma::prueba::Maquina maquina;
+    auto antes = std::chrono::steady_clock::now();
+    auto h = hw::escanear(hw::maquina_del_sistema());
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, 30s);
+    ASSERT_TRUE(h) << "every Linux host names its processor in /proc/cpuinfo";
+    {
+        auto g = hw::bloquear_hw();
+        hw::guardar_hw(*h);
+    }
+    auto leido = hw::registro_hw(*nucleo::json::analizar(apoyo::leer(*hw::ruta_hw())));
+    ASSERT_TRUE(leido);
+    EXPECT_EQ(hw::texto_hw(*leido), hw::texto_hw(*h));
+    nucleo::renovar_contexto_del_proceso_para_prueba();
+}
+
 }  // namespace

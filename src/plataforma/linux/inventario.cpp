@@ -30,9 +30,12 @@ constexpr std::size_t kMaximoArchivo = 1 << 20;
 std::optional<std::string> leer_crudo(const fs::path& ruta) {
     std::ifstream f(ruta, std::ios::binary);
     if (!f) return std::nullopt;
-    std::string t(kMaximoArchivo, '\0');
-    f.read(t.data(), static_cast<std::streamsize>(t.size()));
-    t.resize(static_cast<std::size_t>(f.gcount()));
+    // Grown as read: most of these files are a few bytes, and a cap-sized buffer per file would
+    // cost more than the reads.
+    std::string t;
+    char b[4096];
+    while (t.size() < kMaximoArchivo && f.read(b, sizeof b).gcount() > 0)
+        t.append(b, std::min<std::size_t>(static_cast<std::size_t>(f.gcount()), kMaximoArchivo - t.size()));
     return t;
 }
 
@@ -107,24 +110,33 @@ struct NombresPci {
     std::string dispositivo;
 };
 
-NombresPci nombres_pci(const fs::path& raiz, std::uint16_t ven, std::uint16_t dev) {
-    NombresPci r;
+using IdPci = std::pair<std::uint16_t, std::uint16_t>;
+
+// The names of every adapter of the pass, in one reading of the list (it is over a megabyte).
+std::map<IdPci, NombresPci> nombres_pci(const fs::path& raiz, const std::set<IdPci>& buscados) {
+    std::map<IdPci, NombresPci> r;
+    if (buscados.empty()) return r;
     for (const char* lista : {"usr/share/hwdata/pci.ids", "usr/share/misc/pci.ids"}) {
         std::ifstream f(raiz / lista);
         if (!f) continue;
-        const std::string v = fmt::format("{:04x}", ven), d = fmt::format("\t{:04x}", dev);
-        bool dentro = false;
+        std::optional<std::uint16_t> vendedor;
+        std::string nombre_vendedor;
         for (std::string l; std::getline(f, l);) {
             if (l.empty() || l[0] == '#') continue;
             if (l[0] != '\t') {
-                if (dentro || empieza(l, "C ")) break;  // past the vendor, or into the class list
-                if (empieza(l, v) && l.size() > 4 && l[4] == ' ') {
-                    dentro = true;
-                    r.fabricante = recortado(l.substr(4));
-                }
-            } else if (dentro && empieza(l, d) && l.size() > 5 && l[5] == ' ') {
-                r.dispositivo = recortado(l.substr(5));
-                break;
+                if (empieza(l, "C ")) break;  // the class list follows the vendors
+                vendedor.reset();
+                auto v = l.size() > 5 && l[4] == ' ' ? hexadecimal(l.substr(0, 4)) : std::nullopt;
+                if (!v) continue;
+                auto ven = static_cast<std::uint16_t>(*v);
+                auto it = buscados.lower_bound({ven, 0});
+                if (it == buscados.end() || it->first != ven) continue;
+                vendedor = ven;
+                nombre_vendedor = recortado(l.substr(4));
+            } else if (vendedor && l.size() > 6 && l[1] != '\t' && l[5] == ' ') {
+                auto d = hexadecimal(l.substr(1, 4));
+                if (!d || !buscados.count({*vendedor, static_cast<std::uint16_t>(*d)})) continue;
+                r[{*vendedor, static_cast<std::uint16_t>(*d)}] = {nombre_vendedor, recortado(l.substr(5))};
             }
         }
         return r;
@@ -288,17 +300,27 @@ private:
     }
 
     Json graficas(Json& bars) {
-        Json r = Json::array();
+        struct Adaptador {
+            fs::path ruta;
+            std::uint16_t ven, dev;
+        };
+        std::vector<Adaptador> adaptadores;
+        std::set<IdPci> ids;
         for (const auto& d : entradas(raiz_ / "sys/bus/pci/devices")) {
             auto clase = hexadecimal(atributo(d / "class"));
             if (!clase || (*clase >> 16) != 0x03) continue;  // display controllers
             auto ven = hexadecimal(atributo(d / "vendor")), dev = hexadecimal(atributo(d / "device"));
             if (!ven || !dev) continue;
+            adaptadores.push_back({d, static_cast<std::uint16_t>(*ven), static_cast<std::uint16_t>(*dev)});
+            ids.insert({adaptadores.back().ven, adaptadores.back().dev});
+        }
+        auto nombres = nombres_pci(raiz_, ids);
+        Json r = Json::array();
+        for (const auto& [d, v, p] : adaptadores) {
             auto sven = hexadecimal(atributo(d / "subsystem_vendor")).value_or(0);
             auto sdev = hexadecimal(atributo(d / "subsystem_device")).value_or(0);
             auto rev = hexadecimal(atributo(d / "revision")).value_or(0);
-            auto v = static_cast<std::uint16_t>(*ven), p = static_cast<std::uint16_t>(*dev);
-            std::string nombre = nombre_grafica(v, p, nombres_pci(raiz_, v, p));
+            std::string nombre = nombre_grafica(v, p, nombres[{v, p}]);
             std::int64_t vram = static_cast<std::int64_t>(
                 std::min<std::uint64_t>(decimal(atributo(d / "mem_info_vram_total")).value_or(0), INT64_MAX));
             r.push_back(Json{{"nombre", nombre},
