@@ -40,6 +40,9 @@ paquetes=(
   gstreamer1.0-tools
   # save copies are judged by Debian's own zip tools; perf/ compares the copy writer with zip
   unzip zip
+  # the hardware inventory names graphics adapters from the PCI id list; its tests check our
+  # EDID and SMBIOS readers against Debian's own decoders
+  hwdata edid-decode dmidecode
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )

@@ -197,6 +197,8 @@ Aplicacion::~Aplicacion() {
 
 savevyr::JuegoAbierto& Aplicacion::juego_abierto() { return *juegos_en_marcha_; }
 
+hw::Vecinos Aplicacion::vecinos_hw() const { return hw::Vecinos{maquina_hw_, suplentes_.hw, suplentes_.contribuir}; }
+
 void Aplicacion::conectar_areas() {
     puente::Despachador& d = *despachador_;
     puente::Conexiones& c = conexiones_;
@@ -294,7 +296,7 @@ void Aplicacion::conectar_areas() {
     v_cat.servidor = servidor;
     v_cat.emulados = suplentes_.emuvyr;
     v_cat.hilos = hilos_app_;
-    v_cat.equipo = suplentes_.hw;
+    v_cat.equipo = std::make_shared<proveedores::RefrescoDelEquipo>(vecinos_hw());
     v_cat.contribuciones = suplentes_.contribuir;
     v_cat.version = contexto_.configuracion.version;
     catalogo_ = catalogo::conectar(c, std::move(v_cat));
@@ -344,7 +346,7 @@ void Aplicacion::conectar_areas() {
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
-    hw::registrar_comandos(d, maquina_hw_);
+    hw::conectar(d, c, vecinos_hw());
     nube_ = nube::conectar(d, c);
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.

@@ -42,7 +42,8 @@
 
 namespace hw {
 class Maquina;
-}
+struct Vecinos;
+}  // namespace hw
 namespace biblioteca {
 class Biblioteca;
 struct Estado;
@@ -228,6 +229,8 @@ private:
     sin_construir::Suplentes suplentes_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
+    // What the hardware refresh reaches: this machine, the sensor service and the contributions.
+    hw::Vecinos vecinos_hw() const;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
     std::shared_ptr<biblioteca::Estado> estado_biblioteca_;
     std::shared_ptr<horas::Horas> horas_;

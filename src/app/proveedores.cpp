@@ -222,6 +222,8 @@ std::optional<requisitos::Hw> PerfilDelEquipo::leer_hw() {
     return requisitos::Hw{std::move(h->cpu_modelo), std::move(h->gpu_modelo), static_cast<float>(h->ram_gb), h->gpu_vram_gb};
 }
 
+void RefrescoDelEquipo::actualizar_hw() { hw::actualizar(v_); }
+
 void RequisitosGuardados::con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) {
     // A copy, so the cache is not held while the caller reads Steam's app cache from disk.
     savevyr::bd::Requisitos r;

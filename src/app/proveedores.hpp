@@ -20,6 +20,7 @@
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
+#include "hw/actualizar.hpp"
 #include "savevyr/bd/fechas.hpp"
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
@@ -314,6 +315,16 @@ public:
     PerfilDelEquipo() : DeArea("hw") {}
     std::optional<std::string> cpu_modelo() override;
     std::optional<requisitos::Hw> leer_hw() override;
+};
+
+// The full hardware refresh the library's "Actualizar" asks for (hw/).
+class RefrescoDelEquipo final : public catalogo::Equipo, public puente::DeArea {
+public:
+    explicit RefrescoDelEquipo(hw::Vecinos v) : DeArea("hw"), v_(std::move(v)) {}
+    void actualizar_hw() override;
+
+private:
+    hw::Vecinos v_;
 };
 
 // The release dates and app ids of the requirements cache (fichas/).

@@ -21,6 +21,7 @@
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
 #include "fichas/capacidades.hpp"
+#include "hw/actualizar.hpp"
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
 #include "replay/capacidades.hpp"
@@ -77,11 +78,11 @@ public:
     std::optional<comunidad::Detalle> comparar_requisitos(const std::string&) override { return std::nullopt; }
 };
 
-// Hardware and sensors (hw/, begun with the hardware profile): there is no inventory to refresh, no
-// hardware error log to read after a session, no session report and no sensor service to trace a
-// game's writes.
-class Hw final : public catalogo::Equipo,
-                 public sesiones::Whea,
+// Hardware and sensors (hw/, begun with the hardware profile and its refresh): no hardware error
+// log to read after a session, no session report, and no sensor service to trace a game's writes
+// or to tell the memory's speed and timings.
+class Hw final : public sesiones::Whea,
+                 public hw::ServicioSensores,
                  public savevyr::observar::ClienteEscrituras,
                  public comandos_shell::Informe,
                  public puente::SinConstruir {
@@ -93,7 +94,7 @@ public:
     std::optional<std::string> serializar(const Json&) override { return std::nullopt; }
     void guardar(const Json&) override {}
     Json estado() override;
-    void actualizar_hw() override {}
+    std::optional<hw::DatosSensores> datos_sensores() override { return std::nullopt; }
     void whea_tras_partida(const std::optional<std::string>&) override {}
     // No sensor service: a session is learned from the folder watching alone.
     bool en_servicio() override { return false; }
@@ -178,6 +179,7 @@ public:
 
 // Contributions (contribuir/): no contribution pass runs.
 class Contribuir final : public supabase::Contribuciones,
+                         public hw::Contribuciones,
                          public configuracion::Contribucion,
                          public catalogo::Contribuciones,
                          public sesiones::Contribuir,
@@ -188,6 +190,7 @@ public:
     Contribuir() : SinConstruir("contribuir") {}
     void contribuir(std::vector<biblioteca::Juego>, bool) override {}
     void contribuir_juego(const biblioteca::Juego&) override {}
+    void contribuir_primer_perfil() override {}
     void contribuir() override {}
     void pasada_contribucion(std::vector<biblioteca::Juego>) override {}
     void contribuir_en_segundo_plano(std::vector<biblioteca::Juego>) override {}

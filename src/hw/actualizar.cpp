@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <optional>
 
+#include <fmt/core.h>
+
 #include "hw/identificar.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
+#include "nucleo/reloj.hpp"
+#include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
 
 namespace hw {
@@ -31,7 +35,41 @@ std::string unir_listas(std::string_view primera, std::string_view segunda) {
     return unir(r, " + ");
 }
 
-void actualizar(const std::shared_ptr<Maquina>& maquina) {
+void completar_memoria(Hw& p, bool intel, const RamSensores& m) {
+    const std::uint32_t s = m.mts;
+    const bool creible = s >= 1000 && s <= 12000;
+    if (intel && p.ram_mts != 0) {
+        const std::uint64_t diferencia = p.ram_mts > s ? p.ram_mts - s : s - p.ram_mts;
+        if (creible && diferencia * 20 <= p.ram_mts) p.ram_mts = s;
+    } else if (creible) {
+        p.ram_mts = s;
+    }
+    if (p.ram_tipo.empty()) p.ram_tipo = m.ddr5 ? "DDR5" : "DDR4";
+    if (m.cl && m.trcd && m.trp && m.tras) p.ram_tiempos = fmt::format("{}-{}-{}-{}", m.cl, m.trcd, m.trp, m.tras);
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds kSegundaLectura{1100};
+
+// The service may not have read the memory yet when first asked: one more try, a moment later.
+void completar_con_sensores(Hw& p, ServicioSensores& servicio) {
+    auto primera = servicio.datos_sensores();
+    if (!primera) return;
+    const bool intel = primera->cpu && primera->cpu->marca == "Intel";
+    std::optional<RamSensores> ram = primera->cpu ? primera->cpu->ram : std::nullopt;
+    if (!ram) {
+        nucleo::reloj::dormir(kSegundaLectura);
+        auto segunda = servicio.datos_sensores();
+        if (!segunda || !segunda->cpu || !segunda->cpu->ram) return;
+        ram = segunda->cpu->ram;
+    }
+    completar_memoria(p, intel, *ram);
+}
+
+}  // namespace
+
+void actualizar(const Vecinos& v) {
     auto& escaneo = nucleo::contexto().pieza<Escaneo>().cerrojo;
     auto propia = escaneo.intentar();
     if (!propia) {
@@ -40,14 +78,17 @@ void actualizar(const std::shared_ptr<Maquina>& maquina) {
         emitir_hw(leer_hw());
         return;
     }
+    // A refresh that failed half-way left nothing behind that this one depends on.
+    escaneo.sanar();
     // Fills the cache from hw.json, so what the last profile gathered is carried over below.
-    (void)leer_hw();
-    auto nuevo = escanear(maquina);
+    const bool habia_perfil = leer_hw().has_value();
+    auto nuevo = escanear(v.maquina);
     if (!nuevo) {
         emitir_hw(leer_hw());
         return;
     }
     Hw p = std::move(*nuevo);
+    completar_con_sensores(p, *v.sensores);
     Paneles paneles = leer_paneles();
     {
         auto g = bloquear_hw();
@@ -66,12 +107,19 @@ void actualizar(const std::shared_ptr<Maquina>& maquina) {
         *g = p;
     }
     emitir_hw(p);
+    if (!habia_perfil) {
+        auto contribuciones = v.contribuciones;
+        nucleo::lanzar_bloqueante("contribuir_perfil", [contribuciones] { contribuciones->contribuir_primer_perfil(); });
+    }
 }
 
-void registrar_comandos(puente::Despachador& d, std::shared_ptr<Maquina> maquina) {
+void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
+    c.anotar("hw", "sensores", v.sensores);
+    c.anotar("hw", "contribuciones", v.contribuciones);
     registrar_comandos(d);
-    d.sincrono("hw_refrescar", [maquina](puente::Llamada&) -> nucleo::Resultado<Json> {
-        nucleo::lanzar_bloqueante("hw_refrescar", [maquina] { actualizar(maquina); });
+    // Every caller wants a full rescan: the command starts one and answers before it begins.
+    d.sincrono("hw_refrescar", [v](puente::Llamada&) -> nucleo::Resultado<Json> {
+        nucleo::lanzar_bloqueante("hw_refrescar", [v] { actualizar(v); });
         return Json(nullptr);
     });
 }

@@ -2,8 +2,15 @@
 // The hardware inventory's pass of system facts: one JSON object in the forms the inventory
 // rules read (processor, graphics adapters with their PCI ids, memory modules, drives, displays
 // with their monitor codes, peripherals with their USB ids, network). Parts this host cannot
-// tell are left out.
+// tell are left empty, zero or null.
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "nucleo/json_fwd.hpp"
 
@@ -19,7 +26,55 @@ public:
 std::shared_ptr<Inventario> inventario();
 void fijar_inventario(std::shared_ptr<Inventario> i);  // nullptr: back to the host's
 
-// The host's: not gathered yet, so an empty object (the scan then keeps the profile it has).
-std::shared_ptr<Inventario> inventario_linux();
+// The host's: /proc, /sys, /run/udev/data and /etc under `raiz` (a fixture tree in tests); the
+// displays in use come from the monitor facility, the country from the locale variables of the
+// environment facility.
+std::shared_ptr<Inventario> inventario_linux(std::filesystem::path raiz = "/");
+
+// ---- readers of single files, each bounded for any bytes ----------------------------------
+
+// A populated memory slot, with its SMBIOS memory type code (26 DDR4, 34 DDR5, ...).
+struct ModuloMemoria {
+    std::uint64_t bytes = 0;
+    std::uint32_t mts = 0;  // configured speed
+    std::uint32_t max = 0;  // rated speed
+    std::uint32_t tipo = 0;
+    std::string marca;
+    std::string modelo;
+    bool operator==(const ModuloMemoria&) const = default;
+};
+
+// The "E:" properties of one udev database entry; later repeats win.
+std::map<std::string, std::string> propiedades_udev(std::string_view entrada);
+// The MEMORY_DEVICE_n_* properties udev keeps for the firmware's memory table; empty slots left out.
+std::vector<ModuloMemoria> modulos_udev(const std::map<std::string, std::string>& propiedades);
+// The memory devices (type 17) of a raw SMBIOS structure table; empty slots left out.
+std::vector<ModuloMemoria> modulos_smbios(std::string_view tabla);
+
+// /proc/cpuinfo: the first processor's model name and vendor.
+struct ProcesadorCpuinfo {
+    std::string nombre;
+    std::string marca;
+};
+ProcesadorCpuinfo leer_cpuinfo(std::string_view cpuinfo);
+
+// /proc/swaps: the swap on disk in MiB (swap held in compressed memory is not a page file).
+double leer_swaps(std::string_view swaps);
+
+// os-release: KEY=value lines, values unquoted.
+std::map<std::string, std::string> leer_os_release(std::string_view texto);
+
+// The country of a locale name ("es_ES.UTF-8@euro" gives "ES"); empty when it names none.
+std::string pais_de_locale(std::string_view locale);
+
+// What an EDID block says of its monitor.
+struct Edid {
+    std::string codigo;  // "GSM5BBF"
+    std::string fabricante;  // "GSM"
+    std::string nombre;  // the monitor name descriptor, trimmed
+    std::uint32_t ancho_cm = 0;
+    std::uint32_t alto_cm = 0;
+};
+std::optional<Edid> leer_edid(std::string_view edid);
 
 }  // namespace plataforma

@@ -65,8 +65,7 @@ bool existe_area(const std::string& area) {
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile (hw: no
-// sensor service, no hardware error log, no session report, and the library's rescan waits for the
-// full refresh), the emulator front end (emuvyr: only its title key, which the cover search
+// sensor service, no hardware error log, no session report), the emulator front end (emuvyr: only its title key, which the cover search
 // compares names by), the cloud accounts and their sessions (nube: no copy is uploaded or pinned
 // in the cloud yet) and the graphics settings reader (graficos: no profile or preset is put into a
 // game). Each keeps its stand-in until the rest of it is built; what is built answers for real.
@@ -97,7 +96,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
-                                               "fichas", "graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "fichas", "graficos", "hw", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw",
                                              "movil", "nube", "potato", "replay/directo", "tvvyr"}));
@@ -141,6 +140,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/juegos", "dialogos"), "app");
     EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "fichas");
     EXPECT_EQ(proveedor("fichas", "equipo"), "hw");
+    // The library's "Actualizar" runs the real hardware refresh, which waits for the sensor
+    // service and the contributions.
+    EXPECT_EQ(proveedor("biblioteca", "actualizar_hw"), "hw");
+    EXPECT_EQ(proveedor("hw", "sensores"), "sin construir");
+    EXPECT_EQ(proveedor("hw", "contribuciones"), "sin construir");
     EXPECT_EQ(proveedor("fichas", "buscar_portada"), "fichas");
     EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "sin construir");
     // The characters scan reads the session watcher's process list; proposals go through the

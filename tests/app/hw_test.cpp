@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/equipos_linux.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
@@ -9,6 +10,7 @@
 #include "nucleo/json.hpp"
 #include "plataforma/inventario.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/monitores_falsos.hpp"
 
 namespace {
 
@@ -109,6 +111,35 @@ TEST_F(HwApp, un_perfil_guardado_se_lee_al_arrancar) {
     EXPECT_EQ(estado["cpu_modelo"], "Intel Core i5-12400F");
     EXPECT_EQ(estado["gpu_sin_controlador"], "NVIDIA");
     EXPECT_EQ(estado.size(), 61u);
+}
+
+// This host's inventory, read from a Steam Deck's fixture tree, through the command and the event.
+TEST_F(HwApp, el_inventario_de_este_sistema_llega_por_hw_refrescar) {
+    apoyo::CarpetaTemporal raiz;
+    auto equipo = apoyo::linux_equipo::steam_deck(raiz.ruta());
+    for (const auto& [k, v] : equipo.variables) maquina.entorno().fijar_variable(k, v);
+    auto monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
+    monitores->fijar(equipo.monitores);
+    plataforma::fijar_monitores(monitores);
+    plataforma::fijar_inventario(plataforma::inventario_linux(raiz.ruta()));
+
+    EXPECT_TRUE(respuesta("hw_refrescar").is_null());
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return vistos() == 1; }));
+    plataforma::fijar_monitores(nullptr);
+    Json evento;
+    {
+        std::lock_guard g(m);
+        evento = eventos.front();
+    }
+    EXPECT_EQ(evento["cpu_modelo"], "AMD Custom APU 0405");
+    EXPECT_EQ(evento["steam_deck"], true);
+    EXPECT_EQ(evento["ram_gb"], 16);
+    EXPECT_EQ(evento["ram_tipo"], "LPDDR5");
+    EXPECT_EQ(evento["red_tipo"], "Wi-Fi");
+    EXPECT_EQ(evento["pais"], "US");
+    EXPECT_EQ(evento["pantalla"], "1280x800");
+    EXPECT_EQ(respuesta("hw_estado"), evento);
+    EXPECT_EQ(leer_json(datos / "hw.json"), evento);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/equipos_linux.hpp"
 #include "apoyo/temporal.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/maquina.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/contexto.hpp"
+#include "plataforma/inventario.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/monitores_falsos.hpp"
 
 namespace {
 
@@ -56,65 +60,51 @@ TEST(Tienda, dentro_de_un_paquete_aislado) {
     EXPECT_TRUE(hw::maquina_del_sistema({"/x", 1ms, tmp / ".flatpak-info"})->tienda());
 }
 
-TEST(Actualizar, unir_listas) {
+// This host's pass, read from fixture trees of real machines, gives each its hw.json.
+TEST(MaquinaDelSistema, equipos_linux_dan_su_hw_json) {
+    namespace eq = apoyo::linux_equipo;
     struct Caso {
-        const char* a;
-        const char* b;
-        const char* esperado;
-    } casos[] = {{"A + B", "B + C", "A + B + C"},
-                 {"A + B + C + D", "E + F + G + H", "A + B + C + D + E + F"},
-                 {" A +  + Generic USB Hub", "", "A"},
-                 {"", "", ""}};
-    for (const auto& c : casos) EXPECT_EQ(hw::unir_listas(c.a, c.b), c.esperado) << c.a << " | " << c.b;
+        const char* nombre;
+        eq::Equipo (*construir)(const fs::path&);
+    } casos[] = {{"linux_escritorio", eq::escritorio}, {"linux_portatil", eq::portatil}, {"linux_steam_deck", eq::steam_deck}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        plataforma::prueba::Maquina maquina;
+        apoyo::CarpetaTemporal raiz;
+        fs::create_directories(raiz / "usr/share/hwdata");
+        fs::create_symlink("/usr/share/hwdata/pci.ids", raiz / "usr/share/hwdata/pci.ids");
+        auto e = c.construir(raiz.ruta());
+        for (const char* k : {"LC_ALL", "LC_MESSAGES", "LANG"}) maquina.entorno().fijar_variable(k, "");
+        for (const auto& [k, v] : e.variables) maquina.entorno().fijar_variable(k, v);
+        auto monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
+        monitores->fijar(e.monitores);
+        plataforma::fijar_monitores(monitores);
+        plataforma::fijar_inventario(plataforma::inventario_linux(raiz.ruta()));
+        // No nvidia-smi here: the power limit stays unknown.
+        auto h = hw::escanear(hw::maquina_del_sistema({raiz / "nvidia-smi", 300ms, raiz / ".flatpak-info"}));
+        plataforma::fijar_inventario(nullptr);
+        plataforma::fijar_monitores(nullptr);
+        ASSERT_TRUE(h);
+        EXPECT_EQ(hw::texto_hw(*h), apoyo::leer(fs::path(KESTRUN_FIXTURES) / "hw" / (std::string(c.nombre) + ".hw.json")));
+        nucleo::renovar_contexto_del_proceso_para_prueba();
+    }
 }
 
-}  // namespace
-
-namespace {
-
-class MaquinaDeConsulta final : public hw::Maquina {
-public:
-    explicit MaquinaDeConsulta(Json c) : c_(std::move(c)) {}
-    Json consulta_sistema() override { return c_; }
-    std::optional<std::uint32_t> potencia_nvidia() override { return std::nullopt; }
-    bool tienda() override { return false; }
-
-private:
-    Json c_;
-};
-
-TEST(Actualizar, conserva_la_prueba_de_red_mandos_y_cascos_anteriores) {
+// This host itself: the refresh ends well inside its bound and hw.json reads back as the profile.
+TEST(MaquinaDelSistema, este_equipo_da_un_hw_json_que_se_relee) {
     plataforma::prueba::Maquina maquina;
+    auto antes = std::chrono::steady_clock::now();
+    auto h = hw::escanear(hw::maquina_del_sistema());
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, 30s);
+    ASSERT_TRUE(h) << "every Linux host names its processor in /proc/cpuinfo";
     {
         auto g = hw::bloquear_hw();
-        hw::Hw viejo;
-        viejo.cpu_modelo = "Viejo";
-        viejo.red_bajada_mbps = 300.5f;
-        viejo.red_ping_ms = 12;
-        viejo.red_fecha = 1700000000;
-        viejo.mandos = "Sony DualSense + Microsoft Xbox Series X|S";
-        viejo.cascos = "WH-1000XM4";
-        *g = viejo;
+        hw::guardar_hw(*h);
     }
-    auto c = Json::parse(R"({"cpu": {"nombre": "Intel(R) Core(TM) i5-12400F"},
-        "mandos": [{"id": "HID\\VID_045E&PID_0B12\\1", "nombre": "x"}],
-        "cascos": [{"id": "BTHENUM\\{0000110B-0}_1", "nombre": "AirPods Pro"}]})");
-    hw::actualizar(std::make_shared<MaquinaDeConsulta>(c));
-    auto h = hw::leer_hw();
-    ASSERT_TRUE(h);
-    EXPECT_EQ(h->cpu_modelo, "Intel Core i5-12400F");
-    EXPECT_EQ(h->red_bajada_mbps, 300.5f);
-    EXPECT_EQ(h->red_ping_ms, 12.0f);
-    EXPECT_EQ(h->red_fecha, 1700000000u);
-    EXPECT_EQ(h->mandos, "Microsoft Xbox Series X|S + Sony DualSense");
-    EXPECT_EQ(h->cascos, "Apple AirPods Pro + Sony WH-1000XM4");
-    auto escrito = hw::registro_hw(*nucleo::json::analizar(apoyo::leer(*hw::ruta_hw())));
-    ASSERT_TRUE(escrito);
-    EXPECT_EQ(hw::texto_hw(*escrito), hw::texto_hw(*h));
-
-    // A scan that gives nothing leaves the profile and its file as they were.
-    hw::actualizar(std::make_shared<MaquinaDeConsulta>(Json::object()));
-    EXPECT_EQ(hw::leer_hw()->cpu_modelo, "Intel Core i5-12400F");
+    auto leido = hw::registro_hw(*nucleo::json::analizar(apoyo::leer(*hw::ruta_hw())));
+    ASSERT_TRUE(leido);
+    EXPECT_EQ(hw::texto_hw(*leido), hw::texto_hw(*h));
+    nucleo::renovar_contexto_del_proceso_para_prueba();
 }
 
 }  // namespace

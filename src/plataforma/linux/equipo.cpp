@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -20,9 +21,12 @@ constexpr std::size_t kMaximo = 1 << 20;
 std::optional<std::string> leer(const fs::path& ruta) {
     std::ifstream f(ruta, std::ios::binary);
     if (!f) return std::nullopt;
-    std::string t(kMaximo, '\0');
-    f.read(t.data(), static_cast<std::streamsize>(t.size()));
-    t.resize(static_cast<std::size_t>(f.gcount()));
+    // Grown as read: these files are a few bytes, and a cap-sized buffer per file costs more than
+    // the read itself.
+    std::string t;
+    char b[4096];
+    while (t.size() < kMaximo && f.read(b, sizeof b).gcount() > 0)
+        t.append(b, std::min<std::size_t>(static_cast<std::size_t>(f.gcount()), kMaximo - t.size()));
     while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
     return t;
 }
