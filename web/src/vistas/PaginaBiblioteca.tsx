@@ -8,6 +8,7 @@ import { urlImagen } from "../imagenes";
 import { tiendaInfo } from "../tiendas";
 import { iniciales } from "../util";
 import type { Juego } from "./contexto";
+import { NIVELES, type NivelRequisitos } from "./requisitos";
 
 export type OrdenBiblioteca = "nombre" | "reciente" | "tiempo";
 export type VistaBiblioteca = "cuadricula" | "lista";
@@ -100,6 +101,16 @@ function contenedorDesplazable(e: HTMLElement | null): HTMLElement | null {
   return e?.closest<HTMLElement>("main.contenido") ?? null;
 }
 
+/** How the game fares on this PC, with the reason on hover. */
+function NivelJuego({ nivel }: { nivel: NivelRequisitos }) {
+  const n = NIVELES[nivel];
+  return (
+    <span className="nivel-requisitos" data-nivel={nivel} title={traducir(n.explicacion)} style={{ ["--nivel" as string]: n.color }}>
+      {traducir(n.etiqueta)}
+    </span>
+  );
+}
+
 function Portada({ juego, url }: { juego: Juego; url: string | null }) {
   const [fallo, setFallo] = useState(false);
   useEffect(() => setFallo(false), [url]);
@@ -123,6 +134,7 @@ export function PaginaBiblioteca({
   quitarPortada,
   halladas = {},
   verFicha,
+  niveles = {},
 }: {
   juegos: Juego[] | null;
   jugar: (id: string) => void;
@@ -133,6 +145,8 @@ export function PaginaBiblioteca({
   /** Covers found for games that came without one (`completar_portadas`). */
   halladas?: Readonly<Record<string, string>>;
   verFicha?: (id: string) => void;
+  /** Game id → how it fares on this PC (`requisitos_niveles`). */
+  niveles?: Readonly<Record<string, NivelRequisitos>>;
 }) {
   const raiz = useRef<HTMLDivElement>(null);
   const [ventana, setVentana] = useState({ desde: 0, alto: 800, ancho: 1000 });
@@ -209,6 +223,7 @@ export function PaginaBiblioteca({
               <button type="button" className="tarjeta-juego-boton" title={j.nombre} onClick={() => jugar(j.id)}>
                 <Portada juego={j} url={portada} />
                 <span className="tarjeta-juego-nombre">{j.nombre}</span>
+                {Object.hasOwn(niveles, j.id) && <NivelJuego nivel={niveles[j.id]} />}
                 <span className="tarjeta-juego-tienda texto-tenue">
                   <span className="punto-tienda" style={{ background: info.color }} />
                   {info.nombre}
