@@ -62,7 +62,8 @@ export function ordenarJuegos(
 
 /**
  * A game's cover: the user's own first, then the store's (Steam's library cache on disk comes
- * through the application's scheme), else none.
+ * through the application's scheme), else none. Tiles are small: a store image comes as the
+ * scheme's reduced copy where the screen's density allows it.
  */
 export function portadaDe(
   j: Juego,
@@ -70,8 +71,8 @@ export function portadaDe(
   halladas: Readonly<Record<string, string>> = {},
 ): string | null {
   if (Object.hasOwn(propias, j.id)) return propias[j.id];
-  if (j.portada) return urlImagen(j.portada);
-  if (Object.hasOwn(halladas, j.id)) return urlImagen(halladas[j.id]);
+  if (j.portada) return urlImagen(j.portada, true);
+  if (Object.hasOwn(halladas, j.id)) return urlImagen(halladas[j.id], true);
   return null;
 }
 
