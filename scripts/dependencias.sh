@@ -35,6 +35,8 @@ paquetes=(
   gstreamer1.0-tools
   # save copies are judged by Debian's own zip tools; perf/ compares the copy writer with zip
   unzip zip
+  # perf/ compares the image codec's reduction with ImageMagick's and makes its pictures with it
+  imagemagick
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )
