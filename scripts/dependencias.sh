@@ -43,6 +43,8 @@ paquetes=(
   # the hardware inventory names graphics adapters from the PCI id list; its tests check our
   # EDID and SMBIOS readers against Debian's own decoders
   hwdata edid-decode dmidecode
+  # perf/ compares the image codec's reduction with ImageMagick's and makes its pictures with it
+  imagemagick
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )

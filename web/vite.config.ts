@@ -50,6 +50,7 @@ export default defineConfig({
             "pruebas/savevyr.e2e.ts",
             "pruebas/biblioteca.e2e.ts",
             "pruebas/savevyr_panel.e2e.ts",
+            "pruebas/requisitos.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 150_000,

@@ -6,6 +6,9 @@
 //   KESTRUN_CANAL_PRUEBAS=1 test_app --gtest_filter=CanalPruebas.servir
 //
 // KESTRUN_CANAL_ESCENARIO may hold words that change the fixture machine (see preparar_maquina).
+// With "requisitos" the application gets a fixture PC and comparison (tests/apoyo/requisitos_fijos.hpp)
+// and stored requirements for the Steam games; its fixture step (POST /prueba/requisitos
+// {id, minimo_gb}) stores new minimum requirements for a game, as the requirements worker would.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,9 +21,11 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
+#include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
+#include "fichas/requisitos.hpp"
 #include "nucleo/datos.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -55,6 +60,8 @@ std::string manifiesto_steam(const std::string& id, const std::string& nombre, c
 // "windows" makes it a Windows machine.
 void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {
     if (escenario.count("windows")) m.entorno().fijar_sistema("windows");
+    // The stores' data (cards, covers, requirements) never leaves the machine: a refused port.
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_TIENDA_EPIC_URL", "KESTRUN_TIENDA_GOG_URL"}) m.variable(v, "http://127.0.0.1:9");
     const std::int64_t ahora = std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count();
     const fs::path steam = m.ruta("C:\\Steam");
     m.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
@@ -86,6 +93,33 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     fs::create_directories(m.raiz() / "pendrive");
 }
 
+requisitos::Req req_de(float gb, const char* gpu, const char* cpu) { return requisitos::Req{gb, std::nullopt, std::nullopt, std::nullopt, gpu, cpu}; }
+
+// The fixture PC has 16 GB: Dota 2 runs with room to spare, Counter-Strike 2 runs, Elden Ring
+// falls short and Wallpaper Engine's requirements are unknown; Fortnite has no entry at all.
+void guardar_requisitos_fijos(std::uint64_t ahora) {
+    comunidad::Entrada dota, cs2, elden, wallpaper;
+    dota.minimo = req_de(4, "NVIDIA GeForce 8600 GT", "Intel Core 2 Duo E6600");
+    dota.recomendado = req_de(8, "NVIDIA GeForce GTX 960", "Intel Core i5-4460");
+    cs2.minimo = req_de(8, "NVIDIA GeForce GTX 1060", "Intel Core i5-750");
+    cs2.recomendado = req_de(32, "NVIDIA GeForce RTX 3070", "Intel Core i7-12700K");
+    elden.minimo = req_de(24, "NVIDIA GeForce GTX 1060 3 GB", "Intel Core i5-8400");
+    for (auto* e : {&dota, &cs2, &elden, &wallpaper}) e->fecha = ahora;
+    apoyo::escribir(*nucleo::ruta_datos("requisitos.json"),
+                    requisitos::escribir_requisitos({{"steam:570", dota}, {"steam:730", cs2}, {"steam:1245620", elden}, {"steam:431960", wallpaper}}));
+}
+
+nucleo::Resultado<Json> paso_requisitos(plataforma::prueba::Maquina& m, const std::string& que, const Json& cuerpo) {
+    if (que != "requisitos" || !cuerpo.contains("id") || !cuerpo["id"].is_string() || !cuerpo.contains("minimo_gb") ||
+        !cuerpo["minimo_gb"].is_number())
+        return nucleo::fallo("unknown fixture step");
+    auto g = requisitos::cache_requisitos();
+    auto& e = g->mapa[cuerpo["id"].get<std::string>()];
+    e.minimo = req_de(cuerpo["minimo_gb"].get<float>(), "", "");
+    e.fecha = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
+    return Json(nullptr);
+}
+
 TEST(CanalPruebas, servir) {
     const char* activo = std::getenv("KESTRUN_CANAL_PRUEBAS");
     if (!activo || std::string(activo) != "1") GTEST_SKIP() << "only for the front end's browser tests";
@@ -106,9 +140,19 @@ TEST(CanalPruebas, servir) {
     }
     configuracion::olvidar_para_prueba();
     supabase::olvidar_para_prueba();
+    const bool con_requisitos = escenario.count("requisitos") > 0;
+    if (con_requisitos) {
+        guardar_requisitos_fijos(
+            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(maquina.reloj().ahora().time_since_epoch()).count()));
+    }
 
     {
-        apoyo::AplicacionPrueba a;
+        apoyo::AplicacionPrueba::Config config;
+        if (con_requisitos) {
+            config.equipo = std::make_shared<apoyo::EquipoFijo>();
+            config.comparacion = std::make_shared<apoyo::ComparacionFija>();
+        }
+        apoyo::AplicacionPrueba a(std::move(config));
         ASSERT_TRUE(a.aplicacion);
         ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
         // The set-up routine opens the main window; its page is the one the browser shows.
@@ -127,7 +171,11 @@ TEST(CanalPruebas, servir) {
             auto r = a.llamar("huecos_cambiar", Json{{"id", "steam:1245620"}, {"n", n}, {"modo", modo}});
             ASSERT_TRUE(r.exito) << r.error;
         }
-        apoyo::servir_canal(a, maquina);
+        if (con_requisitos) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_requisitos(maquina, que, cuerpo); });
+        } else {
+            apoyo::servir_canal(a, maquina);
+        }
     }
     plataforma::fijar_monitores(nullptr);
     configuracion::olvidar_para_prueba();

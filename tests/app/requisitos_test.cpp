@@ -12,6 +12,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "biblioteca/juegos/estado.hpp"
@@ -24,33 +25,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class EquipoFijo final : public requisitos::Equipo, public puente::DeArea {
-public:
-    EquipoFijo() : DeArea("hw") {}
-    std::optional<requisitos::Hw> leer_hw() override {
-        return requisitos::Hw{"Intel Core i5-12600K", "NVIDIA GeForce RTX 3060", 16.0f, 12.0f};
-    }
-};
-
-// Compares memory alone, enough to tell the levels apart.
-class ComparacionFija final : public comunidad::Comparacion, public puente::DeArea {
-public:
-    ComparacionFija() : DeArea("comunidad") {}
-    std::optional<std::uint32_t> puntuar_pieza(const std::string&) override { return 20000; }
-    std::string veredicto_requisitos(const comunidad::PerfilEquipo& p, const comunidad::Entrada& e) override {
-        if (!e.minimo && !e.recomendado) return "sin_datos";
-        if (e.recomendado && e.recomendado->ram_gb && p.ram_gb >= *e.recomendado->ram_gb) return "recomendado";
-        if (e.minimo && e.minimo->ram_gb && p.ram_gb >= *e.minimo->ram_gb) return "minimo";
-        return "no";
-    }
-    std::optional<comunidad::Detalle> comparar_requisitos(const std::string& id) override {
-        auto g = requisitos::cache_requisitos();
-        auto it = g->mapa.find(id);
-        if (it == g->mapa.end()) return std::nullopt;
-        return comunidad::Detalle{veredicto_requisitos({std::nullopt, std::nullopt, 16.0f, 12.0f}, it->second), it->second.minimo,
-                                 it->second.recomendado};
-    }
-};
+using apoyo::ComparacionFija;
+using apoyo::EquipoFijo;
 
 // Page calls come from the main window.
 void con_ventana(apoyo::AplicacionPrueba& a) {

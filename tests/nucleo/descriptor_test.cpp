@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "apoyo/temporal.hpp"
 
@@ -72,6 +73,32 @@ TEST(Descriptor, escribir_y_leer_todo_de_un_archivo) {
     Descriptor vacio(::open((tmp / "vacio").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
     EXPECT_TRUE(nucleo::escribir_todo(vacio.get(), ""));
     EXPECT_EQ(nucleo::leer_todo(vacio.get()), "");
+}
+
+// A file is read in one go by its size; what has no size, or is already partly read, still comes
+// whole.
+TEST(Descriptor, leer_todo_sin_tamano_o_a_medias) {
+    apoyo::CarpetaTemporal tmp;
+    const std::string datos = contenido_grande();
+    int tubo[2];
+    ASSERT_EQ(::pipe(tubo), 0);
+    Descriptor lectura(tubo[0]);
+    {
+        std::thread escritor([&, fd = tubo[1]] {
+            Descriptor escritura(fd);
+            (void)nucleo::escribir_todo(escritura.get(), datos);
+        });
+        EXPECT_EQ(nucleo::leer_todo(lectura.get()), datos);
+        escritor.join();
+    }
+
+    const auto ruta = tmp.ruta() / "datos.bin";
+    apoyo::escribir(ruta, datos);
+    Descriptor a_medias(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    char primeros[10];
+    ASSERT_EQ(::read(a_medias.get(), primeros, sizeof primeros), 10);
+    EXPECT_EQ(nucleo::leer_todo(a_medias.get()), datos.substr(10));
+
 }
 
 TEST(Descriptor, los_fallos_dejan_errno) {

@@ -944,8 +944,9 @@ std::string gif_pequeno() {
 }
 
 // The library in the real window: a game without a cover gets one found by name at a fake store,
-// loaded through the "imagenes" scheme from a fake image server; on the next run, with nothing
-// answering any more, the same cover comes from the caches of the data folder.
+// loaded through the "imagenes" scheme from a fake image server as the reduced copy a tile asks
+// for; on the next run, with nothing answering any more, the same cover comes from the caches of
+// the data folder.
 TEST(Imagenes, biblioteca_por_el_esquema) {
     if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
     const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
@@ -979,7 +980,7 @@ TEST(Imagenes, biblioteca_por_el_esquema) {
         ASSERT_TRUE(pedida) << nucleo::json::escribir(Json(vistos));
         const Json& portadas = (*pedida)["pagina"]["portadas"];
         ASSERT_EQ(portadas.size(), 1u) << *pedida;
-        EXPECT_EQ(portadas[0]["src"], "imagenes://localhost" + camino) << *pedida;
+        EXPECT_EQ(portadas[0]["src"], "imagenes://localhost/_mini" + camino) << *pedida;
         EXPECT_EQ(portadas[0]["ancho"], 1) << *pedida;
         if (con_red) {
             const auto pedidas = tienda->pedidas_imagenes();

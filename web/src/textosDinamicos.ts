@@ -5,6 +5,7 @@ import { TEXTOS_MENU } from "./menu";
 import { APARTADOS_NUBE } from "./vistas/AvisosPartidas";
 import { EXTRAS_PLUS, MOTIVOS_CONTRIBUCION, SECCIONES } from "./vistas/Opciones";
 import { TEXTOS_TOUR } from "./vistas/pasosTour";
+import { FILTROS_REQUISITOS, NIVELES } from "./vistas/requisitos";
 
 const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
 
@@ -21,6 +22,8 @@ export function textosDinamicos(): string[] {
     ...FILAS_PLAYVYR.map((f) => f.nombre),
     ...apartadosPlayvyr(null).map((a) => a.nombre),
     ...APARTADOS_NUBE.filter((a) => !a.marca).map((a) => a.nombre),
+    ...FILTROS_REQUISITOS.map((f) => f.nombre),
+    ...Object.values(NIVELES).flatMap((n) => [n.etiqueta, n.explicacion]),
     "Intro",
   ];
   return [...new Set(todos.filter((t) => !MARCAS.test(t)))];

@@ -20,6 +20,11 @@ export function formatoTamano(bytes: number | null | undefined): string {
   return `${numero(Math.max(1, Math.round(bytes / MIB)))} MB`;
 }
 
+/** A figure already counted in GB (a game's requirements), with at most one decimal. */
+export function formatoGb(gb: number | null): string {
+  return gb === null || !Number.isFinite(gb) ? "—" : `${numero(gb, 1)} GB`;
+}
+
 /** Seconds as "45 min", "1 h 30 min" or "12 h". */
 export function formatoDuracion(segundos: number | null | undefined): string {
   if (vacio(segundos)) return "—";

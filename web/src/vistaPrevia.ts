@@ -67,6 +67,30 @@ const JUEGOS = [
   ultima_vez: HACE_JUGADO[id as string] === undefined ? null : AHORA_EJEMPLO - HACE_JUGADO[id as string],
 }));
 
+// How the sample PC fares against the installed sample games: every level, and games without one.
+const NIVELES_EJEMPLO: Record<string, "recomendado" | "minimo" | "no" | "sin_datos"> = {
+  "steam:570": "recomendado",
+  "steam:730": "recomendado",
+  "epic:fortnite": "recomendado",
+  "steam:1245620": "minimo",
+  "gog:1207664643": "no",
+  "xbox:forza": "sin_datos",
+};
+
+function detalleEjemplo(id: unknown) {
+  const nivel = typeof id === "string" && Object.hasOwn(NIVELES_EJEMPLO, id) ? NIVELES_EJEMPLO[id] : null;
+  if (nivel === null) return null;
+  if (nivel === "sin_datos") return { nivel, minimo: null, recomendado: null };
+  return {
+    nivel,
+    minimo: { ram_gb: 12, gpu: 9000, cpu: 8000, vram_gb: 3, gpu_texto: "NVIDIA GeForce GTX 1060 3 GB", cpu_texto: "Intel Core i5-8400" },
+    recomendado:
+      nivel === "no"
+        ? null
+        : { ram_gb: 16, gpu: 15000, cpu: 11000, vram_gb: 8, gpu_texto: "NVIDIA GeForce RTX 3060", cpu_texto: "Intel Core i7-8700K" },
+  };
+}
+
 const general = { ...structuredClone(MUESTRAS.general_estado), bienvenida: !escenario("bienvenida") };
 
 // One game keeps fewer copies than the rest, so the page shows a game's own limit.
@@ -228,6 +252,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
       guardado: 0,
     },
   }),
+  requisitos_niveles: () => ({ ...NIVELES_EJEMPLO }),
+  requisitos_detalle: (a) => detalleEjemplo(a.id),
   // The preview has no file dialog: as if the user cancelled it.
   sueltos_anadir_juego: () => false,
   portada_propia_elegir: nulo,

@@ -1,9 +1,11 @@
-// The library pages' header tools: add a game, scan again, the store, the order and the view.
+// The library pages' header tools: add a game, scan again, the store, the order, how the games
+// fare on this PC and the view.
 import { BotonFantasma } from "../componentes/Botones";
 import { Girador } from "../componentes/Girador";
 import { traducir } from "../idioma";
 import { tiendaInfo } from "../tiendas";
 import { ORDENES, type OrdenBiblioteca, type VistaBiblioteca } from "./PaginaBiblioteca";
+import { FILTROS_REQUISITOS, type FiltroRequisitos } from "./requisitos";
 
 export function CabeceraBiblioteca({
   tiendas,
@@ -13,6 +15,8 @@ export function CabeceraBiblioteca({
   alOrden,
   vista,
   alVista,
+  filtroRequisitos,
+  alFiltroRequisitos,
   escaneo,
   anadiendo,
   buscarJuegos,
@@ -26,6 +30,8 @@ export function CabeceraBiblioteca({
   alOrden: (o: OrdenBiblioteca) => void;
   vista: VistaBiblioteca;
   alVista: (v: VistaBiblioteca) => void;
+  filtroRequisitos: FiltroRequisitos;
+  alFiltroRequisitos: (f: FiltroRequisitos) => void;
   escaneo: number | null;
   anadiendo: boolean;
   buscarJuegos: () => void;
@@ -71,6 +77,19 @@ export function CabeceraBiblioteca({
         {ORDENES.map((o) => (
           <option key={o.valor} value={o.valor}>
             {traducir(o.nombre)}
+          </option>
+        ))}
+      </select>
+      <select
+        className="campo-texto selector-biblioteca"
+        aria-label={traducir("Corre en mi PC")}
+        title={traducir("Corre en mi PC")}
+        value={filtroRequisitos}
+        onChange={(e) => alFiltroRequisitos(e.target.value as FiltroRequisitos)}
+      >
+        {FILTROS_REQUISITOS.map((f) => (
+          <option key={f.valor} value={f.valor}>
+            {traducir(f.nombre)}
           </option>
         ))}
       </select>

@@ -1,12 +1,17 @@
 // A game's card: the store's description and facts, and for Steam games the achievements this
-// user has unlocked, as the native side answers `ficha_juego`.
+// user has unlocked, as the native side answers `ficha_juego`; below, how this PC fares against
+// the game's published requirements.
 import { useEffect, useState } from "react";
 import { Dialogo } from "../componentes/Dialogo";
 import { Girador } from "../componentes/Girador";
 import { traducir } from "../idioma";
+import type { Req } from "../formas.gen";
 import { invocar, textoDeError } from "../puente";
+import { formatoGb } from "../util";
 import type { Juego } from "./contexto";
 import { PanelPersonajes } from "./personajes/PanelPersonajes";
+import { NIVELES } from "./requisitos";
+import { usarDetalleRequisitos } from "./usarRequisitos";
 
 export interface Logros {
   conseguidos: number;
@@ -65,6 +70,56 @@ function Fila({ titulo, valor }: { titulo: string; valor: string }) {
   );
 }
 
+const FILAS_REQUISITOS: { titulo: string; valor: (r: Req) => string }[] = [
+  { titulo: "Procesador", valor: (r) => r.cpu_texto || "—" },
+  { titulo: "Gráfica", valor: (r) => r.gpu_texto || "—" },
+  { titulo: "Memoria", valor: (r) => formatoGb(r.ram_gb) },
+  { titulo: "Memoria de vídeo", valor: (r) => formatoGb(r.vram_gb) },
+];
+
+function RequisitosJuego({ id }: { id: string }) {
+  const detalle = usarDetalleRequisitos(id);
+  if (!detalle) return null;
+  const n = NIVELES[detalle.nivel];
+  const columnas = [
+    { titulo: "Mínimos", req: detalle.minimo },
+    { titulo: "Recomendados", req: detalle.recomendado },
+  ].filter((c) => c.req !== null);
+  return (
+    <section className="ficha-requisitos" data-nivel={detalle.nivel}>
+      <h3>{traducir("Corre en mi PC")}</h3>
+      <span className="nivel-requisitos" data-nivel={detalle.nivel} style={{ ["--nivel" as string]: n.color }}>
+        {traducir(n.etiqueta)}
+      </span>
+      <p className="texto-tenue">{traducir(n.explicacion)}</p>
+      {columnas.length > 0 && (
+        <table className="tabla-requisitos">
+          <thead>
+            <tr>
+              <td />
+              {columnas.map((c) => (
+                <th key={c.titulo} scope="col">
+                  {traducir(c.titulo)}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {FILAS_REQUISITOS.map((f) => (
+              <tr key={f.titulo}>
+                <th scope="row">{traducir(f.titulo)}</th>
+                {columnas.map((c) => (
+                  <td key={c.titulo}>{f.valor(c.req!)}</td>
+                ))}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </section>
+  );
+}
+
 export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => void }) {
   const [ficha, setFicha] = useState<Ficha | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -119,6 +174,7 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
           </>
         )}
         {juego.tienda === "ankama" && <PanelPersonajes juego={juego.id} />}
+        <RequisitosJuego id={juego.id} />
       </div>
     </Dialogo>
   );

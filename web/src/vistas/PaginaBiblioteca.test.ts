@@ -1,4 +1,5 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { instalarPuenteFalso, type PuenteFalso } from "../../pruebas/apoyo";
 import { filasVisibles, ordenarJuegos, portadaDe, type HorasJuego } from "./PaginaBiblioteca";
 import type { Juego } from "./contexto";
 
@@ -42,6 +43,34 @@ describe("covers", () => {
     expect(portadaDe(j("steam:3", "C", { portada: null }), propias)).toBeNull();
     // A prototype key is not a cover of one's own.
     expect(portadaDe(j("constructor", "D"), propias)).toBeNull();
+  });
+});
+
+describe("store covers on tiles inside the application", () => {
+  let puente: PuenteFalso | undefined;
+  const densidad = (valor: number) => Object.defineProperty(window, "devicePixelRatio", { value: valor, configurable: true });
+  afterEach(() => {
+    puente?.quitar();
+    puente = undefined;
+    densidad(1);
+  });
+  const tienda = "https://cdn.akamai.steamstatic.com/steam/apps/570/library_600x900.jpg";
+  const hallada = "https://images.gog-statics.com/abc.jpg";
+
+  it.each([
+    // ratio, store cover, found cover
+    [1, "imagenes://localhost/_mini/cdn.akamai.steamstatic.com/steam/apps/570/library_600x900.jpg", "imagenes://localhost/_mini/images.gog-statics.com/abc.jpg"],
+    // A dense screen would show the reduced copy blurred: the full size.
+    [2, "imagenes://localhost/cdn.akamai.steamstatic.com/steam/apps/570/library_600x900.jpg", "imagenes://localhost/images.gog-statics.com/abc.jpg"],
+  ])("at ratio %s ask for the reduced copy only where it is sharp enough", (ratio, deTienda, encontrada) => {
+    puente = instalarPuenteFalso();
+    densidad(ratio);
+    expect(portadaDe(j("steam:570", "A", { portada: tienda }), {})).toBe(deTienda);
+    expect(portadaDe(j("gog:1", "B", { portada: null }), {}, { "gog:1": hallada })).toBe(encontrada);
+    // Steam's own library cache on disk is no store image: used as given.
+    expect(portadaDe(j("steam:2", "C", { portada: "steamcache://localhost/2/library_600x900.jpg" }), {})).toBe(
+      "steamcache://localhost/2/library_600x900.jpg",
+    );
   });
 });
 

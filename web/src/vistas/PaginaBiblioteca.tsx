@@ -8,6 +8,7 @@ import { urlImagen } from "../imagenes";
 import { tiendaInfo } from "../tiendas";
 import { iniciales } from "../util";
 import type { Juego } from "./contexto";
+import { NIVELES, type NivelRequisitos } from "./requisitos";
 
 export type OrdenBiblioteca = "nombre" | "reciente" | "tiempo";
 export type VistaBiblioteca = "cuadricula" | "lista";
@@ -61,7 +62,8 @@ export function ordenarJuegos(
 
 /**
  * A game's cover: the user's own first, then the store's (Steam's library cache on disk comes
- * through the application's scheme), else none.
+ * through the application's scheme), else none. Tiles are small: a store image comes as the
+ * scheme's reduced copy where the screen's density allows it.
  */
 export function portadaDe(
   j: Juego,
@@ -69,8 +71,8 @@ export function portadaDe(
   halladas: Readonly<Record<string, string>> = {},
 ): string | null {
   if (Object.hasOwn(propias, j.id)) return propias[j.id];
-  if (j.portada) return urlImagen(j.portada);
-  if (Object.hasOwn(halladas, j.id)) return urlImagen(halladas[j.id]);
+  if (j.portada) return urlImagen(j.portada, true);
+  if (Object.hasOwn(halladas, j.id)) return urlImagen(halladas[j.id], true);
   return null;
 }
 
@@ -100,6 +102,16 @@ function contenedorDesplazable(e: HTMLElement | null): HTMLElement | null {
   return e?.closest<HTMLElement>("main.contenido") ?? null;
 }
 
+/** How the game fares on this PC, with the reason on hover. */
+function NivelJuego({ nivel }: { nivel: NivelRequisitos }) {
+  const n = NIVELES[nivel];
+  return (
+    <span className="nivel-requisitos" data-nivel={nivel} title={traducir(n.explicacion)} style={{ ["--nivel" as string]: n.color }}>
+      {traducir(n.etiqueta)}
+    </span>
+  );
+}
+
 function Portada({ juego, url }: { juego: Juego; url: string | null }) {
   const [fallo, setFallo] = useState(false);
   useEffect(() => setFallo(false), [url]);
@@ -123,6 +135,7 @@ export function PaginaBiblioteca({
   quitarPortada,
   halladas = {},
   verFicha,
+  niveles = {},
 }: {
   juegos: Juego[] | null;
   jugar: (id: string) => void;
@@ -133,6 +146,8 @@ export function PaginaBiblioteca({
   /** Covers found for games that came without one (`completar_portadas`). */
   halladas?: Readonly<Record<string, string>>;
   verFicha?: (id: string) => void;
+  /** Game id → how it fares on this PC (`requisitos_niveles`). */
+  niveles?: Readonly<Record<string, NivelRequisitos>>;
 }) {
   const raiz = useRef<HTMLDivElement>(null);
   const [ventana, setVentana] = useState({ desde: 0, alto: 800, ancho: 1000 });
@@ -209,6 +224,7 @@ export function PaginaBiblioteca({
               <button type="button" className="tarjeta-juego-boton" title={j.nombre} onClick={() => jugar(j.id)}>
                 <Portada juego={j} url={portada} />
                 <span className="tarjeta-juego-nombre">{j.nombre}</span>
+                {Object.hasOwn(niveles, j.id) && <NivelJuego nivel={niveles[j.id]} />}
                 <span className="tarjeta-juego-tienda texto-tenue">
                   <span className="punto-tienda" style={{ background: info.color }} />
                   {info.nombre}

@@ -38,6 +38,8 @@ import { PaginaBiblioteca, juegosVisibles, ordenarJuegos, type OrdenBiblioteca, 
 import { usarBiblioteca } from "./usarBiblioteca";
 import { FichaJuego } from "./FichaJuego";
 import { DialogoPreguntas } from "./personajes/DialogoPreguntas";
+import { pasaFiltroRequisitos, type FiltroRequisitos } from "./requisitos";
+import { usarNivelesRequisitos } from "./usarRequisitos";
 
 // Only what the first view draws loads before its first paint; the rest comes when first shown.
 const cargarOpciones = () => import("./Opciones");
@@ -508,6 +510,7 @@ export function VistaPrincipal() {
   const ocultas = useMemo(() => ajustes.tiendasOcultas ?? [], [ajustes.tiendasOcultas]);
   const datosBiblioteca = usarBiblioteca(juegos, cargarJuegos, avisar);
   const [fichaDe, setFichaDe] = useState<string | null>(null);
+  const [filtroRequisitos, setFiltroRequisitos] = useState<FiltroRequisitos>("todos");
   const juegoFicha = fichaDe === null ? undefined : juegos?.find((j) => j.id === fichaDe);
   const { instalados, totales } = useMemo(
     () => cuentasTiendas(juegos, ocultas, (t) => tiendaInfo(t).consola),
@@ -544,14 +547,21 @@ export function VistaPrincipal() {
   const esBiblioteca = esPaginaBiblioteca(efectiva);
   const titulo =
     efectiva === "biblioteca" && tienda ? tiendaInfo(tienda).nombre : pagina.marca ? pagina.titulo : traducir(pagina.titulo);
+  const niveles = usarNivelesRequisitos(esBiblioteca);
   const orden: OrdenBiblioteca = ajustes.ordenBiblioteca ?? "nombre";
   const vistaBiblioteca: VistaBiblioteca = ajustes.vistaBiblioteca ?? "cuadricula";
   const lista = useMemo(
     () =>
       juegos === null
         ? null
-        : ordenarJuegos(juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas), orden, datosBiblioteca.horas),
-    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas],
+        : ordenarJuegos(
+            juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas).filter((j) =>
+              pasaFiltroRequisitos(niveles[j.id], filtroRequisitos),
+            ),
+            orden,
+            datosBiblioteca.horas,
+          ),
+    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas, niveles, filtroRequisitos],
   );
   const tiendasFiltro = useMemo(
     () =>
@@ -640,6 +650,8 @@ export function VistaPrincipal() {
                   alOrden={(o) => cambiarAjustes({ ordenBiblioteca: o })}
                   vista={vistaBiblioteca}
                   alVista={(v) => cambiarAjustes({ vistaBiblioteca: v })}
+                  filtroRequisitos={filtroRequisitos}
+                  alFiltroRequisitos={setFiltroRequisitos}
                   escaneo={datosBiblioteca.escaneo}
                   anadiendo={datosBiblioteca.anadiendo}
                   buscarJuegos={() => void datosBiblioteca.buscarJuegos()}
@@ -668,6 +680,7 @@ export function VistaPrincipal() {
                 quitarPortada={(id) => void datosBiblioteca.quitarPortada(id)}
                 halladas={datosBiblioteca.halladas}
                 verFicha={setFichaDe}
+                niveles={niveles}
               />
             )}
             {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}
