@@ -575,6 +575,7 @@ void Aplicacion::cerrar() {
     // 3. The threads and the runtime end and are joined. The runtime is never reopened: a task
     // launched from now on is refused.
     hilos_.cerrar();
+    chats_->cerrar();
     aprendizaje_->cerrar();
     if (!nucleo::detener_tareas()) nucleo::diag("kestrun", "quedan tareas en marcha al cerrar");
     // 4. What must be kept is saved: the windows' placements, while the windows still exist (only

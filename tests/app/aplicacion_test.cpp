@@ -94,7 +94,14 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"chat_acoplar", {{"acoplado", true}}},
         {"chat_activo", Json::object()},
         {"chat_cambiar", {{"mantenerAlCerrar", true}, {"abrirAlIniciar", false}, {"teamspeak", true}}},
+        {"chat_cerrar", {{"servicio", "discord"}}},
         {"chat_cerrar_panel", Json::object()},
+        {"chat_silenciar", {{"servicio", "steam"}, {"silencio", true}}},
+        {"ts_cascos", {{"silenciados", true}}},
+        {"ts_enviar", {{"texto", "hola"}}},
+        {"ts_estado", Json::object()},
+        {"ts_iniciar", {{"clave", nullptr}}},
+        {"ts_micro", {{"silenciado", true}}},
         {"chat_desconectar_todo", Json::object()},
         {"chat_estado", Json::object()},
         {"chat_integrado", Json::object()},
@@ -266,6 +273,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
     // The store's card, search and images are asked of a closed loopback port: they fail at once.
     for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_API_STEAM_URL", "KESTRUN_IMAGENES_URL"})
         maquina.entorno().fijar_variable(v, "http://127.0.0.1:1");
+    // No TeamSpeak client listens: the link waits between attempts.
+    maquina.entorno().fijar_variable("KESTRUN_TS_PUERTO", "1");
     std::set<std::string> registrados;
     for (const auto& e : puente::tabla_comandos())
         if ((*a)->despachador().registrado(e.nombre)) registrados.insert(std::string(e.nombre));
@@ -322,6 +331,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "test_ultimo_envio",
         // No character was seen and no session waits for its server on this fresh machine.
         "personajes_asignar", "personajes_mover",
+        // No TeamSpeak link runs before ts_iniciar, which comes after these in the table's order.
+        "ts_cascos", "ts_enviar",
         // A game without saves: the save commands are answered by the test below, on a game that has some.
         "huecos_borrar", "huecos_cambiar", "savevyr_abrir_ruta", "savevyr_borrar", "savevyr_fijar", "savevyr_respaldar",
         "savevyr_restaurar",

@@ -23,10 +23,13 @@
 #include "apoyo/canal.hpp"
 #include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/teamspeak_falso.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "fichas/requisitos.hpp"
 #include "nucleo/datos.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
@@ -58,6 +61,42 @@ std::string manifiesto_steam(const std::string& id, const std::string& nombre, c
 // machine's clock) with saves in folders the save settings name, one of which cannot be backed
 // up; and a stick to copy saves to. The welcome is over unless the scenario says "bienvenida";
 // "windows" makes it a Windows machine.
+// TeamSpeak 3 on the machine: "teamspeak" has its client on a server with three friends in the
+// channel (its key in the client's settings, the speakers muted), "sinclave" has it installed
+// without a key the program can find (and refusing any key given).
+std::unique_ptr<apoyo::TeamSpeakFalso> preparar_teamspeak(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {
+    if (!escenario.count("teamspeak") && !escenario.count("sinclave")) return nullptr;
+    const fs::path ts3 = fs::path(*plataforma::entorno()->variable("APPDATA")) / "TS3Client";
+    fs::create_directories(ts3);
+    apoyo::TeamSpeakFalso::Estado e;
+    if (escenario.count("teamspeak")) {
+        e.claves = {"7QX2-ABCD-EFGH"};
+        apoyo::escribir(ts3 / "clientquery.ini", "[General]\r\napi_key=7QX2-ABCD-EFGH\r\n");
+    }
+    e.usuarios = {{"Luis", "2", true, false}, {"Marta", "3", false, false}, {"Pau", "4", false, false}};
+    e.cascos = true;
+    auto ts = std::make_unique<apoyo::TeamSpeakFalso>(e);
+    m.variable("KESTRUN_TS_PUERTO", std::to_string(ts->puerto()));
+    return ts;
+}
+
+// Starts the link as the main window does, and, when the client is on a server, lets two friends
+// write in the channel: one sends a web link, the other a file of the client's own.
+void arrancar_teamspeak(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m, apoyo::TeamSpeakFalso& ts,
+                        bool en_servidor) {
+    auto r = a.llamar("ts_iniciar", Json{{"clave", nullptr}});
+    ASSERT_TRUE(r.exito) << r.error;
+    const std::string esperado = en_servidor ? "conectado" : "sin_clave";
+    auto estado = [&] { return nucleo::json::analizar(a.llamar("ts_estado", Json::object()).json).valor_o(Json()); };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { auto e = estado(); return e.is_object() && e["estado"] == esperado; }, std::chrono::seconds(30)));
+    if (!en_servidor) return;
+    ts.avisar("notifytextmessage schandlerid=1 targetmode=2 msg=Mirad\\s[URL]https:\\/\\/vornelle.com\\/parche[\\/URL] invokerid=2 invokername=Luis");
+    ts.avisar("notifytextmessage schandlerid=1 targetmode=2 msg=Y\\sesto\\s[URL=ts3file:\\/\\/servidor\\/archivo]el\\smapa[\\/URL] invokerid=3 invokername=Marta");
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(std::chrono::milliseconds(350), 1, std::chrono::seconds(30)));
+    m.reloj().avanzar(std::chrono::milliseconds(350));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado()["mensajes"].size() == 2; }, std::chrono::seconds(30)));
+}
+
 void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {
     if (escenario.count("windows")) m.entorno().fijar_sistema("windows");
     // The stores' data (cards, covers, requirements) never leaves the machine: a refused port.
@@ -138,6 +177,7 @@ TEST(CanalPruebas, servir) {
         servicio->responder("POST", "/sugerencias", 429, R"({"message":"demasiados envíos"})", "application/json");
         maquina.variable("KESTRUN_BACKEND_URL", servicio->url("/"));
     }
+    auto teamspeak = preparar_teamspeak(maquina, escenario);
     configuracion::olvidar_para_prueba();
     supabase::olvidar_para_prueba();
     const bool con_requisitos = escenario.count("requisitos") > 0;
@@ -171,6 +211,17 @@ TEST(CanalPruebas, servir) {
             auto r = a.llamar("huecos_cambiar", Json{{"id", "steam:1245620"}, {"n", n}, {"modo", modo}});
             ASSERT_TRUE(r.exito) << r.error;
         }
+        // "conectado": Discord is loaded in the chat, in its own window.
+        if (escenario.count("conectado")) {
+            for (auto [cmd, args] : {std::pair{"chat_acoplar", Json{{"acoplado", false}}},
+                                     std::pair{"abrir_chats", Json{{"servicio", "discord"}, {"conectar", true}}}}) {
+                auto r = a.llamar(cmd, args);
+                ASSERT_TRUE(r.exito) << cmd << ": " << r.error;
+            }
+        }
+        if (teamspeak) arrancar_teamspeak(a, maquina, *teamspeak, escenario.count("teamspeak") > 0);
+        // A machine that could not be made is not served: the walk fails on the missing channel.
+        if (::testing::Test::HasFatalFailure()) return;
         if (con_requisitos) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_requisitos(maquina, que, cuerpo); });
         } else {

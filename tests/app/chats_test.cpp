@@ -8,6 +8,8 @@
 #include <mutex>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/esperar.hpp"
+#include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/ventana_principal.hpp"
 #include "idioma/idioma.hpp"
@@ -15,6 +17,7 @@
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "plataforma/prueba/proteccion_falsa.hpp"
@@ -482,6 +485,73 @@ TEST_F(Chats, silenciados_abren_sin_sonido) {
     ASSERT_TRUE(abrir("discord").exito);
     EXPECT_TRUE(vista("chat-steam").silenciada);
     EXPECT_FALSE(vista("chat-discord").silenciada);
+}
+
+TEST_F(Chats, cerrar_un_servicio_lo_descarga_y_anuncia_los_que_quedan) {
+    escribir_chat(R"({"acoplado": false})");
+    arrancar();
+    ASSERT_TRUE(abrir("discord").exito);
+    ASSERT_TRUE(abrir("steam").exito);
+    auto r = a->llamar("chat_cerrar", Json{{"servicio", "discord"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "null");
+    EXPECT_FALSE(a->shell->vista("chat-discord"));
+    EXPECT_EQ(oidos.de("chat_cargados").back(), Json::array({"steam"}));
+    EXPECT_EQ(a->aplicacion->chats().servicio_activo(), "steam") << "the active service stays";
+    // One that is not loaded still tells the pages what is.
+    const auto antes = oidos.de("chat_cargados").size();
+    ASSERT_TRUE(a->llamar("chat_cerrar", Json{{"servicio", "discord"}}).exito);
+    EXPECT_EQ(oidos.de("chat_cargados").size(), antes + 1);
+    EXPECT_EQ(oidos.de("chat_cargados").back(), Json::array({"steam"}));
+    EXPECT_FALSE(a->llamar("chat_cerrar", Json::object()).exito);
+}
+
+TEST_F(Chats, silenciar_guarda_la_lista_y_calla_la_vista_abierta) {
+    escribir_chat(R"({"acoplado": false, "silenciados": ["steam"]})");
+    arrancar();
+    ASSERT_TRUE(abrir("discord").exito);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(a->llamar("chat_silenciar", Json{{"servicio", "discord"}, {"silencio", true}}).exito);
+    EXPECT_TRUE(vista("chat-discord").silenciada);
+    auto estado = valor(a->llamar("chat_estado"));
+    EXPECT_EQ(estado["ajustes"]["silenciados"], Json::array({"steam", "discord"})) << "once, at the end";
+    EXPECT_EQ(oidos.de("chat_ajustes").back()["silenciados"], Json::array({"steam", "discord"}));
+    ASSERT_TRUE(a->llamar("chat_silenciar", Json{{"servicio", "discord"}, {"silencio", false}}).exito);
+    EXPECT_FALSE(vista("chat-discord").silenciada);
+    EXPECT_EQ(valor(a->llamar("chat_estado"))["ajustes"]["silenciados"], Json::array({"steam"}));
+    EXPECT_FALSE(a->llamar("chat_silenciar", Json{{"servicio", "discord"}, {"silencio", "no"}}).exito);
+}
+
+// The TeamSpeak commands through the real start-up, with the client's ClientQuery on loopback.
+TEST_F(Chats, teamspeak_por_sus_comandos) {
+    apoyo::TeamSpeakFalso::Estado e;
+    e.claves = {"CLAVE"};
+    e.usuarios = {{"Luis", "2", true, false}};
+    apoyo::TeamSpeakFalso ts(e);
+    maquina.variable("KESTRUN_TS_PUERTO", std::to_string(ts.puerto()));
+    arrancar();
+    EXPECT_TRUE(valor(a->llamar("ts_estado")).is_null());
+    EXPECT_EQ(a->llamar("ts_enviar", Json{{"texto", "hola"}}).error, "TeamSpeak no está conectado");
+
+    auto r = a->llamar("ts_iniciar", Json{{"clave", "  CLAVE  "}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "null");
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !oidos.de("teamspeak").empty(); }));
+    auto estado = valor(a->llamar("ts_estado"));
+    EXPECT_EQ(estado, oidos.de("teamspeak").back());
+    EXPECT_EQ(estado["estado"], "conectado");
+    EXPECT_EQ(estado["usuarios"][0]["nombre"], "Ana");
+    ASSERT_TRUE(a->llamar("ts_micro", Json{{"silenciado", true}}).exito);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return oidos.de("teamspeak").back()["micro_silenciado"] == true; }));
+    ASSERT_TRUE(a->llamar("ts_cascos", Json{{"silenciados", true}}).exito);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return ts.estado().cascos; }));
+    auto enviado = a->llamar("ts_enviar", Json{{"texto", "buenas"}});
+    ASSERT_TRUE(enviado.exito) << enviado.error;
+    EXPECT_FALSE(a->llamar("ts_micro", Json::object()).exito);
+
+    // Switched off in the chat options: the link ends and the pages are told.
+    ASSERT_TRUE(a->llamar("chat_cambiar", Json{{"mantenerAlCerrar", true}, {"abrirAlIniciar", false}, {"teamspeak", false}}).exito);
+    EXPECT_EQ(oidos.de("teamspeak").back()["estado"], "desactivado");
+    EXPECT_EQ(a->llamar("ts_micro", Json{{"silenciado", false}}).error, "TeamSpeak no está conectado");
 }
 
 }  // namespace

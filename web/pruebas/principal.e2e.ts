@@ -240,7 +240,9 @@ describe("the welcome and the tour", () => {
     await tour.waitFor({ state: "detached" });
   });
 
-  // The fixture machine has no frame-rate permission to refuse yet.
+  // Frame-rate measuring and the advanced sensors are not built on the native side: their
+  // commands (fps_*, sensores_avanzados_activar) answer that they are not there yet, so no machine
+  // can refuse the permission.
   itVistaPrevia("runs the chosen installs on Windows and waits on a refused permission", async () => {
     // The system comes from the native side (here its recorded Windows answer), not the user agent.
     const pagina = await abrir("?bienvenida&sinpermiso&windows");
@@ -296,7 +298,9 @@ describe("the title bar", () => {
     expect(ops.at(-1)!.args).toEqual({ borde: "se" });
   });
 
-  // Needs a fake update server on loopback for the native side.
+  // Needs a fake update site and a fake public-database check on loopback for the native side; on
+  // this system the native side downloads the package instead of installing it (that walk is in
+  // biblioteca.e2e.ts).
   itVistaPrevia("offers a pending update with only the newer notes, and installs it", async () => {
     const pagina = await abrir("?actualizacion");
     // The version is set apart as left-to-right text inside the title.
@@ -359,7 +363,8 @@ describe("the save and cloud notices", () => {
     await pagina.locator(".aviso", { hasText: "Sesión de Dota 2: 1 h 30 min" }).waitFor();
   });
 
-  // Needs a fake cloud holding another machine's configuration for the native side.
+  // The native side cannot offer a configuration from the cloud yet: configuracion_pendiente and
+  // configuracion_elegir answer that they are not built.
   itVistaPrevia("bring back only the ticked sections of the cloud", async () => {
     const pagina = await abrir("?nube");
     const nube = pagina.locator(".dialogo", { hasText: "Ya tienes cosas en tu nube" });
@@ -375,8 +380,9 @@ describe("the save and cloud notices", () => {
 });
 
 describe("the chat views", () => {
-  // The native side has no TeamSpeak link yet (ts_*), nor closing one service (chat_cerrar).
-  itVistaPrevia("tab bar: switches, TeamSpeak buttons, docking, and names by width", async () => {
+  // Against the native side the fixture machine's TeamSpeak client is a ClientQuery fake on
+  // loopback, and Discord is loaded in the chat's own window.
+  it("tab bar: switches, TeamSpeak buttons, docking, and names by width", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url + "?teamspeak&conectado", "barra-chats", { width: 650, height: 46 });
     const discord = pagina.locator('[data-servicio="discord"]');
@@ -386,7 +392,8 @@ describe("the chat views", () => {
     await pagina.locator('[data-servicio="steam"]').getByRole("button", { name: "ON" }).click();
     await pagina.locator('[data-servicio="teamspeak"]').getByTitle("Silenciar micro").click();
     await pagina.locator('[data-servicio="teamspeak"]').getByTitle("Activar cascos").click();
-    await pagina.locator('[data-servicio="steam"]').click();
+    // The tab's own badge: the tab's middle may be its switch.
+    await pagina.locator('[data-servicio="steam"] .letra-servicio').click();
     await pagina.getByTitle("Volver a meter el chat en Kestrun").click();
     // The click's handler sends its command asynchronously: wait for it before reading them all.
     await llamadas(pagina, "chat_acoplar");
@@ -404,8 +411,7 @@ describe("the chat views", () => {
     expect(await pagina.locator(".controles-ventana").count()).toBe(0);
   });
 
-  // The native side has no TeamSpeak link yet (ts_*).
-  itVistaPrevia("TeamSpeak panel: web links only, sending trimmed text, saving a trimmed key", async () => {
+  it("TeamSpeak panel: web links only, sending trimmed text, saving a trimmed key", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url + "?teamspeak", "teamspeak");
     await pagina.getByText("ts.vornelle.gg · Escuadra 1").waitFor();

@@ -154,8 +154,8 @@ export interface ComandosDeclarados {
   chat_cerrar_sesion: { args: { servicio: string; }; respuesta: null };
   chat_silenciar: { args: { servicio: string; silencio: boolean; }; respuesta: null };
   abrir_opciones_chat: { args: Record<string, never>; respuesta: null };
-  ts_estado: { args: Record<string, never>; respuesta: EstadoTs };
-  ts_iniciar: { args: { clave?: string | null; }; respuesta: EstadoTs };
+  ts_estado: { args: Record<string, never>; respuesta: EstadoTs | null };
+  ts_iniciar: { args: { clave?: string | null; }; respuesta: null };
   ts_enviar: { args: { texto: string; }; respuesta: null };
   ts_micro: { args: { silenciado: boolean; }; respuesta: null };
   ts_cascos: { args: { silenciados: boolean; }; respuesta: null };
@@ -931,11 +931,11 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   ts_estado: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "nombre", v: "EstadoTs" },
+    respuesta: { c: "alternativas", de: [{ c: "nombre", v: "EstadoTs" }, { c: "nulo" }] },
   },
   ts_iniciar: {
     args: { c: "objeto", campos: [{ clave: "clave", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
-    respuesta: { c: "nombre", v: "EstadoTs" },
+    respuesta: { c: "nulo" },
   },
   ts_enviar: {
     args: { c: "objeto", campos: [{ clave: "texto", forma: { c: "texto" } }] },

@@ -269,7 +269,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   datos_danados: () => structuredClone(MUESTRAS.datos_danados),
   buscar_novedades: () => ({ version: null, version_error: false, bd: false, bd_nombre: "2026.12.01" }),
   memoria_soltar: nulo,
-  ts_iniciar: () => estadoTs(),
+  ts_iniciar: nulo,
   ts_estado: () => estadoTs(),
   ts_enviar: nulo,
   ts_micro: nulo,

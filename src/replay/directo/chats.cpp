@@ -18,6 +18,7 @@
 #include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
 #include "puente/shell.hpp"
+#include "replay/directo/teamspeak.hpp"
 
 namespace chats {
 
@@ -71,9 +72,15 @@ struct Chats::Estado {
 };
 
 Chats::Chats(std::shared_ptr<puente::Shell> shell, std::shared_ptr<Ventanas> ventanas)
-    : shell_(std::move(shell)), ventanas_(std::move(ventanas)), e_(std::make_unique<Estado>()) {}
+    : shell_(std::move(shell)),
+      ventanas_(std::move(ventanas)),
+      e_(std::make_unique<Estado>()),
+      ts_(std::make_unique<teamspeak::TeamSpeak>(*this)) {}
+
+void Chats::cerrar() { ts_->cerrar(); }
 
 Chats::~Chats() {
+    ts_->cerrar();
     std::lock_guard g(e_->m);
     *e_->vivo = false;
 }
@@ -567,6 +574,47 @@ Resultado<void> Chats::abrir_enlace(const std::string& url) {
     return nucleo::hecho();
 }
 
+Resultado<void> Chats::cerrar_servicio(const std::string& servicio) {
+    const std::string etiqueta = kPrefijo + servicio;
+    auto r = en_bucle([this, etiqueta]() -> Resultado<void> {
+        puente::Shell& shell = *shell_;
+        const auto vistas = shell.vistas();
+        if (std::find(vistas.begin(), vistas.end(), etiqueta) == vistas.end()) return nucleo::hecho();
+        return shell.operar_vista(etiqueta, "close", Json::object());
+    });
+    if (!r) return r;
+    // The view may still be on its way out: the list leaves it out by name.
+    auto cargados = abiertos();
+    std::erase(cargados, servicio);
+    emitir_cargados(cargados);
+    return nucleo::hecho();
+}
+
+void Chats::silenciar(const std::string& servicio, bool silencio) {
+    auto a = leer_ajustes();
+    std::erase(a.silenciados, servicio);
+    if (silencio) a.silenciados.push_back(servicio);
+    guardar_ajustes(a);
+    (void)en_bucle([this, etiqueta = kPrefijo + servicio, silencio] {
+        puente::Shell& shell = *shell_;
+        const auto vistas = shell.vistas();
+        if (std::find(vistas.begin(), vistas.end(), etiqueta) != vistas.end())
+            (void)shell.operar_vista(etiqueta, "mute", Json{{"silencio", silencio}});
+        return nucleo::hecho();
+    });
+}
+
+Resultado<void> Chats::aplicar_interruptores(bool mantener_al_cerrar, bool abrir_al_iniciar, bool con_teamspeak) {
+    auto a = leer_ajustes();
+    const bool antes = a.teamspeak;
+    a.mantener_al_cerrar = mantener_al_cerrar;
+    a.abrir_al_iniciar = abrir_al_iniciar;
+    a.teamspeak = con_teamspeak;
+    guardar_ajustes(a);
+    if (antes != con_teamspeak) return ts_->iniciar(std::nullopt);
+    return nucleo::hecho();
+}
+
 // ---- commands -------------------------------------------------------------------------------------
 
 std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
@@ -630,15 +678,52 @@ std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, V
         return Json{{"acoplado", chats->leer_ajustes().acoplado}, {"abierto", chats->panel_abierto()}};
     });
     d.sincrono("chat_cambiar", [chats](Llamada& ll) -> Resultado<Json> {
-        auto a = chats->leer_ajustes();
-        for (auto [clave, campo] : {std::pair{"mantenerAlCerrar", &a.mantener_al_cerrar},
-                                    {"abrirAlIniciar", &a.abrir_al_iniciar}, {"teamspeak", &a.teamspeak}}) {
-            auto v = ll.argumento<bool>(clave);
-            if (!v) return v.error();
-            *campo = *v;
+        bool v[3] = {};
+        for (int i = 0; const char* clave : {"mantenerAlCerrar", "abrirAlIniciar", "teamspeak"}) {
+            auto b = ll.argumento<bool>(clave);
+            if (!b) return b.error();
+            v[i++] = *b;
         }
-        chats->guardar_ajustes(a);
+        return puente::nulo(chats->aplicar_interruptores(v[0], v[1], v[2]));
+    });
+    d.asincrono("chat_cerrar", [chats](Llamada& ll) -> Resultado<Json> {
+        auto servicio = ll.argumento<std::string>("servicio");
+        if (!servicio) return servicio.error();
+        return puente::nulo(chats->cerrar_servicio(*servicio));
+    });
+    d.sincrono("chat_silenciar", [chats](Llamada& ll) -> Resultado<Json> {
+        auto servicio = ll.argumento<std::string>("servicio");
+        if (!servicio) return servicio.error();
+        auto silencio = ll.argumento<bool>("silencio");
+        if (!silencio) return silencio.error();
+        chats->silenciar(*servicio, *silencio);
         return Json(nullptr);
+    });
+
+    // TeamSpeak.
+    d.sincrono("ts_iniciar", [chats](Llamada& ll) -> Resultado<Json> {
+        auto clave = ll.opcional<std::string>("clave");
+        if (!clave) return clave.error();
+        return puente::nulo(chats->teamspeak().iniciar(*clave));
+    });
+    d.sincrono("ts_estado", [chats](Llamada&) -> Resultado<Json> {
+        auto e = chats->teamspeak().estado();
+        return e ? Json(*e) : Json(nullptr);
+    });
+    d.asincrono("ts_enviar", [chats](Llamada& ll) -> Resultado<Json> {
+        auto texto = ll.argumento<std::string>("texto");
+        if (!texto) return texto.error();
+        return puente::nulo(chats->teamspeak().enviar(*texto));
+    });
+    d.sincrono("ts_micro", [chats](Llamada& ll) -> Resultado<Json> {
+        auto v = ll.argumento<bool>("silenciado");
+        if (!v) return v.error();
+        return puente::nulo(chats->teamspeak().micro(*v));
+    });
+    d.sincrono("ts_cascos", [chats](Llamada& ll) -> Resultado<Json> {
+        auto v = ll.argumento<bool>("silenciados");
+        if (!v) return v.error();
+        return puente::nulo(chats->teamspeak().cascos(*v));
     });
 
     return chats;

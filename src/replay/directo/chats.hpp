@@ -26,6 +26,10 @@ class Despachador;
 class Shell;
 }
 
+namespace teamspeak {
+class TeamSpeak;
+}
+
 namespace chats {
 
 using nucleo::Resultado;
@@ -109,6 +113,16 @@ public:
     void tapar(bool tapado);
     void poner_zona(const Zona& zona);
     Resultado<void> abrir_enlace(const std::string& url);
+    // Unloads one service's view; the services still loaded are announced either way.
+    Resultado<void> cerrar_servicio(const std::string& servicio);
+    // Mutes or unmutes a service (kept in the settings; its view at once when loaded).
+    void silenciar(const std::string& servicio, bool silencio);
+    // The three switches of the chat options; the TeamSpeak link follows its switch.
+    Resultado<void> aplicar_interruptores(bool mantener_al_cerrar, bool abrir_al_iniciar, bool teamspeak);
+
+    teamspeak::TeamSpeak& teamspeak() { return *ts_; }
+    // The application ends: the TeamSpeak link stops.
+    void cerrar();
 
     std::string servicio_activo();
     std::vector<std::string> abiertos();
@@ -134,6 +148,8 @@ private:
     std::shared_ptr<puente::Shell> shell_;
     std::shared_ptr<Ventanas> ventanas_;
     std::unique_ptr<Estado> e_;
+    // Last, so its threads (which read the settings) end before the rest goes.
+    std::unique_ptr<teamspeak::TeamSpeak> ts_;
 };
 
 // What the chat windows receive at start-up.
