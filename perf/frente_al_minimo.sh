@@ -24,7 +24,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$programa" "$minimo" "$pares" "$juegos"
 fi
 
-asiento=3   # for the page to settle once it has what it shows (for the program: its library)
+asiento=${ASIENTO:-20}  # for the page to settle once it has what it shows (for the program: its library, whose covers load after it)
 reposo=8    # for the engine to act on a hidden view
 ventana=6   # seconds each processor and wake-up figure is measured over
 hz=$(getconf CLK_TCK)
