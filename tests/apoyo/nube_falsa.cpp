@@ -57,7 +57,10 @@ NubeFalsa::NubeFalsa() {
     auto con_fallos = [this](RespuestaFalsa (NubeFalsa::*f)(const PeticionRecibida&)) {
         return [this, f](const PeticionRecibida& p) {
             if (auto x = fallo_previsto(p)) return *x;
-            return (this->*f)(p);
+            interferencia(p, false);
+            auto r = (this->*f)(p);
+            interferencia(p, true);
+            return r;
         };
     };
     servidor.prefijo("*", "/upload/drive/v3/files", con_fallos(&NubeFalsa::drive_subida));
@@ -439,6 +442,32 @@ const NubeFalsa::ItemDrive* NubeFalsa::drive_buscar(const std::string& nombre) c
 
 void NubeFalsa::poner(const std::string& proveedor, const std::string& nombre, const std::string& datos) {
     std::lock_guard g(m_);
+    poner_sin_cerrojo(proveedor, nombre, datos);
+}
+
+void NubeFalsa::interferir(const std::string& metodo, const std::string& camino, const std::string& proveedor,
+                           const std::string& nombre, std::function<std::string(const std::string&)> cambio,
+                           bool despues, int veces) {
+    std::lock_guard g(m_);
+    for (int i = 0; i < veces; ++i) interferencias_[{metodo, camino}].push_back({proveedor, nombre, cambio, despues});
+}
+
+void NubeFalsa::interferencia(const PeticionRecibida& p, bool despues) {
+    std::lock_guard g(m_);
+    auto it = interferencias_.find({p.metodo, p.camino});
+    if (it == interferencias_.end() || it->second.empty() || it->second.front().despues != despues) return;
+    auto x = std::move(it->second.front());
+    it->second.erase(it->second.begin());
+    std::string actual;
+    if (x.proveedor == "google") {
+        if (auto* item = drive_buscar(x.nombre)) actual = item->contenido;
+    } else if (auto f = archivos_[x.proveedor].find("Kestrun/" + x.nombre); f != archivos_[x.proveedor].end()) {
+        actual = f->second.contenido;
+    }
+    poner_sin_cerrojo(x.proveedor, x.nombre, x.cambio(actual));
+}
+
+void NubeFalsa::poner_sin_cerrojo(const std::string& proveedor, const std::string& nombre, const std::string& datos) {
     if (proveedor == "google") {
         if (auto* it = drive_buscar(nombre)) {
             auto& x = const_cast<ItemDrive&>(*it);
@@ -523,6 +552,7 @@ void NubeFalsa::vaciar() {
         subidas_.clear();
         fallos_.clear();
         permisos_.clear();
+        interferencias_.clear();
         siguiente_id_ = 0;
         siguiente_subida_ = 0;
     }

@@ -10,6 +10,7 @@
 //   nube.cuenta("onedrive", "acceso-1", "renovar-1");
 //   nube.fallar("GET", "/v1.0/me", {503, {}, "caído"});
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -87,6 +88,11 @@ public:
     void fecha_http(std::string valor);
     // Bodies above `bytes` are counted, not stored: a file then holds only its size.
     void contar_desde(std::size_t bytes);
+    // Another machine's change of a stored file, made just before (or just after) each of the
+    // next `veces` requests of the route: `cambio` gets the file's content and gives the new one.
+    void interferir(const std::string& metodo, const std::string& camino, const std::string& proveedor,
+                    const std::string& nombre, std::function<std::string(const std::string&)> cambio, bool despues,
+                    int veces = 1);
     // Every file, folder, open upload, scripted fault and recorded request forgotten.
     void vaciar();
     // Share permissions given on Google Drive, as "id:role:type".
@@ -152,6 +158,14 @@ private:
     std::string fecha_http_;
     std::optional<std::size_t> contar_desde_;
     std::vector<std::string> permisos_;
+    struct Interferencia {
+        std::string proveedor, nombre;
+        std::function<std::string(const std::string&)> cambio;
+        bool despues = false;
+    };
+    std::map<std::pair<std::string, std::string>, std::vector<Interferencia>> interferencias_;
+    void poner_sin_cerrojo(const std::string& proveedor, const std::string& nombre, const std::string& contenido);
+    void interferencia(const PeticionRecibida& p, bool despues);
 };
 
 }  // namespace apoyo
