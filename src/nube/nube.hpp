@@ -163,6 +163,8 @@ public:
     Nube() : DeArea("nube") {}
     // The details of an account slot's account, through its session.
     Resultado<Cuenta> cuenta(Ranura r);
+    // A whole file of the main account's cloud folder (bajar_de_nube_conectada).
+    Resultado<std::optional<std::string>> bajar(std::string_view nombre);
 };
 
 std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c);

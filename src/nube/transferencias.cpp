@@ -735,4 +735,6 @@ Resultado<std::optional<std::string>> bajar_de_nube_conectada(std::string_view n
     return con_sesion(Ranura::principal, [&](proveedores::Sesion& s) { return bajar_archivo(s, nombre); });
 }
 
+Resultado<std::optional<std::string>> Nube::bajar(std::string_view nombre) { return bajar_de_nube_conectada(nombre); }
+
 }  // namespace nube
