@@ -272,8 +272,9 @@ TEST_F(Indice, dos_equipos_a_la_vez_no_pierden_ningun_cambio) {
             for (int n = 0; n < 6; ++n) {
                 auto archivo = equipo + std::to_string(n) + ".zip";
                 // A caller whose five attempts all collided tries again later, as the save flows do.
-                while (!nube::fijar_en_indice(s, "juego", archivo, true)) {
-                }
+                bool hecho = false;
+                for (int vez = 0; vez < 50 && !hecho; ++vez) hecho = nube::fijar_en_indice(s, "juego", archivo, true).ok();
+                EXPECT_TRUE(hecho) << archivo;
             }
         };
         std::thread a(trabajo, "a"), b(trabajo, "b");
