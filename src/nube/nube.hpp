@@ -138,6 +138,15 @@ auto con_sesion(Ranura r, F&& operacion) -> std::invoke_result_t<F&, proveedores
     return std::move(*salida);
 }
 
+// ---- whole files ----------------------------------------------------------------------------
+
+// The whole content of a remote file; none when it does not exist.
+Resultado<std::optional<std::string>> bajar_archivo(proveedores::Sesion& s, std::string_view nombre);
+// A local file uploaded with its size, streamed from disk.
+Resultado<void> subir_archivo(proveedores::Sesion& s, std::string_view nombre, const fs::path& ruta);
+// bajar_archivo on the main account's session: "No hay ninguna nube conectada" without one.
+Resultado<std::optional<std::string>> bajar_de_nube_conectada(std::string_view nombre);
+
 // ---- account details ------------------------------------------------------------------------
 
 // The account from the provider's answers (the second is the quota answer of OneDrive and
@@ -154,6 +163,8 @@ public:
     Nube() : DeArea("nube") {}
     // The details of an account slot's account, through its session.
     Resultado<Cuenta> cuenta(Ranura r);
+    // A whole file of the main account's cloud folder (bajar_de_nube_conectada).
+    Resultado<std::optional<std::string>> bajar(std::string_view nombre);
 };
 
 std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c);

@@ -7,6 +7,7 @@
 //
 // Every operation blocks: call it from a worker thread or a blocking task.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -159,5 +160,69 @@ std::vector<Candidata> copias_candidatas(const std::vector<ArchivoRemoto>& lista
 // The copies beyond `conservar` (0 counts as 1) in each group of slot and "during the game",
 // newest first.
 std::vector<std::string> copias_sobrantes(std::vector<Candidata> candidatas, std::uint32_t conservar);
+
+// ---- transfers ------------------------------------------------------------------------------
+// Remote names are paths below the application's folder. They may come from a file other
+// machines write, so each is checked before any request is built.
+
+using nucleo::http::Lector;
+using nucleo::http::Receptor;
+
+// A reader over bytes the caller keeps alive.
+class LectorTexto final : public Lector {
+public:
+    explicit LectorTexto(std::string_view datos) : datos_(datos) {}
+    Resultado<std::size_t> leer(char* destino, std::size_t n) override;
+
+private:
+    std::string_view datos_;
+    std::size_t pos_ = 0;
+};
+
+// Refuses a name with an empty, "." or ".." segment, a "\" or a control character (an empty
+// name too, unless `vacio_vale`: the application's folder itself).
+Resultado<void> comprobar_nombre(std::string_view nombre, bool vacio_vale = false);
+
+// Writes a remote file from `lector` (read forward once, exactly `tamano` bytes), replacing
+// any file of that name; a single request or pieces, by size and provider.
+Resultado<void> subir(Sesion& s, std::string_view nombre, Lector& lector, std::uint64_t tamano);
+// Writes `contenido` only while the remote file is still at version `esperada` (none: still
+// absent; empty text: no check). False on a conflict.
+Resultado<bool> subir_si_no_cambio(Sesion& s, std::string_view nombre, std::string_view contenido,
+                                   const std::optional<std::string>& esperada);
+// Uploads a local file and, on Google Drive, shares it for reading with anyone who has the
+// link, which is returned; none on the other services.
+Resultado<std::optional<std::string>> subir_con_enlace(Sesion& s, std::string_view nombre,
+                                                       const std::filesystem::path& ruta);
+
+// One request to a Google Drive resumable session.
+struct Trozo {
+    enum class Tipo { completo, avance, fallo_final, fallo_pasajero };
+    Tipo tipo = Tipo::completo;
+    std::uint64_t tenidos = 0;  // avance: bytes the server holds
+    std::string frase;          // the failures' sentence
+};
+Trozo enviar_trozo_google(const std::string& sesion, const std::string& rango, std::string_view bytes);
+// The whole upload to a resumable session, 8 MiB windows, with back-off on passing failures.
+Resultado<void> subir_por_trozos_google(const std::string& sesion, Lector& lector, std::uint64_t tamano);
+
+// Streams a remote file's content into `destino`; false when the file does not exist.
+Resultado<bool> descargar(Sesion& s, std::string_view nombre, Receptor& destino);
+
+struct Descarga {
+    std::string contenido;
+    std::string version;  // what subir_si_no_cambio expects back
+};
+// The whole file with its version tag; none when the file (or its version) does not exist.
+// Updates the session's `desfase` from the answer's "Date".
+Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view nombre);
+// The files of a remote folder ("" is the application folder), in the service's order; empty
+// when the folder does not exist.
+Resultado<std::vector<ArchivoRemoto>> listar(Sesion& s, std::string_view carpeta);
+// One listing answer read: its files appended to `lista`, and what asks for the next page
+// (OneDrive's link, Dropbox's cursor while it has more, Drive's page token), empty when none.
+Resultado<std::string> leer_pagina(Proveedor p, std::string_view cuerpo, std::vector<ArchivoRemoto>& lista);
+// Deletes a remote file; a file that is not there counts as deleted.
+Resultado<void> borrar(Sesion& s, std::string_view nombre);
 
 }  // namespace nube::proveedores

@@ -302,10 +302,44 @@ std::size_t al_cabecera(char* p, std::size_t, std::size_t n, void* ud) {
     return n;
 }
 
+// The body of a request read from a Lector as libcurl asks for it.
+struct Fuente {
+    Lector* lector = nullptr;
+    std::uint64_t largo = 0;
+    std::uint64_t enviado = 0;
+    std::optional<Fallo> error;
+    bool corta = false;  // the reader ended before the announced length
+};
+
+std::size_t al_leer(char* p, std::size_t tamano, std::size_t n, void* ud) {
+    auto& f = *static_cast<Fuente*>(ud);
+    auto pedir = static_cast<std::size_t>(std::min<std::uint64_t>(tamano * n, f.largo - f.enviado));
+    if (pedir == 0) return 0;
+    try {
+        auto r = f.lector->leer(p, pedir);
+        if (!r) {
+            f.error = r.error();
+            return CURL_READFUNC_ABORT;
+        }
+        if (*r == 0 || *r > pedir) {
+            f.corta = true;
+            return CURL_READFUNC_ABORT;
+        }
+        f.enviado += *r;
+        return *r;
+    } catch (...) {
+        // An exception must not cross libcurl's C frames.
+        f.error = fallo("La transferencia se interrumpió");
+        return CURL_READFUNC_ABORT;
+    }
+}
+
 struct Opciones {
     std::string metodo;
     std::vector<std::pair<std::string, std::string>> cabeceras;
     std::string cuerpo;
+    Lector* lector = nullptr;
+    std::uint64_t largo_lector = 0;
     std::chrono::milliseconds tiempo_conexion;
     std::optional<std::chrono::seconds> sin_datos;
     Reloj::time_point limite;
@@ -404,6 +438,7 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
     s.maximo = o.maximo;
     s.progreso = o.progreso;
     s.parada = &o.parada;
+    Fuente fuente{o.lector, o.largo_lector, 0, std::nullopt, false};
 
     auto restante = std::chrono::duration_cast<std::chrono::milliseconds>(o.limite - Reloj::now());
     if (restante.count() <= 0) return fallo(kTardo);
@@ -460,6 +495,12 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else if (o.metodo == "HEAD") {
         curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    } else if (o.lector) {
+        curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, o.metodo.c_str());
+        curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(o.largo_lector));
+        curl_easy_setopt(c, CURLOPT_READFUNCTION, &al_leer);
+        curl_easy_setopt(c, CURLOPT_READDATA, &fuente);
     } else {
         if (o.metodo != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, o.metodo.c_str());
         if (o.metodo == "POST" || !o.cuerpo.empty()) {
@@ -470,6 +511,8 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
 
     CURLcode r = realizar(c, s, o.parada);
     if (s.cancelada) return fallo(kCancelada);
+    if (fuente.error) return *fuente.error;
+    if (fuente.corta) return fallo("El archivo que se enviaba terminó antes de lo anunciado");
     if (s.excedido || r == CURLE_FILESIZE_EXCEEDED) return fallo(o.mensaje_grande);
     if (s.error_escritura) return fallo("No se pudo escribir la descarga en el disco");
     if (s.interrumpido) return fallo("La transferencia se interrumpió");
@@ -508,7 +551,8 @@ Resultado<Contestacion> transferir(const std::string& url, Opciones o) {
         if (!r) return r;
         if (saltos == 0) ip_origen = r->ip;
         auto location = r->cabeceras.find("location");
-        if (!es_redireccion(r->estado) || location == r->cabeceras.end() || o.redirecciones <= 0) return r;
+        // A streamed body has been read and cannot be sent again.
+        if (!es_redireccion(r->estado) || location == r->cabeceras.end() || o.redirecciones <= 0 || o.lector) return r;
         if (saltos >= o.redirecciones) return fallo(kDemasiadasRedirecciones);
 
         auto siguiente = analizar_url(location->second, &actual.url);
@@ -594,6 +638,12 @@ struct ReservaDestino {
     }
 };
 
+struct SumideroReceptor final : Sumidero {
+    explicit SumideroReceptor(Receptor* r) : receptor(r) {}
+    bool escribir(const char* p, std::size_t n) override { return receptor->recibir(std::string_view(p, n)); }
+    Receptor* receptor;
+};
+
 }  // namespace
 
 Resultado<Respuesta> enviar(const Peticion& p) {
@@ -608,6 +658,10 @@ Resultado<Respuesta> enviar(const Peticion& p) {
     o.redirecciones = p.redirecciones;
     o.sin_datos = p.tiempo_sin_datos;
     o.parada = p.parada;
+    o.lector = p.lector;
+    o.largo_lector = p.largo_lector;
+    SumideroReceptor sumidero{p.receptor};
+    if (p.receptor) o.sumidero = &sumidero;
     if (o.metodo.empty() || o.metodo.find_first_of(" \r\n\t") != std::string::npos)
         return fallo(fmt::format("El método «{}» no es válido", o.metodo));
     auto r = transferir(p.url, std::move(o));

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,11 +19,34 @@
 
 namespace nucleo::http {
 
+// A request body read piece by piece while it is sent, so a large file is never held whole.
+// leer fills up to `n` bytes and gives how many it wrote (0 only at the end), or a failure.
+class Lector {
+public:
+    virtual ~Lector() = default;
+    virtual Resultado<std::size_t> leer(char* destino, std::size_t n) = 0;
+};
+
+// Where the body of a successful (2xx) answer goes instead of memory; false stops the transfer.
+class Receptor {
+public:
+    virtual ~Receptor() = default;
+    virtual bool recibir(std::string_view datos) = 0;
+};
+
 struct Peticion {
     std::string metodo = "GET";
     std::string url;
     std::vector<std::pair<std::string, std::string>> cabeceras;
     std::string cuerpo;
+    // When set, the body comes from here instead of `cuerpo`: exactly `largo_lector` bytes, sent
+    // as the Content-Length. A body that can be read only once is never sent again, so a redirect
+    // answer is given back as it is.
+    Lector* lector = nullptr;
+    std::uint64_t largo_lector = 0;
+    // When set, a 2xx answer's body goes here and Respuesta::cuerpo stays empty; tamano_maximo
+    // still bounds it.
+    Receptor* receptor = nullptr;
     std::chrono::milliseconds tiempo_conexion{10'000};
     std::chrono::milliseconds tiempo_total{30'000};
     // A transfer that receives nothing for this long fails as too slow, however long it has run.

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "nucleo/contexto.hpp"
+#include "nucleo/fechas.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -134,12 +135,12 @@ std::shared_ptr<const DatosGalaxy> datos_actuales() {
 }  // namespace
 
 std::optional<std::uint64_t> fecha_galaxy(std::string_view texto) {
-    auto v = segundos_fecha_hora(texto);
+    auto v = nucleo::fechas::segundos_fecha_hora(texto);
     if (!v) {
         std::string t(texto);
         for (char& c : t)
             if (c == ' ') c = 'T';
-        v = segundos_rfc3339(t);
+        v = nucleo::fechas::segundos_rfc3339(t);
     }
     if (!v) return std::nullopt;
     return *v < 0 ? 0 : static_cast<std::uint64_t>(*v);

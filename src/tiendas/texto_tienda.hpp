@@ -23,11 +23,6 @@ std::vector<std::string> palabras(std::string_view texto);
 // The same pieces joined with single spaces.
 std::string unir_palabras(std::string_view texto);
 
-// Seconds since 1970 UTC of "YYYY-MM-DD HH:MM:SS" read as UTC, and of an RFC 3339 date and time
-// with its offset ("2024-03-01T18:30:00+01:00", "...Z", fractions of a second ignored).
-std::optional<std::int64_t> segundos_fecha_hora(std::string_view texto);
-std::optional<std::int64_t> segundos_rfc3339(std::string_view texto);
-
 // A launcher's id as one piece of a link: percent-encoded, so it cannot add a path, a query or
 // another argument to the link.
 std::string pieza_enlace(std::string_view id);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "nucleo/contexto.hpp"
+#include "nucleo/fechas.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/identidad.hpp"
 #include "nucleo/json.hpp"
@@ -330,7 +331,7 @@ std::optional<Derecho> leer_derecho(const Json& elemento, std::int64_t ahora) {
     if (!elemento.is_object()) return std::nullopt;
     Derecho d;
     std::optional<std::int64_t> fin;
-    if (auto t = texto(elemento, "EndDateUtc")) fin = segundos_rfc3339(*t);
+    if (auto t = texto(elemento, "EndDateUtc")) fin = nucleo::fechas::segundos_rfc3339(*t);
     if (const Json* s = miembro(elemento, "SatisfyingProducts"); s && s->is_array()) {
         for (const auto& p : *s) {
             if (auto id = texto(p, "ProductId"); id && !id->empty()) d.productos.push_back(*id);

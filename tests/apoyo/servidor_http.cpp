@@ -15,6 +15,7 @@
 #include <cctype>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/core.h>
@@ -90,6 +91,12 @@ struct ServidorHttp::Estado {
     std::vector<Ruta> rutas;
     std::vector<PeticionRecibida> recibidas;
     std::size_t maximo = 16u << 20;
+    std::optional<std::size_t> contar_desde;
+
+    std::optional<std::size_t> umbral_contar() const {
+        std::lock_guard g(m);
+        return contar_desde;
+    }
 
     nucleo::Hilo hilo;
 
@@ -185,6 +192,13 @@ private:
                 return responder_simple(400, "Content-Length no válido");
             }
         }
+        p_.largo = largo;
+        if (auto umbral = e_.umbral_contar(); umbral && largo > *umbral) {
+            p_.contado = true;
+            std::size_t ya = std::min(largo, entrada_.size());
+            entrada_.consume(ya);
+            return descartar(largo - ya);
+        }
         if (largo > e_.tamano_maximo()) return responder_simple(413, "petición demasiado grande");
 
         // What already arrived with the headers belongs to the body.
@@ -208,6 +222,15 @@ private:
         } else {
             seguir();
         }
+    }
+
+    void descartar(std::size_t quedan) {
+        if (quedan == 0) return atender();
+        if (grande_.empty()) grande_.resize(1u << 20);
+        socket_.async_read_some(asio::buffer(grande_.data(), std::min(quedan, grande_.size())),
+                                [yo = shared_from_this(), quedan](std::error_code ec, std::size_t n) {
+                                    if (!ec) yo->descartar(quedan - std::min(n, quedan));
+                                });
     }
 
     void atender() {
@@ -287,6 +310,7 @@ private:
     PeticionRecibida p_;
     std::string salida_;
     std::array<char, 4096> descarte_;
+    std::vector<char> grande_;
 };
 
 }  // namespace
@@ -378,6 +402,11 @@ bool ServidorHttp::esperar_peticiones(std::size_t n, std::chrono::milliseconds l
 void ServidorHttp::olvidar_peticiones() {
     std::lock_guard g(e_->m);
     e_->recibidas.clear();
+}
+
+void ServidorHttp::contar_cuerpos_desde(std::size_t bytes) {
+    std::lock_guard g(e_->m);
+    e_->contar_desde = bytes;
 }
 
 void ServidorHttp::fijar_tamano_maximo(std::size_t bytes) {

@@ -27,6 +27,8 @@ struct PeticionRecibida {
     std::string consulta;  // the query without "?": "a=1"
     std::map<std::string, std::string> cabeceras;  // names in lower case
     std::string cuerpo;
+    std::uint64_t largo = 0;  // bytes of the body received (also when it was only counted)
+    bool contado = false;     // the body was counted and dropped, `cuerpo` is empty
 
     // A header's value by any-case name; "" when absent.
     std::string cabecera(std::string_view nombre) const;
@@ -75,6 +77,9 @@ public:
 
     // The biggest request body accepted (16 MiB by default); a bigger one gets 413.
     void fijar_tamano_maximo(std::size_t bytes);
+    // Bodies above `bytes` are read and counted, never kept, whatever their size: large
+    // transfers are tested without holding them.
+    void contar_cuerpos_desde(std::size_t bytes);
 
     struct Estado;
 

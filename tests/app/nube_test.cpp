@@ -70,4 +70,29 @@ TEST_F(NubeArranque, una_operacion_renueva_el_token_caducado_y_nube_json_lo_guar
     EXPECT_EQ(j["sincronizar"], false);
 }
 
+TEST_F(NubeArranque, un_archivo_de_la_nube_conectada_se_baja_entero_o_no_hay) {
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    auto datos = *nucleo::carpeta_datos();
+    fs::create_directories(datos);
+    Json token = supabase::Token{supabase::Proveedor::dropbox, "acceso", "renovar", ahora + 3600};
+    apoyo::escribir(datos / "nube.json", R"({"token":)" + nucleo::json::escribir(token) +
+                                             R"(,"equipo_id":"0123456789abcdef"})");
+    nube.cuenta("dropbox", "acceso", "renovar");
+    nube.poner("dropbox", "configuracion.json", "{\"a\": 1}");
+
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+
+    auto hay = (*a)->nube().bajar("configuracion.json");
+    ASSERT_TRUE(hay) << hay.mensaje();
+    ASSERT_TRUE(*hay);
+    EXPECT_EQ(**hay, "{\"a\": 1}");
+    auto nada = (*a)->nube().bajar("otro.json");
+    ASSERT_TRUE(nada) << nada.mensaje();
+    EXPECT_FALSE(*nada);
+    auto fuera = (*a)->nube().bajar("../fuera.json");
+    EXPECT_FALSE(fuera);
+}
+
 }  // namespace
