@@ -20,6 +20,11 @@ paquetes=(
   xdg-utils libglib2.0-bin
   # the recorder's encoders: libavcodec's software encoders and the VAAPI render nodes that encode
   libavcodec-dev libavutil-dev libswscale-dev libva-dev
+  # the recorder's screen capture on X11: shared-memory pictures and the pointer's image
+  libxext-dev libxfixes-dev
+  # perf/ compares the encoders with the ffmpeg command line; tests check written files with ffprobe;
+  # the capture test splits one Xvfb screen into two monitors with xrandr
+  ffmpeg x11-xserver-utils
   # faces for every language the page ships: Chinese and Japanese (Noto CJK), Arabic (Noto core);
   # a fresh desktop may have none of them and draws those labels as empty boxes
   fonts-noto-cjk fonts-noto-core
