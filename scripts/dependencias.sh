@@ -20,8 +20,8 @@ paquetes=(
   xdg-utils libglib2.0-bin
   # the recorder's encoders: libavcodec's software encoders and the VAAPI render nodes that encode
   libavcodec-dev libavutil-dev libswscale-dev libva-dev
-  # the recorder's screen capture on X11: shared-memory pictures and the pointer's image
-  libxext-dev libxfixes-dev
+  # the recorder's screen capture on X11: shared-memory pictures, damage reports, the pointer's image
+  libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev
   # perf/ compares the encoders with the ffmpeg command line; tests check written files with ffprobe;
   # the capture test splits one Xvfb screen into two monitors with xrandr
   ffmpeg x11-xserver-utils
