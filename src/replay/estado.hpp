@@ -172,6 +172,11 @@ struct Grabador {
     std::atomic<bool> hud_fuera_de_captura{false};
     std::atomic<std::uint64_t> cambios_hud_fuera{0};
     std::atomic<bool> clips_en_directo{false};
+    // The monitor the recorder's capture copies (replay::clave_monitor; 0 none), which a TV
+    // capture compares with; the TV server's bit-rate request (0 none) and key-frame request.
+    std::atomic<std::uint64_t> monitor_reclamado{0};
+    std::atomic<std::uint32_t> bitrate_tv{0};
+    std::atomic<bool> pedir_clave_tv{false};
     std::atomic<bool> repeticion_en_escena{false};
 };
 

@@ -13,6 +13,7 @@
 #include "replay/decodificador.hpp"
 #include "replay/puntero.hpp"
 #include "replay/superficies.hpp"
+#include "replay/video.hpp"
 
 namespace prueba_captura {
 namespace {
@@ -446,6 +447,186 @@ TEST_F(PantallaDoble, un_monitor_fuera_de_la_pantalla_no_se_copia) {
     auto medio = plataforma::captura_pantalla_x11()->duplicar({600, 0, 320, 240});
     ASSERT_TRUE(medio.ok());
     EXPECT_EQ((*medio)->area(), (plataforma::Rectangulo{600, 0, 40, 240}));
+}
+
+
+// ---- the video thread -------------------------------------------------------------------------
+
+replay::ArranqueCaptura arranque(Codec codec = Codec::H264) {
+    replay::ArranqueCaptura a;
+    a.peticion.ancho = 320;
+    a.peticion.alto = 240;
+    a.peticion.fps = 30;
+    a.peticion.bitrate = 2'000'000;
+    a.peticion.qp_constante = true;
+    a.peticion.qp = 16;
+    a.peticion.grabador = true;
+    a.peticion.codec = codec;
+    a.segundos = 30;
+    return a;
+}
+
+// The newest picture in the store, decoded.
+std::optional<ed::ImagenNv12> ultima_imagen(replay::CeldasVideo& c) {
+    auto muestras = al::copiar_ultimos(*c.almacen, al::kVentanaSinFin);
+    if (!muestras.ok() || muestras->empty()) return std::nullopt;
+    auto desc = c.salida.bloquear()->descripcion;
+    if (!desc) return std::nullopt;
+    auto d = ed::crear_decodificador(*co::leer_descripcion(*desc));
+    if (!d.ok() || !ed::elegir_salida_nv12(**d).ok()) return std::nullopt;
+    std::optional<ed::ImagenNv12> ultima;
+    auto recoger = [&] {
+        for (;;) {
+            auto s = ed::recibir_imagen(**d);
+            if (!s.ok() || s->tipo == ed::Salida::NecesitaEntrada) return;
+            if (s->tipo == ed::Salida::CambioDeFormato) {
+                if (!ed::elegir_salida_nv12(**d).ok()) return;
+                continue;
+            }
+            ultima = std::move(s->imagen);
+        }
+    };
+    for (const auto& m : *muestras)
+        if (m.pista == 0) {
+            (void)ed::decodificar(**d, *al::leer_trozo(m), m.tiempo);
+            recoger();
+        }
+    (void)ed::fin_de_decodificacion(**d);
+    recoger();
+    return ultima;
+}
+
+template <class F>
+bool esperar_a(F cond, int ms) {
+    for (int k = 0; k < ms / 20; ++k) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return cond();
+}
+
+TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
+    pintar(0, 0, 320, 240, 0x20C020);
+    pintar(320, 0, 320, 240, 0xE02020);
+    ASSERT_EQ(orden("xdotool mousemove 630 230"), 0);
+    auto h = replay::arrancar_grabador(arranque(), monitor("DER"));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    ASSERT_TRUE(esperar_a([&] { return c->almacen->bytes_muestras().value_or(0) > 0; }, 10'000));
+    EXPECT_EQ(replay::grabador().monitor_reclamado.load(), replay::clave_monitor(monitor("DER")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    {
+        auto im = ultima_imagen(*c);
+        ASSERT_TRUE(im.has_value());
+        EXPECT_TRUE(cerca(rgb_de(*im, 100, 100), 0xE02020, 24));
+        auto g = c->almacen->cerrojo.bloquear();
+        ASSERT_GE(g->muestras.size(), 3u);
+        for (std::size_t i = 1; i < g->muestras.size(); ++i) {
+            EXPECT_GT(g->muestras[i].tiempo, g->muestras[i - 1].tiempo);
+            EXPECT_EQ((g->muestras[i].tiempo - g->muestras[0].tiempo) % (kSeg / 30), 0) << "off the 30 fps grid";
+        }
+        EXPECT_EQ(g->muestras[0].clave, 1);
+    }
+    EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
+    // The target moves to the first monitor: the picture follows within the 2 s check.
+    c->monitor = replay::clave_monitor(monitor("IZQ"));
+    EXPECT_TRUE(esperar_a([&] {
+        auto im = ultima_imagen(*c);
+        return im && cerca(rgb_de(*im, 100, 100), 0x20C020, 24);
+    }, 8'000));
+    EXPECT_EQ(c->almacen->cerrojo.bloquear()->epoca, 0u);  // a switch is no restart
+    h->reset();
+    EXPECT_EQ(replay::grabador().monitor_reclamado.load(), 0u);
+}
+
+// The host's copies, with a switch that makes the live one report its access lost.
+class CapturaCortable final : public plataforma::CapturaPantalla {
+public:
+    class Dup final : public plataforma::DuplicadoPantalla {
+    public:
+        Dup(std::unique_ptr<plataforma::DuplicadoPantalla> d, CapturaCortable& c) : d_(std::move(d)), c_(c) {}
+        plataforma::Rectangulo area() const override { return d_->area(); }
+        plataforma::Adquisicion adquirir(int ms) override {
+            if (c_.cortar.exchange(false)) return {false, false, true};
+            return d_->adquirir(ms);
+        }
+        plataforma::ImagenPantalla imagen() const override { return d_->imagen(); }
+        const plataforma::PunteroPantalla& puntero() const override { return d_->puntero(); }
+
+    private:
+        std::unique_ptr<plataforma::DuplicadoPantalla> d_;
+        CapturaCortable& c_;
+    };
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo& m) override {
+        auto d = plataforma::captura_pantalla_x11()->duplicar(m);
+        if (!d) return d.error();
+        ++hechas;
+        return std::unique_ptr<plataforma::DuplicadoPantalla>(std::make_unique<Dup>(std::move(*d), *this));
+    }
+    std::atomic<bool> cortar{false};
+    std::atomic<int> hechas{0};
+};
+
+TEST_F(PantallaDoble, perder_el_acceso_reinicia_la_captura_sube_la_epoca_y_vacia_el_almacen) {
+    pintar(320, 0, 320, 240, 0x2020E0);
+    auto cortable = std::make_shared<CapturaCortable>();
+    plataforma::fijar_captura_pantalla(cortable);
+    auto h = replay::arrancar_grabador(arranque(), monitor("DER"));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    ASSERT_TRUE(esperar_a([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
+    cortable->cortar = true;
+    ASSERT_TRUE(esperar_a([&] { return c->almacen->cerrojo.bloquear()->epoca == 1; }, 5'000));
+    {
+        auto e = c->estado.bloquear();
+        EXPECT_EQ(e->ultimo_error, "se perdió el acceso a la pantalla");
+    }
+    // Emptied at the restart, then filled again by the new run from a key frame.
+    ASSERT_TRUE(esperar_a([&] { return cortable->hechas.load() == 2 && c->almacen->cerrojo.bloquear()->muestras.size() >= 3; }, 10'000));
+    {
+        auto g = c->almacen->cerrojo.bloquear();
+        EXPECT_EQ(g->muestras.front().clave, 1);
+        EXPECT_EQ(g->muestras.front().epoca, 1u);
+    }
+    EXPECT_FALSE(c->error_final.bloquear()->has_value());
+    h->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+}
+
+// A screen that can never be copied.
+class SinPantalla final : public plataforma::CapturaPantalla {
+public:
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo&) override {
+        ++intentos;
+        return nucleo::fallo("sin pantalla");
+    }
+    std::atomic<int> intentos{0};
+};
+
+TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban_con_el_error_final) {
+    idioma::poner_idioma("es");
+    nucleo::reloj::RelojFalso reloj;
+    auto sin = std::make_shared<SinPantalla>();
+    plataforma::fijar_captura_pantalla(sin);
+    auto a = arranque(Codec::Hevc);
+    a.peticion.bitrate = 6'000'000;
+    auto h = replay::arrancar_grabador(a, {0, 0, 320, 240});
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    ASSERT_TRUE(esperar_a([&] { return c->error_final.bloquear()->has_value(); }, 60'000));
+    EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (sin pantalla)");
+    // One run with HEVC, then H.264: the first counted retry and five more, six runs in all.
+    EXPECT_EQ(sin->intentos.load(), 7);
+    EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
+    EXPECT_EQ(c->estado.bloquear()->ultimo_error, "sin pantalla");
+    h->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+}
+
+TEST(CapturaHilo, una_peticion_sin_fotogramas_no_arranca_nada) {
+    auto a = arranque();
+    a.peticion.fps = 0;
+    EXPECT_FALSE(replay::arrancar_grabador(a, {0, 0, 320, 240}).ok());
 }
 
 }  // namespace
