@@ -19,6 +19,8 @@
 
 namespace replay {
 
+struct RelevoCaptura;
+
 struct EstadoCaptura {
     std::string juego;        // library id of the target; empty for the desktop
     std::string nombre;       // its display name
@@ -177,6 +179,8 @@ struct Grabador {
     std::atomic<std::uint64_t> monitor_reclamado{0};
     std::atomic<std::uint32_t> bitrate_tv{0};
     std::atomic<bool> pedir_clave_tv{false};
+    // A TV capture's request to be served by the recorder's capture of the same monitor.
+    nucleo::Cerrojo<std::shared_ptr<RelevoCaptura>> relevo;
     std::atomic<bool> repeticion_en_escena{false};
 };
 

@@ -65,6 +65,16 @@ struct CeldasVideo {
     std::int64_t inicio = 0;  // the recorder clock at the capture's start
 };
 
+// A TV capture's request in the hand-over slot: the recorder's capture of the same monitor runs
+// one more encoder for it, into the TV capture's own store and cells.
+struct RelevoCaptura {
+    PeticionCaptura peticion;
+    std::shared_ptr<CeldasVideo> celdas;
+    std::uint64_t monitor = 0;
+    std::int64_t base = 0;  // added to a recorder clock reading: a time of the TV capture
+    std::atomic<bool> fallido{false};
+};
+
 struct CapturaEnMarcha {
     CapturaEnMarcha() = default;
     ~CapturaEnMarcha();

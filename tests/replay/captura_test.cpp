@@ -522,8 +522,9 @@ TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
         auto g = c->almacen->cerrojo.bloquear();
         ASSERT_GE(g->muestras.size(), 3u);
         for (std::size_t i = 1; i < g->muestras.size(); ++i) {
-            EXPECT_GT(g->muestras[i].tiempo, g->muestras[i - 1].tiempo);
-            EXPECT_EQ((g->muestras[i].tiempo - g->muestras[0].tiempo) % (kSeg / 30), 0) << "off the 30 fps grid";
+            // A loop that fell behind drops frames and starts again from the present, never a burst.
+            EXPECT_GE(g->muestras[i].tiempo - g->muestras[i - 1].tiempo, kSeg / 30) << i;
+            EXPECT_EQ(g->muestras[i].duracion, kSeg / 30);
         }
         EXPECT_EQ(g->muestras[0].clave, 1);
     }
@@ -627,6 +628,66 @@ TEST(CapturaHilo, una_peticion_sin_fotogramas_no_arranca_nada) {
     auto a = arranque();
     a.peticion.fps = 0;
     EXPECT_FALSE(replay::arrancar_grabador(a, {0, 0, 320, 240}).ok());
+}
+
+
+// Counts the copies made, so a test can tell a served TV capture from one with its own copy.
+class CapturaContada final : public plataforma::CapturaPantalla {
+public:
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo& m) override {
+        ++hechas;
+        return plataforma::captura_pantalla_x11()->duplicar(m);
+    }
+    std::atomic<int> hechas{0};
+};
+
+TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabador) {
+    pintar(320, 0, 320, 240, 0xE02020);
+    auto contada = std::make_shared<CapturaContada>();
+    plataforma::fijar_captura_pantalla(contada);
+    auto grab = replay::arrancar_grabador(arranque(), monitor("DER"));
+    ASSERT_TRUE(grab.ok()) << grab.mensaje();
+    ASSERT_TRUE(esperar_a([&] { return replay::grabador().monitor_reclamado.load() != 0; }, 10'000));
+    ASSERT_EQ(contada->hechas.load(), 1);
+
+    auto a = arranque();
+    a.peticion.grabador = false;
+    a.peticion.tv = true;
+    a.peticion.ancho = 160;
+    a.peticion.alto = 120;
+    a.peticion.fps = 15;
+    auto tv = replay::arrancar_grabador(a, monitor("DER"));
+    ASSERT_TRUE(tv.ok()) << tv.mensaje();
+    auto ctv = (*tv)->celdas;
+    ASSERT_TRUE(esperar_a([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
+    // Served by the recorder's thread: no copy of its own, its encoder's name in its own cell.
+    EXPECT_EQ(contada->hechas.load(), 1);
+    EXPECT_EQ(ctv->estado.bloquear()->codificador, "libx264");
+    {
+        auto g = ctv->almacen->cerrojo.bloquear();
+        EXPECT_EQ(g->muestras.front().clave, 1);
+        // On the TV stream's own grid: jitter is snapped away; only a stall beyond four frames
+        // (a loaded machine) may leave a longer gap, never a shorter one.
+        std::size_t en_rejilla = 0;
+        for (std::size_t i = 1; i < g->muestras.size(); ++i) {
+            EXPECT_GE(g->muestras[i].tiempo - g->muestras[i - 1].tiempo, kSeg / 15) << i;
+            en_rejilla += g->muestras[i].tiempo - g->muestras[i - 1].tiempo == kSeg / 15;
+        }
+        EXPECT_GE(en_rejilla * 2, g->muestras.size() - 1);
+    }
+    auto im = ultima_imagen(*ctv);
+    ASSERT_TRUE(im.has_value());
+    EXPECT_EQ(im->ancho, 160u);
+    EXPECT_TRUE(cerca(rgb_de(*im, 20, 20), 0xE02020, 24));
+
+    // The recorder stops: the TV capture takes its request back and copies the screen itself.
+    grab->reset();
+    ASSERT_TRUE(esperar_a([&] { return contada->hechas.load() == 2; }, 5'000));
+    const auto antes = ctv->almacen->cerrojo.bloquear()->muestras.size();
+    EXPECT_TRUE(esperar_a([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() > antes + 3; }, 10'000));
+    EXPECT_FALSE(replay::grabador().relevo.bloquear()->operator bool());
+    tv->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
 }
 
 }  // namespace
