@@ -19,7 +19,7 @@ struct PunteroPantalla {
     std::vector<std::uint32_t> argb;         // premultiplied ARGB, rows of `ancho`; empty: no shape known
 };
 
-// B8G8R8A8 rows; valid until the next `adquirir`.
+// B8G8R8A8 rows; valid until the next `imagen`. No data: the copy failed (access lost).
 struct ImagenPantalla {
     const std::uint8_t* datos = nullptr;
     int paso = 0;
@@ -27,7 +27,7 @@ struct ImagenPantalla {
 };
 
 struct Adquisicion {
-    bool imagen = false;   // a new picture is in `imagen()`
+    bool imagen = false;   // the screen changed: `imagen()` copies the new picture
     bool puntero = false;  // the pointer moved or changed shape
     bool perdido = false;  // access lost: drop this copy and make another
 };
@@ -38,7 +38,9 @@ public:
     virtual Rectangulo area() const = 0;
     // Waits at most `espera_ms` for something new. The first call always gives a picture.
     virtual Adquisicion adquirir(int espera_ms) = 0;
-    virtual ImagenPantalla imagen() const = 0;
+    // The picture is copied here, not when a change is told, so a screen that changes faster
+    // than the frame rate is copied only as often as frames are made.
+    virtual ImagenPantalla imagen() = 0;
     virtual const PunteroPantalla& puntero() const = 0;
 };
 

@@ -223,6 +223,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     plataforma::ImagenPantalla forma;
     std::int64_t revisado = tiempo_mf();
     std::uint32_t fps_bucle = p.fps;
+    bool imagen_nueva = false, puntero_nuevo = false;
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
         if (p.grabador) tv.atender(g, monitor);
@@ -252,21 +253,26 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
         const int espera = static_cast<int>(std::clamp<std::int64_t>((prog.plazo - antes) / 10'000, 0, 20));
         const auto adq = dup->adquirir(espera);
         if (adq.perdido) return con_error("se perdió el acceso a la pantalla");
-        if (adq.imagen) {
+        imagen_nueva |= adq.imagen;
+        puntero_nuevo |= adq.puntero;
+        if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
+        const std::int64_t ahora = tiempo_mf() - c.inicio;
+        if (ahora < prog.plazo) continue;
+        // Copied once per deadline at most, however often the screen changed since the last one.
+        if (imagen_nueva) {
             const auto im = dup->imagen();
+            if (!im.datos) return con_error("se perdió el acceso a la pantalla");
             forma = {nullptr, static_cast<int>(im.ancho) * 4, im.ancho, im.alto};
             limpio.resize(std::size_t(forma.paso) * im.alto);
             for (std::uint32_t f = 0; f < im.alto; ++f)
                 std::copy_n(im.datos + std::size_t(f) * im.paso, forma.paso, limpio.data() + std::size_t(f) * forma.paso);
         }
-        if ((adq.imagen || adq.puntero) && !limpio.empty()) {
+        if ((imagen_nueva || puntero_nuevo) && !limpio.empty()) {
             cuadro = limpio;
             escena::preparar_fotograma(dup->puntero(), cuadro.data(), forma.paso, forma.ancho, forma.alto,
                                        escena::kFormatoBgrx);
         }
-        if (auto r = codificador::atender_eventos(*enc, *c.almacen, c.salida); !r) return con_error(r.mensaje());
-        const std::int64_t ahora = tiempo_mf() - c.inicio;
-        if (ahora < prog.plazo) continue;
+        imagen_nueva = puntero_nuevo = false;
         if (!cuadro.empty()) {
             const video::FuenteBgra fuente{cuadro.data(), forma.paso, forma.ancho, forma.alto, escena::kFormatoBgra};
             if (toca_cuadro(prog, fps_bucle, p.fps)) {

@@ -551,7 +551,7 @@ public:
             if (c_.cortar.exchange(false)) return {false, false, true};
             return d_->adquirir(ms);
         }
-        plataforma::ImagenPantalla imagen() const override { return d_->imagen(); }
+        plataforma::ImagenPantalla imagen() override { return d_->imagen(); }
         const plataforma::PunteroPantalla& puntero() const override { return d_->puntero(); }
 
     private:

@@ -115,13 +115,9 @@ public:
             }
         }
         if (r.perdido || xcb_connection_has_error(c_)) return perdido();
-        if (dano) {
-            if (dano_) xcb_damage_subtract(c_, dano_, XCB_NONE, XCB_NONE);
-            if (!copiar_imagen()) return perdido();
-            r.imagen = true;
-        } else if (!dano_) {
-            // Without DAMAGE nothing tells a change: every wait ends with a fresh copy.
-            if (!copiar_imagen()) return perdido();
+        // Without DAMAGE nothing tells a change: every wait ends with a fresh copy.
+        if (dano || !dano_) {
+            pendiente_ = true;
             r.imagen = true;
         }
         r.puntero = leer_puntero();
@@ -129,7 +125,13 @@ public:
         return r;
     }
 
-    ImagenPantalla imagen() const override {
+    ImagenPantalla imagen() override {
+        if (pendiente_) {
+            pendiente_ = false;
+            // Damage after this point is told again, so nothing between the two is missed.
+            if (dano_) xcb_damage_subtract(c_, dano_, XCB_NONE, XCB_NONE);
+            if (!copiar_imagen()) return {};
+        }
         const auto* d = memoria_ ? static_cast<const std::uint8_t*>(memoria_) : copia_.data();
         return {d, paso_, static_cast<std::uint32_t>(area_.ancho), static_cast<std::uint32_t>(area_.alto)};
     }
@@ -218,6 +220,7 @@ private:
     Rectangulo area_;
     int paso_ = 0;
     bool primera_ = true;
+    bool pendiente_ = false;
     bool hay_xfixes_ = false;
     xcb_damage_damage_t dano_ = 0;
     std::uint8_t evento_dano_ = 0;
