@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/descriptor.hpp"
 
 namespace replay::almacen {
@@ -23,8 +24,16 @@ namespace {
 // Copies hold the lock for at most this many samples, so capture threads are never kept waiting.
 constexpr std::size_t kLoteCopia = 20'000;
 
-nucleo::Fallo fallo_sistema(std::string_view que, const fs::path& ruta, int err) {
-    return nucleo::fallo(fmt::format("{} {}: {}", que, ruta.string(), std::strerror(err)));
+// `texto` holds {ruta} and {error}; translated here because the store's first error reaches the
+// user as it is kept.
+nucleo::Fallo fallo_sistema(std::string_view texto, const fs::path& ruta, std::string_view error) {
+    return nucleo::fallo(idioma::traducir(texto, {{"ruta", ruta.string()}, {"error", error}}));
+}
+nucleo::Fallo fallo_sistema(std::string_view texto, const fs::path& ruta, int err) {
+    return fallo_sistema(texto, ruta, std::strerror(err));
+}
+nucleo::Fallo fallo_corto(const fs::path& ruta) {
+    return nucleo::fallo(idioma::traducir("{ruta} se acaba antes de lo esperado", {{"ruta", ruta.string()}}));
 }
 
 // Times come from encoders: a wild one must not wrap the window arithmetic round.
@@ -51,7 +60,7 @@ public:
     nucleo::Resultado<std::vector<std::uint8_t>> leer(std::uint64_t posicion, std::uint64_t largo) override {
         std::lock_guard l(m_);
         if (posicion > bytes_.size() || largo > bytes_.size() - posicion)
-            return nucleo::fallo("la muestra queda fuera de su trozo");
+            return nucleo::fallo(idioma::traducir("La muestra queda fuera de su trozo"));
         return std::vector<std::uint8_t>(bytes_.begin() + static_cast<std::ptrdiff_t>(posicion),
                                          bytes_.begin() + static_cast<std::ptrdiff_t>(posicion + largo));
     }
@@ -65,20 +74,20 @@ nucleo::Resultado<std::vector<std::uint8_t>> leer_de(int fd, const fs::path& rut
                                                      std::uint64_t largo) {
     if (posicion > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
         largo > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - posicion)
-        return nucleo::fallo(fmt::format("lectura de {}: final inesperado", ruta.string()));
+        return fallo_corto(ruta);
     // Check the file's length first: an index read from a damaged clip must not make us allocate
     // what the file does not hold.
     struct stat st {};
-    if (::fstat(fd, &st) != 0) return fallo_sistema("lectura de", ruta, errno);
+    if (::fstat(fd, &st) != 0) return fallo_sistema("No se pudo leer {ruta}: {error}", ruta, errno);
     if (posicion + largo > static_cast<std::uint64_t>(st.st_size))
-        return nucleo::fallo(fmt::format("lectura de {}: final inesperado", ruta.string()));
+        return fallo_corto(ruta);
     std::vector<std::uint8_t> bytes(largo);
     std::uint64_t hecho = 0;
     while (hecho < largo) {
         const ssize_t n = ::pread(fd, bytes.data() + hecho, largo - hecho, static_cast<off_t>(posicion + hecho));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fallo_sistema("lectura de", ruta, errno);
-        if (n == 0) return nucleo::fallo(fmt::format("lectura de {}: final inesperado", ruta.string()));
+        if (n < 0) return fallo_sistema("No se pudo leer {ruta}: {error}", ruta, errno);
+        if (n == 0) return fallo_corto(ruta);
         hecho += static_cast<std::uint64_t>(n);
     }
     return bytes;
@@ -103,7 +112,7 @@ public:
             const ssize_t n = ::pwrite(fd_.get(), b.data() + hecho, b.size() - hecho,
                                        static_cast<off_t>(escritos_ + hecho));
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return fallo_sistema("escritura de", ruta_, errno);
+            if (n < 0) return fallo_sistema("No se pudo escribir {ruta}: {error}", ruta_, errno);
             hecho += static_cast<std::uint64_t>(n);
         }
         const std::uint64_t desde = escritos_;
@@ -127,7 +136,7 @@ public:
     TrozoSoloLectura(fs::path ruta, nucleo::Descriptor fd) : ruta_(std::move(ruta)), fd_(std::move(fd)) {}
     std::uint64_t tamano() override { return 0; }
     nucleo::Resultado<std::uint64_t> anadir(std::span<const std::uint8_t>) override {
-        return nucleo::fallo("clip de solo lectura");
+        return nucleo::fallo(idioma::traducir("Este clip solo se puede leer"));
     }
     nucleo::Resultado<std::vector<std::uint8_t>> leer(std::uint64_t posicion, std::uint64_t largo) override {
         std::lock_guard l(m_);
@@ -174,13 +183,13 @@ std::shared_ptr<Trozo> trozo_memoria() { return std::make_shared<TrozoMemoria>()
 
 nucleo::Resultado<std::shared_ptr<Trozo>> trozo_archivo(const fs::path& ruta) {
     nucleo::Descriptor fd(::open(ruta.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (!fd.valido()) return fallo_sistema("no se pudo crear", ruta, errno);
+    if (!fd.valido()) return fallo_sistema("No se pudo crear {ruta}: {error}", ruta, errno);
     return std::shared_ptr<Trozo>(std::make_shared<TrozoArchivo>(ruta, std::move(fd)));
 }
 
 nucleo::Resultado<std::shared_ptr<Trozo>> trozo_solo_lectura(const fs::path& ruta) {
     nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valido()) return fallo_sistema("no se pudo abrir", ruta, errno);
+    if (!fd.valido()) return fallo_sistema("No se pudo abrir {ruta}: {error}", ruta, errno);
     return std::shared_ptr<Trozo>(std::make_shared<TrozoSoloLectura>(ruta, std::move(fd)));
 }
 
@@ -207,7 +216,7 @@ nucleo::Resultado<Almacen> crear(const std::optional<fs::path>& carpeta, std::in
         }
         ec.clear();
         fs::create_directories(*carpeta, ec);
-        if (ec) return nucleo::fallo(fmt::format("no se pudo crear {}: {}", carpeta->string(), ec.message()));
+        if (ec) return fallo_sistema("No se pudo crear {ruta}: {error}", *carpeta, ec.message());
     }
     return a;
 }
@@ -261,7 +270,7 @@ void guardar_muestra(AlmacenCompartido& a, std::uint8_t pista, std::int64_t tiem
 }
 
 nucleo::Resultado<std::vector<std::uint8_t>> leer_trozo(const Muestra& m) {
-    if (!m.trozo) return nucleo::fallo("la muestra no tiene trozo");
+    if (!m.trozo) return nucleo::fallo(idioma::traducir("La muestra no tiene trozo"));
     return m.trozo->leer(m.posicion, m.largo);
 }
 
@@ -270,7 +279,7 @@ nucleo::Resultado<std::vector<Muestra>> copiar_ultimos(AlmacenCompartido& a, std
     std::uint64_t absoluta = 0;
     {
         auto g = a.cerrojo.bloquear();
-        if (g.envenenado()) return nucleo::fallo("el almacén de repetición quedó inservible tras un fallo");
+        if (g.envenenado()) return nucleo::fallo(idioma::traducir("El búfer de repetición dejó de funcionar tras un fallo"));
         if (g->claves.empty()) return std::vector<Muestra>{};
         const std::int64_t corte = restar(g->ultimo_video, lapso);
         k = g->claves.front();
@@ -284,7 +293,7 @@ nucleo::Resultado<std::vector<Muestra>> copiar_ultimos(AlmacenCompartido& a, std
     std::vector<Muestra> lista;
     for (;;) {
         auto g = a.cerrojo.bloquear();
-        if (g.envenenado()) return nucleo::fallo("el almacén de repetición quedó inservible tras un fallo");
+        if (g.envenenado()) return nucleo::fallo(idioma::traducir("El búfer de repetición dejó de funcionar tras un fallo"));
         const std::uint64_t desde = absoluta > g->descartadas ? absoluta - g->descartadas : 0;
         if (desde >= g->muestras.size()) return lista;
         const std::uint64_t hasta = std::min<std::uint64_t>(g->muestras.size(), desde + kLoteCopia);

@@ -20,6 +20,8 @@
 
 namespace replay {
 
+struct RelevoCaptura;
+
 struct EstadoCaptura {
     std::string juego;        // library id of the target; empty for the desktop
     std::string nombre;       // its display name
@@ -173,6 +175,13 @@ struct Grabador {
     std::atomic<bool> hud_fuera_de_captura{false};
     std::atomic<std::uint64_t> cambios_hud_fuera{0};
     std::atomic<bool> clips_en_directo{false};
+    // The monitor the recorder's capture copies (replay::clave_monitor; 0 none), which a TV
+    // capture compares with; the TV server's bit-rate request (0 none) and key-frame request.
+    std::atomic<std::uint64_t> monitor_reclamado{0};
+    std::atomic<std::uint32_t> bitrate_tv{0};
+    std::atomic<bool> pedir_clave_tv{false};
+    // A TV capture's request to be served by the recorder's capture of the same monitor.
+    nucleo::Cerrojo<std::shared_ptr<RelevoCaptura>> relevo;
     std::atomic<bool> repeticion_en_escena{false};
     // Where the marker of a PC muted for the TV lives; set by the application's set-up.
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;

@@ -21,7 +21,7 @@ inline bool hay_programa(const char* nombre) {
 class Xvfb {
 public:
     // `numero`: the display to take (to stand in for a server that restarted); none: a free one.
-    explicit Xvfb(std::optional<int> numero = std::nullopt) {
+    explicit Xvfb(std::optional<int> numero = std::nullopt, const char* tamano = "320x240x24") {
         int p[2];
         if (pipe2(p, O_CLOEXEC) != 0) return;
         pid_ = fork();
@@ -33,9 +33,9 @@ public:
             dup2(nulo, STDERR_FILENO);
             if (numero)
                 execlp("Xvfb", "Xvfb", pantalla.c_str(), "-displayfd", f.c_str(), "-nolisten", "tcp", "-screen", "0",
-                       "320x240x24", static_cast<char*>(nullptr));
+                       tamano, static_cast<char*>(nullptr));
             else
-                execlp("Xvfb", "Xvfb", "-displayfd", f.c_str(), "-nolisten", "tcp", "-screen", "0", "320x240x24",
+                execlp("Xvfb", "Xvfb", "-displayfd", f.c_str(), "-nolisten", "tcp", "-screen", "0", tamano,
                        static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "apoyo/temporal.hpp"
+#include "idioma/idioma.hpp"
 #include "replay/almacen.hpp"
 
 namespace {
@@ -213,8 +214,8 @@ TEST(Almacen, un_clip_de_solo_lectura_no_admite_muestras_y_una_lectura_corta_es_
     auto b = bytes(3);
     auto r = al::meter_muestra(a, 0, 0, 0, true, b);
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.mensaje(), "clip de solo lectura");
-    EXPECT_EQ(*a.error, "clip de solo lectura");
+    EXPECT_EQ(r.mensaje(), "Este clip solo se puede leer");
+    EXPECT_EQ(*a.error, "Este clip solo se puede leer");
 
     struct Caso {
         std::uint64_t posicion, largo;
@@ -232,6 +233,31 @@ TEST(Almacen, un_clip_de_solo_lectura_no_admite_muestras_y_una_lectura_corta_es_
         ASSERT_EQ(leido.ok(), c.esperado != nullptr);
         if (c.esperado) EXPECT_EQ(std::string(leido->begin(), leido->end()), c.esperado);
     }
+}
+
+TEST(Almacen, el_error_que_guarda_el_almacen_sale_en_el_idioma_del_usuario) {
+    apoyo::CarpetaTemporal tmp;
+    apoyo::escribir(tmp / "clip.mp4", "0123");
+    const struct {
+        const char* codigo;
+        const char* solo_lectura;
+        const char* corto;  // after the path
+    } casos[] = {{"es", "Este clip solo se puede leer", " se acaba antes de lo esperado"},
+                 {"de", "Dieser Clip ist schreibgeschützt", " endet früher als erwartet"},
+                 {"ja", "このクリップは読み取り専用です", " が予想より早く終わっています"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        idioma::poner_idioma(c.codigo);
+        auto t = al::trozo_solo_lectura(tmp / "clip.mp4");
+        ASSERT_TRUE(t.ok());
+        auto a = crear(S);
+        a.trozo_actual = *t;
+        auto b = bytes(3);
+        (void)al::meter_muestra(a, 0, 0, 0, true, b);
+        EXPECT_EQ(a.error, c.solo_lectura);
+        EXPECT_EQ((*t)->leer(2, 5).mensaje(), (tmp / "clip.mp4").string() + c.corto);
+    }
+    idioma::poner_idioma("es");
 }
 
 TEST(Almacen, copiar_ultimos_empieza_en_la_clave_adecuada) {

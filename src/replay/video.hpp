@@ -1,0 +1,103 @@
+#pragma once
+// A running capture: the video thread that copies one monitor, draws the pointer, scales to
+// NV12 on the recorder clock's deadlines and feeds the recording encoder into the replay store;
+// the handle that owns it and stops it when dropped.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/resultado.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/monitores.hpp"
+#include "replay/almacen.hpp"
+#include "replay/captura.hpp"
+#include "replay/codificador.hpp"
+
+namespace replay {
+
+struct PeticionCaptura {
+    std::uint64_t tipo_codificador = 0;  // 0 automatic, 1 a given GPU, 2 the CPU
+    std::uint64_t adaptador = 0;
+    bool qp_constante = false;
+    std::uint32_t qp = 23;
+    std::uint32_t ancho = 0, alto = 0;
+    std::uint32_t fps = 60;
+    std::uint32_t bitrate = 0;
+    bool grabador = false;
+    bool tv = false;
+    codificador::Codec codec = codificador::Codec::H264;
+};
+
+// The encoder's output description lives in the cells' `salida`, written with its first sample.
+struct EstadoVideo {
+    std::string codificador;
+    std::optional<std::string> ultimo_error;
+    std::optional<codificador::Codec> codec;
+};
+
+// A monitor as one word, so the cells that name one can be atomics: its rectangle packed.
+std::uint64_t clave_monitor(const plataforma::Rectangulo& r);
+plataforma::Rectangulo monitor_de_clave(std::uint64_t k);
+
+struct ArranqueCaptura {
+    PeticionCaptura peticion;
+    std::vector<std::uint8_t> fuentes;
+    std::optional<std::filesystem::path> carpeta_temporal;
+    std::uint32_t segundos = 0;
+    bool mezclar = false;
+    bool escritorio = false;
+    bool micro_limpio = false;
+};
+
+// The cells the video thread shares with the capture's owner.
+struct CeldasVideo {
+    std::atomic<bool> parar{false};
+    std::atomic<std::uint64_t> monitor{0};  // the target monitor; the owner may change it
+    std::shared_ptr<almacen::AlmacenCompartido> almacen;
+    nucleo::Cerrojo<EstadoVideo> estado;
+    codificador::CeldaCompartida salida;
+    nucleo::Cerrojo<std::optional<std::string>> error_final;
+    std::int64_t inicio = 0;  // the recorder clock at the capture's start
+};
+
+// A TV capture's request in the hand-over slot: the recorder's capture of the same monitor runs
+// one more encoder for it, into the TV capture's own store and cells.
+struct RelevoCaptura {
+    PeticionCaptura peticion;
+    std::shared_ptr<CeldasVideo> celdas;
+    std::uint64_t monitor = 0;
+    std::int64_t base = 0;  // added to a recorder clock reading: a time of the TV capture
+    std::atomic<bool> fallido{false};
+};
+
+struct CapturaEnMarcha {
+    CapturaEnMarcha() = default;
+    ~CapturaEnMarcha();
+    CapturaEnMarcha(const CapturaEnMarcha&) = delete;
+    CapturaEnMarcha& operator=(const CapturaEnMarcha&) = delete;
+
+    std::vector<nucleo::Hilo> hilos;  // in start order
+    std::vector<std::uint8_t> fuentes;
+    std::vector<std::string> pistas;
+    std::shared_ptr<CeldasVideo> celdas;
+};
+
+// Starts the capture of `monitor`. Dropping the handle stops it.
+nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const ArranqueCaptura& a,
+                                                                     const plataforma::Rectangulo& monitor);
+// Sets the stop flag and joins the threads in start order; a second call does nothing.
+void parar_captura(CapturaEnMarcha& c);
+
+}  // namespace replay
+
+namespace replay::video {
+
+// The thread body: runs captures until stopped, restarting after failures.
+void hilo_video(PeticionCaptura peticion, std::shared_ptr<CeldasVideo> celdas);
+
+}  // namespace replay::video

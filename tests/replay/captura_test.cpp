@@ -1,0 +1,694 @@
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/captura_pantalla.hpp"
+#include "plataforma/x11_apoyo.hpp"
+#include "replay/captura.hpp"
+#include "replay/decodificador.hpp"
+#include "replay/puntero.hpp"
+#include "replay/superficies.hpp"
+#include "replay/video.hpp"
+
+namespace prueba_captura {
+namespace {
+
+namespace al = replay::almacen;
+namespace co = replay::codificador;
+namespace ed = replay::editor;
+namespace vi = replay::video;
+using co::Codec;
+
+constexpr std::int64_t kSeg = 10'000'000;
+
+TEST(CapturaCalculos, la_tasa_de_otro_codec_pasada_a_h264) {
+    const struct {
+        Codec codec;
+        std::uint32_t entrada, esperado;
+    } casos[] = {
+        {Codec::H264, 20'000'000, 20'000'000},
+        {Codec::Hevc, 12'000'000, 20'000'000},  // ÷ 0.6
+        {Codec::Av1, 10'000'000, 20'000'000},   // ÷ 0.5
+        {Codec::Hevc, 1'000'000, 1'666'666},    // truncated, not rounded
+        {Codec::Av1, 0, 0},
+        {Codec::Av1, 4'000'000'000u, 4'294'967'295u},  // clamped
+    };
+    for (const auto& c : casos) EXPECT_EQ(vi::bitrate_h264(c.codec, c.entrada), c.esperado) << vi::nombre_codec(c.codec) << " " << c.entrada;
+}
+
+TEST(CapturaCalculos, orden_de_codecs_y_textos) {
+    EXPECT_EQ(vi::codecs_a_probar(Codec::Av1), (std::vector<Codec>{Codec::Av1, Codec::Hevc, Codec::H264}));
+    EXPECT_EQ(vi::codecs_a_probar(Codec::Hevc), (std::vector<Codec>{Codec::Hevc, Codec::H264}));
+    EXPECT_EQ(vi::codecs_a_probar(Codec::H264), (std::vector<Codec>{Codec::H264}));
+    const std::pair<const char*, Codec> textos[] = {{"av1", Codec::Av1}, {"auto", Codec::Av1}, {"hevc", Codec::Hevc},
+                                                    {"h264", Codec::H264}, {"HEVC", Codec::H264}, {"", Codec::H264}};
+    for (auto [t, c] : textos) EXPECT_EQ(vi::codec_de_texto(t), c) << t;
+}
+
+TEST(CapturaCalculos, el_plazo_avanza_y_salta_tras_cuatro_intervalos) {
+    const std::int64_t i = kSeg / 60;
+    const struct {
+        const char* nombre;
+        std::int64_t plazo, ahora;
+        std::int64_t esperado;
+        bool salto;
+    } casos[] = {
+        {"a tiempo", 0, 0, i, false},
+        {"un poco tarde", 0, 3 * i, i, false},
+        {"justo cuatro intervalos tras el nuevo plazo", 0, 5 * i, i, false},
+        {"uno más: se empieza desde ahora", 0, 5 * i + 1, 6 * i + 1, true},
+        {"tras un parón largo", 10 * i, 500 * i, 501 * i, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        vi::Programa p{c.plazo, i, 7};
+        EXPECT_EQ(vi::avanzar_plazo(p, c.ahora), c.salto);
+        EXPECT_EQ(p.plazo, c.esperado);
+        EXPECT_EQ(p.contador, 8u);
+    }
+}
+
+TEST(CapturaCalculos, cada_consumidor_toma_su_parte_de_los_cuadros) {
+    vi::Programa p = vi::programa_inicial(0, 60);
+    int a30 = 0, a60 = 0, a25 = 0, a0 = 0;
+    for (int k = 0; k < 60; ++k) {
+        a30 += vi::toca_cuadro(p, 60, 30);
+        a60 += vi::toca_cuadro(p, 60, 60);
+        a25 += vi::toca_cuadro(p, 60, 25);  // 60 / 25 = 2: every other frame
+        a0 += vi::toca_cuadro(p, 60, 0);
+        vi::avanzar_plazo(p, p.plazo);
+    }
+    EXPECT_EQ(a60, 60);
+    EXPECT_EQ(a30, 30);
+    EXPECT_EQ(a25, 30);
+    EXPECT_EQ(a0, 1);
+    // A new loop rate restarts the counter; the same rate leaves it.
+    vi::cambiar_fps(p, 60);
+    EXPECT_EQ(p.contador, 60u);
+    vi::cambiar_fps(p, 30);
+    EXPECT_EQ(p.contador, 0u);
+    EXPECT_EQ(p.intervalo, kSeg / 30);
+}
+
+TEST(CapturaCalculos, tras_un_fallo_h264_y_luego_seis_seguidos_sin_salida) {
+    using T = vi::TrasFallo;
+    {
+        SCOPED_TRACE("hevc que nunca dio nada pasa a h264 con su tasa ÷ 0.6, una sola vez");
+        vi::Reintentos r{Codec::Hevc, 12'000'000, 0};
+        EXPECT_EQ(vi::tras_fallo(r, false), T::CambiarAH264);
+        EXPECT_EQ(r.codec, Codec::H264);
+        EXPECT_EQ(r.bitrate, 20'000'000u);
+        EXPECT_EQ(r.seguidos, 0u);
+        EXPECT_EQ(vi::tras_fallo(r, false), T::Reintentar);
+        EXPECT_EQ(r.bitrate, 20'000'000u);
+    }
+    {
+        SCOPED_TRACE("av1 que ya había grabado sigue con av1");
+        vi::Reintentos r{Codec::Av1, 10'000'000, 0};
+        EXPECT_EQ(vi::tras_fallo(r, true), T::Reintentar);
+        EXPECT_EQ(r.codec, Codec::Av1);
+    }
+    {
+        SCOPED_TRACE("h264: cinco reintentos contados, el sexto fallo seguido se rinde");
+        vi::Reintentos r{Codec::H264, 8'000'000, 0};
+        for (int k = 1; k <= 5; ++k) {
+            EXPECT_EQ(vi::tras_fallo(r, false), T::Reintentar) << k;
+            EXPECT_EQ(r.seguidos, std::uint32_t(k));
+        }
+        EXPECT_EQ(vi::tras_fallo(r, false), T::Rendirse);
+    }
+    {
+        SCOPED_TRACE("una salida entre medias vuelve a contar desde cero");
+        vi::Reintentos r{Codec::H264, 8'000'000, 4};
+        EXPECT_EQ(vi::tras_fallo(r, true), T::Reintentar);
+        EXPECT_EQ(r.seguidos, 0u);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(vi::tras_fallo(r, false), T::Reintentar);
+        EXPECT_EQ(vi::tras_fallo(r, false), T::Rendirse);
+    }
+}
+
+TEST(CapturaCalculos, nombres_de_pistas) {
+    idioma::poner_idioma("es");
+    const struct {
+        std::vector<std::uint8_t> fuentes;
+        bool mezclar;
+        std::vector<std::string> esperado;
+    } casos[] = {
+        {{}, false, {}},
+        {{}, true, {}},
+        {{0, 2}, false, {"Juego", "Micro"}},
+        {{0, 2}, true, {"Juego + Micro"}},
+        {{1, 3, 9}, false, {"Discord", "Resto del PC", "Juego"}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(replay::nombres_pistas(c.fuentes, c.mezclar), c.esperado);
+    idioma::poner_idioma("en");
+    EXPECT_EQ(replay::nombres_pistas({0, 1, 2, 3}, true), std::vector<std::string>{"Game + Discord + Mic + Rest of the PC"});
+    idioma::poner_idioma("es");
+}
+
+TEST(CapturaCalculos, el_reloj_de_la_grabacion_va_en_centenas_de_nanosegundos) {
+    nucleo::reloj::RelojFalso reloj;
+    const std::int64_t t0 = replay::tiempo_mf();
+    reloj->avanzar(std::chrono::milliseconds(1500));
+    EXPECT_EQ(replay::tiempo_mf() - t0, 15'000'000);
+}
+
+// ---- the pointer ------------------------------------------------------------------------------
+
+struct Lienzo {
+    std::uint32_t w, h;
+    std::vector<std::uint8_t> px;
+    Lienzo(std::uint32_t w_, std::uint32_t h_, std::uint8_t v) : w(w_), h(h_), px(std::size_t(w_) * h_ * 4, v) {}
+    const std::uint8_t* en(int x, int y) const { return &px[(std::size_t(y) * w + std::size_t(x)) * 4]; }
+};
+
+plataforma::PunteroPantalla puntero_2x2(int x, int y) {
+    plataforma::PunteroPantalla p;
+    p.x = x;
+    p.y = y;
+    p.visible = true;
+    p.ancho = 2;
+    p.alto = 2;
+    p.x_punta = 1;
+    p.y_punta = 1;
+    // opaque red, transparent, half-covering white (premultiplied), opaque blue
+    p.argb = {0xFFFF0000, 0x00000000, 0x80808080, 0xFF0000FF};
+    return p;
+}
+
+TEST(Puntero, se_mezcla_recortado_y_solo_cuando_toca) {
+    {
+        SCOPED_TRACE("dentro: cada píxel según su alfa");
+        Lienzo l(4, 4, 100);
+        replay::escena::preparar_fotograma(puntero_2x2(2, 2), l.px.data(), 16, 4, 4, replay::escena::kFormatoBgra);
+        EXPECT_EQ(l.en(1, 1)[2], 255);  // red in BGRA's third byte
+        EXPECT_EQ(l.en(1, 1)[0], 0);
+        EXPECT_EQ(l.en(2, 1)[0], 100);  // transparent leaves it
+        EXPECT_EQ(l.en(1, 2)[0], 128 + 50);  // 0x80 + 100 × 127/255
+        EXPECT_EQ(l.en(2, 2)[0], 255);
+        EXPECT_EQ(l.en(2, 2)[2], 0);
+        EXPECT_EQ(l.en(3, 3)[0], 100);
+    }
+    {
+        SCOPED_TRACE("en la esquina de arriba a la izquierda: solo lo que cae dentro");
+        Lienzo l(4, 4, 100);
+        replay::escena::preparar_fotograma(puntero_2x2(0, 0), l.px.data(), 16, 4, 4, replay::escena::kFormatoBgrx);
+        EXPECT_EQ(l.en(0, 0)[0], 255);  // the blue corner of the shape
+        int cambiados = 0;
+        for (std::size_t i = 0; i < l.px.size(); ++i) cambiados += l.px[i] != 100;
+        EXPECT_EQ(cambiados, 3);
+    }
+    {
+        SCOPED_TRACE("más allá del borde de abajo a la derecha: nada se escribe fuera");
+        Lienzo l(4, 4, 100);
+        replay::escena::preparar_fotograma(puntero_2x2(4, 4), l.px.data(), 16, 4, 4, replay::escena::kFormatoBgra);
+        EXPECT_EQ(l.en(3, 3)[2], 255);
+        replay::escena::preparar_fotograma(puntero_2x2(-5, 900), l.px.data(), 16, 4, 4, replay::escena::kFormatoBgra);
+    }
+    const struct {
+        const char* nombre;
+        bool visible;
+        bool forma;
+        std::uint32_t formato;
+    } nada[] = {{"oculto", false, true, 87}, {"sin forma", true, false, 87}, {"otro formato", true, true, 24}};
+    for (const auto& c : nada) {
+        SCOPED_TRACE(c.nombre);
+        Lienzo l(4, 4, 100);
+        auto p = puntero_2x2(2, 2);
+        p.visible = c.visible;
+        if (!c.forma) p.argb.clear();
+        replay::escena::preparar_fotograma(p, l.px.data(), 16, 4, 4, c.formato);
+        EXPECT_EQ(l.px, std::vector<std::uint8_t>(64, 100));
+    }
+}
+
+// ---- a real X server --------------------------------------------------------------------------
+
+// Two monitors side by side on one Xvfb screen, and a client painting on them.
+class PantallaDoble : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("xrandr") || !apoyo_x11::hay_programa("xdotool"))
+            GTEST_SKIP() << "Xvfb, xrandr or xdotool missing";
+        x_ = std::make_unique<apoyo_x11::Xvfb>(std::nullopt, "640x240x24");
+        ASSERT_FALSE(x_->nombre().empty());
+        if (const char* d = std::getenv("DISPLAY")) antes_ = d;
+        setenv("DISPLAY", x_->nombre().c_str(), 1);
+        // Connected first: the server resets (and forgets the monitors) when its last client goes.
+        c_ = xcb_connect(nullptr, nullptr);
+        ASSERT_FALSE(xcb_connection_has_error(c_));
+        ASSERT_EQ(orden("xrandr --setmonitor IZQ 320/80x240/60+0+0 none"), 0);
+        ASSERT_EQ(orden("xrandr --setmonitor DER 320/80x240/60+320+0 none"), 0);
+        raiz_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    }
+    void TearDown() override {
+        if (c_) xcb_disconnect(c_);
+        if (x_) x_->parar();
+        if (antes_) setenv("DISPLAY", antes_->c_str(), 1);
+        else unsetenv("DISPLAY");
+    }
+    static int orden(const std::string& o) { return std::system((o + " >/dev/null 2>&1").c_str()); }
+
+    // A rectangle of colour 0xRRGGBB on the root window.
+    void pintar(int x, int y, int w, int h, std::uint32_t color) {
+        xcb_gcontext_t gc = xcb_generate_id(c_);
+        xcb_create_gc(c_, gc, raiz_, XCB_GC_FOREGROUND, &color);
+        xcb_rectangle_t r{std::int16_t(x), std::int16_t(y), std::uint16_t(w), std::uint16_t(h)};
+        xcb_poly_fill_rectangle(c_, raiz_, gc, 1, &r);
+        xcb_free_gc(c_, gc);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));  // round trip: drawn
+    }
+
+    plataforma::Rectangulo monitor(const char* nombre) {
+        for (const auto& m : plataforma::monitores_x11()->lista())
+            if (m.nombre == nombre) return m.area;
+        ADD_FAILURE() << "no monitor " << nombre;
+        return {};
+    }
+
+    std::unique_ptr<apoyo_x11::Xvfb> x_;
+    std::optional<std::string> antes_;
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t raiz_ = 0;
+};
+
+std::uint32_t bgra_en(const plataforma::ImagenPantalla& im, int x, int y) {
+    const std::uint8_t* p = im.datos + y * im.paso + x * 4;
+    return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+}
+
+
+
+
+TEST_F(PantallaDoble, la_copia_del_segundo_monitor_trae_su_imagen_y_el_puntero_aparte) {
+    pintar(0, 0, 320, 240, 0x404040);
+    pintar(320, 0, 160, 200, 0xE02020);
+    pintar(480, 0, 160, 200, 0x2020E0);
+    pintar(320, 200, 320, 40, 0x20C020);
+    ASSERT_EQ(orden("xdotool mousemove 400 100"), 0);
+    const auto der = monitor("DER");
+    EXPECT_EQ(der, (plataforma::Rectangulo{320, 0, 320, 240}));
+
+    auto d = plataforma::captura_pantalla_x11()->duplicar(der);
+    ASSERT_TRUE(d.ok()) << d.mensaje();
+    auto a = (*d)->adquirir(20);
+    ASSERT_FALSE(a.perdido);
+    ASSERT_TRUE(a.imagen);
+    const auto im = (*d)->imagen();
+    ASSERT_EQ(im.ancho, 320u);
+    ASSERT_EQ(im.alto, 240u);
+    EXPECT_EQ(bgra_en(im, 10, 10), 0xE02020u);
+    EXPECT_EQ(bgra_en(im, 300, 10), 0x2020E0u);
+    EXPECT_EQ(bgra_en(im, 150, 230), 0x20C020u);
+    // The picture never holds the pointer; its place comes apart, relative to the monitor.
+    const auto& p = (*d)->puntero();
+    EXPECT_TRUE(p.visible);
+    EXPECT_EQ(p.x, 80);
+    EXPECT_EQ(p.y, 100);
+    EXPECT_EQ(bgra_en(im, 80, 100), 0xE02020u);
+
+    // A change on this monitor brings a new picture.
+    pintar(320, 0, 20, 20, 0xFFFFFF);
+    bool nueva = false;
+    for (int k = 0; k < 50 && !nueva; ++k) nueva = (*d)->adquirir(20).imagen;
+    EXPECT_TRUE(nueva);
+    EXPECT_EQ(bgra_en((*d)->imagen(), 5, 5), 0xFFFFFFu);
+    ASSERT_EQ(orden("xdotool mousemove 500 50"), 0);
+    auto tras_mover = (*d)->adquirir(20);
+    EXPECT_TRUE(tras_mover.puntero);
+    EXPECT_EQ((*d)->puntero().x, 180);
+
+    // The first monitor is a copy of its own.
+    auto izq = plataforma::captura_pantalla_x11()->duplicar(monitor("IZQ"));
+    ASSERT_TRUE(izq.ok());
+    ASSERT_TRUE((*izq)->adquirir(0).imagen);
+    EXPECT_EQ(bgra_en((*izq)->imagen(), 10, 10), 0x404040u);
+    // Nothing changed there (the other monitor's changes are not news): the wait ends without a
+    // picture, until something is painted on it.
+    pintar(600, 100, 10, 10, 0x00FF00);
+    EXPECT_FALSE((*izq)->adquirir(30).imagen);
+    pintar(10, 100, 10, 10, 0x00FF00);
+    nueva = false;
+    for (int k = 0; k < 50 && !nueva; ++k) nueva = (*izq)->adquirir(20).imagen;
+    EXPECT_TRUE(nueva);
+    EXPECT_EQ(bgra_en((*izq)->imagen(), 15, 105), 0x00FF00u);
+}
+
+// NV12 at (x, y) as RGB, BT.601 limited range as libswscale writes it.
+std::array<int, 3> rgb_de(const ed::ImagenNv12& im, int x, int y) {
+    const double Y = im.y[std::size_t(y) * im.ancho + std::size_t(x)] - 16.0;
+    const double U = im.uv[std::size_t(y / 2) * im.ancho + std::size_t(x / 2) * 2] - 128.0;
+    const double V = im.uv[std::size_t(y / 2) * im.ancho + std::size_t(x / 2) * 2 + 1] - 128.0;
+    auto c = [](double v) { return int(std::clamp(v, 0.0, 255.0)); };
+    return {c(1.164 * Y + 1.596 * V), c(1.164 * Y - 0.392 * U - 0.813 * V), c(1.164 * Y + 2.017 * U)};
+}
+
+bool cerca(std::array<int, 3> a, std::uint32_t rgb, int tolerancia) {
+    const int e[3] = {int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(a[std::size_t(k)] - e[k]) > tolerancia) return false;
+    return true;
+}
+
+TEST_F(PantallaDoble, el_segundo_monitor_codificado_en_h264_y_leido_de_vuelta) {
+    pintar(0, 0, 320, 240, 0x404040);
+    pintar(320, 0, 160, 240, 0xE02020);
+    pintar(480, 0, 160, 240, 0x2020E0);
+    ASSERT_EQ(orden("xdotool mousemove 500 120"), 0);
+    auto d = plataforma::captura_pantalla_x11()->duplicar(monitor("DER"));
+    ASSERT_TRUE(d.ok()) << d.mensaje();
+
+    co::AjustesCodificador a;
+    a.ancho = 320;
+    a.alto = 240;
+    a.fps = 30;
+    a.qp_constante = true;
+    a.qp = 16;
+    a.baja_latencia = true;
+    auto e = co::crear(a);
+    ASSERT_TRUE(e.ok()) << e.mensaje();
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    co::CeldaCompartida celda;
+    vi::Pool pool;
+    std::vector<std::uint8_t> lienzo;
+    for (int k = 0; k < 10; ++k) {
+        auto adq = (*d)->adquirir(10);
+        ASSERT_FALSE(adq.perdido);
+        const auto im = (*d)->imagen();
+        if (adq.imagen || lienzo.empty()) lienzo.assign(im.datos, im.datos + std::size_t(im.paso) * im.alto);
+        std::vector<std::uint8_t> cuadro = lienzo;
+        replay::escena::preparar_fotograma((*d)->puntero(), cuadro.data(), im.paso, im.ancho, im.alto,
+                                           replay::escena::kFormatoBgrx);
+        auto nv12 = vi::copia_escalada(pool, {cuadro.data(), im.paso, im.ancho, im.alto, 87}, 320, 240);
+        ASSERT_TRUE(nv12.ok()) << nv12.mensaje();
+        nv12->tiempo = k * kSeg / 30;
+        nv12->duracion = kSeg / 30;
+        ASSERT_TRUE(ed::procesar_muestra(*e, *nv12, *almacen, celda).ok());
+    }
+    ASSERT_TRUE(ed::vaciar_codificador(*e, *almacen, celda).ok());
+    ed::cerrar_codificador(*e);
+
+    auto muestras = al::copiar_ultimos(*almacen, al::kVentanaSinFin);
+    ASSERT_TRUE(muestras.ok());
+    ASSERT_EQ(muestras->size(), 10u);
+    auto dec = ed::crear_decodificador(*co::leer_descripcion(*celda.bloquear()->descripcion));
+    ASSERT_TRUE(dec.ok());
+    ASSERT_TRUE(ed::elegir_salida_nv12(**dec).ok());
+    for (const auto& m : *muestras) ASSERT_TRUE(ed::decodificar(**dec, *al::leer_trozo(m), m.tiempo).ok());
+    ASSERT_TRUE(ed::fin_de_decodificacion(**dec).ok());
+    std::optional<ed::ImagenNv12> ultima;
+    for (;;) {
+        auto s = ed::recibir_imagen(**dec);
+        ASSERT_TRUE(s.ok());
+        if (s->tipo == ed::Salida::NecesitaEntrada) break;
+        if (s->tipo == ed::Salida::CambioDeFormato) {
+            ASSERT_TRUE(ed::elegir_salida_nv12(**dec).ok());
+            continue;
+        }
+        ultima = std::move(s->imagen);
+    }
+    ASSERT_TRUE(ultima.has_value());
+    EXPECT_TRUE(cerca(rgb_de(*ultima, 20, 20), 0xE02020, 24)) << rgb_de(*ultima, 20, 20)[0];
+    EXPECT_TRUE(cerca(rgb_de(*ultima, 300, 220), 0x2020E0, 24));
+    // The pointer is in the picture at (180, 120) of the monitor, and nowhere else on that side.
+    const auto& p = (*d)->puntero();
+    ASSERT_EQ(p.x, 180);
+    int distintos_cerca = 0, distintos_lejos = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            distintos_cerca += !cerca(rgb_de(*ultima, 180 - 8 + x, 120 - 8 + y), 0x2020E0, 40);
+            distintos_lejos += !cerca(rgb_de(*ultima, 260 + x, 40 + y), 0x2020E0, 40);
+        }
+    EXPECT_GT(distintos_cerca, 10);
+    EXPECT_EQ(distintos_lejos, 0);
+}
+
+TEST_F(PantallaDoble, un_servidor_que_se_va_deja_la_copia_perdida_sin_romper_nada) {
+    auto d = plataforma::captura_pantalla_x11()->duplicar(monitor("DER"));
+    ASSERT_TRUE(d.ok());
+    ASSERT_TRUE((*d)->adquirir(0).imagen);
+    xcb_disconnect(c_);
+    c_ = nullptr;
+    x_->parar();
+    bool perdido = false;
+    for (int k = 0; k < 20 && !perdido; ++k) perdido = (*d)->adquirir(20).perdido;
+    EXPECT_TRUE(perdido);
+    // And no new copy can be made until a server is back.
+    EXPECT_FALSE(plataforma::captura_pantalla_x11()->duplicar({0, 0, 320, 240}).ok());
+}
+
+TEST_F(PantallaDoble, un_monitor_fuera_de_la_pantalla_no_se_copia) {
+    EXPECT_FALSE(plataforma::captura_pantalla_x11()->duplicar({640, 0, 320, 240}).ok());
+    auto medio = plataforma::captura_pantalla_x11()->duplicar({600, 0, 320, 240});
+    ASSERT_TRUE(medio.ok());
+    EXPECT_EQ((*medio)->area(), (plataforma::Rectangulo{600, 0, 40, 240}));
+}
+
+
+// ---- the video thread -------------------------------------------------------------------------
+
+replay::ArranqueCaptura arranque(Codec codec = Codec::H264) {
+    replay::ArranqueCaptura a;
+    a.peticion.ancho = 320;
+    a.peticion.alto = 240;
+    a.peticion.fps = 30;
+    a.peticion.bitrate = 2'000'000;
+    a.peticion.qp_constante = true;
+    a.peticion.qp = 16;
+    a.peticion.grabador = true;
+    a.peticion.codec = codec;
+    a.segundos = 30;
+    return a;
+}
+
+// The newest picture in the store, decoded.
+std::optional<ed::ImagenNv12> ultima_imagen(replay::CeldasVideo& c) {
+    auto muestras = al::copiar_ultimos(*c.almacen, al::kVentanaSinFin);
+    if (!muestras.ok() || muestras->empty()) return std::nullopt;
+    auto desc = c.salida.bloquear()->descripcion;
+    if (!desc) return std::nullopt;
+    auto d = ed::crear_decodificador(*co::leer_descripcion(*desc));
+    if (!d.ok() || !ed::elegir_salida_nv12(**d).ok()) return std::nullopt;
+    std::optional<ed::ImagenNv12> ultima;
+    auto recoger = [&] {
+        for (;;) {
+            auto s = ed::recibir_imagen(**d);
+            if (!s.ok() || s->tipo == ed::Salida::NecesitaEntrada) return;
+            if (s->tipo == ed::Salida::CambioDeFormato) {
+                if (!ed::elegir_salida_nv12(**d).ok()) return;
+                continue;
+            }
+            ultima = std::move(s->imagen);
+        }
+    };
+    for (const auto& m : *muestras)
+        if (m.pista == 0) {
+            (void)ed::decodificar(**d, *al::leer_trozo(m), m.tiempo);
+            recoger();
+        }
+    (void)ed::fin_de_decodificacion(**d);
+    recoger();
+    return ultima;
+}
+
+template <class F>
+bool esperar_a(F cond, int ms) {
+    for (int k = 0; k < ms / 20; ++k) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return cond();
+}
+
+TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
+    pintar(0, 0, 320, 240, 0x20C020);
+    pintar(320, 0, 320, 240, 0xE02020);
+    ASSERT_EQ(orden("xdotool mousemove 630 230"), 0);
+    auto h = replay::arrancar_grabador(arranque(), monitor("DER"));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    ASSERT_TRUE(esperar_a([&] { return c->almacen->bytes_muestras().value_or(0) > 0; }, 10'000));
+    EXPECT_EQ(replay::grabador().monitor_reclamado.load(), replay::clave_monitor(monitor("DER")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    {
+        auto im = ultima_imagen(*c);
+        ASSERT_TRUE(im.has_value());
+        EXPECT_TRUE(cerca(rgb_de(*im, 100, 100), 0xE02020, 24));
+        auto g = c->almacen->cerrojo.bloquear();
+        ASSERT_GE(g->muestras.size(), 3u);
+        for (std::size_t i = 1; i < g->muestras.size(); ++i) {
+            // A loop that fell behind drops frames and starts again from the present, never a burst.
+            EXPECT_GE(g->muestras[i].tiempo - g->muestras[i - 1].tiempo, kSeg / 30) << i;
+            EXPECT_EQ(g->muestras[i].duracion, kSeg / 30);
+        }
+        EXPECT_EQ(g->muestras[0].clave, 1);
+    }
+    EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
+    // The target moves to the first monitor: the picture follows within the 2 s check.
+    c->monitor = replay::clave_monitor(monitor("IZQ"));
+    EXPECT_TRUE(esperar_a([&] {
+        auto im = ultima_imagen(*c);
+        return im && cerca(rgb_de(*im, 100, 100), 0x20C020, 24);
+    }, 8'000));
+    EXPECT_EQ(c->almacen->cerrojo.bloquear()->epoca, 0u);  // a switch is no restart
+    h->reset();
+    EXPECT_EQ(replay::grabador().monitor_reclamado.load(), 0u);
+}
+
+// The host's copies, with a switch that makes the live one report its access lost.
+class CapturaCortable final : public plataforma::CapturaPantalla {
+public:
+    class Dup final : public plataforma::DuplicadoPantalla {
+    public:
+        Dup(std::unique_ptr<plataforma::DuplicadoPantalla> d, CapturaCortable& c) : d_(std::move(d)), c_(c) {}
+        plataforma::Rectangulo area() const override { return d_->area(); }
+        plataforma::Adquisicion adquirir(int ms) override {
+            if (c_.cortar.exchange(false)) return {false, false, true};
+            return d_->adquirir(ms);
+        }
+        plataforma::ImagenPantalla imagen() override { return d_->imagen(); }
+        const plataforma::PunteroPantalla& puntero() const override { return d_->puntero(); }
+
+    private:
+        std::unique_ptr<plataforma::DuplicadoPantalla> d_;
+        CapturaCortable& c_;
+    };
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo& m) override {
+        auto d = plataforma::captura_pantalla_x11()->duplicar(m);
+        if (!d) return d.error();
+        ++hechas;
+        return std::unique_ptr<plataforma::DuplicadoPantalla>(std::make_unique<Dup>(std::move(*d), *this));
+    }
+    std::atomic<bool> cortar{false};
+    std::atomic<int> hechas{0};
+};
+
+TEST_F(PantallaDoble, perder_el_acceso_reinicia_la_captura_sube_la_epoca_y_vacia_el_almacen) {
+    pintar(320, 0, 320, 240, 0x2020E0);
+    auto cortable = std::make_shared<CapturaCortable>();
+    plataforma::fijar_captura_pantalla(cortable);
+    auto h = replay::arrancar_grabador(arranque(), monitor("DER"));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    ASSERT_TRUE(esperar_a([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
+    cortable->cortar = true;
+    ASSERT_TRUE(esperar_a([&] { return c->almacen->cerrojo.bloquear()->epoca == 1; }, 5'000));
+    {
+        auto e = c->estado.bloquear();
+        EXPECT_EQ(e->ultimo_error, "se perdió el acceso a la pantalla");
+    }
+    // Emptied at the restart, then filled again by the new run from a key frame.
+    ASSERT_TRUE(esperar_a([&] { return cortable->hechas.load() == 2 && c->almacen->cerrojo.bloquear()->muestras.size() >= 3; }, 10'000));
+    {
+        auto g = c->almacen->cerrojo.bloquear();
+        EXPECT_EQ(g->muestras.front().clave, 1);
+        EXPECT_EQ(g->muestras.front().epoca, 1u);
+    }
+    EXPECT_FALSE(c->error_final.bloquear()->has_value());
+    h->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+}
+
+// A screen that can never be copied.
+class SinPantalla final : public plataforma::CapturaPantalla {
+public:
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo&) override {
+        ++intentos;
+        return nucleo::fallo("sin pantalla");
+    }
+    std::atomic<int> intentos{0};
+};
+
+TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban_con_el_error_final) {
+    idioma::poner_idioma("es");
+    nucleo::reloj::RelojFalso reloj;
+    auto sin = std::make_shared<SinPantalla>();
+    plataforma::fijar_captura_pantalla(sin);
+    auto a = arranque(Codec::Hevc);
+    a.peticion.bitrate = 6'000'000;
+    auto h = replay::arrancar_grabador(a, {0, 0, 320, 240});
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    auto c = (*h)->celdas;
+    ASSERT_TRUE(esperar_a([&] { return c->error_final.bloquear()->has_value(); }, 60'000));
+    EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (sin pantalla)");
+    // One run with HEVC, then H.264: the first counted retry and five more, six runs in all.
+    EXPECT_EQ(sin->intentos.load(), 7);
+    EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
+    EXPECT_EQ(c->estado.bloquear()->ultimo_error, "sin pantalla");
+    h->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+}
+
+TEST(CapturaHilo, una_peticion_sin_fotogramas_no_arranca_nada) {
+    auto a = arranque();
+    a.peticion.fps = 0;
+    EXPECT_FALSE(replay::arrancar_grabador(a, {0, 0, 320, 240}).ok());
+}
+
+
+// Counts the copies made, so a test can tell a served TV capture from one with its own copy.
+class CapturaContada final : public plataforma::CapturaPantalla {
+public:
+    nucleo::Resultado<std::unique_ptr<plataforma::DuplicadoPantalla>> duplicar(const plataforma::Rectangulo& m) override {
+        ++hechas;
+        return plataforma::captura_pantalla_x11()->duplicar(m);
+    }
+    std::atomic<int> hechas{0};
+};
+
+TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabador) {
+    pintar(320, 0, 320, 240, 0xE02020);
+    auto contada = std::make_shared<CapturaContada>();
+    plataforma::fijar_captura_pantalla(contada);
+    auto grab = replay::arrancar_grabador(arranque(), monitor("DER"));
+    ASSERT_TRUE(grab.ok()) << grab.mensaje();
+    ASSERT_TRUE(esperar_a([&] { return replay::grabador().monitor_reclamado.load() != 0; }, 10'000));
+    ASSERT_EQ(contada->hechas.load(), 1);
+
+    auto a = arranque();
+    a.peticion.grabador = false;
+    a.peticion.tv = true;
+    a.peticion.ancho = 160;
+    a.peticion.alto = 120;
+    a.peticion.fps = 15;
+    auto tv = replay::arrancar_grabador(a, monitor("DER"));
+    ASSERT_TRUE(tv.ok()) << tv.mensaje();
+    auto ctv = (*tv)->celdas;
+    ASSERT_TRUE(esperar_a([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
+    // Served by the recorder's thread: no copy of its own, its encoder's name in its own cell.
+    EXPECT_EQ(contada->hechas.load(), 1);
+    EXPECT_EQ(ctv->estado.bloquear()->codificador, "libx264");
+    {
+        auto g = ctv->almacen->cerrojo.bloquear();
+        EXPECT_EQ(g->muestras.front().clave, 1);
+        // On the TV stream's own grid: jitter is snapped away; only a stall beyond four frames
+        // (a loaded machine) may leave a longer gap, never a shorter one.
+        std::size_t en_rejilla = 0;
+        for (std::size_t i = 1; i < g->muestras.size(); ++i) {
+            EXPECT_GE(g->muestras[i].tiempo - g->muestras[i - 1].tiempo, kSeg / 15) << i;
+            en_rejilla += g->muestras[i].tiempo - g->muestras[i - 1].tiempo == kSeg / 15;
+        }
+        EXPECT_GE(en_rejilla * 2, g->muestras.size() - 1);
+    }
+    auto im = ultima_imagen(*ctv);
+    ASSERT_TRUE(im.has_value());
+    EXPECT_EQ(im->ancho, 160u);
+    EXPECT_TRUE(cerca(rgb_de(*im, 20, 20), 0xE02020, 24));
+
+    // The recorder stops: the TV capture takes its request back and copies the screen itself.
+    grab->reset();
+    ASSERT_TRUE(esperar_a([&] { return contada->hechas.load() == 2; }, 5'000));
+    const auto antes = ctv->almacen->cerrojo.bloquear()->muestras.size();
+    EXPECT_TRUE(esperar_a([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() > antes + 3; }, 10'000));
+    EXPECT_FALSE(replay::grabador().relevo.bloquear()->operator bool());
+    tv->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+}
+
+}  // namespace
+}  // namespace prueba_captura
