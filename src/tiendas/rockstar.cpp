@@ -62,7 +62,7 @@ std::optional<fs::path> programa_rockstar() {
     return std::nullopt;
 }
 
-std::vector<biblioteca::Juego> escanear_rockstar(const std::vector<std::string>& previas,
+std::vector<biblioteca::Juego> escanear_rockstar(const std::vector<biblioteca::Juego>& previos,
                                                  const lanzador::BuscarPrograma& buscar) {
     using biblioteca::Ejecutable;
     using biblioteca::Juego;
@@ -101,6 +101,10 @@ std::vector<biblioteca::Juego> escanear_rockstar(const std::vector<std::string>&
             encontrados.push_back(std::move(j));
         }
     }
+    // The earlier games' folders are only worth gathering when there is something to compare:
+    // on most machines there is no Rockstar game and the library can hold thousands.
+    if (encontrados.empty()) return encontrados;
+    const auto previas = carpetas_instaladas(previos);
     std::vector<Juego> v;
     for (auto& j : encontrados)
         if (!dentro_de_carpetas(*j.carpeta, previas)) v.push_back(std::move(j));

@@ -13,9 +13,9 @@ namespace tiendas {
 // The Rockstar launcher program, or nothing.
 std::optional<fs::path> programa_rockstar();
 
-// The installed-games scan's Rockstar step. `previas` are the install folders of the installed
-// games found before it (tiendas::carpetas_instaladas).
-std::vector<biblioteca::Juego> escanear_rockstar(const std::vector<std::string>& previas,
+// The installed-games scan's Rockstar step. A game inside the install folder of one of `previos`
+// (the games found before it) is left out.
+std::vector<biblioteca::Juego> escanear_rockstar(const std::vector<biblioteca::Juego>& previos,
                                                  const lanzador::BuscarPrograma& buscar);
 
 }  // namespace tiendas

@@ -101,7 +101,7 @@ std::vector<Juego> escanear_tiendas() {
         [&] { return tiendas::escanear_wargaming(buscar); },
         [&] { return tiendas::escanear_ankama(buscar); },
         [] { return tiendas::escanear_gameforge(); },
-        [&] { return tiendas::escanear_rockstar(tiendas::carpetas_instaladas(juegos), buscar); },
+        [&] { return tiendas::escanear_rockstar(juegos, buscar); },
         [] { return tiendas::leer_amazon(); },
         [&] { return tiendas::leer_itch(buscar); },
         [] { return tiendas::xbox::leer_instalados(); },
