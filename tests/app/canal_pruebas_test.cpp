@@ -9,6 +9,8 @@
 // With "requisitos" the application gets a fixture PC and comparison (tests/apoyo/requisitos_fijos.hpp)
 // and stored requirements for the Steam games; its fixture step (POST /prueba/requisitos
 // {id, minimo_gb}) stores new minimum requirements for a game, as the requirements worker would.
+// With "grande" Elden Ring's saves grow far past the automatic copy's limit and a session of it
+// ends before the page opens, so its copy waits for the user's decision.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <sstream>
 #include <tuple>
 #include <chrono>
+#include <fstream>
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
@@ -26,6 +29,7 @@
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/sesiones/estado.hpp"
 #include "configuracion/configuracion.hpp"
 #include "fichas/requisitos.hpp"
 #include "nucleo/datos.hpp"
@@ -33,6 +37,7 @@
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "savevyr/juego/respaldar.hpp"
 #include "supabase/supabase.hpp"
 
 namespace {
@@ -132,6 +137,47 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     fs::create_directories(m.raiz() / "pendrive");
 }
 
+// Elden Ring is played for 100 s on the machine's clock beside a save twelve times the automatic
+// copy's limit (sparse, so it costs no disk); returns once the copy at its close was held.
+// The session watcher sees a game only on a pass: with none running it waits 5 s on the fake
+// clock, which moves only when told, so each step moves time and waits for the pass it causes.
+// Steps stay under a minute apart, or the watcher would take the gap for a machine asleep.
+void jugar_con_partida_grande(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
+    using namespace std::chrono_literals;
+    const fs::path partida = m.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing") / "capturas.dat";
+    { std::ofstream(partida, std::ios::binary); }
+    fs::resize_file(partida, 12 * savevyr::kUmbralGrande);
+
+    auto segundos = [&] {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
+    };
+    auto pasada_al_dia = [&] {
+        auto v = *a->sesiones().procesos_vistos.bloquear();
+        return v && v->cuando >= segundos();
+    };
+    auto jugando = [&] { return a->sesiones().en_marcha() == sesiones::Lista{"steam:1245620"}; };
+    m.proceso(7001, "juego.exe", "C:\\Steam\\steamapps\\common\\Juego1245620\\juego.exe");
+    bool visto = false;
+    for (int i = 0; i < 12 && !visto; ++i) {
+        m.reloj().avanzar(5s);
+        visto = apoyo::esperar_hasta(jugando, 3s);
+    }
+    ASSERT_TRUE(visto) << "the session watcher never saw Elden Ring running";
+    // While a game runs the watcher passes every few real seconds.
+    for (int i = 0; i < 2; ++i) {
+        m.reloj().avanzar(50s);
+        ASSERT_TRUE(apoyo::esperar_hasta(pasada_al_dia, 30s));
+    }
+    m.procesos().finalizar(7001);
+    auto retenida = [&] {
+        auto r = a.llamar("savevyr_grandes", Json::object());
+        auto l = nucleo::json::analizar(r.json).valor_o(Json());
+        return r.exito && l.is_array() && l.size() == 1 && l[0]["id"] == "steam:1245620";
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta(retenida, 30s)) << "the copy at Elden Ring's close was not held";
+    ASSERT_TRUE(a->sesiones().en_marcha().empty());
+}
+
 requisitos::Req req_de(float gb, const char* gpu, const char* cpu) { return requisitos::Req{gb, std::nullopt, std::nullopt, std::nullopt, gpu, cpu}; }
 
 // The fixture PC has 16 GB: Dota 2 runs with room to spare, Counter-Strike 2 runs, Elden Ring
@@ -220,6 +266,7 @@ TEST(CanalPruebas, servir) {
             }
         }
         if (teamspeak) arrancar_teamspeak(a, maquina, *teamspeak, escenario.count("teamspeak") > 0);
+        if (escenario.count("grande")) jugar_con_partida_grande(a, maquina);
         // A machine that could not be made is not served: the walk fails on the missing channel.
         if (::testing::Test::HasFatalFailure()) return;
         if (con_requisitos) {

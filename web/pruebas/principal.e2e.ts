@@ -54,6 +54,8 @@ const DATOS = NATIVO
       caches: "0 archivos borrados",
       // The fixture's welcome ended without sharing learnt paths.
       contribuye: false,
+      // Elden Ring's saves in the "grande" fixture: twelve times the automatic copy's 250 MB limit.
+      grandeTotal: "14,6 GB",
     }
   : {
       steamCuenta: "4/5",
@@ -64,6 +66,7 @@ const DATOS = NATIVO
       oculto: "steam:1070560",
       caches: "42 archivos borrados (se nota al reiniciar)",
       contribuye: true,
+      grandeTotal: "15 GB",
     };
 
 const evento = (pagina: Page, nombre: string, detalle: unknown) => e2e.evento(pagina, nombre, detalle);
@@ -340,11 +343,12 @@ describe("the title bar", () => {
 });
 
 describe("the save and cloud notices", () => {
-  // The fixture machine has no game whose automatic backup stopped on saves too large yet.
-  itVistaPrevia("postpone a large save, then check a crashed game and restore its copy", async () => {
+  // Against the native side a session of Elden Ring ended before the page opened, and its copy
+  // was held on the size of its saves.
+  it("postpone a large save, then check a crashed game and restore its copy", async () => {
     const pagina = await abrir("?grande");
     const grande = pagina.locator(".dialogo", { hasText: "Partidas muy grandes" });
-    await grande.getByText("Con 5 copias guardadas, solo este juego ocuparía 15 GB.").waitFor();
+    await grande.getByText(`Con 5 copias guardadas, solo este juego ocuparía ${DATOS.grandeTotal}.`).waitFor();
     await grande.getByRole("button", { name: "Ahora no" }).click();
     await grande.waitFor({ state: "detached" });
     expect((await llamadas(pagina, "savevyr_grande_decidir"))[0].args).toEqual({ id: "steam:1245620", decision: "luego" });
@@ -354,13 +358,25 @@ describe("the save and cloud notices", () => {
     await cierre.getByRole("button", { name: "Abrir el juego para revisarlo" }).click();
     await cierre.waitFor({ state: "detached" });
     expect((await llamadas(pagina, "lanzar_juego"))[0].args).toEqual({ id: "steam:570" });
+    // The native side's events reach the page by polling: one answer carrying both would leave
+    // the page never seeing the game run, so the second is sent once the first has arrived.
+    const enMarcha = NATIVO
+      ? pagina.waitForResponse(async (r) => r.url().includes("/eventos") && (await r.text()).includes('"jugando"'))
+      : undefined;
     await evento(pagina, "jugando", { en_marcha: ["steam:570"] });
+    await enMarcha;
     await evento(pagina, "jugando", { en_marcha: [], terminada: ["steam:570", 5400] });
     const pregunta = pagina.locator(".dialogo", { hasText: "¿Tu partida está bien?" });
-    await pregunta.getByRole("button", { name: "No, restaurar la copia anterior" }).click();
-    await pregunta.waitFor({ state: "detached" });
-    expect((await llamadas(pagina, "savevyr_restaurar"))[0].args).toEqual({ id: "steam:570", archivo: "copia-1.zip" });
     await pagina.locator(".aviso", { hasText: "Sesión de Dota 2: 1 h 30 min" }).waitFor();
+    await pregunta.getByRole("button", { name: "No, restaurar la copia anterior" }).click();
+    expect((await llamadas(pagina, "savevyr_restaurar"))[0].args).toEqual({ id: "steam:570", archivo: "copia-1.zip" });
+    if (NATIVO) {
+      // The fixture machine holds no copy by the crash notice's name: the native side refuses it
+      // and the question stays open for another answer.
+      await pagina.locator(".aviso", { hasText: "Esa copia ya no existe" }).waitFor();
+      await pagina.keyboard.press("Escape");
+    }
+    await pregunta.waitFor({ state: "detached" });
   });
 
   // The native side cannot offer a configuration from the cloud yet: configuracion_pendiente and
