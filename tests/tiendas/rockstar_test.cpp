@@ -71,7 +71,7 @@ TEST(Rockstar, la_copia_dentro_de_la_carpeta_de_un_juego_anterior_se_descarta) {
     biblioteca::Juego steam;
     steam.instalado = true;
     steam.carpeta = m.ruta("C:\\Steam\\common\\Grand Theft Auto V").string();
-    auto v = tiendas::escanear_rockstar(tiendas::carpetas_instaladas({steam}), kBuscar);
+    auto v = tiendas::escanear_rockstar({steam}, kBuscar);
     ASSERT_EQ(ids(v), std::vector<std::string>{"rockstar:gta v"});
     EXPECT_EQ(v[0].nombre, "Grand Theft Auto V");
 }
