@@ -6,7 +6,7 @@ import { Dialogo } from "../../componentes/Dialogo";
 import { escuchar, invocar, textoDeError, type RespuestaDe } from "../../puente";
 import { traducir } from "../../idioma";
 import { formatoDuracion } from "../../util";
-import { clavePersonaje, esNuevo, nombresConocidos, validarServidor } from "./servidores";
+import { avisarCambioPersonajes, clavePersonaje, esNuevo, nombresConocidos, validarServidor } from "./servidores";
 
 type Pregunta = RespuestaDe<"personajes_preguntas">[number];
 
@@ -65,6 +65,7 @@ function Pregunta({ pregunta, alTerminar, alCerrar }: { pregunta: Pregunta; alTe
     } catch (e) {
       return setError(traducir(textoDeError(e)));
     }
+    avisarCambioPersonajes();
     for (const nombre of new Set(Object.values(servidores)))
       if (esNuevo(nombre, conocidos))
         void invocar("personajes_proponer_servidor", { juego: pregunta.juego, nombre }).catch(() => {});

@@ -6,7 +6,7 @@ import { traducir } from "../../idioma";
 import { escuchar, invocar } from "../../puente";
 import { formatoDuracion } from "../../util";
 import { DialogoMover } from "./DialogoMover";
-import { porServidor } from "./servidores";
+import { alCambiarPersonajes, porServidor } from "./servidores";
 
 export function PanelPersonajes({ juego }: { juego: string }) {
   const [lista, setLista] = useState<Personaje[] | null>(null);
@@ -21,7 +21,11 @@ export function PanelPersonajes({ juego }: { juego: string }) {
   useEffect(() => {
     cargar();
     const parar = escuchar("personajes", () => cargar());
-    return () => void parar.then((p) => p());
+    const dejar = alCambiarPersonajes(cargar);
+    return () => {
+      dejar();
+      void parar.then((p) => p());
+    };
   }, [cargar]);
 
   if (lista === null) return null;

@@ -48,3 +48,16 @@ export function porServidor(lista: Personaje[]): { servidor: string; segundos: n
     .map(([servidor, personajes]) => ({ servidor, personajes, segundos: personajes.reduce((t, p) => t + p.segundos, 0) }))
     .sort((a, b) => b.segundos - a.segundos || (a.servidor < b.servidor ? -1 : a.servidor > b.servidor ? 1 : 0));
 }
+
+// The native side announces new characters only when a round closes a session; an answer given on
+// this page changes them too, so open panels are told here.
+const CAMBIO = "vornelle-personajes";
+
+export function avisarCambioPersonajes(): void {
+  window.dispatchEvent(new Event(CAMBIO));
+}
+
+export function alCambiarPersonajes(f: () => void): () => void {
+  window.addEventListener(CAMBIO, f);
+  return () => window.removeEventListener(CAMBIO, f);
+}
