@@ -131,8 +131,8 @@ public:
 
     nucleo::Resultado<void> abrir(const char* fuente, std::optional<std::uint32_t> entrada) {
         ConexionPulse::Cierre cierre(c_->bucle_);
-        pa_sample_spec spec{PA_SAMPLE_S16LE, kHzPulse, 2};
-        s_ = pa_stream_new(c_->ctx_, "Kestrun", &spec, nullptr);
+        pa_sample_spec formato{PA_SAMPLE_S16LE, kHzPulse, 2};
+        s_ = pa_stream_new(c_->ctx_, "Kestrun", &formato, nullptr);
         if (!s_) return nucleo::fallo("PulseAudio: " + error_pulse(c_->ctx_));
         pa_stream_set_state_callback(s_, &CapturaPulse::al_cambiar, this);
         pa_stream_set_read_callback(s_, &CapturaPulse::al_leer, this);
