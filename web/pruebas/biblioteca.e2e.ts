@@ -10,7 +10,7 @@ import { join, resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { arrancarNativo, type Nativo } from "./canal";
-import { POLITICA, arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
+import { ESPERA_LARGA, POLITICA, arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
 
 vi.setConfig({ testTimeout: 600_000 });
 
@@ -224,7 +224,7 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("the library page against th
 
     await nativo.pedir("/prueba/paquete", {});
     await dialogo.getByRole("button", { name: "Descargar" }).click();
-    await dialogo.locator('.dialogo-actualizacion[data-fase="descargada"]').waitFor({ timeout: 60_000 });
+    await dialogo.locator('.dialogo-actualizacion[data-fase="descargada"]').waitFor({ timeout: ESPERA_LARGA });
     const ruta = ((await dialogo.locator(".ruta-paquete code").textContent()) ?? "").replace(/[\u2066\u2069]/g, "");
     expect(ruta).toMatch(/kestrun\.AppImage$/);
     expect(existsSync(ruta)).toBe(true);

@@ -2,7 +2,7 @@
 // show: the system the page learns from it, and the commands whose arguments it checks. Runs in
 // the "nativo" project only (KESTRUN_TEST_APP names the built test_app program).
 import { describe, expect, it } from "vitest";
-import { prepararArchivo } from "./navegador";
+import { ESPERA_LARGA, prepararArchivo } from "./navegador";
 
 const e2e = prepararArchivo();
 
@@ -44,7 +44,7 @@ describe("the page against the real native side", () => {
           const e = await nativo.estado();
           return e.ventanas.includes("chats") || e.vistas.some((v) => v.startsWith("chat-"));
         },
-        { timeout: 20_000 },
+        { timeout: ESPERA_LARGA },
       )
       .toBe(true);
     expect(await pagina.locator(".aviso", { hasText: "invalid args" }).count()).toBe(0);

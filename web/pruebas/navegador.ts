@@ -195,6 +195,12 @@ const ARGUMENTOS = [
   "--disable-sync",
 ];
 
+/**
+ * How long a walk waits on one step before it fails. Each step waits on progress it can see, so a
+ * loaded machine (a build beside the tests) only slows a walk; the bound only ends a walk that hangs.
+ */
+export const ESPERA_LARGA = 120_000;
+
 /** One Chromium for a test file; it runs on a fresh, empty profile that is removed at the end. */
 export async function arrancarChromium(): Promise<Browser> {
   return chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ARGUMENTOS });
@@ -210,6 +216,7 @@ export async function lanzar(
   nativo?: (palabras: string[]) => Promise<LadoNativo>,
 ): Promise<Navegador> {
   const contexto = await navegador.newContext({ locale, viewport: { width: 1100, height: 700 } });
+  contexto.setDefaultTimeout(ESPERA_LARGA);
   const errores: string[] = [];
   const vigilar = (p: Page) => {
     p.on("console", (m) => {

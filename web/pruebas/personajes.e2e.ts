@@ -3,7 +3,7 @@
 // character's hours of one day to another server. The recorded calls are checked.
 import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
-import { NATIVO, prepararArchivo } from "./navegador";
+import { ESPERA_LARGA, NATIVO, prepararArchivo } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
@@ -19,7 +19,7 @@ async function abrir(): Promise<Page> {
 }
 
 async function llamadas(pagina: Page, cmd: string): Promise<Llamada[]> {
-  await pagina.waitForFunction((c) => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === c), cmd, { timeout: 15_000 });
+  await pagina.waitForFunction((c) => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === c), cmd, { timeout: ESPERA_LARGA });
   return (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).filter((l) => l.cmd === cmd);
 }
 

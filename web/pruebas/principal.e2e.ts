@@ -2,7 +2,7 @@
 // the commands the page sent (the preview records them) and checks their arguments.
 import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
-import { NATIVO, captura, prepararArchivo } from "./navegador";
+import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
 
 // A loaded build machine makes the longer walks slow; waits inside stay bounded.
 vi.setConfig({ testTimeout: 150_000 });
@@ -28,7 +28,7 @@ async function abrir(consulta = "", opciones: { ajustes?: object } = {}): Promis
 
 /** The recorded calls; with a command name, waits (bounded) until that command was sent. */
 async function llamadas(pagina: Page, cmd?: string): Promise<Llamada[]> {
-  if (cmd) await pagina.waitForFunction((c) => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === c), cmd, { timeout: 15_000 });
+  if (cmd) await pagina.waitForFunction((c) => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === c), cmd, { timeout: ESPERA_LARGA });
   const todas = await pagina.evaluate(() => window.__llamadasEjemplo ?? []);
   return cmd ? todas.filter((l) => l.cmd === cmd) : todas;
 }

@@ -5,7 +5,7 @@
 // (tests/app/canal_pruebas_test.cpp).
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
-import { NATIVO, prepararArchivo } from "./navegador";
+import { ESPERA_LARGA, NATIVO, prepararArchivo } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
@@ -25,7 +25,7 @@ const NIVELES = NATIVO
 async function abrir(): Promise<Page> {
   const navegador = await e2e.lanzar("es-ES");
   const pagina = await navegador.abrir(e2e.servidor.url + "?requisitos", undefined, { width: 1400, height: 900 });
-  await pagina.locator(".biblioteca").waitFor({ timeout: 60_000 });
+  await pagina.locator(".biblioteca").waitFor({ timeout: ESPERA_LARGA });
   return pagina;
 }
 

@@ -8,7 +8,7 @@ import { dirname, join, resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { arrancarNativo, type Canal } from "./canal_nativo";
-import { POLITICA, arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
+import { ESPERA_LARGA, POLITICA, arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
@@ -108,13 +108,13 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("a game's save panel against
     // Delete the older copy, after confirming.
     await panel.locator(`[data-copia="${primera.archivo}"] [data-accion="borrar"]`).click();
     await pagina.locator('[data-accion="confirmar-borrar"]').click();
-    await expect.poll(() => existsSync(join(juegoCopias, primera.archivo)), { timeout: 20_000 }).toBe(false);
+    await expect.poll(() => existsSync(join(juegoCopias, primera.archivo)), { timeout: ESPERA_LARGA }).toBe(false);
     expect(existsSync(join(juegoCopias, segunda.archivo))).toBe(true);
     await panel.locator(`[data-copia="${primera.archivo}"]`).waitFor({ state: "detached" });
 
     // A new empty slot: the saves in place are stored as slot 1 and slot 2 is put in place.
     await panel.locator('[data-accion="hueco-vacio"]').click();
-    await expect.poll(() => existsSync(join(juegoCopias, "Huecos", "huecos.json")) && huecosJson().activo, { timeout: 30_000 }).toBe(2);
+    await expect.poll(() => existsSync(join(juegoCopias, "Huecos", "huecos.json")) && huecosJson().activo, { timeout: ESPERA_LARGA }).toBe(2);
     expect(huecosJson().lista.map((h) => h.n)).toEqual([1, 2]);
     expect(existsSync(join(juegoCopias, "Huecos", "Hueco 1.zip"))).toBe(true);
 
@@ -122,17 +122,17 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("a game's save panel against
     await panel.locator('[data-hueco="2"] [data-accion="renombrar-hueco"]').click();
     await panel.locator('[data-hueco="2"] input').fill("Final bueno");
     await panel.locator('[data-hueco="2"] [data-accion="guardar-nombre"]').click();
-    await expect.poll(() => huecosJson().lista.find((h) => h.n === 2)?.nombre, { timeout: 20_000 }).toBe("Final bueno");
+    await expect.poll(() => huecosJson().lista.find((h) => h.n === 2)?.nombre, { timeout: ESPERA_LARGA }).toBe("Final bueno");
     await panel.locator('[data-hueco="2"]', { hasText: "Final bueno" }).waitFor();
 
     // Back to slot 1, then delete slot 2 after confirming.
     await panel.locator('[data-hueco="1"] button', { hasText: "Cambiar a este hueco" }).click();
-    await expect.poll(() => huecosJson().activo, { timeout: 30_000 }).toBe(1);
+    await expect.poll(() => huecosJson().activo, { timeout: ESPERA_LARGA }).toBe(1);
     expect(readFileSync(join(partidas, "partida.sav"), "utf8")).toBe("nivel 8");
     await panel.locator('[data-hueco="2"] [data-accion="borrar-hueco"]').click();
     await pagina.locator(".dialogo", { hasText: "¿Borrar el hueco «Final bueno»?" }).waitFor();
     await pagina.locator('[data-accion="confirmar-borrar"]').click();
-    await expect.poll(() => huecosJson().lista.map((h) => h.n), { timeout: 20_000 }).toEqual([1]);
+    await expect.poll(() => huecosJson().lista.map((h) => h.n), { timeout: ESPERA_LARGA }).toEqual([1]);
     await panel.locator('[data-hueco="2"]').waitFor({ state: "detached" });
 
     // Exclude the save folder from the copies.
@@ -141,7 +141,7 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("a game's save panel against
     await fila.getByRole("switch").click();
     await expect
       .poll(() => existsSync(ajustes) && (JSON.parse(readFileSync(ajustes, "utf8")) as { sin_copiar?: Record<string, string[]> }).sin_copiar?.[id], {
-        timeout: 20_000,
+        timeout: ESPERA_LARGA,
       })
       .toEqual([partidas]);
     await expect.poll(() => fila.getByRole("switch").getAttribute("aria-checked")).toBe("false");
