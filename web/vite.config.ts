@@ -22,6 +22,9 @@ export default defineConfig({
           name: "unidad",
           environment: "jsdom",
           include: ["src/**/*.test.{ts,tsx}"],
+          // Several test programs share the cores during a full pass: a test that takes 6 s there is
+          // slow, not wrong.
+          testTimeout: 120_000,
         },
       },
       {

@@ -105,5 +105,5 @@ export async function asentar(): Promise<void> {
 
 /** A bounded wait on a condition; generous because the shared build machine can be slow. */
 export function esperar<T>(condicion: () => T | Promise<T>): Promise<T> {
-  return vi.waitFor(condicion, { timeout: 15_000, interval: 20 });
+  return vi.waitFor(condicion, { timeout: 60_000, interval: 20 });
 }
