@@ -11,6 +11,7 @@
 #include "fichas/portadas.hpp"
 #include "fichas/requisitos.hpp"
 #include "hw/hw.hpp"
+#include "nube/indice.hpp"
 #include "plataforma/monitores.hpp"
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
@@ -83,6 +84,11 @@ void HilosDeLaAplicacion::adoptar(nucleo::Hilo hilo) { hilos_.adoptar(std::move(
 
 bool HilosDeLaAplicacion::arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
     return hilos_.arrancar(nombre, std::move(cuerpo));
+}
+
+void FijadasEnLaNube::fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) {
+    if (!hilos_.arrancar("nube_fijar", [id, archivo, fijar](std::stop_token) { nube::hilo_fijar(id, archivo, fijar); }))
+        nucleo::diag("nube", "fijada de {} sin anotar en la nube: no se pudo crear el hilo", id);
 }
 
 void PrioridadDelProceso::prioridad_propia(bool jugando) {

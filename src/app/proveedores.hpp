@@ -21,7 +21,9 @@
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
 #include "hw/actualizar.hpp"
+#include "nube/nube.hpp"
 #include "savevyr/bd/fechas.hpp"
+#include "savevyr/capacidades.hpp"
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
 #include "puente/conexiones.hpp"
@@ -126,6 +128,7 @@ class HilosDeLaAplicacion final : public catalogo::Hilos,
                                   public sesiones::Hilos,
                                   public savevyr::observar::Hilos,
                                   public savevyr::Hilos,
+                                  public nube::Hilos,
                                   public puente::DeArea {
 public:
     // The registry belongs to the application object, which joins every adopted thread before
@@ -133,6 +136,16 @@ public:
     explicit HilosDeLaAplicacion(hilos::Conjunto& hilos) : DeArea("app"), hilos_(hilos) {}
     void adoptar(nucleo::Hilo hilo) override;
     bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) override;
+
+private:
+    hilos::Conjunto& hilos_;
+};
+
+// Pin changes passed on to the cloud index, each on a thread of the application's set (nube/).
+class FijadasEnLaNube final : public savevyr::FijadasNube, public puente::DeArea {
+public:
+    explicit FijadasEnLaNube(hilos::Conjunto& hilos) : DeArea("nube"), hilos_(hilos) {}
+    void fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) override;
 
 private:
     hilos::Conjunto& hilos_;
