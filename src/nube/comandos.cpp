@@ -1,5 +1,4 @@
 // The cloud commands of the save page's card and of the clips settings.
-#include <future>
 #include <mutex>
 
 #include "configuracion/estado_nube.hpp"
@@ -7,32 +6,19 @@
 #include "nube/nube.hpp"
 #include "nube/oauth.hpp"
 #include "nucleo/json.hpp"
-#include "nucleo/tareas.hpp"
+#include "nucleo/respuesta_bloqueante.hpp"
 #include "puente/despachador.hpp"
 
 namespace nube {
 
 namespace {
 
-// Runs a linking on the blocking pool (its wait for the browser lasts minutes) and waits for
-// it; a task that never runs or fails inside answers with a failure, never leaves the call open.
+// A linking waits minutes for the browser: it runs on the blocking pool, never on a worker that
+// answers other calls.
 Resultado<void> en_bloqueante(std::string nombre, std::function<Resultado<void>()> cuerpo) {
-    struct Canal {
-        std::promise<Resultado<void>> promesa;
-        std::once_flag una;
-        void fijar(Resultado<void> r) {
-            std::call_once(una, [&] { promesa.set_value(std::move(r)); });
-        }
-    };
-    auto canal = std::make_shared<Canal>();
-    auto respuesta = canal->promesa.get_future();
-    std::shared_ptr<void> testigo(nullptr, [canal](void*) {
-        canal->fijar(nucleo::fallo(idioma::traducir("La tarea se interrumpió")));
-    });
-    nucleo::lanzar_bloqueante(std::move(nombre),
-                              [canal, testigo, cuerpo = std::move(cuerpo)] { canal->fijar(cuerpo()); });
-    testigo.reset();
-    return respuesta.get();
+    return nucleo::lanzar_con_respuesta<void>(std::move(nombre), std::move(cuerpo),
+                                              idioma::traducir("La tarea se interrumpió"))
+        .get();
 }
 
 Resultado<supabase::Proveedor> proveedor_de(puente::Llamada& ll) {
