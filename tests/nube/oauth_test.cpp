@@ -46,13 +46,22 @@ bool hay_ipv6() {
     return si;
 }
 
-bool acepta_conexion(int puerto) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(puerto));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool si = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+bool acepta_conexion(int puerto, bool v6) {
+    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
+    bool si;
+    if (v6) {
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_port = htons(static_cast<std::uint16_t>(puerto));
+        a.sin6_addr = in6addr_loopback;
+        si = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    } else {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(puerto));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        si = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
     ::close(fd);
     return si;
 }
@@ -226,7 +235,9 @@ TEST_F(Oauth, sin_visita_el_plazo_de_300_s_acaba_el_intento_y_cierra_la_escucha)
     EXPECT_LT(espera, 300s + 120ms);
     EXPECT_EQ(espera.count() % 120, 0) << "polled every 120 ms";
     const std::string r = navegador.consulta()["redirect_uri"];
-    EXPECT_FALSE(acepta_conexion(std::stoi(r.substr(17)))) << "the listener is closed";
+    const int puerto = std::stoi(r.substr(17));
+    EXPECT_FALSE(acepta_conexion(puerto, false)) << "the IPv4 listener is closed";
+    if (hay_ipv6()) EXPECT_FALSE(acepta_conexion(puerto, true)) << "the IPv6 listener is closed";
 }
 
 TEST_F(Oauth, pkce_de_punta_a_punta_y_una_cancelacion_anterior_no_cuenta) {

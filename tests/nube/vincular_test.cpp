@@ -285,6 +285,10 @@ TEST_F(Vincular, los_comandos_de_conectar_rechazan_una_nube_desconocida_sin_abri
     ASSERT_TRUE(llamar("nube_conectar", {{"proveedor", "google"}}).exito);
     EXPECT_TRUE(nube::local().token);
     EXPECT_EQ(navegador->abiertas().size(), 1u);
+    navegador_para("dropbox");
+    auto r = llamar("nube_clips_conectar", {{"proveedor", "dropbox"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(Json::parse(llamar("nube_clips").json)["cuenta"]["nombre"], "ana@dropbox.com");
     EXPECT_TRUE(llamar("nube_cancelar_conectar").exito);
 }
 
