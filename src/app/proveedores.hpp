@@ -141,14 +141,18 @@ private:
     hilos::Conjunto& hilos_;
 };
 
-// Pin changes passed on to the cloud index, each on a thread of the application's set (nube/).
+// Pin changes passed on to the cloud index on a thread of the application's set (nube/), in the
+// order they were made: a pin and its quick undo reach the index pin first, or the index would
+// keep a pin the user took back, and the next sync would put it back here.
 class FijadasEnLaNube final : public savevyr::FijadasNube, public puente::DeArea {
 public:
-    explicit FijadasEnLaNube(hilos::Conjunto& hilos) : DeArea("nube"), hilos_(hilos) {}
+    explicit FijadasEnLaNube(hilos::Conjunto& hilos);
     void fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) override;
 
 private:
+    struct Cola;
     hilos::Conjunto& hilos_;
+    std::shared_ptr<Cola> cola_;
 };
 
 // This process's priority through the platform's process table (app/).

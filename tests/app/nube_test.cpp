@@ -3,6 +3,7 @@
 // from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -176,6 +177,40 @@ TEST_F(NubeArranque, fijar_y_soltar_una_copia_llega_al_indice_compartido) {
     ASSERT_TRUE(r.exito) << r.error;
     auto suelta = esperar_indice(nube, "dropbox", [](const auto& i) { return i.fijadas.empty(); });
     EXPECT_TRUE(suelta) << "the game's key goes with its last pin";
+}
+
+// Pins changed quickly one after another reach the index in the order they were made.
+TEST_F(NubeArranque, las_fijadas_seguidas_llegan_al_indice_en_orden) {
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    guardar_token({supabase::Proveedor::onedrive, "acceso", "renovar", ahora + 3600});
+    nube.cuenta("onedrive", "acceso", "renovar");
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    const std::string archivo = juego_con_copia(maquina, *a);
+    ASSERT_FALSE(archivo.empty());
+    auto en_cola = [&] {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            auto hilos = (*a)->hilos().en_marcha();
+            if (std::find(hilos.begin(), hilos.end(), "nube_fijar") == hilos.end()) return false;
+            if (std::chrono::steady_clock::now() > fin) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    for (bool final : {true, false}) {
+        SCOPED_TRACE(final ? "ending pinned" : "ending unpinned");
+        for (bool f : {!final, final, !final, final}) {
+            auto r = a->llamar("savevyr_fijar", {{"id", "steam:1"}, {"archivo", archivo}, {"fijar", f}});
+            ASSERT_TRUE(r.exito) << r.error;
+        }
+        ASSERT_FALSE(en_cola()) << "the pins were not all taken";
+        auto texto = nube.contenido("onedrive", "sincronizacion.json");
+        ASSERT_TRUE(texto);
+        auto i = nube::analizar_indice(*texto);
+        ASSERT_TRUE(i) << i.mensaje();
+        EXPECT_EQ(i->fijadas.count("steam:1"), final ? 1u : 0u) << *texto;
+    }
 }
 
 TEST_F(NubeArranque, sin_nube_conectada_fijar_no_pide_nada_y_no_hay_copia_remota) {
