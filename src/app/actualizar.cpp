@@ -20,6 +20,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/minisign.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/respuesta_bloqueante.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/instalador.hpp"
 #include "puente/despachador.hpp"
@@ -113,26 +114,9 @@ void avisar_progreso(std::uint64_t recibido, std::optional<std::uint64_t> total)
     nucleo::emitir("actualizacion_progreso", Json::array({recibido, total ? Json(*total) : Json(nullptr)}));
 }
 
-// Runs `cuerpo` on a blocking worker; the answer comes through the future. A worker that never
-// runs it (the runtime is stopping) or fails inside answers with a failure instead of leaving the
-// caller waiting.
 template <class T>
 std::future<Resultado<T>> lanzar_con_respuesta(std::string nombre, std::function<Resultado<T>()> cuerpo) {
-    struct Canal {
-        std::promise<Resultado<T>> promesa;
-        std::once_flag una;
-        void fijar(Resultado<T> r) {
-            std::call_once(una, [&] { promesa.set_value(std::move(r)); });
-        }
-    };
-    auto canal = std::make_shared<Canal>();
-    auto respuesta = canal->promesa.get_future();
-    // Destroyed with the task, run or not: answers when nothing else did.
-    std::shared_ptr<void> testigo(nullptr, [canal](void*) {
-        canal->fijar(fallo(idioma::traducir("La tarea se interrumpió")));
-    });
-    nucleo::lanzar_bloqueante(std::move(nombre), [canal, testigo, cuerpo = std::move(cuerpo)] { canal->fijar(cuerpo()); });
-    return respuesta;
+    return nucleo::lanzar_con_respuesta<T>(std::move(nombre), std::move(cuerpo), idioma::traducir("La tarea se interrumpió"));
 }
 
 void quitar_marca_actualizando() {

@@ -1,6 +1,7 @@
 #include "app/proveedores.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 #include <mutex>
 
@@ -11,6 +12,7 @@
 #include "fichas/portadas.hpp"
 #include "fichas/requisitos.hpp"
 #include "hw/hw.hpp"
+#include "nube/indice.hpp"
 #include "plataforma/monitores.hpp"
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
@@ -83,6 +85,49 @@ void HilosDeLaAplicacion::adoptar(nucleo::Hilo hilo) { hilos_.adoptar(std::move(
 
 bool HilosDeLaAplicacion::arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
     return hilos_.arrancar(nombre, std::move(cuerpo));
+}
+
+struct FijadasEnLaNube::Cola {
+    struct Cambio {
+        std::string id, archivo;
+        bool fijar = false;
+    };
+    std::mutex m;
+    std::deque<Cambio> pendientes;
+    bool trabajando = false;  // a thread is taking them in order
+};
+
+FijadasEnLaNube::FijadasEnLaNube(hilos::Conjunto& hilos)
+    : DeArea("nube"), hilos_(hilos), cola_(std::make_shared<Cola>()) {}
+
+void FijadasEnLaNube::fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) {
+    {
+        std::lock_guard g(cola_->m);
+        cola_->pendientes.push_back({id, archivo, fijar});
+        if (cola_->trabajando) return;
+        cola_->trabajando = true;
+    }
+    auto cola = cola_;
+    const bool creado = hilos_.arrancar("nube_fijar", [cola](std::stop_token parada) {
+        for (;;) {
+            Cola::Cambio c;
+            {
+                std::lock_guard g(cola->m);
+                if (cola->pendientes.empty() || parada.stop_requested()) {
+                    cola->trabajando = false;
+                    return;
+                }
+                c = std::move(cola->pendientes.front());
+                cola->pendientes.pop_front();
+            }
+            nube::hilo_fijar(c.id, c.archivo, c.fijar);
+        }
+    });
+    if (!creado) {
+        std::lock_guard g(cola_->m);
+        cola_->trabajando = false;
+        nucleo::diag("nube", "fijada de {} sin anotar en la nube: no se pudo crear el hilo", id);
+    }
 }
 
 void PrioridadDelProceso::prioridad_propia(bool jugando) {

@@ -21,7 +21,9 @@
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
 #include "hw/actualizar.hpp"
+#include "nube/nube.hpp"
 #include "savevyr/bd/fechas.hpp"
+#include "savevyr/capacidades.hpp"
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
 #include "puente/conexiones.hpp"
@@ -126,6 +128,7 @@ class HilosDeLaAplicacion final : public catalogo::Hilos,
                                   public sesiones::Hilos,
                                   public savevyr::observar::Hilos,
                                   public savevyr::Hilos,
+                                  public nube::Hilos,
                                   public puente::DeArea {
 public:
     // The registry belongs to the application object, which joins every adopted thread before
@@ -136,6 +139,20 @@ public:
 
 private:
     hilos::Conjunto& hilos_;
+};
+
+// Pin changes passed on to the cloud index on a thread of the application's set (nube/), in the
+// order they were made: a pin and its quick undo reach the index pin first, or the index would
+// keep a pin the user took back, and the next sync would put it back here.
+class FijadasEnLaNube final : public savevyr::FijadasNube, public puente::DeArea {
+public:
+    explicit FijadasEnLaNube(hilos::Conjunto& hilos);
+    void fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) override;
+
+private:
+    struct Cola;
+    hilos::Conjunto& hilos_;
+    std::shared_ptr<Cola> cola_;
 };
 
 // This process's priority through the platform's process table (app/).

@@ -230,14 +230,13 @@ public:
     std::vector<hud::Seccion> secciones_hud() override { return {}; }
 };
 
-// Cloud sync (nube/): no cloud is connected, so nothing is uploaded and no pin is mirrored.
+// Cloud sync (nube/): the upload of a game's copy is not built, so nothing is uploaded.
 class Nube final : public savevyr::Nube, public puente::SinConstruir {
 public:
     Nube() : SinConstruir("nube") {}
     bool subir_a_nube(const biblioteca::Juego&, const std::filesystem::path&, const std::vector<std::string>&) override {
         return false;
     }
-    void fijar_en_nube(const std::string&, const std::string&, bool) override {}
 };
 
 // Frame rate, batteries and network (fps/): no peripheral's battery is known and no frame rate is

@@ -127,8 +127,6 @@ Resultado<Cuenta> Nube::cuenta(Ranura r) {
     return con_sesion(r, [](proveedores::Sesion& s) { return leer_cuenta(s); });
 }
 
-std::shared_ptr<Nube> conectar(puente::Despachador&, puente::Conexiones&) { return std::make_shared<Nube>(); }
-
 void olvidar_para_prueba() {
     detalle::olvidar_local();
     detalle::olvidar_ranuras();

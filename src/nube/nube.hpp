@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -155,6 +156,61 @@ Cuenta cuenta_de(supabase::Proveedor p, const Json& primera, const Json& segunda
 // Who the account is and how much storage it uses (two read-only requests at most).
 Resultado<Cuenta> leer_cuenta(proveedores::Sesion& s);
 
+// ---- linking and unlinking -----------------------------------------------------------------
+
+// What the area needs of the application: its thread set, which joins what it started (the
+// revocations) when the application ends.
+class Hilos {
+public:
+    virtual ~Hilos() = default;
+    virtual bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) = 0;
+};
+
+// Links the main account: the browser flow, then the token stored (a renewal of the same expired
+// account keeps its owed work and settings state), then the account details read.
+Resultado<void> conectar(supabase::Proveedor p);
+// Links the clips account; fails when its details cannot be read (the token stays).
+Resultado<void> conectar_clips(supabase::Proveedor p);
+// Forgets the main (or clips) account at once; its grant is given back in the background.
+void desconectar(Hilos& hilos);
+void desconectar_clips(Hilos& hilos);
+// Starts the revocation of a removed token, unless the other slot holds a Google token too (a
+// Google grant is one per application and user: revoking it would unlink the other slot).
+void revocar_si_procede(Hilos& hilos, std::optional<Token> quitado, const std::optional<Token>& otro);
+
+// The account the clips features use.
+struct EstadoClips {
+    std::optional<supabase::Proveedor> proveedor;
+    std::optional<Cuenta> cuenta;
+    bool propia = false;  // a separate clips account
+    bool subir = true;
+    bool caducada = false;
+};
+EstadoClips estado_clips();
+
+// The answers of nube_estado and nube_clips.
+Json estado_json();
+Json estado_clips_json(const EstadoClips& e);
+
+// ---- clips in the cloud ---------------------------------------------------------------------
+
+struct ClipSubido {
+    std::string nube;                   // the provider's display name
+    std::optional<std::string> enlace;  // Google Drive's share link
+};
+// Uploads a clip to "Clips/" of the clips account. Only a regular file (links resolved) inside
+// `grabaciones` with a clip extension is taken; the companions are written after the upload.
+Resultado<ClipSubido> subir_clip(const fs::path& grabaciones, const fs::path& clip);
+// The names in the cloud's "Clips" folder; empty without an account for clips.
+Resultado<std::vector<std::string>> clips_en_nube();
+// Deletes the clip's cloud copy, then its companions; the clip itself stays.
+Resultado<void> borrar_clip_de_nube(const fs::path& clip);
+// The companions: the clip's cloud name (".nube") and its share link (".enlace").
+Resultado<void> marcar_subido(const fs::path& clip, std::string_view nombre);
+Resultado<void> guardar_enlace(const fs::path& clip, std::string_view enlace);
+// The cloud name the ".nube" companion holds, else the clip's own file name.
+std::optional<std::string> leer_subido(const fs::path& clip);
+
 // ---- the area -------------------------------------------------------------------------------
 
 // What the application holds of the cloud area.
@@ -167,7 +223,12 @@ public:
     Resultado<std::optional<std::string>> bajar(std::string_view nombre);
 };
 
-std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c);
+struct Vecinos {
+    std::shared_ptr<Hilos> hilos;
+};
+
+// Registers the cloud commands; every neighbour is required.
+std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
 
 // Tests only: forget the cache, the memory and the slots of the calling context.
 void olvidar_para_prueba();

@@ -101,6 +101,24 @@ std::string url_token(Proveedor p) {
     return {};
 }
 
+std::string url_autorizar(Proveedor p) {
+    std::string base;
+    switch (p) {
+        case Proveedor::google: base = sin_barra_final(variable_o("KESTRUN_NUBE_GOOGLE_AUTORIZAR", kNubeGoogleAutorizar)); break;
+        case Proveedor::onedrive: base = servidor_token(p); break;
+        case Proveedor::dropbox: base = sin_barra_final(variable_o("KESTRUN_NUBE_DROPBOX_AUTORIZAR", kNubeDropboxAutorizar)); break;
+    }
+    if (base.empty()) return {};
+    switch (p) {
+        case Proveedor::google: return base + "/o/oauth2/v2/auth";
+        case Proveedor::onedrive: return base + "/common/oauth2/v2.0/authorize";
+        case Proveedor::dropbox: return base + "/oauth2/authorize";
+    }
+    return {};
+}
+
+std::string url_revocar_google() { return servidor_token(Proveedor::google) + "/revoke"; }
+
 std::string id_cliente(Proveedor p) {
     switch (p) {
         case Proveedor::google: return variable_o("KESTRUN_NUBE_GOOGLE_ID", kNubeGoogleId);

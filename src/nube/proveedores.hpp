@@ -34,7 +34,7 @@ std::string_view nombre(Proveedor p);
 // environment variable of the same name, even an empty one (tests point them at a loopback fake):
 //   KESTRUN_NUBE_GOOGLE_API, KESTRUN_NUBE_GOOGLE_TOKEN, KESTRUN_NUBE_ONEDRIVE_API,
 //   KESTRUN_NUBE_ONEDRIVE_TOKEN, KESTRUN_NUBE_DROPBOX_API, KESTRUN_NUBE_DROPBOX_CONTENIDO,
-//   KESTRUN_NUBE_DROPBOX_TOKEN; and the credentials KESTRUN_NUBE_GOOGLE_ID,
+//   KESTRUN_NUBE_DROPBOX_TOKEN, KESTRUN_NUBE_GOOGLE_AUTORIZAR, KESTRUN_NUBE_DROPBOX_AUTORIZAR; and the credentials KESTRUN_NUBE_GOOGLE_ID,
 //   KESTRUN_NUBE_GOOGLE_SECRETO, KESTRUN_NUBE_ONEDRIVE_ID, KESTRUN_NUBE_DROPBOX_ID.
 // Each address is a scheme and host (and port), without a trailing "/".
 std::string api(Proveedor p);
@@ -42,6 +42,10 @@ std::string contenido_dropbox();
 std::string servidor_token(Proveedor p);
 // The full address of the provider's token endpoint.
 std::string url_token(Proveedor p);
+// The full address of the provider's authorisation page (OneDrive's is on its token host).
+std::string url_autorizar(Proveedor p);
+// Google's token revocation endpoint, on its token host.
+std::string url_revocar_google();
 // The client identifier (and, for Google, the secret) the build was given; empty when none.
 std::string id_cliente(Proveedor p);
 std::string secreto_google();

@@ -5,11 +5,17 @@
 #include <system_error>
 
 #include <asio/ip/tcp.hpp>
+#include <asio/ip/v6_only.hpp>
 
 namespace plataforma::red {
 
 // Opens `aceptor` listening on 127.0.0.1 and a free port, non-blocking.
 std::error_code escuchar_local(asio::ip::tcp::acceptor& aceptor);
+
+// Opens `aceptor` listening on `punto`, non-blocking. An IPv6 address listens on IPv6 alone, so
+// the same port of the IPv4 loopback stays another listener's. A port another socket listens on
+// is refused (address_in_use); one left only by closed connections is taken.
+std::error_code escuchar_en(asio::ip::tcp::acceptor& aceptor, const asio::ip::tcp::endpoint& punto);
 
 // Takes one waiting connection from a listening socket into `destino` (closed before). A peer
 // that gave up before it was taken, or no connection waiting, answers would_block: wait again.

@@ -44,7 +44,7 @@ public:
     virtual bool prueba_en_curso() = 0;
 };
 
-// The cloud area's side of the copies.
+// The cloud area's side of the copies: uploads.
 class Nube {
 public:
     virtual ~Nube() = default;
@@ -52,7 +52,13 @@ public:
     // that started lowers Respaldos::subidas when it ends.
     virtual bool subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
                               const std::vector<std::string>& fijadas) = 0;
-    // Passes a pin change on to the cloud sync index.
+};
+
+// The cloud area's side of the pins: each change passed on to the index the account's machines
+// share, in the background.
+class FijadasNube {
+public:
+    virtual ~FijadasNube() = default;
     virtual void fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) = 0;
 };
 

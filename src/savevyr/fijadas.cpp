@@ -15,7 +15,7 @@ namespace savevyr {
 
 namespace arch = plataforma::archivos;
 
-Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view archivo, bool fijar, Nube& nube) {
+Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view archivo, bool fijar, FijadasNube& nube) {
     const fs::path carpeta = carpeta_copias_juego(e, j);
     auto copia = copia_de_juego(carpeta, archivo);
     if (!copia) return copia.error();

@@ -17,11 +17,11 @@ namespace savevyr {
 
 using nucleo::Resultado;
 class Estado;
-class Nube;
+class FijadasNube;
 
 // Pins (fijar true) or unpins one copy of the game: "Copia no válida", "Esa copia ya no existe"
 // or done. Stale names of the game are dropped on the way; the cloud hears every successful call.
-Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view archivo, bool fijar, Nube& nube);
+Resultado<void> fijar(Estado& e, const biblioteca::Juego& j, std::string_view archivo, bool fijar, FijadasNube& nube);
 // The game's pinned copy names, in the order they were pinned.
 std::vector<std::string> fijadas_de_juego(Estado& e, std::string_view id);
 // Pins that the cloud index holds for the game, added when this machine has those copies in

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include <sodium.h>
+
+#include "nucleo/aleatorio.hpp"
 #include "nucleo/http.hpp"
 
 namespace apoyo {
@@ -29,6 +32,16 @@ std::map<std::string, std::string> formulario(std::string_view cuerpo) {
         cuerpo.remove_prefix(fin + 1);
     }
     return r;
+}
+
+// The S256 challenge of a verifier, worked out here on its own so the client's is checked.
+std::string reto_de(std::string_view verificador) {
+    nucleo::iniciar_sodium();
+    unsigned char h[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(h, reinterpret_cast<const unsigned char*>(verificador.data()), verificador.size());
+    char b[64];
+    sodium_bin2base64(b, sizeof b, h, sizeof h, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    return b;
 }
 
 }  // namespace
@@ -75,6 +88,21 @@ NubeFalsa::NubeFalsa() {
             return token(prov, p);
         });
     }
+    rutas_revocar();
+}
+
+void NubeFalsa::rutas_revocar() {
+    servidor.ruta("POST", "/revoke", [this](const PeticionRecibida& p) {
+        if (auto f = fallo_previsto(p)) return *f;
+        if (formulario(p.cuerpo)["token"].empty()) return json(400, Json{{"error", "invalid_request"}});
+        return RespuestaFalsa{200, {{"Content-Type", "application/json"}}, "{}"};
+    });
+    servidor.ruta("POST", "/2/auth/token/revoke", [this](const PeticionRecibida& p) {
+        if (auto f = fallo_previsto(p)) return *f;
+        std::lock_guard g(m_);
+        if (!autorizada("dropbox", p)) return json(401, Json{{"error_summary", "invalid_access_token/"}});
+        return RespuestaFalsa{200, {{"Content-Type", "application/json"}}, "null"};
+    });
 }
 
 void NubeFalsa::ruta_api(const std::string& proveedor, const std::string& metodo, const std::string& camino) {
@@ -88,7 +116,7 @@ std::map<std::string, std::string> NubeFalsa::variables(std::string_view sin_id)
     std::map<std::string, std::string> v;
     for (const char* n : {"KESTRUN_NUBE_GOOGLE_API", "KESTRUN_NUBE_GOOGLE_TOKEN", "KESTRUN_NUBE_ONEDRIVE_API",
                           "KESTRUN_NUBE_ONEDRIVE_TOKEN", "KESTRUN_NUBE_DROPBOX_API", "KESTRUN_NUBE_DROPBOX_CONTENIDO",
-                          "KESTRUN_NUBE_DROPBOX_TOKEN"})
+                          "KESTRUN_NUBE_DROPBOX_TOKEN", "KESTRUN_NUBE_GOOGLE_AUTORIZAR", "KESTRUN_NUBE_DROPBOX_AUTORIZAR"})
         v[n] = servidor.base();
     v["KESTRUN_NUBE_GOOGLE_ID"] = sin_id == "google" ? "" : "123456789012-abcdefghijklmnopqrstuvwxyz012345.apps.example";
     v["KESTRUN_NUBE_GOOGLE_SECRETO"] = "secreto-google-de-prueba";
@@ -122,9 +150,10 @@ void NubeFalsa::revocar(const std::string& proveedor) {
     proveedores_[proveedor].revocado = true;
 }
 
-void NubeFalsa::codigo(const std::string& proveedor, const std::string& c) {
+void NubeFalsa::codigo(const std::string& proveedor, const std::string& c, const std::string& reto) {
     std::lock_guard g(m_);
     proveedores_[proveedor].codigo = c;
+    proveedores_[proveedor].reto = reto;
 }
 
 void NubeFalsa::cuerpo(const std::string& metodo, const std::string& camino, Json c) {
@@ -184,7 +213,9 @@ RespuestaFalsa NubeFalsa::token(const std::string& proveedor, const PeticionReci
     auto form = formulario(p.cuerpo);
     bool valido = false;
     if (form["grant_type"] == "refresh_token") valido = !prov.revocado && !prov.renovar.empty() && form["refresh_token"] == prov.renovar;
-    else if (form["grant_type"] == "authorization_code") valido = !prov.codigo.empty() && form["code"] == prov.codigo;
+    else if (form["grant_type"] == "authorization_code")
+        valido = !prov.codigo.empty() && form["code"] == prov.codigo &&
+                 (prov.reto.empty() || (reto_de(form["code_verifier"]) == prov.reto && !form["redirect_uri"].empty()));
     if (!valido || form["client_id"].empty()) return json(400, Json{{"error", "invalid_grant"}});
     ++prov.emitidos;
     std::string acceso = proveedor + "-acceso-" + std::to_string(prov.emitidos);

@@ -1,7 +1,7 @@
 #pragma once
 // A fake of the three cloud-storage services on one loopback server: the routes of Microsoft
-// Graph v1.0, Google Drive v3 and Dropbox v2 that the application calls, and the three OAuth
-// token endpoints. Each provider has one account: the access tokens it accepts, the refresh token
+// Graph v1.0, Google Drive v3 and Dropbox v2 that the application calls, the three OAuth
+// token endpoints and the two revocation endpoints. Each provider has one account: the access tokens it accepts, the refresh token
 // it renews, and the answers of its account routes. Faults are scripted per route; every request
 // is recorded with its headers.
 //
@@ -44,8 +44,9 @@ public:
     void renovacion(const std::string& proveedor, bool con_renovar, std::optional<Json> expira_en);
     // Refresh tokens the provider refuses from now on (answered 400 invalid_grant).
     void revocar(const std::string& proveedor);
-    // The authorization code a first exchange accepts.
-    void codigo(const std::string& proveedor, const std::string& codigo);
+    // The authorization code a first exchange accepts; with `reto`, only together with the
+    // verifier whose S256 challenge it is (and a redirect address).
+    void codigo(const std::string& proveedor, const std::string& codigo, const std::string& reto = {});
 
     // The answer body of an account route (defaults: a plausible account).
     void cuerpo(const std::string& metodo, const std::string& camino, Json cuerpo);
@@ -111,11 +112,13 @@ private:
         bool con_renovar = true;
         std::optional<Json> expira_en = Json(3600);
         std::string codigo;
+        std::string reto;
         int emitidos = 0;
     };
     RespuestaFalsa atender(const std::string& proveedor, const PeticionRecibida& p);
     RespuestaFalsa token(const std::string& proveedor, const PeticionRecibida& p);
     std::optional<RespuestaFalsa> fallo_previsto(const PeticionRecibida& p);
+    void rutas_revocar();
     void ruta_api(const std::string& proveedor, const std::string& metodo, const std::string& camino);
     bool autorizada(const std::string& proveedor, const PeticionRecibida& p) const;
     RespuestaFalsa drive(const PeticionRecibida& p);

@@ -89,6 +89,16 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"caja_memoria", Json::object()},
         {"caja_memoria_guardar", {{"memoria", {{"vistas", 1}}}}},
         {"configuracion_exportar", Json::object()},
+        {"configuracion_volver_a_elegir", Json::object()},
+        {"nube_estado", Json::object()},
+        {"nube_sincronizar", {{"si", true}}},
+        {"nube_desconectar", Json::object()},
+        {"nube_cancelar_conectar", Json::object()},
+        {"nube_clips", Json::object()},
+        {"nube_clips_subir", {{"si", true}}},
+        {"nube_clips_desconectar", Json::object()},
+        {"nube_conectar", {{"proveedor", "google"}}},
+        {"nube_clips_conectar", {{"proveedor", "dropbox"}}},
         {"configuracion_importar", Json::object()},
         {"chat_abrir_enlace", {{"url", "https://example.org/"}}},
         {"chat_acoplar", {{"acoplado", true}}},
@@ -333,6 +343,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "personajes_asignar", "personajes_mover",
         // No TeamSpeak link runs before ts_iniciar, which comes after these in the table's order.
         "ts_cascos", "ts_enviar",
+        // No cloud account is linked, and this build has no client identifiers to link one with.
+        "configuracion_volver_a_elegir", "nube_conectar", "nube_clips_conectar",
         // A game without saves: the save commands are answered by the test below, on a game that has some.
         "huecos_borrar", "huecos_cambiar", "savevyr_abrir_ruta", "savevyr_borrar", "savevyr_fijar", "savevyr_respaldar",
         "savevyr_restaurar",

@@ -66,8 +66,8 @@ bool existe_area(const std::string& area) {
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile (hw: no
 // sensor service, no hardware error log, no session report), the emulator front end (emuvyr: only its title key, which the cover search
-// compares names by), the cloud accounts and their sessions (nube: no copy is uploaded or pinned
-// in the cloud yet) and the graphics settings reader (graficos: no profile or preset is put into a
+// compares names by), the cloud accounts and their sessions (nube: no copy is uploaded to
+// the cloud yet) and the graphics settings reader (graficos: no profile or preset is put into a
 // game). Each keeps its stand-in until the rest of it is built; what is built answers for real.
 const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "graficos", "hud", "hw", "nube", "replay/directo", "tvvyr"};
 
@@ -96,7 +96,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
-                                               "fichas", "graficos", "hw", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "fichas", "graficos", "hw", "nube", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw",
                                              "movil", "nube", "potato", "replay/directo", "tvvyr"}));
@@ -135,7 +135,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("graficos", "equipo"), "hw");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
+    // Copies are not uploaded yet; pins reach the cloud index.
     EXPECT_EQ(proveedor("savevyr/juego", "nube"), "sin construir");
+    EXPECT_EQ(proveedor("savevyr/juego", "fijadas_nube"), "nube");
+    // Revocations run on the application's threads, joined when it ends.
+    EXPECT_EQ(proveedor("nube", "hilos"), "app");
     EXPECT_EQ(proveedor("biblioteca/juegos", "escanear_tiendas"), "tiendas");
     EXPECT_EQ(proveedor("biblioteca/juegos", "dialogos"), "app");
     EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "fichas");

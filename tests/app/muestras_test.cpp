@@ -10,6 +10,7 @@
 #include <string>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -46,6 +47,7 @@ const Muestra kMuestras[] = {
     {"idioma_pedido", "idioma_pedido", "{}"},
     {"horas_jugadas", "horas_jugadas", "{}"},
     {"portadas_propias", "portadas_propias", "{}"},
+    {"nube_estado", "nube_estado", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend
@@ -83,6 +85,8 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         plataforma::prueba::Maquina maquina;
         if (situacion == Situacion::windows) maquina.entorno().fijar_sistema("windows");
         fs::create_directories(*nucleo::carpeta_datos());
+        // A fixed machine id: a fresh cloud state draws a new one.
+        apoyo::escribir(*nucleo::carpeta_datos() / "nube.json", R"({"equipo_id":"5f0c2a9e41d7b386"})");
         configuracion::olvidar_para_prueba();
         supabase::olvidar_para_prueba();
         // Files other tests of this process set aside are not this fresh machine's.

@@ -1,15 +1,29 @@
 // The cloud area through the real start-up: an expired stored token is renewed by the first
-// operation and kept protected.
+// operation and kept protected; pins reach the shared index and a game's last upload is read
+// from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/navegador_falso.hpp"
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "nube/indice.hpp"
 #include "nube/nube.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/fijadas.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
+#include "plataforma/acciones.hpp"
+#include "nube/oauth.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -93,6 +107,218 @@ TEST_F(NubeArranque, un_archivo_de_la_nube_conectada_se_baja_entero_o_no_hay) {
     EXPECT_FALSE(*nada);
     auto fuera = (*a)->nube().bajar("../fuera.json");
     EXPECT_FALSE(fuera);
+}
+
+// A library game with one save folder and one copy made through the commands; the copy's file
+// name.
+std::string juego_con_copia(prueba::Maquina& maquina, apoyo::AplicacionPrueba& a) {
+    const fs::path carpeta_juego = maquina.ruta("C:\\Juegos\\Uno");
+    const fs::path partidas = maquina.ruta("C:\\Users\\jugador\\Saved Games\\Uno");
+    apoyo::escribir(carpeta_juego / "uno.exe", "MZ");
+    apoyo::escribir(partidas / "ranura1.sav", "nivel 3");
+    biblioteca::Juego uno;
+    uno.id = "steam:1";
+    uno.tienda = biblioteca::Tienda::steam;
+    uno.id_tienda = "1";
+    uno.nombre = "Uno";
+    uno.carpeta = carpeta_juego.string();
+    uno.instalado = true;
+    a->biblioteca().reemplazar({uno});
+    a.shell->respuestas_dialogo.push_back(std::optional<std::string>(partidas.string()));
+    auto r = a.llamar("savevyr_anadir_carpeta", {{"id", "steam:1"}});
+    EXPECT_TRUE(r.exito) << r.error;
+    r = a.llamar("savevyr_respaldar", {{"id", "steam:1"}});
+    EXPECT_TRUE(r.exito) << r.error;
+    if (!r.exito) return {};
+    return Json::parse(r.json)["archivo"].get<std::string>();
+}
+
+void guardar_token(const supabase::Token& t) {
+    auto datos = *nucleo::carpeta_datos();
+    fs::create_directories(datos);
+    Json token = t;
+    apoyo::escribir(datos / "nube.json",
+                    R"({"token":)" + nucleo::json::escribir(token) + R"(,"equipo_id":"0123456789abcdef"})");
+}
+
+// The index in the fake's files, once it holds what `vale` accepts; none after the bound.
+std::optional<nube::proveedores::Indice> esperar_indice(apoyo::NubeFalsa& n, const std::string& proveedor,
+                                                      const std::function<bool(const nube::proveedores::Indice&)>& vale) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < fin) {
+        if (auto texto = n.contenido(proveedor, "sincronizacion.json")) {
+            auto i = nube::analizar_indice(*texto);
+            if (i && vale(*i)) return *i;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+}
+
+TEST_F(NubeArranque, fijar_y_soltar_una_copia_llega_al_indice_compartido) {
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    guardar_token({supabase::Proveedor::dropbox, "acceso", "renovar", ahora + 3600});
+    nube.cuenta("dropbox", "acceso", "renovar");
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    const std::string archivo = juego_con_copia(maquina, *a);
+    ASSERT_FALSE(archivo.empty());
+
+    auto r = a->llamar("savevyr_fijar", {{"id", "steam:1"}, {"archivo", archivo}, {"fijar", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto fijada = esperar_indice(nube, "dropbox", [&](const auto& i) {
+        auto it = i.fijadas.find("steam:1");
+        return it != i.fijadas.end() && it->second == std::vector<std::string>{archivo};
+    });
+    ASSERT_TRUE(fijada) << nube.contenido("dropbox", "sincronizacion.json").value_or("(no index)");
+
+    r = a->llamar("savevyr_fijar", {{"id", "steam:1"}, {"archivo", archivo}, {"fijar", false}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto suelta = esperar_indice(nube, "dropbox", [](const auto& i) { return i.fijadas.empty(); });
+    EXPECT_TRUE(suelta) << "the game's key goes with its last pin";
+}
+
+// Pins changed quickly one after another reach the index in the order they were made.
+TEST_F(NubeArranque, las_fijadas_seguidas_llegan_al_indice_en_orden) {
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    guardar_token({supabase::Proveedor::onedrive, "acceso", "renovar", ahora + 3600});
+    nube.cuenta("onedrive", "acceso", "renovar");
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    const std::string archivo = juego_con_copia(maquina, *a);
+    ASSERT_FALSE(archivo.empty());
+    auto en_cola = [&] {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (;;) {
+            auto hilos = (*a)->hilos().en_marcha();
+            if (std::find(hilos.begin(), hilos.end(), "nube_fijar") == hilos.end()) return false;
+            if (std::chrono::steady_clock::now() > fin) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    for (bool final : {true, false}) {
+        SCOPED_TRACE(final ? "ending pinned" : "ending unpinned");
+        for (bool f : {!final, final, !final, final}) {
+            auto r = a->llamar("savevyr_fijar", {{"id", "steam:1"}, {"archivo", archivo}, {"fijar", f}});
+            ASSERT_TRUE(r.exito) << r.error;
+        }
+        ASSERT_FALSE(en_cola()) << "the pins were not all taken";
+        auto texto = nube.contenido("onedrive", "sincronizacion.json");
+        ASSERT_TRUE(texto);
+        auto i = nube::analizar_indice(*texto);
+        ASSERT_TRUE(i) << i.mensaje();
+        EXPECT_EQ(i->fijadas.count("steam:1"), final ? 1u : 0u) << *texto;
+    }
+}
+
+TEST_F(NubeArranque, sin_nube_conectada_fijar_no_pide_nada_y_no_hay_copia_remota) {
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    const std::string archivo = juego_con_copia(maquina, *a);
+    ASSERT_FALSE(archivo.empty());
+    auto r = a->llamar("savevyr_fijar", {{"id", "steam:1"}, {"archivo", archivo}, {"fijar", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto remota = nube::consultar_remota((*a)->savevyr(), "steam:1");
+    ASSERT_TRUE(remota) << remota.mensaje();
+    EXPECT_FALSE(*remota);
+    (*a)->hilos().parar_todos();
+    EXPECT_TRUE(nube.peticiones().empty());
+}
+
+TEST_F(NubeArranque, la_copia_remota_de_un_juego_trae_las_fijadas_de_otros_equipos) {
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    guardar_token({supabase::Proveedor::google, "acceso", "renovar", ahora + 3600});
+    nube.cuenta("google", "acceso", "renovar");
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    const std::string archivo = juego_con_copia(maquina, *a);
+    ASSERT_FALSE(archivo.empty());
+    auto juegos = (*a)->biblioteca().copia();
+    ASSERT_TRUE(juegos && juegos->size() == 1u);
+    const std::string carpeta = savevyr::nombre_carpeta_juego((*a)->savevyr(), (*juegos)[0]);
+
+    struct Caso {
+        const char* nombre;
+        std::string carpeta;
+        bool fijada;  // the local copy is pinned afterwards
+    };
+    // The refused folder first: the good one pins the copy for the rest of the test.
+    const Caso casos[] = {
+        {"a folder that climbs out of the backups", "../" + carpeta, false},
+        {"another machine's pin of a copy this machine has", carpeta, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        nube::proveedores::Indice i;
+        i.juegos["steam:1"] = nube::Remota{archivo, c.carpeta, 1700000000, "fedcba9876543210", "Portátil", 1234};
+        i.fijadas["steam:1"] = {archivo, "2001-01-01 00-00-00.zip"};
+        nube.poner("google", "sincronizacion.json", *nube::serializar_indice(i));
+
+        auto remota = nube::consultar_remota((*a)->savevyr(), "steam:1");
+        ASSERT_TRUE(remota) << remota.mensaje();
+        ASSERT_TRUE(*remota);
+        EXPECT_EQ((*remota)->archivo, archivo);
+        EXPECT_EQ((*remota)->equipo_nombre, "Portátil");
+        EXPECT_EQ((*remota)->tamano, 1234u);
+        EXPECT_EQ(savevyr::fijadas_de_juego((*a)->savevyr(), "steam:1"),
+                  c.fijada ? std::vector<std::string>{archivo} : std::vector<std::string>{})
+            << "only copies that exist here are pinned";
+    }
+    auto otro = nube::consultar_remota((*a)->savevyr(), "steam:2");
+    ASSERT_TRUE(otro) << otro.mensaje();
+    EXPECT_FALSE(*otro);
+}
+
+// A whole account's life through the bridge: linked with the browser, read, used and unlinked, the
+// "nube" events in the order the card expects them.
+TEST_F(NubeArranque, conectar_usar_y_desconectar) {
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    std::mutex m;
+    std::vector<Json> eventos;
+    nucleo::Suscripcion sub([&](const std::string& n, const Json& c) {
+        std::lock_guard g(m);
+        if (n == "nube") eventos.push_back(c);
+    });
+    apoyo::NavegadorFalso navegador(nube, "google", {apoyo::NavegadorFalso::Paso::icono, apoyo::NavegadorFalso::Paso::codigo});
+    plataforma::fijar_acciones(navegador.acciones());
+
+    auto r = a->llamar("nube_conectar", {{"proveedor", "google"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "null");
+    auto estado = a->llamar("nube_estado");
+    ASSERT_TRUE(estado.exito) << estado.error;
+    auto e = Json::parse(estado.json);
+    EXPECT_EQ(e["proveedor"], "google");
+    EXPECT_EQ(e["proveedor_nombre"], "Google Drive");
+    EXPECT_EQ(e["cuenta"]["nombre"], "ana@gmail.com");
+    auto datos = *nucleo::carpeta_datos();
+    EXPECT_EQ(apoyo::leer(datos / "nube.json").find("google-acceso"), std::string::npos) << "never stored in clear";
+
+    auto hay = (*a)->nube().bajar("configuracion.json");
+    ASSERT_TRUE(hay) << hay.mensaje();
+    EXPECT_FALSE(*hay);
+
+    r = a->llamar("nube_desconectar");
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_TRUE(nube.servidor.esperar_peticiones(1) && [&] {
+        const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (nube.peticiones("/revoke").empty() && std::chrono::steady_clock::now() < fin)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return nube.peticiones("/revoke").size() == 1u;
+    }()) << "the grant is given back on the application's thread";
+    e = Json::parse(a->llamar("nube_estado").json);
+    EXPECT_TRUE(e["proveedor"].is_null());
+    {
+        std::lock_guard g(m);
+        EXPECT_EQ(eventos, (std::vector<Json>{Json{{"conectada", true}}, Json{{"conectada", false}}}));
+    }
+    plataforma::fijar_acciones(nullptr);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ class Vecindad final : public savevyr::JuegosEnMarcha,
                        public savevyr::Hilos,
                        public savevyr::ExesDeJuego,
                        public savevyr::Nube,
+                       public savevyr::FijadasNube,
                        public savevyr::ElegirCarpeta,
                        public savevyr::ContribuirJuego,
                        public savevyr::Trabajos,
@@ -145,6 +146,7 @@ protected:
         vecinos.hilos = f;
         vecinos.exes = f;
         vecinos.nube = f;
+        vecinos.fijadas_nube = f;
         vecinos.elegir = f;
         vecinos.grandes = std::make_shared<savevyr::ListaGrandes>();
         vecinos.contribuir = f;

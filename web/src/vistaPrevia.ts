@@ -19,6 +19,9 @@
 //   cancelar      the export's folder dialog is cancelled
 //   windows       the program runs on Windows
 //   personajes    an Ankama game with characters is in the library
+//   nubeespera    linking a cloud waits for the browser until it is cancelled
+//   nubecaducada  a Dropbox account is linked, its session expired and its storage overfull
+//   nubeconectada a Google Drive account is linked
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
 // page sent.
@@ -27,12 +30,36 @@
 // machine (tests/app/muestras_test.cpp); the scenario switches above change them here. The
 // others are samples of their own, checked against the commands' declarations by
 // vistaPrevia.test.ts.
+import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
 export const VERSION_EJEMPLO = "26.11.3";
+
+// The waiting link's cancellation, while one waits.
+let cancelarConexionEjemplo: (() => void) | null = null;
+
+function estadoNubeEjemplo() {
+  const base = structuredClone(MUESTRAS.nube_estado);
+  if (escenario("nubecaducada"))
+    return {
+      ...base,
+      proveedor: "dropbox",
+      proveedor_nombre: "Dropbox",
+      cuenta: { nombre: "ana@dropbox.com", usado: 2_500_000_000, total: 2_000_000_000 },
+      caducada: true,
+    };
+  if (escenario("nubeconectada"))
+    return {
+      ...base,
+      proveedor: "google",
+      proveedor_nombre: "Google Drive",
+      cuenta: { nombre: "ana@gmail.com", usado: 5_400_000_000, total: 16_106_127_360 },
+    };
+  return base;
+}
 
 // Sample times are relative to when the page loaded, so "played this month" holds on any day.
 const AHORA_EJEMPLO = Math.floor(Date.now() / 1000);
@@ -412,8 +439,20 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   configuracion_elegir: () => ({ interfaz: null }),
   configuracion_recuperar: () => (escenario("vacia") ? null : { interfaz: { tema: "bosque" }, equipo: "SOBREMESA" }),
   reiniciar_kestrun: nulo,
-  nube_conectar: nulo,
-  nube_cancelar_conectar: nulo,
+  nube_estado: () => estadoNubeEjemplo(),
+  nube_sincronizar: nulo,
+  nube_desconectar: nulo,
+  nube_conectar: () =>
+    escenario("nubeespera")
+      ? new Promise((_, rechazar) => {
+          cancelarConexionEjemplo = () => rechazar(traducir("Conexión cancelada."));
+        })
+      : null,
+  nube_cancelar_conectar: () => {
+    cancelarConexionEjemplo?.();
+    cancelarConexionEjemplo = null;
+    return null;
+  },
   bienvenida_terminar: nulo,
   test_bd_publica: () => ({ cambiada: false, nombre: "2026.12.01" }),
   test_enviar_ahora: () => "nada nuevo",

@@ -27,6 +27,23 @@ std::error_code escuchar_local(asio::ip::tcp::acceptor& aceptor) {
     return ec;
 }
 
+std::error_code escuchar_en(asio::ip::tcp::acceptor& aceptor, const asio::ip::tcp::endpoint& punto) {
+    std::error_code ec;
+    const int fd = ::socket(punto.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return error_sistema();
+    if (aceptor.assign(punto.protocol(), fd, ec); ec) {
+        ::close(fd);
+        return ec;
+    }
+    if (punto.address().is_v6()) {
+        if (aceptor.set_option(asio::ip::v6_only(true), ec); ec) return ec;
+    }
+    if (aceptor.set_option(asio::socket_base::reuse_address(true), ec); ec) return ec;
+    if (aceptor.bind(punto, ec); ec) return ec;
+    aceptor.listen(asio::socket_base::max_listen_connections, ec);
+    return ec;
+}
+
 std::error_code aceptar(asio::ip::tcp::acceptor& aceptor, asio::ip::tcp::socket& destino) {
     std::error_code ec;
     if (destino.is_open()) destino.close(ec);

@@ -44,6 +44,7 @@ void conectar_juego(puente::Despachador& d, puente::Conexiones& c, const std::sh
     c.anotar(kArea, "hilos", v->hilos);
     c.anotar(kArea, "exes_de_juego", v->exes);
     c.anotar(kArea, "nube", v->nube);
+    c.anotar(kArea, "fijadas_nube", v->fijadas_nube);
     c.anotar(kArea, "elegir_carpeta", v->elegir);
     c.anotar(kArea, "contribuir_juego", v->contribuir);
     c.anotar(kArea, "trabajos", v->trabajos);

@@ -84,7 +84,7 @@ Resultado<void> fijar_copia(VecinosJuego& v, std::string_view id, std::string_vi
     auto j = juego_de_biblioteca(*v.biblioteca, id);
     if (!j) return j.error();
     const std::string nombre(archivo);
-    auto r = savevyr::fijar(*v.estado, *j, nombre, fijar, *v.nube);
+    auto r = savevyr::fijar(*v.estado, *j, nombre, fijar, *v.fijadas_nube);
     if (!r) return r;
     nucleo::emitir("savevyr", Json{{"id", j->id}});
     return nucleo::hecho();

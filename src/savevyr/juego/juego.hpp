@@ -55,6 +55,7 @@ struct VecinosJuego {
     std::shared_ptr<Hilos> hilos;
     std::shared_ptr<ExesDeJuego> exes;
     std::shared_ptr<Nube> nube;
+    std::shared_ptr<FijadasNube> fijadas_nube;
     std::shared_ptr<ElegirCarpeta> elegir;
     // Games held back for their size, waiting for the user's decision; the backup adds to it.
     std::shared_ptr<ListaGrandes> grandes;

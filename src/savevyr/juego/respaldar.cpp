@@ -88,17 +88,17 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
     auto copia = copias::crear_copia(e, raiz, nombre, j.id, ubicaciones, motivo, *huecos);
     if (!copia) return copia.error();
 
-    Nube& nube = *v.nube;
+    FijadasNube& fijadas_nube = *v.fijadas_nube;
     bool sospechosa = false;
     if (automatica(motivo) && ajustes.anti_corrupcion && anterior && anterior->tamano > kMinimoSospecha &&
         2 * copia->tamano < anterior->tamano) {
         sospechosa = true;
-        if (auto r = fijar(e, j, anterior->archivo, true, nube); !r)
+        if (auto r = fijar(e, j, anterior->archivo, true, fijadas_nube); !r)
             nucleo::diag("savevyr", "copia anterior de {} sin fijar: {}", j.id, r.mensaje());
     } else {
         bool podar = true;
         if (cierre != TipoCierre::normal && anterior) {
-            if (auto r = fijar(e, j, anterior->archivo, true, nube); !r) {
+            if (auto r = fijar(e, j, anterior->archivo, true, fijadas_nube); !r) {
                 // Unpinned, the last copy from before the crash could be pruned right now.
                 nucleo::diag("savevyr", "copia anterior de {} sin fijar, no se poda: {}", j.id, r.mensaje());
                 podar = false;
@@ -122,7 +122,7 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
         motivo != MotivoCopia::durante_la_partida && !sospechosa) {
         // Raised before the upload starts, so nobody reads zero while one is about to begin.
         ++v.respaldos->subidas;
-        if (!nube.subir_a_nube(j, carpeta_copias_juego(e, j) / copia->archivo, fijadas_de_juego(e, j.id)))
+        if (!v.nube->subir_a_nube(j, carpeta_copias_juego(e, j) / copia->archivo, fijadas_de_juego(e, j.id)))
             --v.respaldos->subidas;
     }
     return copia;

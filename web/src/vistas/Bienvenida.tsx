@@ -15,16 +15,13 @@ import { esLinux, esWindows } from "../plataforma";
 import { invocar, textoDeError } from "../puente";
 import { tiendaInfo } from "../tiendas";
 import { usarPrincipal, type Juego } from "./contexto";
+import { NUBES } from "./paginas/nube";
 import { avisoQuedan } from "./paginas/savevyr";
+import { TarjetaNube } from "./paginas/TarjetaNube";
 
 const COLORES_PASO = ["#ff9000", "#ffd23f", "#2ee6a0", "#3d9bff", "#ff5fb8", "#b06bff"];
 const COLOR_PREVIO = "#1de9d0";
 
-export const NUBES = [
-  { id: "google", nombre: "Google Drive", color: "#1fa463" },
-  { id: "onedrive", nombre: "OneDrive", color: "#28a8ea" },
-  { id: "dropbox", nombre: "Dropbox", color: "#0061fe" },
-];
 
 type Previo = "idioma" | "pregunta" | "nubes" | null;
 
@@ -514,7 +511,7 @@ export default function Bienvenida({
               "Con una nube conectada, Kestrun guarda también una copia de tus partidas fuera de este PC. Es opcional y lo puedes hacer más tarde en Savevyr.",
             )}
           </p>
-          <div className="tarjeta-nube" data-lugar="nube" />
+          <TarjetaNube />
         </>
       );
       pie = (

@@ -28,6 +28,7 @@ import {
   type ModoExportar,
   type Resumen,
 } from "./savevyr";
+import { TarjetaNube } from "./TarjetaNube";
 
 export interface PropsPaginaSavevyr {
   juegos: JuegoPartidas[];
@@ -209,6 +210,7 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
             </p>
           )}
         </section>
+        <TarjetaNube />
         <section className="savevyr-tarjeta" data-tarjeta="interruptores">
           {estado && (
             <>

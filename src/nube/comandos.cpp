@@ -1,0 +1,91 @@
+// The cloud commands of the save page's card and of the clips settings.
+#include <mutex>
+
+#include "configuracion/estado_nube.hpp"
+#include "idioma/idioma.hpp"
+#include "nube/nube.hpp"
+#include "nube/oauth.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/respuesta_bloqueante.hpp"
+#include "puente/despachador.hpp"
+
+namespace nube {
+
+namespace {
+
+// A linking waits minutes for the browser: it runs on the blocking pool, never on a worker that
+// answers other calls.
+Resultado<void> en_bloqueante(std::string nombre, std::function<Resultado<void>()> cuerpo) {
+    return nucleo::lanzar_con_respuesta<void>(std::move(nombre), std::move(cuerpo),
+                                              idioma::traducir("La tarea se interrumpió"))
+        .get();
+}
+
+Resultado<supabase::Proveedor> proveedor_de(puente::Llamada& ll) {
+    auto nombre = ll.argumento<std::string>("proveedor");
+    if (!nombre) return nombre.error();
+    auto p = proveedor_por_nombre(*nombre);
+    if (!p) return nucleo::fallo(idioma::traducir("Nube desconocida"));
+    return *p;
+}
+
+void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
+    d.sincrono("nube_estado", [](puente::Llamada&) -> Resultado<Json> { return estado_json(); });
+    d.sincrono("nube_sincronizar", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto si = ll.argumento<bool>("si");
+        if (!si) return si.error();
+        auto b = bloquear_local();
+        b->sincronizar = *si;
+        b.guardar();
+        return Json(nullptr);
+    });
+    d.sincrono("nube_desconectar", [h = v.hilos](puente::Llamada&) -> Resultado<Json> {
+        desconectar(*h);
+        return Json(nullptr);
+    });
+    d.sincrono("nube_cancelar_conectar", [](puente::Llamada&) -> Resultado<Json> {
+        oauth::cancelar();
+        return Json(nullptr);
+    });
+    d.sincrono("nube_clips", [](puente::Llamada&) -> Resultado<Json> { return estado_clips_json(estado_clips()); });
+    d.sincrono("nube_clips_subir", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto si = ll.argumento<bool>("si");
+        if (!si) return si.error();
+        auto b = bloquear_local();
+        b->clips_subir = *si;
+        b.guardar();
+        return Json(nullptr);
+    });
+    d.sincrono("nube_clips_desconectar", [h = v.hilos](puente::Llamada&) -> Resultado<Json> {
+        desconectar_clips(*h);
+        return Json(nullptr);
+    });
+    d.sincrono("configuracion_volver_a_elegir", [](puente::Llamada&) -> Resultado<Json> {
+        std::lock_guard g(configuracion::bloqueo_nube());
+        if (!local().token) return nucleo::fallo(idioma::traducir("Conecta tu nube primero"));
+        auto e = configuracion::leer_estado_nube(true);
+        e.pendiente = true;
+        guardar_configuracion_nube(e);
+        return Json(nullptr);
+    });
+    d.asincrono("nube_conectar", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto p = proveedor_de(ll);
+        if (!p) return p.error();
+        return puente::nulo(en_bloqueante("nube_conectar", [p = *p] { return conectar(p); }));
+    });
+    d.asincrono("nube_clips_conectar", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto p = proveedor_de(ll);
+        if (!p) return p.error();
+        return puente::nulo(en_bloqueante("nube_clips_conectar", [p = *p] { return conectar_clips(p); }));
+    });
+}
+
+}  // namespace
+
+std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
+    c.anotar("nube", "hilos", v.hilos);
+    registrar_comandos(d, v);
+    return std::make_shared<Nube>();
+}
+
+}  // namespace nube

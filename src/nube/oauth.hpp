@@ -1,0 +1,59 @@
+#pragma once
+// Linking an account: the authorisation-code grant with PKCE (S256) and a state value. The user's
+// browser opens the provider's page and comes back to a listener on the loopback address, which
+// answers it with a small page; the code is then exchanged for tokens.
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nucleo/resultado.hpp"
+#include "supabase/supabase.hpp"
+
+namespace nube {
+
+// "google", "onedrive", "dropbox" exactly; any other text (other letter cases too) is none.
+std::optional<supabase::Proveedor> proveedor_por_nombre(std::string_view nombre);
+
+}  // namespace nube
+
+namespace nube::oauth {
+
+using nucleo::Resultado;
+using supabase::Proveedor;
+using supabase::Token;
+
+// `bytes` random bytes in the URL-safe base64 alphabet, without padding.
+std::string aleatorio_base64(std::size_t bytes);
+// The S256 code challenge of a verifier.
+std::string reto_s256(std::string_view verificador);
+
+// A query's parameters, percent-decoded with "+" as a space; a later name replaces an earlier.
+std::map<std::string, std::string> leer_consulta(std::string_view consulta);
+// The query text of a request's first line (what follows the first "?" of its target); none when
+// the line is not valid UTF-8.
+std::optional<std::string> consulta_de_linea(std::string_view linea);
+
+// The address of the provider's authorisation page for one attempt.
+std::string url_autorizacion(Proveedor p, std::string_view redireccion, std::string_view estado,
+                             std::string_view reto);
+
+// Reads one browser request from the connected socket `conexion` and answers it: the success or
+// the error page when its query has "code=" or "error=" (the query is then given back), else an
+// empty 404. A request that cannot be read within 5 s gets no answer.
+std::optional<std::string> responder_navegador(int conexion, std::string_view nombre);
+
+// One whole attempt: listens, opens the browser through the platform's opener, waits up to
+// 300 s (polling every 120 ms) for the redirect with this attempt's state, and exchanges the
+// code. Blocks; run it on the blocking pool.
+Resultado<Token> iniciar_sesion(Proveedor p);
+
+// Gives up the attempt that is waiting now (nube_cancelar_conectar); the next attempt clears it.
+void cancelar();
+
+// Gives the provider's grant back: Google's refresh (or access) token revoked, Dropbox's access
+// token revoked, OneDrive's only forgotten. A failure is only logged. Blocks until done.
+void revocar(Token t);
+
+}  // namespace nube::oauth

@@ -1,0 +1,296 @@
+// Linking the main and clips accounts, unlinking with the revocation rule, and the cloud commands
+// as the card calls them.
+#include "puente/despachador.hpp"
+#include "apoyo/navegador_falso.hpp"
+#include "configuracion/estado_nube.hpp"
+#include "maquina.hpp"
+#include "nube/oauth.hpp"
+#include "plataforma/acciones.hpp"
+
+namespace prueba_nube {
+namespace {
+
+using Paso = apoyo::NavegadorFalso::Paso;
+
+// The application's threads, run where they start: a revocation is over when the call returns.
+class HilosEnLinea final : public nube::Hilos, public puente::DeArea {
+public:
+    HilosEnLinea() : DeArea("app") {}
+    std::vector<std::string> nombres;
+    bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) override {
+        nombres.push_back(nombre);
+        cuerpo(std::stop_token{});
+        return true;
+    }
+};
+
+class Vincular : public Maquina {
+protected:
+    std::shared_ptr<HilosEnLinea> hilos = std::make_shared<HilosEnLinea>();
+    std::unique_ptr<apoyo::NavegadorFalso> navegador;
+    puente::Conexiones conexiones;
+    // Made after the fixture's fresh context, which its calls run in; asynchronous calls run in
+    // place, so every answer is there when a call returns.
+    std::unique_ptr<puente::Despachador> d;
+
+    void SetUp() override {
+        Maquina::SetUp();
+        d = std::make_unique<puente::Despachador>([](std::string, std::function<void()> f) { f(); });
+        nube::conectar(*d, conexiones, nube::Vecinos{hilos});
+    }
+    puente::Respuesta llamar(const std::string& comando, Json argumentos = Json::object()) {
+        puente::Respuesta r;
+        int respuestas = 0;
+        puente::Invocacion inv;
+        inv.comando = comando;
+        inv.argumentos = std::move(argumentos);
+        inv.webview = inv.ventana = "main";
+        inv.contestar = [&](puente::Respuesta x) {
+            r = std::move(x);
+            ++respuestas;
+        };
+        d->despachar(std::move(inv));
+        EXPECT_EQ(respuestas, 1) << comando;
+        return r;
+    }
+    std::string error(const std::string& comando, Json argumentos = Json::object()) {
+        auto r = llamar(comando, std::move(argumentos));
+        EXPECT_FALSE(r.exito) << comando << " answered " << r.json;
+        return r.error;
+    }
+    void TearDown() override {
+        plataforma::fijar_acciones(nullptr);
+        Maquina::TearDown();
+    }
+    // The browser the next link opens: it comes back with a code.
+    void navegador_para(const std::string& proveedor, std::vector<Paso> pasos = {Paso::codigo}) {
+        navegador = std::make_unique<apoyo::NavegadorFalso>(nube, proveedor, std::move(pasos));
+        navegador->al_cancelar = [] { nube::oauth::cancelar(); };
+        plataforma::fijar_acciones(navegador->acciones());
+    }
+    void con_pendiente_y_cuenta(Proveedor p, const std::string& nombre, bool caducada) {
+        auto b = nube::bloquear_local();
+        b->token = token(p, "viejo", "viejo-r", static_cast<std::uint64_t>(ahora() + 3600));
+        b->cuenta = supabase::Cuenta{nombre, 1, 2};
+        b->caducada = caducada;
+        b->pendientes = {supabase::Pendiente{"steam:1", "Uno", "a.zip"}};
+        nube::nueva_generacion(b, nube::Ranura::principal);
+        b.guardar();
+    }
+    std::optional<std::string> configuracion_nube() {
+        auto r = datos() / "configuracion_nube.json";
+        if (!fs::exists(r)) return std::nullopt;
+        return apoyo::leer(r);
+    }
+};
+
+TEST_F(Vincular, una_cuenta_nueva_avisa_antes_de_leer_sus_datos_y_empieza_los_ajustes_de_cero) {
+    con_pendiente_y_cuenta(Proveedor::dropbox, "otra@dropbox.com", false);
+    navegador_para("google");
+    ASSERT_TRUE(nube::conectar(Proveedor::google));
+    auto l = nube::local();
+    ASSERT_TRUE(l.token);
+    EXPECT_EQ(l.token->proveedor, Proveedor::google);
+    ASSERT_TRUE(l.cuenta);
+    EXPECT_EQ(l.cuenta->nombre, "ana@gmail.com");
+    EXPECT_FALSE(l.caducada);
+    EXPECT_TRUE(l.pendientes.empty());
+    EXPECT_EQ(configuracion_nube(), R"({"pendiente":true,"base_comun":null,"base_sistema":null})");
+    EXPECT_EQ(eventos_nube(), (std::vector<Json>{Json{{"conectada", true}}}));
+    EXPECT_TRUE(hilos->nombres.empty()) << "linking over an account revokes nothing";
+    EXPECT_EQ(apoyo::leer(ruta_nube()).find("google-acceso"), std::string::npos) << "never stored in clear";
+}
+
+TEST_F(Vincular, volver_a_vincular_una_cuenta_caducada) {
+    struct Caso {
+        const char* nombre;
+        bool caducada;
+        std::string cuenta_guardada;
+        bool renovacion;  // the same account: owed work and settings state kept
+    };
+    const Caso casos[] = {
+        {"the same expired account", true, "ana@gmail.com", true},
+        {"another account of the same provider", true, "luis@gmail.com", false},
+        {"the same account, not expired", false, "ana@gmail.com", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fs::remove(datos() / "configuracion_nube.json");
+        {
+            std::lock_guard g(m_);
+            eventos.clear();
+        }
+        con_pendiente_y_cuenta(Proveedor::google, c.cuenta_guardada, c.caducada);
+        navegador_para("google");
+        ASSERT_TRUE(nube::conectar(Proveedor::google));
+        auto l = nube::local();
+        EXPECT_FALSE(l.caducada);
+        ASSERT_TRUE(l.token);
+        EXPECT_NE(l.token->acceso, "viejo");
+        ASSERT_TRUE(l.cuenta);
+        if (c.renovacion) {
+            EXPECT_EQ(l.pendientes.size(), 1u);
+            EXPECT_EQ(l.cuenta->usado, 1u) << "the stored details are kept";
+            EXPECT_FALSE(configuracion_nube());
+            EXPECT_EQ(eventos_nube(), (std::vector<Json>{Json{{"conectada", true}, {"caducada", false}}}));
+        } else {
+            EXPECT_TRUE(l.pendientes.empty());
+            EXPECT_EQ(l.cuenta->nombre, "ana@gmail.com");
+            EXPECT_EQ(configuracion_nube(), R"({"pendiente":true,"base_comun":null,"base_sistema":null})");
+            EXPECT_EQ(eventos_nube(), (std::vector<Json>{Json{{"conectada", true}}}));
+        }
+    }
+}
+
+TEST_F(Vincular, un_intento_fallido_no_guarda_nada) {
+    navegador_para("onedrive", {Paso::cancelar});
+    auto r = nube::conectar(Proveedor::onedrive);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "Conexión cancelada.");
+    EXPECT_FALSE(nube::local().token);
+    EXPECT_FALSE(configuracion_nube());
+    EXPECT_TRUE(eventos_nube().empty());
+}
+
+TEST_F(Vincular, la_cuenta_de_clips_no_toca_la_principal) {
+    con_pendiente_y_cuenta(Proveedor::dropbox, "ana@dropbox.com", false);
+    nube.cuenta("dropbox", "viejo", "viejo-r");
+    nube.fallar("GET", "/v1.0/me", {500, {}, "caído"});
+    navegador_para("onedrive");
+    auto r = nube::conectar_clips(Proveedor::onedrive);
+    ASSERT_FALSE(r) << "its details could not be read";
+    auto l = nube::local();
+    ASSERT_TRUE(l.token_clips) << "the token stays";
+    EXPECT_EQ(l.token_clips->proveedor, Proveedor::onedrive);
+    EXPECT_FALSE(l.cuenta_clips);
+    EXPECT_EQ(l.token->acceso, "viejo");
+    EXPECT_EQ(l.pendientes.size(), 1u);
+    EXPECT_FALSE(configuracion_nube());
+    EXPECT_TRUE(eventos_nube().empty()) << "no conectada event for clips";
+
+    navegador_para("onedrive");
+    ASSERT_TRUE(nube::conectar_clips(Proveedor::onedrive));
+    l = nube::local();
+    ASSERT_TRUE(l.cuenta_clips);
+    EXPECT_EQ(l.cuenta_clips->nombre, "ana@ejemplo.com");
+    EXPECT_EQ(l.cuenta->nombre, "ana@dropbox.com");
+}
+
+TEST_F(Vincular, desconectar_revoca_salvo_dos_cuentas_de_google) {
+    struct Caso {
+        const char* nombre;
+        std::optional<Proveedor> principal, clips;
+        bool revocada;
+    };
+    const Caso casos[] = {
+        {"google with a google clips account", Proveedor::google, Proveedor::google, false},
+        {"google with a dropbox clips account", Proveedor::google, Proveedor::dropbox, true},
+        {"google alone", Proveedor::google, std::nullopt, true},
+        {"dropbox with a google clips account", Proveedor::dropbox, Proveedor::google, true},
+        {"no account", std::nullopt, std::nullopt, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        nube.vaciar();
+        hilos->nombres.clear();
+        {
+            std::lock_guard g(m_);
+            eventos.clear();
+        }
+        const auto t = static_cast<std::uint64_t>(ahora() + 3600);
+        if (c.principal) vincular(nube::Ranura::principal, token(*c.principal, "acc-p", "ren-p", t));
+        if (c.clips) vincular(nube::Ranura::clips, token(*c.clips, "acc-c", "ren-c", t));
+        const auto g = nube::generacion(nube::Ranura::principal);
+        nube.cuenta("dropbox", "acc-p", "ren-p");
+
+        auto r = llamar("nube_desconectar");
+        ASSERT_TRUE(r.exito) << r.error;
+        EXPECT_EQ(r.json, "null");
+        auto l = nube::local();
+        EXPECT_FALSE(l.token);
+        EXPECT_FALSE(l.cuenta);
+        EXPECT_EQ(l.token_clips.has_value(), c.clips.has_value()) << "the clips account stays";
+        EXPECT_EQ(nube::generacion(nube::Ranura::principal), g + 1);
+        EXPECT_EQ(hilos->nombres.size(), c.revocada ? 1u : 0u);
+        const auto revocaciones = nube.peticiones("/revoke").size() + nube.peticiones("/2/auth/token/revoke").size();
+        EXPECT_EQ(revocaciones, c.revocada ? 1u : 0u);
+        EXPECT_EQ(eventos_nube(), (std::vector<Json>{Json{{"conectada", false}}}));
+        if (c.clips) {
+            ASSERT_TRUE(llamar("nube_clips_desconectar").exito);
+            EXPECT_FALSE(nube::local().token_clips);
+        }
+    }
+}
+
+TEST_F(Vincular, los_estados_que_ve_la_tarjeta) {
+    auto estado = llamar("nube_estado");
+    ASSERT_TRUE(estado.exito);
+    auto e = Json::parse(estado.json);
+    const auto l = nube::local();
+    EXPECT_EQ(e.dump(), Json({{"proveedor", nullptr},
+                              {"proveedor_nombre", ""},
+                              {"cuenta", nullptr},
+                              {"sincronizar", true},
+                              {"equipo_id", l.equipo_id},
+                              {"equipo_nombre", nube::nombre_equipo()},
+                              {"max_equipos", 99},
+                              {"caducada", false}})
+                           .dump());
+    EXPECT_EQ(l.equipo_id.size(), 16u);
+
+    vincular(nube::Ranura::principal, token(Proveedor::dropbox, "a", "r", static_cast<std::uint64_t>(ahora() + 3600)));
+    {
+        auto b = nube::bloquear_local();
+        b->cuenta = supabase::Cuenta{"ana@dropbox.com", 300, 1000};
+        b->caducada = true;
+        b.guardar();
+    }
+    auto clips = Json::parse(llamar("nube_clips").json);
+    EXPECT_EQ(clips.dump(), Json({{"proveedor", "dropbox"},
+                                  {"proveedor_nombre", "Dropbox"},
+                                  {"cuenta", {{"nombre", "ana@dropbox.com"}, {"usado", 300}, {"total", 1000}}},
+                                  {"propia", false},
+                                  {"subir", true},
+                                  {"caducada", true}})
+                                .dump());
+    e = Json::parse(llamar("nube_estado").json);
+    EXPECT_EQ(e["proveedor"], "dropbox");
+    EXPECT_EQ(e["caducada"], true);
+
+    ASSERT_TRUE(llamar("nube_clips_subir", {{"si", false}}).exito);
+    ASSERT_TRUE(llamar("nube_sincronizar", {{"si", false}}).exito);
+    auto archivo = archivo_nube();
+    EXPECT_EQ(archivo["clips_subir"], false);
+    EXPECT_EQ(archivo["sincronizar"], false);
+    EXPECT_FALSE(error("nube_sincronizar", {{"si", "no"}}).empty());
+}
+
+TEST_F(Vincular, volver_a_elegir_los_ajustes_pide_una_nube) {
+    EXPECT_EQ(error("configuracion_volver_a_elegir"), "Conecta tu nube primero");
+    EXPECT_FALSE(configuracion_nube());
+    vincular(nube::Ranura::principal, token(Proveedor::google, "a", "r", static_cast<std::uint64_t>(ahora() + 3600)));
+    ASSERT_TRUE(llamar("configuracion_volver_a_elegir").exito);
+    auto j = *nucleo::json::analizar(*configuracion_nube());
+    EXPECT_EQ(j["pendiente"], true);
+}
+
+TEST_F(Vincular, los_comandos_de_conectar_rechazan_una_nube_desconocida_sin_abrir_nada) {
+    navegador_para("google");
+    for (const char* comando : {"nube_conectar", "nube_clips_conectar"})
+        for (const char* nombre : {"Google", "icloud", ""}) {
+            SCOPED_TRACE(std::string(comando) + " " + nombre);
+            EXPECT_EQ(error(comando, {{"proveedor", nombre}}), "Nube desconocida");
+        }
+    EXPECT_TRUE(navegador->abiertas().empty());
+    ASSERT_TRUE(llamar("nube_conectar", {{"proveedor", "google"}}).exito);
+    EXPECT_TRUE(nube::local().token);
+    EXPECT_EQ(navegador->abiertas().size(), 1u);
+    navegador_para("dropbox");
+    auto r = llamar("nube_clips_conectar", {{"proveedor", "dropbox"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(Json::parse(llamar("nube_clips").json)["cuenta"]["nombre"], "ana@dropbox.com");
+    EXPECT_TRUE(llamar("nube_cancelar_conectar").exito);
+}
+
+}  // namespace
+}  // namespace prueba_nube
