@@ -46,6 +46,7 @@ const Muestra kMuestras[] = {
     {"idioma_pedido", "idioma_pedido", "{}"},
     {"horas_jugadas", "horas_jugadas", "{}"},
     {"portadas_propias", "portadas_propias", "{}"},
+    {"sensores_avanzados", "sensores_avanzados", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend
