@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "nucleo/json_fwd.hpp"
+// The snapshot keeps the service's own diagnosis as a value, so the record needs the whole type.
+#include "nucleo/json.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace sensores {

@@ -1,6 +1,6 @@
 // Before a benchmark or stress test: a recommendation to activate (or update) the advanced
 // sensors, or nothing at all when they are there, cannot be installed or the user said so.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { ROJO, VERDE } from "../../avisos";
 import { BotonFantasma, BotonNeon } from "../../componentes/Botones";
 import { Dialogo } from "../../componentes/Dialogo";
@@ -12,6 +12,9 @@ export function DialogoSensores({ empezar, cancelar }: { empezar: () => void; ca
   const [pregunta, setPregunta] = useState<Pregunta | null>(null);
   const [ocupado, setOcupado] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  // Asked once per opening, whatever the caller passes on later renders.
+  const alEmpezar = useRef(empezar);
+  alEmpezar.current = empezar;
 
   useEffect(() => {
     let vivo = true;
@@ -21,13 +24,13 @@ export function DialogoSensores({ empezar, cancelar }: { empezar: () => void; ca
       .then((e) => {
         if (!vivo) return;
         const p = preguntaPrevia(e, localStorage.getItem(CLAVE_NO_PREGUNTAR));
-        if (p === "ninguna") empezar();
+        if (p === "ninguna") alEmpezar.current();
         else setPregunta(p);
       });
     return () => {
       vivo = false;
     };
-  }, [empezar]);
+  }, []);
 
   if (!pregunta || pregunta === "ninguna") return null;
 

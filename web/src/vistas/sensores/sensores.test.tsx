@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { asentar, esperar, instalarPuenteFalso, pintar, pulsar, type PuenteFalso } from "../../../pruebas/apoyo";
 import type { EstadoSensores } from "./sensores";
 import { botones, insignia, lineaViva, mostrarAvisoVersion, preguntaPrevia } from "./sensores";
+import { DialogoSensores } from "./DialogoSensores";
 import { TarjetaSensores } from "./TarjetaSensores";
 
 const APAGADOS: EstadoSensores = {
@@ -112,5 +113,48 @@ describe("advanced sensors card", () => {
     await asentar();
     expect(puente.llamadas.some((l) => l.cmd === "sensores_avanzados")).toBe(true);
     expect(p.contenedor.textContent).toBe("");
+  });
+});
+
+describe("pre-test dialog", () => {
+  let puente: PuenteFalso | undefined;
+  let cerrar: (() => Promise<void>) | undefined;
+  afterEach(async () => {
+    await cerrar?.();
+    puente?.quitar();
+    localStorage.clear();
+  });
+
+  it("asks to activate; never asking again is remembered and the test starts", async () => {
+    puente = instalarPuenteFalso({ sensores_avanzados: () => APAGADOS });
+    let empezadas = 0;
+    const p = await pintar(<DialogoSensores empezar={() => empezadas++} cancelar={() => {}} />);
+    cerrar = p.cerrar;
+    await esperar(() => expect(document.body.textContent).toContain("¿Activar los sensores avanzados?"));
+    const boton = [...document.querySelectorAll("button")].find((b) => b.textContent === "No volver a preguntar");
+    await pulsar(boton);
+    expect(empezadas).toBe(1);
+    expect(localStorage.getItem("bench_pawnio_no_preguntar")).toBe("1");
+  });
+
+  it("starts at once when the sensors are on, and shows a refused activation in red without starting", async () => {
+    puente = instalarPuenteFalso({ sensores_avanzados: () => ACTIVOS });
+    let empezadas = 0;
+    const p = await pintar(<DialogoSensores empezar={() => empezadas++} cancelar={() => {}} />);
+    await esperar(() => expect(empezadas).toBe(1));
+    await p.cerrar();
+    puente.quitar();
+
+    puente = instalarPuenteFalso({
+      sensores_avanzados: () => ({ ...ACTIVOS, version: 16, actualizar: true }),
+      sensores_avanzados_activar: () => Promise.reject("No se ha podido instalar PawnIO."),
+    });
+    empezadas = 0;
+    const q = await pintar(<DialogoSensores empezar={() => empezadas++} cancelar={() => {}} />);
+    cerrar = q.cerrar;
+    await esperar(() => expect(document.body.textContent).toContain("Hay una versión nueva"));
+    await pulsar([...document.querySelectorAll("button")].find((b) => b.textContent === "Actualizar y empezar"));
+    await esperar(() => expect(document.body.textContent).toContain("No se ha podido instalar PawnIO."));
+    expect(empezadas).toBe(0);
   });
 });
