@@ -451,8 +451,11 @@ TEST(SensoresServicio, red_cuenta_lo_que_recibe_un_hijo_por_http) {
     ServicioEnHilo servicio(e.socket, "/");
     const std::string url = http.url("/datos");
     const std::string puerto = url.substr(url.rfind(':') + 1, url.find('/', 7) - url.rfind(':') - 1);
+    const fs::path cerrar = e.tmp / "cerrar", cerrado = e.tmp / "cerrado";
     Hijo h{hijo("exec 3<>/dev/tcp/127.0.0.1/" + puerto +
-                "; printf 'GET /datos HTTP/1.1\\r\\nHost: l\\r\\nConnection: close\\r\\n\\r\\n' >&3; cat <&3 >/dev/null; sleep 60")};
+                "; printf 'GET /datos HTTP/1.1\\r\\nHost: l\\r\\nConnection: close\\r\\n\\r\\n' >&3; cat <&3 >/dev/null & "
+                "while [ ! -e '" + cerrar.string() + "' ]; do sleep 0.02; done; exec 3<&-; kill $! 2>/dev/null; echo > '" +
+                cerrado.string() + "'; sleep 60")};
     ASSERT_NE(h.pid, 0u);
     std::optional<std::uint64_t> visto;
     for (int i = 0; i < 600; ++i) {
@@ -466,6 +469,15 @@ TEST(SensoresServicio, red_cuenta_lo_que_recibe_un_hijo_por_http) {
     }
     ASSERT_TRUE(visto);
     EXPECT_GE(*visto, cuerpo.size());
+    // The shell closes its connection: what it received stays counted.
+    apoyo::escribir(cerrar, "");
+    for (int i = 0; i < 1000 && !fs::exists(cerrado); ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(fs::exists(cerrado));
+    auto despues = sensores::red({h.pid});
+    ASSERT_TRUE(despues);
+    ASSERT_EQ(despues->recibido.size(), 1u);
+    ASSERT_TRUE(despues->recibido[0]);
+    EXPECT_GE(*despues->recibido[0], cuerpo.size());
     // A process that is gone has no count.
     auto r = sensores::red({4000000000u});
     ASSERT_TRUE(r);
