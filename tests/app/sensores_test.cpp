@@ -35,19 +35,29 @@ private:
 
 Json respuesta(const puente::Respuesta& r) {
     EXPECT_TRUE(r.exito) << r.error;
+    if (!r.exito) return nullptr;
     return *nucleo::json::analizar(r.json);
+}
+
+std::string rechazo(const puente::Respuesta& r) {
+    EXPECT_FALSE(r.exito);
+    return r.error;
 }
 
 TEST(SensoresAvanzados, sin_servicio_el_estado_dice_apagados_y_activar_explica_el_permiso) {
     plataforma::prueba::Maquina maquina;
     apoyo::CarpetaTemporal tmp;
     maquina.variable("KESTRUN_SENSORES_SOCKET", (tmp / "s.sock").string());
+    // The program beside this one is the service program the build made.
+    maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
     apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(a->crear_ventana(app::ventana::config_principal()));
+    ASSERT_TRUE(a.shell->operar_ventana("main", "show", Json::object()));
     EXPECT_EQ(respuesta(a.llamar("sensores_avanzados")),
               *nucleo::json::analizar(R"({"tienda":false,"compatible":true,"activo":false,"pawnio":false,"version":null,)"
                                       R"("incluida":17,"actualizar":false,"bloqueado":null,"cpu":null,"ventiladores":false})"));
-    EXPECT_EQ(a.error("sensores_avanzados_activar"), "Cancelado: Windows necesita tu permiso para instalarlo.");
-    EXPECT_EQ(a.error("sensores_avanzados_quitar"), "Cancelado: Windows necesita tu permiso para instalarlo.");
+    EXPECT_EQ(rechazo(a.llamar("sensores_avanzados_activar")), "Cancelado: Windows necesita tu permiso para instalarlo.");
+    EXPECT_EQ(rechazo(a.llamar("sensores_avanzados_quitar")), "Cancelado: Windows necesita tu permiso para instalarlo.");
     // The program carried beside the application was handed over with its digest.
     ASSERT_EQ(maquina.elevacion().llamadas.size(), 2u);
     const auto& l = maquina.elevacion().llamadas[0];
@@ -71,6 +81,8 @@ TEST(SensoresAvanzados, con_la_ventana_minimizada_responde_de_la_cache) {
 
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(a->crear_ventana(app::ventana::config_principal()));
+    // Whatever the start-up settings say, the window is shown, then minimised.
+    ASSERT_TRUE(a.shell->operar_ventana("main", "show", Json::object()));
     ASSERT_TRUE(a.shell->operar_ventana("main", "minimize", Json::object()));
     {
         ServicioEnHilo servicio(socket, raiz);
