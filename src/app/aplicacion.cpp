@@ -11,6 +11,7 @@
 #include "graficos/graficos_editar.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/maquina.hpp"
+#include "hw/sensores_instalar.hpp"
 #include "app/proveedores.hpp"
 #include "fichas/capacidades.hpp"
 #include "app/ventana_principal.hpp"
@@ -197,22 +198,22 @@ Aplicacion::~Aplicacion() {
 
 savevyr::JuegoAbierto& Aplicacion::juego_abierto() { return *juegos_en_marcha_; }
 
-hw::Vecinos Aplicacion::vecinos_hw() const { return hw::Vecinos{maquina_hw_, suplentes_.hw, suplentes_.contribuir}; }
+hw::Vecinos Aplicacion::vecinos_hw() const { return hw::Vecinos{maquina_hw_, sensores_hw_, suplentes_.contribuir}; }
 
 void Aplicacion::conectar_areas() {
     puente::Despachador& d = *despachador_;
     puente::Conexiones& c = conexiones_;
     juegos_en_marcha_ = std::make_shared<sesiones::JuegosEnMarcha>(sesiones_);
     maquina_hw_ = hw::maquina_del_sistema();
+    sensores_hw_ = sensores_instalar::servicio_sensores();
     hilos_app_ = std::make_shared<proveedores::HilosDeLaAplicacion>(hilos_);
     grabador_ = std::make_shared<proveedores::GrabadorDeLaAplicacion>();
 
-    // The sensor service comes with the sensors area: until it lends its client, sessions are
-    // learned from the folder watching alone.
+    // A game's writes are traced by the sensor service when it runs.
     savevyr::observar::VecinosAprendizaje va;
     va.contexto = contexto_bd_;
     va.vigilancia = plataforma::vigilancia();
-    va.sensores = suplentes_.hw;
+    va.sensores = std::make_shared<proveedores::EscriturasDelServicio>();
     va.procesos = plataforma::procesos();
     va.potato = std::make_shared<proveedores::PotatoDeSesiones>(sesiones_);
     va.juego = juegos_en_marcha_;
@@ -348,6 +349,7 @@ void Aplicacion::conectar_areas() {
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
+    sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
     nube_ = nube::conectar(d, c, nube::Vecinos{hilos_app_});
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.

@@ -229,6 +229,7 @@ private:
     sin_construir::Suplentes suplentes_;
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
+    std::shared_ptr<hw::ServicioSensores> sensores_hw_;
     // What the hardware refresh reaches: this machine, the sensor service and the contributions.
     hw::Vecinos vecinos_hw() const;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;

@@ -9,6 +9,7 @@
 #include "replay/conectar.hpp"
 #include "replay/estado.hpp"
 #include "app/aplicacion.hpp"
+#include "app/huella_sensores.hpp"
 #include "fichas/portadas.hpp"
 #include "fichas/requisitos.hpp"
 #include "hw/hw.hpp"
@@ -268,6 +269,42 @@ std::optional<requisitos::Hw> PerfilDelEquipo::leer_hw() {
 }
 
 void RefrescoDelEquipo::actualizar_hw() { hw::actualizar(v_); }
+
+namespace {
+nucleo::Resultado<savevyr::observar::Escrituras> escrituras(const std::optional<sensores::Escrituras>& r) {
+    // Nothing back is a service that is not there: the learning counts it as no tracing.
+    if (!r) return nucleo::fallo("sin servicio de sensores");
+    return savevyr::observar::Escrituras{r->ok, r->error, r->carpetas, r->archivos, r->claves};
+}
+}  // namespace
+
+nucleo::Resultado<savevyr::observar::Escrituras> EscriturasDelServicio::empezar(const std::vector<plataforma::Pid>& p) {
+    return escrituras(sensores::empezar_escrituras(std::vector<std::uint32_t>(p.begin(), p.end())));
+}
+nucleo::Resultado<savevyr::observar::Escrituras> EscriturasDelServicio::terminar() {
+    return escrituras(sensores::terminar_escrituras());
+}
+bool EscriturasDelServicio::en_servicio() { return sensores::leer().has_value(); }
+
+bool SensoresDeLaAplicacion::tienda() { return maquina_->tienda(); }
+
+bool SensoresDeLaAplicacion::principal_a_la_vista() {
+    return app_.consultar_en_hilo_principal<bool>([a = &app_] {
+                   app::Shell& shell = a->shell();
+                   if (!shell.existe_ventana(ventana::kPrincipal)) return true;
+                   auto visible = shell.operar_ventana(ventana::kPrincipal, "is_visible", Json::object());
+                   if (!visible || !visible->is_boolean()) return true;
+                   return visible->get<bool>() && !ventana::consulta_ventana(shell, ventana::kPrincipal, "is_minimized");
+               })
+        .value_or(true);
+}
+
+sensores_instalar::Imagen SensoresDeLaAplicacion::imagen() {
+    sensores_instalar::Imagen i;
+    if (auto yo = plataforma::procesos()->ejecutable_actual()) i.ruta = yo->parent_path() / "vornelle-sensores";
+    i.sha256 = kHuellaSensores;
+    return i;
+}
 
 void RequisitosGuardados::con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) {
     // A copy, so the cache is not held while the caller reads Steam's app cache from disk.

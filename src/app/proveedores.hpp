@@ -22,6 +22,8 @@
 #include "graficos/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "nube/nube.hpp"
+#include "hw/sensores_instalar.hpp"
+#include "savevyr/observar/aprender.hpp"
 #include "savevyr/bd/fechas.hpp"
 #include "savevyr/capacidades.hpp"
 #include "savevyr/juego/capacidades.hpp"
@@ -332,6 +334,30 @@ public:
     PerfilDelEquipo() : DeArea("hw") {}
     std::optional<std::string> cpu_modelo() override;
     std::optional<requisitos::Hw> leer_hw() override;
+};
+
+// The sensor service's write tracing, as the save watcher's learning asks for it (hw/).
+class EscriturasDelServicio final : public savevyr::observar::ClienteEscrituras, public puente::DeArea {
+public:
+    EscriturasDelServicio() : DeArea("hw") {}
+    nucleo::Resultado<savevyr::observar::Escrituras> empezar(const std::vector<plataforma::Pid>& procesos) override;
+    nucleo::Resultado<savevyr::observar::Escrituras> terminar() override;
+    bool en_servicio() override;
+};
+
+// What the advanced sensors' commands ask of the application (app/): the sandbox flag of this
+// machine, the main window, and the service program carried beside the executable.
+class SensoresDeLaAplicacion final : public sensores_instalar::Entorno, public puente::DeArea {
+public:
+    SensoresDeLaAplicacion(Aplicacion& app, std::shared_ptr<hw::Maquina> maquina)
+        : DeArea("app"), app_(app), maquina_(std::move(maquina)) {}
+    bool tienda() override;
+    bool principal_a_la_vista() override;
+    sensores_instalar::Imagen imagen() override;
+
+private:
+    Aplicacion& app_;
+    std::shared_ptr<hw::Maquina> maquina_;
 };
 
 // The full hardware refresh the library's "Actualizar" asks for (hw/).

@@ -11,15 +11,6 @@ nucleo::Resultado<void> Potato::entrar_potato() {
 }
 
 namespace {
-// The sensor service is what the advanced sensors install.
-nucleo::Resultado<savevyr::observar::Escrituras> sin_servicio() {
-    const auto* e = puente::buscar_comando("sensores_avanzados_activar");
-    if (!e) return nucleo::fallo(puente::texto_no_encontrado("sensores_avanzados_activar"));
-    return nucleo::fallo(puente::Despachador::texto_sin_construir(*e));
-}
-}  // namespace
-
-namespace {
 nucleo::Resultado<void> sin_tv() {
     const auto* e = puente::buscar_comando("tvvyr_conectar");
     if (!e) return nucleo::fallo(puente::texto_no_encontrado("tvvyr_conectar"));
@@ -38,7 +29,5 @@ nucleo::Resultado<Json> Hw::leer() {
 
 Json Hw::estado() { return Json(nullptr); }
 
-nucleo::Resultado<savevyr::observar::Escrituras> Hw::empezar(const std::vector<plataforma::Pid>&) { return sin_servicio(); }
-nucleo::Resultado<savevyr::observar::Escrituras> Hw::terminar() { return sin_servicio(); }
 
 }  // namespace app::sin_construir

@@ -78,12 +78,9 @@ public:
     std::optional<comunidad::Detalle> comparar_requisitos(const std::string&) override { return std::nullopt; }
 };
 
-// Hardware and sensors (hw/, begun with the hardware profile and its refresh): no hardware error
-// log to read after a session, no session report, and no sensor service to trace a game's writes
-// or to tell the memory's speed and timings.
+// Hardware and sensors (hw/, begun with the hardware profile, its refresh and the sensor
+// service): no hardware error log to read after a session and no session report.
 class Hw final : public sesiones::Whea,
-                 public hw::ServicioSensores,
-                 public savevyr::observar::ClienteEscrituras,
                  public comandos_shell::Informe,
                  public puente::SinConstruir {
 public:
@@ -94,12 +91,7 @@ public:
     std::optional<std::string> serializar(const Json&) override { return std::nullopt; }
     void guardar(const Json&) override {}
     Json estado() override;
-    std::optional<hw::DatosSensores> datos_sensores() override { return std::nullopt; }
     void whea_tras_partida(const std::optional<std::string>&) override {}
-    // No sensor service: a session is learned from the folder watching alone.
-    bool en_servicio() override { return false; }
-    nucleo::Resultado<savevyr::observar::Escrituras> empezar(const std::vector<plataforma::Pid>&) override;
-    nucleo::Resultado<savevyr::observar::Escrituras> terminar() override;
 };
 
 // Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no

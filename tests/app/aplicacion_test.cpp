@@ -153,6 +153,9 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"hw_estado", Json::object()},
         {"hw_panel", {{"codigo", "GSM5BBF"}, {"panel", "IPS"}}},
         {"hw_refrescar", Json::object()},
+        {"sensores_avanzados", Json::object()},
+        {"sensores_avanzados_activar", Json::object()},
+        {"sensores_avanzados_quitar", Json::object()},
         {"iconos_juegos", {{"ids", {"steam:1"}}}},
         {"idioma_cambiar", {{"idioma", "es"}}},
         {"idioma_pedido", Json::object()},
@@ -339,6 +342,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "protonvyr_releases", "protonvyr_tamanos",
         // Nothing was sent yet on this fresh machine.
         "test_ultimo_envio",
+        // The sensor service cannot be installed or removed without the administrator's consent.
+        "sensores_avanzados_activar", "sensores_avanzados_quitar",
         // No character was seen and no session waits for its server on this fresh machine.
         "personajes_asignar", "personajes_mover",
         // No TeamSpeak link runs before ts_iniciar, which comes after these in the table's order.

@@ -64,8 +64,8 @@ bool existe_area(const std::string& area) {
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
-// settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile (hw: no
-// sensor service, no hardware error log, no session report), the emulator front end (emuvyr: only its title key, which the cover search
+// settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile and the
+// sensor service (hw: no hardware error log, no session report), the emulator front end (emuvyr: only its title key, which the cover search
 // compares names by), the cloud accounts and their sessions (nube: no copy is uploaded to
 // the cloud yet) and the graphics settings reader (graficos: no profile or preset is put into a
 // game). Each keeps its stand-in until the rest of it is built; what is built answers for real.
@@ -130,7 +130,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
-    EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "sin construir");
+    EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "hw");
     EXPECT_EQ(proveedor("savevyr/bd", "requisitos"), "fichas");
     EXPECT_EQ(proveedor("graficos", "equipo"), "hw");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
@@ -147,7 +147,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The library's "Actualizar" runs the real hardware refresh, which waits for the sensor
     // service and the contributions.
     EXPECT_EQ(proveedor("biblioteca", "actualizar_hw"), "hw");
-    EXPECT_EQ(proveedor("hw", "sensores"), "sin construir");
+    EXPECT_EQ(proveedor("hw", "sensores"), "hw");
+    EXPECT_EQ(proveedor("hw", "sensores_entorno"), "app");
     EXPECT_EQ(proveedor("hw", "contribuciones"), "sin construir");
     EXPECT_EQ(proveedor("fichas", "buscar_portada"), "fichas");
     EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "sin construir");

@@ -48,6 +48,7 @@ const Muestra kMuestras[] = {
     {"horas_jugadas", "horas_jugadas", "{}"},
     {"portadas_propias", "portadas_propias", "{}"},
     {"nube_estado", "nube_estado", "{}"},
+    {"sensores_avanzados", "sensores_avanzados", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend

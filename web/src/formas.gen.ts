@@ -15,6 +15,7 @@ export type Clip = { ruta: string; nombre: string; juego: string; fecha: number;
 export type Contribucion = { activado: boolean; ultimo_envio: string | null; error: string | null; };
 export type Copia = { archivo: string; fecha: number; motivo: string; tamano: number; hueco: number | null; omitidos: number; enlaces: number; fijada: boolean; danada: boolean; };
 export type CpuLanzar = { prioridad: string; hilos: number[]; };
+export type CpuSensores = { marca: string; temp: number | null; vatios: number | null; ram: RamSensores | null; };
 export type CuentaNube = { nombre: string; usado: number; total: number; };
 export type Descubierto = { exe: string; nombre: string; tienda: string; carpeta: string; seguro: boolean; fuente: string; };
 export type DestinoPreparado = { id: string; nombre: string; servidor: string; servidor_de_serie: string; tiene_clave: boolean; de_sesion: boolean; mbps: number; mbps_de_serie: number; };
@@ -32,6 +33,7 @@ export type EstadoMirilla = { activa: boolean; mirilla: Mirilla; juegos: string[
 export type EstadoMovil = { encendido: boolean; raton: boolean; vibracion: boolean; mando: boolean; vigem: boolean; tienda: boolean; jugando: boolean; direccion: string; otras: string[]; qr: string[]; caduca: number; qr_app: boolean; aviso: string | null; vinculado: string | null; moviles: { id: string; nombre: string; desde: number; conectado: boolean; app: boolean; }[]; error: string | null; };
 export type EstadoNube = { proveedor: string | null; proveedor_nombre: string; cuenta: CuentaNube | null; sincronizar: boolean; equipo_id: string; equipo_nombre: string; max_equipos: number; caducada: boolean; };
 export type EstadoNubeClips = { proveedor: string | null; proveedor_nombre: string; cuenta: CuentaNube | null; propia: boolean; subir: boolean; caducada: boolean; };
+export type EstadoSensores = { tienda: boolean; compatible: boolean; activo: boolean; pawnio: boolean; version: number | null; incluida: number; actualizar: boolean; bloqueado: string | null; cpu: CpuSensores | null; ventiladores: boolean; };
 export type EstadoTs = { estado: string; servidor?: string; canal?: string; usuarios?: UsuarioTs[]; mensajes?: MensajeTs[]; micro_silenciado?: boolean; cascos_silenciados?: boolean; };
 export type EstadoTvWeb = { activa: boolean; direccion: string; codigo: string; enlace: string; otras: string[]; qr: string[]; viendo: number; espectadores: unknown[]; puerto: number; puerto_cambiado: boolean; lista: boolean; error?: string | null; codificador: string; calidad: string; sonido: boolean; mbps: number | null; justa: boolean; wifi_24: boolean; hevc: boolean; };
 export type EstadosEmulador = { como: string | null; auto: { cada: number; maximo: number; }; lista: { nombre: string; fecha: number; bytes: number; antes: boolean; }[]; ultimo: number | null; error: string | null; };
@@ -55,6 +57,7 @@ export type OpcionLanzar = { texto: string; activa: boolean; };
 export type OpcionesLanzar = { admite: boolean; opciones: OpcionLanzar[]; cpu: CpuLanzar; hilos_pc: number; sube: boolean; };
 export type PaginaGrabador = { ajustes: unknown; carpeta: string; calculo: CalculoGrabador; formatos: FormatoCodificador[]; sitios: { id: string; nombre: string; formatos: string[]; }[]; hud: string[]; };
 export type Personaje = { nombre: string; clase: string; servidor?: string; segundos: number; ultima_vez: number; sesiones: number; dias?: Record<string, number>; };
+export type RamSensores = { ddr5: boolean; mts: number; cl: number; trcd: number; trp: number; tras: number; };
 export type RegistroHoras = { segundos: number; ultima_vez: number; sesiones: number; exes: string[]; meses?: Record<string, number>; };
 export type Remota = { archivo: string; carpeta: string; fecha: number; equipo: string; equipo_nombre: string; tamano: number; };
 export type Req = { ram_gb: number | null; gpu: number | null; cpu: number | null; vram_gb: number | null; gpu_texto: string; cpu_texto: string; };
@@ -162,8 +165,8 @@ export interface ComandosDeclarados {
   fps_estado: { args: Record<string, never>; respuesta: { activado: boolean; permiso: boolean; falta_reiniciar_sesion: boolean; } };
   fps_activar: { args: { activado: boolean; }; respuesta: null };
   fps_permiso: { args: Record<string, never>; respuesta: null };
-  sensores_avanzados: { args: Record<string, never>; respuesta: string };
-  sensores_avanzados_activar: { args: Record<string, never>; respuesta: null };
+  sensores_avanzados: { args: Record<string, never>; respuesta: EstadoSensores };
+  sensores_avanzados_activar: { args: Record<string, never>; respuesta: EstadoSensores };
   hw_estado: { args: Record<string, never>; respuesta: Hw | null };
   hw_refrescar: { args: Record<string, never>; respuesta: null };
   lootvyr_nuevos: { args: Record<string, never>; respuesta: number };
@@ -366,7 +369,7 @@ export interface ComandosDeclarados {
   estadisticas_hw: { args: Record<string, never>; respuesta: unknown };
   red_medir: { args: Record<string, never>; respuesta: unknown };
   red_parar: { args: Record<string, never>; respuesta: null };
-  sensores_avanzados_quitar: { args: Record<string, never>; respuesta: null };
+  sensores_avanzados_quitar: { args: Record<string, never>; respuesta: EstadoSensores };
   bench_apodo: { args: Record<string, never>; respuesta: string };
   bench_apodo_cambiar: { args: { apodo: string; }; respuesta: string };
   bench_cancelar: { args: Record<string, never>; respuesta: null };
@@ -535,6 +538,7 @@ export const TIPOS: Record<string, Forma> = {
   Contribucion: { c: "objeto", campos: [{ clave: "activado", forma: { c: "logico" } }, { clave: "ultimo_envio", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
   Copia: { c: "objeto", campos: [{ clave: "archivo", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "motivo", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }, { clave: "hueco", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "omitidos", forma: { c: "entero" } }, { clave: "enlaces", forma: { c: "entero" } }, { clave: "fijada", forma: { c: "logico" } }, { clave: "danada", forma: { c: "logico" } }] },
   CpuLanzar: { c: "objeto", campos: [{ clave: "prioridad", forma: { c: "texto" } }, { clave: "hilos", forma: { c: "lista", de: [{ c: "entero" }] } }] },
+  CpuSensores: { c: "objeto", campos: [{ clave: "marca", forma: { c: "texto" } }, { clave: "temp", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "vatios", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "ram", forma: { c: "alternativas", de: [{ c: "nombre", v: "RamSensores" }, { c: "nulo" }] } }] },
   CuentaNube: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "usado", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }] },
   Descubierto: { c: "objeto", campos: [{ clave: "exe", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "seguro", forma: { c: "logico" } }, { clave: "fuente", forma: { c: "texto" } }] },
   DestinoPreparado: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "servidor", forma: { c: "texto" } }, { clave: "servidor_de_serie", forma: { c: "texto" } }, { clave: "tiene_clave", forma: { c: "logico" } }, { clave: "de_sesion", forma: { c: "logico" } }, { clave: "mbps", forma: { c: "real" } }, { clave: "mbps_de_serie", forma: { c: "real" } }] },
@@ -552,6 +556,7 @@ export const TIPOS: Record<string, Forma> = {
   EstadoMovil: { c: "objeto", campos: [{ clave: "encendido", forma: { c: "logico" } }, { clave: "raton", forma: { c: "logico" } }, { clave: "vibracion", forma: { c: "logico" } }, { clave: "mando", forma: { c: "logico" } }, { clave: "vigem", forma: { c: "logico" } }, { clave: "tienda", forma: { c: "logico" } }, { clave: "jugando", forma: { c: "logico" } }, { clave: "direccion", forma: { c: "texto" } }, { clave: "otras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "qr", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "caduca", forma: { c: "entero" } }, { clave: "qr_app", forma: { c: "logico" } }, { clave: "aviso", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "vinculado", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "moviles", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "desde", forma: { c: "entero" } }, { clave: "conectado", forma: { c: "logico" } }, { clave: "app", forma: { c: "logico" } }] }] } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
   EstadoNube: { c: "objeto", campos: [{ clave: "proveedor", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "proveedor_nombre", forma: { c: "texto" } }, { clave: "cuenta", forma: { c: "alternativas", de: [{ c: "nombre", v: "CuentaNube" }, { c: "nulo" }] } }, { clave: "sincronizar", forma: { c: "logico" } }, { clave: "equipo_id", forma: { c: "texto" } }, { clave: "equipo_nombre", forma: { c: "texto" } }, { clave: "max_equipos", forma: { c: "entero" } }, { clave: "caducada", forma: { c: "logico" } }] },
   EstadoNubeClips: { c: "objeto", campos: [{ clave: "proveedor", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "proveedor_nombre", forma: { c: "texto" } }, { clave: "cuenta", forma: { c: "alternativas", de: [{ c: "nombre", v: "CuentaNube" }, { c: "nulo" }] } }, { clave: "propia", forma: { c: "logico" } }, { clave: "subir", forma: { c: "logico" } }, { clave: "caducada", forma: { c: "logico" } }] },
+  EstadoSensores: { c: "objeto", campos: [{ clave: "tienda", forma: { c: "logico" } }, { clave: "compatible", forma: { c: "logico" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "pawnio", forma: { c: "logico" } }, { clave: "version", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "incluida", forma: { c: "entero" } }, { clave: "actualizar", forma: { c: "logico" } }, { clave: "bloqueado", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "cpu", forma: { c: "alternativas", de: [{ c: "nombre", v: "CpuSensores" }, { c: "nulo" }] } }, { clave: "ventiladores", forma: { c: "logico" } }] },
   EstadoTs: { c: "objeto", campos: [{ clave: "estado", forma: { c: "texto" } }, { clave: "servidor", opcional: true, forma: { c: "texto" } }, { clave: "canal", opcional: true, forma: { c: "texto" } }, { clave: "usuarios", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "UsuarioTs" }] } }, { clave: "mensajes", opcional: true, forma: { c: "lista", de: [{ c: "nombre", v: "MensajeTs" }] } }, { clave: "micro_silenciado", opcional: true, forma: { c: "logico" } }, { clave: "cascos_silenciados", opcional: true, forma: { c: "logico" } }] },
   EstadoTvWeb: { c: "objeto", campos: [{ clave: "activa", forma: { c: "logico" } }, { clave: "direccion", forma: { c: "texto" } }, { clave: "codigo", forma: { c: "texto" } }, { clave: "enlace", forma: { c: "texto" } }, { clave: "otras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "qr", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "viendo", forma: { c: "entero" } }, { clave: "espectadores", forma: { c: "lista", de: [{ c: "json" }] } }, { clave: "puerto", forma: { c: "entero" } }, { clave: "puerto_cambiado", forma: { c: "logico" } }, { clave: "lista", forma: { c: "logico" } }, { clave: "error", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "codificador", forma: { c: "texto" } }, { clave: "calidad", forma: { c: "texto" } }, { clave: "sonido", forma: { c: "logico" } }, { clave: "mbps", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "justa", forma: { c: "logico" } }, { clave: "wifi_24", forma: { c: "logico" } }, { clave: "hevc", forma: { c: "logico" } }] },
   EstadosEmulador: { c: "objeto", campos: [{ clave: "como", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "auto", forma: { c: "objeto", campos: [{ clave: "cada", forma: { c: "entero" } }, { clave: "maximo", forma: { c: "entero" } }] } }, { clave: "lista", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "bytes", forma: { c: "entero" } }, { clave: "antes", forma: { c: "logico" } }] }] } }, { clave: "ultimo", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
@@ -575,6 +580,7 @@ export const TIPOS: Record<string, Forma> = {
   OpcionesLanzar: { c: "objeto", campos: [{ clave: "admite", forma: { c: "logico" } }, { clave: "opciones", forma: { c: "lista", de: [{ c: "nombre", v: "OpcionLanzar" }] } }, { clave: "cpu", forma: { c: "nombre", v: "CpuLanzar" } }, { clave: "hilos_pc", forma: { c: "entero" } }, { clave: "sube", forma: { c: "logico" } }] },
   PaginaGrabador: { c: "objeto", campos: [{ clave: "ajustes", forma: { c: "json" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "calculo", forma: { c: "nombre", v: "CalculoGrabador" } }, { clave: "formatos", forma: { c: "lista", de: [{ c: "nombre", v: "FormatoCodificador" }] } }, { clave: "sitios", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "formatos", forma: { c: "lista", de: [{ c: "texto" }] } }] }] } }, { clave: "hud", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   Personaje: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "clase", forma: { c: "texto" } }, { clave: "servidor", opcional: true, forma: { c: "texto" } }, { clave: "segundos", forma: { c: "entero" } }, { clave: "ultima_vez", forma: { c: "entero" } }, { clave: "sesiones", forma: { c: "entero" } }, { clave: "dias", opcional: true, forma: { c: "mapa", de: [{ c: "entero" }] } }] },
+  RamSensores: { c: "objeto", campos: [{ clave: "ddr5", forma: { c: "logico" } }, { clave: "mts", forma: { c: "entero" } }, { clave: "cl", forma: { c: "entero" } }, { clave: "trcd", forma: { c: "entero" } }, { clave: "trp", forma: { c: "entero" } }, { clave: "tras", forma: { c: "entero" } }] },
   RegistroHoras: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }, { clave: "ultima_vez", forma: { c: "entero" } }, { clave: "sesiones", forma: { c: "entero" } }, { clave: "exes", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "meses", opcional: true, forma: { c: "mapa", de: [{ c: "entero" }] } }] },
   Remota: { c: "objeto", campos: [{ clave: "archivo", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "equipo", forma: { c: "texto" } }, { clave: "equipo_nombre", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }] },
   Req: { c: "objeto", campos: [{ clave: "ram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "gpu", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "cpu", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "vram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "gpu_texto", forma: { c: "texto" } }, { clave: "cpu_texto", forma: { c: "texto" } }] },
@@ -963,11 +969,11 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   sensores_avanzados: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "texto" },
+    respuesta: { c: "nombre", v: "EstadoSensores" },
   },
   sensores_avanzados_activar: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "nulo" },
+    respuesta: { c: "nombre", v: "EstadoSensores" },
   },
   hw_estado: {
     args: { c: "objeto", campos: [] },
@@ -1779,7 +1785,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   sensores_avanzados_quitar: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "nulo" },
+    respuesta: { c: "nombre", v: "EstadoSensores" },
   },
   bench_apodo: {
     args: { c: "objeto", campos: [] },

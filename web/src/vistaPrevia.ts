@@ -18,6 +18,7 @@
 //   sinpartidas   no game of the library has saves
 //   cancelar      the export's folder dialog is cancelled
 //   windows       the program runs on Windows
+//   sensores      the advanced sensors are installed, with an older service than the one carried
 //   personajes    an Ankama game with characters is in the library
 //   nubeespera    linking a cloud waits for the browser until it is cancelled
 //   nubecaducada  a Dropbox account is linked, its session expired and its storage overfull
@@ -35,6 +36,18 @@ import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
+
+/** The recorded status of a machine without the service, as if an older one answered. */
+function sensoresViejos() {
+  return {
+    ...structuredClone(MUESTRAS.sensores_avanzados),
+    activo: true,
+    pawnio: true,
+    version: 16,
+    actualizar: true,
+    cpu: { marca: "AMD", temp: 52.1, vatios: 64.6, ram: { ddr5: true, mts: 6000, cl: 30, trcd: 36, trp: 36, tras: 76 } },
+  };
+}
 
 export const VERSION_EJEMPLO = "26.11.3";
 
@@ -307,8 +320,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     if (escenario("sinpermiso")) throw "Windows no ha dado el permiso";
     return null;
   },
-  sensores_avanzados: () => "disponible",
-  sensores_avanzados_activar: nulo,
+  sensores_avanzados: () => (escenario("sensores") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
+  sensores_avanzados_activar: () => ({ ...sensoresViejos(), version: 17, actualizar: false }),
+  sensores_avanzados_quitar: () => structuredClone(MUESTRAS.sensores_avanzados),
   potato_entrar: nulo,
   potato_plus_entrar: nulo,
   potato_al_jugar: nulo,

@@ -193,9 +193,13 @@ Maquina::Maquina()
     fijar_registro(registro_);
     fijar_procesos(procesos_);
     fijar_acciones(acciones_);
+    fijar_gestor_servicios(gestor_);
+    fijar_elevacion(elevacion_);
 }
 
 Maquina::~Maquina() {
+    fijar_elevacion(nullptr);
+    fijar_gestor_servicios(nullptr);
     fijar_acciones(nullptr);
     fijar_procesos(nullptr);
     fijar_registro(nullptr);

@@ -25,6 +25,7 @@
 
 #include "nucleo/reloj.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/prueba/servicios_falsos.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/prueba/acciones_grabadas.hpp"
 #include "plataforma/prueba/procesos_falsos.hpp"
@@ -92,6 +93,10 @@ public:
     Proceso proceso(Pid pid, std::string nombre, std::string ruta_windows, std::optional<std::string> linea = {});
     ProcesosFalsos& procesos() { return *procesos_; }
     AccionesGrabadas& acciones() { return *acciones_; }
+    // No unit is known and no prompt is answered until a test says otherwise: nothing reaches
+    // the host's service manager or administrator prompt.
+    GestorFalso& gestor() { return *gestor_; }
+    ElevacionFalsa& elevacion() { return *elevacion_; }
 
 private:
     void fijar_variable_real(const char* nombre, const fs::path& valor);
@@ -101,6 +106,8 @@ private:
     std::shared_ptr<Registro> registro_;
     std::shared_ptr<ProcesosFalsos> procesos_;
     std::shared_ptr<AccionesGrabadas> acciones_;
+    std::shared_ptr<GestorFalso> gestor_ = std::make_shared<GestorFalso>();
+    std::shared_ptr<ElevacionFalsa> elevacion_ = std::make_shared<ElevacionFalsa>();
     nucleo::reloj::RelojFalso reloj_;
     std::vector<std::pair<std::string, std::optional<std::string>>> variables_previas_;
 };

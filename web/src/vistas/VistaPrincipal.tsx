@@ -27,6 +27,7 @@ import { formatoDuracion } from "../util";
 import { AvisoGrandes, ComprobacionCierre, NubePendiente } from "./AvisosPartidas";
 import { BarraLateral } from "./BarraLateral";
 import { AvisoActualizacion } from "./AvisoActualizacion";
+import { AvisoSensores } from "./sensores/AvisoSensores";
 import { BordesVentana, ControlesVentana } from "./BarraTitulo";
 import { cambiosHud, guardarCambiosHud, olvidarCambiosHud } from "./cambiosHud";
 import { normalizarTs, usarEstadoChat, type EstadoTs } from "./chats/estadoChat";
@@ -607,6 +608,7 @@ export function VistaPrincipal() {
             {!dentroDeLaApp() && <span className="insignia-previa">{traducir("Vista previa")}</span>}
             <span className="espaciador" />
             <AvisoActualizacion avisar={avisar} />
+            <AvisoSensores />
             <AvisoGrandes />
             <ComprobacionCierre />
             <NubePendiente oculta={bienvenida} />

@@ -1,0 +1,194 @@
+#include "hw/sensores_instalar.hpp"
+
+#include <chrono>
+#include <mutex>
+
+#include <fmt/core.h>
+
+#include "nucleo/contexto.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/servicios.hpp"
+#include "puente/conexiones.hpp"
+#include "puente/despachador.hpp"
+
+namespace sensores_instalar {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Cache {
+    std::mutex m;
+    std::optional<EstadoSensores> estado;
+};
+
+// Fans are driven from service version 13 on.
+constexpr std::uint32_t kVersionVentiladores = 12;
+constexpr int kLecturasTrasActivar = 20;
+
+}  // namespace
+
+Json a_json(const EstadoSensores& e) {
+    Json j = Json::object();
+    j["tienda"] = e.tienda;
+    j["compatible"] = e.compatible;
+    j["activo"] = e.activo;
+    j["pawnio"] = e.pawnio;
+    j["version"] = e.version ? Json(*e.version) : Json(nullptr);
+    j["incluida"] = e.incluida;
+    j["actualizar"] = e.actualizar;
+    j["bloqueado"] = e.bloqueado ? Json(*e.bloqueado) : Json(nullptr);
+    j["cpu"] = e.cpu ? sensores::cpu_a_json(*e.cpu) : Json(nullptr);
+    j["ventiladores"] = e.ventiladores;
+    return j;
+}
+
+EstadoSensores de_datos(const std::optional<sensores::Datos>& d, bool tienda) {
+    EstadoSensores e;
+    e.tienda = tienda;
+    if (!d) return e;
+    e.activo = true;
+    e.pawnio = d->pawnio;
+    e.version = d->version;
+    e.bloqueado = d->bloqueado;
+    e.cpu = d->cpu;
+    e.actualizar = d->version < sensores::kVersionIncluida;
+    e.ventiladores = (!d->bloqueado || d->bloqueado->empty()) && d->pawnio && d->version > kVersionVentiladores &&
+                     d->placa && d->placa->control;
+    return e;
+}
+
+EstadoSensores estado(bool tienda) {
+    EstadoSensores e = de_datos(sensores::leer(), tienda);
+    auto& c = nucleo::contexto().pieza<Cache>();
+    std::lock_guard g(c.m);
+    c.estado = e;
+    return e;
+}
+
+std::optional<EstadoSensores> estado_guardado() {
+    auto& c = nucleo::contexto().pieza<Cache>();
+    std::lock_guard g(c.m);
+    return c.estado;
+}
+
+const char* guion_elevado() {
+    return R"guion(set -eu
+imagen=$1 carpeta=$2 huella=$3 modo=$4 raiz=$5
+umask 022
+mkdir -p -- "$carpeta"
+if [ "$raiz" = / ]; then chown 0:0 -- "$carpeta"; fi
+chmod 0755 -- "$carpeta"
+nuevo=$(mktemp -- "$carpeta/.nuevo.XXXXXX")
+if ! cat -- "$imagen" > "$nuevo"; then rm -f -- "$nuevo"; rmdir -- "$carpeta" 2>/dev/null || true; exit 2; fi
+if [ "$(sha256sum -- "$nuevo" | cut -d ' ' -f 1)" != "$huella" ]; then
+  rm -f -- "$nuevo"; rmdir -- "$carpeta" 2>/dev/null || true; exit 3
+fi
+chmod 0755 -- "$nuevo"
+mv -f -- "$nuevo" "$carpeta/vornelle-sensores"
+exec "$carpeta/vornelle-sensores" "$modo" --raiz "$raiz"
+)guion";
+}
+
+std::filesystem::path carpeta_instalada(const std::filesystem::path& raiz) {
+    return raiz / "usr/local/lib/vornelle-kestrun";
+}
+
+std::vector<std::string> argumentos_elevados(const Imagen& imagen, const std::string& modo,
+                                             const std::filesystem::path& raiz) {
+    return {"-c", guion_elevado(), "sh", imagen.ruta.string(), carpeta_instalada(raiz).string(), imagen.sha256, modo,
+            raiz.string()};
+}
+
+nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo) {
+    if (e.tienda())
+        return nucleo::fallo_traducible(
+            "En la versión de la Microsoft Store no se pueden instalar los sensores avanzados: usa HWiNFO.", {});
+    const Imagen imagen = e.imagen();
+    std::error_code err;
+    if (imagen.sha256.size() != 64 || !std::filesystem::is_regular_file(imagen.ruta, err))
+        return nucleo::fallo_traducible("No se ha podido preparar el instalador de los sensores. Prueba otra vez.", {});
+    // The copy the user could change is never the one run as root: the script copies it into a
+    // root-only folder and checks it there.
+    std::filesystem::path raiz = "/";
+    if (auto r = plataforma::entorno()->variable("KESTRUN_SENSORES_RAIZ"); r && !r->empty()) raiz = *r;
+    auto codigo = plataforma::elevacion()->ejecutar("/bin/sh", argumentos_elevados(imagen, modo, raiz));
+    if (!codigo) return codigo.error();
+    switch (*codigo) {
+    case 0: return nucleo::hecho();
+    case plataforma::kElevacionCancelada:
+        return nucleo::fallo_traducible("Cancelado: Windows necesita tu permiso para instalarlo.", {});
+    case 2: return nucleo::fallo_traducible("No se ha podido descargar (¿sin internet?). Prueba otra vez.", {});
+    case 3:
+        return nucleo::fallo_traducible("Lo descargado no es lo esperado y no se ha instalado. Prueba más tarde.", {});
+    case 4: return nucleo::fallo_traducible("No se ha podido instalar PawnIO.", {});
+    case 7: return nucleo::fallo_traducible("PawnIO se ha instalado: reinicia el PC para terminar.", {});
+    default:
+        return nucleo::fallo_traducible("No se ha podido instalar el servicio de sensores ({n}).",
+                                        {{"n", std::to_string(*codigo)}});
+    }
+}
+
+nucleo::Resultado<EstadoSensores> activar(Entorno& e) {
+    if (auto r = lanzar_elevado(e, "--instalar"); !r) return r.error();
+    // The service may still be starting.
+    for (int i = 0; i < kLecturasTrasActivar; ++i) {
+        if (sensores::leer()) break;
+        nucleo::reloj::dormir(250ms);
+    }
+    return estado(e.tienda());
+}
+
+nucleo::Resultado<EstadoSensores> quitar(Entorno& e) {
+    if (auto r = lanzar_elevado(e, "--desinstalar"); !r) return r.error();
+    return estado(e.tienda());
+}
+
+namespace {
+
+class ServicioReal final : public hw::ServicioSensores, public puente::DeArea {
+public:
+    ServicioReal() : DeArea("hw") {}
+    std::optional<hw::DatosSensores> datos_sensores() override {
+        auto d = sensores::leer();
+        if (!d) return std::nullopt;
+        hw::DatosSensores r;
+        if (d->cpu) {
+            hw::CpuSensores c;
+            c.marca = d->cpu->marca;
+            if (const auto& m = d->cpu->ram)
+                c.ram = hw::RamSensores{m->ddr5, m->mts, m->cl, m->trcd, m->trp, m->tras};
+            r.cpu = std::move(c);
+        }
+        return r;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<hw::ServicioSensores> servicio_sensores() { return std::make_shared<ServicioReal>(); }
+
+void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<Entorno> e) {
+    c.anotar("hw", "sensores_entorno", e);
+    // Hidden or minimised, the application answers other windows from the last status without
+    // waking the service.
+    d.asincrono("sensores_avanzados", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
+        if (!e->principal_a_la_vista())
+            if (auto g = estado_guardado()) return a_json(*g);
+        return a_json(estado(e->tienda()));
+    });
+    d.asincrono("sensores_avanzados_activar", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = activar(*e);
+        if (!r) return r.error();
+        return a_json(*r);
+    });
+    d.asincrono("sensores_avanzados_quitar", [e](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = quitar(*e);
+        if (!r) return r.error();
+        return a_json(*r);
+    });
+}
+
+}  // namespace sensores_instalar

@@ -1,0 +1,499 @@
+// The sensor service's running side: the socket, each caller's checks, and the state kept between
+// requests (network counts, the open write phase, the fan hold).
+#include <fcntl.h>
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <linux/sock_diag.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/fanotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <fmt/core.h>
+
+#include "nucleo/descriptor.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/servicio_sensores.hpp"
+
+namespace plataforma::servicio_sensores {
+
+namespace ss = sensores_sistema;
+using namespace std::chrono_literals;
+using Reloj = std::chrono::steady_clock;
+
+namespace {
+
+std::string compacto(const Json& j) { return nucleo::json::escribir(j); }
+
+Json fallo_json(const char* error) { return Json{{"ok", false}, {"error", error}}; }
+
+// The owner of a process, from its /proc folder; nothing when it is gone.
+std::optional<std::uint32_t> dueno(const fs::path& raiz, std::uint32_t pid) {
+    struct stat s {};
+    const fs::path p = raiz / "proc" / std::to_string(pid);
+    if (::stat(p.c_str(), &s) != 0) return std::nullopt;
+    return s.st_uid;
+}
+
+// ---- network: bytes received per process --------------------------------------------------
+
+// Every TCP socket's received byte count, by socket inode, from the kernel's socket diagnostics.
+std::map<std::uint64_t, std::uint64_t> recibido_por_socket() {
+    std::map<std::uint64_t, std::uint64_t> r;
+    for (int familia : {AF_INET, AF_INET6}) {
+        nucleo::Descriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
+        if (!fd.valido()) return r;
+        timeval t{2, 0};
+        ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        struct {
+            nlmsghdr h;
+            inet_diag_req_v2 q;
+        } pide{};
+        pide.h.nlmsg_len = sizeof pide;
+        pide.h.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+        pide.h.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+        pide.q.sdiag_family = static_cast<std::uint8_t>(familia);
+        pide.q.sdiag_protocol = IPPROTO_TCP;
+        pide.q.idiag_states = ~0u;
+        pide.q.idiag_ext = 1 << (INET_DIAG_INFO - 1);
+        if (::send(fd.get(), &pide, sizeof pide, 0) < 0) return r;
+        alignas(nlmsghdr) char buf[32768];
+        bool fin = false;
+        while (!fin) {
+            ssize_t n = ::recv(fd.get(), buf, sizeof buf, 0);
+            if (n <= 0) break;
+            for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, static_cast<unsigned>(n)); h = NLMSG_NEXT(h, n)) {
+                if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) {
+                    fin = true;
+                    break;
+                }
+                if (h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) continue;
+                auto* m = static_cast<inet_diag_msg*>(NLMSG_DATA(h));
+                int largo = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(sizeof(*m)));
+                for (auto* a = reinterpret_cast<rtattr*>(m + 1); RTA_OK(a, largo); a = RTA_NEXT(a, largo)) {
+                    if (a->rta_type != INET_DIAG_INFO) continue;
+                    tcp_info info{};
+                    std::memcpy(&info, RTA_DATA(a), std::min<std::size_t>(RTA_PAYLOAD(a), sizeof info));
+                    if (RTA_PAYLOAD(a) >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+                        r[m->idiag_inode] = info.tcpi_bytes_received;
+                }
+            }
+        }
+    }
+    return r;
+}
+
+std::set<std::uint64_t> sockets_de(const fs::path& raiz, std::uint32_t pid) {
+    std::set<std::uint64_t> r;
+    std::error_code e;
+    for (const auto& d : fs::directory_iterator(raiz / "proc" / std::to_string(pid) / "fd", e)) {
+        char destino[64];
+        ssize_t n = ::readlink(d.path().c_str(), destino, sizeof destino - 1);
+        if (n <= 0) continue;
+        std::string_view t(destino, static_cast<std::size_t>(n));
+        if (!t.starts_with("socket:[") || !t.ends_with("]")) continue;
+        std::uint64_t inodo = 0;
+        t = t.substr(8, t.size() - 9);
+        if (std::from_chars(t.data(), t.data() + t.size(), inodo).ec == std::errc()) r.insert(inodo);
+    }
+    return r;
+}
+
+// What each process has received, its closed sockets' counts kept: a download that opens a new
+// connection per file must not lose the bytes of the ones it closed.
+class ContadorRed {
+public:
+    Json responder(const fs::path& raiz, const std::vector<std::uint32_t>& pids, std::uint32_t uid) {
+        std::lock_guard g(m_);
+        const auto todos = recibido_por_socket();
+        Json recibido = Json::array();
+        std::set<std::uint32_t> pedidos;
+        for (auto pid : pids) {
+            auto d = dueno(raiz, pid);
+            // Only the caller's own processes (root may ask for any).
+            if (!d || (uid != 0 && *d != uid)) {
+                recibido.push_back(nullptr);
+                continue;
+            }
+            pedidos.insert(pid);
+            auto& vistos = por_proceso_[pid];
+            for (auto inodo : sockets_de(raiz, pid))
+                if (auto it = todos.find(inodo); it != todos.end()) vistos[inodo] = std::max(vistos[inodo], it->second);
+            std::uint64_t suma = 0;
+            for (const auto& [i, b] : vistos) suma += b;
+            recibido.push_back(suma);
+        }
+        // Processes no longer asked about are forgotten, so the table stays small.
+        for (auto it = por_proceso_.begin(); it != por_proceso_.end();)
+            it = pedidos.count(it->first) ? std::next(it) : por_proceso_.erase(it);
+        return Json{{"ok", true}, {"error", nullptr}, {"recibido", std::move(recibido)}};
+    }
+
+private:
+    std::mutex m_;
+    std::map<std::uint32_t, std::map<std::uint64_t, std::uint64_t>> por_proceso_;
+};
+
+// ---- writes of given processes ------------------------------------------------------------
+
+constexpr std::size_t kMaximoEscritos = 50000;
+
+bool fs_real(std::string_view tipo) {
+    for (std::string_view t : {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "mqueue", "debugfs", "tracefs",
+                               "securityfs", "pstore", "bpf", "configfs", "fusectl", "hugetlbfs", "autofs",
+                               "binfmt_misc", "nsfs", "efivarfs", "selinuxfs", "rpc_pipefs"})
+        if (tipo == t) return false;
+    return true;
+}
+
+class Escrituras {
+public:
+    explicit Escrituras(fs::path raiz) : raiz_(std::move(raiz)) {}
+    ~Escrituras() { parar(); }
+
+    Json empezar(const std::vector<std::uint32_t>& pids, std::uint32_t uid) {
+        std::lock_guard g(m_);
+        parar();
+        std::set<std::uint32_t> suyos;
+        for (auto p : pids)
+            if (auto d = dueno(raiz_, p); d && (uid == 0 || *d == uid)) suyos.insert(p);
+        nucleo::Descriptor fd(::fanotify_init(FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE));
+        if (!fd.valido()) return fallo_json(fmt::format("fanotify: {}", std::strerror(errno)).c_str());
+        std::ifstream montajes("/proc/self/mounts");
+        std::string disp, punto, tipo, resto;
+        int marcados = 0;
+        while (montajes >> disp >> punto >> tipo && std::getline(montajes, resto)) {
+            if (!fs_real(tipo)) continue;
+            if (::fanotify_mark(fd.get(), FAN_MARK_ADD | FAN_MARK_MOUNT, FAN_CLOSE_WRITE, AT_FDCWD, punto.c_str()) == 0)
+                ++marcados;
+        }
+        if (marcados == 0) return fallo_json(fmt::format("fanotify: {}", std::strerror(errno)).c_str());
+        estado_ = std::make_shared<Fase>();
+        estado_->procesos = std::move(suyos);
+        estado_->uid = uid;
+        hilo_ = std::jthread([fd = std::move(fd), e = estado_](std::stop_token s) mutable { leer(s, fd.get(), *e); });
+        return Json{{"ok", true}, {"error", nullptr}, {"carpetas", Json::array()}, {"archivos", Json::array()},
+                    {"claves", Json::array()}};
+    }
+
+    Json terminar(std::uint32_t uid) {
+        std::lock_guard g(m_);
+        Json vacio{{"ok", true}, {"error", nullptr}, {"carpetas", Json::array()}, {"archivos", Json::array()},
+                   {"claves", Json::array()}};
+        if (!estado_) return vacio;
+        // What one user's games wrote is not another user's to read.
+        if (uid != 0 && estado_->uid != uid) return fallo_json("usuario");
+        auto e = estado_;
+        parar();
+        std::lock_guard ge(e->m);
+        std::set<std::string> carpetas;
+        for (const auto& a : e->archivos) carpetas.insert(fs::path(a).parent_path().string());
+        Json r = vacio;
+        r["carpetas"] = Json(std::vector<std::string>(carpetas.begin(), carpetas.end()));
+        r["archivos"] = Json(std::vector<std::string>(e->archivos.begin(), e->archivos.end()));
+        return r;
+    }
+
+private:
+    struct Fase {
+        std::mutex m;
+        std::set<std::uint32_t> procesos;
+        std::uint32_t uid = 0;
+        std::set<std::string> archivos;
+    };
+
+    static void leer(std::stop_token s, int fd, Fase& f) {
+        alignas(fanotify_event_metadata) char buf[8192];
+        // After the stop, what is already queued is still read: those writes happened in the phase.
+        for (bool ultima = false; !ultima;) {
+            ultima = s.stop_requested();
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, ultima ? 0 : 200) <= 0) continue;
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n <= 0) continue;
+            ultima = false;
+            for (auto* m = reinterpret_cast<fanotify_event_metadata*>(buf); FAN_EVENT_OK(m, n); m = FAN_EVENT_NEXT(m, n)) {
+                if (m->fd < 0) continue;
+                nucleo::Descriptor evento(m->fd);
+                std::lock_guard g(f.m);
+                if (!f.procesos.count(static_cast<std::uint32_t>(m->pid)) || f.archivos.size() >= kMaximoEscritos) continue;
+                char ruta[4096];
+                const std::string enlace = "/proc/self/fd/" + std::to_string(m->fd);
+                ssize_t l = ::readlink(enlace.c_str(), ruta, sizeof ruta - 1);
+                if (l > 0) f.archivos.emplace(ruta, static_cast<std::size_t>(l));
+            }
+        }
+    }
+
+    void parar() {
+        if (hilo_.joinable()) {
+            hilo_.request_stop();
+            hilo_.join();
+        }
+        estado_.reset();
+    }
+
+    fs::path raiz_;
+    std::mutex m_;
+    std::shared_ptr<Fase> estado_;
+    std::jthread hilo_;
+};
+
+// ---- fans ---------------------------------------------------------------------------------
+
+class Ventiladores {
+public:
+    Ventiladores(fs::path raiz, std::chrono::milliseconds caducidad) : raiz_(std::move(raiz)), caducidad_(caducidad) {}
+    ~Ventiladores() { volver_sin_cerrojo(); }
+
+    Json poner(std::uint8_t porcentaje) {
+        std::lock_guard g(m_);
+        auto l = ss::leer(raiz_);
+        const ss::Chip* placa = nullptr;
+        for (const auto& c : l.chips)
+            if (ss::es_chip_placa(c)) {
+                placa = &c;
+                break;
+            }
+        if (!placa) return fallo_json("sin chip");
+        if (placa->canales.empty() || std::none_of(placa->canales.begin(), placa->canales.end(), [](const ss::Canal& c) { return c.escribible; }))
+            return fallo_json("no compatible");
+        if (std::none_of(placa->ventiladores.begin(), placa->ventiladores.end(), [](const ss::Valor& v) { return v.valor > 0; }))
+            return fallo_json("sin ventiladores");
+        const int valor = static_cast<int>(std::lround(porcentaje * 255.0 / 100.0));
+        Json canales = Json::array();
+        for (const auto& c : placa->canales) {
+            if (!c.escribible) continue;
+            // The values before the first hold are what "volver" and the expiry put back.
+            if (!guardados_.count(c.pwm.string())) {
+                auto modo = leer_linea(c.modo);
+                auto pwm = leer_linea(c.pwm);
+                if (!modo || !pwm) continue;
+                guardados_[c.pwm.string()] = {c.modo, *modo, *pwm};
+            }
+            if (!escribir_linea(c.modo, "1") || !escribir_linea(c.pwm, std::to_string(valor))) continue;
+            canales.push_back(c.nombre);
+        }
+        if (canales.empty()) {
+            volver_sin_cerrojo();
+            return fallo_json("no compatible");
+        }
+        porcentaje_ = porcentaje;
+        canales_ = canales;
+        hasta_ = Reloj::now() + caducidad_;
+        return Json{{"ok", true}, {"error", nullptr}, {"porcentaje", porcentaje}, {"canales", std::move(canales)}};
+    }
+
+    Json seguir() {
+        std::lock_guard g(m_);
+        if (guardados_.empty()) return fallo_json("sin control");
+        hasta_ = Reloj::now() + caducidad_;
+        return Json{{"ok", true}, {"error", nullptr}, {"porcentaje", porcentaje_}, {"canales", canales_}};
+    }
+
+    Json volver() {
+        std::lock_guard g(m_);
+        volver_sin_cerrojo();
+        return Json{{"ok", true}, {"error", nullptr}, {"porcentaje", nullptr}, {"canales", Json::array()}};
+    }
+
+    // A hold nobody renewed ends by itself: a test that died must not leave the fans fixed.
+    void caducar() {
+        std::lock_guard g(m_);
+        if (!guardados_.empty() && Reloj::now() >= hasta_) volver_sin_cerrojo();
+    }
+
+private:
+    struct Guardado {
+        fs::path modo;
+        std::string valor_modo;
+        std::string valor_pwm;
+    };
+
+    static std::optional<std::string> leer_linea(const fs::path& p) {
+        std::ifstream f(p);
+        std::string t;
+        if (!f || !std::getline(f, t)) return std::nullopt;
+        return t;
+    }
+    static bool escribir_linea(const fs::path& p, const std::string& t) {
+        std::ofstream f(p, std::ios::trunc);
+        f << t << '\n';
+        f.flush();
+        return static_cast<bool>(f);
+    }
+
+    void volver_sin_cerrojo() {
+        for (const auto& [pwm, g] : guardados_) {
+            escribir_linea(pwm, g.valor_pwm);
+            escribir_linea(g.modo, g.valor_modo);
+        }
+        guardados_.clear();
+        canales_ = Json::array();
+    }
+
+    std::mutex m_;
+    fs::path raiz_;
+    std::chrono::milliseconds caducidad_;
+    std::map<std::string, Guardado> guardados_;
+    std::uint8_t porcentaje_ = 0;
+    Json canales_ = Json::array();
+    Reloj::time_point hasta_{};
+};
+
+// ---- the server ---------------------------------------------------------------------------
+
+class Servidor {
+public:
+    explicit Servidor(const Opciones& o) : o_(o), escrituras_(o.raiz), ventiladores_(o.raiz, o.caducidad_ventiladores) {}
+
+    std::optional<std::string> atender(std::string_view texto, std::uint32_t uid) {
+        Peticion p = interpretar(texto);
+        switch (p.verbo) {
+        case Verbo::desconocido: return std::nullopt;
+        case Verbo::leer: return compacto(leer());
+        case Verbo::red: return compacto(red_.responder(o_.raiz, p.procesos, uid));
+        case Verbo::escrituras_empezar: return compacto(escrituras_.empezar(p.procesos, uid));
+        case Verbo::escrituras_terminar: return compacto(escrituras_.terminar(uid));
+        case Verbo::escrituras_otra: {
+            Json r = fallo_json("orden");
+            for (const char* k : {"carpetas", "archivos", "claves"}) r[k] = Json::array();
+            return compacto(r);
+        }
+        case Verbo::ventiladores_poner: return compacto(ventiladores_.poner(p.porcentaje));
+        case Verbo::ventiladores_seguir: return compacto(ventiladores_.seguir());
+        case Verbo::ventiladores_volver: return compacto(ventiladores_.volver());
+        }
+        return std::nullopt;
+    }
+
+    void caducar() { ventiladores_.caducar(); }
+
+private:
+    Json leer() {
+        std::lock_guard g(m_lectura_);
+        auto l = ss::leer(o_.raiz);
+        std::optional<float> vatios;
+        if (l.rapl) {
+            Muestra ahora{l.rapl->energia_uj, l.rapl->rango_uj, Reloj::now()};
+            // Power is energy over time: a first reading (or a stale one) takes a second sample.
+            if (!muestra_ || ahora.cuando - muestra_->cuando > 10s) {
+                std::this_thread::sleep_for(100ms);
+                auto otra = ss::leer(o_.raiz);
+                muestra_ = ahora;
+                if (otra.rapl) ahora = Muestra{otra.rapl->energia_uj, otra.rapl->rango_uj, Reloj::now()};
+            }
+            vatios = vatios_entre(*muestra_, ahora);
+            muestra_ = ahora;
+        }
+        return datos(l, vatios);
+    }
+
+    Opciones o_;
+    std::mutex m_lectura_;
+    std::optional<Muestra> muestra_;
+    ContadorRed red_;
+    Escrituras escrituras_;
+    Ventiladores ventiladores_;
+};
+
+// A caller that went away must not end the service with SIGPIPE.
+void enviar_todo(int fd, std::string_view datos) {
+    while (!datos.empty()) {
+        ssize_t n = ::send(fd, datos.data(), datos.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        datos.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void atender_conexion(Servidor& s, int fd) {
+    timeval t{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
+    ucred quien{};
+    socklen_t largo = sizeof quien;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &quien, &largo) != 0) return;
+    // One request of at most 256 bytes, ended by the caller's end of writing.
+    std::string peticion;
+    char buf[kMaximoPeticion + 1];
+    while (peticion.size() <= kMaximoPeticion) {
+        ssize_t n = ::read(fd, buf, kMaximoPeticion + 1 - peticion.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        peticion.append(buf, static_cast<std::size_t>(n));
+    }
+    if (peticion.size() > kMaximoPeticion) return;
+    auto r = s.atender(peticion, quien.uid);
+    if (r) enviar_todo(fd, *r);
+}
+
+}  // namespace
+
+int servir(const Opciones& o, std::stop_token parada) {
+    sockaddr_un dir{};
+    dir.sun_family = AF_UNIX;
+    const std::string ruta = o.socket.string();
+    if (ruta.empty() || ruta.size() >= sizeof dir.sun_path) return 1;
+    std::memcpy(dir.sun_path, ruta.data(), ruta.size());
+    // Non-blocking: the workers all wait for a caller, and those that lose the race must not
+    // stay blocked in accept when the service ends.
+    nucleo::Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd.valido()) return 1;
+    // A socket left by an earlier run of the service is ours to replace; any other file is not.
+    struct stat st {};
+    if (::lstat(ruta.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) return 1;
+        ::unlink(ruta.c_str());
+    }
+    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) return 1;
+    // Any signed-in user may ask; who asks is checked per request.
+    ::chmod(ruta.c_str(), 0666);
+    if (::listen(fd.get(), kConexionesALaVez) != 0) return 1;
+
+    Servidor s(o);
+    std::atomic<std::int64_t> ultima{Reloj::now().time_since_epoch().count()};
+    std::atomic<bool> fin{false};
+    std::vector<std::jthread> trabajadores;
+    for (int i = 0; i < kConexionesALaVez; ++i)
+        trabajadores.emplace_back([&](std::stop_token) {
+            while (!fin.load()) {
+                pollfd p{fd.get(), POLLIN, 0};
+                if (::poll(&p, 1, 200) <= 0) continue;
+                nucleo::Descriptor c(::accept4(fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+                if (!c.valido()) continue;
+                ultima.store(Reloj::now().time_since_epoch().count());
+                atender_conexion(s, c.get());
+                ultima.store(Reloj::now().time_since_epoch().count());
+            }
+        });
+    while (!parada.stop_requested()) {
+        std::this_thread::sleep_for(200ms);
+        s.caducar();
+        const Reloj::time_point u{Reloj::duration(ultima.load())};
+        if (Reloj::now() - u > o.inactivo) break;
+    }
+    fin.store(true);
+    trabajadores.clear();
+    ::unlink(ruta.c_str());
+    return 0;
+}
+
+}  // namespace plataforma::servicio_sensores

@@ -1,0 +1,176 @@
+#include "plataforma/servicio_sensores.hpp"
+
+#include <gtest/gtest.h>
+
+#include "apoyo/temporal.hpp"
+#include "nucleo/json.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ss = plataforma::servicio_sensores;
+using ss::Verbo;
+
+TEST(ServicioSensores, peticiones_que_entiende) {
+    struct Caso {
+        std::string texto;
+        Verbo verbo;
+        std::vector<std::uint32_t> procesos = {};
+        std::uint8_t porcentaje = 0;
+    };
+    const Caso casos[] = {
+        {"leer", Verbo::leer},
+        {"leer ", Verbo::desconocido},
+        {"LEER", Verbo::desconocido},
+        {"", Verbo::desconocido},
+        {"red ", Verbo::red},
+        {"red", Verbo::desconocido},
+        {"red 10,20,4294967295", Verbo::red, {10, 20, 4294967295u}},
+        {"red 4294967296", Verbo::desconocido},
+        {"red 1,2,3,4,5", Verbo::red, {5}},  // the kernel's own identifiers are left out
+        {"red 10,,20", Verbo::desconocido},
+        {"red 10,", Verbo::desconocido},
+        {"red 10, 20", Verbo::desconocido},
+        {"red -1", Verbo::desconocido},
+        {"red 10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25", Verbo::red,
+         {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25}},
+        {"red 10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26", Verbo::desconocido},
+        {"escrituras empezar 100,200", Verbo::escrituras_empezar, {100, 200}},
+        {"escrituras empezar ", Verbo::desconocido},
+        {"escrituras empezar 1,2,3,4,5,6,7,8,9", Verbo::desconocido},
+        {"escrituras terminar", Verbo::escrituras_terminar},
+        {"escrituras borrar", Verbo::escrituras_otra},
+        {"escrituras ", Verbo::escrituras_otra},
+        {"ventiladores poner 75", Verbo::ventiladores_poner, {}, 75},
+        {"ventiladores poner 10", Verbo::ventiladores_poner, {}, 50},
+        {"ventiladores poner 250", Verbo::ventiladores_poner, {}, 100},
+        {"ventiladores poner 4294967295", Verbo::ventiladores_poner, {}, 100},
+        {"ventiladores poner", Verbo::desconocido},
+        {"ventiladores poner x", Verbo::desconocido},
+        {"ventiladores seguir", Verbo::ventiladores_seguir},
+        {"ventiladores volver", Verbo::ventiladores_volver},
+        {"leer" + std::string(253, ' '), Verbo::desconocido},
+        {"red " + std::string(250, '9'), Verbo::desconocido},
+        {std::string("leer\0", 5), Verbo::desconocido},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        auto p = ss::interpretar(c.texto);
+        EXPECT_EQ(p.verbo, c.verbo);
+        if (p.verbo == c.verbo) {
+            EXPECT_EQ(p.procesos, c.procesos);
+            EXPECT_EQ(p.porcentaje, c.porcentaje);
+        }
+    }
+}
+
+TEST(ServicioSensores, vatios_de_dos_muestras_del_contador) {
+    using namespace std::chrono_literals;
+    const auto t0 = std::chrono::steady_clock::time_point{} + 1h;
+    struct Caso {
+        const char* que;
+        std::uint64_t antes, despues, rango;
+        std::chrono::microseconds entre;
+        std::optional<float> vatios;
+    };
+    const Caso casos[] = {
+        {"steady", 1'000'000, 6'000'000, 0, 100ms, 50.0f},
+        {"wrapped", 262'000'000'000 - 1'000'000, 2'000'000, 262'000'000'000, 1s, 3.0f},
+        {"went back without a range", 5'000'000, 1'000'000, 0, 1s, std::nullopt},
+        {"no time between", 1, 2, 0, 0us, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        auto v = ss::vatios_entre({c.antes, c.rango, t0}, {c.despues, c.rango, t0 + c.entre});
+        ASSERT_EQ(v.has_value(), c.vatios.has_value());
+        if (v) EXPECT_FLOAT_EQ(*v, *c.vatios);
+    }
+}
+
+// One tree per machine: the files its drivers publish.
+using Arbol = std::vector<std::pair<std::string, std::string>>;
+
+Json leer_arbol(const Arbol& arbol) {
+    apoyo::CarpetaTemporal t;
+    for (const auto& [ruta, texto] : arbol) apoyo::escribir(t / ruta, texto);
+    return ss::datos(plataforma::sensores_sistema::leer(t.ruta()), std::nullopt);
+}
+
+TEST(ServicioSensores, lectura_de_arboles_de_sys) {
+    {
+        SCOPED_TRACE("AMD: the control temperature leads, a board without writable fans");
+        Json d = leer_arbol({
+            {"sys/class/hwmon/hwmon0/name", "nvme\n"},
+            {"sys/class/hwmon/hwmon0/temp1_input", "35850\n"},
+            {"sys/class/hwmon/hwmon3/name", "k10temp\n"},
+            {"sys/class/hwmon/hwmon3/temp1_input", "48000\n"},
+            {"sys/class/hwmon/hwmon3/temp1_label", "Tccd1\n"},
+            {"sys/class/hwmon/hwmon3/temp2_input", "52125\n"},
+            {"sys/class/hwmon/hwmon3/temp2_label", "Tctl\n"},
+            {"sys/class/hwmon/hwmon10/name", "it8688\n"},
+            {"sys/class/hwmon/hwmon10/fan1_input", "1200\n"},
+            {"sys/class/hwmon/hwmon2/name", "jc42\n"},
+            {"sys/class/hwmon/hwmon2/temp1_input", "30000\n"},
+        });
+        EXPECT_EQ(d["pawnio"], true);
+        EXPECT_EQ(d["cpu"]["marca"], "AMD");
+        EXPECT_EQ(d["cpu"]["temp"].get<float>(), 52.125f);
+        EXPECT_EQ(d["cpu"]["temps"].size(), 1u);
+        EXPECT_EQ(d["placa"]["chip"], "it8688");
+        EXPECT_EQ(d["placa"]["control"], false);
+        EXPECT_EQ(nucleo::json::escribir(d["ram_temps"]), "[30.0]");
+        // hwmon10 comes after hwmon3: numeric order, not the folder names' order.
+        EXPECT_EQ(nucleo::json::escribir(d["diagnostico"]["controladores"]), R"(["nvme","jc42","k10temp","it8688"])");
+    }
+    {
+        SCOPED_TRACE("no processor driver: the package's thermal zone, no sensor answer");
+        Json d = leer_arbol({
+            {"sys/class/thermal/thermal_zone0/type", "acpitz\n"},
+            {"sys/class/thermal/thermal_zone0/temp", "27800\n"},
+            {"sys/class/thermal/thermal_zone1/type", "x86_pkg_temp\n"},
+            {"sys/class/thermal/thermal_zone1/temp", "44000\n"},
+        });
+        EXPECT_EQ(d["pawnio"], false);
+        EXPECT_EQ(d["cpu"]["temp"].get<float>(), 44.0f);
+        EXPECT_TRUE(d["placa"].is_null());
+    }
+    {
+        SCOPED_TRACE("an empty machine");
+        Json d = leer_arbol({});
+        EXPECT_EQ(nucleo::json::escribir(d),
+                  R"({"version":17,"pawnio":false,"bloqueado":null,"cpu":null,"ram_temps":[],"placa":null,)"
+                  R"("diagnostico":{"controladores":[],"rapl":false}})");
+    }
+    {
+        SCOPED_TRACE("unreadable values are left out, not zero");
+        Json d = leer_arbol({
+            {"sys/class/hwmon/hwmon0/name", "coretemp\n"},
+            {"sys/class/hwmon/hwmon0/temp1_input", "n/a\n"},
+            {"sys/class/hwmon/hwmon0/temp2_input", "40000\n"},
+            {"sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "\n"},
+        });
+        EXPECT_EQ(d["cpu"]["temp"].get<float>(), 40.0f);
+        EXPECT_EQ(nucleo::json::escribir(d["cpu"]["nucleos"]), R"([{"mhz":null}])");
+    }
+}
+
+TEST(ServicioSensores, el_instalador_escribe_unidad_y_regla_bajo_su_raiz) {
+    apoyo::CarpetaTemporal t;
+    std::string raiz = t.ruta().string();
+    const char* argv[] = {"vornelle-sensores", "--instalar", "--raiz", raiz.c_str()};
+    EXPECT_EQ(ss::principal(4, const_cast<char**>(argv)), 0);
+    const std::string unidad = apoyo::leer(ss::ruta_unidad(t.ruta()));
+    EXPECT_NE(unidad.find("ExecStart=" + fs::canonical("/proc/self/exe").string() +
+                          " --servicio --socket /run/vornelle-kestrun/sensores.sock\n"),
+              std::string::npos);
+    EXPECT_NE(unidad.find("RuntimeDirectory=vornelle-kestrun\n"), std::string::npos);
+    const std::string regla = apoyo::leer(ss::ruta_regla(t.ruta()));
+    EXPECT_NE(regla.find("\"vornelle-sensores.service\""), std::string::npos);
+    EXPECT_NE(regla.find("subject.local && subject.active"), std::string::npos);
+    EXPECT_EQ(fs::status(ss::ruta_unidad(t.ruta())).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    const char* mal[] = {"vornelle-sensores", "--otra"};
+    EXPECT_NE(ss::principal(2, const_cast<char**>(mal)), 0);
+}
+
+}  // namespace
