@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <chrono>
 #include <thread>
 
@@ -64,6 +65,49 @@ TEST(Contexto, cada_pieza_es_del_contexto_y_los_eventos_tambien) {
     EXPECT_EQ(oidos, 0);
     nucleo::emitir("de_b", Json::object());
     EXPECT_EQ(oidos, 1);
+}
+
+TEST(Contexto, acabar_una_suscripcion_espera_a_la_llamada_de_otro_hilo) {
+    auto c = nucleo::Contexto::crear();
+    nucleo::Ambito ambito(c);
+    std::atomic<bool> dentro{false}, soltar{false}, acabada{false}, destruida{false}, acabada_al_destruir{false};
+    std::optional<nucleo::Suscripcion> s;
+    s.emplace([&](const std::string&, const Json&) {
+        dentro = true;
+        while (!soltar) std::this_thread::sleep_for(1ms);
+        acabada = true;
+    });
+    std::thread emisor([&] {
+        nucleo::Ambito en_c(c);
+        nucleo::emitir("lento", Json::object());
+    });
+    while (!dentro) std::this_thread::sleep_for(1ms);
+    std::thread destructor([&] {
+        s.reset();
+        acabada_al_destruir = acabada.load();
+        destruida = true;
+    });
+    // Without the wait, the subscriber would be gone while its listener still runs.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(destruida.load());
+    soltar = true;
+    emisor.join();
+    destructor.join();
+    EXPECT_TRUE(acabada_al_destruir.load());
+}
+
+TEST(Contexto, un_oyente_se_da_de_baja_a_si_mismo_sin_bloquearse) {
+    auto c = nucleo::Contexto::crear();
+    nucleo::Ambito ambito(c);
+    int llamadas = 0;
+    std::uint64_t id = 0;
+    id = nucleo::suscribir([&](const std::string&, const Json&) {
+        ++llamadas;
+        nucleo::desuscribir(id);
+    });
+    nucleo::emitir("uno", Json::object());
+    nucleo::emitir("dos", Json::object());
+    EXPECT_EQ(llamadas, 1);
 }
 
 TEST(Contexto, al_acabar_espera_a_sus_tareas_y_no_acepta_mas) {
