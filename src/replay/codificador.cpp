@@ -88,6 +88,13 @@ public:
     int recibir(AVPacket* p) override { return avcodec_receive_packet(ctx_.get(), p); }
     std::vector<std::uint8_t> descripcion() override { return serializar(*ctx_); }
     int fin_de_flujo() override { return avcodec_send_frame(ctx_.get(), nullptr); }
+    // libx264 takes a changed rate at its next frame; the other encoders read it once. Its
+    // buffer follows the rate as it was set at creation, or the old buffer caps every frame.
+    void poner_bitrate(std::uint32_t b) override {
+        ctx_->bit_rate = b;
+        if (ctx_->rc_max_rate > 0) ctx_->rc_max_rate = static_cast<std::int64_t>(b / 2) * 3;
+        if (ctx_->rc_buffer_size > 0) ctx_->rc_buffer_size = static_cast<int>((b / 32) * 3);
+    }
     void terminar() override {
         // Some encoders (x265) free their frame queues only once they have been flushed.
         if (avcodec_send_frame(ctx_.get(), nullptr) < 0) return;
@@ -294,6 +301,13 @@ nucleo::Resultado<std::unique_ptr<CodificadorAac>> crear_codificador_aac() {
 
 nucleo::Resultado<void> codificar_audio(CodificadorAac& c, std::span<const std::int16_t> intercalado, std::int64_t tiempo,
                                         almacen::AlmacenCompartido& almacen, std::uint8_t pista) {
+    return codificar_audio_con(c, intercalado, tiempo, [&](std::span<const std::uint8_t> b, std::int64_t t, std::int64_t d) {
+        almacen::guardar_muestra(almacen, pista, t, d, b);
+    });
+}
+
+nucleo::Resultado<void> codificar_audio_con(CodificadorAac& c, std::span<const std::int16_t> intercalado,
+                                            std::int64_t tiempo, const PaqueteAac& paquete) {
     const int frames = static_cast<int>(intercalado.size() / 2);
     if (frames == 0) return nucleo::hecho();
     if (!c.origen_) c.origen_ = tiempo;
@@ -332,9 +346,7 @@ nucleo::Resultado<void> codificar_audio(CodificadorAac& c, std::span<const std::
             const std::int64_t d = c.paquete_->duration > 0
                                        ? c.paquete_->duration * 10'000'000 / kFrecuencia
                                        : kDuracionAac;
-            if (c.paquete_->size > 0)
-                almacen::guardar_muestra(almacen, pista, t, d,
-                                         {c.paquete_->data, static_cast<std::size_t>(c.paquete_->size)});
+            if (c.paquete_->size > 0) paquete({c.paquete_->data, static_cast<std::size_t>(c.paquete_->size)}, t, d);
             av_packet_unref(c.paquete_);
         }
     }

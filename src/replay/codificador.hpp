@@ -2,6 +2,7 @@
 // The capture encoders over libavcodec: video frames in NV12 become H.264, HEVC or AV1 samples
 // in the replay store, and the audio thread's PCM blocks become AAC packets there.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -65,6 +66,9 @@ public:
     virtual int fin_de_flujo() { return 0; }
     // End of stream: what the engine still holds is dropped.
     virtual void terminar() {}
+    // A new mean bit rate (and a peak of half as much again) for the frames still to come. An
+    // engine that cannot change it while running keeps its own.
+    virtual void poner_bitrate(std::uint32_t) {}
 };
 
 struct EstadoCodificador {
@@ -110,6 +114,10 @@ inline constexpr int kFrecuencia = 48'000;
 inline constexpr int kMuestrasAac = 1024;
 inline constexpr std::int64_t kDuracionAac = 213'333;  // 1024 samples at 48 kHz, 100 ns units
 
+class CodificadorAac;
+// One AAC packet with its time and duration (100 ns units).
+using PaqueteAac = std::function<void(std::span<const std::uint8_t>, std::int64_t, std::int64_t)>;
+
 class CodificadorAac {
 public:
     CodificadorAac() = default;
@@ -121,6 +129,8 @@ private:
     friend nucleo::Resultado<std::unique_ptr<CodificadorAac>> crear_codificador_aac();
     friend nucleo::Resultado<void> codificar_audio(CodificadorAac&, std::span<const std::int16_t>, std::int64_t,
                                                   almacen::AlmacenCompartido&, std::uint8_t);
+    friend nucleo::Resultado<void> codificar_audio_con(CodificadorAac&, std::span<const std::int16_t>, std::int64_t,
+                                                      const PaqueteAac&);
     friend std::vector<std::uint8_t> descripcion_aac(const CodificadorAac&);
     AVCodecContext* ctx_ = nullptr;
     AVAudioFifo* fifo_ = nullptr;
@@ -138,6 +148,9 @@ nucleo::Resultado<std::unique_ptr<CodificadorAac>> crear_codificador_aac();
 [[nodiscard]] nucleo::Resultado<void> codificar_audio(CodificadorAac& c, std::span<const std::int16_t> intercalado,
                                                      std::int64_t tiempo, almacen::AlmacenCompartido& almacen,
                                                      std::uint8_t pista);
+// The same, every packet handed to `paquete` instead of the store.
+[[nodiscard]] nucleo::Resultado<void> codificar_audio_con(CodificadorAac& c, std::span<const std::int16_t> intercalado,
+                                                         std::int64_t tiempo, const PaqueteAac& paquete);
 // The encoder's output format as the clip writers read it (codec id, then its extradata).
 std::vector<std::uint8_t> descripcion_aac(const CodificadorAac& c);
 

@@ -4,6 +4,7 @@
 // order. One instance per application context.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,7 @@
 
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
+#include "replay/directo_registro.hpp"
 
 namespace replay {
 
@@ -154,6 +156,12 @@ private:
     std::shared_ptr<Canal> c_;
 };
 
+// The recorder's notice: the HUD shows the text while it is less than 5 s old.
+struct AvisoGrabador {
+    std::optional<std::string> texto;
+    std::chrono::steady_clock::time_point momento{};
+};
+
 // ---- the shared state -------------------------------------------------------------------------
 
 struct Grabador {
@@ -183,6 +191,14 @@ struct Grabador {
     // A TV capture's request to be served by the recorder's capture of the same monitor.
     nucleo::Cerrojo<std::shared_ptr<RelevoCaptura>> relevo;
     std::atomic<bool> repeticion_en_escena{false};
+    nucleo::Cerrojo<AvisoGrabador> aviso;
+    // The live stream as the capture threads see it: its running outputs, the scene set in force
+    // (none until the streaming settings are applied), the chosen scene's name, and whether
+    // another window has covered the game during the stream.
+    nucleo::Cerrojo<std::vector<std::shared_ptr<directo::SalidaDirecto>>> salidas_directo;
+    nucleo::Cerrojo<std::optional<directo::Escenas>> escenas_directo;
+    nucleo::Cerrojo<std::string> escena_directo;
+    std::atomic<bool> juego_tapado{false};
     // Where the marker of a PC muted for the TV lives; set by the application's set-up.
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
 };

@@ -13,6 +13,7 @@
 #include "replay/puntero.hpp"
 #include "replay/registro.hpp"
 #include "replay/superficies.hpp"
+#include "replay/vigia.hpp"
 
 namespace replay {
 
@@ -35,23 +36,68 @@ void parar_captura(CapturaEnMarcha& c) {
 }
 
 nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const ArranqueCaptura& a,
-                                                                     const plataforma::Rectangulo& monitor) {
+                                                                     std::shared_ptr<ObjetivoCaptura> objetivo) {
     if (a.peticion.fps == 0) return nucleo::fallo("petición de captura sin fotogramas por segundo");
+    if (!objetivo) return nucleo::fallo("petición de captura sin objetivo");
     const std::int64_t inicio = tiempo_mf();
     auto alm = almacen::crear(a.carpeta_temporal, (std::int64_t(a.segundos) + 2) * 10'000'000);
     if (!alm) return alm.error();
+    const RespuestaObjetivo primera = objetivo->preguntar();
     auto h = std::make_unique<CapturaEnMarcha>();
     h->fuentes = a.fuentes;
     h->pistas = nombres_pistas(a.fuentes, a.mezclar);
     h->celdas = std::make_shared<CeldasVideo>();
     h->celdas->almacen = almacen::compartir(std::move(*alm));
-    h->celdas->monitor = clave_monitor(monitor);
+    h->celdas->monitor = clave_monitor(primera.monitor);
     h->celdas->inicio = inicio;
-    // The threads that did start are stopped and joined (the handle's drop) when a later one
-    // cannot start, so a failed start leaves nothing running.
+    // The threads share the one stop flag the handle sets.
+    const std::shared_ptr<std::atomic<bool>> parar(h->celdas, &h->celdas->parar);
+
+    std::vector<std::pair<audio::FuenteAudio, std::shared_ptr<audio::BufferFuente>>> buffers;
+    for (auto f : a.fuentes)
+        buffers.emplace_back(static_cast<audio::FuenteAudio>(std::min<std::uint8_t>(f, 3)),
+                             std::make_shared<audio::BufferFuente>());
+    audio::ArranqueAudio au;
+    if (a.mezclar && !buffers.empty()) au.pistas.emplace_back();
+    for (const auto& [tipo, buffer] : buffers) {
+        if (!a.mezclar) au.pistas.emplace_back();
+        au.pistas.back().push_back({tipo, buffer});
+    }
+    h->tipos_audio = std::make_shared<audio::InfoCodecs>(
+        std::vector<std::optional<std::vector<std::uint8_t>>>(au.pistas.size()));
+    h->error_audio = std::make_shared<nucleo::Cerrojo<std::optional<std::string>>>();
+    if (a.peticion.tv && !buffers.empty()) h->audio_tv = std::make_shared<audio::ColaPcm>();
+    au.parar = parar;
+    au.almacen = h->celdas->almacen;
+    au.info_codecs = h->tipos_audio;
+    au.error_audio = h->error_audio;
+    au.cola = h->audio_tv;
+    au.retraso = a.peticion.tv ? 1'000'000 : 2'500'000;
+    au.inicio = inicio;
+    au.grabador = &grabador();
+
+    Vigilancia v;
+    v.fuentes = std::move(buffers);
+    v.carpeta_temporal = a.carpeta_temporal;
+    v.primera = primera;
+    v.parar = parar;
+    v.objetivo = std::move(objetivo);
+    v.celdas = h->celdas;
+    v.inicio = inicio;
+    v.escritorio = a.escritorio;
+    v.micro_limpio = a.micro_limpio;
+    v.grabador = a.peticion.grabador;
+
+    // The threads that did start are stopped and joined when a later one cannot start, so a
+    // failed start leaves nothing running.
     try {
         h->hilos.emplace_back("replayvyr-video", [p = a.peticion, c = h->celdas](std::stop_token) {
             video::hilo_video(p, c);
+        });
+        if (!au.pistas.empty())
+            h->hilos.emplace_back("replayvyr-audio", [au = std::move(au)](std::stop_token) { audio::hilo_audio(au); });
+        h->hilos.emplace_back("replayvyr-vigia", [v = std::move(v)](std::stop_token parada) mutable {
+            vigilar(std::move(v), std::move(parada));
         });
     } catch (const std::system_error& e) {
         parar_captura(*h);
@@ -63,6 +109,16 @@ nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const Arra
 }  // namespace replay
 
 namespace replay::video {
+
+void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate) {
+    if (e.motor) e.motor->poner_bitrate(bitrate);
+}
+
+void seguir_bitrate_tv(codificador::EstadoCodificador& e, std::uint32_t& actual, std::uint32_t pedido) {
+    if (pedido == 0 || pedido == actual) return;
+    poner_bitrate(e, pedido);
+    actual = pedido;
+}
 
 namespace {
 
@@ -97,6 +153,7 @@ struct ServicioTv {
     std::optional<codificador::EstadoCodificador> enc;
     bool corriendo = false;
     std::int64_t esperado = 0;
+    std::uint32_t bitrate = 0;
 
     void cerrar() {
         if (enc) editor::cerrar_codificador(*enc);
@@ -127,12 +184,14 @@ struct ServicioTv {
             auto e = codificador::crear(ajustes_de(r->peticion));
             if (!e) return fallar(e.mensaje());
             enc = std::move(*e);
+            bitrate = r->peticion.bitrate;
             auto est = r->celdas->estado.bloquear();
             if (!est.envenenado()) {
                 est->codificador = enc->nombre;
                 est->codec = r->peticion.codec;
             }
         }
+        seguir_bitrate_tv(*enc, bitrate, g.bitrate_tv.load());
         if (auto d = codificador::atender_eventos(*enc, *r->celdas->almacen, r->celdas->salida); !d) fallar(d.mensaje());
     }
 };
@@ -249,6 +308,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
             }
             dup = std::move(*d);
         }
+        if (p.tv) seguir_bitrate_tv(*enc, p.bitrate, g.bitrate_tv.load());
         const std::int64_t antes = tiempo_mf() - c.inicio;
         const int espera = static_cast<int>(std::clamp<std::int64_t>((prog.plazo - antes) / 10'000, 0, 20));
         const auto adq = dup->adquirir(espera);

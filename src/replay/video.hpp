@@ -15,6 +15,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/monitores.hpp"
 #include "replay/almacen.hpp"
+#include "replay/audio_mezcla.hpp"
 #include "replay/captura.hpp"
 #include "replay/codificador.hpp"
 
@@ -81,21 +82,36 @@ struct CapturaEnMarcha {
     CapturaEnMarcha(const CapturaEnMarcha&) = delete;
     CapturaEnMarcha& operator=(const CapturaEnMarcha&) = delete;
 
-    std::vector<nucleo::Hilo> hilos;  // in start order
+    std::vector<nucleo::Hilo> hilos;  // in start order: video, audio (with sources), watchdog
     std::vector<std::uint8_t> fuentes;
     std::vector<std::string> pistas;
     std::shared_ptr<CeldasVideo> celdas;
+    // One entry per audio track, filled by the audio thread with the track's output description.
+    std::shared_ptr<audio::InfoCodecs> tipos_audio;
+    std::shared_ptr<nucleo::Cerrojo<std::optional<std::string>>> error_audio;
+    // A TV capture with sources: the first track's PCM for the TV server.
+    std::shared_ptr<audio::ColaPcm> audio_tv;
 };
 
-// Starts the capture of `monitor`. Dropping the handle stops it.
+class ObjetivoCaptura;
+
+// Starts the capture of the target's monitor: the video thread, the audio thread when there are
+// sources, and the watchdog that feeds the sources and follows the target. Dropping the handle
+// stops them all.
 nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const ArranqueCaptura& a,
-                                                                     const plataforma::Rectangulo& monitor);
+                                                                     std::shared_ptr<ObjetivoCaptura> objetivo);
 // Sets the stop flag and joins the threads in start order; a second call does nothing.
 void parar_captura(CapturaEnMarcha& c);
 
 }  // namespace replay
 
 namespace replay::video {
+
+// A new mean bit rate for a running encoder; an engine that cannot change it ignores it.
+void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate);
+// The TV server's bit-rate request (0: none) followed by an encoder that runs at `actual`: a new
+// value is applied once and becomes `actual`.
+void seguir_bitrate_tv(codificador::EstadoCodificador& e, std::uint32_t& actual, std::uint32_t pedido);
 
 // The thread body: runs captures until stopped, restarting after failures.
 void hilo_video(PeticionCaptura peticion, std::shared_ptr<CeldasVideo> celdas);

@@ -14,6 +14,7 @@
 #include "replay/puntero.hpp"
 #include "replay/superficies.hpp"
 #include "replay/video.hpp"
+#include "replay/vigia.hpp"
 
 namespace prueba_captura {
 namespace {
@@ -452,6 +453,17 @@ TEST_F(PantallaDoble, un_monitor_fuera_de_la_pantalla_no_se_copia) {
 
 // ---- the video thread -------------------------------------------------------------------------
 
+// A target that stays on one monitor and never finds a game.
+class MonitorFijo final : public replay::ObjetivoCaptura {
+public:
+    explicit MonitorFijo(plataforma::Rectangulo m) : m_(m) {}
+    replay::RespuestaObjetivo preguntar() override { return {false, 0, m_}; }
+
+private:
+    plataforma::Rectangulo m_;
+};
+std::shared_ptr<replay::ObjetivoCaptura> fijo(plataforma::Rectangulo m) { return std::make_shared<MonitorFijo>(m); }
+
 replay::ArranqueCaptura arranque(Codec codec = Codec::H264) {
     replay::ArranqueCaptura a;
     a.peticion.ancho = 320;
@@ -509,7 +521,7 @@ TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
     pintar(0, 0, 320, 240, 0x20C020);
     pintar(320, 0, 320, 240, 0xE02020);
     ASSERT_EQ(orden("xdotool mousemove 630 230"), 0);
-    auto h = replay::arrancar_grabador(arranque(), monitor("DER"));
+    auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(esperar_a([&] { return c->almacen->bytes_muestras().value_or(0) > 0; }, 10'000));
@@ -572,7 +584,7 @@ TEST_F(PantallaDoble, perder_el_acceso_reinicia_la_captura_sube_la_epoca_y_vacia
     pintar(320, 0, 320, 240, 0x2020E0);
     auto cortable = std::make_shared<CapturaCortable>();
     plataforma::fijar_captura_pantalla(cortable);
-    auto h = replay::arrancar_grabador(arranque(), monitor("DER"));
+    auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(esperar_a([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
@@ -611,7 +623,7 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     plataforma::fijar_captura_pantalla(sin);
     auto a = arranque(Codec::Hevc);
     a.peticion.bitrate = 6'000'000;
-    auto h = replay::arrancar_grabador(a, {0, 0, 320, 240});
+    auto h = replay::arrancar_grabador(a, fijo({0, 0, 320, 240}));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(esperar_a([&] { return c->error_final.bloquear()->has_value(); }, 60'000));
@@ -624,10 +636,25 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     plataforma::fijar_captura_pantalla(nullptr);
 }
 
+TEST(CapturaHilo, sin_fuentes_de_sonido_no_hay_hilo_de_audio_ni_pistas) {
+    auto sin = std::make_shared<SinPantalla>();
+    plataforma::fijar_captura_pantalla(sin);
+    auto h = replay::arrancar_grabador(arranque(), fijo({0, 0, 320, 240}));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    std::vector<std::string> hilos;
+    for (const auto& hilo : (*h)->hilos) hilos.push_back(hilo.nombre());
+    EXPECT_EQ(hilos, (std::vector<std::string>{"replayvyr-video", "replayvyr-vigia"}));
+    EXPECT_TRUE((*h)->pistas.empty());
+    EXPECT_TRUE((*h)->tipos_audio->bloquear()->empty());
+    EXPECT_FALSE((*h)->audio_tv);
+    h->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+}
+
 TEST(CapturaHilo, una_peticion_sin_fotogramas_no_arranca_nada) {
     auto a = arranque();
     a.peticion.fps = 0;
-    EXPECT_FALSE(replay::arrancar_grabador(a, {0, 0, 320, 240}).ok());
+    EXPECT_FALSE(replay::arrancar_grabador(a, fijo({0, 0, 320, 240})).ok());
 }
 
 
@@ -645,7 +672,7 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     pintar(320, 0, 320, 240, 0xE02020);
     auto contada = std::make_shared<CapturaContada>();
     plataforma::fijar_captura_pantalla(contada);
-    auto grab = replay::arrancar_grabador(arranque(), monitor("DER"));
+    auto grab = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(grab.ok()) << grab.mensaje();
     ASSERT_TRUE(esperar_a([&] { return replay::grabador().monitor_reclamado.load() != 0; }, 10'000));
     ASSERT_EQ(contada->hechas.load(), 1);
@@ -656,7 +683,7 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     a.peticion.ancho = 160;
     a.peticion.alto = 120;
     a.peticion.fps = 15;
-    auto tv = replay::arrancar_grabador(a, monitor("DER"));
+    auto tv = replay::arrancar_grabador(a, fijo(monitor("DER")));
     ASSERT_TRUE(tv.ok()) << tv.mensaje();
     auto ctv = (*tv)->celdas;
     ASSERT_TRUE(esperar_a([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
