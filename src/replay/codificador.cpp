@@ -13,6 +13,7 @@ extern "C" {
 #include <fmt/format.h>
 
 #include "nucleo/diag.hpp"
+#include "replay/estado.hpp"
 #include "replay/registro.hpp"
 
 namespace replay::codificador {
@@ -228,6 +229,23 @@ nucleo::Resultado<void> procesar_muestra(EstadoCodificador& e, const CuadroNv12&
     return codificador::atender_eventos(e, almacen, celda);
 }
 
+namespace {
+void enviar_a_salidas(const EstadoCodificador& e, const AVPacket& p) {
+    if (p.size <= 0) return;
+    Grabador& g = grabador();
+    const auto salidas = directo::salidas_de(g, *e.directo);
+    if (salidas.empty()) return;
+    std::vector<std::uint64_t> ids;
+    for (const auto& s : salidas) ids.push_back(s.second);
+    directo::PaqueteDirecto paquete;
+    paquete.video = true;
+    paquete.datos = std::make_shared<const std::vector<std::uint8_t>>(p.data, p.data + p.size);
+    paquete.tiempo = p.pts == AV_NOPTS_VALUE ? 0 : p.pts;
+    paquete.clave = (p.flags & AV_PKT_FLAG_KEY) != 0;
+    directo::enviar_paquete(g, ids, paquete);
+}
+}  // namespace
+
 nucleo::Resultado<bool> escribir_salida_codificador(EstadoCodificador& e, almacen::AlmacenCompartido& almacen,
                                                     CeldaCompartida& celda) {
     if (!e.motor) return false;
@@ -241,7 +259,9 @@ nucleo::Resultado<bool> escribir_salida_codificador(EstadoCodificador& e, almace
     }
     if (e.en_vuelo > 0) --e.en_vuelo;
     e.entradas = std::max(e.entradas, 1);
-    if (!e.sin_almacen) guardar_salida_video(*p, e.duracion_cuadro, e.motor->descripcion(), almacen, celda);
+    if (e.directo) enviar_a_salidas(e, *p);
+    if (!e.sin_almacen && (!e.directo || e.tambien_almacen))
+        guardar_salida_video(*p, e.duracion_cuadro, e.motor->descripcion(), almacen, celda);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/resultado.hpp"
 #include "replay/almacen.hpp"
+#include "replay/directo_registro.hpp"
 
 struct AVCodecContext;
 struct AVAudioFifo;
@@ -78,6 +79,10 @@ struct EstadoCodificador {
     std::uint32_t en_vuelo = 0; // frames given whose output has not come back
     bool sin_almacen = false;
     std::int64_t duracion_cuadro = 0;  // 100 ns units
+    // A live encoder: its output goes to the running outputs of this quality, and into the store
+    // too while it feeds it.
+    std::optional<directo::CalidadPedida> directo;
+    bool tambien_almacen = false;
 };
 
 // The software encoder of the codec, set up from `a`: libx264, libx265 or libsvtav1.

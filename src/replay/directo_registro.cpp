@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "idioma/idioma.hpp"
+#include "nucleo/diag.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "replay/estado.hpp"
+#include "replay/registro.hpp"
 
 namespace replay::directo {
 
@@ -31,7 +35,49 @@ std::vector<CalidadPedida> calidades_pedidas(Grabador& g) {
     return r;
 }
 
+std::vector<std::pair<std::string, std::uint64_t>> salidas_de(Grabador& g, const CalidadPedida& c) {
+    std::vector<std::pair<std::string, std::uint64_t>> r;
+    auto s = g.salidas_directo.bloquear();
+    if (s.envenenado()) return r;
+    for (const auto& salida : *s)
+        if (!salida->terminada->load() && salida->calidad == c) r.emplace_back(salida->plataforma, salida->id);
+    return r;
+}
+
+void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id) {
+    auto s = g.salidas_directo.bloquear();
+    if (s.envenenado()) return;
+    std::erase_if(*s, [&](const std::shared_ptr<SalidaDirecto>& salida) {
+        if (salida->plataforma != plataforma || salida->id != id) return false;
+        salida->terminada->store(true);
+        return true;
+    });
+}
+
 }  // namespace replay::directo
+
+namespace replay {
+
+std::string nombre_servidor(std::string_view id) {
+    if (id == "twitch") return "Twitch";
+    if (id == "youtube") return "YouTube";
+    if (id == "kick") return "Kick";
+    if (id == "tiktok") return "TikTok";
+    return idioma::traducir("Otro servidor");
+}
+
+void avisar_directo_parado(Grabador& g, const std::string& plataforma, std::uint64_t id, const std::string& motivo) {
+    const auto linea = "directo " + plataforma + ": " + motivo;
+    registrar(linea);
+    nucleo::diag("replayvyr", "{}", linea);
+    directo::quitar_salida(g, plataforma, id);
+    auto cuerpo = idioma::traducir("Se ha parado el directo en {plataforma}.");
+    if (auto i = cuerpo.find("{plataforma}"); i != std::string::npos) cuerpo.replace(i, 12, nombre_servidor(plataforma));
+    // A notice that cannot be shown changes nothing for the stream.
+    (void)::plataforma::notificaciones()->mostrar("Replayvyr", cuerpo);
+}
+
+}  // namespace replay
 
 namespace replay::video {
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace replay {
@@ -57,6 +59,10 @@ struct SalidaDirecto {
 void enviar_paquete(Grabador& g, const std::optional<std::vector<std::uint64_t>>& filtro, const PaqueteDirecto& p);
 // The distinct qualities of the running outputs (ended ones skipped), in output order.
 std::vector<CalidadPedida> calidades_pedidas(Grabador& g);
+// The running outputs of one quality, as (platform, output id).
+std::vector<std::pair<std::string, std::uint64_t>> salidas_de(Grabador& g, const CalidadPedida& c);
+// Removes that output from the running ones.
+void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id);
 
 // ---- scenes ---------------------------------------------------------------------------------
 
@@ -79,6 +85,15 @@ struct Escenas {
 };
 
 }  // namespace replay::directo
+
+namespace replay {
+
+// A platform's name as the user knows it; "Otro servidor" for another server.
+std::string nombre_servidor(std::string_view id);
+// A live output that cannot go on: logged, taken out of the running outputs, and the user told.
+void avisar_directo_parado(Grabador& g, const std::string& plataforma, std::uint64_t id, const std::string& motivo);
+
+}  // namespace replay
 
 namespace replay::video {
 

@@ -1,6 +1,7 @@
 #include "replay/video.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -13,6 +14,7 @@
 #include "replay/puntero.hpp"
 #include "replay/registro.hpp"
 #include "replay/superficies.hpp"
+#include "replay/calculo.hpp"
 #include "replay/vigia.hpp"
 
 namespace replay {
@@ -109,6 +111,83 @@ nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const Arra
 }  // namespace replay
 
 namespace replay::video {
+
+namespace {
+
+int rango_resolucion(const std::string& r) {
+    if (r == "720") return 1;
+    if (r == "1080") return 2;
+    if (r == "1440") return 3;
+    return 4;
+}
+
+bool al_menos(const directo::CalidadPedida& a, const directo::CalidadPedida& b) {
+    const auto clave = [](const directo::CalidadPedida& c) {
+        return std::tuple(!c.vertical, rango_resolucion(c.resolucion), c.bitrate, c.fps);
+    };
+    return clave(a) >= clave(b);
+}
+
+void anotar_linea(const std::string& linea) {
+    registrar(linea);
+    nucleo::diag("replayvyr", "{}", linea);
+}
+
+}  // namespace
+
+std::optional<directo::CalidadPedida> calidad_mayor(const std::vector<directo::CalidadPedida>& lista) {
+    std::optional<directo::CalidadPedida> mejor;
+    for (const auto& c : lista)
+        if (!mejor || al_menos(c, *mejor)) mejor = c;
+    return mejor;
+}
+
+std::vector<directo::CalidadPedida> calidades_nuevas(const std::vector<directo::CalidadPedida>& pedidas,
+                                                     const std::vector<CodificadorDirecto>& lista) {
+    std::vector<directo::CalidadPedida> r;
+    for (const auto& c : pedidas)
+        if (std::none_of(lista.begin(), lista.end(), [&](const CodificadorDirecto& d) { return d.calidad == c; }))
+            r.push_back(c);
+    return r;
+}
+
+void quitar_salidas_sobrantes(std::vector<CodificadorDirecto>& lista, const std::vector<directo::CalidadPedida>& pedidas) {
+    std::erase_if(lista, [&](CodificadorDirecto& d) {
+        if (std::find(pedidas.begin(), pedidas.end(), d.calidad) != pedidas.end()) return false;
+        editor::cerrar_codificador(d.enc);
+        return true;
+    });
+}
+
+void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const std::string& motivo) {
+    for (const auto& [plataforma, id] : directo::salidas_de(g, calidad)) avisar_directo_parado(g, plataforma, id, motivo);
+}
+
+nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida& c, const PeticionCaptura& p,
+                                                    std::uint32_t fuente_ancho, std::uint32_t fuente_alto) {
+    auto [ancho, alto] = tamano_salida(c.resolucion, fuente_ancho, fuente_alto);
+    if (c.vertical) std::swap(ancho, alto);
+    codificador::AjustesCodificador a;
+    a.ancho = ancho;
+    a.alto = alto;
+    a.fps = c.fps ? c.fps : p.fps;
+    a.bitrate = c.bitrate;
+    a.calidad_directo = true;
+    std::string error;
+    for (const Codec codec : codecs_a_probar(codec_de_texto(c.formato))) {
+        a.codec = codec;
+        auto e = codificador::crear(a);
+        if (e) {
+            CodificadorDirecto d{std::move(*e), c, ancho, alto, a.fps};
+            d.enc.directo = c;
+            return d;
+        }
+        error = e.mensaje();
+        if (codec != Codec::H264)
+            anotar_linea(fmt::format("directo en {} no arranca ({}): con el siguiente", nombre_codec(codec), error));
+    }
+    return nucleo::fallo(error);
+}
 
 void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate) {
     if (e.motor) e.motor->poner_bitrate(bitrate);
@@ -258,17 +337,33 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     std::uint64_t monitor = c.monitor.load();
     if (p.grabador) g.monitor_reclamado = monitor;
     ServicioTv tv;
+    std::vector<CodificadorDirecto> directos;
     struct AlFinal {
         Grabador& g;
         bool grabador;
         codificador::EstadoCodificador& enc;
         ServicioTv& tv;
+        std::vector<CodificadorDirecto>& directos;
         ~AlFinal() {
             tv.cerrar();
+            for (auto& d : directos) editor::cerrar_codificador(d.enc);
             editor::cerrar_codificador(enc);
             if (grabador) g.monitor_reclamado = 0;
         }
-    } al_final{g, p.grabador, *enc, tv};
+    } al_final{g, p.grabador, *enc, tv, directos};
+    // The live outputs' source size: the monitor as the run found it.
+    const auto area = monitor_de_clave(monitor);
+    const std::uint32_t fuente_ancho = area.ancho > 0 ? std::uint32_t(area.ancho) : p.ancho;
+    const std::uint32_t fuente_alto = area.alto > 0 ? std::uint32_t(area.alto) : p.alto;
+    // Every encoder of a quality that failed goes, and its outputs are told why.
+    auto quitar_calidad = [&](const directo::CalidadPedida& q, const std::string& frase, const std::string& error) {
+        std::erase_if(directos, [&](CodificadorDirecto& d) {
+            if (!(d.calidad == q)) return false;
+            editor::cerrar_codificador(d.enc);
+            return true;
+        });
+        avisar_video_parado(g, q, idioma::traducir(frase) + " (" + error + ")");
+    };
 
     auto captura = plataforma::captura_pantalla();
     std::unique_ptr<plataforma::DuplicadoPantalla> dup;
@@ -286,8 +381,23 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
         if (p.grabador) tv.atender(g, monitor);
+        if (p.grabador) {
+            const auto pedidas = directo::calidades_pedidas(g);
+            quitar_salidas_sobrantes(directos, pedidas);
+            for (const auto& q : calidades_nuevas(pedidas, directos)) {
+                auto d = crear_directo(q, p, fuente_ancho, fuente_alto);
+                if (d) directos.push_back(std::move(*d));
+                else avisar_video_parado(g, q, idioma::traducir("La gráfica no deja comprimir el vídeo del directo") + " (" + d.mensaje() + ")");
+            }
+            std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
+            for (auto& d : directos)
+                if (auto r = codificador::atender_eventos(d.enc, *c.almacen, c.salida); !r) fallidas.emplace_back(d.calidad, r.mensaje());
+            for (const auto& [q, error] : fallidas) quitar_calidad(q, "Se ha parado el vídeo del directo", error);
+        }
         const std::uint32_t fps_tv = tv.enc && tv.pedido ? tv.pedido->peticion.fps : 0;
-        if (const std::uint32_t f = std::max(p.fps, fps_tv); f != fps_bucle) {
+        std::uint32_t fps_directo = 0;
+        for (const auto& d : directos) fps_directo = std::max(fps_directo, d.fps);
+        if (const std::uint32_t f = std::max({p.fps, fps_tv, fps_directo}); f != fps_bucle) {
             fps_bucle = f;
             cambiar_fps(prog, f);
         }
@@ -343,6 +453,21 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                 if (p.tv) nv->forzar_clave = g.pedir_clave_tv.exchange(false);
                 if (auto r = editor::procesar_muestra(*enc, *nv, *c.almacen, c.salida); !r) return con_error(r.mensaje());
             }
+            std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
+            for (auto& d : directos) {
+                // A vertical quality shows a scene canvas; without one it gets no frame.
+                if (d.calidad.vertical || d.enc.entradas <= 0 || !toca_cuadro(prog, fps_bucle, d.fps)) continue;
+                auto nv = copia_escalada(pool, fuente, d.ancho, d.alto);
+                if (!nv) {
+                    fallidas.emplace_back(d.calidad, nv.mensaje());
+                    continue;
+                }
+                nv->tiempo = prog.plazo;
+                nv->duracion = 10'000'000 / std::max<std::uint32_t>(d.fps, 1);
+                if (auto r = editor::procesar_muestra(d.enc, *nv, *c.almacen, c.salida); !r)
+                    fallidas.emplace_back(d.calidad, r.mensaje());
+            }
+            for (const auto& [q, error] : fallidas) quitar_calidad(q, "Se ha parado el vídeo del directo", error);
             if (tv.enc && tv.enc->entradas > 0 && toca_cuadro(prog, fps_bucle, tv.pedido->peticion.fps)) {
                 const auto& q = tv.pedido->peticion;
                 const std::int64_t intervalo = 10'000'000 / std::max<std::uint32_t>(q.fps, 1);

@@ -21,6 +21,8 @@
 
 namespace replay {
 
+struct Grabador;
+
 struct PeticionCaptura {
     std::uint64_t tipo_codificador = 0;  // 0 automatic, 1 a given GPU, 2 the CPU
     std::uint64_t adaptador = 0;
@@ -106,6 +108,31 @@ void parar_captura(CapturaEnMarcha& c);
 }  // namespace replay
 
 namespace replay::video {
+
+// ---- live encoders -------------------------------------------------------------------------
+
+// One live encoder of the recorder's capture and the quality it serves.
+struct CodificadorDirecto {
+    codificador::EstadoCodificador enc;
+    directo::CalidadPedida calidad;
+    std::uint32_t ancho = 0, alto = 0, fps = 0;
+};
+
+// The highest quality: horizontal before vertical, then 720 < 1080 < 1440 < any other
+// resolution, then bit rate, then frame rate; of equal ones the last. Nothing for an empty list.
+std::optional<directo::CalidadPedida> calidad_mayor(const std::vector<directo::CalidadPedida>& lista);
+// The requested qualities no live encoder serves yet, in request order.
+std::vector<directo::CalidadPedida> calidades_nuevas(const std::vector<directo::CalidadPedida>& pedidas,
+                                                     const std::vector<CodificadorDirecto>& lista);
+// Closes and drops the encoders whose quality nobody asks for any more, keeping the others' order.
+void quitar_salidas_sobrantes(std::vector<CodificadorDirecto>& lista, const std::vector<directo::CalidadPedida>& pedidas);
+// Every running output of that quality is stopped with the reason.
+void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const std::string& motivo);
+// A live encoder for `c` from a capture of `fuente_ancho`×`fuente_alto` whose own request is
+// `p`: the codecs tried from the quality's, each failure but H.264's logged. The last error when
+// none starts.
+nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida& c, const PeticionCaptura& p,
+                                                    std::uint32_t fuente_ancho, std::uint32_t fuente_alto);
 
 // A new mean bit rate for a running encoder; an engine that cannot change it ignores it.
 void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate);
