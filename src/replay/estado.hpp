@@ -104,10 +104,18 @@ using OrdenGrabador = std::variant<orden::Juegos, orden::AjustesCambiados, orden
                                    orden::Pausar, orden::Marcar, orden::Parar, orden::PocoDisco, orden::Revisar,
                                    orden::Salir>;
 
+// What a bounded wait for an order gave: an order, nothing in time, or a channel whose senders
+// are all gone.
+struct Recibida {
+    std::optional<OrdenGrabador> orden;
+    bool cerrado = false;
+};
+
 // An unbounded multi-producer channel. Senders never block; once the receiver is dropped every
 // send is dropped.
 class Canal {
 public:
+    Recibida recibir_durante(std::chrono::milliseconds limite);
     void enviar(OrdenGrabador o);
     // Waits for the next order; nothing once the senders are gone and the queue is empty.
     std::optional<OrdenGrabador> recibir();
@@ -151,6 +159,7 @@ public:
     }
     std::optional<OrdenGrabador> recibir() { return c_->recibir(); }
     std::optional<OrdenGrabador> intentar_recibir() { return c_->intentar_recibir(); }
+    Recibida recibir_durante(std::chrono::milliseconds limite) { return c_->recibir_durante(limite); }
 
 private:
     std::shared_ptr<Canal> c_;
