@@ -573,7 +573,9 @@ void Aplicacion::cerrar() {
     // 2. A transfer stalled on a server must not hold the exit; later ones fail at once.
     nucleo::http::cancelar_todo();
     // 3. The threads and the runtime end and are joined. The runtime is never reopened: a task
-    // launched from now on is refused.
+    // launched from now on is refused. The recorder goes first: its capture stops and its
+    // control thread answers the exit within 5 s.
+    grabador_->parar();
     hilos_.cerrar();
     chats_->cerrar();
     aprendizaje_->cerrar();

@@ -25,7 +25,9 @@
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
 #include "puente/conexiones.hpp"
+#include "nucleo/tareas.hpp"
 #include "replay/capacidades.hpp"
+#include "replay/control.hpp"
 #include "supabase/informe_fallo.hpp"
 
 namespace savevyr {
@@ -412,8 +414,9 @@ private:
 };
 
 // The shell's file and folder pickers (app/).
-// The recorder: its start-up at the set-up step the routine gives it, whether a recording runs
-// (the updater waits for it), and the running games it follows.
+// The recorder: its start-up at the set-up step the routine gives it (with its control thread),
+// whether a recording runs (the updater waits for it), the running games it follows, and its
+// stop when the application closes.
 class GrabadorDeLaAplicacion final : public preparar::Replay,
                                      public preparar::SonidoTv,
                                      public actualizar::Grabacion,
@@ -425,6 +428,21 @@ public:
     void silencio_tv(Aplicacion& app, const std::filesystem::path& datos) override;
     bool grabando() override;
     void avisar_grabador(const std::vector<std::string>& en_marcha) override;
+    // Asks the control thread to end (`Salir`), waits at most 5 s for its answer, then joins it.
+    void parar();
+
+private:
+    std::optional<nucleo::Hilo> control_;
+};
+
+// The library games the recorder may capture, by library id.
+class BibliotecaParaGrabador final : public replay::BibliotecaGrabador {
+public:
+    explicit BibliotecaParaGrabador(Aplicacion& app) : app_(app) {}
+    std::optional<replay::JuegoGrabable> juego(const std::string& id) override;
+
+private:
+    Aplicacion& app_;
 };
 
 class DialogosDelShell final : public savevyr::ElegirCarpeta,

@@ -60,7 +60,7 @@ void Canal::cerrar_receptor() {
     cola_.clear();
 }
 
-Emisor::Emisor(std::shared_ptr<Canal> c) : c_(c), cierre_(std::make_shared<Cierre>(Cierre{std::move(c)})) {}
+Emisor::Emisor(std::shared_ptr<Canal> c) : c_(c), cierre_(std::make_shared<Cierre>(std::move(c))) {}
 
 Grabador& grabador() { return nucleo::contexto().pieza<Grabador>(); }
 

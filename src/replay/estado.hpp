@@ -140,9 +140,14 @@ public:
     bool mismo_canal(const Canal& c) const { return c_.get() == &c; }
 
 private:
+    // Made in place and never copied: a temporary copy closing the channel on its way out would
+    // tell the receiver every sender is gone while one still lives.
     struct Cierre {
-        std::shared_ptr<Canal> c;
+        explicit Cierre(std::shared_ptr<Canal> canal) : c(std::move(canal)) {}
+        Cierre(const Cierre&) = delete;
+        Cierre& operator=(const Cierre&) = delete;
         ~Cierre() { c->cerrar_emisores(); }
+        std::shared_ptr<Canal> c;
     };
     std::shared_ptr<Canal> c_;
     std::shared_ptr<Cierre> cierre_;
