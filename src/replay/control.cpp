@@ -99,6 +99,31 @@ bool contiene(const std::vector<std::string>& v, const std::string& x) { return 
 
 }  // namespace
 
+void hilo_datos(Grabador& g, std::shared_ptr<CeldasVideo> celdas, std::string juego, std::optional<std::uint64_t> desde) {
+    nucleo::reloj::dormir(std::chrono::milliseconds(1500));
+    std::string nombre, formato;
+    {
+        auto e = celdas->estado.bloquear();
+        if (!e.envenenado()) {
+            nombre = e->codificador;
+            if (e->codec) formato = e->codec == codificador::Codec::Av1 ? "av1" : e->codec == codificador::Codec::Hevc ? "hevc" : "h264";
+        }
+    }
+    std::optional<std::string> error;
+    {
+        auto f = celdas->error_final.bloquear();
+        if (!f.envenenado()) error = *f;
+    }
+    escribir_en_estado(g, [&](EstadoGrabador& e) {
+        if (e.grabando && e.grabando->juego == juego && desde && *desde == e.grabando->desde) {
+            e.grabando->codificador = nombre;
+            e.grabando->formato = formato;
+        }
+        if (error) e.error = error;
+    });
+    avisar_interfaz();
+}
+
 std::shared_ptr<Capturas> capturas_del_grabador() { return std::make_shared<DelGrabador>(); }
 
 std::string carpeta_comparable(std::string_view carpeta) {
@@ -284,6 +309,7 @@ void Control::arrancar(const std::string& objetivo, const std::optional<std::str
         auto s = g_.almacen_actual.bloquear();
         if (!s.envenenado()) *s = captura->celdas->almacen;
     }
+    std::optional<std::uint64_t> desde;
     escribir_en_estado(g_, [&](EstadoGrabador& e) {
         e.error.reset();
         if (!con_buffer) {
@@ -294,11 +320,17 @@ void Control::arrancar(const std::string& objetivo, const std::optional<std::str
         c.juego = objetivo;
         c.nombre = nombre;
         c.desde = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+        desde = c.desde;
         c.segundos = segundos;
         c.pistas = captura->pistas;
         e.grabando = std::move(c);
     });
+    const auto celdas = captura->celdas;
     activa_ = Activa{objetivo, nombre, std::move(captura), segundos, !con_buffer, false, {}};
+    std::erase_if(datos_, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
+    datos_.emplace_back("replayvyr-datos", [&g = g_, celdas, objetivo, desde](std::stop_token) {
+        hilo_datos(g, celdas, objetivo, desde);
+    });
     avisar_interfaz();
 }
 

@@ -12,6 +12,7 @@
 
 #include "nucleo/reloj.hpp"
 #include "nucleo/resultado.hpp"
+#include "nucleo/tareas.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/estado.hpp"
 #include "replay/video.hpp"
@@ -57,6 +58,10 @@ std::shared_ptr<ObjetivoCaptura> primero_guardado(std::shared_ptr<ObjetivoCaptur
 // the first running game the settings allow; else none.
 std::optional<std::string> objetivo_buffer(const Ajustes& a, const std::vector<std::string>& juegos, bool probando);
 
+// The body of "replayvyr-datos": 1.5 s after a capture started, copies the encoder and codec it
+// really uses into the status (while that capture is still the one shown), and its final error.
+void hilo_datos(Grabador& g, std::shared_ptr<CeldasVideo> celdas, std::string juego, std::optional<std::uint64_t> desde);
+
 // The control thread's state and its steps; hilo_control drives it with orders and time-outs.
 class Control {
 public:
@@ -99,6 +104,8 @@ private:
     bool probando_ = false;
     bool reiniciar_ = false;
     std::optional<Activa> activa_;
+    // The "replayvyr-datos" threads still running; the finished ones are let go at each start.
+    std::vector<nucleo::Hilo> datos_;
 };
 
 // The thread body ("replayvyr"): runs until `Salir` or until every sender is gone.

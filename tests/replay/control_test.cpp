@@ -218,6 +218,27 @@ TEST_F(ControlGrabador, una_peticion_remota_sin_renovar_caduca_a_los_diez_segund
     EXPECT_EQ(control().objetivo_capturado(), std::nullopt);
 }
 
+TEST_F(ControlGrabador, el_codificador_en_uso_llega_al_estado_solo_para_su_captura) {
+    replay::Grabador g;
+    auto celdas = std::make_shared<replay::CeldasVideo>();
+    {
+        auto e = celdas->estado.bloquear();
+        e->codificador = "libx264";
+        e->codec = replay::codificador::Codec::H264;
+    }
+    *celdas->error_final.bloquear() = "No se pudo grabar el sonido (x)";
+    replay::EstadoCaptura c;
+    c.juego = "a";
+    c.desde = 100;
+    replay::escribir_en_estado(g, [&](replay::EstadoGrabador& e) { e.grabando = c; });
+    replay::hilo_datos(g, celdas, "a", 99);  // another start of the same game
+    EXPECT_EQ(g.estado.bloquear()->value().grabando->codificador, "");
+    EXPECT_EQ(g.estado.bloquear()->value().error, "No se pudo grabar el sonido (x)") << "the error in every case";
+    replay::hilo_datos(g, celdas, "a", 100);
+    EXPECT_EQ(g.estado.bloquear()->value().grabando->codificador, "libx264");
+    EXPECT_EQ(g.estado.bloquear()->value().grabando->formato, "h264");
+}
+
 TEST_F(ControlGrabador, una_captura_que_no_arranca_deja_su_error_en_el_estado) {
     ajustes(true);
     capturas_->fallar = true;
