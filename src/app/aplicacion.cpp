@@ -359,6 +359,8 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
     replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos});
+    grabador_->usar_biblioteca(c.anotar(
+        "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<proveedores::BibliotecaParaGrabador>(*this))));
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [ch = chats_](std::stop_token parada) {
             if (auto r = ch->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());

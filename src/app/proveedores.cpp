@@ -283,13 +283,13 @@ std::vector<std::string> ExesDeSesiones::exes_de_juego(const biblioteca::Juego& 
     return r;
 }
 
-void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion& app) {
+void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) {
     replay::iniciar();
     auto receptor = replay::tomar_receptor();
-    if (!receptor || control_) return;
+    if (!receptor || control_ || !biblioteca_) return;
     // The receiving end moves into the thread; the body is held in a copyable wrapper.
     auto r = std::make_shared<std::optional<replay::Receptor>>(std::move(receptor));
-    control_.emplace("replayvyr", [r, biblioteca = std::make_shared<BibliotecaParaGrabador>(app)](std::stop_token) {
+    control_.emplace("replayvyr", [r, biblioteca = biblioteca_](std::stop_token) {
         replay::hilo_control(std::move(**r), biblioteca, replay::capturas_del_grabador());
     });
 }

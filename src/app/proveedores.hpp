@@ -430,15 +430,18 @@ public:
     void avisar_grabador(const std::vector<std::string>& en_marcha) override;
     // Asks the control thread to end (`Salir`), waits at most 5 s for its answer, then joins it.
     void parar();
+    // Where the control thread looks the running games up; set before the set-up runs.
+    void usar_biblioteca(std::shared_ptr<replay::BibliotecaGrabador> b) { biblioteca_ = std::move(b); }
 
 private:
+    std::shared_ptr<replay::BibliotecaGrabador> biblioteca_;
     std::optional<nucleo::Hilo> control_;
 };
 
 // The library games the recorder may capture, by library id.
-class BibliotecaParaGrabador final : public replay::BibliotecaGrabador {
+class BibliotecaParaGrabador final : public replay::BibliotecaGrabador, public puente::DeArea {
 public:
-    explicit BibliotecaParaGrabador(Aplicacion& app) : app_(app) {}
+    explicit BibliotecaParaGrabador(Aplicacion& app) : DeArea("biblioteca"), app_(app) {}
     std::optional<replay::JuegoGrabable> juego(const std::string& id) override;
 
 private:
