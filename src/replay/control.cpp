@@ -59,13 +59,11 @@ public:
         if (suyos.empty()) return r;
         r.encontrado = true;
         r.pid = menor;
-        // The window list carries no sizes here: the game's first visible window names it.
         if (auto v = plataforma::lista_ventanas()->ventanas())
-            for (const auto& w : *v)
-                if (w.visible && suyos.count(w.pid)) {
-                    r.pid = w.pid;
-                    break;
-                }
+            if (auto w = ventana_del_juego(*v, suyos)) {
+                r.pid = w->pid;
+                r.monitor = monitor_de_ventana(plataforma::monitores()->lista(), *w->area);
+            }
         return r;
     }
 
@@ -131,6 +129,39 @@ std::string carpeta_comparable(std::string_view carpeta) {
     std::replace(r.begin(), r.end(), '\\', '/');
     if (!r.ends_with('/')) r.push_back('/');
     return r;
+}
+
+std::optional<plataforma::VentanaSuperior> ventana_del_juego(const std::vector<plataforma::VentanaSuperior>& ventanas,
+                                                            const std::unordered_set<std::uint32_t>& pids) {
+    std::optional<plataforma::VentanaSuperior> mejor;
+    std::int64_t mayor = -1;
+    for (const auto& w : ventanas) {
+        if (!w.visible || w.con_dueno || !w.area || !pids.count(w.pid)) continue;
+        const std::int64_t a = std::int64_t{w.area->ancho} * w.area->alto;
+        if (a > mayor) {
+            mayor = a;
+            mejor = w;
+        }
+    }
+    return mejor;
+}
+
+plataforma::Rectangulo monitor_de_ventana(const std::vector<plataforma::Monitor>& monitores,
+                                          const plataforma::Rectangulo& v) {
+    std::int64_t mayor = 0;
+    std::optional<plataforma::Rectangulo> r;
+    for (const auto& m : monitores) {
+        const auto& a = m.area;
+        const std::int64_t ancho = std::min(a.derecha(), v.derecha()) - std::max<std::int64_t>(a.x, v.x);
+        const std::int64_t alto = std::min(a.abajo(), v.abajo()) - std::max<std::int64_t>(a.y, v.y);
+        if (ancho > 0 && alto > 0 && ancho * alto > mayor) {
+            mayor = ancho * alto;
+            r = a;
+        }
+    }
+    if (r) return *r;
+    if (auto p = plataforma::monitor_primario(monitores)) return p->area;
+    return {};
 }
 
 std::shared_ptr<ObjetivoCaptura> objetivo_juego(std::string carpeta) { return std::make_shared<DeJuego>(std::move(carpeta)); }

@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "nucleo/reloj.hpp"
 #include "nucleo/resultado.hpp"
 #include "nucleo/tareas.hpp"
+#include "plataforma/ventana_activa.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/estado.hpp"
 #include "replay/video.hpp"
@@ -48,9 +50,15 @@ std::shared_ptr<Capturas> capturas_del_grabador();
 std::string carpeta_comparable(std::string_view carpeta);
 
 // The game whose processes run from `carpeta` (comparable form): its largest visible window's
-// process, else its lowest process id; always the primary monitor's rectangle when no window
-// says more.
+// process and monitor, else its lowest process id on the primary monitor.
 std::shared_ptr<ObjetivoCaptura> objetivo_juego(std::string carpeta);
+// Of the desktop's windows, the one that shows the game: visible, owned by no other window, of
+// one of `pids`, with a known size; the largest, the first of equal ones.
+std::optional<plataforma::VentanaSuperior> ventana_del_juego(const std::vector<plataforma::VentanaSuperior>& ventanas,
+                                                            const std::unordered_set<std::uint32_t>& pids);
+// The monitor a window is on: the one it overlaps most; the primary when it overlaps none.
+plataforma::Rectangulo monitor_de_ventana(const std::vector<plataforma::Monitor>& monitores,
+                                          const plataforma::Rectangulo& ventana);
 // Answers `primera` to the first question, then asks `objetivo`.
 std::shared_ptr<ObjetivoCaptura> primero_guardado(std::shared_ptr<ObjetivoCaptura> objetivo, RespuestaObjetivo primera);
 

@@ -102,6 +102,40 @@ TEST(ControlDecision, lo_que_sigue_el_buffer) {
     EXPECT_EQ(replay::carpeta_comparable("/home/j/Juegos/B/"), "/home/j/juegos/b/");
 }
 
+TEST(ControlDecision, la_ventana_del_juego_y_su_monitor) {
+    using plataforma::Rectangulo;
+    auto ventana = [](std::uint32_t pid, std::optional<Rectangulo> area, bool visible = true, bool dueno = false) {
+        plataforma::VentanaSuperior v;
+        v.pid = pid;
+        v.area = area;
+        v.visible = visible;
+        v.con_dueno = dueno;
+        return v;
+    };
+    const std::vector<plataforma::VentanaSuperior> ventanas = {
+        ventana(9, Rectangulo{0, 0, 3000, 3000}),             // another program
+        ventana(7, Rectangulo{0, 0, 800, 600}),               // the launcher
+        ventana(8, Rectangulo{1920, 0, 4000, 4000}, false),   // hidden
+        ventana(8, Rectangulo{1920, 0, 3000, 3000}, true, true),  // a dialog of the game
+        ventana(8, std::nullopt),                             // size unknown
+        ventana(8, Rectangulo{1920, 100, 1280, 720}),         // the game
+        ventana(7, Rectangulo{0, 0, 1280, 720}),              // as large, met later
+    };
+    auto w = replay::ventana_del_juego(ventanas, {7, 8});
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->pid, 8u);
+    EXPECT_EQ(w->area, (Rectangulo{1920, 100, 1280, 720}));
+    EXPECT_FALSE(replay::ventana_del_juego(ventanas, {5}));
+
+    std::vector<plataforma::Monitor> monitores(2);
+    monitores[0].area = {0, 0, 1920, 1080};
+    monitores[0].primario = true;
+    monitores[1].area = {1920, 0, 2560, 1440};
+    EXPECT_EQ(replay::monitor_de_ventana(monitores, w->area.value()), monitores[1].area);
+    EXPECT_EQ(replay::monitor_de_ventana(monitores, {1800, 0, 200, 100}), monitores[0].area) << "the larger share";
+    EXPECT_EQ(replay::monitor_de_ventana(monitores, {-5000, 0, 10, 10}), monitores[0].area) << "on none: the primary";
+}
+
 TEST_F(ControlGrabador, el_buffer_sigue_al_juego_con_sus_segundos_y_su_estado) {
     ajustes(true);
     control().orden(replay::orden::Juegos{{"x", "a"}});
