@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "replay/video.hpp"
+#include "replay/vigia.hpp"
 
 namespace {
 
@@ -61,6 +62,12 @@ private:
     std::thread hilo_;
 };
 
+// The top-left 1280×720 of the screen, with no game.
+class Rectangulo720 final : public replay::ObjetivoCaptura {
+public:
+    replay::RespuestaObjetivo preguntar() override { return {false, 0, {0, 0, 1280, 720}}; }
+};
+
 void BM_captura_720p30_propia(benchmark::State& s) {
     Pintor pintor;
     if (!pintor.valido()) return s.SkipWithError("no X display in DISPLAY");
@@ -71,7 +78,7 @@ void BM_captura_720p30_propia(benchmark::State& s) {
         a.segundos = 30;
         const double c0 = cpu(RUSAGE_SELF);
         const auto t0 = std::chrono::steady_clock::now();
-        auto h = replay::arrancar_grabador(a, {0, 0, 1280, 720});
+        auto h = replay::arrancar_grabador(a, std::make_shared<Rectangulo720>());
         if (!h) return s.SkipWithError(h.mensaje().c_str());
         std::this_thread::sleep_for(std::chrono::seconds(kSegundos));
         const auto celdas = (*h)->celdas;

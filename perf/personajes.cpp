@@ -66,7 +66,7 @@ struct Entorno {
         }
         for (std::uint32_t i = 0; i < 200; ++i) {
             std::string t = "Ventana " + std::to_string(i) + " - Editor";
-            ventanas->lista.push_back({1000 + i, true, std::u16string(t.begin(), t.end())});
+            ventanas->lista.push_back({1000 + i, true, std::u16string(t.begin(), t.end()), std::nullopt, false});
         }
     }
     ~Entorno() {
@@ -80,7 +80,7 @@ struct Entorno {
         p.pid = 4242;
         p.ruta = "/juegos/ankama/dofus/Dofus.exe";
         procesos->lista.push_back(p);
-        ventanas->lista[100] = {4242, true, u"Kelvar - Warden - 3.1.4.12 - Release"};
+        ventanas->lista[100] = {4242, true, u"Kelvar - Warden - 3.1.4.12 - Release", std::nullopt, false};
     }
     personajes::VecinosEscaneo vecinos() { return {bib, procesos, ventanas}; }
 

@@ -362,6 +362,8 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
     replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos});
+    grabador_->usar_biblioteca(c.anotar(
+        "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<proveedores::BibliotecaParaGrabador>(*this))));
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [ch = chats_](std::stop_token parada) {
             if (auto r = ch->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());
@@ -576,7 +578,9 @@ void Aplicacion::cerrar() {
     // 2. A transfer stalled on a server must not hold the exit; later ones fail at once.
     nucleo::http::cancelar_todo();
     // 3. The threads and the runtime end and are joined. The runtime is never reopened: a task
-    // launched from now on is refused.
+    // launched from now on is refused. The recorder goes first: its capture stops and its
+    // control thread answers the exit within 5 s.
+    grabador_->parar();
     hilos_.cerrar();
     chats_->cerrar();
     aprendizaje_->cerrar();

@@ -27,6 +27,7 @@
 #include "app/preparar.hpp"
 #include "biblioteca/juegos/catalogo.hpp"
 #include "biblioteca/juegos/estado.hpp"
+#include "biblioteca/juegos/ocultar.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
@@ -364,7 +365,34 @@ std::vector<std::string> ExesDeSesiones::exes_de_juego(const biblioteca::Juego& 
     return r;
 }
 
-void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) { replay::iniciar(); }
+void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) {
+    replay::iniciar();
+    auto receptor = replay::tomar_receptor();
+    if (!receptor || control_ || !biblioteca_) return;
+    // The receiving end moves into the thread; the body is held in a copyable wrapper.
+    auto r = std::make_shared<std::optional<replay::Receptor>>(std::move(receptor));
+    control_.emplace("replayvyr", [r, biblioteca = biblioteca_](std::stop_token) {
+        replay::hilo_control(std::move(**r), biblioteca, replay::capturas_del_grabador());
+    });
+}
+
+void GrabadorDeLaAplicacion::parar() {
+    if (!control_) return;
+    auto respuesta = std::make_shared<replay::Respuesta>();
+    replay::enviar_orden(replay::grabador(), replay::orden::Salir{respuesta});
+    {
+        std::unique_lock l(respuesta->m);
+        if (!respuesta->cv.wait_for(l, std::chrono::seconds(5), [&] { return respuesta->respondida; }))
+            nucleo::diag("replayvyr", "el grabador no respondió a la salida en 5 s");
+    }
+    control_.reset();
+}
+
+std::optional<replay::JuegoGrabable> BibliotecaParaGrabador::juego(const std::string& id) {
+    auto j = biblioteca::juego_de_biblioteca(app_.biblioteca(), id);
+    if (!j || !j->carpeta) return std::nullopt;
+    return replay::JuegoGrabable{j->nombre, *j->carpeta};
+}
 
 void GrabadorDeLaAplicacion::silencio_tv(Aplicacion&, const std::filesystem::path& datos) {
     replay::audio::recuperar_salida(replay::grabador(), datos);

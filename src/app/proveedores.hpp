@@ -29,7 +29,9 @@
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/observar/capacidades.hpp"
 #include "puente/conexiones.hpp"
+#include "nucleo/tareas.hpp"
 #include "replay/capacidades.hpp"
+#include "replay/control.hpp"
 #include "supabase/informe_fallo.hpp"
 
 namespace savevyr {
@@ -455,8 +457,9 @@ private:
 };
 
 // The shell's file and folder pickers (app/).
-// The recorder: its start-up at the set-up step the routine gives it, whether a recording runs
-// (the updater waits for it), and the running games it follows.
+// The recorder: its start-up at the set-up step the routine gives it (with its control thread),
+// whether a recording runs (the updater waits for it), the running games it follows, and its
+// stop when the application closes.
 class GrabadorDeLaAplicacion final : public preparar::Replay,
                                      public preparar::SonidoTv,
                                      public actualizar::Grabacion,
@@ -468,6 +471,24 @@ public:
     void silencio_tv(Aplicacion& app, const std::filesystem::path& datos) override;
     bool grabando() override;
     void avisar_grabador(const std::vector<std::string>& en_marcha) override;
+    // Asks the control thread to end (`Salir`), waits at most 5 s for its answer, then joins it.
+    void parar();
+    // Where the control thread looks the running games up; set before the set-up runs.
+    void usar_biblioteca(std::shared_ptr<replay::BibliotecaGrabador> b) { biblioteca_ = std::move(b); }
+
+private:
+    std::shared_ptr<replay::BibliotecaGrabador> biblioteca_;
+    std::optional<nucleo::Hilo> control_;
+};
+
+// The library games the recorder may capture, by library id.
+class BibliotecaParaGrabador final : public replay::BibliotecaGrabador, public puente::DeArea {
+public:
+    explicit BibliotecaParaGrabador(Aplicacion& app) : DeArea("biblioteca"), app_(app) {}
+    std::optional<replay::JuegoGrabable> juego(const std::string& id) override;
+
+private:
+    Aplicacion& app_;
 };
 
 class DialogosDelShell final : public savevyr::ElegirCarpeta,

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "plataforma/monitores.hpp"
+
 namespace plataforma {
 
 class VentanaActiva {
@@ -32,6 +34,8 @@ struct VentanaSuperior {
     std::uint32_t pid = 0;  // 0 when the window does not say
     bool visible = false;
     std::u16string titulo;
+    std::optional<Rectangulo> area;  // on the virtual screen; nothing when it cannot be read
+    bool con_dueno = false;          // it belongs to another window (a dialog, a tool window)
 };
 
 class ListaVentanas {

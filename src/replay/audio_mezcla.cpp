@@ -11,6 +11,7 @@
 #include "nucleo/reloj.hpp"
 #include "replay/almacen.hpp"
 #include "replay/codificador.hpp"
+#include "replay/directo_registro.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
 
@@ -20,6 +21,7 @@ namespace {
 
 constexpr std::int64_t kMaxAtraso = 480'000;  // 10 s of frames
 constexpr float kPasoVolumen = 1.0f / 960.0f;
+constexpr float kPasoDirecto = 1.0f / 2400.0f;  // a full fade of the stream's sound in 50 ms
 constexpr int kFallosSeguidos = 5;
 constexpr auto kRunCorto = std::chrono::seconds(10);
 
@@ -29,6 +31,11 @@ public:
     nucleo::Resultado<void> codificar(std::span<const std::int16_t> pcm, std::int64_t tiempo,
                                       almacen::AlmacenCompartido& almacen, std::uint8_t pista) override {
         return editor::codificar_audio(*c_, pcm, tiempo, almacen, pista);
+    }
+    nucleo::Resultado<void> codificar_directo(std::span<const std::int16_t> pcm, std::int64_t tiempo, Grabador& g) override {
+        return editor::codificar_audio_con(*c_, pcm, tiempo, [&](std::span<const std::uint8_t> b, std::int64_t t, std::int64_t) {
+            enviar_audio_directo(g, b, t);
+        });
     }
     std::optional<std::vector<std::uint8_t>> descripcion() override { return editor::descripcion_aac(*c_); }
 
@@ -76,7 +83,7 @@ std::int64_t fin_comun(std::int64_t minimo, BufferFuente& buffer) {
 }
 
 Mezclador::Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora)
-    : a_(a), cod_(std::move(codificadores)) {
+    : a_(a), cod_(std::move(codificadores)), fabrica_(a.aac ? a.aac : fabrica_aac()) {
     for (std::size_t i = 0; i < 4; ++i) ganancias_[i] = a_.grabador->volumenes_audio[i].load() / 100.0f;
     v_ = std::max<std::int64_t>(0, a_cuadros(ahora - a_.retraso));
 }
@@ -96,6 +103,15 @@ nucleo::Resultado<void> Mezclador::tic(std::int64_t ahora) {
     const std::int64_t d = k - v_;
     const std::size_t n = static_cast<std::size_t>(d) * 2;
     const std::int64_t tiempo = v_ * kTicksSegundo / kFrecuencia;
+
+    const bool en_directo = a_.grabador->directo_activo.load();
+    if (en_directo && !directo_) {
+        // Without an encoder this tick the stream just lacks this block; the next tick tries again.
+        if (auto c = fabrica_->crear()) directo_ = std::move(*c);
+    } else if (!en_directo && directo_) {
+        directo_.reset();
+    }
+    if (directo_) mezcla_directo_.assign(n, 0.0f);
 
     for (std::size_t pista = 0; pista < cod_.size() && pista < a_.pistas.size(); ++pista) {
         mezcla_.assign(n, 0.0f);
@@ -139,6 +155,8 @@ nucleo::Resultado<void> Mezclador::tic(std::int64_t ahora) {
             if (d > 0) subir_nivel(a_.grabador->niveles_audio[i], a_nivel(pico));
             for (std::size_t s = 0; s < n; ++s) mezcla_[s] += bloque_[s];
         }
+        if (directo_)
+            for (std::size_t s = 0; s < n; ++s) mezcla_directo_[s] += mezcla_[s];
         pcm_.resize(n);
         for (std::size_t s = 0; s < n; ++s) pcm_[s] = a_16(mezcla_[s]);
         if (pista == 0 && a_.cola) {
@@ -151,8 +169,23 @@ nucleo::Resultado<void> Mezclador::tic(std::int64_t ahora) {
         if (auto r = cod_[pista]->codificar(pcm_, tiempo, *a_.almacen, static_cast<std::uint8_t>(pista + 1)); !r)
             return r;
     }
+    if (directo_) mezclar_directo(n, tiempo);
     v_ = k;
     return nucleo::hecho();
+}
+
+void Mezclador::mezclar_directo(std::size_t n, std::int64_t tiempo) {
+    const float objetivo = ganancia_directo(*a_.grabador);
+    float& gan = ganancia_directo_;
+    pcm_directo_.resize(n);
+    for (std::size_t s = 0; s + 1 < n; s += 2) {
+        if (gan < objetivo) gan = std::min(objetivo, gan + kPasoDirecto);
+        else if (gan > objetivo) gan = std::max(objetivo, gan - kPasoDirecto);
+        pcm_directo_[s] = a_16(mezcla_directo_[s] * gan);
+        pcm_directo_[s + 1] = a_16(mezcla_directo_[s + 1] * gan);
+    }
+    // The stream's encoder failing never ends the run: the next tick makes a new one.
+    if (!directo_->codificar_directo(pcm_directo_, tiempo, *a_.grabador)) directo_.reset();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // The capture's audio thread: every tick it takes the next stretch of the 48 kHz timeline, mixes
 // each track's sources with their volumes, raises their peak levels, and encodes each track as AAC
 // into the replay store. A low-latency capture also keeps track 0's PCM for the TV.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -44,6 +45,9 @@ public:
     // A block of stereo 16-bit samples that follows the previous one without a gap.
     [[nodiscard]] virtual nucleo::Resultado<void> codificar(std::span<const std::int16_t> pcm, std::int64_t tiempo,
                                                             almacen::AlmacenCompartido& almacen, std::uint8_t pista) = 0;
+    // The stream's mix: every packet goes to the live outputs instead of the store.
+    [[nodiscard]] virtual nucleo::Resultado<void> codificar_directo(std::span<const std::int16_t> pcm, std::int64_t tiempo,
+                                                                    Grabador& g) = 0;
     // The output format for the clip writers; nothing when it cannot be read.
     virtual std::optional<std::vector<std::uint8_t>> descripcion() = 0;
 };
@@ -82,12 +86,20 @@ public:
     std::int64_t escrito() const { return v_; }
 
 private:
+    void mezclar_directo(std::size_t n, std::int64_t tiempo);
+
     const ArranqueAudio& a_;
     std::vector<std::unique_ptr<PistaAac>> cod_;
+    std::shared_ptr<FabricaAac> fabrica_;
     std::int64_t v_ = 0;
     std::array<float, 4> ganancias_{};
     std::vector<float> mezcla_, bloque_;
     std::vector<std::int16_t> pcm_;
+    // The stream's mix: its encoder exists while a live stream runs.
+    std::unique_ptr<PistaAac> directo_;
+    float ganancia_directo_ = 1;
+    std::vector<float> mezcla_directo_;
+    std::vector<std::int16_t> pcm_directo_;
 };
 
 // The thread body ("replayvyr-audio"): runs until the stop flag is set, or after five runs in a

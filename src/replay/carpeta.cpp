@@ -164,4 +164,50 @@ fs::path carpeta_grabaciones(const Ajustes& a) {
     return fs::temp_directory_path(ec) / "Replayvyr";
 }
 
+namespace {
+
+bool es_reservado(std::u32string_view raiz) {
+    std::string r;
+    for (char32_t c : raiz) {
+        if (c >= 0x80) return false;
+        r.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+    }
+    if (r == "CON" || r == "PRN" || r == "AUX" || r == "NUL") return true;
+    return r.size() == 4 && (r.starts_with("COM") || r.starts_with("LPT")) && r[3] >= '1' && r[3] <= '9';
+}
+
+void recortar(std::u32string& t) {
+    std::size_t a = 0, b = t.size();
+    while (a < b && nucleo::utf8::es_espacio(t[a])) ++a;
+    while (b > a && nucleo::utf8::es_espacio(t[b - 1])) --b;
+    t = t.substr(a, b - a);
+}
+
+}  // namespace
+
+std::string limpiar_nombre(std::string_view nombre) {
+    std::u32string t = nucleo::utf8::a_u32(nombre);
+    for (auto& c : t) {
+        const bool prohibido = c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' || c == '|' ||
+                               c == '?' || c == '*';
+        if (prohibido || c < 0x20 || (c >= 0x7F && c <= 0x9F)) c = ' ';
+    }
+    // Until neither is left at the end: "Ys. ." would otherwise keep a last dot.
+    recortar(t);
+    while (!t.empty() && (t.back() == '.' || nucleo::utf8::es_espacio(t.back()))) t.pop_back();
+    if (t.empty()) return "Juego";
+    // A cut that ends on a blank or a dot would give a name Windows shortens behind our back; the
+    // mark after a reserved name counts within the 80 characters.
+    for (;;) {
+        if (t.size() > 80) {
+            t.resize(80);
+            while (!t.empty() && (t.back() == '.' || nucleo::utf8::es_espacio(t.back()))) t.pop_back();
+        }
+        const auto punto = t.find('.');
+        if (!es_reservado(std::u32string_view(t).substr(0, punto))) break;
+        t.insert(punto == std::u32string::npos ? t.size() : punto, U"_");
+    }
+    return nucleo::utf8::a_utf8(t);
+}
+
 }  // namespace replay

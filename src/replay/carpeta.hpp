@@ -24,6 +24,13 @@ std::vector<std::string> carpetas_de_entorno(const std::vector<std::string>& nom
 // of its parents, not inside the system and program folders or the profile's keys and settings.
 bool carpeta_permitida(std::string_view ruta);
 
+// A game's name (or one the user types) as a safe part of a file name: the characters file
+// systems refuse and control characters become blanks, blanks and trailing dots go from the
+// ends, at most 80 characters, "Juego" when nothing is left. A device name Windows reserves
+// (CON, NUL, COM1, ...), alone or before a dot, gets a "_" after it, so the folder can exist
+// there and in copies made there.
+std::string limpiar_nombre(std::string_view nombre);
+
 // The recordings folder for these settings; never fails and creates nothing.
 fs::path carpeta_grabaciones(const Ajustes& a);
 

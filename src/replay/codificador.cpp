@@ -13,6 +13,7 @@ extern "C" {
 #include <fmt/format.h>
 
 #include "nucleo/diag.hpp"
+#include "replay/estado.hpp"
 #include "replay/registro.hpp"
 
 namespace replay::codificador {
@@ -88,6 +89,13 @@ public:
     int recibir(AVPacket* p) override { return avcodec_receive_packet(ctx_.get(), p); }
     std::vector<std::uint8_t> descripcion() override { return serializar(*ctx_); }
     int fin_de_flujo() override { return avcodec_send_frame(ctx_.get(), nullptr); }
+    // libx264 takes a changed rate at its next frame; the other encoders read it once. Its
+    // buffer follows the rate as it was set at creation, or the old buffer caps every frame.
+    void poner_bitrate(std::uint32_t b) override {
+        ctx_->bit_rate = b;
+        if (ctx_->rc_max_rate > 0) ctx_->rc_max_rate = static_cast<std::int64_t>(b / 2) * 3;
+        if (ctx_->rc_buffer_size > 0) ctx_->rc_buffer_size = static_cast<int>((b / 32) * 3);
+    }
     void terminar() override {
         // Some encoders (x265) free their frame queues only once they have been flushed.
         if (avcodec_send_frame(ctx_.get(), nullptr) < 0) return;
@@ -221,6 +229,23 @@ nucleo::Resultado<void> procesar_muestra(EstadoCodificador& e, const CuadroNv12&
     return codificador::atender_eventos(e, almacen, celda);
 }
 
+namespace {
+void enviar_a_salidas(const EstadoCodificador& e, const AVPacket& p) {
+    if (p.size <= 0) return;
+    Grabador& g = grabador();
+    const auto salidas = directo::salidas_de(g, *e.directo);
+    if (salidas.empty()) return;
+    std::vector<std::uint64_t> ids;
+    for (const auto& s : salidas) ids.push_back(s.second);
+    directo::PaqueteDirecto paquete;
+    paquete.video = true;
+    paquete.datos = std::make_shared<const std::vector<std::uint8_t>>(p.data, p.data + p.size);
+    paquete.tiempo = p.pts == AV_NOPTS_VALUE ? 0 : p.pts;
+    paquete.clave = (p.flags & AV_PKT_FLAG_KEY) != 0;
+    directo::enviar_paquete(g, ids, paquete);
+}
+}  // namespace
+
 nucleo::Resultado<bool> escribir_salida_codificador(EstadoCodificador& e, almacen::AlmacenCompartido& almacen,
                                                     CeldaCompartida& celda) {
     if (!e.motor) return false;
@@ -234,7 +259,9 @@ nucleo::Resultado<bool> escribir_salida_codificador(EstadoCodificador& e, almace
     }
     if (e.en_vuelo > 0) --e.en_vuelo;
     e.entradas = std::max(e.entradas, 1);
-    if (!e.sin_almacen) guardar_salida_video(*p, e.duracion_cuadro, e.motor->descripcion(), almacen, celda);
+    if (e.directo) enviar_a_salidas(e, *p);
+    if (!e.sin_almacen && (!e.directo || e.tambien_almacen))
+        guardar_salida_video(*p, e.duracion_cuadro, e.motor->descripcion(), almacen, celda);
     return true;
 }
 
@@ -294,6 +321,13 @@ nucleo::Resultado<std::unique_ptr<CodificadorAac>> crear_codificador_aac() {
 
 nucleo::Resultado<void> codificar_audio(CodificadorAac& c, std::span<const std::int16_t> intercalado, std::int64_t tiempo,
                                         almacen::AlmacenCompartido& almacen, std::uint8_t pista) {
+    return codificar_audio_con(c, intercalado, tiempo, [&](std::span<const std::uint8_t> b, std::int64_t t, std::int64_t d) {
+        almacen::guardar_muestra(almacen, pista, t, d, b);
+    });
+}
+
+nucleo::Resultado<void> codificar_audio_con(CodificadorAac& c, std::span<const std::int16_t> intercalado,
+                                            std::int64_t tiempo, const PaqueteAac& paquete) {
     const int frames = static_cast<int>(intercalado.size() / 2);
     if (frames == 0) return nucleo::hecho();
     if (!c.origen_) c.origen_ = tiempo;
@@ -332,9 +366,7 @@ nucleo::Resultado<void> codificar_audio(CodificadorAac& c, std::span<const std::
             const std::int64_t d = c.paquete_->duration > 0
                                        ? c.paquete_->duration * 10'000'000 / kFrecuencia
                                        : kDuracionAac;
-            if (c.paquete_->size > 0)
-                almacen::guardar_muestra(almacen, pista, t, d,
-                                         {c.paquete_->data, static_cast<std::size_t>(c.paquete_->size)});
+            if (c.paquete_->size > 0) paquete({c.paquete_->data, static_cast<std::size_t>(c.paquete_->size)}, t, d);
             av_packet_unref(c.paquete_);
         }
     }

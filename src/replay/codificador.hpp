@@ -2,6 +2,7 @@
 // The capture encoders over libavcodec: video frames in NV12 become H.264, HEVC or AV1 samples
 // in the replay store, and the audio thread's PCM blocks become AAC packets there.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -11,6 +12,7 @@
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/resultado.hpp"
 #include "replay/almacen.hpp"
+#include "replay/directo_registro.hpp"
 
 struct AVCodecContext;
 struct AVAudioFifo;
@@ -65,6 +67,9 @@ public:
     virtual int fin_de_flujo() { return 0; }
     // End of stream: what the engine still holds is dropped.
     virtual void terminar() {}
+    // A new mean bit rate (and a peak of half as much again) for the frames still to come. An
+    // engine that cannot change it while running keeps its own.
+    virtual void poner_bitrate(std::uint32_t) {}
 };
 
 struct EstadoCodificador {
@@ -74,6 +79,10 @@ struct EstadoCodificador {
     std::uint32_t en_vuelo = 0; // frames given whose output has not come back
     bool sin_almacen = false;
     std::int64_t duracion_cuadro = 0;  // 100 ns units
+    // A live encoder: its output goes to the running outputs of this quality, and into the store
+    // too while it feeds it.
+    std::optional<directo::CalidadPedida> directo;
+    bool tambien_almacen = false;
 };
 
 // The software encoder of the codec, set up from `a`: libx264, libx265 or libsvtav1.
@@ -110,6 +119,10 @@ inline constexpr int kFrecuencia = 48'000;
 inline constexpr int kMuestrasAac = 1024;
 inline constexpr std::int64_t kDuracionAac = 213'333;  // 1024 samples at 48 kHz, 100 ns units
 
+class CodificadorAac;
+// One AAC packet with its time and duration (100 ns units).
+using PaqueteAac = std::function<void(std::span<const std::uint8_t>, std::int64_t, std::int64_t)>;
+
 class CodificadorAac {
 public:
     CodificadorAac() = default;
@@ -121,6 +134,8 @@ private:
     friend nucleo::Resultado<std::unique_ptr<CodificadorAac>> crear_codificador_aac();
     friend nucleo::Resultado<void> codificar_audio(CodificadorAac&, std::span<const std::int16_t>, std::int64_t,
                                                   almacen::AlmacenCompartido&, std::uint8_t);
+    friend nucleo::Resultado<void> codificar_audio_con(CodificadorAac&, std::span<const std::int16_t>, std::int64_t,
+                                                      const PaqueteAac&);
     friend std::vector<std::uint8_t> descripcion_aac(const CodificadorAac&);
     AVCodecContext* ctx_ = nullptr;
     AVAudioFifo* fifo_ = nullptr;
@@ -138,6 +153,9 @@ nucleo::Resultado<std::unique_ptr<CodificadorAac>> crear_codificador_aac();
 [[nodiscard]] nucleo::Resultado<void> codificar_audio(CodificadorAac& c, std::span<const std::int16_t> intercalado,
                                                      std::int64_t tiempo, almacen::AlmacenCompartido& almacen,
                                                      std::uint8_t pista);
+// The same, every packet handed to `paquete` instead of the store.
+[[nodiscard]] nucleo::Resultado<void> codificar_audio_con(CodificadorAac& c, std::span<const std::int16_t> intercalado,
+                                                         std::int64_t tiempo, const PaqueteAac& paquete);
 // The encoder's output format as the clip writers read it (codec id, then its extradata).
 std::vector<std::uint8_t> descripcion_aac(const CodificadorAac& c);
 

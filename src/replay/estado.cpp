@@ -29,6 +29,15 @@ std::optional<OrdenGrabador> Canal::recibir() {
     return o;
 }
 
+Recibida Canal::recibir_durante(std::chrono::milliseconds limite) {
+    std::unique_lock l(m_);
+    cv_.wait_for(l, limite, [&] { return !cola_.empty() || sin_emisores_; });
+    if (cola_.empty()) return {std::nullopt, sin_emisores_};
+    auto o = std::move(cola_.front());
+    cola_.pop_front();
+    return {std::move(o), false};
+}
+
 std::optional<OrdenGrabador> Canal::intentar_recibir() {
     std::lock_guard l(m_);
     if (cola_.empty()) return std::nullopt;
@@ -51,7 +60,7 @@ void Canal::cerrar_receptor() {
     cola_.clear();
 }
 
-Emisor::Emisor(std::shared_ptr<Canal> c) : c_(c), cierre_(std::make_shared<Cierre>(Cierre{std::move(c)})) {}
+Emisor::Emisor(std::shared_ptr<Canal> c) : c_(c), cierre_(std::make_shared<Cierre>(std::move(c))) {}
 
 Grabador& grabador() { return nucleo::contexto().pieza<Grabador>(); }
 

@@ -4,6 +4,7 @@
 // order. One instance per application context.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -17,6 +18,7 @@
 
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
+#include "replay/directo_registro.hpp"
 
 namespace replay {
 
@@ -102,10 +104,18 @@ using OrdenGrabador = std::variant<orden::Juegos, orden::AjustesCambiados, orden
                                    orden::Pausar, orden::Marcar, orden::Parar, orden::PocoDisco, orden::Revisar,
                                    orden::Salir>;
 
+// What a bounded wait for an order gave: an order, nothing in time, or a channel whose senders
+// are all gone.
+struct Recibida {
+    std::optional<OrdenGrabador> orden;
+    bool cerrado = false;
+};
+
 // An unbounded multi-producer channel. Senders never block; once the receiver is dropped every
 // send is dropped.
 class Canal {
 public:
+    Recibida recibir_durante(std::chrono::milliseconds limite);
     void enviar(OrdenGrabador o);
     // Waits for the next order; nothing once the senders are gone and the queue is empty.
     std::optional<OrdenGrabador> recibir();
@@ -130,9 +140,14 @@ public:
     bool mismo_canal(const Canal& c) const { return c_.get() == &c; }
 
 private:
+    // Made in place and never copied: a temporary copy closing the channel on its way out would
+    // tell the receiver every sender is gone while one still lives.
     struct Cierre {
-        std::shared_ptr<Canal> c;
+        explicit Cierre(std::shared_ptr<Canal> canal) : c(std::move(canal)) {}
+        Cierre(const Cierre&) = delete;
+        Cierre& operator=(const Cierre&) = delete;
         ~Cierre() { c->cerrar_emisores(); }
+        std::shared_ptr<Canal> c;
     };
     std::shared_ptr<Canal> c_;
     std::shared_ptr<Cierre> cierre_;
@@ -149,9 +164,16 @@ public:
     }
     std::optional<OrdenGrabador> recibir() { return c_->recibir(); }
     std::optional<OrdenGrabador> intentar_recibir() { return c_->intentar_recibir(); }
+    Recibida recibir_durante(std::chrono::milliseconds limite) { return c_->recibir_durante(limite); }
 
 private:
     std::shared_ptr<Canal> c_;
+};
+
+// The recorder's notice: the HUD shows the text while it is less than 5 s old.
+struct AvisoGrabador {
+    std::optional<std::string> texto;
+    std::chrono::steady_clock::time_point momento{};
 };
 
 // ---- the shared state -------------------------------------------------------------------------
@@ -183,6 +205,14 @@ struct Grabador {
     // A TV capture's request to be served by the recorder's capture of the same monitor.
     nucleo::Cerrojo<std::shared_ptr<RelevoCaptura>> relevo;
     std::atomic<bool> repeticion_en_escena{false};
+    nucleo::Cerrojo<AvisoGrabador> aviso;
+    // The live stream as the capture threads see it: its running outputs, the scene set in force
+    // (none until the streaming settings are applied), the chosen scene's name, and whether
+    // another window has covered the game during the stream.
+    nucleo::Cerrojo<std::vector<std::shared_ptr<directo::SalidaDirecto>>> salidas_directo;
+    nucleo::Cerrojo<std::optional<directo::Escenas>> escenas_directo;
+    nucleo::Cerrojo<std::string> escena_directo;
+    std::atomic<bool> juego_tapado{false};
     // Where the marker of a PC muted for the TV lives; set by the application's set-up.
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
 };

@@ -1,6 +1,7 @@
 #include "replay/video.hpp"
 
 #include <algorithm>
+#include <tuple>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -13,6 +14,8 @@
 #include "replay/puntero.hpp"
 #include "replay/registro.hpp"
 #include "replay/superficies.hpp"
+#include "replay/calculo.hpp"
+#include "replay/vigia.hpp"
 
 namespace replay {
 
@@ -35,23 +38,68 @@ void parar_captura(CapturaEnMarcha& c) {
 }
 
 nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const ArranqueCaptura& a,
-                                                                     const plataforma::Rectangulo& monitor) {
+                                                                     std::shared_ptr<ObjetivoCaptura> objetivo) {
     if (a.peticion.fps == 0) return nucleo::fallo("petición de captura sin fotogramas por segundo");
+    if (!objetivo) return nucleo::fallo("petición de captura sin objetivo");
     const std::int64_t inicio = tiempo_mf();
     auto alm = almacen::crear(a.carpeta_temporal, (std::int64_t(a.segundos) + 2) * 10'000'000);
     if (!alm) return alm.error();
+    const RespuestaObjetivo primera = objetivo->preguntar();
     auto h = std::make_unique<CapturaEnMarcha>();
     h->fuentes = a.fuentes;
     h->pistas = nombres_pistas(a.fuentes, a.mezclar);
     h->celdas = std::make_shared<CeldasVideo>();
     h->celdas->almacen = almacen::compartir(std::move(*alm));
-    h->celdas->monitor = clave_monitor(monitor);
+    h->celdas->monitor = clave_monitor(primera.monitor);
     h->celdas->inicio = inicio;
-    // The threads that did start are stopped and joined (the handle's drop) when a later one
-    // cannot start, so a failed start leaves nothing running.
+    // The threads share the one stop flag the handle sets.
+    const std::shared_ptr<std::atomic<bool>> parar(h->celdas, &h->celdas->parar);
+
+    std::vector<std::pair<audio::FuenteAudio, std::shared_ptr<audio::BufferFuente>>> buffers;
+    for (auto f : a.fuentes)
+        buffers.emplace_back(static_cast<audio::FuenteAudio>(std::min<std::uint8_t>(f, 3)),
+                             std::make_shared<audio::BufferFuente>());
+    audio::ArranqueAudio au;
+    if (a.mezclar && !buffers.empty()) au.pistas.emplace_back();
+    for (const auto& [tipo, buffer] : buffers) {
+        if (!a.mezclar) au.pistas.emplace_back();
+        au.pistas.back().push_back({tipo, buffer});
+    }
+    h->tipos_audio = std::make_shared<audio::InfoCodecs>(
+        std::vector<std::optional<std::vector<std::uint8_t>>>(au.pistas.size()));
+    h->error_audio = std::make_shared<nucleo::Cerrojo<std::optional<std::string>>>();
+    if (a.peticion.tv && !buffers.empty()) h->audio_tv = std::make_shared<audio::ColaPcm>();
+    au.parar = parar;
+    au.almacen = h->celdas->almacen;
+    au.info_codecs = h->tipos_audio;
+    au.error_audio = h->error_audio;
+    au.cola = h->audio_tv;
+    au.retraso = a.peticion.tv ? 1'000'000 : 2'500'000;
+    au.inicio = inicio;
+    au.grabador = &grabador();
+
+    Vigilancia v;
+    v.fuentes = std::move(buffers);
+    v.carpeta_temporal = a.carpeta_temporal;
+    v.primera = primera;
+    v.parar = parar;
+    v.objetivo = std::move(objetivo);
+    v.celdas = h->celdas;
+    v.inicio = inicio;
+    v.escritorio = a.escritorio;
+    v.micro_limpio = a.micro_limpio;
+    v.grabador = a.peticion.grabador;
+
+    // The threads that did start are stopped and joined when a later one cannot start, so a
+    // failed start leaves nothing running.
     try {
         h->hilos.emplace_back("replayvyr-video", [p = a.peticion, c = h->celdas](std::stop_token) {
             video::hilo_video(p, c);
+        });
+        if (!au.pistas.empty())
+            h->hilos.emplace_back("replayvyr-audio", [au = std::move(au)](std::stop_token) { audio::hilo_audio(au); });
+        h->hilos.emplace_back("replayvyr-vigia", [v = std::move(v)](std::stop_token parada) mutable {
+            vigilar(std::move(v), std::move(parada));
         });
     } catch (const std::system_error& e) {
         parar_captura(*h);
@@ -63,6 +111,93 @@ nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const Arra
 }  // namespace replay
 
 namespace replay::video {
+
+namespace {
+
+int rango_resolucion(const std::string& r) {
+    if (r == "720") return 1;
+    if (r == "1080") return 2;
+    if (r == "1440") return 3;
+    return 4;
+}
+
+bool al_menos(const directo::CalidadPedida& a, const directo::CalidadPedida& b) {
+    const auto clave = [](const directo::CalidadPedida& c) {
+        return std::tuple(!c.vertical, rango_resolucion(c.resolucion), c.bitrate, c.fps);
+    };
+    return clave(a) >= clave(b);
+}
+
+void anotar_linea(const std::string& linea) {
+    registrar(linea);
+    nucleo::diag("replayvyr", "{}", linea);
+}
+
+}  // namespace
+
+std::optional<directo::CalidadPedida> calidad_mayor(const std::vector<directo::CalidadPedida>& lista) {
+    std::optional<directo::CalidadPedida> mejor;
+    for (const auto& c : lista)
+        if (!mejor || al_menos(c, *mejor)) mejor = c;
+    return mejor;
+}
+
+std::vector<directo::CalidadPedida> calidades_nuevas(const std::vector<directo::CalidadPedida>& pedidas,
+                                                     const std::vector<CodificadorDirecto>& lista) {
+    std::vector<directo::CalidadPedida> r;
+    for (const auto& c : pedidas)
+        if (std::none_of(lista.begin(), lista.end(), [&](const CodificadorDirecto& d) { return d.calidad == c; }))
+            r.push_back(c);
+    return r;
+}
+
+void quitar_salidas_sobrantes(std::vector<CodificadorDirecto>& lista, const std::vector<directo::CalidadPedida>& pedidas) {
+    std::erase_if(lista, [&](CodificadorDirecto& d) {
+        if (std::find(pedidas.begin(), pedidas.end(), d.calidad) != pedidas.end()) return false;
+        editor::cerrar_codificador(d.enc);
+        return true;
+    });
+}
+
+void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const std::string& motivo) {
+    for (const auto& [plataforma, id] : directo::salidas_de(g, calidad)) avisar_directo_parado(g, plataforma, id, motivo);
+}
+
+nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida& c, const PeticionCaptura& p,
+                                                    std::uint32_t fuente_ancho, std::uint32_t fuente_alto) {
+    auto [ancho, alto] = tamano_salida(c.resolucion, fuente_ancho, fuente_alto);
+    if (c.vertical) std::swap(ancho, alto);
+    codificador::AjustesCodificador a;
+    a.ancho = ancho;
+    a.alto = alto;
+    a.fps = c.fps ? c.fps : p.fps;
+    a.bitrate = c.bitrate;
+    a.calidad_directo = true;
+    std::string error;
+    for (const Codec codec : codecs_a_probar(codec_de_texto(c.formato))) {
+        a.codec = codec;
+        auto e = codificador::crear(a);
+        if (e) {
+            CodificadorDirecto d{std::move(*e), c, ancho, alto, a.fps};
+            d.enc.directo = c;
+            return d;
+        }
+        error = e.mensaje();
+        if (codec != Codec::H264)
+            anotar_linea(fmt::format("directo en {} no arranca ({}): con el siguiente", nombre_codec(codec), error));
+    }
+    return nucleo::fallo(error);
+}
+
+void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate) {
+    if (e.motor) e.motor->poner_bitrate(bitrate);
+}
+
+void seguir_bitrate_tv(codificador::EstadoCodificador& e, std::uint32_t& actual, std::uint32_t pedido) {
+    if (pedido == 0 || pedido == actual) return;
+    poner_bitrate(e, pedido);
+    actual = pedido;
+}
 
 namespace {
 
@@ -97,6 +232,7 @@ struct ServicioTv {
     std::optional<codificador::EstadoCodificador> enc;
     bool corriendo = false;
     std::int64_t esperado = 0;
+    std::uint32_t bitrate = 0;
 
     void cerrar() {
         if (enc) editor::cerrar_codificador(*enc);
@@ -127,12 +263,14 @@ struct ServicioTv {
             auto e = codificador::crear(ajustes_de(r->peticion));
             if (!e) return fallar(e.mensaje());
             enc = std::move(*e);
+            bitrate = r->peticion.bitrate;
             auto est = r->celdas->estado.bloquear();
             if (!est.envenenado()) {
                 est->codificador = enc->nombre;
                 est->codec = r->peticion.codec;
             }
         }
+        seguir_bitrate_tv(*enc, bitrate, g.bitrate_tv.load());
         if (auto d = codificador::atender_eventos(*enc, *r->celdas->almacen, r->celdas->salida); !d) fallar(d.mensaje());
     }
 };
@@ -199,17 +337,33 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     std::uint64_t monitor = c.monitor.load();
     if (p.grabador) g.monitor_reclamado = monitor;
     ServicioTv tv;
+    std::vector<CodificadorDirecto> directos;
     struct AlFinal {
         Grabador& g;
         bool grabador;
         codificador::EstadoCodificador& enc;
         ServicioTv& tv;
+        std::vector<CodificadorDirecto>& directos;
         ~AlFinal() {
             tv.cerrar();
+            for (auto& d : directos) editor::cerrar_codificador(d.enc);
             editor::cerrar_codificador(enc);
             if (grabador) g.monitor_reclamado = 0;
         }
-    } al_final{g, p.grabador, *enc, tv};
+    } al_final{g, p.grabador, *enc, tv, directos};
+    // The live outputs' source size: the monitor as the run found it.
+    const auto area = monitor_de_clave(monitor);
+    const std::uint32_t fuente_ancho = area.ancho > 0 ? std::uint32_t(area.ancho) : p.ancho;
+    const std::uint32_t fuente_alto = area.alto > 0 ? std::uint32_t(area.alto) : p.alto;
+    // Every encoder of a quality that failed goes, and its outputs are told why.
+    auto quitar_calidad = [&](const directo::CalidadPedida& q, const std::string& frase, const std::string& error) {
+        std::erase_if(directos, [&](CodificadorDirecto& d) {
+            if (!(d.calidad == q)) return false;
+            editor::cerrar_codificador(d.enc);
+            return true;
+        });
+        avisar_video_parado(g, q, idioma::traducir(frase) + " (" + error + ")");
+    };
 
     auto captura = plataforma::captura_pantalla();
     std::unique_ptr<plataforma::DuplicadoPantalla> dup;
@@ -227,8 +381,23 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     while (!c.parar) {
         if (p.tv && g.monitor_reclamado.load() == monitor) return {Fin::Relevo, {}};
         if (p.grabador) tv.atender(g, monitor);
+        if (p.grabador) {
+            const auto pedidas = directo::calidades_pedidas(g);
+            quitar_salidas_sobrantes(directos, pedidas);
+            for (const auto& q : calidades_nuevas(pedidas, directos)) {
+                auto d = crear_directo(q, p, fuente_ancho, fuente_alto);
+                if (d) directos.push_back(std::move(*d));
+                else avisar_video_parado(g, q, idioma::traducir("La gráfica no deja comprimir el vídeo del directo") + " (" + d.mensaje() + ")");
+            }
+            std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
+            for (auto& d : directos)
+                if (auto r = codificador::atender_eventos(d.enc, *c.almacen, c.salida); !r) fallidas.emplace_back(d.calidad, r.mensaje());
+            for (const auto& [q, error] : fallidas) quitar_calidad(q, "Se ha parado el vídeo del directo", error);
+        }
         const std::uint32_t fps_tv = tv.enc && tv.pedido ? tv.pedido->peticion.fps : 0;
-        if (const std::uint32_t f = std::max(p.fps, fps_tv); f != fps_bucle) {
+        std::uint32_t fps_directo = 0;
+        for (const auto& d : directos) fps_directo = std::max(fps_directo, d.fps);
+        if (const std::uint32_t f = std::max({p.fps, fps_tv, fps_directo}); f != fps_bucle) {
             fps_bucle = f;
             cambiar_fps(prog, f);
         }
@@ -249,6 +418,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
             }
             dup = std::move(*d);
         }
+        if (p.tv) seguir_bitrate_tv(*enc, p.bitrate, g.bitrate_tv.load());
         const std::int64_t antes = tiempo_mf() - c.inicio;
         const int espera = static_cast<int>(std::clamp<std::int64_t>((prog.plazo - antes) / 10'000, 0, 20));
         const auto adq = dup->adquirir(espera);
@@ -283,6 +453,21 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                 if (p.tv) nv->forzar_clave = g.pedir_clave_tv.exchange(false);
                 if (auto r = editor::procesar_muestra(*enc, *nv, *c.almacen, c.salida); !r) return con_error(r.mensaje());
             }
+            std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
+            for (auto& d : directos) {
+                // A vertical quality shows a scene canvas; without one it gets no frame.
+                if (d.calidad.vertical || d.enc.entradas <= 0 || !toca_cuadro(prog, fps_bucle, d.fps)) continue;
+                auto nv = copia_escalada(pool, fuente, d.ancho, d.alto);
+                if (!nv) {
+                    fallidas.emplace_back(d.calidad, nv.mensaje());
+                    continue;
+                }
+                nv->tiempo = prog.plazo;
+                nv->duracion = 10'000'000 / std::max<std::uint32_t>(d.fps, 1);
+                if (auto r = editor::procesar_muestra(d.enc, *nv, *c.almacen, c.salida); !r)
+                    fallidas.emplace_back(d.calidad, r.mensaje());
+            }
+            for (const auto& [q, error] : fallidas) quitar_calidad(q, "Se ha parado el vídeo del directo", error);
             if (tv.enc && tv.enc->entradas > 0 && toca_cuadro(prog, fps_bucle, tv.pedido->peticion.fps)) {
                 const auto& q = tv.pedido->peticion;
                 const std::int64_t intervalo = 10'000'000 / std::max<std::uint32_t>(q.fps, 1);

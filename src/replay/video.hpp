@@ -15,10 +15,13 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/monitores.hpp"
 #include "replay/almacen.hpp"
+#include "replay/audio_mezcla.hpp"
 #include "replay/captura.hpp"
 #include "replay/codificador.hpp"
 
 namespace replay {
+
+struct Grabador;
 
 struct PeticionCaptura {
     std::uint64_t tipo_codificador = 0;  // 0 automatic, 1 a given GPU, 2 the CPU
@@ -81,21 +84,61 @@ struct CapturaEnMarcha {
     CapturaEnMarcha(const CapturaEnMarcha&) = delete;
     CapturaEnMarcha& operator=(const CapturaEnMarcha&) = delete;
 
-    std::vector<nucleo::Hilo> hilos;  // in start order
+    std::vector<nucleo::Hilo> hilos;  // in start order: video, audio (with sources), watchdog
     std::vector<std::uint8_t> fuentes;
     std::vector<std::string> pistas;
     std::shared_ptr<CeldasVideo> celdas;
+    // One entry per audio track, filled by the audio thread with the track's output description.
+    std::shared_ptr<audio::InfoCodecs> tipos_audio;
+    std::shared_ptr<nucleo::Cerrojo<std::optional<std::string>>> error_audio;
+    // A TV capture with sources: the first track's PCM for the TV server.
+    std::shared_ptr<audio::ColaPcm> audio_tv;
 };
 
-// Starts the capture of `monitor`. Dropping the handle stops it.
+class ObjetivoCaptura;
+
+// Starts the capture of the target's monitor: the video thread, the audio thread when there are
+// sources, and the watchdog that feeds the sources and follows the target. Dropping the handle
+// stops them all.
 nucleo::Resultado<std::unique_ptr<CapturaEnMarcha>> arrancar_grabador(const ArranqueCaptura& a,
-                                                                     const plataforma::Rectangulo& monitor);
+                                                                     std::shared_ptr<ObjetivoCaptura> objetivo);
 // Sets the stop flag and joins the threads in start order; a second call does nothing.
 void parar_captura(CapturaEnMarcha& c);
 
 }  // namespace replay
 
 namespace replay::video {
+
+// ---- live encoders -------------------------------------------------------------------------
+
+// One live encoder of the recorder's capture and the quality it serves.
+struct CodificadorDirecto {
+    codificador::EstadoCodificador enc;
+    directo::CalidadPedida calidad;
+    std::uint32_t ancho = 0, alto = 0, fps = 0;
+};
+
+// The highest quality: horizontal before vertical, then 720 < 1080 < 1440 < any other
+// resolution, then bit rate, then frame rate; of equal ones the last. Nothing for an empty list.
+std::optional<directo::CalidadPedida> calidad_mayor(const std::vector<directo::CalidadPedida>& lista);
+// The requested qualities no live encoder serves yet, in request order.
+std::vector<directo::CalidadPedida> calidades_nuevas(const std::vector<directo::CalidadPedida>& pedidas,
+                                                     const std::vector<CodificadorDirecto>& lista);
+// Closes and drops the encoders whose quality nobody asks for any more, keeping the others' order.
+void quitar_salidas_sobrantes(std::vector<CodificadorDirecto>& lista, const std::vector<directo::CalidadPedida>& pedidas);
+// Every running output of that quality is stopped with the reason.
+void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, const std::string& motivo);
+// A live encoder for `c` from a capture of `fuente_ancho`×`fuente_alto` whose own request is
+// `p`: the codecs tried from the quality's, each failure but H.264's logged. The last error when
+// none starts.
+nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida& c, const PeticionCaptura& p,
+                                                    std::uint32_t fuente_ancho, std::uint32_t fuente_alto);
+
+// A new mean bit rate for a running encoder; an engine that cannot change it ignores it.
+void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate);
+// The TV server's bit-rate request (0: none) followed by an encoder that runs at `actual`: a new
+// value is applied once and becomes `actual`.
+void seguir_bitrate_tv(codificador::EstadoCodificador& e, std::uint32_t& actual, std::uint32_t pedido);
 
 // The thread body: runs captures until stopped, restarting after failures.
 void hilo_video(PeticionCaptura peticion, std::shared_ptr<CeldasVideo> celdas);

@@ -163,13 +163,14 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("app", "actualizaciones"), "app");
     for (const char* capacidad : {"potato", "potato_al_iniciar", "movil"})
         EXPECT_EQ(proveedor("app", capacidad), "sin construir") << capacidad;
-    // The recorder starts for real and follows the running games; its page borrows the shell's
-    // folder picker and the hardware profile, and waits for the HUD layout.
+    // The recorder starts for real and follows the running games, found in the library; its page
+    // borrows the shell's folder picker and the hardware profile, and waits for the HUD layout.
     EXPECT_EQ(proveedor("app", "replay"), "replay");
     EXPECT_EQ(proveedor("app", "silencio_tv"), "replay");
     EXPECT_EQ(proveedor("app", "grabando"), "replay");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "avisar_grabador"), "replay");
     EXPECT_EQ(proveedor("replay", "dialogo_carpeta"), "app");
+    EXPECT_EQ(proveedor("replay", "biblioteca"), "biblioteca");
     EXPECT_EQ(proveedor("replay", "procesador"), "hw");
     EXPECT_EQ(proveedor("replay", "secciones_hud"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "sin construir");

@@ -97,7 +97,7 @@ TEST(Personajes, partida_y_pregunta) {
         return g->sesiones->front().personajes.front();
     };
 
-    ventanas->lista.push_back({4242, true, u"Kelvar - Warden - 3.1.4.12 - Release"});
+    ventanas->lista.push_back({4242, true, u"Kelvar - Warden - 3.1.4.12 - Release", std::nullopt, false});
     ASSERT_TRUE(rondas_hasta([&] { return primer_personaje().has_value(); }));
     ASSERT_TRUE(rondas_hasta([&] {
         auto p = primer_personaje();

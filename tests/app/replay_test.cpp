@@ -1,6 +1,8 @@
 // The recorder's page commands and start-up through the real application object.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
@@ -77,18 +79,22 @@ TEST_F(Grabador, el_arranque_quita_la_carpeta_temporal_sin_seguir_enlaces_y_abre
     EXPECT_FALSE(fs::exists(fs::symlink_status(grabaciones / ".temporal")));
     EXPECT_EQ(apoyo::leer(ajeno / "importante.txt"), "no se toca");
 
-    auto receptor = replay::tomar_receptor();
-    ASSERT_TRUE(receptor);
+    // The control thread took the receiving end at start-up, and it acts on the page's orders:
+    // test mode captures the desktop with a buffer, and turning it off stops the capture.
+    EXPECT_FALSE(replay::tomar_receptor());
     EXPECT_EQ(ok("replay_clip_ya"), Json(nullptr));
-    EXPECT_EQ(ok("replay_grabar"), Json(nullptr));
     EXPECT_EQ(ok("replay_pausar"), Json(nullptr));
     EXPECT_EQ(ok("replay_probar", {{"activo", true}}), Json(nullptr));
-    std::vector<std::size_t> indices;
-    while (auto o = receptor->intentar_recibir()) indices.push_back(o->index());
-    EXPECT_EQ(indices, (std::vector<std::size_t>{replay::OrdenGrabador(replay::orden::ClipYa{}).index(),
-                                                 replay::OrdenGrabador(replay::orden::Grabar{}).index(),
-                                                 replay::OrdenGrabador(replay::orden::Pausar{}).index(),
-                                                 replay::OrdenGrabador(replay::orden::Probar{}).index()}));
+    auto esperar = [&](auto cond) {
+        for (int i = 0; i < 3000 && !cond(ok("replay_estado")); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return cond(ok("replay_estado"));
+    };
+    EXPECT_TRUE(esperar([](const Json& e) { return e["grabando"].is_object() && e["grabando"]["nombre"] == "Escritorio"; }));
+    EXPECT_EQ(ok("replay_estado")["probando"], Json(true));
+    EXPECT_EQ(ok("replay_probar", {{"activo", false}}), Json(nullptr));
+    EXPECT_TRUE(esperar([](const Json& e) { return e["grabando"].is_null(); }));
+    // Closing the application ends the control thread through its exit order.
+    a.reset();
 }
 
 TEST_F(Grabador, un_enlace_temporal_a_otro_arbol_lo_deja_intacto) {

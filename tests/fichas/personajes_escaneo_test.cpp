@@ -110,7 +110,7 @@ protected:
         procesos->lista->push_back(p);
     }
     void ventana(plataforma::Pid pid, std::string_view titulo, bool visible = true) {
-        ventanas->lista.push_back({pid, visible, u16(titulo)});
+        ventanas->lista.push_back({pid, visible, u16(titulo), std::nullopt, false});
     }
     std::optional<std::uint32_t> ronda(std::chrono::seconds tras = 10s) {
         m.reloj().avanzar(tras);

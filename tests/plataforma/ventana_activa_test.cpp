@@ -50,6 +50,7 @@ public:
         for (auto* n : valores) v.push_back(atomo(n));
         poner(w, atomo(propiedad), XCB_ATOM_ATOM, v);
     }
+    void dueno(xcb_window_t w, xcb_window_t de) { poner(w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, {de}); }
     void pid(xcb_window_t w, std::uint32_t pid) { poner(w, atomo("_NET_WM_PID"), XCB_ATOM_CARDINAL, {pid}); }
     void titulo(xcb_window_t w, std::string_view utf8) {
         xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w, atomo("_NET_WM_NAME"), atomo("UTF8_STRING"), 8,
@@ -221,6 +222,19 @@ TEST(ListaVentanasX11, lista_los_clientes_con_su_pid_visibilidad_y_titulo) {
     EXPECT_EQ((*v)[2].pid, 0u);
     EXPECT_EQ((*v)[2].titulo, u"a\uFFFDb");
     EXPECT_EQ((*v)[3].titulo, std::u16string(largo.begin(), largo.end()));
+    EXPECT_EQ((*v)[0].area, (plataforma::Rectangulo{0, 0, 50, 50}));
+    EXPECT_FALSE((*v)[0].con_dueno);
+
+    // A dialog owned by the game's window, somewhere else on the screen.
+    auto dialogo = e.ventana(200, 100, 120, 80);
+    e.pid(dialogo, 4242);
+    e.dueno(dialogo, juego);
+    e.clientes({juego, dialogo});
+    v = lista->ventanas();
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->size(), 2u);
+    EXPECT_EQ((*v)[1].area, (plataforma::Rectangulo{200, 100, 120, 80}));
+    EXPECT_TRUE((*v)[1].con_dueno);
 
     // A window gone since the manager listed it is left out.
     e.clientes({juego, 0x7ffffff});

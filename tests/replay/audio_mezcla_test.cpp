@@ -5,6 +5,7 @@
 #include "nucleo/reloj.hpp"
 #include "replay/almacen.hpp"
 #include "replay/audio_mezcla.hpp"
+#include "replay/directo_registro.hpp"
 #include "replay/estado.hpp"
 
 namespace prueba_mezcla {
@@ -27,6 +28,13 @@ public:
                                       std::uint8_t pista) override {
         if (fallar_tras_ >= 0 && n_++ >= fallar_tras_) return nucleo::fallo("el codificador se cayó");
         llamadas_.push_back({pista, tiempo, {pcm.begin(), pcm.end()}});
+        return nucleo::hecho();
+    }
+    // The stream's mix is told from the tracks by its track number 0.
+    nucleo::Resultado<void> codificar_directo(std::span<const std::int16_t> pcm, std::int64_t tiempo,
+                                              replay::Grabador&) override {
+        if (fallar_tras_ >= 0 && n_++ >= fallar_tras_) return nucleo::fallo("el codificador se cayó");
+        llamadas_.push_back({0, tiempo, {pcm.begin(), pcm.end()}});
         return nucleo::hecho();
     }
     std::optional<std::vector<std::uint8_t>> descripcion() override { return std::vector<std::uint8_t>{7}; }
@@ -244,6 +252,164 @@ TEST(MezclaAudio, baja_latencia_sigue_los_datos_de_las_fuentes_sin_esperar_el_re
         ASSERT_TRUE(mz.tic(ms(500)));
         EXPECT_EQ(mz.escrito(), c.escrito);
     }
+}
+
+// ---- the live stream's mix -------------------------------------------------------------------
+
+namespace di = replay::directo;
+
+di::Escena escena(std::string nombre, bool pantalla) {
+    di::Escena e;
+    e.nombre = std::move(nombre);
+    if (pantalla) e.capas.push_back({"pantalla", true});
+    e.capas.push_back({"texto", true});
+    return e;
+}
+
+// A scene set of a game scene that shows the screen, a chat scene that does not, and a pause scene.
+di::Escenas escenas(bool silencio, bool privacidad, std::string pausa = "Pausa") {
+    di::Escenas e;
+    e.propias = {escena("Juego", true), escena("Charla", false), escena("Pausa", false)};
+    e.pausa = std::move(pausa);
+    e.silencio = silencio;
+    e.privacidad = privacidad;
+    return e;
+}
+
+TEST(MezclaDirecto, la_escena_que_se_ve_y_la_ganancia_a_la_que_tiende_el_directo) {
+    struct Caso {
+        const char* que;
+        std::optional<di::Escenas> conjunto;
+        std::string elegida;
+        bool tapado;
+        std::string actual;
+        float ganancia;
+    };
+    const Caso casos[] = {
+        {"no scene set yet", std::nullopt, "Juego", false, "", 1},
+        {"silence off: the pause scene keeps its sound", escenas(false, false), "Pausa", false, "Pausa", 1},
+        {"the pause scene with silence on", escenas(true, false), "Pausa", false, "Pausa", 0},
+        {"another scene with silence on", escenas(true, false), "Charla", false, "Charla", 1},
+        {"a chosen name that is gone: the first scene", escenas(true, false), "Vieja", false, "Juego", 1},
+        {"covered game, privacy on, a screen scene: the pause scene", escenas(true, true), "Juego", true, "Pausa", 0},
+        {"covered game, privacy on, no pause scene: no scene at all", escenas(true, true, ""), "Juego", true, "", 0},
+        {"covered game, privacy off", escenas(true, false), "Juego", true, "Juego", 1},
+        {"covered game, a scene without the screen", escenas(true, true), "Charla", true, "Charla", 1},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        replay::Grabador g;
+        *g.escenas_directo.bloquear() = c.conjunto;
+        *g.escena_directo.bloquear() = c.elegida;
+        g.juego_tapado = c.tapado;
+        EXPECT_EQ(au::escena_actual(g), c.actual);
+        EXPECT_EQ(au::ganancia_directo(g), c.ganancia);
+    }
+}
+
+TEST(MezclaDirecto, la_pausa_funde_el_directo_a_silencio_en_50_ms_y_vuelve_sin_tocar_las_pistas) {
+    Mesa m;
+    *m.g.escenas_directo.bloquear() = escenas(true, false);
+    *m.g.escena_directo.bloquear() = "Pausa";
+    auto mz = m.mezclador(ms(250));
+    m.sonar(*m.juego, 7, 0, 4800, 0.5f);
+    ASSERT_TRUE(mz.tic(ms(260)));
+    EXPECT_EQ(m.fabrica->llamadas.size(), 1u) << "no stream encoder before the stream starts";
+
+    m.g.directo_activo = true;
+    m.sonar(*m.juego, 7, ms(100), 9600, 0.5f);
+    ASSERT_TRUE(mz.tic(ms(250 + 100)));  // frames 480..4,800
+    ASSERT_EQ(m.fabrica->llamadas.size(), 3u);
+    const auto& pista = m.fabrica->llamadas[1];
+    const auto& dir = m.fabrica->llamadas[2];
+    EXPECT_EQ(pista.pista, 1);
+    EXPECT_EQ(dir.pista, 0);
+    EXPECT_EQ(dir.tiempo, pista.tiempo);
+    ASSERT_EQ(dir.pcm.size(), pista.pcm.size());
+    EXPECT_EQ(pista.pcm[2 * 3000], 16383) << "the recording's track keeps its sound";
+    EXPECT_EQ(dir.pcm[0], static_cast<std::int16_t>(0.5f * (1 - 1.0f / 2400) * 32767));
+    EXPECT_NEAR(dir.pcm[2 * 1199], 0.25 * 32767, 8);
+    EXPECT_EQ(dir.pcm[2 * 2399], 0) << "silent after 2,400 frames (50 ms)";
+    EXPECT_EQ(dir.pcm[2 * 4319 + 1], 0);
+
+    // Another scene: the sound comes back over the same 50 ms.
+    *m.g.escena_directo.bloquear() = "Juego";
+    ASSERT_TRUE(mz.tic(ms(250 + 200)));
+    const auto& vuelta = m.fabrica->llamadas.back();
+    ASSERT_EQ(vuelta.pista, 0);
+    EXPECT_EQ(vuelta.pcm[0], static_cast<std::int16_t>(0.5f * (1.0f / 2400) * 32767));
+    EXPECT_EQ(vuelta.pcm[2 * 2399], 16383);
+
+    // The stream ends: its encoder goes, the tracks go on.
+    m.g.directo_activo = false;
+    const auto creados = m.fabrica->creados;
+    ASSERT_TRUE(mz.tic(ms(250 + 220)));
+    EXPECT_EQ(m.fabrica->llamadas.back().pista, 1);
+    EXPECT_EQ(m.fabrica->creados, creados);
+}
+
+TEST(MezclaDirecto, un_fallo_del_codificador_del_directo_no_acaba_la_vuelta_y_se_rehace) {
+    Mesa m;
+    // Creation 2 is the first stream encoder: it fails on its first block.
+    m.fabrica = std::make_shared<FabricaGuionada>([](int n) { return n == 2 ? 0 : -1; });
+    m.a.aac = m.fabrica;
+    auto mz = m.mezclador(ms(250));
+    m.g.directo_activo = true;
+    ASSERT_TRUE(mz.tic(ms(260)));
+    EXPECT_EQ(m.fabrica->creados, 2);
+    ASSERT_TRUE(mz.tic(ms(270)));
+    EXPECT_EQ(m.fabrica->creados, 3);
+    EXPECT_EQ(m.fabrica->llamadas.back().pista, 0) << "the new stream encoder took the block";
+}
+
+// The stream's packets through the real AAC encoder reach the running outputs, and only them.
+TEST(MezclaDirecto, los_paquetes_aac_del_directo_llegan_a_las_salidas_en_marcha) {
+    struct Recogida final : di::DestinoDirecto {
+        void recibir(const di::PaqueteDirecto& p) override { paquetes.push_back(p); }
+        std::vector<di::PaqueteDirecto> paquetes;
+    };
+    Mesa m;
+    m.a.aac = au::fabrica_aac();
+    auto uno = std::make_shared<Recogida>(), dos = std::make_shared<Recogida>(), fin = std::make_shared<Recogida>();
+    auto salida = [](std::uint64_t id, std::shared_ptr<Recogida> d) {
+        auto s = std::make_shared<di::SalidaDirecto>();
+        s->plataforma = "twitch";
+        s->id = id;
+        s->destino = std::move(d);
+        return s;
+    };
+    {
+        auto r = m.g.salidas_directo.bloquear();
+        r->push_back(salida(1, uno));
+        r->push_back(salida(2, dos));
+        r->push_back(salida(3, fin));
+        r->back()->terminada->store(true);
+    }
+    m.g.directo_activo = true;
+    std::vector<std::unique_ptr<au::PistaAac>> c;
+    c.push_back(std::move(*m.a.aac->crear()));
+    au::Mezclador mz(m.a, std::move(c), ms(250));
+    for (int i = 1; i <= 50; ++i) {
+        m.sonar(*m.juego, 7, ms(20 * (i - 1)), 960, 0.3f);
+        ASSERT_TRUE(mz.tic(ms(250 + 20 * i)));
+    }
+    ASSERT_GE(uno->paquetes.size(), 40u);
+    EXPECT_EQ(dos->paquetes.size(), uno->paquetes.size());
+    EXPECT_TRUE(fin->paquetes.empty()) << "an ended output gets nothing";
+    for (std::size_t i = 0; i < uno->paquetes.size(); ++i) {
+        const auto& p = uno->paquetes[i];
+        EXPECT_FALSE(p.video);
+        ASSERT_TRUE(p.datos);
+        EXPECT_FALSE(p.datos->empty());
+        if (i) EXPECT_GT(p.tiempo, uno->paquetes[i - 1].tiempo);
+    }
+    // A filtered packet reaches only the outputs listed.
+    di::PaqueteDirecto p;
+    p.datos = std::make_shared<const std::vector<std::uint8_t>>(3, 9);
+    const auto antes = uno->paquetes.size();
+    di::enviar_paquete(m.g, std::vector<std::uint64_t>{2}, p);
+    EXPECT_EQ(uno->paquetes.size(), antes);
+    EXPECT_EQ(dos->paquetes.size(), antes + 1);
 }
 
 TEST(HiloAudio, cinco_fallos_rapidos_seguidos_acaban_el_hilo_con_el_error_a_la_vista) {

@@ -17,6 +17,9 @@ extern "C" {
 #include "replay/audio_mezcla.hpp"
 #include "replay/audio_salida.hpp"
 #include "replay/estado.hpp"
+#include "replay/video.hpp"
+#include "replay/vigia.hpp"
+#include "plataforma/x11_apoyo.hpp"
 
 namespace prueba_pulse {
 
@@ -195,7 +198,8 @@ TEST_F(SonidoReal, el_tono_del_micro_llega_a_la_linea_cero) {
 }
 
 // The AAC track, decoded with libavcodec from the store's packets and the encoder's description.
-std::vector<float> decodificar_pista(al::AlmacenCompartido& almacen, const std::vector<std::uint8_t>& descripcion) {
+std::vector<float> decodificar_pista(al::AlmacenCompartido& almacen, const std::vector<std::uint8_t>& descripcion,
+                                     std::uint8_t pista = 1) {
     std::vector<float> salida;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
@@ -218,10 +222,10 @@ std::vector<float> decodificar_pista(al::AlmacenCompartido& almacen, const std::
     std::vector<al::Muestra> muestras;
     {
         auto g = almacen.cerrojo.bloquear();
-        muestras = al::sacar_muestras(*g);
+        muestras = {g->muestras.begin(), g->muestras.end()};
     }
     for (const auto& m : muestras) {
-        if (m.pista != 1) continue;
+        if (m.pista != pista) continue;
         auto datos = al::leer_trozo(m);
         if (!datos) continue;
         av_new_packet(pkt, static_cast<int>(datos->size()));
@@ -279,6 +283,63 @@ TEST_F(SonidoReal, el_micro_pasa_por_el_hilo_de_audio_a_una_pista_aac_que_vuelve
     EXPECT_GT(t.cuadros, 48'000u);
     EXPECT_NEAR(t.frecuencia, 750, 8);
     EXPECT_NEAR(t.pico, 0.3, 0.05);
+}
+
+// A whole capture started as the recorder starts one: its watchdog opens the microphone, its audio
+// thread writes one AAC track per source, and the game's track, with no game found, stays silent
+// but continuous.
+TEST_F(SonidoReal, una_captura_graba_el_micro_en_su_pista_y_la_del_juego_sigue_en_silencio) {
+    if (!apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    apoyo_x11::Xvfb x(std::nullopt, "320x240x24");
+    ASSERT_FALSE(x.nombre().empty());
+    std::optional<std::string> antes;
+    if (const char* d = std::getenv("DISPLAY")) antes = d;
+    setenv("DISPLAY", x.nombre().c_str(), 1);
+    plataforma::fijar_sonido(plataforma::sonido_pulse());
+    struct Fijo final : replay::ObjetivoCaptura {
+        replay::RespuestaObjetivo preguntar() override { return {false, 0, {0, 0, 320, 240}}; }
+    };
+    replay::ArranqueCaptura a;
+    a.peticion.ancho = 320;
+    a.peticion.alto = 240;
+    a.peticion.fps = 15;
+    a.peticion.qp_constante = true;
+    a.fuentes = {0, 2};
+    a.segundos = 30;
+    auto h = replay::arrancar_grabador(a, std::make_shared<Fijo>());
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    std::vector<std::string> hilos;
+    for (const auto& hilo : (*h)->hilos) hilos.push_back(hilo.nombre());
+    EXPECT_EQ(hilos, (std::vector<std::string>{"replayvyr-video", "replayvyr-audio", "replayvyr-vigia"}));
+    EXPECT_EQ((*h)->pistas, (std::vector<std::string>{"Juego", "Micro"}));
+    {
+        MicroDeTubo micro(servidor.fifo_micro(), 750, 0.3f, 3000ms);
+        esperar_hasta([&] { return micro.terminado(); }, 20s);
+    }
+    // The audio thread writes 250 ms behind its sources.
+    const auto c = (*h)->celdas;
+    const std::int64_t hasta = au::tiempo_mf() - c->inicio + 4'000'000;
+    esperar_hasta([&] { return au::tiempo_mf() - c->inicio > hasta; }, 5s);
+    std::vector<std::optional<std::vector<std::uint8_t>>> tipos;
+    {
+        auto t = (*h)->tipos_audio->bloquear();
+        tipos = *t;
+    }
+    auto tipos_audio = (*h)->tipos_audio;
+    h->reset();  // every thread joined
+    EXPECT_EQ(tipos_audio.use_count(), 1) << "no thread keeps the capture's cells";
+    ASSERT_EQ(tipos.size(), 2u);
+    ASSERT_TRUE(tipos[0] && tipos[1]);
+    const auto micro = medir(decodificar_pista(*c->almacen, *tipos[1], 2), 1);
+    EXPECT_GT(micro.cuadros, 48'000u);
+    EXPECT_NEAR(micro.frecuencia, 750, 8);
+    const auto juego = decodificar_pista(*c->almacen, *tipos[0], 1);
+    EXPECT_GT(juego.size(), 3u * 48'000) << "silent blocks keep the track continuous";
+    EXPECT_LT(medir(juego, 1).pico, 0.01f);
+
+    plataforma::fijar_sonido(nullptr);
+    if (antes) setenv("DISPLAY", antes->c_str(), 1);
+    else unsetenv("DISPLAY");
 }
 
 TEST_F(SonidoReal, silenciar_la_salida_por_defecto_y_recuperarla_tras_un_cierre_brusco) {

@@ -2,18 +2,25 @@
 
 #include <xcb/xcb.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <cstdlib>
 #include <thread>
 
 #include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/captura_pantalla.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/captura.hpp"
 #include "replay/decodificador.hpp"
+#include "replay/estado.hpp"
 #include "replay/puntero.hpp"
 #include "replay/superficies.hpp"
 #include "replay/video.hpp"
+#include "replay/vigia.hpp"
 
 namespace prueba_captura {
 namespace {
@@ -452,6 +459,17 @@ TEST_F(PantallaDoble, un_monitor_fuera_de_la_pantalla_no_se_copia) {
 
 // ---- the video thread -------------------------------------------------------------------------
 
+// A target that stays on one monitor and never finds a game.
+class MonitorFijo final : public replay::ObjetivoCaptura {
+public:
+    explicit MonitorFijo(plataforma::Rectangulo m) : m_(m) {}
+    replay::RespuestaObjetivo preguntar() override { return {false, 0, m_}; }
+
+private:
+    plataforma::Rectangulo m_;
+};
+std::shared_ptr<replay::ObjetivoCaptura> fijo(plataforma::Rectangulo m) { return std::make_shared<MonitorFijo>(m); }
+
 replay::ArranqueCaptura arranque(Codec codec = Codec::H264) {
     replay::ArranqueCaptura a;
     a.peticion.ancho = 320;
@@ -509,7 +527,7 @@ TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
     pintar(0, 0, 320, 240, 0x20C020);
     pintar(320, 0, 320, 240, 0xE02020);
     ASSERT_EQ(orden("xdotool mousemove 630 230"), 0);
-    auto h = replay::arrancar_grabador(arranque(), monitor("DER"));
+    auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(esperar_a([&] { return c->almacen->bytes_muestras().value_or(0) > 0; }, 10'000));
@@ -572,7 +590,7 @@ TEST_F(PantallaDoble, perder_el_acceso_reinicia_la_captura_sube_la_epoca_y_vacia
     pintar(320, 0, 320, 240, 0x2020E0);
     auto cortable = std::make_shared<CapturaCortable>();
     plataforma::fijar_captura_pantalla(cortable);
-    auto h = replay::arrancar_grabador(arranque(), monitor("DER"));
+    auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(esperar_a([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
@@ -611,7 +629,7 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     plataforma::fijar_captura_pantalla(sin);
     auto a = arranque(Codec::Hevc);
     a.peticion.bitrate = 6'000'000;
-    auto h = replay::arrancar_grabador(a, {0, 0, 320, 240});
+    auto h = replay::arrancar_grabador(a, fijo({0, 0, 320, 240}));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
     ASSERT_TRUE(esperar_a([&] { return c->error_final.bloquear()->has_value(); }, 60'000));
@@ -624,10 +642,25 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     plataforma::fijar_captura_pantalla(nullptr);
 }
 
+TEST(CapturaHilo, sin_fuentes_de_sonido_no_hay_hilo_de_audio_ni_pistas) {
+    auto sin = std::make_shared<SinPantalla>();
+    plataforma::fijar_captura_pantalla(sin);
+    auto h = replay::arrancar_grabador(arranque(), fijo({0, 0, 320, 240}));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    std::vector<std::string> hilos;
+    for (const auto& hilo : (*h)->hilos) hilos.push_back(hilo.nombre());
+    EXPECT_EQ(hilos, (std::vector<std::string>{"replayvyr-video", "replayvyr-vigia"}));
+    EXPECT_TRUE((*h)->pistas.empty());
+    EXPECT_TRUE((*h)->tipos_audio->bloquear()->empty());
+    EXPECT_FALSE((*h)->audio_tv);
+    h->reset();
+    plataforma::fijar_captura_pantalla(nullptr);
+}
+
 TEST(CapturaHilo, una_peticion_sin_fotogramas_no_arranca_nada) {
     auto a = arranque();
     a.peticion.fps = 0;
-    EXPECT_FALSE(replay::arrancar_grabador(a, {0, 0, 320, 240}).ok());
+    EXPECT_FALSE(replay::arrancar_grabador(a, fijo({0, 0, 320, 240})).ok());
 }
 
 
@@ -645,7 +678,7 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     pintar(320, 0, 320, 240, 0xE02020);
     auto contada = std::make_shared<CapturaContada>();
     plataforma::fijar_captura_pantalla(contada);
-    auto grab = replay::arrancar_grabador(arranque(), monitor("DER"));
+    auto grab = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(grab.ok()) << grab.mensaje();
     ASSERT_TRUE(esperar_a([&] { return replay::grabador().monitor_reclamado.load() != 0; }, 10'000));
     ASSERT_EQ(contada->hechas.load(), 1);
@@ -656,7 +689,7 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     a.peticion.ancho = 160;
     a.peticion.alto = 120;
     a.peticion.fps = 15;
-    auto tv = replay::arrancar_grabador(a, monitor("DER"));
+    auto tv = replay::arrancar_grabador(a, fijo(monitor("DER")));
     ASSERT_TRUE(tv.ok()) << tv.mensaje();
     auto ctv = (*tv)->celdas;
     ASSERT_TRUE(esperar_a([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
@@ -689,6 +722,188 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     EXPECT_FALSE(replay::grabador().relevo.bloquear()->operator bool());
     tv->reset();
     plataforma::fijar_captura_pantalla(nullptr);
+}
+
+// ---- live encoders ----------------------------------------------------------------------------
+
+namespace di = replay::directo;
+
+di::CalidadPedida calidad(std::string res, std::uint32_t bitrate, std::uint32_t fps = 0, bool vertical = false,
+                          std::string formato = "h264") {
+    di::CalidadPedida c;
+    c.formato = std::move(formato);
+    c.resolucion = std::move(res);
+    c.bitrate = bitrate;
+    c.fps = fps;
+    c.vertical = vertical;
+    return c;
+}
+
+TEST(Directo, la_calidad_mayor) {
+    const auto h720 = calidad("720", 6'000'000), h1080 = calidad("1080", 3'000'000), nativa = calidad("nativa", 1'000'000);
+    const auto v1440 = calidad("1440", 9'000'000, 60, true);
+    auto marcada = [](di::CalidadPedida c, std::string escena) {
+        c.escena = std::move(escena);
+        return c;
+    };
+    const struct {
+        const char* que;
+        std::vector<di::CalidadPedida> lista;
+        std::optional<di::CalidadPedida> mayor;
+    } casos[] = {
+        {"empty", {}, std::nullopt},
+        {"horizontal above vertical", {v1440, h720}, h720},
+        {"1080 above 720 whatever the rate", {h1080, h720}, h1080},
+        {"any other text above 1440", {calidad("1440", 9'000'000), nativa}, nativa},
+        {"then the bit rate", {calidad("720", 7'000'000), h720}, calidad("720", 7'000'000)},
+        {"then the frame rate", {calidad("720", 6'000'000, 60), calidad("720", 6'000'000, 30)}, calidad("720", 6'000'000, 60)},
+        {"of equal ones the last", {marcada(h720, "a"), marcada(h720, "b")}, marcada(h720, "b")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        EXPECT_EQ(vi::calidad_mayor(c.lista), c.mayor);
+    }
+}
+
+TEST(Directo, un_codificador_por_calidad_que_se_va_cuando_nadie_la_pide) {
+    const auto a = calidad("720", 6'000'000), b = calidad("1080", 6'000'000), c = calidad("720", 3'000'000);
+    std::vector<vi::CodificadorDirecto> lista;
+    lista.push_back({co::con_motor("a", nullptr, 0), a, 0, 0, 0});
+    lista.push_back({co::con_motor("b", nullptr, 0), b, 0, 0, 0});
+    EXPECT_EQ(vi::calidades_nuevas({a, c, b, c}, lista), (std::vector<di::CalidadPedida>{c, c}));
+    vi::quitar_salidas_sobrantes(lista, {b, c});
+    ASSERT_EQ(lista.size(), 1u);
+    EXPECT_EQ(lista[0].enc.nombre, "b");
+    vi::quitar_salidas_sobrantes(lista, {});
+    EXPECT_TRUE(lista.empty());
+}
+
+class NotasGuardadas final : public plataforma::Notificaciones {
+public:
+    nucleo::Resultado<void> mostrar(const std::string& titulo, const std::string& cuerpo) override {
+        std::lock_guard l(m);
+        notas.push_back(titulo + ": " + cuerpo);
+        return nucleo::hecho();
+    }
+    std::vector<std::string> lista() {
+        std::lock_guard l(m);
+        return notas;
+    }
+    std::mutex m;
+    std::vector<std::string> notas;
+};
+
+// Where a live output's packets land in these tests.
+class Recogida final : public di::DestinoDirecto {
+public:
+    void recibir(const di::PaqueteDirecto& p) override {
+        std::lock_guard l(m);
+        paquetes.push_back(p);
+    }
+    std::vector<di::PaqueteDirecto> copia() {
+        std::lock_guard l(m);
+        return paquetes;
+    }
+    std::mutex m;
+    std::vector<di::PaqueteDirecto> paquetes;
+};
+
+std::shared_ptr<di::SalidaDirecto> salida(std::string plataforma, std::uint64_t id, di::CalidadPedida c,
+                                          std::shared_ptr<Recogida> destino = std::make_shared<Recogida>()) {
+    auto s = std::make_shared<di::SalidaDirecto>();
+    s->plataforma = std::move(plataforma);
+    s->id = id;
+    s->calidad = std::move(c);
+    s->destino = std::move(destino);
+    return s;
+}
+
+TEST(Directo, un_video_parado_para_solo_las_salidas_de_su_calidad_con_un_aviso_cada_una) {
+    idioma::poner_idioma("es");
+    auto notas = std::make_shared<NotasGuardadas>();
+    plataforma::fijar_notificaciones(notas);
+    replay::Grabador g;
+    const auto a = calidad("720", 6'000'000), b = calidad("1080", 6'000'000);
+    *g.salidas_directo.bloquear() = {salida("twitch", 1, a), salida("otro", 2, a), salida("youtube", 3, b)};
+    vi::avisar_video_parado(g, a, "Se ha parado el vídeo del directo (x)");
+    EXPECT_EQ(notas->lista(), (std::vector<std::string>{"Replayvyr: Se ha parado el directo en Twitch.",
+                                                        "Replayvyr: Se ha parado el directo en Otro servidor."}));
+    auto quedan = g.salidas_directo.bloquear();
+    ASSERT_EQ(quedan->size(), 1u);
+    EXPECT_EQ(quedan->front()->id, 3u);
+    plataforma::fijar_notificaciones(nullptr);
+}
+
+// The packets one output received, decoded: the last picture's size and its colour at a point.
+struct Visto {
+    int ancho = 0, alto = 0, cuadros = 0;
+    std::array<int, 3> rgb{};
+};
+Visto decodificar_h264(const std::vector<di::PaqueteDirecto>& paquetes, int x, int y) {
+    Visto v;
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    if (avcodec_open2(ctx, codec, nullptr) < 0) return v;
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* f = av_frame_alloc();
+    auto recoger = [&] {
+        while (avcodec_receive_frame(ctx, f) == 0) {
+            ++v.cuadros;
+            v.ancho = f->width;
+            v.alto = f->height;
+            const int Y = f->data[0][y * f->linesize[0] + x];
+            const int U = f->data[1][(y / 2) * f->linesize[1] + x / 2] - 128;
+            const int V = f->data[2][(y / 2) * f->linesize[2] + x / 2] - 128;
+            const double yy = 1.164 * (Y - 16);
+            v.rgb = {std::clamp(int(yy + 1.596 * V), 0, 255), std::clamp(int(yy - 0.392 * U - 0.813 * V), 0, 255),
+                     std::clamp(int(yy + 2.017 * U), 0, 255)};
+        }
+    };
+    for (const auto& p : paquetes) {
+        av_new_packet(pkt, static_cast<int>(p.datos->size()));
+        std::copy(p.datos->begin(), p.datos->end(), pkt->data);
+        if (avcodec_send_packet(ctx, pkt) == 0) recoger();
+        av_packet_unref(pkt);
+    }
+    avcodec_send_packet(ctx, nullptr);
+    recoger();
+    av_frame_free(&f);
+    av_packet_free(&pkt);
+    avcodec_free_context(&ctx);
+    return v;
+}
+
+TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_cierra_cuando_se_van) {
+    pintar(320, 0, 320, 240, 0x2020E0);
+    auto& g = replay::grabador();
+    const auto q = calidad("120", 800'000, 15);  // 320×240 scaled to 160×120
+    auto uno = std::make_shared<Recogida>(), dos = std::make_shared<Recogida>();
+    *g.salidas_directo.bloquear() = {salida("twitch", 1, q, uno), salida("kick", 2, q, dos)};
+    auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    ASSERT_TRUE(esperar_a([&] { return uno->copia().size() >= 10; }, 20'000));
+    {
+        const auto paquetes = uno->copia();
+        EXPECT_TRUE(paquetes.front().video);
+        EXPECT_TRUE(paquetes.front().clave) << "an output starts on a key frame";
+        for (std::size_t i = 1; i < paquetes.size(); ++i)
+            EXPECT_GE(paquetes[i].tiempo - paquetes[i - 1].tiempo, kSeg / 15) << "on the quality's own 15 fps";
+        const auto v = decodificar_h264(paquetes, 80, 60);
+        EXPECT_EQ(v.ancho, 160);
+        EXPECT_EQ(v.alto, 120);
+        EXPECT_TRUE(cerca(v.rgb, 0x2020E0, 30)) << v.rgb[0] << "," << v.rgb[1] << "," << v.rgb[2];
+    }
+    EXPECT_GE(dos->copia().size(), 5u) << "one encoder for both outputs of the quality";
+    // The recording goes on beside the stream.
+    EXPECT_GT(ultima_imagen(*(*h)->celdas).value_or(ed::ImagenNv12{}).ancho, 0u);
+
+    // Both outputs stop: their encoder is closed at the next pass and nothing more is sent.
+    g.salidas_directo.bloquear()->clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto antes = uno->copia().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(uno->copia().size(), antes);
+    h->reset();
 }
 
 }  // namespace

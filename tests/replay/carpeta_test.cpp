@@ -159,4 +159,39 @@ TEST(CarpetaReplay, sin_carpeta_de_videos_va_a_la_temporal) {
               maquina.entorno().carpeta(plataforma::Carpeta::temporal).value() / "Replayvyr");
 }
 
+TEST(NombreSeguro, un_nombre_de_juego_como_parte_de_un_archivo) {
+    const std::string largo(90, 'a');
+    const struct {
+        const char* que;
+        std::string entrada;
+        std::string salida;
+    } casos[] = {
+        {"kept as it is", "Half-Life 2", "Half-Life 2"},
+        {"the nine refused characters", "a<b>c:d\"e/f\\g|h?i*j", "a b c d e f g h i j"},
+        {"control characters and C1", "a\tb\x7F" "c\xC2\x85" "d", "a b c d"},
+        {"blanks and trailing dots go", "  Juego...  ", "Juego"},
+        {"dots then blanks then dots", "Ys. .  .", "Ys"},
+        {"a leading dot stays", ".hack", ".hack"},
+        {"nothing left", " ?*. ", "Juego"},
+        {"empty", "", "Juego"},
+        {"80 characters, not bytes", std::string(79, 'a') + "ñb", std::string(79, 'a') + "ñ"},
+        {"a cut that ends on a blank", std::string(79, 'a') + " bbbb", std::string(79, 'a')},
+        {"longer than 80", largo, std::string(80, 'a')},
+        {"reserved device name", "CON", "CON_"},
+        {"reserved in lower case", "nul", "nul_"},
+        {"reserved before a dot", "Aux.v2", "Aux_.v2"},
+        {"reserved ports", "COM1", "COM1_"},
+        {"not reserved: COM0 and longer names", "COM0", "COM0"},
+        {"not reserved inside a name", "CONTROL", "CONTROL"},
+        {"LPT9 after trimming", " LPT9. ", "LPT9_"},
+        {"reserved once the cut took the rest", "COM1" + std::string(80, ' ') + "x", "COM1_"},
+        {"the mark within the 80", "CON." + std::string(76, 'b'), "CON_." + std::string(75, 'b')},
+        {"invalid UTF-8 replaced", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        EXPECT_EQ(replay::limpiar_nombre(c.entrada), c.salida);
+    }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@ extern "C" {
 
 #include "replay/codificador.hpp"
 #include "replay/mp4.hpp"
+#include "replay/video.hpp"
 
 namespace {
 
@@ -155,8 +156,10 @@ public:
         return 0;
     }
     std::vector<std::uint8_t> descripcion() override { return {1, 2, 3}; }
+    void poner_bitrate(std::uint32_t b) override { tasas.push_back(b); }
     std::deque<std::int64_t> cola;
     int listos = 0;
+    std::vector<std::uint32_t> tasas;
 
 private:
     std::size_t capacidad_;
@@ -264,6 +267,73 @@ TEST(Mp4, recorrer_obus_encuentra_la_cabecera_de_secuencia) {
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(replay::mp4::recorrer_obus(c.entrada), c.esperado);
     }
+}
+
+TEST(Codificador, la_tasa_pedida_por_la_tv_se_aplica_una_vez_y_el_cero_no_pide_nada) {
+    auto motor = std::make_unique<MotorGuionado>(1);
+    MotorGuionado* m = motor.get();
+    auto e = co::con_motor("guion", std::move(motor), kSeg / 30);
+    std::uint32_t actual = 4'000'000;
+    const struct {
+        std::uint32_t pedido;
+        std::vector<std::uint32_t> aplicadas;  // every rate the engine was given so far
+        std::uint32_t actual;
+    } pasos[] = {
+        {0, {}, 4'000'000},
+        {4'000'000, {}, 4'000'000},
+        {6'000'000, {6'000'000}, 6'000'000},
+        {6'000'000, {6'000'000}, 6'000'000},
+        {0, {6'000'000}, 6'000'000},
+        {2'500'000, {6'000'000, 2'500'000}, 2'500'000},
+    };
+    for (const auto& p : pasos) {
+        SCOPED_TRACE(p.pedido);
+        replay::video::seguir_bitrate_tv(e, actual, p.pedido);
+        EXPECT_EQ(m->tasas, p.aplicadas);
+        EXPECT_EQ(actual, p.actual);
+    }
+}
+
+// A running low-latency x264 encoder takes a new rate from its next frames on: the same noisy
+// pictures cost far fewer bytes once the rate is lowered. (libx264 lets the peak and buffer fall
+// at once; its mean target stays the one it was opened with, so a raise only lifts the peak.)
+TEST(Codificador, x264_en_marcha_cambia_de_tasa) {
+    co::AjustesCodificador a;
+    a.ancho = 320;
+    a.alto = 240;
+    a.fps = 30;
+    a.bitrate = 3'000'000;
+    a.baja_latencia = true;
+    auto e = co::crear(a);
+    ASSERT_TRUE(e.ok()) << e.mensaje();
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    co::CeldaCompartida celda;
+    std::uint32_t semilla = 12345;
+    auto ruido = [&](int n) {
+        Imagen im(a.ancho, a.alto, n);
+        for (auto& v : im.y) v = static_cast<std::uint8_t>((semilla = semilla * 1103515245 + 12345) >> 24);
+        return im;
+    };
+    auto bytes = [&](int desde, int hasta) {
+        for (int n = desde; n < hasta; ++n) {
+            auto im = ruido(n);
+            EXPECT_TRUE(ed::procesar_muestra(*e, im.cuadro(n * kSeg / 30, kSeg / 30), *almacen, celda).ok());
+        }
+        EXPECT_TRUE(co::atender_eventos(*e, *almacen, celda).ok());
+        std::uint64_t total = 0;
+        auto g = almacen->cerrojo.bloquear();
+        for (const auto& m : g->muestras) total += m.largo;
+        al::vaciar(*g);
+        return total;
+    };
+    bytes(0, 30);  // the first second settles the rate control
+    const auto alto = bytes(30, 60);
+    std::uint32_t actual = a.bitrate;
+    replay::video::seguir_bitrate_tv(*e, actual, 300'000);
+    bytes(60, 75);
+    const auto bajo = bytes(75, 105);
+    EXPECT_LT(3 * bajo, alto) << alto << " → " << bajo;
+    ed::cerrar_codificador(*e);
 }
 
 }  // namespace

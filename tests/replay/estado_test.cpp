@@ -13,6 +13,24 @@ public:
     std::optional<std::uint64_t> bytes_muestras() override { return bytes; }
 };
 
+// The receiver learns that every sender is gone only once the last copy of the sender is.
+TEST(EstadoReplay, el_canal_sigue_abierto_mientras_viva_un_emisor) {
+    auto canal = std::make_shared<replay::Canal>();
+    replay::Receptor receptor(canal);
+    std::optional<replay::Emisor> emisor(canal);
+    auto copia = *emisor;
+    auto r = receptor.recibir_durante(std::chrono::milliseconds(1));
+    EXPECT_FALSE(r.orden);
+    EXPECT_FALSE(r.cerrado);
+    emisor.reset();
+    EXPECT_FALSE(receptor.recibir_durante(std::chrono::milliseconds(1)).cerrado) << "a copy still lives";
+    copia.enviar(replay::orden::Revisar{});
+    r = receptor.recibir_durante(std::chrono::milliseconds(1));
+    EXPECT_TRUE(r.orden);
+    { auto fuera = std::move(copia); }
+    EXPECT_TRUE(receptor.recibir_durante(std::chrono::milliseconds(1)).cerrado);
+}
+
 TEST(EstadoReplay, la_copia_rellena_las_cifras_en_vivo) {
     auto& g = replay::grabador();
     // A capture without a buffer shows no "grabando"; the recording is there.

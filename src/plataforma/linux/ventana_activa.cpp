@@ -97,8 +97,10 @@ public:
         const auto ids = items(lista);
         // Every question is sent before any answer is read: one round trip for the whole list.
         struct Preguntas {
-            xcb_get_property_cookie_t pid, nombre;
+            xcb_get_property_cookie_t pid, nombre, dueno;
             xcb_get_window_attributes_cookie_t atributos;
+            xcb_get_geometry_cookie_t geometria;
+            xcb_translate_coordinates_cookie_t origen;
         };
         std::vector<Preguntas> p;
         p.reserve(ids.size());
@@ -106,7 +108,9 @@ public:
             p.push_back({xcb_get_property(c_, 0, w, pid_, XCB_ATOM_CARDINAL, 0, 1),
                          // 1 KiB of title is more than any feature reads (they stop at 255 units).
                          xcb_get_property(c_, 0, w, nombre_, utf8_, 0, 256),
-                         xcb_get_window_attributes(c_, w)});
+                         xcb_get_property(c_, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+                         xcb_get_window_attributes(c_, w), xcb_get_geometry(c_, w),
+                         xcb_translate_coordinates(c_, w, raiz_, 0, 0)});
         std::vector<VentanaSuperior> r;
         r.reserve(ids.size());
         for (const auto& q : p) {
@@ -122,6 +126,15 @@ public:
                                    static_cast<std::size_t>(xcb_get_property_value_length(nombre.get())));
                 v.titulo = a_utf16(t);
             }
+            e = nullptr;
+            auto dueno = tomar_xcb(xcb_get_property_reply(c_, q.dueno, &e), e);
+            v.con_dueno = dueno && dueno->type == XCB_ATOM_WINDOW && dueno->format == 32 &&
+                          xcb_get_property_value_length(dueno.get()) >= 4 && items(dueno).front() != XCB_NONE;
+            e = nullptr;
+            auto geo = tomar_xcb(xcb_get_geometry_reply(c_, q.geometria, &e), e);
+            e = nullptr;
+            auto origen = tomar_xcb(xcb_translate_coordinates_reply(c_, q.origen, &e), e);
+            if (geo && origen) v.area = Rectangulo{origen->dst_x, origen->dst_y, geo->width, geo->height};
             e = nullptr;
             auto a = tomar_xcb(xcb_get_window_attributes_reply(c_, q.atributos, &e), e);
             // A window gone between the list and the question is no longer there to list.

@@ -1,0 +1,158 @@
+#include "replay/directo_registro.hpp"
+
+#include <algorithm>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/diag.hpp"
+#include "plataforma/notificaciones.hpp"
+#include "replay/estado.hpp"
+#include "replay/registro.hpp"
+
+namespace replay::directo {
+
+void enviar_paquete(Grabador& g, const std::optional<std::vector<std::uint64_t>>& filtro, const PaqueteDirecto& p) {
+    std::vector<std::shared_ptr<SalidaDirecto>> destino;
+    {
+        auto s = g.salidas_directo.bloquear();
+        if (s.envenenado()) return;
+        for (const auto& salida : *s) {
+            if (salida->terminada->load() || !salida->destino) continue;
+            if (filtro && std::find(filtro->begin(), filtro->end(), salida->id) == filtro->end()) continue;
+            destino.push_back(salida);
+        }
+    }
+    // Delivered outside the registry's lock: an output's own work never holds the others up.
+    for (const auto& s : destino) s->destino->recibir(p);
+}
+
+std::vector<CalidadPedida> calidades_pedidas(Grabador& g) {
+    std::vector<CalidadPedida> r;
+    auto s = g.salidas_directo.bloquear();
+    if (s.envenenado()) return r;
+    for (const auto& salida : *s)
+        if (!salida->terminada->load() && std::find(r.begin(), r.end(), salida->calidad) == r.end())
+            r.push_back(salida->calidad);
+    return r;
+}
+
+std::vector<std::pair<std::string, std::uint64_t>> salidas_de(Grabador& g, const CalidadPedida& c) {
+    std::vector<std::pair<std::string, std::uint64_t>> r;
+    auto s = g.salidas_directo.bloquear();
+    if (s.envenenado()) return r;
+    for (const auto& salida : *s)
+        if (!salida->terminada->load() && salida->calidad == c) r.emplace_back(salida->plataforma, salida->id);
+    return r;
+}
+
+void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id) {
+    auto s = g.salidas_directo.bloquear();
+    if (s.envenenado()) return;
+    std::erase_if(*s, [&](const std::shared_ptr<SalidaDirecto>& salida) {
+        if (salida->plataforma != plataforma || salida->id != id) return false;
+        salida->terminada->store(true);
+        return true;
+    });
+}
+
+}  // namespace replay::directo
+
+namespace replay {
+
+std::string nombre_servidor(std::string_view id) {
+    if (id == "twitch") return "Twitch";
+    if (id == "youtube") return "YouTube";
+    if (id == "kick") return "Kick";
+    if (id == "tiktok") return "TikTok";
+    return idioma::traducir("Otro servidor");
+}
+
+void avisar_directo_parado(Grabador& g, const std::string& plataforma, std::uint64_t id, const std::string& motivo) {
+    const auto linea = "directo " + plataforma + ": " + motivo;
+    registrar(linea);
+    nucleo::diag("replayvyr", "{}", linea);
+    directo::quitar_salida(g, plataforma, id);
+    auto cuerpo = idioma::traducir("Se ha parado el directo en {plataforma}.");
+    if (auto i = cuerpo.find("{plataforma}"); i != std::string::npos) cuerpo.replace(i, 12, nombre_servidor(plataforma));
+    // A notice that cannot be shown changes nothing for the stream.
+    (void)::plataforma::notificaciones()->mostrar("Replayvyr", cuerpo);
+}
+
+}  // namespace replay
+
+namespace replay::video {
+
+namespace {
+
+const directo::Escena* buscar(const directo::Escenas& e, const std::string& nombre) {
+    for (const auto* lista : {&e.propias, &e.copias})
+        for (const auto& s : *lista)
+            if (s.nombre == nombre) return &s;
+    return nullptr;
+}
+
+std::string elegida_en(const directo::Escenas& e, const std::string& elegido) {
+    if (buscar(e, elegido)) return elegido;
+    return e.propias.empty() ? std::string{} : e.propias.front().nombre;
+}
+
+std::string nombre_elegido(Grabador& g) {
+    auto n = g.escena_directo.bloquear();
+    return n.envenenado() ? std::string{} : *n;
+}
+
+}  // namespace
+
+std::string escena_pausa(Grabador& g) {
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado() || !*e) return {};
+    return (*e)->pausa;
+}
+
+std::string escena_elegida(Grabador& g) {
+    const auto elegido = nombre_elegido(g);
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado() || !*e) return {};
+    return elegida_en(**e, elegido);
+}
+
+bool escena_con_pantalla(Grabador& g) {
+    if (!g.juego_tapado.load()) return false;
+    {
+        auto e = g.escenas_directo.bloquear();
+        if (!e.envenenado() && *e && !(*e)->privacidad) return false;
+    }
+    const auto elegida = escena_elegida(g);
+    const auto pausa = escena_pausa(g);
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado() || !*e) return false;
+    const auto it = std::find_if((*e)->propias.begin(), (*e)->propias.end(),
+                                 [&](const directo::Escena& s) { return s.nombre == elegida; });
+    if (it == (*e)->propias.end()) return false;
+    const bool pantalla = std::any_of(it->capas.begin(), it->capas.end(),
+                                      [](const directo::CapaEscena& c) { return c.on && c.tipo == "pantalla"; });
+    return pantalla && pausa != elegida;
+}
+
+}  // namespace replay::video
+
+namespace replay::audio {
+
+std::string escena_actual(Grabador& g) {
+    return video::escena_con_pantalla(g) ? video::escena_pausa(g) : video::escena_elegida(g);
+}
+
+float ganancia_directo(Grabador& g) {
+    const auto actual = escena_actual(g);
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado() || !*e || !(*e)->silencio) return 1.0f;
+    return actual.empty() || actual == (*e)->pausa ? 0.0f : 1.0f;
+}
+
+void enviar_audio_directo(Grabador& g, std::span<const std::uint8_t> bytes, std::int64_t tiempo) {
+    directo::PaqueteDirecto p;
+    p.datos = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    p.tiempo = tiempo;
+    directo::enviar_paquete(g, std::nullopt, p);
+}
+
+}  // namespace replay::audio

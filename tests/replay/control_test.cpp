@@ -1,0 +1,305 @@
+// The control thread's capture decision on the fake clock: what the buffer follows, the 45 s
+// grace of a game that closed, switches without grace, the remote request that lapses, test
+// mode, and the end of the loop.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "replay/ajustes.hpp"
+#include "replay/control.hpp"
+#include "replay/estado.hpp"
+
+namespace prueba_control {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BibliotecaFija final : public replay::BibliotecaGrabador {
+public:
+    std::optional<replay::JuegoGrabable> juego(const std::string& id) override {
+        if (id == "a") return replay::JuegoGrabable{"Juego A", "C:\\Juegos\\A"};
+        if (id == "b") return replay::JuegoGrabable{"Juego B", "/juegos/b"};
+        return std::nullopt;  // "x": running, but not a library game
+    }
+};
+
+// Captures that run no thread: the handle and its store only, and what was asked.
+class CapturasFalsas final : public replay::Capturas {
+public:
+    nucleo::Resultado<std::unique_ptr<replay::CapturaEnMarcha>> arrancar(
+        const replay::ArranqueCaptura& a, std::shared_ptr<replay::ObjetivoCaptura>) override {
+        pedidas.push_back(a);
+        if (fallar) return nucleo::fallo("sin gráfica");
+        auto h = std::make_unique<replay::CapturaEnMarcha>();
+        h->celdas = std::make_shared<replay::CeldasVideo>();
+        h->celdas->almacen = replay::almacen::compartir(*replay::almacen::crear(std::nullopt, 10'000'000));
+        h->pistas = replay::nombres_pistas(a.fuentes, a.mezclar);
+        return h;
+    }
+    std::vector<replay::ArranqueCaptura> pedidas;
+    bool fallar = false;
+};
+
+class ControlGrabador : public ::testing::Test {
+protected:
+    void SetUp() override {
+        idioma::poner_idioma("es");
+        g_.emplace();
+    }
+    void ajustes(bool activo, std::optional<std::vector<std::string>> juegos = std::nullopt) {
+        replay::Ajustes a;
+        a.activo = activo;
+        a.juegos = std::move(juegos);
+        a.segundos = 60;
+        a.por_juego["b"] = 20'000;
+        a.audio_discord = false;
+        ASSERT_TRUE(replay::guardar_ajustes(a));
+    }
+    replay::Control& control() {
+        if (!c_) c_.emplace(std::make_shared<BibliotecaFija>(), capturas_, *g_);
+        return *c_;
+    }
+    std::optional<replay::EstadoCaptura> grabando() {
+        auto e = g_->estado.bloquear();
+        return *e ? (*e)->grabando : std::nullopt;
+    }
+    bool hay_almacen() { return *g_->almacen_actual.bloquear() != nullptr; }
+
+    plataforma::prueba::Maquina maquina_;
+    nucleo::reloj::RelojFalso reloj_;
+    std::optional<replay::Grabador> g_;
+    std::shared_ptr<CapturasFalsas> capturas_ = std::make_shared<CapturasFalsas>();
+    std::optional<replay::Control> c_;
+};
+
+TEST(ControlDecision, lo_que_sigue_el_buffer) {
+    replay::Ajustes activo;
+    activo.activo = true;
+    replay::Ajustes con_lista = activo;
+    con_lista.juegos = std::vector<std::string>{"b", "c"};
+    const struct {
+        const char* que;
+        replay::Ajustes a;
+        std::vector<std::string> juegos;
+        bool probando;
+        std::optional<std::string> objetivo;
+    } casos[] = {
+        {"the first game the watcher reported", activo, {"a", "b"}, false, "a"},
+        {"the first running game of the list", con_lista, {"a", "c", "b"}, false, "c"},
+        {"no running game is in the list", con_lista, {"a"}, false, std::nullopt},
+        {"nothing runs", activo, {}, false, std::nullopt},
+        {"recorder off", replay::Ajustes{}, {"a"}, false, std::nullopt},
+        {"test mode: the desktop", replay::Ajustes{}, {}, true, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        EXPECT_EQ(replay::objetivo_buffer(c.a, c.juegos, c.probando), c.objetivo);
+    }
+    EXPECT_EQ(replay::carpeta_comparable("C:\\Juegos\\Mi Juego"), "c:/juegos/mi juego/");
+    EXPECT_EQ(replay::carpeta_comparable("/home/j/Juegos/B/"), "/home/j/juegos/b/");
+}
+
+TEST(ControlDecision, la_ventana_del_juego_y_su_monitor) {
+    using plataforma::Rectangulo;
+    auto ventana = [](std::uint32_t pid, std::optional<Rectangulo> area, bool visible = true, bool dueno = false) {
+        plataforma::VentanaSuperior v;
+        v.pid = pid;
+        v.area = area;
+        v.visible = visible;
+        v.con_dueno = dueno;
+        return v;
+    };
+    const std::vector<plataforma::VentanaSuperior> ventanas = {
+        ventana(9, Rectangulo{0, 0, 3000, 3000}),             // another program
+        ventana(7, Rectangulo{0, 0, 800, 600}),               // the launcher
+        ventana(8, Rectangulo{1920, 0, 4000, 4000}, false),   // hidden
+        ventana(8, Rectangulo{1920, 0, 3000, 3000}, true, true),  // a dialog of the game
+        ventana(8, std::nullopt),                             // size unknown
+        ventana(8, Rectangulo{1920, 100, 1280, 720}),         // the game
+        ventana(7, Rectangulo{0, 0, 1280, 720}),              // as large, met later
+    };
+    auto w = replay::ventana_del_juego(ventanas, {7, 8});
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->pid, 8u);
+    EXPECT_EQ(w->area, (Rectangulo{1920, 100, 1280, 720}));
+    EXPECT_FALSE(replay::ventana_del_juego(ventanas, {5}));
+
+    std::vector<plataforma::Monitor> monitores(2);
+    monitores[0].area = {0, 0, 1920, 1080};
+    monitores[0].primario = true;
+    monitores[1].area = {1920, 0, 2560, 1440};
+    EXPECT_EQ(replay::monitor_de_ventana(monitores, w->area.value()), monitores[1].area);
+    EXPECT_EQ(replay::monitor_de_ventana(monitores, {1800, 0, 200, 100}), monitores[0].area) << "the larger share";
+    EXPECT_EQ(replay::monitor_de_ventana(monitores, {-5000, 0, 10, 10}), monitores[0].area) << "on none: the primary";
+}
+
+TEST_F(ControlGrabador, el_buffer_sigue_al_juego_con_sus_segundos_y_su_estado) {
+    ajustes(true);
+    control().orden(replay::orden::Juegos{{"x", "a"}});
+    // "x" is first but the buffer follows the watcher's first game; "x" is no library game.
+    EXPECT_EQ(capturas_->pedidas.size(), 0u);
+    control().orden(replay::orden::Juegos{{"a", "b"}});
+    ASSERT_EQ(control().objetivo_capturado(), "a");
+    ASSERT_EQ(capturas_->pedidas.size(), 1u);
+    const auto& a = capturas_->pedidas[0];
+    EXPECT_EQ(a.segundos, 60u);
+    EXPECT_TRUE(a.peticion.grabador);
+    EXPECT_EQ(a.fuentes, (std::vector<std::uint8_t>{0, 2, 3}));
+    EXPECT_FALSE(a.escritorio);
+    auto e = grabando();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->juego, "a");
+    EXPECT_EQ(e->nombre, "Juego A");
+    EXPECT_EQ(e->pistas, (std::vector<std::string>{"Juego", "Micro", "Resto del PC"}));
+    EXPECT_TRUE(hay_almacen());
+    // The same list again changes nothing.
+    control().orden(replay::orden::Juegos{{"a", "b"}});
+    EXPECT_EQ(capturas_->pedidas.size(), 1u);
+}
+
+TEST_F(ControlGrabador, un_juego_que_se_cierra_guarda_su_buffer_45_segundos) {
+    ajustes(true);
+    control().orden(replay::orden::Juegos{{"a"}});
+    control().orden(replay::orden::Juegos{{}});
+    EXPECT_TRUE(control().en_gracia());
+    EXPECT_EQ(control().espera(), 5s);
+    EXPECT_TRUE(hay_almacen()) << "clips of the last moments can still be saved";
+    EXPECT_TRUE(grabando());
+    for (int i = 0; i < 8; ++i) {
+        reloj_->avanzar(5s);
+        control().tiempo_agotado();
+    }
+    EXPECT_TRUE(control().en_gracia()) << "40 s";
+    reloj_->avanzar(5s);
+    control().tiempo_agotado();
+    EXPECT_EQ(control().objetivo_capturado(), std::nullopt);
+    EXPECT_FALSE(grabando());
+    EXPECT_FALSE(hay_almacen());
+    EXPECT_EQ(control().espera(), 60s);
+}
+
+TEST_F(ControlGrabador, otro_juego_o_la_vuelta_del_mismo_no_esperan_la_gracia) {
+    ajustes(true);
+    control().orden(replay::orden::Juegos{{"a", "b"}});
+    control().orden(replay::orden::Juegos{{"b"}});
+    EXPECT_EQ(control().objetivo_capturado(), "b") << "switched at once";
+    EXPECT_FALSE(control().en_gracia());
+    EXPECT_EQ(capturas_->pedidas.back().segundos, 7200u) << "its own length, at most two hours";
+
+    control().orden(replay::orden::Juegos{{}});
+    ASSERT_TRUE(control().en_gracia());
+    reloj_->avanzar(10s);
+    control().orden(replay::orden::Juegos{{"b"}});
+    EXPECT_FALSE(control().en_gracia());
+    EXPECT_EQ(control().objetivo_capturado(), "b");
+    EXPECT_EQ(capturas_->pedidas.size(), 3u) << "a new capture, not the old one resumed";
+}
+
+TEST_F(ControlGrabador, apagar_el_grabador_para_la_captura_en_el_acto) {
+    ajustes(true);
+    control().orden(replay::orden::Juegos{{"a"}});
+    ajustes(false);
+    control().orden(replay::orden::AjustesCambiados{});
+    EXPECT_EQ(control().objetivo_capturado(), std::nullopt);
+    EXPECT_FALSE(grabando());
+}
+
+TEST_F(ControlGrabador, un_ajuste_cambiado_reinicia_la_captura) {
+    ajustes(true);
+    control().orden(replay::orden::Juegos{{"a"}});
+    replay::Ajustes a = replay::leer_ajustes();
+    a.fps = 30;
+    ASSERT_TRUE(replay::guardar_ajustes(a));
+    control().orden(replay::orden::AjustesCambiados{});
+    ASSERT_EQ(capturas_->pedidas.size(), 2u);
+    EXPECT_EQ(capturas_->pedidas[1].peticion.fps, 30u);
+    control().orden(replay::orden::AjustesCambiados{});
+    EXPECT_EQ(capturas_->pedidas.size(), 2u) << "nothing changed";
+}
+
+TEST_F(ControlGrabador, el_modo_de_prueba_graba_el_escritorio_con_buffer) {
+    ajustes(false);
+    control().orden(replay::orden::Probar{true});
+    EXPECT_EQ(control().objetivo_capturado(), "");
+    const auto& a = capturas_->pedidas.back();
+    EXPECT_TRUE(a.escritorio);
+    EXPECT_EQ(a.fuentes, (std::vector<std::uint8_t>{0, 2})) << "no rest of the PC on the desktop";
+    auto e = grabando();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->nombre, "Escritorio");
+    EXPECT_TRUE(g_->estado.bloquear()->value().probando);
+}
+
+TEST_F(ControlGrabador, una_peticion_remota_sin_renovar_caduca_a_los_diez_segundos) {
+    ajustes(false);
+    g_->captura_pedida = true;
+    g_->captura_pedida_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                nucleo::reloj::ahora().time_since_epoch())
+                                .count();
+    control().orden(replay::orden::Juegos{{"x", "b"}});
+    EXPECT_EQ(control().objetivo_capturado(), "b") << "the first library game";
+    EXPECT_FALSE(grabando()) << "a capture without a buffer";
+    EXPECT_FALSE(hay_almacen());
+    reloj_->avanzar(10s);
+    control().tiempo_agotado();
+    EXPECT_EQ(control().objetivo_capturado(), "b");
+    reloj_->avanzar(1ms);
+    control().tiempo_agotado();
+    EXPECT_FALSE(g_->captura_pedida.load());
+    EXPECT_EQ(control().objetivo_capturado(), std::nullopt);
+}
+
+TEST_F(ControlGrabador, el_codificador_en_uso_llega_al_estado_solo_para_su_captura) {
+    replay::Grabador g;
+    auto celdas = std::make_shared<replay::CeldasVideo>();
+    {
+        auto e = celdas->estado.bloquear();
+        e->codificador = "libx264";
+        e->codec = replay::codificador::Codec::H264;
+    }
+    *celdas->error_final.bloquear() = "No se pudo grabar el sonido (x)";
+    replay::EstadoCaptura c;
+    c.juego = "a";
+    c.desde = 100;
+    replay::escribir_en_estado(g, [&](replay::EstadoGrabador& e) { e.grabando = c; });
+    replay::hilo_datos(g, celdas, "a", 99);  // another start of the same game
+    EXPECT_EQ(g.estado.bloquear()->value().grabando->codificador, "");
+    EXPECT_EQ(g.estado.bloquear()->value().error, "No se pudo grabar el sonido (x)") << "the error in every case";
+    replay::hilo_datos(g, celdas, "a", 100);
+    EXPECT_EQ(g.estado.bloquear()->value().grabando->codificador, "libx264");
+    EXPECT_EQ(g.estado.bloquear()->value().grabando->formato, "h264");
+}
+
+TEST_F(ControlGrabador, una_captura_que_no_arranca_deja_su_error_en_el_estado) {
+    ajustes(true);
+    capturas_->fallar = true;
+    control().orden(replay::orden::Juegos{{"a"}});
+    EXPECT_EQ(control().objetivo_capturado(), std::nullopt);
+    EXPECT_EQ(g_->estado.bloquear()->value().error, "sin gráfica");
+    capturas_->fallar = false;
+    control().orden(replay::orden::Revisar{});
+    EXPECT_EQ(control().objetivo_capturado(), "a") << "tried again at the next look";
+    EXPECT_EQ(g_->estado.bloquear()->value().error, std::nullopt);
+}
+
+TEST_F(ControlGrabador, salir_para_la_captura_y_responde) {
+    ajustes(true);
+    auto canal = std::make_shared<replay::Canal>();
+    replay::Emisor emisor(canal);
+    std::thread hilo([&] { replay::hilo_control(replay::Receptor(canal), std::make_shared<BibliotecaFija>(), capturas_); });
+    emisor.enviar(replay::orden::Juegos{{"a"}});
+    auto r = std::make_shared<replay::Respuesta>();
+    emisor.enviar(replay::orden::Salir{r});
+    {
+        std::unique_lock l(r->m);
+        EXPECT_TRUE(r->cv.wait_for(l, 60s, [&] { return r->respondida; }));
+    }
+    hilo.join();
+    EXPECT_EQ(capturas_->pedidas.size(), 1u);
+}
+
+}  // namespace
+}  // namespace prueba_control
