@@ -135,7 +135,7 @@ Resultado<void> listar(const Vecinos& v, Ver&& ver) {
     auto textos = escribir_textos_biblioteca(juegos);
     ver(static_cast<const std::vector<Juego>&>(juegos), textos.respuesta);
 
-    // Built before the lock is taken; the old map goes when this function returns, unlocked.
+    // The old map is swapped into `nuevo` and freed when this function returns, after the lock.
     Biblioteca::Mapa nuevo;
     Lista lista;
     std::uint64_t numero = 0;
