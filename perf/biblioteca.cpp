@@ -47,7 +47,7 @@ struct Quietos final : biblioteca::Emulados,
     void aplicar_perfil(const biblioteca::Juego&) override {}
     void devolver_graficos() override {}
     bool hace_falta_vigilar() override { return false; }
-    void contribuir(std::vector<biblioteca::Juego>, bool) override {}
+    void contribuir(biblioteca::Lista, bool) override {}
     bool requisitos(const std::vector<biblioteca::Juego>&, std::stop_token) override { return true; }
     void adoptar(nucleo::Hilo hilo) override { hilos.push_back(std::move(hilo)); }
     std::vector<nucleo::Hilo> hilos;

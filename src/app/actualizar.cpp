@@ -485,15 +485,11 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<Actualizador> a)
     d.asincrono("buscar_novedades", [a](puente::Llamada&) { return a->buscar_novedades(); });
 
     d.sincrono("version_app", [a](puente::Llamada&) -> Resultado<Json> { return Json(a->version_actual()); });
+    // The record the event carried, `descarga` included: a page opened later must offer a
+    // by-hand download where there is no installer, not an install that will not happen.
     d.sincrono("actualizacion_pendiente", [a](puente::Llamada&) -> Resultado<Json> {
         auto p = a->pendiente();
-        if (!p) return Json(nullptr);
-        // The page's record: where to download by hand is the title bar's business.
-        Json r = Json::object();
-        r["version"] = p->version;
-        r["actual"] = p->actual;
-        r["notas"] = p->notas;
-        return r;
+        return p ? Json(*p) : Json(nullptr);
     });
     // The store build has no channel of its own: the store updates it.
     d.sincrono("actualizacion_canal", [a](puente::Llamada&) -> Resultado<Json> {

@@ -180,7 +180,7 @@ class Contribuir final : public supabase::Contribuciones,
                          public puente::SinConstruir {
 public:
     Contribuir() : SinConstruir("contribuir") {}
-    void contribuir(std::vector<biblioteca::Juego>, bool) override {}
+    void contribuir(biblioteca::Lista, bool) override {}
     void contribuir_juego(const biblioteca::Juego&) override {}
     void contribuir_primer_perfil() override {}
     void contribuir() override {}

@@ -185,6 +185,62 @@ void escribir_juego(std::string& out, const Juego& g) {
     out += '}';
 }
 
+namespace {
+
+void escribir_lista_textos(std::string& out, const std::vector<std::string>& textos) {
+    out += '[';
+    for (std::size_t i = 0; i < textos.size(); ++i) {
+        if (i) out += ',';
+        nucleo::json::anadir_texto(out, textos[i]);
+    }
+    out += ']';
+}
+
+// The same text as writing to_json's value of the launcher, without building that value.
+void escribir_lanzador(std::string& out, const Lanzador& l) {
+    if (const auto* e = std::get_if<Enlace>(&l)) {
+        out += "{\"Enlace\":";
+        nucleo::json::anadir_texto(out, e->texto);
+        out += '}';
+        return;
+    }
+    const auto& x = std::get<Ejecutable>(l);
+    out += "{\"Ejecutable\":{\"ruta\":";
+    nucleo::json::anadir_texto(out, texto_de_ruta(x.ruta));
+    out += ",\"carpeta\":";
+    nucleo::json::anadir_texto(out, texto_de_ruta(x.carpeta));
+    out += ",\"argumentos\":";
+    escribir_lista_textos(out, x.argumentos);
+    out += "}}";
+}
+
+}  // namespace
+
+TextosBiblioteca escribir_textos_biblioteca(const std::vector<Juego>& juegos) {
+    TextosBiblioteca t;
+    t.respuesta.reserve(juegos.size() * 256 + 2);
+    t.archivo.reserve(juegos.size() * 384 + 2);
+    t.respuesta += '[';
+    t.archivo += '[';
+    for (std::size_t i = 0; i < juegos.size(); ++i) {
+        const auto& juego = juegos[i];
+        if (auto x = std::get_if<Ejecutable>(&juego.lanzador); x && (!ruta_es_texto(x->ruta) || !ruta_es_texto(x->carpeta)))
+            ++t.con_sustitucion;
+        if (i) t.respuesta += ',';
+        const std::size_t desde = t.respuesta.size();
+        escribir_juego(t.respuesta, juego);
+        // Each entry as to_json(Guardado) writes it: the game's text just written, then its launcher.
+        t.archivo += i ? ",{\"juego\":" : "{\"juego\":";
+        t.archivo.append(t.respuesta, desde, std::string::npos);
+        t.archivo += ",\"lanzador\":";
+        escribir_lanzador(t.archivo, juego.lanzador);
+        t.archivo += '}';
+    }
+    t.respuesta += ']';
+    t.archivo += ']';
+    return t;
+}
+
 std::string escribir_juegos(const std::vector<Juego>& juegos) {
     std::string out;
     out.reserve(juegos.size() * 256 + 2);
@@ -198,28 +254,16 @@ std::string escribir_juegos(const std::vector<Juego>& juegos) {
 }
 
 nucleo::Resultado<void> guardar_biblioteca(const fs::path& carpeta_datos, const std::vector<Juego>& juegos) {
-    std::string texto;
-    texto.reserve(juegos.size() * 384 + 2);
-    texto += '[';
-    std::size_t con_sustitucion = 0;
-    for (std::size_t i = 0; i < juegos.size(); ++i) {
-        const auto& juego = juegos[i];
-        if (auto x = std::get_if<Ejecutable>(&juego.lanzador); x && (!ruta_es_texto(x->ruta) || !ruta_es_texto(x->carpeta)))
-            ++con_sustitucion;
-        // Each entry as to_json(Guardado) writes it, without copying the game into a value.
-        texto += i ? ",{\"juego\":" : "{\"juego\":";
-        escribir_juego(texto, juego);
-        texto += ",\"lanzador\":";
-        nucleo::json::anadir(texto, Json(juego.lanzador));
-        texto += '}';
-    }
-    texto += ']';
+    return guardar_texto_biblioteca(carpeta_datos, escribir_textos_biblioteca(juegos));
+}
+
+nucleo::Resultado<void> guardar_texto_biblioteca(const fs::path& carpeta_datos, const TextosBiblioteca& textos) {
     // One path that is not text must not keep the whole library from being saved: the writer
     // replaces its bad bytes, and the next scan finds the real path again.
-    if (con_sustitucion > 0)
+    if (textos.con_sustitucion > 0)
         nucleo::diag("biblioteca", "{} rutas de lanzador no son texto válido: se guardan con caracteres sustituidos",
-                     con_sustitucion);
-    return nucleo::escribir_atomico(carpeta_datos / kArchivoBiblioteca, texto);
+                     textos.con_sustitucion);
+    return nucleo::escribir_atomico(carpeta_datos / kArchivoBiblioteca, textos.archivo);
 }
 
 std::optional<std::vector<Juego>> leer_biblioteca(const fs::path& carpeta_datos) {
@@ -241,7 +285,11 @@ void ordenar_por_nombre(std::vector<Juego>& juegos) {
     std::vector<std::pair<std::string, std::size_t>> claves;
     claves.reserve(juegos.size());
     for (std::size_t i = 0; i < juegos.size(); ++i) claves.emplace_back(nucleo::texto::minusculas(juegos[i].nombre), i);
-    std::stable_sort(claves.begin(), claves.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto antes = [](const auto& a, const auto& b) { return a.first < b.first; };
+    // A list that comes sorted (the stores' scan sorts its own) stays as it is: sorting it again
+    // would only move every record.
+    if (std::is_sorted(claves.begin(), claves.end(), antes)) return;
+    std::stable_sort(claves.begin(), claves.end(), antes);
     std::vector<Juego> ordenados;
     ordenados.reserve(juegos.size());
     for (auto& [clave, i] : claves) ordenados.push_back(std::move(juegos[i]));

@@ -87,10 +87,21 @@ void from_json(const Json& j, Guardado& g);
 
 inline constexpr const char* kArchivoBiblioteca = "biblioteca.json";
 
+// A listing's two texts, written in one pass over its games: the page's answer (as
+// escribir_juegos writes it) and biblioteca.json's content, each game's text written once.
+struct TextosBiblioteca {
+    std::string respuesta;
+    std::string archivo;
+    std::size_t con_sustitucion = 0;  // launcher paths that are not valid text
+};
+TextosBiblioteca escribir_textos_biblioteca(const std::vector<Juego>& juegos);
+
 // Writes biblioteca.json in `carpeta_datos`. A launcher path that is not valid text is written
 // with replacement characters (logged once per write) rather than losing the whole file.
 [[nodiscard]] nucleo::Resultado<void> guardar_biblioteca(const fs::path& carpeta_datos,
                                                          const std::vector<Juego>& juegos);
+[[nodiscard]] nucleo::Resultado<void> guardar_texto_biblioteca(const fs::path& carpeta_datos,
+                                                               const TextosBiblioteca& textos);
 
 // The games of biblioteca.json, sorted by name, each with its saved launcher; nothing when the
 // file is missing, unreadable or invalid (one bad entry spoils the whole file). An invalid file

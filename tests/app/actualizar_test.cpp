@@ -20,6 +20,7 @@
 #include "nucleo/tareas.hpp"
 #include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
+#include "puente/formas_comprobar.hpp"
 #include "plataforma/instalador.hpp"
 #include "plataforma/prueba/instalador_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -300,11 +301,20 @@ TEST_F(Actualizar, comandos_de_la_pagina_de_biblioteca) {
     EXPECT_EQ(llamar("version_app"), "\"26.11.3-beta.8\"");
     EXPECT_EQ(llamar("actualizacion_pendiente"), "null");
     publicar("/descargas/latest.json", "26.12.0", "x");
-    instalador->instala_en_sitio = false;
     ASSERT_TRUE(a->buscar());
-    // The page's record has three keys: where to download by hand is not its business.
     EXPECT_EQ(llamar("actualizacion_pendiente"),
               R"({"version":"26.12.0","actual":"26.11.3-beta.8","notas":"## 26.12.0\nNovedades"})");
+    // Without an installer in place a page opened after the check still learns that the user
+    // installs it by hand, as the event told the pages open then.
+    instalador->instala_en_sitio = false;
+    Eventos ev;
+    ASSERT_TRUE(a->buscar());
+    ASSERT_EQ(ev.de("actualizacion").size(), 1u);
+    const std::string registro = llamar("actualizacion_pendiente");
+    EXPECT_EQ(registro, fmt::format(R"({{"version":"26.12.0","actual":"26.11.3-beta.8","notas":"## 26.12.0\nNovedades","descarga":"{}"}})",
+                                    sitio.url("/paquetes/26.12.0.bin")));
+    EXPECT_EQ(Json::parse(registro), ev.de("actualizacion")[0]);
+    EXPECT_EQ(puente::formas::comprobar_respuesta("actualizacion_pendiente", Json::parse(registro)), std::vector<std::string>{});
 }
 
 TEST_F(Actualizar, una_version_igual_vacia_lo_pendiente_y_avisa_null) {
@@ -670,6 +680,8 @@ TEST_F(Actualizar, buscar_novedades_reune_version_y_base_de_datos) {
     EXPECT_EQ(nucleo::json::escribir(*r),
               R"({"version":{"version":"26.12.0","actual":"26.11.3-beta.8","notas":"## 26.12.0\nNovedades"},)"
               R"("version_error":false,"envio":"","bd":false,"bd_nombre":"Reglas 2026.12"})");
+    // The page reads the found update as a record, as its declaration says.
+    EXPECT_EQ(puente::formas::comprobar_respuesta("buscar_novedades", *r), std::vector<std::string>{});
     ASSERT_TRUE(nucleo::esperar_tareas(120s));
     EXPECT_EQ(envios.load(), 1);
 }

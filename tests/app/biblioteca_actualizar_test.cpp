@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../biblioteca/maquina_tiendas.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -64,9 +65,11 @@ TEST(ActualizarBiblioteca, de_punta_a_punta_por_el_despachador) {
     auto guardados = a.llamar("listar_juegos_guardados");
     ASSERT_TRUE(guardados.exito);
     EXPECT_EQ(ids_y_nombres(nucleo::json::analizar(guardados.json).valor_o(Json())), ids_y_nombres(lista));
-    auto leidos = biblioteca::leer_biblioteca(t.datos);
-    ASSERT_TRUE(leidos);
-    EXPECT_EQ(leidos->size(), 5u);
+    // The file is written after the answer.
+    EXPECT_TRUE(apoyo::esperar_hasta([&] {
+        auto leidos = biblioteca::leer_biblioteca(t.datos);
+        return leidos && leidos->size() == 5u;
+    }));
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 // {id, minimo_gb}) stores new minimum requirements for a game, as the requirements worker would.
 // With "grande" Elden Ring's saves grow far past the automatic copy's limit and a session of it
 // ends before the page opens, so its copy waits for the user's decision.
+// With "actualizacion" a loopback download site offers a signed 26.12.0 package (the check runs
+// before the page opens, so the update is pending) and a loopback database site signs the rules
+// database installed here ("BD-2026.12.1") as current. Otherwise both sites are a refused port.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,8 +28,10 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
+#include "apoyo/firmas.hpp"
 #include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/servidor_http.hpp"
+#include "apoyo/steam_proton.hpp"
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
@@ -33,10 +39,13 @@
 #include "configuracion/configuracion.hpp"
 #include "fichas/requisitos.hpp"
 #include "nucleo/datos.hpp"
+#include "plataforma/instalador.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "savevyr/bd/actualizar.hpp"
+#include "savevyr/bd/base.hpp"
 #include "savevyr/juego/respaldar.hpp"
 #include "supabase/supabase.hpp"
 
@@ -104,8 +113,11 @@ void arrancar_teamspeak(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina&
 
 void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {
     if (escenario.count("windows")) m.entorno().fijar_sistema("windows");
-    // The stores' data (cards, covers, requirements) never leaves the machine: a refused port.
-    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_TIENDA_EPIC_URL", "KESTRUN_TIENDA_GOG_URL"}) m.variable(v, "http://127.0.0.1:9");
+    // The stores' data (cards, covers, requirements), the update check and the rules database's
+    // check never leave the machine: a refused port, unless a scenario serves them.
+    for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_TIENDA_EPIC_URL", "KESTRUN_TIENDA_GOG_URL",
+                          "KESTRUN_DESCARGAS_URL", "KESTRUN_BD_SITIO", "KESTRUN_BD_ESPEJO"})
+        m.variable(v, "http://127.0.0.1:9");
     const std::int64_t ahora = std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count();
     const fs::path steam = m.ruta("C:\\Steam");
     m.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
@@ -178,6 +190,53 @@ void jugar_con_partida_grande(apoyo::AplicacionPrueba& a, plataforma::prueba::Ma
     ASSERT_TRUE(a->sesiones().en_marcha().empty());
 }
 
+// The download site of "actualizacion" and the rules database's site, one loopback server, each
+// with its own signing key; the database installed here is the one its manifest names.
+struct SitiosDeActualizacion {
+    static constexpr const char* kVersionNueva = "26.12.0";
+    static constexpr const char* kPaquete = "paquete nuevo de Kestrun";
+    apoyo::ClavesMinisign claves_paquete;
+    apoyo::ClavesMinisign claves_bd;
+    apoyo::ServidorHttp sitio;
+
+    explicit SitiosDeActualizacion(plataforma::prueba::Maquina& m) {
+        m.variable("KESTRUN_DESCARGAS_URL", sitio.url("/descargas/"));
+        m.variable("KESTRUN_BD_SITIO", sitio.url("/sitio/"));
+        m.variable("KESTRUN_BD_ESPEJO", sitio.url("/espejo/"));
+        m.variable("KESTRUN_BD_CLAVE", claves_bd.publica_base64());
+        namespace bdv = savevyr::bd_vornelle;
+        const fs::path datos = *nucleo::carpeta_datos();
+        apoyo::crear_bd_reglas(datos / bdv::kArchivoBd, "");  // its meta version is 1
+        apoyo::escribir(datos / bdv::kArchivoEstado, R"({"version":1,"nombre":"BD-2026.12.1","comprobado":0})");
+        bdv::Manifest bd;
+        bd.version = 1;
+        bd.url = sitio.url("/sitio/bd/v1.db");
+        bd.sha256 = std::string(64, '0');
+        bd.size = 1;
+        bd.nombre = "BD-2026.12.1";
+        const Json manifiesto_bd = {{"version", bd.version}, {"url", bd.url},  {"sha256", bd.sha256},
+                                    {"size", bd.size},       {"firma", claves_bd.firmar(bdv::mensaje_firmado(bd), "base de reglas")},
+                                    {"nombre", bd.nombre}};
+        sitio.responder("GET", "/sitio/bd/manifest.json", 200, nucleo::json::escribir(manifiesto_bd));
+        sitio.responder("GET", "/descargas/kestrun.AppImage", 200, kPaquete, "application/octet-stream");
+    }
+
+    // The update's manifest, whose notes also cover the running version (the page shows only the
+    // newer section).
+    void publicar(const std::string& actual) {
+        const Json m = {
+            {"version", kVersionNueva},
+            {"notes", fmt::format("## {}\nMás rápido al abrir.\n## {}\nYa la tienes.", kVersionNueva, actual)},
+            {"pub_date", "2026-12-01T00:00:00Z"},
+            {"platforms",
+             {{plataforma::instalador()->clave_paquete(),
+               {{"url", sitio.url("/descargas/kestrun.AppImage")},
+                {"signature", apoyo::base64(claves_paquete.firmar(
+                                  kPaquete, fmt::format("timestamp:1 file:kestrun.AppImage version:{}", kVersionNueva)))}}}}}};
+        sitio.responder("GET", "/descargas/latest.json", 200, nucleo::json::escribir(m));
+    }
+};
+
 requisitos::Req req_de(float gb, const char* gpu, const char* cpu) { return requisitos::Req{gb, std::nullopt, std::nullopt, std::nullopt, gpu, cpu}; }
 
 // The fixture PC has 16 GB: Dota 2 runs with room to spare, Counter-Strike 2 runs, Elden Ring
@@ -224,6 +283,8 @@ TEST(CanalPruebas, servir) {
         maquina.variable("KESTRUN_BACKEND_URL", servicio->url("/"));
     }
     auto teamspeak = preparar_teamspeak(maquina, escenario);
+    std::optional<SitiosDeActualizacion> sitios;
+    if (escenario.count("actualizacion")) sitios.emplace(maquina);
     configuracion::olvidar_para_prueba();
     supabase::olvidar_para_prueba();
     const bool con_requisitos = escenario.count("requisitos") > 0;
@@ -240,6 +301,10 @@ TEST(CanalPruebas, servir) {
         }
         apoyo::AplicacionPrueba a(std::move(config));
         ASSERT_TRUE(a.aplicacion);
+        if (sitios) {
+            a->contexto().configuracion.actualizador.pubkey = sitios->claves_paquete.publica_base64();
+            sitios->publicar(a->contexto().configuracion.version);
+        }
         ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
         // The set-up routine opens the main window; its page is the one the browser shows.
         ASSERT_TRUE(a.shell->existe_ventana("main"));
@@ -267,6 +332,13 @@ TEST(CanalPruebas, servir) {
         }
         if (teamspeak) arrancar_teamspeak(a, maquina, *teamspeak, escenario.count("teamspeak") > 0);
         if (escenario.count("grande")) jugar_con_partida_grande(a, maquina);
+        if (sitios) {
+            // The check the updater's thread makes soon after start, made now: the page opens on
+            // a pending update.
+            auto r = a.llamar("actualizacion_buscar", Json::object());
+            ASSERT_TRUE(r.exito) << r.error;
+            ASSERT_NE(r.json, "null");
+        }
         // A machine that could not be made is not served: the walk fails on the missing channel.
         if (::testing::Test::HasFatalFailure()) return;
         if (con_requisitos) {

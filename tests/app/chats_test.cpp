@@ -84,10 +84,9 @@ protected:
         EXPECT_TRUE(v) << etiqueta;
         return v.value_or(app::ShellSinVentana::Vista{});
     }
-    puente::Respuesta abrir(const std::string& servicio, std::optional<bool> conectar = std::nullopt) {
-        Json args{{"servicio", servicio}};
-        if (conectar) args["conectar"] = *conectar;
-        return a->llamar("abrir_chats", args);
+    // As the tab's ON switch asks: shown and loaded.
+    puente::Respuesta abrir(const std::string& servicio, bool conectar = true) {
+        return a->llamar("abrir_chats", Json{{"servicio", servicio}, {"conectar", conectar}});
     }
 };
 
@@ -180,21 +179,43 @@ TEST_F(Chats, servicio_elegido_segun_lo_pedido_el_activo_y_el_ultimo) {
     }
 }
 
-// The sidebar sends `servicio: null` (and the disconnect button leaves it null with `conectar`
-// false): both open the service used last, as an empty name does.
-TEST_F(Chats, servicio_nulo_u_omitido_abre_el_ultimo_y_un_tipo_erroneo_se_rechaza) {
-    escribir_chat(R"({"acoplado": false, "ultimo_servicio": "steam"})");
+// The sidebar sends `servicio: null` and no `conectar` (the disconnect button sends it false):
+// the panel opens on the service used last without loading its page; only `conectar: true`
+// loads it.
+TEST_F(Chats, servicio_nulo_abre_el_ultimo_y_solo_conectar_verdadero_carga_su_pagina) {
+    struct Caso {
+        Json args;
+        bool carga;
+    } casos[] = {
+        {Json{{"servicio", nullptr}}, false},
+        {Json::object(), false},
+        {Json{{"servicio", nullptr}, {"conectar", nullptr}}, false},
+        {Json{{"servicio", nullptr}, {"conectar", false}}, false},
+        {Json{{"servicio", nullptr}, {"conectar", true}}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.args.dump());
+        escribir_chat(R"({"acoplado": false, "ultimo_servicio": "steam"})");
+        arrancar();
+        {
+            std::lock_guard g(oidos.m);
+            oidos.eventos.clear();
+        }
+        auto r = a->llamar("abrir_chats", c.args);
+        ASSERT_TRUE(r.exito) << r.error;
+        EXPECT_EQ(a->aplicacion->chats().servicio_activo(), "steam");
+        EXPECT_TRUE(vista("chats-barra").visible);
+        EXPECT_EQ(a->shell->vista("chat-steam").has_value(), c.carga);
+        auto cargados = oidos.de("chat_cargados");
+        ASSERT_FALSE(cargados.empty());
+        EXPECT_EQ(cargados.back(), c.carga ? Json::array({"steam"}) : Json::array());
+        a.reset();
+    }
     arrancar();
-    auto r = a->llamar("abrir_chats", Json{{"servicio", nullptr}});
-    ASSERT_TRUE(r.exito) << r.error;
-    EXPECT_TRUE(a->shell->vista("chat-steam"));
-    EXPECT_EQ(a->aplicacion->chats().servicio_activo(), "steam");
-    r = a->llamar("abrir_chats", Json::object());
-    EXPECT_TRUE(r.exito) << r.error;
-    r = a->llamar("abrir_chats", Json{{"servicio", nullptr}, {"conectar", false}});
-    EXPECT_TRUE(r.exito) << r.error;
     EXPECT_EQ(a->error("abrir_chats", Json{{"servicio", 3}}),
               "invalid args `servicio` for command `abrir_chats`: invalid type: integer `3`, expected a string");
+    EXPECT_EQ(a->error("abrir_chats", Json{{"servicio", "steam"}, {"conectar", "si"}}),
+              "invalid args `conectar` for command `abrir_chats`: invalid type: string \"si\", expected a boolean");
 }
 
 TEST_F(Chats, sin_conectar_muestra_la_barra_y_oculta_los_chats) {

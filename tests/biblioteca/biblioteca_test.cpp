@@ -92,6 +92,8 @@ TEST(Biblioteca, ida_y_vuelta_conserva_campos_y_lanzador_ejecutable_fuera_del_ju
 TEST(Biblioteca, el_texto_directo_es_el_del_valor) {
     std::vector<Juego> juegos;
     juegos.push_back(minimo("steam:10", "Half"));
+    juegos.push_back(minimo("steam:20", "Enlace"));
+    juegos.back().lanzador = Enlace{"steam://rungameid/20?\"x\"\\"};
     Juego lleno = minimo("xbox:A", "Juego \"raro\" ñ \x01");
     lleno.tienda = Tienda::xbox;
     lleno.carpeta = "C:\\Juegos\\A";
@@ -107,6 +109,7 @@ TEST(Biblioteca, el_texto_directo_es_el_del_valor) {
     Juego malo = minimo("gog:1", "nombre \xff roto");
     malo.cliente_gog = "solo gog";
     malo.carpeta = "carpeta \xc3";
+    malo.lanzador = Ejecutable{"/juegos/\xff/x", "/juegos", {}};
     juegos.push_back(malo);
 
     Json valores = Json::array();
@@ -124,6 +127,11 @@ TEST(Biblioteca, el_texto_directo_es_el_del_valor) {
     Json guardados = Json::array();
     for (const auto& j : juegos) guardados.push_back(Guardado{j, j.lanzador});
     EXPECT_EQ(apoyo::leer(t / "biblioteca.json"), nucleo::json::escribir(guardados));
+    // The listing writes its answer and the file in one pass: the same two texts.
+    const auto textos = escribir_textos_biblioteca(juegos);
+    EXPECT_EQ(textos.respuesta, escribir_juegos(juegos));
+    EXPECT_EQ(textos.archivo, nucleo::json::escribir(guardados));
+    EXPECT_EQ(textos.con_sustitucion, 1u);
 }
 
 TEST(Biblioteca, juego_leido_del_json_lleva_enlace_vacio) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apoyo/esperar.hpp"
+#include "apoyo/temporal.hpp"
 #include "biblioteca/juegos/comandos.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -130,7 +131,7 @@ TEST(Listar, tres_listados_seguidos_un_solo_trabajador_y_la_ultima_lista_esperan
     EXPECT_EQ(l.contribuciones(), 3u);
     {
         auto pendiente = l.v->estado->requisitos_pendientes.bloquear();
-        ASSERT_TRUE(pendiente->has_value());
+        ASSERT_TRUE(*pendiente);
         ASSERT_EQ((*pendiente)->size(), 1u);
         EXPECT_EQ((**pendiente)[0].id, "steam:3");
     }
@@ -143,7 +144,7 @@ TEST(Listar, tres_listados_seguidos_un_solo_trabajador_y_la_ultima_lista_esperan
     l.esperar_fin_requisitos();
     std::lock_guard g(l.mu);
     EXPECT_EQ(l.pedidos, (std::vector<std::vector<std::string>>{{"steam:1"}, {"steam:3"}}));
-    EXPECT_FALSE(l.v->estado->requisitos_pendientes.bloquear()->has_value());
+    EXPECT_FALSE(*l.v->estado->requisitos_pendientes.bloquear());
 }
 
 TEST(Listar, una_pasada_sin_tiendas_acaba_el_trabajador_y_tira_la_lista_pendiente) {
@@ -162,7 +163,7 @@ TEST(Listar, una_pasada_sin_tiendas_acaba_el_trabajador_y_tira_la_lista_pendient
     }
     l.cv.notify_all();
     l.esperar_fin_requisitos();
-    EXPECT_FALSE(l.v->estado->requisitos_pendientes.bloquear()->has_value());
+    EXPECT_FALSE(*l.v->estado->requisitos_pendientes.bloquear());
     {
         std::lock_guard g(l.mu);
         EXPECT_EQ(l.pedidos, (std::vector<std::vector<std::string>>{{"steam:1"}}));
@@ -207,6 +208,26 @@ TEST(Listar, cerrojo_envenenado_rechaza_y_deja_el_mapa) {
     EXPECT_EQ(r.mensaje(), "poisoned lock: another task failed inside");
     EXPECT_EQ(l.v->biblioteca->mapa().bloquear()->count("steam:1"), 1u);
     EXPECT_EQ(l.contribuciones(), 0u);
+}
+
+// biblioteca.json is written after the answer, on a thread of its own: a snapshot's write that
+// comes after a newer snapshot's never takes the file back.
+TEST(Listar, la_escritura_de_una_biblioteca_vieja_no_pisa_la_nueva) {
+    Listado l;
+    apoyo::CarpetaTemporal t;
+    auto& e = *l.v->estado;
+    const auto vieja = biblioteca::numerar_instantanea(e);
+    const auto nueva = biblioteca::numerar_instantanea(e);
+    biblioteca::guardar_en_segundo_plano(*l.v, t.ruta(), biblioteca::escribir_textos_biblioteca({juego_listado("2", "Nueva")}),
+                                         nueva);
+    l.f->parar();
+    biblioteca::guardar_en_segundo_plano(*l.v, t.ruta(), biblioteca::escribir_textos_biblioteca({juego_listado("1", "Vieja")}),
+                                         vieja);
+    l.f->parar();
+    auto leidos = biblioteca::leer_biblioteca(t.ruta());
+    ASSERT_TRUE(leidos);
+    ASSERT_EQ(leidos->size(), 1u);
+    EXPECT_EQ((*leidos)[0].nombre, "Nueva");
 }
 
 }  // namespace

@@ -70,9 +70,9 @@ public:
     }
     bool hace_falta_vigilar() override { return vigilar; }
     std::optional<std::string> servidor_contribuciones() override { return servidor; }
-    void contribuir(std::vector<Juego> juegos, bool ahora) override {
+    void contribuir(biblioteca::Lista juegos, bool ahora) override {
         std::lock_guard g(mu);
-        contribuidos.push_back(std::move(juegos));
+        contribuidos.push_back(*juegos);
         contribuidos_ahora.push_back(ahora);
     }
     nucleo::Resultado<std::optional<std::string>> elegir(const Dialogo&) override { return elegida; }

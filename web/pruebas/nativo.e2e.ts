@@ -33,20 +33,20 @@ describe("the page against the real native side", () => {
     expect(await pagina.evaluate(() => document.documentElement.classList.contains("linux"))).toBe(true);
   });
 
-  it("the sidebar's Chat entry opens a chat", async () => {
+  it("the sidebar's Chat entry opens the chat, which loads a service only when switched on", async () => {
     const { pagina, nativo } = await abrir();
     await pagina.locator(".barra-lateral").waitFor();
+    // Docked (the default) the entry goes to the chat page once the page knows it is docked: its
+    // first report of the docked panel's cover says so.
+    await pagina.waitForFunction(() => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === "chat_tapar"), undefined, {
+      timeout: 20_000,
+    });
     await pagina.locator('.barra-lateral [data-tour="chat"]').click();
-    // Docked (the default) the chat's views join the main window; otherwise its own window opens.
-    await expect
-      .poll(
-        async () => {
-          const e = await nativo.estado();
-          return e.ventanas.includes("chats") || e.vistas.some((v) => v.startsWith("chat-"));
-        },
-        { timeout: ESPERA_LARGA },
-      )
-      .toBe(true);
+    await expect.poll(async () => (await nativo.estado()).vistas, { timeout: ESPERA_LARGA }).toContain("chats-barra");
+    expect((await nativo.estado()).vistas.filter((v) => v.startsWith("chat-"))).toEqual([]);
+    // The service shows switched off until the user turns it on.
+    await pagina.locator(".chat-acoplado").getByRole("button", { name: "ON", exact: true }).click();
+    await expect.poll(async () => (await nativo.estado()).vistas, { timeout: ESPERA_LARGA }).toContain("chat-discord");
     expect(await pagina.locator(".aviso", { hasText: "invalid args" }).count()).toBe(0);
   });
 

@@ -1,6 +1,7 @@
 // The main window's pages in preview mode, walked as a new user would. Each test reads back
 // the commands the page sent (the preview records them) and checks their arguments.
 import { describe, expect, it, vi } from "vitest";
+import { readFileSync } from "node:fs";
 import type { Page } from "playwright-core";
 import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
 
@@ -301,10 +302,10 @@ describe("the title bar", () => {
     expect(ops.at(-1)!.args).toEqual({ borde: "se" });
   });
 
-  // Needs a fake update site and a fake public-database check on loopback for the native side; on
-  // this system the native side downloads the package instead of installing it (that walk is in
-  // biblioteca.e2e.ts).
-  itVistaPrevia("offers a pending update with only the newer notes, and installs it", async () => {
+  // Against the native side a loopback site offers the update and signs the installed rules
+  // database as current. On this system there is no installer: the package is downloaded for the
+  // user to install, and the dialog says where it was left.
+  it("offers a pending update with only the newer notes, and installs or downloads it", async () => {
     const pagina = await abrir("?actualizacion");
     // The version is set apart as left-to-right text inside the title.
     const dialogo = pagina.locator(".dialogo", { hasText: /Vornelle Kestrun \u2066?26\.12\.0/ });
@@ -312,10 +313,29 @@ describe("the title bar", () => {
     expect(await dialogo.locator(".notas-version h4").allTextContents()).toEqual(["26.12.0"]);
     await dialogo.getByRole("button", { name: "Ahora no" }).click();
     await dialogo.waitFor({ state: "detached" });
+    // The title bar's check finds the same update (and opens it again) and a current database.
     await pagina.locator(".controles-ventana").getByRole("button", { name: "Actualizar", exact: true }).click();
-    await pagina.locator(".aviso", { hasText: "Tienes la última versión. La base de datos ya estaba al día (2026.12.01)." }).waitFor();
+    await pagina
+      .locator(".aviso", { hasText: /Hay una versión nueva: \u2066?26\.12\.0\.preview2\u2069? La base de datos ya estaba al día \(BD-2026\.12\.1\)\./ })
+      .waitFor();
+    await dialogo.waitFor();
 
-    await pagina.locator(".pildora-actualizar", { hasText: "26.12.0.preview2" }).click();
+    if (NATIVO) {
+      await dialogo.getByText("Se descarga con el navegador", { exact: false }).waitFor();
+      await dialogo.getByRole("button", { name: "Descargar" }).click();
+      const descargada = dialogo.locator('.dialogo-actualizacion[data-fase="descargada"]');
+      await descargada.waitFor({ timeout: 60_000 });
+      const ruta = ((await dialogo.locator(".ruta-paquete code").textContent()) ?? "").replace(/[\u2066\u2069]/g, "");
+      expect(ruta).toMatch(/kestrun\.AppImage$/);
+      expect(readFileSync(ruta, "utf8")).toBe("paquete nuevo de Kestrun");
+      // Closed and opened again, it still says where the package is, without a second download.
+      await dialogo.getByRole("button", { name: "Cerrar" }).last().click();
+      await dialogo.waitFor({ state: "detached" });
+      await pagina.locator(".pildora-actualizar").click();
+      await descargada.waitFor();
+      expect(await llamadas(pagina, "actualizacion_instalar")).toHaveLength(1);
+      return;
+    }
     await dialogo.getByRole("button", { name: "Actualizar ahora" }).click();
     // Downloading, or installing once the (preview's instant) call has answered.
     await dialogo.locator(".progreso-actualizar").waitFor();
@@ -451,6 +471,9 @@ describe("the chat views", () => {
 
   it("docked chat: the area is measured and the native windows hide under a dialog", async () => {
     const pagina = await abrir("?acoplado");
+    // The sidebar's entry goes to the chat page once the page knows the chat is docked, which it
+    // hears from the native side; its first report of the docked panel's cover says it does.
+    await llamadas(pagina, "chat_tapar");
     await pagina.locator('.barra-lateral [data-tour="chat"] button').first().click();
     await pagina.locator(".chat-acoplado").waitFor();
     await pagina.waitForFunction(() => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === "chat_zona"));

@@ -94,12 +94,12 @@ export interface ComandosDeclarados {
   potato_al_jugar: { args: { cerrarVentana: boolean; cerrarChat: boolean; plus?: boolean | null; reconectar?: boolean | null; }; respuesta: null };
   bienvenida_terminar: { args: { conWindows: boolean; contribuir: boolean; }; respuesta: null };
   actualizacion_auto: { args: { si: boolean; }; respuesta: null };
-  actualizacion_pendiente: { args: Record<string, never>; respuesta: { version: string; actual: string; notas: string; } | null };
+  actualizacion_pendiente: { args: Record<string, never>; respuesta: Actualizacion | null };
   actualizacion_canal: { args: Record<string, never>; respuesta: boolean | null };
   actualizacion_canal_cambiar: { args: { estables: boolean; }; respuesta: Actualizacion | null };
   actualizacion_buscar: { args: Record<string, never>; respuesta: Actualizacion | null };
   actualizacion_instalar: { args: Record<string, never>; respuesta: { ruta: string; } | null };
-  buscar_novedades: { args: Record<string, never>; respuesta: { version: string | null; version_error: boolean; bd: boolean | null; bd_nombre: string; } };
+  buscar_novedades: { args: Record<string, never>; respuesta: { version: Actualizacion | null; version_error: boolean; bd: boolean | null; bd_nombre: string; } };
   configuracion_exportar: { args: Record<string, never>; respuesta: string | null };
   configuracion_importar: { args: Record<string, never>; respuesta: { interfaz?: unknown; omitidos?: string[]; } | null };
   configuracion_pendiente: { args: Record<string, never>; respuesta: { apartados: string[]; sistema: string; equipo: string; fecha: number; mismo_sistema: boolean; otra_grafica: string[] | null; } | null };
@@ -685,7 +685,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   actualizacion_pendiente: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "version", forma: { c: "texto" } }, { clave: "actual", forma: { c: "texto" } }, { clave: "notas", forma: { c: "texto" } }] }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "nombre", v: "Actualizacion" }, { c: "nulo" }] },
   },
   actualizacion_canal: {
     args: { c: "objeto", campos: [] },
@@ -705,7 +705,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   buscar_novedades: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "objeto", campos: [{ clave: "version", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "version_error", forma: { c: "logico" } }, { clave: "bd", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }, { clave: "bd_nombre", forma: { c: "texto" } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "version", forma: { c: "alternativas", de: [{ c: "nombre", v: "Actualizacion" }, { c: "nulo" }] } }, { clave: "version_error", forma: { c: "logico" } }, { clave: "bd", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }, { clave: "bd_nombre", forma: { c: "texto" } }] },
   },
   configuracion_exportar: {
     args: { c: "objeto", campos: [] },

@@ -134,7 +134,7 @@ describe("main view messages", () => {
     expect(textoDatosDanados(["a.json", "b.json"])).toContain("2 archivos de datos dañados (a.json, b.json)");
   });
   it("word the update check with both sentences", () => {
-    expect(avisoNovedades({ version: "26.12.0", bd: true, bd_nombre: "d1" }, false)).toEqual({
+    expect(avisoNovedades({ version: { version: "26.12.0" }, bd: true, bd_nombre: "d1" }, false)).toEqual({
       texto: "Hay una versión nueva: \u206626.12.0.preview2\u2069 Base de datos actualizada (d1).",
       color: "#2ee6a0",
     });

@@ -74,6 +74,12 @@ function estadoNubeEjemplo() {
   return base;
 }
 
+const actualizacionEjemplo = () => ({
+  version: "26.12.0",
+  actual: VERSION_EJEMPLO,
+  notas: "## 26.12.0\nMás rápido al abrir.\n## 26.11.3\nYa la tienes.",
+});
+
 // Sample times are relative to when the page loaded, so "played this month" holds on any day.
 const AHORA_EJEMPLO = Math.floor(Date.now() / 1000);
 const DIA = 86_400;
@@ -307,7 +313,14 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   datos_danados: () => structuredClone(MUESTRAS.datos_danados),
-  buscar_novedades: () => ({ version: null, version_error: false, bd: false, bd_nombre: "2026.12.01" }),
+  // The title bar's check finds the pending update again, as the native side's would.
+  buscar_novedades: () => ({
+    version: escenario("actualizacion") ? actualizacionEjemplo() : null,
+    version_error: false,
+    envio: "",
+    bd: false,
+    bd_nombre: "BD-2026.12.1",
+  }),
   memoria_soltar: nulo,
   ts_iniciar: nulo,
   ts_estado: () => estadoTs(),
@@ -430,10 +443,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   actualizacion_canal_cambiar: nulo,
   actualizacion_buscar: nulo,
   actualizacion_auto: nulo,
-  actualizacion_pendiente: () =>
-    escenario("actualizacion")
-      ? { version: "26.12.0", actual: VERSION_EJEMPLO, notas: "## 26.12.0\nMás rápido al abrir.\n## 26.11.3\nYa la tienes." }
-      : structuredClone(MUESTRAS.actualizacion_pendiente),
+  actualizacion_pendiente: () => (escenario("actualizacion") ? actualizacionEjemplo() : structuredClone(MUESTRAS.actualizacion_pendiente)),
   actualizacion_instalar: nulo,
   discord_cambiar: nulo,
   configuracion_exportar: () => "/home/jugador/kestrun-copia.zip",
@@ -468,7 +478,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return null;
   },
   bienvenida_terminar: nulo,
-  test_bd_publica: () => ({ cambiada: false, nombre: "2026.12.01" }),
+  test_bd_publica: () => ({ cambiada: false, nombre: "BD-2026.12.1" }),
   test_enviar_ahora: () => "nada nuevo",
   test_ultimo_envio: nulo,
   test_bienvenida: nulo,

@@ -3,6 +3,7 @@
 // catalogo::conectar; an area that is not built yet answers through its stand-in. Whether a
 // benchmark runs is the save engine's capability (savevyr::PruebaEnCurso): the same answer holds
 // back its own work.
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -113,11 +114,14 @@ public:
 // The contribution service's endpoint, handed on to the Steam account's owned-games list.
 using ServidorContribuciones = tiendas::steam::ServidorContribuciones;
 
+// A listing's games as the services that follow a changed library share them, unchanged.
+using Lista = std::shared_ptr<const std::vector<Juego>>;
+
 // One contribution pass in the background with these games (`ahora`: without its waits).
 class Contribuir {
 public:
     virtual ~Contribuir() = default;
-    virtual void contribuir(std::vector<Juego> juegos, bool ahora) = 0;
+    virtual void contribuir(Lista juegos, bool ahora) = 0;
 };
 
 // A native file dialog: the chosen path, nothing when cancelled, or why the choice is not a path.

@@ -46,41 +46,59 @@ bool listados_iguales(const Biblioteca::Mapa& antes, const std::vector<Juego>& a
     return true;
 }
 
-void trabajar_requisitos(const std::shared_ptr<const Vecinos>& v, std::vector<Juego> lista, std::stop_token parada) {
+void trabajar_requisitos(const std::shared_ptr<const Vecinos>& v, Lista lista, std::stop_token parada) {
     auto& e = *v->estado;
     while (true) {
-        const bool seguir = v->requisitos->requisitos(lista, parada);
+        const bool seguir = v->requisitos->requisitos(*lista, parada);
         auto en_curso = e.requisitos_en_curso.bloquear();
         auto pendiente = e.requisitos_pendientes.bloquear();
         // Stores out of reach three times in a row: the next listing starts a fresh worker.
         if (!seguir || !*pendiente || parada.stop_requested()) {
-            *pendiente = std::nullopt;
+            pendiente->reset();
             *en_curso = false;
             return;
         }
-        lista = std::move(**pendiente);
-        *pendiente = std::nullopt;
+        lista = std::move(*pendiente);
+        pendiente->reset();
     }
+}
+
+// Written under the file's lock, and only while no newer snapshot of the library was numbered:
+// an older snapshot whose write comes late never lands over a newer one.
+void escribir_si_es_la_ultima(const Estado& e, const fs::path& carpeta, const TextosBiblioteca& textos,
+                              std::uint64_t numero) {
+    std::lock_guard g(nucleo::cerrojo_archivo(carpeta / kArchivoBiblioteca));
+    if (e.ultima_instantanea.load() != numero) return;
+    if (auto r = guardar_texto_biblioteca(carpeta, textos); !r) nucleo::diag("biblioteca", "{}", r.mensaje());
 }
 
 }  // namespace
 
 // However many listings change the library while the worker runs, one worker runs and only the
 // newest list waits for it.
-void pedir_requisitos(const Vecinos& v, const std::vector<Juego>& juegos) {
+void pedir_requisitos(const Vecinos& v, Lista juegos) {
     auto& e = *v.estado;
     {
         auto en_curso = e.requisitos_en_curso.bloquear();
         if (*en_curso) {
-            *e.requisitos_pendientes.bloquear() = juegos;
+            *e.requisitos_pendientes.bloquear() = std::move(juegos);
             return;
         }
         *en_curso = true;
     }
     auto copia = std::make_shared<const Vecinos>(v);
-    v.hilos->adoptar(nucleo::Hilo("requisitos", [copia, juegos](std::stop_token parada) {
+    v.hilos->adoptar(nucleo::Hilo("requisitos", [copia, juegos = std::move(juegos)](std::stop_token parada) {
         trabajar_requisitos(copia, juegos, parada);
     }));
+}
+
+std::uint64_t numerar_instantanea(Estado& e) { return ++e.ultima_instantanea; }
+
+void guardar_en_segundo_plano(const Vecinos& v, fs::path carpeta, TextosBiblioteca textos, std::uint64_t numero) {
+    v.hilos->adoptar(nucleo::Hilo(
+        "guardar_biblioteca", [estado = v.estado, carpeta = std::move(carpeta), textos = std::move(textos), numero](std::stop_token) {
+            escribir_si_es_la_ultima(*estado, carpeta, textos, numero);
+        }));
 }
 
 void revisar_graficos(const Vecinos& v) {
@@ -106,30 +124,41 @@ std::map<std::string, double> proporciones_logros(const std::vector<std::pair<st
 
 namespace {
 
-// The listing's work. `ver` sees the sorted list before its records move into the map, which
-// then holds the only copy. Two games under one id keep the later one, as the map always did.
+// The listing's work. `ver` sees the sorted list and the answer's text before the records move
+// into the map, which then holds them. Two games under one id keep the later one, as the map
+// always did. The answer and biblioteca.json's content are written in one pass; the file itself is
+// written after the answer, off the caller's path.
 template <class Ver>
 Resultado<void> listar(const Vecinos& v, Ver&& ver) {
     const auto datos = nucleo::carpeta_datos();
     auto juegos = actualizar_biblioteca(v, datos);
-    if (datos)
-        if (auto r = guardar_biblioteca(*datos, juegos); !r) nucleo::diag("biblioteca", "{}", r.mensaje());
-    ver(static_cast<const std::vector<Juego>&>(juegos));
+    auto textos = escribir_textos_biblioteca(juegos);
+    ver(static_cast<const std::vector<Juego>&>(juegos), textos.respuesta);
 
-    auto g = v.biblioteca->mapa().bloquear();
-    if (g.envenenado()) return nucleo::fallo(kEnvenenado);
-    if (!v.estado->graficos_revisados.exchange(true)) revisar_graficos(v);
-    const bool ya = v.estado->ya_listado.exchange(true);
-    if (!(ya && listados_iguales(*g, juegos))) {
-        v.contribuir->contribuir(juegos, false);
-        pedir_requisitos(v, juegos);
-    }
+    // The old map is swapped into `nuevo` and freed when this function returns, after the lock.
     Biblioteca::Mapa nuevo;
-    for (auto& j : juegos) {
-        std::string id = j.id;
-        nuevo.insert_or_assign(std::move(id), std::move(j));
+    Lista lista;
+    std::uint64_t numero = 0;
+    {
+        auto g = v.biblioteca->mapa().bloquear();
+        if (g.envenenado()) return nucleo::fallo(kEnvenenado);
+        if (!v.estado->graficos_revisados.exchange(true)) revisar_graficos(v);
+        const bool ya = v.estado->ya_listado.exchange(true);
+        // The services that follow a changed library share one list: the map keeps the moved
+        // records, the list their one copy.
+        if (!(ya && listados_iguales(*g, juegos))) lista = std::make_shared<const std::vector<Juego>>(juegos);
+        for (auto& j : juegos) {
+            std::string id = j.id;
+            nuevo.insert_or_assign(std::move(id), std::move(j));
+        }
+        std::swap(*g, nuevo);
+        numero = numerar_instantanea(*v.estado);
     }
-    *g = std::move(nuevo);
+    if (lista) {
+        v.contribuir->contribuir(lista, false);
+        pedir_requisitos(v, std::move(lista));
+    }
+    if (datos) guardar_en_segundo_plano(v, *datos, std::move(textos), numero);
     return {};
 }
 
@@ -137,14 +166,14 @@ Resultado<void> listar(const Vecinos& v, Ver&& ver) {
 
 Resultado<std::vector<Juego>> listar_juegos(const Vecinos& v) {
     std::vector<Juego> lista;
-    auto r = listar(v, [&](const std::vector<Juego>& juegos) { lista = juegos; });
+    auto r = listar(v, [&](const std::vector<Juego>& juegos, std::string&) { lista = juegos; });
     if (!r) return r.error();
     return lista;
 }
 
 Resultado<std::string> respuesta_listar_juegos(const Vecinos& v) {
     std::string texto;
-    auto r = listar(v, [&](const std::vector<Juego>& juegos) { texto = escribir_juegos(juegos); });
+    auto r = listar(v, [&](const std::vector<Juego>&, std::string& respuesta) { texto = std::move(respuesta); });
     if (!r) return r.error();
     return texto;
 }

@@ -28,7 +28,13 @@ nucleo::Resultado<std::string> respuesta_listar_juegos(const Vecinos& v);
 Json resultados_aimvyr();
 
 // Hands the list to the requirements worker, or leaves it as the one list waiting for it.
-void pedir_requisitos(const Vecinos& v, const std::vector<Juego>& juegos);
+void pedir_requisitos(const Vecinos& v, Lista juegos);
+
+// biblioteca.json written on a thread of the library's own, after the caller's answer. Each
+// snapshot of the map bound for the file is numbered under the map's lock (numerar_instantanea);
+// its write is skipped once a newer snapshot was numbered, so the file never goes back in time.
+std::uint64_t numerar_instantanea(Estado& e);
+void guardar_en_segundo_plano(const Vecinos& v, fs::path carpeta, TextosBiblioteca textos, std::uint64_t numero);
 // Starts, once, the delayed check that gives graphics settings back.
 void revisar_graficos(const Vecinos& v);
 

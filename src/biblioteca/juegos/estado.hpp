@@ -40,7 +40,10 @@ struct Estado {
     // The requirements hand-off: one worker at a time and the newest list waiting for it. The
     // first lock is always taken before the second.
     nucleo::Cerrojo<bool> requisitos_en_curso;
-    nucleo::Cerrojo<std::optional<std::vector<Juego>>> requisitos_pendientes;
+    nucleo::Cerrojo<Lista> requisitos_pendientes;
+    // The number of the newest snapshot of the library bound for biblioteca.json, taken under the
+    // map's lock: a write of an older one is skipped.
+    std::atomic<std::uint64_t> ultima_instantanea{0};
     // Set while the card-completion thread runs: one at a time.
     std::atomic<bool> generos_en_curso{false};
     // Set while the image preload runs: one at a time.

@@ -1,5 +1,6 @@
 #include "biblioteca/juegos/fichas_juego.hpp"
 
+#include "biblioteca/juegos/comandos.hpp"
 #include "biblioteca/juegos/estado.hpp"
 #include "biblioteca/juegos/ocultar.hpp"
 #include "fichas/fichas.hpp"
@@ -93,6 +94,7 @@ void registrar_comandos_fichas(puente::Despachador& d, std::shared_ptr<const Vec
             nucleo::json::anadir_nueva(r, id, Json{{"portada", par.first}, {"fondo", par.second}});
         if (halladas.empty()) return r;
         std::vector<Juego> copia;
+        std::uint64_t numero = 0;
         {
             auto g = v->biblioteca->mapa().bloquear();
             if (g.envenenado()) return nucleo::fallo(kFichasEnvenenado);
@@ -104,11 +106,10 @@ void registrar_comandos_fichas(puente::Despachador& d, std::shared_ptr<const Vec
                 it->second.fondo = par.second;
             }
             for (const auto& [_, j] : *g) copia.push_back(j);
+            numero = numerar_instantanea(*v->estado);
         }
         if (auto carpeta = nucleo::carpeta_datos())
-            v->hilos->adoptar(nucleo::Hilo("guardar_biblioteca", [carpeta = *carpeta, copia = std::move(copia)](std::stop_token) {
-                if (auto g = guardar_biblioteca(carpeta, copia); !g) nucleo::diag("biblioteca", "{}", g.mensaje());
-            }));
+            guardar_en_segundo_plano(*v, *carpeta, escribir_textos_biblioteca(copia), numero);
         return r;
     });
 

@@ -49,7 +49,7 @@ nucleo::Resultado<void> clasificar_quitar(const Vecinos& v, const std::optional<
         g->erase(juego->id);
     }
 
-    if (envio_activado) v.contribuir->contribuir({}, true);
+    if (envio_activado) v.contribuir->contribuir(std::make_shared<const std::vector<Juego>>(), true);
     return nucleo::hecho();
 }
 

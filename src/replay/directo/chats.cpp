@@ -621,12 +621,14 @@ std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, V
     auto chats = std::make_shared<Chats>(std::move(v.shell), c.anotar("replay/directo", "ventanas", v.ventanas));
     using puente::Llamada;
     d.asincrono("abrir_chats", [chats](Llamada& ll) -> Resultado<Json> {
-        // No service (null or left out) opens the one used last, as the start-up does.
+        // No service (null or left out) opens the one used last, as the start-up does. Only an
+        // explicit `conectar: true` loads a service's page: the sidebar's entry shows the panel,
+        // and a service the user switched off stays off until its ON button.
         auto servicio = ll.opcional<std::string>("servicio");
         if (!servicio) return servicio.error();
         auto conectar = ll.opcional<bool>("conectar");
         if (!conectar) return conectar.error();
-        return puente::nulo(chats->abrir(servicio->value_or(""), conectar->value_or(true)));
+        return puente::nulo(chats->abrir(servicio->value_or(""), conectar->value_or(false)));
     });
     d.asincrono("chat_acoplar", [chats](Llamada& ll) -> Resultado<Json> {
         auto acoplado = ll.argumento<bool>("acoplado");

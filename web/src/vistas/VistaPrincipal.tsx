@@ -499,7 +499,7 @@ export function VistaPrincipal() {
     setBuscando(true);
     try {
       const r = await invocar("buscar_novedades");
-      if (r?.version) window.dispatchEvent(new CustomEvent("vornelle-actualizar", { detail: r }));
+      if (r?.version) window.dispatchEvent(new CustomEvent("vornelle-actualizar", { detail: r.version }));
       avisar(avisoNovedades(r));
     } catch (e) {
       avisar({ texto: textoDeError(e), color: ROJO });

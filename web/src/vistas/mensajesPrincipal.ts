@@ -59,7 +59,8 @@ export function textoDatosDanados(nombres: unknown): string | null {
 }
 
 export interface Novedades {
-  version?: string | null;
+  /** The update the check found: its record, whose `version` is the version text. */
+  version?: { version: string } | null;
   version_error?: unknown;
   bd?: boolean | null;
   bd_nombre?: string | null;
@@ -69,7 +70,7 @@ export interface Novedades {
 export function avisoNovedades(r: Novedades | null | undefined, tienda: boolean = tiendaMs): Aviso {
   const n = r ?? {};
   let primera: string;
-  if (n.version) primera = traducir("Hay una versión nueva: {version}", { version: versionVisible(n.version) });
+  if (n.version) primera = traducir("Hay una versión nueva: {version}", { version: versionVisible(n.version.version) });
   else if (tienda) primera = traducir("Esta versión la actualiza la Microsoft Store.");
   else if (n.version_error) primera = traducir("No se ha podido comprobar si hay versión nueva.");
   else primera = traducir("Tienes la última versión.");
