@@ -39,7 +39,7 @@ describe("the page against the real native side", () => {
     // Docked (the default) the entry goes to the chat page once the page knows it is docked: its
     // first report of the docked panel's cover says so.
     await pagina.waitForFunction(() => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === "chat_tapar"), undefined, {
-      timeout: 20_000,
+      timeout: ESPERA_LARGA,
     });
     await pagina.locator('.barra-lateral [data-tour="chat"]').click();
     await expect.poll(async () => (await nativo.estado()).vistas, { timeout: ESPERA_LARGA }).toContain("chats-barra");

@@ -324,7 +324,7 @@ describe("the title bar", () => {
       await dialogo.getByText("Se descarga con el navegador", { exact: false }).waitFor();
       await dialogo.getByRole("button", { name: "Descargar" }).click();
       const descargada = dialogo.locator('.dialogo-actualizacion[data-fase="descargada"]');
-      await descargada.waitFor({ timeout: 60_000 });
+      await descargada.waitFor({ timeout: ESPERA_LARGA });
       const ruta = ((await dialogo.locator(".ruta-paquete code").textContent()) ?? "").replace(/[\u2066\u2069]/g, "");
       expect(ruta).toMatch(/kestrun\.AppImage$/);
       expect(readFileSync(ruta, "utf8")).toBe("paquete nuevo de Kestrun");
