@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string leer(const std::filesystem::path& p) {
+std::string leer_restaurado(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const auto r = graficos_editar::restaurar_copia(a, base / "copias");
     if (!r) {
         FUZZ_EXIGIR(!r.mensaje().empty());
-        FUZZ_EXIGIR(leer(a.origen) == "[S]\nA=1\n");
-        FUZZ_EXIGIR(leer(copia) == bytes);
+        FUZZ_EXIGIR(leer_restaurado(a.origen) == "[S]\nA=1\n");
+        FUZZ_EXIGIR(leer_restaurado(copia) == bytes);
         return 0;
     }
     FUZZ_EXIGIR(!std::filesystem::exists(copia));
@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     FUZZ_EXIGIR(sodium_base642bin(reinterpret_cast<unsigned char*>(esperado.data()), esperado.size(), b64.data(), b64.size(),
                                   nullptr, &n, nullptr, sodium_base64_VARIANT_ORIGINAL) == 0);
     esperado.resize(n);
-    FUZZ_EXIGIR(leer(a.origen) == esperado);
+    FUZZ_EXIGIR(leer_restaurado(a.origen) == esperado);
     return 0;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::size_t saltos(std::string_view t) { return static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n')); }
+std::size_t saltos_escritos(std::string_view t) { return static_cast<std::size_t>(std::count(t.begin(), t.end(), '\n')); }
 
 }  // namespace
 
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const auto probar = [&](auto&& escribir) {
         std::string editado = t.texto;
         escribir(editado);
-        FUZZ_EXIGIR(saltos(editado) == saltos(t.texto));
+        FUZZ_EXIGIR(saltos_escritos(editado) == saltos_escritos(t.texto));
         FUZZ_EXIGIR(nucleo::utf8::es_valido(editado));
         auto vuelta = t;
         vuelta.texto = editado;
