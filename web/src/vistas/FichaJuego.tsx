@@ -140,6 +140,13 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
     };
   }, [juego.id]);
 
+  // The graphics page takes the card's place: two stacked panels would show one through the other.
+  if (graficos)
+    return (
+      <Suspense fallback={null}>
+        <GraficosJuego id={juego.id} nombre={juego.nombre} alCerrar={() => setGraficos(false)} />
+      </Suspense>
+    );
   const t = ficha?.tienda;
   return (
     <Dialogo titulo={juego.nombre} subtitulo={traducir("Ficha del juego")} alCerrar={alCerrar} ancho="ancho">
@@ -179,15 +186,10 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
         )}
         {juego.tienda === "ankama" && <PanelPersonajes juego={juego.id} />}
         <RequisitosJuego id={juego.id} />
-        <BotonFantasma data-accion="graficos" onClick={() => setGraficos(true)}>
+        <BotonFantasma className="ficha-graficos" data-accion="graficos" onClick={() => setGraficos(true)}>
           {traducir("Ajustes gráficos")}
         </BotonFantasma>
       </div>
-      {graficos && (
-        <Suspense fallback={null}>
-          <GraficosJuego id={juego.id} nombre={juego.nombre} alCerrar={() => setGraficos(false)} />
-        </Suspense>
-      )}
     </Dialogo>
   );
 }
