@@ -71,6 +71,15 @@ std::optional<fs::path> carpeta_local() { return plataforma::entorno()->carpeta(
 
 std::string clave_juego(std::string_view texto) {
     std::string r;
+    r.reserve(texto.size());
+    // Keys and most names are ASCII, which needs no decoding or locale.
+    if (std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (char c : texto) {
+            if (c >= 'A' && c <= 'Z') r += static_cast<char>(c + 32);
+            else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) r += c;
+        }
+        return r;
+    }
     std::size_t i = 0;
     while (i < texto.size()) {
         const char32_t c = nucleo::utf8::siguiente(texto, i);
