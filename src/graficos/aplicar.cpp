@@ -100,6 +100,16 @@ bool admitido(Familia f, std::string_view clave, std::string_view valor) {
     return true;
 }
 
+// Where the settings' bytes go: a settings file that is a link is replaced at its target, in the
+// target's folder, so the link the user made stays a link.
+nucleo::Resultado<fs::path> destino_escritura(const fs::path& origen) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(origen, ec))) return origen;
+    auto destino = fs::canonical(origen, ec);
+    if (ec) return nucleo::fallo(ec.message());
+    return destino;
+}
+
 std::optional<std::uint32_t> u32(std::string_view v) { return nucleo::texto::leer_u32(v); }
 
 nucleo::Resultado<void> escribir_registro(const graficos::AjustesGraficos& a, const Cambios& cambios) {
@@ -243,7 +253,9 @@ nucleo::Resultado<std::vector<std::string>> aplicar_cambios(const graficos::Ajus
         return fallo_traducido(
             "El archivo de ajustes es de solo lectura (quizá lo bloqueaste tú a propósito). Quita el «solo lectura» para "
             "cambiarlo desde Kestrun.");
-    if (!nucleo::escribir_atomico(origen, codificar(*t))) return fallo_traducido("No se pudieron guardar los ajustes del juego");
+    const auto destino = destino_escritura(origen);
+    if (!destino || !nucleo::escribir_atomico(*destino, codificar(*t)))
+        return fallo_traducido("No se pudieron guardar los ajustes del juego");
     if (*familia == Familia::redengine3) refrescar_bak(origen);
     return no_cambiados;
 }
@@ -258,7 +270,8 @@ nucleo::Resultado<void> restaurar_copia(const graficos::AjustesGraficos& a, cons
     if (j->is_object() && j->contains("archivo") && (*j)["archivo"].is_string()) {
         const auto archivo = de_base64((*j)["archivo"].get_ref<const std::string&>());
         if (!archivo) return archivo.error();
-        if (!nucleo::escribir_atomico(fs::path(a.origen), *archivo))
+        const auto destino = destino_escritura(fs::path(a.origen));
+        if (!destino || !nucleo::escribir_atomico(*destino, *archivo))
             return fallo_traducido("No se pudieron guardar los ajustes del juego");
         if (a.motor == "REDengine 3") refrescar_bak(fs::path(a.origen));
     } else {

@@ -9,6 +9,8 @@
 #include "graficos/catalogo.hpp"
 #include "graficos/escritores.hpp"
 #include "graficos/primitivas.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/texto.hpp"
 
 namespace graficos_editar {
@@ -141,8 +143,21 @@ void refrescar_bak(const fs::path& archivo) {
     fs::path bak = archivo;
     bak += ".bak";
     std::error_code ec;
-    if (!fs::exists(bak, ec) || ec) return;
-    fs::copy_file(archivo, bak, fs::copy_options::overwrite_existing, ec);
+    const auto estado = fs::symlink_status(bak, ec);
+    if (ec || !fs::exists(estado)) return;
+    fs::path destino = bak;
+    if (fs::is_symlink(estado)) {
+        // A linked backup is refreshed where it points, but only inside the game's own folder:
+        // a link planted beside the settings must not make this write anywhere else.
+        destino = fs::canonical(bak, ec);
+        if (ec) return;
+        const auto carpeta = fs::canonical(archivo.parent_path().empty() ? fs::path(".") : archivo.parent_path(), ec);
+        if (ec || carpeta.empty() || !nucleo::identidad::dentro_de(destino.string(), carpeta.string(), '/')) return;
+    }
+    if (!fs::is_regular_file(destino, ec)) return;
+    const auto bytes = leer_bytes(archivo);
+    if (!bytes) return;
+    (void)nucleo::escribir_atomico(destino, *bytes);
 }
 
 namespace {

@@ -294,6 +294,65 @@ TEST_F(Aplicar, redengine3_refresca_su_bak_tras_guardar_y_restaurar) {
     EXPECT_EQ(apoyo::leer(a.origen + ".bak"), t);
 }
 
+// ---- links the user made -------------------------------------------------------------------------
+
+TEST_F(Aplicar, archivo_enlazado_se_escribe_en_su_destino_y_sigue_enlazado) {
+    const std::string t = "[Viewport]\nResolution=\"1920x1080\"\n";
+    const fs::path real = tmp.ruta() / "mis_ajustes" / "user.settings";
+    fs::create_directories(real.parent_path());
+    apoyo::escribir(real, t);
+    graficos::AjustesGraficos a;
+    a.motor = "REDengine 3";
+    a.origen = (juegos / "user.settings").string();
+    fs::create_directories(juegos);
+    fs::create_symlink(fs::relative(real, juegos), a.origen);
+
+    ASSERT_TRUE(aplicar(a, {{"@resolucion", "2560x1440"}}).ok());
+    EXPECT_TRUE(fs::is_symlink(a.origen));
+    EXPECT_EQ(apoyo::leer(real), "[Viewport]\nResolution=\"2560x1440\"\n");
+    // Nothing left beside the link by the write.
+    EXPECT_EQ(std::distance(fs::directory_iterator(juegos), fs::directory_iterator()), 1);
+
+    ASSERT_TRUE(graficos_editar::restaurar_copia(a, copias).ok());
+    EXPECT_TRUE(fs::is_symlink(a.origen));
+    EXPECT_EQ(apoyo::leer(real), t);
+}
+
+TEST_F(Aplicar, bak_enlazado_solo_dentro_de_la_carpeta_del_juego) {
+    const std::string nuevo = "[Viewport]\nResolution=\"2560x1440\"\n";
+    struct Caso {
+        const char* nombre;
+        fs::path destino;  // relative to the game's folder
+        bool refrescado;
+    };
+    const Caso casos[] = {
+        {"dentro", "respaldos/user.settings.bak", true},
+        {"fuera", "../otra_carpeta/user.settings.bak", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto a = archivo("REDengine 3", std::string(c.nombre) + "/user.settings", "[Viewport]\nResolution=\"1920x1080\"\n");
+        const fs::path carpeta = fs::path(a.origen).parent_path();
+        const fs::path objetivo = carpeta / c.destino;
+        fs::create_directories(objetivo.parent_path());
+        apoyo::escribir(objetivo, "viejo");
+        fs::create_symlink(c.destino, a.origen + ".bak");
+
+        ASSERT_TRUE(aplicar(a, {{"@resolucion", "2560x1440"}}).ok());
+        EXPECT_EQ(apoyo::leer(a.origen), nuevo);
+        EXPECT_TRUE(fs::is_symlink(a.origen + ".bak"));
+        EXPECT_EQ(apoyo::leer(objetivo), c.refrescado ? nuevo : "viejo");
+    }
+}
+
+TEST_F(Aplicar, bak_enlazado_roto_no_se_crea) {
+    const auto a = archivo("REDengine 3", "user.settings", "[Viewport]\nResolution=\"1920x1080\"\n");
+    fs::create_symlink("no_esta.bak", a.origen + ".bak");
+    ASSERT_TRUE(aplicar(a, {{"@resolucion", "2560x1440"}}).ok());
+    EXPECT_FALSE(fs::exists(juegos / "no_esta.bak"));
+    EXPECT_TRUE(fs::is_symlink(a.origen + ".bak"));
+}
+
 // ---- Unity --------------------------------------------------------------------------------------
 
 class AplicarUnity : public Aplicar {
