@@ -1,6 +1,7 @@
 // What the graphics page waits for when it opens: the `graficos_ajustes` work (find the game's
 // settings, read them, build the editable list, look for the copy) for one game of each engine
-// family, beside reading that game's settings file alone. It should stay under five times the read.
+// family, beside reading that game's settings file (for Unity, its registry values) alone. It
+// should stay under five times the read.
 //
 //   build/debug/perf_graficos --benchmark_filter=.
 #include <benchmark/benchmark.h>
@@ -16,6 +17,7 @@
 #include "graficos/graficos_editar.hpp"
 #include "graficos/primitivas.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/registro.hpp"
 
 namespace {
 
@@ -26,7 +28,8 @@ public:
     std::vector<fs::path> archivos;
     std::vector<fs::path> ubicaciones(const biblioteca::Juego&) override { return {}; }
     std::vector<fs::path> archivos_config(const biblioteca::Juego&) override { return archivos; }
-    std::vector<std::string> claves_registro(const biblioteca::Juego&) override { return {}; }
+    std::vector<std::string> claves;
+    std::vector<std::string> claves_registro(const biblioteca::Juego&) override { return claves; }
 };
 
 class EquipoFijo final : public graficos::Equipo {
@@ -71,7 +74,26 @@ struct Caso {
     const char* nombre;  // the game's name, which the search goes by
     fs::path archivo;
     bool aprendido;  // reached as a learned file rather than by the search
+    std::string clave;  // a Unity game's registry key, in place of a file
 };
+
+constexpr const char* kClaveUnity = "HKCU\\Software\\Estudio\\Valle";
+
+// A Unity game's key in the registry stand-in: its screen and quality values among many others.
+void registro_unity() {
+    static const bool hecho = [] {
+        Json valores = {{"Screenmanager Resolution Width_h182942802", {{"dword", 2560}}},
+                        {"Screenmanager Resolution Height_h2627697771", {{"dword", 1440}}},
+                        {"Screenmanager Fullscreen mode_h3630240806", {{"dword", 1}}},
+                        {"UnityGraphicsQuality_h1669003810", {{"dword", 3}}}};
+        for (int i = 0; i < 200; ++i) valores["Preferencia" + std::to_string(i) + "_h" + std::to_string(1000 + i)] = {{"dword", i}};
+        auto r = plataforma::registro_en_memoria(Json{{kClaveUnity, valores}});
+        if (!r) std::abort();
+        plataforma::fijar_registro(*r);
+        return true;
+    }();
+    (void)hecho;
+}
 
 Caso preparar(int motor) {
     auto& m = maquina();
@@ -121,6 +143,9 @@ Caso preparar(int motor) {
                                       "windowMode=\"0\" />\n<quality ShadowQuality=\"high\" />\n" +
                                           relleno("<Extra{i} A=\"{i}\" />\n", 200) + "</GamerProfile>\n"),
                     false};
+        case 7:
+            registro_unity();
+            return {"Valle", {}, true, kClaveUnity};
         default: {
             Json opciones = Json::array();
             for (int i = 0; i < 120; ++i)
@@ -139,23 +164,29 @@ Caso preparar(int motor) {
     }
 }
 
-const char* kMotores[] = {"Unreal Engine", "Unreal Engine 3", "Source", "REDengine 3", "RAGE", "Dunia", "REDengine"};
+const char* kMotores[] = {"Unreal Engine", "Unreal Engine 3", "Source", "REDengine 3", "RAGE", "Dunia", "REDengine", "Unity"};
 
 void leer_archivo(benchmark::State& estado) {
     const auto c = preparar(static_cast<int>(estado.range(0)));
     estado.SetLabel(kMotores[estado.range(0)]);
     for (auto _ : estado) {
+        if (!c.clave.empty()) {
+            auto v = graficos_editar::leer_dwords_registro(c.clave);
+            benchmark::DoNotOptimize(v);
+            continue;
+        }
         auto t = graficos_editar::leer_texto(c.archivo);
         benchmark::DoNotOptimize(t);
     }
 }
-BENCHMARK(leer_archivo)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(leer_archivo)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
 void graficos_ajustes(benchmark::State& estado) {
     const auto c = preparar(static_cast<int>(estado.range(0)));
     estado.SetLabel(kMotores[estado.range(0)]);
     SinLugares lugares;
-    if (c.aprendido) lugares.archivos = {c.archivo};
+    if (c.aprendido && c.clave.empty()) lugares.archivos = {c.archivo};
+    if (!c.clave.empty()) lugares.claves = {c.clave};
     EquipoFijo equipo;
     biblioteca::Juego j;
     j.id = "steam:1";
@@ -169,7 +200,7 @@ void graficos_ajustes(benchmark::State& estado) {
         benchmark::DoNotOptimize(v);
     }
 }
-BENCHMARK(graficos_ajustes)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(graficos_ajustes)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
