@@ -39,6 +39,8 @@ void to_json(Json& j, const AjustesGraficos& a) {
     j["generacion_leida"] = a.generacion_leida;
     j["trazado_rayos"] = a.trazado_rayos;
     Json d = Json::object();
+    // Room made first: the entries' keys are const, so every growth would copy them all.
+    d.get_ref<Json::object_t&>().reserve(a.detalles.size());
     for (const auto& [k, v] : a.detalles) nucleo::json::anadir_nueva(d, k, v);
     j["detalles"] = std::move(d);
     if (!a.generaciones.empty()) j["generaciones"] = a.generaciones;

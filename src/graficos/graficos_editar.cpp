@@ -83,6 +83,7 @@ nucleo::Resultado<Json> vista_ajustes_graficos(graficos::LugaresJuego& lugares, 
     const auto a = ajustes_actuales(lugares, juego);
     if (!a) return Json(nullptr);
     Json r = Json::object();
+    r.get_ref<Json::object_t&>().reserve(5);
     r["graficos"] = Json(*a);
     r["ajustes"] = Json(opciones_editables(*a, equipo));
     const auto copia = *carpeta / nombre_copia(a->origen);
