@@ -51,6 +51,7 @@ export default defineConfig({
             "pruebas/biblioteca.e2e.ts",
             "pruebas/savevyr_panel.e2e.ts",
             "pruebas/requisitos.e2e.ts",
+            "pruebas/graficos.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 150_000,

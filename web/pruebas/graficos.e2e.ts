@@ -1,7 +1,7 @@
 // A game's graphics page, opened from its card: each kind of setting draws its control, a value
 // the list does not know shows as "Actual (…)", a save sends only what changed, and the way back
-// to the originals shows only while a copy of them exists. In preview mode only: the native
-// walk of the same commands is tests/app/graficos_test.cpp (GraficosPagina).
+// to the originals shows only while a copy of them exists. Against the native side the fixture
+// machine's "graficos" scenario gives Elden Ring a settings file (tests/app/canal_pruebas_test.cpp).
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
 import { NATIVO, prepararArchivo } from "./navegador";
@@ -13,10 +13,10 @@ const e2e = prepararArchivo();
 const llamadas = (p: Page, cmd: string) =>
   p.evaluate((c) => (window.__llamadasEjemplo ?? []).filter((l) => l.cmd === c).map((l) => l.args), cmd);
 
-describe.skipIf(NATIVO)("a game's graphics page", () => {
+describe("a game's graphics page", () => {
   it("draws each kind, saves only the changes and goes back to the originals", async () => {
     const navegador = await e2e.lanzar("es-ES");
-    const pagina = await navegador.abrir(e2e.servidor.url, undefined, { width: 1400, height: 900 });
+    const pagina = await navegador.abrir(e2e.servidor.url + "?graficos", undefined, { width: 1400, height: 900 });
     await pagina.locator(".biblioteca").waitFor({ timeout: 60_000 });
     const tarjeta = pagina.locator('[data-juego="steam:1245620"]');
     await tarjeta.hover();
@@ -29,9 +29,15 @@ describe.skipIf(NATIVO)("a game's graphics page", () => {
     expect(await control("@resolucion").evaluate((e) => e.tagName)).toBe("SELECT");
     expect(await control("bUseVSync").getAttribute("role")).toBe("switch");
     expect(await control("sg.ResolutionQuality").locator("input").getAttribute("type")).toBe("range");
-    expect(await pag.locator('[data-clave="@resolucion"] select option:checked').textContent()).toBe("Actual (2048x1152)");
-    expect(await pag.locator(".graficos-grupo h3").allTextContents()).toEqual(["Pantalla", "Calidad"]);
-    expect(await pag.locator(".graficos-grupo").first().getAttribute("data-pantalla")).toBe("true");
+    expect(await pag.locator('[data-clave="@resolucion"] select option:checked').textContent()).toBe(
+      // The native list of resolutions names a resolution it lacks by itself.
+      NATIVO ? "2048x1152" : "Actual (2048x1152)",
+    );
+    // The groups come in the catalogue's order, which each back end has its own.
+    expect((await pag.locator(".graficos-grupo h3").allTextContents()).sort()).toEqual(["Calidad", "Pantalla"]);
+    const grupo = (nombre: string) => pag.locator(".graficos-grupo", { has: pagina.locator("h3", { hasText: nombre }) });
+    expect(await grupo("Pantalla").getAttribute("data-pantalla")).toBe("true");
+    expect(await grupo("Calidad").getAttribute("data-pantalla")).toBe("false");
     expect(await pagina.locator('[data-accion="originales"]').count()).toBe(0);
 
     await pag.locator('[data-clave="sg.ShadowQuality"] select').selectOption("1");
