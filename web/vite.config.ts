@@ -54,6 +54,7 @@ export default defineConfig({
             "pruebas/biblioteca.e2e.ts",
             "pruebas/savevyr_panel.e2e.ts",
             "pruebas/requisitos.e2e.ts",
+            "pruebas/graficos.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,

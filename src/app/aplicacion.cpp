@@ -342,7 +342,8 @@ void Aplicacion::conectar_areas() {
 
     graficos_editar::conectar(d, c,
                               graficos_editar::Vecinos{biblioteca_, std::make_shared<proveedores::LugaresDeGuardados>(contexto_bd_),
-                                                       std::make_shared<proveedores::EquipoDelPerfil>()});
+                                                       std::make_shared<proveedores::EquipoDelPerfil>(),
+                                                       std::make_shared<proveedores::JuegoEnMarcha>(biblioteca_, estado_biblioteca_)});
     conectar_actualizador();
 
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));

@@ -28,6 +28,7 @@
 #include "biblioteca/juegos/catalogo.hpp"
 #include "biblioteca/juegos/estado.hpp"
 #include "biblioteca/juegos/ocultar.hpp"
+#include "biblioteca/juegos/lanzar.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
@@ -350,6 +351,13 @@ std::optional<std::string> EquipoDelPerfil::modelo_gpu() {
 }
 
 std::uint64_t EquipoDelPerfil::monitores() { return plataforma::monitores()->lista().size(); }
+
+bool JuegoEnMarcha::juego_en_ejecucion(const std::string& id) {
+    biblioteca::Vecinos v;
+    v.biblioteca = b_;
+    v.estado = e_;
+    return biblioteca::juego_en_ejecucion(v, id);
+}
 
 std::vector<std::string> IdsEnMarcha::juegos_en_marcha() { return s_->en_marcha(); }
 

@@ -400,6 +400,19 @@ public:
     std::uint64_t monitores() override;
 };
 
+// Whether a library game runs: the running-game watcher, or a process started from its folder
+// (biblioteca/).
+class JuegoEnMarcha final : public graficos::EnEjecucion, public puente::DeArea {
+public:
+    JuegoEnMarcha(std::shared_ptr<biblioteca::Biblioteca> b, std::shared_ptr<biblioteca::Estado> e)
+        : DeArea("biblioteca"), b_(std::move(b)), e_(std::move(e)) {}
+    bool juego_en_ejecucion(const std::string& id) override;
+
+private:
+    std::shared_ptr<biblioteca::Biblioteca> b_;
+    std::shared_ptr<biblioteca::Estado> e_;
+};
+
 // Ids of the games running now, as the session watcher saw them (biblioteca/).
 class IdsEnMarcha final : public savevyr::JuegosEnMarcha, public puente::DeArea {
 public:

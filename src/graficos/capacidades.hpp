@@ -35,4 +35,12 @@ public:
     virtual std::uint64_t monitores() = 0;
 };
 
+// Whether a library game runs now. A game that is running writes its own settings back when it
+// exits, over anything written meanwhile.
+class EnEjecucion {
+public:
+    virtual ~EnEjecucion() = default;
+    virtual bool juego_en_ejecucion(const std::string& id) = 0;
+};
+
 }  // namespace graficos

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "fichas/modelos/marcas.hpp"
 #include "graficos/capacidades.hpp"
@@ -18,21 +19,33 @@ void to_json(Json& j, const AjusteEditable& a) {
         if (!v || !std::isfinite(*v)) return nullptr;
         return *v;
     };
-    Json opciones = Json::array();
-    for (const auto& [valor, etiqueta] : a.opciones) opciones.push_back(Json::array({valor, etiqueta}));
-    j = Json::object();
-    j["clave"] = a.clave;
-    j["nombre"] = a.nombre;
-    j["grupo"] = a.grupo;
-    j["tipo"] = a.tipo;
-    j["valor"] = a.valor;
-    j["opciones"] = std::move(opciones);
-    j["min"] = numero(a.min);
-    j["max"] = numero(a.max);
-    j["paso"] = numero(a.paso);
-    j["principal"] = a.principal;
-    j["pantalla"] = a.pantalla;
-    j["interno"] = a.interno;
+    Json opciones(Json::value_t::array);
+    auto& lista = opciones.get_ref<Json::array_t&>();
+    lista.reserve(a.opciones.size());
+    for (const auto& [valor, etiqueta] : a.opciones) {
+        Json par(Json::value_t::array);
+        auto& dos = par.get_ref<Json::array_t&>();
+        dos.reserve(2);
+        dos.emplace_back(valor);
+        dos.emplace_back(etiqueta);
+        lista.push_back(std::move(par));
+    }
+    // The keys are distinct by construction: appended straight, not looked up one by one.
+    j = Json(Json::value_t::object);
+    j.get_ref<Json::object_t&>().reserve(12);
+    using nucleo::json::anadir_nueva;
+    anadir_nueva(j, "clave", a.clave);
+    anadir_nueva(j, "nombre", a.nombre);
+    anadir_nueva(j, "grupo", a.grupo);
+    anadir_nueva(j, "tipo", a.tipo);
+    anadir_nueva(j, "valor", a.valor);
+    anadir_nueva(j, "opciones", std::move(opciones));
+    anadir_nueva(j, "min", numero(a.min));
+    anadir_nueva(j, "max", numero(a.max));
+    anadir_nueva(j, "paso", numero(a.paso));
+    anadir_nueva(j, "principal", a.principal);
+    anadir_nueva(j, "pantalla", a.pantalla);
+    anadir_nueva(j, "interno", a.interno);
 }
 
 namespace {
@@ -156,11 +169,19 @@ Opciones pantallas(std::uint64_t n) {
 }
 
 void sin_repetidas(std::vector<AjusteEditable>& entradas) {
-    std::vector<AjusteEditable> r;
-    r.reserve(entradas.size());
-    for (auto& e : entradas)
-        if (std::none_of(r.begin(), r.end(), [&](const auto& x) { return x.clave == e.clave; })) r.push_back(std::move(e));
-    entradas = std::move(r);
+    // In place: a second vector of a few hundred entries, freed at once, makes the allocator hand
+    // the memory back to the system on every call.
+    std::unordered_set<std::string_view> vistas;
+    vistas.reserve(entradas.size());
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < entradas.size(); ++i) {
+        if (vistas.contains(entradas[i].clave)) continue;
+        if (n != i) entradas[n] = std::move(entradas[i]);
+        // Viewed where it stays: entries before `n` never move again.
+        vistas.insert(entradas[n].clave);
+        ++n;
+    }
+    entradas.erase(entradas.begin() + static_cast<std::ptrdiff_t>(n), entradas.end());
 }
 
 std::optional<Familia> familia_de(std::string_view motor) {

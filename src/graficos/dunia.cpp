@@ -27,18 +27,34 @@ std::string_view tras_ultimo_espacio(std::string_view t) {
     return t.substr(desde);
 }
 
+namespace {
+
+// Where `aguja` (lower case) first starts in `texto` at or after `desde`, ASCII letters matched in
+// either case, without a lower-cased copy of the whole file for every attribute asked for.
+std::size_t buscar_sin_mayusculas(std::string_view texto, std::string_view aguja, std::size_t desde) {
+    if (aguja.empty() || texto.size() < aguja.size()) return std::string_view::npos;
+    const char primera = aguja[0];
+    const char otra = (primera >= 'a' && primera <= 'z') ? static_cast<char>(primera - 32) : primera;
+    for (std::size_t i = desde; i + aguja.size() <= texto.size(); ++i) {
+        if (texto[i] != primera && texto[i] != otra) continue;
+        if (nucleo::texto::iguales_sin_mayusculas_ascii(texto.substr(i, aguja.size()), aguja)) return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 std::optional<std::string_view> atributo_xml(std::string_view texto, std::string_view elemento, std::string_view atributo) {
-    const std::string bajo = nucleo::texto::minusculas_ascii(texto);
     const std::string abre = "<" + nucleo::texto::minusculas_ascii(elemento) + " ";
-    const std::size_t inicio = bajo.find(abre);
+    const std::size_t inicio = buscar_sin_mayusculas(texto, abre, 0);
     if (inicio == std::string::npos) return std::nullopt;
-    const std::size_t cierre = bajo.find('>', inicio);
+    const std::size_t cierre = texto.find('>', inicio);
     if (cierre == std::string::npos) return std::nullopt;
-    const std::string_view etiqueta = std::string_view(bajo).substr(0, cierre);
+    const std::string_view etiqueta = texto.substr(0, cierre);
     const std::string buscado = nucleo::texto::minusculas_ascii(atributo) + "=\"";
     std::size_t desde = inicio;
     while (true) {
-        const std::size_t p = etiqueta.find(buscado, desde);
+        const std::size_t p = buscar_sin_mayusculas(etiqueta, buscado, desde);
         if (p == std::string_view::npos) return std::nullopt;
         if (espacio_antes(texto, p)) {
             const std::size_t valor = p + buscado.size();

@@ -39,6 +39,8 @@ void to_json(Json& j, const AjustesGraficos& a) {
     j["generacion_leida"] = a.generacion_leida;
     j["trazado_rayos"] = a.trazado_rayos;
     Json d = Json::object();
+    // Room made first: the entries' keys are const, so every growth would copy them all.
+    d.get_ref<Json::object_t&>().reserve(a.detalles.size());
     for (const auto& [k, v] : a.detalles) nucleo::json::anadir_nueva(d, k, v);
     j["detalles"] = std::move(d);
     if (!a.generaciones.empty()) j["generaciones"] = a.generaciones;
@@ -71,6 +73,15 @@ std::optional<fs::path> carpeta_local() { return plataforma::entorno()->carpeta(
 
 std::string clave_juego(std::string_view texto) {
     std::string r;
+    r.reserve(texto.size());
+    // Keys and most names are ASCII, which needs no decoding or locale.
+    if (std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (char c : texto) {
+            if (c >= 'A' && c <= 'Z') r += static_cast<char>(c + 32);
+            else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) r += c;
+        }
+        return r;
+    }
     std::size_t i = 0;
     while (i < texto.size()) {
         const char32_t c = nucleo::utf8::siguiente(texto, i);

@@ -1,12 +1,17 @@
 #include "graficos/graficos_editar.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <fstream>
 #include <stdexcept>
 
 #include "biblioteca/biblioteca.hpp"
+#include "graficos/aplicar.hpp"
 #include "graficos/capacidades.hpp"
+#include "graficos/catalogo.hpp"
 #include "graficos/primitivas.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/rutas.hpp"
@@ -39,12 +44,64 @@ nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta) {
     return std::move(*bytes);
 }
 
+namespace {
+
+// Whole seconds since 1970, rounded down; nothing before 1970 or when the time cannot be read.
+std::optional<std::int64_t> segundos_unix(const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto t = std::filesystem::last_write_time(p, ec);
+    if (ec) return std::nullopt;
+    const auto s = std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(t));
+    const auto n = s.time_since_epoch().count();
+    if (n < 0) return std::nullopt;
+    return static_cast<std::int64_t>(n);
+}
+
+nucleo::Resultado<Json> tarea_guardar_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                               const biblioteca::Juego& juego, const Cambios& cambios, bool restaurar) {
+    const auto a = ajustes_actuales(lugares, juego);
+    if (!a) return nucleo::fallo(idioma::traducir("No se encuentran los ajustes del juego"));
+    const auto carpeta = ruta_graficos_originales();
+    if (!carpeta) return carpeta.error();
+    std::vector<std::string> no_cambiados;
+    if (restaurar) {
+        if (auto r = restaurar_copia(*a, *carpeta); !r) return r.error();
+    } else {
+        auto r = aplicar_cambios(*a, cambios, *carpeta, equipo);
+        if (!r) return r.error();
+        no_cambiados = std::move(*r);
+    }
+    return vista_ajustes_graficos(lugares, equipo, juego, no_cambiados);
+}
+
+}  // namespace
+
+nucleo::Resultado<Json> vista_ajustes_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                              const biblioteca::Juego& juego, const std::vector<std::string>& no_cambiados) {
+    const auto carpeta = ruta_graficos_originales();
+    if (!carpeta) return carpeta.error();
+    const auto a = ajustes_actuales(lugares, juego);
+    if (!a) return Json(nullptr);
+    Json r = Json::object();
+    r.get_ref<Json::object_t&>().reserve(5);
+    r["graficos"] = Json(*a);
+    r["ajustes"] = Json(opciones_editables(*a, equipo));
+    const auto copia = *carpeta / nombre_copia(a->origen);
+    std::error_code ec;
+    r["copia"] = std::filesystem::exists(std::filesystem::symlink_status(copia, ec));
+    const auto fecha = segundos_unix(copia);
+    r["copia_fecha"] = fecha ? Json(*fecha) : Json(nullptr);
+    if (!no_cambiados.empty()) r["no_cambiados"] = no_cambiados;
+    return r;
+}
+
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     if (!v.biblioteca) throw std::logic_error("graficos receives no library");
     if (!v.equipo) throw std::logic_error("graficos receives no machine");
+    if (!v.en_ejecucion) throw std::logic_error("graficos receives no running-game check");
     auto lugares = c.anotar("graficos", "lugares_juego", v.lugares);
-    // The catalogues' machine; the commands that offer the catalogue take it from here.
-    c.anotar("graficos", "equipo", v.equipo);
+    auto equipo = c.anotar("graficos", "equipo", v.equipo);
+    auto en_ejecucion = c.anotar("graficos", "juego_en_ejecucion", v.en_ejecucion);
     auto biblioteca = v.biblioteca;
     d.asincrono("graficos_juego", [biblioteca, lugares](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
@@ -56,6 +113,29 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         if (!r) return Json(nullptr);
         return Json(*r);
     });
+    d.asincrono("graficos_ajustes", [biblioteca, lugares, equipo](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        auto juego = savevyr::juego_de_biblioteca(*biblioteca, *id);
+        if (!juego) return juego.error();
+        return vista_ajustes_graficos(*lugares, *equipo, *juego, {});
+    });
+    d.asincrono("graficos_guardar",
+                [biblioteca, lugares, equipo, en_ejecucion](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+                    auto id = ll.argumento<std::string>("id");
+                    if (!id) return id.error();
+                    auto cambios = ll.argumento<std::map<std::string, std::string>>("cambios");
+                    if (!cambios) return cambios.error();
+                    auto restaurar = ll.opcional<bool>("restaurar");
+                    if (!restaurar) return restaurar.error();
+                    auto juego = savevyr::juego_de_biblioteca(*biblioteca, *id);
+                    if (!juego) return juego.error();
+                    // Checked once, before anything is read: a game started meanwhile is not seen.
+                    if (en_ejecucion->juego_en_ejecucion(juego->id))
+                        return nucleo::fallo(
+                            idioma::traducir("Cierra el juego para cambiar sus ajustes (si no, los sobrescribiría al salir)"));
+                    return tarea_guardar_graficos(*lugares, *equipo, *juego, *cambios, restaurar->value_or(false));
+                });
 }
 
 }  // namespace graficos_editar

@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "graficos/graficos.hpp"
+#include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace biblioteca {
@@ -19,6 +21,7 @@ class Despachador;
 }
 
 namespace graficos {
+class EnEjecucion;
 class Equipo;
 class LugaresJuego;
 }
@@ -31,10 +34,17 @@ std::optional<graficos::AjustesGraficos> ajustes_actuales(graficos::LugaresJuego
 // The whole file, which must be valid UTF-8 (no mark removed); read and decoding failures are errors.
 nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta);
 
+// What the graphics page shows: the settings, the editable entries, whether a copy of the
+// untouched settings exists and when it was taken, and the change keys that were not settings
+// (left out when none). Null when the game's settings are not found.
+nucleo::Resultado<Json> vista_ajustes_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                              const biblioteca::Juego& juego, const std::vector<std::string>& no_cambiados);
+
 struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;
     std::shared_ptr<graficos::LugaresJuego> lugares;
     std::shared_ptr<graficos::Equipo> equipo;
+    std::shared_ptr<graficos::EnEjecucion> en_ejecucion;
 };
 // Registers the area's commands with what it was lent; every neighbour is required.
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);

@@ -1,6 +1,8 @@
 // Labels of settings keys: a table of known stems, the interface language's choice between its
 // Spanish and English labels, and the key itself made readable for everything else.
+#include <algorithm>
 #include <array>
+#include <type_traits>
 
 #include "graficos/catalogo.hpp"
 #include "nucleo/texto.hpp"
@@ -64,12 +66,45 @@ constexpr std::array<Fila, 47> kRaices = {{
     {"msaa", "MSAA", "MSAA"},
 }};
 
+bool es_ascii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+template <class Cadena>
+Cadena legible(Cadena c) {
+    using nucleo::utf8::es_mayuscula;
+    using nucleo::utf8::es_minuscula;
+    using Car = typename Cadena::value_type;
+    const auto punto = [](Car ch) { return static_cast<char32_t>(static_cast<std::make_unsigned_t<Car>>(ch)); };
+    if (c.size() >= 2 && c[0] == Car('b') && es_mayuscula(punto(c[1]))) c.erase(0, 1);
+    for (auto& ch : c)
+        if (ch == Car('_')) ch = Car(' ');
+    Cadena r;
+    r.reserve(c.size() + 8);
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const Car ch = c[i];
+        const bool siguiente_minuscula = i + 1 < c.size() && es_minuscula(punto(c[i + 1]));
+        const bool palabra = i > 0 && es_mayuscula(punto(ch)) &&
+                             (es_minuscula(punto(c[i - 1])) || (es_mayuscula(punto(c[i - 1])) && siguiente_minuscula));
+        if (!palabra) {
+            r += ch;
+            continue;
+        }
+        if (!r.empty() && r.back() != Car(' ')) r += Car(' ');
+        r += (siguiente_minuscula && ch >= Car('A') && ch <= Car('Z')) ? Car(ch + 32) : ch;
+    }
+    std::size_t a = 0, b = r.size();
+    while (a < b && r[a] == Car(' ')) ++a;
+    while (b > a && r[b - 1] == Car(' ')) --b;
+    return r.substr(a, b - a);
+}
+
 }  // namespace
 
 std::string nombre_de_clave(std::string_view clave) {
     std::string_view resto = clave;
     if (resto.starts_with("sg.")) resto.remove_prefix(3);
-    std::string raiz = nucleo::texto::minusculas(resto);
+    std::string raiz = es_ascii(resto) ? nucleo::texto::minusculas_ascii(resto) : nucleo::texto::minusculas(resto);
     while (raiz.ends_with("quality")) raiz.resize(raiz.size() - 7);
     for (const auto& f : kRaices)
         if (f.raiz == raiz) return nombre_en_idioma(f.es, f.en);
@@ -95,30 +130,9 @@ std::string nombre_en_idioma(std::string_view es, std::string_view en) {
 std::string nombre_legible(std::string_view clave) {
     if (clave.starts_with("sg.")) clave.remove_prefix(3);
     if (clave.starts_with("setting.")) clave.remove_prefix(8);
-    std::u32string c = nucleo::utf8::a_u32(clave);
-    if (c.size() >= 2 && c[0] == U'b' && nucleo::utf8::es_mayuscula(c[1])) c.erase(0, 1);
-    for (auto& ch : c)
-        if (ch == U'_') ch = U' ';
-    using nucleo::utf8::es_mayuscula;
-    using nucleo::utf8::es_minuscula;
-    std::u32string r;
-    r.reserve(c.size() + 8);
-    for (std::size_t i = 0; i < c.size(); ++i) {
-        const char32_t ch = c[i];
-        const bool siguiente_minuscula = i + 1 < c.size() && es_minuscula(c[i + 1]);
-        const bool palabra = i > 0 && es_mayuscula(ch) &&
-                             (es_minuscula(c[i - 1]) || (es_mayuscula(c[i - 1]) && siguiente_minuscula));
-        if (!palabra) {
-            r += ch;
-            continue;
-        }
-        if (!r.empty() && r.back() != U' ') r += U' ';
-        r += (siguiente_minuscula && ch >= U'A' && ch <= U'Z') ? ch + 32 : ch;
-    }
-    std::size_t a = 0, b = r.size();
-    while (a < b && r[a] == U' ') ++a;
-    while (b > a && r[b - 1] == U' ') --b;
-    return nucleo::utf8::a_utf8(std::u32string_view(r).substr(a, b - a));
+    // Nearly every key is ASCII; only the others pay for the conversion to code points.
+    if (es_ascii(clave)) return legible(std::string(clave));
+    return nucleo::utf8::a_utf8(legible(nucleo::utf8::a_u32(clave)));
 }
 
 std::string grupo_traducido(std::string_view grupo) {

@@ -33,6 +33,9 @@ std::optional<T> leer_decimal(std::string_view s) {
 }  // namespace
 
 std::string minusculas(std::string_view s) {
+    // ASCII needs none of the decoding below and is nearly every key and value it sees.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return minusculas_ascii(s);
     std::string out;
     out.reserve(s.size());
     char32_t anterior = 0;

@@ -206,6 +206,8 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"savevyr_restaurar", {{"id", "steam:1"}, {"archivo", "2024-01-01_10-00-00 manual.zip"}}},
         {"huecos_estado", {{"id", "steam:1"}}},
         {"graficos_juego", {{"id", "steam:1"}}},
+        {"graficos_ajustes", {{"id", "steam:1"}}},
+        {"graficos_guardar", {{"id", "steam:1"}, {"cambios", Json::object()}}},
         {"huecos_renombrar", {{"id", "steam:1"}, {"n", 1}, {"nombre", "Principal"}}},
         {"huecos_cambiar", {{"id", "steam:1"}, {"n", 2}, {"modo", "vacio"}}},
         {"huecos_borrar", {{"id", "steam:1"}, {"n", 2}}},
@@ -353,6 +355,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // A game without saves: the save commands are answered by the test below, on a game that has some.
         "huecos_borrar", "huecos_cambiar", "savevyr_abrir_ruta", "savevyr_borrar", "savevyr_fijar", "savevyr_respaldar",
         "savevyr_restaurar",
+        // A game without graphics settings has nothing to save into; GraficosPagina saves into one.
+        "graficos_guardar",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

@@ -147,6 +147,12 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     // A file where Counter-Strike 2's folder of copies belongs: its backups fail, as on a full disk.
     apoyo::escribir(m.ruta("C:\\Users\\jugador\\Documents\\Vornelle Kestrun\\Copias\\Counter-Strike 2"), "");
     fs::create_directories(m.raiz() / "pendrive");
+    // "graficos": Elden Ring keeps Unreal-style settings where the search finds them by its name,
+    // with a resolution the page's list does not hold.
+    if (escenario.count("graficos"))
+        apoyo::escribir(m.ruta("C:\\Users\\jugador\\AppData\\Local\\EldenRing\\Saved\\Config\\Windows\\GameUserSettings.ini"),
+                        "[ScalabilityGroups]\nsg.ResolutionQuality=87.500000\nsg.ShadowQuality=3\n"
+                        "[/Script/Engine.GameUserSettings]\nbUseVSync=False\nResolutionSizeX=2048\nResolutionSizeY=1152\n");
 }
 
 // Elden Ring is played for 100 s on the machine's clock beside a save twelve times the automatic

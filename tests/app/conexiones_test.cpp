@@ -133,6 +133,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "hw");
     EXPECT_EQ(proveedor("savevyr/bd", "requisitos"), "fichas");
     EXPECT_EQ(proveedor("graficos", "equipo"), "hw");
+    EXPECT_EQ(proveedor("graficos", "juego_en_ejecucion"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
     // Copies are not uploaded yet; pins reach the cloud index.

@@ -1,8 +1,11 @@
 // The graphics settings of a library game through the real start-up and the bridge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/maquina_graficos.hpp"
+#include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -117,6 +120,94 @@ TEST(Graficos, graficos_juego_de_cada_motor_por_el_puente) {
         ASSERT_TRUE(j && j->is_object()) << r.json;
         EXPECT_EQ((*j)["motor"], casos[i].motor);
     }
+}
+
+// The graphics page's round: read the settings, save changes, be refused while the game runs,
+// then go back to the untouched file.
+TEST(GraficosPagina, cambiar_y_volver) {
+    apoyo::MaquinaGraficos m;
+    const fs::path carpeta = m.maquina.unidad('D') / "SteamLibrary" / "steamapps" / "common" / "Cumbre";
+    apoyo::MaquinaGraficos::juego_unreal(carpeta, "Cumbre");
+    const std::string original = apoyo::codificar(
+        "[/Script/Engine.GameUserSettings]\nsg.ShadowQuality=3\nsg.ResolutionQuality=87.500000\nResolutionSizeX=3840\n"
+        "ResolutionSizeY=2160\nFrameRateLimit=120.000000 ; del juego\nbUseVSync=False\n",
+        apoyo::Codificacion::utf8_bom_crlf);
+    const fs::path ini = m.gameusersettings(m.local() / "Cumbre", original);
+
+    fs::create_directories(*nucleo::carpeta_datos());
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    struct Idioma {
+        std::string antes = idioma::codigo_actual();
+        Idioma() { idioma::poner_idioma("es"); }
+        ~Idioma() { idioma::poner_idioma(antes); }
+    } espanol;
+    a->biblioteca().reemplazar({juego("10", "Cumbre", carpeta), juego("20", "Sin Ajustes", std::nullopt)});
+
+    auto r = a.llamar("graficos_ajustes", {{"id", "steam:10"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto j = *nucleo::json::analizar(r.json);
+    EXPECT_EQ(j["graficos"]["origen"], ini.string());
+    EXPECT_EQ(j["copia"], false);
+    EXPECT_TRUE(j["copia_fecha"].is_null());
+    EXPECT_FALSE(j.contains("no_cambiados"));
+    std::vector<std::string> claves;
+    for (const auto& e : j["ajustes"]) claves.push_back(e["clave"]);
+    EXPECT_NE(std::find(claves.begin(), claves.end(), "@resolucion"), claves.end());
+
+    EXPECT_EQ(a.llamar("graficos_ajustes", {{"id", "steam:20"}}).json, "null");
+    EXPECT_EQ(a.error("graficos_ajustes", {{"id", "steam:99"}}), "No se encuentra el juego steam:99");
+
+    // An empty set changes nothing and takes no copy.
+    r = a.llamar("graficos_guardar", {{"id", "steam:10"}, {"cambios", Json::object()}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(nucleo::json::analizar(r.json)->at("copia"), false);
+    EXPECT_EQ(apoyo::leer(ini), original);
+
+    r = a.llamar("graficos_guardar",
+                 {{"id", "steam:10"}, {"cambios", {{"@resolucion", "2560x1440"}, {"FrameRateLimit", "60"}, {"Inventada", "1"}}}});
+    ASSERT_TRUE(r.exito) << r.error;
+    j = *nucleo::json::analizar(r.json);
+    EXPECT_EQ(j["graficos"]["resolucion"], "2560x1440");
+    EXPECT_EQ(j["copia"], true);
+    EXPECT_TRUE(j["copia_fecha"].is_number_integer());
+    EXPECT_EQ(j["no_cambiados"], Json::array({"Inventada"}));
+    EXPECT_EQ(apoyo::leer(ini),
+              apoyo::codificar("[/Script/Engine.GameUserSettings]\nsg.ShadowQuality=3\nsg.ResolutionQuality=87.500000\n"
+                               "ResolutionSizeX=2560\nResolutionSizeY=1440\nFrameRateLimit=60.000000\nbUseVSync=False\n",
+                               apoyo::Codificacion::utf8_bom_crlf));
+    const auto guardado = apoyo::leer(ini);
+
+    // Out of range, and a value that would add a line: refused with nothing written.
+    EXPECT_EQ(a.error("graficos_guardar", {{"id", "steam:10"}, {"cambios", {{"sg.ResolutionQuality", "300"}}}}),
+              "«Escala de resolución (%)» tiene que estar entre 25 y 100");
+    EXPECT_FALSE(a.error("graficos_guardar", {{"id", "steam:10"}, {"cambios", {{"ResolutionSizeX", "1\n[X]"}}}}).empty());
+    EXPECT_EQ(apoyo::leer(ini), guardado);
+
+    // The arguments' shapes.
+    EXPECT_FALSE(a.llamar("graficos_guardar", {{"id", "steam:10"}, {"cambios", {{"ResolutionSizeX", 1}}}}).exito);
+    EXPECT_FALSE(a.llamar("graficos_guardar", {{"id", "steam:10"}, {"cambios", Json::object()}, {"restaurar", "si"}}).exito);
+    EXPECT_FALSE(a.llamar("graficos_guardar", {{"id", "steam:10"}}).exito);
+    EXPECT_EQ(apoyo::leer(ini), guardado);
+
+    // A process started from the game's folder: the game runs, nothing is read or written.
+    m.maquina.proceso(4242, "Cumbre.exe", (carpeta / "Cumbre" / "Binaries" / "Win64" / "Cumbre.exe").string());
+    for (const Json& args : {Json{{"id", "steam:10"}, {"cambios", {{"ResolutionSizeX", "1280"}}}},
+                             Json{{"id", "steam:10"}, {"cambios", Json::object()}, {"restaurar", true}}})
+        EXPECT_EQ(a.error("graficos_guardar", args),
+                  "Cierra el juego para cambiar sus ajustes (si no, los sobrescribiría al salir)");
+    EXPECT_EQ(apoyo::leer(ini), guardado);
+    m.maquina.procesos().finalizar(4242);
+
+    r = a.llamar("graficos_guardar", {{"id", "steam:10"}, {"cambios", Json::object()}, {"restaurar", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    j = *nucleo::json::analizar(r.json);
+    EXPECT_EQ(j["copia"], false);
+    EXPECT_TRUE(j["copia_fecha"].is_null());
+    EXPECT_EQ(j["graficos"]["resolucion"], "3840x2160");
+    EXPECT_EQ(apoyo::leer(ini), original);
+    EXPECT_FALSE(a.error("graficos_guardar", {{"id", "steam:10"}, {"cambios", Json::object()}, {"restaurar", true}}).empty());
+    EXPECT_EQ(apoyo::leer(ini), original);
 }
 
 }  // namespace

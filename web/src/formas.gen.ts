@@ -4,6 +4,7 @@ import type { NombreComando } from "./comandos.gen";
 import type { Forma } from "./formas";
 
 export type Actualizacion = { version: string; actual: string; notas: string; descarga?: string; };
+export type AjusteEditable = { clave: string; nombre: string; grupo: string; tipo: "lista" | "si_no" | "numero"; valor: string; opciones: [string, string][]; min: number | null; max: number | null; paso: number | null; principal: boolean; pantalla: boolean; interno: boolean; };
 export type AjustesChat = { acoplado: boolean; mantener_al_cerrar: boolean; abrir_al_iniciar: boolean; teamspeak: boolean; silenciados: string[]; };
 export type AjustesConector = { activo: boolean; cargada: boolean; sonido: boolean; ultimo?: { fecha: number; nivel: "aviso" | "peligro"; corto: unknown; } | null; };
 export type AjustesSavevyr = { carpeta: string; al_cerrar: boolean; config: boolean; copias_por_juego: number; copias_juego: Record<string, number>; anti_corrupcion: boolean; periodica_min: number; compresion: string; exclusiones: string; sin_auto: string[]; sin_nube: string[]; copias_nube: number; copias_nube_juego: Record<string, number>; bd_vornelle: number | null; poda_en_pausa: boolean; };
@@ -67,6 +68,7 @@ export type Sistema = { sistema: "windows" | "linux" | "macos" | "otro"; areas: 
 export type Sueltos = { carpetas: string[]; pendientes: string[]; };
 export type Ubicacion = { tipo: string; origen: string; ruta: string; tamano: number; archivos: number; compartida: boolean; copiar: boolean; };
 export type UsuarioTs = { nombre: string; hablando: boolean; yo?: boolean; };
+export type VistaAjustesGraficos = { graficos: ResumenGraficos; ajustes: AjusteEditable[]; copia: boolean; copia_fecha: number | null; no_cambiados?: string[]; };
 export type VistaPerfilJuego = { activo: boolean; perfil: { hud: string | null; mirilla: string | null; potato: unknown; graficos: unknown; }; replay: number | null; replay_general: number; replay_max: number; huds: string[]; mirillas: string[]; graficos: string[]; graficos_activo: boolean; };
 export type VistaPerfiles = { activo: boolean; perfiles: { nombre: string; fecha: number; valores: Record<string, string>; }[]; puesto: string | null; deshacer: boolean; };
 
@@ -313,8 +315,8 @@ export interface ComandosDeclarados {
   personajes_servidores_publicos: { args: { juego: string; }; respuesta: { multi: string[]; mono: string[]; otros: string[]; } };
   personajes_proponer_servidor: { args: { juego: string; nombre: string; }; respuesta: boolean };
   graficos_juego: { args: { id: string; }; respuesta: ResumenGraficos | null };
-  graficos_ajustes: { args: { id: string; }; respuesta: { copia: boolean; graficos: ResumenGraficos | null; ajustes: unknown[]; } };
-  graficos_guardar: { args: { id: string; cambios: unknown; restaurar?: boolean | null; }; respuesta: null };
+  graficos_ajustes: { args: { id: string; }; respuesta: VistaAjustesGraficos | null };
+  graficos_guardar: { args: { id: string; cambios: Record<string, string>; restaurar?: boolean | null; }; respuesta: VistaAjustesGraficos | null };
   graficos_perfiles: { args: { id: string; }; respuesta: VistaPerfiles };
   graficos_perfil_guardar: { args: { id: string; nombre: string; }; respuesta: VistaPerfiles };
   graficos_perfil_poner: { args: { id: string; nombre?: string | null; }; respuesta: VistaPerfiles };
@@ -527,6 +529,7 @@ export const COMANDOS_SIN_DECLARAR = [
 
 export const TIPOS: Record<string, Forma> = {
   Actualizacion: { c: "objeto", campos: [{ clave: "version", forma: { c: "texto" } }, { clave: "actual", forma: { c: "texto" } }, { clave: "notas", forma: { c: "texto" } }, { clave: "descarga", opcional: true, forma: { c: "texto" } }] },
+  AjusteEditable: { c: "objeto", campos: [{ clave: "clave", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "grupo", forma: { c: "texto" } }, { clave: "tipo", forma: { c: "alternativas", de: [{ c: "literal", v: "lista" }, { c: "literal", v: "si_no" }, { c: "literal", v: "numero" }] } }, { clave: "valor", forma: { c: "texto" } }, { clave: "opciones", forma: { c: "lista", de: [{ c: "tupla", de: [{ c: "texto" }, { c: "texto" }] }] } }, { clave: "min", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "max", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "paso", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "principal", forma: { c: "logico" } }, { clave: "pantalla", forma: { c: "logico" } }, { clave: "interno", forma: { c: "logico" } }] },
   AjustesChat: { c: "objeto", campos: [{ clave: "acoplado", forma: { c: "logico" } }, { clave: "mantener_al_cerrar", forma: { c: "logico" } }, { clave: "abrir_al_iniciar", forma: { c: "logico" } }, { clave: "teamspeak", forma: { c: "logico" } }, { clave: "silenciados", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   AjustesConector: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "cargada", forma: { c: "logico" } }, { clave: "sonido", forma: { c: "logico" } }, { clave: "ultimo", opcional: true, forma: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "fecha", forma: { c: "entero" } }, { clave: "nivel", forma: { c: "alternativas", de: [{ c: "literal", v: "aviso" }, { c: "literal", v: "peligro" }] } }, { clave: "corto", forma: { c: "json" } }] }, { c: "nulo" }] } }] },
   AjustesSavevyr: { c: "objeto", campos: [{ clave: "carpeta", forma: { c: "texto" } }, { clave: "al_cerrar", forma: { c: "logico" } }, { clave: "config", forma: { c: "logico" } }, { clave: "copias_por_juego", forma: { c: "entero" } }, { clave: "copias_juego", forma: { c: "mapa", de: [{ c: "entero" }] } }, { clave: "anti_corrupcion", forma: { c: "logico" } }, { clave: "periodica_min", forma: { c: "entero" } }, { clave: "compresion", forma: { c: "texto" } }, { clave: "exclusiones", forma: { c: "texto" } }, { clave: "sin_auto", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "sin_nube", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "copias_nube", forma: { c: "entero" } }, { clave: "copias_nube_juego", forma: { c: "mapa", de: [{ c: "entero" }] } }, { clave: "bd_vornelle", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "poda_en_pausa", forma: { c: "logico" } }] },
@@ -590,6 +593,7 @@ export const TIPOS: Record<string, Forma> = {
   Sueltos: { c: "objeto", campos: [{ clave: "carpetas", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "pendientes", forma: { c: "lista", de: [{ c: "texto" }] } }] },
   Ubicacion: { c: "objeto", campos: [{ clave: "tipo", forma: { c: "texto" } }, { clave: "origen", forma: { c: "texto" } }, { clave: "ruta", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }, { clave: "archivos", forma: { c: "entero" } }, { clave: "compartida", forma: { c: "logico" } }, { clave: "copiar", forma: { c: "logico" } }] },
   UsuarioTs: { c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "hablando", forma: { c: "logico" } }, { clave: "yo", opcional: true, forma: { c: "logico" } }] },
+  VistaAjustesGraficos: { c: "objeto", campos: [{ clave: "graficos", forma: { c: "nombre", v: "ResumenGraficos" } }, { clave: "ajustes", forma: { c: "lista", de: [{ c: "nombre", v: "AjusteEditable" }] } }, { clave: "copia", forma: { c: "logico" } }, { clave: "copia_fecha", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "no_cambiados", opcional: true, forma: { c: "lista", de: [{ c: "texto" }] } }] },
   VistaPerfilJuego: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "perfil", forma: { c: "objeto", campos: [{ clave: "hud", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "mirilla", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "potato", forma: { c: "json" } }, { clave: "graficos", forma: { c: "json" } }] } }, { clave: "replay", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "replay_general", forma: { c: "entero" } }, { clave: "replay_max", forma: { c: "entero" } }, { clave: "huds", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "mirillas", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "graficos", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "graficos_activo", forma: { c: "logico" } }] },
   VistaPerfiles: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "perfiles", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "nombre", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "valores", forma: { c: "mapa", de: [{ c: "texto" }] } }] }] } }, { clave: "puesto", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "deshacer", forma: { c: "logico" } }] },
 };
@@ -1561,11 +1565,11 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   graficos_ajustes: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
-    respuesta: { c: "objeto", campos: [{ clave: "copia", forma: { c: "logico" } }, { clave: "graficos", forma: { c: "alternativas", de: [{ c: "nombre", v: "ResumenGraficos" }, { c: "nulo" }] } }, { clave: "ajustes", forma: { c: "lista", de: [{ c: "json" }] } }] },
+    respuesta: { c: "alternativas", de: [{ c: "nombre", v: "VistaAjustesGraficos" }, { c: "nulo" }] },
   },
   graficos_guardar: {
-    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "cambios", forma: { c: "json" } }, { clave: "restaurar", opcional: true, forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
-    respuesta: { c: "nulo" },
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "cambios", forma: { c: "mapa", de: [{ c: "texto" }] } }, { clave: "restaurar", opcional: true, forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
+    respuesta: { c: "alternativas", de: [{ c: "nombre", v: "VistaAjustesGraficos" }, { c: "nulo" }] },
   },
   graficos_perfiles: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },

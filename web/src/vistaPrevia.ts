@@ -265,6 +265,41 @@ const fallarSiEscenario = () => {
 
 const nulo = () => null;
 
+// A game's graphics settings as an Unreal Engine game's file gives them: a copy of the untouched
+// settings appears with the first save and goes with a return to the originals.
+const AJUSTES_GRAFICOS_EJEMPLO = [
+  { clave: "@resolucion", nombre: "Resolución", grupo: "Pantalla", tipo: "lista", valor: "2048x1152",
+    opciones: [["1920x1080", "1920x1080"], ["2560x1440", "2560x1440"], ["2048x1152", "Actual (2048x1152)"]],
+    min: null, max: null, paso: null, principal: true, pantalla: true, interno: false },
+  { clave: "bUseVSync", nombre: "VSync", grupo: "Pantalla", tipo: "si_no", valor: "0", opciones: [], min: null, max: null,
+    paso: null, principal: true, pantalla: true, interno: false },
+  { clave: "sg.ResolutionQuality", nombre: "Escala de resolución (%)", grupo: "Pantalla", tipo: "numero", valor: "87.5",
+    opciones: [], min: 25, max: 100, paso: 1, principal: false, pantalla: true, interno: false },
+  { clave: "sg.ShadowQuality", nombre: "Sombras", grupo: "Calidad", tipo: "lista", valor: "3",
+    opciones: [["0", "Bajo"], ["1", "Medio"], ["2", "Alto"], ["3", "Épico"]], min: null, max: null, paso: null,
+    principal: false, pantalla: false, interno: false },
+];
+let copiaGraficosEjemplo: number | null = null;
+function vistaGraficosEjemplo(noCambiados: string[] = []) {
+  return {
+    graficos: {
+      motor: "Unreal Engine",
+      origen: "C:\\Users\\jugador\\AppData\\Local\\Cumbre\\Saved\\Config\\Windows\\GameUserSettings.ini",
+      calidad: "ultra",
+      resolucion: AJUSTES_GRAFICOS_EJEMPLO[0].valor,
+      pantalla: null,
+      vsync: AJUSTES_GRAFICOS_EJEMPLO[1].valor === "1",
+      escalado: null,
+      generacion_frames: null,
+      trazado_rayos: null,
+    },
+    ajustes: structuredClone(AJUSTES_GRAFICOS_EJEMPLO),
+    copia: copiaGraficosEjemplo !== null,
+    copia_fecha: copiaGraficosEjemplo,
+    ...(noCambiados.length > 0 ? { no_cambiados: noCambiados } : {}),
+  };
+}
+
 export const manejadoresEjemplo: Record<string, Manejador> = {
   configuracion_interfaz: nulo,
   fallo_interfaz: nulo,
@@ -298,6 +333,22 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
       guardado: 0,
     },
   }),
+  graficos_ajustes: () => vistaGraficosEjemplo(),
+  graficos_guardar: (a) => {
+    if (a.restaurar === true) {
+      if (copiaGraficosEjemplo === null) throw "No such file or directory";
+      copiaGraficosEjemplo = null;
+      return vistaGraficosEjemplo();
+    }
+    const cambios = (a.cambios ?? {}) as Record<string, string>;
+    const claves = Object.keys(cambios).sort();
+    for (const c of claves) {
+      const ajuste = AJUSTES_GRAFICOS_EJEMPLO.find((x) => x.clave === c);
+      if (ajuste) ajuste.valor = cambios[c];
+    }
+    if (claves.length > 0) copiaGraficosEjemplo ??= AHORA_EJEMPLO;
+    return vistaGraficosEjemplo(claves.filter((c) => !AJUSTES_GRAFICOS_EJEMPLO.some((x) => x.clave === c)));
+  },
   requisitos_niveles: () => ({ ...NIVELES_EJEMPLO }),
   requisitos_detalle: (a) => detalleEjemplo(a.id),
   // The preview has no file dialog: as if the user cancelled it.

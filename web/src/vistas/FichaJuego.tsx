@@ -1,7 +1,8 @@
 // A game's card: the store's description and facts, and for Steam games the achievements this
 // user has unlocked, as the native side answers `ficha_juego`; below, how this PC fares against
-// the game's published requirements.
-import { useEffect, useState } from "react";
+// the game's published requirements, and the way into the game's own graphics settings.
+import { lazy, Suspense, useEffect, useState } from "react";
+import { BotonFantasma } from "../componentes/Botones";
 import { Dialogo } from "../componentes/Dialogo";
 import { Girador } from "../componentes/Girador";
 import { traducir } from "../idioma";
@@ -12,6 +13,8 @@ import type { Juego } from "./contexto";
 import { PanelPersonajes } from "./personajes/PanelPersonajes";
 import { NIVELES } from "./requisitos";
 import { usarDetalleRequisitos } from "./usarRequisitos";
+
+const GraficosJuego = lazy(() => import("./paginas/GraficosJuego").then((m) => ({ default: m.GraficosJuego })));
 
 export interface Logros {
   conseguidos: number;
@@ -123,6 +126,7 @@ function RequisitosJuego({ id }: { id: string }) {
 export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => void }) {
   const [ficha, setFicha] = useState<Ficha | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [graficos, setGraficos] = useState(false);
 
   useEffect(() => {
     let vivo = true;
@@ -136,6 +140,13 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
     };
   }, [juego.id]);
 
+  // The graphics page takes the card's place: two stacked panels would show one through the other.
+  if (graficos)
+    return (
+      <Suspense fallback={null}>
+        <GraficosJuego id={juego.id} nombre={juego.nombre} alCerrar={() => setGraficos(false)} />
+      </Suspense>
+    );
   const t = ficha?.tienda;
   return (
     <Dialogo titulo={juego.nombre} subtitulo={traducir("Ficha del juego")} alCerrar={alCerrar} ancho="ancho">
@@ -175,6 +186,9 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
         )}
         {juego.tienda === "ankama" && <PanelPersonajes juego={juego.id} />}
         <RequisitosJuego id={juego.id} />
+        <BotonFantasma className="ficha-graficos" data-accion="graficos" onClick={() => setGraficos(true)}>
+          {traducir("Ajustes gráficos")}
+        </BotonFantasma>
       </div>
     </Dialogo>
   );
