@@ -80,6 +80,20 @@ std::vector<std::string_view> lineas(std::string_view t) {
 
 bool empieza(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
+// The blank-separated fields of a /proc table line.
+std::vector<std::string_view> campos_de(std::string_view l) {
+    std::vector<std::string_view> r;
+    std::size_t i = 0;
+    while (i < l.size()) {
+        while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
+        auto j = i;
+        while (j < l.size() && l[j] != ' ' && l[j] != '\t') ++j;
+        if (j > i) r.push_back(l.substr(i, j - i));
+        i = j;
+    }
+    return r;
+}
+
 // Entries of a folder, sorted so the pass gives the same order on every run.
 std::vector<fs::path> entradas(const fs::path& carpeta) {
     std::vector<fs::path> r;
@@ -491,15 +505,7 @@ private:
         std::string interfaz;
         std::uint64_t mejor = UINT64_MAX;
         for (auto l : lineas(*rutas)) {
-            std::vector<std::string_view> campos;
-            std::size_t i = 0;
-            while (i < l.size()) {
-                while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
-                auto j = i;
-                while (j < l.size() && l[j] != ' ' && l[j] != '\t') ++j;
-                if (j > i) campos.push_back(l.substr(i, j - i));
-                i = j;
-            }
+            const auto campos = campos_de(l);
             if (campos.size() < 8 || campos[1] != "00000000" || campos[7] != "00000000") continue;
             auto banderas = hexadecimal(campos[3]);
             auto metrica = decimal(campos[6]);
@@ -788,15 +794,7 @@ double leer_swaps(std::string_view swaps) {
             cabecera = false;
             if (empieza(l, "Filename")) continue;
         }
-        std::vector<std::string_view> campos;
-        std::size_t i = 0;
-        while (i < l.size()) {
-            while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
-            auto j = i;
-            while (j < l.size() && l[j] != ' ' && l[j] != '\t') ++j;
-            if (j > i) campos.push_back(l.substr(i, j - i));
-            i = j;
-        }
+        const auto campos = campos_de(l);
         if (campos.size() < 3 || empieza(campos[0], "/dev/zram")) continue;
         if (auto v = decimal(campos[2])) kib += static_cast<double>(*v);
     }
