@@ -859,7 +859,8 @@ std::vector<UsoHid> usos_hid(std::string_view d) {
     std::vector<UsoHid> r;
     std::uint32_t pagina = 0;
     std::vector<std::uint32_t> guardadas;  // the global state's pushes; only the page matters here
-    std::optional<std::uint32_t> uso;      // the first local usage since the last main item
+    std::optional<std::uint64_t> uso;      // the first local usage since the last main item
+    constexpr std::uint64_t kSinPagina = std::uint64_t{1} << 32;
     std::size_t profundidad = 0;
     std::size_t i = 0;
     while (i < d.size()) {
@@ -884,12 +885,15 @@ std::vector<UsoHid> usos_hid(std::string_view d) {
                 guardadas.pop_back();
             }
         } else if (tipo == 2) {  // local
-            if (etiqueta == 0x0 && !uso) uso = largo == 4 ? dato : (pagina << 16) | (dato & 0xFFFF);
+            // A short usage takes the page in force at the main item, which may come after it.
+            if (etiqueta == 0x0 && !uso) uso = largo == 4 ? dato : (dato & 0xFFFF) | kSinPagina;
         } else if (tipo == 0) {  // main
             if (etiqueta == 0xA) {
                 // An application collection at the top is what the system lists a device by.
-                if (profundidad == 0 && dato == 1 && uso)
-                    r.push_back(UsoHid{static_cast<std::uint16_t>(*uso >> 16), static_cast<std::uint16_t>(*uso & 0xFFFF)});
+                if (profundidad == 0 && dato == 1 && uso) {
+                    const std::uint64_t u = *uso & kSinPagina ? (std::uint64_t{pagina} << 16) | (*uso & 0xFFFF) : *uso;
+                    r.push_back(UsoHid{static_cast<std::uint16_t>(u >> 16), static_cast<std::uint16_t>(u & 0xFFFF)});
+                }
                 ++profundidad;
             } else if (etiqueta == 0xC && profundidad > 0) {
                 --profundidad;
