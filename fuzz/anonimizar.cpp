@@ -1,5 +1,5 @@
 // The fault report's anonymiser: any text, valid UTF-8 or not, gives valid UTF-8.
-// fuzz-enlaza: kestrun_nucleo
+// fuzz-enlaza: kestrun_plataforma
 // fuzz-compila: src/supabase/supabase_anonimizar.cpp
 #include "objetivo.hpp"
 #include "nucleo/utf8.hpp"

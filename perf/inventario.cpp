@@ -12,6 +12,7 @@
 #include "apoyo/temporal.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/inventario.hpp"
+#include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 
 namespace {
@@ -36,6 +37,9 @@ struct Fixture {
         auto m = std::make_shared<plataforma::prueba::MonitoresFalsos>();
         m->fijar(e.monitores);
         plataforma::fijar_monitores(m);
+        auto b = std::make_shared<plataforma::prueba::BluetoothFalso>();
+        b->fijar(e.bluetooth);
+        plataforma::fijar_bluetooth(b);
         for (const auto& a : fs::recursive_directory_iterator(raiz.ruta()))
             if (a.is_regular_file()) archivos.push_back(a.path());
         archivos.push_back("/usr/share/hwdata/pci.ids");
@@ -53,7 +57,7 @@ std::vector<fs::path> archivos_del_equipo() {
     std::vector<fs::path> r = {"/proc/cpuinfo", "/proc/meminfo", "/proc/swaps", "/proc/net/route", "/etc/os-release",
                                "/proc/sys/kernel/osrelease", "/usr/share/hwdata/pci.ids", "/run/udev/data/+dmi:id"};
     std::error_code e;
-    for (const char* c : {"/sys/block", "/sys/bus/pci/devices", "/sys/class/input", "/sys/class/sound", "/sys/class/drm",
+    for (const char* c : {"/sys/block", "/sys/bus/pci/devices", "/sys/class/input", "/sys/class/hidraw", "/sys/class/sound", "/sys/class/drm",
                           "/sys/class/net", "/sys/class/power_supply", "/sys/class/dmi/id"})
         for (const auto& d : fs::directory_iterator(c, e))
             for (const auto& a : fs::directory_iterator(d.path(), e))
@@ -77,6 +81,7 @@ BENCHMARK(lectura_fixture)->Unit(benchmark::kMillisecond);
 
 void pasada_este_equipo(benchmark::State& estado) {
     plataforma::fijar_monitores(nullptr);
+    plataforma::fijar_bluetooth(nullptr);
     auto inv = plataforma::inventario_linux();
     for (auto _ : estado) benchmark::DoNotOptimize(inv->consulta_sistema());
 }

@@ -181,20 +181,6 @@ const re2::RE2& patron_cantidad() {
     return *re;
 }
 
-std::string reemplazar_todo(std::string_view texto, std::string_view de, std::string_view a) {
-    std::string r;
-    std::size_t i = 0;
-    while (true) {
-        auto j = texto.find(de, i);
-        if (j == std::string_view::npos) break;
-        r.append(texto, i, j - i);
-        r += a;
-        i = j + de.size();
-    }
-    r.append(texto, i);
-    return r;
-}
-
 // Markup dropped: from "<" to the next ">" (or the end), and a stray ">" too.
 std::string sin_etiquetas(std::string_view t) {
     std::string r;
@@ -248,7 +234,7 @@ std::optional<float> cantidad_gb(std::string_view texto) {
 
 std::optional<Req> leer_requisitos_html(std::string_view entrada) {
     std::string t(entrada);
-    for (std::string_view salto : {"<br>", "<br/>", "<br />", "</li>", "</p>"}) t = reemplazar_todo(t, salto, "\n");
+    for (std::string_view salto : {"<br>", "<br/>", "<br />", "</li>", "</p>"}) t = nucleo::texto::reemplazar_todo(t, salto, "\n");
     t = fichas::decodificar_entidades(sin_etiquetas(t));
 
     Req r;

@@ -12,10 +12,6 @@ namespace graficos {
 
 namespace {
 
-void reemplazar_todo(std::string& t, std::string_view de, std::string_view por) {
-    for (std::size_t p = t.find(de); p != std::string::npos; p = t.find(de, p + por.size())) t.replace(p, de.size(), por);
-}
-
 std::optional<float> nivel_avanzado(std::string_view v) {
     if (v == "Off" || v == "Low") return 0.0f;
     if (v == "Medium") return 1.0f;
@@ -30,8 +26,8 @@ std::string nombre_tecnica(std::string_view valor) {
     if (valor == "FSR2") return "FSR 2.1";
     if (valor == "FSR3") return "FSR 3.1";
     std::string t(valor);
-    reemplazar_todo(t, "FSR", "FSR ");
-    reemplazar_todo(t, "XESS", "XeSS");
+    t = nucleo::texto::reemplazar_todo(t, "FSR", "FSR ");
+    t = nucleo::texto::reemplazar_todo(t, "XESS", "XeSS");
     return std::string(nucleo::texto::recortar(t));
 }
 
@@ -115,7 +111,7 @@ std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::strin
             const char* marca = l.find("dlss") != std::string::npos   ? "DLSS"
                                 : l.find("xess") != std::string::npos ? "XeSS"
                                                                       : "FSR";
-            reemplazar_todo(e.texto, marca, d);
+            e.texto = nucleo::texto::reemplazar_todo(e.texto, marca, d);
             a.escalado = e.texto;
         }
     }

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
 #include <fmt/format.h>
 
+#include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/entorno.hpp"
@@ -47,20 +47,9 @@ void to_json(Json& j, const AjustesGraficos& a) {
 }
 
 std::optional<std::string> leer_texto_bom(const fs::path& ruta) {
-    std::error_code ec;
-    if (!fs::is_regular_file(ruta, ec)) return std::nullopt;
-    const auto tamano = fs::file_size(ruta, ec);
-    if (ec || tamano > kTamanoMaximo) return std::nullopt;
-    std::ifstream f(ruta, std::ios::binary);
-    if (!f) return std::nullopt;
-    // One byte past what was seen, so a file that grew past the cap meanwhile is still refused.
-    std::string bytes(static_cast<std::size_t>(tamano) + 1, '\0');
-    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (f.bad()) return std::nullopt;
-    const auto leidos = static_cast<std::size_t>(f.gcount());
-    if (leidos > tamano) return std::nullopt;
-    bytes.resize(leidos);
-    std::string_view b = bytes;
+    auto bytes = nucleo::leer_archivo(ruta, kTamanoMaximo);
+    if (!bytes) return std::nullopt;
+    std::string_view b = *bytes;
     if (b.starts_with("\xFF\xFE")) return nucleo::utf8::de_utf16le(b.substr(2));
     if (b.starts_with("\xEF\xBB\xBF")) b.remove_prefix(3);
     return nucleo::utf8::con_sustitucion(b);

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "graficos/graficos.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -19,20 +19,9 @@ using nucleo::texto::iguales_sin_mayusculas_ascii;
 using nucleo::texto::recortar;
 
 nucleo::Resultado<std::string> leer_bytes(const fs::path& ruta) {
-    std::error_code ec;
-    const auto tamano = fs::file_size(ruta, ec);
-    if (ec) return nucleo::fallo(ec.message());
-    if (tamano > graficos::kTamanoMaximo) return nucleo::fallo("file too large");
-    std::ifstream f(ruta, std::ios::binary);
-    if (!f) return nucleo::fallo(std::generic_category().message(errno));
-    // One byte past what was seen, so a file that grew past the cap meanwhile is still refused.
-    std::string bytes(static_cast<std::size_t>(tamano) + 1, '\0');
-    f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (f.bad()) return nucleo::fallo("read error");
-    const auto leidos = static_cast<std::size_t>(f.gcount());
-    if (leidos > tamano) return nucleo::fallo("file changed while read");
-    bytes.resize(leidos);
-    return bytes;
+    auto bytes = nucleo::leer_archivo(ruta, graficos::kTamanoMaximo);
+    if (!bytes) return nucleo::fallo(errno == EFBIG ? std::string("file too large") : std::generic_category().message(errno));
+    return std::move(*bytes);
 }
 
 TextoAjustes decodificar(std::string_view b) {

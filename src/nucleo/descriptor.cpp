@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 namespace nucleo {
 
@@ -32,17 +34,27 @@ bool escribir_todo(int fd, std::string_view datos) {
     return true;
 }
 
-std::optional<std::string> leer_todo(int fd) {
+std::optional<std::string> leer_todo(int fd) { return leer_todo(fd, SIZE_MAX); }
+
+std::optional<std::string> leer_todo(int fd, std::size_t maximo) {
     // A regular file's size sizes the buffer once: growing it chunk by chunk (and the allocator
     // handing the pages back each time) costs more than the read itself for files of a few hundred
     // KB. The byte beyond lets the read that finds the end land without growing. A file that grows
-    // meanwhile, and anything without a size, still reads to the end.
+    // meanwhile, and anything without a size, still reads to the end, or to one byte past the cap.
     struct stat st;
     const bool con_tamano = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-    std::string datos(con_tamano ? static_cast<std::size_t>(st.st_size) + 1 : 64 * 1024, '\0');
+    if (con_tamano && static_cast<std::uintmax_t>(st.st_size) > maximo) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
+    const std::size_t tope = maximo == SIZE_MAX ? SIZE_MAX : maximo + 1;
+    std::string datos(con_tamano ? static_cast<std::size_t>(st.st_size) + 1 : std::min<std::size_t>(64 * 1024, tope), '\0');
     std::size_t usado = 0;
     for (;;) {
-        if (usado == datos.size()) datos.resize(datos.size() * 2);
+        if (usado == datos.size()) {
+            if (usado >= tope) break;
+            datos.resize(datos.size() > tope / 2 ? tope : datos.size() * 2);
+        }
         auto n = ::read(fd, datos.data() + usado, datos.size() - usado);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -51,9 +63,25 @@ std::optional<std::string> leer_todo(int fd) {
         if (n == 0) break;
         usado += static_cast<std::size_t>(n);
     }
+    if (usado > maximo) {
+        errno = EFBIG;
+        return std::nullopt;
+    }
     datos.resize(usado);
     if (!con_tamano) datos.shrink_to_fit();
     return datos;
+}
+
+std::optional<std::string> leer_archivo(const std::filesystem::path& ruta, std::size_t maximo) {
+    Descriptor d(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!d.valido()) return std::nullopt;
+    struct stat st;
+    if (::fstat(d.get(), &st) != 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    return leer_todo(d.get(), maximo);
 }
 
 void sincronizar_carpeta(const std::filesystem::path& carpeta) {

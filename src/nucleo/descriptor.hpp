@@ -36,6 +36,13 @@ bool escribir_todo(int fd, std::string_view datos);
 
 // Reads from `fd` to the end. Nothing on failure, errno set (EISDIR for a folder).
 std::optional<std::string> leer_todo(int fd);
+// The same, bounded: more than `maximo` bytes is a failure with errno EFBIG, found without
+// reading further.
+std::optional<std::string> leer_todo(int fd, std::size_t maximo);
+
+// A regular file read whole under a cap. Anything else (a folder, a pipe, a device) is refused
+// without blocking on it; nothing on failure, errno set (EFBIG over the cap).
+std::optional<std::string> leer_archivo(const std::filesystem::path& ruta, std::size_t maximo);
 
 // Flushes a folder's entries: a file renamed into it is durable only once they reach the disk.
 // Best effort; "" is the current folder.

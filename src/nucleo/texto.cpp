@@ -83,6 +83,20 @@ bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string reemplazar_todo(std::string_view texto, std::string_view de, std::string_view a) {
+    if (de.empty()) return std::string(texto);
+    // Built in one pass: replacing in place moves the tail once per occurrence.
+    std::string r;
+    std::size_t i = 0;
+    for (auto j = texto.find(de); j != std::string_view::npos; j = texto.find(de, i)) {
+        r.append(texto, i, j - i);
+        r += a;
+        i = j + de.size();
+    }
+    r.append(texto, i);
+    return r;
+}
+
 std::string_view recortar(std::string_view s) {
     std::size_t inicio = 0;
     while (inicio < s.size()) {

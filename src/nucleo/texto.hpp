@@ -27,6 +27,10 @@ std::string_view recortar(std::string_view s);
 std::optional<std::uint32_t> leer_u32(std::string_view s);
 std::optional<std::uint64_t> leer_u64(std::string_view s);
 
+// Every occurrence of `de`, left to right and not overlapping, replaced by `a`; what a
+// replacement puts in is not searched again. An empty `de` changes nothing.
+std::string reemplazar_todo(std::string_view texto, std::string_view de, std::string_view a);
+
 // Fills {name} placeholders in one pass: each name given is replaced by its value (a value that
 // itself holds "{x}" is left as it is); placeholders without a value stay.
 using Valor = std::pair<std::string_view, std::string_view>;

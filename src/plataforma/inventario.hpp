@@ -77,4 +77,13 @@ struct Edid {
 };
 std::optional<Edid> leer_edid(std::string_view edid);
 
+// The usage page and usage of each top-level collection of a HID report descriptor (a gamepad is
+// page 1, usage 5), in the descriptor's order.
+struct UsoHid {
+    std::uint16_t pagina = 0;
+    std::uint16_t uso = 0;
+    bool operator==(const UsoHid&) const = default;
+};
+std::vector<UsoHid> usos_hid(std::string_view descriptor);
+
 }  // namespace plataforma

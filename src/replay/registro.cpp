@@ -38,11 +38,6 @@ std::string una_linea(std::string_view t) {
     return r;
 }
 
-void reemplazar_todo(std::string& t, const std::string& de, std::string_view por) {
-    if (de.empty()) return;
-    for (std::size_t p = t.find(de); p != std::string::npos; p = t.find(de, p + por.size())) t.replace(p, de.size(), por);
-}
-
 // Users paste the log into bug reports: a stream key, or a stream address that carries one, never
 // reaches it.
 void ocultar_claves(std::string& t) {
@@ -74,7 +69,7 @@ std::string limpiar_linea(std::string_view texto) {
     std::string t = una_linea(nucleo::utf8::con_sustitucion(texto));
     auto e = plataforma::entorno();
     for (const char* v : {"USERPROFILE", "HOME"})
-        if (auto casa = e->variable(v); casa && casa->size() >= 4) reemplazar_todo(t, *casa, "%USERPROFILE%");
+        if (auto casa = e->variable(v); casa && casa->size() >= 4) t = nucleo::texto::reemplazar_todo(t, *casa, "%USERPROFILE%");
     ocultar_claves(t);
     return cortar(std::move(t));
 }

@@ -111,14 +111,6 @@ void guardar_nube(const CacheNube& c) {
 
 std::string minusculas_ascii_iguales_largos(std::string_view s) { return nucleo::texto::minusculas_ascii(s); }
 
-void reemplazar_todo(std::string& s, std::string_view de, std::string_view a) {
-    std::size_t p = 0;
-    while ((p = s.find(de, p)) != std::string::npos) {
-        s.replace(p, de.size(), a);
-        p += a.size();
-    }
-}
-
 // ".." as a whole piece between separators would climb out of the folder a template names.
 bool sube_de_carpeta(std::string_view plantilla) {
     std::size_t inicio = 0;
@@ -346,7 +338,7 @@ std::optional<std::string> normalizar_plantilla(std::string_view ubicacion) {
     std::string s(ubicacion);
     for (char& c : s)
         if (c == '\\') c = '/';
-    for (const auto& f : kFilas) reemplazar_todo(s, f.variable, f.plantilla);
+    for (const auto& f : kFilas) s = nucleo::texto::reemplazar_todo(s, f.variable, f.plantilla);
     if (s.empty() || s.find("<?") != std::string::npos || s.find("..") != std::string::npos ||
         s.find('*') != std::string::npos || !s.starts_with('<'))
         return std::nullopt;

@@ -12,14 +12,9 @@ namespace tiendas {
 namespace fs = std::filesystem;
 
 std::optional<std::string> leer_archivo_lanzador(const fs::path& ruta, std::uintmax_t maximo) {
-    std::error_code ec;
-    auto tamano = fs::file_size(ruta, ec);
-    if (!ec && tamano > maximo) return std::nullopt;
     nucleo::Descriptor fd(plataforma::archivos::abrir_lectura(ruta));
     if (!fd.valido()) return std::nullopt;
-    auto bytes = nucleo::leer_todo(fd.get());
-    if (bytes && bytes->size() > maximo) return std::nullopt;
-    return bytes;
+    return nucleo::leer_todo(fd.get(), maximo);
 }
 
 std::optional<std::int64_t> sello_archivo(const fs::path& ruta) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apoyo/temporal.hpp"
+#include "plataforma/bluetooth.hpp"
 #include "plataforma/monitores.hpp"
 
 namespace apoyo::linux_equipo {
@@ -114,6 +115,17 @@ public:
         std::string udev = "E:ID_INPUT=1\n";
         for (auto t : tipos) udev += "E:ID_INPUT_" + std::string(t) + "=1\n";
         archivo("run/udev/data/+input:" + input, udev);
+    }
+    // The hidraw node of a HID device folder, with the descriptor the device sent.
+    void hidraw(const std::string& hid, const std::string& nodo, std::string_view descriptor, const std::string& nombre) const {
+        std::string d = hid + "/hidraw/" + nodo;
+        archivo(d + "/dev", "244:0\n");
+        archivo(hid + "/report_descriptor", descriptor);
+        std::string n = fs::path(hid).filename().string();
+        archivo(hid + "/uevent", "DRIVER=hid-generic\nHID_ID=" + n.substr(0, 4) + ":0000" + n.substr(5, 4) + ":0000" +
+                                     n.substr(10, 4) + "\nHID_NAME=" + nombre + "\nHID_PHYS=usb-0000:00:14.0-6/input0\n");
+        enlace("sys/class/hidraw/" + nodo, d);
+        enlace(d + "/device", hid);
     }
     void sonido(const std::string& padre, const std::string& tarjeta) const {
         std::string d = padre + "/sound/" + tarjeta;
@@ -239,7 +251,31 @@ inline std::string smbios_memoria(std::uint16_t asa, std::uint16_t mb, std::uint
 struct Equipo {
     std::vector<plataforma::Monitor> monitores;
     std::vector<std::pair<std::string, std::string>> variables;
+    std::vector<plataforma::DispositivoBluetooth> bluetooth;  // what BlueZ knows
 };
+
+// Report descriptors, cut to their top-level collections: that is all the pass reads.
+inline std::string descriptor_hid(std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); }
+inline const std::string kDescriptorMando = descriptor_hid(
+    {0x05, 0x01, 0x09, 0x05, 0xA1, 0x01, 0x85, 0x01, 0x09, 0x30, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x01, 0x81, 0x02, 0xC0});
+inline const std::string kDescriptorTeclado = descriptor_hid(
+    {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0xC0});
+inline const std::string kDescriptorFabricante = descriptor_hid(
+    {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02, 0xC0});
+
+inline plataforma::DispositivoBluetooth bt(std::string direccion, std::string nombre, std::string icono, std::string modalias,
+                                           std::vector<std::string> uuids, bool emparejado, bool conectado) {
+    plataforma::DispositivoBluetooth d;
+    d.direccion = std::move(direccion);
+    d.nombre = d.anunciado = std::move(nombre);
+    d.icono = std::move(icono);
+    plataforma::leer_modalias(modalias, d);
+    for (auto& u : uuids) u += "-0000-1000-8000-00805f9b34fb";
+    d.uuids = std::move(uuids);
+    d.emparejado = emparejado;
+    d.conectado = conectado;
+    return d;
+}
 
 inline plataforma::Monitor monitor_x(std::string salida, std::string codigo, std::int32_t x, std::int32_t ancho,
                                      std::int32_t alto, std::uint32_t hz, bool primario) {
@@ -329,12 +365,19 @@ inline Equipo escritorio(const fs::path& raiz) {
               {"MOUSE"});
     std::string mando = a.usb({"pci0000:00/0000:00:14.0/usb1/1-4", 0x045E, 0x0B12, "Controller", "3032363030323137", 1});
     a.entrada(a.interfaz(mando, 0), "input12", "Microsoft Xbox Series S|X Controller", {"JOYSTICK"});
+    a.hidraw(a.interfaz(teclado, 0) + "/0003:1532:0257.0001", "hidraw0", kDescriptorTeclado, "Razer Razer Huntsman V2");
+    // A pad udev took for a set of keys: only its report descriptor says it is a gamepad.
+    std::string pad = a.usb({"pci0000:00/0000:00:14.0/usb1/1-6", 0x2DC8, 0x3106, "8BitDo Ultimate 2.4G Wireless Controller", "", 1});
+    const std::string hid_pad = a.interfaz(pad, 0) + "/0003:2DC8:3106.0009";
+    a.entrada(hid_pad, "input14", "8BitDo Ultimate 2.4G Wireless Controller", {"KEY"});
+    a.hidraw(hid_pad, "hidraw3", kDescriptorMando, "8BitDo Ultimate 2.4G Wireless Controller");
     std::string cascos = a.usb({"pci0000:00/0000:00:14.0/usb1/1-5", 0x1038, 0x12AD, "SteelSeries Arctis 7", "", 5});
     a.sonido(a.interfaz(cascos, 0), "card3");
     a.archivo("sys/class/power_supply/hidpp_battery_0/type", "Battery\n");
     a.archivo("sys/class/power_supply/hidpp_battery_0/scope", "Device\n");
     return {{monitor_x("DP-1", "GSM5BBF", 0, 2560, 1440, 165, true), monitor_x("HDMI-A-1", "DEL41A8", 2560, 1920, 1080, 60, false)},
-            {{"LANG", "es_ES.UTF-8"}}};
+            {{"LANG", "es_ES.UTF-8"}},
+            {}};
 }
 
 // A 14" business laptop: Core i7 of the 13th generation with Iris Xe, soldered LPDDR5 that only
@@ -376,11 +419,29 @@ inline Equipo portatil(const fs::path& raiz) {
               "input10", "SYNA8013:00 06CB:CE7E Touchpad", {"TOUCHPAD", "MOUSE"});
     // The Bluetooth adapter is itself a USB device; what is paired through it is not.
     std::string adaptador = a.usb({"pci0000:00/0000:00:14.0/usb3/3-10", 0x8087, 0x0033, "", "", 2});
-    const std::string bt = a.interfaz(adaptador, 0) + "/bluetooth/hci0/hci0:512";
-    a.entrada(bt + "/0005:046D:B023.0007", "input25", "MX Master 3 Mouse", {"MOUSE"});
-    a.entrada(bt + "/0005:054C:0CE6.0008", "input27", "DualSense Wireless Controller", {"JOYSTICK"});
+    const std::string hci = a.interfaz(adaptador, 0) + "/bluetooth/hci0/hci0:512";
+    a.entrada(hci + "/0005:046D:B023.0007", "input25", "MX Master 3 Mouse", {"MOUSE"});
+    a.archivo(hci + "/0005:046D:B023.0007/input/input25/uniq", "d4:5a:2b:10:20:30\n");
+    a.entrada(hci + "/0005:054C:0CE6.0008", "input27", "DualSense Wireless Controller", {"JOYSTICK"});
+    a.archivo(hci + "/0005:054C:0CE6.0008/input/input27/uniq", "a0:ab:51:5e:6f:70\n");
+    // The pad's own hidraw node: already listed through its joystick.
+    a.hidraw(hci + "/0005:054C:0CE6.0008", "hidraw2", kDescriptorMando, "DualSense Wireless Controller");
     return {{monitor_x("eDP-1", "BOE0B9A", 0, 2880, 1800, 90, true)},
-            {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}}};
+            {{"LANG", "en_US.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}},
+            {
+                // Connected, so sysfs already listed them.
+                bt("D4:5A:2B:10:20:30", "MX Master 3", "input-mouse", "usb:v046DpB023d0013", {"00001812", "0000180f"}, true, true),
+                bt("A0:AB:51:5E:6F:70", "DualSense Wireless Controller", "input-gaming", "usb:v054Cp0CE6d0100",
+                   {"00001124", "00001200"}, true, true),
+                // Paired and switched off.
+                bt("14:3F:A6:01:02:03", "WH-1000XM4", "audio-headset", "bluetooth:v054Cp0D58d0510",
+                   {"0000110b", "0000110e", "0000111e", "00001108"}, true, false),
+                bt("98:7A:14:0A:0B:0C", "Xbox Wireless Controller", "input-gaming", "usb:v045Ep0B13d0509", {"00001812"}, true, false),
+                bt("F4:73:35:AA:BB:CC", "Keyboard K380", "input-keyboard", "usb:v046DpB342d4200", {"00001124"}, true, false),
+                bt("00:1E:7C:12:34:56", "Car Kit", "audio-card", "", {"0000111e"}, true, false),
+                // Seen nearby, never paired.
+                bt("5C:F9:38:99:88:77", "Galaxy S23", "phone", "bluetooth:v0075p0100d0201", {"0000110b", "0000111f"}, false, false),
+            }};
 }
 
 // Valve's handheld: its APU, LPDDR5 in four channels, NVMe plus a microSD card, the built-in
@@ -423,7 +484,9 @@ inline Equipo steam_deck(const fs::path& raiz) {
     a.entrada(a.interfaz(mando, 1) + "/0003:28DE:1205.0002", "input6", "Valve Software Steam Deck Controller",
               {"KEY", "KEYBOARD"});
     a.entrada(a.interfaz(mando, 2) + "/0003:28DE:1205.0003", "input8", "Steam Deck", {"JOYSTICK"});
-    return {{monitor_x("eDP-1", "VLV3003", 0, 1280, 800, 60, true)}, {{"LANG", "en_US.UTF-8"}}};
+    // The controller's settings channel is the maker's own page.
+    a.hidraw(a.interfaz(mando, 2) + "/0003:28DE:1205.0003", "hidraw2", kDescriptorFabricante, "Valve Software Steam Deck Controller");
+    return {{monitor_x("eDP-1", "VLV3003", 0, 1280, 800, 60, true)}, {{"LANG", "en_US.UTF-8"}}, {}};
 }
 
 }  // namespace apoyo::linux_equipo

@@ -10,6 +10,7 @@
 #include "nucleo/json.hpp"
 #include "plataforma/inventario.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 
 namespace {
@@ -121,11 +122,17 @@ TEST_F(HwApp, el_inventario_de_este_sistema_llega_por_hw_refrescar) {
     auto monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
     monitores->fijar(equipo.monitores);
     plataforma::fijar_monitores(monitores);
+    // A headset paired over Bluetooth reaches the profile through the Bluetooth service.
+    auto bluetooth = std::make_shared<plataforma::prueba::BluetoothFalso>();
+    bluetooth->fijar({apoyo::linux_equipo::bt("14:3F:A6:01:02:03", "WH-1000XM4", "audio-headset", "bluetooth:v054Cp0D58d0510",
+                                              {"0000110b", "0000111e"}, true, false)});
+    plataforma::fijar_bluetooth(bluetooth);
     plataforma::fijar_inventario(plataforma::inventario_linux(raiz.ruta()));
 
     EXPECT_TRUE(respuesta("hw_refrescar").is_null());
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return vistos() == 1; }));
     plataforma::fijar_monitores(nullptr);
+    plataforma::fijar_bluetooth(nullptr);
     Json evento;
     {
         std::lock_guard g(m);
@@ -138,6 +145,7 @@ TEST_F(HwApp, el_inventario_de_este_sistema_llega_por_hw_refrescar) {
     EXPECT_EQ(evento["red_tipo"], "Wi-Fi");
     EXPECT_EQ(evento["pais"], "US");
     EXPECT_EQ(evento["pantalla"], "1280x800");
+    EXPECT_EQ(evento["cascos"], "Sony WH-1000XM4");
     EXPECT_EQ(respuesta("hw_estado"), evento);
     EXPECT_EQ(leer_json(datos / "hw.json"), evento);
 }

@@ -10,6 +10,7 @@
 #include "nucleo/contexto.hpp"
 #include "plataforma/inventario.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 
 namespace {
@@ -79,11 +80,15 @@ TEST(MaquinaDelSistema, equipos_linux_dan_su_hw_json) {
         auto monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
         monitores->fijar(e.monitores);
         plataforma::fijar_monitores(monitores);
+        auto bluetooth = std::make_shared<plataforma::prueba::BluetoothFalso>();
+        bluetooth->fijar(e.bluetooth);
+        plataforma::fijar_bluetooth(bluetooth);
         plataforma::fijar_inventario(plataforma::inventario_linux(raiz.ruta()));
         // No nvidia-smi here: the power limit stays unknown.
         auto h = hw::escanear(hw::maquina_del_sistema({raiz / "nvidia-smi", 300ms, raiz / ".flatpak-info"}));
         plataforma::fijar_inventario(nullptr);
         plataforma::fijar_monitores(nullptr);
+        plataforma::fijar_bluetooth(nullptr);
         ASSERT_TRUE(h);
         EXPECT_EQ(hw::texto_hw(*h), apoyo::leer(fs::path(KESTRUN_FIXTURES) / "hw" / (std::string(c.nombre) + ".hw.json")));
         nucleo::renovar_contexto_del_proceso_para_prueba();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -114,6 +117,76 @@ TEST(Descriptor, los_fallos_dejan_errno) {
     EXPECT_FALSE(nucleo::escribir_todo(lectura.get(), "y"));
     EXPECT_EQ(errno, EBADF);
     EXPECT_EQ(apoyo::leer(tmp / "solo_lectura"), "x");
+}
+
+// The cap holds for a file by its size, for a pipe that has none, and for a file that grew
+// after it was sized; at the cap exactly the data comes whole.
+TEST(Descriptor, leer_con_tope) {
+    apoyo::CarpetaTemporal tmp;
+    const auto datos = contenido_grande();
+    const auto ruta = tmp / "datos.bin";
+    apoyo::escribir(ruta, datos);
+    struct Caso {
+        std::size_t tope;
+        bool cabe;
+    } casos[] = {{datos.size(), true}, {datos.size() + 1, true}, {datos.size() - 1, false}, {0, false}, {64 * 1024, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tope);
+        Descriptor archivo(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+        errno = 0;
+        auto leido = nucleo::leer_todo(archivo.get(), c.tope);
+        EXPECT_EQ(leido.has_value(), c.cabe);
+        if (leido) EXPECT_EQ(*leido, datos);
+        else EXPECT_EQ(errno, EFBIG);
+
+        int tubo[2];
+        ASSERT_EQ(::pipe2(tubo, O_CLOEXEC), 0);
+        Descriptor lectura(tubo[0]), escritura(tubo[1]);
+        // The writer is not waited for: a refused read stops early and closing the end ends it.
+        std::thread escritor([&] {
+            // Its write fails once the reader has closed; the signal would end the test program.
+            sigset_t tubo_roto;
+            sigemptyset(&tubo_roto);
+            sigaddset(&tubo_roto, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &tubo_roto, nullptr);
+            nucleo::escribir_todo(escritura.get(), datos);
+            escritura.cerrar();
+        });
+        errno = 0;
+        leido = nucleo::leer_todo(lectura.get(), c.tope);
+        EXPECT_EQ(leido.has_value(), c.cabe);
+        if (leido) EXPECT_EQ(*leido, datos);
+        else EXPECT_EQ(errno, EFBIG);
+        lectura.cerrar();
+        escritor.join();
+    }
+
+    // Grown after it was sized: the sized buffer does not become the cap.
+    Descriptor creciente(::open(ruta.c_str(), O_RDWR | O_CLOEXEC));
+    struct stat st;
+    ASSERT_EQ(::fstat(creciente.get(), &st), 0);
+    EXPECT_EQ(nucleo::leer_todo(creciente.get(), datos.size() + 5), datos);
+    ASSERT_EQ(::lseek(creciente.get(), 0, SEEK_END), static_cast<off_t>(datos.size()));
+    ASSERT_TRUE(nucleo::escribir_todo(creciente.get(), "0123456789"));
+    ASSERT_EQ(::lseek(creciente.get(), 0, SEEK_SET), 0);
+    EXPECT_EQ(nucleo::leer_todo(creciente.get(), datos.size() + 5), std::nullopt);
+}
+
+TEST(Descriptor, leer_archivo_solo_archivos_normales) {
+    apoyo::CarpetaTemporal tmp;
+    apoyo::escribir(tmp / "a.ini", "x=1\n");
+    EXPECT_EQ(nucleo::leer_archivo(tmp / "a.ini", 100), "x=1\n");
+    errno = 0;
+    EXPECT_EQ(nucleo::leer_archivo(tmp / "a.ini", 3), std::nullopt);
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(nucleo::leer_archivo(tmp / "no_esta.ini", 100), std::nullopt);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(nucleo::leer_archivo(tmp.ruta(), 100), std::nullopt);
+    EXPECT_EQ(errno, EISDIR);
+    // A pipe with no writer would block an ordinary open for ever.
+    ASSERT_EQ(::mkfifo((tmp / "tubo.ini").c_str(), 0600), 0);
+    EXPECT_EQ(nucleo::leer_archivo(tmp / "tubo.ini", 100), std::nullopt);
+    EXPECT_EQ(errno, EINVAL);
 }
 
 }  // namespace

@@ -58,3 +58,18 @@ TEST(Texto, numeros_decimales_estrictos) {
         EXPECT_EQ(leer_u64(c.texto), c.u64) << c.texto;
     }
 }
+
+TEST(Texto, reemplazar_todo) {
+    struct Caso {
+        std::string texto, de, a, esperado;
+    } casos[] = {
+        {"<base>/<game>/<base>", "<base>", "C:/J", "C:/J/<game>/C:/J"},
+        {"aaa", "aa", "X", "Xa"},          // left to right, not overlapping
+        {"ab", "a", "aa", "aab"},          // what goes in is not searched again
+        {"(r)(r)", "(r)", "", ""},
+        {"sin nada", "x", "y", "sin nada"},
+        {"abc", "", "X", "abc"},           // an empty pattern changes nothing (and ends)
+        {"", "a", "b", ""},
+    };
+    for (const auto& c : casos) EXPECT_EQ(reemplazar_todo(c.texto, c.de, c.a), c.esperado) << c.texto << " " << c.de;
+}

@@ -12,6 +12,7 @@
 #include "nucleo/json.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 
 namespace {
@@ -150,6 +151,37 @@ TEST(Inventario, smbios_y_dmidecode_coinciden) {
     EXPECT_NE(d->find("Size: No Module Installed"), std::string::npos) << *d;
 }
 
+TEST(Inventario, usos_de_los_descriptores_hid) {
+    using plataforma::UsoHid;
+    auto d = [](std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); };
+    struct Caso {
+        const char* que;
+        std::string descriptor;
+        std::vector<UsoHid> usos;
+    } casos[] = {
+        {"gamepad", eq::kDescriptorMando, {{0x01, 0x05}}},
+        {"keyboard", eq::kDescriptorTeclado, {{0x01, 0x06}}},
+        {"maker's page", eq::kDescriptorFabricante, {{0xFF00, 0x01}}},
+        // A keyboard with a consumer-control collection beside it; the physical collection inside
+        // the first is no device of its own.
+        {"two at the top, one nested",
+         d({0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0xC0, 0xC0, 0x05, 0x0C, 0x09, 0x01, 0xA1, 0x01, 0xC0}),
+         {{0x01, 0x06}, {0x0C, 0x01}}},
+        {"joystick by extended usage", d({0x0B, 0x04, 0x00, 0x01, 0x00, 0xA1, 0x01, 0xC0}), {{0x01, 0x04}}},
+        // A collection that is not an application one (logical, 2) lists nothing.
+        {"logical at the top", d({0x05, 0x01, 0x09, 0x05, 0xA1, 0x02, 0xC0}), {}},
+        {"page restored by pop",
+         d({0x05, 0x01, 0xA4, 0x05, 0x0C, 0xB4, 0x09, 0x05, 0xA1, 0x01, 0xC0}),
+         {{0x01, 0x05}}},
+        {"long item skipped", d({0xFE, 0x02, 0x10, 0xAA, 0xBB, 0x05, 0x01, 0x09, 0x04, 0xA1, 0x01, 0xC0}), {{0x01, 0x04}}},
+        {"cut inside an item", d({0x05, 0x01, 0x09, 0x05, 0xA1}), {}},
+        // Some keyboards put the page after the usage: the page in force at the collection counts.
+        {"usage before its page", d({0x09, 0x05, 0x05, 0x01, 0xA1, 0x01, 0xC0}), {{0x01, 0x05}}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(plataforma::usos_hid(c.descriptor), c.usos) << c.que;
+}
+
 // The three fixture machines give their pass object exactly.
 TEST(Inventario, equipos_de_ejemplo_dan_su_consulta) {
     struct Caso {
@@ -171,8 +203,12 @@ TEST(Inventario, equipos_de_ejemplo_dan_su_consulta) {
         auto monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
         monitores->fijar(e.monitores);
         plataforma::fijar_monitores(monitores);
+        auto bluetooth = std::make_shared<plataforma::prueba::BluetoothFalso>();
+        bluetooth->fijar(e.bluetooth);
+        plataforma::fijar_bluetooth(bluetooth);
         Json consulta = plataforma::inventario_linux(raiz.ruta())->consulta_sistema();
         plataforma::fijar_monitores(nullptr);
+        plataforma::fijar_bluetooth(nullptr);
         std::string esperado = apoyo::leer(fs::path(KESTRUN_FIXTURES) / "hw" / (std::string(c.nombre) + ".consulta.json"));
         EXPECT_EQ(nucleo::json::escribir(consulta, nucleo::json::Formato::bonito) + "\n", esperado);
     }

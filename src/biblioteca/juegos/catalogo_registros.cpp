@@ -34,10 +34,6 @@ bool empieza_sin_mayusculas(std::string_view t, std::string_view prefijo) {
     return t.size() >= prefijo.size() && iguales_sin_mayusculas_ascii(t.substr(0, prefijo.size()), prefijo);
 }
 
-void reemplazar_todo(std::string& t, std::string_view de, std::string_view a) {
-    for (auto p = t.find(de); p != std::string::npos; p = t.find(de, p + a.size())) t.replace(p, de.size(), a);
-}
-
 std::string texto_de_ruta(const fs::path& p) {
     // A path that is not valid text is not sent at all.
     std::string t = p.string();
@@ -106,8 +102,8 @@ std::optional<std::string> raices_steam(const tiendas::ReglaNube& raiz, bool con
     if (it == kRaices.end()) return std::nullopt;
     std::string ruta = raiz.ruta;
     std::replace(ruta.begin(), ruta.end(), '\\', '/');
-    reemplazar_todo(ruta, "{64BitSteamID}", con_cuenta ? std::to_string(tiendas::steam::kBaseSteamId + cuenta) : "*");
-    reemplazar_todo(ruta, "{Steam3AccountID}", con_cuenta ? std::to_string(cuenta) : "*");
+    ruta = nucleo::texto::reemplazar_todo(ruta, "{64BitSteamID}", con_cuenta ? std::to_string(tiendas::steam::kBaseSteamId + cuenta) : "*");
+    ruta = nucleo::texto::reemplazar_todo(ruta, "{Steam3AccountID}", con_cuenta ? std::to_string(cuenta) : "*");
     if (ruta.find('{') != std::string::npos) return std::nullopt;
     const auto primero = ruta.find_first_not_of('/');
     if (primero == std::string::npos) return std::nullopt;

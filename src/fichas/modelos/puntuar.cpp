@@ -112,27 +112,13 @@ bool es_uno_de(std::string_view s, std::initializer_list<std::string_view> lista
 
 bool contiene(std::string_view texto, std::string_view parte) { return texto.find(parte) != std::string_view::npos; }
 
-std::string reemplazar_todo(std::string texto, std::string_view de, std::string_view a) {
-    std::string r;
-    std::size_t i = 0;
-    while (true) {
-        auto j = texto.find(de, i);
-        if (j == std::string::npos) break;
-        r.append(texto, i, j - i);
-        r += a;
-        i = j + de.size();
-    }
-    r.append(texto, i);
-    return r;
-}
-
 std::string normalizar(std::string_view texto, bool grafica) {
     std::string t = nucleo::texto::minusculas(texto);
-    t = reemplazar_todo(std::move(t), "(r)", "");
-    t = reemplazar_todo(std::move(t), "(tm)", "");
+    t = nucleo::texto::reemplazar_todo(t, "(r)", "");
+    t = nucleo::texto::reemplazar_todo(t, "(tm)", "");
     if (grafica) {
-        t = reemplazar_todo(std::move(t), "geforce", " ");
-        t = reemplazar_todo(std::move(t), "nvidia", " nvidia ");
+        t = nucleo::texto::reemplazar_todo(t, "geforce", " ");
+        t = nucleo::texto::reemplazar_todo(t, "nvidia", " nvidia ");
     }
     return quitar_marcas(t, "");
 }

@@ -12,6 +12,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/bluetooth.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/equipo.hpp"
 #include "plataforma/instancia.hpp"
@@ -78,6 +79,20 @@ std::vector<std::string_view> lineas(std::string_view t) {
 }
 
 bool empieza(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The blank-separated fields of a /proc table line.
+std::vector<std::string_view> campos_de(std::string_view l) {
+    std::vector<std::string_view> r;
+    std::size_t i = 0;
+    while (i < l.size()) {
+        while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
+        auto j = i;
+        while (j < l.size() && l[j] != ' ' && l[j] != '\t') ++j;
+        if (j > i) r.push_back(l.substr(i, j - i));
+        i = j;
+    }
+    return r;
+}
 
 // Entries of a folder, sorted so the pass gives the same order on every run.
 std::vector<fs::path> entradas(const fs::path& carpeta) {
@@ -490,15 +505,7 @@ private:
         std::string interfaz;
         std::uint64_t mejor = UINT64_MAX;
         for (auto l : lineas(*rutas)) {
-            std::vector<std::string_view> campos;
-            std::size_t i = 0;
-            while (i < l.size()) {
-                while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
-                auto j = i;
-                while (j < l.size() && l[j] != ' ' && l[j] != '\t') ++j;
-                if (j > i) campos.push_back(l.substr(i, j - i));
-                i = j;
-            }
+            const auto campos = campos_de(l);
             if (campos.size() < 8 || campos[1] != "00000000" || campos[7] != "00000000") continue;
             auto banderas = hexadecimal(campos[3]);
             auto metrica = decimal(campos[6]);
@@ -518,6 +525,9 @@ private:
     }
 
     void dispositivos(Json& perifericos, Json& mandos, Json& cascos) {
+        // What sysfs already showed, so the hidraw nodes and BlueZ add only what it did not.
+        std::set<std::string> nodos_mando;
+        std::set<std::string> direcciones_bt;
         for (const auto& e : entradas(raiz_ / "sys/class/input")) {
             const std::string n = e.filename().string();
             if (!empieza(n, "input")) continue;
@@ -536,6 +546,8 @@ private:
             } else if (hid && hid->bus == 0x0005) {
                 padre = id_bluetooth(*hid);
                 descripcion_padre = nombre;
+                // A Bluetooth input device's unique id is the remote device's address.
+                direcciones_bt.insert(nucleo::texto::minusculas_ascii(atributo(e / "uniq")));
             }
             for (auto [es, clase] : {std::pair{teclado, "Keyboard"}, std::pair{raton, "Mouse"}})
                 // Keyboards and pointers built into the machine (the firmware's PS/2 port, a laptop's
@@ -544,16 +556,28 @@ private:
                     perifericos.push_back(
                         Json{{"clase", clase}, {"padre", padre}, {"nombre", descripcion_padre}, {"aparato", aparato}});
             if (mando) {
-                std::string id = usb    ? fmt::format("HID\\VID_{:04X}&PID_{:04X}\\{}", usb->vid, usb->pid, n)
-                                 : hid  ? (hid->bus == 0x0005 ? id_bluetooth(*hid)
-                                                              : fmt::format("HID\\VID_{:04X}&PID_{:04X}\\{}", hid->vid, hid->pid, n))
-                                        : fmt::format("HID\\{}", n);
-                mandos.push_back(Json{{"id", id},
-                                      {"padre", usb ? usb->id_aparato : padre},
-                                      {"nombre", nombre},
-                                      {"bus", usb ? usb->producto : descripcion_padre},
-                                      {"nombre_padre", usb ? usb->producto : descripcion_padre}});
+                if (hid) nodos_mando.insert(hid->nodo);
+                mandos.push_back(mando_de(usb, hid, n, nombre, padre, descripcion_padre));
             }
+        }
+        // A pad the input layer did not take for one (no joystick node, or udev did not classify
+        // it) still says what it is in its report descriptor.
+        for (const auto& h : entradas(raiz_ / "sys/class/hidraw")) {
+            const std::string n = h.filename().string();
+            if (!empieza(n, "hidraw")) continue;
+            auto hid = hid_de(raiz_, h / "device");
+            if (!hid || nodos_mando.count(hid->nodo)) continue;
+            auto usos = usos_hid(leer_crudo(h / "device/report_descriptor").value_or(""));
+            if (std::none_of(usos.begin(), usos.end(), [](const UsoHid& u) { return u.pagina == 0x01 && (u.uso == 0x04 || u.uso == 0x05); }))
+                continue;
+            nodos_mando.insert(hid->nodo);
+            std::string nombre;
+            const std::string uevent = leer_crudo(h / "device/uevent").value_or("");
+            for (auto l : lineas(uevent))
+                if (empieza(l, "HID_NAME=")) nombre = recortado(l.substr(9));
+            auto usb = usb_de(raiz_, h);
+            std::string padre = usb ? usb->id_interfaz : hid->bus == 0x0005 ? id_bluetooth(*hid) : std::string();
+            mandos.push_back(mando_de(usb, hid, n, nombre, padre, usb ? usb->descripcion : nombre));
         }
         for (const auto& s : entradas(raiz_ / "sys/class/sound")) {
             const std::string n = s.filename().string();
@@ -565,6 +589,61 @@ private:
                                   {"bus", usb->producto},
                                   {"padre", usb->id_aparato},
                                   {"nombre_padre", usb->producto}});
+        }
+        dispositivos_bluetooth(direcciones_bt, perifericos, mandos, cascos);
+    }
+
+    static Json mando_de(const std::optional<Usb>& usb, const std::optional<Hid>& hid, const std::string& nodo,
+                         const std::string& nombre, const std::string& padre, const std::string& descripcion_padre) {
+        std::string id = usb   ? fmt::format("HID\\VID_{:04X}&PID_{:04X}\\{}", usb->vid, usb->pid, nodo)
+                         : hid ? (hid->bus == 0x0005 ? id_bluetooth(*hid)
+                                                     : fmt::format("HID\\VID_{:04X}&PID_{:04X}\\{}", hid->vid, hid->pid, nodo))
+                               : fmt::format("HID\\{}", nodo);
+        return Json{{"id", id},
+                    {"padre", usb ? usb->id_aparato : padre},
+                    {"nombre", nombre},
+                    {"bus", usb ? usb->producto : descripcion_padre},
+                    {"nombre_padre", usb ? usb->producto : descripcion_padre}};
+    }
+
+    // Paired devices as the Bluetooth service knows them, also those switched off now: audio sets
+    // (which no sound card stands for while they are away), and input devices sysfs did not show.
+    static void dispositivos_bluetooth(const std::set<std::string>& vistos, Json& perifericos, Json& mandos, Json& cascos) {
+        for (const auto& d : bluetooth()->dispositivos()) {
+            if (!d.emparejado || d.direccion.empty()) continue;
+            std::string direccion;
+            for (char c : d.direccion)
+                if (c != ':') direccion += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            auto ofrece = [&](std::string_view corto) {
+                return std::any_of(d.uuids.begin(), d.uuids.end(), [&](const std::string& u) { return empieza(u, corto); });
+            };
+            auto id_servicio = [&](std::string_view uuid) {
+                std::string fabricante = d.fuente ? fmt::format("VID&{:04X}{:04X}_PID&{:04X}", d.fuente, d.vid, d.pid)
+                                                  : std::string("LOCALMFG&0000");
+                return fmt::format("BTHENUM\\{{{}-0000-1000-8000-00805F9B34FB}}_{}\\{}", uuid, fabricante, direccion);
+            };
+            const std::string padre = "BTHENUM\\DEV_" + direccion;
+            // Human interface over classic Bluetooth or over Low Energy.
+            if (ofrece("00001124-") || ofrece("00001812-")) {
+                if (vistos.count(nucleo::texto::minusculas_ascii(d.direccion))) continue;
+                const std::string id = id_servicio("00001124");
+                if (d.icono == "input-gaming") {
+                    mandos.push_back(
+                        Json{{"id", id}, {"padre", padre}, {"nombre", d.nombre}, {"bus", d.anunciado}, {"nombre_padre", d.anunciado}});
+                } else if (d.icono == "input-keyboard" || d.icono == "input-mouse" || d.icono == "input-tablet") {
+                    perifericos.push_back(Json{{"clase", d.icono == "input-keyboard" ? "Keyboard" : "Mouse"},
+                                               {"padre", id},
+                                               {"nombre", d.nombre},
+                                               {"aparato", ""}});
+                }
+                continue;
+            }
+            // Music goes to an audio sink; a set that only carries calls is a hands-free one.
+            std::string id = ofrece("0000110b-") ? id_servicio("0000110B")
+                             : ofrece("0000111e-") ? "BTHHFENUM\\BTHHFPAUDIO\\" + direccion
+                                                   : std::string();
+            if (id.empty()) continue;
+            cascos.push_back(Json{{"id", id}, {"nombre", d.nombre}, {"bus", d.anunciado}, {"padre", padre}, {"nombre_padre", d.anunciado}});
         }
     }
 
@@ -715,15 +794,7 @@ double leer_swaps(std::string_view swaps) {
             cabecera = false;
             if (empieza(l, "Filename")) continue;
         }
-        std::vector<std::string_view> campos;
-        std::size_t i = 0;
-        while (i < l.size()) {
-            while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
-            auto j = i;
-            while (j < l.size() && l[j] != ' ' && l[j] != '\t') ++j;
-            if (j > i) campos.push_back(l.substr(i, j - i));
-            i = j;
-        }
+        const auto campos = campos_de(l);
         if (campos.size() < 3 || empieza(campos[0], "/dev/zram")) continue;
         if (auto v = decimal(campos[2])) kib += static_cast<double>(*v);
     }
@@ -780,6 +851,55 @@ std::optional<Edid> leer_edid(std::string_view e) {
         for (std::size_t i = d + 5; i < d + 18 && e[i] != '\n' && e[i] != '\0'; ++i) nombre += e[i];
         r.nombre = recortado(nombre);
         break;
+    }
+    return r;
+}
+
+std::vector<UsoHid> usos_hid(std::string_view d) {
+    std::vector<UsoHid> r;
+    std::uint32_t pagina = 0;
+    std::vector<std::uint32_t> guardadas;  // the global state's pushes; only the page matters here
+    std::optional<std::uint64_t> uso;      // the first local usage since the last main item
+    constexpr std::uint64_t kSinPagina = std::uint64_t{1} << 32;
+    std::size_t profundidad = 0;
+    std::size_t i = 0;
+    while (i < d.size()) {
+        const auto prefijo = static_cast<unsigned char>(d[i]);
+        if (prefijo == 0xFE) {  // long item: its size in the next byte, nothing we read
+            if (i + 1 >= d.size()) break;
+            i += 3 + static_cast<unsigned char>(d[i + 1]);
+            continue;
+        }
+        std::size_t largo = prefijo & 3;
+        if (largo == 3) largo = 4;
+        if (i + 1 + largo > d.size()) break;
+        std::uint32_t dato = 0;
+        for (std::size_t k = 0; k < largo; ++k) dato |= std::uint32_t{static_cast<unsigned char>(d[i + 1 + k])} << (8 * k);
+        const unsigned tipo = (prefijo >> 2) & 3, etiqueta = prefijo >> 4;
+        i += 1 + largo;
+        if (tipo == 1) {  // global
+            if (etiqueta == 0x0) pagina = dato;
+            else if (etiqueta == 0xA && guardadas.size() < 64) guardadas.push_back(pagina);
+            else if (etiqueta == 0xB && !guardadas.empty()) {
+                pagina = guardadas.back();
+                guardadas.pop_back();
+            }
+        } else if (tipo == 2) {  // local
+            // A short usage takes the page in force at the main item, which may come after it.
+            if (etiqueta == 0x0 && !uso) uso = largo == 4 ? dato : (dato & 0xFFFF) | kSinPagina;
+        } else if (tipo == 0) {  // main
+            if (etiqueta == 0xA) {
+                // An application collection at the top is what the system lists a device by.
+                if (profundidad == 0 && dato == 1 && uso) {
+                    const std::uint64_t u = *uso & kSinPagina ? (std::uint64_t{pagina} << 16) | (*uso & 0xFFFF) : *uso;
+                    r.push_back(UsoHid{static_cast<std::uint16_t>(u >> 16), static_cast<std::uint16_t>(u & 0xFFFF)});
+                }
+                ++profundidad;
+            } else if (etiqueta == 0xC && profundidad > 0) {
+                --profundidad;
+            }
+            uso.reset();
+        }
     }
     return r;
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
@@ -30,10 +31,6 @@ const std::string* valor_de(const Pares& pares, std::string_view nombre) {
     for (const auto& [m, v] : pares)
         if (m == nombre) return &v;
     return nullptr;
-}
-
-void reemplazar_todo(std::string& t, std::string_view de, std::string_view a) {
-    for (std::size_t p = t.find(de); p != std::string::npos; p = t.find(de, p + a.size())) t.replace(p, de.size(), a);
 }
 
 // The template may not climb out of its root or name another root after it.
@@ -267,18 +264,18 @@ std::optional<std::string> expandir_plantilla(std::string_view plantilla, const 
     for (const auto& [marcador, valor] : m.pares) {
         if (t.find(marcador) == std::string::npos) continue;
         if (valor.empty()) return std::nullopt;
-        reemplazar_todo(t, marcador, valor);
+        t = nucleo::texto::reemplazar_todo(t, marcador, valor);
     }
     if (t.find("<base>") != std::string::npos) {
         if (!carpeta_juego || carpeta_juego->empty()) return std::nullopt;
-        reemplazar_todo(t, "<base>", *carpeta_juego);
+        t = nucleo::texto::reemplazar_todo(t, "<base>", *carpeta_juego);
     }
     if (t.find("<root>") != std::string::npos) {
         if (!juego_steam || !m.carpeta_steam) return std::nullopt;
-        reemplazar_todo(t, "<root>", m.carpeta_steam->string());
+        t = nucleo::texto::reemplazar_todo(t, "<root>", m.carpeta_steam->string());
     }
-    reemplazar_todo(t, "<storeUserId>", "*");
-    reemplazar_todo(t, "<game>", "*");
+    t = nucleo::texto::reemplazar_todo(t, "<storeUserId>", "*");
+    t = nucleo::texto::reemplazar_todo(t, "<game>", "*");
     if (t.find('<') != std::string::npos) return std::nullopt;
     std::replace(t.begin(), t.end(), '\\', '/');
     return t;
