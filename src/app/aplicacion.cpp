@@ -256,7 +256,7 @@ void Aplicacion::conectar_areas() {
     v_juego->respaldos = respaldos_;
     v_juego->hilos = hilos_app_;
     v_juego->exes = std::make_shared<proveedores::ExesDeSesiones>(sesiones_, horas_);
-    v_juego->nube = suplentes_.nube;
+    v_juego->nube = std::make_shared<proveedores::CopiasEnLaNube>(hilos_, savevyr_, respaldos_);
     v_juego->fijadas_nube = std::make_shared<proveedores::FijadasEnLaNube>(hilos_);
     v_juego->elegir = std::make_shared<proveedores::DialogosDelShell>(*this);
     v_juego->contribuir = suplentes_.contribuir;
@@ -351,7 +351,7 @@ void Aplicacion::conectar_areas() {
     estres::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
-    nube_ = nube::conectar(d, c, nube::Vecinos{hilos_app_});
+    nube_ = nube::conectar(d, c, nube::Vecinos{hilos_app_, savevyr_});
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.
     auto chats_app = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);

@@ -13,6 +13,7 @@
 #include "fichas/portadas.hpp"
 #include "fichas/requisitos.hpp"
 #include "hw/hw.hpp"
+#include "nube/copias.hpp"
 #include "nube/indice.hpp"
 #include "plataforma/monitores.hpp"
 #include "replay/directo/chats.hpp"
@@ -131,6 +132,26 @@ void FijadasEnLaNube::fijar_en_nube(const std::string& id, const std::string& ar
         cola_->trabajando = false;
         nucleo::diag("nube", "fijada de {} sin anotar en la nube: no se pudo crear el hilo", id);
     }
+}
+
+bool CopiasEnLaNube::subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
+                                  const std::vector<std::string>& fijadas) {
+    // Without an account no thread is started at all.
+    if (!nube::local().token) return false;
+    nube::CopiaNueva c{j.id, j.nombre, copia, fijadas};
+    auto estado = estado_;
+    auto respaldos = respaldos_;
+    return hilos_.arrancar("nube_subir", [estado, respaldos, c = std::move(c)](std::stop_token) {
+        nube::sincronizar_juego(*estado, c, respaldos->subidas);
+    });
+}
+
+void CopiasEnLaNube::borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) {
+    if (!nube::local().token) return;
+    auto estado = estado_;
+    supabase::Pendiente p{id, carpeta, archivo};
+    if (!hilos_.arrancar("nube_borrar", [estado, p](std::stop_token) { nube::hilo_borrar_copia(*estado, p); }))
+        nucleo::diag("nube", "copia {} de {} sin borrar de la nube: no se pudo crear el hilo", archivo, id);
 }
 
 void PrioridadDelProceso::prioridad_propia(bool jugando) {

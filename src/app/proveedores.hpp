@@ -37,6 +37,7 @@
 namespace savevyr {
 class Estado;
 struct VecinosJuego;
+struct Respaldos;
 }
 namespace savevyr::observar {
 class Aprendizaje;
@@ -157,6 +158,23 @@ private:
     struct Cola;
     hilos::Conjunto& hilos_;
     std::shared_ptr<Cola> cola_;
+};
+
+// Copies sent to the cloud and their twins deleted, one short thread of the application's set per
+// event (nube/). An upload thread lowers the engine's count of uploads in flight when it ends.
+class CopiasEnLaNube final : public savevyr::Nube, public puente::DeArea {
+public:
+    CopiasEnLaNube(hilos::Conjunto& hilos, std::shared_ptr<savevyr::Estado> estado,
+                   std::shared_ptr<savevyr::Respaldos> respaldos)
+        : DeArea("nube"), hilos_(hilos), estado_(std::move(estado)), respaldos_(std::move(respaldos)) {}
+    bool subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
+                      const std::vector<std::string>& fijadas) override;
+    void borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) override;
+
+private:
+    hilos::Conjunto& hilos_;
+    std::shared_ptr<savevyr::Estado> estado_;
+    std::shared_ptr<savevyr::Respaldos> respaldos_;
 };
 
 // This process's priority through the platform's process table (app/).

@@ -222,15 +222,6 @@ public:
     std::vector<hud::Seccion> secciones_hud() override { return {}; }
 };
 
-// Cloud sync (nube/): the upload of a game's copy is not built, so nothing is uploaded.
-class Nube final : public savevyr::Nube, public puente::SinConstruir {
-public:
-    Nube() : SinConstruir("nube") {}
-    bool subir_a_nube(const biblioteca::Juego&, const std::filesystem::path&, const std::vector<std::string>&) override {
-        return false;
-    }
-};
-
 // Frame rate, batteries and network (fps/): no peripheral's battery is known and no frame rate is
 // measured.
 class Fps final : public bandeja::Baterias, public sesiones::Fps, public puente::SinConstruir {
@@ -253,7 +244,6 @@ struct Suplentes {
     std::shared_ptr<Graficos> graficos = std::make_shared<Graficos>();
     std::shared_ptr<Hw> hw = std::make_shared<Hw>();
     std::shared_ptr<Comunidad> comunidad = std::make_shared<Comunidad>();
-    std::shared_ptr<Nube> nube = std::make_shared<Nube>();
     std::shared_ptr<Fps> fps = std::make_shared<Fps>();
 };
 

@@ -1,8 +1,10 @@
 // The cloud commands of the save page's card and of the clips settings.
 #include <mutex>
+#include <stdexcept>
 
 #include "configuracion/estado_nube.hpp"
 #include "idioma/idioma.hpp"
+#include "nube/listados.hpp"
 #include "nube/nube.hpp"
 #include "nube/oauth.hpp"
 #include "nucleo/json.hpp"
@@ -73,6 +75,29 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
         if (!p) return p.error();
         return puente::nulo(en_bloqueante("nube_conectar", [p = *p] { return conectar(p); }));
     });
+    d.asincrono("nube_detalles", [](puente::Llamada&) -> Resultado<Json> {
+        return nucleo::lanzar_con_respuesta<Json>("nube_detalles", [] { return detalles(); },
+                                                  idioma::traducir("La tarea se interrumpió"))
+            .get();
+    });
+    d.asincrono("nube_quitar_equipo", [](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        return puente::nulo(en_bloqueante("nube_quitar_equipo", [id = *id] { return quitar_equipo(id); }));
+    });
+    d.asincrono("nube_remota", [e = v.savevyr](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        return nucleo::lanzar_con_respuesta<Json>(
+                   "nube_remota",
+                   [e, id = *id]() -> Resultado<Json> {
+                       auto r = consultar_remota(*e, id);
+                       if (!r) return r.error();
+                       return remota_json(*r);
+                   },
+                   idioma::traducir("La tarea se interrumpió"))
+            .get();
+    });
     d.asincrono("nube_clips_conectar", [](puente::Llamada& ll) -> Resultado<Json> {
         auto p = proveedor_de(ll);
         if (!p) return p.error();
@@ -84,6 +109,7 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
 
 std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     c.anotar("nube", "hilos", v.hilos);
+    if (!v.savevyr) throw std::logic_error("nube: falta el estado de las copias");
     registrar_comandos(d, v);
     return std::make_shared<Nube>();
 }

@@ -24,6 +24,9 @@
 namespace puente {
 class Despachador;
 }
+namespace savevyr {
+class Estado;
+}
 
 namespace nube {
 
@@ -225,6 +228,7 @@ public:
 
 struct Vecinos {
     std::shared_ptr<Hilos> hilos;
+    std::shared_ptr<savevyr::Estado> savevyr;  // the copies a game's last upload is checked against
 };
 
 // Registers the cloud commands; every neighbour is required.

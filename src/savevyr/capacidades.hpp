@@ -44,7 +44,7 @@ public:
     virtual bool prueba_en_curso() = 0;
 };
 
-// The cloud area's side of the copies: uploads.
+// The cloud area's side of the copies: uploads, and the twins of deleted copies.
 class Nube {
 public:
     virtual ~Nube() = default;
@@ -52,6 +52,9 @@ public:
     // that started lowers Respaldos::subidas when it ends.
     virtual bool subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
                               const std::vector<std::string>& fijadas) = 0;
+    // A local copy was deleted: its twin in the cloud goes too, in the background. `carpeta` is
+    // the name of the game's backups folder.
+    virtual void borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) = 0;
 };
 
 // The cloud area's side of the pins: each change passed on to the index the account's machines

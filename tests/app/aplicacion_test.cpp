@@ -99,6 +99,9 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"nube_clips_desconectar", Json::object()},
         {"nube_conectar", {{"proveedor", "google"}}},
         {"nube_clips_conectar", {{"proveedor", "dropbox"}}},
+        {"nube_detalles", Json::object()},
+        {"nube_quitar_equipo", {{"id", "0123456789abcdef"}}},
+        {"nube_remota", {{"id", "steam:1"}}},
         {"configuracion_importar", Json::object()},
         {"chat_abrir_enlace", {{"url", "https://example.org/"}}},
         {"chat_acoplar", {{"acoplado", true}}},
@@ -351,7 +354,7 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // No TeamSpeak link runs before ts_iniciar, which comes after these in the table's order.
         "ts_cascos", "ts_enviar",
         // No cloud account is linked, and this build has no client identifiers to link one with.
-        "configuracion_volver_a_elegir", "nube_conectar", "nube_clips_conectar",
+        "configuracion_volver_a_elegir", "nube_conectar", "nube_clips_conectar", "nube_detalles", "nube_quitar_equipo",
         // A game without saves: the save commands are answered by the test below, on a game that has some.
         "huecos_borrar", "huecos_cambiar", "savevyr_abrir_ruta", "savevyr_borrar", "savevyr_fijar", "savevyr_respaldar",
         "savevyr_restaurar",

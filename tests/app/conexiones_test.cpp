@@ -66,10 +66,9 @@ bool existe_area(const std::string& area) {
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile and the
 // sensor service (hw: no hardware error log, no session report), the emulator front end (emuvyr: only its title key, which the cover search
-// compares names by), the cloud accounts and their sessions (nube: no copy is uploaded to
-// the cloud yet) and the graphics settings reader (graficos: no profile or preset is put into a
+// compares names by) and the graphics settings reader (graficos: no profile or preset is put into a
 // game). Each keeps its stand-in until the rest of it is built; what is built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "graficos", "hud", "hw", "nube", "replay/directo", "tvvyr"};
+const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "graficos", "hud", "hw", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -99,7 +98,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
                                                "fichas", "graficos", "hw", "nube", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw",
-                                             "movil", "nube", "potato", "replay/directo", "tvvyr"}));
+                                             "movil", "potato", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
         if (!existe_area(area)) no_construidas.insert(area);
@@ -136,8 +135,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("graficos", "juego_en_ejecucion"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
-    // Copies are not uploaded yet; pins reach the cloud index.
-    EXPECT_EQ(proveedor("savevyr/juego", "nube"), "sin construir");
+    // Copies and pins reach the cloud.
+    EXPECT_EQ(proveedor("savevyr/juego", "nube"), "nube");
     EXPECT_EQ(proveedor("savevyr/juego", "fijadas_nube"), "nube");
     // Revocations run on the application's threads, joined when it ends.
     EXPECT_EQ(proveedor("nube", "hilos"), "app");

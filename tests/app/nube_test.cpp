@@ -130,6 +130,11 @@ std::string juego_con_copia(prueba::Maquina& maquina, apoyo::AplicacionPrueba& a
     r = a.llamar("savevyr_respaldar", {{"id", "steam:1"}});
     EXPECT_TRUE(r.exito) << r.error;
     if (!r.exito) return {};
+    // With a cloud linked the copy is being uploaded: what the test writes to the index comes after.
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (a.llamar("copias_en_marcha").json != "false" && std::chrono::steady_clock::now() < fin)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(a.llamar("copias_en_marcha").json, "false");
     return Json::parse(r.json)["archivo"].get<std::string>();
 }
 
@@ -177,6 +182,37 @@ TEST_F(NubeArranque, fijar_y_soltar_una_copia_llega_al_indice_compartido) {
     ASSERT_TRUE(r.exito) << r.error;
     auto suelta = esperar_indice(nube, "dropbox", [](const auto& i) { return i.fijadas.empty(); });
     EXPECT_TRUE(suelta) << "the game's key goes with its last pin";
+}
+
+// A copy made through the commands goes to the cloud on its own thread, and deleting it here
+// deletes its twin there; the upload counts as copy work while it runs.
+TEST_F(NubeArranque, una_copia_hecha_sube_a_la_nube_y_al_borrarla_se_borra_alli) {
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    guardar_token({supabase::Proveedor::dropbox, "acceso", "renovar", ahora + 3600});
+    nube.cuenta("dropbox", "acceso", "renovar");
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    const std::string archivo = juego_con_copia(maquina, *a);
+    ASSERT_FALSE(archivo.empty());
+
+    auto subida = esperar_indice(nube, "dropbox", [&](const auto& i) {
+        auto it = i.juegos.find("steam:1");
+        return it != i.juegos.end() && it->second.archivo == archivo;
+    });
+    ASSERT_TRUE(subida) << nube.contenido("dropbox", "sincronizacion.json").value_or("(no index)");
+    const auto& remota = subida->juegos.at("steam:1");
+    const std::string nombre = remota.carpeta + "/" + archivo;
+    const auto juegos = (*a)->biblioteca().copia();
+    ASSERT_TRUE(juegos && juegos->size() == 1u);
+    const auto local = apoyo::leer(savevyr::carpeta_copias_juego((*a)->savevyr(), juegos->front()) / archivo);
+    EXPECT_EQ(nube.contenido("dropbox", nombre), local) << "the copy arrived byte for byte";
+    EXPECT_EQ(remota.tamano, local.size());
+    auto r = a->llamar("savevyr_borrar", {{"id", "steam:1"}, {"archivo", archivo}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto borrada = esperar_indice(nube, "dropbox", [](const auto& i) { return !i.juegos.count("steam:1"); });
+    EXPECT_TRUE(borrada) << "the game's only remote copy went, and its entry with it";
+    EXPECT_FALSE(nube.contenido("dropbox", nombre));
 }
 
 // Pins changed quickly one after another reach the index in the order they were made.

@@ -1,9 +1,12 @@
 // Linking the main and clips accounts, unlinking with the revocation rule, and the cloud commands
 // as the card calls them.
 #include "puente/despachador.hpp"
+#include "savevyr/ajustes.hpp"
+#include "apoyo/capacidades.hpp"
 #include "apoyo/navegador_falso.hpp"
 #include "configuracion/estado_nube.hpp"
 #include "maquina.hpp"
+#include "nube/indice.hpp"
 #include "nube/oauth.hpp"
 #include "plataforma/acciones.hpp"
 
@@ -36,7 +39,8 @@ protected:
     void SetUp() override {
         Maquina::SetUp();
         d = std::make_unique<puente::Despachador>([](std::string, std::function<void()> f) { f(); });
-        nube::conectar(*d, conexiones, nube::Vecinos{hilos});
+        nube::conectar(*d, conexiones,
+                      nube::Vecinos{hilos, std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr())});
     }
     puente::Respuesta llamar(const std::string& comando, Json argumentos = Json::object()) {
         puente::Respuesta r;
@@ -290,6 +294,51 @@ TEST_F(Vincular, los_comandos_de_conectar_rechazan_una_nube_desconocida_sin_abri
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(Json::parse(llamar("nube_clips").json)["cuenta"]["nombre"], "ana@dropbox.com");
     EXPECT_TRUE(llamar("nube_cancelar_conectar").exito);
+}
+
+}  // namespace
+}  // namespace prueba_nube
+
+namespace prueba_nube {
+namespace {
+
+TEST_F(Vincular, la_tarjeta_ve_los_equipos_la_cuenta_y_la_copia_remota) {
+    EXPECT_EQ(error("nube_detalles"), "No hay ninguna nube conectada");
+    EXPECT_EQ(error("nube_quitar_equipo", {{"id", "aaaa"}}), "No hay ninguna nube conectada");
+    EXPECT_EQ(llamar("nube_remota", {{"id", "steam:1"}}).json, "null") << "no account, no remote copy";
+
+    nube.cuenta("dropbox", "acceso", "r");
+    vincular(nube::Ranura::principal, token(Proveedor::dropbox, "acceso", "r", ahora() + 3600));
+    auto r = llamar("nube_detalles");
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(Json::parse(r.json)["equipos"], Json::array()) << "no index yet: no machines";
+
+    nube::proveedores::Indice i;
+    i.equipos["bbbb"] = {"Portátil", 20};
+    i.equipos["aaaa"] = {"Sobremesa", 10};
+    i.juegos["steam:1"] = {"2026-01-01 10-00-00.zip", "Uno", 30, "aaaa", "Sobremesa", 99};
+    nube.poner("dropbox", "sincronizacion.json", *nube::serializar_indice(i));
+
+    r = llamar("nube_detalles");
+    ASSERT_TRUE(r.exito) << r.error;
+    auto d = Json::parse(r.json);
+    EXPECT_EQ(d["equipos"], Json::parse(R"([["aaaa",{"nombre":"Sobremesa","visto":10}],["bbbb",{"nombre":"Portátil","visto":20}]])"));
+    ASSERT_TRUE(d["cuenta"].is_object());
+    EXPECT_EQ(archivo_nube()["cuenta"]["nombre"], d["cuenta"]["nombre"]) << "the account read is kept";
+
+    r = llamar("nube_remota", {{"id", "steam:1"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, R"({"archivo":"2026-01-01 10-00-00.zip","carpeta":"Uno","fecha":30,"equipo":"aaaa","equipo_nombre":"Sobremesa","tamano":99})");
+    EXPECT_EQ(llamar("nube_remota", {{"id", "steam:9"}}).json, "null");
+
+    const auto version = nube.version("dropbox", "sincronizacion.json");
+    EXPECT_TRUE(llamar("nube_quitar_equipo", {{"id", "cccc"}}).exito);
+    EXPECT_EQ(nube.version("dropbox", "sincronizacion.json"), version) << "an unknown machine writes nothing";
+    EXPECT_TRUE(llamar("nube_quitar_equipo", {{"id", "aaaa"}}).exito);
+    auto quedan = nube::analizar_indice(*nube.contenido("dropbox", "sincronizacion.json"));
+    ASSERT_TRUE(quedan);
+    EXPECT_EQ(quedan->equipos.size(), 1u);
+    EXPECT_TRUE(quedan->equipos.count("bbbb"));
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ public:
     std::vector<std::string> exes;
     bool nube_conectada = false;
     std::vector<fs::path> subidas;
+    std::vector<std::string> borradas_nube;  // "<id>|<folder>|<file>"
     std::vector<std::string> pines;  // "<file>+" pinned, "<file>-" unpinned
     std::vector<std::string> titulos;
     std::vector<std::string> inicios;
@@ -87,6 +88,9 @@ public:
     bool subir_a_nube(const biblioteca::Juego&, const fs::path& c, const std::vector<std::string>&) override {
         if (nube_conectada) subidas.push_back(c);
         return nube_conectada;
+    }
+    void borrar_en_nube(const std::string& id, const std::string& c, const std::string& a) override {
+        borradas_nube.push_back(id + "|" + c + "|" + a);
     }
     void fijar_en_nube(const std::string&, const std::string& a, bool f) override { pines.push_back(a + (f ? "+" : "-")); }
     Resultado<std::optional<std::string>> elegir_carpeta(const std::string& t, const std::string& i) override {

@@ -118,7 +118,10 @@ TEST_F(Pagina, borrar_quita_la_fijada_y_avisa) {
     EXPECT_FALSE(fs::exists(carpeta_juego() / a));
     EXPECT_TRUE(ajustes().fijadas.empty()) << "the game's last pin and every empty list go";
     EXPECT_EQ(de("savevyr").back(), (Json{{"id", "steam:1"}}));
+    EXPECT_EQ(f->borradas_nube, (std::vector<std::string>{"steam:1|" + carpeta_juego().filename().string() + "|" + a}))
+        << "the cloud hears the deletion with the game's folder name";
     EXPECT_EQ(error("savevyr_borrar", {{"id", "steam:1"}, {"archivo", a}}), "Esa copia ya no existe");
+    EXPECT_EQ(f->borradas_nube.size(), 1u) << "a failed deletion is not passed on";
 }
 
 TEST_F(Pagina, borrar_rechaza_nombres_y_espera_al_candado) {
@@ -133,6 +136,7 @@ TEST_F(Pagina, borrar_rechaza_nombres_y_espera_al_candado) {
                   "Hay otra operación con las copias en marcha: prueba de nuevo en un momento");
     }
     EXPECT_TRUE(fs::exists(carpeta_juego() / a));
+    EXPECT_TRUE(f->borradas_nube.empty()) << "refused deletions never reach the cloud";
     EXPECT_TRUE(llamar("savevyr_borrar", {{"id", "steam:1"}, {"archivo", a}}).exito);
 }
 

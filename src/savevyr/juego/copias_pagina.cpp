@@ -94,15 +94,19 @@ Resultado<void> borrar_copia(VecinosJuego& v, std::string_view id, std::string_v
     auto j = juego_de_biblioteca(*v.biblioteca, id);
     if (!j) return j.error();
     Estado& e = *v.estado;
+    std::string carpeta;
     {
         // A copy being written, restored or moved is not deleted under it.
         std::unique_lock g(e.candado_copias(), std::try_to_lock);
         if (!g.owns_lock()) return nucleo::fallo(texto_ocupado());
-        auto ruta = copia_de_juego(carpeta_copias_juego(e, *j), archivo);
+        const fs::path copias = carpeta_copias_juego(e, *j);
+        auto ruta = copia_de_juego(copias, archivo);
         if (!ruta) return ruta.error();
         std::error_code ec;
         if (!fs::remove(*ruta, ec) || ec) return nucleo::fallo(ec ? ec.message() : idioma::traducir("Esa copia ya no existe"));
+        carpeta = copias.filename().string();
     }
+    v.nube->borrar_en_nube(j->id, carpeta, std::string(archivo));
     // The pin goes with the copy, so the settings never keep a copy that is not there.
     // When the settings cannot be written the pin outlives its copy; pins are only ever honoured
     // for copies that exist, and the user hears that the settings were not saved.

@@ -24,6 +24,8 @@ describe("recargaConEvento", () => {
     [{ conectada: false }, true],
     [{ caducada: true, error: "x" }, true],
     [{ subida: true, id: "steam:1" }, true],
+    [{ subida: "steam:1", nombre: "Uno" }, true],
+    [{ error: "x", id: "steam:1", nombre: "Uno" }, false],
     [{ subida: false }, false],
     [{ subiendo: "steam:1" }, false],
     [null, false],

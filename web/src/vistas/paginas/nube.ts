@@ -17,5 +17,6 @@ export function porcentajeCuota(usado: number, total: number): number | null {
 export function recargaConEvento(carga: unknown): boolean {
   if (typeof carga !== "object" || carga === null) return false;
   const c = carga as Record<string, unknown>;
-  return "conectada" in c || "caducada" in c || c.subida === true;
+  // An upload that ended well names its game in "subida".
+  return "conectada" in c || "caducada" in c || c.subida === true || (typeof c.subida === "string" && c.subida !== "");
 }
