@@ -184,10 +184,11 @@ TEST_F(SonidoReal, el_tono_del_micro_llega_a_la_linea_cero) {
     nucleo::Resultado<void> r = nucleo::hecho();
     std::thread captura([&] { r = au::capturar_fuente(p); });
     {
-        MicroDeTubo micro(servidor.fifo_micro(), 500, 0.25f, 1500ms);
-        esperar_hasta([&] { return micro.terminado(); }, 10s);
+        // Longer than the second checked: on a loaded machine the source can connect late.
+        MicroDeTubo micro(servidor.fifo_micro(), 500, 0.25f, 3000ms);
+        esperar_hasta([&] { return micro.terminado(); });
     }
-    esperar_hasta([&] { return medir(linea_de(*buffer, 0)).cuadros >= 48'000; }, 3s);
+    esperar_hasta([&] { return medir(linea_de(*buffer, 0)).cuadros >= 48'000; });
     p.parar->store(true);
     captura.join();
     ASSERT_TRUE(r) << r.mensaje();
@@ -258,12 +259,14 @@ TEST_F(SonidoReal, el_micro_pasa_por_el_hilo_de_audio_a_una_pista_aac_que_vuelve
     std::thread captura([&] { r = au::capturar_fuente(p); });
     std::thread audio([&] { au::hilo_audio(a); });
     {
-        MicroDeTubo micro(servidor.fifo_micro(), 750, 0.3f, 1500ms);
-        esperar_hasta([&] { return micro.terminado(); }, 10s);
+        // Three seconds of tone for the one second checked below: on a loaded machine the source
+        // can connect well after the tone has begun.
+        MicroDeTubo micro(servidor.fifo_micro(), 750, 0.3f, 3000ms);
+        esperar_hasta([&] { return micro.terminado(); });
     }
     // The audio thread writes 250 ms behind.
     const std::int64_t hasta = au::tiempo_mf() - a.inicio + 3'000'000;
-    esperar_hasta([&] { return au::tiempo_mf() - a.inicio > hasta; }, 2s);
+    esperar_hasta([&] { return au::tiempo_mf() - a.inicio > hasta; });
     p.parar->store(true);
     captura.join();
     audio.join();

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "idioma/idioma.hpp"
@@ -445,7 +446,11 @@ TEST_F(PantallaDoble, un_servidor_que_se_va_deja_la_copia_perdida_sin_romper_nad
     bool perdido = false;
     for (int k = 0; k < 20 && !perdido; ++k) perdido = (*d)->adquirir(20).perdido;
     EXPECT_TRUE(perdido);
-    // And no new copy can be made until a server is back.
+    // And no new copy can be made without a server. Another display than the stopped one: beside
+    // other test runs, a new Xvfb can take the freed number at once.
+    int libre = 59'000;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(libre))) ++libre;
+    setenv("DISPLAY", (":" + std::to_string(libre)).c_str(), 1);
     EXPECT_FALSE(plataforma::captura_pantalla_x11()->duplicar({0, 0, 320, 240}).ok());
 }
 
