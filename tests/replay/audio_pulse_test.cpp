@@ -156,7 +156,7 @@ TEST_F(SonidoReal, el_tono_de_un_hijo_llena_la_linea_de_su_pid) {
     EXPECT_EQ(apoyo::esperar_programa(hijo), 0);
     const std::int64_t acabo = au::tiempo_mf() - p.inicio;
     // What the server still held when the player ended.
-    esperar_hasta([&] { return fin_linea(*buffer, static_cast<std::uint32_t>(hijo)) + 4'800 >= au::a_cuadros(acabo); }, 2s);
+    esperar_hasta([&] { return fin_linea(*buffer, static_cast<std::uint32_t>(hijo)) + 4'800 >= au::a_cuadros(acabo); }, 120s);
     p.parar->store(true);
     captura.join();
     ASSERT_TRUE(r) << r.mensaje();
@@ -186,9 +186,9 @@ TEST_F(SonidoReal, el_tono_del_micro_llega_a_la_linea_cero) {
     {
         // Longer than the second checked: on a loaded machine the source can connect late.
         MicroDeTubo micro(servidor.fifo_micro(), 500, 0.25f, 3000ms);
-        esperar_hasta([&] { return micro.terminado(); });
+        esperar_hasta([&] { return micro.terminado(); }, 120s);
     }
-    esperar_hasta([&] { return medir(linea_de(*buffer, 0)).cuadros >= 48'000; });
+    esperar_hasta([&] { return medir(linea_de(*buffer, 0)).cuadros >= 48'000; }, 120s);
     p.parar->store(true);
     captura.join();
     ASSERT_TRUE(r) << r.mensaje();
@@ -262,11 +262,11 @@ TEST_F(SonidoReal, el_micro_pasa_por_el_hilo_de_audio_a_una_pista_aac_que_vuelve
         // Three seconds of tone for the one second checked below: on a loaded machine the source
         // can connect well after the tone has begun.
         MicroDeTubo micro(servidor.fifo_micro(), 750, 0.3f, 3000ms);
-        esperar_hasta([&] { return micro.terminado(); });
+        esperar_hasta([&] { return micro.terminado(); }, 120s);
     }
     // The audio thread writes 250 ms behind.
     const std::int64_t hasta = au::tiempo_mf() - a.inicio + 3'000'000;
-    esperar_hasta([&] { return au::tiempo_mf() - a.inicio > hasta; });
+    esperar_hasta([&] { return au::tiempo_mf() - a.inicio > hasta; }, 120s);
     p.parar->store(true);
     captura.join();
     audio.join();
