@@ -156,7 +156,7 @@ TEST_F(SonidoReal, el_tono_de_un_hijo_llena_la_linea_de_su_pid) {
     EXPECT_EQ(apoyo::esperar_programa(hijo), 0);
     const std::int64_t acabo = au::tiempo_mf() - p.inicio;
     // What the server still held when the player ended.
-    esperar_hasta([&] { return fin_linea(*buffer, static_cast<std::uint32_t>(hijo)) + 4'800 >= au::a_cuadros(acabo); }, 120s);
+    esperar_hasta([&] { return fin_linea(*buffer, static_cast<std::uint32_t>(hijo)) + 4'800 >= au::a_cuadros(acabo); }, 2s);
     p.parar->store(true);
     captura.join();
     ASSERT_TRUE(r) << r.mensaje();
