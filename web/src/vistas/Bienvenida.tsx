@@ -13,6 +13,7 @@ import { POLITICA_PRIVACIDAD } from "../direcciones";
 import { idiomaDelSistema, nombresIdioma, tieneOpcion, traducir, vistaRegiones } from "../idioma";
 import { esLinux, esWindows } from "../plataforma";
 import { invocar, textoDeError } from "../puente";
+import type { EstadoSensores } from "../formas.gen";
 import { tiendaInfo } from "../tiendas";
 import { usarPrincipal, type Juego } from "./contexto";
 import { NUBES } from "./paginas/nube";
@@ -86,8 +87,13 @@ export default function Bienvenida({
       invocar("fps_estado")
         .then((f) => setFps(objeto<EstadoFps>(f)))
         .catch(() => {});
+      // Offered unless the store build has no service to install, it already runs, or this PC
+      // cannot run it.
       invocar("sensores_avanzados")
-        .then((s) => setSensores(typeof s === "string" ? s : objeto<{ estado?: string }>(s)?.estado ?? null))
+        .then((s) => {
+          const e = objeto<EstadoSensores>(s);
+          setSensores(!e ? null : e.tienda ? "tienda" : e.activo ? "activo" : e.compatible ? "ofrecer" : null);
+        })
         .catch(() => {});
     }
   }, []);
