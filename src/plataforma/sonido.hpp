@@ -66,7 +66,8 @@ public:
 std::shared_ptr<Sonido> sonido();
 void fijar_sonido(std::shared_ptr<Sonido> s);  // nullptr: back to the host's
 
-// The host's: a connection per call to the server PULSE_SERVER names, or the user's own.
+// The host's: connections to the server PULSE_SERVER names, or the user's own; one for each
+// capture and one kept for the stream list, the rest made per call.
 std::shared_ptr<Sonido> sonido_pulse();
 
 }  // namespace plataforma

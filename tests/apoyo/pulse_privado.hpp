@@ -86,15 +86,21 @@ public:
         error_ = "the private PulseAudio server did not answer; its log: " + leer(carpeta_.ruta() / "servidor.log");
     }
     ~ServidorPulse() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        parar();
         if (antes_) setenv("PULSE_SERVER", antes_->c_str(), 1);
         else unsetenv("PULSE_SERVER");
     }
     ServidorPulse(const ServidorPulse&) = delete;
     ServidorPulse& operator=(const ServidorPulse&) = delete;
+
+    // The server goes away; PULSE_SERVER still names it until the object goes.
+    void parar() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
 
     bool listo() const { return listo_; }
     const std::string& error() const { return error_; }

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -343,6 +344,46 @@ TEST_F(SonidoReal, una_captura_graba_el_micro_en_su_pista_y_la_del_juego_sigue_e
     plataforma::fijar_sonido(nullptr);
     if (antes) setenv("DISPLAY", antes->c_str(), 1);
     else unsetenv("DISPLAY");
+}
+
+// The stream list keeps one connection between questions: it must follow the server PULSE_SERVER
+// names when that changes, and tell of a server that went away instead of answering from a dead
+// connection.
+TEST(SonidoPulse, la_lista_de_flujos_sigue_al_servidor_nombrado_y_avisa_cuando_se_va) {
+    auto sonido = plataforma::sonido_pulse();
+    apoyo::ServidorPulse primero;
+    ASSERT_TRUE(primero.listo()) << primero.error();
+    auto vacia = sonido->entradas();
+    ASSERT_TRUE(vacia) << vacia.mensaje();
+    EXPECT_TRUE(vacia->empty());
+    {
+        apoyo::ServidorPulse segundo;
+        ASSERT_TRUE(segundo.listo()) << segundo.error();
+        const auto tono = segundo.carpeta() / "tono.wav";
+        ASSERT_EQ(apoyo::correr_programa({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tono.string(), "synth", "5",
+                                          "sine", "440"}),
+                  0)
+            << "sox is needed (Debian package sox)";
+        const pid_t hijo = apoyo::lanzar_programa({"paplay", tono.string()});
+        ASSERT_GT(hijo, 0);
+        const bool visto = esperar_hasta(
+            [&] {
+                auto e = sonido->entradas();
+                return e && std::any_of(e->begin(), e->end(), [&](const plataforma::EntradaSonido& x) {
+                           return x.propiedades.pid == static_cast<std::uint32_t>(hijo);
+                       });
+            },
+            30s);
+        kill(hijo, SIGTERM);
+        apoyo::esperar_programa(hijo);
+        EXPECT_TRUE(visto) << "the player's stream on the server named now";
+    }
+    // Back to the first one, which plays nothing.
+    auto otra = sonido->entradas();
+    ASSERT_TRUE(otra) << otra.mensaje();
+    EXPECT_TRUE(otra->empty());
+    primero.parar();
+    EXPECT_FALSE(sonido->entradas()) << "a server gone is an error, not an empty list";
 }
 
 TEST_F(SonidoReal, silenciar_la_salida_por_defecto_y_recuperarla_tras_un_cierre_brusco) {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -261,36 +262,25 @@ public:
         return std::unique_ptr<CapturaSonido>(std::move(cap));
     }
 
+    // The stream list is asked for several times a second by every program's capture: it keeps
+    // one connection for that instead of a new one (with its loop thread) per question.
     nucleo::Resultado<std::vector<EntradaSonido>> entradas() override {
+        std::lock_guard l(lista_m_);
+        const char* v = std::getenv("PULSE_SERVER");
+        const std::string servidor = v ? v : "";
+        const bool vieja = lista_ && servidor == lista_servidor_;
+        if (vieja && pa_context_get_state(lista_->ctx_) == PA_CONTEXT_READY)
+            if (auto r = listar(*lista_)) return r;
+        // A server that went away (or another one named since) gets a fresh connection, once.
+        lista_.reset();
         auto c = conectar_pulse();
         if (!c) return c.error();
-        struct Lista {
-            pa_threaded_mainloop* bucle;
-            std::vector<EntradaSonido> v;
-        } l{(*c)->bucle_, {}};
-        ConexionPulse::Cierre cierre((*c)->bucle_);
-        bool ok = (*c)->esperar(pa_context_get_sink_input_info_list(
-            (*c)->ctx_,
-            [](pa_context*, const pa_sink_input_info* i, int fin, void* yo) {
-                auto* l = static_cast<Lista*>(yo);
-                if (!fin && i) {
-                    EntradaSonido e;
-                    e.indice = i->index;
-                    e.salida = i->sink;
-                    if (i->proplist) {
-                        char* t = pa_proplist_to_string_sep(i->proplist, "\n");
-                        if (t) {
-                            e.propiedades = leer_propiedades(t);
-                            pa_xfree(t);
-                        }
-                    }
-                    l->v.push_back(std::move(e));
-                }
-                pa_threaded_mainloop_signal(l->bucle, 0);
-            },
-            &l));
-        if (!ok) return nucleo::fallo("PulseAudio: " + error_pulse((*c)->ctx_));
-        return std::move(l.v);
+        auto r = listar(**c);
+        if (r) {
+            lista_ = std::move(*c);
+            lista_servidor_ = servidor;
+        }
+        return r;
     }
 
     nucleo::Resultado<std::optional<bool>> silenciar_salida(bool silenciar) override {
@@ -333,6 +323,44 @@ public:
         if (!e.hecho) return nucleo::fallo("PulseAudio: " + error_pulse(ctx));
         return e.silenciada;
     }
+
+private:
+    static nucleo::Resultado<std::vector<EntradaSonido>> listar(ConexionPulse& c) {
+        struct Lista {
+            pa_threaded_mainloop* bucle;
+            std::vector<EntradaSonido> v;
+            bool fin = false;
+        } l{c.bucle_, {}, false};
+        ConexionPulse::Cierre cierre(c.bucle_);
+        bool ok = c.esperar(pa_context_get_sink_input_info_list(
+            c.ctx_,
+            [](pa_context*, const pa_sink_input_info* i, int fin, void* yo) {
+                auto* l = static_cast<Lista*>(yo);
+                if (fin) l->fin = fin > 0;
+                if (!fin && i) {
+                    EntradaSonido e;
+                    e.indice = i->index;
+                    e.salida = i->sink;
+                    if (i->proplist) {
+                        char* t = pa_proplist_to_string_sep(i->proplist, "\n");
+                        if (t) {
+                            e.propiedades = leer_propiedades(t);
+                            pa_xfree(t);
+                        }
+                    }
+                    l->v.push_back(std::move(e));
+                }
+                pa_threaded_mainloop_signal(l->bucle, 0);
+            },
+            &l));
+        // A connection lost mid-question ends the operation without its last call: not a list.
+        if (!ok || !l.fin) return nucleo::fallo("PulseAudio: " + error_pulse(c.ctx_));
+        return std::move(l.v);
+    }
+
+    std::mutex lista_m_;
+    std::unique_ptr<ConexionPulse> lista_;
+    std::string lista_servidor_;
 };
 
 constinit Instancia<Sonido> instancia_sonido([] { return sonido_pulse(); });
