@@ -6,8 +6,11 @@ extern "C" {
 
 #include <cmath>
 #include <deque>
+#include <optional>
 
 #include "replay/codificador.hpp"
+#include "replay/directo_registro.hpp"
+#include "replay/estado.hpp"
 #include "replay/mp4.hpp"
 #include "replay/video.hpp"
 
@@ -204,6 +207,78 @@ TEST(Codificador, los_creditos_de_entrada_de_un_motor_asincrono) {
     EXPECT_EQ(almacen->bytes_muestras(), 4u);
     ed::cerrar_codificador(e);
     EXPECT_FALSE(ed::procesar_muestra(e, im.cuadro(3, 0), *almacen, celda).ok());
+}
+
+// Where a live output's packets land here.
+class Recogida final : public replay::directo::DestinoDirecto {
+public:
+    void recibir(const replay::directo::PaqueteDirecto& p) override { paquetes.push_back(p); }
+    std::vector<replay::directo::PaqueteDirecto> paquetes;
+};
+
+TEST(Codificador, cada_salida_de_un_codificador_va_a_su_destino) {
+    namespace di = replay::directo;
+    auto calidad = [](std::string res) {
+        di::CalidadPedida c;
+        c.resolucion = std::move(res);
+        c.bitrate = 6'000'000;
+        return c;
+    };
+    const auto q720 = calidad("720"), q1080 = calidad("1080");
+    auto& g = replay::grabador();
+    auto de720 = std::make_shared<Recogida>(), otra720 = std::make_shared<Recogida>(), de1080 = std::make_shared<Recogida>();
+    auto salida = [](std::uint64_t id, di::CalidadPedida c, std::shared_ptr<Recogida> r) {
+        auto s = std::make_shared<di::SalidaDirecto>();
+        s->plataforma = "twitch";
+        s->id = id;
+        s->calidad = std::move(c);
+        s->destino = std::move(r);
+        return s;
+    };
+    *g.salidas_directo.bloquear() = {salida(1, q720, de720), salida(2, q720, otra720), salida(3, q1080, de1080)};
+    struct Caso {
+        const char* que;
+        std::optional<di::CalidadPedida> directo;
+        bool tambien_almacen;
+        std::size_t a_720, a_1080;  // packets each 720 output and the 1080 one get
+        bool al_almacen;
+    };
+    const Caso casos[] = {
+        {"the recording encoder: the store only", std::nullopt, false, 0, 0, true},
+        {"a live encoder: its quality's outputs only", q720, false, 1, 0, false},
+        {"the live encoder that feeds the store: its outputs and the store", q720, true, 1, 0, true},
+        {"the feeds-the-store mark means nothing without a live quality", std::nullopt, true, 0, 0, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        for (auto* r : {de720.get(), otra720.get(), de1080.get()}) r->paquetes.clear();
+        auto motor = std::make_unique<MotorGuionado>(4);
+        MotorGuionado* m = motor.get();
+        auto e = co::con_motor("guion", std::move(motor), kSeg / 30);
+        e.directo = c.directo;
+        e.tambien_almacen = c.tambien_almacen;
+        auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+        co::CeldaCompartida celda;
+        Imagen im(4, 4, 0);
+        m->listos = 1;
+        ASSERT_TRUE(ed::procesar_muestra(e, im.cuadro(kSeg, kSeg / 30), *almacen, celda).ok());
+        EXPECT_EQ(de720->paquetes.size(), c.a_720);
+        EXPECT_EQ(otra720->paquetes.size(), c.a_720) << "every output of the quality, from one encoder";
+        EXPECT_EQ(de1080->paquetes.size(), c.a_1080);
+        if (!de720->paquetes.empty()) {
+            const auto& p = de720->paquetes.front();
+            EXPECT_TRUE(p.video);
+            EXPECT_TRUE(p.clave);
+            EXPECT_EQ(p.tiempo, kSeg);
+            EXPECT_EQ(*p.datos, std::vector<std::uint8_t>(4, 0x42));
+        }
+        EXPECT_EQ(almacen->bytes_muestras(), c.al_almacen ? 4u : 0u);
+        EXPECT_EQ(celda.bloquear()->descripcion.has_value(), c.al_almacen)
+            << "the clip writers' description comes only with the store's samples";
+        EXPECT_EQ(e.entradas, 1) << "the output gave its credit back wherever it went";
+        ed::cerrar_codificador(e);
+    }
+    g.salidas_directo.bloquear()->clear();
 }
 
 TEST(Codificador, aac_guarda_un_paquete_cada_1024_muestras_con_su_tiempo) {
