@@ -15,6 +15,7 @@
 #include "replay/registro.hpp"
 #include "replay/superficies.hpp"
 #include "replay/calculo.hpp"
+#include "replay/decodificador.hpp"
 #include "replay/vigia.hpp"
 
 namespace replay {
@@ -178,7 +179,7 @@ nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida
         a.codec = codec;
         auto e = codificador::crear(a);
         if (e) {
-            CodificadorDirecto d{std::move(*e), c, ancho, alto, a.fps};
+            CodificadorDirecto d{std::move(*e), c, ancho, alto, a.fps, codec};
             d.enc.directo = c;
             return d;
         }
@@ -187,6 +188,38 @@ nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida
             anotar_linea(fmt::format("directo en {} no arranca ({}): con el siguiente", nombre_codec(codec), error));
     }
     return nucleo::fallo(error);
+}
+
+CambioFuente decidir_fuente(FuenteAlmacen& f, bool hay_directos, bool clips_en_directo, bool grabacion_completa,
+                            const std::vector<directo::CalidadPedida>& usables, bool fuente_con_codificador) {
+    CambioFuente r;
+    const bool pausada = hay_directos && !clips_en_directo && !grabacion_completa;
+    if (pausada != f.pausada) {
+        f.pausada = pausada;
+        r.vaciar = true;
+    }
+    const auto candidata = pausada ? std::nullopt : calidad_mayor(usables);
+    if (candidata == f.mayor) return r;
+    // A recording mid-way would get another encoder's stream spliced in; the recording encoder
+    // always exists, so it keeps the store until the recording ends.
+    if (grabacion_completa && (!f.mayor || fuente_con_codificador)) return r;
+    f.mayor = candidata;
+    r.reemplazo = true;
+    r.vaciar = true;
+    return r;
+}
+
+bool repeticion_en_directo(Grabador& g) {
+    if (!g.repeticion_en_escena.load()) return false;
+    auto e = g.escenas_directo.bloquear();
+    if (e.envenenado() || !*e) return false;
+    auto con_repeticion = [](const std::vector<directo::Escena>& escenas) {
+        return std::any_of(escenas.begin(), escenas.end(), [](const directo::Escena& x) {
+            return std::any_of(x.capas.begin(), x.capas.end(),
+                               [](const directo::CapaEscena& c) { return c.on && c.tipo == "repeticion"; });
+        });
+    };
+    return con_repeticion((*e)->propias) || con_repeticion((*e)->copias);
 }
 
 void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate) {
@@ -365,6 +398,53 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
         avisar_video_parado(g, q, idioma::traducir(frase) + " (" + error + ")");
     };
 
+    // While the stream runs the store may take a live encoder's output instead of the recording's.
+    FuenteAlmacen origen_almacen;
+    auto elegir_fuente = [&] {
+        bool completa = false;
+        {
+            auto a = c.almacen->cerrojo.bloquear();
+            completa = !a.envenenado() && a->captura.has_value();
+        }
+        const bool solo_decodificables = repeticion_en_directo(g);
+        std::vector<directo::CalidadPedida> usables;
+        bool con_codificador = false;
+        for (const auto& d : directos) {
+            // The stream's instant replay decodes what the store holds.
+            if (!solo_decodificables || editor::probar_decodificador(d.codec)) usables.push_back(d.calidad);
+            if (origen_almacen.mayor && d.calidad == *origen_almacen.mayor) con_codificador = true;
+        }
+        const auto cambio =
+            decidir_fuente(origen_almacen, !directos.empty(), g.clips_en_directo.load(), completa, usables, con_codificador);
+        if (cambio.reemplazo) {
+            std::string nombre = enc->nombre;
+            std::optional<Codec> codec = p.codec;
+            for (auto& d : directos) {
+                d.enc.tambien_almacen = origen_almacen.mayor && d.calidad == *origen_almacen.mayor;
+                if (d.enc.tambien_almacen) {
+                    nombre = d.enc.nombre;
+                    codec = d.codec;
+                }
+            }
+            {
+                auto e = c.estado.bloquear();
+                if (!e.envenenado()) {
+                    e->codificador = nombre;
+                    e->codec = codec;
+                }
+            }
+            auto s = c.salida.bloquear();
+            if (!s.envenenado()) s->descripcion.reset();
+        }
+        if (cambio.vaciar) {
+            auto a = c.almacen->cerrojo.bloquear();
+            if (!a.envenenado()) {
+                if (cambio.reemplazo) ++a->epoca;
+                almacen::vaciar(*a);
+            }
+        }
+    };
+
     auto captura = plataforma::captura_pantalla();
     std::unique_ptr<plataforma::DuplicadoPantalla> dup;
     if (auto d = captura->duplicar(monitor_de_clave(monitor)); d) dup = std::move(*d);
@@ -393,6 +473,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
             for (auto& d : directos)
                 if (auto r = codificador::atender_eventos(d.enc, *c.almacen, c.salida); !r) fallidas.emplace_back(d.calidad, r.mensaje());
             for (const auto& [q, error] : fallidas) quitar_calidad(q, "Se ha parado el vídeo del directo", error);
+            elegir_fuente();
         }
         const std::uint32_t fps_tv = tv.enc && tv.pedido ? tv.pedido->peticion.fps : 0;
         std::uint32_t fps_directo = 0;
@@ -445,7 +526,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
         imagen_nueva = puntero_nuevo = false;
         if (!cuadro.empty()) {
             const video::FuenteBgra fuente{cuadro.data(), forma.paso, forma.ancho, forma.alto, escena::kFormatoBgra};
-            if (toca_cuadro(prog, fps_bucle, p.fps)) {
+            if (alimentar_grabacion(origen_almacen) && toca_cuadro(prog, fps_bucle, p.fps)) {
                 auto nv = copia_escalada(pool, fuente, p.ancho, p.alto);
                 if (!nv) return con_error(nv.mensaje());
                 nv->tiempo = prog.plazo;

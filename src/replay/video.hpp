@@ -116,6 +116,7 @@ struct CodificadorDirecto {
     codificador::EstadoCodificador enc;
     directo::CalidadPedida calidad;
     std::uint32_t ancho = 0, alto = 0, fps = 0;
+    codificador::Codec codec = codificador::Codec::H264;
 };
 
 // The highest quality: horizontal before vertical, then 720 < 1080 < 1440 < any other
@@ -133,6 +134,27 @@ void avisar_video_parado(Grabador& g, const directo::CalidadPedida& calidad, con
 // none starts.
 nucleo::Resultado<CodificadorDirecto> crear_directo(const directo::CalidadPedida& c, const PeticionCaptura& p,
                                                     std::uint32_t fuente_ancho, std::uint32_t fuente_alto);
+
+// Which encoder feeds the replay store while the stream runs: the recording encoder, or the live
+// encoder of the highest usable quality, or none while the store's source is paused.
+struct FuenteAlmacen {
+    std::optional<directo::CalidadPedida> mayor;  // nothing: the recording encoder
+    bool pausada = false;
+};
+struct CambioFuente {
+    bool vaciar = false;     // the store is emptied
+    bool reemplazo = false;  // another encoder feeds it now: its mark, status and epoch follow
+};
+// One pass. `usables`: the qualities of the live encoders that may feed the store, in list
+// order. Paused while live encoders exist, clips of the stream are off and no full recording is
+// collected. A full recording keeps its source for as long as that source's encoder exists.
+CambioFuente decidir_fuente(FuenteAlmacen& f, bool hay_directos, bool clips_en_directo, bool grabacion_completa,
+                            const std::vector<directo::CalidadPedida>& usables, bool fuente_con_codificador);
+// The stream can show an instant replay: `repeticion_en_escena` is on and some scene of the set
+// holds a switched-on "repeticion" layer.
+bool repeticion_en_directo(Grabador& g);
+// The recording encoder is fed only while it is the store's source.
+inline bool alimentar_grabacion(const FuenteAlmacen& f) { return !f.mayor && !f.pausada; }
 
 // A new mean bit rate for a running encoder; an engine that cannot change it ignores it.
 void poner_bitrate(codificador::EstadoCodificador& e, std::uint32_t bitrate);

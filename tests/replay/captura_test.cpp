@@ -770,6 +770,73 @@ TEST(Directo, la_calidad_mayor) {
     }
 }
 
+TEST(Directo, quien_alimenta_el_almacen_mientras_hay_directo) {
+    const auto a = calidad("720", 6'000'000), b = calidad("1080", 6'000'000);
+    using Q = std::optional<di::CalidadPedida>;
+    struct Caso {
+        const char* que;
+        vi::FuenteAlmacen antes;
+        bool hay_directos, clips, completa;
+        std::vector<di::CalidadPedida> usables;
+        bool con_codificador;
+        vi::FuenteAlmacen despues;
+        bool vaciar, reemplazo;
+    };
+    const Caso casos[] = {
+        {"no stream: the recording encoder, nothing changes", {}, false, false, false, {}, false, {}, false, false},
+        {"a stream without clips pauses the store and empties it", {}, true, false, false, {a}, false, {Q{}, true}, true, false},
+        {"still paused: nothing more", {Q{}, true}, true, false, false, {a}, false, {Q{}, true}, false, false},
+        {"clips on: the highest usable quality takes over", {}, true, true, false, {a, b}, false, {b, false}, true, true},
+        {"the same highest quality: no change", {b, false}, true, true, false, {a, b}, true, {b, false}, false, false},
+        {"a paused source resumes with a quality", {Q{}, true}, true, true, false, {a}, false, {a, false}, true, true},
+        {"paused from a live source: back to none", {a, false}, true, false, false, {a}, true, {Q{}, true}, true, true},
+        {"no usable quality: the recording encoder again", {a, false}, true, true, false, {}, true, {}, true, true},
+        {"the stream ends: the recording encoder again", {a, false}, false, false, false, {}, false, {}, true, true},
+        {"a full recording keeps a source whose encoder lives", {a, false}, true, true, true, {b}, true, {a, false}, false, false},
+        {"a full recording keeps the recording encoder", {}, true, false, true, {a}, false, {}, false, false},
+        {"a full recording whose source's encoder failed moves on", {a, false}, true, true, true, {b}, false, {b, false}, true, true},
+        {"a full recording is never paused", {Q{}, true}, true, false, true, {a}, false, {Q{}, false}, true, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        auto f = c.antes;
+        const auto r = vi::decidir_fuente(f, c.hay_directos, c.clips, c.completa, c.usables, c.con_codificador);
+        EXPECT_EQ(f.mayor, c.despues.mayor);
+        EXPECT_EQ(f.pausada, c.despues.pausada);
+        EXPECT_EQ(r.vaciar, c.vaciar);
+        EXPECT_EQ(r.reemplazo, c.reemplazo);
+        EXPECT_EQ(vi::alimentar_grabacion(f), !f.mayor && !f.pausada);
+    }
+}
+
+TEST(Directo, la_repeticion_se_ve_con_el_interruptor_y_una_capa_encendida) {
+    replay::Grabador g;
+    auto escenas = [](std::vector<di::CapaEscena> propias, std::vector<di::CapaEscena> copias) {
+        di::Escenas e;
+        e.propias.push_back({"a", false, std::move(propias)});
+        e.copias.push_back({"b", true, std::move(copias)});
+        return e;
+    };
+    const struct {
+        const char* que;
+        bool interruptor;
+        std::optional<di::Escenas> set;
+        bool se_ve;
+    } casos[] = {
+        {"no scene set", true, std::nullopt, false},
+        {"a switched-on layer in an own scene", true, escenas({{"pantalla", true}, {"repeticion", true}}, {}), true},
+        {"a switched-on layer in a copied scene", true, escenas({}, {{"repeticion", true}}), true},
+        {"the layer switched off", true, escenas({{"repeticion", false}}, {}), false},
+        {"the switch off", false, escenas({{"repeticion", true}}, {}), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        g.repeticion_en_escena = c.interruptor;
+        *g.escenas_directo.bloquear() = c.set;
+        EXPECT_EQ(vi::repeticion_en_directo(g), c.se_ve);
+    }
+}
+
 TEST(Directo, un_codificador_por_calidad_que_se_va_cuando_nadie_la_pide) {
     const auto a = calidad("720", 6'000'000), b = calidad("1080", 6'000'000), c = calidad("720", 3'000'000);
     std::vector<vi::CodificadorDirecto> lista;
@@ -899,8 +966,20 @@ TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_
         EXPECT_TRUE(cerca(v.rgb, 0x2020E0, 30)) << v.rgb[0] << "," << v.rgb[1] << "," << v.rgb[2];
     }
     EXPECT_GE(dos->copia().size(), 5u) << "one encoder for both outputs of the quality";
-    // The recording goes on beside the stream.
-    EXPECT_GT(ultima_imagen(*(*h)->celdas).value_or(ed::ImagenNv12{}).ancho, 0u);
+    auto c = (*h)->celdas;
+    auto ancho_guardado = [&] { return ultima_imagen(*c).value_or(ed::ImagenNv12{}).ancho; };
+    // Clips of the stream are off: the store's source is paused, nothing is recorded.
+    EXPECT_EQ(c->almacen->bytes_muestras().value_or(0), 0u);
+    // On: the stream's own encoder feeds the store, a new epoch, its name in the status.
+    const auto epoca = c->almacen->cerrojo.bloquear()->epoca;
+    g.clips_en_directo = true;
+    EXPECT_TRUE(esperar_a([&] { return ancho_guardado() == 160u; }, 10'000)) << ancho_guardado();
+    EXPECT_GT(c->almacen->cerrojo.bloquear()->epoca, epoca);
+    EXPECT_EQ(c->estado.bloquear()->codificador, "libx264");
+    {
+        const auto enviados = uno->copia().size();
+        EXPECT_GT(enviados, 10u) << "the outputs go on while the store takes the same packets";
+    }
 
     // Both outputs stop: their encoder is closed at the next pass and nothing more is sent.
     g.salidas_directo.bloquear()->clear();
@@ -908,7 +987,10 @@ TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_
     const auto antes = uno->copia().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(uno->copia().size(), antes);
+    // The recording encoder takes the store back, at the recording's own size.
+    EXPECT_TRUE(esperar_a([&] { return ancho_guardado() == 320u; }, 10'000)) << ancho_guardado();
     h->reset();
+    g.clips_en_directo = false;
 }
 
 }  // namespace
