@@ -60,6 +60,8 @@ struct HistorialNube {
     Json mapa = Json::object();
     std::optional<std::string> version;
 };
+// The history map of historial.json's bytes; none when the file counts as damaged.
+std::optional<Json> mapa_de_historial(std::string_view bytes);
 Resultado<HistorialNube> bajar_historial_nube();
 // The wait after the k-th conflicting write (k from 1), from a random 16-bit number.
 std::chrono::milliseconds espera_conflicto(int k, std::uint16_t r);

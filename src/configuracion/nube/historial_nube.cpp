@@ -54,6 +54,14 @@ std::chrono::milliseconds espera_conflicto(int k, std::uint16_t r) {
     return std::chrono::milliseconds((r % 800) + 400 * k);
 }
 
+std::optional<Json> mapa_de_historial(std::string_view bytes) {
+    auto j = json::analizar(bytes);
+    if (!j || !j->is_object()) return std::nullopt;
+    auto a = j->find("archivos");
+    if (a == j->end() || !a->is_object()) return std::nullopt;
+    return std::optional<Json>(std::in_place, std::move(*a));
+}
+
 Resultado<HistorialNube> bajar_historial_nube() {
     auto bajada = nube::con_sesion(nube::Ranura::principal, [](nube::proveedores::Sesion& s) {
         return nube::proveedores::bajar_con_version(s, "historial.json");
@@ -63,12 +71,10 @@ Resultado<HistorialNube> bajar_historial_nube() {
     if (!*bajada) return h;
     h.version = (*bajada)->version;
     const std::string& bytes = (*bajada)->contenido;
-    auto j = json::analizar(bytes);
-    if (j && j->is_object())
-        if (auto a = j->find("archivos"); a != j->end() && a->is_object()) {
-            h.mapa = *a;
-            return h;
-        }
+    if (auto mapa = mapa_de_historial(bytes)) {
+        h.mapa = std::move(*mapa);
+        return h;
+    }
     // Set aside as it is, so the next conditional write may replace it without losing it.
     if (auto r = nube::subir_a_nube_conectada("historial.dañado.json", bytes); !r) return r.error();
     return h;
