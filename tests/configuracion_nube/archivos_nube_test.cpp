@@ -150,6 +150,10 @@ TEST_F(EstadoNubeArchivo, bajar_sin_nube_conectada) {
     auto r = configuracion::bajar_json_nube("configuracion.json");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No hay ninguna nube conectada");
+    auto s = nube::subir_a_nube_conectada("configuracion.json", "{}");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.mensaje(), "No hay ninguna nube conectada");
+    EXPECT_TRUE(nube.peticiones().empty());
 }
 
 }  // namespace
