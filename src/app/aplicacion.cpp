@@ -28,6 +28,7 @@
 #include "biblioteca/sesiones/prioridad.hpp"
 #include "biblioteca/sesiones/vigilante.hpp"
 #include "configuracion/configuracion.hpp"
+#include "configuracion/nube/ajustes_nube.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
@@ -352,6 +353,13 @@ void Aplicacion::conectar_areas() {
     hw::conectar(d, c, vecinos_hw());
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
     nube_ = nube::conectar(d, c, nube::Vecinos{hilos_app_, savevyr_});
+    configuracion::VecinosNube v_nube;
+    v_nube.servicios.aplicar.horas = horas_.get();
+    v_nube.servicios.aplicar.graficos = suplentes_.graficos;
+    v_nube.servicios.aplicar.lectores = std::make_shared<LectoresDeDatos>();
+    v_nube.servicios.grafica = std::make_shared<proveedores::GraficaDelPerfil>();
+    v_nube.graficos = suplentes_.graficos;
+    sincronizacion_nube_ = configuracion::conectar_nube(d, c, std::move(v_nube));
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.
     auto chats_app = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);
@@ -474,6 +482,9 @@ void Aplicacion::registrar_hilos() {
         return hilos_.arrancar(f.clave, [e = savevyr_, vr](std::stop_token parada) { savevyr::hilo_revision(*e, vr, parada); });
     };
     a["descubrir"] = [this](const hilos::Fila& f) { return arrancar_descubrir(f); };
+    a["configuracion"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [s = sincronizacion_nube_](std::stop_token parada) { s->hilo(parada); });
+    };
     a["personajes"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [e = personajes_](std::stop_token parada) { e->hilo(parada); });
     };

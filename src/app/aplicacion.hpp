@@ -85,6 +85,9 @@ class GrabadorDeLaAplicacion;
 namespace chats {
 class Chats;
 }
+namespace configuracion {
+class SincronizacionNube;
+}
 namespace nube {
 class Nube;
 }
@@ -259,6 +262,7 @@ private:
     std::shared_ptr<personajes::Escaneo> personajes_;
     std::shared_ptr<chats::Chats> chats_;
     std::shared_ptr<nube::Nube> nube_;
+    std::shared_ptr<configuracion::SincronizacionNube> sincronizacion_nube_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
     std::unique_ptr<replay::clips_local::Servidor> clips_;

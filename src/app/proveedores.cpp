@@ -371,6 +371,11 @@ std::optional<std::string> EquipoDelPerfil::modelo_gpu() {
     return std::move(h->gpu_modelo);
 }
 
+std::string GraficaDelPerfil::grafica_de_este_pc() {
+    auto h = hw::leer_hw();
+    return h ? std::move(h->gpu_modelo) : std::string();
+}
+
 std::uint64_t EquipoDelPerfil::monitores() { return plataforma::monitores()->lista().size(); }
 
 bool JuegoEnMarcha::juego_en_ejecucion(const std::string& id) {

@@ -20,6 +20,7 @@
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
+#include "configuracion/nube/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "nube/nube.hpp"
 #include "hw/sensores_instalar.hpp"
@@ -411,6 +412,13 @@ private:
 
 // The machine for the graphics catalogues: the cached hardware profile's graphics adapter (hw/)
 // and the displays connected now.
+// This PC's graphics card for the settings offer, from the hardware profile (hw/).
+class GraficaDelPerfil final : public configuracion::GraficaDelEquipo, public puente::DeArea {
+public:
+    GraficaDelPerfil() : DeArea("hw") {}
+    std::string grafica_de_este_pc() override;
+};
+
 class EquipoDelPerfil final : public graficos::Equipo, public puente::DeArea {
 public:
     EquipoDelPerfil() : DeArea("hw") {}

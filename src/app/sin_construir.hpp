@@ -20,6 +20,7 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
+#include "configuracion/nube/capacidades.hpp"
 #include "fichas/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "nucleo/json.hpp"
@@ -195,6 +196,7 @@ public:
 // (they wait in their file), no profile is applied, put on or taken off a game, and no profile
 // chooses a potato mode.
 class Graficos final : public configuracion::Graficos,
+                       public configuracion::GraficosCompartidos,
                        public sesiones::Graficos,
                        public biblioteca::Graficos,
                        public puente::SinConstruir {
@@ -203,6 +205,9 @@ public:
     void aplicar_perfil(const biblioteca::Juego&) override {}
     void devolver_graficos() override {}
     void sincronizar_graficos() override {}
+    // The settings thread's steps: no value of another PC is put into a game, none recorded here.
+    void poner_pendientes_graficos() override {}
+    void anotar_valores_graficos() override {}
     void perfil_graficos_puesto(const std::vector<std::string>&) override {}
     void devolver_ajustes_graficos(const std::string&) override {}
     std::string potato_del_perfil_activo() override { return {}; }

@@ -213,6 +213,13 @@ Json cabecera(const Json& cuerpo) {
     return c;
 }
 
+void quitar_secretos_copia(Json& copia) {
+    if (!copia.is_object()) return;
+    auto a = copia.find("archivos");
+    if (a == copia.end() || !a->is_object()) return;
+    for (auto it = a->begin(); it != a->end(); ++it) quitar_secretos(it.key(), it.value());
+}
+
 Partes separar_copia(const Json& copia) {
     Json comun = Json::object();
     Json equipo = Json::object();

@@ -55,6 +55,10 @@ struct Partes {
 };
 Partes separar_copia(const Json& copia);
 
+// Removes the secret keys of every carried file in a copy or a part ({archivos: ...}), whoever
+// wrote it: what goes to or comes from the cloud never carries one.
+void quitar_secretos_copia(Json& copia);
+
 // `base` with every section of `otra` (interfaz, con_windows, each file) except those in `omitir`.
 std::optional<Json> actualizar_base(const std::optional<Json>& base, const Json& otra,
                                     const std::vector<std::string>& omitir);

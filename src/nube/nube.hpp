@@ -150,6 +150,9 @@ Resultado<std::optional<std::string>> bajar_archivo(proveedores::Sesion& s, std:
 Resultado<void> subir_archivo(proveedores::Sesion& s, std::string_view nombre, const fs::path& ruta);
 // bajar_archivo on the main account's session: "No hay ninguna nube conectada" without one.
 Resultado<std::optional<std::string>> bajar_de_nube_conectada(std::string_view nombre);
+// `bytes` written as the named file of the main account's folder, replacing one of that name;
+// "No hay ninguna nube conectada" without an account.
+Resultado<void> subir_a_nube_conectada(std::string_view nombre, std::string_view bytes);
 
 // ---- account details ------------------------------------------------------------------------
 

@@ -90,6 +90,9 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"caja_memoria_guardar", {{"memoria", {{"vistas", 1}}}}},
         {"configuracion_exportar", Json::object()},
         {"configuracion_volver_a_elegir", Json::object()},
+        {"configuracion_pendiente", Json::object()},
+        {"configuracion_elegir", {{"opcion", "horas"}, {"apartados", nullptr}}},
+        {"configuracion_recuperar", Json::object()},
         {"nube_estado", Json::object()},
         {"nube_sincronizar", {{"si", true}}},
         {"nube_desconectar", Json::object()},
@@ -354,7 +357,7 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // No TeamSpeak link runs before ts_iniciar, which comes after these in the table's order.
         "ts_cascos", "ts_enviar",
         // No cloud account is linked, and this build has no client identifiers to link one with.
-        "configuracion_volver_a_elegir", "nube_conectar", "nube_clips_conectar", "nube_detalles", "nube_quitar_equipo",
+        "configuracion_volver_a_elegir", "configuracion_elegir", "configuracion_recuperar", "nube_conectar", "nube_clips_conectar", "nube_detalles", "nube_quitar_equipo",
         // A game without saves: the save commands are answered by the test below, on a game that has some.
         "huecos_borrar", "huecos_cambiar", "savevyr_abrir_ruta", "savevyr_borrar", "savevyr_fijar", "savevyr_respaldar",
         "savevyr_restaurar",

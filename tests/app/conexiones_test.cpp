@@ -94,7 +94,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
         }
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
-    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion",
+    EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
                                                "fichas", "graficos", "hw", "nube", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw",
@@ -132,6 +132,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "hw");
     EXPECT_EQ(proveedor("savevyr/bd", "requisitos"), "fichas");
     EXPECT_EQ(proveedor("graficos", "equipo"), "hw");
+    // The settings offer's graphics card is this PC's hardware profile; the thread's graphics steps
+    // wait for the rest of the graphics area.
+    EXPECT_EQ(proveedor("configuracion/nube", "grafica_del_equipo"), "hw");
+    EXPECT_EQ(proveedor("configuracion/nube", "graficos_compartidos"), "sin construir");
     EXPECT_EQ(proveedor("graficos", "juego_en_ejecucion"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");

@@ -104,9 +104,9 @@ export interface ComandosDeclarados {
   buscar_novedades: { args: Record<string, never>; respuesta: { version: Actualizacion | null; version_error: boolean; bd: boolean | null; bd_nombre: string; } };
   configuracion_exportar: { args: Record<string, never>; respuesta: string | null };
   configuracion_importar: { args: Record<string, never>; respuesta: { interfaz?: unknown; omitidos?: string[]; } | null };
-  configuracion_pendiente: { args: Record<string, never>; respuesta: { apartados: string[]; sistema: string; equipo: string; fecha: number; mismo_sistema: boolean; otra_grafica: string[] | null; } | null };
-  configuracion_elegir: { args: { opcion: string; apartados?: string[] | null; }; respuesta: { interfaz?: unknown; } | null };
-  configuracion_recuperar: { args: Record<string, never>; respuesta: { interfaz?: unknown; equipo?: string; } | null };
+  configuracion_pendiente: { args: Record<string, never>; respuesta: { equipo: string; sistema: string; fecha: number; mismo_sistema: boolean; apartados: string[]; otra_grafica: [string, string] | null; } | null };
+  configuracion_elegir: { args: { opcion: string; apartados?: string[] | null; }; respuesta: { interfaz: unknown; equipo: string; fecha: number; omitidos?: string[]; } | null };
+  configuracion_recuperar: { args: Record<string, never>; respuesta: { interfaz: unknown; equipo: string; fecha: number; omitidos?: string[]; } | null };
   configuracion_volver_a_elegir: { args: Record<string, never>; respuesta: null };
   nube_conectar: { args: { proveedor: string; }; respuesta: null };
   nube_cancelar_conectar: { args: Record<string, never>; respuesta: null };
@@ -721,15 +721,15 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   configuracion_pendiente: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "apartados", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "sistema", forma: { c: "texto" } }, { clave: "equipo", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "mismo_sistema", forma: { c: "logico" } }, { clave: "otra_grafica", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }] }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "equipo", forma: { c: "texto" } }, { clave: "sistema", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "mismo_sistema", forma: { c: "logico" } }, { clave: "apartados", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "otra_grafica", forma: { c: "alternativas", de: [{ c: "tupla", de: [{ c: "texto" }, { c: "texto" }] }, { c: "nulo" }] } }] }, { c: "nulo" }] },
   },
   configuracion_elegir: {
     args: { c: "objeto", campos: [{ clave: "opcion", forma: { c: "texto" } }, { clave: "apartados", opcional: true, forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "interfaz", opcional: true, forma: { c: "json" } }] }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "interfaz", forma: { c: "json" } }, { clave: "equipo", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "omitidos", opcional: true, forma: { c: "lista", de: [{ c: "texto" }] } }] }, { c: "nulo" }] },
   },
   configuracion_recuperar: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "interfaz", opcional: true, forma: { c: "json" } }, { clave: "equipo", opcional: true, forma: { c: "texto" } }] }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "interfaz", forma: { c: "json" } }, { clave: "equipo", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "omitidos", opcional: true, forma: { c: "lista", de: [{ c: "texto" }] } }] }, { c: "nulo" }] },
   },
   configuracion_volver_a_elegir: {
     args: { c: "objeto", campos: [] },

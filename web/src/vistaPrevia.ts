@@ -503,16 +503,20 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   configuracion_pendiente: () =>
     escenario("nube")
       ? {
-          apartados: ["opciones", "hud", "graficos", "savevyr"],
-          sistema: "windows",
           equipo: "SOBREMESA",
+          sistema: "windows",
           fecha: Math.floor(Date.now() / 1000) - 3 * 86400,
-          mismo_sistema: false,
+          mismo_sistema: true,
+          apartados: ["opciones", "hud", "savevyr", "graficos"],
           otra_grafica: ["RTX 4070", "RX 7800 XT"],
         }
       : null,
-  configuracion_elegir: () => ({ interfaz: null }),
-  configuracion_recuperar: () => (escenario("vacia") ? null : { interfaz: { tema: "bosque" }, equipo: "SOBREMESA" }),
+  configuracion_elegir: (a) =>
+    a.opcion === "traer" ? { interfaz: null, equipo: "SOBREMESA", fecha: Math.floor(Date.now() / 1000) - 3 * 86400 } : null,
+  configuracion_recuperar: () =>
+    escenario("vacia")
+      ? null
+      : { interfaz: { tema: "bosque" }, equipo: "SOBREMESA", fecha: Math.floor(Date.now() / 1000) - 3 * 86400 },
   reiniciar_kestrun: nulo,
   nube_estado: () => estadoNubeEjemplo(),
   nube_sincronizar: nulo,

@@ -1,0 +1,24 @@
+#pragma once
+// What the settings' cloud work needs of other areas. The application object hands each one over
+// in configuracion::conectar_nube; an area that is not built yet answers through its stand-in.
+#include <string>
+
+namespace configuracion {
+
+// The thread's two graphics steps: values from other PCs put into the games, and this PC's
+// values recorded.
+class GraficosCompartidos {
+public:
+    virtual ~GraficosCompartidos() = default;
+    virtual void poner_pendientes_graficos() = 0;
+    virtual void anotar_valores_graficos() = 0;
+};
+
+// This PC's graphics card model as its hardware profile names it; empty when unknown.
+class GraficaDelEquipo {
+public:
+    virtual ~GraficaDelEquipo() = default;
+    virtual std::string grafica_de_este_pc() = 0;
+};
+
+}  // namespace configuracion

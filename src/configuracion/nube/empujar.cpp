@@ -1,0 +1,124 @@
+// This PC's settings changes pushed over what the other PCs left in the cloud: a three-way merge
+// against the value this PC pushed last, so another PC's change is never undone by this one's
+// stale copy, and the cloud's previous version kept beside the new one.
+#include "configuracion/nube/ajustes_nube.hpp"
+#include "nube/nube.hpp"
+#include "nucleo/diag.hpp"
+
+namespace configuracion {
+
+namespace json = nucleo::json;
+
+namespace {
+
+bool camino_fusionable(const std::vector<std::string>& c) {
+    switch (c.size()) {
+        case 0: return true;
+        case 1: return c[0] == "archivos" || c[0] == "interfaz";
+        case 2: return c[0] == "archivos";
+        case 3:
+            if (c[0] != "archivos") return false;
+            return (c[1] == "clasificados.json" && c[2] == "marcas") ||
+                   (c[1] == "opciones_lanzar.json" && (c[2] == "juegos" || c[2] == "cpu")) ||
+                   (c[1] == "graficos_perfiles.json" && c[2] == "juegos") ||
+                   (c[1] == "perfiles_juego.json" && c[2] == "juegos");
+        default: return false;
+    }
+}
+
+struct Destino {
+    const char* nombre;
+    const char* anterior;
+    bool comun;
+};
+constexpr Destino kDestinos[] = {{"configuracion.json", "configuracion.anterior.json", true},
+                                 {"configuracion-windows.json", "configuracion-windows.anterior.json", false}};
+
+}  // namespace
+
+void juntar_cambios(Json& destino, const Json& base, const Json& local, const std::vector<std::string>& camino) {
+    if (local.is_object() && camino_fusionable(camino)) {
+        if (!destino.is_object()) destino = Json::object();
+        json::Indice indice(destino);
+        auto siguiente = camino;
+        siguiente.emplace_back();
+        for (auto it = local.begin(); it != local.end(); ++it) {
+            static const Json nulo;
+            const Json* b = &nulo;
+            if (base.is_object())
+                if (auto f = base.find(it.key()); f != base.end()) b = &*f;
+            if (json::equivalentes(*b, *it)) continue;
+            siguiente.back() = it.key();
+            juntar_cambios(indice[it.key()], *b, *it, siguiente);
+        }
+        return;
+    }
+    if (!json::equivalentes(base, local)) destino = local;
+}
+
+void sincronizar_con_nube(const Json& copia) {
+    auto estado = leer_estado_nube(nube::local().token.has_value());
+    if (estado.pendiente) return;
+    // A link or disconnect during the pass: the bases belong to an account that is gone.
+    const std::uint64_t generacion = nube::generacion(nube::Ranura::principal);
+    auto partes = separar_copia(copia);
+    // Nothing secret leaves this PC, whatever the files hold.
+    quitar_secretos_copia(partes.comun);
+    quitar_secretos_copia(partes.equipo);
+    bool cambiada = false;
+
+    for (const auto& d : kDestinos) {
+        const Json& local = d.comun ? partes.comun : partes.equipo;
+        auto& base = d.comun ? estado.base_comun : estado.base_sistema;
+        if (base && json::equivalentes(*base, local)) continue;
+
+        auto bytes = nube::bajar_de_nube_conectada(d.nombre);
+        if (!bytes) {
+            nucleo::diag("configuracion", "no se pudo bajar {}: {}", d.nombre, bytes.mensaje());
+            continue;
+        }
+        Json destino = Json::object();
+        if (*bytes) {
+            auto j = json_de_nube(*bytes);
+            if (!j) {
+                nucleo::diag("configuracion", "{} de la nube está dañado: no se sube", d.nombre);
+                continue;
+            }
+            auto separadas = separar_copia(**j);
+            destino = d.comun ? std::move(separadas.comun) : std::move(separadas.equipo);
+            quitar_secretos_copia(destino);
+        }
+        const Json remota = destino;
+        juntar_cambios(destino, base ? *base : Json(nullptr), local, {});
+        if (*bytes && json::equivalentes(destino, remota)) {
+            base = local;
+            cambiada = true;
+            continue;
+        }
+        if (nube::generacion(nube::Ranura::principal) != generacion) return;
+        if (*bytes) {
+            if (auto r = nube::subir_a_nube_conectada(d.anterior, **bytes); !r) {
+                nucleo::diag("configuracion", "no se pudo guardar la anterior de {}: {}", d.nombre, r.mensaje());
+                continue;
+            }
+        }
+        const std::string texto = json::escribir(cabecera(destino), json::Formato::bonito);
+        if (auto r = nube::subir_a_nube_conectada(d.nombre, texto); !r) {
+            nucleo::diag("configuracion", "no se pudo subir {}: {}", d.nombre, r.mensaje());
+            continue;
+        }
+        base = local;
+        cambiada = true;
+    }
+    if (!cambiada) return;
+
+    // Bases recorded only for the account and the decision this pass started with, so a newly
+    // linked account is never taken as agreeing with the old one's settings.
+    auto ahora = leer_estado_nube(nube::local().token.has_value());
+    if (ahora.pendiente || nube::generacion(nube::Ranura::principal) != generacion) return;
+    ahora.base_comun = estado.base_comun;
+    ahora.base_sistema = estado.base_sistema;
+    nube::guardar_configuracion_nube(ahora);
+}
+
+}  // namespace configuracion

@@ -1,0 +1,59 @@
+// The background pass that keeps the settings moving without the user: graphics values in and
+// recorded, the local settings copy refreshed, then the push and the play history.
+#include <mutex>
+
+#include "configuracion/configuracion.hpp"
+#include "configuracion/nube/ajustes_nube.hpp"
+#include "nube/nube.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/reloj.hpp"
+
+namespace configuracion {
+
+namespace json = nucleo::json;
+
+namespace {
+constexpr std::int64_t kAnotarCada = 1800;
+constexpr std::chrono::seconds kPrimera{20};
+constexpr std::chrono::seconds kPausa{120};
+}  // namespace
+
+void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, MemoriaHilo& memoria) {
+    std::lock_guard bloqueo(bloqueo_nube());
+    if (!leer_general().bienvenida) return;
+    graficos.poner_pendientes_graficos();
+    const std::int64_t ahora = nucleo::reloj::segundos_utc();
+    if (ahora >= memoria.ultima_anotacion + kAnotarCada) {
+        memoria.ultima_anotacion = ahora;
+        graficos.anotar_valores_graficos();
+    }
+    auto copia = archivos_de_copia(s.aplicar.procesadores);
+    if (!copia) return;
+
+    std::string compacta = json::escribir(*copia);
+    if (compacta != memoria.ultima_copia) {
+        if (auto ruta = nucleo::ruta_datos("configuracion.json")) {
+            auto r = nucleo::escribir_atomico(*ruta, json::escribir(cabecera(*copia), json::Formato::bonito));
+            if (r) memoria.ultima_copia = std::move(compacta);
+            else nucleo::diag("configuracion", "{}", r.mensaje());
+        }
+    }
+
+    if (!nube::local().token) return;
+    if (leer_estado_nube(true).pendiente) return;
+    sincronizar_con_nube(*copia);
+    if (auto r = sincronizar_nube(false, s.aplicar.horas); !r)
+        nucleo::diag("configuracion", "lo jugado no se pudo juntar con la nube: {}", r.mensaje());
+}
+
+void hilo_sincronizar(std::stop_token parada, const ServiciosNube& s, GraficosCompartidos& graficos) {
+    MemoriaHilo memoria;
+    if (!nucleo::reloj::esperar(parada, kPrimera)) return;
+    for (;;) {
+        pasada_sincronizar(s, graficos, memoria);
+        if (!nucleo::reloj::esperar(parada, kPausa)) return;
+    }
+}
+
+}  // namespace configuracion
