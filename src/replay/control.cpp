@@ -9,6 +9,8 @@
 #include "plataforma/ventana_activa.hpp"
 #include "replay/calculo.hpp"
 #include "replay/carpeta.hpp"
+#include "replay/clip.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "replay/registro.hpp"
 
 namespace replay {
@@ -92,6 +94,8 @@ void anotar(const std::string& linea) {
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
 }
+
+void notificar(const std::string& texto) { (void)plataforma::notificaciones()->mostrar("Replayvyr", texto); }
 
 bool contiene(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
@@ -213,8 +217,14 @@ bool Control::orden(OrdenGrabador o) {
             s->respuesta->cv.notify_all();
         }
         return false;
+    } else if (std::holds_alternative<orden::ClipYa>(o)) {
+        clip_ya();
+        return true;
+    } else if (std::holds_alternative<orden::PocoDisco>(o)) {
+        notificar(idioma::traducir("Queda poco disco: la grabación se parará sola antes de que se llene."));
+        return true;
     } else if (!std::holds_alternative<orden::Revisar>(o) && !std::holds_alternative<orden::Grabar>(o)) {
-        // Clips, pauses, markers and the disk warning work on what runs; they change no target.
+        // Pauses and markers work on what runs; they change no target.
         return true;
     }
     reevaluar();
@@ -363,6 +373,33 @@ void Control::arrancar(const std::string& objetivo, const std::optional<std::str
         hilo_datos(g, celdas, objetivo, desde);
     });
     avisar_interfaz();
+}
+
+void Control::clip_ya() {
+    if (g_.repeticion_activa.load()) {
+        g_.parar_repeticion = true;
+        return;
+    }
+    if (g_.directo_activo.load() && !g_.clips_en_directo.load()) {
+        notificar(idioma::traducir("Mientras emites no se guardan clips: lo tienes apagado en los ajustes de Replayvyr"));
+        return;
+    }
+    if (!activa_ || activa_->sin_buffer || !activa_->captura || !activa_->captura->celdas) {
+        notificar(idioma::traducir("Replayvyr no está grabando: enciéndelo y abre un juego"));
+        return;
+    }
+    PedidoClip p;
+    p.nombre = limpiar_nombre(activa_->nombre);
+    p.carpeta = carpeta_grabaciones(ajustes_) / p.nombre;
+    p.pistas = activa_->captura->pistas;
+    p.almacen = activa_->captura->celdas->almacen;
+    p.tipos_audio = activa_->captura->tipos_audio;
+    p.juego = activa_->nombre;
+    p.segundos = activa_->segundos;
+    p.mkv = ajustes_.contenedor == "mkv";
+    // Never waited for by the orders; only joined when the control thread ends.
+    std::erase_if(clips_, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
+    clips_.emplace_back("replayvyr-clip", [&g = g_, p = std::move(p)](std::stop_token) mutable { hilo_clip(g, std::move(p)); });
 }
 
 std::optional<std::string> Control::objetivo_capturado() const {

@@ -103,6 +103,7 @@ private:
     void parar_captura_activa();
     void arrancar(const std::string& objetivo, const std::optional<std::string>& buffer);
     std::uint32_t segundos_de(const std::string& objetivo) const;
+    void clip_ya();
 
     std::shared_ptr<BibliotecaGrabador> biblioteca_;
     std::shared_ptr<Capturas> capturas_;
@@ -114,6 +115,8 @@ private:
     std::optional<Activa> activa_;
     // The "replayvyr-datos" threads still running; the finished ones are let go at each start.
     std::vector<nucleo::Hilo> datos_;
+    // The clip threads still writing.
+    std::vector<nucleo::Hilo> clips_;
 };
 
 // The thread body ("replayvyr"): runs until `Salir` or until every sender is gone.
