@@ -1,7 +1,8 @@
 // Writing a clip: 30 s of 1920×1080 at 60 fps and 20 Mbit/s with one AAC track, from the replay
 // store into a finished MKV or fragmented MP4, side by side with the ffmpeg command line copying
 // that same clip (`ffmpeg -i <clip> -c copy`), which reads and writes the same samples. Goal: the
-// clip write takes at most as long as the copy.
+// clip write takes at most as long as the copy. Also the time from a clip order's thread taking
+// the order to the user's notice, for the same 30 s.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,7 +10,10 @@
 
 #include <fmt/format.h>
 
+#include "plataforma/notificaciones.hpp"
 #include "replay/almacen.hpp"
+#include "replay/clip.hpp"
+#include "replay/estado.hpp"
 #include "replay/fmp4.hpp"
 
 namespace {
@@ -95,6 +99,43 @@ void BM_ffmpeg_copia(benchmark::State& s) {
     s.SetLabel(mkv ? "mkv" : "mp4");
 }
 BENCHMARK(BM_ffmpeg_copia)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class Avisos final : public plataforma::Notificaciones {
+public:
+    nucleo::Resultado<void> mostrar(const std::string&, const std::string& cuerpo) override {
+        ultimo = cuerpo;
+        return nucleo::hecho();
+    }
+    std::string ultimo;
+};
+
+void BM_clip_ya_hasta_el_aviso(benchmark::State& s) {
+    auto& c = clip();
+    auto avisos = std::make_shared<Avisos>();
+    plataforma::fijar_notificaciones(avisos);
+    replay::Grabador g;
+    replay::PedidoClip p;
+    p.carpeta = fs::temp_directory_path() / "kestrun_perf_clips";
+    p.nombre = "Juego";
+    p.pistas = {"Juego"};
+    p.almacen = c.almacen;
+    p.tipos_audio = std::make_shared<replay::audio::InfoCodecs>(
+        std::vector<std::optional<std::vector<std::uint8_t>>>{std::vector<std::uint8_t>{1}});
+    p.juego = "Juego";
+    p.segundos = kSegundos;
+    for (auto _ : s) {
+        p.mkv = s.range(0) == 1;
+        replay::hilo_clip(g, p);
+        s.PauseTiming();
+        if (avisos->ultimo.rfind("Clip guardado", 0) != 0) s.SkipWithError(avisos->ultimo.c_str());
+        std::error_code ec;
+        fs::remove_all(p.carpeta, ec);
+        s.ResumeTiming();
+    }
+    s.SetLabel(s.range(0) == 1 ? "mkv" : "mp4");
+    plataforma::fijar_notificaciones(nullptr);
+}
+BENCHMARK(BM_clip_ya_hasta_el_aviso)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

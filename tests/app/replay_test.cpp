@@ -3,6 +3,10 @@
 
 #include <thread>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
@@ -134,6 +138,8 @@ TEST_F(Grabador, estado_de_la_pagina_en_una_carpeta_de_datos_nueva) {
     EXPECT_EQ(e["micro_silenciado"], Json(false));
     EXPECT_EQ(e["teclas_escena_ocupadas"], Json::array());
     EXPECT_FALSE(fs::exists(datos / replay::kArchivoAjustes));
+    // AV1 clips can be played exactly when libavcodec has its AV1 decoder.
+    EXPECT_EQ(ok("replay_extensiones"), Json({{"av1", avcodec_find_decoder_by_name("libdav1d") != nullptr}}));
 }
 
 TEST_F(Grabador, guardar_normaliza_escribe_y_contesta_la_pagina) {
