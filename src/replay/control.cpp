@@ -73,6 +73,27 @@ private:
     std::string carpeta_;
 };
 
+class PrimerPlano final : public ObjetivoCaptura {
+public:
+    PrimerPlano(bool seguir, plataforma::Rectangulo fijo) : seguir_(seguir), fijo_(fijo) { r_.monitor = fijo; }
+    RespuestaObjetivo preguntar() override {
+        const auto v = plataforma::lista_ventanas()->delante();
+        if (v && v->pid != 0 && v->pid != static_cast<std::uint32_t>(plataforma::pid_propio())) {
+            r_.encontrado = true;
+            r_.pid = v->pid;
+            r_.monitor = seguir_ && v->area ? monitor_de_ventana(plataforma::monitores()->lista(), *v->area)
+                         : seguir_       ? primario()
+                                         : fijo_;
+        }
+        return r_;
+    }
+
+private:
+    bool seguir_;
+    plataforma::Rectangulo fijo_;
+    RespuestaObjetivo r_;
+};
+
 class PrimeroGuardado final : public ObjetivoCaptura {
 public:
     PrimeroGuardado(std::shared_ptr<ObjetivoCaptura> o, RespuestaObjetivo r) : o_(std::move(o)), r_(r) {}
@@ -169,6 +190,10 @@ plataforma::Rectangulo monitor_de_ventana(const std::vector<plataforma::Monitor>
 }
 
 std::shared_ptr<ObjetivoCaptura> objetivo_juego(std::string carpeta) { return std::make_shared<DeJuego>(std::move(carpeta)); }
+
+std::shared_ptr<ObjetivoCaptura> objetivo_primer_plano(bool seguir, plataforma::Rectangulo fijo) {
+    return std::make_shared<PrimerPlano>(seguir, fijo);
+}
 
 std::shared_ptr<ObjetivoCaptura> primero_guardado(std::shared_ptr<ObjetivoCaptura> objetivo, RespuestaObjetivo primera) {
     return std::make_shared<PrimeroGuardado>(std::move(objetivo), primera);

@@ -8,6 +8,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/monitores_falsos.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/control.hpp"
 #include "replay/estado.hpp"
@@ -390,6 +391,57 @@ TEST_F(ClipDelControl, el_clip_del_juego_en_marcha_y_el_de_un_buffer_vacio) {
     EXPECT_EQ(ruta.parent_path(), replay::carpeta_grabaciones(replay::leer_ajustes()) / "Juego A");
     EXPECT_EQ(ruta.extension(), ".mkv");
     EXPECT_TRUE(fs::is_regular_file(ruta));
+}
+
+}  // namespace
+}  // namespace prueba_control
+
+namespace prueba_control {
+namespace {
+
+class VentanasFijas final : public plataforma::ListaVentanas {
+public:
+    std::optional<std::vector<plataforma::VentanaSuperior>> ventanas() override { return std::nullopt; }
+    std::optional<plataforma::VentanaDelante> delante() override { return ahora; }
+    std::optional<plataforma::VentanaDelante> ahora;
+};
+
+// The TV's target: the program in front, kept while the application itself (or nothing) is.
+TEST(ObjetivoPrimerPlano, sigue_al_programa_de_delante_y_no_a_la_aplicacion) {
+    plataforma::prueba::Maquina maquina;
+    const auto propio = static_cast<std::uint32_t>(plataforma::pid_propio());
+    auto ventanas = std::make_shared<VentanasFijas>();
+    auto monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
+    std::vector<plataforma::Monitor> lista(2);
+    lista[0].area = {0, 0, 1920, 1080};
+    lista[0].primario = true;
+    lista[1].area = {1920, 0, 2560, 1440};
+    monitores->fijar(lista);
+    plataforma::fijar_lista_ventanas(ventanas);
+    plataforma::fijar_monitores(monitores);
+    const plataforma::Rectangulo fijo{0, 0, 1920, 1080};
+    auto sigue = replay::objetivo_primer_plano(true, fijo);
+    auto quieto = replay::objetivo_primer_plano(false, fijo);
+
+    auto r = sigue->preguntar();
+    EXPECT_FALSE(r.encontrado) << "nothing in front yet";
+    EXPECT_EQ(r.monitor, fijo);
+    ventanas->ahora = plataforma::VentanaDelante{7, 900, plataforma::Rectangulo{2000, 100, 800, 600}};
+    r = sigue->preguntar();
+    EXPECT_TRUE(r.encontrado);
+    EXPECT_EQ(r.pid, 900u);
+    EXPECT_EQ(r.monitor, lista[1].area);
+    EXPECT_EQ(quieto->preguntar().monitor, fijo) << "a fixed monitor does not follow the window";
+    // The application's own window in front, then none: the last program stays the answer.
+    ventanas->ahora = plataforma::VentanaDelante{8, propio, plataforma::Rectangulo{0, 0, 800, 600}};
+    EXPECT_EQ(sigue->preguntar().pid, 900u);
+    ventanas->ahora.reset();
+    EXPECT_EQ(sigue->preguntar().monitor, lista[1].area);
+    ventanas->ahora = plataforma::VentanaDelante{9, 0, plataforma::Rectangulo{0, 0, 800, 600}};
+    EXPECT_EQ(sigue->preguntar().pid, 900u) << "a window that names no process";
+
+    plataforma::fijar_lista_ventanas(nullptr);
+    plataforma::fijar_monitores(nullptr);
 }
 
 }  // namespace
