@@ -26,8 +26,8 @@ paquetes=(
   # the recorder's screen capture on X11: shared-memory pictures, damage reports, the pointer's image
   libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev
   # perf/ compares the encoders with the ffmpeg command line; tests check written files with ffprobe;
-  # the capture test splits one Xvfb screen into two monitors with xrandr
-  ffmpeg x11-xserver-utils
+  # the capture test splits one Xvfb screen into two monitors with xrandr; mkvinfo reads the clips
+  ffmpeg x11-xserver-utils mkvtoolnix
   # faces for every language the page ships: Chinese and Japanese (Noto CJK), Arabic (Noto core);
   # a fresh desktop may have none of them and draws those labels as empty boxes
   fonts-noto-cjk fonts-noto-core

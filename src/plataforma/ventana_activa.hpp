@@ -38,12 +38,22 @@ struct VentanaSuperior {
     bool con_dueno = false;          // it belongs to another window (a dialog, a tool window)
 };
 
+// The window the player has in front (the window manager's active window).
+struct VentanaDelante {
+    std::uint32_t id = 0;
+    std::uint32_t pid = 0;  // 0 when the window does not say
+    std::optional<Rectangulo> area;
+    bool operator==(const VentanaDelante&) const = default;
+};
+
 class ListaVentanas {
 public:
     virtual ~ListaVentanas() = default;
     // Every top-level window in the desktop's order; nothing when they cannot be listed (no
     // display, no window manager list). Never an error.
     virtual std::optional<std::vector<VentanaSuperior>> ventanas() = 0;
+    // The active window; nothing without one, without a display or on the desktop itself.
+    virtual std::optional<VentanaDelante> delante() { return std::nullopt; }
 };
 
 std::shared_ptr<ListaVentanas> lista_ventanas();

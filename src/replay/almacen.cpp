@@ -23,6 +23,8 @@ namespace {
 
 // Copies hold the lock for at most this many samples, so capture threads are never kept waiting.
 constexpr std::size_t kLoteCopia = 20'000;
+// Enough for a clip copied across a few quick encoder restarts.
+constexpr std::size_t kDescripcionesGuardadas = 8;
 
 // `texto` holds {ruta} and {error}; translated here because the store's first error reaches the
 // user as it is kept.
@@ -301,6 +303,35 @@ nucleo::Resultado<std::vector<Muestra>> copiar_ultimos(AlmacenCompartido& a, std
             if (g->muestras[i].tiempo >= k) lista.push_back(g->muestras[i]);
         absoluta = g->descartadas + hasta;
     }
+}
+
+void poner_descripcion(Almacen& a, const std::vector<std::uint8_t>& descripcion) {
+    auto it = a.descripciones.find(a.epoca);
+    if (it != a.descripciones.end()) {
+        if (it->second == descripcion) return;
+        ++a.epoca;
+    }
+    a.descripciones[a.epoca] = descripcion;
+    while (a.descripciones.size() > kDescripcionesGuardadas) a.descripciones.erase(a.descripciones.begin());
+}
+
+nucleo::Resultado<CopiaClip> copiar_para_clip(AlmacenCompartido& a, std::int64_t lapso) {
+    auto lista = copiar_ultimos(a, lapso);
+    if (!lista) return lista.error();
+    CopiaClip c;
+    if (lista->empty()) return c;
+    std::uint32_t epoca = 0;
+    for (const auto& m : *lista) epoca = std::max(epoca, m.epoca);
+    const auto clave = std::find_if(lista->begin(), lista->end(),
+                                    [&](const Muestra& m) { return m.epoca == epoca && m.pista == 0 && m.clave; });
+    if (clave == lista->end()) return c;
+    const std::int64_t desde = clave->tiempo;
+    for (auto it = lista->begin(); it != lista->end(); ++it)
+        if (it->epoca == epoca && (it >= clave || (it->pista != 0 && it->tiempo >= desde))) c.muestras.push_back(std::move(*it));
+    auto g = a.cerrojo.bloquear();
+    if (g.envenenado()) return nucleo::fallo(idioma::traducir("El búfer de repetición dejó de funcionar tras un fallo"));
+    if (auto d = g->descripciones.find(epoca); d != g->descripciones.end()) c.descripcion = d->second;
+    return c;
 }
 
 std::vector<Muestra> tomar_captura(Almacen& a) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -35,7 +36,7 @@ struct Muestra {
     std::uint32_t epoca = 0;
     std::uint8_t pista = 0;     // 0 video, n audio track n
     std::uint8_t clave = 0;
-    std::uint8_t de_archivo = 0;
+    std::uint8_t empaquetada = 0;  // already in container form (read from a clip)
 };
 
 // A chunk: a memory buffer, a chunk file it writes, or an existing clip it only reads.
@@ -67,6 +68,9 @@ struct Almacen {
     std::int64_t ultimo_video = 0;
     std::uint64_t descartadas = 0;
     std::uint32_t epoca = 0;
+    // The video encoder's output description of each recent epoch, set with the epoch's first
+    // video sample under this same lock, so a clip never pairs samples with another encoder's.
+    std::map<std::uint32_t, std::vector<std::uint8_t>> descripciones;
 };
 
 // One store shared by the capture threads, clip saving and the status copy.
@@ -96,6 +100,18 @@ nucleo::Resultado<std::vector<std::uint8_t>> leer_trozo(const Muestra& m);
 // Every sample timed at or after the newest key frame at least `lapso` older than the newest
 // video, in push order; samples pushed while copying are included.
 nucleo::Resultado<std::vector<Muestra>> copiar_ultimos(AlmacenCompartido& a, std::int64_t lapso);
+
+// Records the description of the encoder whose samples follow: a description other than the
+// current epoch's starts a new epoch. The caller holds the store's lock.
+void poner_descripcion(Almacen& a, const std::vector<std::uint8_t>& descripcion);
+
+// What a clip is made of: the last `lapso` of the store, reduced to the newest epoch from its
+// first video key frame, with that epoch's description (none when it has none).
+struct CopiaClip {
+    std::vector<Muestra> muestras;
+    std::optional<std::vector<std::uint8_t>> descripcion;
+};
+nucleo::Resultado<CopiaClip> copiar_para_clip(AlmacenCompartido& a, std::int64_t lapso);
 
 // The recording writer's pass: what was collected, leaving collection running.
 std::vector<Muestra> tomar_captura(Almacen& a);

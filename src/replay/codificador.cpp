@@ -276,6 +276,7 @@ void guardar_salida_video(const AVPacket& p, std::int64_t duracion_cuadro, const
     const std::int64_t duracion = p.duration > 0 ? p.duration : duracion_cuadro;
     auto g = almacen.cerrojo.bloquear();
     if (g.envenenado()) return;
+    almacen::poner_descripcion(*g, descripcion);
     (void)almacen::meter_muestra(*g, 0, tiempo, duracion, (p.flags & AV_PKT_FLAG_KEY) != 0,
                                  {p.data, static_cast<std::size_t>(p.size)});
 }

@@ -10,6 +10,7 @@
 #include "replay/calculo.hpp"
 #include "replay/carpeta.hpp"
 #include "replay/conectar.hpp"
+#include "replay/decodificador.hpp"
 #include "replay/estado.hpp"
 #include "replay/mando.hpp"
 #include "replay/registro.hpp"
@@ -88,6 +89,9 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         if (!activo) return activo.error();
         return orden_nula(orden::Probar{*activo});
     });
+
+    // Opening a decoder takes a moment: off the page's thread.
+    d.asincrono("replay_extensiones", [](Llamada&) -> Resultado<Json> { return Json{{"av1", hay_av1()}}; });
 
     d.sincrono("replay_registro", [](Llamada&) -> Resultado<Json> { return Json(texto_registro()); });
     d.sincrono("replay_registro_borrar", [](Llamada&) -> Resultado<Json> {

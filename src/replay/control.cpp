@@ -9,6 +9,8 @@
 #include "plataforma/ventana_activa.hpp"
 #include "replay/calculo.hpp"
 #include "replay/carpeta.hpp"
+#include "replay/clip.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "replay/registro.hpp"
 
 namespace replay {
@@ -71,6 +73,27 @@ private:
     std::string carpeta_;
 };
 
+class PrimerPlano final : public ObjetivoCaptura {
+public:
+    PrimerPlano(bool seguir, plataforma::Rectangulo fijo) : seguir_(seguir), fijo_(fijo) { r_.monitor = fijo; }
+    RespuestaObjetivo preguntar() override {
+        const auto v = plataforma::lista_ventanas()->delante();
+        if (v && v->pid != 0 && v->pid != static_cast<std::uint32_t>(plataforma::pid_propio())) {
+            r_.encontrado = true;
+            r_.pid = v->pid;
+            r_.monitor = seguir_ && v->area ? monitor_de_ventana(plataforma::monitores()->lista(), *v->area)
+                         : seguir_       ? primario()
+                                         : fijo_;
+        }
+        return r_;
+    }
+
+private:
+    bool seguir_;
+    plataforma::Rectangulo fijo_;
+    RespuestaObjetivo r_;
+};
+
 class PrimeroGuardado final : public ObjetivoCaptura {
 public:
     PrimeroGuardado(std::shared_ptr<ObjetivoCaptura> o, RespuestaObjetivo r) : o_(std::move(o)), r_(r) {}
@@ -92,6 +115,8 @@ void anotar(const std::string& linea) {
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
 }
+
+void notificar(const std::string& texto) { (void)plataforma::notificaciones()->mostrar("Replayvyr", texto); }
 
 bool contiene(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
@@ -166,6 +191,10 @@ plataforma::Rectangulo monitor_de_ventana(const std::vector<plataforma::Monitor>
 
 std::shared_ptr<ObjetivoCaptura> objetivo_juego(std::string carpeta) { return std::make_shared<DeJuego>(std::move(carpeta)); }
 
+std::shared_ptr<ObjetivoCaptura> objetivo_primer_plano(bool seguir, plataforma::Rectangulo fijo) {
+    return std::make_shared<PrimerPlano>(seguir, fijo);
+}
+
 std::shared_ptr<ObjetivoCaptura> primero_guardado(std::shared_ptr<ObjetivoCaptura> objetivo, RespuestaObjetivo primera) {
     return std::make_shared<PrimeroGuardado>(std::move(objetivo), primera);
 }
@@ -213,8 +242,14 @@ bool Control::orden(OrdenGrabador o) {
             s->respuesta->cv.notify_all();
         }
         return false;
+    } else if (std::holds_alternative<orden::ClipYa>(o)) {
+        clip_ya();
+        return true;
+    } else if (std::holds_alternative<orden::PocoDisco>(o)) {
+        notificar(idioma::traducir("Queda poco disco: la grabación se parará sola antes de que se llene."));
+        return true;
     } else if (!std::holds_alternative<orden::Revisar>(o) && !std::holds_alternative<orden::Grabar>(o)) {
-        // Clips, pauses, markers and the disk warning work on what runs; they change no target.
+        // Pauses and markers work on what runs; they change no target.
         return true;
     }
     reevaluar();
@@ -363,6 +398,33 @@ void Control::arrancar(const std::string& objetivo, const std::optional<std::str
         hilo_datos(g, celdas, objetivo, desde);
     });
     avisar_interfaz();
+}
+
+void Control::clip_ya() {
+    if (g_.repeticion_activa.load()) {
+        g_.parar_repeticion = true;
+        return;
+    }
+    if (g_.directo_activo.load() && !g_.clips_en_directo.load()) {
+        notificar(idioma::traducir("Mientras emites no se guardan clips: lo tienes apagado en los ajustes de Replayvyr"));
+        return;
+    }
+    if (!activa_ || activa_->sin_buffer || !activa_->captura || !activa_->captura->celdas) {
+        notificar(idioma::traducir("Replayvyr no está grabando: enciéndelo y abre un juego"));
+        return;
+    }
+    PedidoClip p;
+    p.nombre = limpiar_nombre(activa_->nombre);
+    p.carpeta = carpeta_grabaciones(ajustes_) / p.nombre;
+    p.pistas = activa_->captura->pistas;
+    p.almacen = activa_->captura->celdas->almacen;
+    p.tipos_audio = activa_->captura->tipos_audio;
+    p.juego = activa_->nombre;
+    p.segundos = activa_->segundos;
+    p.mkv = ajustes_.contenedor == "mkv";
+    // Never waited for by the orders; only joined when the control thread ends.
+    std::erase_if(clips_, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
+    clips_.emplace_back("replayvyr-clip", [&g = g_, p = std::move(p)](std::stop_token) mutable { hilo_clip(g, std::move(p)); });
 }
 
 std::optional<std::string> Control::objetivo_capturado() const {

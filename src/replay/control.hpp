@@ -59,6 +59,10 @@ std::optional<plataforma::VentanaSuperior> ventana_del_juego(const std::vector<p
 // The monitor a window is on: the one it overlaps most; the primary when it overlaps none.
 plataforma::Rectangulo monitor_de_ventana(const std::vector<plataforma::Monitor>& monitores,
                                           const plataforma::Rectangulo& ventana);
+// For the TV: the program in front, wherever it is. The last other program's window stays the
+// answer while the application's own window (or none) is in front; its monitor is the window's
+// when `seguir`, else `fijo`.
+std::shared_ptr<ObjetivoCaptura> objetivo_primer_plano(bool seguir, plataforma::Rectangulo fijo);
 // Answers `primera` to the first question, then asks `objetivo`.
 std::shared_ptr<ObjetivoCaptura> primero_guardado(std::shared_ptr<ObjetivoCaptura> objetivo, RespuestaObjetivo primera);
 
@@ -103,6 +107,7 @@ private:
     void parar_captura_activa();
     void arrancar(const std::string& objetivo, const std::optional<std::string>& buffer);
     std::uint32_t segundos_de(const std::string& objetivo) const;
+    void clip_ya();
 
     std::shared_ptr<BibliotecaGrabador> biblioteca_;
     std::shared_ptr<Capturas> capturas_;
@@ -114,6 +119,8 @@ private:
     std::optional<Activa> activa_;
     // The "replayvyr-datos" threads still running; the finished ones are let go at each start.
     std::vector<nucleo::Hilo> datos_;
+    // The clip threads still writing.
+    std::vector<nucleo::Hilo> clips_;
 };
 
 // The thread body ("replayvyr"): runs until `Salir` or until every sender is gone.

@@ -173,3 +173,9 @@ bool probar_decodificador(codificador::Codec codec) {
 }
 
 }  // namespace replay::editor
+
+namespace replay {
+
+bool hay_av1() { return editor::probar_decodificador(codificador::Codec::Av1); }
+
+}  // namespace replay

@@ -81,3 +81,10 @@ nucleo::Resultado<Salida> recibir_imagen(Decodificador& d);
 bool probar_decodificador(codificador::Codec codec);
 
 }  // namespace replay::editor
+
+namespace replay {
+
+// Whether this machine can play AV1 clips: libdav1d opens at 1920 × 1080.
+bool hay_av1();
+
+}  // namespace replay

@@ -10,6 +10,8 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/sonido.hpp"
+#include "plataforma/ventana_activa.hpp"
+#include "replay/control.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
 #include "replay/video.hpp"
@@ -70,6 +72,7 @@ namespace {
 constexpr std::uint32_t kMaxVeces = 5;
 constexpr auto kEsperaTrasFallo = std::chrono::seconds(10);
 constexpr int kMaxPadres = 64;
+constexpr auto kTapadoTras = std::chrono::milliseconds(300);
 }  // namespace
 
 Decision decidir(audio::FuenteAudio tipo, const Situacion& s) {
@@ -104,6 +107,50 @@ std::optional<std::uint32_t> proceso_discord(const std::vector<plataforma::Proce
         if (padre == por_pid.end() || padre->second == &p || !es_discord(padre->second->nombre))
             return static_cast<std::uint32_t>(p.pid);
     }
+    return std::nullopt;
+}
+
+std::optional<bool> revisar_tapado(Tapado& t, bool escritorio, bool directo, bool encontrado, std::uint32_t pid_juego,
+                                   const std::optional<plataforma::VentanaDelante>& delante,
+                                   const plataforma::Rectangulo& monitor, const std::vector<plataforma::Monitor>& monitores,
+                                   const std::function<const std::vector<plataforma::Proceso>&()>& procesos,
+                                   nucleo::reloj::Mono::time_point ahora) {
+    if (escritorio) {
+        t.desde.reset();
+        return false;
+    }
+    if (!directo) {
+        if (!t.desde) return std::nullopt;
+        t.desde.reset();
+        return false;
+    }
+    if (!encontrado || !delante || !delante->area) return std::nullopt;
+    if (monitor_de_ventana(monitores, *delante->area) != monitor) {
+        t.desde.reset();
+        return false;
+    }
+    const std::pair<std::uint32_t, std::uint32_t> par{delante->id, pid_juego};
+    if (t.juzgada != par) {
+        t.juzgada = par;
+        t.es_juego = delante->pid == pid_juego;
+        if (!t.es_juego && delante->pid != 0) {
+            std::unordered_map<std::uint32_t, std::uint32_t> padres;
+            for (const auto& p : procesos()) padres.emplace(static_cast<std::uint32_t>(p.pid), static_cast<std::uint32_t>(p.padre));
+            std::uint32_t actual = delante->pid;
+            for (int i = 0; i < kMaxPadres && !t.es_juego; ++i) {
+                auto it = padres.find(actual);
+                if (it == padres.end() || it->second == 0 || it->second == actual) break;
+                actual = it->second;
+                t.es_juego = actual == pid_juego;
+            }
+        }
+    }
+    if (t.es_juego) {
+        t.desde.reset();
+        return false;
+    }
+    if (!t.desde) t.desde = ahora;
+    if (ahora - *t.desde >= kTapadoTras) return true;
     return std::nullopt;
 }
 
@@ -221,6 +268,7 @@ public:
             parar_fuente(f);
             conservar_sesiones(f, {});
         }
+        if (v_.grabador && g_.juego_tapado.exchange(false)) avisar_interfaz();
     }
 
 private:
@@ -250,7 +298,22 @@ private:
             if (d.modo == Modo::Sesiones) sesiones(f, d);
             else unica(f, d);
         }
+        if (v_.grabador) revisar_tapado();
         if (n % 10 == 0) estado_captura(n);
+    }
+
+    void revisar_tapado() {
+        const bool directo = g_.directo_activo.load();
+        std::optional<plataforma::VentanaDelante> delante;
+        std::vector<plataforma::Monitor> monitores;
+        if (directo && encontrado_ && !v_.escritorio) {
+            delante = plataforma::lista_ventanas()->delante();
+            monitores = plataforma::monitores()->lista();
+        }
+        const auto v = vigia::revisar_tapado(
+            tapado_, v_.escritorio, directo, encontrado_, pid_juego_, delante, monitor_de_clave(v_.celdas->monitor), monitores,
+            [this]() -> const std::vector<plataforma::Proceso>& { return procesos(); }, nucleo::reloj::monotono());
+        if (v && g_.juego_tapado.exchange(*v) != *v) avisar_interfaz();
     }
 
     const std::vector<plataforma::Proceso>& procesos() {
@@ -394,6 +457,7 @@ private:
     bool encontrado_ = false;
     std::optional<std::string> error_mostrado_;
     std::optional<std::string> frase_disco_;
+    vigia::Tapado tapado_;
 };
 
 }  // namespace

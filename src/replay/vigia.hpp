@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -18,6 +19,7 @@
 #include "nucleo/reloj.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/procesos.hpp"
+#include "plataforma/ventana_activa.hpp"
 #include "replay/audio_fuentes.hpp"
 
 namespace plataforma {
@@ -99,6 +101,22 @@ FalloFuente con_fallo(const std::optional<FalloFuente>& f, std::uint32_t objetiv
 std::vector<std::uint32_t> procesos_a_capturar(const std::vector<std::uint32_t>& sesiones,
                                                const std::vector<std::uint32_t>& raices,
                                                const std::vector<plataforma::Proceso>& lista);
+
+// The covering-window check of a stream: since when another program's window has been in front
+// of the game, and the last window judged (for the game process it was judged against).
+struct Tapado {
+    std::optional<nucleo::reloj::Mono::time_point> desde;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> juzgada;
+    bool es_juego = false;
+};
+// One tick of the check: the value `juego_tapado` must take, or nothing to leave it. Another
+// program's window in front of the game on the captured monitor covers it once it has stayed
+// there 300 ms; the game's own windows (its process or one it started) never do.
+std::optional<bool> revisar_tapado(Tapado& t, bool escritorio, bool directo, bool encontrado, std::uint32_t pid_juego,
+                                   const std::optional<plataforma::VentanaDelante>& delante,
+                                   const plataforma::Rectangulo& monitor, const std::vector<plataforma::Monitor>& monitores,
+                                   const std::function<const std::vector<plataforma::Proceso>&()>& procesos,
+                                   nucleo::reloj::Mono::time_point ahora);
 
 }  // namespace vigia
 

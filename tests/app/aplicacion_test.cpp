@@ -134,6 +134,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"estados_actualizacion", Json::object()},
         {"estres_capacidades", Json::object()},
         {"replay_calcular", {{"ajustes", Json::object()}, {"segundos", 30}}},
+        {"replay_extensiones", Json::object()},
         {"replay_clip_ya", Json::object()},
         {"replay_elegir_carpeta", Json::object()},
         {"replay_estado", Json::object()},

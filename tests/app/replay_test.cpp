@@ -3,6 +3,10 @@
 
 #include <thread>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
@@ -13,6 +17,8 @@
 #include "plataforma/mandos.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/almacen.hpp"
 #include "replay/codificador.hpp"
@@ -82,7 +88,14 @@ TEST_F(Grabador, el_arranque_quita_la_carpeta_temporal_sin_seguir_enlaces_y_abre
     // The control thread took the receiving end at start-up, and it acts on the page's orders:
     // test mode captures the desktop with a buffer, and turning it off stops the capture.
     EXPECT_FALSE(replay::tomar_receptor());
+    // A clip order with nothing captured tells the user why no clip was saved.
+    auto avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+    plataforma::fijar_notificaciones(avisos);
     EXPECT_EQ(ok("replay_clip_ya"), Json(nullptr));
+    for (int i = 0; i < 3000 && avisos->mostradas().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(avisos->mostradas(), (std::vector<plataforma::prueba::Notificacion>{
+                                       {"Replayvyr", "Replayvyr no está grabando: enciéndelo y abre un juego"}}));
+    plataforma::fijar_notificaciones(nullptr);
     EXPECT_EQ(ok("replay_pausar"), Json(nullptr));
     EXPECT_EQ(ok("replay_probar", {{"activo", true}}), Json(nullptr));
     auto esperar = [&](auto cond) {
@@ -125,6 +138,8 @@ TEST_F(Grabador, estado_de_la_pagina_en_una_carpeta_de_datos_nueva) {
     EXPECT_EQ(e["micro_silenciado"], Json(false));
     EXPECT_EQ(e["teclas_escena_ocupadas"], Json::array());
     EXPECT_FALSE(fs::exists(datos / replay::kArchivoAjustes));
+    // AV1 clips can be played exactly when libavcodec has its AV1 decoder.
+    EXPECT_EQ(ok("replay_extensiones"), Json({{"av1", avcodec_find_decoder_by_name("libdav1d") != nullptr}}));
 }
 
 TEST_F(Grabador, guardar_normaliza_escribe_y_contesta_la_pagina) {

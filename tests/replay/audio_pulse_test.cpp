@@ -9,6 +9,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "apoyo/pulse_privado.hpp"
@@ -17,6 +18,7 @@ extern "C" {
 #include "replay/audio_fuentes.hpp"
 #include "replay/audio_mezcla.hpp"
 #include "replay/audio_salida.hpp"
+#include "replay/clip.hpp"
 #include "replay/estado.hpp"
 #include "replay/video.hpp"
 #include "replay/vigia.hpp"
@@ -408,6 +410,91 @@ TEST_F(SonidoReal, silenciar_la_salida_por_defecto_y_recuperarla_tras_un_cierre_
     EXPECT_EQ(estado(), "Mute: no\n");
     EXPECT_FALSE(std::filesystem::exists(servidor.carpeta() / au::kMarcaSilencio));
     plataforma::fijar_sonido(nullptr);
+}
+
+
+std::string salida_de(const std::string& orden) {
+    std::string r;
+    FILE* p = ::popen(orden.c_str(), "r");
+    if (!p) return r;
+    char b[4096];
+    while (auto n = std::fread(b, 1, sizeof b, p)) r.append(b, n);
+    ::pclose(p);
+    return r;
+}
+
+// A real capture of a screen with the microphone's tone, saved as both clip containers: ffprobe
+// finds H.264 and two AAC tracks of the expected length with a key frame first, and mkvinfo reads
+// the Matroska file.
+TEST_F(SonidoReal, un_clip_de_una_captura_real_lo_leen_ffprobe_y_mkvinfo) {
+    if (!apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb missing";
+    if (!apoyo_x11::hay_programa("ffprobe")) GTEST_SKIP() << "ffprobe missing";
+    apoyo_x11::Xvfb x(std::nullopt, "320x240x24");
+    ASSERT_FALSE(x.nombre().empty());
+    std::optional<std::string> antes;
+    if (const char* d = std::getenv("DISPLAY")) antes = d;
+    setenv("DISPLAY", x.nombre().c_str(), 1);
+    plataforma::fijar_sonido(plataforma::sonido_pulse());
+    struct Fijo final : replay::ObjetivoCaptura {
+        replay::RespuestaObjetivo preguntar() override { return {false, 0, {0, 0, 320, 240}}; }
+    };
+    replay::ArranqueCaptura a;
+    a.peticion.ancho = 320;
+    a.peticion.alto = 240;
+    a.peticion.fps = 15;
+    a.peticion.qp_constante = true;
+    a.fuentes = {0, 2};
+    a.segundos = 30;
+    auto h = replay::arrancar_grabador(a, std::make_shared<Fijo>());
+    ASSERT_TRUE(h.ok()) << h.mensaje();
+    {
+        MicroDeTubo micro(servidor.fifo_micro(), 750, 0.3f, 3000ms);
+        esperar_hasta([&] { return micro.terminado(); }, 20s);
+    }
+    const auto c = (*h)->celdas;
+    const std::int64_t hasta = au::tiempo_mf() - c->inicio + 4'000'000;
+    esperar_hasta([&] { return au::tiempo_mf() - c->inicio > hasta; }, 5s);
+
+    replay::PedidoClip p;
+    p.carpeta = servidor.carpeta() / "clips";
+    p.nombre = "Prueba";
+    p.pistas = (*h)->pistas;
+    p.almacen = c->almacen;
+    p.tipos_audio = (*h)->tipos_audio;
+    p.juego = "Prueba";
+    p.segundos = 30;
+    std::vector<std::pair<std::filesystem::path, std::uint32_t>> clips;
+    for (bool mkv : {true, false}) {
+        p.mkv = mkv;
+        auto r = replay::guardar_clip_de(p);
+        ASSERT_TRUE(r.ok()) << r.mensaje();
+        clips.emplace_back(r->ruta, r->segundos);
+    }
+    h->reset();
+    plataforma::fijar_sonido(nullptr);
+    if (antes) setenv("DISPLAY", antes->c_str(), 1);
+    else unsetenv("DISPLAY");
+
+    for (const auto& [ruta, segundos] : clips) {
+        SCOPED_TRACE(ruta.string());
+        EXPECT_GE(segundos, 3u);
+        const std::string q = "'" + ruta.string() + "'";
+        const std::string flujos =
+            salida_de("ffprobe -v error -show_entries stream=codec_type,codec_name -of csv=p=0 " + q + " 2>&1");
+        EXPECT_EQ(flujos, "h264,video\naac,audio\naac,audio\n");
+        const double largo = std::atof(salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q).c_str());
+        EXPECT_NEAR(largo, segundos, 1.0);
+        const std::string claves =
+            salida_de("ffprobe -v error -select_streams v -show_entries packet=flags -of csv=p=0 " + q + " | head -n 1");
+        EXPECT_EQ(claves.substr(0, 1), "K");
+        EXPECT_EQ(salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");
+        if (ruta.extension() == ".mkv" && apoyo_x11::hay_programa("mkvinfo")) {
+            const std::string info = salida_de("mkvinfo " + q + " 2>&1");
+            EXPECT_NE(info.find("V_MPEG4/ISO/AVC"), std::string::npos) << info;
+            EXPECT_NE(info.find("A_AAC"), std::string::npos);
+            EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+        }
+    }
 }
 
 }  // namespace prueba_pulse

@@ -8,14 +8,20 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/monitores_falsos.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/control.hpp"
 #include "replay/estado.hpp"
+#include "replay/almacen.hpp"
+#include "replay/carpeta.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "muestras_falsas.hpp"
 
 namespace prueba_control {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 class BibliotecaFija final : public replay::BibliotecaGrabador {
 public:
@@ -299,6 +305,143 @@ TEST_F(ControlGrabador, salir_para_la_captura_y_responde) {
     }
     hilo.join();
     EXPECT_EQ(capturas_->pedidas.size(), 1u);
+}
+
+}  // namespace
+}  // namespace prueba_control
+
+namespace prueba_control {
+namespace {
+
+// The clip order: what it says when no clip can be made, and a clip of the running capture
+// written by its own thread into the game's folder.
+class ClipDelControl : public ControlGrabador {
+protected:
+    void SetUp() override {
+        ControlGrabador::SetUp();
+        plataforma::fijar_notificaciones(notas_);
+    }
+    void TearDown() override { plataforma::fijar_notificaciones(nullptr); }
+    std::vector<std::string> cuerpos() {
+        std::vector<std::string> r;
+        for (const auto& n : notas_->mostradas()) {
+            EXPECT_EQ(n.titulo, "Replayvyr");
+            r.push_back(n.cuerpo);
+        }
+        return r;
+    }
+    // Ends the control thread's state, which joins the clip threads still writing.
+    void terminar() { c_.reset(); }
+
+    std::shared_ptr<plataforma::prueba::NotificacionesGrabadas> notas_ =
+        std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+};
+
+TEST_F(ClipDelControl, sin_captura_en_directo_o_durante_una_repeticion) {
+    ajustes(true);
+    control().orden(replay::orden::ClipYa{});
+    g_->directo_activo = true;
+    control().orden(replay::orden::ClipYa{});
+    g_->clips_en_directo = true;
+    control().orden(replay::orden::ClipYa{});
+    control().orden(replay::orden::PocoDisco{});
+    EXPECT_EQ(cuerpos(), (std::vector<std::string>{
+                             "Replayvyr no está grabando: enciéndelo y abre un juego",
+                             "Mientras emites no se guardan clips: lo tienes apagado en los ajustes de Replayvyr",
+                             "Replayvyr no está grabando: enciéndelo y abre un juego",
+                             "Queda poco disco: la grabación se parará sola antes de que se llene."}));
+    // While a replay runs in the stream the order ends it and saves nothing.
+    g_->repeticion_activa = true;
+    control().orden(replay::orden::ClipYa{});
+    EXPECT_TRUE(g_->parar_repeticion.load());
+    EXPECT_EQ(cuerpos().size(), 4u);
+}
+
+TEST_F(ClipDelControl, el_clip_del_juego_en_marcha_y_el_de_un_buffer_vacio) {
+    ajustes(true);
+    control().orden(replay::orden::Juegos{{"a"}});
+    control().orden(replay::orden::ClipYa{});
+    terminar();
+    EXPECT_EQ(cuerpos(), (std::vector<std::string>{"No se pudo guardar el clip: Todavía no hay nada grabado"}));
+
+    control().orden(replay::orden::Juegos{{"a"}});
+    auto medida = *g_->almacen_actual.bloquear();
+    auto almacen = std::dynamic_pointer_cast<replay::almacen::AlmacenCompartido>(medida);
+    ASSERT_TRUE(almacen);
+    {
+        auto g = almacen->cerrojo.bloquear();
+        replay::almacen::poner_descripcion(*g, muestras_falsas::descripcion_h264());
+        for (int i = 0; i < 30; ++i) {
+            const auto b = i == 0 ? muestras_falsas::clave_h264() : muestras_falsas::no_clave_h264();
+            ASSERT_TRUE(replay::almacen::meter_muestra(*g, 0, i * 10'000'000 / 30, 10'000'000 / 30, i == 0, b).ok());
+        }
+    }
+    // The game closes: its last moments can still be clipped during the grace.
+    control().orden(replay::orden::Juegos{{}});
+    ASSERT_TRUE(control().en_gracia());
+    control().orden(replay::orden::ClipYa{});
+    terminar();
+    const auto c = cuerpos();
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c[1], "Clip guardado: Juego A (1 s)");
+    EXPECT_EQ(*g_->aviso.bloquear()->texto, "Clip guardado (1 s)");
+    auto e = g_->estado.bloquear();
+    ASSERT_TRUE(*e && (*e)->ultimo_clip);
+    const fs::path ruta = *(*e)->ultimo_clip;
+    EXPECT_EQ(ruta.parent_path(), replay::carpeta_grabaciones(replay::leer_ajustes()) / "Juego A");
+    EXPECT_EQ(ruta.extension(), ".mkv");
+    EXPECT_TRUE(fs::is_regular_file(ruta));
+}
+
+}  // namespace
+}  // namespace prueba_control
+
+namespace prueba_control {
+namespace {
+
+class VentanasFijas final : public plataforma::ListaVentanas {
+public:
+    std::optional<std::vector<plataforma::VentanaSuperior>> ventanas() override { return std::nullopt; }
+    std::optional<plataforma::VentanaDelante> delante() override { return ahora; }
+    std::optional<plataforma::VentanaDelante> ahora;
+};
+
+// The TV's target: the program in front, kept while the application itself (or nothing) is.
+TEST(ObjetivoPrimerPlano, sigue_al_programa_de_delante_y_no_a_la_aplicacion) {
+    plataforma::prueba::Maquina maquina;
+    const auto propio = static_cast<std::uint32_t>(plataforma::pid_propio());
+    auto ventanas = std::make_shared<VentanasFijas>();
+    auto monitores = std::make_shared<plataforma::prueba::MonitoresFalsos>();
+    std::vector<plataforma::Monitor> lista(2);
+    lista[0].area = {0, 0, 1920, 1080};
+    lista[0].primario = true;
+    lista[1].area = {1920, 0, 2560, 1440};
+    monitores->fijar(lista);
+    plataforma::fijar_lista_ventanas(ventanas);
+    plataforma::fijar_monitores(monitores);
+    const plataforma::Rectangulo fijo{0, 0, 1920, 1080};
+    auto sigue = replay::objetivo_primer_plano(true, fijo);
+    auto quieto = replay::objetivo_primer_plano(false, fijo);
+
+    auto r = sigue->preguntar();
+    EXPECT_FALSE(r.encontrado) << "nothing in front yet";
+    EXPECT_EQ(r.monitor, fijo);
+    ventanas->ahora = plataforma::VentanaDelante{7, 900, plataforma::Rectangulo{2000, 100, 800, 600}};
+    r = sigue->preguntar();
+    EXPECT_TRUE(r.encontrado);
+    EXPECT_EQ(r.pid, 900u);
+    EXPECT_EQ(r.monitor, lista[1].area);
+    EXPECT_EQ(quieto->preguntar().monitor, fijo) << "a fixed monitor does not follow the window";
+    // The application's own window in front, then none: the last program stays the answer.
+    ventanas->ahora = plataforma::VentanaDelante{8, propio, plataforma::Rectangulo{0, 0, 800, 600}};
+    EXPECT_EQ(sigue->preguntar().pid, 900u);
+    ventanas->ahora.reset();
+    EXPECT_EQ(sigue->preguntar().monitor, lista[1].area);
+    ventanas->ahora = plataforma::VentanaDelante{9, 0, plataforma::Rectangulo{0, 0, 800, 600}};
+    EXPECT_EQ(sigue->preguntar().pid, 900u) << "a window that names no process";
+
+    plataforma::fijar_lista_ventanas(nullptr);
+    plataforma::fijar_monitores(nullptr);
 }
 
 }  // namespace

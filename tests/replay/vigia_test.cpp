@@ -257,5 +257,66 @@ TEST(Vigia, espacio_libre_de_la_carpeta_de_una_ruta) {
         << "an unreadable volume counts as plenty";
 }
 
+
+TEST(Vigia, una_ventana_ajena_tapa_el_juego_a_los_300_ms) {
+    using plataforma::Rectangulo;
+    using Mono = nucleo::reloj::Mono;
+    const std::uint32_t juego = 100;
+    std::vector<plataforma::Monitor> monitores(2);
+    monitores[0].area = {0, 0, 1920, 1080};
+    monitores[0].primario = true;
+    monitores[1].area = {1920, 0, 1920, 1080};
+    // 300 is the game's launcher-started helper (child of 100); 400 is another program.
+    std::vector<plataforma::Proceso> lista(3);
+    lista[0].pid = 100;
+    lista[1].pid = 300;
+    lista[1].padre = 100;
+    lista[2].pid = 400;
+    lista[2].padre = 1;
+    int listados = 0;
+    auto procesos = [&]() -> const std::vector<plataforma::Proceso>& {
+        ++listados;
+        return lista;
+    };
+    auto ventana = [](std::uint32_t id, std::uint32_t pid, Rectangulo r) {
+        return std::optional<plataforma::VentanaDelante>(plataforma::VentanaDelante{id, pid, r});
+    };
+    const Rectangulo aqui{100, 100, 800, 600}, otro_monitor{2100, 100, 800, 600};
+    const Mono::time_point t0{};
+    struct Paso {
+        const char* que;
+        std::chrono::milliseconds cuando;
+        std::optional<plataforma::VentanaDelante> delante;
+        std::optional<bool> espera;
+    };
+    const std::vector<Paso> pasos = {
+        {"the game in front", 0ms, ventana(1, juego, aqui), false},
+        {"another program comes in front", 100ms, ventana(2, 400, aqui), std::nullopt},
+        {"250 ms later: not yet", 350ms, ventana(2, 400, aqui), std::nullopt},
+        {"300 ms later: covered", 400ms, ventana(2, 400, aqui), true},
+        {"moved to the other monitor: uncovered at once", 500ms, ventana(2, 400, otro_monitor), false},
+        {"back in front", 600ms, ventana(2, 400, aqui), std::nullopt},
+        {"no active window: no change", 800ms, std::nullopt, std::nullopt},
+        {"a window of the game's child", 900ms, ventana(3, 300, aqui), false},
+        {"another program again starts a new wait", 1000ms, ventana(2, 400, aqui), std::nullopt},
+        {"only 299 ms", 1299ms, ventana(2, 400, aqui), std::nullopt},
+        {"300 ms", 1300ms, ventana(2, 400, aqui), true},
+    };
+    vg::Tapado t;
+    for (const auto& p : pasos) {
+        SCOPED_TRACE(p.que);
+        EXPECT_EQ(vg::revisar_tapado(t, false, true, true, juego, p.delante, monitores[0].area, monitores, procesos, t0 + p.cuando),
+                  p.espera);
+    }
+    EXPECT_EQ(listados, 3) << "a window is judged again only when another one (or another game) comes";
+    // The stream ends: the cover goes; with nothing pending, no change.
+    EXPECT_EQ(vg::revisar_tapado(t, false, false, true, juego, std::nullopt, monitores[0].area, monitores, procesos, t0 + 2s), false);
+    EXPECT_EQ(vg::revisar_tapado(t, false, false, true, juego, std::nullopt, monitores[0].area, monitores, procesos, t0 + 3s),
+              std::nullopt);
+    // The desktop is never covered.
+    EXPECT_EQ(vg::revisar_tapado(t, true, true, true, juego, ventana(2, 400, aqui), monitores[0].area, monitores, procesos, t0),
+              false);
+}
+
 }  // namespace
 }  // namespace prueba_vigia

@@ -87,6 +87,22 @@ public:
         return *pid;
     }
 
+    std::optional<VentanaDelante> delante() {
+        auto activa = cardinal(raiz_, activa_, XCB_ATOM_WINDOW);
+        if (!activa || *activa == XCB_NONE || *activa == raiz_) return std::nullopt;
+        const xcb_window_t w = *activa;
+        if (tiene(w, tipo_, XCB_ATOM_ATOM, escritorio_)) return std::nullopt;
+        VentanaDelante v;
+        v.id = w;
+        v.pid = cardinal(w, pid_, XCB_ATOM_CARDINAL).value_or(0);
+        xcb_generic_error_t* e = nullptr;
+        auto geo = tomar_xcb(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), &e), e);
+        e = nullptr;
+        auto origen = tomar_xcb(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, raiz_, 0, 0), &e), e);
+        if (geo && origen) v.area = Rectangulo{origen->dst_x, origen->dst_y, geo->width, geo->height};
+        return v;
+    }
+
     std::optional<std::vector<VentanaSuperior>> ventanas() {
         // A window manager lists far fewer windows than this; the bound keeps a hostile list small.
         constexpr std::uint32_t kMaxVentanas = 4096;
@@ -285,6 +301,9 @@ public:
     explicit ListaVentanasX11(std::string pantalla) : x_(std::move(pantalla)) {}
     std::optional<std::vector<VentanaSuperior>> ventanas() override {
         return x_.preguntar<std::optional<std::vector<VentanaSuperior>>>([](Conexion& c) { return c.ventanas(); });
+    }
+    std::optional<VentanaDelante> delante() override {
+        return x_.preguntar<std::optional<VentanaDelante>>([](Conexion& c) { return c.delante(); });
     }
 
 private:

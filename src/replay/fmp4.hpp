@@ -1,0 +1,76 @@
+#pragma once
+// Fragmented MP4 clip files: ftyp and a moov with empty sample tables, then one moof + mdat per
+// group of pictures; at the end the moov is rewritten in place with the real durations (its
+// fields have fixed widths, so its size never changes). Also the container-neutral clip writer
+// and the one-call save from the replay store.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "nucleo/resultado.hpp"
+#include "replay/almacen.hpp"
+#include "replay/config_video.hpp"
+#include "replay/mkv.hpp"
+#include "replay/salida_buffer.hpp"
+
+namespace replay::fmp4 {
+
+using mkv::PistaVideo;
+
+struct EscritorMp4 {
+    std::optional<std::int64_t> base;
+    SalidaBuffer salida;
+    PistaVideo video;
+    std::vector<std::string> audio;
+    std::uint64_t pos_moov = 0;
+    std::int64_t fin_mayor = 0;
+    std::uint32_t secuencia = 0;
+};
+
+// One sample as the fragments hold it; times relative to the base, 100 ns units.
+struct EntradaFragmento {
+    std::vector<std::uint8_t> datos;
+    std::int64_t decodificacion = 0;
+    std::int64_t duracion = 0;
+    std::int64_t composicion = 0;
+    bool clave = false;
+};
+struct Corrida {
+    std::uint32_t pista = 0;
+    std::span<const EntradaFragmento> entradas;
+};
+
+std::vector<std::uint8_t> escribir_moov(const PistaVideo& v, const std::vector<std::string>& audio, std::int64_t duracion);
+std::vector<std::uint8_t> escribir_moof(std::uint32_t secuencia, const std::vector<Corrida>& corridas,
+                                        const std::vector<std::int32_t>& desplazamientos);
+
+nucleo::Resultado<EscritorMp4> abrir(const std::filesystem::path& ruta, const PistaVideo& video,
+                                     const std::vector<std::string>& audio);
+[[nodiscard]] nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almacen::Muestra> lote);
+[[nodiscard]] nucleo::Resultado<void> terminar(EscritorMp4 e);
+
+// ---- clip files from stored samples -------------------------------------------------------------
+
+using EscritorClip = std::variant<mkv::EscritorMkv, EscritorMp4>;
+
+nucleo::Resultado<EscritorClip> abrir_escritor(const std::filesystem::path& ruta, std::span<const std::uint8_t> descripcion,
+                                               const std::vector<std::string>& audio,
+                                               const almacen::Muestra* primera_clave, bool mkv);
+[[nodiscard]] nucleo::Resultado<void> escribir_en_escritor(EscritorClip& e, std::span<const almacen::Muestra> lote);
+[[nodiscard]] nucleo::Resultado<void> terminar_escritor(EscritorClip e);
+
+// The video from one group start to the next (a new group at the first key frame 10 s or more
+// after the current start), with the audio that falls before the next group's first video.
+std::vector<std::vector<almacen::Muestra>> agrupar_muestras(std::span<const almacen::Muestra> muestras);
+
+// Writes the samples (cut by the caller) into a finished clip; a partial file stays for the
+// caller to remove.
+[[nodiscard]] nucleo::Resultado<void> guardar_clip(const std::filesystem::path& ruta, std::span<const std::uint8_t> descripcion,
+                                                   const std::vector<std::string>& audio,
+                                                   std::span<const almacen::Muestra> muestras, bool mkv);
+
+}  // namespace replay::fmp4
