@@ -219,6 +219,7 @@ struct Lector {
     std::optional<AdaptadorElegido> adaptador;
     fs::path carpeta_tarjeta;
     std::optional<fs::path> hwmon_tarjeta;
+    std::vector<std::pair<std::string, fs::path>> tarjetas;  // every card's LUID text and folder
     float mhz_base = 0;
     std::optional<std::pair<std::uint64_t, std::uint64_t>> cpu_anterior;  // busy, total jiffies
 };

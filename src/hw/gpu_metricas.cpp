@@ -217,6 +217,7 @@ Lector abrir_lector(const Origen& o, std::shared_ptr<Capturas> capturas) {
     l.origen = o;
     const auto lista = gs::tarjetas(o.raiz);
     l.adaptador = elegir_adaptador(lista);
+    for (const auto& t : lista) l.tarjetas.emplace_back(luid_de(t.dominio, t.bus, t.dispositivo, t.funcion), t.carpeta);
     if (l.adaptador) {
         l.carpeta_tarjeta = lista[l.adaptador->indice].carpeta;
         l.hwmon_tarjeta = lista[l.adaptador->indice].hwmon;
@@ -246,13 +247,12 @@ LecturaHud leer_metricas(Lector& l) {
             if (auto m = entero(l.mhz_base * rendimiento / 100.0)) h.cpu_mhz = m;
         }
     {
-        const auto lista = gs::tarjetas(raiz);
+        // The cards found when the reader was opened, as the counters' instances.
         std::vector<std::pair<std::string, double>> motores, memoria;
-        for (const auto& t : lista) {
-            const std::string luid = luid_de(t.dominio, t.bus, t.dispositivo, t.funcion);
-            if (auto v = numero<std::uint64_t>(t.carpeta / "gpu_busy_percent"))
+        for (const auto& [luid, carpeta] : l.tarjetas) {
+            if (auto v = numero<std::uint64_t>(carpeta / "gpu_busy_percent"))
                 motores.emplace_back(luid + "_phys_0_eng_0_engtype_3D", static_cast<double>(*v));
-            if (auto v = numero<std::uint64_t>(t.carpeta / "mem_info_vram_used"))
+            if (auto v = numero<std::uint64_t>(carpeta / "mem_info_vram_used"))
                 memoria.emplace_back(luid + "_phys_0", static_cast<double>(*v));
         }
         auto elegir = [&](const std::vector<std::pair<std::string, double>>& todos) {

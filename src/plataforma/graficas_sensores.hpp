@@ -38,20 +38,16 @@ std::optional<std::string> atributo(const fs::path& ruta);
 // The whole of a small text file (bounded); none when it cannot be read.
 std::optional<std::string> texto(const fs::path& ruta);
 
-// A read-only view of a named shared memory; unmapped when destroyed.
+// A copy of a named shared memory as it was when read.
 class Mapeo {
 public:
-    Mapeo(const void* datos, std::size_t largo) : datos_(datos), largo_(largo) {}
-    Mapeo(const Mapeo&) = delete;
-    Mapeo& operator=(const Mapeo&) = delete;
-    ~Mapeo();
-    std::span<const std::uint8_t> bytes() const { return {static_cast<const std::uint8_t*>(datos_), largo_}; }
+    explicit Mapeo(std::vector<std::uint8_t> datos) : datos_(std::move(datos)) {}
+    std::span<const std::uint8_t> bytes() const { return datos_; }
 
 private:
-    const void* datos_;
-    std::size_t largo_;
+    std::vector<std::uint8_t> datos_;
 };
-// The shared memory of that name, mapped whole for reading; none when there is none.
+// The shared memory of that name, read whole without changing it; none when there is none.
 std::unique_ptr<Mapeo> abrir_mapeo(std::string_view nombre);
 
 // The NVIDIA management library, loaded once by its soname and never unloaded.

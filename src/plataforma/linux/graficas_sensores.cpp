@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,10 +121,6 @@ std::vector<Tarjeta> tarjetas(const fs::path& raiz) {
     return r;
 }
 
-Mapeo::~Mapeo() {
-    if (datos_ && largo_) ::munmap(const_cast<void*>(datos_), largo_);
-}
-
 std::unique_ptr<Mapeo> abrir_mapeo(std::string_view nombre) {
     if (nombre.empty() || nombre.find('/') != std::string_view::npos) return nullptr;
     const std::string n = "/" + std::string(nombre);
@@ -134,11 +131,20 @@ std::unique_ptr<Mapeo> abrir_mapeo(std::string_view nombre) {
         ::close(fd);
         return nullptr;
     }
-    const auto largo = static_cast<std::size_t>(st.st_size);
-    void* p = ::mmap(nullptr, largo, PROT_READ, MAP_SHARED, fd, 0);
+    // Copied rather than mapped: a fresh mapping per reading costs more in page faults and the
+    // unmapping than the copy, and the copy cannot change under the reader halfway through.
+    std::vector<std::uint8_t> b(static_cast<std::size_t>(st.st_size));
+    std::size_t hecho = 0;
+    while (hecho < b.size()) {
+        const ssize_t r = ::pread(fd, b.data() + hecho, b.size() - hecho, static_cast<off_t>(hecho));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        hecho += static_cast<std::size_t>(r);
+    }
     ::close(fd);
-    if (p == MAP_FAILED) return nullptr;
-    return std::make_unique<Mapeo>(p, largo);
+    b.resize(hecho);
+    if (b.empty()) return nullptr;
+    return std::make_unique<Mapeo>(std::move(b));
 }
 
 std::shared_ptr<Biblioteca> cargar_nvml() {
