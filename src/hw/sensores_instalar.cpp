@@ -1,5 +1,7 @@
 #include "hw/sensores_instalar.hpp"
 
+#include "hw/gpu_extra.hpp"
+
 #include <chrono>
 #include <mutex>
 
@@ -133,6 +135,7 @@ nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo) {
 
 nucleo::Resultado<EstadoSensores> activar(Entorno& e) {
     if (auto r = lanzar_elevado(e, "--instalar"); !r) return r.error();
+    gpu_extra::olvidar_datos_sensores();
     // The service may still be starting.
     for (int i = 0; i < kLecturasTrasActivar; ++i) {
         if (sensores::leer()) break;
@@ -143,6 +146,7 @@ nucleo::Resultado<EstadoSensores> activar(Entorno& e) {
 
 nucleo::Resultado<EstadoSensores> quitar(Entorno& e) {
     if (auto r = lanzar_elevado(e, "--desinstalar"); !r) return r.error();
+    gpu_extra::olvidar_datos_sensores();
     return estado(e.tienda());
 }
 
@@ -152,7 +156,7 @@ class ServicioReal final : public hw::ServicioSensores, public puente::DeArea {
 public:
     ServicioReal() : DeArea("hw") {}
     std::optional<hw::DatosSensores> datos_sensores() override {
-        auto d = sensores::leer();
+        auto d = gpu_extra::datos_sensores();
         if (!d) return std::nullopt;
         hw::DatosSensores r;
         if (d->cpu) {

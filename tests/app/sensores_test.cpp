@@ -10,6 +10,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/ventana_principal.hpp"
+#include "hw/gpu_extra.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/servicio_sensores.hpp"
@@ -97,6 +98,35 @@ TEST(SensoresAvanzados, con_la_ventana_minimizada_responde_de_la_cache) {
     EXPECT_EQ(respuesta(a.llamar("sensores_avanzados"))["activo"], true);
     ASSERT_TRUE(a.shell->operar_ventana("main", "unminimize", Json::object()));
     EXPECT_EQ(respuesta(a.llamar("sensores_avanzados"))["activo"], false);
+}
+
+TEST(SensoresAvanzados, instalar_olvida_la_lectura_compartida) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::CarpetaTemporal tmp;
+    const fs::path socket = tmp / "s.sock";
+    maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
+    maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+    maquina.procesos().fijar_actual(4242, fs::path(KESTRUN_BINARIO) / "kestrun");
+    maquina.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> {
+        return 0;
+    };
+    const fs::path raiz = tmp / "maquina";
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/name", "k10temp\n");
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "47500\n");
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_label", "Tctl\n");
+
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(a->crear_ventana(app::ventana::config_principal()));
+    ASSERT_TRUE(a.shell->operar_ventana("main", "show", Json::object()));
+    ServicioEnHilo servicio(socket, raiz);
+    // The start-up's hardware refresh may have found no service and kept that for a moment.
+    maquina.reloj().avanzar(1s);
+    ASSERT_TRUE(gpu_extra::datos_sensores());
+    EXPECT_EQ(gpu_extra::datos_sensores()->cpu->temp, 47.5f);
+    apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "60000\n");
+    EXPECT_EQ(gpu_extra::datos_sensores()->cpu->temp, 47.5f);  // shared for a moment
+    EXPECT_EQ(respuesta(a.llamar("sensores_avanzados_activar"))["activo"], true);
+    EXPECT_EQ(gpu_extra::datos_sensores()->cpu->temp, 60.0f);
 }
 
 }  // namespace
