@@ -35,8 +35,8 @@ std::optional<std::vector<fs::path>> listar(const fs::path& carpeta) {
     return r;
 }
 
-std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector) {
-    auto texto = leer_texto_bom(ruta);
+std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lecturas* lecturas = nullptr) {
+    auto texto = leer_texto_bom(ruta, lecturas);
     if (!texto) return std::nullopt;
     return lector(*texto, texto_ruta(ruta));
 }
@@ -87,7 +87,7 @@ std::optional<AjustesGraficos> paso_unity(const fs::path& carpeta) {
     return std::nullopt;
 }
 
-std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre) {
+std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre, Lecturas* lecturas) {
     auto usuario = carpeta_usuario();
     if (!usuario) return std::nullopt;
     for (const auto& f : carpetas_del_juego(*usuario / "Documents" / "My Games", nombre)) {
@@ -98,7 +98,7 @@ std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre) {
             if (!config) continue;
             for (const auto& g : *config) {
                 const std::string n = minusculas(g.filename().string());
-                if (n.size() >= 18 && n.ends_with("systemsettings.ini")) return leer_con(g, leer_systemsettings);
+                if (n.size() >= 18 && n.ends_with("systemsettings.ini")) return leer_con(g, leer_systemsettings, lecturas);
             }
         }
     }
@@ -205,20 +205,20 @@ std::vector<fs::path> archivos_video_steam(const fs::path& steam, std::string_vi
 
 std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::optional<fs::path>& carpeta,
                                             const std::vector<fs::path>& ubicaciones,
-                                            const std::optional<std::string>& id_steam) {
+                                            const std::optional<std::string>& id_steam, Lecturas* lecturas) {
     const std::string clave = clave_juego(nombre);
 
     // 1. Known games.
     if (auto archivo = archivo_de_juego_conocido(clave); archivo && es_archivo(*archivo))
-        if (auto r = leer_con(*archivo, lector_de_juego_conocido(clave))) return r;
+        if (auto r = leer_con(*archivo, lector_de_juego_conocido(clave), lecturas)) return r;
 
     // 2. Dunia.
     if (auto dunia = candidatos_dunia(nombre); !dunia.empty())
-        if (auto r = leer_con(dunia.front(), leer_dunia)) return r;
+        if (auto r = leer_con(dunia.front(), leer_dunia, lecturas)) return r;
 
     // 3. Unreal Engine 4 and 5: the first file found decides, no other is tried.
     if (auto ini = buscar_unreal(nombre, carpeta, ubicaciones)) {
-        const std::string texto = leer_texto_bom(*ini).value_or("");
+        const std::string texto = leer_texto_bom(*ini, lecturas).value_or("");
         if (auto r = leer_gameusersettings(texto, texto_ruta(*ini))) {
             if (auto engine = leer_texto_bom(ini->parent_path() / "Engine.ini")) completar_con_engine_ini(*r, *engine);
             if (texto.find("[/Script/Marvel.MarvelGameUserSettings]") != std::string::npos) escalado_de_benchmark(*r, texto);
@@ -245,10 +245,10 @@ std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::
                     break;
                 }
     if (video)
-        if (auto r = leer_con(*video, leer_video_txt)) return r;
+        if (auto r = leer_con(*video, leer_video_txt, lecturas)) return r;
 
     // 7. Unreal Engine 3.
-    return paso_unreal_engine_3(nombre);
+    return paso_unreal_engine_3(nombre, lecturas);
 }
 
 }  // namespace graficos
