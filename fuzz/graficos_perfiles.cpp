@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     std::vector<graficos_editar::AjusteEditable> opciones(1);
     opciones[0].clave = "k";
     opciones[0].valor = "1";
-    for (const auto& [id, juego] : d->juegos) {
+    for (const auto& par : d->juegos) {
+        const auto& juego = par.second;
         const auto p = graficos_perfiles::puesto(juego, opciones);
         FUZZ_EXIGIR(!p || std::any_of(juego.perfiles.begin(), juego.perfiles.end(),
                                       [&](const auto& x) { return x.nombre == *p && x.valores.contains("k"); }));

@@ -5,6 +5,7 @@
 
 #include "graficos/graficos.hpp"
 #include "graficos/graficos_editar.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "tiendas/steam.hpp"
 
@@ -38,6 +39,12 @@ std::optional<std::vector<fs::path>> listar(const fs::path& carpeta) {
 std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lecturas* lecturas = nullptr) {
     auto texto = leer_texto_bom(ruta, lecturas);
     if (!texto) return std::nullopt;
+    // Parsed once for the record and for its editable list: the parse is most of the work.
+    if (lector == static_cast<Lector>(leer_cyberpunk) && lecturas) {
+        auto doc = nucleo::json::analizar(*texto);
+        if (!doc) return std::nullopt;
+        return leer_cyberpunk(lecturas->guardar_documento(ruta, std::move(*doc)), *texto, texto_ruta(ruta));
+    }
     return lector(*texto, texto_ruta(ruta));
 }
 
@@ -127,7 +134,7 @@ std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave) {
         const char* carpeta = clave.find("enhanced") != std::string_view::npos ? "GTAV Enhanced" : "GTA V";
         return *usuario / "Documents" / "Rockstar Games" / carpeta / "settings.xml";
     }
-    if (lector == leer_cyberpunk) return *local / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json";
+    if (lector == static_cast<Lector>(leer_cyberpunk)) return *local / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json";
     if (lector == leer_witcher3) return archivo_witcher3(*usuario / "Documents" / "The Witcher 3");
     return std::nullopt;
 }

@@ -214,6 +214,7 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
             Maquina m;
             if (auto modelo = equipo.modelo_gpu()) m.marca_gpu = marca_gpu(*modelo);
             m.monitores = std::max<std::uint64_t>(1, equipo.monitores());
+            if (const Json* doc = lecturas ? lecturas->documento(origen) : nullptr) return catalogo_redengine_documento(*doc, m);
             return catalogo_redengine(t->texto, m);
         }
         case Familia::dunia: return catalogo_dunia(t->texto);

@@ -58,6 +58,19 @@ const std::string& Lecturas::guardar(fs::path ruta, std::string bytes) {
     return archivos_.emplace_back(std::move(ruta), std::move(bytes)).second;
 }
 
+const Json* Lecturas::documento(const fs::path& ruta) const {
+    for (const auto& [r, d] : documentos_)
+        if (r == ruta) return d.get();
+    return nullptr;
+}
+
+const Json& Lecturas::guardar_documento(fs::path ruta, Json documento) {
+    auto d = std::make_shared<const Json>(std::move(documento));
+    for (auto& [r, actual] : documentos_)
+        if (r == ruta) return *(actual = std::move(d));
+    return *documentos_.emplace_back(std::move(ruta), std::move(d)).second;
+}
+
 std::optional<std::string> leer_texto_bom(const fs::path& ruta, Lecturas* lecturas) {
     auto bytes = nucleo::leer_archivo(ruta, kTamanoMaximo);
     if (!bytes) return std::nullopt;

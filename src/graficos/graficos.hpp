@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,9 +49,13 @@ class Lecturas {
 public:
     const std::string* bytes(const fs::path& ruta) const;
     const std::string& guardar(fs::path ruta, std::string bytes);
+    // A file that is one JSON document, as it was parsed.
+    const Json* documento(const fs::path& ruta) const;
+    const Json& guardar_documento(fs::path ruta, Json documento);
 
 private:
     std::vector<std::pair<fs::path, std::string>> archivos_;
+    std::vector<std::pair<fs::path, std::shared_ptr<const Json>>> documentos_;
 };
 
 // The whole file as text: after FF FE as UTF-16 little-endian, otherwise as UTF-8 (a leading
@@ -136,6 +141,8 @@ std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view
 // The value attribute of the first `<nombre value="...">`.
 std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre);
 std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::string_view ruta);
+// The same from the file's parsed document; `texto` is the text it was parsed from.
+std::optional<AjustesGraficos> leer_cyberpunk(const Json& raiz, std::string_view texto, std::string_view ruta);
 // The display name of an upscaler or frame-generation value: "FSR2" → "FSR 2.1", "XESS" → "XeSS".
 std::string nombre_tecnica(std::string_view valor);
 std::optional<AjustesGraficos> leer_witcher3(std::string_view texto, std::string_view ruta);
