@@ -5,6 +5,7 @@
 
 #include "graficos/graficos.hpp"
 #include "graficos/graficos_editar.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "tiendas/steam.hpp"
 
@@ -35,9 +36,15 @@ std::optional<std::vector<fs::path>> listar(const fs::path& carpeta) {
     return r;
 }
 
-std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector) {
-    auto texto = leer_texto_bom(ruta);
+std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lecturas* lecturas = nullptr) {
+    auto texto = leer_texto_bom(ruta, lecturas);
     if (!texto) return std::nullopt;
+    // Parsed once for the record and for its editable list: the parse is most of the work.
+    if (lector == static_cast<Lector>(leer_cyberpunk) && lecturas) {
+        auto doc = nucleo::json::analizar(*texto);
+        if (!doc) return std::nullopt;
+        return leer_cyberpunk(lecturas->guardar_documento(ruta, std::move(*doc)), *texto, texto_ruta(ruta));
+    }
     return lector(*texto, texto_ruta(ruta));
 }
 
@@ -87,7 +94,7 @@ std::optional<AjustesGraficos> paso_unity(const fs::path& carpeta) {
     return std::nullopt;
 }
 
-std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre) {
+std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre, Lecturas* lecturas) {
     auto usuario = carpeta_usuario();
     if (!usuario) return std::nullopt;
     for (const auto& f : carpetas_del_juego(*usuario / "Documents" / "My Games", nombre)) {
@@ -98,7 +105,7 @@ std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre) {
             if (!config) continue;
             for (const auto& g : *config) {
                 const std::string n = minusculas(g.filename().string());
-                if (n.size() >= 18 && n.ends_with("systemsettings.ini")) return leer_con(g, leer_systemsettings);
+                if (n.size() >= 18 && n.ends_with("systemsettings.ini")) return leer_con(g, leer_systemsettings, lecturas);
             }
         }
     }
@@ -127,7 +134,7 @@ std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave) {
         const char* carpeta = clave.find("enhanced") != std::string_view::npos ? "GTAV Enhanced" : "GTA V";
         return *usuario / "Documents" / "Rockstar Games" / carpeta / "settings.xml";
     }
-    if (lector == leer_cyberpunk) return *local / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json";
+    if (lector == static_cast<Lector>(leer_cyberpunk)) return *local / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json";
     if (lector == leer_witcher3) return archivo_witcher3(*usuario / "Documents" / "The Witcher 3");
     return std::nullopt;
 }
@@ -205,20 +212,20 @@ std::vector<fs::path> archivos_video_steam(const fs::path& steam, std::string_vi
 
 std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::optional<fs::path>& carpeta,
                                             const std::vector<fs::path>& ubicaciones,
-                                            const std::optional<std::string>& id_steam) {
+                                            const std::optional<std::string>& id_steam, Lecturas* lecturas) {
     const std::string clave = clave_juego(nombre);
 
     // 1. Known games.
     if (auto archivo = archivo_de_juego_conocido(clave); archivo && es_archivo(*archivo))
-        if (auto r = leer_con(*archivo, lector_de_juego_conocido(clave))) return r;
+        if (auto r = leer_con(*archivo, lector_de_juego_conocido(clave), lecturas)) return r;
 
     // 2. Dunia.
     if (auto dunia = candidatos_dunia(nombre); !dunia.empty())
-        if (auto r = leer_con(dunia.front(), leer_dunia)) return r;
+        if (auto r = leer_con(dunia.front(), leer_dunia, lecturas)) return r;
 
     // 3. Unreal Engine 4 and 5: the first file found decides, no other is tried.
     if (auto ini = buscar_unreal(nombre, carpeta, ubicaciones)) {
-        const std::string texto = leer_texto_bom(*ini).value_or("");
+        const std::string texto = leer_texto_bom(*ini, lecturas).value_or("");
         if (auto r = leer_gameusersettings(texto, texto_ruta(*ini))) {
             if (auto engine = leer_texto_bom(ini->parent_path() / "Engine.ini")) completar_con_engine_ini(*r, *engine);
             if (texto.find("[/Script/Marvel.MarvelGameUserSettings]") != std::string::npos) escalado_de_benchmark(*r, texto);
@@ -245,10 +252,10 @@ std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::
                     break;
                 }
     if (video)
-        if (auto r = leer_con(*video, leer_video_txt)) return r;
+        if (auto r = leer_con(*video, leer_video_txt, lecturas)) return r;
 
     // 7. Unreal Engine 3.
-    return paso_unreal_engine_3(nombre);
+    return paso_unreal_engine_3(nombre, lecturas);
 }
 
 }  // namespace graficos

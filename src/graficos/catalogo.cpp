@@ -196,11 +196,14 @@ std::optional<Familia> familia_de(std::string_view motor) {
     return std::nullopt;
 }
 
-std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a, graficos::Equipo& equipo) {
+std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a, graficos::Equipo& equipo,
+                                              const graficos::Lecturas* lecturas) {
     const auto f = familia_de(a.motor);
     if (!f) return {};
     if (*f == Familia::unity) return catalogo_unity(leer_dwords_registro(a.origen));
-    const auto t = leer_texto(graficos::fs::path(a.origen));
+    const graficos::fs::path origen(a.origen);
+    const std::string* leidos = lecturas ? lecturas->bytes(origen) : nullptr;
+    const auto t = leidos ? nucleo::Resultado<TextoAjustes>(decodificar(*leidos)) : leer_texto(origen);
     if (!t) return {};
     switch (*f) {
         case Familia::unreal: return catalogo_unreal(t->texto);
@@ -211,6 +214,7 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
             Maquina m;
             if (auto modelo = equipo.modelo_gpu()) m.marca_gpu = marca_gpu(*modelo);
             m.monitores = std::max<std::uint64_t>(1, equipo.monitores());
+            if (const Json* doc = lecturas ? lecturas->documento(origen) : nullptr) return catalogo_redengine_documento(*doc, m);
             return catalogo_redengine(t->texto, m);
         }
         case Familia::dunia: return catalogo_dunia(t->texto);
@@ -231,8 +235,9 @@ void marcar_internos(Familia f, std::vector<AjusteEditable>& entradas) {
     }
 }
 
-std::vector<AjusteEditable> opciones_editables(const graficos::AjustesGraficos& a, graficos::Equipo& equipo) {
-    auto r = catalogo_opciones(a, equipo);
+std::vector<AjusteEditable> opciones_editables(const graficos::AjustesGraficos& a, graficos::Equipo& equipo,
+                                               const graficos::Lecturas* lecturas) {
+    auto r = catalogo_opciones(a, equipo, lecturas);
     if (const auto f = familia_de(a.motor)) marcar_internos(*f, r);
     return r;
 }

@@ -99,6 +99,7 @@ std::vector<AjusteEditable> catalogo_unity(const std::vector<std::pair<std::stri
 std::vector<AjusteEditable> catalogo_source(std::string_view texto);
 std::vector<AjusteEditable> catalogo_rage(std::string_view texto);
 std::vector<AjusteEditable> catalogo_redengine(std::string_view texto, const Maquina& m);
+std::vector<AjusteEditable> catalogo_redengine_documento(const Json& documento, const Maquina& m);
 std::vector<AjusteEditable> catalogo_dunia(std::string_view texto);
 std::vector<AjusteEditable> catalogo_redengine3(std::string_view texto);
 
@@ -113,10 +114,13 @@ struct OrigenResolucion {
 };
 std::optional<OrigenResolucion> origen_resolucion_dunia(std::string_view texto);
 
-// The family's catalogue built from the record's `origen` (file or registry key). Never fails.
-std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a, graficos::Equipo& equipo);
+// The family's catalogue built from the record's `origen` (file or registry key), from the bytes
+// the record was read from when `lecturas` holds them. Never fails.
+std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a, graficos::Equipo& equipo,
+                                              const graficos::Lecturas* lecturas = nullptr);
 // The catalogue with `interno` marked: what other areas call.
-std::vector<AjusteEditable> opciones_editables(const graficos::AjustesGraficos& a, graficos::Equipo& equipo);
+std::vector<AjusteEditable> opciones_editables(const graficos::AjustesGraficos& a, graficos::Equipo& equipo,
+                                               const graficos::Lecturas* lecturas = nullptr);
 void marcar_internos(Familia f, std::vector<AjusteEditable>& entradas);
 
 // The change keys, in ascending order, that name no entry of the catalogue.

@@ -24,9 +24,15 @@ bool empieza(std::string_view s, std::string_view p) { return s.starts_with(p); 
 // ---- REDengine ---------------------------------------------------------------------------------
 
 std::vector<AjusteEditable> catalogo_redengine(std::string_view texto, const Maquina& m) {
+    const auto doc = nucleo::json::analizar(texto);
+    if (!doc) return {};
+    return catalogo_redengine_documento(*doc, m);
+}
+
+std::vector<AjusteEditable> catalogo_redengine_documento(const Json& documento, const Maquina& m) {
     std::vector<AjusteEditable> r;
-    auto doc = nucleo::json::analizar(texto);
-    if (!doc || !doc->is_object()) return r;
+    const Json* doc = &documento;
+    if (!doc->is_object()) return r;
     const auto datos = doc->find("data");
     if (datos == doc->end() || !datos->is_array()) return r;
 

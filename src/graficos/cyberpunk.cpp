@@ -32,8 +32,14 @@ std::string nombre_tecnica(std::string_view valor) {
 }
 
 std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::string_view ruta) {
-    auto raiz = nucleo::json::analizar(texto);
-    if (!raiz || !raiz->is_object()) return std::nullopt;
+    const auto doc = nucleo::json::analizar(texto);
+    if (!doc) return std::nullopt;
+    return leer_cyberpunk(*doc, texto, ruta);
+}
+
+std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string_view texto, std::string_view ruta) {
+    const Json* raiz = &documento;
+    if (!raiz->is_object()) return std::nullopt;
     AjustesGraficos a;
     a.motor = "REDengine";
     a.origen = std::string(ruta);

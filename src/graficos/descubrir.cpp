@@ -24,8 +24,9 @@ constexpr std::array<std::string_view, 8> kVariantesTienda = {"steam", "epic",  
                                                              "wingdk", "xbox", "gog", "microsoft"};
 
 std::optional<AjustesGraficos> leer_candidato(const fs::path& ruta,
-                                        std::optional<AjustesGraficos> (*lector)(std::string_view, std::string_view)) {
-    auto texto = leer_texto_bom(ruta);
+                                        std::optional<AjustesGraficos> (*lector)(std::string_view, std::string_view),
+                                        Lecturas* lecturas) {
+    auto texto = leer_texto_bom(ruta, lecturas);
     if (!texto) return std::nullopt;
     return lector(*texto, texto_ruta(ruta));
 }
@@ -66,21 +67,22 @@ std::optional<fs::path> buscar_gameusersettings(const fs::path& carpeta) {
     return candidatos.front();
 }
 
-std::optional<AjustesGraficos> leer_engine_ini(const std::vector<fs::path>& archivos, const std::vector<std::string>& claves) {
+std::optional<AjustesGraficos> leer_engine_ini(const std::vector<fs::path>& archivos, const std::vector<std::string>& claves,
+                                               Lecturas* lecturas) {
     for (const auto& ruta : archivos) {
         if (!ruta.has_filename()) continue;
         const std::string nombre = minusculas(ruta.filename().string());
         std::optional<AjustesGraficos> r;
         if (nombre == "gameusersettings.ini") {
-            r = leer_candidato(ruta, leer_gameusersettings);
+            r = leer_candidato(ruta, leer_gameusersettings, lecturas);
             if (r)
                 if (auto engine = leer_texto_bom(ruta.parent_path() / "Engine.ini")) completar_con_engine_ini(*r, *engine);
         } else if (nombre.ends_with("systemsettings.ini")) {
-            r = leer_candidato(ruta, leer_systemsettings);
+            r = leer_candidato(ruta, leer_systemsettings, lecturas);
         } else if (nombre == "user.settings" || nombre == "dx12user.settings") {
-            if (auto elegido = archivo_witcher3(ruta.parent_path())) r = leer_candidato(*elegido, leer_witcher3);
+            if (auto elegido = archivo_witcher3(ruta.parent_path())) r = leer_candidato(*elegido, leer_witcher3, lecturas);
         } else if (nombre == "video.txt") {
-            r = leer_candidato(ruta, leer_video_txt);
+            r = leer_candidato(ruta, leer_video_txt, lecturas);
         }
         if (r) return r;
     }

@@ -46,10 +46,35 @@ void to_json(Json& j, const AjustesGraficos& a) {
     if (!a.generaciones.empty()) j["generaciones"] = a.generaciones;
 }
 
-std::optional<std::string> leer_texto_bom(const fs::path& ruta) {
+const std::string* Lecturas::bytes(const fs::path& ruta) const {
+    for (const auto& [r, b] : archivos_)
+        if (r == ruta) return &b;
+    return nullptr;
+}
+
+const std::string& Lecturas::guardar(fs::path ruta, std::string bytes) {
+    for (auto& [r, b] : archivos_)
+        if (r == ruta) return b = std::move(bytes);
+    return archivos_.emplace_back(std::move(ruta), std::move(bytes)).second;
+}
+
+const Json* Lecturas::documento(const fs::path& ruta) const {
+    for (const auto& [r, d] : documentos_)
+        if (r == ruta) return d.get();
+    return nullptr;
+}
+
+const Json& Lecturas::guardar_documento(fs::path ruta, Json documento) {
+    auto d = std::make_shared<const Json>(std::move(documento));
+    for (auto& [r, actual] : documentos_)
+        if (r == ruta) return *(actual = std::move(d));
+    return *documentos_.emplace_back(std::move(ruta), std::move(d)).second;
+}
+
+std::optional<std::string> leer_texto_bom(const fs::path& ruta, Lecturas* lecturas) {
     auto bytes = nucleo::leer_archivo(ruta, kTamanoMaximo);
     if (!bytes) return std::nullopt;
-    std::string_view b = *bytes;
+    std::string_view b = lecturas ? std::string_view(lecturas->guardar(ruta, std::move(*bytes))) : std::string_view(*bytes);
     if (b.starts_with("\xFF\xFE")) return nucleo::utf8::de_utf16le(b.substr(2));
     if (b.starts_with("\xEF\xBB\xBF")) b.remove_prefix(3);
     return nucleo::utf8::con_sustitucion(b);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,9 +43,24 @@ void to_json(Json& j, const AjustesGraficos& a);
 // Settings files of games are read whole: one larger than this is taken as unreadable.
 inline constexpr std::uintmax_t kTamanoMaximo = 16u << 20;
 
+// The files read while one answer is built, kept so that its later steps take the same bytes
+// instead of reading the file again.
+class Lecturas {
+public:
+    const std::string* bytes(const fs::path& ruta) const;
+    const std::string& guardar(fs::path ruta, std::string bytes);
+    // A file that is one JSON document, as it was parsed.
+    const Json* documento(const fs::path& ruta) const;
+    const Json& guardar_documento(fs::path ruta, Json documento);
+
+private:
+    std::vector<std::pair<fs::path, std::string>> archivos_;
+    std::vector<std::pair<fs::path, std::shared_ptr<const Json>>> documentos_;
+};
+
 // The whole file as text: after FF FE as UTF-16 little-endian, otherwise as UTF-8 (a leading
 // EF BB BF skipped), invalid sequences replaced. Nothing when it cannot be read or is too large.
-std::optional<std::string> leer_texto_bom(const fs::path& ruta);
+std::optional<std::string> leer_texto_bom(const fs::path& ruta, Lecturas* lecturas = nullptr);
 
 // A path as the record's `origen` holds it: text, invalid sequences replaced.
 std::string texto_ruta(const fs::path& ruta);
@@ -64,7 +80,7 @@ void mas_recientes_primero(std::vector<fs::path>& rutas);
 // The search by engine for a game known by name, install folder, save folders and Steam app id.
 std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::optional<fs::path>& carpeta,
                                             const std::vector<fs::path>& ubicaciones,
-                                            const std::optional<std::string>& id_steam);
+                                            const std::optional<std::string>& id_steam, Lecturas* lecturas = nullptr);
 
 // The places the search looks at, one step each; tests and callers that want only a step use them.
 // The settings file of a known game (GTA V, Cyberpunk 2077, The Witcher 3) by the game's key.
@@ -86,7 +102,7 @@ std::vector<fs::path> archivos_video_steam(const fs::path& steam, std::string_vi
 // The first record that the candidate files (by file name), then the candidate registry keys
 // ("HKCU\Software\<company>\<product>") give.
 std::optional<AjustesGraficos> leer_engine_ini(const std::vector<fs::path>& archivos,
-                                               const std::vector<std::string>& claves);
+                                               const std::vector<std::string>& claves, Lecturas* lecturas = nullptr);
 // The newest "<Saved*>/Config/<platform>/GameUserSettings.ini" below `carpeta`, looking in the
 // store-variant folders ("EGS", "WinGDK" ...) only when `carpeta` has no saved folder itself.
 std::optional<fs::path> buscar_gameusersettings(const fs::path& carpeta);
@@ -125,6 +141,8 @@ std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view
 // The value attribute of the first `<nombre value="...">`.
 std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre);
 std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::string_view ruta);
+// The same from the file's parsed document; `texto` is the text it was parsed from.
+std::optional<AjustesGraficos> leer_cyberpunk(const Json& raiz, std::string_view texto, std::string_view ruta);
 // The display name of an upscaler or frame-generation value: "FSR2" → "FSR 2.1", "XESS" → "XeSS".
 std::string nombre_tecnica(std::string_view valor);
 std::optional<AjustesGraficos> leer_witcher3(std::string_view texto, std::string_view ruta);

@@ -10,6 +10,7 @@
 #include "graficos/aplicar.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/catalogo.hpp"
+#include "graficos/graficos_perfiles.hpp"
 #include "graficos/primitivas.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
@@ -21,20 +22,30 @@
 
 namespace graficos_editar {
 
-std::optional<graficos::AjustesGraficos> ajustes_actuales(graficos::LugaresJuego& lugares, const biblioteca::Juego& juego) {
+std::optional<graficos::AjustesGraficos> ajustes_actuales(graficos::LugaresJuego& lugares, const biblioteca::Juego& juego,
+                                                          graficos::Lecturas* lecturas) {
     const auto ubicaciones = lugares.ubicaciones(juego);
     auto archivos = lugares.archivos_config(juego);
     std::sort(archivos.begin(), archivos.end());
     auto claves = lugares.claves_registro(juego);
     std::sort(claves.begin(), claves.end());
     claves.erase(std::unique(claves.begin(), claves.end()), claves.end());
-    if (auto r = graficos::leer_engine_ini(archivos, claves)) return r;
+    if (auto r = graficos::leer_engine_ini(archivos, claves, lecturas)) return r;
     std::optional<std::string> id_steam;
     if (juego.tienda == biblioteca::Tienda::steam) id_steam = juego.id_tienda;
     std::optional<std::filesystem::path> carpeta;
     if (juego.carpeta)
         if (auto local = plataforma::ruta_local(*juego.carpeta)) carpeta = *local;
-    return graficos::leer_ajustes(juego.nombre, carpeta, ubicaciones, id_steam);
+    return graficos::leer_ajustes(juego.nombre, carpeta, ubicaciones, id_steam, lecturas);
+}
+
+nucleo::Resultado<AjustesDelJuego> ajustes_graficos_del_juego(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                                              const biblioteca::Juego& juego) {
+    graficos::Lecturas lecturas;
+    auto a = ajustes_actuales(lugares, juego, &lecturas);
+    if (!a) return nucleo::fallo(idioma::traducir("No se encuentran los ajustes del juego"));
+    auto opciones = opciones_editables(*a, equipo, &lecturas);
+    return AjustesDelJuego{std::move(*a), std::move(opciones)};
 }
 
 nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta) {
@@ -80,12 +91,13 @@ nucleo::Resultado<Json> vista_ajustes_graficos(graficos::LugaresJuego& lugares, 
                                               const biblioteca::Juego& juego, const std::vector<std::string>& no_cambiados) {
     const auto carpeta = ruta_graficos_originales();
     if (!carpeta) return carpeta.error();
-    const auto a = ajustes_actuales(lugares, juego);
+    graficos::Lecturas lecturas;
+    const auto a = ajustes_actuales(lugares, juego, &lecturas);
     if (!a) return Json(nullptr);
     Json r = Json::object();
     r.get_ref<Json::object_t&>().reserve(5);
     r["graficos"] = Json(*a);
-    r["ajustes"] = Json(opciones_editables(*a, equipo));
+    r["ajustes"] = Json(opciones_editables(*a, equipo, &lecturas));
     const auto copia = *carpeta / nombre_copia(a->origen);
     std::error_code ec;
     r["copia"] = std::filesystem::exists(std::filesystem::symlink_status(copia, ec));
@@ -103,6 +115,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     auto equipo = c.anotar("graficos", "equipo", v.equipo);
     auto en_ejecucion = c.anotar("graficos", "juego_en_ejecucion", v.en_ejecucion);
     auto biblioteca = v.biblioteca;
+    graficos_perfiles::registrar_comandos(d, Vecinos{biblioteca, lugares, equipo, en_ejecucion});
     d.asincrono("graficos_juego", [biblioteca, lugares](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto id = ll.argumento<std::string>("id");
         if (!id) return id.error();

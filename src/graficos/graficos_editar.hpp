@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graficos/catalogo.hpp"
 #include "graficos/graficos.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
@@ -29,7 +30,17 @@ class LugaresJuego;
 namespace graficos_editar {
 
 // The learned files and registry keys of the game first, then the search by engine. Blocking.
-std::optional<graficos::AjustesGraficos> ajustes_actuales(graficos::LugaresJuego& lugares, const biblioteca::Juego& juego);
+std::optional<graficos::AjustesGraficos> ajustes_actuales(graficos::LugaresJuego& lugares, const biblioteca::Juego& juego,
+                                                          graficos::Lecturas* lecturas = nullptr);
+
+struct AjustesDelJuego {
+    graficos::AjustesGraficos ajustes;
+    std::vector<AjusteEditable> opciones;
+};
+// The settings and their editable entries, from one read of the settings file; fails with the
+// translated sentence when the game's settings are not found. Blocking.
+nucleo::Resultado<AjustesDelJuego> ajustes_graficos_del_juego(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                                              const biblioteca::Juego& juego);
 
 // The whole file, which must be valid UTF-8 (no mark removed); read and decoding failures are errors.
 nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta);

@@ -215,6 +215,11 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"graficos_juego", {{"id", "steam:1"}}},
         {"graficos_ajustes", {{"id", "steam:1"}}},
         {"graficos_guardar", {{"id", "steam:1"}, {"cambios", Json::object()}}},
+        {"graficos_perfiles", {{"id", "steam:1"}}},
+        {"graficos_perfil_guardar", {{"id", "steam:1"}, {"nombre", "Competitivo"}}},
+        {"graficos_perfil_poner", {{"id", "steam:1"}, {"nombre", "Competitivo"}}},
+        {"graficos_perfil_borrar", {{"id", "steam:1"}, {"nombre", "Competitivo"}}},
+        {"graficos_perfiles_activar", {{"activo", true}}},
         {"huecos_renombrar", {{"id", "steam:1"}, {"n", 1}, {"nombre", "Principal"}}},
         {"huecos_cambiar", {{"id", "steam:1"}, {"n", 2}, {"modo", "vacio"}}},
         {"huecos_borrar", {{"id", "steam:1"}, {"n", 2}}},
@@ -362,8 +367,9 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // A game without saves: the save commands are answered by the test below, on a game that has some.
         "huecos_borrar", "huecos_cambiar", "savevyr_abrir_ruta", "savevyr_borrar", "savevyr_fijar", "savevyr_respaldar",
         "savevyr_restaurar",
-        // A game without graphics settings has nothing to save into; GraficosPagina saves into one.
-        "graficos_guardar",
+        // A game without graphics settings has nothing to save into; GraficosPagina and
+        // GraficosPerfiles save into one.
+        "graficos_guardar", "graficos_perfil_guardar", "graficos_perfil_poner",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

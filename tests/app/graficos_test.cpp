@@ -10,6 +10,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
 #include "plataforma/registro.hpp"
 
 namespace {
@@ -208,6 +209,116 @@ TEST(GraficosPagina, cambiar_y_volver) {
     EXPECT_EQ(apoyo::leer(ini), original);
     EXPECT_FALSE(a.error("graficos_guardar", {{"id", "steam:10"}, {"cambios", Json::object()}, {"restaurar", true}}).empty());
     EXPECT_EQ(apoyo::leer(ini), original);
+}
+
+}  // namespace
+
+namespace {
+
+// The presets block of the graphics page through the real start-up and the bridge.
+TEST(GraficosPerfiles, guardar_poner_deshacer_y_borrar) {
+    apoyo::MaquinaGraficos m;
+    nucleo::reloj::RelojFalso reloj;
+    const fs::path carpeta = m.maquina.unidad('D') / "SteamLibrary" / "steamapps" / "common" / "Cumbre";
+    apoyo::MaquinaGraficos::juego_unreal(carpeta, "Cumbre");
+    const std::string original =
+        "[/Script/Engine.GameUserSettings]\nsg.ShadowQuality=3\nResolutionSizeX=3840\nResolutionSizeY=2160\nbUseVSync=False\n";
+    const fs::path ini = m.gameusersettings(m.local() / "Cumbre", original);
+
+    fs::create_directories(*nucleo::carpeta_datos());
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    struct Idioma {
+        std::string antes = idioma::codigo_actual();
+        Idioma() { idioma::poner_idioma("es"); }
+        ~Idioma() { idioma::poner_idioma(antes); }
+    } espanol;
+    a->biblioteca().reemplazar({juego("10", "Cumbre", carpeta), juego("20", "Sin Ajustes", std::nullopt)});
+    auto vista = [&](const char* comando, const Json& args) {
+        auto r = a.llamar(comando, args);
+        EXPECT_TRUE(r.exito) << comando << ": " << r.error;
+        return r.exito ? *nucleo::json::analizar(r.json) : Json();
+    };
+    auto nombres = [](const Json& v) {
+        std::vector<std::string> r;
+        for (const auto& p : v["perfiles"]) r.push_back(p["nombre"]);
+        return r;
+    };
+
+    auto v = vista("graficos_perfiles", {{"id", "steam:10"}});
+    EXPECT_EQ(v, (Json{{"activo", true}, {"perfiles", Json::array()}, {"puesto", nullptr}, {"deshacer", false}}));
+
+    v = vista("graficos_perfil_guardar", {{"id", "steam:10"}, {"nombre", "competitivo"}});
+    EXPECT_EQ(v["puesto"], "competitivo");
+    EXPECT_EQ(v["perfiles"][0]["fecha"], 1'750'000'000);
+    EXPECT_EQ(v["perfiles"][0]["valores"],
+              (Json{{"@calidad", "3"}, {"@resolucion", "3840x2160"}, {"bUseVSync", "0"}, {"sg.ShadowQuality", "3"}}));
+    // Saved again under another spelling: replaced in place, renamed as typed now.
+    ASSERT_TRUE(a.llamar("graficos_guardar", {{"id", "steam:10"}, {"cambios", {{"bUseVSync", "1"}}}}).exito);
+    reloj->avanzar(std::chrono::seconds(60));
+    v = vista("graficos_perfil_guardar", {{"id", "steam:10"}, {"nombre", "  Competitivo  "}});
+    EXPECT_EQ(nombres(v), std::vector<std::string>{"Competitivo"});
+    EXPECT_EQ(v["perfiles"][0]["fecha"], 1'750'000'060);
+    EXPECT_EQ(v["perfiles"][0]["valores"]["bUseVSync"], "1");
+
+    EXPECT_EQ(a.error("graficos_perfil_guardar", {{"id", "steam:10"}, {"nombre", " \t "}}), "Ponle un nombre al perfil");
+    EXPECT_EQ(a.error("graficos_perfil_guardar", {{"id", "steam:20"}, {"nombre", "X"}}), "No se encuentran los ajustes del juego");
+    EXPECT_EQ(a.error("graficos_perfil_guardar", {{"id", "steam:99"}, {"nombre", "X"}}), "No se encuentra el juego steam:99");
+
+    // Eleven more fill the game's twelve; a thirteenth name is refused, a save over one is not.
+    for (int i = 1; i <= 11; ++i) vista("graficos_perfil_guardar", {{"id", "steam:10"}, {"nombre", "P" + std::to_string(i)}});
+    const auto antes_del_limite = apoyo::leer(*nucleo::ruta_datos("graficos_perfiles.json"));
+    EXPECT_EQ(a.error("graficos_perfil_guardar", {{"id", "steam:10"}, {"nombre", "P12"}}),
+              "Como mucho 12 perfiles por juego: borra alguno antes");
+    EXPECT_EQ(apoyo::leer(*nucleo::ruta_datos("graficos_perfiles.json")), antes_del_limite);
+    EXPECT_EQ(nombres(vista("graficos_perfil_guardar", {{"id", "steam:10"}, {"nombre", "p11"}})).size(), 12u);
+    for (int i = 1; i <= 11; ++i) vista("graficos_perfil_borrar", {{"id", "steam:10"}, {"nombre", (i == 11 ? "p" : "P") + std::to_string(i)}});
+
+    // Names are exact for put-in and delete.
+    EXPECT_EQ(a.error("graficos_perfil_poner", {{"id", "steam:10"}, {"nombre", "competitivo"}}), "No se encuentra el perfil competitivo");
+    v = vista("graficos_perfil_borrar", {{"id", "steam:10"}, {"nombre", "competitivo"}});
+    EXPECT_EQ(nombres(v), std::vector<std::string>{"Competitivo"});
+
+    // Undo with nothing to undo; a put-in that changes nothing still records what it replaced.
+    EXPECT_EQ(a.error("graficos_perfil_poner", {{"id", "steam:10"}}), "No hay nada que deshacer");
+    const auto en_competitivo = apoyo::leer(ini);
+    v = vista("graficos_perfil_poner", {{"id", "steam:10"}, {"nombre", "Competitivo"}});
+    EXPECT_EQ(v["deshacer"], true);
+    EXPECT_EQ(v["puesto"], "Competitivo");
+    EXPECT_EQ(apoyo::leer(ini), en_competitivo);
+
+    // A preset that differs is written into the game; undo brings the values back once.
+    ASSERT_TRUE(a.llamar("graficos_guardar", {{"id", "steam:10"}, {"cambios", {{"@resolucion", "2560x1440"}}}}).exito);
+    v = vista("graficos_perfil_guardar", {{"id", "steam:10"}, {"nombre", "Bajo"}});
+    ASSERT_TRUE(a.llamar("graficos_guardar", {{"id", "steam:10"}, {"cambios", {{"@resolucion", "3840x2160"}}}}).exito);
+    const auto antes_de_bajo = apoyo::leer(ini);
+    v = vista("graficos_perfil_poner", {{"id", "steam:10"}, {"nombre", "Bajo"}});
+    EXPECT_EQ(v["puesto"], "Bajo");
+    EXPECT_NE(apoyo::leer(ini).find("ResolutionSizeX=2560"), std::string::npos);
+    v = vista("graficos_perfil_poner", {{"id", "steam:10"}, {"nombre", nullptr}});
+    EXPECT_EQ(v["deshacer"], false);
+    EXPECT_EQ(v["puesto"], "Competitivo");
+    EXPECT_EQ(apoyo::leer(ini), antes_de_bajo);
+    EXPECT_EQ(a.error("graficos_perfil_poner", {{"id", "steam:10"}}), "No hay nada que deshacer");
+
+    // While the game runs nothing is read or written.
+    m.maquina.proceso(4242, "Cumbre.exe", (carpeta / "Cumbre" / "Binaries" / "Win64" / "Cumbre.exe").string());
+    EXPECT_EQ(a.error("graficos_perfil_poner", {{"id", "steam:10"}, {"nombre", "Bajo"}}),
+              "Cierra el juego para cambiar sus ajustes (si no, los sobrescribiría al salir)");
+    EXPECT_EQ(apoyo::leer(ini), antes_de_bajo);
+    m.maquina.procesos().finalizar(4242);
+
+    // Switched off, every command still works; a game without settings lists its presets.
+    auto r = a.llamar("graficos_perfiles_activar", {{"activo", false}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "false");
+    v = vista("graficos_perfiles", {{"id", "steam:10"}});
+    EXPECT_EQ(v["activo"], false);
+    EXPECT_EQ(nombres(v), (std::vector<std::string>{"Competitivo", "Bajo"}));
+    v = vista("graficos_perfiles", {{"id", "steam:20"}});
+    EXPECT_EQ(v["perfiles"], Json::array());
+    EXPECT_FALSE(a.llamar("graficos_perfiles_activar", {{"activo", "no"}}).exito);
+    EXPECT_FALSE(a.llamar("graficos_perfil_poner", {{"id", "steam:10"}, {"nombre", 3}}).exito);
 }
 
 }  // namespace

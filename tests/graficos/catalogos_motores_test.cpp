@@ -207,6 +207,18 @@ protected:
         return graficos_editar::opciones_editables(a, equipo);
     }
     std::vector<AjusteEditable> de_texto(const char* motor, const std::string& texto) { return de_archivo(motor, texto); }
+    // From the bytes the settings were read from, with the file changed on disk since: the
+    // answer must describe what was read, in the file's own encoding.
+    std::vector<AjusteEditable> de_lectura(const char* motor, std::string_view bytes) {
+        const auto ruta = apoyo::MaquinaGraficos::escribir(m.maquina.raiz() / "ajustes" / "leido", bytes);
+        graficos::Lecturas lecturas;
+        if (!graficos::leer_texto_bom(ruta, &lecturas)) return {};
+        apoyo::MaquinaGraficos::escribir(ruta, "cambiado después\n");
+        graficos::AjustesGraficos a;
+        a.motor = motor;
+        a.origen = ruta.string();
+        return graficos_editar::opciones_editables(a, equipo, &lecturas);
+    }
 };
 
 const AjusteEditable* buscar(const std::vector<AjusteEditable>& c, std::string_view clave) {
@@ -250,6 +262,7 @@ TEST_F(CatalogosMotores, cada_motor_coincide_con_su_archivo_json_en_cada_codific
         for (auto c : apoyo::kCodificaciones) {
             SCOPED_TRACE(apoyo::nombre_codificacion(c));
             EXPECT_EQ(de_archivo(mo.motor, apoyo::codificar(*mo.texto, c)), base);
+            EXPECT_EQ(de_lectura(mo.motor, apoyo::codificar(*mo.texto, c)), base);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/maquina_graficos.hpp"
+#include "graficos/capacidades.hpp"
+#include "graficos/catalogo.hpp"
 #include "graficos/graficos.hpp"
 #include "nucleo/json.hpp"
 
@@ -119,6 +121,29 @@ TEST(CyberpunkBusqueda, el_archivo_de_localappdata) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->origen, archivo.string());
     EXPECT_EQ(a->resolucion, "2560x1440");
+}
+
+// The file is parsed once for the record and its editable list; what the list says must be what
+// it says from the file alone.
+TEST(CyberpunkBusqueda, una_lectura_para_el_registro_y_la_lista) {
+    class Equipo final : public graficos::Equipo {
+    public:
+        std::optional<std::string> modelo_gpu() override { return "NVIDIA GeForce RTX 3070"; }
+        std::uint64_t monitores() override { return 2; }
+    } equipo;
+    MaquinaGraficos m;
+    const auto texto = ajustes({{"/video/display", {{"Resolution", "2560x1440"}, {"OutputMonitor", 1}}},
+                                {"/graphics/advanced", {{"ShadowQuality", "High"}}}});
+    const auto archivo = m.escribir(m.local() / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json", texto);
+    graficos::Lecturas lecturas;
+    auto a = graficos::leer_ajustes("Cyberpunk 2077", std::nullopt, {}, std::nullopt, &lecturas);
+    ASSERT_TRUE(a);
+    ASSERT_NE(lecturas.documento(archivo), nullptr);
+    const auto desde_archivo = graficos_editar::opciones_editables(*a, equipo);
+    ASSERT_FALSE(desde_archivo.empty());
+    // Changed on disk since: the list comes from what was read.
+    m.escribir(archivo, "{}");
+    EXPECT_EQ(graficos_editar::opciones_editables(*a, equipo, &lecturas), desde_archivo);
 }
 
 }  // namespace

@@ -300,6 +300,26 @@ function vistaGraficosEjemplo(noCambiados: string[] = []) {
   };
 }
 
+// The example game's presets: saved from the settings above, put in by writing their values back.
+type PerfilEjemplo = { nombre: string; fecha: number; valores: Record<string, string> };
+const perfilesEjemplo = { activo: true, perfiles: [] as PerfilEjemplo[], anterior: null as Record<string, string> | null };
+function valoresGraficosEjemplo(): Record<string, string> {
+  return Object.fromEntries(AJUSTES_GRAFICOS_EJEMPLO.map((a) => [a.clave, a.valor]));
+}
+function vistaPerfilesEjemplo() {
+  const ahora = valoresGraficosEjemplo();
+  const puesto = perfilesEjemplo.perfiles.find((p) => Object.entries(p.valores).every(([k, v]) => ahora[k] === v));
+  return {
+    activo: perfilesEjemplo.activo,
+    perfiles: structuredClone(perfilesEjemplo.perfiles),
+    puesto: puesto?.nombre ?? null,
+    deshacer: perfilesEjemplo.anterior !== null,
+  };
+}
+function ponerValoresEjemplo(valores: Record<string, string>) {
+  for (const a of AJUSTES_GRAFICOS_EJEMPLO) if (valores[a.clave] !== undefined) a.valor = valores[a.clave];
+}
+
 export const manejadoresEjemplo: Record<string, Manejador> = {
   configuracion_interfaz: nulo,
   fallo_interfaz: nulo,
@@ -349,6 +369,35 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     if (claves.length > 0) copiaGraficosEjemplo ??= AHORA_EJEMPLO;
     return vistaGraficosEjemplo(claves.filter((c) => !AJUSTES_GRAFICOS_EJEMPLO.some((x) => x.clave === c)));
   },
+  graficos_perfiles: () => vistaPerfilesEjemplo(),
+  graficos_perfil_guardar: (a) => {
+    const nombre = String(a.nombre ?? "").trim().slice(0, 40);
+    if (nombre === "") throw traducir("Ponle un nombre al perfil");
+    const nuevo = { nombre, fecha: AHORA_EJEMPLO, valores: valoresGraficosEjemplo() };
+    const i = perfilesEjemplo.perfiles.findIndex((p) => p.nombre.toLowerCase() === nombre.toLowerCase());
+    if (i >= 0) perfilesEjemplo.perfiles[i] = nuevo;
+    else if (perfilesEjemplo.perfiles.length >= 12) throw traducir("Como mucho {n} perfiles por juego: borra alguno antes", { n: "12" });
+    else perfilesEjemplo.perfiles.push(nuevo);
+    return vistaPerfilesEjemplo();
+  },
+  graficos_perfil_poner: (a) => {
+    if (a.nombre === undefined || a.nombre === null) {
+      if (perfilesEjemplo.anterior === null) throw traducir("No hay nada que deshacer");
+      ponerValoresEjemplo(perfilesEjemplo.anterior);
+      perfilesEjemplo.anterior = null;
+      return vistaPerfilesEjemplo();
+    }
+    const p = perfilesEjemplo.perfiles.find((x) => x.nombre === a.nombre);
+    if (!p) throw traducir("No se encuentra el perfil {n}", { n: String(a.nombre) });
+    perfilesEjemplo.anterior = valoresGraficosEjemplo();
+    ponerValoresEjemplo(p.valores);
+    return vistaPerfilesEjemplo();
+  },
+  graficos_perfil_borrar: (a) => {
+    perfilesEjemplo.perfiles = perfilesEjemplo.perfiles.filter((p) => p.nombre !== a.nombre);
+    return vistaPerfilesEjemplo();
+  },
+  graficos_perfiles_activar: (a) => (perfilesEjemplo.activo = a.activo === true),
   requisitos_niveles: () => ({ ...NIVELES_EJEMPLO }),
   requisitos_detalle: (a) => detalleEjemplo(a.id),
   // The preview has no file dialog: as if the user cancelled it.

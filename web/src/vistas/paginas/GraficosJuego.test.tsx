@@ -3,7 +3,7 @@ import { join, resolve } from "node:path";
 import { act } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { esperar, instalarPuenteFalso, pintar, pulsar, type PuenteFalso } from "../../../pruebas/apoyo";
-import type { AjusteEditable, VistaAjustesGraficos } from "../../formas.gen";
+import type { AjusteEditable, VistaAjustesGraficos, VistaPerfiles } from "../../formas.gen";
 import { agrupar, cambiosPendientes, controlNumero, GraficosJuego } from "./GraficosJuego";
 
 // The catalogues the native side gives for its fixture files (tests/graficos): one contract for both.
@@ -184,5 +184,75 @@ describe("the page's rules", () => {
     { min: null, max: null, control: "campo" },
   ])("a number between $min and $max is a $control", ({ min, max, control }) => {
     expect(controlNumero({ ...a("n", "G", false), tipo: "numero", min, max })).toBe(control);
+  });
+});
+
+describe("the presets block", () => {
+  const ajustes: AjusteEditable[] = [
+    { clave: "bUseVSync", nombre: "VSync", grupo: "Pantalla", tipo: "si_no", valor: "0", opciones: [], min: null, max: null,
+      paso: null, principal: true, pantalla: true, interno: false },
+  ];
+  const perfiles = (puesto: string | null, deshacer: boolean, activo = true): VistaPerfiles => ({
+    activo,
+    perfiles: [
+      { nombre: "Competitivo", fecha: 1, valores: { bUseVSync: "0" } },
+      { nombre: "Bonito", fecha: 2, valores: { bUseVSync: "1" } },
+    ],
+    puesto,
+    deshacer,
+  });
+
+  it("marks the preset in place and offers undo only when there is something to undo", async () => {
+    const d = await abrir({ graficos_ajustes: () => vista(ajustes), graficos_perfiles: () => perfiles("Competitivo", false) });
+    await hallar(() => d.querySelector("[data-perfil]"));
+    expect([...d.querySelectorAll(".perfil-puesto")].map((e) => e.getAttribute("data-perfil"))).toEqual(["Competitivo"]);
+    expect(d.querySelector('[data-accion="deshacer"]')).toBeNull();
+  });
+
+  it("puts a preset in, then asks the game's settings again; undo sends no name", async () => {
+    let ajustesPedidos = 0;
+    const d = await abrir({
+      graficos_ajustes: () => (ajustesPedidos++, vista(ajustes)),
+      graficos_perfiles: () => perfiles(null, false),
+      graficos_perfil_poner: (a) => perfiles(a.nombre === undefined ? null : "Bonito", a.nombre !== undefined),
+    });
+    const bonito = await hallar(() => d.querySelector('[data-perfil="Bonito"]'));
+    await pulsar(bonito.querySelector('[data-accion="poner"]'));
+    const deshacer = await hallar(() => d.querySelector('[data-accion="deshacer"]'));
+    await esperar(() => expect(ajustesPedidos).toBe(2));
+    expect(d.querySelector(".perfil-puesto")!.getAttribute("data-perfil")).toBe("Bonito");
+    await pulsar(deshacer);
+    await esperar(() => expect(d.querySelector('[data-accion="deshacer"]')).toBeNull());
+    expect(puente!.llamadas.filter((l) => l.cmd === "graficos_perfil_poner").map((l) => l.args)).toEqual([
+      { id: "steam:1", nombre: "Bonito" },
+      { id: "steam:1" },
+    ]);
+  });
+
+  it("saves by name, shows a refusal as given, and hides the presets while switched off", async () => {
+    const d = await abrir({
+      graficos_ajustes: () => vista(ajustes),
+      graficos_perfiles: () => perfiles(null, false),
+      graficos_perfil_guardar: () => {
+        throw "Como mucho 12 perfiles por juego: borra alguno antes";
+      },
+      graficos_perfiles_activar: (a) => a.activo,
+    });
+    const campo = await hallar(() => d.querySelector<HTMLInputElement>(".perfiles-guardar input"));
+    const guardar = d.querySelector<HTMLButtonElement>('[data-accion="guardar-perfil"]')!;
+    expect(guardar.disabled).toBe(true);
+    const fijar = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    await act(async () => {
+      fijar.call(campo, "  Nuevo ");
+      campo.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    await pulsar(guardar);
+    const e = await hallar(() => d.querySelector(".perfiles-error"));
+    expect(e.textContent).toBe("Como mucho 12 perfiles por juego: borra alguno antes");
+    expect(puente!.llamadas.find((l) => l.cmd === "graficos_perfil_guardar")!.args).toEqual({ id: "steam:1", nombre: "  Nuevo " });
+    expect(campo.value).toBe("  Nuevo ");
+    await pulsar(d.querySelector('.graficos-perfiles [role="switch"]'));
+    await esperar(() => expect(d.querySelector("[data-perfil]")).toBeNull());
+    expect(puente!.llamadas.find((l) => l.cmd === "graficos_perfiles_activar")!.args).toEqual({ activo: false });
   });
 });

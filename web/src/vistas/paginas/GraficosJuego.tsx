@@ -11,6 +11,7 @@ import { Girador } from "../../componentes/Girador";
 import type { AjusteEditable, VistaAjustesGraficos } from "../../formas.gen";
 import { localeFormato, traducir } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
+import { PerfilesGraficos } from "./PerfilesGraficos";
 
 export interface Grupo {
   nombre: string;
@@ -107,8 +108,7 @@ export function GraficosJuego({ id, nombre, alCerrar }: { id: string; nombre: st
     setEditados({});
   }, []);
 
-  useEffect(() => {
-    vivo.current = true;
+  const cargar = useCallback(() => {
     invocar("graficos_ajustes", { id })
       .then((v) => vivo.current && mostrar(v))
       .catch((e) => {
@@ -116,10 +116,15 @@ export function GraficosJuego({ id, nombre, alCerrar }: { id: string; nombre: st
         setVista(null);
         setError(textoDeError(e));
       });
+  }, [id, mostrar]);
+
+  useEffect(() => {
+    vivo.current = true;
+    cargar();
     return () => {
       vivo.current = false;
     };
-  }, [id, mostrar]);
+  }, [cargar]);
 
   const ajustes = vista?.ajustes ?? [];
   const grupos = useMemo(() => agrupar(ajustes), [ajustes]);
@@ -193,6 +198,7 @@ export function GraficosJuego({ id, nombre, alCerrar }: { id: string; nombre: st
                 {traducir("Tus ajustes originales están guardados desde el {fecha}", { fecha: fechaCopia(vista.copia_fecha) })}
               </p>
             )}
+            <PerfilesGraficos id={id} alPoner={cargar} />
             {grupos.length === 0 && <p className="texto-tenue">{traducir("Este juego no tiene ajustes que se puedan cambiar desde aquí")}</p>}
             {grupos.map((g) => (
               <section key={g.nombre} className={g.pantalla ? "graficos-grupo graficos-grupo-pantalla" : "graficos-grupo"} data-pantalla={g.pantalla}>
