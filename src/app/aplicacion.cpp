@@ -351,7 +351,8 @@ void Aplicacion::conectar_areas() {
     estres::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
-    nube_ = nube::conectar(d, c, nube::Vecinos{hilos_app_, savevyr_});
+    nube_ = nube::conectar(
+        d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<proveedores::PartidasParaLaNube>(vecinos_juego_)});
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.
     auto chats_app = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);
