@@ -501,7 +501,7 @@ TEST_F(NubeCopias, restaurar_sin_nube_o_con_el_juego_desconocido_lo_dice) {
     ASSERT_FALSE(juego_con_copia(maquina, *a).empty());
     auto r = a->llamar("nube_restaurar", {{"id", "steam:1"}});
     EXPECT_FALSE(r.exito);
-    EXPECT_EQ(r.error, "Este juego no tiene copias en la nube");
+    EXPECT_EQ(r.error, "This game has no copies in the cloud") << "in the application's language";
     r = a->llamar("nube_antes_de_jugar", {{"id", "steam:1"}});
     ASSERT_TRUE(r.exito) << r.error;
     EXPECT_EQ(r.json, "null");
