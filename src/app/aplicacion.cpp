@@ -352,7 +352,8 @@ void Aplicacion::conectar_areas() {
     estres::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
-    nube_ = nube::conectar(d, c, nube::Vecinos{hilos_app_, savevyr_});
+    nube_ = nube::conectar(
+        d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<proveedores::PartidasParaLaNube>(vecinos_juego_)});
     configuracion::VecinosNube v_nube;
     v_nube.servicios.aplicar.horas = horas_.get();
     v_nube.servicios.aplicar.graficos = suplentes_.graficos;

@@ -14,6 +14,11 @@
 #include "fichas/requisitos.hpp"
 #include "hw/hw.hpp"
 #include "nube/copias.hpp"
+#include "nube/huecos.hpp"
+#include "savevyr/bd/resolver.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/juego/juego.hpp"
+#include "savevyr/partes.hpp"
 #include "nube/indice.hpp"
 #include "plataforma/monitores.hpp"
 #include "replay/directo/chats.hpp"
@@ -144,6 +149,13 @@ bool CopiasEnLaNube::subir_a_nube(const biblioteca::Juego& j, const std::filesys
     return hilos_.arrancar("nube_subir", [estado, respaldos, c = std::move(c)](std::stop_token) {
         nube::sincronizar_juego(*estado, c, respaldos->subidas);
     });
+}
+
+void CopiasEnLaNube::sincronizar_huecos(const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) {
+    if (!nube::local().token) return;
+    auto estado = estado_;
+    if (!hilos_.arrancar("nube_huecos", [estado, j, borrado](std::stop_token) { nube::hilo_huecos(*estado, j, borrado); }))
+        nucleo::diag("nube", "huecos de {} sin sincronizar: no se pudo crear el hilo", j.id);
 }
 
 void CopiasEnLaNube::borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) {
@@ -386,6 +398,43 @@ bool JuegoEnMarcha::juego_en_ejecucion(const std::string& id) {
 }
 
 std::vector<std::string> IdsEnMarcha::juegos_en_marcha() { return s_->en_marcha(); }
+
+nucleo::Resultado<biblioteca::Juego> PartidasParaLaNube::juego(std::string_view id) {
+    return savevyr::juego_de_biblioteca(*v_->biblioteca, id);
+}
+
+bool PartidasParaLaNube::abierto(const biblioteca::Juego& j) {
+    const auto ids = v_->en_marcha->juegos_en_marcha();
+    return std::find(ids.begin(), ids.end(), j.id) != ids.end();
+}
+
+std::filesystem::path PartidasParaLaNube::carpeta_copias(const biblioteca::Juego& j) {
+    return savevyr::carpeta_copias_juego(*v_->estado, j);
+}
+
+std::vector<nube::PartidasDeJuego::Lugar> PartidasParaLaNube::lugares(const biblioteca::Juego& j) {
+    std::vector<Lugar> r;
+    for (auto& u : savevyr::bd::ubicaciones_de_juego(*v_->contexto, j))
+        r.push_back({std::move(u.ruta), u.tipo == savevyr::bd::TipoUbicacion::config});
+    return r;
+}
+
+nucleo::Resultado<void> PartidasParaLaNube::comprobar_ajena(const biblioteca::Juego& j,
+                                                            const std::filesystem::path& copia) {
+    if (auto d = savevyr::copias::verificar_copia(*v_->estado, copia); !d) return d.error();
+    auto partes = savevyr::partes_de_copia(*v_->estado, copia, savevyr::seguro::raices_permitidas(*v_, j));
+    if (!partes) return partes.error();
+    return savevyr::comprobar_tamanos_copia(*v_->estado, copia);
+}
+
+nucleo::Resultado<void> PartidasParaLaNube::terminar_cambio_huecos(const biblioteca::Juego& j) {
+    return savevyr::huecos::terminar_cambio(*v_->estado, savevyr::huecos::carpeta_huecos(*v_->estado, j),
+                                            savevyr::seguro::raices_permitidas(*v_, j));
+}
+
+nucleo::Resultado<bool> PartidasParaLaNube::restaurar(const biblioteca::Juego& j, std::string_view archivo) {
+    return savevyr::restaurar_copia(*v_, j, archivo);
+}
 
 std::vector<std::string> ExesDeSesiones::exes_de_juego(const biblioteca::Juego& j) {
     std::vector<std::string> r;

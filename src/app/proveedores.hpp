@@ -23,6 +23,7 @@
 #include "configuracion/nube/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "nube/nube.hpp"
+#include "nube/restaurar.hpp"
 #include "hw/sensores_instalar.hpp"
 #include "savevyr/observar/aprender.hpp"
 #include "savevyr/bd/fechas.hpp"
@@ -171,11 +172,30 @@ public:
     bool subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
                       const std::vector<std::string>& fijadas) override;
     void borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) override;
+    void sincronizar_huecos(const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) override;
 
 private:
     hilos::Conjunto& hilos_;
     std::shared_ptr<savevyr::Estado> estado_;
     std::shared_ptr<savevyr::Respaldos> respaldos_;
+};
+
+// A game's saves as the cloud's restore and its before-launch question see them: the library
+// lookup, the running games, the resolved places, the foreign-copy checks and the restore itself
+// (savevyr/).
+class PartidasParaLaNube final : public nube::PartidasDeJuego, public puente::DeArea {
+public:
+    explicit PartidasParaLaNube(std::shared_ptr<savevyr::VecinosJuego> v) : DeArea("savevyr"), v_(std::move(v)) {}
+    nucleo::Resultado<biblioteca::Juego> juego(std::string_view id) override;
+    bool abierto(const biblioteca::Juego& j) override;
+    std::filesystem::path carpeta_copias(const biblioteca::Juego& j) override;
+    std::vector<Lugar> lugares(const biblioteca::Juego& j) override;
+    nucleo::Resultado<void> comprobar_ajena(const biblioteca::Juego& j, const std::filesystem::path& copia) override;
+    nucleo::Resultado<bool> restaurar(const biblioteca::Juego& j, std::string_view archivo) override;
+    nucleo::Resultado<void> terminar_cambio_huecos(const biblioteca::Juego& j) override;
+
+private:
+    std::shared_ptr<savevyr::VecinosJuego> v_;
 };
 
 // This process's priority through the platform's process table (app/).

@@ -7,6 +7,9 @@
 #include "nube/listados.hpp"
 #include "nube/nube.hpp"
 #include "nube/oauth.hpp"
+#include "nube/huecos.hpp"
+#include "nube/restaurar.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/respuesta_bloqueante.hpp"
 #include "puente/despachador.hpp"
@@ -98,6 +101,35 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
                    idioma::traducir("La tarea se interrumpió"))
             .get();
     });
+    d.asincrono("nube_restaurar", [e = v.savevyr, p = v.partidas, h = v.hilos](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        auto j = p->juego(*id);
+        if (!j) return j.error();
+        if (p->abierto(*j)) return nucleo::fallo(idioma::traducir("Cierra el juego antes de restaurar una copia"));
+        auto r = nucleo::lanzar_con_respuesta<bool>(
+                     "nube_restaurar", [e, p, j = *j] { return restaurar_de_nube(*e, *p, j); },
+                     idioma::traducir("La tarea se interrumpió"))
+                     .get();
+        if (!r) return r.error();
+        h->arrancar("nube_huecos", [e, j = *j](std::stop_token) { hilo_huecos(*e, j, std::nullopt); });
+        return Json(*r);
+    });
+    d.asincrono("nube_antes_de_jugar", [e = v.savevyr, p = v.partidas](puente::Llamada& ll) -> Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        auto j = p->juego(*id);
+        if (!j) return j.error();
+        return nucleo::lanzar_con_respuesta<Json>(
+                   "nube_antes_de_jugar",
+                   [e, p, j = *j]() -> Resultado<Json> {
+                       auto r = antes_de_jugar(*e, *p, j);
+                       if (!r) return r.error();
+                       return remota_json(*r);
+                   },
+                   idioma::traducir("La tarea se interrumpió"))
+            .get();
+    });
     d.asincrono("nube_clips_conectar", [](puente::Llamada& ll) -> Resultado<Json> {
         auto p = proveedor_de(ll);
         if (!p) return p.error();
@@ -110,6 +142,8 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
 std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     c.anotar("nube", "hilos", v.hilos);
     if (!v.savevyr) throw std::logic_error("nube: falta el estado de las copias");
+    if (!v.partidas) throw std::logic_error("nube: faltan las partidas de los juegos");
+    c.anotar("nube", "partidas", v.partidas);
     registrar_comandos(d, v);
     return std::make_shared<Nube>();
 }

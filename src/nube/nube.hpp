@@ -229,9 +229,12 @@ public:
     Resultado<std::optional<std::string>> bajar(std::string_view nombre);
 };
 
+class PartidasDeJuego;
+
 struct Vecinos {
     std::shared_ptr<Hilos> hilos;
     std::shared_ptr<savevyr::Estado> savevyr;  // the copies a game's last upload is checked against
+    std::shared_ptr<PartidasDeJuego> partidas;  // the save engine's side of a game: restore, places
 };
 
 // Registers the cloud commands; every neighbour is required.

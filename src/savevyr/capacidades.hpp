@@ -1,6 +1,7 @@
 #pragma once
 // What the save engine needs of other areas. The application object hands each one over when it
 // builds the engine's state; an area that is not built yet answers through its stand-in.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -55,6 +56,9 @@ public:
     // A local copy was deleted: its twin in the cloud goes too, in the background. `carpeta` is
     // the name of the game's backups folder.
     virtual void borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) = 0;
+    // The game's slots changed (or a copy was restored): they go to the cloud in the background.
+    // `borrado` is the slot just deleted here.
+    virtual void sincronizar_huecos(const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) = 0;
 };
 
 // The cloud area's side of the pins: each change passed on to the index the account's machines

@@ -16,6 +16,7 @@
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
@@ -112,6 +113,20 @@ fs::path zip_de_hueco(const fs::path& carpeta, std::uint32_t n) { return carpeta
 
 fs::path ruta_de_apartado(const fs::path& ruta) {
     return ruta.parent_path() / (ruta.filename().string() + ".vornelle-apartado");
+}
+
+std::string limpiar_nombre(std::string_view nombre) {
+    std::u32string t = nucleo::utf8::a_u32(nucleo::utf8::con_sustitucion(nombre));
+    std::size_t i = 0, f = t.size();
+    while (i < f && nucleo::utf8::es_espacio(t[i])) ++i;
+    while (f > i && nucleo::utf8::es_espacio(t[f - 1])) --f;
+    std::u32string r;
+    for (std::size_t k = i; k < f && r.size() < 40; ++k) {
+        const char32_t c = t[k];
+        if (c <= 31 || (c >= 127 && c <= 159)) continue;
+        r.push_back(c);
+    }
+    return nucleo::utf8::a_utf8(r);
 }
 
 Archivo por_defecto() {

@@ -66,6 +66,8 @@ std::string nombre_por_defecto(std::uint32_t n);
 fs::path zip_de_hueco(const fs::path& carpeta, std::uint32_t n);
 fs::path ruta_de_apartado(const fs::path& ruta);
 Archivo por_defecto();
+// The name as a slot keeps it: trimmed, no control characters, at most 40 characters.
+std::string limpiar_nombre(std::string_view nombre);
 
 // The file's text as read (for the fuzz target and the reader): nothing when it is not a slots file.
 std::optional<Archivo> leer_texto_huecos(std::string_view texto);

@@ -105,6 +105,8 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"nube_detalles", Json::object()},
         {"nube_quitar_equipo", {{"id", "0123456789abcdef"}}},
         {"nube_remota", {{"id", "steam:1"}}},
+        {"nube_antes_de_jugar", {{"id", "steam:1"}}},
+        {"nube_restaurar", {{"id", "steam:1"}}},
         {"configuracion_importar", Json::object()},
         {"chat_abrir_enlace", {{"url", "https://example.org/"}}},
         {"chat_acoplar", {{"acoplado", true}}},
@@ -364,6 +366,7 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "ts_cascos", "ts_enviar",
         // No cloud account is linked, and this build has no client identifiers to link one with.
         "configuracion_volver_a_elegir", "configuracion_elegir", "configuracion_recuperar", "nube_conectar", "nube_clips_conectar", "nube_detalles", "nube_quitar_equipo",
+        "nube_restaurar",
         // A game without saves: the save commands are answered by the test below, on a game that has some.
         "huecos_borrar", "huecos_cambiar", "savevyr_abrir_ruta", "savevyr_borrar", "savevyr_fijar", "savevyr_respaldar",
         "savevyr_restaurar",

@@ -144,6 +144,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/juego", "fijadas_nube"), "nube");
     // Revocations run on the application's threads, joined when it ends.
     EXPECT_EQ(proveedor("nube", "hilos"), "app");
+    // The cloud's restore and its before-launch question reach the save engine's game side.
+    EXPECT_EQ(proveedor("nube", "partidas"), "savevyr");
     EXPECT_EQ(proveedor("biblioteca/juegos", "escanear_tiendas"), "tiendas");
     EXPECT_EQ(proveedor("biblioteca/juegos", "dialogos"), "app");
     EXPECT_EQ(proveedor("biblioteca/juegos", "requisitos"), "fichas");

@@ -1,7 +1,9 @@
 // The cloud area through the real start-up: an expired stored token is renewed by the first
 // operation and kept protected; pins reach the shared index and a game's last upload is read
 // from it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -358,3 +360,155 @@ TEST_F(NubeArranque, conectar_usar_y_desconectar) {
 }
 
 }  // namespace
+
+// ---- two machines, one account ------------------------------------------------------------------
+
+// The fixture machine turned into another PC: its own drives, user "luis" (so another user folder
+// and data folder), and another machine id in its nube.json. The first machine's application
+// stays alive, idle.
+void pasar_a_otro_equipo(prueba::Maquina& maquina, const fs::path& raiz, const supabase::Token& t) {
+    const fs::path c = raiz / "C";
+    const fs::path casa = c / "Users" / "luis";
+    const fs::path roaming = casa / "AppData" / "Roaming";
+    const fs::path local = casa / "AppData" / "Local";
+    for (const auto& p : {c / "Program Files", c / "ProgramData", c / "Windows", raiz / "D", roaming, local / "Temp",
+                          casa / "Documents", casa / "Saved Games", casa / ".cache"})
+        fs::create_directories(p);
+    auto& e = maquina.entorno();
+    e.fijar_unidad('C', c);
+    e.fijar_unidad('D', raiz / "D");
+    e.fijar_usuario("luis");
+    e.fijar_equipo("PORTATIL-LUIS");
+    e.fijar_variable("COMPUTERNAME", "PORTATIL-LUIS");
+    e.fijar_variable("USERNAME", "luis");
+    const std::pair<plataforma::Carpeta, fs::path> carpetas[] = {
+        {plataforma::Carpeta::perfil, casa},
+        {plataforma::Carpeta::appdata, roaming},
+        {plataforma::Carpeta::localappdata, local},
+        {plataforma::Carpeta::temporal, local / "Temp"},
+        {plataforma::Carpeta::documentos, casa / "Documents"},
+        {plataforma::Carpeta::juegos_guardados, casa / "Saved Games"},
+        {plataforma::Carpeta::programfiles, c / "Program Files"},
+        {plataforma::Carpeta::programdata, c / "ProgramData"},
+        {plataforma::Carpeta::systemroot, c / "Windows"},
+    };
+    for (const auto& [k, p] : carpetas) e.fijar_carpeta(k, p);
+    const std::pair<const char*, fs::path> variables[] = {
+        {"USERPROFILE", casa}, {"HOME", casa},         {"APPDATA", roaming},         {"LOCALAPPDATA", local},
+        {"TEMP", local / "Temp"}, {"XDG_CONFIG_HOME", roaming}, {"XDG_DATA_HOME", local},
+        {"XDG_CACHE_HOME", casa / ".cache"}, {"XDG_DOCUMENTS_DIR", casa / "Documents"},
+    };
+    // The process's own variables too: the fixture machine puts them all back when it ends.
+    for (const auto& [n, p] : variables) {
+        e.fijar_variable(n, p.string());
+        ::setenv(n, p.c_str(), 1);
+    }
+    auto datos = *nucleo::carpeta_datos_del_entorno();
+    fs::create_directories(datos);
+    Json token = t;
+    apoyo::escribir(datos / "nube.json",
+                    R"({"token":)" + nucleo::json::escribir(token) + R"(,"equipo_id":"fedcba9876543210"})");
+}
+
+class NubeCopias : public NubeArranque {
+protected:
+    apoyo::CarpetaTemporal otra;
+    std::optional<apoyo::AplicacionPrueba> b;
+    void TearDown() override {
+        b.reset();
+        NubeArranque::TearDown();
+    }
+};
+
+// A backs a game up; B, another PC with another user folder, is offered A's copy before the game
+// starts and restores it through the bridge: B's own saves are kept in "Antes de restaurar" and
+// the restored files are A's, byte for byte, in B's folder.
+TEST_F(NubeCopias, dos_equipos_respaldan_y_restauran) {
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    const supabase::Token t{supabase::Proveedor::dropbox, "acceso", "renovar", ahora + 3600};
+    guardar_token(t);
+    nube.cuenta("dropbox", "acceso", "renovar");
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    const std::string archivo = juego_con_copia(maquina, *a);
+    ASSERT_FALSE(archivo.empty());
+    ASSERT_TRUE(esperar_indice(nube, "dropbox", [&](const auto& i) {
+        auto it = i.juegos.find("steam:1");
+        return it != i.juegos.end() && it->second.archivo == archivo;
+    }));
+    const std::string de_a = apoyo::leer(maquina.ruta("C:\\Users\\jugador\\Saved Games\\Uno") / "ranura1.sav");
+    (*a)->hilos().parar_todos();
+
+    pasar_a_otro_equipo(maquina, otra.ruta(), t);
+    const fs::path partidas_b = otra.ruta() / "C" / "Users" / "luis" / "Saved Games" / "Uno";
+    apoyo::escribir(partidas_b / "ranura1.sav", "nivel 1, de B");
+    // B's saves are old: the copy uploaded now is newer by far.
+    struct timespec viejo[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (partidas_b / "ranura1.sav").c_str(), viejo, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, partidas_b.c_str(), viejo, 0), 0);
+    b.emplace();
+    ASSERT_TRUE(b->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**b, {"kestrun"}).ok());
+    const fs::path carpeta_b = otra.ruta() / "D" / "Juegos" / "Uno";
+    apoyo::escribir(carpeta_b / "uno.exe", "MZ");
+    biblioteca::Juego uno;
+    uno.id = "steam:1";
+    uno.tienda = biblioteca::Tienda::steam;
+    uno.id_tienda = "1";
+    uno.nombre = "Uno";
+    uno.carpeta = carpeta_b.string();
+    uno.instalado = true;
+    (*b)->biblioteca().reemplazar({uno});
+    b->shell->respuestas_dialogo.push_back(std::optional<std::string>(partidas_b.string()));
+    auto r = b->llamar("savevyr_anadir_carpeta", {{"id", "steam:1"}});
+    ASSERT_TRUE(r.exito) << r.error;
+
+    r = b->llamar("nube_antes_de_jugar", {{"id", "steam:1"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    auto ofrecida = nucleo::json::analizar(r.json);
+    ASSERT_TRUE(ofrecida && ofrecida->is_object()) << r.json;
+    EXPECT_EQ((*ofrecida)["archivo"], archivo);
+    EXPECT_EQ((*ofrecida)["equipo"], "0123456789abcdef");
+
+    r = b->llamar("nube_restaurar", {{"id", "steam:1"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "true") << "B's saves were kept first";
+    EXPECT_EQ(apoyo::leer(partidas_b / "ranura1.sav"), de_a);
+
+    const auto juegos = (*b)->biblioteca().copia();
+    ASSERT_TRUE(juegos && juegos->size() == 1u);
+    const fs::path copias_b = savevyr::carpeta_copias_juego((*b)->savevyr(), juegos->front());
+    EXPECT_TRUE(fs::exists(copias_b / archivo)) << "the cloud copy stays as a local one";
+    bool antes = false;
+    for (const auto& e : fs::directory_iterator(copias_b)) {
+        EXPECT_FALSE(e.path().filename().string().ends_with(".bajando")) << e.path();
+        antes = antes || e.path().filename().string().find(" antes de restaurar") != std::string::npos;
+    }
+    EXPECT_TRUE(antes) << "B's saves in a copy «Antes de restaurar»";
+
+    // Now B's saves are newer than the cloud's: nothing is offered any more.
+    r = b->llamar("nube_antes_de_jugar", {{"id", "steam:1"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "null");
+    (*b)->hilos().parar_todos();
+}
+
+TEST_F(NubeCopias, restaurar_sin_nube_o_con_el_juego_desconocido_lo_dice) {
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    ASSERT_FALSE(juego_con_copia(maquina, *a).empty());
+    auto r = a->llamar("nube_restaurar", {{"id", "steam:1"}});
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(r.error, "This game has no copies in the cloud") << "in the application's language";
+    r = a->llamar("nube_antes_de_jugar", {{"id", "steam:1"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, "null");
+    r = a->llamar("nube_restaurar", {{"id", "steam:99"}});
+    EXPECT_FALSE(r.exito);
+    r = a->llamar("nube_antes_de_jugar", {{"id", "steam:99"}});
+    EXPECT_FALSE(r.exito);
+    (*a)->hilos().parar_todos();
+    EXPECT_TRUE(nube.peticiones().empty());
+}

@@ -6,6 +6,8 @@
 #include "apoyo/navegador_falso.hpp"
 #include "configuracion/estado_nube.hpp"
 #include "maquina.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "nube/restaurar.hpp"
 #include "nube/indice.hpp"
 #include "nube/oauth.hpp"
 #include "plataforma/acciones.hpp"
@@ -27,6 +29,23 @@ public:
     }
 };
 
+// Linking never asks for a game.
+class PartidasSinJuegos final : public nube::PartidasDeJuego, public puente::DeArea {
+public:
+    PartidasSinJuegos() : DeArea("savevyr") {}
+    nucleo::Resultado<biblioteca::Juego> juego(std::string_view) override { return nucleo::fallo("sin juegos"); }
+    bool abierto(const biblioteca::Juego&) override { return false; }
+    fs::path carpeta_copias(const biblioteca::Juego&) override { return {}; }
+    std::vector<Lugar> lugares(const biblioteca::Juego&) override { return {}; }
+    nucleo::Resultado<void> comprobar_ajena(const biblioteca::Juego&, const fs::path&) override {
+        return nucleo::fallo("sin juegos");
+    }
+    nucleo::Resultado<bool> restaurar(const biblioteca::Juego&, std::string_view) override {
+        return nucleo::fallo("sin juegos");
+    }
+    nucleo::Resultado<void> terminar_cambio_huecos(const biblioteca::Juego&) override { return nucleo::hecho(); }
+};
+
 class Vincular : public Maquina {
 protected:
     std::shared_ptr<HilosEnLinea> hilos = std::make_shared<HilosEnLinea>();
@@ -40,7 +59,8 @@ protected:
         Maquina::SetUp();
         d = std::make_unique<puente::Despachador>([](std::string, std::function<void()> f) { f(); });
         nube::conectar(*d, conexiones,
-                      nube::Vecinos{hilos, std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr())});
+                      nube::Vecinos{hilos, std::make_shared<savevyr::Estado>(apoyo::vecinos_savevyr()),
+                                    std::make_shared<PartidasSinJuegos>()});
     }
     puente::Respuesta llamar(const std::string& comando, Json argumentos = Json::object()) {
         puente::Respuesta r;

@@ -216,6 +216,7 @@ TEST_F(PaginaHuecos, borrar_lleva_a_anteriores_con_su_nombre) {
     EXPECT_EQ(apoyo::leer(anteriores() / primero), "zip 3");
     EXPECT_EQ(huecos::leer_o_defecto(carpeta())->lista.size(), 1u);
     EXPECT_EQ(de("savevyr").back(), (Json{{"id", "steam:1"}}));
+    EXPECT_EQ(f->huecos_nube, std::vector<std::string>{"steam:1-3"}) << "only the deletion done reaches the cloud";
 
     // Made again under the same name and deleted within the same second: the counter.
     con_huecos({{1, "Hueco 1", 0, 0}, {3, "Palabra.", 0, 0}});

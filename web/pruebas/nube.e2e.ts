@@ -1,5 +1,6 @@
 // The cloud card of the save page in preview mode: linking with its waiting note and cancel, the
-// expired account's banner, the storage bar and the upload switch.
+// expired account's banner, the storage bar and the upload switch, the machines sharing the
+// account; a game's cloud copy restored from its save panel, and the question before a launch.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { NATIVO, prepararArchivo } from "./navegador";
@@ -16,7 +17,7 @@ async function abrirTarjeta(consulta: string): Promise<Page> {
 
 async function llamadas(pagina: Page) {
   const todas = await pagina.evaluate(() => window.__llamadasEjemplo ?? []);
-  return todas.filter((l) => l.cmd.startsWith("nube_") && l.cmd !== "nube_estado");
+  return todas.filter((l) => l.cmd.startsWith("nube_") && l.cmd !== "nube_estado" && l.cmd !== "nube_detalles");
 }
 
 describe.skipIf(NATIVO)("the cloud card", () => {
@@ -70,5 +71,85 @@ describe.skipIf(NATIVO)("the cloud card", () => {
         { cmd: "nube_sincronizar", args: { si: false } },
         { cmd: "nube_desconectar", args: {} },
       ]);
+  });
+
+  it("lists the machines, marks this one and removes another only after confirming", async () => {
+    const pagina = await abrirTarjeta("?nubeconectada");
+    const tarjeta = pagina.locator(".tarjeta-nube");
+    const lista = tarjeta.locator('[data-lista="equipos"]');
+    await lista.waitFor();
+    expect(await lista.locator("[data-equipo]").evaluateAll((l) => l.map((x) => x.getAttribute("data-equipo")))).toEqual([
+      "5f0c2a9e41d7b386",
+      "a1b2c3d4e5f60718",
+    ]);
+    const propio = lista.locator('[data-propio="si"]');
+    expect(await propio.getAttribute("data-equipo")).toBe("5f0c2a9e41d7b386");
+    expect(await propio.textContent()).toContain("este equipo");
+    expect(await propio.locator('[data-accion="quitar-equipo"]').count()).toBe(0);
+
+    const otro = lista.locator('[data-equipo="a1b2c3d4e5f60718"]');
+    await otro.locator('[data-accion="quitar-equipo"]').click();
+    const dialogo = pagina.locator(".dialogo", { hasText: "¿Quitar «SOBREMESA» de tu nube?" });
+    await dialogo.getByRole("button", { name: "Cancelar" }).click();
+    await dialogo.waitFor({ state: "detached" });
+    expect(await llamadas(pagina)).toEqual([]);
+
+    await otro.locator('[data-accion="quitar-equipo"]').click();
+    await pagina.locator('[data-accion="confirmar-quitar-equipo"]').click();
+    await otro.waitFor({ state: "detached" });
+    expect(await llamadas(pagina)).toEqual([{ cmd: "nube_quitar_equipo", args: { id: "a1b2c3d4e5f60718" } }]);
+    expect(await lista.locator("[data-equipo]").count()).toBe(1);
+  });
+
+  it("restores a game's cloud copy from its save panel after confirming", async () => {
+    const pagina = await abrirTarjeta("?nubeconectada");
+    await pagina.locator('.savevyr-fila[data-juego="steam:1245620"] .savevyr-fila-nombre').click();
+    const panel = pagina.locator('.partidas-juego[data-juego="steam:1245620"]');
+    const nube = panel.locator(".partidas-nube");
+    await nube.waitFor();
+    expect(await nube.textContent()).toContain("SOBREMESA");
+    await nube.locator('[data-accion="restaurar-nube"]').click();
+    await pagina.locator(".dialogo-titulo", { hasText: "¿Restaurar la copia de la nube?" }).waitFor();
+    expect(await llamadas(pagina)).toEqual([{ cmd: "nube_remota", args: { id: "steam:1245620" } }]);
+    await pagina.locator('[data-accion="confirmar-restaurar-nube"]').click();
+    await pagina.locator(".aviso", { hasText: "Partida de Elden Ring restaurada" }).waitFor();
+    expect((await llamadas(pagina)).filter((l) => l.cmd === "nube_restaurar")).toEqual([
+      { cmd: "nube_restaurar", args: { id: "steam:1245620" } },
+    ]);
+  });
+});
+
+describe.skipIf(NATIVO)("the question before a launch", () => {
+  async function jugarPrimero(consulta: string) {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1280, height: 860 });
+    const boton = pagina.locator(".tarjeta-juego-boton").first();
+    await boton.click();
+    return pagina;
+  }
+  const lanzadas = async (pagina: Page) =>
+    (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).filter((l) =>
+      ["nube_antes_de_jugar", "nube_restaurar", "lanzar_juego"].includes(l.cmd),
+    ).map((l) => l.cmd);
+
+  it("offers another machine's newer copy and restores it before starting", async () => {
+    const pagina = await jugarPrimero("?nubeconectada&nubenueva");
+    const pregunta = pagina.locator(".dialogo", { hasText: "Hay una copia más nueva en la nube" });
+    await pregunta.waitFor();
+    expect(await pregunta.locator('[data-pregunta="nube"]').textContent()).toContain("SOBREMESA subió una copia");
+    expect(await lanzadas(pagina)).toEqual(["nube_antes_de_jugar"]);
+    await pregunta.locator('[data-accion="restaurar-y-jugar"]').click();
+    await expect.poll(() => lanzadas(pagina)).toEqual(["nube_antes_de_jugar", "nube_restaurar", "lanzar_juego"]);
+  });
+
+  it("starts with this machine's saves when asked to, and at once without a newer copy", async () => {
+    let pagina = await jugarPrimero("?nubeconectada&nubenueva");
+    const pregunta = pagina.locator(".dialogo", { hasText: "Hay una copia más nueva en la nube" });
+    await pregunta.locator('[data-accion="jugar-sin-restaurar"]').click();
+    await expect.poll(() => lanzadas(pagina)).toEqual(["nube_antes_de_jugar", "lanzar_juego"]);
+
+    pagina = await jugarPrimero("?nubeconectada");
+    await expect.poll(() => lanzadas(pagina)).toEqual(["nube_antes_de_jugar", "lanzar_juego"]);
+    expect(await pagina.locator(".dialogo", { hasText: "Hay una copia más nueva en la nube" }).count()).toBe(0);
   });
 });

@@ -307,7 +307,7 @@ export interface ComandosDeclarados {
   nube_quitar_equipo: { args: { id: string; }; respuesta: null };
   nube_remota: { args: { id: string; }; respuesta: Remota | null };
   nube_antes_de_jugar: { args: { id: string; }; respuesta: Remota | null };
-  nube_restaurar: { args: { id: string; }; respuesta: null };
+  nube_restaurar: { args: { id: string; }; respuesta: boolean };
   personajes_juegos: { args: Record<string, never>; respuesta: Record<string, Personaje[]> };
   personajes_preguntas: { args: Record<string, never>; respuesta: { id: number; juego: string; personajes: Personaje[]; cerrada: boolean; opciones: string[]; propuesto: string | null; }[] };
   personajes_asignar: { args: { id: number; juego: string; servidores: Record<string, string>; }; respuesta: null };
@@ -1533,7 +1533,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   nube_restaurar: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
-    respuesta: { c: "nulo" },
+    respuesta: { c: "logico" },
   },
   personajes_juegos: {
     args: { c: "objeto", campos: [] },

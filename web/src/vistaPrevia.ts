@@ -22,7 +22,9 @@
 //   personajes    an Ankama game with characters is in the library
 //   nubeespera    linking a cloud waits for the browser until it is cancelled
 //   nubecaducada  a Dropbox account is linked, its session expired and its storage overfull
-//   nubeconectada a Google Drive account is linked
+//   nubeconectada a Google Drive account is linked, shared with a second machine that uploaded
+//                 the games' last copies
+//   nubenueva     that machine's copy is newer than this one's saves when a game starts
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
 // page sent.
@@ -72,6 +74,30 @@ function estadoNubeEjemplo() {
       cuenta: { nombre: "ana@gmail.com", usado: 5_400_000_000, total: 16_106_127_360 },
     };
   return base;
+}
+
+// The second machine of the linked account; removing it from the card forgets it here.
+const OTRO_EQUIPO = "a1b2c3d4e5f60718";
+let otroEquipoQuitado = false;
+
+function remotaEjemplo() {
+  return {
+    archivo: "2026-12-01 21-14-05.zip",
+    carpeta: "Juego",
+    fecha: 1_796_245_000,
+    equipo: OTRO_EQUIPO,
+    equipo_nombre: "SOBREMESA",
+    tamano: 48_200_000,
+  };
+}
+
+function detallesNubeEjemplo() {
+  const estado = estadoNubeEjemplo();
+  if (!estado.proveedor) throw traducir("No hay ninguna nube conectada");
+  const equipos: [string, { nombre: string; visto: number }][] = [[estado.equipo_id, { nombre: estado.equipo_nombre, visto: 1_796_300_000 }]];
+  if (!otroEquipoQuitado) equipos.push([OTRO_EQUIPO, { nombre: "SOBREMESA", visto: 1_796_245_000 }]);
+  equipos.sort((a, b) => (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  return { cuenta: estado.cuenta, equipos };
 }
 
 const actualizacionEjemplo = () => ({
@@ -568,6 +594,14 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
       : { interfaz: { tema: "bosque" }, equipo: "SOBREMESA", fecha: Math.floor(Date.now() / 1000) - 3 * 86400 },
   reiniciar_kestrun: nulo,
   nube_estado: () => estadoNubeEjemplo(),
+  nube_detalles: () => detallesNubeEjemplo(),
+  nube_quitar_equipo: (a) => {
+    if (a.id === OTRO_EQUIPO) otroEquipoQuitado = true;
+    return null;
+  },
+  nube_remota: () => (escenario("nubeconectada") ? remotaEjemplo() : null),
+  nube_antes_de_jugar: () => (escenario("nubeconectada") && escenario("nubenueva") ? remotaEjemplo() : null),
+  nube_restaurar: () => true,
   nube_sincronizar: nulo,
   nube_desconectar: nulo,
   nube_conectar: () =>

@@ -22,6 +22,7 @@ void registrar_comandos_juego(puente::Despachador& d, std::shared_ptr<VecinosJue
         if (!j) return j.error();
         auto r = restaurar_copia(*v, *j, *archivo);
         if (!r) return r.error();
+        v->nube->sincronizar_huecos(*j, std::nullopt);
         return Json(*r);
     });
 
@@ -50,6 +51,7 @@ void registrar_comandos_juego(puente::Despachador& d, std::shared_ptr<VecinosJue
         auto nombre = ll.argumento<std::string>("nombre");
         if (!nombre) return nombre.error();
         if (auto r = huecos::renombrar_hueco(*v, *id, *n, *nombre); !r) return r.error();
+        if (auto j = juego_de_biblioteca(*v->biblioteca, *id)) v->nube->sincronizar_huecos(*j, std::nullopt);
         return Json(nullptr);
     });
 
@@ -68,6 +70,7 @@ void registrar_comandos_juego(puente::Despachador& d, std::shared_ptr<VecinosJue
         const auto m = huecos::modo_de_texto(*modo);
         std::lock_guard g(v->estado->candado_copias());
         if (auto r = huecos::cambiar_hueco(*v, *j, *n, static_cast<std::uint8_t>(m)); !r) return r.error();
+        v->nube->sincronizar_huecos(*j, std::nullopt);
         return Json(nullptr);
     });
 }

@@ -76,7 +76,9 @@ void registrar_comandos_pagina(puente::Despachador& d, std::shared_ptr<VecinosJu
         if (!id) return id.error();
         auto n = ll.argumento<std::uint32_t>("n");
         if (!n) return n.error();
-        return puente::nulo(huecos::borrar_hueco(*v, *id, *n));
+        if (auto r = huecos::borrar_hueco(*v, *id, *n); !r) return r.error();
+        if (auto j = juego_de_biblioteca(*v->biblioteca, *id)) v->nube->sincronizar_huecos(*j, *n);
+        return Json(nullptr);
     });
 
     // ---- folders

@@ -21,20 +21,6 @@ seguro::Raices raices_con_huecos(VecinosJuego& v, const biblioteca::Juego& j, co
 
 }  // namespace
 
-std::string limpiar_nombre(std::string_view nombre) {
-    std::u32string t = nucleo::utf8::a_u32(nucleo::utf8::con_sustitucion(nombre));
-    std::size_t i = 0, f = t.size();
-    while (i < f && nucleo::utf8::es_espacio(t[i])) ++i;
-    while (f > i && nucleo::utf8::es_espacio(t[f - 1])) --f;
-    std::u32string r;
-    for (std::size_t k = i; k < f && r.size() < 40; ++k) {
-        const char32_t c = t[k];
-        if (c <= 31 || (c >= 127 && c <= 159)) continue;
-        r.push_back(c);
-    }
-    return nucleo::utf8::a_utf8(r);
-}
-
 Json estado_huecos(VecinosJuego& v, const biblioteca::Juego& j) {
     Estado& e = *v.estado;
     const fs::path carpeta = carpeta_huecos(e, j);

@@ -18,6 +18,7 @@
 #include "nucleo/resultado.hpp"
 #include "savevyr/capacidades.hpp"
 #include "savevyr/copias.hpp"
+#include "savevyr/huecos.hpp"
 #include "savevyr/juego/capacidades.hpp"
 #include "savevyr/seguro.hpp"
 
@@ -187,8 +188,6 @@ Json estado_huecos(VecinosJuego& v, const biblioteca::Juego& j);
 Resultado<void> renombrar_hueco(VecinosJuego& v, std::string_view id, std::uint32_t n, std::string_view nombre);
 // The caller holds the save-operations lock.
 Resultado<void> cambiar_hueco(VecinosJuego& v, const biblioteca::Juego& j, std::uint32_t n, std::uint8_t modo);
-// The name as a slot keeps it: trimmed, no control characters, at most 40 characters.
-std::string limpiar_nombre(std::string_view nombre);
 // Moves a stored slot's archive into "Anteriores" and takes the slot off the list.
 Resultado<void> borrar_hueco(VecinosJuego& v, std::string_view id, std::uint32_t n);
 // "Borrado <local date and time> - Hueco <n>[ - <name>].zip", with " (2)", " (3)"... while taken.

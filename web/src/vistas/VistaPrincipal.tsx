@@ -39,6 +39,8 @@ import { PaginaBiblioteca, juegosVisibles, ordenarJuegos, type OrdenBiblioteca, 
 import { usarBiblioteca } from "./usarBiblioteca";
 import { FichaJuego } from "./FichaJuego";
 import { DialogoPreguntas } from "./personajes/DialogoPreguntas";
+import { copiaAntesDeJugar, PreguntaNube, type DecisionNube } from "./PreguntaNube";
+import type { Remota } from "../formas.gen";
 import { pasaFiltroRequisitos, type FiltroRequisitos } from "./requisitos";
 import { usarNivelesRequisitos } from "./usarRequisitos";
 
@@ -132,6 +134,7 @@ export function VistaPrincipal() {
   const [tienda, setTienda] = useState<string | null>(null);
   const [version, setVersion] = useState<string | null>(null);
   const [juegos, setJuegos] = useState<Juego[] | null>(null);
+  const [preguntaNube, setPreguntaNube] = useState<{ nombre: string; remota: Remota; alDecidir: (d: DecisionNube) => void } | null>(null);
   const [jugando, setJugando] = useState<string[]>([]);
   const [cola, setCola] = useState<Aviso[]>([]);
   const [ts, setTs] = useState<EstadoTs>({ estado: "sin_teamspeak" });
@@ -228,6 +231,31 @@ export function VistaPrincipal() {
 
   const jugar = useCallback(
     async (id: string) => {
+      const remota = await copiaAntesDeJugar(id);
+      if (remota) {
+        const nombre = juegosRef.current?.find((j) => j.id === id)?.nombre ?? "";
+        const decision = await new Promise<DecisionNube>((resolver) =>
+          setPreguntaNube({
+            nombre,
+            remota,
+            alDecidir: (d) => {
+              setPreguntaNube(null);
+              resolver(d);
+            },
+          }),
+        );
+        if (decision === "cancelar") return false;
+        if (decision === "restaurar") {
+          try {
+            await invocar("nube_restaurar", { id });
+          } catch (e) {
+            // The game does not start over saves the user wanted replaced.
+            avisar({ texto: textoDeError(e), color: ROJO });
+            return false;
+          }
+          avisar({ texto: traducir("Partida de {nombre} restaurada", { nombre }), color: CIAN });
+        }
+      }
       try {
         await invocar("lanzar_juego", { id });
       } catch (e) {
@@ -784,6 +812,7 @@ export function VistaPrincipal() {
             }}
           />
         )}
+        {preguntaNube && <PreguntaNube {...preguntaNube} />}
         {chinoTradicionalSinElegir(ajustes.idioma) && <DialogoChinoTradicional alElegir={(idioma) => cambiarAjustes({ idioma })} />}
         {primero && (
           <div className="aviso" role="status" style={{ ["--acento" as string]: primero.color }}>

@@ -88,7 +88,45 @@ async function abrir(respuestas: Respuestas = {}) {
 const en = (sel: string) => document.querySelector(sel)!;
 const boton = (accion: string, dentro: ParentNode = document) => dentro.querySelector<HTMLButtonElement>(`[data-accion="${accion}"]`);
 
+const REMOTA = { archivo: "2026-12-01 21-14-05.zip", carpeta: "Alfa", fecha: 1_796_245_000, equipo: "a1", equipo_nombre: "SOBREMESA", tamano: 2048 };
+
 describe("a game's save panel", () => {
+  it("shows the game's cloud copy and restores it only after the user confirms", async () => {
+    const { llamadas, avisos } = await abrir({ nube_remota: () => structuredClone(REMOTA), nube_restaurar: () => true });
+    await esperar(() => expect(document.querySelector('[data-remota="2026-12-01 21-14-05.zip"]')).not.toBeNull());
+    expect(en('[data-nube="detalle"]').textContent).toContain("SOBREMESA");
+    await pulsar(boton("restaurar-nube"));
+    expect(document.body.textContent).toContain("¿Restaurar la copia de la nube?");
+    await pulsar([...document.querySelectorAll(".dialogo button")].find((b) => b.textContent === "Cancelar"));
+    expect(llamadas("nube_restaurar")).toEqual([]);
+    await pulsar(boton("restaurar-nube"));
+    await pulsar(boton("confirmar-restaurar-nube"));
+    await esperar(() => expect(llamadas("nube_restaurar")).toEqual([{ id: "steam:1" }]));
+    await esperar(() => expect(avisos.map((a) => a.texto)).toEqual(["Partida de Alfa restaurada"]));
+  });
+
+  it("shows no cloud section without a cloud copy, nor when asking for it fails", async () => {
+    for (const nube_remota of [() => null, () => Promise.reject("No hay ninguna nube conectada")]) {
+      const { avisos } = await abrir({ nube_remota });
+      expect(document.querySelector("[data-remota]")).toBeNull();
+      expect(avisos).toEqual([]);
+      await cerrar?.();
+      cerrar = undefined;
+      puente?.quitar();
+      document.body.innerHTML = "";
+    }
+  });
+
+  it("reloads on both shapes of the save event, and only for its own game", async () => {
+    const { llamadas } = await abrir();
+    const cargas = [{ id: "steam:1" }, { id: "steam:1", nombre: "Alfa", restaurada: true }, { id: "steam:2" }];
+    for (const carga of cargas) {
+      const antes = llamadas("savevyr_partidas").length;
+      window.__kestrunEvento!("savevyr", carga);
+      await asentar();
+      expect(llamadas("savevyr_partidas").length - antes).toBe(carga.id === "steam:1" ? 1 : 0);
+    }
+  });
   it("deletes a copy only after the user confirms, and cancelling deletes nothing", async () => {
     const { llamadas } = await abrir();
     await pulsar(boton("borrar", en('[data-copia="b.zip"]')));

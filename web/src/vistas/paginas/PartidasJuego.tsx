@@ -9,6 +9,7 @@ import { Interruptor } from "../../componentes/Controles";
 import { Girador } from "../../componentes/Girador";
 import { localeFormato, traducir } from "../../idioma";
 import { escuchar, invocar, textoDeError } from "../../puente";
+import type { Remota } from "../../formas.gen";
 import { formatoTamano } from "../../util";
 
 export interface Copia {
@@ -140,6 +141,8 @@ export function PartidasJuego({
   const [ubicaciones, setUbicaciones] = useState<Ubicacion[] | null>(null);
   const [huecos, setHuecos] = useState<EstadoHuecos | null>(null);
   const [restaurar, setRestaurar] = useState<Copia | null>(null);
+  const [remota, setRemota] = useState<Remota | null>(null);
+  const [restaurarNube, setRestaurarNube] = useState(false);
   const [confirmar, setConfirmar] = useState<Confirmar | null>(null);
   const [renombrando, setRenombrando] = useState<{ n: number; nombre: string } | null>(null);
   const [ocupado, setOcupado] = useState(false);
@@ -161,6 +164,10 @@ export function PartidasJuego({
     invocar("huecos_estado", { id })
       .then((h) => vivo.current && setHuecos(leerHuecos(h)))
       .catch(() => vivo.current && setHuecos(null));
+    // The cloud's copy is extra: without it (or without a cloud) the page is the same.
+    invocar("nube_remota", { id })
+      .then((r) => vivo.current && setRemota(r ?? null))
+      .catch(() => vivo.current && setRemota(null));
   }, [id, alAvisar]);
 
   useEffect(() => {
@@ -219,6 +226,11 @@ export function PartidasJuego({
     if (c) void accion(() => invocar("savevyr_restaurar", { id, archivo: c.archivo }), traducir("Partida de {nombre} restaurada", { nombre }));
   }
 
+  function confirmarRestaurarNube() {
+    setRestaurarNube(false);
+    void accion(() => invocar("nube_restaurar", { id }), traducir("Partida de {nombre} restaurada", { nombre }));
+  }
+
   function confirmarBorrar() {
     const c = confirmar;
     setConfirmar(null);
@@ -232,6 +244,21 @@ export function PartidasJuego({
   return (
     <Dialogo ancho="ancho" color={VERDE} titulo={nombre} subtitulo={traducir("Partidas guardadas")} alCerrar={ocupado ? undefined : alCerrar}>
       <div className="partidas-juego" data-juego={id}>
+        {remota && (
+          <section className="partidas-nube" data-remota={remota.archivo}>
+            <h3>{traducir("En la nube")}</h3>
+            <p className="texto-tenue" data-nube="detalle">
+              {traducir("Copia del {fecha}, hecha en {equipo} · {tamano}", {
+                fecha: fecha(remota.fecha),
+                equipo: remota.equipo_nombre,
+                tamano: formatoTamano(remota.tamano),
+              })}
+            </p>
+            <BotonNeon color={VERDE} data-accion="restaurar-nube" disabled={ocupado} onClick={() => setRestaurarNube(true)}>
+              {traducir("Restaurar de la nube")}
+            </BotonNeon>
+          </section>
+        )}
         <section className="partidas-ubicaciones">
           <h3>{traducir("Dónde guarda")}</h3>
           {ubicaciones === null ? (
@@ -393,6 +420,25 @@ export function PartidasJuego({
             <>
               <BotonFantasma onClick={() => setRestaurar(null)}>{traducir("Cancelar")}</BotonFantasma>
               <BotonNeon color={VERDE} data-accion="confirmar-restaurar" onClick={confirmarRestaurar}>
+                {traducir("Restaurar")}
+              </BotonNeon>
+            </>
+          }
+        >
+          <p>{traducir("Lo que tienes ahora se guarda antes como «Antes de restaurar», por si acaso.")}</p>
+        </Dialogo>
+      )}
+      {restaurarNube && remota && (
+        <Dialogo
+          ancho="estrecho"
+          color={VERDE}
+          titulo={traducir("¿Restaurar la copia de la nube?")}
+          subtitulo={fecha(remota.fecha)}
+          alCerrar={() => setRestaurarNube(false)}
+          pie={
+            <>
+              <BotonFantasma onClick={() => setRestaurarNube(false)}>{traducir("Cancelar")}</BotonFantasma>
+              <BotonNeon color={VERDE} data-accion="confirmar-restaurar-nube" onClick={confirmarRestaurarNube}>
                 {traducir("Restaurar")}
               </BotonNeon>
             </>

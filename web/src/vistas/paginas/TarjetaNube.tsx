@@ -3,23 +3,42 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { BotonFantasma, BotonNeon } from "../../componentes/Botones";
 import { Interruptor } from "../../componentes/Controles";
+import { Dialogo } from "../../componentes/Dialogo";
 import { Girador } from "../../componentes/Girador";
 import type { EstadoNube } from "../../formas.gen";
-import { traducir } from "../../idioma";
+import { localeFormato, traducir } from "../../idioma";
 import { escuchar, invocar, textoDeError } from "../../puente";
 import { formatoTamano } from "../../util";
+import { ROJO } from "../../avisos";
 import { NUBES, porcentajeCuota, recargaConEvento } from "./nube";
+
+type Equipo = [string, { nombre: string; visto: number }];
+
+function vistoEl(segundos: number): string {
+  return new Date(segundos * 1000).toLocaleString(localeFormato(), { dateStyle: "medium", timeStyle: "short" });
+}
 
 export function TarjetaNube() {
   const [estado, setEstado] = useState<EstadoNube | null>(null);
   const [conectando, setConectando] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [equipos, setEquipos] = useState<Equipo[] | null>(null);
+  const [quitar, setQuitar] = useState<Equipo | null>(null);
   const vivo = useRef(true);
 
   const leer = useCallback(async () => {
     try {
       const e = await invocar("nube_estado");
-      if (vivo.current) setEstado(e);
+      if (!vivo.current) return;
+      setEstado(e);
+      if (!e.proveedor) {
+        setEquipos(null);
+        return;
+      }
+      // The machines come from the cloud itself: a slow or failed answer leaves the rest usable.
+      invocar("nube_detalles")
+        .then((d) => vivo.current && setEquipos(d.equipos))
+        .catch(() => vivo.current && setEquipos(null));
     } catch (err) {
       if (vivo.current) setError(textoDeError(err));
     }
@@ -135,6 +154,31 @@ export function TarjetaNube() {
               alCambiar={(v) => void cambiar(() => invocar("nube_sincronizar", { si: v }))}
             />
           </div>
+          {equipos && equipos.length > 0 && (
+            <div className="nube-equipos" data-lista="equipos">
+              <div className="savevyr-interruptor-titulo">{traducir("Equipos que usan esta nube")}</div>
+              <ul>
+                {equipos.map((eq) => {
+                  const [id, e] = eq;
+                  const propio = id === estado.equipo_id;
+                  return (
+                    <li key={id} data-equipo={id} data-propio={propio ? "si" : undefined}>
+                      <span>
+                        <strong>{e.nombre}</strong>
+                        {propio && <span className="texto-tenue"> · {traducir("este equipo")}</span>}
+                        <small className="texto-tenue"> · {traducir("visto el {fecha}", { fecha: vistoEl(e.visto) })}</small>
+                      </span>
+                      {!propio && (
+                        <BotonFantasma data-accion="quitar-equipo" onClick={() => setQuitar(eq)}>
+                          {traducir("Quitar")}
+                        </BotonFantasma>
+                      )}
+                    </li>
+                  );
+                })}
+              </ul>
+            </div>
+          )}
           <div className="fila-botones">
             <BotonFantasma data-accion="recargar-nube" onClick={() => void leer()}>
               {traducir("Recargar")}
@@ -144,6 +188,32 @@ export function TarjetaNube() {
             </BotonFantasma>
           </div>
         </>
+      )}
+      {quitar && (
+        <Dialogo
+          ancho="estrecho"
+          color={ROJO}
+          titulo={traducir("¿Quitar «{nombre}» de tu nube?", { nombre: quitar[1].nombre })}
+          alCerrar={() => setQuitar(null)}
+          pie={
+            <>
+              <BotonFantasma onClick={() => setQuitar(null)}>{traducir("Cancelar")}</BotonFantasma>
+              <BotonNeon
+                color={ROJO}
+                data-accion="confirmar-quitar-equipo"
+                onClick={() => {
+                  const id = quitar[0];
+                  setQuitar(null);
+                  void cambiar(() => invocar("nube_quitar_equipo", { id }));
+                }}
+              >
+                {traducir("Quitar")}
+              </BotonNeon>
+            </>
+          }
+        >
+          <p>{traducir("Sus copias se quedan en la nube. Si vuelve a subir una, aparecerá otra vez.")}</p>
+        </Dialogo>
       )}
       {error && (
         <p className="texto-error" data-error="nube">
