@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <mutex>
 
-#include <fmt/format.h>
-
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
@@ -25,13 +23,14 @@ constexpr const char* kArchivo = "fps_ajustes.json";
 // oversized file is told apart.
 nucleo::Resultado<std::string> leer_local(const fs::path& ruta) {
     nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valido()) return nucleo::fallo(fmt::format("No se pudo leer «{}»", ruta.string()));
+    auto no_se_lee = [&] { return nucleo::fallo_traducible("No se pudo leer «{archivo}»", {{"archivo", ruta.string()}}); };
+    if (!fd.valido()) return no_se_lee();
     std::string datos;
     char bufer[65536];
     while (datos.size() <= kTamanoMaximoHerramienta) {
         const ssize_t n = ::read(fd.get(), bufer, sizeof bufer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return nucleo::fallo(fmt::format("No se pudo leer «{}»", ruta.string()));
+        if (n < 0) return no_se_lee();
         if (n == 0) break;
         datos.append(bufer, static_cast<std::size_t>(n));
     }
@@ -42,7 +41,8 @@ nucleo::Resultado<std::string> traer(const std::string& direccion) {
     if (direccion.starts_with("file://")) {
         auto ruta = nucleo::http::decodificar(std::string_view(direccion).substr(7));
         if (!ruta || ruta->empty() || ruta->front() != '/')
-            return nucleo::fallo(fmt::format("Dirección no válida: {}", direccion));
+            return nucleo::fallo_traducible("La dirección de PresentMon no es válida: {direccion}",
+                                            {{"direccion", direccion}});
         return leer_local(*ruta);
     }
     nucleo::http::Peticion p;
@@ -52,7 +52,9 @@ nucleo::Resultado<std::string> traer(const std::string& direccion) {
     p.tamano_maximo = kTamanoMaximoHerramienta + 1;
     auto r = nucleo::http::enviar(p);
     if (!r) return r.error();
-    if (r->estado < 200 || r->estado >= 300) return nucleo::fallo(fmt::format("El servidor respondió {}", r->estado));
+    if (r->estado < 200 || r->estado >= 300)
+        return nucleo::fallo_traducible("El servidor de PresentMon respondió con el estado {estado}",
+                                        {{"estado", std::to_string(r->estado)}});
     return std::move(r->cuerpo);
 }
 
@@ -110,13 +112,13 @@ nucleo::Resultado<void> descargar_presentmon(const OrigenHerramienta& origen) {
     auto cuerpo = traer(origen.direccion);
     if (!cuerpo) return cuerpo.error();
     if (cuerpo->size() > kTamanoMaximoHerramienta || nucleo::http::sha256(*cuerpo) != origen.huella)
-        return nucleo::fallo("La descarga de PresentMon no coincide con la oficial: no se ha guardado");
+        return nucleo::fallo_traducible("La descarga de PresentMon no coincide con la oficial: no se ha guardado", {});
     fs::create_directories(ruta->parent_path(), ec);
-    if (ec || !nucleo::escribir_atomico(*ruta, *cuerpo)) return nucleo::fallo("No se pudo guardar PresentMon");
+    if (ec || !nucleo::escribir_atomico(*ruta, *cuerpo)) return nucleo::fallo_traducible("No se pudo guardar PresentMon", {});
     // The tool is a program: the owner alone may run it.
     fs::permissions(*ruta, fs::perms::owner_read | fs::perms::owner_write | fs::perms::owner_exec,
                     fs::perm_options::replace, ec);
-    if (ec) return nucleo::fallo("No se pudo guardar PresentMon");
+    if (ec) return nucleo::fallo_traducible("No se pudo guardar PresentMon", {});
     return nucleo::hecho();
 }
 

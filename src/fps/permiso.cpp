@@ -99,7 +99,7 @@ bool tiene_permiso(const Capa& capa) {
 
 nucleo::Resultado<void> pedir_permiso(const Capa& capa) {
     auto ruta = ruta_manifiesto();
-    if (!ruta) return nucleo::fallo("No se ha podido saber tu carpeta de usuario");
+    if (!ruta) return nucleo::fallo_traducible("No se ha podido saber tu carpeta de usuario", {});
     std::error_code ec;
     fs::create_directories(ruta->parent_path(), ec);
     if (ec) return nucleo::fallo(ec.message());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace prueba_medicion {
 
 TEST(Medicion, linea_de_la_herramienta) {
@@ -43,6 +45,94 @@ TEST(Medicion, carpetas_normalizadas) {
         {"/ab", "/ab/"},
     };
     for (const auto& c : casos) EXPECT_EQ(fps::carpeta_normalizada(c.carpeta), c.normal) << c.carpeta;
+}
+
+// Records what the capture asked of the application.
+class AnfitrionGrabado : public fps::Anfitrion {
+public:
+    bool puede = true;
+    bool arranca = true;
+    int iniciadas = 0, anuncios = 0, terminadas = 0;
+    std::vector<std::vector<std::string>> salidos;
+    std::shared_ptr<fps::Medicion> ultima;
+
+    bool puede_medir() override { return puede; }
+    std::shared_ptr<fps::Medicion> iniciar() override {
+        if (!arranca) return nullptr;
+        ++iniciadas;
+        ultima = std::make_shared<fps::Medicion>();
+        return ultima;
+    }
+    void midiendo() override { ++anuncios; }
+    void juegos_terminados(std::vector<std::string> ids, std::shared_ptr<fps::Medicion> m) override {
+        EXPECT_EQ(m, ultima);
+        salidos.push_back(std::move(ids));
+    }
+    void terminar(std::shared_ptr<fps::Medicion> m) override {
+        EXPECT_EQ(m, ultima);
+        ++terminadas;
+    }
+};
+
+TEST(Capturas, una_captura_sigue_a_los_juegos) {
+    auto a = std::make_shared<AnfitrionGrabado>();
+    fps::Capturas c(a);
+    c.medir({});  // nothing runs: nothing happens
+    EXPECT_EQ(a->iniciadas + a->terminadas, 0);
+
+    c.medir({"a", "b"});
+    c.medir({"a", "b"});  // the same list again
+    EXPECT_EQ(a->iniciadas, 1);
+    EXPECT_EQ(a->anuncios, 1);
+    EXPECT_EQ(c.medidos(), (std::vector<std::string>{"a", "b"}));
+
+    c.medir({"a"});  // b left; the capture goes on
+    EXPECT_EQ(a->salidos, (std::vector<std::vector<std::string>>{{"b"}}));
+    EXPECT_TRUE(c.en_marcha());
+    c.medir({"a", "c"});
+    EXPECT_EQ(c.medidos(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(a->iniciadas, 1);
+
+    c.medir({});
+    EXPECT_EQ(a->terminadas, 1);
+    EXPECT_FALSE(c.en_marcha());
+    EXPECT_TRUE(c.medidos().empty());
+    EXPECT_EQ(a->salidos.size(), 1u);  // the last games go with the capture's end, not as departed
+
+    c.medir({"d"});  // a new game starts a new capture
+    EXPECT_EQ(a->iniciadas, 2);
+    EXPECT_EQ(a->anuncios, 2);
+}
+
+TEST(Capturas, sin_permiso_o_sin_herramienta_no_empieza_ni_se_anuncia) {
+    struct Caso {
+        const char* que;
+        bool puede, arranca;
+    };
+    const Caso casos[] = {{"feature off, tool missing or no permission", false, true},
+                          {"the tool does not start", true, false}};
+    for (const auto& caso : casos) {
+        auto a = std::make_shared<AnfitrionGrabado>();
+        a->puede = caso.puede;
+        a->arranca = caso.arranca;
+        fps::Capturas c(a);
+        c.medir({"a"});
+        c.medir({});
+        EXPECT_FALSE(c.en_marcha()) << caso.que;
+        EXPECT_EQ(a->anuncios, 0) << caso.que;
+        EXPECT_EQ(a->terminadas, 0) << caso.que;
+        EXPECT_TRUE(a->salidos.empty()) << caso.que;
+    }
+}
+
+TEST(Capturas, llamadas_a_la_vez_arrancan_una_sola_captura) {
+    auto a = std::make_shared<AnfitrionGrabado>();
+    fps::Capturas c(a);
+    std::vector<std::thread> hilos;
+    for (int i = 0; i < 8; ++i) hilos.emplace_back([&] { c.medir({"a"}); });
+    for (auto& h : hilos) h.join();
+    EXPECT_EQ(a->iniciadas, 1);
+    EXPECT_EQ(a->anuncios, 1);
 }
 
 }  // namespace prueba_medicion
