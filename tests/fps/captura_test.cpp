@@ -18,6 +18,7 @@
 
 #include "../plataforma/x11_apoyo.hpp"
 #include "apoyo/temporal.hpp"
+#include "fps/captura.hpp"
 #include "fps/medicion.hpp"
 #include "plataforma/fotogramas.hpp"
 
@@ -208,18 +209,18 @@ TEST_F(CapturaReal, GlxgearsConLaBibliotecaPrecargadaSeCuentaAlRitmoQueElMismoDi
         ASSERT_LT(vacias, 150) << "glxgears never reported its rate, or its presents stopped coming";
     }
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(*informe, m, std::regex("^([0-9]+) frames in ([0-9.]+) seconds"))) << *informe;
+    ASSERT_TRUE(std::regex_search(*informe, m, std::regex("^([0-9]+) frames in [0-9.]+ seconds = ([0-9.]+) FPS"))) << *informe;
     const std::size_t cuadros = std::stoul(m[1]);
-    const double segundos = std::stod(m[2]);
+    // Its rate, not frames over the rounded seconds it prints.
+    const double dicho = std::stod(m[2]);
     ASSERT_GT(cuadros, 10u);
     while (intervalos.size() + 1 < cuadros && leer_fila(5000)) {
     }
     ASSERT_GE(intervalos.size() + 1, cuadros);
     double suma_ms = 0;
     for (std::size_t i = 0; i + 1 < cuadros; ++i) suma_ms += intervalos[i];
-    const double dicho = static_cast<double>(cuadros) / segundos;
     const double medido = static_cast<double>(cuadros - 1) / (suma_ms / 1000.0);
-    EXPECT_NEAR(medido, dicho, dicho * 0.05) << *informe;
+    EXPECT_NEAR(medido, dicho, dicho * 0.05) << *informe << "; " << intervalos.size() << " intervals";
 
     kill(juego.pid, SIGTERM);
     juego.esperar();
@@ -227,6 +228,69 @@ TEST_F(CapturaReal, GlxgearsConLaBibliotecaPrecargadaSeCuentaAlRitmoQueElMismoDi
     while (captura.linea(2000)) {
     }
     EXPECT_EQ(captura.esperar(), 0);
+}
+
+class SinLecturas : public fps::Entorno, public fps::Memoria, public fps::Sensores {
+public:
+    std::string ruta_ejecutable(std::uint32_t) override { return {}; }
+    std::vector<double> limites_menu(std::string_view) override { return {}; }
+    std::optional<fps::DatosPantalla> pantalla(std::uint32_t) override { return std::nullopt; }
+    bool emitiendo() override { return false; }
+    fps::UsoMemoria uso() override { return {}; }
+    fps::Temperaturas temperaturas() override { return {}; }
+};
+
+TEST_F(CapturaReal, UnaCapturaEnMarchaCuentaLosCuadrosDelJuegoYAlPararNoQuedaNingunHijo) {
+    if (!apoyo_x11::hay_programa("glxgears") || !apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no glxgears/Xvfb";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty());
+    // The tool inherits the application's environment, as it does when the application starts it.
+    const char* antes = std::getenv("XDG_RUNTIME_DIR");
+    const std::string guardado = antes ? antes : "";
+    setenv("XDG_RUNTIME_DIR", variables()["XDG_RUNTIME_DIR"].c_str(), 1);
+    auto lecturas = std::make_shared<SinLecturas>();
+    auto c = fps::CapturaEnMarcha::iniciar({fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas",
+                                            fps::argumentos_captura("kestrun", std::nullopt), lecturas, lecturas,
+                                            lecturas});
+    if (antes) setenv("XDG_RUNTIME_DIR", guardado.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(c) << c.error().mensaje;
+    for (int i = 0; i < 100 && !fs::exists(socket()); ++i) usleep(50'000);
+    ASSERT_TRUE(fs::exists(socket()));
+
+    auto v = variables();
+    v["DISPLAY"] = x.nombre();
+    v["LD_PRELOAD"] = (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string();
+    v["vblank_mode"] = "0";
+    v["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    v["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    Hijo juego({"glxgears"}, v);
+    const auto pid = static_cast<std::uint32_t>(juego.pid);
+    auto cuadros = [&] {
+        std::lock_guard g((*c)->contadores().cerrojo);
+        auto it = (*c)->contadores().procesos.find(pid);
+        // Frames count only after a minute of play; the running total shows they arrive.
+        return it == (*c)->contadores().procesos.end() ? 0.0 : it->second.total_ms;
+    };
+    for (int i = 0; i < 200 && cuadros() < 1000.0; ++i) usleep(50'000);
+    EXPECT_GE(cuadros(), 1000.0);
+    {
+        std::lock_guard g((*c)->contadores().cerrojo);
+        EXPECT_TRUE((*c)->contadores().procesos.at(pid).nombre.starts_with("glxgears"));
+    }
+
+    (*c)->parar();
+    EXPECT_FALSE(fs::exists(socket())) << "the tool ended on its own terms";
+    const auto al_parar = cuadros();
+    usleep(200'000);
+    EXPECT_DOUBLE_EQ(cuadros(), al_parar) << "nothing counted after the capture stopped";
+    (*c)->parar();
+}
+
+TEST_F(CapturaReal, UnaHerramientaQueNoExisteNoIniciaNada) {
+    auto lecturas = std::make_shared<SinLecturas>();
+    auto c = fps::CapturaEnMarcha::iniciar({tmp.ruta() / "no-esta", {}, lecturas, lecturas, lecturas});
+    EXPECT_FALSE(c);
 }
 
 }  // namespace

@@ -110,7 +110,16 @@ int main(int argc, char** argv) {
         m.msg_iovlen = 1;
         m.msg_control = control;
         m.msg_controllen = sizeof control;
-        ssize_t n = ::recvmsg(s, &m, 0);
+        // Rows go out in one write per burst: a flush per frame would slow the reader enough for
+        // the bounded queue to fill and presents to be lost.
+        ssize_t n = ::recvmsg(s, &m, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (std::fflush(stdout) != 0) {
+                codigo = 1;
+                break;
+            }
+            n = ::recvmsg(s, &m, 0);
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             codigo = 1;
@@ -131,7 +140,7 @@ int main(int argc, char** argv) {
         if (!ms) continue;
         std::string fila = plataforma::fila_fotogramas(it->second, p->pid, *ms);
         fila += '\n';
-        if (std::fputs(fila.c_str(), stdout) < 0 || std::fflush(stdout) != 0) codigo = 1;
+        if (std::fputs(fila.c_str(), stdout) < 0) codigo = 1;
     }
     ::close(s);
     struct stat ahora{};
