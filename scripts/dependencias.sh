@@ -37,6 +37,8 @@ paquetes=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils chromium
   # the updater and rules database tests make their keys and signatures with the real signing tool
   minisign
+  # the frame-capture test measures glxgears (Mesa's software OpenGL) under the preload library
+  mesa-utils libgl1-mesa-dri
   # the sound tests start their own PulseAudio server and play a tone made with sox into it
   pulseaudio pulseaudio-utils sox
   # the window tests give the program a session bus of its own (dbus-run-session)

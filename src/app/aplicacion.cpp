@@ -42,6 +42,7 @@
 #include "plataforma/vigilancia.hpp"
 #include "plataforma/ventana_activa.hpp"
 #include "puente/despachador.hpp"
+#include "fps/conectar.hpp"
 #include "replay/conectar.hpp"
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
@@ -351,6 +352,7 @@ void Aplicacion::conectar_areas() {
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
+    fps::conectar(c, fps::Vecinos{suplentes_.directo, suplentes_.hw, suplentes_.hw});
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
     nube_ = nube::conectar(
         d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<proveedores::PartidasParaLaNube>(vecinos_juego_)});

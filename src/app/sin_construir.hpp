@@ -22,6 +22,7 @@
 #include "configuracion/capacidades.hpp"
 #include "configuracion/nube/capacidades.hpp"
 #include "fichas/capacidades.hpp"
+#include "fps/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
@@ -83,6 +84,8 @@ public:
 // service): no hardware error log to read after a session and no session report.
 class Hw final : public sesiones::Whea,
                  public comandos_shell::Informe,
+                 public fps::Sensores,
+                 public fps::Memoria,
                  public puente::SinConstruir {
 public:
     Hw() : SinConstruir("hw") {}
@@ -93,17 +96,22 @@ public:
     void guardar(const Json&) override {}
     Json estado() override;
     void whea_tras_partida(const std::optional<std::string>&) override {}
+    // The live sensor snapshot and the memory counters are not read yet: every value is absent.
+    fps::Temperaturas temperaturas() override { return {}; }
+    fps::UsoMemoria uso() override { return {}; }
 };
 
 // Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no
 // Discord presence watches the settings.
 class Directo final : public actualizar::Directo,
+                      public fps::Directo,
                       public configuracion::Presencia,
                       public sesiones::Presencia,
                       public puente::SinConstruir {
 public:
     Directo() : SinConstruir("replay/directo") {}
     bool en_directo() override { return false; }
+    bool directo_activo() override { return false; }
     void despertar_vigilante() override {}
     void despertar_presencia() override {}
 };

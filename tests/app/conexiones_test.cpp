@@ -67,8 +67,10 @@ bool existe_area(const std::string& area) {
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile and the
 // sensor service (hw: no hardware error log, no session report), the emulator front end (emuvyr: only its title key, which the cover search
 // compares names by) and the graphics settings reader (graficos: no profile or preset is put into a
-// game). Each keeps its stand-in until the rest of it is built; what is built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "graficos", "hud", "hw", "replay/directo", "tvvyr"};
+// game) and frame-rate capture (fps: its counters, CSV reader, settings and permission, while the
+// session watcher's capture request still goes nowhere). Each keeps its stand-in until the rest of
+// it is built; what is built answers for real.
+const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "fps", "graficos", "hud", "hw", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -95,7 +97,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
-                                               "fichas", "graficos", "hw", "nube", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "fichas", "fps", "graficos", "hw", "nube", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw",
                                              "movil", "potato", "replay/directo", "tvvyr"}));
@@ -127,6 +129,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/sesiones", "aprendizaje"), "savevyr/observar");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "copia_al_cerrar"), "savevyr");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "sin construir");
+    // The capture's sampler reads the live sensor snapshot, which the hardware area does not give yet.
+    EXPECT_EQ(proveedor("fps", "sensores"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "memoria"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "directo"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "hw");

@@ -1,0 +1,24 @@
+#pragma once
+// What frame-rate capture receives at start-up, kept in the application's context for the
+// capture's threads.
+#include <memory>
+
+#include "fps/capacidades.hpp"
+
+namespace puente {
+class Conexiones;
+}
+
+namespace fps {
+
+struct Vecinos {
+    std::shared_ptr<Directo> directo;
+    std::shared_ptr<Sensores> sensores;
+    std::shared_ptr<Memoria> memoria;
+};
+
+void conectar(puente::Conexiones& c, Vecinos v);
+// What the calling thread's application connected; empty before conectar.
+const Vecinos& vecinos();
+
+}  // namespace fps

@@ -1,0 +1,150 @@
+// The capture program: receives the presents that the preload library and the Vulkan layer send
+// and prints one CSV row per frame on standard output, with the command line of the Windows tool
+// whose place it takes. It stops on SIGTERM/SIGINT or when its reader goes away.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "nucleo/texto.hpp"
+#include "plataforma/fotogramas.hpp"
+
+namespace {
+
+volatile sig_atomic_t parar = 0;
+void al_parar(int) { parar = 1; }
+
+std::string nombre_proceso(std::uint32_t pid) {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    if (!ec && !exe.empty()) return exe.filename().string();
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string n;
+    std::getline(comm, n);
+    return n;
+}
+
+int error(const char* texto) {
+    std::fprintf(stderr, "vornelle-fotogramas: %s\n", texto);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set<std::string> excluidos;
+    bool salida = false, reemplazar = false, terminar = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--output_stdout") salida = true;
+        else if (a == "--stop_existing_session") reemplazar = true;
+        else if (a == "--terminate_existing_session") terminar = true;
+        else if (a == "--exclude" || a == "--session_name") {
+            if (++i >= argc) return error(("missing value after " + a).c_str());
+            if (a == "--exclude") excluidos.insert(nucleo::texto::minusculas(argv[i]));
+        } else if (a == "--no_console_stats" || a == "--no_track_input" || a == "--no_track_display" ||
+                   a == "--track_frame_type") {
+            // Windows-only switches: nothing to do here.
+        } else {
+            return error(("unknown argument " + a).c_str());
+        }
+    }
+    auto ruta = plataforma::socket_fotogramas();
+    if (!ruta) return error("no private runtime folder (XDG_RUNTIME_DIR, mode 0700)");
+    if (terminar) {
+        std::error_code ec;
+        std::filesystem::remove(*ruta, ec);
+        return 0;
+    }
+    if (!salida) return error("only --output_stdout is supported");
+
+    int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return error(std::strerror(errno));
+    sockaddr_un dir{};
+    dir.sun_family = AF_UNIX;
+    if (ruta->native().size() >= sizeof dir.sun_path) return error("socket path too long");
+    std::memcpy(dir.sun_path, ruta->c_str(), ruta->native().size());
+    if (reemplazar) {
+        std::error_code ec;
+        std::filesystem::remove(*ruta, ec);
+    }
+    if (::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir) != 0)
+        return error(errno == EADDRINUSE ? "another capture is running" : std::strerror(errno));
+    // A later capture started with --stop_existing_session takes the path over; leaving, this one
+    // removes the path only while it is still its own.
+    struct stat propio{};
+    ::stat(ruta->c_str(), &propio);
+    // Each datagram carries its sender's credentials, so another user's presents are refused.
+    int si = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_PASSCRED, &si, sizeof si);
+
+    struct sigaction sa{};
+    sa.sa_handler = al_parar;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::string cabecera(plataforma::kCabeceraFotogramas);
+    cabecera += '\n';
+    int codigo = std::fputs(cabecera.c_str(), stdout) < 0 || std::fflush(stdout) != 0 ? 1 : 0;
+
+    plataforma::Intervalos intervalos;
+    std::map<std::uint32_t, std::string> nombres;
+    const uid_t yo = ::getuid();
+    while (!parar && codigo == 0) {
+        std::uint8_t datos[64];
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
+        iovec v{datos, sizeof datos};
+        msghdr m{};
+        m.msg_iov = &v;
+        m.msg_iovlen = 1;
+        m.msg_control = control;
+        m.msg_controllen = sizeof control;
+        // Rows go out in one write per burst: a flush per frame would slow the reader enough for
+        // the bounded queue to fill and presents to be lost.
+        ssize_t n = ::recvmsg(s, &m, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (std::fflush(stdout) != 0) {
+                codigo = 1;
+                break;
+            }
+            n = ::recvmsg(s, &m, 0);
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            codigo = 1;
+            break;
+        }
+        const ucred* quien = nullptr;
+        for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS)
+                quien = reinterpret_cast<const ucred*>(CMSG_DATA(c));
+        if (!quien || quien->uid != yo || (m.msg_flags & MSG_TRUNC)) continue;
+        auto p = plataforma::leer_datagrama_fotograma({datos, static_cast<std::size_t>(n)});
+        // The kernel vouches for the sender's process id; a datagram naming another is forged.
+        if (!p || static_cast<pid_t>(p->pid) != quien->pid) continue;
+        auto [it, nuevo] = nombres.try_emplace(p->pid);
+        if (nuevo) it->second = nombre_proceso(p->pid);
+        if (excluidos.contains(nucleo::texto::minusculas(it->second))) continue;
+        auto ms = intervalos.presente(*p);
+        if (!ms) continue;
+        std::string fila = plataforma::fila_fotogramas(it->second, p->pid, *ms);
+        fila += '\n';
+        if (std::fputs(fila.c_str(), stdout) < 0) codigo = 1;
+    }
+    ::close(s);
+    struct stat ahora{};
+    if (::stat(ruta->c_str(), &ahora) == 0 && ahora.st_ino == propio.st_ino && ahora.st_dev == propio.st_dev)
+        ::unlink(ruta->c_str());
+    return parar ? 0 : codigo;
+}

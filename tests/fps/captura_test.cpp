@@ -1,0 +1,296 @@
+// The capture program and its preload library, run for real: presents reach it as datagrams and
+// leave it as the CSV rows the reader counts.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "../plataforma/x11_apoyo.hpp"
+#include "apoyo/temporal.hpp"
+#include "fps/captura.hpp"
+#include "fps/medicion.hpp"
+#include "plataforma/fotogramas.hpp"
+
+namespace fs = std::filesystem;
+namespace pf = plataforma;
+
+namespace {
+
+TEST(DatagramaFotograma, SoloUnDatagramaEnteroYBienFormado) {
+    const auto bueno = pf::escribir_datagrama_fotograma({4242, 123456789012345ull});
+    EXPECT_EQ(pf::leer_datagrama_fotograma(bueno), (pf::Presente{4242, 123456789012345ull}));
+
+    std::vector<std::uint8_t> largo(bueno.begin(), bueno.end());
+    largo.push_back(0);
+    auto otra_marca = bueno;
+    otra_marca[3] = '2';
+    const auto sin_proceso = pf::escribir_datagrama_fotograma({0, 5});
+    const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> malos = {
+        {"vacío", {}},
+        {"corto", {bueno.begin(), bueno.end() - 1}},
+        {"largo", largo},
+        {"otra marca", {otra_marca.begin(), otra_marca.end()}},
+        {"proceso 0", {sin_proceso.begin(), sin_proceso.end()}},
+    };
+    for (const auto& [caso, datos] : malos) EXPECT_EQ(pf::leer_datagrama_fotograma(datos), std::nullopt) << caso;
+}
+
+TEST(IntervalosFotograma, CadaProcesoPorSuCuentaYUnRelojQueRetrocedeEmpiezaDeNuevo) {
+    pf::Intervalos i;
+    EXPECT_EQ(i.presente({10, 1'000'000'000}), std::nullopt);
+    EXPECT_EQ(i.presente({20, 1'005'000'000}), std::nullopt);
+    EXPECT_DOUBLE_EQ(*i.presente({10, 1'016'666'000}), 16.666);
+    EXPECT_DOUBLE_EQ(*i.presente({20, 1'010'000'000}), 5.0);
+    // A reused process id, or a repeated datagram: no interval of zero or below.
+    EXPECT_EQ(i.presente({10, 1'016'666'000}), std::nullopt);
+    EXPECT_EQ(i.presente({10, 500}), std::nullopt);
+    EXPECT_DOUBLE_EQ(*i.presente({10, 2'000'500}), 2.0);
+}
+
+TEST(FilaFotogramas, UnaComaEnElNombreNoDesplazaLasColumnas) {
+    EXPECT_EQ(pf::fila_fotogramas("a,b\nc", 7, 16.5), "a_b_c,7,16.5000,Application");
+}
+
+// ---- the real program ---------------------------------------------------------------------------
+
+struct Hijo {
+    pid_t pid = -1;
+    int salida = -1;
+    std::string pendiente;
+
+    Hijo(const std::vector<std::string>& argumentos, const std::map<std::string, std::string>& variables) {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(p[1], STDOUT_FILENO);
+            int nulo = open("/dev/null", O_WRONLY);
+            dup2(nulo, STDERR_FILENO);
+            for (const auto& [k, v] : variables) setenv(k.c_str(), v.c_str(), 1);
+            std::vector<char*> a;
+            for (const auto& s : argumentos) a.push_back(const_cast<char*>(s.c_str()));
+            a.push_back(nullptr);
+            execvp(a[0], a.data());
+            _exit(127);
+        }
+        close(p[1]);
+        salida = p[0];
+    }
+    ~Hijo() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (salida >= 0) close(salida);
+    }
+    // The next line within `ms`; nothing when none comes or the output ended.
+    std::optional<std::string> linea(int ms = 10000) {
+        for (;;) {
+            if (auto n = pendiente.find('\n'); n != std::string::npos) {
+                std::string l = pendiente.substr(0, n);
+                pendiente.erase(0, n + 1);
+                return l;
+            }
+            pollfd pf{salida, POLLIN, 0};
+            if (poll(&pf, 1, ms) <= 0) return std::nullopt;
+            char b[4096];
+            ssize_t n = read(salida, b, sizeof b);
+            if (n <= 0) return std::nullopt;
+            pendiente.append(b, static_cast<std::size_t>(n));
+        }
+    }
+    int esperar() {
+        int estado = 0;
+        waitpid(pid, &estado, 0);
+        pid = -1;
+        return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    }
+};
+
+class CapturaReal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(tmp.ruta() / "run");
+        chmod((tmp.ruta() / "run").c_str(), 0700);
+    }
+    std::vector<std::string> orden() {
+        std::vector<std::string> a = {(fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas").string()};
+        for (auto& s : fps::argumentos_captura("kestrun", std::nullopt)) a.push_back(s);
+        return a;
+    }
+    std::map<std::string, std::string> variables() { return {{"XDG_RUNTIME_DIR", (tmp.ruta() / "run").string()}}; }
+    fs::path socket() { return tmp.ruta() / "run" / "vornelle-fotogramas.sock"; }
+
+    void enviar(pf::Presente p) {
+        int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un d{};
+        d.sun_family = AF_UNIX;
+        std::strncpy(d.sun_path, socket().c_str(), sizeof d.sun_path - 1);
+        auto datos = pf::escribir_datagrama_fotograma(p);
+        ::sendto(s, datos.data(), datos.size(), 0, reinterpret_cast<sockaddr*>(&d), sizeof d);
+        ::close(s);
+    }
+
+    apoyo::CarpetaTemporal tmp;
+};
+
+TEST_F(CapturaReal, SinCarpetaPrivadaNoEscuchaYNoDejaSocket) {
+    chmod((tmp.ruta() / "run").c_str(), 0755);
+    Hijo h(orden(), variables());
+    EXPECT_EQ(h.linea(), std::nullopt);
+    EXPECT_EQ(h.esperar(), 2);
+    EXPECT_FALSE(fs::exists(socket()));
+}
+
+TEST_F(CapturaReal, UnDatagramaQueFingeOtroProcesoNoCuenta) {
+    Hijo h(orden(), variables());
+    ASSERT_EQ(h.linea(), "Application,ProcessID,MsBetweenPresents,FrameType");
+    const std::uint32_t yo = static_cast<std::uint32_t>(getpid());
+    const std::uint32_t otro = yo == 1 ? 2 : 1;
+    enviar({otro, 1'000'000});
+    enviar({otro, 2'000'000});
+    enviar({yo, 1'000'000});
+    enviar({yo, 9'000'000});
+    auto fila = h.linea();
+    ASSERT_TRUE(fila);
+    EXPECT_TRUE(fila->ends_with("," + std::to_string(yo) + ",8.0000,Application")) << *fila;
+    kill(h.pid, SIGTERM);
+    EXPECT_EQ(h.linea(), std::nullopt) << "no row for the forged process";
+    EXPECT_EQ(h.esperar(), 0);
+    EXPECT_FALSE(fs::exists(socket()));
+}
+
+TEST_F(CapturaReal, GlxgearsConLaBibliotecaPrecargadaSeCuentaAlRitmoQueElMismoDice) {
+    if (!apoyo_x11::hay_programa("glxgears") || !apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no glxgears/Xvfb";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty());
+    Hijo captura(orden(), variables());
+    ASSERT_EQ(captura.linea(), "Application,ProcessID,MsBetweenPresents,FrameType");
+
+    auto v = variables();
+    v["DISPLAY"] = x.nombre();
+    v["LD_PRELOAD"] = (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string();
+    v["vblank_mode"] = "0";
+    v["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    // ASan's runtime would otherwise insist on being loaded first into glxgears.
+    v["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    Hijo juego({"glxgears"}, v);
+
+    // The name is the executable's own (Debian's glxgears is a link to a per-architecture file).
+    // glxgears reports "N frames in T seconds = R FPS" for its first N frames; the first N - 1
+    // intervals the capture printed span the same frames, so both rates cover one window even
+    // when the machine's load changes the pace later.
+    std::optional<std::string> informe;
+    std::vector<double> intervalos;
+    int vacias = 0;
+    const std::regex fila_juego("^glxgears[^,]*," + std::to_string(juego.pid) + ",([0-9.]+),Application$");
+    auto leer_fila = [&](int espera) {
+        auto f = captura.linea(espera);
+        if (!f) return ++vacias, false;
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(*f, m, fila_juego)) << *f;
+        if (!m.empty()) intervalos.push_back(std::stod(m[1]));
+        return true;
+    };
+    while (!informe) {
+        leer_fila(100);
+        informe = juego.linea(0);
+        ASSERT_LT(vacias, 150) << "glxgears never reported its rate, or its presents stopped coming";
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(*informe, m, std::regex("^([0-9]+) frames in [0-9.]+ seconds = ([0-9.]+) FPS"))) << *informe;
+    const std::size_t cuadros = std::stoul(m[1]);
+    // Its rate, not frames over the rounded seconds it prints.
+    const double dicho = std::stod(m[2]);
+    ASSERT_GT(cuadros, 10u);
+    while (intervalos.size() + 1 < cuadros && leer_fila(5000)) {
+    }
+    ASSERT_GE(intervalos.size() + 1, cuadros);
+    double suma_ms = 0;
+    for (std::size_t i = 0; i + 1 < cuadros; ++i) suma_ms += intervalos[i];
+    const double medido = static_cast<double>(cuadros - 1) / (suma_ms / 1000.0);
+    EXPECT_NEAR(medido, dicho, dicho * 0.05) << *informe << "; " << intervalos.size() << " intervals";
+
+    kill(juego.pid, SIGTERM);
+    juego.esperar();
+    kill(captura.pid, SIGTERM);
+    while (captura.linea(2000)) {
+    }
+    EXPECT_EQ(captura.esperar(), 0);
+}
+
+class SinLecturas : public fps::Entorno, public fps::Memoria, public fps::Sensores {
+public:
+    std::string ruta_ejecutable(std::uint32_t) override { return {}; }
+    std::vector<double> limites_menu(std::string_view) override { return {}; }
+    std::optional<fps::DatosPantalla> pantalla(std::uint32_t) override { return std::nullopt; }
+    bool emitiendo() override { return false; }
+    fps::UsoMemoria uso() override { return {}; }
+    fps::Temperaturas temperaturas() override { return {}; }
+};
+
+TEST_F(CapturaReal, UnaCapturaEnMarchaCuentaLosCuadrosDelJuegoYAlPararNoQuedaNingunHijo) {
+    if (!apoyo_x11::hay_programa("glxgears") || !apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no glxgears/Xvfb";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty());
+    // The tool inherits the application's environment, as it does when the application starts it.
+    const char* antes = std::getenv("XDG_RUNTIME_DIR");
+    const std::string guardado = antes ? antes : "";
+    setenv("XDG_RUNTIME_DIR", variables()["XDG_RUNTIME_DIR"].c_str(), 1);
+    auto lecturas = std::make_shared<SinLecturas>();
+    auto c = fps::CapturaEnMarcha::iniciar({fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas",
+                                            fps::argumentos_captura("kestrun", std::nullopt), lecturas, lecturas,
+                                            lecturas});
+    if (antes) setenv("XDG_RUNTIME_DIR", guardado.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(c) << c.error().mensaje;
+    for (int i = 0; i < 100 && !fs::exists(socket()); ++i) usleep(50'000);
+    ASSERT_TRUE(fs::exists(socket()));
+
+    auto v = variables();
+    v["DISPLAY"] = x.nombre();
+    v["LD_PRELOAD"] = (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string();
+    v["vblank_mode"] = "0";
+    v["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    v["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    Hijo juego({"glxgears"}, v);
+    const auto pid = static_cast<std::uint32_t>(juego.pid);
+    auto cuadros = [&] {
+        std::lock_guard g((*c)->contadores().cerrojo);
+        auto it = (*c)->contadores().procesos.find(pid);
+        // Frames count only after a minute of play; the running total shows they arrive.
+        return it == (*c)->contadores().procesos.end() ? 0.0 : it->second.total_ms;
+    };
+    for (int i = 0; i < 200 && cuadros() < 1000.0; ++i) usleep(50'000);
+    EXPECT_GE(cuadros(), 1000.0);
+    {
+        std::lock_guard g((*c)->contadores().cerrojo);
+        EXPECT_TRUE((*c)->contadores().procesos.at(pid).nombre.starts_with("glxgears"));
+    }
+
+    (*c)->parar();
+    EXPECT_FALSE(fs::exists(socket())) << "the tool ended on its own terms";
+    const auto al_parar = cuadros();
+    usleep(200'000);
+    EXPECT_DOUBLE_EQ(cuadros(), al_parar) << "nothing counted after the capture stopped";
+    (*c)->parar();
+}
+
+TEST_F(CapturaReal, UnaHerramientaQueNoExisteNoIniciaNada) {
+    auto lecturas = std::make_shared<SinLecturas>();
+    auto c = fps::CapturaEnMarcha::iniciar({tmp.ruta() / "no-esta", {}, lecturas, lecturas, lecturas});
+    EXPECT_FALSE(c);
+}
+
+}  // namespace
