@@ -1,10 +1,12 @@
 #include "app/aplicacion.hpp"
 
+#include "app/comandos_shell.hpp"
 #include "puente/permisos.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/entorno.hpp"
 
 namespace app {
 
@@ -86,6 +88,11 @@ std::string Aplicacion::guion_inicial(const std::optional<std::string>& vista, s
     g += fmt::format("window.__TIENDA_MS__ = {};\n", opciones_.tienda_ms ? "true" : "false");
     // The view name goes in as a JSON string literal: no text of it can end the statement.
     if (vista) g += "window.__VISTA__ = " + nucleo::json::escribir(Json(*vista)) + ";\n";
+    // `sistema_info`'s answer, there before the first script: the page draws its first view
+    // without a round trip to a main loop still busy with the start-up.
+    g += "window.__KESTRUN__.sistema = " +
+         nucleo::json::escribir(comandos_shell::info_sistema(plataforma::entorno()->sistema(), opciones_.tienda_ms)) +
+         ";\n";
     // Clips are for the main window only: no other view learns the server's token.
     if (etiqueta == "main" && !base_clips_.empty())
         g += "window.__KESTRUN__.clips = " + nucleo::json::escribir(Json(base_clips_)) + ";\n";

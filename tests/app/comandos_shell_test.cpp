@@ -241,6 +241,34 @@ TEST_F(ComandosShell, sistema_info_dice_el_sistema_y_las_areas_que_ofrece) {
     EXPECT_EQ(Json::parse(r.json)["areas"], app::comandos_shell::info_sistema("linux", true)["areas"]);
 }
 
+// The page draws its first view from what the start script says of the system, without asking:
+// it has to be what the command answers, for the normal and the store build alike.
+TEST_F(ComandosShell, el_guion_inicial_dice_lo_mismo_que_sistema_info) {
+    auto escrito = [](const std::string& guion) -> Json {
+        constexpr std::string_view kInicio = "window.__KESTRUN__.sistema = ";
+        auto i = guion.find(kInicio);
+        if (i == std::string::npos) return nullptr;
+        i += kInicio.size();
+        auto fin = guion.find(";\n", i);
+        return Json::parse(guion.substr(i, fin - i), nullptr, false);
+    };
+    for (bool tienda : {false, true}) {
+        a.reset();
+        apoyo::AplicacionPrueba::Config config;
+        config.tienda_ms = tienda;
+        a.emplace(std::move(config));
+        app::ConfigVentana principal;
+        principal.etiqueta = "main";
+        ASSERT_TRUE((*a)->crear_ventana(principal));
+        auto r = llamar("sistema_info");
+        ASSERT_TRUE(r.exito) << r.error;
+        const std::string guion = (*a)->guion_inicial(std::nullopt, "main");
+        EXPECT_EQ(escrito(guion), Json::parse(r.json)) << (tienda ? "tienda: " : "") << guion;
+        // Only a page of the application runs it: the whole script stays behind the origin check.
+        EXPECT_LT(guion.find("if ("), guion.find("window.__KESTRUN__.sistema"));
+    }
+}
+
 // The host's own opener failing: its sentence reaches the page in the page's language, with the
 // folder it could not open, like every other text.
 TEST_F(ComandosShell, el_fallo_del_abridor_llega_en_el_idioma_de_la_pagina) {

@@ -2,6 +2,8 @@
 interface EntradaKestrun {
   /** Base address of the "imagenes" scheme, as the shell serves it. */
   imagenes?: string;
+  /** What `sistema_info` answers, written by the shell so the first view need not ask. */
+  sistema?: unknown;
   /**
    * Browser tests only: the loopback channel of a headless native side (tests/app/canal_pruebas_test.cpp).
    * The application's shell never sets it.

@@ -5,7 +5,7 @@ import { createRoot } from "react-dom/client";
 import { aplicarAjustes, leerAjustes } from "./ajustes";
 import { instalarInformeFallos } from "./fallos";
 import { cargarIdioma, ponerIdioma, resolverIdioma } from "./idioma";
-import { esLinux, fijarSistema, nombreVista } from "./plataforma";
+import { esLinux, fijarSistema, nombreVista, sistemaDelShell } from "./plataforma";
 import { dentroDeLaApp, invocar } from "./puente";
 import { App, vistaEfectiva } from "./vistas/App";
 
@@ -34,9 +34,9 @@ async function arrancar(): Promise<void> {
   // The language table travels while the native side answers: neither waits for the other.
   const codigo = resolverIdioma(ajustes.idioma);
   const tabla = cargarIdioma(codigo).catch(() => false);
-  // Which system this is and which areas it offers: asked before anything renders, so no view
-  // shows another system's pages first.
-  fijarSistema(await invocar("sistema_info").catch(() => null));
+  // Which system this is and which areas it offers: known before anything renders, so no view
+  // shows another system's pages first. The shell writes it into the page; asking is the fallback.
+  fijarSistema(sistemaDelShell() ?? (await invocar("sistema_info").catch(() => null)));
   if (esLinux) raiz.classList.add("linux");
   document.addEventListener("dragstart", (ev) => {
     if (ev.target instanceof Element && ev.target.closest("img")) ev.preventDefault();

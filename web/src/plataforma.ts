@@ -19,6 +19,19 @@ export function fijarSistema(s: Sistema | null): void {
   esLinux = s?.sistema === "linux";
 }
 
+/**
+ * The answer the shell writes into the page before it runs, when it is whole; otherwise the page
+ * asks for it (an older shell, the preview, the browser tests).
+ */
+export function sistemaDelShell(): Sistema | null {
+  const s: unknown = typeof window === "undefined" ? undefined : window.__KESTRUN__?.sistema;
+  if (typeof s !== "object" || s === null) return null;
+  const { sistema, areas } = s as { sistema?: unknown; areas?: unknown };
+  const conocido = sistema === "windows" || sistema === "linux" || sistema === "macos" || sistema === "otro";
+  if (!conocido || !Array.isArray(areas) || !areas.every((a) => typeof a === "string")) return null;
+  return { sistema, areas: [...areas] };
+}
+
 /** The sidebar areas this build offers on this system; null while unknown. */
 export function areasOfrecidas(): readonly string[] | null {
   return sistema?.areas ?? null;

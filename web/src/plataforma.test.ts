@@ -1,0 +1,33 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { sistemaDelShell } from "./plataforma";
+
+describe("the system as the shell writes it into the page", () => {
+  afterEach(() => {
+    delete window.__KESTRUN__;
+  });
+
+  it("takes a whole answer, and a copy of its areas", () => {
+    const areas = ["savevyr", "proton"];
+    window.__KESTRUN__ = { sistema: { sistema: "linux", areas } };
+    const s = sistemaDelShell();
+    expect(s).toEqual({ sistema: "linux", areas: ["savevyr", "proton"] });
+    areas.push("emu");
+    expect(s?.areas).toEqual(["savevyr", "proton"]);
+  });
+
+  // Anything else sends the page to ask the native side, as before the shell wrote it.
+  it.each([
+    ["no shell", undefined],
+    ["nothing written", {}],
+    ["null", { sistema: null }],
+    ["a word", { sistema: "linux" }],
+    ["an unknown system", { sistema: { sistema: "beos", areas: [] } }],
+    ["no areas", { sistema: { sistema: "windows" } }],
+    ["areas not a list", { sistema: { sistema: "windows", areas: "savevyr" } }],
+    ["an area not a word", { sistema: { sistema: "windows", areas: ["savevyr", 3] } }],
+  ])("asks instead with %s", (_, entrada) => {
+    if (entrada === undefined) delete window.__KESTRUN__;
+    else window.__KESTRUN__ = entrada as NonNullable<Window["__KESTRUN__"]>;
+    expect(sistemaDelShell()).toBeNull();
+  });
+});
