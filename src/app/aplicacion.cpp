@@ -352,7 +352,10 @@ void Aplicacion::conectar_areas() {
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
-    fps::conectar(c, fps::Vecinos{suplentes_.directo, suplentes_.hw, suplentes_.hw});
+    {
+        auto en_vivo = std::make_shared<proveedores::LecturaEnVivo>();
+        fps::conectar(c, fps::Vecinos{suplentes_.directo, en_vivo, en_vivo});
+    }
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
     nube_ = nube::conectar(
         d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<proveedores::PartidasParaLaNube>(vecinos_juego_)});

@@ -5,6 +5,7 @@
 #include <limits>
 #include <mutex>
 
+#include "hw/gpu_extra.hpp"
 #include "replay/audio_salida.hpp"
 #include "replay/conectar.hpp"
 #include "replay/estado.hpp"
@@ -386,6 +387,38 @@ std::optional<std::string> EquipoDelPerfil::modelo_gpu() {
 std::string GraficaDelPerfil::grafica_de_este_pc() {
     auto h = hw::leer_hw();
     return h ? std::move(h->gpu_modelo) : std::string();
+}
+
+struct LecturaEnVivo::Estado {
+    std::mutex m;
+    std::optional<gpu_extra::Lector> lector;  // opened at the first reading, not at start-up
+    gpu_extra::LecturaHud leer() {
+        std::lock_guard g(m);
+        if (!lector) lector = gpu_extra::abrir_lector();
+        return gpu_extra::leer_metricas(*lector);
+    }
+};
+
+LecturaEnVivo::LecturaEnVivo() : DeArea("hw"), e_(std::make_unique<Estado>()) {}
+LecturaEnVivo::~LecturaEnVivo() = default;
+
+fps::Temperaturas LecturaEnVivo::temperaturas() {
+    auto h = e_->leer();
+    fps::Temperaturas t;
+    t.cpu = h.cpu_temp;
+    t.gpu = h.gpu_temp;
+    // The snapshot keeps one memory temperature, the hottest module's.
+    t.memoria_max = h.ram_temp;
+    t.memoria_min = h.ram_temp;
+    return t;
+}
+
+fps::UsoMemoria LecturaEnVivo::uso() {
+    auto h = e_->leer();
+    fps::UsoMemoria u;
+    if (h.ram_gb && h.ram_total_gb && *h.ram_total_gb > 0) u.carga = 100.0 * *h.ram_gb / *h.ram_total_gb;
+    u.video_gb = h.vram_gb;
+    return u;
 }
 
 std::uint64_t EquipoDelPerfil::monitores() { return plataforma::monitores()->lista().size(); }

@@ -33,6 +33,7 @@
 #include "puente/conexiones.hpp"
 #include "nucleo/tareas.hpp"
 #include "replay/capacidades.hpp"
+#include "fps/capacidades.hpp"
 #include "replay/control.hpp"
 #include "supabase/informe_fallo.hpp"
 
@@ -437,6 +438,20 @@ class GraficaDelPerfil final : public configuracion::GraficaDelEquipo, public pu
 public:
     GraficaDelPerfil() : DeArea("hw") {}
     std::string grafica_de_este_pc() override;
+};
+
+// The frame-rate sampler's temperatures and memory use, from the live sensor snapshot (hw/). One
+// reader serves both, so the processor counters' previous sample stays between calls.
+class LecturaEnVivo final : public fps::Sensores, public fps::Memoria, public puente::DeArea {
+public:
+    LecturaEnVivo();
+    ~LecturaEnVivo() override;
+    fps::Temperaturas temperaturas() override;
+    fps::UsoMemoria uso() override;
+
+private:
+    struct Estado;
+    std::unique_ptr<Estado> e_;
 };
 
 class EquipoDelPerfil final : public graficos::Equipo, public puente::DeArea {

@@ -84,8 +84,6 @@ public:
 // service): no hardware error log to read after a session and no session report.
 class Hw final : public sesiones::Whea,
                  public comandos_shell::Informe,
-                 public fps::Sensores,
-                 public fps::Memoria,
                  public puente::SinConstruir {
 public:
     Hw() : SinConstruir("hw") {}
@@ -96,9 +94,6 @@ public:
     void guardar(const Json&) override {}
     Json estado() override;
     void whea_tras_partida(const std::optional<std::string>&) override {}
-    // The live sensor snapshot and the memory counters are not read yet: every value is absent.
-    fps::Temperaturas temperaturas() override { return {}; }
-    fps::UsoMemoria uso() override { return {}; }
 };
 
 // Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no

@@ -129,9 +129,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/sesiones", "aprendizaje"), "savevyr/observar");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "copia_al_cerrar"), "savevyr");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "sin construir");
-    // The capture's sampler reads the live sensor snapshot, which the hardware area does not give yet.
-    EXPECT_EQ(proveedor("fps", "sensores"), "sin construir");
-    EXPECT_EQ(proveedor("fps", "memoria"), "sin construir");
+    // The capture's sampler reads the live sensor snapshot of the hardware area.
+    EXPECT_EQ(proveedor("fps", "sensores"), "hw");
+    EXPECT_EQ(proveedor("fps", "memoria"), "hw");
     EXPECT_EQ(proveedor("fps", "directo"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
