@@ -252,7 +252,9 @@ TEST(SensoresCliente, un_impostor_en_la_ruta_no_recibe_nada) {
     EXPECT_FALSE(sensores::red({1234}));
     e.gestor.pid.reset();  // the unit is not running at all
     EXPECT_FALSE(sensores::pedir("leer"));
-    EXPECT_TRUE(s.recibido().empty() || std::all_of(s.recibido().begin(), s.recibido().end(), [](const auto& r) { return r.empty(); }));
+    // recibido() hands out a copy: take it once, so both ends belong to the same list.
+    auto recibido = s.recibido();
+    EXPECT_TRUE(std::all_of(recibido.begin(), recibido.end(), [](const auto& r) { return r.empty(); }));
     EXPECT_TRUE(e.gestor.arranques().empty());
 }
 
