@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <regex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -110,9 +112,19 @@ struct Hijo {
             pendiente.append(b, static_cast<std::size_t>(n));
         }
     }
-    int esperar() {
+    // Its exit code; -2 when it has not ended within the bound (then it is killed).
+    int esperar(std::chrono::seconds limite = std::chrono::seconds(120)) {
         int estado = 0;
-        waitpid(pid, &estado, 0);
+        const auto fin = std::chrono::steady_clock::now() + limite;
+        while (waitpid(pid, &estado, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > fin) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                pid = -1;
+                return -2;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         pid = -1;
         return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     }
@@ -169,6 +181,20 @@ TEST_F(CapturaReal, UnDatagramaQueFingeOtroProcesoNoCuenta) {
     EXPECT_EQ(h.linea(), std::nullopt) << "no row for the forged process";
     EXPECT_EQ(h.esperar(), 0);
     EXPECT_FALSE(fs::exists(socket()));
+}
+
+// A stop that lands between the program's check of its flag and its wait must still end it.
+TEST_F(CapturaReal, UnaParadaEnCualquierMomentoLaTermina) {
+    for (int i = 0; i < 40; ++i) {
+        Hijo h(orden(), variables());
+        ASSERT_EQ(h.linea(), "Application,ProcessID,MsBetweenPresents,FrameType");
+        const std::uint32_t yo = static_cast<std::uint32_t>(getpid());
+        enviar({yo, 1'000'000});
+        enviar({yo, 2'000'000});
+        if (i % 2) std::this_thread::sleep_for(std::chrono::microseconds(100 * i));
+        kill(h.pid, SIGTERM);
+        ASSERT_EQ(h.esperar(std::chrono::seconds(20)), 0) << "round " << i;
+    }
 }
 
 TEST_F(CapturaReal, GlxgearsConLaBibliotecaPrecargadaSeCuentaAlRitmoQueElMismoDice) {

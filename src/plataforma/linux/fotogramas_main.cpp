@@ -1,6 +1,7 @@
 // The capture program: receives the presents that the preload library and the Vulkan layer send
 // and prints one CSV row per frame on standard output, with the command line of the Windows tool
 // whose place it takes. It stops on SIGTERM/SIGINT or when its reader goes away.
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -93,6 +94,15 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
+    // The stop signals stay blocked except inside ppoll, which unblocks them atomically: a signal
+    // that lands between the flag's check and the wait is then never lost to a wait without end.
+    sigset_t paradas, abiertas;
+    sigemptyset(&paradas);
+    sigaddset(&paradas, SIGTERM);
+    sigaddset(&paradas, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &paradas, &abiertas);
+    sigdelset(&abiertas, SIGTERM);
+    sigdelset(&abiertas, SIGINT);
 
     std::string cabecera(plataforma::kCabeceraFotogramas);
     cabecera += '\n';
@@ -118,7 +128,12 @@ int main(int argc, char** argv) {
                 codigo = 1;
                 break;
             }
-            n = ::recvmsg(s, &m, 0);
+            pollfd pf{s, POLLIN, 0};
+            if (::ppoll(&pf, 1, nullptr, &abiertas) < 0 && errno != EINTR) {
+                codigo = 1;
+                break;
+            }
+            continue;
         }
         if (n < 0) {
             if (errno == EINTR) continue;
