@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -13,6 +16,7 @@
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/contexto.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/procesos.hpp"
@@ -391,6 +395,121 @@ TEST(SensoresCliente, el_servicio_arrancado_por_el_gestor_responde_al_cliente) {
     EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1"), "100\n");
     EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable"), "5\n");
     EXPECT_EQ(e.gestor.arranques().size(), 1u);
+}
+
+// ---- the service's waits ------------------------------------------------------------------
+
+// One request straight over the socket, as any caller would send it; "" when nothing came back.
+std::string pedir_crudo(const fs::path& socket, std::string_view peticion) {
+    nucleo::Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_un d{};
+    d.sun_family = AF_UNIX;
+    std::strncpy(d.sun_path, socket.c_str(), sizeof d.sun_path - 1);
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&d), sizeof d) != 0) return {};
+    if (!nucleo::escribir_todo(fd.get(), peticion)) return {};
+    ::shutdown(fd.get(), SHUT_WR);
+    return nucleo::leer_todo(fd.get()).value_or("");
+}
+
+std::set<std::string> hilos_del_proceso() {
+    std::set<std::string> r;
+    for (const auto& t : fs::directory_iterator("/proc/self/task")) r.insert(t.path().filename().string());
+    return r;
+}
+
+// How many times the given threads gave up the processor of their own accord: a thread that
+// wakes on a timer to look around counts one per wake.
+long esperas_de(const std::set<std::string>& hilos) {
+    long total = 0;
+    for (const auto& h : hilos) {
+        std::ifstream f("/proc/self/task/" + h + "/status");
+        std::string linea;
+        while (std::getline(f, linea))
+            if (linea.starts_with("voluntary_ctxt_switches:")) total += std::stol(linea.substr(24));
+    }
+    return total;
+}
+
+// The service run on a thread whose end the test can wait for, with the options it sets.
+struct ServicioPropio {
+    std::stop_source parada;
+    std::future<int> fin;
+
+    explicit ServicioPropio(const plataforma::servicio_sensores::Opciones& o) {
+        fin = std::async(std::launch::async, [o, t = parada.get_token()] { return plataforma::servicio_sensores::servir(o, t); });
+        for (int i = 0; i < 500 && !fs::exists(o.socket); ++i) std::this_thread::sleep_for(10ms);
+    }
+    ~ServicioPropio() {
+        parada.request_stop();
+        if (fin.valid()) fin.wait();
+    }
+};
+
+TEST(SensoresServicioEspera, sin_peticiones_ningun_hilo_del_servicio_despierta) {
+    apoyo::CarpetaTemporal tmp;
+    arbol_sys(tmp / "maquina");
+    plataforma::servicio_sensores::Opciones o;
+    o.socket = tmp / "s.sock";
+    o.raiz = tmp / "maquina";
+    const auto antes = hilos_del_proceso();
+    ServicioPropio servicio(o);
+    // More requests than workers, one after another: each worker must come back for the next.
+    for (int i = 0; i < 3 * plataforma::servicio_sensores::kConexionesALaVez; ++i)
+        ASSERT_TRUE(pedir_crudo(o.socket, "leer").starts_with("{")) << i;
+    std::set<std::string> suyos;
+    for (const auto& h : hilos_del_proceso())
+        if (!antes.count(h)) suyos.insert(h);
+    ASSERT_EQ(suyos.size(), 1u + plataforma::servicio_sensores::kConexionesALaVez);
+    // The last reply is sent before its worker tells the main loop; let that settle first.
+    std::this_thread::sleep_for(200ms);
+    const long e0 = esperas_de(suyos);
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(esperas_de(suyos) - e0, 0);
+}
+
+TEST(SensoresServicioEspera, parar_e_inactividad_terminan_el_servicio_y_quitan_el_socket) {
+    struct Caso {
+        const char* nombre;
+        std::chrono::seconds inactivo;
+        bool parar;
+    };
+    for (const Caso& c : {Caso{"parada pedida", 3600s, true}, Caso{"inactivo", 1s, false}}) {
+        SCOPED_TRACE(c.nombre);
+        apoyo::CarpetaTemporal tmp;
+        arbol_sys(tmp / "maquina");
+        plataforma::servicio_sensores::Opciones o;
+        o.socket = tmp / "s.sock";
+        o.raiz = tmp / "maquina";
+        o.inactivo = c.inactivo;
+        ServicioPropio servicio(o);
+        ASSERT_TRUE(pedir_crudo(o.socket, "leer").starts_with("{"));
+        if (c.parar) servicio.parada.request_stop();
+        // Either end must come on its own; the bound is only there so a hang fails instead of waiting forever.
+        ASSERT_EQ(servicio.fin.wait_for(30s), std::future_status::ready);
+        EXPECT_EQ(servicio.fin.get(), 0);
+        EXPECT_FALSE(fs::exists(o.socket));
+    }
+}
+
+TEST(SensoresServicioEspera, una_retencion_de_ventiladores_caduca_sin_otra_peticion) {
+    apoyo::CarpetaTemporal tmp;
+    const fs::path raiz = tmp / "maquina";
+    arbol_sys(raiz);
+    plataforma::servicio_sensores::Opciones o;
+    o.socket = tmp / "s.sock";
+    o.raiz = raiz;
+    o.inactivo = 3600s;
+    o.caducidad_ventiladores = 300ms;
+    ServicioPropio servicio(o);
+    const auto r = pedir_crudo(o.socket, "ventiladores poner 80");
+    ASSERT_NE(r.find("\"ok\":true"), std::string::npos) << r;
+    EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable"), "1\n");
+    // Nobody renews the hold and nobody asks anything: the service alone must put the fan back.
+    for (int i = 0; i < 3000 && apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable") != "5\n"; ++i)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable"), "5\n");
+    EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1"), "100\n");
+    EXPECT_EQ(servicio.fin.wait_for(0s), std::future_status::timeout);
 }
 
 }  // namespace

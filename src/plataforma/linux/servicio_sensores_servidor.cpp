@@ -8,6 +8,7 @@
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/fanotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -16,10 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <climits>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -320,6 +322,13 @@ public:
         if (!guardados_.empty() && Reloj::now() >= hasta_) volver_sin_cerrojo();
     }
 
+    // When the current hold runs out; nothing while no hold is set.
+    std::optional<Reloj::time_point> hasta() {
+        std::lock_guard g(m_);
+        if (guardados_.empty()) return std::nullopt;
+        return hasta_;
+    }
+
 private:
     struct Guardado {
         fs::path modo;
@@ -385,6 +394,7 @@ public:
     }
 
     void caducar() { ventiladores_.caducar(); }
+    std::optional<Reloj::time_point> caducidad() { return ventiladores_.hasta(); }
 
 private:
     Json leer() {
@@ -453,8 +463,7 @@ int servir(const Opciones& o, std::stop_token parada) {
     const std::string ruta = o.socket.string();
     if (ruta.empty() || ruta.size() >= sizeof dir.sun_path) return 1;
     std::memcpy(dir.sun_path, ruta.data(), ruta.size());
-    // Non-blocking: the workers all wait for a caller, and those that lose the race must not
-    // stay blocked in accept when the service ends.
+    // Non-blocking: a caller that gave up between the wake and the accept must not hold the loop.
     nucleo::Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valido()) return 1;
     // A socket left by an earlier run of the service is ours to replace; any other file is not.
@@ -468,29 +477,93 @@ int servir(const Opciones& o, std::stop_token parada) {
     ::chmod(ruta.c_str(), 0666);
     if (::listen(fd.get(), kConexionesALaVez) != 0) return 1;
 
+    // The service idles most of its life: nothing in it wakes until a caller, a stop, an idle end
+    // or a fan hold's expiry is due. The stop and each finished request reach the main loop
+    // through this counter.
+    nucleo::Descriptor aviso(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!aviso.valido()) {
+        ::unlink(ruta.c_str());
+        return 1;
+    }
+    const auto avisar = [&aviso] {
+        const std::uint64_t uno = 1;
+        [[maybe_unused]] auto n = ::write(aviso.get(), &uno, sizeof uno);
+    };
+    std::stop_callback al_parar(parada, avisar);
+
     Servidor s(o);
-    std::atomic<std::int64_t> ultima{Reloj::now().time_since_epoch().count()};
-    std::atomic<bool> fin{false};
+    std::mutex m;
+    std::condition_variable hay_trabajo;
+    std::deque<nucleo::Descriptor> cola;
+    int libres = kConexionesALaVez;
+    bool fin = false;
+    Reloj::time_point ultima = Reloj::now();
     std::vector<std::jthread> trabajadores;
     for (int i = 0; i < kConexionesALaVez; ++i)
-        trabajadores.emplace_back([&](std::stop_token) {
-            while (!fin.load()) {
-                pollfd p{fd.get(), POLLIN, 0};
-                if (::poll(&p, 1, 200) <= 0) continue;
-                nucleo::Descriptor c(::accept4(fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
-                if (!c.valido()) continue;
-                ultima.store(Reloj::now().time_since_epoch().count());
+        trabajadores.emplace_back([&] {
+            for (;;) {
+                nucleo::Descriptor c;
+                {
+                    std::unique_lock l(m);
+                    hay_trabajo.wait(l, [&] { return fin || !cola.empty(); });
+                    if (fin) return;
+                    c = std::move(cola.front());
+                    cola.pop_front();
+                }
                 atender_conexion(s, c.get());
-                ultima.store(Reloj::now().time_since_epoch().count());
+                c.cerrar();
+                {
+                    std::lock_guard l(m);
+                    ultima = Reloj::now();
+                    ++libres;
+                }
+                // A request may have started a fan hold that ends before the main loop's wait does.
+                avisar();
             }
         });
+
     while (!parada.stop_requested()) {
-        std::this_thread::sleep_for(200ms);
         s.caducar();
-        const Reloj::time_point u{Reloj::duration(ultima.load())};
-        if (Reloj::now() - u > o.inactivo) break;
+        const auto ahora = Reloj::now();
+        Reloj::time_point limite;
+        bool aceptar = false;
+        {
+            std::lock_guard l(m);
+            if (ahora - ultima > o.inactivo) break;
+            limite = ultima + o.inactivo + 1ms;
+            aceptar = libres > 0;
+        }
+        if (auto h = s.caducidad()) limite = std::min(limite, *h);
+        const auto falta = std::chrono::ceil<std::chrono::milliseconds>(limite - ahora).count();
+        const int espera = static_cast<int>(std::clamp<std::int64_t>(falta, 0, INT_MAX));
+        // With every worker busy the listening socket is left out: callers wait in its backlog
+        // rather than piling up here.
+        pollfd p[2] = {{aviso.get(), POLLIN, 0}, {aceptar ? fd.get() : -1, POLLIN, 0}};
+        if (::poll(p, 2, espera) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (p[0].revents & POLLIN) {
+            std::uint64_t cuenta = 0;
+            [[maybe_unused]] auto n = ::read(aviso.get(), &cuenta, sizeof cuenta);
+        }
+        if (p[1].revents & POLLIN) {
+            nucleo::Descriptor c(::accept4(fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            if (!c.valido()) continue;
+            {
+                std::lock_guard l(m);
+                cola.push_back(std::move(c));
+                --libres;
+                ultima = Reloj::now();
+            }
+            hay_trabajo.notify_one();
+        }
     }
-    fin.store(true);
+    {
+        std::lock_guard l(m);
+        fin = true;
+    }
+    hay_trabajo.notify_all();
     trabajadores.clear();
     ::unlink(ruta.c_str());
     return 0;
