@@ -14,6 +14,9 @@
 // With "actualizacion" a loopback download site offers a signed 26.12.0 package (the check runs
 // before the page opens, so the update is pending) and a loopback database site signs the rules
 // database installed here ("BD-2026.12.1") as current. Otherwise both sites are a refused port.
+// With "nube" the machine is linked to a OneDrive account (a loopback fake) holding the settings
+// another PC uploaded and none chosen here yet; its fixture step (POST /prueba/archivo {nombre})
+// answers a data-folder file as it is on disk (null when there is none).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -29,6 +32,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
 #include "apoyo/firmas.hpp"
+#include "apoyo/nube_falsa.hpp"
 #include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/steam_proton.hpp"
@@ -37,7 +41,9 @@
 #include "apoyo/temporal.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "configuracion/configuracion.hpp"
+#include "configuracion/copia.hpp"
 #include "fichas/requisitos.hpp"
+#include "hw/hw.hpp"
 #include "nucleo/datos.hpp"
 #include "plataforma/instalador.hpp"
 #include "plataforma/entorno.hpp"
@@ -243,6 +249,49 @@ struct SitiosDeActualizacion {
     }
 };
 
+// "nube": SOBREMESA, a Windows PC of the same account, uploaded its settings three days before
+// the machine's clock, split into the shared and the machine's own file as a PC writes them: its
+// options and theme, HUD, save settings and its games' graphics settings made on an RTX 4070.
+// This PC has its own HUD and another graphics card, and has not chosen yet.
+void preparar_nube(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
+    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
+    nube.cuenta("onedrive", "acceso", "renovar");
+    const auto ahora = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
+    const fs::path datos = *nucleo::carpeta_datos();
+    Json token = supabase::Token{supabase::Proveedor::onedrive, "acceso", "renovar", ahora + 36000};
+    apoyo::escribir(datos / "nube.json",
+                    nucleo::json::escribir(Json{{"token", token}, {"equipo_id", "0123456789abcdef"}}));
+    apoyo::escribir(datos / "hud.json", R"({"escala":1})");
+    hw::Hw aqui;
+    aqui.gpu_modelo = "RX 7800 XT";
+    apoyo::escribir(datos / "hw.json", nucleo::json::escribir(Json(aqui)));
+
+    const Json copia = {{"archivos",
+                         {{"hud.json", {{"escala", 2}}},
+                          {"savevyr.json", {{"copias_por_juego", 9}}},
+                          {"graficos_juegos.json", {{"steam:1245620", {{"gpu", "RTX 4070"}}}}}}},
+                        {"interfaz", {{"tema", "bosque"}}}};
+    const Json cabecera = {{"equipo", "SOBREMESA"}, {"sistema", "windows"}, {"fecha", ahora - 3 * 86400}};
+    auto partes = configuracion::separar_copia(copia);
+    partes.comun.update(cabecera);
+    partes.equipo.update(cabecera);
+    nube.poner("onedrive", "configuracion.json", nucleo::json::escribir(partes.comun));
+    nube.poner("onedrive", "configuracion-windows.json", nucleo::json::escribir(partes.equipo));
+}
+
+nucleo::Resultado<Json> archivo_de_datos(const Json& cuerpo) {
+    if (!cuerpo.contains("nombre") || !cuerpo["nombre"].is_string()) return nucleo::fallo("unknown fixture step");
+    const fs::path nombre = cuerpo["nombre"].get<std::string>();
+    // Only a file directly in the data folder: a walk has no business anywhere else.
+    if (nombre.empty() || nombre.has_parent_path() || nombre == "." || nombre == "..") return nucleo::fallo("not a data file");
+    const fs::path ruta = *nucleo::carpeta_datos() / nombre;
+    if (!fs::exists(ruta)) return Json(nullptr);
+    auto j = nucleo::json::analizar(apoyo::leer(ruta));
+    if (!j) return nucleo::fallo("not JSON: " + ruta.string());
+    return *j;
+}
+
 requisitos::Req req_de(float gb, const char* gpu, const char* cpu) { return requisitos::Req{gb, std::nullopt, std::nullopt, std::nullopt, gpu, cpu}; }
 
 // The fixture PC has 16 GB: Dota 2 runs with room to spare, Counter-Strike 2 runs, Elden Ring
@@ -291,6 +340,11 @@ TEST(CanalPruebas, servir) {
     auto teamspeak = preparar_teamspeak(maquina, escenario);
     std::optional<SitiosDeActualizacion> sitios;
     if (escenario.count("actualizacion")) sitios.emplace(maquina);
+    std::optional<apoyo::NubeFalsa> nube;
+    if (escenario.count("nube")) {
+        nube.emplace();
+        preparar_nube(*nube, maquina);
+    }
     configuracion::olvidar_para_prueba();
     supabase::olvidar_para_prueba();
     const bool con_requisitos = escenario.count("requisitos") > 0;
@@ -349,6 +403,11 @@ TEST(CanalPruebas, servir) {
         if (::testing::Test::HasFatalFailure()) return;
         if (con_requisitos) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_requisitos(maquina, que, cuerpo); });
+        } else if (nube) {
+            apoyo::servir_canal(a, maquina, [](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
+                if (que != "archivo") return nucleo::fallo("unknown fixture step");
+                return archivo_de_datos(cuerpo);
+            });
         } else {
             apoyo::servir_canal(a, maquina);
         }

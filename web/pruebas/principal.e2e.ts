@@ -399,9 +399,10 @@ describe("the save and cloud notices", () => {
     await pregunta.waitFor({ state: "detached" });
   });
 
-  // The native side cannot offer a configuration from the cloud yet: configuracion_pendiente and
-  // configuracion_elegir answer that they are not built.
-  itVistaPrevia("bring back only the ticked sections of the cloud", async () => {
+  // Against the native side the fixture machine's cloud account holds SOBREMESA's settings
+  // (tests/app/canal_pruebas_test.cpp): the files on disk must show the ticked sections arrived
+  // and the unticked ones kept this PC's values.
+  it("bring back only the ticked sections of the cloud", async () => {
     const pagina = await abrir("?nube");
     const nube = pagina.locator(".dialogo", { hasText: "Ya tienes cosas en tu nube" });
     await nube.getByText("Opciones de SOBREMESA (Windows), guardadas: hace 3 días").waitFor();
@@ -412,6 +413,23 @@ describe("the save and cloud notices", () => {
     await nube.locator('[data-opcion="traer"]').click();
     await pagina.locator(".aviso", { hasText: "Configuración de tu nube recuperada. Kestrun se reinicia…" }).waitFor();
     expect((await llamadas(pagina, "configuracion_elegir"))[0].args).toEqual({ opcion: "traer", apartados: ["opciones", "savevyr"] });
+    if (NATIVO) {
+      const enDisco = async (nombre: string) => {
+        const r = await e2e.lado(pagina).pedir("/prueba/archivo", { nombre });
+        expect(r.cuerpo).toMatchObject({ exito: true });
+        return (r.cuerpo as { valor: Record<string, unknown> | null }).valor;
+      };
+      expect(await enDisco("interfaz.json")).toMatchObject({ tema: "bosque" });
+      // The shared save settings came; this PC's own save folders stayed.
+      const partidas = await enDisco("savevyr.json");
+      expect(partidas).toMatchObject({ copias_por_juego: 9 });
+      expect(Object.keys((partidas?.manuales ?? {}) as object).sort()).toEqual(["steam:1245620", "steam:730"]);
+      expect(await enDisco("hud.json")).toEqual({ escala: 1 });
+      expect(await enDisco("graficos_juegos.json")).toBeNull();
+      expect(await enDisco("configuracion_nube.json")).toMatchObject({ pendiente: false });
+      // Chosen once: the offer does not come back.
+      expect(await e2e.lado(pagina).invocar("configuracion_pendiente")).toBeNull();
+    }
   });
 });
 
