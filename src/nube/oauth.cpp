@@ -18,6 +18,7 @@
 #include "nube/proveedores.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/contexto.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/reloj.hpp"
@@ -148,15 +149,6 @@ std::string pagina(std::string_view titulo, std::string_view texto) {
     return r;
 }
 
-void escribir_todo(int fd, std::string_view datos) {
-    while (!datos.empty()) {
-        const auto n = ::send(fd, datos.data(), datos.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        datos.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 // The provider's error text as the user reads it: one line, bounded.
 std::string detalle_legible(std::string_view d) {
     std::string limpio;
@@ -280,7 +272,8 @@ std::optional<std::string> responder_navegador(int conexion, std::string_view no
     } else {
         estado = "404 Not Found";
     }
-    escribir_todo(conexion, "HTTP/1.1 " + estado + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+    // The browser may have closed the tab already: nothing to do about an answer it never reads.
+    nucleo::enviar_todo(conexion, "HTTP/1.1 " + estado + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                                 std::to_string(cuerpo.size()) + "\r\nConnection: close\r\n\r\n" + cuerpo);
     if (estado != "200 OK") return std::nullopt;
     return consulta;

@@ -1,6 +1,7 @@
 #include "nucleo/descriptor.hpp"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,22 @@ bool escribir_todo(int fd, std::string_view datos) {
             return false;
         }
         // A device that takes nothing would keep this loop going forever.
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        datos.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool enviar_todo(int fd, std::string_view datos) {
+    while (!datos.empty()) {
+        auto n = ::send(fd, datos.data(), datos.size(), MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
         if (n == 0) {
             errno = EIO;
             return false;

@@ -33,6 +33,8 @@ private:
 
 // Writes all of `datos`, resuming after signals and short writes. False on failure, errno set.
 bool escribir_todo(int fd, std::string_view datos);
+// The same on a socket, where a peer that went away must not end this process with SIGPIPE.
+bool enviar_todo(int fd, std::string_view datos);
 
 // Reads from `fd` to the end. Nothing on failure, errno set (EISDIR for a folder).
 std::optional<std::string> leer_todo(int fd);

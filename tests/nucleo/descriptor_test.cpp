@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,24 @@ TEST(Descriptor, leer_todo_sin_tamano_o_a_medias) {
     ASSERT_EQ(::read(a_medias.get(), primeros, sizeof primeros), 10);
     EXPECT_EQ(nucleo::leer_todo(a_medias.get()), datos.substr(10));
 
+}
+
+// A socket gets everything across in order, and a peer that went away is a failure, not the end
+// of this process by SIGPIPE (the test would die here if the signal were raised).
+TEST(Descriptor, enviar_todo_por_un_socket) {
+    int par[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par), 0);
+    Descriptor a(par[0]), b(par[1]);
+    const std::string datos = contenido_grande();
+    std::thread lector([&] { EXPECT_EQ(nucleo::leer_todo(b.get()), datos); });
+    EXPECT_TRUE(nucleo::enviar_todo(a.get(), datos));
+    ::shutdown(a.get(), SHUT_WR);
+    lector.join();
+
+    ASSERT_TRUE(b.cerrar());
+    errno = 0;
+    EXPECT_FALSE(nucleo::enviar_todo(a.get(), "x"));
+    EXPECT_EQ(errno, EPIPE);
 }
 
 TEST(Descriptor, los_fallos_dejan_errno) {

@@ -424,16 +424,6 @@ private:
     Ventiladores ventiladores_;
 };
 
-// A caller that went away must not end the service with SIGPIPE.
-void enviar_todo(int fd, std::string_view datos) {
-    while (!datos.empty()) {
-        ssize_t n = ::send(fd, datos.data(), datos.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        datos.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 void atender_conexion(Servidor& s, int fd) {
     timeval t{2, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
@@ -452,7 +442,7 @@ void atender_conexion(Servidor& s, int fd) {
     }
     if (peticion.size() > kMaximoPeticion) return;
     auto r = s.atender(peticion, quien.uid);
-    if (r) enviar_todo(fd, *r);
+    if (r) nucleo::enviar_todo(fd, *r);  // a caller that went away gets nothing
 }
 
 }  // namespace

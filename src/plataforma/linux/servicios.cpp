@@ -12,6 +12,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/descriptor.hpp"
 #include "plataforma/instancia.hpp"
 #include "plataforma/linux/dbus.hpp"
 
@@ -28,13 +29,7 @@ constexpr int kEsperaLecturaS = 10;
 }  // namespace
 
 bool ConexionLocal::escribir(std::string_view datos) {
-    // A server that closed early must not end this process with SIGPIPE.
-    while (!datos.empty()) {
-        ssize_t n = ::send(fd_.get(), datos.data(), datos.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        datos.remove_prefix(static_cast<std::size_t>(n));
-    }
+    if (!nucleo::enviar_todo(fd_.get(), datos)) return false;
     ::shutdown(fd_.get(), SHUT_WR);
     return true;
 }
