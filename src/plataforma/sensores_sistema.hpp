@@ -5,6 +5,7 @@
 // machine.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +50,31 @@ struct Lectura {
     std::optional<Rapl> rapl;                       // the first package domain readable
 };
 
+// One reading, listing the tree first.
 Lectura leer(const fs::path& raiz);
+
+// Readings asked again and again (the service answers one every second while the live view is
+// open): the tree is listed and the labels read once, then each reading opens only the value
+// files. A value file that has vanished (a driver unloaded, a device unplugged) lists the tree
+// again at the next reading, and so does every 64th reading, so a driver loaded later is found.
+class Lector {
+public:
+    explicit Lector(fs::path raiz);
+    ~Lector();
+    Lector(const Lector&) = delete;
+    Lector& operator=(const Lector&) = delete;
+
+    Lectura leer();
+
+    struct Plano;
+
+private:
+    fs::path raiz_;
+    std::unique_ptr<Plano> plano_;
+    unsigned desde_plano_ = 0;
+};
+
+inline constexpr unsigned kLecturasPorPlano = 64;
 
 // The processor's own temperature driver, the board's monitoring chip and the memory modules'
 // sensors, as their drivers name themselves.

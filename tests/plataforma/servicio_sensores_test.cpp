@@ -1,4 +1,5 @@
 #include "plataforma/servicio_sensores.hpp"
+#include "plataforma/sensores_sistema.hpp"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,82 @@ TEST(ServicioSensores, lectura_de_arboles_de_sys) {
         });
         EXPECT_EQ(d["cpu"]["temp"].get<float>(), 40.0f);
         EXPECT_EQ(nucleo::json::escribir(d["cpu"]["nucleos"]), R"([{"mhz":null}])");
+    }
+}
+
+// The reader the service keeps between readings lists the tree once; these are the changes a
+// running machine makes under it.
+TEST(LectorSensores, sigue_al_arbol_entre_lecturas) {
+    namespace se = plataforma::sensores_sistema;
+    apoyo::CarpetaTemporal t;
+    const fs::path h = t / "sys/class/hwmon";
+    apoyo::escribir(h / "hwmon0/name", "coretemp\n");
+    apoyo::escribir(h / "hwmon0/temp1_input", "50000\n");
+    apoyo::escribir(h / "hwmon0/temp1_label", "Package id 0\n");
+    apoyo::escribir(h / "hwmon1/name", "nct6798\n");
+    apoyo::escribir(h / "hwmon1/fan1_input", "900\n");
+    apoyo::escribir(t / "sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "3000000\n");
+    // A processor without cpufreq (a virtual machine's) reads as unknown every time.
+    fs::create_directories(t / "sys/devices/system/cpu/cpu1");
+    apoyo::escribir(t / "sys/class/powercap/intel-rapl:0/energy_uj", "100\n");
+    apoyo::escribir(t / "sys/class/powercap/intel-rapl:0/constraint_0_name", "long_term\n");
+    apoyo::escribir(t / "sys/class/powercap/intel-rapl:0/constraint_0_power_limit_uw", "65000000\n");
+
+    auto mismo = [](const se::Lectura& a, const se::Lectura& b) {
+        ASSERT_EQ(a.chips.size(), b.chips.size());
+        for (std::size_t i = 0; i < a.chips.size(); ++i) {
+            EXPECT_EQ(a.chips[i].controlador, b.chips[i].controlador);
+            ASSERT_EQ(a.chips[i].temps.size(), b.chips[i].temps.size());
+            for (std::size_t k = 0; k < a.chips[i].temps.size(); ++k) {
+                EXPECT_EQ(a.chips[i].temps[k].nombre, b.chips[i].temps[k].nombre);
+                EXPECT_EQ(a.chips[i].temps[k].valor, b.chips[i].temps[k].valor);
+            }
+            EXPECT_EQ(a.chips[i].ventiladores.size(), b.chips[i].ventiladores.size());
+        }
+        EXPECT_EQ(a.mhz, b.mhz);
+        ASSERT_EQ(a.rapl.has_value(), b.rapl.has_value());
+        if (a.rapl) {
+            EXPECT_EQ(a.rapl->energia_uj, b.rapl->energia_uj);
+            EXPECT_EQ(a.rapl->pl1, b.rapl->pl1);
+        }
+    };
+
+    se::Lector lector(t.ruta());
+    auto primera = lector.leer();
+    mismo(primera, se::leer(t.ruta()));
+    ASSERT_EQ(primera.mhz.size(), 2u);
+    EXPECT_EQ(primera.mhz[0], 3000u);
+    EXPECT_EQ(primera.mhz[1], std::nullopt);
+    EXPECT_EQ(primera.chips[0].temps[0].nombre, "Package id 0");
+
+    {
+        SCOPED_TRACE("values are read anew each time");
+        apoyo::escribir(h / "hwmon0/temp1_input", "71500\n");
+        apoyo::escribir(t / "sys/class/powercap/intel-rapl:0/energy_uj", "5000\n");
+        auto l = lector.leer();
+        EXPECT_EQ(l.chips[0].temps[0].valor, 71.5f);
+        EXPECT_EQ(l.rapl->energia_uj, 5000u);
+        mismo(l, se::leer(t.ruta()));
+    }
+    {
+        SCOPED_TRACE("a driver loaded later is found within the listing period, and not relisted on every reading");
+        apoyo::escribir(h / "hwmon2/name", "spd5118\n");
+        apoyo::escribir(h / "hwmon2/temp1_input", "41000\n");
+        EXPECT_EQ(lector.leer().chips.size(), 2u);
+        bool visto = false;
+        for (unsigned i = 0; i < se::kLecturasPorPlano && !visto; ++i) visto = lector.leer().chips.size() == 3;
+        EXPECT_TRUE(visto);
+    }
+    {
+        SCOPED_TRACE("a chip that goes away is gone within the listing period");
+        fs::remove_all(h / "hwmon1");
+        std::size_t chips = 3;
+        for (unsigned i = 0; i <= se::kLecturasPorPlano && chips != 2; ++i) chips = lector.leer().chips.size();
+        EXPECT_EQ(chips, 2u);
+        auto despues = lector.leer();
+        ASSERT_EQ(despues.chips.size(), 2u);
+        EXPECT_EQ(despues.chips[1].controlador, "spd5118");
+        mismo(despues, se::leer(t.ruta()));
     }
 }
 

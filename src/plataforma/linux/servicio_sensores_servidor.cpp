@@ -371,7 +371,7 @@ private:
 
 class Servidor {
 public:
-    explicit Servidor(const Opciones& o) : o_(o), escrituras_(o.raiz), ventiladores_(o.raiz, o.caducidad_ventiladores) {}
+    explicit Servidor(const Opciones& o) : o_(o), lector_(o.raiz), escrituras_(o.raiz), ventiladores_(o.raiz, o.caducidad_ventiladores) {}
 
     std::optional<std::string> atender(std::string_view texto, std::uint32_t uid) {
         Peticion p = interpretar(texto);
@@ -399,14 +399,14 @@ public:
 private:
     Json leer() {
         std::lock_guard g(m_lectura_);
-        auto l = ss::leer(o_.raiz);
+        auto l = lector_.leer();
         std::optional<float> vatios;
         if (l.rapl) {
             Muestra ahora{l.rapl->energia_uj, l.rapl->rango_uj, Reloj::now()};
             // Power is energy over time: a first reading (or a stale one) takes a second sample.
             if (!muestra_ || ahora.cuando - muestra_->cuando > 10s) {
                 std::this_thread::sleep_for(100ms);
-                auto otra = ss::leer(o_.raiz);
+                auto otra = lector_.leer();
                 muestra_ = ahora;
                 if (otra.rapl) ahora = Muestra{otra.rapl->energia_uj, otra.rapl->rango_uj, Reloj::now()};
             }
@@ -418,6 +418,7 @@ private:
 
     Opciones o_;
     std::mutex m_lectura_;
+    ss::Lector lector_;  // under m_lectura_
     std::optional<Muestra> muestra_;
     ContadorRed red_;
     Escrituras escrituras_;
