@@ -1,5 +1,7 @@
 #include "replay/config_video.hpp"
 
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/codec_id.h>
 }
@@ -95,12 +97,18 @@ std::vector<std::span<const std::uint8_t>> partir_nal(std::span<const std::uint8
     std::vector<std::span<const std::uint8_t>> r;
     if (f.size() <= 2) return r;
     std::vector<std::size_t> inicios;
-    for (std::size_t i = 0; i + 3 <= f.size();) {
-        if (f[i] == 0 && f[i + 1] == 0 && f[i + 2] == 1) {
-            inicios.push_back(i + 3);
-            i += 3;
+    // Every clip passes all its video through here: the 1 of each start code is found with
+    // memchr rather than looking at every byte.
+    const std::uint8_t* p = f.data();
+    for (std::size_t i = 2; i < f.size();) {
+        const void* uno = std::memchr(p + i, 1, f.size() - i);
+        if (!uno) break;
+        const auto k = static_cast<std::size_t>(static_cast<const std::uint8_t*>(uno) - p);
+        if (p[k - 1] == 0 && p[k - 2] == 0) {
+            inicios.push_back(k + 1);
+            i = k + 3;
         } else {
-            ++i;
+            i = k + 1;
         }
     }
     for (std::size_t k = 0; k < inicios.size(); ++k) {
@@ -117,7 +125,9 @@ std::vector<std::span<const std::uint8_t>> partir_nal(std::span<const std::uint8
 
 std::vector<std::uint8_t> a_longitudes(std::span<const std::uint8_t> flujo, bool hevc) {
     Bytes r;
-    for (const auto& n : partir_nal(flujo)) {
+    const auto nal = partir_nal(flujo);
+    r.reserve(flujo.size() + nal.size());
+    for (const auto& n : nal) {
         const int t = hevc ? (n[0] >> 1) & 0x3F : n[0] & 0x1F;
         if (hevc ? (t >= 32 && t <= 35) : (t >= 7 && t <= 9)) continue;
         const auto l = static_cast<std::uint32_t>(n.size());

@@ -1,0 +1,226 @@
+// A library game captured through the real start-up: a stand-in game (a window and a tone) runs
+// from the game's folder on a private X server and a private PulseAudio server; the running-game
+// watcher reports it, the control thread captures it, and `replay_clip_ya` saves a Matroska and
+// then an MP4 clip in the game's folder that ffprobe and mkvinfo read.
+//
+// The capture, its sound and the clip's timing are real time by nature: this test runs on the real
+// clock, with bounded waits.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "apoyo/aplicacion.hpp"
+#include "apoyo/esperar.hpp"
+#include "apoyo/pulse_privado.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/codificadores.hpp"
+#include "plataforma/notificaciones.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "plataforma/sonido.hpp"
+#include "plataforma/x11_apoyo.hpp"
+#include "replay/ajustes.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class SoloCpu final : public plataforma::Codificadores {
+public:
+    std::vector<plataforma::GraficaCodificadora> graficas() override { return {}; }
+    std::vector<plataforma::CodificadorVideo> software() override { return {{"h264", "libx264"}}; }
+};
+
+std::string salida_de(const std::string& orden) {
+    std::string r;
+    FILE* p = ::popen(orden.c_str(), "r");
+    if (!p) return r;
+    char b[4096];
+    while (auto n = std::fread(b, 1, sizeof b, p)) r.append(b, n);
+    ::pclose(p);
+    return r;
+}
+
+// Restores what the test changed in the process, whatever way it ends.
+struct Entorno {
+    std::optional<std::string> display;
+    ~Entorno() {
+        plataforma::fijar_sonido(nullptr);
+        plataforma::fijar_codificadores(nullptr);
+        plataforma::fijar_notificaciones(nullptr);
+        if (display)
+            setenv("DISPLAY", display->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+};
+
+// The stand-in game, ended with the test.
+struct Juego {
+    pid_t pid = -1;
+    ~Juego() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            apoyo::esperar_programa(pid);
+        }
+    }
+};
+
+TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_mp4_en_su_carpeta) {
+    for (const char* p : {"Xvfb", "ffprobe", "ffmpeg", "mkvinfo", "pulseaudio"})
+        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
+    const fs::path cliente = fs::path(KESTRUN_BINARIO) / "kestrun_juego_prueba";
+    ASSERT_TRUE(fs::exists(cliente)) << cliente;
+
+    Entorno entorno;
+    if (const char* d = std::getenv("DISPLAY")) entorno.display = d;
+    apoyo_x11::Xvfb x(std::nullopt, "320x240x24");
+    ASSERT_FALSE(x.nombre().empty());
+    setenv("DISPLAY", x.nombre().c_str(), 1);
+    apoyo::ServidorPulse servidor;
+    ASSERT_TRUE(servidor.listo()) << servidor.error();
+    plataforma::fijar_sonido(plataforma::sonido_pulse());
+    plataforma::fijar_codificadores(std::make_shared<SoloCpu>());
+    auto avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+    plataforma::fijar_notificaciones(avisos);
+
+    plataforma::prueba::Maquina m;
+    nucleo::reloj::instalar(nullptr);
+    const fs::path carpeta = m.ruta("C:\\Juegos\\Prueba");
+    fs::create_directories(carpeta);
+    fs::copy_file(cliente, carpeta / "juego");
+    fs::permissions(carpeta / "juego", fs::perms::owner_all);
+
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    idioma::poner_idioma("es");
+    auto ok = [&](const std::string& comando, Json argumentos = Json::object()) {
+        auto r = a.llamar(comando, std::move(argumentos));
+        EXPECT_TRUE(r.exito) << comando << ": " << r.error;
+        return r.exito ? *nucleo::json::analizar(r.json) : Json();
+    };
+    Json ajustes = replay::ajustes_por_defecto();
+    ajustes["activo"] = true;
+    ajustes["codificador"] = "cpu";
+    ajustes["fps"] = 30;
+    ajustes["audio_discord"] = false;
+    ajustes["audio_micro"] = false;
+    ajustes["audio_resto"] = false;
+    ajustes["contenedor"] = "mkv";
+    ok("replay_guardar", {{"ajustes", ajustes}});
+
+    biblioteca::Juego j;
+    j.id = "prueba:juego";
+    j.tienda = biblioteca::Tienda::steam;
+    j.id_tienda = "juego";
+    j.nombre = "Juego de prueba";
+    j.carpeta = carpeta.string();
+    j.instalado = true;
+    a->biblioteca().reemplazar({j});
+
+    Juego juego;
+    juego.pid = apoyo::lanzar_programa({(carpeta / "juego").string(), "120"});
+    ASSERT_GT(juego.pid, 0);
+    // The fixture machine's process table is the one the watcher lists: the real process is put in
+    // it with its real id and path, which the sound server also knows it by.
+    m.proceso(juego.pid, "juego", "C:\\Juegos\\Prueba\\juego");
+
+    auto estado = [&] { return ok("replay_estado"); };
+    auto capturando_desde = [&]() -> std::optional<std::uint64_t> {
+        const Json e = estado();
+        if (!e["grabando"].is_object() || e["grabando"]["juego"] != "prueba:juego") return std::nullopt;
+        return e["grabando"]["desde"].get<std::uint64_t>();
+    };
+    // The clip's path and the seconds its notice announced.
+    auto clip = [&](std::size_t avisos_antes) -> std::optional<std::pair<fs::path, int>> {
+        // Some seconds of the game in the buffer, then the order as the page sends it.
+        std::this_thread::sleep_for(6s);
+        EXPECT_EQ(ok("replay_clip_ya"), Json(nullptr));
+        // Other notices (the watchdog's) may come between: the clip's own is looked for.
+        std::string aviso;
+        const bool llego = apoyo::esperar_hasta(
+            [&] {
+                const auto n = avisos->mostradas();
+                for (std::size_t i = avisos_antes; i < n.size(); ++i)
+                    if (n[i].cuerpo.starts_with("Clip guardado") ||
+                        n[i].cuerpo.starts_with("No se pudo guardar el clip")) {
+                        aviso = n[i].cuerpo;
+                        return true;
+                    }
+                return false;
+            },
+            60s);
+        if (!llego) return std::nullopt;
+        const std::string inicio = "Clip guardado: Juego de prueba (";
+        EXPECT_TRUE(aviso.starts_with(inicio) && aviso.ends_with(" s)")) << aviso;
+        const Json e = estado();
+        if (!e["ultimo_clip"].is_string()) return std::nullopt;
+        return std::pair{fs::path(e["ultimo_clip"].get<std::string>()), std::atoi(aviso.c_str() + inicio.size())};
+    };
+
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return capturando_desde().has_value(); }, 60s)) << estado().dump();
+    const auto mkv = clip(0);
+    ASSERT_TRUE(mkv) << estado().dump();
+
+    // Another container restarts the capture with the new settings.
+    const auto primero = *capturando_desde();
+    ajustes["contenedor"] = "mp4";
+    ok("replay_guardar", {{"ajustes", ajustes}});
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            auto d = capturando_desde();
+            return d && *d != primero;
+        },
+        60s));
+    const auto mp4 = clip(avisos->mostradas().size());
+    ASSERT_TRUE(mp4) << estado().dump();
+
+    // The game's own folder, named safely from the game's name.
+    const fs::path esperada = m.carpeta(plataforma::Carpeta::videos) / "Replayvyr" / "Juego de prueba";
+    EXPECT_EQ(mkv->first.parent_path(), esperada);
+    EXPECT_EQ(mkv->first.extension(), ".mkv");
+    EXPECT_EQ(mp4->first.parent_path(), esperada);
+    EXPECT_EQ(mp4->first.extension(), ".mp4");
+
+    for (const auto& [ruta, segundos] : {*mkv, *mp4}) {
+        SCOPED_TRACE(ruta.string());
+        ASSERT_TRUE(fs::is_regular_file(ruta));
+        const std::string q = "'" + ruta.string() + "'";
+        EXPECT_EQ(salida_de("ffprobe -v error -show_entries "
+                            "stream=codec_type,codec_name -of csv=p=0 " +
+                            q + " 2>&1"),
+                  "h264,video\naac,audio\n");
+        const std::string formato = salida_de("ffprobe -v error -show_streams -show_format " + q + " 2>&1");
+        EXPECT_NE(formato.find("width=320"), std::string::npos) << formato;
+        EXPECT_NE(formato.find("height=240"), std::string::npos) << formato;
+        const double largo =
+            std::atof(salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q).c_str());
+        // The notice announces the clip's length rounded to whole seconds.
+        EXPECT_GE(segundos, 3);
+        EXPECT_NEAR(largo, segundos, 1.0);
+        const std::string primera = salida_de(
+            "ffprobe -v error -select_streams v -show_packets "
+            "-show_entries packet=flags -of csv=p=0 " +
+            q + " | head -n 1");
+        EXPECT_EQ(primera.substr(0, 1), "K") << primera;
+        EXPECT_EQ(salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");
+        // The game's tone is in its track: far louder than silence.
+        const std::string volumen = salida_de("ffmpeg -v info -i " + q + " -map 0:a:0 -af volumedetect -f null - 2>&1");
+        const auto at = volumen.find("max_volume: ");
+        ASSERT_NE(at, std::string::npos) << volumen;
+        EXPECT_GT(std::atof(volumen.c_str() + at + 12), -20.0) << volumen;
+    }
+    const std::string info = salida_de("mkvinfo '" + mkv->first.string() + "' 2>&1");
+    EXPECT_NE(info.find("V_MPEG4/ISO/AVC"), std::string::npos) << info;
+    EXPECT_NE(info.find("A_AAC"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+}
+
+}  // namespace
