@@ -198,8 +198,9 @@ TEST_F(FpsArranque, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramienta) 
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !contados().empty(); }));
     EXPECT_EQ(fs::path(contados()), carpeta / "glxgears");
 
+    const auto pid = static_cast<plataforma::Pid>(juego.pid);
     juego.terminar();
-    m.procesos().finalizar(static_cast<plataforma::Pid>(juego.pid));
+    m.procesos().finalizar(pid);
     ASSERT_TRUE(rondas_hasta(a, std::nullopt, [&] { return a->sesiones().juegos_en_marcha.bloquear()->empty(); }));
     ASSERT_TRUE(rondas_hasta(a, std::nullopt, [&] { return !a->capturas_fps().en_marcha(); }));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return herramientas_hijas().empty(); })) << herramientas_hijas().size();
