@@ -42,7 +42,10 @@
 #include "plataforma/vigilancia.hpp"
 #include "plataforma/ventana_activa.hpp"
 #include "puente/despachador.hpp"
+#include "fps/anfitrion.hpp"
+#include "plataforma/fotogramas.hpp"
 #include "fps/conectar.hpp"
+#include "app/huella_fotogramas.hpp"
 #include "replay/conectar.hpp"
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
@@ -79,6 +82,21 @@ namespace app {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The capture program, its preload and its layer are installed beside the application; the copy
+// in the data folder is fetched from there and runs only while its digest is the built one.
+fps::Herramienta herramienta_fps() {
+    fps::Herramienta h;
+    h.origen.huella = kHuellaFotogramas;
+    if (auto yo = plataforma::procesos()->ejecutable_actual()) {
+        const auto carpeta = yo->parent_path();
+        h.origen.direccion =
+            "file://" + nucleo::http::codificar((carpeta / plataforma::nombre_herramienta_fotogramas()).string(), "/");
+        h.capa.biblioteca = carpeta / "libvornelle-fotogramas-vk.so";
+        h.precarga = carpeta / "libvornelle-fotogramas-gl.so";
+    }
+    return h;
+}
 
 }  // namespace
 
@@ -286,6 +304,7 @@ void Aplicacion::conectar_areas() {
     v_bib->dialogos = dialogos;
     v_bib->requisitos = std::make_shared<proveedores::TrabajoRequisitos>(c.anotar("fichas", "buscar_portada", std::shared_ptr<requisitos::Portadas>(std::make_shared<proveedores::PortadasPorNombre>())));
     v_bib->hilos = hilos_app_;
+    v_bib->entorno = std::make_shared<proveedores::PrecargaDeFotogramas>(herramienta_fps().precarga);
     biblioteca::conectar(d, c, std::move(v_bib));
     requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
@@ -354,7 +373,9 @@ void Aplicacion::conectar_areas() {
     hw::conectar(d, c, vecinos_hw());
     {
         auto en_vivo = std::make_shared<proveedores::LecturaEnVivo>();
-        fps::conectar(c, fps::Vecinos{suplentes_.directo, en_vivo, en_vivo});
+        fps::Vecinos v{suplentes_.directo, en_vivo, en_vivo, suplentes_.potato, suplentes_.hw, hilos_app_,
+                       std::make_shared<proveedores::IdsEnMarcha>(sesiones_)};
+        capturas_fps_ = fps::conectar(c, std::move(v), herramienta_fps());
     }
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
     nube_ = nube::conectar(
@@ -527,7 +548,7 @@ void Aplicacion::conectar_sesiones() {
     r.prueba = suplentes_.bench;
     r.aprendizaje = std::make_shared<proveedores::AprendizajeDeGuardados>(aprendizaje_);
     r.copia = std::make_shared<proveedores::CopiaDeSesion>(vecinos_juego_);
-    r.fps = suplentes_.fps;
+    r.fps = std::make_shared<proveedores::MedidaDeFotogramas>(capturas_fps_);
     r.grabador = grabador_;
     r.whea = suplentes_.hw;
     r.contribuir = suplentes_.contribuir;
@@ -599,6 +620,8 @@ void Aplicacion::cerrar() {
     // launched from now on is refused. The recorder goes first: its capture stops and its
     // control thread answers the exit within 5 s.
     grabador_->parar();
+    // No capture tool outlives the application.
+    fps::parar_al_salir(*capturas_fps_, *suplentes_.hw);
     hilos_.cerrar();
     chats_->cerrar();
     aprendizaje_->cerrar();

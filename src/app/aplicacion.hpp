@@ -57,6 +57,9 @@ class ListaGrandes;
 struct Respaldos;
 struct VecinosJuego;
 }
+namespace fps {
+class Capturas;
+}
 namespace sesiones {
 struct Estado;
 class JuegosEnMarcha;
@@ -149,6 +152,7 @@ public:
     // sources, for as long as the application lives.
     savevyr::bd::Contexto& contexto_bd() { return *contexto_bd_; }
     sesiones::Estado& sesiones() { return *sesiones_; }
+    fps::Capturas& capturas_fps() { return *capturas_fps_; }
     // Pending large-save questions and the counts of save work in flight.
     savevyr::Respaldos& respaldos() { return *respaldos_; }
     // The save watcher's session learning and background sampler.
@@ -248,6 +252,8 @@ private:
     // Which library games run, as the session watcher saw them last.
     std::shared_ptr<sesiones::JuegosEnMarcha> juegos_en_marcha_;
     std::shared_ptr<sesiones::Vigilante> vigilante_;
+    // The one frame-rate capture, following the games the watcher reports.
+    std::shared_ptr<fps::Capturas> capturas_fps_;
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
     std::shared_ptr<proveedores::HilosDeLaAplicacion> hilos_app_;
     std::shared_ptr<proveedores::GrabadorDeLaAplicacion> grabador_;

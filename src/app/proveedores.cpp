@@ -1,6 +1,7 @@
 #include "app/proveedores.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <limits>
 #include <mutex>
@@ -11,6 +12,8 @@
 #include "replay/estado.hpp"
 #include "app/aplicacion.hpp"
 #include "app/huella_sensores.hpp"
+#include "fps/ajustes.hpp"
+#include "fps/anfitrion.hpp"
 #include "fichas/portadas.hpp"
 #include "fichas/requisitos.hpp"
 #include "hw/hw.hpp"
@@ -431,6 +434,13 @@ bool JuegoEnMarcha::juego_en_ejecucion(const std::string& id) {
 }
 
 std::vector<std::string> IdsEnMarcha::juegos_en_marcha() { return s_->en_marcha(); }
+
+std::vector<std::pair<std::string, std::string>> PrecargaDeFotogramas::entorno_lanzamiento() {
+    if (gl_.empty() || !fps::leer_ajustes().activado) return {};
+    // The program inherits this process's own environment, so that is what it adds to.
+    const char* actual = std::getenv("LD_PRELOAD");
+    return fps::entorno_precarga(gl_, actual ? std::optional<std::string>(actual) : std::nullopt);
+}
 
 nucleo::Resultado<biblioteca::Juego> PartidasParaLaNube::juego(std::string_view id) {
     return savevyr::juego_de_biblioteca(*v_->biblioteca, id);

@@ -34,6 +34,7 @@
 #include "nucleo/tareas.hpp"
 #include "replay/capacidades.hpp"
 #include "fps/capacidades.hpp"
+#include "fps/medicion.hpp"
 #include "replay/control.hpp"
 #include "supabase/informe_fallo.hpp"
 
@@ -137,6 +138,7 @@ class HilosDeLaAplicacion final : public catalogo::Hilos,
                                   public savevyr::observar::Hilos,
                                   public savevyr::Hilos,
                                   public nube::Hilos,
+                                  public fps::Hilos,
                                   public puente::DeArea {
 public:
     // The registry belongs to the application object, which joins every adopted thread before
@@ -475,13 +477,34 @@ private:
 };
 
 // Ids of the games running now, as the session watcher saw them (biblioteca/).
-class IdsEnMarcha final : public savevyr::JuegosEnMarcha, public puente::DeArea {
+class IdsEnMarcha final : public savevyr::JuegosEnMarcha, public fps::JuegosAbiertos, public puente::DeArea {
 public:
     explicit IdsEnMarcha(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
     std::vector<std::string> juegos_en_marcha() override;
 
 private:
     std::shared_ptr<sesiones::Estado> s_;
+};
+
+// The session watcher's running games measured by the frame-rate capture (fps/).
+class MedidaDeFotogramas final : public sesiones::Fps, public puente::DeArea {
+public:
+    explicit MedidaDeFotogramas(std::shared_ptr<fps::Capturas> c) : DeArea("fps"), c_(std::move(c)) {}
+    void fps_medir(const std::vector<std::string>& en_marcha) override { c_->medir(en_marcha); }
+
+private:
+    std::shared_ptr<fps::Capturas> c_;
+};
+
+// The frame capture's preload put into the programs the library starts, while the feature is on
+// (fps/).
+class PrecargaDeFotogramas final : public biblioteca::EntornoLanzamiento, public puente::DeArea {
+public:
+    explicit PrecargaDeFotogramas(std::filesystem::path gl) : DeArea("fps"), gl_(std::move(gl)) {}
+    std::vector<std::pair<std::string, std::string>> entorno_lanzamiento() override;
+
+private:
+    std::filesystem::path gl_;
 };
 
 // The executables of the session that just ended, else those the play-time record keeps

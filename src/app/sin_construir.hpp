@@ -23,6 +23,7 @@
 #include "configuracion/nube/capacidades.hpp"
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
+#include "fps/informe.hpp"
 #include "hw/actualizar.hpp"
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
@@ -81,9 +82,11 @@ public:
 };
 
 // Hardware and sensors (hw/, begun with the hardware profile, its refresh and the sensor
-// service): no hardware error log to read after a session and no session report.
+// service): no hardware error log to read after a session and no session report, so what a
+// frame-rate capture counted goes nowhere yet.
 class Hw final : public sesiones::Whea,
                  public comandos_shell::Informe,
+                 public fps::Informe,
                  public puente::SinConstruir {
 public:
     Hw() : SinConstruir("hw") {}
@@ -94,6 +97,9 @@ public:
     void guardar(const Json&) override {}
     Json estado() override;
     void whea_tras_partida(const std::optional<std::string>&) override {}
+    void informar_juegos_cerrados(const std::vector<std::string>&, const std::vector<std::string>&,
+                                  std::shared_ptr<fps::CapturaEnMarcha>) override {}
+    void crear_informe(fps::MedidaTerminada) override {}
 };
 
 // Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no
@@ -147,6 +153,7 @@ class Potato final : public actualizar::ModoPotato,
                      public biblioteca::Vigilar,
                      public app::preparar::Potato,
                      public app::ventana::Potato,
+                     public fps::ModoReducido,
                      public puente::SinConstruir {
 public:
     Potato() : SinConstruir("potato") {}
@@ -157,6 +164,7 @@ public:
     void aplicar_reinicio(Aplicacion&, const app::preparar::Reinicio&) override {}
     bool hay_plus_hasta_cerrar() override { return false; }
     bool activo() override { return false; }
+    bool potato_plus() override { return false; }
     void abrir_interfaz(Aplicacion&) override {}
     void volver_a_potato(Aplicacion&) override {}
     bool hace_falta_vigilar() override { return true; }
@@ -230,13 +238,11 @@ public:
     std::vector<hud::Seccion> secciones_hud() override { return {}; }
 };
 
-// Frame rate, batteries and network (fps/): no peripheral's battery is known and no frame rate is
-// measured.
-class Fps final : public bandeja::Baterias, public sesiones::Fps, public puente::SinConstruir {
+// Batteries and network (fps/, begun with frame-rate capture): no peripheral's battery is known.
+class Fps final : public bandeja::Baterias, public puente::SinConstruir {
 public:
     Fps() : SinConstruir("fps") {}
     std::vector<bandeja::Periferico> baterias() override { return {}; }
-    void fps_medir(const std::vector<std::string>&) override {}
 };
 
 // One of each, shared by every area that needs it.

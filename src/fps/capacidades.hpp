@@ -1,6 +1,10 @@
 #pragma once
 // What frame-rate capture needs from other areas, connected by the application object.
+#include <functional>
 #include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
 
 namespace fps {
 
@@ -37,6 +41,27 @@ class Memoria {
 public:
     virtual ~Memoria() = default;
     virtual UsoMemoria uso() = 0;
+};
+
+// POTATO MODE+ forbids captures.
+class ModoReducido {
+public:
+    virtual ~ModoReducido() = default;
+    virtual bool potato_plus() = 0;
+};
+
+// The library games running now, as the session watcher last saw them.
+class JuegosAbiertos {
+public:
+    virtual ~JuegosAbiertos() = default;
+    virtual std::vector<std::string> juegos_en_marcha() = 0;
+};
+
+// The application's named threads, joined when it ends; false when one could not be created.
+class Hilos {
+public:
+    virtual ~Hilos() = default;
+    virtual bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) = 0;
 };
 
 }  // namespace fps

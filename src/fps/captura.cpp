@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "nucleo/reloj.hpp"
+
 extern char** environ;
 
 namespace fps {
@@ -54,6 +56,7 @@ nucleo::Resultado<std::shared_ptr<CapturaEnMarcha>> CapturaEnMarcha::iniciar(Pie
 
     std::shared_ptr<CapturaEnMarcha> c(new CapturaEnMarcha(std::move(p)));
     c->hijo_ = pid;
+    c->desde_ = nucleo::reloj::segundos_utc();
     c->lectura_ = tubo[0];
     CapturaEnMarcha* yo = c.get();
     c->presentmon_ = std::jthread([yo] {

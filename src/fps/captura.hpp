@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,6 +36,8 @@ public:
     void parar();
 
     TablaContadores& contadores() { return tabla_; }
+    // Wall-clock start, Unix seconds, for the capture's length.
+    std::int64_t desde() const { return desde_; }
     Muestras muestras();
 
 private:
@@ -42,6 +45,7 @@ private:
 
     Piezas piezas_;
     pid_t hijo_ = -1;
+    std::int64_t desde_ = 0;
     int lectura_ = -1;
     std::atomic<bool> en_marcha_{true};
     TablaContadores tabla_;

@@ -1,5 +1,6 @@
 #include "fps/conectar.hpp"
 
+#include "fps/anfitrion.hpp"
 #include "nucleo/contexto.hpp"
 #include "puente/conexiones.hpp"
 
@@ -13,11 +14,19 @@ struct PiezaVecinos {
 
 }  // namespace
 
-void conectar(puente::Conexiones& c, Vecinos v) {
+std::shared_ptr<Capturas> conectar(puente::Conexiones& c, Vecinos v, Herramienta h) {
     c.anotar("fps", "directo", v.directo);
     c.anotar("fps", "sensores", v.sensores);
     c.anotar("fps", "memoria", v.memoria);
-    nucleo::contexto().pieza<PiezaVecinos>().v = std::move(v);
+    c.anotar("fps", "potato", v.potato);
+    c.anotar("fps", "informe", v.informe);
+    c.anotar("fps", "hilos", v.hilos);
+    c.anotar("fps", "juegos_en_marcha", v.juegos);
+    nucleo::contexto().pieza<PiezaVecinos>().v = v;
+    auto anfitrion = std::make_shared<AnfitrionSistema>(std::move(v), std::move(h));
+    auto capturas = std::make_shared<Capturas>(anfitrion);
+    anfitrion->fijar_capturas(capturas);
+    return capturas;
 }
 
 const Vecinos& vecinos() { return nucleo::contexto().pieza<PiezaVecinos>().v; }

@@ -1,9 +1,14 @@
 #pragma once
 // What frame-rate capture receives at start-up, kept in the application's context for the
-// capture's threads.
+// capture's threads, and the one capture for the whole machine that it hands back.
+#include <filesystem>
 #include <memory>
 
+#include "fps/ajustes.hpp"
 #include "fps/capacidades.hpp"
+#include "fps/informe.hpp"
+#include "fps/medicion.hpp"
+#include "fps/permiso.hpp"
 
 namespace puente {
 class Conexiones;
@@ -15,9 +20,21 @@ struct Vecinos {
     std::shared_ptr<Directo> directo;
     std::shared_ptr<Sensores> sensores;
     std::shared_ptr<Memoria> memoria;
+    std::shared_ptr<ModoReducido> potato;
+    std::shared_ptr<Informe> informe;
+    std::shared_ptr<Hilos> hilos;
+    std::shared_ptr<JuegosAbiertos> juegos;
 };
 
-void conectar(puente::Conexiones& c, Vecinos v);
+// What the application ships for the capture: the tool's origin and digest, and the layer.
+struct Herramienta {
+    OrigenHerramienta origen;
+    Capa capa;
+    std::filesystem::path precarga;  // the OpenGL preload library
+};
+
+// The capture that follows the running games (what the session watcher calls with them).
+std::shared_ptr<Capturas> conectar(puente::Conexiones& c, Vecinos v, Herramienta h);
 // What the calling thread's application connected; empty before conectar.
 const Vecinos& vecinos();
 

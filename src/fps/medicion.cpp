@@ -61,14 +61,14 @@ void Capturas::medir(const std::vector<std::string>& ids) {
         }
     }
     std::shared_ptr<Medicion> actual;
-    std::vector<std::string> salidos;
+    std::vector<std::string> salidos, medidos;
     {
         std::lock_guard g(m_);
         if (!ranura_) return;
         actual = ranura_;
         if (ids.empty()) {
             ranura_.reset();
-            medidos_.clear();
+            medidos.swap(medidos_);
         } else {
             for (const auto& id : ids)
                 if (std::find(medidos_.begin(), medidos_.end(), id) == medidos_.end()) medidos_.push_back(id);
@@ -83,7 +83,7 @@ void Capturas::medir(const std::vector<std::string>& ids) {
         }
     }
     if (ids.empty())
-        anfitrion_->terminar(std::move(actual));
+        anfitrion_->terminar(std::move(actual), std::move(medidos));
     else if (!salidos.empty())
         anfitrion_->juegos_terminados(std::move(salidos), std::move(actual));
 }
@@ -96,6 +96,24 @@ bool Capturas::en_marcha() {
 std::vector<std::string> Capturas::medidos() {
     std::lock_guard g(m_);
     return medidos_;
+}
+
+}  // namespace fps
+
+namespace fps {
+
+std::shared_ptr<Medicion> Capturas::actual() {
+    std::lock_guard g(m_);
+    return ranura_;
+}
+
+std::pair<std::shared_ptr<Medicion>, std::vector<std::string>> Capturas::sacar() {
+    std::lock_guard inicio(inicio_);
+    std::lock_guard g(m_);
+    std::pair<std::shared_ptr<Medicion>, std::vector<std::string>> r{std::move(ranura_), std::move(medidos_)};
+    ranura_.reset();
+    medidos_.clear();
+    return r;
 }
 
 }  // namespace fps

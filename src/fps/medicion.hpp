@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fps {
@@ -45,8 +46,8 @@ public:
     virtual void midiendo() = 0;
     // Hands games that left to the session builder while the capture goes on.
     virtual void juegos_terminados(std::vector<std::string> ids, std::shared_ptr<Medicion> m) = 0;
-    // Stops the capture and makes the sessions of the games still measured.
-    virtual void terminar(std::shared_ptr<Medicion> m) = 0;
+    // Stops the capture and makes the sessions of `medidos`, the games it still measured.
+    virtual void terminar(std::shared_ptr<Medicion> m, std::vector<std::string> medidos) = 0;
 };
 
 class Capturas {
@@ -56,7 +57,11 @@ public:
     // capture, later ones add new games and close departed ones, the call with none ends it.
     void medir(const std::vector<std::string>& ids);
     bool en_marcha();
+    // The running capture, for the live overlay's reading of its counters; null when none runs.
+    std::shared_ptr<Medicion> actual();
     std::vector<std::string> medidos();
+    // Empties the slot as the application leaves: the capture and the games it measured.
+    std::pair<std::shared_ptr<Medicion>, std::vector<std::string>> sacar();
 
 private:
     std::shared_ptr<Anfitrion> anfitrion_;

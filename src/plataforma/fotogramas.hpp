@@ -41,6 +41,8 @@ std::array<std::uint8_t, kLargoDatagramaFotograma> escribir_datagrama_fotograma(
 // The capture socket: in the user's private runtime folder only, so no other user can reach it;
 // nothing when that folder is unset, not absolute, or not private (0700, ours).
 std::optional<std::filesystem::path> socket_fotogramas();
+// The same for a given runtime folder (the value of XDG_RUNTIME_DIR).
+std::optional<std::filesystem::path> socket_fotogramas_en(const std::optional<std::string>& carpeta);
 
 // Turns each process's presents into the interval since its previous one, in milliseconds.
 class Intervalos {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nucleo/resultado.hpp"
@@ -50,6 +51,8 @@ struct Orden {
     std::optional<fs::path> carpeta;  // working folder; the caller's when not given
     // Detached: the program outlives this process and is never waited for (nor left a zombie).
     bool separado = false;
+    // Variables set for the program on top of this process's environment (name, value).
+    std::vector<std::pair<std::string, std::string>> entorno;
 };
 
 struct Espera {

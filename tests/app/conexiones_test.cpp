@@ -67,9 +67,9 @@ bool existe_area(const std::string& area) {
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile and the
 // sensor service (hw: no hardware error log, no session report), the emulator front end (emuvyr: only its title key, which the cover search
 // compares names by) and the graphics settings reader (graficos: no profile or preset is put into a
-// game) and frame-rate capture (fps: its counters, CSV reader, settings and permission, while the
-// session watcher's capture request still goes nowhere). Each keeps its stand-in until the rest of
-// it is built; what is built answers for real.
+// game) and frame-rate capture (fps: the capture follows the session watcher's games, while the
+// tray's peripheral batteries wait). Each keeps its stand-in until the rest of it is built; what is
+// built answers for real.
 const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "fps", "graficos", "hud", "hw", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
@@ -133,6 +133,13 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("fps", "sensores"), "hw");
     EXPECT_EQ(proveedor("fps", "memoria"), "hw");
     EXPECT_EQ(proveedor("fps", "directo"), "sin construir");
+    // The watcher's running games start and end the real capture, which runs on the application's
+    // threads; what it counted goes to the session report, not built yet.
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "fps_medir"), "fps");
+    EXPECT_EQ(proveedor("fps", "hilos"), "app");
+    EXPECT_EQ(proveedor("fps", "juegos_en_marcha"), "biblioteca");
+    EXPECT_EQ(proveedor("fps", "informe"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "potato"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "hw");

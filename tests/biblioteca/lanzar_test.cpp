@@ -114,6 +114,18 @@ TEST(Lanzar, programa_con_sus_argumentos_y_los_extra_sin_shell) {
     EXPECT_EQ(l.perfiles, std::vector<std::string>{"x"});
 }
 
+// What the launch environment says (the frame capture's preload) reaches the started program; a
+// link handed to the system's opener starts nothing of ours to give it to.
+TEST(Lanzar, el_programa_recibe_el_entorno_de_lanzamiento) {
+    Lanzamiento l;
+    l.f->entorno = {{"LD_PRELOAD", "/opt/k/libgl.so"}};
+    const fs::path exe = l.m.ruta("D:\\Juegos\\X\\x.exe");
+    ASSERT_TRUE(l.iniciar(juego("x", Ejecutable{exe, exe.parent_path(), {}}, Tienda::sinlauncher)));
+    auto iniciados = l.m.procesos().iniciados();
+    ASSERT_EQ(iniciados.size(), 1u);
+    EXPECT_EQ(iniciados[0].entorno, l.f->entorno);
+}
+
 TEST(Lanzar, opciones_danadas_no_impiden_el_inicio) {
     Lanzamiento l;
     l.opciones(R"({"juegos":{"x":[{"texto":"-b"}]}})");

@@ -23,6 +23,7 @@ class Vecindad final : public Tiendas,
                        public Contribuir,
                        public Dialogos,
                        public Requisitos,
+                       public EntornoLanzamiento,
                        public catalogo::Hilos {
 public:
     std::mutex mu;
@@ -41,6 +42,7 @@ public:
     bool sin_tiendas = false;  // the fetch reports the stores out of reach
     std::vector<nucleo::Hilo> hilos;
     std::vector<std::string> nombres_hilos;
+    std::vector<std::pair<std::string, std::string>> entorno;  // what a started program gets
 
     ~Vecindad() override { parar(); }
     // Lets a held requirements fetch go and stops every adopted thread.
@@ -84,6 +86,7 @@ public:
         cv.wait(g, [this] { return soltar; });
         return !sin_tiendas;
     }
+    std::vector<std::pair<std::string, std::string>> entorno_lanzamiento() override { return entorno; }
     void adoptar(nucleo::Hilo h) override {
         std::lock_guard g(mu);
         nombres_hilos.push_back(h.nombre());
@@ -101,6 +104,7 @@ inline void poner(Vecinos& v, const std::shared_ptr<Vecindad>& f) {
     v.contribuir = f;
     v.dialogos = f;
     v.requisitos = f;
+    v.entorno = f;
     v.hilos = f;
 }
 

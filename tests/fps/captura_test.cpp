@@ -214,39 +214,58 @@ TEST_F(CapturaReal, GlxgearsConLaBibliotecaPrecargadaSeCuentaAlRitmoQueElMismoDi
     Hijo juego({"glxgears"}, v);
 
     // The name is the executable's own (Debian's glxgears is a link to a per-architecture file).
-    // glxgears reports "N frames in T seconds = R FPS" for its first N frames; the first N - 1
-    // intervals the capture printed span the same frames, so both rates cover one window even
-    // when the machine's load changes the pace later.
-    std::optional<std::string> informe;
-    std::vector<double> intervalos;
-    int vacias = 0;
+    // glxgears reports "N frames in T seconds = R FPS" every 5 s. Its clock is read as a frame's
+    // drawing starts, right after the previous swap, so its second report spans exactly N swap
+    // intervals: those after the first report's N1 - 1 swaps. The first report is no measure:
+    // its window opens before the first frame's drawing, whose shader compiling takes long and
+    // longer still on a loaded machine.
+    // The waits follow progress, not the clock: a loaded machine may take long to start
+    // glxgears or to draw, and only a pause with no row and no line at all is a failure.
     const std::regex fila_juego("^glxgears[^,]*," + std::to_string(juego.pid) + ",([0-9.]+),Application$");
-    auto leer_fila = [&](int espera) {
-        auto f = captura.linea(espera);
-        if (!f) return ++vacias, false;
-        std::smatch m;
-        EXPECT_TRUE(std::regex_match(*f, m, fila_juego)) << *f;
-        if (!m.empty()) intervalos.push_back(std::stod(m[1]));
-        return true;
+    const std::regex linea_informe("^([0-9]+) frames in [0-9.]+ seconds = ([0-9.]+) FPS");
+    constexpr int kSinAvanceMs = 60'000;
+    std::vector<double> intervalos;
+    std::vector<std::pair<std::size_t, double>> informes;  // frames, rate
+    auto avanzar = [&](bool con_juego) {
+        pollfd pf[2] = {{captura.salida, POLLIN, 0}, {juego.salida, POLLIN, 0}};
+        if (captura.pendiente.find('\n') == std::string::npos &&
+            (!con_juego || juego.pendiente.find('\n') == std::string::npos) &&
+            poll(pf, con_juego ? 2 : 1, kSinAvanceMs) <= 0)
+            return false;
+        bool algo = false;
+        if (captura.pendiente.find('\n') != std::string::npos || (pf[0].revents & (POLLIN | POLLHUP))) {
+            auto f = captura.linea(0);
+            if (f) {
+                algo = true;
+                std::smatch m;
+                EXPECT_TRUE(std::regex_match(*f, m, fila_juego)) << *f;
+                if (!m.empty()) intervalos.push_back(std::stod(m[1]));
+            }
+        }
+        if (con_juego && (juego.pendiente.find('\n') != std::string::npos || (pf[1].revents & (POLLIN | POLLHUP)))) {
+            if (auto l = juego.linea(0)) {
+                algo = true;
+                std::smatch m;
+                // Other lines (a note on the refresh rate) are not the report.
+                if (std::regex_search(*l, m, linea_informe)) informes.emplace_back(std::stoul(m[1]), std::stod(m[2]));
+            }
+        }
+        // Bytes of a line still to end are progress too; a pipe that only hung up is not.
+        return algo || ((pf[0].revents | pf[1].revents) & POLLIN);
     };
-    while (!informe) {
-        leer_fila(100);
-        informe = juego.linea(0);
-        ASSERT_LT(vacias, 150) << "glxgears never reported its rate, or its presents stopped coming";
-    }
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(*informe, m, std::regex("^([0-9]+) frames in [0-9.]+ seconds = ([0-9.]+) FPS"))) << *informe;
-    const std::size_t cuadros = std::stoul(m[1]);
-    // Its rate, not frames over the rounded seconds it prints.
-    const double dicho = std::stod(m[2]);
+    while (informes.size() < 2)
+        ASSERT_TRUE(avanzar(true)) << "glxgears did not report its rate twice, or its presents stopped coming";
+    const std::size_t primeros = informes[0].first;
+    const auto [cuadros, dicho] = informes[1];
+    ASSERT_GT(primeros, 1u);
     ASSERT_GT(cuadros, 10u);
-    while (intervalos.size() + 1 < cuadros && leer_fila(5000)) {
-    }
-    ASSERT_GE(intervalos.size() + 1, cuadros);
+    const std::size_t desde = primeros - 2, hasta = desde + cuadros;
+    while (intervalos.size() < hasta) ASSERT_TRUE(avanzar(false)) << intervalos.size() << " intervals";
     double suma_ms = 0;
-    for (std::size_t i = 0; i + 1 < cuadros; ++i) suma_ms += intervalos[i];
-    const double medido = static_cast<double>(cuadros - 1) / (suma_ms / 1000.0);
-    EXPECT_NEAR(medido, dicho, dicho * 0.05) << *informe << "; " << intervalos.size() << " intervals";
+    for (std::size_t i = desde; i < hasta; ++i) suma_ms += intervalos[i];
+    const double medido = static_cast<double>(cuadros) / (suma_ms / 1000.0);
+    EXPECT_NEAR(medido, dicho, dicho * 0.05) << cuadros << " frames at " << dicho << " FPS after " << primeros
+                                             << "; " << intervalos.size() << " intervals";
 
     kill(juego.pid, SIGTERM);
     juego.esperar();

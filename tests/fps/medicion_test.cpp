@@ -54,6 +54,7 @@ public:
     bool arranca = true;
     int iniciadas = 0, anuncios = 0, terminadas = 0;
     std::vector<std::vector<std::string>> salidos;
+    std::vector<std::string> al_terminar;
     std::shared_ptr<fps::Medicion> ultima;
 
     bool puede_medir() override { return puede; }
@@ -68,8 +69,9 @@ public:
         EXPECT_EQ(m, ultima);
         salidos.push_back(std::move(ids));
     }
-    void terminar(std::shared_ptr<fps::Medicion> m) override {
+    void terminar(std::shared_ptr<fps::Medicion> m, std::vector<std::string> medidos) override {
         EXPECT_EQ(m, ultima);
+        al_terminar = std::move(medidos);
         ++terminadas;
     }
 };
@@ -98,6 +100,7 @@ TEST(Capturas, una_captura_sigue_a_los_juegos) {
     EXPECT_FALSE(c.en_marcha());
     EXPECT_TRUE(c.medidos().empty());
     EXPECT_EQ(a->salidos.size(), 1u);  // the last games go with the capture's end, not as departed
+    EXPECT_EQ(a->al_terminar, (std::vector<std::string>{"a", "c"}));
 
     c.medir({"d"});  // a new game starts a new capture
     EXPECT_EQ(a->iniciadas, 2);

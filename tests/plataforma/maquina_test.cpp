@@ -124,7 +124,7 @@ TEST(Maquina, registro_json_no_valido_se_rechaza) {
 TEST(Maquina, procesos_falsos_iniciar_esperar_y_ajustes) {
     prueba::Maquina m;
     m.procesos().fijar_siguiente_pid(500);
-    auto pid = procesos()->iniciar({"/opt/juego/bin/juego", {"--modo", "a b"}, std::nullopt, false});
+    auto pid = procesos()->iniciar({"/opt/juego/bin/juego", {"--modo", "a b"}, std::nullopt, false, {}});
     ASSERT_TRUE(pid);
     EXPECT_EQ(*pid, 500u);
     auto lista = procesos()->listar();
@@ -146,7 +146,7 @@ TEST(Maquina, procesos_falsos_iniciar_esperar_y_ajustes) {
     EXPECT_FALSE(procesos()->fijar_prioridad(500, Prioridad::baja));
 
     m.procesos().fallar_al_iniciar("No se encuentra el programa «x»");
-    auto r = procesos()->iniciar({"x", {}, std::nullopt, false});
+    auto r = procesos()->iniciar({"x", {}, std::nullopt, false, {}});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se encuentra el programa «x»");
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
@@ -104,6 +105,30 @@ TEST(ProcesosSistema, los_argumentos_llegan_tal_cual_sin_shell) {
     ASSERT_EQ(p->esperar(*pid, kLimite).codigo, 0);
     EXPECT_EQ(apoyo::leer(salida), "a b\n$(touch x)\n;\n*\n");
     EXPECT_FALSE(fs::exists(t / "x"));
+}
+
+// Variables given with the order replace the inherited ones of the same name, once, for both
+// kinds of start; the rest of the environment is inherited as it is.
+TEST(ProcesosSistema, las_variables_de_la_orden_se_suman_al_entorno_heredado) {
+    apoyo::CarpetaTemporal t;
+    auto p = procesos_del_sistema();
+    setenv("KESTRUN_PRUEBA_CAMBIADA", "antes", 1);
+    setenv("KESTRUN_PRUEBA_HEREDADA", "igual", 1);
+    for (bool separado : {false, true}) {
+        const auto salida = t / (separado ? "separado" : "hijo");
+        Orden o = orden("/bin/sh", {"-c", "env | grep '^KESTRUN_PRUEBA_' | sort > \"$0.t\" && mv \"$0.t\" \"$0\"", salida.string()});
+        o.entorno = {{"KESTRUN_PRUEBA_CAMBIADA", "despues"}, {"KESTRUN_PRUEBA_NUEVA", "a b=c"}};
+        o.separado = separado;
+        auto pid = p->iniciar(o);
+        ASSERT_TRUE(pid) << pid.mensaje();
+        if (!separado) ASSERT_EQ(p->esperar(*pid, kLimite).codigo, 0);
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return fs::exists(salida); }));
+        EXPECT_EQ(apoyo::leer(salida),
+                  "KESTRUN_PRUEBA_CAMBIADA=despues\nKESTRUN_PRUEBA_HEREDADA=igual\nKESTRUN_PRUEBA_NUEVA=a b=c\n")
+            << separado;
+    }
+    unsetenv("KESTRUN_PRUEBA_CAMBIADA");
+    unsetenv("KESTRUN_PRUEBA_HEREDADA");
 }
 
 TEST(ProcesosSistema, carpeta_de_trabajo_y_entrada_vacia) {

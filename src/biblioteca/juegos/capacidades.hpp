@@ -7,6 +7,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nucleo/json_fwd.hpp"
@@ -102,6 +103,14 @@ public:
     virtual ~Graficos() = default;
     virtual void aplicar_perfil(const Juego& j) = 0;
     virtual void devolver_graficos() = 0;
+};
+
+// Variables a program the library starts gets on top of the application's environment (the frame
+// capture's preload while it is on).
+class EntornoLanzamiento {
+public:
+    virtual ~EntornoLanzamiento() = default;
+    virtual std::vector<std::pair<std::string, std::string>> entorno_lanzamiento() = 0;
 };
 
 // Whether the running games need watching now (POTATO MODE+ may say no).

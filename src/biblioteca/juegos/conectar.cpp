@@ -29,6 +29,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<con
     c.anotar(kArea, "contribuir", v->contribuir);
     c.anotar(kArea, "dialogos", v->dialogos);
     c.anotar(kArea, "requisitos", v->requisitos);
+    c.anotar(kArea, "entorno_lanzamiento", v->entorno);
     c.anotar(kArea, "hilos", v->hilos);
     registrar_comandos(d, std::move(v));
 }

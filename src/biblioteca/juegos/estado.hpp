@@ -73,6 +73,7 @@ struct Vecinos {
     std::shared_ptr<Contribuir> contribuir;
     std::shared_ptr<Dialogos> dialogos;
     std::shared_ptr<Requisitos> requisitos;
+    std::shared_ptr<EntornoLanzamiento> entorno;
     // The application's thread registry: background work is handed to it.
     std::shared_ptr<catalogo::Hilos> hilos;
 };

@@ -20,10 +20,11 @@ constexpr std::string_view kRunGameId = "steam://rungameid/";
 
 nucleo::Resultado<void> abrir_enlace(const std::string& texto) { return plataforma::acciones()->abrir(texto); }
 
-nucleo::Resultado<void> iniciar_programa(const Ejecutable& e) {
+nucleo::Resultado<void> iniciar_programa(const Vecinos& v, const Ejecutable& e) {
     plataforma::Orden o;
     o.programa = e.ruta;
     o.argumentos = e.argumentos;
+    o.entorno = v.entorno->entorno_lanzamiento();
     if (!e.carpeta.empty()) o.carpeta = e.carpeta;
     o.separado = true;  // the game outlives us and is never waited for
     auto pid = plataforma::procesos()->iniciar(o);
@@ -143,7 +144,7 @@ nucleo::Resultado<void> iniciar_juego(const Vecinos& v, const std::optional<fs::
             if (auto r = esquema_registrado(e->texto); !r) return r;
         return abrir_enlace(e->texto);
     }
-    return iniciar_programa(std::get<Ejecutable>(l));
+    return iniciar_programa(v, std::get<Ejecutable>(l));
 }
 
 bool juego_abierto(Estado& e, std::string_view id) {

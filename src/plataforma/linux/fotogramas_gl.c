@@ -1,8 +1,9 @@
 // Loaded into OpenGL games the application starts: each buffer swap sends one datagram to the
-// capture program. A game must never wait on the capture, so the socket is non-blocking and a
-// present that finds the queue full, or no capture running, is simply not counted.
+// capture program. A game must never wait on the capture, so the socket is non-blocking; a present
+// that finds the queue full is kept for the next swap, and with no capture running none is counted.
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <stddef.h>
@@ -39,7 +40,32 @@ static void preparar(void) {
     descriptor = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 }
 
+// Presents that found the capture's queue full (it is short: a few frames' worth while the
+// capture program waits for a processor on a loaded machine) wait here and go first with the next
+// present, so a busy moment costs no frames; the game still never waits: a full ring drops the
+// oldest, and a thread that finds the ring taken sends its present alone.
+#define PENDIENTES 512
+static unsigned char pendientes[PENDIENTES][16];
+static unsigned primero, cuantos;
+static pthread_mutex_t cerrojo = PTHREAD_MUTEX_INITIALIZER;
+
+// 1: sent; 0: the queue is full for now; -1: no capture listens (what waits is stale then).
+static int enviar(const unsigned char* d) {
+    if (sendto(descriptor, d, 16, MSG_DONTWAIT | MSG_NOSIGNAL, (struct sockaddr*)&destino, largo_destino) == 16)
+        return 1;
+    return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+}
+
+static void avisar_sin_errno(void);
+
+// The game's errno is left as it was: the swap it called does not fail because of us.
 static void avisar(void) {
+    const int antes = errno;
+    avisar_sin_errno();
+    errno = antes;
+}
+
+static void avisar_sin_errno(void) {
     pthread_once(&una_vez, preparar);
     if (descriptor < 0) return;
     struct timespec t;
@@ -49,7 +75,26 @@ static void avisar(void) {
     uint64_t ns = (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
     memcpy(d + 4, &pid, 4);
     memcpy(d + 8, &ns, 8);
-    sendto(descriptor, d, sizeof d, MSG_DONTWAIT | MSG_NOSIGNAL, (struct sockaddr*)&destino, largo_destino);
+    if (pthread_mutex_trylock(&cerrojo) != 0) {
+        enviar(d);
+        return;
+    }
+    int r = 1;
+    while (cuantos > 0 && (r = enviar(pendientes[primero])) == 1) {
+        primero = (primero + 1) % PENDIENTES;
+        --cuantos;
+    }
+    if (r < 0) {
+        cuantos = 0;
+    } else if (cuantos > 0 || (r = enviar(d)) == 0) {
+        if (cuantos == PENDIENTES) {
+            primero = (primero + 1) % PENDIENTES;
+            --cuantos;
+        }
+        memcpy(pendientes[(primero + cuantos) % PENDIENTES], d, 16);
+        ++cuantos;
+    }
+    pthread_mutex_unlock(&cerrojo);
 }
 
 typedef void (*intercambio_glx)(void*, unsigned long);

@@ -11,13 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
 
-#include "nucleo/texto.hpp"
 #include "plataforma/fotogramas.hpp"
 
 namespace {
@@ -33,6 +33,13 @@ std::string nombre_proceso(std::uint32_t pid) {
     std::string n;
     std::getline(comm, n);
     return n;
+}
+
+// Process names compare without ASCII case, as Windows compares executable names.
+std::string minusculas(std::string t) {
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return t;
 }
 
 int error(const char* texto) {
@@ -52,7 +59,7 @@ int main(int argc, char** argv) {
         else if (a == "--terminate_existing_session") terminar = true;
         else if (a == "--exclude" || a == "--session_name") {
             if (++i >= argc) return error(("missing value after " + a).c_str());
-            if (a == "--exclude") excluidos.insert(nucleo::texto::minusculas(argv[i]));
+            if (a == "--exclude") excluidos.insert(minusculas(argv[i]));
         } else if (a == "--no_console_stats" || a == "--no_track_input" || a == "--no_track_display" ||
                    a == "--track_frame_type") {
             // Windows-only switches: nothing to do here.
@@ -60,7 +67,8 @@ int main(int argc, char** argv) {
             return error(("unknown argument " + a).c_str());
         }
     }
-    auto ruta = plataforma::socket_fotogramas();
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    auto ruta = plataforma::socket_fotogramas_en(runtime ? std::optional<std::string>(runtime) : std::nullopt);
     if (!ruta) return error("no private runtime folder (XDG_RUNTIME_DIR, mode 0700)");
     if (terminar) {
         std::error_code ec;
@@ -150,7 +158,7 @@ int main(int argc, char** argv) {
         if (!p || static_cast<pid_t>(p->pid) != quien->pid) continue;
         auto [it, nuevo] = nombres.try_emplace(p->pid);
         if (nuevo) it->second = nombre_proceso(p->pid);
-        if (excluidos.contains(nucleo::texto::minusculas(it->second))) continue;
+        if (excluidos.contains(minusculas(it->second))) continue;
         auto ms = intervalos.presente(*p);
         if (!ms) continue;
         std::string fila = plataforma::fila_fotogramas(it->second, p->pid, *ms);

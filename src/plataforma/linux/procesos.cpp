@@ -188,9 +188,19 @@ struct Argumentos {
     Argumentos(const Orden& o) {
         textos.push_back(o.programa.string());
         for (const auto& a : o.argumentos) textos.push_back(a);
-        for (auto& t : textos) argv.push_back(t.data());
+        const std::size_t propios = textos.size();
+        for (const auto& [nombre, valor] : o.entorno) textos.push_back(nombre + "=" + valor);
+        // Pointers only once the texts stop growing.
+        for (std::size_t i = 0; i < propios; ++i) argv.push_back(textos[i].data());
         argv.push_back(nullptr);
-        for (char** e = environ; e && *e; ++e) envp.push_back(*e);
+        for (char** e = environ; e && *e; ++e) {
+            const std::string_view v(*e);
+            const bool cambiada = std::any_of(o.entorno.begin(), o.entorno.end(), [&](const auto& par) {
+                return v.size() > par.first.size() && v.starts_with(par.first) && v[par.first.size()] == '=';
+            });
+            if (!cambiada) envp.push_back(*e);
+        }
+        for (std::size_t i = propios; i < textos.size(); ++i) envp.push_back(textos[i].data());
         envp.push_back(nullptr);
     }
 };

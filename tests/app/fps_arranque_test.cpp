@@ -1,0 +1,243 @@
+// Frame-rate capture through the real start-up: a game the session watcher sees running is
+// measured by the capture program the application fetched from beside itself, the game's
+// presents reach the counters through the preload, and when the game ends the capture stops
+// with no child left.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../plataforma/x11_apoyo.hpp"
+#include "apoyo/aplicacion.hpp"
+#include "apoyo/esperar.hpp"
+#include "apoyo/temporal.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "biblioteca/sesiones/estado.hpp"
+#include "fps/ajustes.hpp"
+#include "fps/captura.hpp"
+#include "fps/medicion.hpp"
+#include "fps/permiso.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/prueba/maquina.hpp"
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Children of this process running the capture program.
+std::vector<pid_t> herramientas_hijas() {
+    std::vector<pid_t> r;
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const auto nombre = e.path().filename().string();
+        if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(e.path() / "stat");
+        std::string linea;
+        std::getline(stat, linea);
+        const auto cierre = linea.rfind(')');
+        if (cierre == std::string::npos || linea.find("(vornelle-fotog") == std::string::npos) continue;
+        std::istringstream resto(linea.substr(cierre + 2));
+        char estado;
+        pid_t padre = 0;
+        resto >> estado >> padre;
+        if (padre == getpid()) r.push_back(std::stoi(nombre));
+    }
+    return r;
+}
+
+// The variable for the whole test, as the application and its children inherit it.
+class Variable {
+public:
+    Variable(const char* nombre, const std::string& valor) : nombre_(nombre) {
+        if (const char* v = std::getenv(nombre)) antes_ = v;
+        setenv(nombre, valor.c_str(), 1);
+    }
+    ~Variable() {
+        if (antes_) setenv(nombre_, antes_->c_str(), 1);
+        else unsetenv(nombre_);
+    }
+
+private:
+    const char* nombre_;
+    std::optional<std::string> antes_;
+};
+
+struct Juego {
+    pid_t pid = -1;
+    Juego(const fs::path& programa, const std::vector<std::pair<std::string, std::string>>& variables) {
+        pid = fork();
+        if (pid == 0) {
+            int nulo = open("/dev/null", O_WRONLY);
+            dup2(nulo, STDOUT_FILENO);
+            dup2(nulo, STDERR_FILENO);
+            for (const auto& [k, v] : variables) setenv(k.c_str(), v.c_str(), 1);
+            execl(programa.c_str(), programa.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    void terminar() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+    ~Juego() { terminar(); }
+};
+
+class FpsArranque : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directory(tmp.ruta() / "run");
+        chmod((tmp.ruta() / "run").c_str(), 0700);
+        // The application knows where it was installed from its own executable.
+        m.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
+        carpeta = m.ruta("C:\\Juegos\\Engranajes");
+        fs::create_directories(carpeta);
+    }
+
+    // The watcher's published process list, with the game or without it; the clock moves so its
+    // rounds come, until `condicion` holds.
+    template <class F>
+    bool rondas_hasta(apoyo::AplicacionPrueba& a, std::optional<pid_t> juego, F condicion) {
+        for (int i = 0; i < 12; ++i) {
+            auto v = std::make_shared<sesiones::Vistos>();
+            if (juego) {
+                plataforma::Proceso p;
+                p.pid = static_cast<plataforma::Pid>(*juego);
+                p.nombre = "glxgears";
+                p.ruta = carpeta / "glxgears";
+                v->procesos.push_back(p);
+            }
+            v->cuando = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+            *a->sesiones().procesos_vistos.bloquear() = v;
+            m.reloj().avanzar(10s);
+            if (apoyo::esperar_hasta(condicion, 5s)) return true;
+        }
+        return false;
+    }
+
+    void juego_en_biblioteca(apoyo::AplicacionPrueba& a) {
+        biblioteca::Juego j;
+        j.id = "manual:engranajes";
+        j.tienda = biblioteca::Tienda::manual;
+        j.id_tienda = "engranajes";
+        j.nombre = "Engranajes";
+        j.carpeta = carpeta.string();
+        j.instalado = true;
+        a->biblioteca().reemplazar({j});
+    }
+
+    apoyo::CarpetaTemporal tmp;
+    plataforma::prueba::Maquina m;
+    fs::path carpeta;
+};
+
+TEST_F(FpsArranque, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramienta) {
+    if (!apoyo_x11::hay_programa("glxgears") || !apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no glxgears/Xvfb";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty());
+    Variable runtime("XDG_RUNTIME_DIR", (tmp.ruta() / "run").string());
+    // The game is a copy of glxgears in the fixture game's folder.
+    fs::copy_file(fs::canonical("/usr/bin/glxgears"), carpeta / "glxgears");
+
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    juego_en_biblioteca(a);
+    ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& c) { c.activado = true; }));
+    ASSERT_TRUE(fps::pedir_permiso({fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-vk.so"}));
+    ASSERT_FALSE(fps::presentmon_descargado()) << "fetched only once a game runs";
+
+    std::mutex mx;
+    std::vector<Json> eventos;
+    nucleo::Suscripcion oir([&](const std::string& n, const Json& c) {
+        std::lock_guard g(mx);
+        if (n == "fps") eventos.push_back(c);
+    });
+    Juego juego(carpeta / "glxgears", {{"DISPLAY", x.nombre()},
+                                       {"LD_PRELOAD", (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string()},
+                                       {"vblank_mode", "0"},
+                                       {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                       {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+    m.proceso(static_cast<plataforma::Pid>(juego.pid), "glxgears", "C:\\Juegos\\Engranajes\\glxgears");
+
+    ASSERT_TRUE(rondas_hasta(a, juego.pid, [&] {
+        std::lock_guard g(mx);
+        return !eventos.empty();
+    }));
+    {
+        std::lock_guard g(mx);
+        EXPECT_EQ(eventos.front(), (Json{{"midiendo", true}}));
+    }
+    EXPECT_TRUE(fps::presentmon_descargado());
+    EXPECT_EQ(a->capturas_fps().medidos(), (std::vector<std::string>{"manual:engranajes"}));
+    ASSERT_EQ(herramientas_hijas().size(), 1u);
+
+    // The game's presents are counted under its own process, named after its executable. Frames
+    // count only after the warm-up; the running total shows they arrive.
+    auto contados = [&] {
+        auto c = std::dynamic_pointer_cast<fps::CapturaEnMarcha>(a->capturas_fps().actual());
+        if (!c) return std::string();
+        std::lock_guard g(c->contadores().cerrojo);
+        auto it = c->contadores().procesos.find(static_cast<std::uint32_t>(juego.pid));
+        if (it == c->contadores().procesos.end() || it->second.total_ms < 500.0) return std::string();
+        return it->second.ruta;
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !contados().empty(); }));
+    EXPECT_EQ(fs::path(contados()), carpeta / "glxgears");
+
+    const auto pid = static_cast<plataforma::Pid>(juego.pid);
+    juego.terminar();
+    m.procesos().finalizar(pid);
+    ASSERT_TRUE(rondas_hasta(a, std::nullopt, [&] { return a->sesiones().juegos_en_marcha.bloquear()->empty(); }));
+    ASSERT_TRUE(rondas_hasta(a, std::nullopt, [&] { return !a->capturas_fps().en_marcha(); }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return herramientas_hijas().empty(); })) << herramientas_hijas().size();
+    EXPECT_FALSE(fs::exists(tmp.ruta() / "run" / "vornelle-fotogramas.sock")) << "the tool ended on its own terms";
+}
+
+// A copy of the tool whose bytes changed since it was fetched never runs; nothing is announced.
+TEST_F(FpsArranque, UnaHerramientaCambiadaNoSeInicia) {
+    Variable runtime("XDG_RUNTIME_DIR", (tmp.ruta() / "run").string());
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    juego_en_biblioteca(a);
+    ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& c) { c.activado = true; }));
+    ASSERT_TRUE(fps::pedir_permiso({fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-vk.so"}));
+    auto herramienta = fps::ruta_presentmon();
+    ASSERT_TRUE(herramienta);
+    fs::create_directories(herramienta->parent_path());
+    fs::copy_file(fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas", *herramienta);
+    {
+        std::ofstream f(*herramienta, std::ios::app | std::ios::binary);
+        f << '\0';
+    }
+    std::mutex mx;
+    int eventos = 0;
+    nucleo::Suscripcion oir([&](const std::string& n, const Json&) {
+        std::lock_guard g(mx);
+        if (n == "fps") ++eventos;
+    });
+    m.proceso(4242, "glxgears", "C:\\Juegos\\Engranajes\\glxgears");
+    // The watcher reports the game: its reactions ran once the library says it plays.
+    ASSERT_TRUE(rondas_hasta(a, 4242, [&] { return !a->sesiones().juegos_en_marcha.bloquear()->empty(); }));
+    // One round more, so the reactions to that change have run.
+    rondas_hasta(a, 4242, [] { return true; });
+    EXPECT_FALSE(a->capturas_fps().en_marcha());
+    EXPECT_TRUE(herramientas_hijas().empty());
+    std::lock_guard g(mx);
+    EXPECT_EQ(eventos, 0);
+}
+
+}  // namespace
