@@ -354,7 +354,8 @@ void Aplicacion::conectar_areas() {
     hw::conectar(d, c, vecinos_hw());
     {
         auto en_vivo = std::make_shared<proveedores::LecturaEnVivo>();
-        fps::conectar(c, fps::Vecinos{suplentes_.directo, en_vivo, en_vivo});
+        fps::conectar(d, c,
+                      fps::Vecinos{suplentes_.directo, en_vivo, en_vivo, std::make_shared<proveedores::PrincipalParaHud>(*this), en_vivo});
     }
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
     nube_ = nube::conectar(
@@ -498,7 +499,7 @@ void Aplicacion::registrar_hilos() {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(30s), f.luego,
                                          [a = aprendizaje_] { a->pasada_fondo(); });
     };
-    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{suplentes_.fps, juegos_en_marcha_, suplentes_.hud});
+    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{std::make_shared<proveedores::BateriasDeLaBandeja>(), juegos_en_marcha_, suplentes_.hud});
     a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
 }
 

@@ -230,12 +230,10 @@ public:
     std::vector<hud::Seccion> secciones_hud() override { return {}; }
 };
 
-// Frame rate, batteries and network (fps/): no peripheral's battery is known and no frame rate is
-// measured.
-class Fps final : public bandeja::Baterias, public sesiones::Fps, public puente::SinConstruir {
+// Frame rate (fps/): no frame rate is measured.
+class Fps final : public sesiones::Fps, public puente::SinConstruir {
 public:
     Fps() : SinConstruir("fps") {}
-    std::vector<bandeja::Periferico> baterias() override { return {}; }
     void fps_medir(const std::vector<std::string>&) override {}
 };
 

@@ -2,6 +2,8 @@
 // What frame-rate capture needs from other areas, connected by the application object.
 #include <optional>
 
+#include "hw/gpu_extra.hpp"
+
 namespace fps {
 
 // Whether the user is streaming live right now (the recorder's flag).
@@ -37,6 +39,27 @@ class Memoria {
 public:
     virtual ~Memoria() = default;
     virtual UsoMemoria uso() = 0;
+};
+
+// The main window as the HUD page's live reading needs to know it: whether it exists, and its
+// answers to "visible?" and "minimised?" (none: the query failed).
+struct EstadoPrincipal {
+    bool existe = true;
+    std::optional<bool> visible;
+    std::optional<bool> minimizada;
+};
+
+class Ventana {
+public:
+    virtual ~Ventana() = default;
+    virtual EstadoPrincipal principal() = 0;
+};
+
+// The live sensor snapshot, taken on the calling thread.
+class Instantanea {
+public:
+    virtual ~Instantanea() = default;
+    virtual gpu_extra::LecturaHud instantanea() = 0;
 };
 
 }  // namespace fps

@@ -7,6 +7,7 @@
 
 namespace puente {
 class Conexiones;
+class Despachador;
 }
 
 namespace fps {
@@ -15,9 +16,12 @@ struct Vecinos {
     std::shared_ptr<Directo> directo;
     std::shared_ptr<Sensores> sensores;
     std::shared_ptr<Memoria> memoria;
+    std::shared_ptr<Ventana> ventana;
+    std::shared_ptr<Instantanea> instantanea;
 };
 
-void conectar(puente::Conexiones& c, Vecinos v);
+// Records what it receives and registers the battery and HUD reading commands.
+void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
 // What the calling thread's application connected; empty before conectar.
 const Vecinos& vecinos();
 

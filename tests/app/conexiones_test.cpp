@@ -133,6 +133,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("fps", "sensores"), "hw");
     EXPECT_EQ(proveedor("fps", "memoria"), "hw");
     EXPECT_EQ(proveedor("fps", "directo"), "sin construir");
+    // The HUD page's reading: the snapshot from the hardware area, the window from the application;
+    // the tray's tooltip lists the batteries the battery caches hold.
+    EXPECT_EQ(proveedor("fps", "instantanea"), "hw");
+    EXPECT_EQ(proveedor("fps", "ventana"), "app");
+    EXPECT_EQ(proveedor("app", "baterias"), "fps");
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "hw");
