@@ -374,8 +374,9 @@ void Aplicacion::conectar_areas() {
     {
         auto en_vivo = std::make_shared<proveedores::LecturaEnVivo>();
         fps::Vecinos v{suplentes_.directo, en_vivo, en_vivo, suplentes_.potato, suplentes_.hw, hilos_app_,
-                       std::make_shared<proveedores::IdsEnMarcha>(sesiones_)};
-        capturas_fps_ = fps::conectar(c, std::move(v), herramienta_fps());
+                       std::make_shared<proveedores::IdsEnMarcha>(sesiones_),
+                       std::make_shared<proveedores::PrincipalParaHud>(*this), en_vivo};
+        capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
     }
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
     nube_ = nube::conectar(
@@ -519,7 +520,7 @@ void Aplicacion::registrar_hilos() {
         return hilos_.arrancar_periodico(f.clave, f.primero.value_or(30s), f.luego,
                                          [a = aprendizaje_] { a->pasada_fondo(); });
     };
-    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{suplentes_.fps, juegos_en_marcha_, suplentes_.hud});
+    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{std::make_shared<proveedores::BateriasDeLaBandeja>(), juegos_en_marcha_, suplentes_.hud});
     a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
 }
 

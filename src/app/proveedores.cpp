@@ -6,6 +6,7 @@
 #include <limits>
 #include <mutex>
 
+#include "fps/hud_lectura.hpp"
 #include "hw/gpu_extra.hpp"
 #include "replay/audio_salida.hpp"
 #include "replay/conectar.hpp"
@@ -422,6 +423,40 @@ fps::UsoMemoria LecturaEnVivo::uso() {
     if (h.ram_gb && h.ram_total_gb && *h.ram_total_gb > 0) u.carga = 100.0 * *h.ram_gb / *h.ram_total_gb;
     u.video_gb = h.vram_gb;
     return u;
+}
+
+std::vector<bandeja::Periferico> BateriasDeLaBandeja::baterias() {
+    const auto nombres = hud::nombres_baterias();
+    std::vector<bandeja::Periferico> r;
+    for (const auto& b : bateria::baterias()) {
+        bandeja::Periferico p;
+        p.nombre = hud::nombre_periferico(b, nombres);
+        if (b.nivel) p.nivel = *b.nivel;
+        p.cargando = b.cargando;
+        r.push_back(std::move(p));
+    }
+    return r;
+}
+
+gpu_extra::LecturaHud LecturaEnVivo::instantanea() { return e_->leer(); }
+
+fps::EstadoPrincipal PrincipalParaHud::principal() {
+    return app_.consultar_en_hilo_principal<fps::EstadoPrincipal>([a = &app_] {
+                   fps::EstadoPrincipal e;
+                   app::Shell& shell = a->shell();
+                   e.existe = shell.existe_ventana(ventana::kPrincipal);
+                   if (!e.existe) return e;
+                   auto booleano = [&](const char* op) -> std::optional<bool> {
+                       auto r = shell.operar_ventana(ventana::kPrincipal, op, Json::object());
+                       if (r && r->is_boolean()) return r->get<bool>();
+                       return std::nullopt;
+                   };
+                   e.visible = booleano("is_visible");
+                   e.minimizada = booleano("is_minimized");
+                   return e;
+               })
+        // The interface thread did not answer: the reading is taken, as for a failed query.
+        .value_or(fps::EstadoPrincipal{true, std::nullopt, std::nullopt});
 }
 
 std::uint64_t EquipoDelPerfil::monitores() { return plataforma::monitores()->lista().size(); }

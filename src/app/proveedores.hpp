@@ -250,6 +250,23 @@ private:
 };
 
 // The main window, worked on the event loop (app/).
+// The tray tooltip's batteries: the peripherals' list under the names the HUD shows.
+class BateriasDeLaBandeja final : public bandeja::Baterias, public puente::DeArea {
+public:
+    BateriasDeLaBandeja() : DeArea("fps") {}
+    std::vector<bandeja::Periferico> baterias() override;
+};
+
+// The main window's state for the HUD page's reading, asked on the interface thread.
+class PrincipalParaHud final : public fps::Ventana, public puente::DeArea {
+public:
+    explicit PrincipalParaHud(Aplicacion& app) : DeArea("app"), app_(app) {}
+    fps::EstadoPrincipal principal() override;
+
+private:
+    Aplicacion& app_;
+};
+
 class VentanaDeLaAplicacion final : public sesiones::VentanaPrincipal, public puente::DeArea {
 public:
     // The watcher's thread that holds this object is joined before the application goes.
@@ -444,12 +461,13 @@ public:
 
 // The frame-rate sampler's temperatures and memory use, from the live sensor snapshot (hw/). One
 // reader serves both, so the processor counters' previous sample stays between calls.
-class LecturaEnVivo final : public fps::Sensores, public fps::Memoria, public puente::DeArea {
+class LecturaEnVivo final : public fps::Sensores, public fps::Memoria, public fps::Instantanea, public puente::DeArea {
 public:
     LecturaEnVivo();
     ~LecturaEnVivo() override;
     fps::Temperaturas temperaturas() override;
     fps::UsoMemoria uso() override;
+    gpu_extra::LecturaHud instantanea() override;
 
 private:
     struct Estado;

@@ -238,13 +238,6 @@ public:
     std::vector<hud::Seccion> secciones_hud() override { return {}; }
 };
 
-// Batteries and network (fps/, begun with frame-rate capture): no peripheral's battery is known.
-class Fps final : public bandeja::Baterias, public puente::SinConstruir {
-public:
-    Fps() : SinConstruir("fps") {}
-    std::vector<bandeja::Periferico> baterias() override { return {}; }
-};
-
 // One of each, shared by every area that needs it.
 struct Suplentes {
     std::shared_ptr<Bench> bench = std::make_shared<Bench>();
@@ -258,7 +251,6 @@ struct Suplentes {
     std::shared_ptr<Graficos> graficos = std::make_shared<Graficos>();
     std::shared_ptr<Hw> hw = std::make_shared<Hw>();
     std::shared_ptr<Comunidad> comunidad = std::make_shared<Comunidad>();
-    std::shared_ptr<Fps> fps = std::make_shared<Fps>();
 };
 
 }  // namespace app::sin_construir

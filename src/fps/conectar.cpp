@@ -1,6 +1,7 @@
 #include "fps/conectar.hpp"
 
 #include "fps/anfitrion.hpp"
+#include "fps/hud_lectura.hpp"
 #include "nucleo/contexto.hpp"
 #include "puente/conexiones.hpp"
 
@@ -14,7 +15,7 @@ struct PiezaVecinos {
 
 }  // namespace
 
-std::shared_ptr<Capturas> conectar(puente::Conexiones& c, Vecinos v, Herramienta h) {
+std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v, Herramienta h) {
     c.anotar("fps", "directo", v.directo);
     c.anotar("fps", "sensores", v.sensores);
     c.anotar("fps", "memoria", v.memoria);
@@ -22,7 +23,10 @@ std::shared_ptr<Capturas> conectar(puente::Conexiones& c, Vecinos v, Herramienta
     c.anotar("fps", "informe", v.informe);
     c.anotar("fps", "hilos", v.hilos);
     c.anotar("fps", "juegos_en_marcha", v.juegos);
+    c.anotar("fps", "ventana", v.ventana);
+    c.anotar("fps", "instantanea", v.instantanea);
     nucleo::contexto().pieza<PiezaVecinos>().v = v;
+    hud::registrar_comandos(d);
     auto anfitrion = std::make_shared<AnfitrionSistema>(std::move(v), std::move(h));
     auto capturas = std::make_shared<Capturas>(anfitrion);
     anfitrion->fijar_capturas(capturas);

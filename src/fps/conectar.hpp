@@ -12,6 +12,7 @@
 
 namespace puente {
 class Conexiones;
+class Despachador;
 }
 
 namespace fps {
@@ -24,6 +25,8 @@ struct Vecinos {
     std::shared_ptr<Informe> informe;
     std::shared_ptr<Hilos> hilos;
     std::shared_ptr<JuegosAbiertos> juegos;
+    std::shared_ptr<Ventana> ventana;
+    std::shared_ptr<Instantanea> instantanea;
 };
 
 // What the application ships for the capture: the tool's origin and digest, and the layer.
@@ -33,8 +36,9 @@ struct Herramienta {
     std::filesystem::path precarga;  // the OpenGL preload library
 };
 
-// The capture that follows the running games (what the session watcher calls with them).
-std::shared_ptr<Capturas> conectar(puente::Conexiones& c, Vecinos v, Herramienta h);
+// Records what it receives, registers the battery and HUD reading commands, and hands back the
+// capture that follows the running games (what the session watcher calls with them).
+std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v, Herramienta h);
 // What the calling thread's application connected; empty before conectar.
 const Vecinos& vecinos();
 

@@ -3,6 +3,7 @@
 // system's Bluetooth service lists them. On this host: BlueZ over the system D-Bus.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct DispositivoBluetooth {
     std::vector<std::string> uuids;  // its services, lower case
     bool emparejado = false;
     bool conectado = false;
+    // The charge the device reports through BlueZ's battery service, percent; none without it.
+    std::optional<std::uint8_t> bateria;
     bool operator==(const DispositivoBluetooth&) const = default;
 };
 

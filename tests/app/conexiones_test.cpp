@@ -67,10 +67,9 @@ bool existe_area(const std::string& area) {
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile and the
 // sensor service (hw: no hardware error log, no session report), the emulator front end (emuvyr: only its title key, which the cover search
 // compares names by) and the graphics settings reader (graficos: no profile or preset is put into a
-// game) and frame-rate capture (fps: the capture follows the session watcher's games, while the
-// tray's peripheral batteries wait). Each keeps its stand-in until the rest of it is built; what is
+// game). Each keeps its stand-in until the rest of it is built; what is
 // built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "fps", "graficos", "hud", "hw", "replay/directo", "tvvyr"};
+const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "graficos", "hud", "hw", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -99,7 +98,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
                                                "fichas", "fps", "graficos", "hw", "nube", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "fps", "graficos", "hud", "hw",
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "graficos", "hud", "hw",
                                              "movil", "potato", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
@@ -140,6 +139,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("fps", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("fps", "informe"), "sin construir");
     EXPECT_EQ(proveedor("fps", "potato"), "sin construir");
+    // The HUD page's reading: the snapshot from the hardware area, the window from the application;
+    // the tray's tooltip lists the batteries the battery caches hold.
+    EXPECT_EQ(proveedor("fps", "instantanea"), "hw");
+    EXPECT_EQ(proveedor("fps", "ventana"), "app");
+    EXPECT_EQ(proveedor("app", "baterias"), "fps");
     EXPECT_EQ(proveedor("savevyr/observar", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "procesos_recientes"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/observar", "escrituras"), "hw");

@@ -103,12 +103,14 @@ const char* const kObjetos = R"({
     'org.freedesktop.DBus.Properties': @a{sv} {},
     'org.bluez.Device1': {'Address': <'14:3F:A6:01:02:03'>, 'Name': <'WH-1000XM4'>, 'Alias': <'Auriculares de Ana'>,
       'Icon': <'audio-headset'>, 'Modalias': <'bluetooth:v054Cp0D58d0510'>, 'Paired': <true>, 'Connected': <false>,
-      'UUIDs': <['0000110b-0000-1000-8000-00805f9b34fb', '0000111e-0000-1000-8000-00805f9b34fb']>}},
+      'UUIDs': <['0000110b-0000-1000-8000-00805f9b34fb', '0000111e-0000-1000-8000-00805f9b34fb']>},
+    'org.bluez.Battery1': {'Percentage': <byte 0x52>, 'Source': <'HFP'>}},
   '/org/bluez/hci0/dev_98_7A_14_0A_0B_0C': {
     'org.bluez.Device1': {'Address': <'98:7A:14:0A:0B:0C'>, 'Name': <'Xbox Wireless Controller'>, 'Icon': <'input-gaming'>,
       'Modalias': <'usb:v045Ep0B13d0509'>, 'Bonded': <true>, 'Connected': <true>,
       'UUIDs': <['00001812-0000-1000-8000-00805F9B34FB']>},
-    'org.bluez.Input1': {'ReconnectMode': <'device'>}},
+    'org.bluez.Input1': {'ReconnectMode': <'device'>},
+    'org.bluez.Battery1': {'Percentage': <uint32 40>}},
   '/org/bluez/hci0/dev_5C_F9_38_99_88_77': {'org.bluez.Device1': {'Address': <'5C:F9:38:99:88:77'>, 'Paired': <false>}},
   '/org/bluez/hci0/dev_00_00_00_00_00_01': {
     'org.bluez.Device1': {'Address': <uint32 7>, 'Name': <['x']>, 'Paired': <'yes'>, 'Modalias': <'usb:vZZZZp0000'>}}
@@ -129,7 +131,8 @@ TEST(BluetoothBluez, lee_los_dispositivos_del_gestor_de_objetos) {
                                 0x0D58,
                                 {"0000110b-0000-1000-8000-00805f9b34fb", "0000111e-0000-1000-8000-00805f9b34fb"},
                                 true,
-                                false};
+                                false,
+                                0x52};
     EXPECT_EQ(lista[1], cascos);
     EXPECT_EQ(lista[2].direccion, "5C:F9:38:99:88:77");
     EXPECT_FALSE(lista[2].emparejado);
@@ -144,7 +147,9 @@ TEST(BluetoothBluez, lee_los_dispositivos_del_gestor_de_objetos) {
                                0x0B13,
                                {"00001812-0000-1000-8000-00805f9b34fb"},
                                true,
-                               true};
+                               true,
+                               std::nullopt};
+    // A percentage of the wrong type reads as no battery.
     EXPECT_EQ(lista[3], mando);
 }
 

@@ -53,9 +53,17 @@ std::vector<DispositivoBluetooth> de_objetos_bluez(GVariant* objetos) {
     GVariant* interfaces = nullptr;
     while (g_variant_iter_next(&it, "{&o@a{sa{sv}}}", &ruta, &interfaces)) {
         GVariant* p = g_variant_lookup_value(interfaces, "org.bluez.Device1", G_VARIANT_TYPE_VARDICT);
+        GVariant* pila = g_variant_lookup_value(interfaces, "org.bluez.Battery1", G_VARIANT_TYPE_VARDICT);
         g_variant_unref(interfaces);
-        if (!p) continue;
         DispositivoBluetooth d;
+        if (pila) {
+            if (GVariant* v = g_variant_lookup_value(pila, "Percentage", G_VARIANT_TYPE_BYTE)) {
+                d.bateria = g_variant_get_byte(v);
+                g_variant_unref(v);
+            }
+            g_variant_unref(pila);
+        }
+        if (!p) continue;
         d.direccion = texto_bluez(p, "Address");
         d.anunciado = texto_bluez(p, "Name");
         d.nombre = texto_bluez(p, "Alias");

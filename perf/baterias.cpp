@@ -1,0 +1,100 @@
+// bateria::baterias per call while the slow reading sits in a device that does not answer, beside
+// the same call with every reading finished. The call only combines the caches, so the two
+// should cost the same (goal: at most 1.1 times the idle call).
+//
+//   build/<preset>/perf_baterias --benchmark_filter=.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include <fmt/core.h>
+
+#include "fps/bateria.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/alimentacion.hpp"
+#include "plataforma/bluetooth.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A laptop with two controllers and a keyboard; `atascada` holds each reading until released.
+class Alimentacion final : public plataforma::Alimentacion {
+public:
+    std::atomic<bool> atascada{false};
+    std::vector<plataforma::FuenteAlimentacion> fuentes() override {
+        while (atascada) std::this_thread::sleep_for(10ms);
+        std::vector<plataforma::FuenteAlimentacion> r;
+        for (const char* n : {"ps-controller-battery-1", "nintendo_switch_controller_battery_2", "hid-3-battery"}) {
+            plataforma::FuenteAlimentacion f;
+            f.nombre = n;
+            f.ambito = "Device";
+            f.capacidad = 60;
+            r.push_back(f);
+        }
+        return r;
+    }
+};
+
+class SinBluetooth final : public plataforma::Bluetooth {
+public:
+    std::vector<plataforma::DispositivoBluetooth> dispositivos() override { return {}; }
+};
+
+struct Escena {
+    nucleo::reloj::RelojFalso reloj;
+    fs::path datos = fs::temp_directory_path() / fmt::format("kestrun_perf_baterias_{}", ::getpid());
+    std::shared_ptr<Alimentacion> alimentacion = std::make_shared<Alimentacion>();
+    std::shared_ptr<nucleo::Contexto> ctx;
+    std::optional<nucleo::Ambito> ambito;
+    Escena() {
+        fs::create_directories(datos);
+        ctx = nucleo::Contexto::crear(datos);
+        ambito.emplace(ctx);
+        plataforma::fijar_alimentacion(alimentacion);
+        plataforma::fijar_bluetooth(std::make_shared<SinBluetooth>());
+        bateria::baterias();  // the first readings
+        nucleo::esperar_tareas(10s);
+    }
+    ~Escena() {
+        alimentacion->atascada = false;
+        nucleo::esperar_tareas(10s);
+        ambito.reset();
+        ctx.reset();
+        plataforma::fijar_alimentacion(nullptr);
+        plataforma::fijar_bluetooth(nullptr);
+        std::error_code ec;
+        fs::remove_all(datos, ec);
+    }
+};
+
+void llamada(benchmark::State& s, bool atascada) {
+    Escena e;
+    if (atascada) {
+        e.alimentacion->atascada = true;
+        // Past the slow cache's interval a reading starts and sits in the stuck device.
+        e.reloj->avanzar(31s);
+        bateria::baterias();
+        std::this_thread::sleep_for(100ms);
+    }
+    for (auto _ : s) benchmark::DoNotOptimize(bateria::baterias());
+}
+
+void BM_baterias_en_reposo(benchmark::State& s) { llamada(s, false); }
+void BM_baterias_con_lectura_atascada(benchmark::State& s) { llamada(s, true); }
+
+BENCHMARK(BM_baterias_en_reposo);
+BENCHMARK(BM_baterias_con_lectura_atascada);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,462 @@
+#include "fps/bateria.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <system_error>
+
+#include "nucleo/datos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/contexto.hpp"
+#include "plataforma/alimentacion.hpp"
+#include "plataforma/bluetooth.hpp"
+#include "plataforma/entorno.hpp"
+
+namespace bateria {
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A phone that has not reported for this long has left.
+constexpr auto kMovilCaducado = 10s;
+// The logs never hold more than a little over their cap; anything longer is not ours.
+constexpr std::size_t kMaximoLectura = 1u << 20;
+
+class LectorLentas final : public Lector {
+public:
+    std::vector<Bateria> leer() override { return leer_lentas(); }
+};
+
+class LectorRapidas final : public Lector {
+public:
+    std::vector<Bateria> leer() override { return leer_rapidas(); }
+};
+
+// The application's caches, phone map and the lines its logs already hold.
+struct Estado {
+    std::shared_ptr<CacheLecturas> rapida = std::make_shared<CacheLecturas>(std::make_shared<LectorRapidas>(), 2s, 8s);
+    std::shared_ptr<CacheLecturas> lenta = std::make_shared<CacheLecturas>(std::make_shared<LectorLentas>(), 30s, 180s);
+    std::mutex m_moviles;
+    std::map<std::string, EstadoMovil> moviles;
+    std::mutex m_registro;
+    std::set<std::string> escritas;
+};
+
+Estado& estado() { return nucleo::contexto().pieza<Estado>(); }
+
+bool contiene(std::string_view a, std::string_view b) { return a.find(b) != std::string_view::npos; }
+
+std::string primera_palabra(std::string_view nombre) {
+    auto t = nucleo::texto::recortar(nombre);
+    auto fin = t.find_first_of(" \t\r\n");
+    return nucleo::texto::minusculas(t.substr(0, fin));
+}
+
+// The file descriptor of one open log; closed on every path.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+bool nombre_de_registro(std::string_view archivo) {
+    return std::any_of(std::begin(kRegistros), std::end(kRegistros), [&](const char* r) { return archivo == r; });
+}
+
+// A folder only this user can enter: ours, not a link, nobody else's bits set.
+bool carpeta_privada(const fs::path& p) {
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+void to_json(Json& j, const Bateria& b) {
+    j = Json::object();
+    j["id"] = b.id;
+    j["tipo"] = b.tipo;
+    j["nombre"] = b.nombre;
+    j["nivel"] = b.nivel ? Json(*b.nivel) : Json(nullptr);
+    j["cargando"] = b.cargando;
+    j["micro"] = b.micro ? Json(*b.micro) : Json(nullptr);
+    j["aviso"] = b.aviso ? Json(*b.aviso) : Json(nullptr);
+}
+
+std::string id_bateria(std::string_view prefijo, std::string_view nombre) {
+    return std::string(prefijo) + ":" + nucleo::texto::minusculas(nombre);
+}
+
+std::optional<std::string> tipo_por_nombre(std::string_view nombre) {
+    struct Tabla {
+        const char* tipo;
+        std::vector<const char*> palabras;
+    };
+    static const std::array<Tabla, 4> kTablas{{
+        {"mando", {"controller", "gamepad", "mando", "dualsense", "dualshock", "xbox", "joy-con", "pro controller"}},
+        {"cascos",
+         {"headset", "headphone", "auricular", "cascos", "buds", "airpods", "void", "hs70", "hs80", "kraken", "barracuda",
+          "blackshark", "arctis", "cloud", "wh-", "wf-", "earbuds", "hands-free", "handsfree"}},
+        {"teclado",
+         {"keyboard", "teclado", "keys", "blackwidow", "huntsman", "deathstalker", "ornata", "cynosa", "k70", "k100", "apex"}},
+        {"raton",
+         {"mouse", "ratón", "raton", "basilisk", "deathadder", "viper", "naga", "orochi", "cobra", "mamba", "lancehead",
+          "atheris", "pro click", "mx master", "mx anywhere", "g pro", "g502", "g305", "superlight", "harpoon", "dark core",
+          "m65"}},
+    }};
+    const std::string n = nucleo::texto::minusculas(nombre);
+    for (const auto& t : kTablas)
+        for (const char* p : t.palabras)
+            if (contiene(n, p)) return std::string(t.tipo);
+    return std::nullopt;
+}
+
+int rango_origen(std::string_view id) {
+    auto prefijo = id.substr(0, id.find(':'));
+    if (prefijo == "bt") return 1;
+    if (prefijo == "hid") return 2;
+    if (prefijo == "8bitdo") return 3;
+    if (prefijo == "casco") return 4;
+    return 0;
+}
+
+// ---- caches -----------------------------------------------------------------------------------
+
+CacheLecturas::CacheLecturas(std::shared_ptr<Lector> lector, std::chrono::milliseconds intervalo,
+                             std::chrono::milliseconds gracia)
+    : lector_(std::move(lector)), intervalo_(intervalo), gracia_(gracia) {}
+
+std::vector<Bateria> CacheLecturas::leer_cache() {
+    std::unique_lock g(m_);
+    std::vector<Bateria> copia;
+    copia.reserve(entradas_.size());
+    for (const auto& [b, visto] : entradas_) copia.push_back(b);
+    const auto ahora = nucleo::reloj::monotono();
+    if (!inicio_refresco_) {
+        if (!actualizado_ || ahora - *actualizado_ >= intervalo_) empezar(g);
+    } else if (ahora - *inicio_refresco_ >= kRefrescoAtascado && abandonados_ < 2) {
+        // The stuck one is left to end on its own; its late result will be thrown away.
+        ++abandonados_;
+        empezar(g);
+    }
+    return copia;
+}
+
+void CacheLecturas::empezar(std::unique_lock<std::mutex>& g) {
+    const std::uint64_t generacion = ++generacion_;
+    inicio_refresco_ = nucleo::reloj::monotono();
+    g.unlock();
+    // Whatever becomes of the task (refused at shutdown, or its reader failing), the refresh
+    // ends: an empty reading is stored in its place rather than leaving the cache waiting 120 s.
+    struct Turno {
+        Turno(std::shared_ptr<CacheLecturas> c, std::uint64_t g) : cache(std::move(c)), generacion(g) {}
+        Turno(const Turno&) = delete;
+        Turno& operator=(const Turno&) = delete;
+        std::shared_ptr<CacheLecturas> cache;
+        std::uint64_t generacion;
+        bool guardado = false;
+        ~Turno() {
+            if (!guardado) cache->guardar_lectura(generacion, {});
+        }
+    };
+    auto turno = std::make_shared<Turno>(shared_from_this(), generacion);
+    nucleo::lanzar_bloqueante("bateria", [turno] {
+        auto lista = turno->cache->lector_->leer();
+        turno->guardado = true;
+        turno->cache->guardar_lectura(turno->generacion, std::move(lista));
+    });
+}
+
+void CacheLecturas::guardar_lectura(std::uint64_t generacion, std::vector<Bateria> lista) {
+    std::lock_guard g(m_);
+    if (!inicio_refresco_ || generacion != generacion_) {
+        if (abandonados_ > 0) --abandonados_;
+        return;
+    }
+    const auto ahora = nucleo::reloj::monotono();
+    std::vector<std::pair<Bateria, Instante>> nuevas;
+    nuevas.reserve(lista.size() + entradas_.size());
+    for (auto& b : lista) nuevas.emplace_back(std::move(b), ahora);
+    const std::size_t leidas = nuevas.size();
+    for (auto& vieja : entradas_) {
+        const std::string& id = vieja.first.id;
+        bool sigue = std::any_of(nuevas.begin(), nuevas.begin() + static_cast<std::ptrdiff_t>(leidas),
+                                 [&](const auto& n) { return n.first.id == id; });
+        if (!sigue && ahora - vieja.second < gracia_) nuevas.push_back(std::move(vieja));
+    }
+    entradas_ = std::move(nuevas);
+    actualizado_ = ahora;
+    inicio_refresco_.reset();
+}
+
+// ---- the combined list ------------------------------------------------------------------------
+
+void anotar_movil(const std::string& clave, EstadoMovil e) {
+    auto& s = estado();
+    std::lock_guard g(s.m_moviles);
+    s.moviles[clave] = std::move(e);
+}
+
+std::vector<Bateria> combinar(const std::vector<Bateria>& rapidas, const std::vector<Bateria>& lentas,
+                              std::map<std::string, EstadoMovil>& moviles, Instante ahora) {
+    std::vector<Bateria> lista;
+    std::set<std::string> vistas;
+    for (const auto* parte : {&rapidas, &lentas})
+        for (const auto& b : *parte)
+            if (vistas.insert(b.id).second) lista.push_back(b);
+
+    // Each step looks at the list as it was before the step.
+    {
+        std::vector<std::string> nombres;
+        for (const auto& b : lista) nombres.push_back(nucleo::texto::minusculas(b.nombre));
+        std::vector<Bateria> quedan;
+        for (std::size_t i = 0; i < lista.size(); ++i) {
+            bool cae = false;
+            for (std::size_t k = 0; k < lista.size() && !cae; ++k) {
+                if (k == i || rango_origen(lista[k].id) >= rango_origen(lista[i].id)) continue;
+                // A blank name is contained in every name; it says nothing about the device.
+                if (nombres[i].empty() || nombres[k].empty()) continue;
+                cae = contiene(nombres[i], nombres[k]) || contiene(nombres[k], nombres[i]);
+            }
+            if (!cae) quedan.push_back(lista[i]);
+        }
+        lista = std::move(quedan);
+    }
+    {
+        auto es_casco = [](const Bateria& b) { return b.id.rfind("casco:", 0) == 0; };
+        std::vector<Bateria> quedan;
+        for (const auto& b : lista) {
+            bool cae = es_casco(b) && std::any_of(lista.begin(), lista.end(), [&](const Bateria& o) {
+                           return !es_casco(o) && o.tipo == "cascos" && primera_palabra(o.nombre) == primera_palabra(b.nombre);
+                       });
+            if (!cae) quedan.push_back(b);
+        }
+        lista = std::move(quedan);
+    }
+    for (auto it = moviles.begin(); it != moviles.end();) {
+        if (ahora - it->second.ultimo >= kMovilCaducado) it = moviles.erase(it);
+        else ++it;
+    }
+    for (const auto& [clave, m] : moviles) {
+        if (m.bateria) {
+            Bateria b;
+            b.id = "movil:" + clave;
+            b.tipo = "movil";
+            b.nombre = m.nombre;
+            b.nivel = m.bateria->first;
+            b.cargando = m.bateria->second;
+            lista.push_back(std::move(b));
+        }
+        if (m.mando) {
+            Bateria b;
+            b.id = "movil-mando:" + clave;
+            b.tipo = "mando";
+            b.nombre = "Mando del móvil";
+            b.nivel = m.mando->first;
+            b.cargando = m.mando->second;
+            lista.push_back(std::move(b));
+        }
+    }
+    std::stable_sort(lista.begin(), lista.end(), [](const Bateria& a, const Bateria& b) { return a.id < b.id; });
+    return lista;
+}
+
+std::vector<Bateria> baterias() {
+    auto& s = estado();
+    auto rapidas = s.rapida->leer_cache();
+    auto lentas = s.lenta->leer_cache();
+    std::lock_guard g(s.m_moviles);
+    return combinar(rapidas, lentas, s.moviles, nucleo::reloj::monotono());
+}
+
+// ---- logs -------------------------------------------------------------------------------------
+
+std::optional<fs::path> carpeta_registros() {
+    // The logs have fixed names: in a folder others can write to, someone could plant a link
+    // under one of them and have us append to a file of their choosing.
+    if (auto xdg = plataforma::entorno()->variable("XDG_RUNTIME_DIR"); xdg && !xdg->empty()) {
+        fs::path p(*xdg);
+        if (p.is_absolute() && carpeta_privada(p)) return p;
+    }
+    auto datos = nucleo::carpeta_datos();
+    if (!datos) return std::nullopt;
+    fs::path p = *datos / "registros";
+    if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    struct stat st{};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
+    if ((st.st_mode & 077) != 0 && ::chmod(p.c_str(), 0700) != 0) return std::nullopt;
+    return carpeta_privada(p) ? std::optional<fs::path>(p) : std::nullopt;
+}
+
+void anotar_registro(std::string_view archivo, const std::vector<std::string>& lineas) {
+    if (!nombre_de_registro(archivo)) return;
+    auto& s = estado();
+    std::lock_guard g(s.m_registro);
+    std::vector<const std::string*> nuevas;
+    std::set<std::string_view> en_esta;
+    for (const auto& l : lineas)
+        if (!s.escritas.count(l) && en_esta.insert(l).second) nuevas.push_back(&l);
+    if (nuevas.empty()) return;
+    auto recordar = [&] {
+        for (const auto* l : nuevas) s.escritas.insert(*l);
+    };
+    auto carpeta = carpeta_registros();
+    if (!carpeta) return recordar();
+    const fs::path ruta = *carpeta / std::string(archivo);
+    Descriptor d{::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)};
+    if (d.fd < 0) return recordar();
+    struct stat st{};
+    if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return recordar();
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaximoRegistro) return;
+    const std::string hora = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H:%M:%S");
+    std::string texto;
+    for (const auto* l : nuevas) texto += hora + " " + *l + "\n";
+    std::string_view resto = texto;
+    while (!resto.empty()) {
+        auto n = ::write(d.fd, resto.data(), resto.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        resto.remove_prefix(static_cast<std::size_t>(n));
+    }
+    recordar();
+}
+
+std::optional<std::string> leer_registro(std::string_view archivo) {
+    if (!nombre_de_registro(archivo)) return std::nullopt;
+    auto carpeta = carpeta_registros();
+    if (!carpeta) return std::nullopt;
+    const fs::path ruta = *carpeta / std::string(archivo);
+    Descriptor d{::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (d.fd < 0) return std::nullopt;
+    struct stat st{};
+    if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    std::string contenido;
+    char bloque[8192];
+    while (contenido.size() < kMaximoLectura) {
+        auto n = ::read(d.fd, bloque, sizeof bloque);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        contenido.append(bloque, static_cast<std::size_t>(n));
+    }
+    if (nucleo::texto::recortar(contenido).empty()) return std::nullopt;
+    return "== " + std::string(archivo) + "\n" + contenido;
+}
+
+std::string texto_registros() {
+    std::string r;
+    for (const char* archivo : kRegistros) {
+        auto seccion = leer_registro(archivo);
+        if (!seccion) continue;
+        if (!r.empty()) r += "\n";
+        r += *seccion;
+    }
+    return r;
+}
+
+// ---- the Linux sources --------------------------------------------------------------------------
+
+namespace {
+
+// The maker goes first unless the name already says it.
+std::string con_fabricante(std::string nombre, std::string_view fabricante) {
+    auto f = nucleo::texto::recortar(fabricante);
+    if (f.empty() || f.size() > 15 || contiene(nucleo::texto::minusculas(nombre), nucleo::texto::minusculas(f))) return nombre;
+    return std::string(f) + " " + nombre;
+}
+
+std::optional<std::uint8_t> nivel_de(const plataforma::FuenteAlimentacion& f) {
+    if (f.capacidad) return static_cast<std::uint8_t>(std::clamp(*f.capacidad, 0, 100));
+    // Drivers that know only a coarse step (the Switch controllers' four bars).
+    static const std::pair<const char*, std::uint8_t> kPasos[] = {
+        {"Full", 100}, {"High", 75}, {"Normal", 50}, {"Low", 25}, {"Critical", 0}};
+    for (auto [texto, nivel] : kPasos)
+        if (f.nivel_texto == texto) return nivel;
+    return std::nullopt;
+}
+
+struct Origen {
+    const char* prefijo_supply;  // the start of the supply's name, as its driver makes it
+    const char* prefijo;
+    const char* nombre;          // when the driver gives no model name
+};
+// The controllers' own drivers; every other device battery is the generic HID one.
+constexpr Origen kOrigenes[] = {
+    {"ps-controller-battery-", "ps", "Mando de PlayStation"},
+    {"sony_controller_battery_", "ps", "Mando de PlayStation"},
+    {"nintendo_switch_controller_battery_", "switch", "Mando de Switch"},
+    {"xpad", "xbox", "Mando de Xbox"},
+    {"hidpp_battery_", "logitech", "Logitech"},
+};
+
+}  // namespace
+
+std::vector<Bateria> de_alimentacion(const std::vector<plataforma::FuenteAlimentacion>& fuentes) {
+    std::vector<Bateria> r;
+    std::set<std::string> ids;
+    for (const auto& f : fuentes) {
+        if (f.ambito != "Device" || f.presente == false) continue;
+        const Origen* o = nullptr;
+        for (const auto& c : kOrigenes)
+            if (f.nombre.rfind(c.prefijo_supply, 0) == 0) o = &c;
+        const std::string modelo(nucleo::texto::recortar(f.modelo));
+        std::string nombre = con_fabricante(modelo.empty() ? (o ? o->nombre : "HID") : modelo, f.fabricante);
+        Bateria b;
+        b.tipo = o && std::string_view(o->prefijo) != "logitech" ? "mando" : tipo_por_nombre(nombre).value_or("otro");
+        if (!o) {
+            // Two interfaces of one device publish one battery each: list it once.
+            b.id = id_bateria("hid", nombre);
+            if (!ids.insert(b.id).second) continue;
+        } else {
+            // Two controllers of one kind are two entries.
+            std::string base = nombre;
+            for (int n = 2; ids.count(id_bateria(o->prefijo, nombre)); ++n) nombre = base + " " + std::to_string(n);
+            b.id = id_bateria(o->prefijo, nombre);
+            ids.insert(b.id);
+        }
+        b.nombre = std::move(nombre);
+        b.nivel = nivel_de(f);
+        b.cargando = f.estado == "Charging";
+        r.push_back(std::move(b));
+    }
+    return r;
+}
+
+std::vector<Bateria> de_bluetooth(const std::vector<plataforma::DispositivoBluetooth>& dispositivos) {
+    std::vector<Bateria> r;
+    std::set<std::string> ids;
+    for (const auto& d : dispositivos) {
+        if (!d.bateria || !d.conectado) continue;
+        std::string nombre(nucleo::texto::recortar(d.nombre));
+        if (nombre.empty()) nombre = std::string(nucleo::texto::recortar(d.anunciado));
+        if (nombre.empty()) nombre = "Bluetooth";
+        Bateria b;
+        b.id = id_bateria("bt", nombre);
+        if (!ids.insert(b.id).second) continue;
+        b.tipo = tipo_por_nombre(nombre).value_or("otro");
+        b.nombre = std::move(nombre);
+        b.nivel = std::min<std::uint8_t>(*d.bateria, 100);
+        r.push_back(std::move(b));
+    }
+    return r;
+}
+
+std::vector<Bateria> leer_lentas() {
+    auto r = de_alimentacion(plataforma::alimentacion()->fuentes());
+    for (auto& b : de_bluetooth(plataforma::bluetooth()->dispositivos())) r.push_back(std::move(b));
+    return r;
+}
+
+// The headsets read every 2 s speak vendor protocols over HID, which this build does not reach.
+std::vector<Bateria> leer_rapidas() { return {}; }
+
+}  // namespace bateria

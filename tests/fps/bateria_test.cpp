@@ -1,0 +1,458 @@
+// Battery caches, the combined list and the readers' logs, on the fake clock with scripted readers.
+#include "fps/bateria.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "nucleo/contexto.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/alimentacion.hpp"
+#include "plataforma/bluetooth.hpp"
+#include "plataforma/prueba/maquina.hpp"
+
+namespace bateria {
+void PrintTo(const Bateria& b, std::ostream* os) { *os << nucleo::json::escribir(Json(b)); }
+}  // namespace bateria
+
+namespace {
+
+namespace fs = std::filesystem;
+using bateria::Bateria;
+using namespace std::chrono_literals;
+
+Bateria b(std::string id, std::string tipo, std::string nombre, std::optional<std::uint8_t> nivel = std::nullopt) {
+    Bateria r;
+    r.id = std::move(id);
+    r.tipo = std::move(tipo);
+    r.nombre = std::move(nombre);
+    r.nivel = nivel;
+    return r;
+}
+
+std::vector<std::string> ids(const std::vector<Bateria>& l) {
+    std::vector<std::string> r;
+    for (const auto& x : l) r.push_back(x.id);
+    return r;
+}
+
+// Each test has its own application state: caches, phone map and the lines already logged.
+struct Entorno {
+    plataforma::prueba::Maquina maquina;
+    std::shared_ptr<nucleo::Contexto> ctx = nucleo::Contexto::crear(maquina.raiz() / "datos");
+    nucleo::Ambito ambito{ctx};
+    Entorno() { fs::create_directories(maquina.raiz() / "datos"); }
+    ~Entorno() { nucleo::esperar_tareas(10s); }
+};
+
+TEST(Bateria, tipo_por_nombre_prueba_las_tablas_en_orden) {
+    struct Caso {
+        const char* nombre;
+        std::optional<std::string> tipo;
+    };
+    const Caso casos[] = {
+        {"DualSense Wireless Controller", "mando"},
+        {"Xbox Wireless Headset", "mando"},  // "xbox" is in the first table
+        {"SteelSeries Arctis 7", "cascos"},
+        {"Razer BlackWidow V3", "teclado"},
+        {"Logitech G305", "raton"},
+        {"RATÓN INALÁMBRICO", "raton"},
+        {"Galaxy Buds2 Pro", "cascos"},
+        {"Impresora", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(bateria::tipo_por_nombre(c.nombre), c.tipo) << c.nombre;
+    EXPECT_EQ(bateria::id_bateria("bt", "WH-1000XM4 Ana"), "bt:wh-1000xm4 ana");
+}
+
+TEST(Bateria, se_escribe_con_sus_claves_en_orden) {
+    Bateria x = b("razer:viper", "raton", "Razer Viper", 80);
+    x.micro = false;
+    EXPECT_EQ(nucleo::json::escribir(Json(x)),
+              R"({"id":"razer:viper","tipo":"raton","nombre":"Razer Viper","nivel":80,"cargando":false,"micro":false,"aviso":null})");
+}
+
+// ---- the combined list ------------------------------------------------------------------------
+
+TEST(Combinar, precedencia_repetidos_cascos_y_orden) {
+    std::map<std::string, bateria::EstadoMovil> sin_moviles;
+    struct Caso {
+        const char* que;
+        std::vector<Bateria> rapidas, lentas;
+        std::vector<std::string> quedan;
+    };
+    const Caso casos[] = {
+        {"vendor reading wins over the Bluetooth one of the same headset",
+         {b("steelseries:arctis nova 7", "cascos", "Arctis Nova 7")},
+         {b("bt:steelseries arctis nova 7", "cascos", "SteelSeries Arctis Nova 7")},
+         {"steelseries:arctis nova 7"}},
+        {"Bluetooth wins over the standard HID value",
+         {},
+         {b("hid:keychron k3", "teclado", "Keychron K3"), b("bt:keychron k3", "teclado", "Keychron K3")},
+         {"bt:keychron k3"}},
+        {"names that do not contain each other both stay",
+         {},
+         {b("bt:mx master 3", "raton", "MX Master 3"), b("hid:keychron k3", "teclado", "Keychron K3")},
+         {"bt:mx master 3", "hid:keychron k3"}},
+        {"a repeated id keeps the fast reading's",
+         {b("corsair:void", "cascos", "Corsair VOID", 50)},
+         {b("corsair:void", "cascos", "Corsair VOID", 10)},
+         {"corsair:void"}},
+        {"a placeholder headset goes when the same maker's headset reads",
+         {b("steelseries:arctis 7", "cascos", "SteelSeries Arctis 7")},
+         {b("casco:steelseries arctis 7 wireless", "cascos", "SteelSeries Arctis 7 Wireless")},
+         {"steelseries:arctis 7"}},
+        {"a placeholder stays beside another maker's headset, and beside a non-headset of its maker",
+         {},
+         {b("casco:hyperx cloud", "cascos", "HyperX Cloud"), b("bt:sony wh-1000", "cascos", "Sony WH-1000"),
+          b("razer:hyperx pad", "mando", "HyperX Pad")},
+         {"bt:sony wh-1000", "casco:hyperx cloud", "razer:hyperx pad"}},
+        {"sorted by id", {b("razer:a", "raton", "A")}, {b("bt:b", "otro", "B")}, {"bt:b", "razer:a"}},
+        // A dropped entry still counts within its step: the HID one is dropped by both.
+        {"each step looks at the list as it was",
+         {b("razer:kraken", "cascos", "Kraken")},
+         {b("bt:razer kraken", "cascos", "Razer Kraken"), b("hid:razer kraken v3", "cascos", "Razer Kraken V3")},
+         {"razer:kraken"}},
+        {"a blank name drops nothing",
+         {},
+         {b("bt:", "otro", ""), b("hid:keychron k3", "teclado", "Keychron K3")},
+         {"bt:", "hid:keychron k3"}},
+    };
+    for (const auto& c : casos) {
+        auto l = bateria::combinar(c.rapidas, c.lentas, sin_moviles, bateria::Instante{});
+        EXPECT_EQ(ids(l), c.quedan) << c.que;
+    }
+    auto l = bateria::combinar({b("corsair:void", "cascos", "Corsair VOID", 50)}, {b("corsair:void", "cascos", "Corsair VOID", 10)},
+                               sin_moviles, {});
+    EXPECT_EQ(l.at(0).nivel, 50);
+}
+
+TEST(Combinar, un_movil_que_deja_de_informar_sale_a_los_10_s) {
+    const bateria::Instante t0{std::chrono::seconds(1000)};
+    std::map<std::string, bateria::EstadoMovil> moviles;
+    moviles["p1"] = {"Pixel de Ana", t0, std::make_pair<std::uint8_t, bool>(64, true), std::make_pair<std::uint8_t, bool>(30, false)};
+    moviles["p2"] = {"Tableta", t0 + 2s, std::make_pair<std::uint8_t, bool>(10, false), std::nullopt};
+    auto l = bateria::combinar({}, {}, moviles, t0 + 9s);
+    ASSERT_EQ(ids(l), (std::vector<std::string>{"movil-mando:p1", "movil:p1", "movil:p2"}));
+    EXPECT_EQ(l[0].nombre, "Mando del móvil");
+    EXPECT_EQ(l[0].tipo, "mando");
+    EXPECT_EQ(l[1].nombre, "Pixel de Ana");
+    EXPECT_EQ(l[1].tipo, "movil");
+    EXPECT_EQ(l[1].nivel, 64);
+    EXPECT_TRUE(l[1].cargando);
+    l = bateria::combinar({}, {}, moviles, t0 + 10s);
+    EXPECT_EQ(ids(l), (std::vector<std::string>{"movil:p2"}));
+    EXPECT_EQ(moviles.count("p1"), 0u);  // stale reports are removed, not only hidden
+    EXPECT_TRUE(bateria::combinar({}, {}, moviles, t0 + 12s).empty());
+}
+
+// ---- caches -----------------------------------------------------------------------------------
+
+// A reader that answers what the test queued, optionally held until the test lets it go.
+class LectorGuionado final : public bateria::Lector {
+public:
+    std::vector<Bateria> leer() override {
+        std::unique_lock g(m_);
+        ++llamadas_;
+        hilos_.push_back(std::this_thread::get_id());
+        cv_.notify_all();
+        cv_.wait(g, [&] { return !retener_ || soltados_ > 0; });
+        if (retener_) --soltados_;
+        auto r = respuestas_.empty() ? std::vector<Bateria>{} : respuestas_.front();
+        if (!respuestas_.empty()) respuestas_.erase(respuestas_.begin());
+        return r;
+    }
+    void encolar(std::vector<Bateria> r) {
+        std::lock_guard g(m_);
+        respuestas_.push_back(std::move(r));
+    }
+    void retener(bool si) {
+        std::lock_guard g(m_);
+        retener_ = si;
+        cv_.notify_all();
+    }
+    void soltar() {
+        std::lock_guard g(m_);
+        ++soltados_;
+        cv_.notify_all();
+    }
+    bool esperar_llamadas(int n, std::chrono::milliseconds limite = 20s) {
+        std::unique_lock g(m_);
+        return cv_.wait_for(g, limite, [&] { return llamadas_ >= n; });
+    }
+    int llamadas() {
+        std::lock_guard g(m_);
+        return llamadas_;
+    }
+    std::vector<std::thread::id> hilos() {
+        std::lock_guard g(m_);
+        return hilos_;
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::vector<std::vector<Bateria>> respuestas_;
+    int llamadas_ = 0;
+    bool retener_ = false;
+    int soltados_ = 0;
+    std::vector<std::thread::id> hilos_;
+};
+
+TEST(Cache, la_primera_llamada_no_espera_y_la_siguiente_ve_la_lectura) {
+    Entorno e;
+    auto lector = std::make_shared<LectorGuionado>();
+    lector->encolar({b("ps:mando", "mando", "DualSense", 60)});
+    auto cache = std::make_shared<bateria::CacheLecturas>(lector, 30s, 180s);
+    EXPECT_TRUE(cache->leer_cache().empty());
+    ASSERT_TRUE(nucleo::esperar_tareas(20s));
+    e.maquina.reloj().avanzar(3s);
+    EXPECT_EQ(ids(cache->leer_cache()), (std::vector<std::string>{"ps:mando"}));
+    ASSERT_TRUE(nucleo::esperar_tareas(20s));
+    EXPECT_EQ(lector->llamadas(), 1);  // younger than the interval: no new reading
+    e.maquina.reloj().avanzar(27s);
+    cache->leer_cache();
+    ASSERT_TRUE(lector->esperar_llamadas(2));
+}
+
+TEST(Cache, una_entrada_que_no_se_ve_dura_su_gracia) {
+    struct Caso {
+        std::chrono::milliseconds intervalo, gracia;
+    };
+    for (auto c : {Caso{30s, 180s}, Caso{2s, 8s}}) {
+        SCOPED_TRACE(c.gracia.count());
+        Entorno e;
+        auto lector = std::make_shared<LectorGuionado>();
+        auto cache = std::make_shared<bateria::CacheLecturas>(lector, c.intervalo, c.gracia);
+        lector->encolar({b("xbox:mando", "mando", "Mando de Xbox", 40)});
+        cache->leer_cache();
+        ASSERT_TRUE(nucleo::esperar_tareas(20s));
+        // From now on the controller is off: every reading is empty.
+        auto visto = e.maquina.reloj().monotono();
+        bool seguia_antes = true;
+        while (e.maquina.reloj().monotono() - visto < c.gracia + c.intervalo * 2) {
+            e.maquina.reloj().avanzar(c.intervalo);
+            auto l = cache->leer_cache();
+            ASSERT_TRUE(nucleo::esperar_tareas(20s));
+            l = cache->leer_cache();
+            ASSERT_TRUE(nucleo::esperar_tareas(20s));
+            const bool esta = !l.empty();
+            const auto edad = e.maquina.reloj().monotono() - visto;
+            if (edad < c.gracia) EXPECT_TRUE(esta) << "gone too early";
+            if (edad > c.gracia) EXPECT_FALSE(esta) << "kept past its grace";
+            seguia_antes = esta;
+        }
+        EXPECT_FALSE(seguia_antes);
+    }
+}
+
+TEST(Cache, dos_refrescos_atascados_se_abandonan_y_su_resultado_tardio_se_tira) {
+    Entorno e;
+    auto& reloj = e.maquina.reloj();
+    auto lector = std::make_shared<LectorGuionado>();
+    lector->retener(true);
+    auto cache = std::make_shared<bateria::CacheLecturas>(lector, 30s, 180s);
+    lector->encolar({b("viejo:1", "otro", "uno")});
+    lector->encolar({b("viejo:2", "otro", "dos")});
+    lector->encolar({b("nuevo:3", "otro", "tres")});
+    const auto caller = std::this_thread::get_id();
+    cache->leer_cache();  // returns at once though the reader hangs
+    ASSERT_TRUE(lector->esperar_llamadas(1));
+    reloj.avanzar(119s);
+    cache->leer_cache();
+    reloj.avanzar(1s);
+    cache->leer_cache();  // 120 s: the first is given up, a second starts
+    ASSERT_TRUE(lector->esperar_llamadas(2));
+    reloj.avanzar(120s);
+    cache->leer_cache();  // and a third
+    ASSERT_TRUE(lector->esperar_llamadas(3));
+    reloj.avanzar(600s);
+    cache->leer_cache();  // two are already abandoned: no fourth
+    EXPECT_EQ(lector->llamadas(), 3);
+    for (auto id : lector->hilos()) EXPECT_NE(id, caller);
+
+    // The two abandoned ones end (their results are thrown away), then the current one.
+    lector->soltar();
+    lector->soltar();
+    lector->soltar();
+    ASSERT_TRUE(nucleo::esperar_tareas(20s));
+    auto l = cache->leer_cache();
+    EXPECT_EQ(l.size(), 1u);
+    // Which queued answer the current reading took depends on the order the three ran in; only
+    // one reading's entries are ever stored.
+    lector->retener(false);
+    ASSERT_TRUE(nucleo::esperar_tareas(20s));
+}
+
+TEST(Cache, tras_abandonar_dos_un_nuevo_refresco_puede_empezar_cuando_acaban) {
+    Entorno e;
+    auto& reloj = e.maquina.reloj();
+    auto lector = std::make_shared<LectorGuionado>();
+    lector->retener(true);
+    auto cache = std::make_shared<bateria::CacheLecturas>(lector, 30s, 180s);
+    cache->leer_cache();
+    for (int i = 2; i <= 3; ++i) {
+        reloj.avanzar(120s);
+        cache->leer_cache();
+        ASSERT_TRUE(lector->esperar_llamadas(i));
+    }
+    lector->soltar();  // one of the three ends
+    // Until the finished one has handed its result back, nothing new starts; then one does.
+    for (int i = 0; i < 400; ++i) {
+        reloj.avanzar(120s);
+        cache->leer_cache();
+        if (lector->esperar_llamadas(4, 5s)) break;
+    }
+    EXPECT_EQ(lector->llamadas(), 4);
+    lector->retener(false);
+    ASSERT_TRUE(nucleo::esperar_tareas(20s));
+}
+
+// ---- logs -------------------------------------------------------------------------------------
+
+std::string leer(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+fs::path carpeta_privada(Entorno& e) {
+    fs::path p = e.maquina.raiz() / "run";
+    fs::create_directories(p);
+    fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
+    e.maquina.variable("XDG_RUNTIME_DIR", p.string());
+    return p;
+}
+
+TEST(Registro, anota_con_la_hora_y_no_repite_lineas) {
+    Entorno e;
+    auto carpeta = carpeta_privada(e);
+    bateria::anotar_registro("VornelleKestrun-razer.txt", {"1532:00b4 sin respuesta", "1532:00b4 sin respuesta", "otra"});
+    bateria::anotar_registro("VornelleKestrun-razer.txt", {"otra", "tercera"});
+    auto texto = leer(carpeta / "VornelleKestrun-razer.txt");
+    const std::string hora = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H:%M:%S");
+    EXPECT_EQ(texto, hora + " 1532:00b4 sin respuesta\n" + hora + " otra\n" + hora + " tercera\n");
+    struct stat st{};
+    ASSERT_EQ(::stat((carpeta / "VornelleKestrun-razer.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Only the five logs' names; nothing else is written.
+    bateria::anotar_registro("../fuera.txt", {"x"});
+    EXPECT_FALSE(fs::exists(e.maquina.raiz() / "fuera.txt"));
+}
+
+TEST(Registro, un_registro_de_70000_bytes_no_recibe_mas) {
+    Entorno e;
+    auto carpeta = carpeta_privada(e);
+    std::string grande(70000, 'x');
+    std::ofstream(carpeta / "VornelleKestrun-mandos.txt", std::ios::binary) << grande;
+    bateria::anotar_registro("VornelleKestrun-mandos.txt", {"windows 045e:0b12"});
+    EXPECT_EQ(fs::file_size(carpeta / "VornelleKestrun-mandos.txt"), 70000u);
+    // The line was not remembered: once the file is smaller it is written.
+    fs::resize_file(carpeta / "VornelleKestrun-mandos.txt", 10);
+    bateria::anotar_registro("VornelleKestrun-mandos.txt", {"windows 045e:0b12"});
+    EXPECT_NE(leer(carpeta / "VornelleKestrun-mandos.txt").find("windows 045e:0b12"), std::string::npos);
+}
+
+TEST(Registro, nunca_sigue_un_enlace_plantado_con_su_nombre) {
+    Entorno e;
+    auto carpeta = carpeta_privada(e);
+    fs::path victima = e.maquina.raiz() / "victima.txt";
+    std::ofstream(victima) << "intacto";
+    fs::create_symlink(victima, carpeta / "VornelleKestrun-compx.txt");
+    bateria::anotar_registro("VornelleKestrun-compx.txt", {"1d57:fa60 sin respuesta"});
+    EXPECT_EQ(leer(victima), "intacto");
+    EXPECT_EQ(bateria::leer_registro("VornelleKestrun-compx.txt"), std::nullopt);
+}
+
+TEST(Registro, una_carpeta_que_otros_pueden_tocar_no_sirve) {
+    Entorno e;
+    fs::path abierta = e.maquina.raiz() / "tmp";
+    fs::create_directories(abierta);
+    fs::permissions(abierta, fs::perms::all, fs::perm_options::replace);
+    e.maquina.variable("XDG_RUNTIME_DIR", abierta.string());
+    bateria::anotar_registro("VornelleKestrun-arctis.txt", {"1038:12ad"});
+    EXPECT_FALSE(fs::exists(abierta / "VornelleKestrun-arctis.txt"));
+    // The application's own folder, closed to others, instead.
+    fs::path propia = e.maquina.raiz() / "datos" / "registros";
+    EXPECT_NE(leer(propia / "VornelleKestrun-arctis.txt").find("1038:12ad"), std::string::npos);
+    struct stat st{};
+    ASSERT_EQ(::stat(propia.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    e.maquina.variable("XDG_RUNTIME_DIR", std::nullopt);
+    EXPECT_EQ(bateria::carpeta_registros(), propia);
+}
+
+TEST(Registro, el_texto_para_el_usuario_junta_las_secciones_en_orden) {
+    Entorno e;
+    auto carpeta = carpeta_privada(e);
+    EXPECT_EQ(bateria::texto_registros(), "");
+    std::ofstream(carpeta / "VornelleKestrun-razer.txt") << "l1\nl2\n";
+    EXPECT_EQ(bateria::texto_registros(), "== VornelleKestrun-razer.txt\nl1\nl2\n");
+    std::ofstream(carpeta / "VornelleKestrun-arctis.txt") << "a\n";
+    std::ofstream(carpeta / "VornelleKestrun-8bitdo.txt") << " \n\t\n";  // blank: skipped
+    EXPECT_EQ(bateria::texto_registros(), "== VornelleKestrun-arctis.txt\na\n\n== VornelleKestrun-razer.txt\nl1\nl2\n");
+}
+
+// ---- the Linux sources --------------------------------------------------------------------------
+
+TEST(Fuentes, baterias_de_dispositivos_del_kernel) {
+    auto fuentes = plataforma::alimentacion_linux(fs::path(KESTRUN_FIXTURES) / "power_supply/portatil")->fuentes();
+    auto l = bateria::de_alimentacion(fuentes);
+    ASSERT_EQ(l.size(), 4u);  // the laptop's own battery and adapters are not peripherals
+    EXPECT_EQ(l[0], (Bateria{"hid:keychron k3", "otro", "Keychron K3", std::nullopt, 64, false, std::nullopt}));
+    EXPECT_EQ(l[1], (Bateria{"logitech:logitech g305 lightspeed wireless gaming mouse", "raton",
+                             "Logitech G305 Lightspeed Wireless Gaming Mouse", std::nullopt, 90, false, std::nullopt}));
+    EXPECT_EQ(l[2], (Bateria{"switch:mando de switch", "mando", "Mando de Switch", std::nullopt, 75, false, std::nullopt}));
+    EXPECT_EQ(l[3], (Bateria{"ps:mando de playstation", "mando", "Mando de PlayStation", std::nullopt, 55, true, std::nullopt}));
+
+    // Two pads of one kind are two entries; two interfaces of one keyboard are one.
+    plataforma::FuenteAlimentacion pad;
+    pad.nombre = "ps-controller-battery-1";
+    pad.ambito = "Device";
+    pad.capacidad = 120;
+    auto pad2 = pad;
+    pad2.nombre = "ps-controller-battery-2";
+    plataforma::FuenteAlimentacion tecla;
+    tecla.nombre = "hid-1-battery";
+    tecla.ambito = "Device";
+    tecla.modelo = "K3";
+    auto tecla2 = tecla;
+    tecla2.nombre = "hid-2-battery";
+    auto fuera = tecla;
+    fuera.presente = false;
+    l = bateria::de_alimentacion({pad, pad2, tecla, tecla2, fuera});
+    EXPECT_EQ(ids(l), (std::vector<std::string>{"ps:mando de playstation", "ps:mando de playstation 2", "hid:k3"}));
+    EXPECT_EQ(l[0].nivel, 100);
+    EXPECT_EQ(l[2].nivel, std::nullopt);
+}
+
+TEST(Fuentes, baterias_bluetooth) {
+    using plataforma::DispositivoBluetooth;
+    DispositivoBluetooth cascos;
+    cascos.nombre = "WH-1000XM4";
+    cascos.conectado = true;
+    cascos.bateria = 120;
+    DispositivoBluetooth apagado = cascos;
+    apagado.nombre = "Pad";
+    apagado.conectado = false;
+    DispositivoBluetooth sin_bateria;
+    sin_bateria.nombre = "Altavoz";
+    sin_bateria.conectado = true;
+    DispositivoBluetooth sin_nombre;
+    sin_nombre.conectado = true;
+    sin_nombre.bateria = 7;
+    auto l = bateria::de_bluetooth({cascos, apagado, sin_bateria, sin_nombre});
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], (Bateria{"bt:wh-1000xm4", "cascos", "WH-1000XM4", std::nullopt, 100, false, std::nullopt}));
+    EXPECT_EQ(l[1].nombre, "Bluetooth");
+    EXPECT_EQ(l[1].tipo, "otro");
+}
+
+}  // namespace
