@@ -22,6 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// A data file as JSON; {} when it is missing.
+Json json_de_datos(const fs::path& ruta) {
+    if (!fs::exists(ruta)) return Json::object();
+    auto j = nucleo::json::analizar(apoyo::leer(ruta));
+    return j ? *j : Json("unreadable: " + apoyo::leer(ruta));
+}
+
 constexpr const char* kCabecera = "[/Script/Engine.GameUserSettings]\n";
 
 struct Pc {
@@ -88,9 +95,11 @@ TEST(GraficosEntrePCs, preset_y_valores_viajan) {
             auto t = nube.contenido("onedrive", "configuracion-windows.json");
             if (!t) return false;
             auto j = nucleo::json::analizar(*t);
-            return j && (*j)["archivos"]["graficos_juegos.json"].contains("steam:10");
+            if (!j) return false;
+            Json copia = *j;
+            return copia["archivos"]["graficos_juegos.json"].contains("steam:10");
         })) << "A's values never reached the cloud";
-        const Json juegos_a = Json::parse(apoyo::leer(*nucleo::carpeta_datos() / "graficos_juegos.json"));
+        Json juegos_a = json_de_datos(*nucleo::carpeta_datos() / "graficos_juegos.json");
         EXPECT_EQ(juegos_a["steam:10"]["valores"]["sg.ShadowQuality"], "3") << juegos_a.dump();
         EXPECT_EQ(apoyo::leer(a_pc.ini), bytes_a) << "recording never writes into the game";
     }
@@ -108,7 +117,7 @@ TEST(GraficosEntrePCs, preset_y_valores_viajan) {
         ASSERT_TRUE(elegido.exito) << elegido.error;
         const auto datos = *nucleo::carpeta_datos();
         EXPECT_EQ(apoyo::leer(b_pc.ini), bytes_b);
-        const Json pendientes = Json::parse(apoyo::leer(datos / "graficos_pendientes.json"));
+        Json pendientes = json_de_datos(datos / "graficos_pendientes.json");
         ASSERT_TRUE(pendientes.contains("steam:10")) << pendientes.dump();
         EXPECT_EQ(pendientes["steam:10"]["visto"]["sg.ShadowQuality"], "0") << pendientes.dump();
 
@@ -125,9 +134,9 @@ TEST(GraficosEntrePCs, preset_y_valores_viajan) {
         ASSERT_TRUE(b_pc.esperar([&] { return apoyo::leer(b_pc.ini) == bytes_a; }, 120s))
             << apoyo::leer(b_pc.ini);
         ASSERT_TRUE(b_pc.esperar([&] {
-            return !Json::parse(apoyo::leer(datos / "graficos_pendientes.json")).contains("steam:10");
+            return !json_de_datos(datos / "graficos_pendientes.json").contains("steam:10");
         }));
-        const Json juegos_b = Json::parse(apoyo::leer(datos / "graficos_juegos.json"));
+        Json juegos_b = json_de_datos(datos / "graficos_juegos.json");
         EXPECT_EQ(juegos_b["steam:10"]["valores"]["sg.ShadowQuality"], "3") << juegos_b.dump();
     }
 }
@@ -152,7 +161,7 @@ TEST(GraficosEntrePCs, un_archivo_de_solo_lectura_deja_la_entrada_pendiente) {
     pc.m.maquina.reloj().avanzar(120s);
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(apoyo::leer(pc.ini), antes);
-    EXPECT_TRUE(Json::parse(apoyo::leer(datos / "graficos_pendientes.json")).contains("steam:10"));
+    EXPECT_TRUE(json_de_datos(datos / "graficos_pendientes.json").contains("steam:10"));
     const std::string juegos = fs::exists(datos / "graficos_juegos.json") ? apoyo::leer(datos / "graficos_juegos.json") : "{}";
     EXPECT_FALSE(Json::parse(juegos).contains("steam:10")) << juegos;
 

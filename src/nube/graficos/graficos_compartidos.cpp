@@ -204,8 +204,10 @@ void sincronizar(const Vecinos& v) {
     Json juegos = configuracion::leer_valor(kJuegos);
     switch (poner_pendientes(pendientes, juegos, nucleo::reloj::segundos_utc(), aqui)) {
     case Escribir::ambos:
-        configuracion::guardar_valor(kPendientes, pendientes);
+        // The record first: an entry still pending after a crash is only put in again, while a
+        // record lost after its entry left would be taken from this PC's values instead.
         configuracion::guardar_valor(kJuegos, juegos);
+        configuracion::guardar_valor(kPendientes, pendientes);
         break;
     case Escribir::pendientes:
         configuracion::guardar_valor(kPendientes, pendientes);
