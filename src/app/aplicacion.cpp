@@ -9,6 +9,7 @@
 #include "replay/clips_local.hpp"
 #include "bench/estres.hpp"
 #include "graficos/graficos_editar.hpp"
+#include "nube/graficos/graficos_compartidos.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
@@ -241,6 +242,14 @@ void Aplicacion::conectar_areas() {
     va.hilos = hilos_app_;
     aprendizaje_ = savevyr::observar::conectar_aprendizaje(c, std::move(va));
 
+    // One set of the graphics area's neighbours, shared by its page and the values carried between PCs.
+    const graficos_editar::Vecinos v_graficos{biblioteca_, std::make_shared<proveedores::LugaresDeGuardados>(contexto_bd_),
+                                              std::make_shared<proveedores::EquipoDelPerfil>(),
+                                              std::make_shared<proveedores::JuegoEnMarcha>(biblioteca_, estado_biblioteca_)};
+    const auto grafica_equipo = std::make_shared<proveedores::GraficaDelPerfil>();
+    const auto graficos_compartidos = nube::graficos::conectar(
+        c, nube::graficos::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion, grafica_equipo});
+
     configuracion::Vecinos v_conf;
     v_conf.biblioteca = biblioteca_;
     v_conf.horas = horas_;
@@ -251,7 +260,7 @@ void Aplicacion::conectar_areas() {
     v_conf.estres = suplentes_.bench;
     v_conf.potato = suplentes_.potato;
     v_conf.descubiertos = std::make_shared<savevyr::observar::PendientesDescubiertos>();
-    v_conf.graficos = suplentes_.graficos;
+    v_conf.graficos = graficos_compartidos;
     v_conf.lectores = std::make_shared<LectoresDeDatos>();
     configuracion::conectar(d, c, std::move(v_conf));
 
@@ -361,10 +370,7 @@ void Aplicacion::conectar_areas() {
                       diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
                                        juegos_en_marcha_, suplentes_.bench});
 
-    graficos_editar::conectar(d, c,
-                              graficos_editar::Vecinos{biblioteca_, std::make_shared<proveedores::LugaresDeGuardados>(contexto_bd_),
-                                                       std::make_shared<proveedores::EquipoDelPerfil>(),
-                                                       std::make_shared<proveedores::JuegoEnMarcha>(biblioteca_, estado_biblioteca_)});
+    graficos_editar::conectar(d, c, v_graficos);
     conectar_actualizador();
 
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));
@@ -383,10 +389,10 @@ void Aplicacion::conectar_areas() {
         d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<proveedores::PartidasParaLaNube>(vecinos_juego_)});
     configuracion::VecinosNube v_nube;
     v_nube.servicios.aplicar.horas = horas_.get();
-    v_nube.servicios.aplicar.graficos = suplentes_.graficos;
+    v_nube.servicios.aplicar.graficos = graficos_compartidos;
     v_nube.servicios.aplicar.lectores = std::make_shared<LectoresDeDatos>();
-    v_nube.servicios.grafica = std::make_shared<proveedores::GraficaDelPerfil>();
-    v_nube.graficos = suplentes_.graficos;
+    v_nube.servicios.grafica = grafica_equipo;
+    v_nube.graficos = graficos_compartidos;
     sincronizacion_nube_ = configuracion::conectar_nube(d, c, std::move(v_nube));
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.

@@ -20,7 +20,6 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
-#include "configuracion/nube/capacidades.hpp"
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "fps/informe.hpp"
@@ -203,22 +202,13 @@ public:
     }
 };
 
-// Game graphics settings (graficos/): nobody takes the pending entries of an imported backup
-// (they wait in their file), no profile is applied, put on or taken off a game, and no profile
-// chooses a potato mode.
-class Graficos final : public configuracion::Graficos,
-                       public configuracion::GraficosCompartidos,
-                       public sesiones::Graficos,
-                       public biblioteca::Graficos,
-                       public puente::SinConstruir {
+// Game graphics settings (graficos/): no profile is applied, put on or taken off a game, and no
+// profile chooses a potato mode.
+class Graficos final : public sesiones::Graficos, public biblioteca::Graficos, public puente::SinConstruir {
 public:
     Graficos() : SinConstruir("graficos") {}
     void aplicar_perfil(const biblioteca::Juego&) override {}
     void devolver_graficos() override {}
-    void sincronizar_graficos() override {}
-    // The settings thread's steps: no value of another PC is put into a game, none recorded here.
-    void poner_pendientes_graficos() override {}
-    void anotar_valores_graficos() override {}
     void perfil_graficos_puesto(const std::vector<std::string>&) override {}
     void devolver_ajustes_graficos(const std::string&) override {}
     std::string potato_del_perfil_activo() override { return {}; }

@@ -96,7 +96,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
-                                               "fichas", "fps", "graficos", "hw", "nube", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "fichas", "fps", "graficos", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "graficos", "hud", "hw",
                                              "movil", "potato", "replay/directo", "tvvyr"}));
@@ -150,9 +150,12 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/bd", "requisitos"), "fichas");
     EXPECT_EQ(proveedor("graficos", "equipo"), "hw");
     // The settings offer's graphics card is this PC's hardware profile; the thread's graphics steps
-    // wait for the rest of the graphics area.
+    // and a settings copy's pending values reach the graphics values carried between PCs.
     EXPECT_EQ(proveedor("configuracion/nube", "grafica_del_equipo"), "hw");
-    EXPECT_EQ(proveedor("configuracion/nube", "graficos_compartidos"), "sin construir");
+    EXPECT_EQ(proveedor("configuracion/nube", "graficos_compartidos"), "graficos");
+    EXPECT_EQ(proveedor("configuracion/nube", "graficos"), "graficos");
+    EXPECT_EQ(proveedor("configuracion", "sincronizar_graficos"), "graficos");
+    EXPECT_EQ(proveedor("nube/graficos", "grafica_del_equipo"), "hw");
     EXPECT_EQ(proveedor("graficos", "juego_en_ejecucion"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");

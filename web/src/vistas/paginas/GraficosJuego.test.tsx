@@ -211,10 +211,12 @@ describe("the presets block", () => {
 
   it("puts a preset in, then asks the game's settings again; undo sends no name", async () => {
     let ajustesPedidos = 0;
+    // The block is asked again after each new reading of the settings: it answers what was last put.
+    let bloque = perfiles(null, false);
     const d = await abrir({
       graficos_ajustes: () => (ajustesPedidos++, vista(ajustes)),
-      graficos_perfiles: () => perfiles(null, false),
-      graficos_perfil_poner: (a) => perfiles(a.nombre === undefined ? null : "Bonito", a.nombre !== undefined),
+      graficos_perfiles: () => bloque,
+      graficos_perfil_poner: (a) => (bloque = perfiles(a.nombre === undefined ? null : "Bonito", a.nombre !== undefined)),
     });
     const bonito = await hallar(() => d.querySelector('[data-perfil="Bonito"]'));
     await pulsar(bonito.querySelector('[data-accion="poner"]'));

@@ -198,7 +198,7 @@ export function GraficosJuego({ id, nombre, alCerrar }: { id: string; nombre: st
                 {traducir("Tus ajustes originales están guardados desde el {fecha}", { fecha: fechaCopia(vista.copia_fecha) })}
               </p>
             )}
-            <PerfilesGraficos id={id} alPoner={cargar} />
+            <PerfilesGraficos id={id} ajustes={vista} alPoner={cargar} />
             {grupos.length === 0 && <p className="texto-tenue">{traducir("Este juego no tiene ajustes que se puedan cambiar desde aquí")}</p>}
             {grupos.map((g) => (
               <section key={g.nombre} className={g.pantalla ? "graficos-grupo graficos-grupo-pantalla" : "graficos-grupo"} data-pantalla={g.pantalla}>

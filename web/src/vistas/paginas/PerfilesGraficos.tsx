@@ -9,7 +9,9 @@ import type { VistaPerfiles } from "../../formas.gen";
 import { traducir } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
 
-export function PerfilesGraficos({ id, alPoner }: { id: string; alPoner: () => void }) {
+// `ajustes`: the page's latest reading of the game's settings. The preset in place follows them, so
+// each new reading (a save, the originals put back) asks for the block again.
+export function PerfilesGraficos({ id, ajustes, alPoner }: { id: string; ajustes: unknown; alPoner: () => void }) {
   const [vista, setVista] = useState<VistaPerfiles | null>(null);
   const [nombre, setNombre] = useState("");
   const [error, setError] = useState<string | null>(null);
@@ -24,7 +26,7 @@ export function PerfilesGraficos({ id, alPoner }: { id: string; alPoner: () => v
     return () => {
       vivo.current = false;
     };
-  }, [id]);
+  }, [id, ajustes]);
 
   const hacer = useCallback(async (accion: () => Promise<VistaPerfiles>, cambiaElJuego: boolean) => {
     setOcupado(true);

@@ -1,0 +1,93 @@
+#include "graficos/perfiles_juego.hpp"
+
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/json.hpp"
+
+namespace perfiles_juego {
+
+namespace {
+
+void exigir_objeto(const Json& j, const char* que) {
+    if (!j.is_object()) throw nucleo::json::ErrorJson(std::string(que) + ": not an object");
+}
+
+Json opcional(const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); }
+
+}  // namespace
+
+void to_json(Json& j, const Perfil& p) {
+    j = Json::object();
+    nucleo::json::anadir_nueva(j, "hud", opcional(p.hud));
+    nucleo::json::anadir_nueva(j, "mirilla", opcional(p.mirilla));
+    nucleo::json::anadir_nueva(j, "potato", p.potato);
+    nucleo::json::anadir_nueva(j, "graficos", p.graficos);
+}
+
+void from_json(const Json& j, Perfil& p) {
+    exigir_objeto(j, "perfil");
+    nucleo::json::Lector{j}("hud", p.hud)("mirilla", p.mirilla)("potato", p.potato)("graficos", p.graficos).fin();
+}
+
+void to_json(Json& j, const Puestos& p) {
+    j = Json::object();
+    nucleo::json::anadir_nueva(j, "puestos", p.puestos);
+    nucleo::json::anadir_nueva(j, "antes", p.antes);
+}
+
+void from_json(const Json& j, Puestos& p) {
+    exigir_objeto(j, "graficos_puestos");
+    nucleo::json::Lector{j}("puestos", p.puestos)("antes", p.antes).fin();
+}
+
+void to_json(Json& j, const Datos& d) {
+    j = Json::object();
+    nucleo::json::anadir_nueva(j, "activo", d.activo);
+    nucleo::json::anadir_nueva(j, "juegos", d.juegos);
+    nucleo::json::anadir_nueva(j, "graficos_puestos", d.graficos_puestos);
+}
+
+void from_json(const Json& j, Datos& d) {
+    exigir_objeto(j, "perfiles_juego");
+    nucleo::json::Lector{j}("activo", d.activo)("juegos", d.juegos)("graficos_puestos", d.graficos_puestos).fin();
+}
+
+bool asignacion_vacia(const Perfil& p) { return asignaciones_iguales(p, Perfil{}); }
+
+std::optional<Perfil> copiar_asignacion(const Perfil* p) { return p ? std::optional<Perfil>(*p) : std::nullopt; }
+
+bool asignaciones_iguales(const Perfil& a, const Perfil& b) {
+    return a.hud == b.hud && a.mirilla == b.mirilla && a.potato == b.potato && a.graficos == b.graficos;
+}
+
+void anotar_puestos(Puestos& p, const Valores& puestos, const Valores& antes) {
+    for (const auto& [clave, valor] : puestos) {
+        p.puestos[clave] = valor;
+        if (auto a = antes.find(clave); a != antes.end()) p.antes.try_emplace(clave, a->second);
+    }
+}
+
+namespace {
+struct CerrojoPerfilesJuego {
+    std::mutex m;
+};
+}  // namespace
+
+std::optional<std::filesystem::path> ruta_perfiles_juego() { return nucleo::ruta_datos("perfiles_juego.json"); }
+
+perfiles_juego::Datos leer_perfiles_juego() {
+    const auto ruta = ruta_perfiles_juego();
+    if (!ruta) return {};
+    return nucleo::cargar_registro<perfiles_juego::Datos>(*ruta).valor;
+}
+
+std::string guardar_perfiles_juego(const perfiles_juego::Datos& d) {
+    return nucleo::json::escribir(Json(d), nucleo::json::Formato::compacto);
+}
+
+std::unique_lock<std::mutex> bloqueo_perfiles_juego() {
+    return std::unique_lock<std::mutex>(nucleo::contexto().pieza<CerrojoPerfilesJuego>().m);
+}
+
+}  // namespace perfiles_juego

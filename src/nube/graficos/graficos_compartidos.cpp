@@ -1,0 +1,236 @@
+#include "nube/graficos/graficos_compartidos.hpp"
+
+#include "biblioteca/biblioteca.hpp"
+#include "configuracion/copia.hpp"
+#include "graficos/aplicar.hpp"
+#include "graficos/capacidades.hpp"
+#include "graficos/graficos_editar.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+
+namespace nube::graficos {
+
+namespace json = nucleo::json;
+
+namespace {
+
+constexpr const char* kPendientes = "graficos_pendientes.json";
+constexpr const char* kJuegos = "graficos_juegos.json";
+
+const Json& miembro(const Json& j, const char* clave) {
+    static const Json nulo;
+    if (!j.is_object()) return nulo;
+    auto it = j.find(clave);
+    return it == j.end() ? nulo : *it;
+}
+
+Json como_json(const Valores& v) {
+    Json r = Json::object();
+    for (const auto& [k, x] : v) json::anadir_nueva(r, k, x);
+    return r;
+}
+
+void registrar(Json& juegos, const std::string& id, Json gpu, Json valores) {
+    Json entrada = Json::object();
+    json::anadir_nueva(entrada, "gpu", std::move(gpu));
+    json::anadir_nueva(entrada, "valores", std::move(valores));
+    juegos[id] = std::move(entrada);
+}
+
+void log_descartada(const std::string& id) {
+    nucleo::diag("nube", "ajustes gráficos de {}: se quedan los de este PC (cambiados aquí o sin poder ponerlos en 30 días)",
+                 id);
+}
+
+}  // namespace
+
+Escribir poner_pendientes(Json& pendientes, Json& juegos, std::int64_t ahora, JuegosDeEstePc& aqui) {
+    if (!pendientes.is_object() || pendientes.empty()) return Escribir::nada;
+    if (!juegos.is_object()) juegos = Json::object();
+    bool solo_pendientes = false, ambos = false;
+    const Json copia = pendientes;
+    for (auto it = copia.begin(); it != copia.end(); ++it) {
+        const std::string& id = it.key();
+        Json& entrada = pendientes[id];
+        if (entrada.is_null()) entrada = Json::object();
+        if (!entrada.is_object()) {
+            // A hand-edited entry of another kind has nothing to put in: it goes, the pass goes on.
+            log_descartada(id);
+            json::quitar_clave(pendientes, id);
+            solo_pendientes = true;
+            continue;
+        }
+        if (!entrada.contains("traido")) {
+            entrada["traido"] = static_cast<std::uint64_t>(std::max<std::int64_t>(0, ahora));
+            solo_pendientes = true;
+        }
+        const Json& traido = entrada["traido"];
+        if (traido.is_number_unsigned() && ahora > kCaducaPendiente &&
+            traido.get<std::uint64_t>() < static_cast<std::uint64_t>(ahora - kCaducaPendiente)) {
+            log_descartada(id);
+            json::quitar_clave(pendientes, id);
+            ambos = true;
+            continue;
+        }
+        const auto actuales = aqui.valores(id);
+        if (!actuales) continue;
+        const Json mapa = como_json(*actuales);
+        if (aqui.abierto(id)) {
+            if (!entrada.contains("visto")) {
+                entrada["visto"] = mapa;
+                solo_pendientes = true;
+            }
+            continue;
+        }
+        if (auto v = entrada.find("visto"); v != entrada.end() && !json::equivalentes(*v, mapa)) {
+            log_descartada(id);
+            json::quitar_clave(pendientes, id);
+            ambos = true;
+            continue;
+        }
+        Valores cambios;
+        const Json& valores = miembro(entrada, "valores");
+        if (valores.is_object())
+            for (auto m = valores.begin(); m != valores.end(); ++m) {
+                if (!m->is_string()) continue;
+                auto actual = actuales->find(m.key());
+                if (actual != actuales->end() && actual->second != m->get_ref<const std::string&>())
+                    cambios[m.key()] = m->get<std::string>();
+            }
+        if (!cambios.empty()) {
+            if (auto r = aqui.poner(id, cambios); !r) {
+                // Recording values that never went in would send this PC's old values back to the
+                // cloud as if chosen here, undoing the other PC's newer choice: the entry waits.
+                nucleo::diag("nube", "ajustes gráficos de {}: {}", id, r.mensaje());
+                continue;
+            }
+        }
+        const Json& gpu = miembro(entrada, "gpu");
+        registrar(juegos, id, gpu.is_null() ? Json(nullptr) : gpu, valores.is_null() ? Json(nullptr) : valores);
+        json::quitar_clave(pendientes, id);
+        ambos = true;
+    }
+    if (ambos) return Escribir::ambos;
+    return solo_pendientes ? Escribir::pendientes : Escribir::nada;
+}
+
+bool anotar(Json& juegos, const Json& pendientes, const std::string& gpu, const std::vector<std::string>& ids,
+            JuegosDeEstePc& aqui) {
+    if (!juegos.is_object()) juegos = Json::object();
+    bool cambiado = false;
+    for (const auto& id : ids) {
+        if (pendientes.is_object() && pendientes.contains(id)) continue;
+        if (aqui.abierto(id)) continue;
+        const auto actuales = aqui.valores(id);
+        if (!actuales) continue;
+        Json mapa = como_json(*actuales);
+        if (auto e = juegos.find(id); e != juegos.end() && json::equivalentes(miembro(*e, "valores"), mapa)) continue;
+        registrar(juegos, id, gpu, std::move(mapa));
+        cambiado = true;
+    }
+    return cambiado;
+}
+
+std::vector<biblioteca::Juego> juegos_instalados(biblioteca::Biblioteca& b) {
+    auto todos = b.copia();
+    if (!todos) return {};
+    std::vector<biblioteca::Juego> r;
+    for (auto& j : *todos)
+        if (j.instalado) r.push_back(std::move(j));
+    return r;
+}
+
+std::optional<Actuales> valores_actuales(const Vecinos& v, const biblioteca::Juego& j) {
+    auto a = graficos_editar::ajustes_graficos_del_juego(*v.lugares, *v.equipo, j);
+    if (!a) return std::nullopt;
+    Actuales r{std::move(a->ajustes), {}};
+    for (const auto& o : a->opciones) r.valores[o.clave] = o.valor;
+    if (r.valores.empty()) return std::nullopt;
+    return r;
+}
+
+namespace {
+
+// The library's installed games, each read at most once per pass.
+class JuegosReales final : public JuegosDeEstePc {
+public:
+    JuegosReales(const Vecinos& v, std::optional<std::filesystem::path> carpeta)
+        : v_(v), carpeta_(std::move(carpeta)) {
+        for (auto& j : juegos_instalados(*v.biblioteca)) {
+            ids_.push_back(j.id);
+            juegos_.emplace(j.id, std::move(j));
+        }
+    }
+    const std::vector<std::string>& ids() const { return ids_; }
+
+    std::optional<Valores> valores(const std::string& id) override {
+        auto j = juegos_.find(id);
+        if (j == juegos_.end()) return std::nullopt;
+        auto a = valores_actuales(v_, j->second);
+        if (!a) return std::nullopt;
+        Valores r = a->valores;
+        leidos_.insert_or_assign(id, std::move(a->ajustes));
+        return r;
+    }
+    bool abierto(const std::string& id) override { return v_.en_ejecucion->juego_en_ejecucion(id); }
+    nucleo::Resultado<void> poner(const std::string& id, const Valores& cambios) override {
+        auto a = leidos_.find(id);
+        if (a == leidos_.end() || !carpeta_) return nucleo::fallo("sin ajustes leídos");
+        auto r = graficos_editar::aplicar_cambios(a->second, cambios, *carpeta_, *v_.equipo);
+        if (!r) return r.error();
+        return {};
+    }
+
+private:
+    const Vecinos& v_;
+    std::optional<std::filesystem::path> carpeta_;
+    std::vector<std::string> ids_;
+    std::map<std::string, biblioteca::Juego> juegos_;
+    std::map<std::string, ::graficos::AjustesGraficos> leidos_;
+};
+
+}  // namespace
+
+void sincronizar(const Vecinos& v) {
+    Json pendientes = configuracion::leer_valor(kPendientes);
+    if (pendientes.empty()) return;
+    auto carpeta = graficos_editar::ruta_graficos_originales();
+    if (!carpeta) {
+        nucleo::diag("nube", "ajustes gráficos: {}", carpeta.mensaje());
+        return;
+    }
+    JuegosReales aqui(v, *carpeta);
+    Json juegos = configuracion::leer_valor(kJuegos);
+    switch (poner_pendientes(pendientes, juegos, nucleo::reloj::segundos_utc(), aqui)) {
+    case Escribir::ambos:
+        // The record first: an entry still pending after a crash is only put in again, while a
+        // record lost after its entry left would be taken from this PC's values instead.
+        configuracion::guardar_valor(kJuegos, juegos);
+        configuracion::guardar_valor(kPendientes, pendientes);
+        break;
+    case Escribir::pendientes:
+        configuracion::guardar_valor(kPendientes, pendientes);
+        break;
+    case Escribir::nada:
+        break;
+    }
+}
+
+void anotar_valores(const Vecinos& v) {
+    const Json pendientes = configuracion::leer_valor(kPendientes);
+    Json juegos = configuracion::leer_valor(kJuegos);
+    const std::string gpu = v.grafica->grafica_de_este_pc();
+    JuegosReales aqui(v, std::nullopt);
+    if (anotar(juegos, pendientes, gpu, aqui.ids(), aqui)) configuracion::guardar_valor(kJuegos, juegos);
+}
+
+std::shared_ptr<Compartidos> conectar(puente::Conexiones& c, Vecinos v) {
+    c.anotar("nube/graficos", "lugares", v.lugares);
+    c.anotar("nube/graficos", "equipo", v.equipo);
+    c.anotar("nube/graficos", "juego_en_ejecucion", v.en_ejecucion);
+    c.anotar("nube/graficos", "grafica_del_equipo", v.grafica);
+    return std::make_shared<Compartidos>(std::move(v));
+}
+
+}  // namespace nube::graficos
