@@ -181,19 +181,26 @@ void leer_archivo(benchmark::State& estado) {
 }
 BENCHMARK(leer_archivo)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
-void graficos_ajustes(benchmark::State& estado) {
-    const auto c = preparar(static_cast<int>(estado.range(0)));
-    estado.SetLabel(kMotores[estado.range(0)]);
+struct Llamada {
+    Caso caso;
     SinLugares lugares;
-    if (c.aprendido && c.clave.empty()) lugares.archivos = {c.archivo};
-    if (!c.clave.empty()) lugares.claves = {c.clave};
     EquipoFijo equipo;
-    biblioteca::Juego j;
-    j.id = "steam:1";
-    j.nombre = c.nombre;
+    biblioteca::Juego juego;
+    explicit Llamada(int motor) : caso(preparar(motor)) {
+        if (caso.aprendido && caso.clave.empty()) lugares.archivos = {caso.archivo};
+        if (!caso.clave.empty()) lugares.claves = {caso.clave};
+        juego.id = "steam:1";
+        juego.nombre = caso.nombre;
+    }
+};
+
+// The answer as the command sends it: its text, written straight.
+void graficos_ajustes(benchmark::State& estado) {
+    Llamada ll(static_cast<int>(estado.range(0)));
+    estado.SetLabel(kMotores[estado.range(0)]);
     for (auto _ : estado) {
-        auto v = graficos_editar::vista_ajustes_graficos(lugares, equipo, j, {});
-        if (!v || v->is_null()) {
+        auto v = graficos_editar::texto_ajustes_graficos(ll.lugares, ll.equipo, ll.juego, {});
+        if (!v || *v == "null") {
             estado.SkipWithError("no settings found");
             break;
         }
@@ -201,6 +208,23 @@ void graficos_ajustes(benchmark::State& estado) {
     }
 }
 BENCHMARK(graficos_ajustes)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+
+// The same answer built as a value and then written, as the command once did: the comparison
+// that shows what writing the text straight saves.
+void graficos_ajustes_arbol(benchmark::State& estado) {
+    Llamada ll(static_cast<int>(estado.range(0)));
+    estado.SetLabel(kMotores[estado.range(0)]);
+    for (auto _ : estado) {
+        auto v = graficos_editar::vista_ajustes_graficos(ll.lugares, ll.equipo, ll.juego, {});
+        if (!v || v->is_null()) {
+            estado.SkipWithError("no settings found");
+            break;
+        }
+        auto t = nucleo::json::escribir(*v);
+        benchmark::DoNotOptimize(t);
+    }
+}
+BENCHMARK(graficos_ajustes_arbol)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,12 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 #include "fichas/modelos/marcas.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/primitivas.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/json_texto.hpp"
 #include "nucleo/texto.hpp"
 
 namespace graficos_editar {
@@ -46,6 +46,40 @@ void to_json(Json& j, const AjusteEditable& a) {
     anadir_nueva(j, "principal", a.principal);
     anadir_nueva(j, "pantalla", a.pantalla);
     anadir_nueva(j, "interno", a.interno);
+}
+
+void anadir_json(std::string& out, const AjusteEditable& a) {
+    using nucleo::json::anadir_texto;
+    const auto numero = [&](const char* clave, const std::optional<double>& v) {
+        out += clave;
+        if (v && std::isfinite(*v)) nucleo::json::anadir(out, Json(*v));
+        else out += "null";
+    };
+    out += "{\"clave\":";
+    anadir_texto(out, a.clave);
+    out += ",\"nombre\":";
+    anadir_texto(out, a.nombre);
+    out += ",\"grupo\":";
+    anadir_texto(out, a.grupo);
+    out += ",\"tipo\":";
+    anadir_texto(out, a.tipo);
+    out += ",\"valor\":";
+    anadir_texto(out, a.valor);
+    out += ",\"opciones\":[";
+    for (std::size_t i = 0; i < a.opciones.size(); ++i) {
+        out += i ? ",[" : "[";
+        anadir_texto(out, a.opciones[i].first);
+        out += ',';
+        anadir_texto(out, a.opciones[i].second);
+        out += ']';
+    }
+    out += ']';
+    numero(",\"min\":", a.min);
+    numero(",\"max\":", a.max);
+    numero(",\"paso\":", a.paso);
+    out += a.principal ? ",\"principal\":true" : ",\"principal\":false";
+    out += a.pantalla ? ",\"pantalla\":true" : ",\"pantalla\":false";
+    out += a.interno ? ",\"interno\":true}" : ",\"interno\":false}";
 }
 
 namespace {
@@ -169,16 +203,20 @@ Opciones pantallas(std::uint64_t n) {
 }
 
 void sin_repetidas(std::vector<AjusteEditable>& entradas) {
-    // In place: a second vector of a few hundred entries, freed at once, makes the allocator hand
+    // Sorted views of the keys instead of a hash set: two allocations instead of one per entry.
+    // In place: a second list of a few hundred entries, freed at once, makes the allocator hand
     // the memory back to the system on every call.
-    std::unordered_set<std::string_view> vistas;
-    vistas.reserve(entradas.size());
+    std::vector<std::pair<std::string_view, std::size_t>> claves;
+    claves.reserve(entradas.size());
+    for (std::size_t i = 0; i < entradas.size(); ++i) claves.emplace_back(entradas[i].clave, i);
+    std::sort(claves.begin(), claves.end());
+    std::vector<bool> repetida(entradas.size());
+    for (std::size_t k = 1; k < claves.size(); ++k)
+        if (claves[k].first == claves[k - 1].first) repetida[claves[k].second] = true;
     std::size_t n = 0;
     for (std::size_t i = 0; i < entradas.size(); ++i) {
-        if (vistas.contains(entradas[i].clave)) continue;
+        if (repetida[i]) continue;
         if (n != i) entradas[n] = std::move(entradas[i]);
-        // Viewed where it stays: entries before `n` never move again.
-        vistas.insert(entradas[n].clave);
         ++n;
     }
     entradas.erase(entradas.begin() + static_cast<std::ptrdiff_t>(n), entradas.end());
@@ -231,7 +269,7 @@ void marcar_internos(Familia f, std::vector<AjusteEditable>& entradas) {
         const auto barra = e.clave.rfind('|');
         const std::string_view clave = barra == std::string::npos ? std::string_view(e.clave)
                                                                   : std::string_view(e.clave).substr(barra + 1);
-        e.interno = nombre_legible(clave) == e.nombre;
+        e.interno = es_nombre_legible(clave, e.nombre);
     }
 }
 

@@ -38,6 +38,8 @@ struct AjusteEditable {
 };
 // Every key always present; bounds that are absent or not finite as null.
 void to_json(Json& j, const AjusteEditable& a);
+// The same value's compact text, appended to `out` without building the value first.
+void anadir_json(std::string& out, const AjusteEditable& a);
 
 // ---- builders and shared choice lists ------------------------------------------------------
 
@@ -76,6 +78,8 @@ std::string nombre_en_idioma(std::string_view es, std::string_view en);
 std::string nombre_en_idioma(std::string_view es, std::string_view en, std::string_view codigo,
                              const idioma::Mapa* tabla);
 std::string nombre_legible(std::string_view clave);
+// Whether `nombre` is exactly nombre_legible(clave).
+bool es_nombre_legible(std::string_view clave, std::string_view nombre);
 std::string grupo_traducido(std::string_view grupo);
 
 // ---- the machine -----------------------------------------------------------------------------

@@ -30,6 +30,7 @@ bool contiene(std::string_view texto, std::string_view parte) { return texto.fin
 std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
     const auto entradas = leer_ini(texto);
     std::vector<AjusteEditable> r;
+    r.reserve(entradas.size() + 8);
     std::vector<const EntradaIni*> escalas;
     for (const auto& e : entradas)
         if (e.clave.starts_with("sg.") && !iguales_sin_mayusculas_ascii(e.clave, "sg.ResolutionQuality")) escalas.push_back(&e);
@@ -73,9 +74,16 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
         "pushtotalk", "survey",      "overriden", "voip",       "audio",         "sound",             "streamer",
         "profanity", "splitscreen",  "stamina",   "retching",   "engoodification", "subtitle",        "crossplay",
         "tutorial",  "lastuserconfirmed", "desiredscreen"};
+    // Entries of one section come together: its test is made once per section, not per entry.
+    const std::string* seccion_vista = nullptr;
+    bool seccion_de_ajustes = false;
     for (const auto& e : entradas) {
-        const auto seccion = minusculas_ascii(e.seccion);
-        if (!contiene(seccion, "gameusersettings") && !contiene(seccion, "playersettings")) continue;
+        if (!seccion_vista || *seccion_vista != e.seccion) {
+            const auto seccion = minusculas_ascii(e.seccion);
+            seccion_de_ajustes = contiene(seccion, "gameusersettings") || contiene(seccion, "playersettings");
+            seccion_vista = &e.seccion;
+        }
+        if (!seccion_de_ajustes) continue;
         if (!e.clave.starts_with('b') || e.clave == "bUseVSync") continue;
         const auto l = minusculas_ascii(e.clave);
         if (std::any_of(std::begin(kExcluidas), std::end(kExcluidas), [&](auto w) { return contiene(l, w); })) continue;
@@ -90,10 +98,12 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
 }
 
 std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
-    std::vector<EntradaIni> entradas;
-    for (auto& e : leer_ini(texto))
-        if (iguales_sin_mayusculas_ascii(e.seccion, "SystemSettings")) entradas.push_back(std::move(e));
+    auto entradas = leer_ini(texto);
+    std::erase_if(entradas, [](const EntradaIni& e) { return !iguales_sin_mayusculas_ascii(e.seccion, "SystemSettings"); });
     std::vector<AjusteEditable> r;
+    // Room for every entry at once: growing a list of a few hundred entries step by step leaves
+    // the copies it outgrew behind.
+    r.reserve(entradas.size() + 4);
     const auto* x = buscar(entradas, "ResX");
     const auto* y = buscar(entradas, "ResY");
     if (x && y) {
@@ -120,8 +130,9 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
             r.push_back(opcion_numero("ScreenPercentage", idioma::traducir("Escala de resolución (%)"), "Pantalla", *v, 25, 100,
                                       1, false));
     for (const auto& e : entradas) {
-        const auto l = minusculas_ascii(e.clave);
-        if (l == "fullscreen" || l == "borderless" || l == "usevsync") continue;
+        if (iguales_sin_mayusculas_ascii(e.clave, "Fullscreen") || iguales_sin_mayusculas_ascii(e.clave, "Borderless") ||
+            iguales_sin_mayusculas_ascii(e.clave, "UseVsync"))
+            continue;
         const auto b = leer_bool(e.valor);
         if (!b) continue;
         r.push_back(opcion_si_no(e.clave, nombre_de_clave(e.clave), "Calidad", *b, false));

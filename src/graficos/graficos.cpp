@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/json_texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/entorno.hpp"
 
@@ -19,6 +21,27 @@ namespace {
 Json flotante(float f) {
     if (!std::isfinite(f)) return nullptr;
     return std::stod(fmt::format("{}", f));
+}
+
+void campo(std::string& out, std::string_view clave) {
+    out += ",\"";
+    out += clave;
+    out += "\":";
+}
+
+void texto_o_nulo(std::string& out, const std::optional<std::string>& v) {
+    if (v) nucleo::json::anadir_texto(out, *v);
+    else out += "null";
+}
+
+void natural_o_nulo(std::string& out, const std::optional<std::uint32_t>& v) {
+    if (v) out += std::to_string(*v);
+    else out += "null";
+}
+
+void si_no_o_nulo(std::string& out, const std::optional<bool>& v) {
+    if (v) out += *v ? "true" : "false";
+    else out += "null";
 }
 
 }  // namespace
@@ -44,6 +67,57 @@ void to_json(Json& j, const AjustesGraficos& a) {
     for (const auto& [k, v] : a.detalles) nucleo::json::anadir_nueva(d, k, v);
     j["detalles"] = std::move(d);
     if (!a.generaciones.empty()) j["generaciones"] = a.generaciones;
+}
+
+void anadir_json(std::string& out, const AjustesGraficos& a) {
+    out += "{\"motor\":";
+    nucleo::json::anadir_texto(out, a.motor);
+    campo(out, "origen");
+    nucleo::json::anadir_texto(out, a.origen);
+    campo(out, "calidad");
+    texto_o_nulo(out, a.calidad);
+    campo(out, "calidad_media");
+    // Through the same value the tree holds, so both texts round it alike.
+    if (a.calidad_media) nucleo::json::anadir(out, flotante(*a.calidad_media));
+    else out += "null";
+    campo(out, "resolucion");
+    texto_o_nulo(out, a.resolucion);
+    campo(out, "pantalla");
+    texto_o_nulo(out, a.pantalla);
+    campo(out, "limite_fps");
+    natural_o_nulo(out, a.limite_fps);
+    campo(out, "vsync");
+    si_no_o_nulo(out, a.vsync);
+    campo(out, "escalado");
+    texto_o_nulo(out, a.escalado);
+    campo(out, "escala_render");
+    natural_o_nulo(out, a.escala_render);
+    campo(out, "generacion_frames");
+    texto_o_nulo(out, a.generacion_frames);
+    campo(out, "generacion_leida");
+    out += a.generacion_leida ? "true" : "false";
+    campo(out, "trazado_rayos");
+    si_no_o_nulo(out, a.trazado_rayos);
+    campo(out, "detalles");
+    out += '{';
+    bool primero = true;
+    for (const auto& [k, v] : a.detalles) {
+        if (!std::exchange(primero, false)) out += ',';
+        nucleo::json::anadir_texto(out, k);
+        out += ':';
+        nucleo::json::anadir_texto(out, v);
+    }
+    out += '}';
+    if (!a.generaciones.empty()) {
+        campo(out, "generaciones");
+        out += '[';
+        for (std::size_t i = 0; i < a.generaciones.size(); ++i) {
+            if (i) out += ',';
+            nucleo::json::anadir_texto(out, a.generaciones[i]);
+        }
+        out += ']';
+    }
+    out += '}';
 }
 
 const std::string* Lecturas::bytes(const fs::path& ruta) const {

@@ -39,6 +39,8 @@ struct AjustesGraficos {
 };
 // Keys in field order; absent values as null; a float that is not finite as null.
 void to_json(Json& j, const AjustesGraficos& a);
+// The same value's compact text, appended to `out` without building the value first.
+void anadir_json(std::string& out, const AjustesGraficos& a);
 
 // Settings files of games are read whole: one larger than this is taken as unreadable.
 inline constexpr std::uintmax_t kTamanoMaximo = 16u << 20;

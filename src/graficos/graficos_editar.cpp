@@ -14,6 +14,7 @@
 #include "graficos/primitivas.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/json_texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/rutas.hpp"
 #include "puente/conexiones.hpp"
@@ -68,8 +69,34 @@ std::optional<std::int64_t> segundos_unix(const std::filesystem::path& p) {
     return static_cast<std::int64_t>(n);
 }
 
-nucleo::Resultado<Json> tarea_guardar_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
-                                               const biblioteca::Juego& juego, const Cambios& cambios, bool restaurar) {
+// What both forms of the answer are made of, read once.
+struct Vista {
+    graficos::AjustesGraficos ajustes;
+    std::vector<AjusteEditable> opciones;
+    bool copia = false;
+    std::optional<std::int64_t> copia_fecha;
+};
+
+nucleo::Resultado<std::optional<Vista>> leer_vista(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                                   const biblioteca::Juego& juego) {
+    const auto carpeta = ruta_graficos_originales();
+    if (!carpeta) return carpeta.error();
+    graficos::Lecturas lecturas;
+    auto a = ajustes_actuales(lugares, juego, &lecturas);
+    if (!a) return std::optional<Vista>();
+    Vista v;
+    v.opciones = opciones_editables(*a, equipo, &lecturas);
+    const auto copia = *carpeta / nombre_copia(a->origen);
+    std::error_code ec;
+    v.copia = std::filesystem::exists(std::filesystem::symlink_status(copia, ec));
+    v.copia_fecha = segundos_unix(copia);
+    v.ajustes = std::move(*a);
+    return std::optional<Vista>(std::move(v));
+}
+
+nucleo::Resultado<std::string> tarea_guardar_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                                      const biblioteca::Juego& juego, const Cambios& cambios,
+                                                      bool restaurar) {
     const auto a = ajustes_actuales(lugares, juego);
     if (!a) return nucleo::fallo(idioma::traducir("No se encuentran los ajustes del juego"));
     const auto carpeta = ruta_graficos_originales();
@@ -82,29 +109,57 @@ nucleo::Resultado<Json> tarea_guardar_graficos(graficos::LugaresJuego& lugares, 
         if (!r) return r.error();
         no_cambiados = std::move(*r);
     }
-    return vista_ajustes_graficos(lugares, equipo, juego, no_cambiados);
+    return texto_ajustes_graficos(lugares, equipo, juego, no_cambiados);
 }
 
 }  // namespace
 
 nucleo::Resultado<Json> vista_ajustes_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
                                               const biblioteca::Juego& juego, const std::vector<std::string>& no_cambiados) {
-    const auto carpeta = ruta_graficos_originales();
-    if (!carpeta) return carpeta.error();
-    graficos::Lecturas lecturas;
-    const auto a = ajustes_actuales(lugares, juego, &lecturas);
-    if (!a) return Json(nullptr);
+    auto v = leer_vista(lugares, equipo, juego);
+    if (!v) return v.error();
+    if (!*v) return Json(nullptr);
     Json r = Json::object();
     r.get_ref<Json::object_t&>().reserve(5);
-    r["graficos"] = Json(*a);
-    r["ajustes"] = Json(opciones_editables(*a, equipo, &lecturas));
-    const auto copia = *carpeta / nombre_copia(a->origen);
-    std::error_code ec;
-    r["copia"] = std::filesystem::exists(std::filesystem::symlink_status(copia, ec));
-    const auto fecha = segundos_unix(copia);
-    r["copia_fecha"] = fecha ? Json(*fecha) : Json(nullptr);
+    r["graficos"] = Json((*v)->ajustes);
+    r["ajustes"] = Json((*v)->opciones);
+    r["copia"] = (*v)->copia;
+    r["copia_fecha"] = (*v)->copia_fecha ? Json(*(*v)->copia_fecha) : Json(nullptr);
     if (!no_cambiados.empty()) r["no_cambiados"] = no_cambiados;
     return r;
+}
+
+nucleo::Resultado<std::string> texto_ajustes_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                                      const biblioteca::Juego& juego,
+                                                      const std::vector<std::string>& no_cambiados) {
+    auto v = leer_vista(lugares, equipo, juego);
+    if (!v) return v.error();
+    if (!*v) return std::string("null");
+    const auto& vista = **v;
+    std::string out;
+    // Near the written size: a generous guess would only grow the heap that is then handed back.
+    out.reserve(1024 + vista.opciones.size() * 200);
+    out += "{\"graficos\":";
+    graficos::anadir_json(out, vista.ajustes);
+    out += ",\"ajustes\":[";
+    for (std::size_t i = 0; i < vista.opciones.size(); ++i) {
+        if (i) out += ',';
+        anadir_json(out, vista.opciones[i]);
+    }
+    out += "],\"copia\":";
+    out += vista.copia ? "true" : "false";
+    out += ",\"copia_fecha\":";
+    out += vista.copia_fecha ? std::to_string(*vista.copia_fecha) : std::string("null");
+    if (!no_cambiados.empty()) {
+        out += ",\"no_cambiados\":[";
+        for (std::size_t i = 0; i < no_cambiados.size(); ++i) {
+            if (i) out += ',';
+            nucleo::json::anadir_texto(out, no_cambiados[i]);
+        }
+        out += ']';
+    }
+    out += '}';
+    return out;
 }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
@@ -131,7 +186,10 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         if (!id) return id.error();
         auto juego = savevyr::juego_de_biblioteca(*biblioteca, *id);
         if (!juego) return juego.error();
-        return vista_ajustes_graficos(*lugares, *equipo, *juego, {});
+        auto texto = texto_ajustes_graficos(*lugares, *equipo, *juego, {});
+        if (!texto) return texto.error();
+        ll.responder_escrito(std::move(*texto));
+        return Json(nullptr);
     });
     d.asincrono("graficos_guardar",
                 [biblioteca, lugares, equipo, en_ejecucion](puente::Llamada& ll) -> nucleo::Resultado<Json> {
@@ -147,7 +205,10 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
                     if (en_ejecucion->juego_en_ejecucion(juego->id))
                         return nucleo::fallo(
                             idioma::traducir("Cierra el juego para cambiar sus ajustes (si no, los sobrescribiría al salir)"));
-                    return tarea_guardar_graficos(*lugares, *equipo, *juego, *cambios, restaurar->value_or(false));
+                    auto texto = tarea_guardar_graficos(*lugares, *equipo, *juego, *cambios, restaurar->value_or(false));
+                    if (!texto) return texto.error();
+                    ll.responder_escrito(std::move(*texto));
+                    return Json(nullptr);
                 });
 }
 

@@ -45,11 +45,17 @@ nucleo::Resultado<AjustesDelJuego> ajustes_graficos_del_juego(graficos::LugaresJ
 // The whole file, which must be valid UTF-8 (no mark removed); read and decoding failures are errors.
 nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta);
 
-// What the graphics page shows: the settings, the editable entries, whether a copy of the
-// untouched settings exists and when it was taken, and the change keys that were not settings
+// What the graphics page shows, as a value: the settings, the editable entries, whether a copy of
+// the untouched settings exists and when it was taken, and the change keys that were not settings
 // (left out when none). Null when the game's settings are not found.
 nucleo::Resultado<Json> vista_ajustes_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
                                               const biblioteca::Juego& juego, const std::vector<std::string>& no_cambiados);
+// The same answer as its compact JSON text ("null" when not found), written straight: what the
+// commands send, since a settings file of a few hundred entries would otherwise cost an
+// allocation per value.
+nucleo::Resultado<std::string> texto_ajustes_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                                      const biblioteca::Juego& juego,
+                                                      const std::vector<std::string>& no_cambiados);
 
 struct Vecinos {
     std::shared_ptr<biblioteca::Biblioteca> biblioteca;

@@ -70,22 +70,21 @@ bool es_ascii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-template <class Cadena>
-Cadena legible(Cadena c) {
+// Written into `r`, which is cleared first, so a caller that only compares can keep one buffer.
+template <class Car>
+void legible(std::basic_string_view<Car> c, std::basic_string<Car>& r) {
     using nucleo::utf8::es_mayuscula;
     using nucleo::utf8::es_minuscula;
-    using Car = typename Cadena::value_type;
     const auto punto = [](Car ch) { return static_cast<char32_t>(static_cast<std::make_unsigned_t<Car>>(ch)); };
-    if (c.size() >= 2 && c[0] == Car('b') && es_mayuscula(punto(c[1]))) c.erase(0, 1);
-    for (auto& ch : c)
-        if (ch == Car('_')) ch = Car(' ');
-    Cadena r;
+    if (c.size() >= 2 && c[0] == Car('b') && es_mayuscula(punto(c[1]))) c.remove_prefix(1);
+    const auto en = [&](std::size_t i) { return c[i] == Car('_') ? Car(' ') : c[i]; };
+    r.clear();
     r.reserve(c.size() + 8);
     for (std::size_t i = 0; i < c.size(); ++i) {
-        const Car ch = c[i];
-        const bool siguiente_minuscula = i + 1 < c.size() && es_minuscula(punto(c[i + 1]));
+        const Car ch = en(i);
+        const bool siguiente_minuscula = i + 1 < c.size() && es_minuscula(punto(en(i + 1)));
         const bool palabra = i > 0 && es_mayuscula(punto(ch)) &&
-                             (es_minuscula(punto(c[i - 1])) || (es_mayuscula(punto(c[i - 1])) && siguiente_minuscula));
+                             (es_minuscula(punto(en(i - 1))) || (es_mayuscula(punto(en(i - 1))) && siguiente_minuscula));
         if (!palabra) {
             r += ch;
             continue;
@@ -96,7 +95,14 @@ Cadena legible(Cadena c) {
     std::size_t a = 0, b = r.size();
     while (a < b && r[a] == Car(' ')) ++a;
     while (b > a && r[b - 1] == Car(' ')) --b;
-    return r.substr(a, b - a);
+    r.erase(b);
+    r.erase(0, a);
+}
+
+std::string_view sin_prefijos(std::string_view clave) {
+    if (clave.starts_with("sg.")) clave.remove_prefix(3);
+    if (clave.starts_with("setting.")) clave.remove_prefix(8);
+    return clave;
 }
 
 }  // namespace
@@ -128,11 +134,26 @@ std::string nombre_en_idioma(std::string_view es, std::string_view en) {
 }
 
 std::string nombre_legible(std::string_view clave) {
-    if (clave.starts_with("sg.")) clave.remove_prefix(3);
-    if (clave.starts_with("setting.")) clave.remove_prefix(8);
+    clave = sin_prefijos(clave);
     // Nearly every key is ASCII; only the others pay for the conversion to code points.
-    if (es_ascii(clave)) return legible(std::string(clave));
-    return nucleo::utf8::a_utf8(legible(nucleo::utf8::a_u32(clave)));
+    if (es_ascii(clave)) {
+        std::string r;
+        legible(clave, r);
+        return r;
+    }
+    std::u32string r;
+    const auto puntos = nucleo::utf8::a_u32(clave);
+    legible(std::u32string_view(puntos), r);
+    return nucleo::utf8::a_utf8(r);
+}
+
+bool es_nombre_legible(std::string_view clave, std::string_view nombre) {
+    clave = sin_prefijos(clave);
+    if (!es_ascii(clave)) return nombre_legible(clave) == nombre;
+    // Asked once per entry of a file of hundreds: one buffer per thread instead of a text each time.
+    thread_local std::string r;
+    legible(clave, r);
+    return r == nombre;
 }
 
 std::string grupo_traducido(std::string_view grupo) {

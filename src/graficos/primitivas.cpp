@@ -121,6 +121,7 @@ std::string_view sin_espacio_final(std::string_view s) {
 
 std::vector<EntradaIni> leer_ini(std::string_view texto) {
     std::vector<EntradaIni> r;
+    r.reserve(static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n')) + 1);
     std::string seccion;
     for (auto linea : lineas(texto)) {
         const auto t = recortar(sin_salto(linea));

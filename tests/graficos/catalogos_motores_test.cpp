@@ -6,12 +6,17 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 
 #include "apoyo/maquina_graficos.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "graficos/aplicar.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/catalogo.hpp"
+#include "graficos/graficos_editar.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 
 namespace {
@@ -717,6 +722,147 @@ TEST_F(CatalogosMotores, redengine3_limite_sin_cero_e_interruptores) {
     EXPECT_FALSE(buscar(cat, "PostProcess|AllowBloom"));  // "1" is no boolean
     EXPECT_EQ(buscar(cat, "Rendering|HairWorksLevel")->opciones[1].second, "Solo Geralt");
     for (const auto& a : cat) EXPECT_FALSE(a.interno);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the page's answer, written as text --------------------------------------------------------
+
+// The commands send the answer's text written straight; it must be, byte for byte, what building
+// the value and writing it gave, since the page and its tests read that shape.
+
+class LugaresDados final : public graficos::LugaresJuego {
+public:
+    std::vector<fs::path> archivos;
+    std::vector<std::string> claves;
+    std::vector<fs::path> ubicaciones(const biblioteca::Juego&) override { return {}; }
+    std::vector<fs::path> archivos_config(const biblioteca::Juego&) override { return archivos; }
+    std::vector<std::string> claves_registro(const biblioteca::Juego&) override { return claves; }
+};
+
+TEST_F(CatalogosMotores, la_respuesta_escrita_es_la_del_valor_en_cada_motor) {
+    fs::create_directories(*nucleo::carpeta_datos());
+    const fs::path docs = m.usuario() / "Documents";
+    const fs::path d = m.maquina.unidad('D');
+    m.maquina.registro_json(R"({"HKCU\\Software\\Estudio\\Bosque": {
+        "Screenmanager Resolution Width_h182942802": {"dword": 2560},
+        "Screenmanager Resolution Height_h2627697771": {"dword": 1440},
+        "Screenmanager Fullscreen mode_h3630240806": {"dword": 1},
+        "UnityGraphicsQuality_h1669003810": {"dword": 9}}})");
+    struct Caso {
+        const char* nombre;  // the game's name, which the search goes by
+        fs::path archivo;    // empty for Unity
+        bool aprendido;      // given as a learned file rather than found by the search
+        const std::string* texto;
+        const char* motor;
+    };
+    const Caso casos[] = {
+        {"Cumbre", d / "Cumbre" / "Saved" / "Config" / "Windows" / "GameUserSettings.ini", true, &kUnreal, "Unreal Engine"},
+        {"Murcielago", d / "Murcielago" / "BmSystemSettings.ini", true, &kUnreal3, "Unreal Engine 3"},
+        {"Portal", d / "Portal" / "cfg" / "video.txt", true, &kSource, "Source"},
+        {"Portal Viejo", d / "PortalViejo" / "cfg" / "video.txt", true, &kSourceAntiguo, "Source"},
+        {"The Witcher 3: Wild Hunt", docs / "The Witcher 3" / "user.settings", true, &kRedengine3, "REDengine 3"},
+        {"Grand Theft Auto V", docs / "Rockstar Games" / "GTA V" / "settings.xml", false, &kRage, "RAGE (Rockstar)"},
+        {"Cyberpunk 2077", m.local() / "CD Projekt Red" / "Cyberpunk 2077" / "UserSettings.json", false, &kRedengine,
+         "REDengine"},
+        {"Far Cry 5", m.mis_juegos() / "Far Cry 5" / "GamerProfile.xml", false, &kDunia, "Dunia (Far Cry)"},
+        {"Bosque", {}, false, nullptr, "Unity"},
+    };
+    const std::vector<std::vector<std::string>> no_cambiados = {{}, {"Inventada", "con \"comillas\"\n"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        LugaresDados lugares;
+        if (c.texto) apoyo::MaquinaGraficos::escribir(c.archivo, *c.texto);
+        if (c.aprendido) lugares.archivos = {c.archivo};
+        if (!c.texto) lugares.claves = {"HKCU\\Software\\Estudio\\Bosque"};
+        biblioteca::Juego j;
+        j.id = "steam:1";
+        j.nombre = c.nombre;
+        // Without and then with a copy of the untouched settings, whose date the answer carries.
+        for (bool con_copia : {false, true}) {
+            SCOPED_TRACE(con_copia);
+            if (con_copia) {
+                const auto origen = graficos_editar::ajustes_actuales(lugares, j);
+                ASSERT_TRUE(origen);
+                const auto copia = *graficos_editar::ruta_graficos_originales() / graficos_editar::nombre_copia(origen->origen);
+                apoyo::MaquinaGraficos::escribir(copia, "{}", 7);
+            }
+            for (const auto& n : no_cambiados) {
+                const auto arbol = graficos_editar::vista_ajustes_graficos(lugares, equipo, j, n);
+                const auto texto = graficos_editar::texto_ajustes_graficos(lugares, equipo, j, n);
+                ASSERT_TRUE(arbol && texto);
+                ASSERT_TRUE(arbol->is_object());
+                EXPECT_EQ((*arbol)["graficos"]["motor"], c.motor);
+                EXPECT_FALSE((*arbol)["ajustes"].empty());
+                EXPECT_EQ((*arbol)["copia"], con_copia);
+                EXPECT_EQ(*texto, nucleo::json::escribir(*arbol));
+            }
+        }
+    }
+    LugaresDados nada;
+    biblioteca::Juego sin;
+    sin.id = "steam:2";
+    sin.nombre = "Sin Ajustes";
+    const auto ninguno = graficos_editar::texto_ajustes_graficos(nada, equipo, sin, {});
+    ASSERT_TRUE(ninguno);
+    EXPECT_EQ(*ninguno, "null");
+}
+
+// The two writers over the values whose text is easy to get wrong: floats, missing and
+// non-finite numbers, texts that must be escaped or mended, empty lists.
+TEST(RespuestaEscrita, registro_y_entrada_como_el_valor) {
+    const auto float_nan = std::numeric_limits<float>::quiet_NaN();
+    const auto doble_inf = std::numeric_limits<double>::infinity();
+    std::vector<graficos::AjustesGraficos> registros(1);
+    for (float f : {1.67f, 2.0f, 0.1f, -0.0f, 1e-7f, 3.4e38f, float_nan, std::numeric_limits<float>::infinity()}) {
+        graficos::AjustesGraficos a;
+        a.motor = "Unreal Engine";
+        a.origen = "C:\\Juegos\\\"raro\"\\\x01\xFF.ini";
+        a.calidad = "alto";
+        a.calidad_media = f;
+        a.resolucion = "2560x1440";
+        a.limite_fps = 4294967295u;
+        a.vsync = false;
+        a.escala_render = 0;
+        a.generacion_frames = "DLSS-G";
+        a.generacion_leida = true;
+        a.trazado_rayos = true;
+        a.detalles = {{"Sombras", "3"}, {"Tab\t\"x\"", "\xC3\xB1 \xE2\x82"}};
+        a.generaciones = {"DLSS-G", "FSR 3"};
+        registros.push_back(a);
+    }
+    for (const auto& a : registros) {
+        std::string texto;
+        graficos::anadir_json(texto, a);
+        EXPECT_EQ(texto, nucleo::json::escribir(Json(a)));
+    }
+
+    std::vector<AjusteEditable> entradas(1);
+    for (double v : {0.5, 1e21, -0.0, 1e-300, doble_inf, std::numeric_limits<double>::quiet_NaN()}) {
+        AjusteEditable e;
+        e.clave = "secci\xC3\xB3n|Clave\"\\";
+        e.nombre = "Nombre\n\x7F";
+        e.grupo = "Pantalla";
+        e.tipo = "numero";
+        e.valor = "\xFF";
+        e.opciones = {{"1", "Uno"}, {"\x02", "Actual (\x02)"}};
+        e.min = v;
+        e.max = -v;
+        e.paso = std::nullopt;
+        e.principal = true;
+        e.interno = true;
+        entradas.push_back(e);
+    }
+    for (const auto& e : entradas) {
+        std::string texto;
+        graficos_editar::anadir_json(texto, e);
+        EXPECT_EQ(texto, nucleo::json::escribir(Json(e)));
+    }
+    std::string texto = "prefijo";
+    graficos_editar::anadir_json(texto, entradas[0]);
+    EXPECT_TRUE(texto.starts_with("prefijo{\"clave\":\"\""));
 }
 
 }  // namespace
