@@ -81,9 +81,8 @@ public:
 };
 
 // Hardware and sensors (hw/, begun with the hardware profile, its refresh and the sensor
-// service): no hardware error log to read after a session and no session report.
-class Hw final : public sesiones::Whea,
-                 public comandos_shell::Informe,
+// service): no session report.
+class Hw final : public comandos_shell::Informe,
                  public puente::SinConstruir {
 public:
     Hw() : SinConstruir("hw") {}
@@ -93,7 +92,6 @@ public:
     std::optional<std::string> serializar(const Json&) override { return std::nullopt; }
     void guardar(const Json&) override {}
     Json estado() override;
-    void whea_tras_partida(const std::optional<std::string>&) override {}
 };
 
 // Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no

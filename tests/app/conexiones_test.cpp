@@ -129,6 +129,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/sesiones", "aprendizaje"), "savevyr/observar");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "copia_al_cerrar"), "savevyr");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "sin construir");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "whea_tras_partida"), "hw");
     // The capture's sampler reads the live sensor snapshot of the hardware area.
     EXPECT_EQ(proveedor("fps", "sensores"), "hw");
     EXPECT_EQ(proveedor("fps", "memoria"), "hw");
@@ -162,6 +163,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("hw", "sensores"), "hw");
     EXPECT_EQ(proveedor("hw", "sensores_entorno"), "app");
     EXPECT_EQ(proveedor("hw", "contribuciones"), "sin construir");
+    // The power-connector watch learns from the library whether a game runs.
+    EXPECT_EQ(proveedor("hw", "actividad"), "biblioteca");
     EXPECT_EQ(proveedor("fichas", "buscar_portada"), "fichas");
     EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "sin construir");
     // The characters scan reads the session watcher's process list; proposals go through the
