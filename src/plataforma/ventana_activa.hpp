@@ -31,13 +31,13 @@ std::shared_ptr<VentanaActiva> ventana_activa_x11(std::string pantalla = {});
 // One top-level window as the desktop lists it. The title is kept in UTF-16 units, as the
 // features that read titles count them.
 struct VentanaSuperior {
-    std::uint32_t id = 0;
     std::uint32_t pid = 0;  // 0 when the window does not say
     bool visible = false;
     std::u16string titulo;
     std::optional<Rectangulo> area;  // on the virtual screen; nothing when it cannot be read
     bool con_dueno = false;          // it belongs to another window (a dialog, a tool window)
     bool minimizada = false;
+    std::uint32_t id = 0;
 };
 
 // The window the player has in front (the window manager's active window).

@@ -100,8 +100,10 @@ protected:
         ASSERT_FALSE(x->nombre().empty()) << "Xvfb did not start";
         wm.emplace(x->nombre());
         plataforma::fijar_lista_ventanas(plataforma::lista_ventanas_x11(x->nombre()));
-        // Until the window manager lists its clients, there is nothing to look at.
-        ASSERT_TRUE(apoyo::esperar_hasta([] { return plataforma::lista_ventanas()->ventanas().has_value(); }, 60s));
+        // Until the window manager manages windows, there is nothing to look at: a probe window
+        // of ours must show up in its list first.
+        Ventana sonda(x->nombre());
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return la_nuestra(sonda.w).has_value(); }, 60s));
     }
     void TearDown() override { plataforma::fijar_lista_ventanas(nullptr); }
 
