@@ -68,8 +68,9 @@ TEST_F(ConectorApp, cambiar_guarda_anuncia_y_conserva_el_ultimo_aviso) {
 TEST_F(ConectorApp, cambiar_sin_un_interruptor_no_guarda_nada) {
     arrancar();
     for (Json args : {Json{{"activo", false}, {"cargada", true}}, Json{{"activo", false}, {"cargada", true}, {"sonido", "no"}}}) {
-        auto e = a->error("conector_cambiar", args);
-        EXPECT_NE(e.find("sonido"), std::string::npos) << e;
+        auto r = a->despachar("conector_cambiar", args);
+        EXPECT_FALSE(r.exito);
+        EXPECT_NE(r.error.find("sonido"), std::string::npos) << r.error;
     }
     EXPECT_FALSE(fs::exists(datos / "conector.json"));
     EXPECT_EQ(respuesta("conector_ajustes"), R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
