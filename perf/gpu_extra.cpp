@@ -18,50 +18,20 @@
 #include <vector>
 
 #include "apoyo/temporal.hpp"
+#include "apoyo/hwinfo.hpp"
 #include "hw/gpu_extra.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using perf_apoyo::en;
+using perf_apoyo::hwinfo;
+using perf_apoyo::Publicado;
 
 void escribir(const fs::path& p, const std::string& t) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << t;
-}
-
-template <class T>
-void en(std::string& b, std::size_t pos, T v) {
-    if (b.size() < pos + sizeof v) b.resize(pos + sizeof v);
-    std::memcpy(b.data() + pos, &v, sizeof v);
-}
-
-std::string hwinfo(std::uint32_t sensores, std::uint32_t lecturas) {
-    constexpr std::uint32_t ps = 264, pl = 316;
-    std::string b(44, '\0');
-    std::memcpy(b.data(), "HWiS", 4);
-    en<std::int64_t>(b, 12, 0);
-    en<std::uint32_t>(b, 20, 44);
-    en<std::uint32_t>(b, 24, ps);
-    en<std::uint32_t>(b, 28, sensores);
-    const std::uint32_t off = 44 + ps * sensores;
-    en<std::uint32_t>(b, 32, off);
-    en<std::uint32_t>(b, 36, pl);
-    en<std::uint32_t>(b, 40, lecturas);
-    b.resize(off + std::size_t{pl} * lecturas);
-    for (std::uint32_t i = 0; i < sensores; ++i) {
-        const std::string n = (i == 0 ? "CPU [#0]: " : i == 1 ? "dGPU [#1]: " : "Sensor ") + std::to_string(i);
-        std::memcpy(b.data() + 44 + std::size_t{i} * ps + 8, n.data(), n.size());
-    }
-    for (std::uint32_t i = 0; i < lecturas; ++i) {
-        const std::size_t base = off + std::size_t{i} * pl;
-        en<std::uint32_t>(b, base, 1 + i % 8);
-        en<std::uint32_t>(b, base + 4, i % sensores);
-        const std::string e = "Reading " + std::to_string(i);
-        std::memcpy(b.data() + base + 12, e.data(), e.size());
-        en<double>(b, base + 284, 40.0 + i % 30);
-    }
-    return b;
 }
 
 std::string mahm(std::uint32_t n) {
@@ -80,22 +50,6 @@ std::string mahm(std::uint32_t n) {
     }
     return b;
 }
-
-class Publicado {
-public:
-    Publicado(std::string nombre, const std::string& bytes) : nombre_("/" + std::move(nombre)) {
-        int fd = ::shm_open(nombre_.c_str(), O_CREAT | O_TRUNC | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            (void)!::write(fd, bytes.data(), bytes.size());
-            ::close(fd);
-        }
-    }
-    ~Publicado() { ::shm_unlink(nombre_.c_str()); }
-    const std::string& nombre() const { return nombre_; }
-
-private:
-    std::string nombre_;
-};
 
 struct Maquina {
     apoyo::CarpetaTemporal raiz;

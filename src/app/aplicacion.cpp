@@ -28,6 +28,7 @@
 #include "biblioteca/sesiones/estado.hpp"
 #include "biblioteca/sesiones/prioridad.hpp"
 #include "biblioteca/sesiones/vigilante.hpp"
+#include "hw/conector.hpp"
 #include "configuracion/configuracion.hpp"
 #include "configuracion/nube/ajustes_nube.hpp"
 #include "idioma/idioma.hpp"
@@ -377,6 +378,12 @@ void Aplicacion::conectar_areas() {
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
+    conector::registrar_comandos(d);
+    vigia_conector_ = std::make_shared<conector::Vigia>(
+        c.anotar("hw", "actividad",
+                 std::shared_ptr<conector::Actividad>(
+                     std::make_shared<proveedores::ActividadDelConector>(juegos_en_marcha_, suplentes_.bench))),
+        gpu_extra::Origen{});
     {
         auto en_vivo = std::make_shared<proveedores::LecturaEnVivo>();
         fps::Vecinos v{suplentes_.directo, en_vivo, en_vivo, suplentes_.potato, suplentes_.hw, hilos_app_,
@@ -508,6 +515,9 @@ void Aplicacion::registrar_hilos() {
         });
     };
     a["vigilante"] = [this](const hilos::Fila&) { return arrancar_vigilante(); };
+    a["conector"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [v = vigia_conector_](std::stop_token parada) { conector::vigilar(parada, *v); });
+    };
     a["copias_periodicas"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [v = vecinos_juego_](std::stop_token parada) { savevyr::hilo_periodico(*v, parada); });
     };
@@ -557,7 +567,7 @@ void Aplicacion::conectar_sesiones() {
     r.copia = std::make_shared<proveedores::CopiaDeSesion>(vecinos_juego_);
     r.fps = std::make_shared<proveedores::MedidaDeFotogramas>(capturas_fps_);
     r.grabador = grabador_;
-    r.whea = suplentes_.hw;
+    r.whea = std::make_shared<proveedores::ErroresTrasPartida>();
     r.contribuir = suplentes_.contribuir;
     vigilante_ = sesiones::conectar(*despachador_, conexiones_, std::move(v), std::move(r), estado_biblioteca_);
 }

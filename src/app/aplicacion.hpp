@@ -98,6 +98,10 @@ namespace personajes {
 class Escaneo;
 }
 
+namespace conector {
+class Vigia;
+}
+
 namespace app {
 
 // What other areas lend the shell's own parts, each connected by the application object, a
@@ -237,6 +241,7 @@ private:
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;
+    std::shared_ptr<conector::Vigia> vigia_conector_;
     // What the hardware refresh reaches: this machine, the sensor service and the contributions.
     hw::Vecinos vecinos_hw() const;
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;

@@ -12,6 +12,8 @@
 #include "app/aplicacion.hpp"
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
+#include "hw/conector.hpp"
+#include "hw/hw.hpp"
 #include "biblioteca/horas.hpp"
 #include "idioma/idioma.hpp"
 #include "supabase/informe_fallo.hpp"
@@ -29,6 +31,11 @@
 namespace app::preparar {
 
 namespace {
+
+bool tarjeta_con_conector() {
+    auto h = hw::leer_hw();
+    return h && (conector::grafica_con_conector(h->gpus) || conector::grafica_con_conector(h->gpu_modelo));
+}
 
 bool hay(const std::vector<std::string>& args, std::string_view s) {
     return std::find(args.begin(), args.end(), s) != args.end();
@@ -290,7 +297,8 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
     arrancar(19);
     c.abrir_chats = c.modo == ModoInicio::normal && p.chats->abrir_chats_al_iniciar();
     arrancar(20);
-    c.vigilar = p.potato->hace_falta_vigilar();
+    // A card with the 16-pin connector needs to know when games run, so the watcher starts for it too.
+    c.vigilar = p.potato->hace_falta_vigilar() || tarjeta_con_conector();
     if (c.vigilar && app.arrancadores().count("vigilante") &&
         hilos::arrancar_paso(app.arrancadores(), 21, hilos::hilos_a_arrancar(c)).empty())
         return nucleo::fallo("no se pudo crear el hilo vigilante");

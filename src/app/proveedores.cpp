@@ -1,5 +1,7 @@
 #include "app/proveedores.hpp"
 
+#include "hw/whea.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -626,5 +628,10 @@ bool EstadoParaInformes::potato_activo() {
 }
 
 bool EstadoParaInformes::potato_por_juego() { return app_.sesiones().potato_por_juego.load(); }
+
+void ErroresTrasPartida::whea_tras_partida(std::optional<std::uint64_t> inicio,
+                                           const std::optional<std::string>& nombre) {
+    whea::revisar_tras_partida(inicio, nombre);
+}
 
 }  // namespace app::proveedores

@@ -22,6 +22,7 @@
 #include "graficos/capacidades.hpp"
 #include "configuracion/nube/capacidades.hpp"
 #include "hw/actualizar.hpp"
+#include "hw/conector.hpp"
 #include "nube/nube.hpp"
 #include "nube/restaurar.hpp"
 #include "hw/sensores_instalar.hpp"
@@ -472,6 +473,25 @@ public:
 private:
     struct Estado;
     std::unique_ptr<Estado> e_;
+};
+
+// The power-connector watch asks whether a game or a benchmark runs now.
+class ActividadDelConector final : public conector::Actividad, public puente::DeArea {
+public:
+    ActividadDelConector(std::shared_ptr<savevyr::JuegoAbierto> juego, std::shared_ptr<savevyr::PruebaEnCurso> prueba)
+        : DeArea("biblioteca"), juego_(std::move(juego)), prueba_(std::move(prueba)) {}
+    bool jugando_o_midiendo() override { return juego_->juego_abierto() || prueba_->prueba_en_curso(); }
+
+private:
+    std::shared_ptr<savevyr::JuegoAbierto> juego_;
+    std::shared_ptr<savevyr::PruebaEnCurso> prueba_;
+};
+
+// The hardware error check after a session (hw/).
+class ErroresTrasPartida final : public sesiones::Whea, public puente::DeArea {
+public:
+    ErroresTrasPartida() : DeArea("hw") {}
+    void whea_tras_partida(std::optional<std::uint64_t> inicio, const std::optional<std::string>& nombre) override;
 };
 
 class EquipoDelPerfil final : public graficos::Equipo, public puente::DeArea {

@@ -81,10 +81,8 @@ public:
 };
 
 // Hardware and sensors (hw/, begun with the hardware profile, its refresh and the sensor
-// service): no hardware error log to read after a session and no session report, so what a
-// frame-rate capture counted goes nowhere yet.
-class Hw final : public sesiones::Whea,
-                 public comandos_shell::Informe,
+// service): no session report, so what a frame-rate capture counted goes nowhere yet.
+class Hw final : public comandos_shell::Informe,
                  public fps::Informe,
                  public puente::SinConstruir {
 public:
@@ -95,7 +93,6 @@ public:
     std::optional<std::string> serializar(const Json&) override { return std::nullopt; }
     void guardar(const Json&) override {}
     Json estado() override;
-    void whea_tras_partida(const std::optional<std::string>&) override {}
     void informar_juegos_cerrados(const std::vector<std::string>&, const std::vector<std::string>&,
                                   std::shared_ptr<fps::CapturaEnMarcha>) override {}
     void crear_informe(fps::MedidaTerminada) override {}

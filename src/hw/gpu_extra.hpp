@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "hw/alerta_conector.hpp"
 #include "hw/sensores.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
@@ -171,7 +172,13 @@ struct LecturaHud {
     std::optional<std::uint32_t> cpu_mhz, gpu_mhz, gpu_mem_mhz, gpu_ventilador, cpu_ventilador, placa_bomba, cpu_fclk;
     std::vector<std::string> programas;
     std::map<std::string, std::string> fuentes;
+    std::optional<conector::Alerta> alerta_conector;
 };
+
+// The slot the power-connector watch publishes its current alert in; none when nothing is wrong,
+// without the watch, or when its lock is poisoned.
+std::optional<conector::Alerta> estado_conector();
+void publicar_alerta_conector(std::optional<conector::Alerta> a);
 
 void poner_si_falta(std::optional<float>& campo, std::optional<float> valor, const std::string& clave,
                     const std::string& fuente, std::map<std::string, std::string>& fuentes);

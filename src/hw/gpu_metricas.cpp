@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "hw/gpu_extra.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/texto.hpp"
 #include "hw/gpu_comun.hpp"
 #include "plataforma/graficas_sensores.hpp"
@@ -314,7 +316,26 @@ LecturaHud leer_metricas(Lector& l) {
         if (puesto) h.fuentes[clave] = "Windows";
     // 6. Outside sources.
     fundir_fuentes(h, leer_fuentes_externas(l.origen));
+    // 7. The power connector.
+    h.alerta_conector = estado_conector();
     return h;
+}
+
+namespace {
+struct AlertaConector {
+    nucleo::Cerrojo<std::optional<conector::Alerta>> ranura;
+};
+}  // namespace
+
+std::optional<conector::Alerta> estado_conector() {
+    auto g = nucleo::contexto().pieza<AlertaConector>().ranura.bloquear();
+    if (g.envenenado()) return std::nullopt;
+    return *g;
+}
+
+void publicar_alerta_conector(std::optional<conector::Alerta> a) {
+    auto g = nucleo::contexto().pieza<AlertaConector>().ranura.bloquear();
+    if (!g.envenenado()) *g = std::move(a);
 }
 
 }  // namespace gpu_extra

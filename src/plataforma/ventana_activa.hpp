@@ -36,6 +36,8 @@ struct VentanaSuperior {
     std::u16string titulo;
     std::optional<Rectangulo> area;  // on the virtual screen; nothing when it cannot be read
     bool con_dueno = false;          // it belongs to another window (a dialog, a tool window)
+    bool minimizada = false;
+    std::uint32_t id = 0;
 };
 
 // The window the player has in front (the window manager's active window).
@@ -54,13 +56,17 @@ public:
     virtual std::optional<std::vector<VentanaSuperior>> ventanas() = 0;
     // The active window; nothing without one, without a display or on the desktop itself.
     virtual std::optional<VentanaDelante> delante() { return std::nullopt; }
+    // Asks the window manager to bring a minimised window back and activate it; false when the
+    // request could not be sent.
+    virtual bool restaurar(std::uint32_t /*id*/) { return false; }
 };
 
 std::shared_ptr<ListaVentanas> lista_ventanas();
 void fijar_lista_ventanas(std::shared_ptr<ListaVentanas> v);  // nullptr: back to the host's
 
 // The host's: the windows of _NET_CLIENT_LIST on the X display `pantalla` (empty: DISPLAY's),
-// with _NET_WM_PID and _NET_WM_NAME. The connection is kept and made again when it drops.
+// with _NET_WM_PID, _NET_WM_NAME and _NET_WM_STATE_HIDDEN; restored by a _NET_ACTIVE_WINDOW
+// request. The connection is kept and made again when it drops.
 std::shared_ptr<ListaVentanas> lista_ventanas_x11(std::string pantalla = {});
 
 }  // namespace plataforma

@@ -65,7 +65,7 @@ bool existe_area(const std::string& area) {
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile and the
-// sensor service (hw: no hardware error log, no session report), the emulator front end (emuvyr: only its title key, which the cover search
+// sensor service (hw: no session report), the emulator front end (emuvyr: only its title key, which the cover search
 // compares names by) and the graphics settings reader (graficos: no profile or preset is put into a
 // game). Each keeps its stand-in until the rest of it is built; what is
 // built answers for real.
@@ -128,6 +128,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("biblioteca/sesiones", "aprendizaje"), "savevyr/observar");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "copia_al_cerrar"), "savevyr");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "potato"), "sin construir");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "whea_tras_partida"), "hw");
     // The capture's sampler reads the live sensor snapshot of the hardware area.
     EXPECT_EQ(proveedor("fps", "sensores"), "hw");
     EXPECT_EQ(proveedor("fps", "memoria"), "hw");
@@ -176,6 +177,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("hw", "sensores"), "hw");
     EXPECT_EQ(proveedor("hw", "sensores_entorno"), "app");
     EXPECT_EQ(proveedor("hw", "contribuciones"), "sin construir");
+    // The power-connector watch learns from the library whether a game runs.
+    EXPECT_EQ(proveedor("hw", "actividad"), "biblioteca");
     EXPECT_EQ(proveedor("fichas", "buscar_portada"), "fichas");
     EXPECT_EQ(proveedor("fichas", "comparar_requisitos"), "sin construir");
     // The characters scan reads the session watcher's process list; proposals go through the

@@ -126,6 +126,26 @@ TEST_F(Reacciones, el_ultimo_juego_cerrado_vuelve_la_interfaz) {
     for (const char* h : {"hilo vuelta_potato", "hilo whea_tras_partida", "hilo contribuir_tras_partida"}) EXPECT_TRUE(hubo(h)) << h;
 }
 
+TEST_F(Reacciones, la_revision_de_errores_se_lleva_el_inicio_de_la_partida) {
+    f->guardar_cuerpos = true;
+    sesiones::reacciones_sesion(v, {{}, {"steam:1"}, {}, std::nullopt});
+    const auto inicio = *estado->inicio_partida.bloquear();
+    ASSERT_TRUE(inicio);
+    reloj->avanzar(std::chrono::minutes(30));
+    sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {{"steam:1", 1800}}, sesiones::Terminada{"steam:1", 1800}});
+    EXPECT_EQ(*estado->inicio_partida.bloquear(), inicio) << "the watcher itself leaves the slot to the check";
+    ASSERT_TRUE(f->cuerpos.count("whea_tras_partida"));
+    f->cuerpos["whea_tras_partida"](std::stop_token{});
+    EXPECT_FALSE(estado->inicio_partida.bloquear()->has_value());
+    EXPECT_TRUE(std::any_of(f->hecho.begin(), f->hecho.end(), [&](const std::string& h) {
+        return h.starts_with("whea " + std::to_string(*inicio) + " ");
+    }));
+    // A second check of the same game finds nothing to time.
+    f->cuerpos["whea_tras_partida"](std::stop_token{});
+    EXPECT_EQ(f->hecho.back().substr(0, 6), "whea -");
+    f->cuerpos.clear();
+}
+
 TEST_F(Reacciones, una_sesion_corta_no_lleva_terminada) {
     sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {}, std::nullopt});
     ASSERT_EQ(jugando.size(), 1u);

@@ -53,8 +53,14 @@ public:
 
     bool hubo(const std::string& x) const { return std::find(hecho.begin(), hecho.end(), x) != hecho.end(); }
 
-    bool arrancar(const std::string& nombre, std::function<void(std::stop_token)>) override {
+    // The bodies of the threads asked for, by name (the last one of each), for a test to run;
+    // kept only when asked, since a body may hold this neighbourhood itself (the test clears it).
+    bool guardar_cuerpos = false;
+    std::map<std::string, std::function<void(std::stop_token)>> cuerpos;
+
+    bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) override {
         hecho.push_back("hilo " + nombre);
+        if (guardar_cuerpos) cuerpos[nombre] = std::move(cuerpo);
         return nombre == "prioridad" ? crea_prioridad : crea_hilos;
     }
     void prioridad_propia(bool jugando) override { prioridades.push_back(jugando); }
@@ -103,7 +109,9 @@ public:
     }
     void fps_medir(const std::vector<std::string>&) override {}
     void avisar_grabador(const std::vector<std::string>&) override {}
-    void whea_tras_partida(const std::optional<std::string>&) override {}
+    void whea_tras_partida(std::optional<std::uint64_t> inicio, const std::optional<std::string>& nombre) override {
+        hecho.push_back("whea " + (inicio ? std::to_string(*inicio) : std::string("-")) + " " + nombre.value_or("-"));
+    }
     void contribuir() override {}
 };
 

@@ -129,11 +129,12 @@ public:
     virtual void avisar_grabador(const std::vector<std::string>& en_marcha) = 0;
 };
 
-// The hardware error check after a session; `nombre` is the last game's.
+// The hardware error check after a session that began at `inicio` (UNIX seconds; none when no
+// start was recorded); `nombre` is the last game's.
 class Whea {
 public:
     virtual ~Whea() = default;
-    virtual void whea_tras_partida(const std::optional<std::string>& nombre) = 0;
+    virtual void whea_tras_partida(std::optional<std::uint64_t> inicio, const std::optional<std::string>& nombre) = 0;
 };
 
 // A contribution pass once the last game closed.

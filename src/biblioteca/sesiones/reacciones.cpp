@@ -175,7 +175,14 @@ void reacciones_sesion(const VecinosReacciones& v, const Cambio& c) {
         if (c.ultima) {
             std::optional<std::string> nombre;
             if (ultimo) nombre = ultimo->nombre;
-            arrancar(v, "whea_tras_partida", [whea = v.whea, nombre](std::stop_token) { whea->whea_tras_partida(nombre); });
+            // The check takes the start out itself, so a game that starts meanwhile is timed anew.
+            arrancar(v, "whea_tras_partida",
+                     [whea = v.whea, debil = std::weak_ptr<Estado>(v.estado), nombre](std::stop_token) {
+                         auto e = debil.lock();
+                         if (!e) return;
+                         auto inicio = std::exchange(*e->inicio_partida.bloquear(), std::nullopt);
+                         whea->whea_tras_partida(inicio, nombre);
+                     });
         }
         v.aprendizaje->aprender_ubicaciones(ultimo);
     }

@@ -50,11 +50,12 @@ public:
         // that sets them after we connected is still understood.
         const char* nombres[] = {"_NET_ACTIVE_WINDOW", "_NET_WM_STATE",   "_NET_WM_STATE_FULLSCREEN",
                                  "_NET_WM_PID",        "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DESKTOP",
-                                 "_NET_CLIENT_LIST",   "_NET_WM_NAME",    "UTF8_STRING"};
+                                 "_NET_CLIENT_LIST",   "_NET_WM_NAME",    "UTF8_STRING",
+                                 "_NET_WM_STATE_HIDDEN"};
         xcb_intern_atom_cookie_t galletas[std::size(nombres)];
         for (std::size_t i = 0; i < std::size(nombres); ++i)
             galletas[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(nombres[i])), nombres[i]);
-        xcb_atom_t* destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_, &clientes_, &nombre_, &utf8_};
+        xcb_atom_t* destinos[] = {&activa_, &estado_, &completa_, &pid_, &tipo_, &escritorio_, &clientes_, &nombre_, &utf8_, &oculta_};
         for (std::size_t i = 0; i < std::size(nombres); ++i) {
             xcb_generic_error_t* e = nullptr;
             auto r = tomar_xcb(xcb_intern_atom_reply(c_, galletas[i], &e), e);
@@ -113,7 +114,7 @@ public:
         const auto ids = items(lista);
         // Every question is sent before any answer is read: one round trip for the whole list.
         struct Preguntas {
-            xcb_get_property_cookie_t pid, nombre, dueno;
+            xcb_get_property_cookie_t pid, nombre, dueno, estado;
             xcb_get_window_attributes_cookie_t atributos;
             xcb_get_geometry_cookie_t geometria;
             xcb_translate_coordinates_cookie_t origen;
@@ -125,12 +126,15 @@ public:
                          // 1 KiB of title is more than any feature reads (they stop at 255 units).
                          xcb_get_property(c_, 0, w, nombre_, utf8_, 0, 256),
                          xcb_get_property(c_, 0, w, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+                         xcb_get_property(c_, 0, w, estado_, XCB_ATOM_ATOM, 0, 64),
                          xcb_get_window_attributes(c_, w), xcb_get_geometry(c_, w),
                          xcb_translate_coordinates(c_, w, raiz_, 0, 0)});
         std::vector<VentanaSuperior> r;
         r.reserve(ids.size());
-        for (const auto& q : p) {
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const auto& q = p[i];
             VentanaSuperior v;
+            v.id = ids[i];
             e = nullptr;
             auto pid = tomar_xcb(xcb_get_property_reply(c_, q.pid, &e), e);
             if (pid && pid->type == XCB_ATOM_CARDINAL && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
@@ -147,6 +151,11 @@ public:
             v.con_dueno = dueno && dueno->type == XCB_ATOM_WINDOW && dueno->format == 32 &&
                           xcb_get_property_value_length(dueno.get()) >= 4 && items(dueno).front() != XCB_NONE;
             e = nullptr;
+            auto estado = tomar_xcb(xcb_get_property_reply(c_, q.estado, &e), e);
+            if (estado && estado->type == XCB_ATOM_ATOM && estado->format == 32)
+                for (auto x : items(estado))
+                    if (x == oculta_) v.minimizada = true;
+            e = nullptr;
             auto geo = tomar_xcb(xcb_get_geometry_reply(c_, q.geometria, &e), e);
             e = nullptr;
             auto origen = tomar_xcb(xcb_translate_coordinates_reply(c_, q.origen, &e), e);
@@ -159,6 +168,27 @@ public:
             r.push_back(std::move(v));
         }
         return r;
+    }
+
+    // The EWMH activation request, as a pager sends it: the window manager maps a minimised
+    // window again and raises it.
+    bool restaurar(std::uint32_t w) {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = w;
+        m.type = activa_;
+        m.data.data32[0] = 2;  // from a pager: honoured even without a recent user action
+        m.data.data32[1] = XCB_CURRENT_TIME;
+        auto c = xcb_send_event_checked(c_, 0, raiz_,
+                                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                        reinterpret_cast<const char*>(&m));
+        xcb_generic_error_t* e = xcb_request_check(c_, c);
+        if (e) {
+            std::free(e);
+            return false;
+        }
+        return true;
     }
 
 private:
@@ -243,7 +273,7 @@ private:
     xcb_window_t raiz_ = XCB_NONE;
     RectX pantalla_;
     xcb_atom_t activa_ = XCB_NONE, estado_ = XCB_NONE, completa_ = XCB_NONE, pid_ = XCB_NONE, tipo_ = XCB_NONE,
-               escritorio_ = XCB_NONE, clientes_ = XCB_NONE, nombre_ = XCB_NONE, utf8_ = XCB_NONE;
+               escritorio_ = XCB_NONE, clientes_ = XCB_NONE, nombre_ = XCB_NONE, utf8_ = XCB_NONE, oculta_ = XCB_NONE;
 };
 
 // One connection to the display, kept between questions and made again when it drops.
@@ -304,6 +334,9 @@ public:
     }
     std::optional<VentanaDelante> delante() override {
         return x_.preguntar<std::optional<VentanaDelante>>([](Conexion& c) { return c.delante(); });
+    }
+    bool restaurar(std::uint32_t id) override {
+        return x_.preguntar<bool>([id](Conexion& c) { return c.restaurar(id); });
     }
 
 private:
