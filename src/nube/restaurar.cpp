@@ -9,6 +9,7 @@
 #include <ctime>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "idioma/idioma.hpp"
 #include "nube/huecos.hpp"
 #include "nube/nube.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -421,7 +424,44 @@ Resultado<bool> instalar_hueco(savevyr::Estado& e, PartidasDeJuego& p, const bib
 
 }  // namespace
 
+namespace {
+
+// Brings of slots run one at a time: two of them (a restore's and the save page's) would write
+// the same "Hueco n.zip.bajando" and could install a slot from a file the other was still
+// writing. `en_espera` holds the games whose background bring is queued or running, so a page
+// asking again and again starts no pile of threads.
+struct TraidaHuecos {
+    std::mutex una_a_la_vez;
+    nucleo::Cerrojo<std::set<std::string>> en_espera;
+};
+TraidaHuecos& traida() { return nucleo::contexto().pieza<TraidaHuecos>(); }
+
+Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
+
+}  // namespace
+
 Resultado<std::uint32_t> traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
+    std::lock_guard g(traida().una_a_la_vez);
+    return traer_huecos_sin_cerrojo(e, p, j);
+}
+
+void hilo_traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
+    auto& t = traida();
+    if (!t.en_espera.bloquear()->insert(j.id).second) return;
+    Resultado<std::uint32_t> r = std::uint32_t{0};
+    {
+        std::lock_guard g(t.una_a_la_vez);
+        // Out of the queue before the work starts: a page asking while this one runs gets a bring
+        // of its own, which then finds whatever this one installed.
+        t.en_espera.bloquear()->erase(j.id);
+        r = traer_huecos_sin_cerrojo(e, p, j);
+    }
+    if (!r) nucleo::diag("nube", "no se pudieron traer los huecos de {}: {}", j.nombre, r.mensaje());
+}
+
+namespace {
+
+Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
     if (!local().token) return std::uint32_t{0};
     auto entrada = con_sesion(Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<HuecosRemotos>> {
         auto i = leer_indice(s);
@@ -475,6 +515,8 @@ Resultado<std::uint32_t> traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, co
     if (cuenta > 0) nucleo::emitir("savevyr", Json{{"id", j.id}});
     return cuenta;
 }
+
+}  // namespace
 
 // ---- before a game starts --------------------------------------------------------------------
 
