@@ -123,8 +123,12 @@ Resultado<void> escribir_adaptada(zip_t* viejo, zip_uint64_t pos_indice, const f
         }
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(viejo, i, ZIP_FL_UNCHANGED, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
-            zip_file_set_mtime(z.z, static_cast<zip_uint64_t>(nuevo), st.mtime, 0);
+        const bool leida = zip_stat_index(viejo, i, ZIP_FL_UNCHANGED, &st) == 0;
+        if (leida && (st.valid & ZIP_STAT_MTIME)) zip_file_set_mtime(z.z, static_cast<zip_uint64_t>(nuevo), st.mtime, 0);
+        // The entry keeps its own method: left to the default, a stored entry (saves that do not
+        // compress) would be deflated on the way through instead of copied as it is.
+        if (leida && (st.valid & ZIP_STAT_COMP_METHOD))
+            zip_set_file_compression(z.z, static_cast<zip_uint64_t>(nuevo), st.comp_method, 0);
         zip_uint8_t so = 0;
         zip_uint32_t atributos = 0;
         if (zip_file_get_external_attributes(viejo, i, 0, &so, &atributos) == 0)
