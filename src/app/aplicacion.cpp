@@ -286,7 +286,7 @@ void Aplicacion::conectar_areas() {
     v_juego->respaldos = respaldos_;
     v_juego->hilos = hilos_app_;
     v_juego->exes = std::make_shared<proveedores::ExesDeSesiones>(sesiones_, horas_);
-    v_juego->nube = std::make_shared<proveedores::CopiasEnLaNube>(hilos_, savevyr_, respaldos_);
+    v_juego->nube = std::make_shared<proveedores::CopiasEnLaNube>(hilos_, savevyr_, respaldos_, v_juego);
     v_juego->fijadas_nube = std::make_shared<proveedores::FijadasEnLaNube>(hilos_);
     v_juego->elegir = std::make_shared<proveedores::DialogosDelShell>(*this);
     v_juego->contribuir = suplentes_.contribuir;

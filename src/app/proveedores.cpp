@@ -27,6 +27,7 @@
 #include "savevyr/juego/juego.hpp"
 #include "savevyr/partes.hpp"
 #include "nube/indice.hpp"
+#include "nube/restaurar.hpp"
 #include "plataforma/monitores.hpp"
 #include "replay/directo/chats.hpp"
 #include "app/comandos_shell.hpp"
@@ -163,6 +164,20 @@ void CopiasEnLaNube::sincronizar_huecos(const biblioteca::Juego& j, std::optiona
     auto estado = estado_;
     if (!hilos_.arrancar("nube_huecos", [estado, j, borrado](std::stop_token) { nube::hilo_huecos(*estado, j, borrado); }))
         nucleo::diag("nube", "huecos de {} sin sincronizar: no se pudo crear el hilo", j.id);
+}
+
+void CopiasEnLaNube::traer_huecos(const biblioteca::Juego& j) {
+    if (!nube::local().token) return;
+    auto estado = estado_;
+    auto juego = juego_;
+    if (!hilos_.arrancar("nube_traer", [estado, juego, j](std::stop_token) {
+            // Gone only while the application closes: nothing is brought then.
+            auto v = juego.lock();
+            if (!v) return;
+            PartidasParaLaNube partidas(std::move(v));
+            nube::hilo_traer_huecos(*estado, partidas, j);
+        }))
+        nucleo::diag("nube", "huecos de {} sin traer de la nube: no se pudo crear el hilo", j.id);
 }
 
 void CopiasEnLaNube::borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) {

@@ -170,18 +170,26 @@ private:
 // event (nube/). An upload thread lowers the engine's count of uploads in flight when it ends.
 class CopiasEnLaNube final : public savevyr::Nube, public puente::DeArea {
 public:
+    // `juego`: the engine's game side, which holds this object; kept weak so the two do not keep
+    // each other alive.
     CopiasEnLaNube(hilos::Conjunto& hilos, std::shared_ptr<savevyr::Estado> estado,
-                   std::shared_ptr<savevyr::Respaldos> respaldos)
-        : DeArea("nube"), hilos_(hilos), estado_(std::move(estado)), respaldos_(std::move(respaldos)) {}
+                   std::shared_ptr<savevyr::Respaldos> respaldos, std::weak_ptr<savevyr::VecinosJuego> juego)
+        : DeArea("nube"),
+          hilos_(hilos),
+          estado_(std::move(estado)),
+          respaldos_(std::move(respaldos)),
+          juego_(std::move(juego)) {}
     bool subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
                       const std::vector<std::string>& fijadas) override;
     void borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) override;
     void sincronizar_huecos(const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) override;
+    void traer_huecos(const biblioteca::Juego& j) override;
 
 private:
     hilos::Conjunto& hilos_;
     std::shared_ptr<savevyr::Estado> estado_;
     std::shared_ptr<savevyr::Respaldos> respaldos_;
+    std::weak_ptr<savevyr::VecinosJuego> juego_;
 };
 
 // A game's saves as the cloud's restore and its before-launch question see them: the library

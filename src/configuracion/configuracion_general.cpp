@@ -9,6 +9,7 @@
 #include <fmt/core.h>
 
 #include "configuracion/configuracion.hpp"
+#include "configuracion/estado_nube.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/archivo_json.hpp"
@@ -419,6 +420,7 @@ void olvidar_para_prueba() {
     for (auto& r : marcas_atajos().registro) r.store(0);
     *pantalla().bloquear() = "";
     pantalla().sanar();
+    olvidar_estado_nube();
 }
 
 }  // namespace configuracion

@@ -1,11 +1,19 @@
 // configuracion_nube.json's reader and the settings' cloud lock.
 #include "configuracion/estado_nube.hpp"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+
 #include "configuracion/configuracion.hpp"
 #include "nucleo/archivo_json.hpp"
+#include "nucleo/cerrojo.hpp"
 #include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
 
 namespace configuracion {
+
+namespace fs = std::filesystem;
 
 void to_json(Json& j, const EstadoNube& e) {
     j = Json::object();
@@ -28,16 +36,49 @@ void from_json(const Json& j, EstadoNube& e) {
     e = std::move(r);
 }
 
-EstadoNube leer_estado_nube(bool nube_conectada) {
+namespace {
+
+// The file's bytes as last parsed: what decides whether it changed (by our writer or any other
+// hand), so no file time's coarseness can hide a change.
+struct Leido {
+    fs::path ruta;
+    std::string bytes;
+    std::shared_ptr<const EstadoNube> estado;
+};
+struct PiezaEstadoNube : nucleo::Cerrojo<std::optional<Leido>> {};
+nucleo::Cerrojo<std::optional<Leido>>& guardado() { return nucleo::contexto().pieza<PiezaEstadoNube>(); }
+
+}  // namespace
+
+std::shared_ptr<const EstadoNube> estado_nube(bool nube_conectada) {
     auto ruta = nucleo::ruta_datos("configuracion_nube.json");
     if (ruta) {
-        auto c = nucleo::cargar_registro<EstadoNube>(*ruta, {}, nucleo::SiDanado::dejar);
-        if (c.estado == nucleo::Carga::leido) return c.valor;
+        auto b = nucleo::leer_bytes(*ruta);
+        if (b.estado == nucleo::Carga::leido) {
+            if (auto g = guardado().bloquear(); *g && (*g)->ruta == *ruta && (*g)->bytes == b.datos)
+                return (*g)->estado;
+            auto r = [&]() -> Resultado<EstadoNube> {
+                auto j = nucleo::json::analizar(b.datos);
+                if (!j) return j.error();
+                return nucleo::json::a_registro<EstadoNube>(*j);
+            }();
+            if (r) {
+                auto e = std::make_shared<const EstadoNube>(std::move(*r));
+                *guardado().bloquear() = Leido{*ruta, std::move(b.datos), e};
+                return e;
+            }
+            // Left in place and remembered as unread: the next write sets it aside first.
+            nucleo::marcar_sin_leer(*ruta);
+        }
     }
-    EstadoNube e;
-    e.pendiente = nube_conectada && leer_general().bienvenida;
+    auto e = std::make_shared<EstadoNube>();
+    e->pendiente = nube_conectada && leer_general().bienvenida;
     return e;
 }
+
+EstadoNube leer_estado_nube(bool nube_conectada) { return *estado_nube(nube_conectada); }
+
+void olvidar_estado_nube() { guardado().bloquear()->reset(); }
 
 std::mutex& bloqueo_nube() {
     struct PiezaBloqueoNube : std::mutex {};

@@ -1,6 +1,7 @@
 #pragma once
 // What this PC last agreed with the cloud about the settings (configuracion_nube.json), and the
 // one lock of every exchange of settings and play history with the cloud.
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -21,6 +22,11 @@ void from_json(const Json& j, EstadoNube& e);
 // `pendiente` set exactly when the welcome is done and `nube_conectada` holds. An invalid file is
 // left in place (the next write sets it aside first).
 EstadoNube leer_estado_nube(bool nube_conectada);
+// The same without a copy: the file's bases can be megabytes, and the settings pass reads them
+// every time. The file is parsed again only after it changed (our own write, or another one).
+std::shared_ptr<const EstadoNube> estado_nube(bool nube_conectada);
+// configuracion_nube.json was written: the next read parses it again.
+void olvidar_estado_nube();
 
 // The lock held across a whole exchange of settings or play history with the cloud, transfers
 // included. Order: this lock, then the settings-sync memory, then a cloud session slot, then the

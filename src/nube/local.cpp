@@ -143,6 +143,8 @@ void guardar_configuracion_nube(const configuracion::EstadoNube& e) {
     if (!ruta) return;
     Json j = e;
     (void)nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j));  // logged by the writer
+    // Also after a failed write: a half-done one may have moved the old file aside.
+    configuracion::olvidar_estado_nube();
 }
 
 nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes() {

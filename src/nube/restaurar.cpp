@@ -9,6 +9,7 @@
 #include <ctime>
 #include <limits>
 #include <mutex>
+#include <set>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,8 @@
 #include "idioma/idioma.hpp"
 #include "nube/huecos.hpp"
 #include "nube/nube.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -120,8 +123,12 @@ Resultado<void> escribir_adaptada(zip_t* viejo, zip_uint64_t pos_indice, const f
         }
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(viejo, i, ZIP_FL_UNCHANGED, &st) == 0 && (st.valid & ZIP_STAT_MTIME))
-            zip_file_set_mtime(z.z, static_cast<zip_uint64_t>(nuevo), st.mtime, 0);
+        const bool leida = zip_stat_index(viejo, i, ZIP_FL_UNCHANGED, &st) == 0;
+        if (leida && (st.valid & ZIP_STAT_MTIME)) zip_file_set_mtime(z.z, static_cast<zip_uint64_t>(nuevo), st.mtime, 0);
+        // The entry keeps its own method: left to the default, a stored entry (saves that do not
+        // compress) would be deflated on the way through instead of copied as it is.
+        if (leida && (st.valid & ZIP_STAT_COMP_METHOD))
+            zip_set_file_compression(z.z, static_cast<zip_uint64_t>(nuevo), st.comp_method, 0);
         zip_uint8_t so = 0;
         zip_uint32_t atributos = 0;
         if (zip_file_get_external_attributes(viejo, i, 0, &so, &atributos) == 0)
@@ -421,7 +428,44 @@ Resultado<bool> instalar_hueco(savevyr::Estado& e, PartidasDeJuego& p, const bib
 
 }  // namespace
 
+namespace {
+
+// Brings of slots run one at a time: two of them (a restore's and the save page's) would write
+// the same "Hueco n.zip.bajando" and could install a slot from a file the other was still
+// writing. `en_espera` holds the games whose background bring is queued or running, so a page
+// asking again and again starts no pile of threads.
+struct TraidaHuecos {
+    std::mutex una_a_la_vez;
+    nucleo::Cerrojo<std::set<std::string>> en_espera;
+};
+TraidaHuecos& traida() { return nucleo::contexto().pieza<TraidaHuecos>(); }
+
+Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
+
+}  // namespace
+
 Resultado<std::uint32_t> traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
+    std::lock_guard g(traida().una_a_la_vez);
+    return traer_huecos_sin_cerrojo(e, p, j);
+}
+
+void hilo_traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
+    auto& t = traida();
+    if (!t.en_espera.bloquear()->insert(j.id).second) return;
+    Resultado<std::uint32_t> r = std::uint32_t{0};
+    {
+        std::lock_guard g(t.una_a_la_vez);
+        // Out of the queue before the work starts: a page asking while this one runs gets a bring
+        // of its own, which then finds whatever this one installed.
+        t.en_espera.bloquear()->erase(j.id);
+        r = traer_huecos_sin_cerrojo(e, p, j);
+    }
+    if (!r) nucleo::diag("nube", "no se pudieron traer los huecos de {}: {}", j.nombre, r.mensaje());
+}
+
+namespace {
+
+Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
     if (!local().token) return std::uint32_t{0};
     auto entrada = con_sesion(Ranura::principal, [&](pv::Sesion& s) -> Resultado<std::optional<HuecosRemotos>> {
         auto i = leer_indice(s);
@@ -475,6 +519,8 @@ Resultado<std::uint32_t> traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, co
     if (cuenta > 0) nucleo::emitir("savevyr", Json{{"id", j.id}});
     return cuenta;
 }
+
+}  // namespace
 
 // ---- before a game starts --------------------------------------------------------------------
 

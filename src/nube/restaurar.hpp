@@ -74,6 +74,9 @@ Resultado<void> bajar_a_archivo(proveedores::Sesion& s, std::string_view nombre,
 // The game's cloud slots brought into its slot folder, never the active one nor one that is as
 // new here; the slots installed.
 Resultado<std::uint32_t> traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
+// The same, as the save page's background work: a failure is logged; a bring of the game already
+// waiting makes this one unneeded.
+void hilo_traer_huecos(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);
 
 // The game's last upload restored on this machine.
 Resultado<bool> restaurar_de_nube(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j);

@@ -59,6 +59,9 @@ public:
     // The game's slots changed (or a copy was restored): they go to the cloud in the background.
     // `borrado` is the slot just deleted here.
     virtual void sincronizar_huecos(const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) = 0;
+    // The save page asked for the game's slots: slots other machines put in the cloud are brought
+    // in, in the background; a failure is only logged.
+    virtual void traer_huecos(const biblioteca::Juego& j) = 0;
 };
 
 // The cloud area's side of the pins: each change passed on to the index the account's machines

@@ -23,6 +23,7 @@
 #include "savevyr/carpetas.hpp"
 #include "savevyr/fijadas.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "plataforma/acciones.hpp"
 #include "nube/oauth.hpp"
@@ -494,6 +495,139 @@ TEST_F(NubeCopias, dos_equipos_respaldan_y_restauran) {
     (*b)->hilos().parar_todos();
 }
 
+// A game's library record and its save folder on the current fixture machine, without a copy.
+void juego_en_equipo(apoyo::AplicacionPrueba& app, const fs::path& carpeta_juego, const fs::path& partidas) {
+    apoyo::escribir(carpeta_juego / "uno.exe", "MZ");
+    fs::create_directories(partidas);
+    biblioteca::Juego uno;
+    uno.id = "steam:1";
+    uno.tienda = biblioteca::Tienda::steam;
+    uno.id_tienda = "1";
+    uno.nombre = "Uno";
+    uno.carpeta = carpeta_juego.string();
+    uno.instalado = true;
+    app->biblioteca().reemplazar({uno});
+    app.shell->respuestas_dialogo.push_back(std::optional<std::string>(partidas.string()));
+    auto r = app.llamar("savevyr_anadir_carpeta", {{"id", "steam:1"}});
+    EXPECT_TRUE(r.exito) << r.error;
+}
+
+bool esperar(const std::function<bool()>& hecho) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!hecho()) {
+        if (std::chrono::steady_clock::now() >= fin) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// A keeps a second slot and it goes to Google Drive; on B, asking the save page for the game's
+// slots brings it in the background: B's live saves stay as they are, the slot appears in B's
+// slot list, the page is told, and loading the slot gives A's saves in B's folder.
+TEST_F(NubeCopias, la_pagina_de_huecos_trae_los_de_otro_equipo) {
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    const supabase::Token t{supabase::Proveedor::google, "acceso", "renovar", ahora + 3600};
+    guardar_token(t);
+    nube.cuenta("google", "acceso", "renovar");
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    ASSERT_FALSE(juego_con_copia(maquina, *a).empty());
+    const fs::path partidas_a = maquina.ruta("C:\\Users\\jugador\\Saved Games\\Uno");
+    auto r = a->llamar("huecos_cambiar", {{"id", "steam:1"}, {"n", 2}, {"modo", "vacio"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    apoyo::escribir(partidas_a / "ranura1.sav", "nivel 9, hueco 2 de A");
+    r = a->llamar("huecos_cambiar", {{"id", "steam:1"}, {"n", 1}, {"modo", "cargar"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    ASSERT_EQ(apoyo::leer(partidas_a / "ranura1.sav"), "nivel 3");
+    ASSERT_TRUE(esperar_indice(nube, "google", [](const auto& i) {
+        auto it = i.huecos.find("steam:1");
+        return it != i.huecos.end() &&
+               std::any_of(it->second.lista.begin(), it->second.lista.end(), [](const auto& h) { return h.n == 2; });
+    })) << nube.contenido("google", "sincronizacion.json").value_or("(no index)");
+    (*a)->hilos().parar_todos();
+
+    pasar_a_otro_equipo(maquina, otra.ruta(), t);
+    const fs::path partidas_b = otra.ruta() / "C" / "Users" / "luis" / "Saved Games" / "Uno";
+    apoyo::escribir(partidas_b / "ranura1.sav", "nivel 1, de B");
+    b.emplace();
+    ASSERT_TRUE(b->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**b, {"kestrun"}).ok());
+    juego_en_equipo(*b, otra.ruta() / "D" / "Juegos" / "Uno", partidas_b);
+    std::mutex m;
+    std::vector<Json> avisos;
+    nucleo::Suscripcion sub([&](const std::string& n, const Json& c) {
+        std::lock_guard g(m);
+        if (n == "savevyr") avisos.push_back(c);
+    });
+
+    auto lista_b = [&] {
+        auto e = b->llamar("huecos_estado", {{"id", "steam:1"}});
+        EXPECT_TRUE(e.exito) << e.error;
+        std::vector<std::uint32_t> ns;
+        if (!e.exito) return ns;
+        const Json estado = Json::parse(e.json);
+        for (const auto& h : estado["lista"]) ns.push_back(h["n"].get<std::uint32_t>());
+        return ns;
+    };
+    lista_b();
+    ASSERT_TRUE(esperar([&] {
+        std::lock_guard g(m);
+        return !avisos.empty();
+    })) << "the page is told when the slots landed";
+    {
+        std::lock_guard g(m);
+        EXPECT_EQ(avisos.front(), (Json{{"id", "steam:1"}}));
+    }
+    EXPECT_EQ(lista_b(), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(apoyo::leer(partidas_b / "ranura1.sav"), "nivel 1, de B") << "the active slot is never touched";
+    (*b)->hilos().parar_todos();
+    const auto juegos = (*b)->biblioteca().copia();
+    ASSERT_TRUE(juegos && juegos->size() == 1u);
+    const fs::path huecos_b = savevyr::carpeta_copias_juego((*b)->savevyr(), juegos->front()) / "Huecos";
+    EXPECT_TRUE(fs::exists(huecos_b / "Hueco 2.zip"));
+    EXPECT_FALSE(fs::exists(huecos_b / "Anteriores")) << "asking again brings nothing: the slot here is as new";
+    for (const auto& e : fs::directory_iterator(huecos_b))
+        EXPECT_FALSE(e.path().filename().string().ends_with(".bajando")) << e.path();
+
+    r = b->llamar("huecos_cambiar", {{"id", "steam:1"}, {"n", 2}, {"modo", "cargar"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(apoyo::leer(partidas_b / "ranura1.sav"), "nivel 9, hueco 2 de A") << "A's slot, in B's user folder";
+    (*b)->hilos().parar_todos();
+}
+
+// The bring runs in the background: a cloud it cannot read is one log line, and the page's answer
+// is the slots here all the same.
+TEST_F(NubeCopias, los_huecos_que_no_se_pueden_traer_quedan_en_el_registro) {
+    const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
+    guardar_token({supabase::Proveedor::google, "acceso", "renovar", ahora + 3600});
+    nube.cuenta("google", "acceso", "renovar");
+    nube.poner("google", "sincronizacion.json", "{ dañado");
+    std::mutex m;
+    std::vector<std::string> lineas;
+    auto anterior = nucleo::capturar_diag([&](const std::string& l) {
+        std::lock_guard g(m);
+        lineas.push_back(l);
+    });
+    a.emplace();
+    ASSERT_TRUE(a->aplicacion);
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    juego_en_equipo(*a, maquina.ruta("C:\\Juegos\\Uno"), maquina.ruta("C:\\Users\\jugador\\Saved Games\\Uno"));
+    auto r = a->llamar("huecos_estado", {{"id", "steam:1"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(Json::parse(r.json)["activo"], 1);
+    const bool escrita = esperar([&] {
+        std::lock_guard g(m);
+        return std::any_of(lineas.begin(), lineas.end(), [](const std::string& l) {
+            return l.starts_with("[nube] no se pudieron traer los huecos de Uno: ");
+        });
+    });
+    (*a)->hilos().parar_todos();
+    nucleo::capturar_diag(anterior);
+    EXPECT_TRUE(escrita);
+    EXPECT_EQ(nube.contenido("google", "sincronizacion.json"), "{ dañado") << "a damaged index is not replaced";
+}
+
 TEST_F(NubeCopias, restaurar_sin_nube_o_con_el_juego_desconocido_lo_dice) {
     a.emplace();
     ASSERT_TRUE(a->aplicacion);
@@ -509,6 +643,8 @@ TEST_F(NubeCopias, restaurar_sin_nube_o_con_el_juego_desconocido_lo_dice) {
     EXPECT_FALSE(r.exito);
     r = a->llamar("nube_antes_de_jugar", {{"id", "steam:99"}});
     EXPECT_FALSE(r.exito);
+    r = a->llamar("huecos_estado", {{"id", "steam:1"}});
+    EXPECT_TRUE(r.exito) << r.error;
     (*a)->hilos().parar_todos();
     EXPECT_TRUE(nube.peticiones().empty());
 }

@@ -2,6 +2,9 @@
 // stands for.
 #include "configuracion/estado_nube.hpp"
 
+#include <fstream>
+#include <functional>
+
 #include "entorno_prueba.hpp"
 
 namespace prueba_configuracion {
@@ -51,6 +54,50 @@ TEST_F(EstadoNube, lectura_del_archivo) {
                 if (c.texto) EXPECT_EQ(apoyo::leer(datos() / "configuracion_nube.json"), *c.texto);
             }
         }
+    }
+}
+
+// The parsed file is kept between reads, and any change to it by another hand shows at the next
+// read: replaced by another file, rewritten in place with the same size, removed, damaged.
+TEST_F(EstadoNube, lo_guardado_sigue_al_archivo) {
+    configuracion::olvidar_para_prueba();
+    fs::create_directories(datos());
+    const fs::path ruta = datos() / "configuracion_nube.json";
+    apoyo::escribir(ruta, R"({"pendiente":false,"base_comun":{"a":1}})");
+    auto primero = configuracion::estado_nube(true);
+    EXPECT_EQ(configuracion::estado_nube(true), primero);
+
+    struct Paso {
+        const char* nombre;
+        std::function<void()> cambio;
+        bool pendiente;
+        std::optional<Json> comun;
+    };
+    const std::vector<Paso> pasos = {
+        {"otro archivo en su lugar",
+         [&] {
+             apoyo::escribir(datos() / "otro.json", R"({"pendiente":false,"base_comun":{"a":2}})");
+             fs::rename(datos() / "otro.json", ruta);
+         },
+         false, Json{{"a", 2}}},
+        {"reescrito en el sitio con el mismo tamaño",
+         [&] {
+             std::ofstream f(ruta, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(0);
+             f << R"({"pendiente":false,"base_comun":{"a":3}})";
+         },
+         false, Json{{"a", 3}}},
+        {"dañado", [&] { apoyo::escribir(ruta, R"({"pendiente":)"); }, true, std::nullopt},
+        {"borrado", [&] { fs::remove(ruta); }, true, std::nullopt},
+        {"vuelve", [&] { apoyo::escribir(ruta, R"({"pendiente":false,"base_comun":{"a":4}})"); }, false, Json{{"a", 4}}},
+    };
+    apoyo::escribir(general(), R"({"bienvenida":true})");
+    for (const auto& p : pasos) {
+        SCOPED_TRACE(p.nombre);
+        p.cambio();
+        auto e = configuracion::estado_nube(true);
+        EXPECT_EQ(e->pendiente, p.pendiente);
+        EXPECT_EQ(e->base_comun, p.comun);
     }
 }
 

@@ -209,6 +209,20 @@ TEST_F(Local, configuracion_nube_se_escribe_compacta_y_se_lee_igual) {
     EXPECT_FALSE(leido.base_sistema);
 }
 
+// The state is kept between reads; each write here is seen by the next read, even two writes of
+// the same size in the same instant (only the fingerprint could miss those).
+TEST_F(Local, configuracion_nube_guardada_se_lee_nueva_aunque_se_guarde_lo_leido) {
+    configuracion::EstadoNube e;
+    for (bool pendiente : {true, false, true}) {
+        e.pendiente = pendiente;
+        e.base_comun = Json{{"archivos", Json{{"hud.json", Json{{"escala", pendiente ? 2 : 3}}}}}};
+        nube::guardar_configuracion_nube(e);
+        EXPECT_EQ(configuracion::estado_nube(false)->pendiente, pendiente);
+        EXPECT_EQ(configuracion::estado_nube(false)->base_comun, e.base_comun);
+    }
+    EXPECT_EQ(configuracion::estado_nube(false), configuracion::estado_nube(false)) << "an unchanged file is parsed once";
+}
+
 TEST_F(Local, olvidar_la_sincronizacion_de_ajustes_vacia_el_recuerdo) {
     {
         auto g = nube::bloquear_sincronizacion_ajustes();

@@ -103,6 +103,8 @@ void escribir_copia(const fs::path& ruta, const std::string& indice) {
     anadir("0/Saves/grande.sav", grande, ZIP_CM_DEFLATE);
     auto i = anadir("0/Saves/corto.sav", corto, ZIP_CM_STORE);
     zip_file_set_comment(z, i, "nota", 4, 0);
+    // Stored although it would compress well: a rewrite must not deflate it on the way through.
+    anadir("0/Saves/guardada.sav", grande, ZIP_CM_STORE);
     auto copia = std::make_shared<std::string>(indice);
     anadir("vornelle.json", *copia, ZIP_CM_DEFLATE);
     ASSERT_EQ(zip_close(z), 0);
@@ -167,7 +169,7 @@ TEST_F(AdaptarCopia, reescribe_solo_el_indice_y_copia_lo_demas_en_crudo) {
     escribir_copia(copia(),
                    R"({"juego":"X","id":"steam:1","partes":[{"original":"C:\\Users\\Ana\\S","registro":false}]})");
     const auto antes = entradas(copia());
-    ASSERT_EQ(antes.size(), 2u);
+    ASSERT_EQ(antes.size(), 3u);
     auto r = nube::adaptar_copia(copia(), {});
     ASSERT_TRUE(r) << r.mensaje();
     std::string indice;

@@ -65,6 +65,7 @@ public:
     std::vector<fs::path> subidas;
     std::vector<std::string> borradas_nube;  // "<id>|<folder>|<file>"
     std::vector<std::string> huecos_nube;    // "<id>" or "<id>-<deleted slot>"
+    std::vector<std::string> huecos_traidos;  // games whose cloud slots were asked for
     std::vector<std::string> pines;  // "<file>+" pinned, "<file>-" unpinned
     std::vector<std::string> titulos;
     std::vector<std::string> inicios;
@@ -96,6 +97,7 @@ public:
     void sincronizar_huecos(const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) override {
         huecos_nube.push_back(borrado ? j.id + "-" + std::to_string(*borrado) : j.id);
     }
+    void traer_huecos(const biblioteca::Juego& j) override { huecos_traidos.push_back(j.id); }
     void fijar_en_nube(const std::string&, const std::string& a, bool f) override { pines.push_back(a + (f ? "+" : "-")); }
     Resultado<std::optional<std::string>> elegir_carpeta(const std::string& t, const std::string& i) override {
         titulos.push_back(t);

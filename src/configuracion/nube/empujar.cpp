@@ -57,8 +57,10 @@ void juntar_cambios(Json& destino, const Json& base, const Json& local, const st
 }
 
 void sincronizar_con_nube(const Json& copia) {
-    auto estado = leer_estado_nube(nube::local().token.has_value());
-    if (estado.pendiente) return;
+    const auto leido = estado_nube(nube::local().token.has_value());
+    if (leido->pendiente) return;
+    // The bases this pass ends with; copied from the read state only when one changes.
+    std::optional<Json> nueva_comun, nueva_sistema;
     // A link or disconnect during the pass: the bases belong to an account that is gone.
     const std::uint64_t generacion = nube::generacion(nube::Ranura::principal);
     auto partes = separar_copia(copia);
@@ -69,7 +71,8 @@ void sincronizar_con_nube(const Json& copia) {
 
     for (const auto& d : kDestinos) {
         const Json& local = d.comun ? partes.comun : partes.equipo;
-        auto& base = d.comun ? estado.base_comun : estado.base_sistema;
+        const auto& base = d.comun ? leido->base_comun : leido->base_sistema;
+        auto& nueva = d.comun ? nueva_comun : nueva_sistema;
         if (base && json::equivalentes(*base, local)) continue;
 
         auto bytes = nube::bajar_de_nube_conectada(d.nombre);
@@ -91,7 +94,7 @@ void sincronizar_con_nube(const Json& copia) {
         const Json remota = destino;
         juntar_cambios(destino, base ? *base : Json(nullptr), local, {});
         if (*bytes && json::equivalentes(destino, remota)) {
-            base = local;
+            nueva = local;
             cambiada = true;
             continue;
         }
@@ -107,7 +110,7 @@ void sincronizar_con_nube(const Json& copia) {
             nucleo::diag("configuracion", "no se pudo subir {}: {}", d.nombre, r.mensaje());
             continue;
         }
-        base = local;
+        nueva = local;
         cambiada = true;
     }
     if (!cambiada) return;
@@ -116,8 +119,8 @@ void sincronizar_con_nube(const Json& copia) {
     // linked account is never taken as agreeing with the old one's settings.
     auto ahora = leer_estado_nube(nube::local().token.has_value());
     if (ahora.pendiente || nube::generacion(nube::Ranura::principal) != generacion) return;
-    ahora.base_comun = estado.base_comun;
-    ahora.base_sistema = estado.base_sistema;
+    ahora.base_comun = nueva_comun ? std::move(nueva_comun) : leido->base_comun;
+    ahora.base_sistema = nueva_sistema ? std::move(nueva_sistema) : leido->base_sistema;
     nube::guardar_configuracion_nube(ahora);
 }
 

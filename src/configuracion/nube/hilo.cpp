@@ -41,7 +41,7 @@ void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, M
     }
 
     if (!nube::local().token) return;
-    if (leer_estado_nube(true).pendiente) return;
+    if (estado_nube(true)->pendiente) return;
     sincronizar_con_nube(*copia);
     if (auto r = sincronizar_nube(false, s.aplicar.horas); !r)
         nucleo::diag("configuracion", "lo jugado no se pudo juntar con la nube: {}", r.mensaje());

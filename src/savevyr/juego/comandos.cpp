@@ -39,8 +39,15 @@ void registrar_comandos_juego(puente::Despachador& d, std::shared_ptr<VecinosJue
         if (!id) return id.error();
         auto j = juego_de_biblioteca(*v->biblioteca, *id);
         if (!j) return j.error();
-        std::lock_guard g(v->estado->candado_copias());
-        return huecos::estado_huecos(*v, *j);
+        Json estado;
+        {
+            std::lock_guard g(v->estado->candado_copias());
+            estado = huecos::estado_huecos(*v, *j);
+        }
+        // Started after the answer is ready: the page shows what is here at once and reloads
+        // when the cloud's slots land.
+        v->nube->traer_huecos(*j);
+        return estado;
     });
 
     d.sincrono("huecos_renombrar", [v](puente::Llamada& ll) -> Resultado<Json> {
