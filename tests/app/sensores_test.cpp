@@ -119,9 +119,14 @@ TEST(SensoresAvanzados, instalar_olvida_la_lectura_compartida) {
     ASSERT_TRUE(a->crear_ventana(app::ventana::config_principal()));
     ASSERT_TRUE(a.shell->operar_ventana("main", "show", Json::object()));
     ServicioEnHilo servicio(socket, raiz);
-    // The start-up's hardware refresh may have found no service and kept that for a moment.
-    maquina.reloj().avanzar(1s);
-    ASSERT_TRUE(gpu_extra::datos_sensores());
+    // A start-up thread may have asked before the service listened and kept "no service" for a
+    // moment, even after this test's first look: each step lets such an answer go stale.
+    bool hay = false;
+    for (int i = 0; i < 50 && !hay; ++i) {
+        maquina.reloj().avanzar(1s);
+        hay = gpu_extra::datos_sensores().has_value();
+    }
+    ASSERT_TRUE(hay);
     EXPECT_EQ(gpu_extra::datos_sensores()->cpu->temp, 47.5f);
     apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "60000\n");
     EXPECT_EQ(gpu_extra::datos_sensores()->cpu->temp, 47.5f);  // shared for a moment

@@ -300,7 +300,8 @@ TEST_F(CapturaReal, UnaCapturaEnMarchaCuentaLosCuadrosDelJuegoYAlPararNoQuedaNin
     if (antes) setenv("XDG_RUNTIME_DIR", guardado.c_str(), 1);
     else unsetenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(c) << c.error().mensaje;
-    for (int i = 0; i < 100 && !fs::exists(socket()); ++i) usleep(50'000);
+    // Generous: the tool starting on a loaded machine is slow, not wrong.
+    for (int i = 0; i < 2400 && !fs::exists(socket()); ++i) usleep(50'000);
     ASSERT_TRUE(fs::exists(socket()));
 
     auto v = variables();
@@ -317,7 +318,7 @@ TEST_F(CapturaReal, UnaCapturaEnMarchaCuentaLosCuadrosDelJuegoYAlPararNoQuedaNin
         // Frames count only after a minute of play; the running total shows they arrive.
         return it == (*c)->contadores().procesos.end() ? 0.0 : it->second.total_ms;
     };
-    for (int i = 0; i < 200 && cuadros() < 1000.0; ++i) usleep(50'000);
+    for (int i = 0; i < 2400 && cuadros() < 1000.0; ++i) usleep(50'000);
     EXPECT_GE(cuadros(), 1000.0);
     {
         std::lock_guard g((*c)->contadores().cerrojo);

@@ -454,6 +454,20 @@ TEST_F(SonidoReal, un_clip_de_una_captura_real_lo_leen_ffprobe_y_mkvinfo) {
     const auto c = (*h)->celdas;
     const std::int64_t hasta = au::tiempo_mf() - c->inicio + 4'000'000;
     esperar_hasta([&] { return au::tiempo_mf() - c->inicio > hasta; }, 5s);
+    // A loaded machine encodes fewer frames in the same wall time: wait for the store to hold
+    // the length the clip is checked for, not for a number of seconds.
+    auto video_guardado = [&] {
+        auto m = replay::almacen::copiar_ultimos(*c->almacen, 30 * 10'000'000LL);
+        std::int64_t desde = INT64_MAX, hasta_v = INT64_MIN;
+        if (m)
+            for (const auto& x : *m)
+                if (x.pista == 0) {
+                    desde = std::min(desde, x.tiempo);
+                    hasta_v = std::max(hasta_v, x.tiempo + x.duracion);
+                }
+        return hasta_v > desde ? hasta_v - desde : 0;
+    };
+    esperar_hasta([&] { return video_guardado() >= 35'000'000; }, 120s);
 
     replay::PedidoClip p;
     p.carpeta = servidor.carpeta() / "clips";
