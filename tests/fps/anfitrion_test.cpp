@@ -97,7 +97,8 @@ protected:
         h.capa.biblioteca = "/opt/kestrun/libcapa.so";
         lecturas = std::make_shared<LecturasVacias>();
         informe = std::make_shared<InformeGrabado>();
-        fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas};
+        fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas,
+                       nullptr, nullptr};
         anfitrion = std::make_shared<fps::AnfitrionSistema>(v, h);
         capturas = std::make_shared<fps::Capturas>(anfitrion);
         anfitrion->fijar_capturas(capturas);
