@@ -12,6 +12,8 @@
 #include "replay/clip.hpp"
 #include "plataforma/notificaciones.hpp"
 #include "replay/registro.hpp"
+#include "replay/marcas.hpp"
+#include "replay/vigia.hpp"
 
 namespace replay {
 
@@ -213,7 +215,10 @@ Control::Control(std::shared_ptr<BibliotecaGrabador> biblioteca, std::shared_ptr
     for (std::size_t i = 0; i < 4; ++i) g_.volumenes_audio[i] = std::min<std::uint32_t>(ajustes_.volumen[i], 200);
 }
 
-Control::~Control() { parar_captura_activa(); }
+Control::~Control() {
+    parar_grabacion();
+    parar_captura_activa();
+}
 
 std::uint32_t Control::segundos_de(const std::string& objetivo) const {
     auto it = ajustes_.por_juego.find(objetivo);
@@ -223,6 +228,9 @@ std::uint32_t Control::segundos_de(const std::string& objetivo) const {
 bool Control::orden(OrdenGrabador o) {
     if (auto* j = std::get_if<orden::Juegos>(&o)) {
         juegos_ = std::move(j->juegos);
+        // A recorded game that closed ends its recording.
+        if (objetivo_grabacion_ && !objetivo_grabacion_->empty() && !contiene(juegos_, *objetivo_grabacion_))
+            parar_grabacion();
     } else if (std::holds_alternative<orden::AjustesCambiados>(o)) {
         Ajustes nuevas = leer_ajustes();
         for (std::size_t i = 0; i < 4; ++i) g_.volumenes_audio[i] = std::min<std::uint32_t>(nuevas.volumen[i], 200);
@@ -233,6 +241,7 @@ bool Control::orden(OrdenGrabador o) {
         probando_ = p->activo;
         escribir_en_estado(g_, [&](EstadoGrabador& e) { e.probando = probando_; });
     } else if (auto* s = std::get_if<orden::Salir>(&o)) {
+        parar_grabacion();
         parar_captura_activa();
         if (s->respuesta) {
             {
@@ -248,8 +257,18 @@ bool Control::orden(OrdenGrabador o) {
     } else if (std::holds_alternative<orden::PocoDisco>(o)) {
         notificar(idioma::traducir("Queda poco disco: la grabación se parará sola antes de que se llene."));
         return true;
-    } else if (!std::holds_alternative<orden::Revisar>(o) && !std::holds_alternative<orden::Grabar>(o)) {
-        // Pauses and markers work on what runs; they change no target.
+    } else if (std::holds_alternative<orden::Grabar>(o)) {
+        grabar();
+    } else if (std::holds_alternative<orden::Parar>(o)) {
+        if (!grabacion_) return true;
+        parar_grabacion();
+    } else if (std::holds_alternative<orden::Pausar>(o)) {
+        pausar();
+        return true;
+    } else if (std::holds_alternative<orden::Marcar>(o)) {
+        marcar();
+        return true;
+    } else if (!std::holds_alternative<orden::Revisar>(o)) {
         return true;
     }
     reevaluar();
@@ -283,10 +302,15 @@ void Control::reevaluar() {
                 break;
             }
     }
-    const std::optional<std::string> quiere = buffer ? buffer : directo;
+    const std::optional<std::string> quiere = objetivo_grabacion_ ? objetivo_grabacion_ : buffer ? buffer : directo;
+    const bool para_grabar = objetivo_grabacion_ && activa_ && activa_->objetivo == *objetivo_grabacion_;
 
-    if (activa_ && !activa_->perdida && quiere == activa_->objetivo && !reiniciar_ && !(activa_->sin_buffer && !directo))
+    if (activa_ && !activa_->perdida && quiere == activa_->objetivo &&
+        (!reiniciar_ || grabacion_) && !(activa_->sin_buffer && !directo && !para_grabar)) {
+        // A restart the settings ask for waits until the recording ends.
+        empezar_si_toca();
         return;
+    }
     if (!quiere && activa_ && !activa_->sin_buffer && !activa_->objetivo.empty() && !contiene(juegos_, activa_->objetivo)) {
         // The game is gone: its capture stops, its store stays so the last moments can still be clipped.
         if (!activa_->perdida) {
@@ -299,10 +323,17 @@ void Control::reevaluar() {
     parar_captura_activa();
     reiniciar_ = false;
     if (quiere) arrancar(*quiere, buffer);
+    empezar_si_toca();
 }
 
 void Control::parar_captura_activa() {
     if (!activa_) return;
+    // The recording's writer reads this capture's store: it ends first.
+    if (grabacion_) {
+        grabacion_terminada(g_, std::move(*grabacion_));
+        grabacion_.reset();
+        objetivo_grabacion_.reset();
+    }
     activa_.reset();  // its threads stop and join with the handle
     {
         auto s = g_.almacen_actual.bloquear();
@@ -425,6 +456,119 @@ void Control::clip_ya() {
     // Never waited for by the orders; only joined when the control thread ends.
     std::erase_if(clips_, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
     clips_.emplace_back("replayvyr-clip", [&g = g_, p = std::move(p)](std::stop_token) mutable { hilo_clip(g, std::move(p)); });
+}
+
+void Control::grabar() {
+    if (grabacion_ || objetivo_grabacion_) {
+        parar_grabacion();
+        return;
+    }
+    if (activa_ && !activa_->perdida) {
+        objetivo_grabacion_ = activa_->objetivo;
+        return;
+    }
+    objetivo_grabacion_ = std::string{};
+    for (const auto& j : juegos_)
+        if (biblioteca_->juego(j)) {
+            objetivo_grabacion_ = j;
+            break;
+        }
+}
+
+void Control::parar_grabacion() {
+    if (grabacion_) {
+        grabacion_terminada(g_, std::move(*grabacion_));
+        grabacion_.reset();
+    }
+    objetivo_grabacion_.reset();
+}
+
+void Control::empezar_si_toca() {
+    if (!objetivo_grabacion_ || grabacion_) return;
+    auto no_empieza = [&](const std::string& error) {
+        notificar(idioma::traducir("No se pudo empezar a grabar. {error}", {{"error", error}}));
+        objetivo_grabacion_.reset();
+        avisar_interfaz();
+    };
+    if (!activa_ || activa_->perdida || activa_->objetivo != *objetivo_grabacion_ || !activa_->captura ||
+        !activa_->captura->celdas) {
+        std::string error;
+        {
+            auto e = g_.estado.bloquear();
+            if (!e.envenenado() && *e && (*e)->error) error = *(*e)->error;
+        }
+        no_empieza(error);
+        return;
+    }
+    const bool mkv = ajustes_.contenedor == "mkv";
+    const std::string fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H-%M-%S");
+    auto ruta = reservar_grabacion(carpeta_grabaciones(ajustes_), activa_->nombre, fecha, mkv);
+    if (!ruta) {
+        no_empieza(ruta.mensaje());
+        return;
+    }
+    PedidoGrabacion p;
+    p.ruta = *ruta;
+    p.pistas = activa_->captura->pistas;
+    p.almacen = activa_->captura->celdas->almacen;
+    p.tipos_audio = activa_->captura->tipos_audio;
+    p.mkv = mkv;
+    auto r = empezar_grabacion(g_, std::move(p), activa_->nombre);
+    if (!r) {
+        // Refused here rather than reported later as an empty recording that was "saved".
+        std::error_code ec;
+        std::filesystem::remove(*ruta, ec);
+        no_empieza(r.mensaje());
+        return;
+    }
+    {
+        auto s = g_.grabacion_actual.bloquear();
+        if (!s.envenenado()) *s = r->progreso;
+    }
+    escribir_en_estado(g_, [&](EstadoGrabador& e) {
+        EstadoGrabacion eg;
+        eg.nombre = activa_->nombre;
+        eg.ruta = ruta->string();
+        e.grabacion = std::move(eg);
+    });
+    notificar(idioma::traducir("Grabando {juego}. Pulsa {tecla} para parar.",
+                               {{"juego", activa_->nombre}, {"tecla", ajustes_.tecla_grabar.texto}}));
+    grabacion_ = std::move(*r);
+    avisar_interfaz();
+}
+
+void Control::pausar() {
+    if (!grabacion_) return;
+    const bool pausada = !grabacion_->pausa->load();
+    grabacion_->pausa->store(pausada);
+    if (pausada)
+        notificar(idioma::traducir("Grabación de {juego} en pausa. Pulsa {tecla} para seguir.",
+                                   {{"juego", grabacion_->nombre}, {"tecla", ajustes_.tecla_pausa.texto}}));
+    else
+        notificar(idioma::traducir("Sigue la grabación de {juego}.", {{"juego", grabacion_->nombre}}));
+    avisar_interfaz();
+}
+
+void Control::marcar() {
+    if (!grabacion_) {
+        poner_aviso(g_, idioma::traducir("No estás grabando: no hay dónde poner el marcador"));
+        return;
+    }
+    double t = 0;
+    {
+        auto pr = grabacion_->progreso->bloquear();
+        if (!pr.envenenado()) t = pr->capturados;
+    }
+    auto n = poner_marca(grabacion_->ruta, t);
+    if (n)
+        poner_aviso(g_, idioma::traducir("Marcador {n} ({tiempo})", {{"n", std::to_string(*n)}, {"tiempo", formato_tiempo(t)}}));
+    else
+        poner_aviso(g_, idioma::traducir("No se pudo poner el marcador ({error})", {{"error", n.mensaje()}}));
+}
+
+std::optional<std::filesystem::path> Control::ruta_grabacion() const {
+    if (!grabacion_) return std::nullopt;
+    return grabacion_->ruta;
 }
 
 std::optional<std::string> Control::objetivo_capturado() const {

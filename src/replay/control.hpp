@@ -17,6 +17,7 @@
 #include "plataforma/ventana_activa.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/estado.hpp"
+#include "replay/grabacion.hpp"
 #include "replay/video.hpp"
 #include "replay/vigia.hpp"
 
@@ -93,6 +94,8 @@ public:
     std::optional<std::string> objetivo_capturado() const;
     bool en_gracia() const;
     std::uint32_t segundos_capturados() const;
+    // For tests: the running recording's file, if one runs.
+    std::optional<std::filesystem::path> ruta_grabacion() const;
 
 private:
     struct Activa {
@@ -108,6 +111,11 @@ private:
     void arrancar(const std::string& objetivo, const std::optional<std::string>& buffer);
     std::uint32_t segundos_de(const std::string& objetivo) const;
     void clip_ya();
+    void grabar();
+    void parar_grabacion();
+    void empezar_si_toca();
+    void pausar();
+    void marcar();
 
     std::shared_ptr<BibliotecaGrabador> biblioteca_;
     std::shared_ptr<Capturas> capturas_;
@@ -121,6 +129,9 @@ private:
     std::vector<nucleo::Hilo> datos_;
     // The clip threads still writing.
     std::vector<nucleo::Hilo> clips_;
+    // The target a recording was asked for ("" the desktop), and the recording once it runs.
+    std::optional<std::string> objetivo_grabacion_;
+    std::optional<GrabacionEnMarcha> grabacion_;
 };
 
 // The thread body ("replayvyr"): runs until `Salir` or until every sender is gone.

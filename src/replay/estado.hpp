@@ -72,7 +72,7 @@ public:
 struct ProgresoGrabacion {
     double segundos = 0;
     std::uint64_t bytes = 0;
-    std::uint64_t capturados = 0;
+    double capturados = 0;
     bool pausada = false;
     bool sin_disco = false;
 };

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
@@ -78,7 +79,8 @@ nucleo::Resultado<std::size_t> poner_marca(const std::filesystem::path& grabacio
     if (ec) return nucleo::fallo(ec.message());
     Json a = Json::array();
     for (double m : marcas) a.push_back(m);
-    if (auto r = nucleo::escribir_atomico(ruta, a.dump()); !r) return r.error();
+    if (auto r = nucleo::escribir_atomico(ruta, a.dump()); !r)
+        return nucleo::fallo(idioma::traducir("no se han podido guardar las marcas"));
     return marcas.size();
 }
 

@@ -26,6 +26,8 @@
 #include "plataforma/sonido.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/ajustes.hpp"
+#include "replay/estado.hpp"
+#include "replay/marcas.hpp"
 
 namespace {
 
@@ -221,6 +223,53 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
     EXPECT_NE(info.find("V_MPEG4/ISO/AVC"), std::string::npos) << info;
     EXPECT_NE(info.find("A_AAC"), std::string::npos) << info;
     EXPECT_EQ(info.find("Error"), std::string::npos) << info;
+
+    // A recording of the same capture, paused for a while and marked, as the page and the marker
+    // key send it.
+    ajustes["contenedor"] = "mkv";
+    ok("replay_guardar", {{"ajustes", ajustes}});
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return capturando_desde().has_value(); }, 60s));
+    std::this_thread::sleep_for(2s);
+    const auto antes = avisos->mostradas().size();
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(ok("replay_grabar"), Json(nullptr));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado()["grabacion"].is_object(); }, 30s)) << estado().dump();
+    const fs::path grabacion = estado()["grabacion"]["ruta"].get<std::string>();
+    EXPECT_EQ(grabacion.parent_path(), esperada / "Grabaciones");
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(ok("replay_pausar"), Json(nullptr));
+    std::this_thread::sleep_for(5s);
+    EXPECT_EQ(ok("replay_pausar"), Json(nullptr));
+    std::this_thread::sleep_for(3s);
+    replay::enviar_orden(replay::grabador(), replay::orden::Marcar{});
+    std::this_thread::sleep_for(1s);
+    EXPECT_EQ(ok("replay_grabar"), Json(nullptr));
+    std::string fin;
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] {
+            const auto n = avisos->mostradas();
+            for (std::size_t i = antes; i < n.size(); ++i)
+                if (n[i].cuerpo.starts_with("Grabación guardada") || n[i].cuerpo.starts_with("No se pudo guardar la grabación")) {
+                    fin = n[i].cuerpo;
+                    return true;
+                }
+            return false;
+        },
+        60s));
+    const double transcurrido = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_TRUE(fin.starts_with("Grabación guardada: Juego de prueba (0:0")) << fin;
+    const std::string q = "'" + grabacion.string() + "'";
+    EXPECT_EQ(salida_de("ffprobe -v error -show_entries stream=codec_type,codec_name -of csv=p=0 " + q + " 2>&1"),
+              "h264,video\naac,audio\n");
+    const double largo = std::atof(salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q).c_str());
+    // About 7 s recorded of the 12 s that passed: the 5 s pause is not in the file.
+    EXPECT_GT(largo, 4.5);
+    EXPECT_LT(largo, transcurrido - 3.5) << transcurrido;
+    EXPECT_EQ(salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");
+    const auto marcas = replay::leer_marcas(grabacion);
+    ASSERT_EQ(marcas.size(), 1u);
+    EXPECT_GT(marcas[0], 4.0);
+    EXPECT_LT(marcas[0], largo);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // mode, and the end of the loop.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "idioma/idioma.hpp"
@@ -15,6 +16,8 @@
 #include "replay/almacen.hpp"
 #include "replay/carpeta.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "apoyo/temporal.hpp"
+#include "replay/marcas.hpp"
 #include "muestras_falsas.hpp"
 
 namespace prueba_control {
@@ -442,6 +445,169 @@ TEST(ObjetivoPrimerPlano, sigue_al_programa_de_delante_y_no_a_la_aplicacion) {
 
     plataforma::fijar_lista_ventanas(nullptr);
     plataforma::fijar_monitores(nullptr);
+}
+
+}  // namespace
+}  // namespace prueba_control
+
+namespace prueba_control {
+namespace {
+
+// Recordings through the control thread's orders: what is recorded, where, and what the user is
+// told at each step; the end of a recording with its notices.
+class GrabacionDelControl : public ClipDelControl {
+protected:
+    std::optional<replay::EstadoGrabacion> grabacion() {
+        auto e = g_->estado.bloquear();
+        return *e ? (*e)->grabacion : std::nullopt;
+    }
+    std::optional<std::string> aviso() { return g_->aviso.bloquear()->texto; }
+};
+
+TEST_F(GrabacionDelControl, grabar_el_juego_del_buffer_pausar_dos_veces_y_parar_sin_nada) {
+    ajustes(true);
+    control().orden(replay::orden::Juegos{{"a"}});
+    control().orden(replay::orden::Grabar{});
+    EXPECT_EQ(capturas_->pedidas.size(), 1u) << "the buffer's capture is recorded as it runs";
+    const auto ruta = control().ruta_grabacion();
+    ASSERT_TRUE(ruta);
+    EXPECT_EQ(ruta->parent_path(), replay::carpeta_grabaciones(replay::leer_ajustes()) / "Juego A" / "Grabaciones");
+    EXPECT_EQ(ruta->extension(), ".mkv");
+    auto e = grabacion();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->nombre, "Juego A");
+    EXPECT_EQ(e->ruta, ruta->string());
+    EXPECT_TRUE(*g_->grabacion_actual.bloquear());
+
+    control().orden(replay::orden::Pausar{});
+    control().orden(replay::orden::Pausar{});
+    control().orden(replay::orden::Grabar{});
+    EXPECT_FALSE(control().ruta_grabacion());
+    EXPECT_FALSE(grabacion());
+    EXPECT_FALSE(*g_->grabacion_actual.bloquear());
+    EXPECT_FALSE(fs::exists(*ruta)) << "an empty file is no recording";
+    EXPECT_EQ(cuerpos(), (std::vector<std::string>{"Grabando Juego A. Pulsa Alt + F9 para parar.",
+                                                   "Grabación de Juego A en pausa. Pulsa Alt + F8 para seguir.",
+                                                   "Sigue la grabación de Juego A.",
+                                                   "No se pudo guardar la grabación: Todavía no hay nada grabado"}));
+    // Pauses and stops with no recording are ignored.
+    control().orden(replay::orden::Pausar{});
+    control().orden(replay::orden::Parar{});
+    EXPECT_EQ(cuerpos().size(), 4u);
+    EXPECT_EQ(control().objetivo_capturado(), "a");
+}
+
+TEST_F(GrabacionDelControl, sin_juego_se_graba_el_escritorio_en_su_carpeta_traducida) {
+    ajustes(false);
+    idioma::poner_idioma("en");
+    control().orden(replay::orden::Grabar{});
+    ASSERT_EQ(control().objetivo_capturado(), "");
+    ASSERT_EQ(capturas_->pedidas.size(), 1u);
+    EXPECT_TRUE(capturas_->pedidas[0].escritorio);
+    const auto ruta = control().ruta_grabacion();
+    ASSERT_TRUE(ruta);
+    EXPECT_EQ(ruta->parent_path().parent_path().filename(), "Desktop");
+    // The capture made only for the recording ends with it.
+    control().orden(replay::orden::Grabar{});
+    EXPECT_FALSE(control().objetivo_capturado());
+}
+
+TEST_F(GrabacionDelControl, una_captura_que_no_arranca_no_empieza_la_grabacion) {
+    ajustes(false);
+    capturas_->fallar = true;
+    control().orden(replay::orden::Grabar{});
+    EXPECT_FALSE(control().ruta_grabacion());
+    EXPECT_FALSE(grabacion());
+    EXPECT_EQ(cuerpos(), (std::vector<std::string>{"No se pudo empezar a grabar. sin gráfica"}));
+    // Nothing is wanted any more: the next Grabar tries again.
+    capturas_->fallar = false;
+    control().orden(replay::orden::Grabar{});
+    EXPECT_TRUE(control().ruta_grabacion());
+    terminar();
+}
+
+TEST_F(GrabacionDelControl, una_carpeta_que_no_se_puede_crear_rechaza_la_grabacion) {
+    ajustes(false);
+    // A file where the desktop's folder would go.
+    const fs::path estorbo = replay::carpeta_grabaciones(replay::leer_ajustes()) / "Escritorio";
+    fs::create_directories(estorbo.parent_path());
+    std::FILE* f = std::fopen(estorbo.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    control().orden(replay::orden::Grabar{});
+    EXPECT_FALSE(control().ruta_grabacion());
+    const auto c = cuerpos();
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_TRUE(c[0].starts_with("No se pudo empezar a grabar. ")) << c[0];
+    EXPECT_EQ(c[0].find("Grabación guardada"), std::string::npos);
+}
+
+TEST_F(GrabacionDelControl, los_marcadores_con_su_numero_y_su_tiempo) {
+    ajustes(true);
+    control().orden(replay::orden::Marcar{});
+    EXPECT_EQ(aviso(), "No estás grabando: no hay dónde poner el marcador");
+    EXPECT_TRUE(cuerpos().empty());
+
+    control().orden(replay::orden::Juegos{{"a"}});
+    control().orden(replay::orden::Grabar{});
+    const auto ruta = *control().ruta_grabacion();
+    // The writer's first pass is done; the marker time is the one its progress cell holds.
+    ASSERT_TRUE(reloj_->aguardar_esperas_de(500ms));
+    auto progreso = *g_->grabacion_actual.bloquear();
+    const struct {
+        double t;
+        const char* aviso;
+    } casos[] = {{10, "Marcador 1 (0:10)"}, {2, "Marcador 2 (0:02)"}, {75.4, "Marcador 3 (1:15)"}, {3725, "Marcador 4 (1:02:05)"}};
+    for (const auto& c : casos) {
+        progreso->bloquear()->capturados = c.t;
+        control().orden(replay::orden::Marcar{});
+        EXPECT_EQ(aviso(), c.aviso);
+    }
+    EXPECT_EQ(replay::leer_marcas(ruta), (std::vector<double>{2, 10, 75.4, 3725}));
+    EXPECT_EQ(replay::ruta_marcas(ruta).extension(), ".marcas");
+    terminar();
+}
+
+TEST(GrabacionTerminada, lo_que_se_dice_al_acabar) {
+    plataforma::prueba::Maquina maquina;
+    idioma::poner_idioma("es");
+    auto notas = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+    plataforma::fijar_notificaciones(notas);
+    const struct {
+        std::optional<double> segundos;  // none: the writer failed with "disco roto"
+        bool sin_disco;
+        const char* cuerpo;
+        std::optional<std::string> aviso;
+    } casos[] = {
+        {59.6, false, "Grabación guardada: Juego A (1:00)", "Grabación guardada (1:00)"},
+        {3725, true, "Grabación guardada: Juego A (1:02:05). Se ha parado porque se acababa el disco.",
+         "Grabación guardada (1:02:05)"},
+        {std::nullopt, false, "No se pudo guardar la grabación: disco roto", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        replay::Grabador g;
+        replay::GrabacionEnMarcha r;
+        r.ruta = "/grabaciones/Juego A/Grabaciones/Juego A 2026-01-01 10-00-00.mkv";
+        r.nombre = "Juego A";
+        r.parar = std::make_shared<std::atomic<bool>>(false);
+        r.pausa = std::make_shared<std::atomic<bool>>(false);
+        r.progreso = std::make_shared<nucleo::Cerrojo<replay::ProgresoGrabacion>>(replay::ProgresoGrabacion{});
+        r.progreso->bloquear()->sin_disco = c.sin_disco;
+        r.resultado = std::make_shared<nucleo::Cerrojo<std::optional<nucleo::Resultado<double>>>>(
+            c.segundos ? nucleo::Resultado<double>(*c.segundos) : nucleo::Resultado<double>(nucleo::fallo("disco roto")));
+        *g.grabacion_actual.bloquear() = r.progreso;
+        replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) { e.grabacion.emplace(); });
+        const auto antes = notas->mostradas().size();
+        replay::grabacion_terminada(g, std::move(r));
+        ASSERT_EQ(notas->mostradas().size(), antes + 1);
+        EXPECT_EQ(notas->mostradas().back().cuerpo, c.cuerpo);
+        EXPECT_EQ(g.aviso.bloquear()->texto, c.aviso);
+        EXPECT_FALSE(*g.grabacion_actual.bloquear());
+        auto e = replay::copiar_estado(g);
+        EXPECT_FALSE(e.grabacion);
+        EXPECT_EQ(e.ultimo_clip.has_value(), c.segundos.has_value());
+    }
+    plataforma::fijar_notificaciones(nullptr);
 }
 
 }  // namespace

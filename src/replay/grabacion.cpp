@@ -1,0 +1,392 @@
+#include "replay/grabacion.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <cstdio>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/notificaciones.hpp"
+#include "replay/marcas.hpp"
+#include "replay/registro.hpp"
+#include "replay/vigia.hpp"
+
+namespace replay {
+
+namespace {
+
+using almacen::Muestra;
+constexpr std::int64_t kDiezSegundos = 100'000'000;
+constexpr std::uint64_t kPocoDisco = 10'000'000'000;
+constexpr std::uint64_t kSinDisco = 1'999'999'999;
+
+std::int64_t desfase_ultimo(const LineaGrabacion& l) { return l.tramos.empty() ? 0 : l.tramos.back().desfase; }
+
+}  // namespace
+
+LineaGrabacion linea_nueva(std::size_t pistas) {
+    LineaGrabacion l;
+    l.audio.resize(pistas);
+    return l;
+}
+
+void linea_pausa(LineaGrabacion& l, bool pausa) {
+    if (pausa == l.pausada) return;
+    l.pausada = pausa;
+    if (pausa) {
+        if (!l.tramos.empty() && l.tramos.back().fin == kAbierto) l.tramos.back().fin = l.fin_video;
+    } else {
+        l.esperar_clave = true;
+    }
+}
+
+void linea_filtrar(LineaGrabacion& l, Muestra m) {
+    if (m.pista == 0) {
+        if (l.pausada) return;
+        if (l.esperar_clave) {
+            if (!m.clave) return;
+            std::int64_t desfase = 0;
+            if (!l.tramos.empty()) {
+                const Tramo& antes = l.tramos.back();
+                // A stretch still open when the resume came was never paused.
+                const std::int64_t fin = antes.fin == kAbierto ? m.tiempo : antes.fin;
+                desfase = antes.desfase + std::max<std::int64_t>(0, m.tiempo - fin);
+                l.tramos.back().fin = fin;
+            }
+            l.tramos.push_back(Tramo{m.tiempo, kAbierto, desfase});
+            l.esperar_clave = false;
+        }
+        l.fin_video = std::max(l.fin_video, m.tiempo + m.duracion);
+        m.tiempo -= desfase_ultimo(l);
+        l.pendientes.push_back(std::move(m));
+        return;
+    }
+    const std::size_t pista = m.pista - 1u;
+    if (pista >= l.audio.size()) return;
+    for (const Tramo& t : l.tramos) {
+        if (t.inicio <= m.tiempo && m.tiempo < t.fin) {
+            m.tiempo -= t.desfase;
+            l.audio[pista] = std::max(l.audio[pista].value_or(m.tiempo), m.tiempo);
+            l.pendientes.push_back(std::move(m));
+            return;
+        }
+    }
+}
+
+std::vector<Muestra> partir_pendientes(LineaGrabacion& l) {
+    auto todo = [&] { return std::exchange(l.pendientes, {}); };
+    const std::int64_t video_fin = l.fin_video - desfase_ultimo(l);
+    if (!l.pausada)
+        for (const auto& a : l.audio)
+            if (a && *a > video_fin + kDiezSegundos) return todo();
+
+    std::int64_t marca = std::numeric_limits<std::int64_t>::max();
+    for (const auto& a : l.audio) marca = std::min(marca, a.value_or(std::numeric_limits<std::int64_t>::min()));
+
+    std::vector<std::size_t> videos;
+    for (std::size_t i = 0; i < l.pendientes.size(); ++i)
+        if (l.pendientes[i].pista == 0) videos.push_back(i);
+    if (videos.empty()) return {};
+    std::int64_t mayor = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i : videos) mayor = std::max(mayor, l.pendientes[i].tiempo);
+    if (l.pausada && mayor <= marca) return todo();
+
+    std::optional<std::size_t> corte;
+    for (std::size_t k = videos.size(); k-- > 1;) {
+        const Muestra& v = l.pendientes[videos[k]];
+        if (v.clave && v.tiempo <= marca) {
+            corte = videos[k];
+            break;
+        }
+    }
+    if (!corte && mayor - l.pendientes[videos.front()].tiempo > kDiezSegundos) {
+        for (std::size_t k = videos.size(); k-- > 1;)
+            if (l.pendientes[videos[k]].clave) {
+                corte = videos[k];
+                break;
+            }
+    }
+    if (!corte) return {};
+
+    const std::int64_t t = l.pendientes[*corte].tiempo;
+    std::vector<Muestra> ahora, quedan;
+    for (std::size_t i = 0; i < l.pendientes.size(); ++i) {
+        Muestra& m = l.pendientes[i];
+        const bool va = m.pista == 0 ? i < *corte : m.tiempo < t;
+        (va ? ahora : quedan).push_back(std::move(m));
+    }
+    l.pendientes = std::move(quedan);
+    return ahora;
+}
+
+bool existe_archivo(const fs::path& ruta) {
+    std::error_code ec;
+    auto hay = [&](const fs::path& p) { return fs::symlink_status(p, ec).type() != fs::file_type::not_found && !ec; };
+    fs::path mkv = ruta, mp4 = ruta;
+    return hay(ruta) || hay(mkv.replace_extension("mkv")) || hay(mp4.replace_extension("mp4"));
+}
+
+fs::path siguiente_archivo(const fs::path& primera, std::uint32_t& numero) {
+    const std::string raiz = primera.stem().string();
+    const std::string ext = primera.extension().string();
+    for (;;) {
+        ++numero;
+        fs::path p = primera.parent_path() / fmt::format("{} ({}){}", raiz, numero, ext);
+        if (!existe_archivo(p)) return p;
+    }
+}
+
+namespace {
+class DelSistema final : public EspacioDisco {
+public:
+    std::uint64_t libre(const fs::path& ruta) override { return espacio_libre(ruta); }
+};
+}  // namespace
+
+std::shared_ptr<EspacioDisco> espacio_del_sistema() { return std::make_shared<DelSistema>(); }
+
+std::optional<OrdenGrabador> revisar_disco(std::uint64_t libre, AvisosDisco& enviados) {
+    if (enviados.parar) return std::nullopt;
+    if (libre <= kSinDisco) {
+        enviados.parar = true;
+        return orden::Parar{};
+    }
+    if (libre < kPocoDisco && !enviados.poco) {
+        enviados.poco = true;
+        return orden::PocoDisco{};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// One file of the recording, opened with the first group that has its encoder's description.
+struct Archivo {
+    fs::path ruta;
+    std::optional<fmp4::EscritorClip> escritor;
+    std::optional<std::int64_t> desde;  // first written video time
+    std::int64_t hasta = 0;            // written video end
+    double segundos() const { return desde ? std::max<double>(0, static_cast<double>(hasta - *desde) / 1e7) : 0; }
+};
+
+nucleo::Resultado<void> escribir_grupo(Archivo& f, std::vector<Muestra> grupo, const std::optional<std::vector<std::uint8_t>>& descripcion,
+                                       const PedidoGrabacion& p) {
+    if (grupo.empty()) return {};
+    if (!f.escritor) {
+        // Samples from before the encoder described its output cannot be played: they are let go.
+        if (!descripcion) return {};
+        std::optional<Muestra> clave;
+        for (const auto& m : grupo)
+            if (m.pista == 0 && m.clave) {
+                clave = m;
+                break;
+            }
+        if (!clave) return {};
+        std::vector<std::optional<std::vector<std::uint8_t>>> tipos;
+        if (p.tipos_audio) {
+            auto g = p.tipos_audio->bloquear();
+            if (!g.envenenado()) tipos = *g;
+        }
+        std::vector<std::string> nombres;
+        const std::size_t n = std::min(p.pistas.size(), tipos.size());
+        for (std::size_t i = 0; i < n && tipos[i]; ++i) nombres.push_back(p.pistas[i]);
+        std::error_code ec;
+        fs::create_directories(f.ruta.parent_path(), ec);
+        if (ec) return nucleo::fallo(fmt::format("{}: {}", f.ruta.parent_path().string(), ec.message()));
+        // Audio from before the file's first key frame has no picture to go with.
+        std::erase_if(grupo, [&](const Muestra& m) { return m.pista != 0 && m.tiempo < clave->tiempo; });
+        std::erase_if(grupo, [&](const Muestra& m) { return m.pista > nombres.size(); });
+        auto e = fmp4::abrir_escritor(f.ruta, *descripcion, nombres, &*clave, p.mkv);
+        if (!e) return e.error();
+        f.escritor = std::move(*e);
+    }
+    for (const auto& m : grupo)
+        if (m.pista == 0) {
+            if (!f.desde) f.desde = m.tiempo;
+            f.hasta = std::max(f.hasta, m.tiempo + m.duracion);
+        }
+    return fmp4::escribir_en_escritor(*f.escritor, grupo);
+}
+
+std::uint64_t tamano(const fs::path& p) {
+    std::error_code ec;
+    const auto t = fs::file_size(p, ec);
+    return ec ? 0 : t;
+}
+
+}  // namespace
+
+nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_token parada) {
+    LineaGrabacion linea = linea_nueva(p.pistas.size());
+    std::uint64_t pase = 0;
+    double terminados = 0;
+    std::uint32_t numero = 1;
+    std::optional<std::uint32_t> epoca;
+    std::optional<std::vector<std::uint8_t>> descripcion;
+    Archivo f{p.ruta, std::nullopt, std::nullopt, 0};
+    AvisosDisco avisos;
+    std::optional<std::string> error;
+
+    auto cerrar = [&]() -> nucleo::Resultado<void> {
+        if (!f.escritor) return {};
+        auto e = std::move(*f.escritor);
+        f.escritor.reset();
+        terminados += f.segundos();
+        return fmp4::terminar_escritor(std::move(e));
+    };
+
+    for (bool ultimo = false; !ultimo;) {
+        ultimo = p.parar->load() || parada.stop_requested();
+        linea_pausa(linea, p.pausa->load());
+
+        std::vector<Muestra> tomadas;
+        std::map<std::uint32_t, std::vector<std::uint8_t>> descripciones;
+        {
+            auto a = p.almacen->cerrojo.bloquear();
+            if (!a.envenenado()) {
+                tomadas = almacen::tomar_captura(*a);
+                descripciones = a->descripciones;
+            }
+        }
+        for (std::size_t i = 0; i < tomadas.size() && !error; ++i) {
+            Muestra& m = tomadas[i];
+            if (m.epoca != epoca) {
+                if (epoca) {
+                    auto r = escribir_grupo(f, std::exchange(linea.pendientes, {}), descripcion, p);
+                    if (!r) {
+                        error = r.mensaje();
+                        break;
+                    }
+                    const bool habia = f.escritor.has_value();
+                    if (auto c = cerrar(); !c) {
+                        error = c.mensaje();
+                        break;
+                    }
+                    // A file the encoder never described stays free for the next one.
+                    if (habia) f = Archivo{siguiente_archivo(p.ruta, numero), std::nullopt, std::nullopt, 0};
+                    const bool pausada = linea.pausada;
+                    linea = linea_nueva(p.pistas.size());
+                    linea.pausada = pausada;
+                }
+                epoca = m.epoca;
+                auto d = descripciones.find(m.epoca);
+                descripcion = d == descripciones.end() ? std::nullopt : std::optional(d->second);
+            }
+            linea_filtrar(linea, std::move(m));
+        }
+        if (!error) {
+            auto grupo = ultimo ? std::exchange(linea.pendientes, {}) : partir_pendientes(linea);
+            if (auto r = escribir_grupo(f, std::move(grupo), descripcion, p); !r) error = r.mensaje();
+        }
+        {
+            auto pr = p.progreso->bloquear();
+            if (!pr.envenenado()) {
+                pr->segundos = terminados + f.segundos();
+                pr->pausada = linea.pausada;
+                pr->capturados = linea.tramos.empty()
+                                     ? 0
+                                     : std::max<double>(0, static_cast<double>(linea.fin_video - desfase_ultimo(linea) -
+                                                                              linea.tramos.front().inicio) / 1e7);
+                if (pase % 4 == 0) pr->bytes = f.escritor ? tamano(f.ruta) : 0;
+            }
+        }
+        if (error) break;
+        if (pase % 10 == 0 && !ultimo) {
+            if (auto o = revisar_disco(p.disco->libre(f.ruta), avisos)) {
+                if (avisos.parar) {
+                    auto pr = p.progreso->bloquear();
+                    if (!pr.envenenado()) pr->sin_disco = true;
+                }
+                enviar_orden(g, std::move(*o));
+            }
+        }
+        ++pase;
+        if (!ultimo && !nucleo::reloj::esperar(parada, std::chrono::milliseconds(500))) continue;
+    }
+
+    const bool abierto = f.escritor.has_value();
+    auto fin = cerrar();
+    {
+        auto a = p.almacen->cerrojo.bloquear();
+        if (!a.envenenado()) a->captura.reset();
+    }
+    if (!error && !fin) error = fin.mensaje();
+    if (!error && !abierto && terminados <= 0) error = idioma::traducir("Todavía no hay nada grabado");
+    if (error) {
+        // The empty file taken for the recording's name is not a recording.
+        std::error_code ec;
+        if (!abierto && tamano(f.ruta) == 0) fs::remove(f.ruta, ec);
+        if (!p.parar->load()) enviar_orden(g, orden::Parar{});
+        return nucleo::fallo(*error);
+    }
+    return terminados;
+}
+
+nucleo::Resultado<GrabacionEnMarcha> empezar_grabacion(Grabador& g, PedidoGrabacion p, std::string nombre) {
+    GrabacionEnMarcha r;
+    r.ruta = p.ruta;
+    r.nombre = std::move(nombre);
+    r.parar = p.parar = std::make_shared<std::atomic<bool>>(false);
+    r.pausa = p.pausa = std::make_shared<std::atomic<bool>>(false);
+    r.progreso = p.progreso = std::make_shared<nucleo::Cerrojo<ProgresoGrabacion>>(ProgresoGrabacion{});
+    r.resultado = std::make_shared<nucleo::Cerrojo<std::optional<nucleo::Resultado<double>>>>(std::nullopt);
+    {
+        auto a = p.almacen->cerrojo.bloquear();
+        if (a.envenenado()) return nucleo::fallo("poisoned lock: another task failed inside");
+        a->captura.emplace();
+    }
+    auto almacen = p.almacen;
+    try {
+        r.hilo = nucleo::Hilo("replayvyr-grabar", [&g, p = std::move(p), res = r.resultado](std::stop_token st) mutable {
+            auto resultado = hilo_grabar(g, std::move(p), st);
+            auto c = res->bloquear();
+            if (!c.envenenado()) *c = std::move(resultado);
+        });
+    } catch (const std::system_error& e) {
+        auto a = almacen->cerrojo.bloquear();
+        if (!a.envenenado()) a->captura.reset();
+        return nucleo::fallo(e.what());
+    }
+    return r;
+}
+
+void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
+    auto notificar = [](const std::string& texto) { (void)plataforma::notificaciones()->mostrar("Replayvyr", texto); };
+    r.parar->store(true);
+    r.hilo.parar();
+    nucleo::Resultado<double> resultado = nucleo::fallo("fallo");
+    {
+        auto c = r.resultado->bloquear();
+        if (!c.envenenado() && *c) resultado = std::move(**c);
+    }
+    bool sin_disco = false;
+    {
+        auto pr = r.progreso->bloquear();
+        if (!pr.envenenado()) sin_disco = pr->sin_disco;
+    }
+    {
+        auto s = g.grabacion_actual.bloquear();
+        if (!s.envenenado()) s->reset();
+    }
+    escribir_en_estado(g, [](EstadoGrabador& e) { e.grabacion.reset(); });
+    if (resultado) {
+        const std::string tiempo = formato_tiempo(*resultado);
+        std::string cuerpo = idioma::traducir("Grabación guardada: {juego} ({tiempo})", {{"juego", r.nombre}, {"tiempo", tiempo}});
+        if (sin_disco) cuerpo += ". " + idioma::traducir("Se ha parado porque se acababa el disco.");
+        notificar(cuerpo);
+        poner_aviso(g, idioma::traducir("Grabación guardada ({tiempo})", {{"tiempo", tiempo}}));
+        escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
+    } else {
+        const std::string linea = "grabación: " + resultado.mensaje();
+        std::fprintf(stderr, "[replayvyr] %s\n", linea.c_str());
+        registrar(linea);
+        notificar(idioma::traducir("No se pudo guardar la grabación: {error}", {{"error", resultado.mensaje()}}));
+    }
+    avisar_interfaz();
+}
+
+}  // namespace replay

@@ -1,0 +1,412 @@
+// Recordings: the timeline that leaves pauses out, what is written at each pass, the disk checks,
+// the writer on the fake clock into real files that ffprobe reads, and the control thread's
+// record, pause, marker and stop orders with what the user is told.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "apoyo/temporal.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "replay/ajustes.hpp"
+#include "replay/almacen.hpp"
+#include "replay/carpeta.hpp"
+#include "replay/codificador.hpp"
+#include "replay/control.hpp"
+#include "replay/estado.hpp"
+#include "replay/grabacion.hpp"
+#include "replay/marcas.hpp"
+#include "muestras_falsas.hpp"
+
+namespace prueba_grabacion {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+namespace al = replay::almacen;
+using muestras_falsas::kS;
+using Muestra = al::Muestra;
+
+Muestra video(std::int64_t t, bool clave) {
+    Muestra m;
+    m.tiempo = t;
+    m.duracion = kS / 10;
+    m.clave = clave;
+    return m;
+}
+Muestra sonido(std::int64_t t, std::uint8_t pista = 1) {
+    Muestra m;
+    m.tiempo = t;
+    m.duracion = kS / 10;
+    m.pista = pista;
+    return m;
+}
+// Video at 10 fps with a key frame each second, and one audio packet per frame on each track.
+void filtrar_tramo(replay::LineaGrabacion& l, std::int64_t desde, std::int64_t hasta, int pistas = 1) {
+    for (std::int64_t t = desde; t < hasta; t += kS / 10) {
+        replay::linea_filtrar(l, video(t, t % kS == 0));
+        for (int p = 1; p <= pistas; ++p) replay::linea_filtrar(l, sonido(t, static_cast<std::uint8_t>(p)));
+    }
+}
+
+TEST(LineaGrabacion, una_pausa_de_20_s_no_queda_y_se_sigue_en_una_clave) {
+    auto l = replay::linea_nueva(1);
+    filtrar_tramo(l, 0, 5 * kS);
+    replay::linea_pausa(l, true);
+    filtrar_tramo(l, 5 * kS, 25 * kS);
+    replay::linea_pausa(l, false);
+    // The resume comes between key frames: what precedes the next one is left out.
+    filtrar_tramo(l, 25 * kS + kS / 2, 30 * kS);
+    ASSERT_EQ(l.tramos.size(), 2u);
+    EXPECT_EQ(l.tramos[0].fin, 5 * kS);
+    EXPECT_EQ(l.tramos[1].inicio, 26 * kS);
+    EXPECT_EQ(l.tramos[1].desfase, 21 * kS);
+
+    std::vector<std::int64_t> tiempos_video;
+    bool clave_tras_hueco = false;
+    for (const auto& m : l.pendientes) {
+        if (m.pista != 0) {
+            EXPECT_LT(m.tiempo, 9 * kS) << "audio in a pause or before the resume's key frame stays out";
+            continue;
+        }
+        if (!tiempos_video.empty() && tiempos_video.back() == 5 * kS - kS / 10) clave_tras_hueco = m.clave;
+        tiempos_video.push_back(m.tiempo);
+    }
+    ASSERT_EQ(tiempos_video.size(), 90u);
+    for (std::size_t i = 1; i < tiempos_video.size(); ++i)
+        EXPECT_EQ(tiempos_video[i] - tiempos_video[i - 1], kS / 10) << "no gap at " << i;
+    EXPECT_TRUE(clave_tras_hueco);
+}
+
+TEST(LineaGrabacion, pistas_de_audio_sin_tramo_o_desconocidas_no_entran) {
+    auto l = replay::linea_nueva(1);
+    replay::linea_filtrar(l, sonido(0));          // before any picture
+    replay::linea_filtrar(l, video(kS / 10, false));  // no key frame yet
+    replay::linea_filtrar(l, video(kS, true));
+    replay::linea_filtrar(l, sonido(kS, 2));      // a track the recording does not have
+    replay::linea_filtrar(l, sonido(kS));
+    ASSERT_EQ(l.pendientes.size(), 2u);
+    EXPECT_TRUE(l.pendientes[0].clave);
+    EXPECT_EQ(l.pendientes[1].pista, 1);
+}
+
+TEST(PartirPendientes, se_escribe_hasta_la_clave_que_el_audio_ya_alcanzo) {
+    auto l = replay::linea_nueva(1);
+    filtrar_tramo(l, 0, 3 * kS);
+    // Audio up to 2.9 s: the cut is the key frame at 2 s; the 1 s one is behind it.
+    auto escrito = replay::partir_pendientes(l);
+    ASSERT_FALSE(escrito.empty());
+    for (const auto& m : escrito) EXPECT_LT(m.tiempo, 2 * kS);
+    EXPECT_EQ(escrito.size(), 40u);
+    ASSERT_FALSE(l.pendientes.empty());
+    EXPECT_TRUE(l.pendientes.front().clave);
+    EXPECT_EQ(l.pendientes.front().tiempo, 2 * kS);
+
+    // With no video pending nothing is written, whatever audio waits.
+    auto solo = replay::linea_nueva(1);
+    EXPECT_TRUE(replay::partir_pendientes(solo).empty());
+}
+
+TEST(PartirPendientes, una_pista_que_calla_retiene_el_archivo_unos_10_s_como_mucho) {
+    auto l = replay::linea_nueva(2);
+    // The second track never sends: the audio mark never reaches a key frame.
+    filtrar_tramo(l, 0, 9 * kS);
+    for (auto& m : l.pendientes) ASSERT_NE(m.pista, 2);
+    EXPECT_TRUE(replay::partir_pendientes(l).empty());
+    filtrar_tramo(l, 9 * kS, 11 * kS);
+    // The pending video now spans more than 10 s: cut at its newest key frame.
+    auto escrito = replay::partir_pendientes(l);
+    ASSERT_FALSE(escrito.empty());
+    EXPECT_EQ(l.pendientes.front().tiempo, 10 * kS);
+}
+
+TEST(PartirPendientes, el_video_parado_mas_de_10_s_deja_pasar_todo) {
+    auto l = replay::linea_nueva(1);
+    filtrar_tramo(l, 0, kS);
+    for (std::int64_t t = kS; t < 13 * kS; t += kS / 10) replay::linea_filtrar(l, sonido(t));
+    const auto n = l.pendientes.size();
+    EXPECT_EQ(replay::partir_pendientes(l).size(), n);
+    EXPECT_TRUE(l.pendientes.empty());
+}
+
+TEST(RevisarDisco, avisa_una_vez_y_para_una_vez) {
+    struct Caso {
+        std::vector<std::uint64_t> libres;
+        int poco, parar;
+    };
+    const Caso casos[] = {
+        {{20'000'000'000, 10'000'000'000}, 0, 0},
+        {{9'000'000'000, 9'000'000'000, 8'000'000'000}, 1, 0},
+        {{1'900'000'000, 1'900'000'000}, 0, 1},
+        {{9'000'000'000, 1'999'999'999, 1'000}, 1, 1},
+        {{2'000'000'000}, 1, 0},
+    };
+    for (const auto& c : casos) {
+        replay::AvisosDisco enviados;
+        int poco = 0, parar = 0;
+        for (auto libre : c.libres)
+            if (auto o = replay::revisar_disco(libre, enviados)) {
+                poco += std::holds_alternative<replay::orden::PocoDisco>(*o);
+                parar += std::holds_alternative<replay::orden::Parar>(*o);
+            }
+        EXPECT_EQ(poco, c.poco) << c.libres.front();
+        EXPECT_EQ(parar, c.parar) << c.libres.front();
+    }
+}
+
+TEST(SiguienteArchivo, salta_los_nombres_con_su_gemelo_en_el_otro_contenedor) {
+    apoyo::CarpetaTemporal tmp;
+    std::FILE* f = std::fopen((tmp / "partida (2).mp4").c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    std::uint32_t n = 1;
+    EXPECT_EQ(replay::siguiente_archivo(tmp / "partida.mkv", n), tmp / "partida (3).mkv");
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(replay::siguiente_archivo(tmp / "partida.mkv", n), tmp / "partida (4).mkv");
+}
+
+// ---- the writer into real files ---------------------------------------------------------------
+
+std::string ejecutar(const std::string& orden) {
+    std::string r;
+    FILE* p = ::popen(orden.c_str(), "r");
+    if (!p) return r;
+    char b[4096];
+    while (auto n = std::fread(b, 1, sizeof b, p)) r.append(b, n);
+    ::pclose(p);
+    return r;
+}
+double duracion(const fs::path& p) {
+    return std::atof(ejecutar("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + p.string() + "'").c_str());
+}
+
+// `segundos` of 64×48 H.264 at 30 fps (a key frame each second) and a stereo tone in AAC from
+// the capture's own encoders, in time order.
+struct Grabado {
+    std::vector<Muestra> muestras;
+    std::vector<std::uint8_t> descripcion;
+    std::vector<std::uint8_t> tipo_audio;
+};
+Grabado codificar(int segundos) {
+    namespace co = replay::codificador;
+    co::AjustesCodificador a;
+    a.ancho = 64;
+    a.alto = 48;
+    a.fps = 30;
+    a.bitrate = 1'000'000;
+    a.baja_latencia = true;
+    auto e = co::crear(a);
+    EXPECT_TRUE(e.ok());
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    co::CeldaCompartida celda;
+    std::vector<std::uint8_t> y(64 * 48), uv(64 * 24, 128);
+    for (int i = 0; i < segundos * 30; ++i) {
+        for (std::size_t k = 0; k < y.size(); ++k) y[k] = static_cast<std::uint8_t>((k + static_cast<std::size_t>(i) * 3) & 0xFF);
+        co::CuadroNv12 c{i * kS / 30, kS / 30, y.data(), 64, uv.data(), 64, i % 30 == 0};
+        EXPECT_TRUE(replay::editor::procesar_muestra(*e, c, *almacen, celda).ok());
+    }
+    replay::editor::cerrar_codificador(*e);
+    auto aac = replay::editor::crear_codificador_aac();
+    EXPECT_TRUE(aac.ok());
+    for (int b = 0; b < segundos * 50 + 10; ++b) {
+        std::vector<std::int16_t> bloque(960 * 2);
+        for (int i = 0; i < 960; ++i)
+            bloque[2 * static_cast<std::size_t>(i)] = bloque[2 * static_cast<std::size_t>(i) + 1] =
+                static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * 440 * (b * 960 + i) / 48000.0));
+        EXPECT_TRUE(replay::editor::codificar_audio(**aac, bloque, b * kS / 50, *almacen, 1).ok());
+    }
+    Grabado g;
+    g.muestras = *al::copiar_ultimos(*almacen, al::kVentanaSinFin);
+    std::stable_sort(g.muestras.begin(), g.muestras.end(), [](const Muestra& x, const Muestra& y) { return x.tiempo < y.tiempo; });
+    g.descripcion = *celda.bloquear()->descripcion;
+    g.tipo_audio = replay::editor::descripcion_aac(**aac);
+    return g;
+}
+
+class DiscoFijo final : public replay::EspacioDisco {
+public:
+    std::uint64_t libre(const fs::path&) override { return bytes.load(); }
+    std::atomic<std::uint64_t> bytes{50'000'000'000};
+};
+
+class Escritor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        idioma::poner_idioma("es");
+        // What the writer's disk check sends lands here.
+        g_.emisor.bloquear()->emplace(canal_);
+        receptor_.emplace(canal_);
+    }
+    void TearDown() override {
+        if (r_) r_->hilo.parar();
+    }
+    void empezar(const fs::path& ruta, bool mkv) {
+        {
+            auto a = almacen_->cerrojo.bloquear();
+            a->descripciones[0] = fuente_.descripcion;
+            a->descripciones[1] = fuente_.descripcion;
+        }
+        tipos_->bloquear()->assign(1, fuente_.tipo_audio);
+        replay::PedidoGrabacion p;
+        p.ruta = ruta;
+        p.pistas = {"Juego"};
+        p.almacen = almacen_;
+        p.tipos_audio = tipos_;
+        p.mkv = mkv;
+        p.disco = disco_;
+        auto r = replay::empezar_grabacion(g_, std::move(p), "Juego A");
+        ASSERT_TRUE(r.ok()) << r.mensaje();
+        r_.emplace(std::move(*r));
+    }
+    // The capture delivers the samples of [desde, hasta) s, then one pass runs.
+    void pase(double desde, double hasta, std::uint32_t epoca = 0) {
+        ASSERT_TRUE(reloj_->aguardar_esperas_de(500ms));
+        {
+            auto a = almacen_->cerrojo.bloquear();
+            ASSERT_TRUE(a->captura);
+            for (auto m : fuente_.muestras)
+                if (m.tiempo >= desde * kS && m.tiempo < hasta * kS) {
+                    m.epoca = epoca;
+                    a->captura->push_back(m);
+                }
+        }
+        reloj_->avanzar(500ms);
+        // The pass is over once the writer waits again: flags set after this belong to the next.
+        ASSERT_TRUE(reloj_->aguardar_esperas_de(500ms));
+    }
+    nucleo::Resultado<double> terminar() {
+        EXPECT_TRUE(reloj_->aguardar_esperas_de(500ms));
+        r_->parar->store(true);
+        r_->hilo.parar();
+        auto c = r_->resultado->bloquear();
+        auto res = c->value_or(nucleo::fallo("sin resultado"));
+        r_.reset();
+        return res;
+    }
+
+    plataforma::prueba::Maquina maquina_;
+    nucleo::reloj::RelojFalso reloj_;
+    replay::Grabador g_;
+    std::shared_ptr<replay::Canal> canal_ = std::make_shared<replay::Canal>();
+    std::optional<replay::Receptor> receptor_;
+    inline static Grabado fuente_;
+    std::shared_ptr<al::AlmacenCompartido> almacen_ = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    std::shared_ptr<replay::audio::InfoCodecs> tipos_ = std::make_shared<replay::audio::InfoCodecs>();
+    std::optional<replay::GrabacionEnMarcha> r_;
+    apoyo::CarpetaTemporal tmp_;
+    std::shared_ptr<DiscoFijo> disco_ = std::make_shared<DiscoFijo>();
+
+public:
+    static void SetUpTestSuite() { fuente_ = codificar(8); }
+};
+
+TEST_F(Escritor, una_pausa_no_queda_en_el_archivo_y_se_sigue_en_una_clave) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    for (bool mkv : {true, false}) {
+        SCOPED_TRACE(mkv ? "mkv" : "mp4");
+        const fs::path ruta = tmp_ / (mkv ? "partida.mkv" : "partida.mp4");
+        empezar(ruta, mkv);
+        pase(0, 1);
+        pase(1, 2.5);
+        r_->pausa->store(true);
+        pase(2.5, 4);
+        pase(4, 5.5);
+        r_->pausa->store(false);
+        // Resumed at 5.5 s: the picture starts again at the encoder's next key frame.
+        pase(5.5, 7);
+        std::int64_t reanuda = 7 * kS;
+        int cuadros_tras = 0;
+        for (const auto& m : fuente_.muestras)
+            if (m.pista == 0 && m.tiempo >= 55 * kS / 10 && m.tiempo < 7 * kS) {
+                if (m.clave) reanuda = std::min(reanuda, m.tiempo);
+                if (m.tiempo >= reanuda) ++cuadros_tras;
+            }
+        ASSERT_LT(reanuda, 7 * kS);
+        const double esperado = 2.5 + static_cast<double>(7 * kS - reanuda) / kS;
+        ASSERT_TRUE(reloj_->aguardar_esperas_de(500ms));
+        {
+            auto p = r_->progreso->bloquear();
+            EXPECT_FALSE(p->pausada);
+            EXPECT_NEAR(p->capturados, esperado, 0.05);
+        }
+        auto s = terminar();
+        ASSERT_TRUE(s.ok()) << s.mensaje();
+        EXPECT_NEAR(*s, esperado, 0.05);
+        EXPECT_NEAR(duracion(ruta), esperado, 0.1);
+        const std::string q = "'" + ruta.string() + "'";
+        const std::string paquetes =
+            ejecutar("ffprobe -v error -select_streams v -show_entries packet=pts_time,flags -of csv=p=0 " + q);
+        // 2.5 s before the pause and what followed the key frame after it, with that key frame
+        // where the pause was cut out.
+        EXPECT_EQ(std::count(paquetes.begin(), paquetes.end(), '\n'), 75 + cuadros_tras) << paquetes;
+        std::vector<std::string> lineas;
+        for (std::size_t i = 0, j; (j = paquetes.find('\n', i)) != std::string::npos; i = j + 1)
+            lineas.push_back(paquetes.substr(i, j - i));
+        ASSERT_GT(lineas.size(), 75u);
+        EXPECT_NE(lineas[75].find('K'), std::string::npos) << lineas[75];
+        EXPECT_NEAR(std::atof(lineas[75].c_str()) - std::atof(lineas[74].c_str()), 1.0 / 30, 0.01) << "no gap";
+        EXPECT_EQ(ejecutar("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");
+        EXPECT_FALSE(almacen_->cerrojo.bloquear()->captura) << "the store stops collecting";
+        almacen_->cerrojo.bloquear()->captura.emplace();
+    }
+}
+
+TEST_F(Escritor, un_reinicio_de_la_captura_sigue_en_el_archivo_siguiente) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    const fs::path ruta = tmp_ / "partida.mkv";
+    empezar(ruta, true);
+    pase(0, 2);
+    pase(2, 3);
+    pase(3, 5, 1);
+    pase(5, 6, 1);
+    auto s = terminar();
+    ASSERT_TRUE(s.ok()) << s.mensaje();
+    EXPECT_NEAR(*s, 6.0, 0.15);
+    EXPECT_NEAR(duracion(ruta), 3.0, 0.2);
+    EXPECT_NEAR(duracion(tmp_ / "partida (2).mkv"), 3.0, 0.2);
+    EXPECT_EQ(ejecutar("mkvinfo '" + (tmp_ / "partida (2).mkv").string() + "' >/dev/null 2>&1 && echo bien"), "bien\n");
+}
+
+TEST_F(Escritor, parar_antes_de_que_el_codificador_de_nada_no_deja_archivo) {
+    const fs::path ruta = tmp_ / "vacia.mkv";
+    std::FILE* f = std::fopen(ruta.c_str(), "w");  // as the name's reservation leaves it
+    std::fclose(f);
+    almacen_->cerrojo.bloquear()->descripciones.clear();
+    replay::PedidoGrabacion p;
+    p.ruta = ruta;
+    p.pistas = {"Juego"};
+    p.almacen = almacen_;
+    p.tipos_audio = tipos_;
+    auto r = replay::empezar_grabacion(g_, std::move(p), "Juego A");
+    ASSERT_TRUE(r.ok());
+    r_.emplace(std::move(*r));
+    // Samples without their encoder's description cannot be written.
+    pase(0, 2);
+    auto s = terminar();
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.mensaje(), "Todavía no hay nada grabado");
+    EXPECT_FALSE(fs::exists(ruta));
+}
+
+TEST_F(Escritor, con_9_gb_libres_avisa_una_vez_y_con_1_9_gb_para) {
+    const fs::path ruta = tmp_ / "disco.mkv";
+    disco_->bytes = 9'000'000'000;
+    empezar(ruta, true);
+    for (int i = 0; i < 12; ++i) pase(0, 0);
+    disco_->bytes = 1'900'000'000;
+    for (int i = 0; i < 10; ++i) pase(0, 0);
+    std::vector<std::string> recibidas;
+    while (auto o = receptor_->intentar_recibir()) {
+        if (std::holds_alternative<replay::orden::PocoDisco>(*o)) recibidas.push_back("PocoDisco");
+        if (std::holds_alternative<replay::orden::Parar>(*o)) recibidas.push_back("Parar");
+    }
+    EXPECT_EQ(recibidas, (std::vector<std::string>{"PocoDisco", "Parar"}));
+    EXPECT_TRUE(r_->progreso->bloquear()->sin_disco);
+    (void)terminar();
+}
+
+}  // namespace
+}  // namespace prueba_grabacion
