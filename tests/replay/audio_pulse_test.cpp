@@ -93,6 +93,19 @@ bool esperar_hasta(F&& f, std::chrono::milliseconds limite) {
     return true;
 }
 
+// How long a track's samples in the store span, in 100 ns units.
+std::int64_t guardado(replay::almacen::AlmacenCompartido& a, std::uint8_t pista) {
+    auto m = replay::almacen::copiar_ultimos(a, 30 * 10'000'000LL);
+    std::int64_t desde = INT64_MAX, hasta = INT64_MIN;
+    if (m)
+        for (const auto& x : *m)
+            if (x.pista == pista) {
+                desde = std::min(desde, x.tiempo);
+                hasta = std::max(hasta, x.tiempo + x.duracion);
+            }
+    return hasta > desde ? hasta - desde : 0;
+}
+
 // Plays a tone into the pipe microphone at the pace a real one would deliver it.
 class MicroDeTubo {
 public:
@@ -326,6 +339,8 @@ TEST_F(SonidoReal, una_captura_graba_el_micro_en_su_pista_y_la_del_juego_sigue_e
     const auto c = (*h)->celdas;
     const std::int64_t hasta = au::tiempo_mf() - c->inicio + 4'000'000;
     esperar_hasta([&] { return au::tiempo_mf() - c->inicio > hasta; }, 5s);
+    // On a loaded machine the encoders fall behind the wall clock: wait for what is checked.
+    esperar_hasta([&] { return guardado(*c->almacen, 1) >= 35'000'000; }, 120s);
     std::vector<std::optional<std::vector<std::uint8_t>>> tipos;
     {
         auto t = (*h)->tipos_audio->bloquear();
@@ -456,18 +471,7 @@ TEST_F(SonidoReal, un_clip_de_una_captura_real_lo_leen_ffprobe_y_mkvinfo) {
     esperar_hasta([&] { return au::tiempo_mf() - c->inicio > hasta; }, 5s);
     // A loaded machine encodes fewer frames in the same wall time: wait for the store to hold
     // the length the clip is checked for, not for a number of seconds.
-    auto video_guardado = [&] {
-        auto m = replay::almacen::copiar_ultimos(*c->almacen, 30 * 10'000'000LL);
-        std::int64_t desde = INT64_MAX, hasta_v = INT64_MIN;
-        if (m)
-            for (const auto& x : *m)
-                if (x.pista == 0) {
-                    desde = std::min(desde, x.tiempo);
-                    hasta_v = std::max(hasta_v, x.tiempo + x.duracion);
-                }
-        return hasta_v > desde ? hasta_v - desde : 0;
-    };
-    esperar_hasta([&] { return video_guardado() >= 35'000'000; }, 120s);
+    esperar_hasta([&] { return guardado(*c->almacen, 0) >= 35'000'000; }, 120s);
 
     replay::PedidoClip p;
     p.carpeta = servidor.carpeta() / "clips";
