@@ -44,9 +44,11 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
     a.motor = "REDengine";
     a.origen = std::string(ruta);
 
+    // The value stays in the document, which outlives this reading: copying every option's value
+    // was a large part of it.
     struct Opcion {
         std::string texto;
-        Json valor;
+        const Json* valor;
     };
     std::map<std::string, Opcion> opciones;
     std::vector<float> niveles;
@@ -69,7 +71,7 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
                         a.detalles[nombre] = t;
                         niveles.push_back(*l);
                     }
-                opciones[grupo + "/" + nombre] = Opcion{std::move(t), *v};
+                opciones[grupo + "/" + nombre] = Opcion{std::move(t), &*v};
             }
         }
     auto opcion = [&](const std::string& k) -> const Opcion* {
@@ -77,7 +79,7 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
         return it == opciones.end() ? nullptr : &it->second;
     };
     auto activa = [](const Opcion* o) {
-        return o && ((o->valor.is_boolean() && o->valor.get<bool>()) || (o->valor.is_string() && o->texto == "True"));
+        return o && ((o->valor->is_boolean() && o->valor->get<bool>()) || (o->valor->is_string() && o->texto == "True"));
     };
 
     const Opcion* preset = opcion("/graphics/presets/QuickPresets");
