@@ -37,10 +37,15 @@ std::optional<std::vector<fs::path>> listar(const fs::path& carpeta) {
 }
 
 std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lecturas* lecturas = nullptr) {
-    auto texto = leer_texto_bom(ruta, lecturas);
+    if (!lecturas) {
+        auto texto = leer_texto_bom(ruta);
+        if (!texto) return std::nullopt;
+        return lector(*texto, texto_ruta(ruta));
+    }
+    const std::string* texto = leer_texto_bom(ruta, *lecturas);
     if (!texto) return std::nullopt;
     // Parsed once for the record and for its editable list: the parse is most of the work.
-    if (lector == static_cast<Lector>(leer_cyberpunk) && lecturas) {
+    if (lector == static_cast<Lector>(leer_cyberpunk)) {
         auto doc = nucleo::json::analizar(*texto);
         if (!doc) return std::nullopt;
         return leer_cyberpunk(lecturas->guardar_documento(ruta, std::move(*doc)), *texto, texto_ruta(ruta));
@@ -225,7 +230,9 @@ std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::
 
     // 3. Unreal Engine 4 and 5: the first file found decides, no other is tried.
     if (auto ini = buscar_unreal(nombre, carpeta, ubicaciones)) {
-        const std::string texto = leer_texto_bom(*ini, lecturas).value_or("");
+        std::optional<std::string> propio;
+        const std::string* leido = lecturas ? leer_texto_bom(*ini, *lecturas) : &propio.emplace(leer_texto_bom(*ini).value_or(""));
+        const std::string_view texto = leido ? std::string_view(*leido) : std::string_view();
         if (auto r = leer_gameusersettings(texto, texto_ruta(*ini))) {
             if (auto engine = leer_texto_bom(ini->parent_path() / "Engine.ini")) completar_con_engine_ini(*r, *engine);
             if (texto.find("[/Script/Marvel.MarvelGameUserSettings]") != std::string::npos) escalado_de_benchmark(*r, texto);

@@ -240,23 +240,32 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
     if (!f) return {};
     if (*f == Familia::unity) return catalogo_unity(leer_dwords_registro(a.origen));
     const graficos::fs::path origen(a.origen);
-    const std::string* leidos = lecturas ? lecturas->bytes(origen) : nullptr;
-    const auto t = leidos ? nucleo::Resultado<TextoAjustes>(decodificar(*leidos)) : leer_texto(origen);
-    if (!t) return {};
+    // The text the record was read from serves here too, unless replacing its invalid sequences
+    // made it differ from this decoding.
+    const graficos::Lecturas::Leido* leido = lecturas ? lecturas->leido(origen) : nullptr;
+    std::string_view texto;
+    std::optional<TextoAjustes> propio;
+    if (leido && !leido->sustituido) {
+        texto = leido->texto;
+    } else {
+        auto t = leido ? nucleo::Resultado<TextoAjustes>(decodificar(leido->bytes)) : leer_texto(origen);
+        if (!t) return {};
+        texto = propio.emplace(std::move(*t)).texto;
+    }
     switch (*f) {
-        case Familia::unreal: return catalogo_unreal(t->texto);
-        case Familia::unreal3: return catalogo_unreal3(t->texto);
-        case Familia::source: return catalogo_source(t->texto);
-        case Familia::rage: return catalogo_rage(t->texto);
+        case Familia::unreal: return catalogo_unreal(texto);
+        case Familia::unreal3: return catalogo_unreal3(texto);
+        case Familia::source: return catalogo_source(texto);
+        case Familia::rage: return catalogo_rage(texto);
         case Familia::redengine: {
             Maquina m;
             if (auto modelo = equipo.modelo_gpu()) m.marca_gpu = marca_gpu(*modelo);
             m.monitores = std::max<std::uint64_t>(1, equipo.monitores());
             if (const Json* doc = lecturas ? lecturas->documento(origen) : nullptr) return catalogo_redengine_documento(*doc, m);
-            return catalogo_redengine(t->texto, m);
+            return catalogo_redengine(texto, m);
         }
-        case Familia::dunia: return catalogo_dunia(t->texto);
-        case Familia::redengine3: return catalogo_redengine3(t->texto);
+        case Familia::dunia: return catalogo_dunia(texto);
+        case Familia::redengine3: return catalogo_redengine3(texto);
         case Familia::unity: break;
     }
     return {};

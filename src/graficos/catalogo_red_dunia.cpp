@@ -90,7 +90,9 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const Json& documento, 
             }
             const std::string clave = *grupo_nombre + "|" + *nombre;
             const bool principal = std::find(std::begin(kPrincipales), std::end(kPrincipales), n) != std::end(kPrincipales);
-            const std::string v = texto_valor_json(*valor);
+            // Switches and numbers are read from the value itself; only the other kinds need its text.
+            const bool sin_texto = *tipo == "bool" || *tipo == "int" || *tipo == "float";
+            const std::string v = sin_texto ? std::string() : texto_valor_json(*valor);
             std::optional<AjusteEditable> a;
             if (*tipo == "bool") {
                 a = opcion_si_no(clave, nombre_de_clave(n), grupo, valor->is_boolean() && valor->get<bool>(), principal);

@@ -1,6 +1,7 @@
 // Cyberpunk 2077's UserSettings.json: groups of named options flattened by their full path.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 
 #include "graficos/graficos.hpp"
@@ -44,9 +45,11 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
     a.motor = "REDengine";
     a.origen = std::string(ruta);
 
+    // The value stays in the document, which outlives this reading: copying every option's value
+    // was a large part of it.
     struct Opcion {
         std::string texto;
-        Json valor;
+        const Json* valor;
     };
     std::map<std::string, Opcion> opciones;
     std::vector<float> niveles;
@@ -69,7 +72,7 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
                         a.detalles[nombre] = t;
                         niveles.push_back(*l);
                     }
-                opciones[grupo + "/" + nombre] = Opcion{std::move(t), *v};
+                opciones[grupo + "/" + nombre] = Opcion{std::move(t), &*v};
             }
         }
     auto opcion = [&](const std::string& k) -> const Opcion* {
@@ -77,7 +80,7 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
         return it == opciones.end() ? nullptr : &it->second;
     };
     auto activa = [](const Opcion* o) {
-        return o && ((o->valor.is_boolean() && o->valor.get<bool>()) || (o->valor.is_string() && o->texto == "True"));
+        return o && ((o->valor->is_boolean() && o->valor->get<bool>()) || (o->valor->is_string() && o->texto == "True"));
     };
 
     const Opcion* preset = opcion("/graphics/presets/QuickPresets");
@@ -133,10 +136,15 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
         const char* tecnica;
     };
     for (const Tecnica t : {Tecnica{"FSR3_FrameGeneration", "FSR"}, Tecnica{"FSR4_FrameGeneration", "FSR"},
-                            Tecnica{"XESS_FrameGeneration", "XeSS"}, Tecnica{"DLSSFrameGen", "DLSS"}})
-        if (texto.find("\"" + std::string(t.opcion) + "\"") != std::string_view::npos &&
+                            Tecnica{"XESS_FrameGeneration", "XeSS"}, Tecnica{"DLSSFrameGen", "DLSS"}}) {
+        // A plain search stops at every quote of the file, and these files are mostly quotes; this
+        // one skips ahead by the name's length.
+        const std::string buscada = "\"" + std::string(t.opcion) + "\"";
+        const std::boyer_moore_horspool_searcher buscador(buscada.begin(), buscada.end());
+        if (std::search(texto.begin(), texto.end(), buscador) != texto.end() &&
             std::find(a.generaciones.begin(), a.generaciones.end(), t.tecnica) == a.generaciones.end())
             a.generaciones.push_back(t.tecnica);
+    }
 
     if (!a.calidad && !a.resolucion) return std::nullopt;
     return a;

@@ -26,7 +26,8 @@ constexpr std::array<std::string_view, 8> kVariantesTienda = {"steam", "epic",  
 std::optional<AjustesGraficos> leer_candidato(const fs::path& ruta,
                                         std::optional<AjustesGraficos> (*lector)(std::string_view, std::string_view),
                                         Lecturas* lecturas) {
-    auto texto = leer_texto_bom(ruta, lecturas);
+    std::optional<std::string> propio;
+    const std::string* texto = lecturas ? leer_texto_bom(ruta, *lecturas) : (propio = leer_texto_bom(ruta)) ? &*propio : nullptr;
     if (!texto) return std::nullopt;
     return lector(*texto, texto_ruta(ruta));
 }

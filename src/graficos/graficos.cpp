@@ -120,16 +120,16 @@ void anadir_json(std::string& out, const AjustesGraficos& a) {
     out += '}';
 }
 
-const std::string* Lecturas::bytes(const fs::path& ruta) const {
-    for (const auto& [r, b] : archivos_)
-        if (r == ruta) return &b;
+const Lecturas::Leido* Lecturas::leido(const fs::path& ruta) const {
+    for (const auto& [r, l] : archivos_)
+        if (r == ruta) return &l;
     return nullptr;
 }
 
-const std::string& Lecturas::guardar(fs::path ruta, std::string bytes) {
-    for (auto& [r, b] : archivos_)
-        if (r == ruta) return b = std::move(bytes);
-    return archivos_.emplace_back(std::move(ruta), std::move(bytes)).second;
+const Lecturas::Leido& Lecturas::guardar(fs::path ruta, Leido leido) {
+    for (auto& [r, l] : archivos_)
+        if (r == ruta) return l = std::move(leido);
+    return archivos_.emplace_back(std::move(ruta), std::move(leido)).second;
 }
 
 const Json* Lecturas::documento(const fs::path& ruta) const {
@@ -146,12 +146,39 @@ const Json& Lecturas::guardar_documento(fs::path ruta, Json documento) {
 }
 
 std::optional<std::string> leer_texto_bom(const fs::path& ruta, Lecturas* lecturas) {
+    if (lecturas) {
+        const std::string* t = leer_texto_bom(ruta, *lecturas);
+        return t ? std::optional<std::string>(*t) : std::nullopt;
+    }
     auto bytes = nucleo::leer_archivo(ruta, kTamanoMaximo);
     if (!bytes) return std::nullopt;
-    std::string_view b = lecturas ? std::string_view(lecturas->guardar(ruta, std::move(*bytes))) : std::string_view(*bytes);
+    std::string_view b = *bytes;
     if (b.starts_with("\xFF\xFE")) return nucleo::utf8::de_utf16le(b.substr(2));
     if (b.starts_with("\xEF\xBB\xBF")) b.remove_prefix(3);
     return nucleo::utf8::con_sustitucion(b);
+}
+
+const std::string* leer_texto_bom(const fs::path& ruta, Lecturas& lecturas) {
+    auto bytes = nucleo::leer_archivo(ruta, kTamanoMaximo);
+    if (!bytes) return nullptr;
+    Lecturas::Leido l;
+    std::string_view b = *bytes;
+    if (b.starts_with("\xFF\xFE")) {
+        l.texto = nucleo::utf8::de_utf16le(b.substr(2));
+    } else {
+        const bool marca = b.starts_with("\xEF\xBB\xBF");
+        if (marca) b.remove_prefix(3);
+        if (nucleo::utf8::es_valido(b)) {
+            // Well-formed text is its own bytes: moved, not copied.
+            if (marca) bytes->erase(0, 3);
+            l.texto = std::move(*bytes);
+        } else {
+            l.texto = nucleo::utf8::con_sustitucion(b);
+            l.sustituido = true;
+            l.bytes = std::move(*bytes);
+        }
+    }
+    return &lecturas.guardar(ruta, std::move(l)).texto;
 }
 
 std::string texto_ruta(const fs::path& ruta) { return nucleo::utf8::con_sustitucion(ruta.string()); }

@@ -4,6 +4,7 @@
 // makes the search go on with the next place.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -49,20 +50,31 @@ inline constexpr std::uintmax_t kTamanoMaximo = 16u << 20;
 // instead of reading the file again.
 class Lecturas {
 public:
-    const std::string* bytes(const fs::path& ruta) const;
-    const std::string& guardar(fs::path ruta, std::string bytes);
+    struct Leido {
+        std::string texto;  // as leer_texto_bom gives it
+        // Only when the UTF-8 was not well formed: the text then differs from what readers that
+        // fall back to one code point per byte make of the bytes, so they decode these instead.
+        bool sustituido = false;
+        std::string bytes;
+    };
+    const Leido* leido(const fs::path& ruta) const;
+    const Leido& guardar(fs::path ruta, Leido leido);
     // A file that is one JSON document, as it was parsed.
     const Json* documento(const fs::path& ruta) const;
     const Json& guardar_documento(fs::path ruta, Json documento);
 
 private:
-    std::vector<std::pair<fs::path, std::string>> archivos_;
+    // A deque, so that the texts handed out stay where they are while later files are kept.
+    std::deque<std::pair<fs::path, Leido>> archivos_;
     std::vector<std::pair<fs::path, std::shared_ptr<const Json>>> documentos_;
 };
 
 // The whole file as text: after FF FE as UTF-16 little-endian, otherwise as UTF-8 (a leading
 // EF BB BF skipped), invalid sequences replaced. Nothing when it cannot be read or is too large.
 std::optional<std::string> leer_texto_bom(const fs::path& ruta, Lecturas* lecturas = nullptr);
+// The same text, decoded once and kept in `lecturas` for the answer's later steps; null when the
+// file cannot be read or is too large.
+const std::string* leer_texto_bom(const fs::path& ruta, Lecturas& lecturas);
 
 // A path as the record's `origen` holds it: text, invalid sequences replaced.
 std::string texto_ruta(const fs::path& ruta);

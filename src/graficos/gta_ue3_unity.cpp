@@ -78,7 +78,18 @@ std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view
 }
 
 std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::string_view ruta) {
-    std::map<std::string, std::string> ajustes;
+    // Only the keys the record reads are kept, as views into the text: these files hold hundreds
+    // of others, and a map of every key was most of the reading. A later line wins, as before.
+    constexpr std::array<std::string_view, 7> kLeidas = {"detailmode", "resx",     "resy",           "borderless",
+                                                         "fullscreen", "usevsync", "screenpercentage"};
+    std::array<std::optional<std::string_view>, kLeidas.size() + kDetallesUe3.size()> valores;
+    auto indice = [&](std::string_view clave) -> std::optional<std::size_t> {
+        for (std::size_t k = 0; k < kLeidas.size(); ++k)
+            if (nucleo::texto::iguales_sin_mayusculas_ascii(clave, kLeidas[k])) return k;
+        for (std::size_t k = 0; k < kDetallesUe3.size(); ++k)
+            if (nucleo::texto::iguales_sin_mayusculas_ascii(clave, kDetallesUe3[k])) return kLeidas.size() + k;
+        return std::nullopt;
+    };
     bool dentro = false;
     std::size_t i = 0;
     while (i <= texto.size()) {
@@ -91,16 +102,16 @@ std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::
         } else if (dentro) {
             const std::size_t igual = l.find('=');
             if (igual != std::string_view::npos)
-                ajustes[minusculas_ascii(recortar(l.substr(0, igual)))] = std::string(recortar(l.substr(igual + 1)));
+                if (const auto k = indice(recortar(l.substr(0, igual)))) valores[*k] = recortar(l.substr(igual + 1));
         }
         if (fin == std::string_view::npos) break;
         i = fin + 1;
     }
-    auto valor = [&](const char* k) -> const std::string* {
-        auto it = ajustes.find(k);
-        return it == ajustes.end() ? nullptr : &it->second;
+    auto valor = [&](std::string_view k) -> const std::string_view* {
+        const auto n = indice(k);
+        return n && valores[*n] ? &*valores[*n] : nullptr;
     };
-    auto numero = [&](const char* k) -> std::optional<float> {
+    auto numero = [&](std::string_view k) -> std::optional<float> {
         const auto* v = valor(k);
         return v ? leer_numero(*v) : std::nullopt;
     };
@@ -115,7 +126,7 @@ std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::
         a.calidad = etiqueta_de_nivel(media);
     }
     for (auto k : kDetallesUe3)
-        if (const auto* v = valor(std::string(k).c_str())) a.detalles[std::string(k)] = *v;
+        if (const auto* v = valor(k)) a.detalles[std::string(k)] = std::string(*v);
     const auto x = numero("resx");
     const auto y = numero("resy");
     if (x && y) a.resolucion = std::to_string(truncado(*x)) + "x" + std::to_string(truncado(*y));

@@ -1,5 +1,6 @@
 // Source engine video files: the newer "setting.videocfg_" family with the frame limit of
 // cs2_machine_convars.vcfg beside it, and the older "setting.gpu_level" family.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -65,14 +66,27 @@ constexpr std::array<Nivel, 6> kAntiguas = {{
 }  // namespace
 
 std::optional<AjustesGraficos> leer_video_txt(std::string_view texto, std::string_view ruta) {
-    std::map<std::string, std::string> ajustes;
+    // Keys in order, each once with its last value, built as one sorted list with the values left
+    // in the text: a tree of copied keys and values was most of the reading.
+    std::vector<std::pair<std::string, std::string_view>> ajustes;
     pares_entre_comillas(texto, [&](std::string_view k, std::string_view v) {
-        ajustes[nucleo::texto::minusculas(k)] = std::string(v);
+        ajustes.emplace_back(nucleo::texto::minusculas(k), v);
         return false;
     });
+    std::stable_sort(ajustes.begin(), ajustes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    {
+        std::size_t escritos = 0;
+        for (std::size_t i = 0; i < ajustes.size(); ++i)
+            if (i + 1 == ajustes.size() || ajustes[i + 1].first != ajustes[i].first) {
+                if (escritos != i) ajustes[escritos] = std::move(ajustes[i]);
+                ++escritos;
+            }
+        ajustes.resize(escritos);
+    }
     auto numero = [&](std::string_view k) -> std::optional<float> {
-        auto it = ajustes.find(std::string(k));
-        return it == ajustes.end() ? std::nullopt : leer_numero(it->second);
+        const auto it = std::lower_bound(ajustes.begin(), ajustes.end(), k,
+                                         [](const auto& par, std::string_view c) { return par.first < c; });
+        return it == ajustes.end() || it->first != k ? std::nullopt : leer_numero(it->second);
     };
     bool nuevas = false;
     for (const auto& [k, v] : ajustes)
@@ -109,7 +123,9 @@ std::optional<AjustesGraficos> leer_video_txt(std::string_view texto, std::strin
             });
     } else {
         recorrer(kAntiguas);
-        Pares pares(ajustes.begin(), ajustes.end());
+        Pares pares;
+        pares.reserve(ajustes.size());
+        for (const auto& [k, v] : ajustes) pares.emplace_back(k, std::string(v));
         a.escalado = escalado_de_pares(pares);
     }
     if (!niveles.empty()) {

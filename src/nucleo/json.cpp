@@ -1,6 +1,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/json_texto.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -160,7 +161,19 @@ public:
         return true;
     }
     bool key(Json::string_t& clave) {
-        if (!claves_.back().insert(clave).second) throw Rechazo(fmt::format("repeated key \"{}\"", clave));
+        // Most objects have a handful of keys: looking through them beats building a set (a copy
+        // and a node per key). The set is filled only once an object outgrows that.
+        const auto& lista = static_cast<const Json::object_t::Container&>(pila_.back()->get_ref<const Json::object_t&>());
+        auto& vistas = claves_.back();
+        bool repetida;
+        if (lista.size() < kClavesSinConjunto) {
+            repetida = std::any_of(lista.begin(), lista.end(), [&](const auto& par) { return par.first == clave; });
+        } else {
+            if (vistas.empty())
+                for (const auto& par : lista) vistas.insert(par.first);
+            repetida = !vistas.insert(clave).second;
+        }
+        if (repetida) throw Rechazo(fmt::format("repeated key \"{}\"", clave));
         clave_ = std::move(clave);
         return true;
     }
@@ -186,6 +199,7 @@ public:
 
 private:
     std::vector<Json*> pila_;
+    static constexpr std::size_t kClavesSinConjunto = 16;
     std::vector<std::set<std::string>> claves_;
     std::string clave_;
     int profundidad_ = 0;

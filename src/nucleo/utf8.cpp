@@ -1,5 +1,7 @@
 #include "nucleo/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <locale.h>
 #include <wctype.h>
 
@@ -14,6 +16,20 @@ locale_t locale_unicode() {
 }
 
 bool letra_ascii(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Where the run of plain ASCII that starts at `i` ends. Settings files and paths are mostly
+// ASCII, so eight bytes are looked at per step instead of one.
+std::size_t fin_ascii(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t kAltos = 0x8080808080808080ULL;
+    while (i + 8 <= s.size()) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        if (w & kAltos) break;
+        i += 8;
+    }
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+    return i;
+}
 
 }  // namespace
 
@@ -82,7 +98,7 @@ std::string a_utf16le(std::string_view utf8) {
 }
 
 bool es_valido(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
+    for (std::size_t i = 0; (i = fin_ascii(s, i)) < s.size();) {
         std::size_t n = largo_valido(s, i);
         if (n == 0) return false;
         i += n;
@@ -94,6 +110,9 @@ std::string con_sustitucion(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size();) {
+        const std::size_t fin = fin_ascii(s, i);
+        out.append(s.substr(i, fin - i));
+        if ((i = fin) == s.size()) break;
         std::size_t n = largo_valido(s, i);
         if (n == 0) {
             out += kSustitutoUtf8;

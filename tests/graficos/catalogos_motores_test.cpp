@@ -18,6 +18,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/utf8.hpp"
 
 namespace {
 
@@ -808,6 +809,45 @@ TEST_F(CatalogosMotores, la_respuesta_escrita_es_la_del_valor_en_cada_motor) {
     const auto ninguno = graficos_editar::texto_ajustes_graficos(nada, equipo, sin, {});
     ASSERT_TRUE(ninguno);
     EXPECT_EQ(*ninguno, "null");
+}
+
+// The record and the editable list are made from one reading of the file. The list must come out
+// as it does from a reading of its own in every encoding; where the bytes are not UTF-8 the
+// record's text has replacement characters and the list must still read them one per byte.
+TEST_F(CatalogosMotores, la_lista_de_una_lectura_compartida_es_la_de_una_propia) {
+    const fs::path d = m.maquina.unidad('D');
+    const std::string texto = kUnreal + "[/Script/Juego.MiGameUserSettings]\nbNi\xC3\xB1" "as\xE2\x82\xAC=True\n";
+    const std::string latin1 = kUnreal + "[/Script/Juego.MiGameUserSettings]\nbNi\xF1" "as\x80=True\n";
+    struct Caso {
+        const char* nombre;
+        std::string bytes;
+        const char* clave;  // the switch's key as the list shows it
+    } casos[] = {
+        {"utf8", texto, "bNi\xC3\xB1" "as\xE2\x82\xAC"},
+        {"marca", "\xEF\xBB\xBF" + texto, "bNi\xC3\xB1" "as\xE2\x82\xAC"},
+        {"utf16", "\xFF\xFE" + nucleo::utf8::a_utf16le(texto), "bNi\xC3\xB1" "as\xE2\x82\xAC"},
+        {"latin1", latin1, "bNi\xC3\xB1" "as\xC2\x80"},
+        {"marca_y_latin1", "\xEF\xBB\xBF" + latin1, "bNi\xC3\xB1" "as\xC2\x80"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto archivo = apoyo::MaquinaGraficos::escribir(
+            d / c.nombre / "Saved" / "Config" / "Windows" / "GameUserSettings.ini", c.bytes);
+        LugaresDados lugares;
+        lugares.archivos = {archivo};
+        biblioteca::Juego j;
+        j.id = "steam:1";
+        j.nombre = c.nombre;
+        graficos::Lecturas lecturas;
+        const auto compartido = graficos_editar::ajustes_actuales(lugares, j, &lecturas);
+        const auto propio = graficos_editar::ajustes_actuales(lugares, j);
+        ASSERT_TRUE(compartido && propio);
+        EXPECT_EQ(Json(*compartido), Json(*propio));
+        const auto lista = graficos_editar::opciones_editables(*compartido, equipo, &lecturas);
+        EXPECT_EQ(Json(lista), Json(graficos_editar::opciones_editables(*propio, equipo)));
+        EXPECT_TRUE(std::any_of(lista.begin(), lista.end(), [&](const auto& e) { return e.clave == c.clave; }))
+            << Json(lista).dump();
+    }
 }
 
 // The two writers over the values whose text is easy to get wrong: floats, missing and

@@ -107,6 +107,19 @@ TEST(Ue3, seccion_detalle_y_modos) {
     EXPECT_FALSE(graficos::leer_systemsettings("DetailMode=2\n[Engine]\nDetailMode=2\n", "x"));
 }
 
+// A key given twice, in any case and in either of two [SystemSettings] sections, takes its last
+// value; spaces around the key and value do not count.
+TEST(Ue3, la_ultima_linea_de_una_clave_gana) {
+    auto a = graficos::leer_systemsettings("[SystemSettings]\nResX=800\nResY=600\nbloom=False\nDetailMode=0\n"
+                                           "[Engine]\nRESX=1\n[SYSTEMSETTINGS]\n  resx = 2560 \nBLOOM\t=\tTrue\r\n"
+                                           "DETAILMODE=2\nResY=1440",
+                                           "x");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->resolucion, "2560x1440");
+    EXPECT_EQ(a->calidad, "ultra");
+    EXPECT_EQ(a->detalles, (std::map<std::string, std::string>{{"DetailMode", "2"}, {"bloom", "True"}}));
+}
+
 class Unity : public ::testing::Test {
 protected:
     MaquinaGraficos m;

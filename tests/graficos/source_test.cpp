@@ -80,6 +80,23 @@ TEST(Source, bordes_de_la_familia_nueva_y_la_antigua) {
     EXPECT_FALSE(graficos::leer_video_txt("setting.gpu_level 3\n// \"comentario\"\n", "v"));
 }
 
+// A key given more than once, in any case, takes its last value; the others around it keep theirs.
+TEST(Source, la_ultima_linea_de_una_clave_gana) {
+    auto a = graficos::leer_video_txt(video({{"setting.defaultres", "800"},
+                                             {"Setting.DefaultResHeight", "600"},
+                                             {"setting.gpu_level", "0"},
+                                             {"SETTING.DEFAULTRES", "2560"},
+                                             {"setting.mat_vsync", "1"},
+                                             {"setting.defaultresheight", "1440"},
+                                             {"Setting.GPU_Level", "3"},
+                                             {"setting.mat_vsync", "0"}}),
+                                      "v");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->resolucion, "2560x1440");
+    EXPECT_EQ(a->vsync, false);
+    EXPECT_EQ(a->calidad, graficos::leer_video_txt(video({{"setting.gpu_level", "3"}}), "v")->calidad);
+}
+
 TEST(Source, modo_de_ventana_y_vsync) {
     struct Caso {
         std::optional<std::string> completa, borde;

@@ -53,6 +53,33 @@ TEST(Json, analizar_acepta_y_rechaza_segun_las_reglas) {
     }
 }
 
+// Repeats are found by looking through a small object's keys and through a set in a large one:
+// a repeat must be refused wherever it falls, on either side of that change and across levels.
+TEST(Json, clave_repetida_en_objetos_grandes) {
+    auto objeto = [](int n, int repetida, std::string_view dentro = "1") {
+        std::string t = "{";
+        for (int i = 0; i < n; ++i) t += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::string(dentro);
+        if (repetida >= 0) t += ",\"k" + std::to_string(repetida) + "\":2";
+        return t + "}";
+    };
+    struct Caso {
+        const char* nombre;
+        std::string texto;
+        bool valido;
+    } casos[] = {
+        {"15 sin repetir", objeto(15, -1), true},
+        {"40 sin repetir", objeto(40, -1), true},
+        {"repetida en la 16", objeto(15, 0), false},
+        {"repetida en la 17", objeto(16, 15), false},
+        {"repetida la primera tras 40", objeto(40, 0), false},
+        {"repetida la ultima tras 40", objeto(40, 39), false},
+        {"hijos grandes con las mismas claves", objeto(20, -1, objeto(20, -1)), true},
+        {"repetida en un hijo grande", objeto(20, -1, objeto(20, 19)), false},
+        {"repetida fuera tras hijos grandes", objeto(20, 5, objeto(20, -1)), false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(json::analizar(c.texto).ok(), c.valido) << c.nombre;
+}
+
 // The reader builds values itself: what it builds must be what the library's own builder makes,
 // key order and number kinds included.
 TEST(Json, analizar_construye_lo_mismo_que_la_biblioteca) {

@@ -52,6 +52,59 @@ TEST(Utf8, limites_de_cada_forma) {
     }
 }
 
+// Plain ASCII is copied in runs, several bytes per step; the outcome must be the one a byte-by-byte
+// walk gives wherever the run ends: inside a step, on its edge, or at the end of the text.
+TEST(Utf8, tramos_ascii_dan_lo_mismo_que_byte_a_byte) {
+    auto byte_a_byte = [](std::string_view s) {
+        std::string out;
+        for (std::size_t i = 0; i < s.size();) {
+            std::size_t n = utf8::largo_valido(s, i);
+            if (n == 0) {
+                out += SUST;
+                ++i;
+            } else {
+                out.append(s.substr(i, n));
+                i += n;
+            }
+        }
+        return out;
+    };
+    const std::string_view piezas[] = {
+        "\xC3\xB1",          // valid two bytes
+        "\xF0\x9F\x8E\xAE",  // valid four bytes
+        "\x80",              // lone continuation byte
+        "\xFF",              // never a lead byte
+        "\xE2\x82",          // cut short
+        "\xED\xA0\x80",      // a surrogate
+        "\xC0\xAF",          // overlong
+        "\x7F",              // the last ASCII byte
+        std::string_view("\0", 1),
+    };
+    const std::string ascii(40, 'a');
+    for (auto pieza : piezas) {
+        for (std::size_t antes : {0, 1, 7, 8, 9, 15, 16, 17, 31}) {
+            for (std::size_t despues : {0, 1, 7, 8, 9}) {
+                const std::string e = ascii.substr(0, antes) + std::string(pieza) + ascii.substr(0, despues);
+                const std::string esperado = byte_a_byte(e);
+                EXPECT_EQ(utf8::con_sustitucion(e), esperado) << json::escribir(Json(e));
+                EXPECT_EQ(utf8::es_valido(e), esperado == e) << json::escribir(Json(e));
+            }
+        }
+    }
+    // Mixed texts as they come from settings files.
+    const char* textos[] = {
+        "[/Script/Engine.GameUserSettings]\nResolutionSizeX=2560\nResolutionSizeY=1440\n",
+        "Nom=Caf\xE9 cr\xE8me\r\nQualit\xE9=haute\r\n",          // Latin-1 read as UTF-8
+        "\xEF\xBB\xBF<config resolution=\"1920x1080\">\xE2\x80\xA6</config>",
+        "abcdefg\xC3\xB1hijklmnop\xF0\x9F\x8E\xAE\x80qrstuvwx\xE2\x82",
+        "\x80\x80\x80\x80\x80\x80\x80\x80\x80",
+    };
+    for (std::string_view t : textos) {
+        EXPECT_EQ(utf8::con_sustitucion(t), byte_a_byte(t)) << json::escribir(Json(t));
+        EXPECT_EQ(utf8::es_valido(t), byte_a_byte(t) == t) << json::escribir(Json(t));
+    }
+}
+
 TEST(Utf8, largo_valido_mira_solo_desde_la_posicion) {
     std::string_view s = "a\xC3\xB1\xE2\x82\xAC\xF0\x9F\x8E\xAE\x80";
     EXPECT_EQ(utf8::largo_valido(s, 0), 1u);
