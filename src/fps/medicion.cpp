@@ -35,6 +35,7 @@ std::optional<std::string> carpeta_normalizada(std::string_view carpeta) {
 
 
 void Capturas::medir(const std::vector<std::string>& ids) {
+    bool empezada = false;
     if (!ids.empty()) {
         bool vacia = false;
         {
@@ -55,7 +56,7 @@ void Capturas::medir(const std::vector<std::string>& ids) {
                         ranura_ = std::move(nueva);
                         medidos_.clear();
                     }
-                    anfitrion_->midiendo();
+                    empezada = true;
                 }
             }
         }
@@ -82,6 +83,8 @@ void Capturas::medir(const std::vector<std::string>& ids) {
             }
         }
     }
+    // Announced once the games it measures are listed, so whoever hears it finds them there.
+    if (empezada) anfitrion_->midiendo();
     if (ids.empty())
         anfitrion_->terminar(std::move(actual), std::move(medidos));
     else if (!salidos.empty())
