@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include <fmt/format.h>
 
@@ -77,6 +78,18 @@ std::uint32_t segundos_redondeados(std::int64_t desde, std::int64_t hasta) {
     return s <= 0 ? 0 : static_cast<std::uint32_t>(std::min<double>(s, std::numeric_limits<std::uint32_t>::max()));
 }
 
+void quitar_sonido_atrasado(std::vector<almacen::Muestra>& muestras) {
+    std::map<std::uint8_t, std::int64_t> ultimo;
+    std::erase_if(muestras, [&](const almacen::Muestra& m) {
+        if (m.pista == 0) return false;
+        auto [it, nuevo] = ultimo.try_emplace(m.pista, m.tiempo);
+        if (nuevo) return false;
+        if (m.tiempo <= it->second) return true;
+        it->second = m.tiempo;
+        return false;
+    });
+}
+
 nucleo::Resultado<ClipGuardado> guardar_clip_de(const PedidoClip& p) {
     const std::string base = p.nombre + " " + nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H-%M-%S");
     auto copia = almacen::copiar_para_clip(*p.almacen, std::int64_t{p.segundos} * 10'000'000);
@@ -90,6 +103,7 @@ nucleo::Resultado<ClipGuardado> guardar_clip_de(const PedidoClip& p) {
     auto& muestras = copia->muestras;
     if (!copia->descripcion || muestras.empty()) return nucleo::fallo(idioma::traducir("Todavía no hay nada grabado"));
 
+    quitar_sonido_atrasado(muestras);
     // A clip ends where its sound ends.
     std::optional<std::int64_t> fin_audio;
     for (const auto& m : muestras)

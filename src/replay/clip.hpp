@@ -51,6 +51,11 @@ struct ClipGuardado {
 // after a failure.
 nucleo::Resultado<ClipGuardado> guardar_clip_de(const PedidoClip& p);
 
+// Leaves out each sound sample that does not come after the one before it on its track: around an
+// encoder's restart two runs of one source can overlap, and a container whose track goes back in
+// time is refused by players.
+void quitar_sonido_atrasado(std::vector<almacen::Muestra>& muestras);
+
 // The body of "replayvyr-clip": saves and tells the user, the status and the page.
 void hilo_clip(Grabador& g, PedidoClip p);
 

@@ -109,6 +109,35 @@ TEST(Clip, un_clip_guarda_las_muestras_de_un_solo_codificador) {
     EXPECT_TRUE(v->muestras.empty());
 }
 
+TEST(Clip, el_sonido_que_vuelve_atras_se_deja_fuera) {
+    struct Caso {
+        const char* que;
+        std::vector<std::pair<std::uint8_t, std::int64_t>> entra;  // track, time
+        std::vector<std::pair<std::uint8_t, std::int64_t>> sale;
+    };
+    const Caso casos[] = {
+        {"in order", {{0, 0}, {1, 0}, {1, 10}, {2, 5}, {2, 15}}, {{0, 0}, {1, 0}, {1, 10}, {2, 5}, {2, 15}}},
+        {"an overlap after a restart", {{1, 0}, {1, 10}, {1, 20}, {1, 12}, {1, 30}}, {{1, 0}, {1, 10}, {1, 20}, {1, 30}}},
+        {"the same time twice", {{1, 10}, {1, 10}, {1, 11}}, {{1, 10}, {1, 11}}},
+        {"each track on its own", {{1, 50}, {2, 0}, {2, 10}, {1, 40}}, {{1, 50}, {2, 0}, {2, 10}}},
+        {"video is left as it comes", {{0, 30}, {0, 10}, {1, 0}}, {{0, 30}, {0, 10}, {1, 0}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        std::vector<al::Muestra> m;
+        for (auto [pista, tiempo] : c.entra) {
+            al::Muestra x;
+            x.pista = pista;
+            x.tiempo = tiempo;
+            m.push_back(x);
+        }
+        replay::quitar_sonido_atrasado(m);
+        std::vector<std::pair<std::uint8_t, std::int64_t>> sale;
+        for (const auto& x : m) sale.emplace_back(x.pista, x.tiempo);
+        EXPECT_EQ(sale, c.sale);
+    }
+}
+
 class GuardarClip : public ::testing::Test {
 protected:
     void SetUp() override {
