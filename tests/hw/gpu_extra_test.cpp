@@ -663,6 +663,13 @@ TEST(GpuInstantanea, una_lectura_con_todas_las_fuentes) {
                 arbol({nodo("/amdcpu/0/temperature/0", "Temperature", "Core (Tctl/Tdie)", "99"),
                        nodo("/amdcpu/0/power/0", "Power", "Package", "95,5 W")}));
     Publicado ab(e.origen.prefijo_mapeos + "MAHMSharedMemory", mahm({{"Framerate", "FPS", 120, 0}}));
+    // The sensor service gives no processor temperature here, so HWiNFO's still shows behind it.
+    const fs::path socket = e.tmp / "s.sock";
+    e.maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
+    e.maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+    Servicio servicio(socket, R"({"version":17,"cpu":{"marca":"AMD","nucleos":[{"mhz":4700},{"mhz":4650}]},)"
+                              R"("ram_temps":[41,44],"placa":{"chip":"nct6799","temps":[{"nombre":"VRM","valor":58}],)"
+                              R"("voltajes":[],"ventiladores":[{"nombre":"CPU","valor":1200}]}})");
 
     auto l = gpu_extra::abrir_lector(e.origen);
     ASSERT_TRUE(l.adaptador);
@@ -671,7 +678,10 @@ TEST(GpuInstantanea, una_lectura_con_todas_las_fuentes) {
     auto h = gpu_extra::leer_metricas(l);
 
     EXPECT_NEAR(*h.cpu_uso, 66.67f, 0.01f);
-    EXPECT_EQ(h.cpu_mhz, 4200u);
+    EXPECT_EQ(h.cpu_mhz, 4700u);  // the service's fastest core beats the counters' estimate of 4200
+    EXPECT_EQ(h.ram_temp, 44.0f);
+    EXPECT_EQ(h.placa_vrm, 58.0f);
+    EXPECT_EQ(h.cpu_ventilador, 1200u);
     EXPECT_EQ(h.gpu_uso, 37.0f);
     EXPECT_EQ(h.vram_gb, 4.0f);
     EXPECT_EQ(h.vram_total_gb, 16.0f);
@@ -686,16 +696,22 @@ TEST(GpuInstantanea, una_lectura_con_todas_las_fuentes) {
     EXPECT_EQ(h.cpu_temp, 71.0f);     // HWiNFO before the web source
     EXPECT_EQ(h.cpu_consumo_w, 95.5f);
     EXPECT_EQ(h.fps, 120.0f);
-    EXPECT_EQ(h.programas, (std::vector<std::string>{"Driver AMD", "HWiNFO", "LibreHardwareMonitor", "MSI Afterburner"}));
+    EXPECT_EQ(h.programas, (std::vector<std::string>{"PawnIO", "Driver AMD", "HWiNFO", "LibreHardwareMonitor",
+                                                     "MSI Afterburner"}));
+    EXPECT_EQ(servicio.cuantas.load(), 1);
     const std::map<std::string, std::string> fuentes{{"cpu_consumo_w", "LibreHardwareMonitor"},
+                                                     {"cpu_mhz", "PawnIO"},
                                                      {"cpu_temp", "HWiNFO"},
+                                                     {"cpu_ventilador", "PawnIO"},
                                                      {"fps", "MSI Afterburner"},
                                                      {"gpu_consumo_w", "Driver AMD"},
                                                      {"gpu_hotspot", "Driver AMD"},
                                                      {"gpu_mhz", "Windows"},
                                                      {"gpu_temp", "Windows"},
                                                      {"gpu_vram_temp", "Driver AMD"},
-                                                     {"gpu_ventilador", "Windows"}};
+                                                     {"gpu_ventilador", "Windows"},
+                                                     {"placa_vrm", "PawnIO"},
+                                                     {"ram_temp", "PawnIO"}};
     EXPECT_EQ(h.fuentes, fuentes);
 }
 
