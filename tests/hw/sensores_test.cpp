@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -489,6 +491,35 @@ TEST(SensoresServicioEspera, parar_e_inactividad_terminan_el_servicio_y_quitan_e
         EXPECT_EQ(servicio.fin.get(), 0);
         EXPECT_FALSE(fs::exists(o.socket));
     }
+}
+
+TEST(SensoresServicioEspera, con_todos_los_trabajadores_ocupados_la_peticion_siguiente_se_atiende) {
+    apoyo::CarpetaTemporal tmp;
+    arbol_sys(tmp / "maquina");
+    plataforma::servicio_sensores::Opciones o;
+    o.socket = tmp / "s.sock";
+    o.raiz = tmp / "maquina";
+    o.inactivo = 3600s;
+    ServicioPropio servicio(o);
+    sockaddr_un d{};
+    d.sun_family = AF_UNIX;
+    std::strncpy(d.sun_path, o.socket.c_str(), sizeof d.sun_path - 1);
+    // Callers that connect and say nothing yet hold every worker, so the service stops accepting.
+    std::vector<nucleo::Descriptor> quietos;
+    for (int i = 0; i < plataforma::servicio_sensores::kConexionesALaVez; ++i) {
+        quietos.emplace_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_EQ(::connect(quietos.back().get(), reinterpret_cast<sockaddr*>(&d), sizeof d), 0);
+    }
+    std::this_thread::sleep_for(200ms);  // lets the service take them; the outcome does not hang on it
+    auto otra = std::async(std::launch::async, [&] { return pedir_crudo(o.socket, "leer"); });
+    for (auto& q : quietos) {
+        ASSERT_TRUE(nucleo::escribir_todo(q.get(), "leer"));
+        ::shutdown(q.get(), SHUT_WR);
+    }
+    // A freed worker must bring the waiting caller in at once, not at the idle end an hour away.
+    ASSERT_EQ(otra.wait_for(30s), std::future_status::ready);
+    EXPECT_TRUE(otra.get().starts_with("{"));
+    for (auto& q : quietos) EXPECT_TRUE(nucleo::leer_todo(q.get()).value_or("").starts_with("{"));
 }
 
 TEST(SensoresServicioEspera, una_retencion_de_ventiladores_caduca_sin_otra_peticion) {

@@ -501,15 +501,20 @@ int servir(const Opciones& o, std::stop_token parada) {
                     c = std::move(cola.front());
                     cola.pop_front();
                 }
+                const auto hasta_antes = s.caducidad();
                 atender_conexion(s, c.get());
                 c.cerrar();
+                bool volver_a_aceptar = false;
                 {
                     std::lock_guard l(m);
                     ultima = Reloj::now();
-                    ++libres;
+                    volver_a_aceptar = libres++ == 0;
                 }
-                // A request may have started a fan hold that ends before the main loop's wait does.
-                avisar();
+                // The main loop is woken only when its wait must change: it left the listening
+                // socket out while every worker was busy, or a request moved a fan hold's end. A
+                // later idle end needs no wake: the loop finds the newer `ultima` when it wakes.
+                // Waking it after every reading would add a wake-up to each of the HUD's readings.
+                if (volver_a_aceptar || s.caducidad() != hasta_antes) avisar();
             }
         });
 
