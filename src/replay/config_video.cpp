@@ -123,28 +123,50 @@ std::vector<std::span<const std::uint8_t>> partir_nal(std::span<const std::uint8
     return r;
 }
 
-std::vector<std::uint8_t> a_longitudes(std::span<const std::uint8_t> flujo, bool hevc) {
-    Bytes r;
+namespace {
+
+void a_longitudes_en(std::span<const std::uint8_t> flujo, bool hevc, Bytes& r) {
     const auto nal = partir_nal(flujo);
-    r.reserve(flujo.size() + nal.size());
+    // Callers append many samples to one buffer: growing it to the exact size each time would
+    // copy everything before on every sample.
+    const std::size_t hace_falta = r.size() + flujo.size() + nal.size();
+    if (r.capacity() < hace_falta) r.reserve(std::max(hace_falta, 2 * r.capacity()));
     for (const auto& n : nal) {
         const int t = hevc ? (n[0] >> 1) & 0x3F : n[0] & 0x1F;
         if (hevc ? (t >= 32 && t <= 35) : (t >= 7 && t <= 9)) continue;
         const auto l = static_cast<std::uint32_t>(n.size());
-        for (int s = 24; s >= 0; s -= 8) r.push_back(static_cast<std::uint8_t>(l >> s));
+        const std::uint8_t largo[4] = {static_cast<std::uint8_t>(l >> 24), static_cast<std::uint8_t>(l >> 16),
+                                       static_cast<std::uint8_t>(l >> 8), static_cast<std::uint8_t>(l)};
+        r.insert(r.end(), largo, largo + 4);
         r.insert(r.end(), n.begin(), n.end());
     }
+}
+
+void quitar_delimitadores_en(std::span<const std::uint8_t> d, Bytes& r) {
+    const std::size_t antes = r.size();
+    for (std::size_t i = 0; i < d.size();) {
+        const auto o = leer_obu(d, i);
+        if (!o) {
+            r.resize(antes);
+            r.insert(r.end(), d.begin(), d.end());
+            return;
+        }
+        if (o->tipo != 2) r.insert(r.end(), d.begin() + static_cast<std::ptrdiff_t>(i), d.begin() + static_cast<std::ptrdiff_t>(o->fin));
+        i = o->fin;
+    }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> a_longitudes(std::span<const std::uint8_t> flujo, bool hevc) {
+    Bytes r;
+    a_longitudes_en(flujo, hevc, r);
     return r;
 }
 
 std::vector<std::uint8_t> quitar_delimitadores(std::span<const std::uint8_t> d) {
     Bytes r;
-    for (std::size_t i = 0; i < d.size();) {
-        const auto o = leer_obu(d, i);
-        if (!o) return Bytes(d.begin(), d.end());
-        if (o->tipo != 2) r.insert(r.end(), d.begin() + static_cast<std::ptrdiff_t>(i), d.begin() + static_cast<std::ptrdiff_t>(o->fin));
-        i = o->fin;
-    }
+    quitar_delimitadores_en(d, r);
     return r;
 }
 
@@ -273,8 +295,14 @@ std::optional<std::vector<std::uint8_t>> config_av1(std::span<const std::uint8_t
 }
 
 std::vector<std::uint8_t> convertir_muestra(CodecVideo codec, std::span<const std::uint8_t> datos) {
-    if (codec == CodecVideo::Av1) return quitar_delimitadores(datos);
-    return a_longitudes(datos, codec == CodecVideo::Hevc);
+    Bytes r;
+    convertir_muestra_en(codec, datos, r);
+    return r;
+}
+
+void convertir_muestra_en(CodecVideo codec, std::span<const std::uint8_t> datos, std::vector<std::uint8_t>& destino) {
+    if (codec == CodecVideo::Av1) quitar_delimitadores_en(datos, destino);
+    else a_longitudes_en(datos, codec == CodecVideo::Hevc, destino);
 }
 
 nucleo::Resultado<PistaVideo> pista_desde_descripcion(std::span<const std::uint8_t> d, const almacen::Muestra* clave) {

@@ -44,5 +44,8 @@ nucleo::Resultado<PistaVideo> pista_desde_descripcion(std::span<const std::uint8
 
 // A stored video sample's bytes as the containers hold them.
 std::vector<std::uint8_t> convertir_muestra(CodecVideo codec, std::span<const std::uint8_t> datos);
+// The same, appended to a buffer the caller keeps between samples, so a clip's thousands of
+// samples reuse one allocation.
+void convertir_muestra_en(CodecVideo codec, std::span<const std::uint8_t> datos, std::vector<std::uint8_t>& destino);
 
 }  // namespace replay::mkv

@@ -240,7 +240,7 @@ std::vector<std::uint8_t> escribir_moof(std::uint32_t secuencia, const std::vect
         u32(tr, static_cast<std::uint32_t>(k < desplazamientos.size() ? desplazamientos[k] : 0));
         for (const auto& e : c.entradas) {
             u32(tr, static_cast<std::uint32_t>(std::max<std::int64_t>(e.duracion, 1)));
-            u32(tr, static_cast<std::uint32_t>(e.datos.size()));
+            u32(tr, static_cast<std::uint32_t>(e.largo));
             u32(tr, e.clave ? 0x02000000u : 0x01010000u);
             if (video) u32(tr, static_cast<std::uint32_t>(static_cast<std::int32_t>(e.composicion)));
         }
@@ -255,7 +255,7 @@ nucleo::Resultado<EscritorMp4> abrir(const std::filesystem::path& ruta, const Pi
                                      const std::vector<std::string>& audio) {
     auto s = SalidaBuffer::crear(ruta);
     if (!s) return s.error();
-    EscritorMp4 e{std::nullopt, std::move(*s), video, audio, 0, 0, 0};
+    EscritorMp4 e{std::nullopt, std::move(*s), video, audio, 0, 0, 0, {}};
     const auto f = ftyp();
     e.pos_moov = f.size();
     if (auto r = e.salida.escribir(f); !r) return r.error();
@@ -278,12 +278,28 @@ nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almace
     std::vector<std::int64_t> P;
     for (auto* m : vm) P.push_back(m->tiempo - base);
     std::sort(P.begin(), P.end());
+    auto& lote_datos = e.lote;
+    lote_datos.clear();
+    {
+        // One reservation for the whole batch: a sample's units grow by at most a byte each
+        // (a 3-byte start code becomes a 4-byte length) and a unit takes at least 4 bytes, so a
+        // quarter more always holds it. Growing step by step would touch every new page twice.
+        // The sizes may come from a damaged index, so the reservation is bounded; reading the
+        // samples checks them against their files.
+        constexpr std::uint64_t kReservaMaxima = 512ull << 20;
+        std::uint64_t total = 0;
+        for (const auto& m : lote) total += std::min(m.largo, kReservaMaxima);
+        lote_datos.reserve(static_cast<std::size_t>(std::min(total + total / 4 + 16, kReservaMaxima)));
+    }
     std::vector<EntradaFragmento> video(vm.size());
     for (std::size_t j = 0; j < vm.size(); ++j) {
         auto datos = almacen::leer_trozo(*vm[j]);
         if (!datos) return datos.error();
         auto& en = video[j];
-        en.datos = vm[j]->empaquetada ? std::move(*datos) : mkv::convertir_muestra(e.video.codec, *datos);
+        en.desde = lote_datos.size();
+        if (vm[j]->empaquetada) lote_datos.insert(lote_datos.end(), datos->begin(), datos->end());
+        else mkv::convertir_muestra_en(e.video.codec, *datos, lote_datos);
+        en.largo = lote_datos.size() - en.desde;
         en.decodificacion = P[j];
         en.duracion = j + 1 < vm.size() ? P[j + 1] - P[j] : vm[j]->duracion;
         en.composicion = (vm[j]->tiempo - base) - P[j];
@@ -299,7 +315,8 @@ nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almace
             auto datos = almacen::leer_trozo(*m);
             if (!datos) return datos.error();
             auto& pista = audio[m->pista - 1u];
-            EntradaFragmento en{std::move(*datos), m->tiempo - base, m->duracion, 0, true};
+            EntradaFragmento en{lote_datos.size(), datos->size(), m->tiempo - base, m->duracion, 0, true};
+            lote_datos.insert(lote_datos.end(), datos->begin(), datos->end());
             if (!pista.empty()) pista.back().duracion = std::max<std::int64_t>(en.decodificacion - pista.back().decodificacion, 1);
             pista.push_back(std::move(en));
         }
@@ -335,16 +352,26 @@ nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almace
         std::uint64_t total = 0;
         for (const auto& c : corridas) {
             desp.push_back(static_cast<std::int32_t>(M + 8 + total));
-            for (const auto& en : c.entradas) total += en.datos.size();
+            for (const auto& en : c.entradas) total += en.largo;
         }
         if (auto r = e.salida.escribir(escribir_moof(e.secuencia, corridas, desp)); !r) return r;
         Bytes cab;
         u32(cab, static_cast<std::uint32_t>(8 + total));
         texto(cab, "mdat");
         if (auto r = e.salida.escribir(cab); !r) return r;
+        // Samples that lie one after another in the batch go out in one write.
+        std::size_t desde = 0, largo = 0;
         for (const auto& c : corridas)
-            for (const auto& en : c.entradas)
-                if (auto r = e.salida.escribir(en.datos); !r) return r;
+            for (const auto& en : c.entradas) {
+                if (largo > 0 && en.desde == desde + largo) {
+                    largo += en.largo;
+                    continue;
+                }
+                if (auto r = e.salida.escribir(std::span(lote_datos).subspan(desde, largo)); !r) return r;
+                desde = en.desde;
+                largo = en.largo;
+            }
+        if (auto r = e.salida.escribir(std::span(lote_datos).subspan(desde, largo)); !r) return r;
     }
     return e.salida.vaciar();
 }

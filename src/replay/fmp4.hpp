@@ -29,11 +29,16 @@ struct EscritorMp4 {
     std::uint64_t pos_moov = 0;
     std::int64_t fin_mayor = 0;
     std::uint32_t secuencia = 0;
+    // A batch's sample bytes, one after another; kept between batches so that writing a clip
+    // allocates them once.
+    std::vector<std::uint8_t> lote;
 };
 
-// One sample as the fragments hold it; times relative to the base, 100 ns units.
+// One sample as the fragments hold it: its bytes are `largo` bytes at `desde` in the writer's
+// batch; times relative to the base, 100 ns units.
 struct EntradaFragmento {
-    std::vector<std::uint8_t> datos;
+    std::size_t desde = 0;
+    std::size_t largo = 0;
     std::int64_t decodificacion = 0;
     std::int64_t duracion = 0;
     std::int64_t composicion = 0;

@@ -152,7 +152,7 @@ nucleo::Resultado<EscritorMkv> abrir(const std::filesystem::path& ruta, const Pi
                                      const std::vector<std::string>& audio) {
     auto s = SalidaBuffer::crear(ruta);
     if (!s) return s.error();
-    EscritorMkv e{std::nullopt, std::move(*s), {}, audio.size(), 0, 0, 0, 0, 0, video.codec};
+    EscritorMkv e{std::nullopt, std::move(*s), {}, audio.size(), 0, 0, 0, 0, 0, video.codec, {}, {}};
     Bytes cab;
     {
         Bytes d;
@@ -204,17 +204,24 @@ nucleo::Resultado<void> escribir_muestra(EscritorMkv& e, std::span<const almacen
     }
     while (ia < audio.size()) orden.push_back(audio[ia++]);
 
-    Bytes bloques;
+    Bytes& bloques = e.bloques;
+    bloques.clear();
     std::int64_t T = 0;
+    // The cluster's head goes out on its own and its blocks follow from the kept buffer, rather
+    // than copying the blocks behind the head first.
     auto cerrar_cluster = [&]() -> nucleo::Resultado<void> {
         if (bloques.empty()) return nucleo::hecho();
         Bytes d;
         entero(d, 0xE7, static_cast<std::uint64_t>(T));
-        d.insert(d.end(), bloques.begin(), bloques.end());
-        Bytes c;
-        elemento(c, kCluster, d);
+        Bytes cabeza;
+        id(cabeza, kCluster);
+        const auto t = tamano_ebml(d.size() + bloques.size());
+        cabeza.insert(cabeza.end(), t.begin(), t.end());
+        cabeza.insert(cabeza.end(), d.begin(), d.end());
+        if (auto r = e.salida.escribir(cabeza); !r) return r;
+        if (auto r = e.salida.escribir(bloques); !r) return r;
         bloques.clear();
-        return e.salida.escribir(c);
+        return nucleo::hecho();
     };
     for (auto* m : orden) {
         const std::int64_t t = piso_div(m->tiempo - base, 10'000);
@@ -235,16 +242,22 @@ nucleo::Resultado<void> escribir_muestra(EscritorMkv& e, std::span<const almacen
         }
         auto datos = almacen::leer_trozo(*m);
         if (!datos) return datos.error();
-        Bytes cuerpo;
-        if (m->pista == 0 && !m->empaquetada) cuerpo = convertir_muestra(e.codec, *datos);
-        else cuerpo = std::move(*datos);
-        Bytes sb{static_cast<std::uint8_t>(0x80 | (m->pista + 1))};
+        std::span<const std::uint8_t> cuerpo = *datos;
+        if (m->pista == 0 && !m->empaquetada) {
+            e.cuerpo.clear();
+            convertir_muestra_en(e.codec, *datos, e.cuerpo);
+            cuerpo = e.cuerpo;
+        }
+        // A SimpleBlock: track, time against the cluster's, flags, then the sample.
+        id(bloques, 0xA3);
+        const auto tam = tamano_ebml(4 + cuerpo.size());
+        bloques.insert(bloques.end(), tam.begin(), tam.end());
         const auto rel = static_cast<std::uint16_t>(static_cast<std::int16_t>(t - T));
-        sb.push_back(static_cast<std::uint8_t>(rel >> 8));
-        sb.push_back(static_cast<std::uint8_t>(rel));
-        sb.push_back(m->pista != 0 || m->clave ? 0x80 : 0x00);
-        sb.insert(sb.end(), cuerpo.begin(), cuerpo.end());
-        elemento(bloques, 0xA3, sb);
+        const std::uint8_t cabeza[4] = {static_cast<std::uint8_t>(0x80 | (m->pista + 1)),
+                                        static_cast<std::uint8_t>(rel >> 8), static_cast<std::uint8_t>(rel),
+                                        static_cast<std::uint8_t>(m->pista != 0 || m->clave ? 0x80 : 0x00)};
+        bloques.insert(bloques.end(), cabeza, cabeza + 4);
+        bloques.insert(bloques.end(), cuerpo.begin(), cuerpo.end());
     }
     if (auto r = cerrar_cluster(); !r) return r;
     return e.salida.vaciar();

@@ -27,6 +27,10 @@ struct EscritorMkv {
     std::uint64_t pos_duracion = 0;
     std::int64_t fin_mayor = 0;
     CodecVideo codec = CodecVideo::H264;
+    // Kept between batches so each sample is copied once into its cluster and nothing is
+    // allocated per sample.
+    std::vector<std::uint8_t> bloques;
+    std::vector<std::uint8_t> cuerpo;
 };
 
 nucleo::Resultado<EscritorMkv> abrir(const std::filesystem::path& ruta, const PistaVideo& video,
