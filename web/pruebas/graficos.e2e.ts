@@ -54,9 +54,7 @@ describe("a game's graphics page", () => {
     expect((await llamadas(pagina, "graficos_guardar")).at(-1)).toEqual({ id: "steam:1245620", cambios: {}, restaurar: true });
   });
 
-  // Preview only for now: against the native side it passes alone, but after the walk above the
-  // preset put in is not the one marked, which is still to be understood.
-  it.skipIf(NATIVO)("saves, marks, puts in, undoes and deletes presets, and the switch hides them", async () => {
+  it("saves, marks, puts in, undoes and deletes presets, and the switch hides them", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url + "?graficos", undefined, { width: 1400, height: 1000 });
     await pagina.locator(".biblioteca").waitFor({ timeout: 60_000 });
@@ -97,11 +95,11 @@ describe("a game's graphics page", () => {
     // Putting "Alto" in offers the way back, once.
     await perfil("Alto").locator('[data-accion="poner"]').click();
     await expect.poll(enUso).toBe("Alto");
-    expect(await pag.locator('[data-clave="sg.ShadowQuality"] select').inputValue()).not.toBe("1");
+    await expect.poll(() => pag.locator('[data-clave="sg.ShadowQuality"] select').inputValue()).not.toBe("1");
     await bloque.locator('[data-accion="deshacer"]').click();
     await expect.poll(enUso).toBe("Bajo");
     expect(await bloque.locator('[data-accion="deshacer"]').count()).toBe(0);
-    expect(await pag.locator('[data-clave="sg.ShadowQuality"] select').inputValue()).toBe("1");
+    await expect.poll(() => pag.locator('[data-clave="sg.ShadowQuality"] select').inputValue()).toBe("1");
 
     await perfil("Bajo").locator('[data-accion="borrar"]').click();
     await expect.poll(() => perfil("Bajo").count()).toBe(0);

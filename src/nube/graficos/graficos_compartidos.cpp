@@ -38,6 +38,16 @@ void registrar(Json& juegos, const std::string& id, Json gpu, Json valores) {
     juegos[id] = std::move(entrada);
 }
 
+// The recorded object holds exactly these values, as texts, in any order.
+bool mismos_valores(const Json& registrados, const Valores& v) {
+    if (!registrados.is_object() || registrados.size() != v.size()) return false;
+    for (const auto& [k, x] : v) {
+        auto it = registrados.find(k);
+        if (it == registrados.end() || !it->is_string() || it->get_ref<const std::string&>() != x) return false;
+    }
+    return true;
+}
+
 void log_descartada(const std::string& id) {
     nucleo::diag("nube", "ajustes gráficos de {}: se quedan los de este PC (cambiados aquí o sin poder ponerlos en 30 días)",
                  id);
@@ -124,9 +134,8 @@ bool anotar(Json& juegos, const Json& pendientes, const std::string& gpu, const 
         if (aqui.abierto(id)) continue;
         const auto actuales = aqui.valores(id);
         if (!actuales) continue;
-        Json mapa = como_json(*actuales);
-        if (auto e = juegos.find(id); e != juegos.end() && json::equivalentes(miembro(*e, "valores"), mapa)) continue;
-        registrar(juegos, id, gpu, std::move(mapa));
+        if (auto e = juegos.find(id); e != juegos.end() && mismos_valores(miembro(*e, "valores"), *actuales)) continue;
+        registrar(juegos, id, gpu, como_json(*actuales));
         cambiado = true;
     }
     return cambiado;
@@ -169,9 +178,9 @@ public:
         if (j == juegos_.end()) return std::nullopt;
         auto a = valores_actuales(v_, j->second);
         if (!a) return std::nullopt;
-        Valores r = a->valores;
-        leidos_.insert_or_assign(id, std::move(a->ajustes));
-        return r;
+        // Only a pass that puts values in needs the settings again.
+        if (carpeta_) leidos_.insert_or_assign(id, std::move(a->ajustes));
+        return std::move(a->valores);
     }
     bool abierto(const std::string& id) override { return v_.en_ejecucion->juego_en_ejecucion(id); }
     nucleo::Resultado<void> poner(const std::string& id, const Valores& cambios) override {

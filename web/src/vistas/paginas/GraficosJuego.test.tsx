@@ -231,6 +231,42 @@ describe("the presets block", () => {
     ]);
   });
 
+  // A preset put in and undone at once: the reading asked after the first answer comes back last,
+  // and must not bring back what the undo replaced, in the settings or in the mark.
+  it.each(["graficos_ajustes", "graficos_perfiles"])("keeps the latest answer when an older %s comes back last", async (lenta) => {
+    let vsync = "0";
+    let bloque = perfiles(null, false);
+    const retenidas: Array<() => void> = [];
+    const veces: Record<string, number> = {};
+    // The second call of the slow command reads the state of its moment and answers when let go.
+    const responder = <T,>(cmd: string, leer: () => T) => () => {
+      veces[cmd] = (veces[cmd] ?? 0) + 1;
+      const ahora = leer();
+      if (cmd !== lenta || veces[cmd] !== 2) return ahora;
+      return new Promise<T>((listo) => retenidas.push(() => listo(ahora)));
+    };
+    const d = await abrir({
+      graficos_ajustes: responder("graficos_ajustes", () => vista([{ ...ajustes[0], valor: vsync }])),
+      graficos_perfiles: responder("graficos_perfiles", () => bloque),
+      graficos_perfil_poner: (a) => {
+        vsync = a.nombre === undefined ? "0" : "1";
+        return (bloque = a.nombre === undefined ? perfiles("Competitivo", false) : perfiles("Bonito", true));
+      },
+    });
+    const bonito = await hallar(() => d.querySelector('[data-perfil="Bonito"]'));
+    await pulsar(bonito.querySelector('[data-accion="poner"]'));
+    await esperar(() => expect(retenidas.length).toBe(1));
+    await pulsar(await hallar(() => d.querySelector<HTMLButtonElement>('[data-accion="deshacer"]:not(:disabled)')));
+    await esperar(() => expect(veces[lenta]).toBe(3));
+    await esperar(() => expect(d.querySelector(".perfil-puesto")?.getAttribute("data-perfil")).toBe("Competitivo"));
+    await act(async () => retenidas[0]!());
+    // Anything the late answer would cause has had its turn.
+    await act(async () => new Promise((listo) => setTimeout(listo, 20)));
+    expect(d.querySelector(".perfil-puesto")!.getAttribute("data-perfil")).toBe("Competitivo");
+    expect(d.querySelector('[data-accion="deshacer"]')).toBeNull();
+    expect(d.querySelector('[data-clave="bUseVSync"] [role="switch"]')!.getAttribute("aria-checked")).toBe("false");
+  });
+
   it("saves by name, shows a refusal as given, and hides the presets while switched off", async () => {
     const d = await abrir({
       graficos_ajustes: () => vista(ajustes),

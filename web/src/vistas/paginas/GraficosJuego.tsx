@@ -108,11 +108,15 @@ export function GraficosJuego({ id, nombre, alCerrar }: { id: string; nombre: st
     setEditados({});
   }, []);
 
+  // Only the latest request's answer is shown: a reading that comes back after a newer one (a
+  // preset put in twice in a row) would show settings the game no longer holds.
+  const vez = useRef(0);
   const cargar = useCallback(() => {
+    const n = ++vez.current;
     invocar("graficos_ajustes", { id })
-      .then((v) => vivo.current && mostrar(v))
+      .then((v) => vivo.current && n === vez.current && mostrar(v))
       .catch((e) => {
-        if (!vivo.current) return;
+        if (!vivo.current || n !== vez.current) return;
         setVista(null);
         setError(textoDeError(e));
       });
@@ -135,10 +139,11 @@ export function GraficosJuego({ id, nombre, alCerrar }: { id: string; nombre: st
     setOcupado(true);
     setError(null);
     setAviso(null);
+    const n = ++vez.current;
     try {
       const v = await invocar("graficos_guardar", { id, cambios: restaurar ? {} : cambios, restaurar });
       if (!vivo.current) return;
-      mostrar(v);
+      if (n === vez.current) mostrar(v);
       const sin = v?.no_cambiados ?? [];
       setAviso(
         sin.length > 0

@@ -17,33 +17,55 @@ export function PerfilesGraficos({ id, ajustes, alPoner }: { id: string; ajustes
   const [error, setError] = useState<string | null>(null);
   const [ocupado, setOcupado] = useState(false);
   const vivo = useRef(true);
+  // Answers can come back in any order: only the latest request's answer is shown, or a late
+  // reading would mark a preset the game no longer holds. A reading asked while a change is on
+  // its way may have been taken before the change's write, so it waits for the change's answer.
+  const vez = useRef(0);
+  const cambiando = useRef(false);
+  const leerDespues = useRef(false);
+
+  const leer = useCallback(() => {
+    if (cambiando.current) {
+      leerDespues.current = true;
+      return;
+    }
+    const n = ++vez.current;
+    invocar("graficos_perfiles", { id })
+      .then((v) => vivo.current && n === vez.current && setVista(v))
+      .catch((e) => vivo.current && n === vez.current && setError(textoDeError(e)));
+  }, [id]);
 
   useEffect(() => {
     vivo.current = true;
-    invocar("graficos_perfiles", { id })
-      .then((v) => vivo.current && setVista(v))
-      .catch((e) => vivo.current && setError(textoDeError(e)));
+    leer();
     return () => {
       vivo.current = false;
     };
-  }, [id, ajustes]);
+  }, [leer, ajustes]);
 
   const hacer = useCallback(async (accion: () => Promise<VistaPerfiles>, cambiaElJuego: boolean) => {
     setOcupado(true);
     setError(null);
+    cambiando.current = true;
+    const n = ++vez.current;
     try {
       const v = await accion();
       if (!vivo.current) return;
-      setVista(v);
+      if (n === vez.current) setVista(v);
       if (cambiaElJuego) alPoner();
       return true;
     } catch (e) {
       if (vivo.current) setError(textoDeError(e));
       return false;
     } finally {
+      cambiando.current = false;
+      if (leerDespues.current) {
+        leerDespues.current = false;
+        if (vivo.current) leer();
+      }
       if (vivo.current) setOcupado(false);
     }
-  }, [alPoner]);
+  }, [alPoner, leer]);
 
   async function activar(activo: boolean) {
     setError(null);
