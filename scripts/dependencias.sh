@@ -25,6 +25,9 @@ paquetes=(
   libpulse-dev libspeexdsp-dev
   # the recorder's screen capture on X11: shared-memory pictures, damage reports, the pointer's image
   libxcb-shm0-dev libxcb-damage0-dev libxcb-xfixes0-dev
+  # the recorder's keys: raw key and side-button events from XInput2, gamepads through SDL2's
+  # game-controller layer; the key tests press keys with xdotool
+  libxi-dev libsdl2-dev xdotool
   # perf/ compares the encoders with the ffmpeg command line; tests check written files with ffprobe;
   # the capture test splits one Xvfb screen into two monitors with xrandr; mkvinfo reads the clips
   ffmpeg x11-xserver-utils mkvtoolnix

@@ -47,6 +47,10 @@
 #include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/ventana_activa.hpp"
+#include "plataforma/entrada_global.hpp"
+#include "plataforma/mandos.hpp"
+#include "plataforma/teclas_globales.hpp"
+#include "replay/teclas.hpp"
 #include "biblioteca/horas.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "nucleo/reloj.hpp"
@@ -552,9 +556,16 @@ void GrabadorDeLaAplicacion::iniciar_replay(Aplicacion&) {
     control_.emplace("replayvyr", [r, biblioteca = biblioteca_](std::stop_token) {
         replay::hilo_control(std::move(**r), biblioteca, replay::capturas_del_grabador());
     });
+    teclas_.emplace("replayvyr-tecla", [](std::stop_token parada) {
+        replay::teclas::Teclas t(replay::grabador(), plataforma::teclas_globales_aparte(), plataforma::entrada_global(),
+                                 plataforma::mandos());
+        t.correr(parada);
+    });
 }
 
 void GrabadorDeLaAplicacion::parar() {
+    // The keys go first: a press during the exit has no control thread left to take it.
+    teclas_.reset();
     if (!control_) return;
     auto respuesta = std::make_shared<replay::Respuesta>();
     replay::enviar_orden(replay::grabador(), replay::orden::Salir{respuesta});

@@ -622,6 +622,7 @@ public:
 private:
     std::shared_ptr<replay::BibliotecaGrabador> biblioteca_;
     std::optional<nucleo::Hilo> control_;
+    std::optional<nucleo::Hilo> teclas_;  // "replayvyr-tecla"
 };
 
 // The library games the recorder may capture, by library id.

@@ -1,6 +1,6 @@
 #pragma once
 // The gamepads connected now, read in the layout the features expect of an XInput pad: the
-// buttons as its mask and the triggers from 0 to 255. On this host: the evdev gamepads.
+// buttons as its mask and the triggers from 0 to 255. On this host: SDL2's game controllers.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,7 +24,10 @@ public:
 std::shared_ptr<Mandos> mandos();
 void fijar_mandos(std::shared_ptr<Mandos> m);  // nullptr: back to the host's
 
-// The host's: /dev/input/event* under `raiz`.
+// The host's: SDL2's game-controller layer, which knows each pad model's layout.
+std::shared_ptr<Mandos> mandos_sdl();
+
+// The evdev gamepads (/dev/input/event* under `raiz`), read straight.
 std::shared_ptr<Mandos> mandos_linux(std::filesystem::path raiz = "/");
 
 }  // namespace plataforma

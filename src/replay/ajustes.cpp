@@ -1,4 +1,5 @@
 #include "replay/ajustes.hpp"
+#include "replay/teclas.hpp"
 
 #include <cmath>
 #include <system_error>
@@ -154,6 +155,7 @@ Resultado<Ajustes> guardar_ajustes(Ajustes a) {
     if (!a.audio_micro) g.micro_silenciado.store(false);
     for (std::size_t i = 0; i < 4; ++i) g.volumenes_audio[i].store(std::min<std::uint32_t>(a.volumen[i], 200));
     enviar_orden(g, orden::AjustesCambiados{});
+    avisar_teclas(g);
     return a;
 }
 

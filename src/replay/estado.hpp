@@ -23,6 +23,9 @@
 namespace replay {
 
 struct RelevoCaptura;
+namespace teclas {
+class Cola;
+}
 
 struct EstadoCaptura {
     std::string juego;        // library id of the target; empty for the desktop
@@ -215,6 +218,8 @@ struct Grabador {
     std::atomic<bool> juego_tapado{false};
     // Where the marker of a PC muted for the TV lives; set by the application's set-up.
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
+    // The keys' thread's queue while that thread runs.
+    nucleo::Cerrojo<std::shared_ptr<teclas::Cola>> cola_teclas;
 };
 
 // The current application context's recorder.

@@ -4,7 +4,14 @@
 #include <cstdint>
 #include <optional>
 
+namespace plataforma {
+struct EstadoMando;
+}
+
 namespace replay {
+
+// One pad's state as that mask.
+std::uint16_t mascara_mando(const plataforma::EstadoMando& e);
 
 // Nothing when no pad answers at that user index (0 to 3).
 std::optional<std::uint16_t> botones_mando(unsigned indice);

@@ -8,13 +8,18 @@ extern "C" {
 }
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/equipo.hpp"
+#include "plataforma/entrada_global.hpp"
 #include "plataforma/mandos.hpp"
+#include "plataforma/prueba/entrada_falsa.hpp"
+#include "plataforma/prueba/teclas_falsas.hpp"
+#include "plataforma/teclas_globales.hpp"
 #include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
@@ -50,14 +55,20 @@ protected:
     Grabador() {
         plataforma::fijar_codificadores(std::make_shared<UnaGrafica>());
         plataforma::fijar_equipo(std::make_shared<plataforma::prueba::EquipoFalso>());
-        // This machine's own pads must not leak into the answers.
+        // This machine's own pads and keys must not leak into the answers.
         plataforma::fijar_mandos(plataforma::mandos_linux(m.raiz()));
+        plataforma::fijar_teclas_globales_aparte(teclas);
+        plataforma::fijar_entrada_global(entrada);
     }
     ~Grabador() override {
         plataforma::fijar_codificadores(nullptr);
         plataforma::fijar_equipo(nullptr);
         plataforma::fijar_mandos(nullptr);
+        plataforma::fijar_teclas_globales_aparte(nullptr);
+        plataforma::fijar_entrada_global(nullptr);
     }
+    std::shared_ptr<plataforma::prueba::TeclasFalsas> teclas = std::make_shared<plataforma::prueba::TeclasFalsas>();
+    std::shared_ptr<plataforma::prueba::EntradaFalsa> entrada = std::make_shared<plataforma::prueba::EntradaFalsa>();
 
     void arrancar() {
         fs::create_directories(datos);
@@ -213,6 +224,36 @@ TEST_F(Grabador, botones_de_los_mandos) {
     plataforma::fijar_mandos(std::make_shared<DosMandos>());
     EXPECT_EQ(ok("replay_mando_botones"), Json(14336));
     plataforma::fijar_mandos(nullptr);
+}
+
+TEST_F(Grabador, las_teclas_del_grabador_se_toman_al_arrancar_y_dan_sus_ordenes) {
+    teclas->ocupados.insert({1, 120});  // another program holds Alt+F9
+    arrancar();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->tomados().size() == 5; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(entrada->esperar_escucha());
+    const Json e = ok("replay_estado");
+    EXPECT_EQ(e["tecla_ocupada"], Json(false));
+    EXPECT_EQ(e["tecla_grabar_ocupada"], Json(true));
+
+    // Alt+F10 seen both ways: one clip order, which says that nothing is being recorded.
+    auto avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+    plataforma::fijar_notificaciones(avisos);
+    entrada->poner_modificadores(1);
+    teclas->pulsar(21064);
+    entrada->enviar({plataforma::TipoEntrada::tecla_abajo, 121});
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !avisos->mostradas().empty(); }, std::chrono::seconds(60)));
+    // A settings save takes the keys again: the clip key moves to Ctrl+K.
+    auto a = replay::leer_ajustes();
+    a.tecla = {2, 'K', "Ctrl + K"};
+    Json ajustes;
+    replay::to_json(ajustes, a);
+    ok("replay_guardar", {{"ajustes", ajustes}});
+    EXPECT_TRUE(apoyo::esperar_hasta(
+        [&] { return teclas->tomados()[21064] == std::pair<std::uint32_t, std::uint32_t>{2, 'K'}; },
+        std::chrono::seconds(60)));
+    plataforma::fijar_notificaciones(nullptr);
+    EXPECT_EQ(avisos->mostradas(), (std::vector<plataforma::prueba::Notificacion>{
+                                       {"Replayvyr", "Replayvyr no está grabando: enciéndelo y abre un juego"}}));
 }
 
 TEST_F(Grabador, registro_y_su_borrado) {

@@ -100,9 +100,15 @@ TEST(TeclasX11, un_atajo_tomado_llega_una_vez_por_pulsacion_y_excluye_a_otros_pr
 
     struct Caso {
         std::uint32_t mods, tecla;
-    } invalidos[] = {{4, 'A'}, {8 | 2, 'A'}, {3, 124}, {3, 200}, {3, 0}};
+    } invalidos[] = {{16 | 1, 'A'}, {3, 0x07}, {3, 200}, {3, 0}};
     for (const auto& c : invalidos)
         EXPECT_EQ(otro->registrar(2, c.mods, c.tecla).toma, Toma::rechazado) << c.mods << "+" << c.tecla;
+    // Whatever a recorder key may be: Windows+Ctrl, no modifier at all, punctuation, the keypad.
+    const Caso validos[] = {{8 | 2, 'A'}, {0, 0x7B}, {1, 0xBA}, {4, 0x61}};
+    for (const auto& c : validos) {
+        EXPECT_EQ(otro->registrar(2, c.mods, c.tecla).toma, Toma::aceptado) << c.mods << "+" << c.tecla;
+        otro->soltar(2);
+    }
 
     Pulsaciones p;
     // Its own stop token: a failed assertion leaves the test and the jthread stops and joins.

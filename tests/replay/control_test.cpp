@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include "idioma/idioma.hpp"
@@ -540,6 +541,28 @@ TEST_F(GrabacionDelControl, una_carpeta_que_no_se_puede_crear_rechaza_la_grabaci
     ASSERT_EQ(c.size(), 1u);
     EXPECT_TRUE(c[0].starts_with("No se pudo empezar a grabar. ")) << c[0];
     EXPECT_EQ(c[0].find("Grabación guardada"), std::string::npos);
+}
+
+TEST_F(GrabacionDelControl, dos_grabaciones_en_el_mismo_segundo_no_se_pisan) {
+    ajustes(true);
+    control().orden(replay::orden::Juegos{{"a"}});
+    // A recording already made in this very second.
+    const std::string fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H-%M-%S");
+    const fs::path carpeta = replay::carpeta_grabaciones(replay::leer_ajustes()) / "Juego A" / "Grabaciones";
+    const fs::path primera = carpeta / ("Juego A " + fecha + ".mkv");
+    fs::create_directories(carpeta);
+    {
+        std::ofstream f(primera, std::ios::binary);
+        f << "la primera";
+    }
+    control().orden(replay::orden::Grabar{});
+    const auto segunda = control().ruta_grabacion();
+    ASSERT_TRUE(segunda);
+    EXPECT_EQ(*segunda, carpeta / ("Juego A " + fecha + " (2).mkv"));
+    control().orden(replay::orden::Grabar{});
+    terminar();
+    std::ifstream f(primera, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "la primera");
 }
 
 TEST_F(GrabacionDelControl, los_marcadores_con_su_numero_y_su_tiempo) {

@@ -89,7 +89,7 @@ private:
     fs::path raiz_;
 };
 
-constinit Instancia<Mandos> instancia_mandos([] { return mandos_linux(); });
+constinit Instancia<Mandos> instancia_mandos([] { return mandos_sdl(); });
 
 }  // namespace
 

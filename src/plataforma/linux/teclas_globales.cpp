@@ -16,6 +16,7 @@
 #include <fmt/core.h>
 
 #include "plataforma/instancia.hpp"
+#include "plataforma/linux/teclas_vk.hpp"
 
 namespace plataforma {
 
@@ -29,21 +30,14 @@ constexpr std::uint8_t kBadAccess = 10;
 // under every combination of the two.
 constexpr std::array<std::uint16_t, 4> kIgnorados = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
                                                      XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
-constexpr std::uint16_t kModsPropios = XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
-
-// Virtual-key code → keysym, for the keys a shortcut may use.
-std::optional<std::uint32_t> keysym_de(std::uint32_t tecla) {
-    if (tecla >= 48 && tecla <= 57) return tecla;          // XK_0..XK_9 share the codes
-    if (tecla >= 65 && tecla <= 90) return tecla + 32;     // XK_a..XK_z: the unshifted keysym
-    if (tecla >= 112 && tecla <= 123) return 0xffbe + (tecla - 112);  // XK_F1..XK_F12
-    return std::nullopt;
-}
+constexpr std::uint16_t kModsPropios = XCB_MOD_MASK_1 | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
 
 std::uint16_t mods_x(std::uint32_t mods) {
     std::uint16_t m = 0;
     if (mods & 1) m |= XCB_MOD_MASK_1;
     if (mods & 2) m |= XCB_MOD_MASK_CONTROL;
     if (mods & 4) m |= XCB_MOD_MASK_SHIFT;
+    if (mods & 8) m |= XCB_MOD_MASK_4;  // the Windows key, as X desktops map Super
     return m;
 }
 
@@ -73,8 +67,8 @@ public:
     RespuestaToma registrar_sin_cerrojo(int id, std::uint32_t mods, std::uint32_t tecla) {
         if (auto fallo = conectar()) return {Toma::sin_pantalla, *fallo};
         soltar_sin_cerrojo(id);
-        auto sym = keysym_de(tecla);
-        if (!sym || mods >= 8 || (mods & 3) == 0)
+        auto sym = linux_vk::keysym_de(tecla);
+        if (!sym || mods >= 16)
             return {Toma::rechazado, fmt::format("atajo no admitido (mods {}, tecla {})", mods, tecla)};
         auto codigo = codigo_de(*sym);
         if (!codigo) return {Toma::rechazado, fmt::format("el teclado no tiene la tecla {}", tecla)};
@@ -249,6 +243,8 @@ private:
 };
 
 constinit Instancia<TeclasGlobales> instancia_teclas([] { return teclas_x11(); });
+std::mutex m_aparte;
+std::shared_ptr<TeclasGlobales> instalada_aparte;
 
 }  // namespace
 
@@ -259,5 +255,18 @@ std::shared_ptr<TeclasGlobales> teclas_x11(std::string pantalla) {
 std::shared_ptr<TeclasGlobales> teclas_globales() { return instancia_teclas.obtener(); }
 
 void fijar_teclas_globales(std::shared_ptr<TeclasGlobales> t) { instancia_teclas.fijar(std::move(t)); }
+
+std::shared_ptr<TeclasGlobales> teclas_globales_aparte() {
+    {
+        std::lock_guard g(m_aparte);
+        if (instalada_aparte) return instalada_aparte;
+    }
+    return teclas_x11();
+}
+
+void fijar_teclas_globales_aparte(std::shared_ptr<TeclasGlobales> t) {
+    std::lock_guard g(m_aparte);
+    instalada_aparte = std::move(t);
+}
 
 }  // namespace plataforma

@@ -42,6 +42,8 @@ public:
                 g.unlock();
                 pulsado(id);
                 g.lock();
+                ++entregadas_;
+                cv_.notify_all();
             }
         }
         return nucleo::hecho();
@@ -52,7 +54,13 @@ public:
         std::lock_guard g(m_);
         if (!tomados_.count(id)) return;
         pulsaciones_.push_back(id);
+        ++enviadas_;
         cv_.notify_all();
+    }
+    // Waits (bounded) until every press so far went through the listener; false on time-out.
+    bool esperar_entregadas() {
+        std::unique_lock g(m_);
+        return cv_.wait_for(g, std::chrono::seconds(10), [&] { return entregadas_ == enviadas_; });
     }
     std::map<int, std::pair<std::uint32_t, std::uint32_t>> tomados() {
         std::lock_guard g(m_);
@@ -69,6 +77,8 @@ private:
     std::map<int, std::pair<std::uint32_t, std::uint32_t>> tomados_;
     std::deque<int> pulsaciones_;
     int intentos_ = 0;
+    std::size_t enviadas_ = 0;
+    std::size_t entregadas_ = 0;
 };
 
 }  // namespace plataforma::prueba
