@@ -73,6 +73,41 @@ describe("a game's per-run profile card", () => {
     expect(await llamadas(pagina, "perfiles_juego_activar")).toEqual([{ activo: false }, { activo: true }]);
   });
 
+  // On both back ends: what a game with no saved layout offers, and a choice that is kept.
+  it("keeps a choice across reopening the card", async () => {
+    const { pagina, bloque } = await abrirTarjeta("?graficos");
+    expect(await textos(bloque, "hud")).toEqual(["Como siempre", "Ninguno"]);
+    expect(await textos(bloque, "replay")).toEqual([
+      "La general (30 s)",
+      "30 s",
+      "1 min",
+      "2 min",
+      "5 min",
+      "10 min",
+      "30 min",
+      "1 h",
+      "2 h",
+    ]);
+    await bloque.locator('[data-campo="potato"]').selectOption("no");
+    await expect.poll(() => bloque.locator('[data-campo="potato"]').inputValue()).toBe("no");
+    await bloque.locator('[data-campo="replay"]').selectOption("300");
+    await expect.poll(() => bloque.locator('[data-campo="replay"]').inputValue()).toBe("300");
+
+    await pagina.keyboard.press("Escape");
+    await bloque.waitFor({ state: "detached" });
+    const tarjeta = pagina.locator('[data-juego="steam:1245620"]');
+    await tarjeta.hover();
+    await tarjeta.getByRole("button", { name: "Ficha del juego" }).click();
+    await bloque.locator('[data-campo="potato"]').waitFor();
+    expect(await bloque.locator('[data-campo="potato"]').inputValue()).toBe("no");
+    expect(await bloque.locator('[data-campo="replay"]').inputValue()).toBe("300");
+    // Back to the defaults, so the native side's files are as the other walks expect them.
+    await bloque.locator('[data-campo="potato"]').selectOption("");
+    await expect.poll(() => bloque.locator('[data-campo="potato"]').inputValue()).toBe("");
+    await bloque.locator('[data-campo="replay"]').selectOption("");
+    await expect.poll(() => bloque.locator('[data-campo="replay"]').inputValue()).toBe("");
+  });
+
   it.skipIf(NATIVO)("shows a refusal and asks for the stored profile again", async () => {
     const { pagina, bloque } = await abrirTarjeta("?perfilfalla");
     expect(await llamadas(pagina, "perfil_juego")).toEqual([{ id: "steam:1245620" }]);
