@@ -9,6 +9,7 @@
 #include "replay/clips_local.hpp"
 #include "bench/estres.hpp"
 #include "graficos/graficos_editar.hpp"
+#include "graficos/sesion/perfiles_sesion.hpp"
 #include "nube/graficos/graficos_compartidos.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/maquina.hpp"
@@ -251,6 +252,12 @@ void Aplicacion::conectar_areas() {
     const auto graficos_compartidos = nube::graficos::conectar(
         c, nube::graficos::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion, grafica_equipo});
 
+    perfiles_juego_ = perfiles_sesion::conectar(
+        d, c,
+        perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
+                                 std::make_shared<proveedores::IdsEnMarcha>(sesiones_), suplentes_.hud,
+                                 std::make_shared<proveedores::ReplayDelJuego>()});
+
     configuracion::Vecinos v_conf;
     v_conf.biblioteca = biblioteca_;
     v_conf.horas = horas_;
@@ -307,7 +314,7 @@ void Aplicacion::conectar_areas() {
     auto perfil_equipo = std::make_shared<proveedores::PerfilDelEquipo>();
     v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
     v_bib->emulados = suplentes_.emuvyr;
-    v_bib->graficos = suplentes_.graficos;
+    v_bib->graficos = perfiles_juego_;
     v_bib->vigilar = suplentes_.potato;
     v_bib->servidor = servidor;
     v_bib->contribuir = suplentes_.contribuir;
@@ -560,7 +567,7 @@ void Aplicacion::conectar_sesiones() {
     r.chats = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);
     r.ventana = std::make_shared<proveedores::VentanaDeLaAplicacion>(*this);
     r.presencia = suplentes_.directo;
-    r.graficos = suplentes_.graficos;
+    r.graficos = perfiles_juego_;
     r.potato = suplentes_.potato;
     r.prueba = suplentes_.bench;
     r.aprendizaje = std::make_shared<proveedores::AprendizajeDeGuardados>(aprendizaje_);

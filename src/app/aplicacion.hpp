@@ -57,6 +57,9 @@ class ListaGrandes;
 struct Respaldos;
 struct VecinosJuego;
 }
+namespace perfiles_sesion {
+class Perfiles;
+}
 namespace fps {
 class Capturas;
 }
@@ -257,6 +260,9 @@ private:
     // Which library games run, as the session watcher saw them last.
     std::shared_ptr<sesiones::JuegosEnMarcha> juegos_en_marcha_;
     std::shared_ptr<sesiones::Vigilante> vigilante_;
+    // The per-game profiles: what a launch puts into a game, what its close gives back, the
+    // profile in force.
+    std::shared_ptr<perfiles_sesion::Perfiles> perfiles_juego_;
     // The one frame-rate capture, following the games the watcher reports.
     std::shared_ptr<fps::Capturas> capturas_fps_;
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;

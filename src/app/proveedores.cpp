@@ -12,6 +12,7 @@
 #include "hw/gpu_extra.hpp"
 #include "replay/audio_salida.hpp"
 #include "replay/conectar.hpp"
+#include "replay/ajustes.hpp"
 #include "replay/estado.hpp"
 #include "app/aplicacion.hpp"
 #include "app/huella_sensores.hpp"
@@ -490,6 +491,24 @@ bool JuegoEnMarcha::juego_en_ejecucion(const std::string& id) {
 }
 
 std::vector<std::string> IdsEnMarcha::juegos_en_marcha() { return s_->en_marcha(); }
+std::vector<std::string> IdsEnMarcha::juegos_abiertos() { return s_->en_marcha(); }
+
+perfiles_sesion::DuracionReplay::Duracion ReplayDelJuego::duracion_replay(const std::string& id) {
+    const auto a = replay::leer_ajustes();
+    Duracion d;
+    if (auto it = a.por_juego.find(id); it != a.por_juego.end()) d.juego = it->second;
+    d.general = a.segundos;
+    return d;
+}
+
+nucleo::Resultado<void> ReplayDelJuego::guardar_duracion_replay(const std::string& id, std::optional<std::uint32_t> segundos) {
+    auto a = replay::leer_ajustes();
+    if (segundos) a.por_juego[id] = *segundos;
+    else a.por_juego.erase(id);
+    auto r = replay::guardar_ajustes(std::move(a));
+    if (!r) return r.error();
+    return {};
+}
 
 std::vector<std::pair<std::string, std::string>> PrecargaDeFotogramas::entorno_lanzamiento() {
     if (gl_.empty() || !fps::leer_ajustes().activado) return {};

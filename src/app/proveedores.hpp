@@ -20,6 +20,7 @@
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
+#include "graficos/sesion/capacidades.hpp"
 #include "configuracion/nube/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/conector.hpp"
@@ -523,13 +524,25 @@ private:
 };
 
 // Ids of the games running now, as the session watcher saw them (biblioteca/).
-class IdsEnMarcha final : public savevyr::JuegosEnMarcha, public fps::JuegosAbiertos, public puente::DeArea {
+class IdsEnMarcha final : public savevyr::JuegosEnMarcha,
+                          public fps::JuegosAbiertos,
+                          public perfiles_sesion::JuegosAbiertos,
+                          public puente::DeArea {
 public:
     explicit IdsEnMarcha(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}
     std::vector<std::string> juegos_en_marcha() override;
+    std::vector<std::string> juegos_abiertos() override;
 
 private:
     std::shared_ptr<sesiones::Estado> s_;
+};
+
+// A game's own instant-replay length in the recorder's settings (replay/).
+class ReplayDelJuego final : public perfiles_sesion::DuracionReplay, public puente::DeArea {
+public:
+    ReplayDelJuego() : DeArea("replay") {}
+    Duracion duracion_replay(const std::string& id) override;
+    nucleo::Resultado<void> guardar_duracion_replay(const std::string& id, std::optional<std::uint32_t> segundos) override;
 };
 
 // The session watcher's running games measured by the frame-rate capture (fps/).

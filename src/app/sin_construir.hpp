@@ -23,6 +23,7 @@
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "fps/informe.hpp"
+#include "graficos/sesion/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "nucleo/json.hpp"
 #include "puente/conexiones.hpp"
@@ -199,23 +200,14 @@ public:
     }
 };
 
-// Game graphics settings (graficos/): no profile is applied, put on or taken off a game, and no
-// profile chooses a potato mode.
-class Graficos final : public sesiones::Graficos, public biblioteca::Graficos, public puente::SinConstruir {
-public:
-    Graficos() : SinConstruir("graficos") {}
-    void aplicar_perfil(const biblioteca::Juego&) override {}
-    void devolver_graficos() override {}
-    void perfil_graficos_puesto(const std::vector<std::string>&) override {}
-    void devolver_ajustes_graficos(const std::string&) override {}
-    std::string potato_del_perfil_activo() override { return {}; }
-};
-
 // Overlays (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
-// a press does nothing; there is no saved layout, so the recorder's line is the built-in one.
+// a press does nothing; there is no saved layout, so the recorder's line is the built-in one and
+// a game's profile can only keep an overlay as usual or hide it; a profile change has nothing to
+// reload.
 class Hud final : public hud::atajos::Superpuesta,
                   public bandeja::BateriaEnHud,
                   public replay::SeccionesHud,
+                  public perfiles_sesion::Superpuestas,
                   public puente::SinConstruir {
 public:
     Hud() : SinConstruir("hud") {}
@@ -223,6 +215,9 @@ public:
     void pulsado() override {}
     bool hud_muestra_bateria() override { return false; }
     std::vector<hud::Seccion> secciones_hud() override { return {}; }
+    std::vector<std::string> huds_guardados() override { return {}; }
+    std::vector<std::string> mirillas_guardadas() override { return {}; }
+    void ajustes_cambiados() override {}
 };
 
 // One of each, shared by every area that needs it.
@@ -235,7 +230,6 @@ struct Suplentes {
     std::shared_ptr<Potato> potato = std::make_shared<Potato>();
     std::shared_ptr<Contribuir> contribuir = std::make_shared<Contribuir>();
     std::shared_ptr<Hud> hud = std::make_shared<Hud>();
-    std::shared_ptr<Graficos> graficos = std::make_shared<Graficos>();
     std::shared_ptr<Hw> hw = std::make_shared<Hw>();
     std::shared_ptr<Comunidad> comunidad = std::make_shared<Comunidad>();
 };

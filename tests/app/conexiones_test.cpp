@@ -65,11 +65,10 @@ bool existe_area(const std::string& area) {
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile and the
-// sensor service (hw: no session report), the emulator front end (emuvyr: only its title key, which the cover search
-// compares names by) and the graphics settings reader (graficos: no profile or preset is put into a
-// game). Each keeps its stand-in until the rest of it is built; what is
+// sensor service (hw: no session report) and the emulator front end (emuvyr: only its title key, which the cover search
+// compares names by). Each keeps its stand-in until the rest of it is built; what is
 // built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "graficos", "hud", "hw", "replay/directo", "tvvyr"};
+const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "hud", "hw", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -96,9 +95,9 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
-                                               "fichas", "fps", "graficos", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "graficos", "hud", "hw",
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "hud", "hw",
                                              "movil", "potato", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
@@ -158,6 +157,13 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("configuracion", "sincronizar_graficos"), "graficos");
     EXPECT_EQ(proveedor("nube/graficos", "grafica_del_equipo"), "hw");
     EXPECT_EQ(proveedor("graficos", "juego_en_ejecucion"), "biblioteca");
+    // The per-game profiles: the library's launch and the session watcher reach them, and they
+    // reach the recorder's replay length and the running games; the overlays are not built.
+    EXPECT_EQ(proveedor("biblioteca/juegos", "graficos"), "graficos");
+    EXPECT_EQ(proveedor("biblioteca/sesiones", "graficos"), "graficos");
+    EXPECT_EQ(proveedor("graficos/sesion", "duracion_replay"), "replay");
+    EXPECT_EQ(proveedor("graficos/sesion", "juegos_abiertos"), "biblioteca");
+    EXPECT_EQ(proveedor("graficos/sesion", "superpuestas"), "sin construir");
     EXPECT_EQ(proveedor("savevyr/juego", "juegos_en_marcha"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/juego", "elegir_carpeta"), "app");
     // Copies and pins reach the cloud.

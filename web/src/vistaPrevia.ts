@@ -25,6 +25,8 @@
 //   nubeconectada a Google Drive account is linked, shared with a second machine that uploaded
 //                 the games' last copies
 //   nubenueva     that machine's copy is newer than this one's saves when a game starts
+//   presets       the example game has two saved graphics presets
+//   perfilfalla   saving a game's profile is refused
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
 // page sent.
@@ -332,6 +334,46 @@ const perfilesEjemplo = { activo: true, perfiles: [] as PerfilEjemplo[], anterio
 function valoresGraficosEjemplo(): Record<string, string> {
   return Object.fromEntries(AJUSTES_GRAFICOS_EJEMPLO.map((a) => [a.clave, a.valor]));
 }
+if (escenario("presets"))
+  perfilesEjemplo.perfiles.push(
+    { nombre: "Alto", fecha: AHORA_EJEMPLO, valores: { "sg.ShadowQuality": "3" } },
+    { nombre: "Bajo", fecha: AHORA_EJEMPLO, valores: { "sg.ShadowQuality": "0" } },
+  );
+
+// Each game's profile and replay length as the per-game card stores them; no HUD layout or
+// crosshair is saved, as on the native side until the overlays keep them.
+type PerfilJuegoEjemplo = { hud: string | null; mirilla: string | null; potato: string; graficos: string };
+const perfilesJuegoEjemplo = {
+  activo: true,
+  juegos: {} as Record<string, PerfilJuegoEjemplo>,
+  replay: {} as Record<string, number>,
+};
+function vistaPerfilJuegoEjemplo(id: string) {
+  return {
+    activo: perfilesJuegoEjemplo.activo,
+    perfil: structuredClone(perfilesJuegoEjemplo.juegos[id] ?? { hud: null, mirilla: null, potato: "", graficos: "" }),
+    replay: perfilesJuegoEjemplo.replay[id] ?? null,
+    replay_general: 30,
+    replay_max: 7200,
+    huds: [] as string[],
+    mirillas: [] as string[],
+    graficos: perfilesEjemplo.perfiles.map((p) => p.nombre),
+    graficos_activo: perfilesEjemplo.activo,
+  };
+}
+function guardarPerfilJuegoEjemplo(a: Record<string, unknown>) {
+  if (escenario("perfilfalla")) throw traducir("No se pudo guardar el perfil del juego");
+  const id = String(a.id);
+  const p = (a.perfil ?? {}) as Partial<PerfilJuegoEjemplo>;
+  const perfil = { hud: p.hud ?? null, mirilla: p.mirilla ?? null, potato: p.potato ?? "", graficos: p.graficos ?? "" };
+  if (perfil.hud === null && perfil.mirilla === null && perfil.potato === "" && perfil.graficos === "")
+    delete perfilesJuegoEjemplo.juegos[id];
+  else perfilesJuegoEjemplo.juegos[id] = perfil;
+  if (typeof a.replay === "number") perfilesJuegoEjemplo.replay[id] = Math.min(7200, Math.max(5, a.replay));
+  else delete perfilesJuegoEjemplo.replay[id];
+  return vistaPerfilJuegoEjemplo(id);
+}
+
 function vistaPerfilesEjemplo() {
   const ahora = valoresGraficosEjemplo();
   const puesto = perfilesEjemplo.perfiles.find((p) => Object.entries(p.valores).every(([k, v]) => ahora[k] === v));
@@ -424,6 +466,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return vistaPerfilesEjemplo();
   },
   graficos_perfiles_activar: (a) => (perfilesEjemplo.activo = a.activo === true),
+  perfil_juego: (a) => vistaPerfilJuegoEjemplo(String(a.id)),
+  perfil_juego_guardar: (a) => guardarPerfilJuegoEjemplo(a),
+  perfiles_juego_activar: (a) => (perfilesJuegoEjemplo.activo = a.activo === true),
   requisitos_niveles: () => ({ ...NIVELES_EJEMPLO }),
   requisitos_detalle: (a) => detalleEjemplo(a.id),
   // The preview has no file dialog: as if the user cancelled it.

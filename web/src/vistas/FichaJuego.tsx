@@ -1,6 +1,7 @@
 // A game's card: the store's description and facts, and for Steam games the achievements this
 // user has unlocked, as the native side answers `ficha_juego`; below, how this PC fares against
-// the game's published requirements, and the way into the game's own graphics settings.
+// the game's published requirements, what changes by itself while the game runs, and the way
+// into the game's own graphics settings.
 import { lazy, Suspense, useEffect, useState } from "react";
 import { BotonFantasma } from "../componentes/Botones";
 import { Dialogo } from "../componentes/Dialogo";
@@ -11,6 +12,7 @@ import { invocar, textoDeError } from "../puente";
 import { formatoGb } from "../util";
 import type { Juego } from "./contexto";
 import { PanelPersonajes } from "./personajes/PanelPersonajes";
+import { PerfilJuego } from "./PerfilJuego";
 import { NIVELES } from "./requisitos";
 import { usarDetalleRequisitos } from "./usarRequisitos";
 
@@ -186,6 +188,7 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
         )}
         {juego.tienda === "ankama" && <PanelPersonajes juego={juego.id} />}
         <RequisitosJuego id={juego.id} />
+        <PerfilJuego id={juego.id} />
         <BotonFantasma className="ficha-graficos" data-accion="graficos" onClick={() => setGraficos(true)}>
           {traducir("Ajustes gráficos")}
         </BotonFantasma>
