@@ -41,7 +41,6 @@ namespace {
 // Single-precision figures go out as the double converted from them.
 Json doble(float f) { return std::isfinite(f) ? Json(static_cast<double>(f)) : Json(nullptr); }
 Json doble(const std::optional<float>& f) { return f ? doble(*f) : Json(nullptr); }
-Json doble(double d) { return std::isfinite(d) ? Json(d) : Json(nullptr); }
 
 std::string dia(std::uint64_t fecha) {
     if (fecha > static_cast<std::uint64_t>(253402300799LL)) return {};  // past year 9999

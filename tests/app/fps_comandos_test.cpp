@@ -1,6 +1,8 @@
 // The frame-rate, hardware-page and speed-test commands through the real start-up.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <future>
 #include <mutex>
 
@@ -62,6 +64,8 @@ protected:
 };
 
 TEST_F(ComandosFps, estado_y_activar) {
+    // The capture program is fetched from beside the application's executable.
+    maquina.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
     a.emplace();
     EXPECT_EQ(nucleo::json::escribir(pedir("fps_estado")),
               R"({"activado":false,"descargado":false,"permiso":false,"falta_reiniciar_sesion":false,"midiendo":false,"version":"2.6.0"})");
