@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     if (!lista) return 0;
     const std::string escrito = nucleo::json::escribir(Json(*lista));
     auto otra = nucleo::json::registro_de_texto<std::vector<fps::Sesion>>(escrito);
-    FUZZ_EXIGIR(otra.has_value());
+    FUZZ_EXIGIR(static_cast<bool>(otra));
     FUZZ_EXIGIR(otra->size() == lista->size());
     FUZZ_EXIGIR(nucleo::json::escribir(Json(*otra)) == escrito);
     for (const auto& s : *otra) FUZZ_EXIGIR(!s.graficos.is_object() || !s.graficos.contains("detalles"));
