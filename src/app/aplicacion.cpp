@@ -79,6 +79,7 @@
 #include "supabase/informe_fallo.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
+#include "fps/red.hpp"
 
 namespace app {
 
@@ -382,6 +383,8 @@ void Aplicacion::conectar_areas() {
     conectar_actualizador();
 
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));
+    vecindario_.contribuir =
+        c.anotar("app", "contribuir", std::shared_ptr<biblioteca::Contribuir>(suplentes_.contribuir));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
@@ -397,6 +400,14 @@ void Aplicacion::conectar_areas() {
                        std::make_shared<proveedores::IdsEnMarcha>(sesiones_),
                        std::make_shared<proveedores::PrincipalParaHud>(*this), en_vivo};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
+        red::Servicio servicio;
+        servicio.host = "speed.cloudflare.com";  // a public service that offers both paths
+        red::conectar(std::move(servicio),
+                      red::Vecinos{c.anotar("fps", "red_juegos", std::shared_ptr<fps::JuegosAbiertos>(
+                                                                             std::make_shared<proveedores::IdsEnMarcha>(sesiones_))),
+                                   c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(suplentes_.bench)),
+                                   c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(suplentes_.directo))});
+        red::registrar_comandos(d);
     }
     sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
     nube_ = nube::conectar(

@@ -114,6 +114,8 @@ struct Vecindario {
     std::shared_ptr<ventana::Potato> potato;
     std::shared_ptr<ventana::ChatsAlVolver> chats;
     std::shared_ptr<comandos_shell::Informe> informe;  // the report module's stand-in until it is built
+    // A contribution pass started at once, so a changed sharing choice takes effect now.
+    std::shared_ptr<biblioteca::Contribuir> contribuir;
     // The cache databases areas keep open (none today), closed before the caches are deleted.
     std::vector<std::shared_ptr<comandos_shell::BaseAbierta>> bases_abiertas;
     preparar::Pasos pasos;

@@ -11,6 +11,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/acciones.hpp"
@@ -66,6 +67,13 @@ Metricas leer_metricas() {
     auto ruta = nucleo::ruta_datos("metricas.json");
     if (!ruta) return Metricas{};
     return nucleo::cargar_registro<Metricas>(*ruta).valor;
+}
+
+void guardar_metricas(const Metricas& m) {
+    auto ruta = nucleo::ruta_datos("metricas.json");
+    if (!ruta) return;
+    std::lock_guard bloqueo(nucleo::cerrojo_archivo(*ruta));
+    if (auto r = nucleo::guardar_registro(*ruta, m); !r) nucleo::diag("app", "metricas.json: {}", r.mensaje());
 }
 
 std::uint64_t borrar_caches(const fs::path& carpeta, const std::vector<std::shared_ptr<BaseAbierta>>& abiertas) {
@@ -153,6 +161,13 @@ void registrar_comandos(puente::Despachador& d, Aplicacion& app) {
     });
     d.sincrono("metricas_estado", [](puente::Llamada&) -> Resultado<Json> {
         return Json(leer_metricas());
+    });
+    d.sincrono("metricas_cambiar", [&app](puente::Llamada& ll) -> Resultado<Json> {
+        auto m = ll.argumento<Metricas>("metricas");
+        if (!m) return m.error();
+        guardar_metricas(*m);
+        app.vecindario().contribuir->contribuir(std::make_shared<const std::vector<biblioteca::Juego>>(), true);
+        return Json(nullptr);
     });
     d.sincrono("test_bienvenida", [](puente::Llamada&) -> Resultado<Json> {
         return puente::nulo(test_bienvenida());

@@ -59,6 +59,8 @@ void to_json(Json& j, const Metricas& m);
 void from_json(const Json& j, Metricas& m);
 // metricas.json under the common load rules.
 Metricas leer_metricas();
+// Writes metricas.json (a failed write is only logged).
+void guardar_metricas(const Metricas& m);
 
 // The cache files the diagnostics panel may delete, in order.
 inline constexpr const char* kCaches[] = {"portadas.json",        "fichas.json",           "requisitos.json",

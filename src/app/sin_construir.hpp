@@ -41,6 +41,7 @@ namespace app::sin_construir {
 // Benchmarks and stress runs (bench/): none ever runs, so none has to be stopped.
 class Bench final : public savevyr::PruebaEnCurso,
                     public diskvyr::PruebaEnCurso,
+                    public fps::PruebaEnCurso,
                     public configuracion::Estres,
                     public puente::SinConstruir {
 public:

@@ -52,6 +52,13 @@ public:
     virtual bool potato_plus() = 0;
 };
 
+// A benchmark or stress run is going on.
+class PruebaEnCurso {
+public:
+    virtual ~PruebaEnCurso() = default;
+    virtual bool prueba_en_curso() = 0;
+};
+
 // The library games running now, as the session watcher last saw them.
 class JuegosAbiertos {
 public:

@@ -1,6 +1,7 @@
 #include "fps/conectar.hpp"
 
 #include "fps/anfitrion.hpp"
+#include "fps/comandos.hpp"
 #include "fps/hud_lectura.hpp"
 #include "nucleo/contexto.hpp"
 #include "puente/conexiones.hpp"
@@ -27,9 +28,12 @@ std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c
     c.anotar("fps", "instantanea", v.instantanea);
     nucleo::contexto().pieza<PiezaVecinos>().v = v;
     hud::registrar_comandos(d);
+    auto funciones = std::make_shared<Funciones>(Funciones{h.origen, h.capa, nullptr, v.juegos});
     auto anfitrion = std::make_shared<AnfitrionSistema>(std::move(v), std::move(h));
     auto capturas = std::make_shared<Capturas>(anfitrion);
     anfitrion->fijar_capturas(capturas);
+    funciones->capturas = capturas;
+    registrar_comandos(d, std::move(funciones));
     return capturas;
 }
 

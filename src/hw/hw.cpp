@@ -12,6 +12,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
+#include "hw/pantallas_hud.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "puente/despachador.hpp"
@@ -292,6 +293,7 @@ void registrar_comandos(puente::Despachador& d) {
         if (!panel) return panel.error();
         return cambiar_panel(*codigo, *panel);
     });
+    registrar_pantallas_hud(d);
 }
 
 }  // namespace hw

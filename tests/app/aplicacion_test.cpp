@@ -164,6 +164,15 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"conector_estado", Json::object()},
         {"hw_estado", Json::object()},
         {"hw_panel", {{"codigo", "GSM5BBF"}, {"panel", "IPS"}}},
+        {"hud_pantallas", Json::object()},
+        {"fps_estado", Json::object()},
+        {"fps_activar", {{"activado", false}}},
+        {"fps_permiso", Json::object()},
+        {"fps_juego", {{"id", "steam:1"}}},
+        {"fps_whea", Json::object()},
+        {"metricas_cambiar", {{"metricas", {{"red", false}}}}},
+        {"red_medir", Json::object()},
+        {"red_parar", Json::object()},
         {"hud_lectura", Json::object()},
         {"bateria_registro", Json::object()},
         {"baterias_play_vyr", Json::object()},
@@ -313,6 +322,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         maquina.entorno().fijar_variable(v, "http://127.0.0.1:1");
     // No TeamSpeak client listens: the link waits between attempts.
     maquina.entorno().fijar_variable("KESTRUN_TS_PUERTO", "1");
+    // No speed-test service is named: a test fails at once, without reaching the network.
+    maquina.entorno().fijar_variable("KESTRUN_RED_HOST", "");
     std::set<std::string> registrados;
     for (const auto& e : puente::tabla_comandos())
         if ((*a)->despachador().registrado(e.nombre)) registrados.insert(std::string(e.nombre));
@@ -367,6 +378,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "protonvyr_releases", "protonvyr_tamanos",
         // Nothing was sent yet on this fresh machine.
         "test_ultimo_envio",
+        // No speed-test service is named here; the test itself is tests/app/fps_comandos_test.cpp's.
+        "red_medir",
         // The sensor service cannot be installed or removed without the administrator's consent.
         "sensores_avanzados_activar", "sensores_avanzados_quitar",
         // No character was seen and no session waits for its server on this fresh machine.

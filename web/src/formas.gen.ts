@@ -26,6 +26,7 @@ export type EstadoAtajo = { atajo: Atajo; texto: string; funciona: boolean | nul
 export type EstadoCast = { activo: boolean; equipo: EquipoCast | null; fase: "conectando" | "cargando" | "viendo" | "acabado" | ""; error: string | null; cortafuegos: boolean; };
 export type EstadoDirecto = { activo: boolean; desde: number; codificados: number; destinos: { id: string; nombre: string; activo: boolean; fase: string; }[]; escena: string; tapado: boolean; probando: boolean; camara_errores: [string, string][]; escenas_rotas: string[]; chat: { plataforma: string; canal: string; conectado: boolean; error: string | null; }[]; alertas: { plataforma: string; conectado: boolean; error: string | null; }[]; cambios: number; grabacion: { segundos: number; mb: number; ruta: string; } | null; resumen: unknown | null; };
 export type EstadoDisco = { discos: { letra: string; total: number; libre: number; }[]; bibliotecas: { ruta: string; disco: string; juegos: { id: string; carpeta: string; disco: string; medida: Medida | null; workshop: Medida | null; creado: number | null; desinstalar: boolean; }[]; restos: { ruta: string; nombre: string; tipo: string | null; medida: Medida | null; }[]; }[]; midiendo: boolean; };
+export type EstadoFps = { activado: boolean; descargado: boolean; permiso: boolean; falta_reiniciar_sesion: boolean; midiendo: boolean; version: string; };
 export type EstadoGeneral = { bandeja: boolean; bienvenida: boolean; con_windows: boolean; potato_al_iniciar: boolean; potato_plus: boolean; discord: boolean; potato_al_jugar: boolean; cerrar_ventana_al_jugar: boolean; cerrar_chat_al_jugar: boolean; reconectar_chat: boolean; idioma?: string | null; plus_extras: string[]; plus_al_jugar: boolean; actualizar_solo: boolean; };
 export type EstadoHud = { activo: boolean; hud: unknown; juegos: string[] | null; siempre: boolean; pantalla: string; guardados: HudGuardado[]; anteriores: HudGuardado[]; aviso_temp: { activo: boolean; gpu: number; cpu: number; }; };
 export type EstadoInforme = { partida: boolean; semanal: boolean; semana: { segundos: number; partidas: number; fps_media: number | null; gpu_temp_max: number | null; cpu_temp_max: number | null; juegos: [string, string, number][]; }; };
@@ -164,9 +165,9 @@ export interface ComandosDeclarados {
   ts_enviar: { args: { texto: string; }; respuesta: null };
   ts_micro: { args: { silenciado: boolean; }; respuesta: null };
   ts_cascos: { args: { silenciados: boolean; }; respuesta: null };
-  fps_estado: { args: Record<string, never>; respuesta: { activado: boolean; permiso: boolean; falta_reiniciar_sesion: boolean; } };
-  fps_activar: { args: { activado: boolean; }; respuesta: null };
-  fps_permiso: { args: Record<string, never>; respuesta: null };
+  fps_estado: { args: Record<string, never>; respuesta: EstadoFps };
+  fps_activar: { args: { activado: boolean; }; respuesta: EstadoFps };
+  fps_permiso: { args: Record<string, never>; respuesta: EstadoFps };
   sensores_avanzados: { args: Record<string, never>; respuesta: EstadoSensores };
   sensores_avanzados_activar: { args: Record<string, never>; respuesta: EstadoSensores };
   hw_estado: { args: Record<string, never>; respuesta: Hw | null };
@@ -369,7 +370,7 @@ export interface ComandosDeclarados {
   fps_juego: { args: { id: string; }; respuesta: unknown[] };
   fps_estimados: { args: { id: string; }; respuesta: { fps: unknown; fps_1_bajo: unknown; fps_min: unknown; fps_max: unknown; resolucion: unknown; calidad: unknown; fuente: unknown; equipos: unknown; partidas: unknown; misma_gpu: unknown; por_calidad: unknown; } | null };
   estadisticas_hw: { args: Record<string, never>; respuesta: unknown };
-  red_medir: { args: Record<string, never>; respuesta: unknown };
+  red_medir: { args: Record<string, never>; respuesta: Hw };
   red_parar: { args: Record<string, never>; respuesta: null };
   sensores_avanzados_quitar: { args: Record<string, never>; respuesta: EstadoSensores };
   bench_apodo: { args: Record<string, never>; respuesta: string };
@@ -514,6 +515,7 @@ export interface EventosDeclarados {
   savevyr_resumen: Record<string, ResumenJuego>;
   "ventana:tamano": { maximizada: boolean; };
   personajes: number;
+  red_progreso: { fase: "ping" | "bajada" | "subida" | "fin"; mbps: number; avance: number; ping: number | null; bajada: number | null; subida: number | null; };
   diskvyr: { hechos: number; total: number; esperando?: boolean; fin?: boolean; };
   diskvyr_dentro: { ruta: string; hechos?: number; total?: number; esperando?: boolean; };
   generos_guardados: Record<string, string[]>;
@@ -551,6 +553,7 @@ export const TIPOS: Record<string, Forma> = {
   EstadoCast: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "equipo", forma: { c: "alternativas", de: [{ c: "nombre", v: "EquipoCast" }, { c: "nulo" }] } }, { clave: "fase", forma: { c: "alternativas", de: [{ c: "literal", v: "conectando" }, { c: "literal", v: "cargando" }, { c: "literal", v: "viendo" }, { c: "literal", v: "acabado" }, { c: "literal", v: "" }] } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "cortafuegos", forma: { c: "logico" } }] },
   EstadoDirecto: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "desde", forma: { c: "entero" } }, { clave: "codificados", forma: { c: "entero" } }, { clave: "destinos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "activo", forma: { c: "logico" } }, { clave: "fase", forma: { c: "texto" } }] }] } }, { clave: "escena", forma: { c: "texto" } }, { clave: "tapado", forma: { c: "logico" } }, { clave: "probando", forma: { c: "logico" } }, { clave: "camara_errores", forma: { c: "lista", de: [{ c: "tupla", de: [{ c: "texto" }, { c: "texto" }] }] } }, { clave: "escenas_rotas", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "chat", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "plataforma", forma: { c: "texto" } }, { clave: "canal", forma: { c: "texto" } }, { clave: "conectado", forma: { c: "logico" } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] }] } }, { clave: "alertas", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "plataforma", forma: { c: "texto" } }, { clave: "conectado", forma: { c: "logico" } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] }] } }, { clave: "cambios", forma: { c: "entero" } }, { clave: "grabacion", forma: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "segundos", forma: { c: "real" } }, { clave: "mb", forma: { c: "real" } }, { clave: "ruta", forma: { c: "texto" } }] }, { c: "nulo" }] } }, { clave: "resumen", forma: { c: "alternativas", de: [{ c: "json" }, { c: "nulo" }] } }] },
   EstadoDisco: { c: "objeto", campos: [{ clave: "discos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "letra", forma: { c: "texto" } }, { clave: "total", forma: { c: "entero" } }, { clave: "libre", forma: { c: "entero" } }] }] } }, { clave: "bibliotecas", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "disco", forma: { c: "texto" } }, { clave: "juegos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "disco", forma: { c: "texto" } }, { clave: "medida", forma: { c: "alternativas", de: [{ c: "nombre", v: "Medida" }, { c: "nulo" }] } }, { clave: "workshop", forma: { c: "alternativas", de: [{ c: "nombre", v: "Medida" }, { c: "nulo" }] } }, { clave: "creado", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "desinstalar", forma: { c: "logico" } }] }] } }, { clave: "restos", forma: { c: "lista", de: [{ c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tipo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "medida", forma: { c: "alternativas", de: [{ c: "nombre", v: "Medida" }, { c: "nulo" }] } }] }] } }] }] } }, { clave: "midiendo", forma: { c: "logico" } }] },
+  EstadoFps: { c: "objeto", campos: [{ clave: "activado", forma: { c: "logico" } }, { clave: "descargado", forma: { c: "logico" } }, { clave: "permiso", forma: { c: "logico" } }, { clave: "falta_reiniciar_sesion", forma: { c: "logico" } }, { clave: "midiendo", forma: { c: "logico" } }, { clave: "version", forma: { c: "texto" } }] },
   EstadoGeneral: { c: "objeto", campos: [{ clave: "bandeja", forma: { c: "logico" } }, { clave: "bienvenida", forma: { c: "logico" } }, { clave: "con_windows", forma: { c: "logico" } }, { clave: "potato_al_iniciar", forma: { c: "logico" } }, { clave: "potato_plus", forma: { c: "logico" } }, { clave: "discord", forma: { c: "logico" } }, { clave: "potato_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_ventana_al_jugar", forma: { c: "logico" } }, { clave: "cerrar_chat_al_jugar", forma: { c: "logico" } }, { clave: "reconectar_chat", forma: { c: "logico" } }, { clave: "idioma", opcional: true, forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "plus_extras", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "plus_al_jugar", forma: { c: "logico" } }, { clave: "actualizar_solo", forma: { c: "logico" } }] },
   EstadoHud: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "hud", forma: { c: "json" } }, { clave: "juegos", forma: { c: "alternativas", de: [{ c: "lista", de: [{ c: "texto" }] }, { c: "nulo" }] } }, { clave: "siempre", forma: { c: "logico" } }, { clave: "pantalla", forma: { c: "texto" } }, { clave: "guardados", forma: { c: "lista", de: [{ c: "nombre", v: "HudGuardado" }] } }, { clave: "anteriores", forma: { c: "lista", de: [{ c: "nombre", v: "HudGuardado" }] } }, { clave: "aviso_temp", forma: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "gpu", forma: { c: "entero" } }, { clave: "cpu", forma: { c: "entero" } }] } }] },
   EstadoInforme: { c: "objeto", campos: [{ clave: "partida", forma: { c: "logico" } }, { clave: "semanal", forma: { c: "logico" } }, { clave: "semana", forma: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }, { clave: "partidas", forma: { c: "entero" } }, { clave: "fps_media", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "gpu_temp_max", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "cpu_temp_max", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "juegos", forma: { c: "lista", de: [{ c: "tupla", de: [{ c: "texto" }, { c: "texto" }, { c: "entero" }] }] } }] } }] },
@@ -961,15 +964,15 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   fps_estado: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "objeto", campos: [{ clave: "activado", forma: { c: "logico" } }, { clave: "permiso", forma: { c: "logico" } }, { clave: "falta_reiniciar_sesion", forma: { c: "logico" } }] },
+    respuesta: { c: "nombre", v: "EstadoFps" },
   },
   fps_activar: {
     args: { c: "objeto", campos: [{ clave: "activado", forma: { c: "logico" } }] },
-    respuesta: { c: "nulo" },
+    respuesta: { c: "nombre", v: "EstadoFps" },
   },
   fps_permiso: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "nulo" },
+    respuesta: { c: "nombre", v: "EstadoFps" },
   },
   sensores_avanzados: {
     args: { c: "objeto", campos: [] },
@@ -1781,7 +1784,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   red_medir: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "json" },
+    respuesta: { c: "nombre", v: "Hw" },
   },
   red_parar: {
     args: { c: "objeto", campos: [] },
@@ -2286,6 +2289,7 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   savevyr_resumen: { c: "mapa", de: [{ c: "nombre", v: "ResumenJuego" }] },
   "ventana:tamano": { c: "objeto", campos: [{ clave: "maximizada", forma: { c: "logico" } }] },
   personajes: { c: "entero" },
+  red_progreso: { c: "objeto", campos: [{ clave: "fase", forma: { c: "alternativas", de: [{ c: "literal", v: "ping" }, { c: "literal", v: "bajada" }, { c: "literal", v: "subida" }, { c: "literal", v: "fin" }] } }, { clave: "mbps", forma: { c: "real" } }, { clave: "avance", forma: { c: "real" } }, { clave: "ping", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "bajada", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "subida", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }] },
   diskvyr: { c: "objeto", campos: [{ clave: "hechos", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }, { clave: "esperando", opcional: true, forma: { c: "logico" } }, { clave: "fin", opcional: true, forma: { c: "logico" } }] },
   diskvyr_dentro: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "hechos", opcional: true, forma: { c: "entero" } }, { clave: "total", opcional: true, forma: { c: "entero" } }, { clave: "esperando", opcional: true, forma: { c: "logico" } }] },
   generos_guardados: { c: "mapa", de: [{ c: "lista", de: [{ c: "texto" }] }] },

@@ -293,6 +293,17 @@ const fallarSiEscenario = () => {
 
 const nulo = () => null;
 
+// Frame-rate measuring as the page switches it: off, the tool not fetched, no permission.
+let fpsActivado = false;
+const estadoFps = () => ({
+  activado: fpsActivado,
+  descargado: fpsActivado,
+  permiso: false,
+  falta_reiniciar_sesion: false,
+  midiendo: false,
+  version: "2.6.0",
+});
+
 // A game's graphics settings as an Unreal Engine game's file gives them: a copy of the untouched
 // settings appears with the first save and goes with a return to the originals.
 const AJUSTES_GRAFICOS_EJEMPLO = [
@@ -498,12 +509,20 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   ts_enviar: nulo,
   ts_micro: nulo,
   ts_cascos: nulo,
-  fps_estado: () => ({ activado: false, permiso: false, falta_reiniciar_sesion: false }),
-  fps_activar: nulo,
+  fps_estado: () => estadoFps(),
+  fps_activar: (a) => {
+    fpsActivado = a.activado === true;
+    return estadoFps();
+  },
   fps_permiso: () => {
     if (escenario("sinpermiso")) throw "Windows no ha dado el permiso";
-    return null;
+    return { ...estadoFps(), falta_reiniciar_sesion: true };
   },
+  fps_juego: () => [],
+  fps_whea: () => null,
+  hud_pantallas: () => [["DP-1", `1 · 2560×1440 · ${traducir("principal")}`]],
+  metricas_cambiar: nulo,
+  red_parar: nulo,
   sensores_avanzados: () => (escenario("sensores") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),
   sensores_avanzados_activar: () => ({ ...sensoresViejos(), version: 17, actualizar: false }),
   sensores_avanzados_quitar: () => structuredClone(MUESTRAS.sensores_avanzados),
