@@ -10,6 +10,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/maquina_graficos.hpp"
+#include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "graficos/perfiles_juego.hpp"
