@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -90,6 +91,21 @@ void quitar_sonido_atrasado(std::vector<almacen::Muestra>& muestras) {
     });
 }
 
+void quitar_video_atrasado(std::vector<almacen::Muestra>& muestras) {
+    std::vector<almacen::Muestra> quedan;
+    quedan.reserve(muestras.size());
+    std::optional<std::int64_t> ultimo;
+    for (auto& m : muestras) {
+        if (m.pista == 0 && ultimo && m.tiempo <= *ultimo) {
+            if (!m.clave) continue;
+            std::erase_if(quedan, [&](const almacen::Muestra& k) { return k.pista == 0 && k.tiempo >= m.tiempo; });
+        }
+        if (m.pista == 0) ultimo = m.tiempo;
+        quedan.push_back(std::move(m));
+    }
+    muestras = std::move(quedan);
+}
+
 nucleo::Resultado<ClipGuardado> guardar_clip_de(const PedidoClip& p) {
     const std::string base = p.nombre + " " + nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H-%M-%S");
     auto copia = almacen::copiar_para_clip(*p.almacen, std::int64_t{p.segundos} * 10'000'000);
@@ -104,6 +120,7 @@ nucleo::Resultado<ClipGuardado> guardar_clip_de(const PedidoClip& p) {
     if (!copia->descripcion || muestras.empty()) return nucleo::fallo(idioma::traducir("Todavía no hay nada grabado"));
 
     quitar_sonido_atrasado(muestras);
+    quitar_video_atrasado(muestras);
     // A clip ends where its sound ends.
     std::optional<std::int64_t> fin_audio;
     for (const auto& m : muestras)

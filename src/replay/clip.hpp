@@ -55,6 +55,10 @@ nucleo::Resultado<ClipGuardado> guardar_clip_de(const PedidoClip& p);
 // encoder's restart two runs of one source can overlap, and a container whose track goes back in
 // time is refused by players.
 void quitar_sonido_atrasado(std::vector<almacen::Muestra>& muestras);
+// The same for the video: a run starts with a key frame and reorders no frames, so when a key
+// frame goes back in time the older run's frames from that time on are left out (nothing after
+// them needs them, while the new run needs its key frame); any other frame that goes back is.
+void quitar_video_atrasado(std::vector<almacen::Muestra>& muestras);
 
 // The body of "replayvyr-clip": saves and tells the user, the status and the page.
 void hilo_clip(Grabador& g, PedidoClip p);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
@@ -132,6 +133,40 @@ TEST(Clip, el_sonido_que_vuelve_atras_se_deja_fuera) {
             m.push_back(x);
         }
         replay::quitar_sonido_atrasado(m);
+        std::vector<std::pair<std::uint8_t, std::int64_t>> sale;
+        for (const auto& x : m) sale.emplace_back(x.pista, x.tiempo);
+        EXPECT_EQ(sale, c.sale);
+    }
+}
+
+TEST(Clip, el_video_que_vuelve_atras_deja_fuera_la_cola_de_la_pasada_vieja) {
+    struct Caso {
+        const char* que;
+        std::vector<std::tuple<std::uint8_t, std::int64_t, bool>> entra;  // track, time, key frame
+        std::vector<std::pair<std::uint8_t, std::int64_t>> sale;
+    };
+    const Caso casos[] = {
+        {"in order", {{0, 0, true}, {1, 0, true}, {0, 10, false}, {0, 20, true}}, {{0, 0}, {1, 0}, {0, 10}, {0, 20}}},
+        {"a restart's key frame before the old run's end",
+         {{0, 0, true}, {0, 10, false}, {1, 12, true}, {0, 20, false}, {0, 30, false}, {0, 15, true}, {0, 25, false}},
+         {{0, 0}, {0, 10}, {1, 12}, {0, 15}, {0, 25}}},
+        {"a key frame at the same time as the last frame", {{0, 0, true}, {0, 10, false}, {0, 10, true}, {0, 20, false}},
+         {{0, 0}, {0, 10}, {0, 20}}},
+        {"a lone frame that goes back", {{0, 0, true}, {0, 20, false}, {0, 15, false}, {0, 30, false}},
+         {{0, 0}, {0, 20}, {0, 30}}},
+        {"sound is left as it comes", {{1, 30, true}, {1, 10, true}, {0, 0, true}}, {{1, 30}, {1, 10}, {0, 0}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        std::vector<al::Muestra> m;
+        for (auto [pista, tiempo, clave] : c.entra) {
+            al::Muestra x;
+            x.pista = pista;
+            x.tiempo = tiempo;
+            x.clave = clave;
+            m.push_back(x);
+        }
+        replay::quitar_video_atrasado(m);
         std::vector<std::pair<std::uint8_t, std::int64_t>> sale;
         for (const auto& x : m) sale.emplace_back(x.pista, x.tiempo);
         EXPECT_EQ(sale, c.sale);
