@@ -7,11 +7,14 @@
 //
 // BM_Glxgears: glxgears' own frame rate (vblank_mode=0, software OpenGL) while the capture program
 // runs, without the preload library (0) and with it (1) (goal: at least 0.98 of the rate without).
-// Run under an X server, one mode at a time in alternating pairs:
-//   DISPLAY=:N taskset -c 3 build/perf/perf_fotogramas --benchmark_filter=Glxgears/0
+// Given two processors or more, glxgears gets the last and the capture program and this reader the
+// others, as a game and the application share a machine; on one, all three share it. Run under an
+// X server, one mode at a time in alternating pairs:
+//   DISPLAY=:N taskset -c 3,4 build/perf/perf_fotogramas --benchmark_filter=Glxgears/0
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -127,12 +130,30 @@ BENCHMARK(BM_Awk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 fs::path junto_a_mi(const char* nombre) { return fs::read_symlink("/proc/self/exe").parent_path() / nombre; }
 
+// The processors this benchmark may use: the game's, and the rest for the capture and its reader.
+struct Procesadores {
+    cpu_set_t juego, resto;
+    Procesadores() {
+        cpu_set_t todos;
+        CPU_ZERO(&todos);
+        sched_getaffinity(0, sizeof todos, &todos);
+        juego = resto = todos;
+        if (CPU_COUNT(&todos) < 2) return;
+        int ultimo = CPU_SETSIZE - 1;
+        while (!CPU_ISSET(ultimo, &todos)) --ultimo;
+        CPU_ZERO(&juego);
+        CPU_SET(ultimo, &juego);
+        CPU_CLR(ultimo, &resto);
+    }
+};
+
 pid_t lanzar(const std::vector<std::string>& argumentos, const std::map<std::string, std::string>& variables,
-             int* salida) {
+             int* salida, const cpu_set_t* procesadores = nullptr) {
     int p[2];
     if (pipe2(p, O_CLOEXEC) != 0) return -1;
     const pid_t pid = fork();
     if (pid == 0) {
+        if (procesadores) sched_setaffinity(0, sizeof *procesadores, procesadores);
         dup2(p[1], STDOUT_FILENO);
         const int nulo = ::open("/dev/null", O_WRONLY);
         dup2(nulo, STDERR_FILENO);
@@ -161,6 +182,10 @@ void BM_Glxgears(benchmark::State& state) {
         state.SkipWithError("DISPLAY is not set");
         return;
     }
+    const Procesadores procesadores;
+    cpu_set_t antes;
+    sched_getaffinity(0, sizeof antes, &antes);
+    sched_setaffinity(0, sizeof procesadores.resto, &procesadores.resto);
     apoyo::CarpetaTemporal tmp;
     const auto run = tmp.ruta() / "run";
     fs::create_directory(run);
@@ -179,7 +204,7 @@ void BM_Glxgears(benchmark::State& state) {
     double cuadros = 0, segundos = 0;
     for (auto _ : state) {
         int salida = -1;
-        const pid_t juego = lanzar({"glxgears"}, variables, &salida);
+        const pid_t juego = lanzar({"glxgears"}, variables, &salida, &procesadores.juego);
         std::string pendiente;
         int informes = 0;
         char b[65536];
@@ -208,6 +233,7 @@ void BM_Glxgears(benchmark::State& state) {
         if (informes < 4) state.SkipWithError("glxgears did not report its rate");
     }
     terminar(captura, salida_captura);
+    sched_setaffinity(0, sizeof antes, &antes);
     state.counters["fps"] = segundos > 0 ? cuadros / segundos : 0;
 }
 BENCHMARK(BM_Glxgears)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
