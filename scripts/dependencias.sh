@@ -42,6 +42,8 @@ paquetes=(
   minisign
   # the frame-capture test measures glxgears (Mesa's software OpenGL) under the preload library
   mesa-utils libgl1-mesa-dri
+  # and vkcube (Mesa's software Vulkan) under the frame-capture layer, which builds on the Vulkan headers
+  libvulkan-dev mesa-vulkan-drivers vulkan-tools
   # the sound tests start their own PulseAudio server and play a tone made with sox into it
   pulseaudio pulseaudio-utils sox
   # the window tests give the program a session bus of its own (dbus-run-session)

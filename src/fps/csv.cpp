@@ -34,8 +34,8 @@ std::optional<double> leer_decimal(std::string_view s) {
     return v;
 }
 
-std::vector<std::string_view> partir(std::string_view linea, char separador) {
-    std::vector<std::string_view> piezas;
+void partir_en(std::string_view linea, char separador, std::vector<std::string_view>& piezas) {
+    piezas.clear();
     std::size_t desde = 0;
     while (true) {
         auto pos = linea.find(separador, desde);
@@ -43,6 +43,11 @@ std::vector<std::string_view> partir(std::string_view linea, char separador) {
         if (pos == std::string_view::npos) break;
         desde = pos + 1;
     }
+}
+
+std::vector<std::string_view> partir(std::string_view linea, char separador) {
+    std::vector<std::string_view> piezas;
+    partir_en(linea, separador, piezas);
     return piezas;
 }
 
@@ -69,11 +74,9 @@ bool generado(std::string_view tipo) {
     return true;
 }
 
-std::optional<std::string_view> campo(const std::vector<std::string_view>& campos,
-                                      const std::map<std::string, std::size_t>& columnas, const char* nombre) {
-    auto it = columnas.find(nombre);
-    if (it == columnas.end() || it->second >= campos.size()) return std::nullopt;
-    return campos[it->second];
+std::optional<std::string_view> campo(const std::vector<std::string_view>& campos, std::optional<std::size_t> columna) {
+    if (!columna || *columna >= campos.size()) return std::nullopt;
+    return campos[*columna];
 }
 
 }  // namespace
@@ -85,37 +88,49 @@ bool toca_pantalla(const Estadisticas& e) {
 }
 
 void LectorCsv::linea(std::string_view texto) {
-    if (columnas_.empty() || (texto.size() > 11 && texto.starts_with("Application,"))) {
+    if (!columnas_.leidas || (texto.size() > 11 && texto.starts_with("Application,"))) {
         const std::string bajo = minusculas_ascii(texto);
         if (bajo.find("processid") != std::string::npos) {
-            columnas_.clear();
+            // The columns are found once per header, not looked up by name on every row; a name
+            // given twice takes its last place.
+            columnas_ = Columnas{};
+            columnas_.leidas = true;
             const auto nombres = partir(bajo, ',');
-            for (std::size_t i = 0; i < nombres.size(); ++i) columnas_[std::string(recortar(nombres[i]))] = i;
+            for (std::size_t i = 0; i < nombres.size(); ++i) {
+                const auto n = recortar(nombres[i]);
+                if (n == "application") columnas_.aplicacion = i;
+                else if (n == "processid") columnas_.pid = i;
+                else if (n == "msbetweenpresents") columnas_.ms = i;
+                else if (n == "msbetweenappstart") columnas_.ms_inicio = i;
+                else if (n == "frametype") columnas_.tipo = i;
+                else if (n == "msgpubusy") columnas_.gpu = i;
+            }
         }
         return;
     }
-    auto campos = partir(texto, ',');
+    auto& campos = campos_;
+    partir_en(texto, ',', campos);
     for (auto& c : campos) c = recortar(c);
 
-    auto pid_texto = campo(campos, columnas_, "processid");
+    auto pid_texto = campo(campos, columnas_.pid);
     if (!pid_texto) return;
     auto pid = nucleo::texto::leer_u32(*pid_texto);
     if (!pid) return;
-    auto ms_texto = campo(campos, columnas_, "msbetweenpresents");
-    if (!ms_texto) ms_texto = campo(campos, columnas_, "msbetweenappstart");
+    auto ms_texto = campo(campos, columnas_.ms);
+    if (!ms_texto) ms_texto = campo(campos, columnas_.ms_inicio);
     if (!ms_texto) return;
     auto ms = leer_decimal(*ms_texto);
     if (!ms) return;
-    const auto tipo = campo(campos, columnas_, "frametype");
+    const auto tipo = campo(campos, columnas_.tipo);
     const bool es_generado = tipo && generado(*tipo);
     std::optional<double> gpu;
-    if (auto g = campo(campos, columnas_, "msgpubusy")) gpu = leer_decimal(*g);
+    if (auto g = campo(campos, columnas_.gpu)) gpu = leer_decimal(*g);
     const bool emitiendo = entorno_.emitiendo();
 
     std::lock_guard bloqueo(tabla_.cerrojo);
     auto& e = tabla_.procesos[*pid];
     if (e.nombre.empty()) {
-        e.nombre = std::string(campo(campos, columnas_, "application").value_or(""));
+        e.nombre = std::string(campo(campos, columnas_.aplicacion).value_or(""));
         e.ruta = entorno_.ruta_ejecutable(*pid);
         e.limites_menu = entorno_.limites_menu(e.nombre);
     }

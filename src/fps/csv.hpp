@@ -67,9 +67,15 @@ public:
     void linea(std::string_view texto);
 
 private:
+    // Where the last header put the columns the rows are read for.
+    struct Columnas {
+        bool leidas = false;
+        std::optional<std::size_t> aplicacion, pid, ms, ms_inicio, tipo, gpu;
+    };
     TablaContadores& tabla_;
     Entorno& entorno_;
-    std::map<std::string, std::size_t> columnas_;
+    Columnas columnas_;
+    std::vector<std::string_view> campos_;  // kept between rows so a row allocates nothing
 };
 
 // Body of the thread "presentmon": reads the tool's output until it ends or fails.

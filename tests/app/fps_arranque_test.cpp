@@ -31,6 +31,7 @@
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/fotogramas.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
 using namespace std::chrono_literals;
@@ -117,8 +118,8 @@ protected:
             if (juego) {
                 plataforma::Proceso p;
                 p.pid = static_cast<plataforma::Pid>(*juego);
-                p.nombre = "glxgears";
-                p.ruta = carpeta / "glxgears";
+                p.nombre = programa;
+                p.ruta = carpeta / programa;
                 v->procesos.push_back(p);
             }
             v->cuando = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
@@ -143,15 +144,26 @@ protected:
     apoyo::CarpetaTemporal tmp;
     plataforma::prueba::Maquina m;
     fs::path carpeta;
+    std::string programa = "glxgears";  // the game's executable in its folder
 };
 
-TEST_F(FpsArranque, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramienta) {
-    if (!apoyo_x11::hay_programa("glxgears") || !apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no glxgears/Xvfb";
+// The two ways presents reach the capture: OpenGL through the preload the application puts into
+// the games it starts, Vulkan through the layer its manifest announces to every Vulkan program.
+struct ClaseDeJuego {
+    const char* programa;
+    bool vulkan;
+};
+
+class FpsArranqueJuego : public FpsArranque, public ::testing::WithParamInterface<ClaseDeJuego> {};
+
+TEST_P(FpsArranqueJuego, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramienta) {
+    programa = GetParam().programa;
+    if (!apoyo_x11::hay_programa(programa.c_str()) || !apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no " << programa << "/Xvfb";
     apoyo_x11::Xvfb x;
     ASSERT_FALSE(x.nombre().empty());
     Variable runtime("XDG_RUNTIME_DIR", (tmp.ruta() / "run").string());
-    // The game is a copy of glxgears in the fixture game's folder.
-    fs::copy_file(fs::canonical("/usr/bin/glxgears"), carpeta / "glxgears");
+    // The game is a copy of the program in the fixture game's folder.
+    fs::copy_file(fs::canonical("/usr/bin/" + programa), carpeta / programa);
 
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
@@ -166,12 +178,22 @@ TEST_F(FpsArranque, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramienta) 
         std::lock_guard g(mx);
         if (n == "fps") eventos.push_back(c);
     });
-    Juego juego(carpeta / "glxgears", {{"DISPLAY", x.nombre()},
-                                       {"LD_PRELOAD", (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string()},
-                                       {"vblank_mode", "0"},
-                                       {"LIBGL_ALWAYS_SOFTWARE", "1"},
-                                       {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
-    m.proceso(static_cast<plataforma::Pid>(juego.pid), "glxgears", "C:\\Juegos\\Engranajes\\glxgears");
+    std::vector<std::pair<std::string, std::string>> variables = {{"DISPLAY", x.nombre()}};
+    if (GetParam().vulkan) {
+        // The Vulkan loader finds the manifest the grant wrote, in the user's data folder.
+        const auto capas = plataforma::carpeta_capas_vulkan();
+        ASSERT_TRUE(capas);
+        variables.emplace_back("XDG_DATA_HOME", capas->parent_path().parent_path().string());
+    } else {
+        variables.insert(variables.end(),
+                         {{"LD_PRELOAD", (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string()},
+                          {"vblank_mode", "0"},
+                          {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                          {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+    }
+    Juego juego(carpeta / programa, variables);
+    const std::string ruta_juego = "C:\\Juegos\\Engranajes\\" + programa;
+    m.proceso(static_cast<plataforma::Pid>(juego.pid), programa, ruta_juego);
 
     ASSERT_TRUE(rondas_hasta(a, juego.pid, [&] {
         std::lock_guard g(mx);
@@ -196,7 +218,7 @@ TEST_F(FpsArranque, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramienta) 
         return it->second.ruta;
     };
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !contados().empty(); }));
-    EXPECT_EQ(fs::path(contados()), carpeta / "glxgears");
+    EXPECT_EQ(fs::path(contados()), carpeta / programa);
 
     const auto pid = static_cast<plataforma::Pid>(juego.pid);
     juego.terminar();
@@ -206,6 +228,10 @@ TEST_F(FpsArranque, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramienta) 
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return herramientas_hijas().empty(); })) << herramientas_hijas().size();
     EXPECT_FALSE(fs::exists(tmp.ruta() / "run" / "vornelle-fotogramas.sock")) << "the tool ended on its own terms";
 }
+
+INSTANTIATE_TEST_SUITE_P(PorClase, FpsArranqueJuego,
+                         ::testing::Values(ClaseDeJuego{"glxgears", false}, ClaseDeJuego{"vkcube", true}),
+                         [](const auto& i) { return std::string(i.param.programa); });
 
 // A copy of the tool whose bytes changed since it was fetched never runs; nothing is announced.
 TEST_F(FpsArranque, UnaHerramientaCambiadaNoSeInicia) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "apoyo/temporal.hpp"
 #include "fps/captura.hpp"
 #include "fps/medicion.hpp"
+#include "fps/permiso.hpp"
 #include "plataforma/fotogramas.hpp"
 
 namespace fs = std::filesystem;
@@ -272,6 +274,92 @@ TEST_F(CapturaReal, GlxgearsConLaBibliotecaPrecargadaSeCuentaAlRitmoQueElMismoDi
     kill(captura.pid, SIGTERM);
     while (captura.linea(2000)) {
     }
+    EXPECT_EQ(captura.esperar(), 0);
+}
+
+// vkcube under the layer the user's implicit-layer manifest names: every present it makes is
+// counted under its own process, and the layer's off switch leaves it unseen.
+class CapaVulkan : public CapturaReal {
+protected:
+    void SetUp() override {
+        CapturaReal::SetUp();
+        const auto carpeta = tmp.ruta() / "datos" / "vulkan" / "implicit_layer.d";
+        fs::create_directories(carpeta);
+        std::ofstream(carpeta / fps::kManifiestoCapa)
+            << fps::manifiesto_capa({fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-vk.so"});
+    }
+    std::map<std::string, std::string> juego(const std::string& pantalla) {
+        auto v = variables();
+        v["DISPLAY"] = pantalla;
+        v["XDG_DATA_HOME"] = (tmp.ruta() / "datos").string();
+        return v;
+    }
+    // The rows of `pid` until a marker of this test's own process comes after the game ended: the
+    // capture reads in order, so every present of the game came before it.
+    std::vector<double> intervalos_hasta_marca(Hijo& captura, pid_t pid) {
+        const std::uint32_t yo = static_cast<std::uint32_t>(getpid());
+        enviar({yo, 1'000'000});
+        enviar({yo, 3'000'000});
+        const std::regex fila_juego("^vkcube[^,]*," + std::to_string(pid) + ",([0-9.]+),Application$");
+        const std::string marca = "," + std::to_string(yo) + ",2.0000,Application";
+        std::vector<double> r;
+        while (auto f = captura.linea(60'000)) {
+            if (f->ends_with(marca)) return r;
+            std::smatch m;
+            EXPECT_TRUE(std::regex_match(*f, m, fila_juego)) << *f;
+            if (!m.empty()) r.push_back(std::stod(m[1]));
+        }
+        ADD_FAILURE() << "the marker never came";
+        return r;
+    }
+};
+
+TEST_F(CapaVulkan, VkcubeCuentaCadaPresentacionEnSuProceso) {
+    if (!apoyo_x11::hay_programa("vkcube") || !apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no vkcube/Xvfb";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty());
+    Hijo captura(orden(), variables());
+    ASSERT_EQ(captura.linea(), "Application,ProcessID,MsBetweenPresents,FrameType");
+
+    constexpr int kCuadros = 150;
+    const auto inicio = std::chrono::steady_clock::now();
+    Hijo cubo({"vkcube", "--c", std::to_string(kCuadros)}, juego(x.nombre()));
+    const pid_t pid = cubo.pid;
+    ASSERT_EQ(cubo.esperar(), 0) << "vkcube did not draw its frames";
+    const double transcurrido_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+
+    const auto intervalos = intervalos_hasta_marca(captura, pid);
+    // One interval between each two presents. A present that found the capture's queue full waits
+    // for the next one, so the very last ones may stay unsent when the game ends on a busy machine.
+    EXPECT_LE(intervalos.size(), static_cast<std::size_t>(kCuadros - 1));
+    EXPECT_GE(intervalos.size(), static_cast<std::size_t>(kCuadros * 9 / 10));
+    double suma = 0;
+    for (double i : intervalos) {
+        EXPECT_GT(i, 0.0);
+        suma += i;
+    }
+    EXPECT_LT(suma, transcurrido_ms) << "intervals are milliseconds of the game's own run";
+
+    kill(captura.pid, SIGTERM);
+    while (captura.linea(2000)) {
+    }
+    EXPECT_EQ(captura.esperar(), 0);
+}
+
+TEST_F(CapaVulkan, ConElInterruptorDeLaCapaNoSeCuentaNada) {
+    if (!apoyo_x11::hay_programa("vkcube") || !apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no vkcube/Xvfb";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty());
+    Hijo captura(orden(), variables());
+    ASSERT_EQ(captura.linea(), "Application,ProcessID,MsBetweenPresents,FrameType");
+    auto v = juego(x.nombre());
+    v["VORNELLE_FOTOGRAMAS_DESACTIVAR"] = "1";
+    Hijo cubo({"vkcube", "--c", "30"}, v);
+    const pid_t pid = cubo.pid;
+    ASSERT_EQ(cubo.esperar(), 0);
+    EXPECT_TRUE(intervalos_hasta_marca(captura, pid).empty());
+    kill(captura.pid, SIGTERM);
     EXPECT_EQ(captura.esperar(), 0);
 }
 
