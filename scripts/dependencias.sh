@@ -58,8 +58,9 @@ paquetes=(
   # perf/ compares the image codec's reduction with ImageMagick's and makes its pictures with it
   imagemagick
   # hardware error counts read the kernel's messages from the system journal; the desktop's error
-  # sound plays through libcanberra; the window-restore test needs a window manager
-  libsystemd-dev libcanberra-gtk3-dev openbox
+  # sound plays through libcanberra; the window-restore test needs a window manager; the journal
+  # reader's test writes its journal file with systemd-journal-remote
+  libsystemd-dev libcanberra-gtk3-dev openbox systemd-journal-remote
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )

@@ -45,5 +45,7 @@ std::shared_ptr<RegistroEventos> del_sistema();
 // A file of kmsg records, one a line, written by a kernel that booted at `arranque` (tests).
 std::shared_ptr<RegistroEventos> de_archivo_kmsg(std::filesystem::path archivo,
                                                  std::chrono::system_clock::time_point arranque);
+// The journal files in `carpeta`, read as the system journal is (tests).
+std::shared_ptr<RegistroEventos> de_journal(std::filesystem::path carpeta);
 
 }  // namespace plataforma::registro_kernel

@@ -70,7 +70,12 @@ puente::Respuesta AplicacionPrueba::llamar(const std::string& comando, Json argu
     Json mensaje{{"cmd", comando}, {"args", std::move(argumentos)}};
     auto r = shell->llamar(*aplicacion, webview, nucleo::json::escribir(mensaje));
     if (!r) {
-        ADD_FAILURE() << comando << ": no answer";
+        // A view that does not exist cannot post anything: not the same fault as a lost answer.
+        if (!shell->existe_ventana(webview) && !shell->vista(webview))
+            ADD_FAILURE() << comando << ": no view `" << webview
+                          << "` to call from (the main window opens in apoyo::preparar_aplicacion)";
+        else
+            ADD_FAILURE() << comando << ": no answer";
         return {};
     }
     return *r;

@@ -76,4 +76,25 @@ TEST_F(ConectorApp, cambiar_sin_un_interruptor_no_guarda_nada) {
     EXPECT_EQ(respuesta("conector_ajustes"), R"({"activo":true,"cargada":true,"sonido":true,"ultimo":null})");
 }
 
+// The page's own path: the bridge carries the dispatcher's refusal back to the page, and the
+// commands answer there as they do to the dispatcher.
+TEST_F(ConectorApp, por_el_puente_la_pagina_recibe_respuestas_y_rechazos) {
+    arrancar();
+    ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+    for (Json args : {Json{{"activo", false}, {"cargada", true}}, Json{{"activo", false}, {"cargada", true}, {"sonido", "no"}},
+                      Json{{"activo", 1}, {"cargada", true}, {"sonido", true}}}) {
+        auto e = a->error("conector_cambiar", args);
+        EXPECT_FALSE(e.empty()) << args;
+        EXPECT_NE(e.find(args.contains("sonido") && args["sonido"].is_boolean() ? "activo" : "sonido"), std::string::npos)
+            << e;
+    }
+    EXPECT_FALSE(fs::exists(datos / "conector.json"));
+    auto r = a->llamar("conector_cambiar", Json{{"activo", false}, {"cargada", false}, {"sonido", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, R"({"activo":false,"cargada":false,"sonido":true,"ultimo":null})");
+    r = a->llamar("conector_estado");
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_EQ(r.json, R"("sin_grafica")");
+}
+
 }  // namespace

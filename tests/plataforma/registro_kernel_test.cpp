@@ -1,11 +1,16 @@
 // The kernel's messages answering the System log's hardware-error queries.
 #include "plataforma/registro_kernel.hpp"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "apoyo/temporal.hpp"
 #include "nucleo/reloj.hpp"
@@ -14,6 +19,7 @@ namespace {
 
 namespace rk = plataforma::registro_kernel;
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 TEST(RegistroKernel, clasifica_las_lineas_del_nucleo) {
     struct Caso {
@@ -142,6 +148,93 @@ TEST_F(RegistroKmsg, un_registro_ilegible_o_una_consulta_ajena_fallan) {
     apoyo::escribir(archivo, "");
     EXPECT_EQ(contar(rk::kProveedorWhea, std::nullopt, 5000), 0u);
     EXPECT_EQ(registro->contar("System", "*[System[(EventID=19)]]"), std::nullopt);
+}
+
+// The journal path over a journal file of known records, written by systemd's own tool from its
+// export format: only kernel records count, whatever a program wrote in the same words.
+class RegistroJournal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kEscritor)) GTEST_SKIP() << "systemd-journal-remote is not installed";
+    }
+
+    // Each record: seconds before the fake clock's now, transport, message.
+    struct Registro {
+        int hace_s;
+        const char* transporte;
+        const char* mensaje;
+    };
+    bool escribir_journal(const std::vector<Registro>& registros) {
+        std::string exportado;
+        auto ahora_us = std::chrono::duration_cast<std::chrono::microseconds>(reloj->ahora().time_since_epoch()).count();
+        std::uint64_t mono = 1'000'000;
+        for (const auto& r : registros) {
+            exportado += "__REALTIME_TIMESTAMP=" + std::to_string(ahora_us - std::int64_t(r.hace_s) * 1'000'000) + "\n";
+            exportado += "__MONOTONIC_TIMESTAMP=" + std::to_string(mono += 1000) + "\n";
+            exportado += "_BOOT_ID=0123456789abcdef0123456789abcdef\n";
+            exportado += std::string("_TRANSPORT=") + r.transporte + "\n";
+            exportado += std::string("MESSAGE=") + r.mensaje + "\n\n";
+        }
+        apoyo::escribir(tmp / "registros.export", exportado);
+        fs::create_directory(tmp / "journal");
+        pid_t pid = fork();
+        if (pid == 0) {
+            int nulo = open("/dev/null", O_WRONLY);
+            dup2(nulo, STDOUT_FILENO);
+            dup2(nulo, STDERR_FILENO);
+            const auto salida = "--output=" + (tmp / "journal" / "kernel.journal").string();
+            const auto entrada = (tmp / "registros.export").string();
+            execl(kEscritor, kEscritor, salida.c_str(), entrada.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int estado = 0;
+        return pid > 0 && waitpid(pid, &estado, 0) == pid && WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+    }
+
+    std::optional<std::uint64_t> contar(std::string_view proveedor, std::optional<std::uint32_t> evento,
+                                        std::uint64_t ventana_ms) {
+        std::string q = "*[System[Provider[@Name='" + std::string(proveedor) + "']";
+        if (evento) q += " and (EventID=" + std::to_string(*evento) + ")";
+        q += " and TimeCreated[timediff(@SystemTime) <= " + std::to_string(ventana_ms) + "]]]";
+        return rk::de_journal(tmp / "journal")->contar("System", q);
+    }
+
+    static constexpr const char* kEscritor = "/lib/systemd/systemd-journal-remote";
+    nucleo::reloj::RelojFalso reloj;
+    apoyo::CarpetaTemporal tmp;
+};
+
+TEST_F(RegistroJournal, cuenta_los_registros_del_nucleo_dentro_de_la_ventana) {
+    ASSERT_TRUE(escribir_journal({
+        {500, "kernel", "mce: [Hardware Error]: Machine check events logged"},
+        {10, "kernel", "mce: [Hardware Error]: Machine check events logged"},
+        {9, "stdout", "mce: [Hardware Error]: Machine check events logged"},  // a program's words
+        {9, "syslog", "NVRM: Xid (PCI:0000:01:00): 79, GPU has fallen off the bus."},
+        {8, "kernel", "EDAC MC0: 1 CE memory read error on DIMM_A1"},
+        {7, "kernel", "pcieport 0000:00:1c.5: AER: Corrected error received: 0000:03:00.0"},
+        {6, "kernel", "amdgpu 0000:03:00.0: amdgpu: GPU reset begin!"},
+        {6, "kernel", "amdgpu 0000:03:00.0: amdgpu: GPU reset(1) succeeded!"},
+        {5, "kernel", "usb 1-1: new device"},
+        {-3, "kernel", "NVRM: Xid (PCI:0000:01:00): 13, Graphics Exception"},  // stamped after now
+    }));
+    struct Caso {
+        std::string_view proveedor;
+        std::optional<std::uint32_t> evento;
+        std::uint64_t ventana_ms;
+        std::uint64_t esperado;
+    } casos[] = {
+        {rk::kProveedorWhea, std::nullopt, 20000, 3}, {rk::kProveedorWhea, 19, 20000, 1},
+        {rk::kProveedorWhea, 19, 600000, 2},          {rk::kProveedorWhea, 47, 20000, 1},
+        {rk::kProveedorWhea, 17, 20000, 1},           {rk::kProveedorWhea, std::nullopt, 7000, 1},
+        {rk::kProveedorPantalla, 4101, 20000, 2},     {rk::kProveedorPantalla, 4101, 1000, 1},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(contar(c.proveedor, c.evento, c.ventana_ms), c.esperado)
+            << c.proveedor << " " << c.evento.value_or(0) << " " << c.ventana_ms;
+}
+
+TEST_F(RegistroJournal, una_carpeta_sin_journal_legible_falla) {
+    EXPECT_EQ(contar(rk::kProveedorWhea, std::nullopt, 5000), std::nullopt) << "no folder at all";
 }
 
 TEST(RegistroKernelDelSistema, responde_un_numero_o_un_fallo_limpio_sin_colgarse) {

@@ -165,6 +165,12 @@ private:
     sd_journal* j_;
 };
 
+// A journal that could not be opened: every query fails.
+class Ilegible : public Fuente {
+public:
+    bool recorrer(std::chrono::system_clock::time_point, const Visitante&) override { return false; }
+};
+
 // The journal when it holds system files this user may read; else the kernel's ring.
 std::shared_ptr<Fuente> fuente_del_sistema() {
     sd_journal* j = nullptr;
@@ -320,6 +326,14 @@ std::shared_ptr<RegistroEventos> de_archivo_kmsg(std::filesystem::path archivo,
                                                  std::chrono::system_clock::time_point arranque) {
     return std::make_shared<RegistroKernel>(
         [archivo, arranque] { return std::make_shared<ArchivoKmsg>(archivo, arranque); });
+}
+
+std::shared_ptr<RegistroEventos> de_journal(std::filesystem::path carpeta) {
+    return std::make_shared<RegistroKernel>([carpeta]() -> std::shared_ptr<Fuente> {
+        sd_journal* j = nullptr;
+        if (sd_journal_open_directory(&j, carpeta.c_str(), 0) < 0) return std::make_shared<Ilegible>();
+        return std::make_shared<Journal>(j);
+    });
 }
 
 }  // namespace registro_kernel
