@@ -367,6 +367,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
             e->codec = p.codec;
         }
     }
+    if (p.grabador) c.codec_reproducible = editor::probar_decodificador(p.codec);
     std::uint64_t monitor = c.monitor.load();
     if (p.grabador) g.monitor_reclamado = monitor;
     ServicioTv tv;

@@ -66,6 +66,9 @@ struct CeldasVideo {
     codificador::CeldaCompartida salida;
     nucleo::Cerrojo<std::optional<std::string>> error_final;
     std::int64_t inicio = 0;  // the recorder clock at the capture's start
+    // Whether this machine can decode what the recorder's capture records, probed at its set-up:
+    // the stream's instant replay switches the recording to H.264 when it cannot.
+    std::atomic<bool> codec_reproducible{false};
 };
 
 // A TV capture's request in the hand-over slot: the recorder's capture of the same monitor runs

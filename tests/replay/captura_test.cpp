@@ -552,6 +552,7 @@ TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
         EXPECT_EQ(g->muestras[0].clave, 1);
     }
     EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
+    EXPECT_TRUE(c->codec_reproducible.load());  // libavcodec plays back the H.264 it recorded
     // The target moves to the first monitor: the picture follows within the 2 s check.
     c->monitor = replay::clave_monitor(monitor("IZQ"));
     EXPECT_TRUE(esperar_a([&] {
