@@ -55,6 +55,7 @@ export default defineConfig({
             "pruebas/savevyr_panel.e2e.ts",
             "pruebas/requisitos.e2e.ts",
             "pruebas/graficos.e2e.ts",
+            "pruebas/nube.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,
