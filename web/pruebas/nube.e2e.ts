@@ -29,9 +29,13 @@ async function partidasEnDisco(pagina: Page): Promise<Partidas> {
 
 /**
  * The restore put SOBREMESA's saves in place and first kept this PC's (`antes`) in a copy
- * "antes de restaurar"; no download was left half-way.
+ * "antes de restaurar"; the cloud copy stays among this PC's copies, and no download was left
+ * half-way.
  */
-function comprobarRestaurada(antes: Partidas, despues: Partidas) {
+async function comprobarRestaurada(pagina: Page, antes: Partidas) {
+  const despues = await partidasEnDisco(pagina);
+  const remota = (await e2e.lado(pagina).invocar("nube_remota", { id: "steam:1245620" })) as { archivo: string };
+  expect(despues.copias.find((c) => c.archivo === remota.archivo)?.entradas).toEqual(DE_SOBREMESA);
   expect(despues.partidas).toEqual(DE_SOBREMESA);
   expect(antes.partidas["ER0000.sl2"]).not.toBe(DE_SOBREMESA["ER0000.sl2"]);
   const guardadas = despues.copias.filter((c) => c.archivo.includes(" antes de restaurar"));
@@ -164,7 +168,7 @@ describe("the cloud card's machines and copies", () => {
     expect((await llamadas(pagina)).filter((l) => l.cmd === "nube_restaurar")).toEqual([
       { cmd: "nube_restaurar", args: { id: "steam:1245620" } },
     ]);
-    if (antes) comprobarRestaurada(antes, await partidasEnDisco(pagina));
+    if (antes) await comprobarRestaurada(pagina, antes);
   });
 });
 
@@ -196,7 +200,7 @@ describe("the question before a launch", () => {
     // Against the native side the restore is a real download and rewrite: it may take a while.
     await expect.poll(() => lanzadas(pagina), { timeout: ESPERA_LARGA }).toEqual(["nube_antes_de_jugar", "nube_restaurar", "lanzar_juego"]);
     expect(await lanzado(pagina)).toEqual([{ id: "steam:1245620" }]);
-    if (antes) comprobarRestaurada(antes, await partidasEnDisco(pagina));
+    if (antes) await comprobarRestaurada(pagina, antes);
   });
 
   it("starts with this machine's saves when asked to, and at once without a newer copy", async () => {
