@@ -322,6 +322,13 @@ void enlazar_drive(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
     Json token = supabase::Token{supabase::Proveedor::google, "acceso", "renovar", segundos_de(m) + 36000};
     apoyo::escribir(*nucleo::carpeta_datos() / "nube.json",
                     nucleo::json::escribir(Json{{"token", token}, {"equipo_id", kEsteEquipo}}));
+    // The application's folder exists on the Drive before it starts, as on any account already
+    // in use: otherwise its first upload and the fixture could each make one of the same name.
+    nube::proveedores::Indice indice;
+    indice.equipos[kSobremesa] = nube::Equipo{"SOBREMESA", segundos_de(m) - 5 * 86400};
+    auto texto = nube::serializar_indice(indice);
+    ASSERT_TRUE(texto) << texto.mensaje();
+    nube.poner("google", nube::kArchivoIndice, *texto);
 }
 
 std::optional<biblioteca::Juego> juego_de(apoyo::AplicacionPrueba& a, const std::string& id) {
@@ -345,8 +352,20 @@ void subir_copia_de_sobremesa(apoyo::NubeFalsa& nube, apoyo::AplicacionPrueba& a
                               bool nueva) {
     const auto elden = juego_de(a, kEldenRing);
     ASSERT_TRUE(elden);
-    auto en_marcha = [&] { return a.llamar("copias_en_marcha", Json::object()).json == "false"; };
-    ASSERT_TRUE(apoyo::esperar_hasta(en_marcha, std::chrono::seconds(30))) << "this machine's uploads never ended";
+    // The fixture's own steps made copies of Elden Ring that go to the cloud. An upload counts
+    // as in flight only once its thread runs, so the wait is for each copy's file in the cloud
+    // and then for no upload in flight: only then can no late index write replace SOBREMESA's.
+    const std::string carpeta = savevyr::carpeta_copias_juego(a->savevyr(), *elden).filename().string();
+    std::vector<std::string> locales;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(savevyr::carpeta_copias_juego(a->savevyr(), *elden), ec))
+        if (e.path().extension() == ".zip") locales.push_back(e.path().filename().string());
+    auto subidas = [&] {
+        for (const auto& l : locales)
+            if (!nube.contenido("google", carpeta + "/" + l)) return false;
+        return a.llamar("copias_en_marcha", Json::object()).json == "false";
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta(subidas, std::chrono::seconds(60))) << "this machine's uploads never ended";
 
     const std::uint64_t ahora = segundos_de(m);
     const fs::path ajena = m.ruta("C:\\Users\\marta\\AppData\\Roaming\\EldenRing");
@@ -367,7 +386,6 @@ void subir_copia_de_sobremesa(apoyo::NubeFalsa& nube, apoyo::AplicacionPrueba& a
     std::tm tm{};
     ::gmtime_r(&t, &tm);
     std::strftime(nombre, sizeof nombre, "%Y-%m-%d %H-%M-%S.zip", &tm);
-    const std::string carpeta = savevyr::carpeta_copias_juego(a->savevyr(), *elden).filename().string();
     nube.poner("google", carpeta + "/" + nombre, bytes);
 
     nube::proveedores::Indice indice;

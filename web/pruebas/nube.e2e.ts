@@ -175,7 +175,17 @@ describe("the cloud card's machines and copies", () => {
 describe("the question before a launch", () => {
   async function jugarPrimero(consulta: string) {
     const navegador = await e2e.lanzar("es-ES");
-    const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1280, height: 860 });
+    // The launch stops waiting for the cloud after 4 s (PreguntaNube.test.ts covers that): here
+    // that timer never fires, so whether the question shows never hangs on how fast a loaded
+    // machine answers.
+    const sinLimite = async (p: Page) => {
+      await p.addInitScript(() => {
+        const original = window.setTimeout;
+        window.setTimeout = ((fn: TimerHandler, ms?: number, ...resto: unknown[]) =>
+          ms === 4000 ? 0 : original(fn, ms, ...resto)) as typeof window.setTimeout;
+      });
+    };
+    const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1280, height: 860 }, sinLimite);
     const boton = pagina.locator('.tarjeta-juego-boton[title="Elden Ring"]');
     await boton.waitFor();
     // Taken before the click: the question may restore at once.
