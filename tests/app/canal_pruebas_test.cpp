@@ -360,10 +360,15 @@ void subir_copia_de_sobremesa(apoyo::NubeFalsa& nube, apoyo::AplicacionPrueba& a
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(savevyr::carpeta_copias_juego(a->savevyr(), *elden), ec))
         if (e.path().extension() == ".zip") locales.push_back(e.path().filename().string());
+    // The slot switches also start slot uploads, which rewrite the index too and are not among
+    // the copies in flight: one still running would put back the index it read before
+    // SOBREMESA's entry was placed, and the walks would find no cloud copy.
     auto subidas = [&] {
         for (const auto& l : locales)
             if (!nube.contenido("google", carpeta + "/" + l)) return false;
-        return a.llamar("copias_en_marcha", Json::object()).json == "false";
+        if (a.llamar("copias_en_marcha", Json::object()).json != "false") return false;
+        const auto hilos = a->hilos().en_marcha();
+        return std::find(hilos.begin(), hilos.end(), "nube_huecos") == hilos.end();
     };
     ASSERT_TRUE(apoyo::esperar_hasta(subidas, std::chrono::seconds(60))) << "this machine's uploads never ended";
 
