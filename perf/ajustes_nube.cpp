@@ -51,7 +51,7 @@ struct Maquina {
         escribir("general.json", Json{{"bienvenida", true}});
         Json juegos = Json::object();
         Json perfiles = Json::object();
-        for (int i = 0; i < 12000; ++i) {
+        for (int i = 0; i < 18600; ++i) {
             juegos[fmt::format("steam:{}", 100000 + i)] =
                 Json{{"gpu", "NVIDIA GeForce RTX 3070"}, {"calidad", "alta"}, {"resolucion", "2560x1440"},
                      {"valores", Json{{"sombras", "alto"}, {"texturas", "ultra"}, {"aa", "taa"}, {"fps", 144}}}};

@@ -56,6 +56,7 @@ export default defineConfig({
             "pruebas/requisitos.e2e.ts",
             "pruebas/graficos.e2e.ts",
             "pruebas/perfil_juego.e2e.ts",
+            "pruebas/nube.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,

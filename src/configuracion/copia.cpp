@@ -189,15 +189,17 @@ std::optional<Json> archivos_de_copia(const Procesadores& procesadores) {
             *valor = reducir(nombre, *valor);
         }
         quitar_secretos(nombre, *valor);
-        archivos[nombre] = std::move(*valor);
+        // Appended (the names are distinct): an ordered object that grows by operator[] copies
+        // every value it already holds, and these are whole settings files.
+        json::anadir_nueva(archivos, nombre, std::move(*valor));
     }
     poner_de_hilos(archivos, procesadores);
 
     Json cuerpo = Json::object();
-    cuerpo["archivos"] = std::move(archivos);
-    cuerpo["con_windows"] = con_windows();
+    json::anadir_nueva(cuerpo, "archivos", std::move(archivos));
+    json::anadir_nueva(cuerpo, "con_windows", con_windows());
     auto interfaz = leer_json_crudo(*datos / "interfaz.json");
-    cuerpo["interfaz"] = interfaz ? std::move(*interfaz) : Json(nullptr);
+    json::anadir_nueva(cuerpo, "interfaz", interfaz ? std::move(*interfaz) : Json(nullptr));
     return std::optional<Json>(std::in_place, std::move(cuerpo));
 }
 
@@ -220,7 +222,9 @@ void quitar_secretos_copia(Json& copia) {
     for (auto it = a->begin(); it != a->end(); ++it) quitar_secretos(it.key(), it.value());
 }
 
-Partes separar_copia(const Json& copia) {
+Partes separar_copia(const Json& copia) { return separar_copia(Json(copia)); }
+
+Partes separar_copia(Json&& copia) {
     Json comun = Json::object();
     Json equipo = Json::object();
     if (copia.is_object()) {
@@ -229,26 +233,28 @@ Partes separar_copia(const Json& copia) {
                 const std::string& nombre = it.key();
                 // The keys of one object are distinct, so each is appended without a search.
                 if (std::find(kEquipoEnteros.begin(), kEquipoEnteros.end(), nombre) != kEquipoEnteros.end()) {
-                    json::anadir_nueva(equipo, nombre, it.value());
+                    json::anadir_nueva(equipo, nombre, std::move(it.value()));
                 } else if (const auto* claves = claves_de_equipo(nombre); claves && it->is_object()) {
                     Json compartida = Json::object();
                     Json propia = Json::object();
                     for (auto c = it->begin(); c != it->end(); ++c)
-                        json::anadir_nueva(contiene(*claves, c.key()) ? propia : compartida, c.key(), c.value());
+                        json::anadir_nueva(contiene(*claves, c.key()) ? propia : compartida, c.key(), std::move(c.value()));
                     json::anadir_nueva(comun, nombre, std::move(compartida));
                     if (!propia.empty()) json::anadir_nueva(equipo, nombre, std::move(propia));
                 } else {
-                    json::anadir_nueva(comun, nombre, it.value());
+                    json::anadir_nueva(comun, nombre, std::move(it.value()));
                 }
             }
         }
     }
     Partes p{Json::object(), Json::object()};
-    p.comun["archivos"] = std::move(comun);
-    p.equipo["archivos"] = std::move(equipo);
+    json::anadir_nueva(p.comun, "archivos", std::move(comun));
+    json::anadir_nueva(p.equipo, "archivos", std::move(equipo));
     if (copia.is_object()) {
-        if (auto i = copia.find("interfaz"); i != copia.end() && !i->is_null()) p.comun["interfaz"] = *i;
-        if (auto w = copia.find("con_windows"); w != copia.end() && w->is_boolean()) p.equipo["con_windows"] = *w;
+        if (auto i = copia.find("interfaz"); i != copia.end() && !i->is_null())
+            json::anadir_nueva(p.comun, "interfaz", std::move(*i));
+        if (auto w = copia.find("con_windows"); w != copia.end() && w->is_boolean())
+            json::anadir_nueva(p.equipo, "con_windows", *w);
     }
     return p;
 }

@@ -54,6 +54,8 @@ struct Partes {
     Json equipo;
 };
 Partes separar_copia(const Json& copia);
+// The same, taking the copy's values apart instead of copying them.
+Partes separar_copia(Json&& copia);
 
 // Removes the secret keys of every carried file in a copy or a part ({archivos: ...}), whoever
 // wrote it: what goes to or comes from the cloud never carries one.

@@ -289,8 +289,16 @@ bool quitar_clave(Json& objeto, std::string_view clave) {
 
 void anadir_nueva(Json& objeto, std::string clave, Json valor) {
     if (!objeto.is_object()) objeto = Json::object();
-    static_cast<Json::object_t::Container&>(objeto.get_ref<Json::object_t&>())
-        .emplace_back(std::move(clave), std::move(valor));
+    auto& miembros = static_cast<Json::object_t::Container&>(objeto.get_ref<Json::object_t&>());
+    if (miembros.size() == miembros.capacity()) {
+        // A member cannot be moved (its key is const), so the list's own growth would copy every
+        // value whole: the values are moved into a larger list instead.
+        Json::object_t::Container mayor;
+        mayor.reserve(std::max<std::size_t>(8, miembros.size() * 2));
+        for (auto& m : miembros) mayor.emplace_back(m.first, std::move(m.second));
+        miembros.swap(mayor);
+    }
+    miembros.emplace_back(std::move(clave), std::move(valor));
 }
 
 Indice::Indice(Json& objeto) : objeto_(&objeto) {

@@ -17,7 +17,15 @@
 // With "nube" the machine is linked to a OneDrive account (a loopback fake) holding the settings
 // another PC uploaded and none chosen here yet; its fixture step (POST /prueba/archivo {nombre})
 // answers a data-folder file as it is on disk (null when there is none).
+// With "nubeconectada" the machine is linked to a Google Drive account (a loopback fake) whose
+// index names two machines, this one and SOBREMESA, and holds SOBREMESA's last copy of Elden
+// Ring, made by the save engine from SOBREMESA's user folder; "nubenueva" makes that copy newer
+// than this PC's saves, otherwise it is older. Its fixture step (POST /prueba/partidas) answers
+// Elden Ring's save files here and the entries of each of its local copies, as SHA-256 digests.
 #include <fmt/format.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <zip.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,12 +47,15 @@
 #include "apoyo/teamspeak_falso.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "configuracion/configuracion.hpp"
 #include "configuracion/copia.hpp"
 #include "fichas/requisitos.hpp"
 #include "hw/hw.hpp"
+#include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/http.hpp"
 #include "plataforma/instalador.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/monitores.hpp"
@@ -52,6 +63,8 @@
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "savevyr/bd/actualizar.hpp"
 #include "savevyr/bd/base.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/copias.hpp"
 #include "savevyr/juego/respaldar.hpp"
 #include "supabase/supabase.hpp"
 
@@ -292,6 +305,156 @@ nucleo::Resultado<Json> archivo_de_datos(const Json& cuerpo) {
     return *j;
 }
 
+// "nubeconectada": the Drive account is linked before the application starts; SOBREMESA's copy
+// and the index go to the cloud once the fixture's own steps and their uploads are over, so no
+// upload of this machine replaces them.
+constexpr const char* kEsteEquipo = "5f0c2a9e41d7b386";
+constexpr const char* kSobremesa = "a1b2c3d4e5f60718";
+constexpr const char* kEldenRing = "steam:1245620";
+
+std::uint64_t segundos_de(plataforma::prueba::Maquina& m) {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
+}
+
+void enlazar_drive(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
+    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
+    nube.cuenta("google", "acceso", "renovar");
+    Json token = supabase::Token{supabase::Proveedor::google, "acceso", "renovar", segundos_de(m) + 36000};
+    apoyo::escribir(*nucleo::carpeta_datos() / "nube.json",
+                    nucleo::json::escribir(Json{{"token", token}, {"equipo_id", kEsteEquipo}}));
+    // The application's folder exists on the Drive before it starts, as on any account already
+    // in use: otherwise its first upload and the fixture could each make one of the same name.
+    nube::proveedores::Indice indice;
+    indice.equipos[kSobremesa] = nube::Equipo{"SOBREMESA", segundos_de(m) - 5 * 86400};
+    auto texto = nube::serializar_indice(indice);
+    ASSERT_TRUE(texto) << texto.mensaje();
+    nube.poner("google", nube::kArchivoIndice, *texto);
+}
+
+std::optional<biblioteca::Juego> juego_de(apoyo::AplicacionPrueba& a, const std::string& id) {
+    auto juegos = a->biblioteca().copia();
+    if (!juegos) return std::nullopt;
+    for (const auto& j : *juegos)
+        if (j.id == id) return j;
+    return std::nullopt;
+}
+
+void fijar_fecha(const fs::path& p, std::uint64_t segundos) {
+    const struct timespec t[2] = {{static_cast<time_t>(segundos), 0}, {static_cast<time_t>(segundos), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << p;
+}
+
+// SOBREMESA's saves differ from this PC's in every file; the copy is written by the save engine
+// from a user folder of another name, as that PC would, then only its bytes stay (in the cloud).
+// This PC's Elden Ring saves were last changed two days before the machine's clock; SOBREMESA
+// uploaded an hour before it ("nubenueva") or five days before it.
+void subir_copia_de_sobremesa(apoyo::NubeFalsa& nube, apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m,
+                              bool nueva) {
+    const auto elden = juego_de(a, kEldenRing);
+    ASSERT_TRUE(elden);
+    // The fixture's own steps made copies of Elden Ring that go to the cloud. An upload counts
+    // as in flight only once its thread runs, so the wait is for each copy's file in the cloud
+    // and then for no upload in flight: only then can no late index write replace SOBREMESA's.
+    const std::string carpeta = savevyr::carpeta_copias_juego(a->savevyr(), *elden).filename().string();
+    std::vector<std::string> locales;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(savevyr::carpeta_copias_juego(a->savevyr(), *elden), ec))
+        if (e.path().extension() == ".zip") locales.push_back(e.path().filename().string());
+    // The slot switches also start slot uploads, which rewrite the index too and are not among
+    // the copies in flight: one still running would put back the index it read before
+    // SOBREMESA's entry was placed, and the walks would find no cloud copy.
+    auto subidas = [&] {
+        for (const auto& l : locales)
+            if (!nube.contenido("google", carpeta + "/" + l)) return false;
+        if (a.llamar("copias_en_marcha", Json::object()).json != "false") return false;
+        const auto hilos = a->hilos().en_marcha();
+        return std::find(hilos.begin(), hilos.end(), "nube_huecos") == hilos.end();
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta(subidas, std::chrono::seconds(60))) << "this machine's uploads never ended";
+
+    const std::uint64_t ahora = segundos_de(m);
+    const fs::path ajena = m.ruta("C:\\Users\\marta\\AppData\\Roaming\\EldenRing");
+    apoyo::escribir(ajena / "ER0000.sl2", std::string(48 * 1024, 's'));
+    apoyo::escribir(ajena / "steam_autocloud.vdf", "\"autocloud\" { \"sobremesa\" }");
+    const fs::path zip = m.raiz() / "copia_de_sobremesa.zip";
+    auto escrita = savevyr::copias::escribir_copia(a->savevyr(), zip, elden->nombre, elden->id,
+                                                    std::vector<std::string>{ajena.string()}, savevyr::MotivoCopia::manual,
+                                                    true, {});
+    ASSERT_TRUE(escrita) << escrita.mensaje();
+    const std::string bytes = apoyo::leer(zip);
+    fs::remove(zip);
+    fs::remove_all(m.ruta("C:\\Users\\marta"));
+
+    const std::uint64_t fecha = nueva ? ahora - 3600 : ahora - 5 * 86400;
+    char nombre[32];
+    const time_t t = static_cast<time_t>(fecha);
+    std::tm tm{};
+    ::gmtime_r(&t, &tm);
+    std::strftime(nombre, sizeof nombre, "%Y-%m-%d %H-%M-%S.zip", &tm);
+    nube.poner("google", carpeta + "/" + nombre, bytes);
+
+    nube::proveedores::Indice indice;
+    indice.equipos[kEsteEquipo] = nube::Equipo{nube::nombre_equipo(), ahora - 60};
+    indice.equipos[kSobremesa] = nube::Equipo{"SOBREMESA", fecha};
+    indice.juegos[kEldenRing] = nube::Remota{nombre, carpeta, fecha, kSobremesa, "SOBREMESA", bytes.size()};
+    auto texto = nube::serializar_indice(indice);
+    ASSERT_TRUE(texto) << texto.mensaje();
+    nube.poner("google", nube::kArchivoIndice, *texto);
+
+    const fs::path aqui = m.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing");
+    for (const auto& e : fs::directory_iterator(aqui)) fijar_fecha(e.path(), ahora - 2 * 86400);
+    fijar_fecha(aqui, ahora - 2 * 86400);
+}
+
+// Every entry of a copy but its index, by its file name.
+nucleo::Resultado<Json> entradas_de_copia(const fs::path& archivo) {
+    int err = 0;
+    zip_t* z = zip_open(archivo.c_str(), ZIP_RDONLY, &err);
+    if (!z) return nucleo::fallo("not a copy: " + archivo.string());
+    Json r = Json::object();
+    const auto n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) continue;
+        const std::string nombre = st.name;
+        if (nombre == savevyr::copias::kIndice || nombre.ends_with("/")) continue;
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        if (!f) continue;
+        std::string datos(static_cast<std::size_t>(st.size), '\0');
+        const auto leidos = zip_fread(f, datos.data(), datos.size());
+        zip_fclose(f);
+        if (leidos != static_cast<zip_int64_t>(datos.size())) {
+            zip_discard(z);
+            return nucleo::fallo("unreadable entry: " + nombre);
+        }
+        r[fs::path(nombre).filename().string()] = nucleo::http::sha256(datos);
+    }
+    zip_discard(z);
+    return r;
+}
+
+nucleo::Resultado<Json> partidas_de_elden_ring(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
+    const auto elden = juego_de(a, kEldenRing);
+    if (!elden) return nucleo::fallo("Elden Ring is not in the library");
+    Json partidas = Json::object();
+    for (const auto& e : fs::directory_iterator(m.ruta("C:\\Users\\jugador\\AppData\\Roaming\\EldenRing")))
+        if (e.is_regular_file()) partidas[e.path().filename().string()] = nucleo::http::sha256(apoyo::leer(e.path()));
+    Json copias = Json::array();
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(savevyr::carpeta_copias_juego(a->savevyr(), *elden), ec)) {
+        if (!e.is_regular_file()) continue;
+        const std::string nombre = e.path().filename().string();
+        Json copia = {{"archivo", nombre}};
+        if (nombre.ends_with(".zip")) {
+            auto entradas = entradas_de_copia(e.path());
+            if (!entradas) return entradas.error();
+            copia["entradas"] = *entradas;
+        }
+        copias.push_back(std::move(copia));
+    }
+    return Json{{"partidas", partidas}, {"copias", copias}};
+}
+
 requisitos::Req req_de(float gb, const char* gpu, const char* cpu) { return requisitos::Req{gb, std::nullopt, std::nullopt, std::nullopt, gpu, cpu}; }
 
 // The fixture PC has 16 GB: Dota 2 runs with room to spare, Counter-Strike 2 runs, Elden Ring
@@ -344,6 +507,11 @@ TEST(CanalPruebas, servir) {
     if (escenario.count("nube")) {
         nube.emplace();
         preparar_nube(*nube, maquina);
+    }
+    std::optional<apoyo::NubeFalsa> drive;
+    if (escenario.count("nubeconectada")) {
+        drive.emplace();
+        enlazar_drive(*drive, maquina);
     }
     configuracion::olvidar_para_prueba();
     supabase::olvidar_para_prueba();
@@ -399,6 +567,7 @@ TEST(CanalPruebas, servir) {
             ASSERT_TRUE(r.exito) << r.error;
             ASSERT_NE(r.json, "null");
         }
+        if (drive) subir_copia_de_sobremesa(*drive, a, maquina, escenario.count("nubenueva") > 0);
         // A machine that could not be made is not served: the walk fails on the missing channel.
         if (::testing::Test::HasFatalFailure()) return;
         if (con_requisitos) {
@@ -407,6 +576,11 @@ TEST(CanalPruebas, servir) {
             apoyo::servir_canal(a, maquina, [](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
                 if (que != "archivo") return nucleo::fallo("unknown fixture step");
                 return archivo_de_datos(cuerpo);
+            });
+        } else if (drive) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
+                if (que != "partidas") return nucleo::fallo("unknown fixture step");
+                return partidas_de_elden_ring(a, maquina);
             });
         } else {
             apoyo::servir_canal(a, maquina);

@@ -233,6 +233,20 @@ TEST(Json, quitar_clave_da_el_hueco_a_la_ultima) {
     EXPECT_FALSE(json::quitar_clave(j, "zz"));
 }
 
+TEST(Json, anadir_nueva_conserva_lo_anterior_al_crecer) {
+    // Growing past each capacity moves the earlier values: each must arrive whole, in order.
+    Json j = Json{{"primera", Json{{"dentro", Json::array({1, 2, 3})}}}};
+    std::string esperado = "{\"primera\":{\"dentro\":[1,2,3]}";
+    for (int i = 0; i < 40; ++i) {
+        json::anadir_nueva(j, "k" + std::to_string(i), Json{{"v", std::string(40, static_cast<char>('a' + i % 26))}});
+        esperado += ",\"k" + std::to_string(i) + "\":{\"v\":\"" + std::string(40, static_cast<char>('a' + i % 26)) + "\"}";
+    }
+    EXPECT_EQ(json::escribir(j), esperado + "}");
+    Json nulo;
+    json::anadir_nueva(nulo, "a", 1);
+    EXPECT_EQ(json::escribir(nulo), "{\"a\":1}");
+}
+
 TEST(Json, un_entero_no_es_un_flotante) {
     EXPECT_FALSE(json::iguales(Json(1), Json(1.0)));
     EXPECT_TRUE(json::iguales(Json(1), Json(1)));

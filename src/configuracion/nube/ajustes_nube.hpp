@@ -71,8 +71,9 @@ Resultado<void> sincronizar_nube(bool forzar, horas::Horas* horas);
 
 // Three-way merge of this PC's changes (local against base) into the cloud's value `destino`.
 void juntar_cambios(Json& destino, const Json& base, const Json& local, const std::vector<std::string>& camino);
-// Pushes the parts of `copia` that changed since their bases; every problem is logged.
-void sincronizar_con_nube(const Json& copia);
+// Pushes the parts of `copia` that changed since their bases; every problem is logged. False,
+// with nothing sent, while a choice of what to bring from the cloud is pending.
+bool sincronizar_con_nube(Json copia);
 
 // ---- the offer, the choices and the recovery -------------------------------------------------
 
@@ -104,7 +105,7 @@ Resultado<std::optional<Aplicada>> recuperar_de_nube(const ServiciosNube& s);
 // What one process of the thread remembers between passes.
 struct MemoriaHilo {
     std::int64_t ultima_anotacion = 0;
-    std::optional<std::string> ultima_copia;
+    std::optional<Json> ultima_copia;
 };
 // One pass (the lock taken inside).
 void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, MemoriaHilo& memoria);

@@ -56,14 +56,14 @@ void juntar_cambios(Json& destino, const Json& base, const Json& local, const st
     if (!json::equivalentes(base, local)) destino = local;
 }
 
-void sincronizar_con_nube(const Json& copia) {
+bool sincronizar_con_nube(Json copia) {
     const auto leido = estado_nube(nube::local().token.has_value());
-    if (leido->pendiente) return;
+    if (leido->pendiente) return false;
     // The bases this pass ends with; copied from the read state only when one changes.
     std::optional<Json> nueva_comun, nueva_sistema;
     // A link or disconnect during the pass: the bases belong to an account that is gone.
     const std::uint64_t generacion = nube::generacion(nube::Ranura::principal);
-    auto partes = separar_copia(copia);
+    auto partes = separar_copia(std::move(copia));
     // Nothing secret leaves this PC, whatever the files hold.
     quitar_secretos_copia(partes.comun);
     quitar_secretos_copia(partes.equipo);
@@ -98,7 +98,7 @@ void sincronizar_con_nube(const Json& copia) {
             cambiada = true;
             continue;
         }
-        if (nube::generacion(nube::Ranura::principal) != generacion) return;
+        if (nube::generacion(nube::Ranura::principal) != generacion) return true;
         if (*bytes) {
             if (auto r = nube::subir_a_nube_conectada(d.anterior, **bytes); !r) {
                 nucleo::diag("configuracion", "no se pudo guardar la anterior de {}: {}", d.nombre, r.mensaje());
@@ -113,15 +113,16 @@ void sincronizar_con_nube(const Json& copia) {
         nueva = local;
         cambiada = true;
     }
-    if (!cambiada) return;
+    if (!cambiada) return true;
 
     // Bases recorded only for the account and the decision this pass started with, so a newly
     // linked account is never taken as agreeing with the old one's settings.
     auto ahora = leer_estado_nube(nube::local().token.has_value());
-    if (ahora.pendiente || nube::generacion(nube::Ranura::principal) != generacion) return;
+    if (ahora.pendiente || nube::generacion(nube::Ranura::principal) != generacion) return true;
     ahora.base_comun = nueva_comun ? std::move(nueva_comun) : leido->base_comun;
     ahora.base_sistema = nueva_sistema ? std::move(nueva_sistema) : leido->base_sistema;
     nube::guardar_configuracion_nube(ahora);
+    return true;
 }
 
 }  // namespace configuracion

@@ -31,18 +31,18 @@ void pasada_sincronizar(const ServiciosNube& s, GraficosCompartidos& graficos, M
     auto copia = archivos_de_copia(s.aplicar.procesadores);
     if (!copia) return;
 
-    std::string compacta = json::escribir(*copia);
-    if (compacta != memoria.ultima_copia) {
+    // Kept as a value: comparing trees costs a fraction of writing a large copy out as text.
+    if (!memoria.ultima_copia || !json::iguales(*copia, *memoria.ultima_copia)) {
         if (auto ruta = nucleo::ruta_datos("configuracion.json")) {
             auto r = nucleo::escribir_atomico(*ruta, json::escribir(cabecera(*copia), json::Formato::bonito));
-            if (r) memoria.ultima_copia = std::move(compacta);
+            if (r) memoria.ultima_copia = *copia;
             else nucleo::diag("configuracion", "{}", r.mensaje());
         }
     }
 
     if (!nube::local().token) return;
-    if (estado_nube(true)->pendiente) return;
-    sincronizar_con_nube(*copia);
+    // Nothing goes up, settings or play history, while a choice is pending.
+    if (!sincronizar_con_nube(std::move(*copia))) return;
     if (auto r = sincronizar_nube(false, s.aplicar.horas); !r)
         nucleo::diag("configuracion", "lo jugado no se pudo juntar con la nube: {}", r.mensaje());
 }
