@@ -70,7 +70,10 @@ void linea_filtrar(LineaGrabacion& l, Muestra m) {
     for (const Tramo& t : l.tramos) {
         if (t.inicio <= m.tiempo && m.tiempo < t.fin) {
             m.tiempo -= t.desfase;
-            l.audio[pista] = std::max(l.audio[pista].value_or(m.tiempo), m.tiempo);
+            // Around an encoder's restart two runs of one source can overlap in the store; a
+            // track that goes back in time is refused by players, so such a sample stays out.
+            if (l.audio[pista] && m.tiempo <= *l.audio[pista]) return;
+            l.audio[pista] = m.tiempo;
             l.pendientes.push_back(std::move(m));
             return;
         }

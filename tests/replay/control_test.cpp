@@ -546,23 +546,31 @@ TEST_F(GrabacionDelControl, una_carpeta_que_no_se_puede_crear_rechaza_la_grabaci
 TEST_F(GrabacionDelControl, dos_grabaciones_en_el_mismo_segundo_no_se_pisan) {
     ajustes(true);
     control().orden(replay::orden::Juegos{{"a"}});
-    // A recording already made in this very second.
-    const std::string fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H-%M-%S");
+    // A recording already made in this very second. The control thread's clock can stand a few
+    // seconds apart from this thread's reading, by steps the threads decide, so one is made for
+    // each second around it: whichever second the new recording lands in already has its file.
     const fs::path carpeta = replay::carpeta_grabaciones(replay::leer_ajustes()) / "Juego A" / "Grabaciones";
-    const fs::path primera = carpeta / ("Juego A " + fecha + ".mkv");
     fs::create_directories(carpeta);
-    {
-        std::ofstream f(primera, std::ios::binary);
+    std::vector<fs::path> hechas;
+    for (int s = -5; s <= 5; ++s) {
+        const auto t = nucleo::reloj::ahora() + std::chrono::seconds(s);
+        hechas.push_back(carpeta / ("Juego A " + nucleo::reloj::hora_local(t, "%Y-%m-%d %H-%M-%S") + ".mkv"));
+        std::ofstream f(hechas.back(), std::ios::binary);
         f << "la primera";
     }
     control().orden(replay::orden::Grabar{});
     const auto segunda = control().ruta_grabacion();
     ASSERT_TRUE(segunda);
-    EXPECT_EQ(*segunda, carpeta / ("Juego A " + fecha + " (2).mkv"));
+    const std::string nombre = segunda->filename().string();
+    ASSERT_TRUE(nombre.ends_with(" (2).mkv")) << nombre;
+    const fs::path primera = carpeta / (nombre.substr(0, nombre.size() - 8) + ".mkv");
+    EXPECT_NE(std::find(hechas.begin(), hechas.end(), primera), hechas.end()) << nombre;
     control().orden(replay::orden::Grabar{});
     terminar();
-    std::ifstream f(primera, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "la primera");
+    for (const auto& h : hechas) {
+        std::ifstream f(h, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "la primera") << h;
+    }
 }
 
 TEST_F(GrabacionDelControl, los_marcadores_con_su_numero_y_su_tiempo) {

@@ -81,6 +81,19 @@ TEST(LineaGrabacion, una_pausa_de_20_s_no_queda_y_se_sigue_en_una_clave) {
     EXPECT_TRUE(clave_tras_hueco);
 }
 
+TEST(LineaGrabacion, el_sonido_que_vuelve_atras_no_entra) {
+    auto l = replay::linea_nueva(2);
+    replay::linea_filtrar(l, video(0, true));
+    for (std::int64_t t : {kS / 10, 2 * kS / 10, 3 * kS / 10, kS / 10 + kS / 20, 3 * kS / 10, 4 * kS / 10})
+        replay::linea_filtrar(l, sonido(t));
+    replay::linea_filtrar(l, sonido(kS / 20, 2));  // the other track keeps its own order
+    std::vector<std::pair<std::uint8_t, std::int64_t>> audio;
+    for (const auto& m : l.pendientes)
+        if (m.pista != 0) audio.emplace_back(m.pista, m.tiempo);
+    EXPECT_EQ(audio, (std::vector<std::pair<std::uint8_t, std::int64_t>>{
+                         {1, kS / 10}, {1, 2 * kS / 10}, {1, 3 * kS / 10}, {1, 4 * kS / 10}, {2, kS / 20}}));
+}
+
 TEST(LineaGrabacion, pistas_de_audio_sin_tramo_o_desconocidas_no_entran) {
     auto l = replay::linea_nueva(1);
     replay::linea_filtrar(l, sonido(0));          // before any picture
