@@ -59,14 +59,15 @@ struct Ventana {
     xcb_connection_t* c;
     xcb_window_t w = 0;
     xcb_window_t raiz = 0;
-    explicit Ventana(const std::string& pantalla) : c(xcb_connect(pantalla.c_str(), nullptr)) {
+    // `pid` is the process the window says it belongs to: this one unless said otherwise.
+    explicit Ventana(const std::string& pantalla, std::uint32_t pid = static_cast<std::uint32_t>(::getpid()))
+        : c(xcb_connect(pantalla.c_str(), nullptr)) {
         if (xcb_connection_has_error(c)) return;
         auto* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         raiz = s->root;
         w = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, raiz, 10, 10, 120, 80, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           s->root_visual, 0, nullptr);
-        std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atomo(c, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 19, "Epic Games Launcher");
         xcb_map_window(c, w);
@@ -92,6 +93,7 @@ protected:
     plataforma::prueba::Maquina maquina;
     std::optional<apoyo_x11::Xvfb> x;
     std::optional<Openbox> wm;
+    std::optional<Ventana> sonda;
 
     void SetUp() override {
         if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("openbox"))
@@ -102,10 +104,16 @@ protected:
         plataforma::fijar_lista_ventanas(plataforma::lista_ventanas_x11(x->nombre()));
         // Until the window manager manages windows, there is nothing to look at: a probe window
         // of ours must show up in its list first.
-        Ventana sonda(x->nombre());
-        ASSERT_TRUE(apoyo::esperar_hasta([&] { return la_nuestra(sonda.w).has_value(); }, 60s));
+        // The probe stays open for the whole test: openbox can exit when a window it is still
+        // taking in goes away, which left the rest of the test without a window manager. It
+        // belongs to no process of the test's table, so it never stands for the launcher.
+        sonda.emplace(x->nombre(), 1u);
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return la_nuestra(sonda->w).has_value(); }, 60s));
     }
-    void TearDown() override { plataforma::fijar_lista_ventanas(nullptr); }
+    void TearDown() override {
+        plataforma::fijar_lista_ventanas(nullptr);
+        sonda.reset();
+    }
 
     // This process stands for the launcher, under the name the process list gives it.
     void somos(const char* ruta) {
