@@ -28,18 +28,20 @@ public:
     bool directo_activo() override { return false; }
 };
 
-// curl's own rate over one 50 MB body, in Mbps.
-double curl_mbps(const apoyo::ServidorVelocidad& s) {
+// curl's own rate over one 50 MB body, in Mbps; with `a_la_vez` transfers at once, the sum of
+// their rates (the phase itself runs several connections, so one curl alone flatters it).
+double curl_mbps(const apoyo::ServidorVelocidad& s, int a_la_vez = 1) {
     const std::string url = fmt::format("https://127.0.0.1:{}/__down?bytes={}", s.puerto(), red::kBytesPorBajada);
-    const std::string orden = fmt::format("curl -s -o /dev/null --cacert '{}' -w '%{{speed_download}}' '{}'",
-                                          s.ca().string(), url);
+    const std::string orden =
+        fmt::format("seq {} | xargs -P{} -I@ curl -s -o /dev/null --cacert '{}' -w '%{{speed_download}}\\n' '{}'",
+                    a_la_vez, a_la_vez, s.ca().string(), url);
     FILE* p = ::popen(orden.c_str(), "r");
     if (!p) return 0;
-    char texto[64] = {};
-    const std::size_t n = std::fread(texto, 1, sizeof texto - 1, p);
+    double suma = 0;
+    char linea[64];
+    while (std::fgets(linea, sizeof linea, p)) suma += std::strtod(linea, nullptr);
     ::pclose(p);
-    texto[n] = '\0';
-    return std::strtod(texto, nullptr) * 8.0 / 1'000'000.0;
+    return suma * 8.0 / 1'000'000.0;
 }
 
 }  // namespace
@@ -74,5 +76,7 @@ int main() {
     fmt::print("fase de bajada: {:.1f} Mbps; el servicio contó {:.1f} Mbps ({:+.1f} %)\n", *r, contado,
                (*r - contado) / contado * 100.0);
     fmt::print("curl -o /dev/null: {:.1f} Mbps; fase / curl = {:.2f}\n", curl, curl > 0 ? *r / curl : 0.0);
+    const double curl8 = curl_mbps(servidor, 8);
+    fmt::print("8 curl a la vez: {:.1f} Mbps; fase / 8 curl = {:.2f}\n", curl8, curl8 > 0 ? *r / curl8 : 0.0);
     return 0;
 }
