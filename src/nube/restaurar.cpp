@@ -18,6 +18,7 @@
 #include "idioma/idioma.hpp"
 #include "nube/huecos.hpp"
 #include "nube/nube.hpp"
+#include "nube/zip_crudo.hpp"
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
@@ -163,6 +164,62 @@ Resultado<void> escribir_adaptada(zip_t* viejo, zip_uint64_t pos_indice, const f
     return nucleo::hecho();
 }
 
+// The index as a one-entry archive holds it, written the way `escribir_adaptada` writes it.
+std::optional<zip_crudo::Entrada> entrada_del_indice(const std::string& texto, int nivel) {
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* fuente = zip_source_buffer_create(nullptr, 0, 0, &e);
+    if (!fuente) {
+        zip_error_fini(&e);
+        return std::nullopt;
+    }
+    zip_t* z = zip_open_from_source(fuente, ZIP_TRUNCATE, &e);
+    zip_error_fini(&e);
+    if (!z) {
+        zip_source_free(fuente);
+        return std::nullopt;
+    }
+    zip_source_keep(fuente);
+    std::optional<zip_crudo::Entrada> r;
+    zip_source_t* s = zip_source_buffer(z, texto.data(), texto.size(), 0);
+    const auto idx = s ? zip_file_add(z, kIndiceCopia, s, ZIP_FL_ENC_UTF_8) : -1;
+    if (idx < 0) {
+        if (s) zip_source_free(s);
+        zip_discard(z);
+        zip_source_free(fuente);
+        return r;
+    }
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(idx), ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(nivel < 0 ? 0 : nivel));
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        zip_source_free(fuente);
+        return r;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(fuente, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && zip_source_open(fuente) == 0) {
+        std::string bytes(static_cast<std::size_t>(st.size), '\0');
+        if (zip_source_read(fuente, bytes.data(), st.size) == static_cast<zip_int64_t>(st.size))
+            r = zip_crudo::entrada_unica(bytes);
+        zip_source_close(fuente);
+    }
+    zip_source_free(fuente);
+    return r;
+}
+
+// The rewritten archive read back before it replaces the download: every entry there and the
+// index as written.
+bool adaptada_se_lee(const fs::path& ruta, zip_int64_t entradas, const std::string& texto) {
+    int err = 0;
+    Zip z;
+    z.z = zip_open(ruta.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z.z || zip_get_num_entries(z.z, 0) != entradas) return false;
+    const auto pos = zip_name_locate(z.z, kIndiceCopia, ZIP_FL_ENC_RAW);
+    if (pos < 0) return false;
+    auto leido = leer_entrada(z.z, static_cast<zip_uint64_t>(pos));
+    return leido && *leido == texto;
+}
+
 }  // namespace
 
 // ---- the copy's recorded places --------------------------------------------------------------
@@ -255,9 +312,18 @@ Resultado<void> adaptar_copia(const fs::path& archivo, const std::vector<std::st
     fs::path adaptando = archivo;
     adaptando.replace_extension("adaptando");
     const std::string salida = nucleo::json::escribir(**nuevo, nucleo::json::Formato::bonito);
-    if (auto r = escribir_adaptada(viejo.z, static_cast<zip_uint64_t>(pos), adaptando, salida, nivel); !r) {
-        borrar_sin_mas(adaptando);
-        return r.error();
+    // Only the index changes: the rest is copied as it lies when the archive's layout allows it.
+    bool listo = false;
+    if (auto entrada = entrada_del_indice(salida, nivel)) {
+        auto r = zip_crudo::reemplazar_ultima(archivo, adaptando, kIndiceCopia, *entrada);
+        listo = r && *r && adaptada_se_lee(adaptando, zip_get_num_entries(viejo.z, 0), salida);
+        if (!listo) borrar_sin_mas(adaptando);
+    }
+    if (!listo) {
+        if (auto r = escribir_adaptada(viejo.z, static_cast<zip_uint64_t>(pos), adaptando, salida, nivel); !r) {
+            borrar_sin_mas(adaptando);
+            return r.error();
+        }
     }
     zip_discard(viejo.z);
     viejo.z = nullptr;

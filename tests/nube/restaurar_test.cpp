@@ -6,13 +6,17 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "apoyo/capacidades.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "maquina.hpp"
 #include "nube/indice.hpp"
 #include "nube/restaurar.hpp"
+#include "nube/zip_crudo.hpp"
 #include "savevyr/ajustes.hpp"
 
 namespace prueba_nube {
@@ -206,6 +210,152 @@ TEST_F(AdaptarCopia, lo_que_no_es_una_copia_falla_sin_tocar_el_archivo) {
         EXPECT_FALSE(fs::exists(tmp / "Juego" / "2026-01-20 10-00-00.zip.adaptando")) << c.que;
     }
     EXPECT_FALSE(nube::adaptar_copia(tmp / "no-esta.zip", {}));
+}
+
+// ---- the index rewritten in place of a copy ------------------------------------------------------
+
+namespace zc = nube::zip_crudo;
+
+zc::Leer lector_de(const std::string& bytes) {
+    return [&bytes](std::uint64_t desde, std::size_t n, std::string& salida) {
+        if (desde > bytes.size() || bytes.size() - desde < n) return false;
+        salida = bytes.substr(desde, n);
+        return true;
+    };
+}
+
+// The new index as a one-entry archive of its own holds it.
+zc::Entrada entrada_nueva(const fs::path& carpeta, const std::string& texto) {
+    const fs::path ruta = carpeta / "una.zip";
+    int err = 0;
+    zip_t* z = zip_open(ruta.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    auto i = zip_file_add(z, "vornelle.json", zip_source_buffer(z, texto.data(), texto.size(), 0), ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 6);
+    zip_close(z);
+    auto e = zc::entrada_unica(apoyo::leer(ruta));
+    fs::remove(ruta);
+    return e.value_or(zc::Entrada{});
+}
+
+class ZipCrudo : public AdaptarCopia {
+protected:
+    fs::path destino() const { return tmp / "Juego" / "nueva.zip"; }
+    static constexpr const char* kIndice = R"({"id":"steam:1","partes":[{"original":"C:\\Users\\Ana\\S","registro":false}]})";
+};
+
+TEST_F(ZipCrudo, cambia_la_ultima_entrada_y_deja_lo_demas_byte_a_byte) {
+    escribir_copia(copia(), kIndice);
+    {
+        int err = 0;
+        zip_t* z = zip_open(copia().c_str(), 0, &err);
+        zip_set_archive_comment(z, "copia de Ana", 12);
+        ASSERT_EQ(zip_close(z), 0);
+    }
+    const std::string antes = apoyo::leer(copia());
+    const auto d = zc::leer_directorio(lector_de(antes), antes.size());
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->registros.size(), 4u);
+    ASSERT_EQ(d->registros.back().nombre, "vornelle.json");
+    EXPECT_EQ(d->comentario, "copia de Ana");
+
+    const std::string texto = "{\n  \"id\": \"steam:1\",\n  \"nuevo\": true\n}";
+    auto r = zc::reemplazar_ultima(copia(), destino(), "vornelle.json", entrada_nueva(tmp / "Juego", texto));
+    ASSERT_TRUE(r) << r.mensaje();
+    ASSERT_TRUE(*r);
+    const std::string despues = apoyo::leer(destino());
+    const auto corte = d->registros.back().local;
+    EXPECT_EQ(despues.substr(0, corte), antes.substr(0, corte)) << "every other entry's bytes are where they were";
+    EXPECT_EQ(std::system(("unzip -tqq '" + destino().string() + "' > /dev/null 2>&1").c_str()), 0) << "unzip finds it whole";
+    std::string indice;
+    EXPECT_EQ(entradas(destino(), &indice), entradas(copia())) << "names, compressed bytes, methods, times and comments kept";
+    EXPECT_EQ(indice, texto);
+    int err = 0;
+    zip_t* z = zip_open(destino().c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    ASSERT_TRUE(z);
+    int largo = 0;
+    const char* c = zip_get_archive_comment(z, &largo, 0);
+    EXPECT_EQ(std::string(c ? c : "", static_cast<std::size_t>(largo)), "copia de Ana");
+    EXPECT_EQ(zip_name_locate(z, "vornelle.json", 0), 3) << "the index stays the last entry";
+    zip_discard(z);
+}
+
+TEST_F(ZipCrudo, lo_que_no_tiene_la_forma_sencilla_se_deja_para_la_biblioteca) {
+    const std::string texto = R"({"id":"steam:1"})";
+    auto con_nombre = [&](const char* ultimo, bool indice_primero) {
+        int err = 0;
+        zip_t* z = zip_open(copia().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        static const std::string datos(5000, 'b');
+        if (indice_primero) zip_file_add(z, "vornelle.json", zip_source_buffer(z, kIndice, std::strlen(kIndice), 0), 0);
+        zip_file_add(z, "0/a.sav", zip_source_buffer(z, datos.data(), datos.size(), 0), 0);
+        zip_file_add(z, ultimo, zip_source_buffer(z, kIndice, std::strlen(kIndice), 0), 0);
+        ASSERT_EQ(zip_close(z), 0);
+    };
+    auto parchear = [&](auto&& cambio) {
+        std::string b = apoyo::leer(copia());
+        cambio(b);
+        apoyo::escribir(copia(), b);
+    };
+    auto poner32 = [](std::string& b, std::size_t i, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) b[i + k] = static_cast<char>((v >> (8 * k)) & 0xff);
+    };
+    struct Caso {
+        const char* que;
+        std::function<void()> preparar;
+    };
+    const Caso casos[] = {
+        {"the index is not the last entry", [&] { con_nombre("0/b.sav", true); }},
+        {"no entry of that name", [&] { con_nombre("0/b.sav", false); }},
+        {"the name twice",
+         [&] {
+             con_nombre("vornelle.jsoX", true);
+             parchear([](std::string& b) {
+                 for (auto i = b.find("vornelle.jsoX"); i != std::string::npos; i = b.find("vornelle.jsoX", i))
+                     b[i + 12] = 'n';
+             });
+         }},
+        {"an entry's data said to reach into the index",
+         [&] {
+             con_nombre("vornelle.json", false);
+             parchear([&](std::string& b) {
+                 const auto d = zc::leer_directorio(lector_de(b), b.size());
+                 ASSERT_TRUE(d);
+                 poner32(b, d->inicio + 20, static_cast<std::uint32_t>(d->registros[0].comprimido + 40));
+             });
+         }},
+        {"a zip64 count in the end record",
+         [&] {
+             con_nombre("vornelle.json", false);
+             parchear([](std::string& b) { b[b.size() - 22 + 8] = b[b.size() - 22 + 9] = b[b.size() - 22 + 10] = b[b.size() - 22 + 11] = '\xff'; });
+         }},
+        {"cut short", [&] { con_nombre("vornelle.json", false); parchear([](std::string& b) { b.resize(b.size() - 10); }); }},
+        {"not a zip", [&] { apoyo::escribir(copia(), std::string(100, 'x')); }},
+    };
+    for (const auto& c : casos) {
+        fs::remove(destino());
+        c.preparar();
+        auto r = zc::reemplazar_ultima(copia(), destino(), "vornelle.json", entrada_nueva(tmp / "Juego", texto));
+        ASSERT_TRUE(r) << c.que << ": " << r.mensaje();
+        EXPECT_FALSE(*r) << c.que;
+        EXPECT_FALSE(fs::exists(destino())) << c.que;
+    }
+}
+
+TEST_F(ZipCrudo, una_copia_con_el_indice_delante_se_adapta_igual) {
+    int err = 0;
+    zip_t* z = zip_open(copia().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    static const std::string indice = R"({"id":"steam:1","partes":[{"original":"C:\\Users\\Ana\\S","registro":false}]})";
+    static const std::string datos(30000, 'c');
+    zip_file_add(z, "vornelle.json", zip_source_buffer(z, indice.data(), indice.size(), 0), 0);
+    auto i = zip_file_add(z, "0/a.sav", zip_source_buffer(z, datos.data(), datos.size(), 0), 0);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(i), ZIP_CM_STORE, 0);
+    ASSERT_EQ(zip_close(z), 0);
+    const auto antes = entradas(copia());
+    auto r = nube::adaptar_copia(copia(), {});
+    ASSERT_TRUE(r) << r.mensaje();
+    std::string nuevo;
+    EXPECT_EQ(entradas(copia(), &nuevo), antes);
+    EXPECT_NE(nuevo.find("D:\\\\Users\\\\Luis\\\\S"), std::string::npos) << nuevo;
+    EXPECT_EQ(std::system(("unzip -tqq '" + copia().string() + "' > /dev/null 2>&1").c_str()), 0);
 }
 
 // ---- restore ------------------------------------------------------------------------------------
