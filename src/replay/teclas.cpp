@@ -43,6 +43,19 @@ std::optional<Mensaje> Cola::recibir(std::stop_token parada) {
     return m;
 }
 
+void Tablas::poner_mando(std::uint16_t combinacion) {
+    {
+        std::lock_guard g(m_mando_);
+        mando_clip.store(combinacion);
+    }
+    cv_mando_.notify_all();
+}
+
+bool Tablas::esperar_mando(std::stop_token parada) {
+    std::unique_lock l(m_mando_);
+    return cv_mando_.wait(l, parada, [&] { return mando_clip.load() != 0; });
+}
+
 std::optional<unsigned> gancho(Tablas& t, const plataforma::EventoEntrada& e,
                                const std::function<std::uint32_t()>& modificadores) {
     using plataforma::TipoEntrada;
@@ -114,7 +127,7 @@ void Teclas::registrar_teclas() {
     }
     tablas_->abajo.store(0);
     tablas_->boton_clip.store(a.clip_raton <= 2 ? a.clip_raton : 0);
-    tablas_->mando_clip.store(a.clip_mando);
+    tablas_->poner_mando(a.clip_mando);
     escribir_en_estado(g_, [&](EstadoGrabador& e) {
         e.tecla_ocupada = tomadas[0];
         e.tecla_grabar_ocupada = tomadas[1];
@@ -186,7 +199,7 @@ void Teclas::correr(std::stop_token parada) {
         while (!p.stop_requested()) {
             const std::uint16_t combinacion = tablas->mando_clip.load();
             if (combinacion == 0) {
-                if (!nucleo::reloj::esperar(p, std::chrono::seconds(1))) return;
+                if (!tablas->esperar_mando(p)) return;
                 continue;
             }
             if (!nucleo::reloj::esperar(p, std::chrono::milliseconds(30))) return;

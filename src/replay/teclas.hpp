@@ -66,6 +66,15 @@ struct Tablas {
     std::atomic<std::uint32_t> abajo{0};
     std::atomic<std::uint32_t> boton_clip{0};
     std::atomic<std::uint16_t> mando_clip{0};
+
+    // The gamepad thread has nothing to poll while no combination is set: it sleeps until one is.
+    void poner_mando(std::uint16_t combinacion);
+    // False when a stop was asked before a combination was set.
+    bool esperar_mando(std::stop_token parada);
+
+private:
+    std::mutex m_mando_;
+    std::condition_variable_any cv_mando_;
 };
 
 // A raw key or button event against the tables: the action to post, if any. A key-down counts

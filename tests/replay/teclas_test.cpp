@@ -262,6 +262,24 @@ TEST_F(TeclasGrabador, un_gatillo_a_127_no_guarda_y_a_128_si) {
     EXPECT_EQ(ordenes_con_marca(), (std::vector<std::string>{"ClipYa", "Marcar"}));
 }
 
+TEST_F(TeclasGrabador, sin_combinacion_el_mando_no_se_sondea_hasta_que_se_guarda_una) {
+    plataforma::EstadoMando pad;
+    mandos_->poner({pad});
+    arrancar();
+    // Nothing to poll: the gamepad thread waits on no clock at all, so it never wakes at rest.
+    EXPECT_FALSE(reloj_->aguardar_esperas_de(30ms, 1, 300ms));
+    EXPECT_FALSE(reloj_->aguardar_esperas_de(1000ms, 1, 300ms));
+    auto a = replay::leer_ajustes();
+    a.clip_mando = 0x0400;  // the left trigger
+    ASSERT_TRUE(replay::guardar_ajustes(a));
+    ASSERT_TRUE(reloj_->aguardar_esperas_de(30ms)) << "a saved combination starts the polling at once";
+    pad.gatillo_izquierdo = 200;
+    mandos_->poner({pad});
+    reloj_->avanzar(30ms);
+    ASSERT_TRUE(reloj_->aguardar_esperas_de(30ms));
+    EXPECT_EQ(ordenes_con_marca(), (std::vector<std::string>{"ClipYa", "Marcar"}));
+}
+
 TEST_F(TeclasGrabador, un_mando_virtual_de_sdl_que_completa_la_combinacion_guarda_un_clip) {
     auto a = replay::leer_ajustes();
     a.clip_mando = 0x1000 | 0x0800;  // A and the right trigger
