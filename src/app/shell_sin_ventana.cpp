@@ -407,21 +407,30 @@ std::optional<ShellSinVentana::Ventana> ShellSinVentana::ventana(std::string_vie
     return it->second;
 }
 
-std::optional<puente::Respuesta> ShellSinVentana::llamar(Aplicacion& app, const std::string& webview,
-                                                  const std::string& mensaje, const std::string& manejador,
-                                                  std::chrono::milliseconds limite) {
+bool ShellSinVentana::publicar(Aplicacion& app, const std::string& webview, const std::string& mensaje,
+                               puente::Contestar contestar, const std::string& manejador) {
     OrigenMensaje origen;
     if (auto it = ventanas_.find(webview); it != ventanas_.end()) {
         // A third-party view has no bridge at all: the page cannot post anything.
-        if (it->second.config.url_remota || it->second.config.sin_pagina) return std::nullopt;
+        if (it->second.config.url_remota || it->second.config.sin_pagina) return false;
         origen = OrigenMensaje{webview, webview, std::string(kOrigenApp) + "/" + it->second.config.pagina};
     } else if (auto v = vistas_.find(webview); v != vistas_.end()) {
-        if (v->second.config.url_remota) return std::nullopt;
+        if (v->second.config.url_remota) return false;
         origen = OrigenMensaje{webview, v->second.ventana, v->second.url};
     } else {
-        return std::nullopt;
+        return false;
     }
+    nucleo::MarcaHiloInterfaz marca;  // page messages are taken on the loop thread
+    if (manejador == "kestrun_ventana")
+        app.atender_ventana(origen, mensaje, std::move(contestar));
+    else
+        app.atender(origen, mensaje, std::move(contestar));
+    return true;
+}
 
+std::optional<puente::Respuesta> ShellSinVentana::llamar(Aplicacion& app, const std::string& webview,
+                                                  const std::string& mensaje, const std::string& manejador,
+                                                  std::chrono::milliseconds limite) {
     struct Buzon {
         std::mutex m;
         std::vector<puente::Respuesta> respuestas;
@@ -434,11 +443,7 @@ std::optional<puente::Respuesta> ShellSinVentana::llamar(Aplicacion& app, const 
         }
         en_hilo_principal([] {});  // wakes the wait below
     };
-    nucleo::MarcaHiloInterfaz marca;  // page messages are taken on the loop thread
-    if (manejador == "kestrun_ventana")
-        app.atender_ventana(origen, mensaje, contestar);
-    else
-        app.atender(origen, mensaje, contestar);
+    if (!publicar(app, webview, mensaje, std::move(contestar), manejador)) return std::nullopt;
 
     auto llegada = [&] {
         std::lock_guard<std::mutex> l(buzon->m);

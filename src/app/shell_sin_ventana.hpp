@@ -106,6 +106,11 @@ public:
     // A page of a view asks to go to `url`, as a link or a script would: answers whether the view
     // went there. `ventana_nueva`: the page asked for a new window (none is ever opened).
     bool navegar_vista(std::string_view etiqueta, const std::string& url, bool ventana_nueva = false);
+    // Posts a page message as view `webview` would and returns at once, as a page does: the
+    // answer goes to `contestar` whenever it comes, so a command that waits on a later one (a
+    // link waiting for its cancellation) does not hold the next. False when the view cannot post.
+    bool publicar(Aplicacion& app, const std::string& webview, const std::string& mensaje, puente::Contestar contestar,
+                  const std::string& manejador = "kestrun");
     // Posts a page message as view `webview` would and waits (bounded, generously: a loaded
     // machine slows an answer without losing it) for its answer, running the main-thread queue
     // meanwhile. `manejador` is "kestrun" or "kestrun_ventana".

@@ -2,6 +2,7 @@
 #include "nube/oauth.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sodium.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -159,6 +160,14 @@ std::string detalle_legible(std::string_view d) {
     }
     if (nucleo::utf8::caracteres(limpio) <= kDetalleMaximo) return limpio;
     return nucleo::utf8::primeros(limpio, kDetalleMaximo) + "…";
+}
+
+// The browser is waited for on the listeners rather than by sleeping: a visit is taken as soon as
+// it comes, and only the application's clock decides when the link gives up. An interrupted wait
+// is one more turn of the loop.
+void esperar_visita(tcp::acceptor& v4, tcp::acceptor& v6) {
+    pollfd fds[2] = {{v4.native_handle(), POLLIN, 0}, {v6.is_open() ? v6.native_handle() : -1, POLLIN, 0}};
+    (void)::poll(fds, 2, static_cast<int>(kPausa.count()));
 }
 
 }  // namespace
@@ -323,7 +332,9 @@ Resultado<Token> iniciar_sesion(Proveedor p) {
     std::string codigo;
     for (;;) {
         if (nucleo::reloj::monotono() >= fin) return nucleo::fallo(idioma::traducir(kATiempo, {{"nombre", nombre}}));
-        if (cancelacion().exchange(false)) return nucleo::fallo(idioma::traducir(kCancelada));
+        // The application's exit ends a link the user left waiting: it must not hold the exit.
+        if (cancelacion().exchange(false) || nucleo::http::todo_cancelado())
+            return nucleo::fallo(idioma::traducir(kCancelada));
         tcp::socket conexion(io);
         const auto e4 = plataforma::red::aceptar(v4, conexion);
         if (e4 && e4 != asio::error::would_block) return nucleo::fallo(e4.message());
@@ -332,7 +343,7 @@ Resultado<Token> iniciar_sesion(Proveedor p) {
             conexion.close(e);
         }
         if (!conexion.is_open()) {
-            nucleo::reloj::dormir(kPausa);
+            esperar_visita(v4, v6);
             continue;
         }
         auto consulta = responder_navegador(conexion.native_handle(), nombre);

@@ -90,7 +90,9 @@ void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, con
         return json(200, Json{{"exito", r->exito}, {"valor", r->exito && valor ? *valor : Json(r->error)}});
     };
 
-    ServidorHttp servidor;
+    // The page sends its calls at once, as to the shell: one waiting for its answer must not hold
+    // the next (a link waits for its cancellation).
+    ServidorHttp servidor(8);
     servidor.prefijo("*", "/", [&](const PeticionRecibida& p) -> RespuestaFalsa {
         if (p.metodo == "OPTIONS") return RespuestaFalsa{204, cors, ""};
         if (p.cabecera("x-kestrun-token") != token) return json(403, "token");
@@ -209,10 +211,19 @@ void servir_canal(AplicacionPrueba& a, plataforma::prueba::Maquina& maquina, con
                                               : puente::Respuesta{false, "", r.mensaje()});
                 break;
             }
-            case PedidoCanal::Tipo::comando:
-                pedido->respuesta.set_value(a.llamar(pedido->nombre, pedido->argumentos));
+            case PedidoCanal::Tipo::comando: {
+                // Posted as the page posts it: the loop goes on to the next request while an
+                // asynchronous command works, so a command may wait on a later one.
+                auto una = std::make_shared<std::once_flag>();
+                puente::Contestar contestar = [pedido, una](puente::Respuesta r) {
+                    std::call_once(*una, [&] { pedido->respuesta.set_value(std::move(r)); });
+                };
+                const Json mensaje{{"cmd", pedido->nombre}, {"args", pedido->argumentos}};
+                if (!a.shell->publicar(*a.aplicacion, "main", nucleo::json::escribir(mensaje), contestar))
+                    contestar(puente::Respuesta{false, "", "no main view"});
                 a.shell->procesar_pendientes();
                 break;
+            }
         }
     }
     // Whatever is still waiting gets an answer before the server goes.

@@ -98,7 +98,7 @@ struct ServidorHttp::Estado {
         return contar_desde;
     }
 
-    nucleo::Hilo hilo;
+    std::vector<nucleo::Hilo> hilos;
 
     std::size_t tamano_maximo() const {
         std::lock_guard g(m);
@@ -331,19 +331,20 @@ std::string PeticionRecibida::cabecera(std::string_view nombre) const {
     return it == cabeceras.end() ? std::string{} : it->second;
 }
 
-ServidorHttp::ServidorHttp() : e_(std::make_shared<Estado>()) {
+ServidorHttp::ServidorHttp(int hilos) : e_(std::make_shared<Estado>()) {
     tcp::endpoint punto(asio::ip::make_address("127.0.0.1"), 0);
     e_->aceptor.open(punto.protocol());
     e_->aceptor.bind(punto);
     e_->aceptor.listen();
     e_->puerto = e_->aceptor.local_endpoint().port();
     e_->aceptar();
-    e_->hilo = nucleo::Hilo("servidor-http", [e = e_.get()](std::stop_token) { e->io.run(); });
+    for (int i = 0; i < std::max(hilos, 1); ++i)
+        e_->hilos.emplace_back("servidor-http", [e = e_.get()](std::stop_token) { e->io.run(); });
 }
 
 ServidorHttp::~ServidorHttp() {
     e_->io.stop();
-    e_->hilo.parar();
+    for (auto& h : e_->hilos) h.parar();
 }
 
 void ServidorHttp::ruta(std::string metodo, std::string camino, Manejador m) {

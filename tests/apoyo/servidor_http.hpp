@@ -49,7 +49,9 @@ using Manejador = std::function<RespuestaFalsa(const PeticionRecibida&)>;
 
 class ServidorHttp {
 public:
-    ServidorHttp();
+    // `hilos` threads answer requests: with more than one, a handler that waits (a channel
+    // waiting for a command's answer) does not hold the requests behind it.
+    explicit ServidorHttp(int hilos = 1);
     ~ServidorHttp();
     ServidorHttp(const ServidorHttp&) = delete;
     ServidorHttp& operator=(const ServidorHttp&) = delete;

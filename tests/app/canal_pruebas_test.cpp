@@ -17,13 +17,21 @@
 // With "nube" the machine is linked to a OneDrive account (a loopback fake) holding the settings
 // another PC uploaded and none chosen here yet; its fixture step (POST /prueba/archivo {nombre})
 // answers a data-folder file as it is on disk (null when there is none).
+// With "nubeespera" the cloud services are the loopback fake and no account is linked: a link
+// waits for the browser until it is cancelled, the fixture clock never reaching its deadline.
+// With "nubecaducada" a Dropbox account is linked whose session the service no longer accepts and
+// whose storage is over its allocation.
 // With "nubeconectada" the machine is linked to a Google Drive account (a loopback fake) whose
 // index names two machines, this one and SOBREMESA, and holds SOBREMESA's last copy of Elden
 // Ring, made by the save engine from SOBREMESA's user folder; "nubenueva" makes that copy newer
 // than this PC's saves, otherwise it is older. Its fixture step (POST /prueba/partidas) answers
 // Elden Ring's save files here and the entries of each of its local copies, as SHA-256 digests.
+// With "windows" the frame-rate tool and the sensors' service are the built ones beside this
+// program, the consent prompt accepts, and with "sinpermiso" the capture layer's folder cannot be
+// made, so the frame-rate permission is refused.
 #include <fmt/format.h>
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <zip.h>
 #include <gtest/gtest.h>
@@ -58,6 +66,7 @@
 #include "nucleo/http.hpp"
 #include "plataforma/instalador.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/fotogramas.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
@@ -131,7 +140,15 @@ void arrancar_teamspeak(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina&
 }
 
 void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {
-    if (escenario.count("windows")) m.entorno().fijar_sistema("windows");
+    if (escenario.count("windows")) {
+        m.entorno().fijar_sistema("windows");
+        m.procesos().fijar_actual(::getpid(), fs::read_symlink("/proc/self/exe"));
+        m.elevacion().responder = [](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> { return 0; };
+        if (escenario.count("sinpermiso")) {
+            const auto capas = plataforma::carpeta_capas_vulkan();
+            if (capas) apoyo::escribir(capas->parent_path(), "");
+        }
+    }
     // The stores' data (cards, covers, requirements), the update check and the rules database's
     // check never leave the machine: a refused port, unless a scenario serves them.
     for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_TIENDA_EPIC_URL", "KESTRUN_TIENDA_GOG_URL",
@@ -316,12 +333,17 @@ std::uint64_t segundos_de(plataforma::prueba::Maquina& m) {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
 }
 
+// The account as the link read it: 5.4 GB of its 16.1 GB in use, on the service and here alike.
 void enlazar_drive(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
     for (const auto& [k, v] : nube.variables()) m.variable(k, v);
     nube.cuenta("google", "acceso", "renovar");
+    nube.cuerpo("GET", "/drive/v3/about",
+                Json{{"user", {{"displayName", "Ana Pérez"}, {"emailAddress", "ana@gmail.com"}}},
+                     {"storageQuota", {{"usage", "5400000000"}, {"limit", "16106127360"}}}});
     Json token = supabase::Token{supabase::Proveedor::google, "acceso", "renovar", segundos_de(m) + 36000};
+    const supabase::Cuenta cuenta{"ana@gmail.com", 5'400'000'000, 16'106'127'360};
     apoyo::escribir(*nucleo::carpeta_datos() / "nube.json",
-                    nucleo::json::escribir(Json{{"token", token}, {"equipo_id", kEsteEquipo}}));
+                    nucleo::json::escribir(Json{{"token", token}, {"cuenta", cuenta}, {"equipo_id", kEsteEquipo}}));
     // The application's folder exists on the Drive before it starts, as on any account already
     // in use: otherwise its first upload and the fixture could each make one of the same name.
     nube::proveedores::Indice indice;
@@ -329,6 +351,19 @@ void enlazar_drive(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
     auto texto = nube::serializar_indice(indice);
     ASSERT_TRUE(texto) << texto.mensaje();
     nube.poner("google", nube::kArchivoIndice, *texto);
+}
+
+// "nubecaducada": Dropbox refuses the renewal of the stored session, which the application
+// already found out; the account read before holds 2.5 GB of its 2 GB.
+void enlazar_dropbox_caducada(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
+    for (const auto& [k, v] : nube.variables()) m.variable(k, v);
+    nube.cuenta("dropbox", "acceso-nuevo", "renovar");
+    nube.revocar("dropbox");
+    nube.cuerpo("POST", "/2/users/get_space_usage", Json{{"used", 2'500'000'000}, {"allocation", {{"allocated", 2'000'000'000}}}});
+    Json token = supabase::Token{supabase::Proveedor::dropbox, "acceso-viejo", "renovar", segundos_de(m) - 3600};
+    const supabase::Cuenta cuenta{"ana@dropbox.com", 2'500'000'000, 2'000'000'000};
+    apoyo::escribir(*nucleo::carpeta_datos() / "nube.json",
+                    nucleo::json::escribir(Json{{"token", token}, {"cuenta", cuenta}, {"equipo_id", kEsteEquipo}, {"caducada", true}}));
 }
 
 std::optional<biblioteca::Juego> juego_de(apoyo::AplicacionPrueba& a, const std::string& id) {
@@ -512,6 +547,14 @@ TEST(CanalPruebas, servir) {
     if (escenario.count("nubeconectada")) {
         drive.emplace();
         enlazar_drive(*drive, maquina);
+    }
+    std::optional<apoyo::NubeFalsa> otra_nube;
+    if (escenario.count("nubeespera")) {
+        otra_nube.emplace();
+        for (const auto& [k, v] : otra_nube->variables()) maquina.variable(k, v);
+    } else if (escenario.count("nubecaducada")) {
+        otra_nube.emplace();
+        enlazar_dropbox_caducada(*otra_nube, maquina);
     }
     configuracion::olvidar_para_prueba();
     supabase::olvidar_para_prueba();

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <asio/io_context.hpp>
+#include <future>
+
+#include "apoyo/esperar.hpp"
 
 #include "apoyo/navegador_falso.hpp"
 #include "maquina.hpp"
@@ -226,18 +229,36 @@ TEST_F(Oauth, dropbox_toma_el_primer_puerto_libre_y_sin_ninguno_no_abre_el_naveg
 
 TEST_F(Oauth, sin_visita_el_plazo_de_300_s_acaba_el_intento_y_cierra_la_escucha) {
     apoyo::NavegadorFalso navegador(nube, "onedrive", {});
-    const auto antes = reloj->dormido();
-    auto t = intentar(Proveedor::onedrive, navegador);
+    auto intento = std::async(std::launch::async, [&] { return intentar(Proveedor::onedrive, navegador); });
+    // While the clock stands still the link keeps waiting, however long that takes in real time.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !navegador.abiertas().empty(); }, 30s));
+    EXPECT_EQ(intento.wait_for(400ms), std::future_status::timeout);
+    reloj->avanzar(299s);
+    EXPECT_EQ(intento.wait_for(400ms), std::future_status::timeout) << "one second before the deadline";
+    reloj->avanzar(1s);
+    ASSERT_EQ(intento.wait_for(30s), std::future_status::ready);
+    auto t = intento.get();
     ASSERT_FALSE(t);
     EXPECT_EQ(t.mensaje(), "No se completó el inicio de sesión de OneDrive a tiempo. Vuelve a intentarlo.");
-    const auto espera = reloj->dormido() - antes;
-    EXPECT_GE(espera, 300s);
-    EXPECT_LT(espera, 300s + 120ms);
-    EXPECT_EQ(espera.count() % 120, 0) << "polled every 120 ms";
+    EXPECT_EQ(reloj->dormido(), 0ms) << "the wait is on the listeners, not a sleep that moves the clock";
     const std::string r = navegador.consulta()["redirect_uri"];
     const int puerto = std::stoi(r.substr(17));
     EXPECT_FALSE(acepta_conexion(puerto, false)) << "the IPv4 listener is closed";
     if (hay_ipv6()) EXPECT_FALSE(acepta_conexion(puerto, true)) << "the IPv6 listener is closed";
+}
+
+TEST_F(Oauth, el_cierre_de_la_aplicacion_acaba_un_enlace_que_espera) {
+    apoyo::NavegadorFalso navegador(nube, "google", {});
+    auto intento = std::async(std::launch::async, [&] { return intentar(Proveedor::google, navegador); });
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !navegador.abiertas().empty(); }, 30s));
+    nucleo::http::cancelar_todo();
+    const auto listo = intento.wait_for(30s);
+    nucleo::http::reanudar();
+    ASSERT_EQ(listo, std::future_status::ready) << "the exit waited on the browser";
+    auto t = intento.get();
+    ASSERT_FALSE(t);
+    EXPECT_EQ(t.mensaje(), "Conexión cancelada.");
+    EXPECT_TRUE(nube.peticiones("/token").empty());
 }
 
 TEST_F(Oauth, pkce_de_punta_a_punta_y_una_cancelacion_anterior_no_cuenta) {

@@ -1,8 +1,9 @@
 // The cloud card of the save page: linking with its waiting note and cancel, the expired
-// account's banner, the storage bar and the upload switch (preview mode); the machines sharing
-// the account, a game's cloud copy restored from its save panel, and the question before a launch,
-// also against the native side, whose fixture machine (tests/app/canal_pruebas_test.cpp,
-// "nubeconectada") has a Google Drive account holding SOBREMESA's copy of Elden Ring.
+// account's banner, the storage bar and the upload switch; the machines sharing the account, a
+// game's cloud copy restored from its save panel, and the question before a launch. Against the
+// native side the fixture machines (tests/app/canal_pruebas_test.cpp) reach a loopback fake of the
+// cloud services: "nubeespera" has no account linked, "nubecaducada" a Dropbox account whose
+// session expired, and "nubeconectada" a Google Drive account holding SOBREMESA's copy of Elden Ring.
 import { createHash } from "node:crypto";
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
@@ -57,7 +58,7 @@ async function llamadas(pagina: Page) {
   return todas.filter((l) => l.cmd.startsWith("nube_") && l.cmd !== "nube_estado" && l.cmd !== "nube_detalles");
 }
 
-describe.skipIf(NATIVO)("the cloud card", () => {
+describe("the cloud card", () => {
   it("links with a provider, shows the wait and cancels it", async () => {
     const pagina = await abrirTarjeta("?nubeespera");
     const tarjeta = pagina.locator(".tarjeta-nube");
@@ -77,6 +78,9 @@ describe.skipIf(NATIVO)("the cloud card", () => {
       { cmd: "nube_conectar", args: { proveedor: "onedrive" } },
       { cmd: "nube_cancelar_conectar", args: {} },
     ]);
+    // The cancelled link left no account behind, and the card offers the services again.
+    await tarjeta.locator('[data-nube="google"]:not([disabled])').waitFor();
+    if (NATIVO) expect(await e2e.lado(pagina).invocar("nube_estado")).toMatchObject({ proveedor: null });
   });
 
   it("warns of an expired account, caps the full storage bar and links the same provider again", async () => {
@@ -108,6 +112,11 @@ describe.skipIf(NATIVO)("the cloud card", () => {
         { cmd: "nube_sincronizar", args: { si: false } },
         { cmd: "nube_desconectar", args: {} },
       ]);
+    if (NATIVO) {
+      // Unlinked for real: the card offers the services again.
+      expect(await e2e.lado(pagina).invocar("nube_estado")).toMatchObject({ proveedor: null });
+      await tarjeta.locator('[data-nube="google"]').waitFor();
+    }
   });
 
 });

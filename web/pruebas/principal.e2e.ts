@@ -244,10 +244,10 @@ describe("the welcome and the tour", () => {
     await tour.waitFor({ state: "detached" });
   });
 
-  // Frame-rate measuring and the advanced sensors are not built on the native side: their
-  // commands (fps_*, sensores_avanzados_activar) answer that they are not there yet, so no machine
-  // can refuse the permission.
-  itVistaPrevia("runs the chosen installs on Windows and waits on a refused permission", async () => {
+  // Against the native side the Windows fixture machine fetches the frame-rate tool built beside
+  // the program, cannot make the capture layer's folder (the refused permission), and its consent
+  // prompt accepts the sensors' service.
+  it("runs the chosen installs on Windows and waits on a refused permission", async () => {
     // The system comes from the native side (here its recorded Windows answer), not the user agent.
     const pagina = await abrir("?bienvenida&sinpermiso&windows");
     const tarjeta = pagina.locator(".bienvenida");
@@ -267,6 +267,10 @@ describe("the welcome and the tour", () => {
     expect(orden.every((n, i) => n >= 0 && (i === 0 || n > orden[i - 1]))).toBe(true);
     expect((await llamadas(pagina, "fps_activar"))[0].args).toEqual({ activado: true });
     expect((await llamadas(pagina, "bienvenida_terminar"))[0].args).toEqual({ conWindows: true, contribuir: false });
+    if (NATIVO) {
+      // Measuring is on, the tool is in place, and the refusal left no permission behind.
+      expect(await e2e.lado(pagina).invocar("fps_estado")).toMatchObject({ activado: true, descargado: true, permiso: false });
+    }
   });
 });
 
