@@ -128,10 +128,12 @@ std::string nombre_de_clave(std::string_view clave, bool& solo_legible) {
         // Compared without a lower-case copy: asked once per entry of files of hundreds.
         using nucleo::texto::iguales_sin_mayusculas_ascii;
         constexpr std::string_view kCalidad = "quality";
-        while (resto.size() >= kCalidad.size() && iguales_sin_mayusculas_ascii(resto.substr(resto.size() - kCalidad.size()), kCalidad))
+        while (resto.size() >= kCalidad.size() && (resto.back() | 0x20) == 'y' &&
+               iguales_sin_mayusculas_ascii(resto.substr(resto.size() - kCalidad.size()), kCalidad))
             resto.remove_suffix(kCalidad.size());
+        // The lengths first: nearly every key matches no stem, and most differ in length.
         for (const auto& f : kRaices)
-            if (iguales_sin_mayusculas_ascii(f.raiz, resto)) {
+            if (f.raiz.size() == resto.size() && iguales_sin_mayusculas_ascii(f.raiz, resto)) {
                 fila = &f;
                 break;
             }
