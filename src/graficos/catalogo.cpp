@@ -271,22 +271,29 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
     return {};
 }
 
+bool es_interno(const AjusteEditable& e) {
+    if (e.principal) return false;
+    const auto barra = e.clave.rfind('|');
+    const std::string_view clave = barra == std::string::npos ? std::string_view(e.clave)
+                                                              : std::string_view(e.clave).substr(barra + 1);
+    return es_nombre_legible(clave, e.nombre);
+}
+
+void marcar_interno(AjusteEditable& e, bool solo_legible) {
+    // The label was made from the whole key; only a key with a section part is judged on its last part.
+    if (e.clave.find('|') != std::string::npos) e.interno = es_interno(e);
+    else e.interno = !e.principal && solo_legible;
+}
+
 void marcar_internos(Familia f, std::vector<AjusteEditable>& entradas) {
     if (f != Familia::unreal3 && f != Familia::rage) return;
-    for (auto& e : entradas) {
-        if (e.principal) continue;
-        const auto barra = e.clave.rfind('|');
-        const std::string_view clave = barra == std::string::npos ? std::string_view(e.clave)
-                                                                  : std::string_view(e.clave).substr(barra + 1);
-        e.interno = es_nombre_legible(clave, e.nombre);
-    }
+    for (auto& e : entradas)
+        if (!e.principal) e.interno = es_interno(e);
 }
 
 std::vector<AjusteEditable> opciones_editables(const graficos::AjustesGraficos& a, graficos::Equipo& equipo,
                                                const graficos::Lecturas* lecturas) {
-    auto r = catalogo_opciones(a, equipo, lecturas);
-    if (const auto f = familia_de(a.motor)) marcar_internos(*f, r);
-    return r;
+    return catalogo_opciones(a, equipo, lecturas);
 }
 
 std::vector<std::string> claves_desconocidas(const std::map<std::string, std::string>& cambios,

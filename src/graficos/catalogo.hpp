@@ -73,6 +73,9 @@ std::optional<double> leer_decimal(std::string_view texto);
 // ---- labels ----------------------------------------------------------------------------------
 
 std::string nombre_de_clave(std::string_view clave);
+// The same label, and whether it is only the key made readable (what es_nombre_legible would
+// answer), so that a caller marking entries need not make the key readable a second time.
+std::string nombre_de_clave(std::string_view clave, bool& solo_legible);
 std::string nombre_en_idioma(std::string_view es, std::string_view en);
 // The choice for a language code and its table (null when it has none).
 std::string nombre_en_idioma(std::string_view es, std::string_view en, std::string_view codigo,
@@ -125,7 +128,13 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
 // The catalogue with `interno` marked: what other areas call.
 std::vector<AjusteEditable> opciones_editables(const graficos::AjustesGraficos& a, graficos::Equipo& equipo,
                                                const graficos::Lecturas* lecturas = nullptr);
+// Unreal Engine 3 and RAGE entries whose label is only their key made readable. Those two
+// catalogues come marked already; this gives the same marks to a list from elsewhere.
 void marcar_internos(Familia f, std::vector<AjusteEditable>& entradas);
+// One entry's mark; never for a main entry.
+bool es_interno(const AjusteEditable& e);
+// The mark of an entry labelled by nombre_de_clave(e.clave, solo_legible).
+void marcar_interno(AjusteEditable& e, bool solo_legible);
 
 // The change keys, in ascending order, that name no entry of the catalogue.
 std::vector<std::string> claves_desconocidas(const std::map<std::string, std::string>& cambios,

@@ -13,22 +13,38 @@ namespace {
 using nucleo::texto::iguales_sin_mayusculas_ascii;
 using nucleo::texto::recortar;
 
+// Views into the file's text, which outlives the catalogue: a copy of every key and value was
+// most of the work on files of hundreds of lines.
 struct EntradaSource {
-    std::string clave, valor;
+    std::string_view clave, valor;
 };
 
 std::vector<EntradaSource> entradas_source(std::string_view texto) {
     std::vector<EntradaSource> r;
-    for (auto linea : lineas(texto)) {
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const auto fin = texto.find('\n', i);
+        const std::size_t corte = fin == std::string_view::npos ? texto.size() : fin + 1;
+        auto linea = texto.substr(i, corte - i);
+        i = corte;
         if (linea.ends_with('\n')) linea.remove_suffix(1);
         if (linea.ends_with('\r')) linea.remove_suffix(1);
-        const auto piezas = partir_en_comillas(linea);
-        if (piezas.size() >= 4) r.push_back({std::string(recortar(piezas[1])), std::string(recortar(piezas[3]))});
+        // The second and fourth pieces between quotes; the fourth runs to the end of the line
+        // when its closing quote is missing.
+        const auto q0 = linea.find('"');
+        if (q0 == std::string_view::npos) continue;
+        const auto q1 = linea.find('"', q0 + 1);
+        if (q1 == std::string_view::npos) continue;
+        const auto q2 = linea.find('"', q1 + 1);
+        if (q2 == std::string_view::npos) continue;
+        const auto q3 = linea.find('"', q2 + 1);
+        const auto valor = q3 == std::string_view::npos ? linea.substr(q2 + 1) : linea.substr(q2 + 1, q3 - q2 - 1);
+        r.push_back({recortar(linea.substr(q0 + 1, q1 - q0 - 1)), recortar(valor)});
     }
     return r;
 }
 
-const std::string* valor_source(const std::vector<EntradaSource>& e, std::string_view clave) {
+const std::string_view* valor_source(const std::vector<EntradaSource>& e, std::string_view clave) {
     for (const auto& x : e)
         if (iguales_sin_mayusculas_ascii(x.clave, clave)) return &x.valor;
     return nullptr;
@@ -116,7 +132,7 @@ std::vector<AjusteEditable> catalogo_source(std::string_view texto) {
     const auto* ancho = valor_source(entradas, "setting.defaultres");
     const auto* alto = valor_source(entradas, "setting.defaultresheight");
     if (ancho && alto) {
-        const auto v = *ancho + "x" + *alto;
+        const auto v = std::string(*ancho).append("x").append(*alto);
         r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
     }
     if (const auto* f = valor_source(entradas, "setting.fullscreen")) {
@@ -150,13 +166,14 @@ std::vector<AjusteEditable> catalogo_source(std::string_view texto) {
             Opciones opciones_fila;
             for (const auto& e : f.elecciones)
                 opciones_fila.emplace_back(std::string(e.valor), e.traducida ? idioma::traducir(e.etiqueta) : std::string(e.etiqueta));
-            r.push_back(opcion_lista(std::string(f.clave), nombre_en_idioma(f.es, f.en), "Calidad", *v, std::move(opciones_fila), false));
+            r.push_back(opcion_lista(std::string(f.clave), nombre_en_idioma(f.es, f.en), "Calidad", std::string(*v),
+                                     std::move(opciones_fila), false));
         }
     } else {
         for (const auto& f : kNivelesAntiguos) {
             const auto* v = valor_source(entradas, f.clave);
             if (!v) continue;
-            r.push_back(opcion_lista(std::string(f.clave), nombre_en_idioma(f.es, f.en), "Calidad", *v,
+            r.push_back(opcion_lista(std::string(f.clave), nombre_en_idioma(f.es, f.en), "Calidad", std::string(*v),
                                      niveles(kNivelesSource, 0, f.maximo), f.clave == "setting.gpu_level"));
         }
     }
@@ -213,13 +230,17 @@ std::vector<AjusteEditable> catalogo_rage(std::string_view texto) {
         if (const auto* v = buscar(k))
             if (const auto x = leer_decimal(*v))
                 r.push_back(opcion_numero(std::string(k), nombre_de_clave(k), "Calidad", *x, 0, 1, 0.05, false));
+    for (auto& a : r) a.interno = es_interno(a);
     for (const auto& e : elementos) {
         if (e.seccion != "graphics" || !leer_bool(e.valor)) continue;
         // A key is offered once, even when the file repeats it or an earlier entry already holds it.
         if (std::any_of(r.begin(), r.end(), [&](const auto& a) { return a.clave == e.nombre; })) continue;
         const bool rt = e.nombre.starts_with("Raytracing") || e.nombre.starts_with("RT");
-        r.push_back(opcion_si_no(e.nombre, nombre_de_clave(e.nombre), rt ? "Ray tracing" : "Otros", *leer_bool(e.valor),
-                                 e.nombre == "Raytracing_Enabled"));
+        bool solo_legible = false;
+        auto nombre = nombre_de_clave(e.nombre, solo_legible);
+        marcar_interno(r.emplace_back(opcion_si_no(e.nombre, std::move(nombre), rt ? "Ray tracing" : "Otros",
+                                                   *leer_bool(e.valor), e.nombre == "Raytracing_Enabled")),
+                       solo_legible);
     }
     sin_repetidas(r);
     return r;

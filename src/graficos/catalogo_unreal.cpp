@@ -17,7 +17,7 @@ const std::vector<std::string_view> kNivelesUnreal = {"Bajo", "Medio", "Alto", "
 const std::vector<std::string_view> kNivelesUnity = {"Muy bajo", "Bajo", "Medio", "Alto", "Muy alto", "Ultra"};
 const std::vector<std::string_view> kNivelesUe3 = {"Bajo", "Medio", "Alto"};
 
-const EntradaIni* buscar(const std::vector<EntradaIni>& e, std::string_view clave) {
+const VistaIni* buscar(const std::vector<VistaIni>& e, std::string_view clave) {
     for (const auto& x : e)
         if (iguales_sin_mayusculas_ascii(x.clave, clave)) return &x;
     return nullptr;
@@ -28,17 +28,17 @@ bool contiene(std::string_view texto, std::string_view parte) { return texto.fin
 }  // namespace
 
 std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
-    const auto entradas = leer_ini(texto);
+    const auto entradas = leer_ini_vistas(texto);
     std::vector<AjusteEditable> r;
     r.reserve(entradas.size() + 8);
-    std::vector<const EntradaIni*> escalas;
+    std::vector<const VistaIni*> escalas;
     for (const auto& e : entradas)
         if (e.clave.starts_with("sg.") && !iguales_sin_mayusculas_ascii(e.clave, "sg.ResolutionQuality")) escalas.push_back(&e);
 
     if (!escalas.empty()) {
         const bool iguales = std::all_of(escalas.begin(), escalas.end(), [&](auto* e) { return e->valor == escalas[0]->valor; });
-        auto a = opcion_lista("@calidad", idioma::traducir("Calidad general"), "Calidad", iguales ? escalas[0]->valor : "",
-                              {}, true);
+        auto a = opcion_lista("@calidad", idioma::traducir("Calidad general"), "Calidad",
+                              iguales ? std::string(escalas[0]->valor) : std::string(), {}, true);
         // Set after building, so a level beyond the scale gets no "Actual" choice.
         Opciones opciones;
         if (!iguales) opciones.emplace_back("", idioma::traducir("Personalizada"));
@@ -49,11 +49,11 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
     const auto* x = buscar(entradas, "ResolutionSizeX");
     const auto* y = buscar(entradas, "ResolutionSizeY");
     if (x && y) {
-        const auto v = x->valor + "x" + y->valor;
+        const auto v = std::string(x->valor).append("x").append(y->valor);
         r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
     }
     if (const auto* e = buscar(entradas, "FullscreenMode"))
-        r.push_back(opcion_lista("FullscreenMode", idioma::traducir("Modo de pantalla"), "Pantalla", e->valor,
+        r.push_back(opcion_lista("FullscreenMode", idioma::traducir("Modo de pantalla"), "Pantalla", std::string(e->valor),
                                  modos_pantalla("0", "1", "2"), true));
     if (const auto* e = buscar(entradas, "FrameRateLimit")) {
         const auto n = entero_redondeado(e->valor);
@@ -67,7 +67,8 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
             r.push_back(opcion_numero("sg.ResolutionQuality", idioma::traducir("Escala de resolución (%)"), "Pantalla", *v, 25,
                                       100, 1, false));
     for (const auto* e : escalas)
-        r.push_back(opcion_lista(e->clave, nombre_de_clave(e->clave), "Calidad", e->valor, niveles(kNivelesUnreal, 0, 4), false));
+        r.push_back(opcion_lista(std::string(e->clave), nombre_de_clave(e->clave), "Calidad", std::string(e->valor),
+                                 niveles(kNivelesUnreal, 0, 4), false));
 
     static constexpr std::string_view kExcluidas[] = {
         "benchmark", "hasperformed", "primaryis", "dirty",      "upgrade",       "firstrun",          "voice",
@@ -75,7 +76,7 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
         "profanity", "splitscreen",  "stamina",   "retching",   "engoodification", "subtitle",        "crossplay",
         "tutorial",  "lastuserconfirmed", "desiredscreen"};
     // Entries of one section come together: its test is made once per section, not per entry.
-    const std::string* seccion_vista = nullptr;
+    const std::string_view* seccion_vista = nullptr;
     bool seccion_de_ajustes = false;
     for (const auto& e : entradas) {
         if (!seccion_vista || *seccion_vista != e.seccion) {
@@ -91,15 +92,15 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
         const auto b = leer_bool(e.valor);
         if (!b) continue;
         const bool de_pantalla = contiene(l, "hdrdisplayoutput") || contiene(l, "dynamicresolution");
-        r.push_back(opcion_si_no(e.clave, nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false));
+        r.push_back(opcion_si_no(std::string(e.clave), nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false));
     }
     sin_repetidas(r);
     return r;
 }
 
 std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
-    auto entradas = leer_ini(texto);
-    std::erase_if(entradas, [](const EntradaIni& e) { return !iguales_sin_mayusculas_ascii(e.seccion, "SystemSettings"); });
+    auto entradas = leer_ini_vistas(texto);
+    std::erase_if(entradas, [](const VistaIni& e) { return !iguales_sin_mayusculas_ascii(e.seccion, "SystemSettings"); });
     std::vector<AjusteEditable> r;
     // Room for every entry at once: growing a list of a few hundred entries step by step leaves
     // the copies it outgrew behind.
@@ -107,7 +108,7 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
     const auto* x = buscar(entradas, "ResX");
     const auto* y = buscar(entradas, "ResY");
     if (x && y) {
-        const auto v = x->valor + "x" + y->valor;
+        const auto v = std::string(x->valor).append("x").append(y->valor);
         r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
     }
     if (const auto* f = buscar(entradas, "Fullscreen"))
@@ -122,20 +123,25 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
     if (const auto* e = buscar(entradas, "UseVsync"))
         if (const auto b = leer_bool(e->valor)) r.push_back(opcion_si_no("UseVsync", "VSync", "Pantalla", *b, true));
     if (const auto* e = buscar(entradas, "DetailMode"))
-        r.push_back(opcion_lista("DetailMode", nombre_de_clave("DetailMode"), "Calidad", e->valor, niveles(kNivelesUe3, 0, 2), true));
+        r.push_back(opcion_lista("DetailMode", nombre_de_clave("DetailMode"), "Calidad", std::string(e->valor),
+                                 niveles(kNivelesUe3, 0, 2), true));
     if (const auto* e = buscar(entradas, "MaxAnisotropy"))
-        r.push_back(opcion_lista("MaxAnisotropy", nombre_de_clave("MaxAnisotropy"), "Calidad", e->valor, anisotropico(true), false));
+        r.push_back(opcion_lista("MaxAnisotropy", nombre_de_clave("MaxAnisotropy"), "Calidad", std::string(e->valor),
+                                 anisotropico(true), false));
     if (const auto* e = buscar(entradas, "ScreenPercentage"))
         if (const auto v = leer_decimal(e->valor))
             r.push_back(opcion_numero("ScreenPercentage", idioma::traducir("Escala de resolución (%)"), "Pantalla", *v, 25, 100,
                                       1, false));
+    for (auto& a : r) a.interno = es_interno(a);
     for (const auto& e : entradas) {
         if (iguales_sin_mayusculas_ascii(e.clave, "Fullscreen") || iguales_sin_mayusculas_ascii(e.clave, "Borderless") ||
             iguales_sin_mayusculas_ascii(e.clave, "UseVsync"))
             continue;
         const auto b = leer_bool(e.valor);
         if (!b) continue;
-        r.push_back(opcion_si_no(e.clave, nombre_de_clave(e.clave), "Calidad", *b, false));
+        bool solo_legible = false;
+        auto nombre = nombre_de_clave(e.clave, solo_legible);
+        marcar_interno(r.emplace_back(opcion_si_no(std::string(e.clave), std::move(nombre), "Calidad", *b, false)), solo_legible);
     }
     sin_repetidas(r);
     return r;

@@ -46,10 +46,12 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
     a.origen = std::string(ruta);
 
     // The value stays in the document, which outlives this reading: copying every option's value
-    // was a large part of it.
+    // was a large part of it. A value that is not a string is written as text only when asked.
     struct Opcion {
-        std::string texto;
         const Json* valor;
+        std::string texto() const {
+            return valor->is_string() ? valor->get_ref<const std::string&>() : nucleo::json::escribir(*valor);
+        }
     };
     std::map<std::string, Opcion> opciones;
     std::vector<float> niveles;
@@ -65,14 +67,14 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
                 auto n = o.find("name");
                 auto v = o.find("value");
                 if (n == o.end() || !n->is_string() || n->get<std::string>().empty() || v == o.end()) continue;
-                const std::string nombre = n->get<std::string>();
-                std::string t = v->is_string() ? v->get<std::string>() : nucleo::json::escribir(*v);
-                if (grupo == "/graphics/advanced")
-                    if (auto l = nivel_avanzado(t)) {
-                        a.detalles[nombre] = t;
+                const auto& nombre = n->get_ref<const std::string&>();
+                // Only a string can name a level.
+                if (grupo == "/graphics/advanced" && v->is_string())
+                    if (auto l = nivel_avanzado(v->get_ref<const std::string&>())) {
+                        a.detalles[nombre] = v->get_ref<const std::string&>();
                         niveles.push_back(*l);
                     }
-                opciones[grupo + "/" + nombre] = Opcion{std::move(t), &*v};
+                opciones[grupo + "/" + nombre] = Opcion{&*v};
             }
         }
     auto opcion = [&](const std::string& k) -> const Opcion* {
@@ -80,11 +82,11 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
         return it == opciones.end() ? nullptr : &it->second;
     };
     auto activa = [](const Opcion* o) {
-        return o && ((o->valor->is_boolean() && o->valor->get<bool>()) || (o->valor->is_string() && o->texto == "True"));
+        return o && ((o->valor->is_boolean() && o->valor->get<bool>()) || (o->valor->is_string() && *o->valor == "True"));
     };
 
     const Opcion* preset = opcion("/graphics/presets/QuickPresets");
-    const std::string p = preset ? preset->texto : "";
+    const std::string p = preset ? preset->texto() : "";
     if (preset && p == "Low") a.calidad = "bajo", a.calidad_media = 0.0f;
     else if (preset && p == "Medium") a.calidad = "medio", a.calidad_media = 1.0f;
     else if (preset && p == "High") a.calidad = "alto", a.calidad_media = 2.0f;
@@ -99,24 +101,25 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
         a.calidad_media = media;
     }
 
-    if (const auto* r = opcion("/video/display/Resolution")) a.resolucion = r->texto;
+    if (const auto* r = opcion("/video/display/Resolution")) a.resolucion = r->texto();
     if (const auto* w = opcion("/video/display/WindowMode"))
-        a.pantalla = w->texto == "Windowed" ? "ventana" : w->texto == "Fullscreen" ? "completa" : "sin bordes";
-    if (const auto* v = opcion("/video/display/VSync")) a.vsync = v->texto.find("Off") == std::string::npos;
+        a.pantalla = *w->valor == "Windowed" ? "ventana" : *w->valor == "Fullscreen" ? "completa" : "sin bordes";
+    if (const auto* v = opcion("/video/display/VSync")) a.vsync = v->texto().find("Off") == std::string::npos;
     if (activa(opcion("/video/display/MaximumFPS_OnOff")))
         if (const auto* f = opcion("/video/display/MaximumFPS_Value"))
-            if (auto n = nucleo::texto::leer_u32(f->texto)) a.limite_fps = *n;
+            if (auto n = nucleo::texto::leer_u32(f->texto())) a.limite_fps = *n;
 
-    if (const auto* v = opcion("/graphics/presets/ResolutionScaling"); v && v->texto != "Off") {
-        const std::string d = nombre_tecnica(v->texto);
-        const auto* m = opcion("/graphics/presets/" + v->texto);
-        const std::string modo = m ? m->texto : "";
+    const auto* escalado = opcion("/graphics/presets/ResolutionScaling");
+    if (const auto v = escalado ? escalado->texto() : std::string(); escalado && v != "Off") {
+        const std::string d = nombre_tecnica(v);
+        const auto* m = opcion("/graphics/presets/" + v);
+        const std::string modo = m ? m->texto() : "";
         EtiquetaEscalado e;
-        if (!valor_limpio(modo).empty()) e = etiqueta_de_escalado(v->texto, modo);
+        if (!valor_limpio(modo).empty()) e = etiqueta_de_escalado(v, modo);
         if (e.tipo == Escalado::nada) {
             a.escalado = d;
         } else {
-            const std::string l = nucleo::texto::minusculas(v->texto);
+            const std::string l = nucleo::texto::minusculas(v);
             const char* marca = l.find("dlss") != std::string::npos   ? "DLSS"
                                 : l.find("xess") != std::string::npos ? "XeSS"
                                                                       : "FSR";
@@ -127,7 +130,8 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
 
     if (const auto* g = opcion("/graphics/presets/FrameGeneration")) {
         a.generacion_leida = true;
-        if (!g->texto.empty() && g->texto != "Off") a.generacion_frames = nombre_tecnica(g->texto);
+        const auto t = g->texto();
+        if (!t.empty() && t != "Off") a.generacion_frames = nombre_tecnica(t);
     }
     if (const auto* rt = opcion("/graphics/raytracing/RayTracing")) a.trazado_rayos = activa(rt);
 

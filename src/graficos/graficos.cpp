@@ -191,10 +191,15 @@ std::string clave_juego(std::string_view texto) {
     r.reserve(texto.size());
     // Keys and most names are ASCII, which needs no decoding or locale.
     if (std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // Written into room made once: appending a character at a time was most of the cost for
+        // readers that ask this of every key of a file.
+        r.resize(texto.size());
+        std::size_t n = 0;
         for (char c : texto) {
-            if (c >= 'A' && c <= 'Z') r += static_cast<char>(c + 32);
-            else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) r += c;
+            if (c >= 'A' && c <= 'Z') r[n++] = static_cast<char>(c + 32);
+            else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) r[n++] = c;
         }
+        r.resize(n);
         return r;
     }
     std::size_t i = 0;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 #include "biblioteca/biblioteca.hpp"
 #include "graficos/aplicar.hpp"
 #include "graficos/capacidades.hpp"
@@ -58,15 +60,22 @@ nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta) {
 
 namespace {
 
-// Whole seconds since 1970, rounded down; nothing before 1970 or when the time cannot be read.
-std::optional<std::int64_t> segundos_unix(const std::filesystem::path& p) {
-    std::error_code ec;
-    const auto t = std::filesystem::last_write_time(p, ec);
-    if (ec) return std::nullopt;
-    const auto s = std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(t));
-    const auto n = s.time_since_epoch().count();
-    if (n < 0) return std::nullopt;
-    return static_cast<std::int64_t>(n);
+struct Copia {
+    bool existe = false;
+    // Whole seconds since 1970, rounded down; nothing before 1970 or when the time cannot be read.
+    std::optional<std::int64_t> fecha;
+};
+
+// One look at the file system where two would do the same: each costs more than the rest of a
+// small answer. A link counts as there; its time is its target's.
+Copia mirar_copia(const std::filesystem::path& p) {
+    Copia c;
+    struct ::stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return c;
+    c.existe = true;
+    if (S_ISLNK(st.st_mode) && ::stat(p.c_str(), &st) != 0) return c;
+    if (st.st_mtim.tv_sec >= 0) c.fecha = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    return c;
 }
 
 // What both forms of the answer are made of, read once.
@@ -86,10 +95,9 @@ nucleo::Resultado<std::optional<Vista>> leer_vista(graficos::LugaresJuego& lugar
     if (!a) return std::optional<Vista>();
     Vista v;
     v.opciones = opciones_editables(*a, equipo, &lecturas);
-    const auto copia = *carpeta / nombre_copia(a->origen);
-    std::error_code ec;
-    v.copia = std::filesystem::exists(std::filesystem::symlink_status(copia, ec));
-    v.copia_fecha = segundos_unix(copia);
+    const auto copia = mirar_copia(*carpeta / nombre_copia(a->origen));
+    v.copia = copia.existe;
+    v.copia_fecha = copia.fecha;
     v.ajustes = std::move(*a);
     return std::optional<Vista>(std::move(v));
 }

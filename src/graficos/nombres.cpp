@@ -73,9 +73,17 @@ bool es_ascii(std::string_view s) {
 // Written into `r`, which is cleared first, so a caller that only compares can keep one buffer.
 template <class Car>
 void legible(std::basic_string_view<Car> c, std::basic_string<Car>& r) {
-    using nucleo::utf8::es_mayuscula;
-    using nucleo::utf8::es_minuscula;
     const auto punto = [](Car ch) { return static_cast<char32_t>(static_cast<std::make_unsigned_t<Car>>(ch)); };
+    // Bytes come here only from ASCII keys: tested in place, they spare a call per character of
+    // every key of a file of hundreds.
+    const auto es_mayuscula = [](char32_t ch) {
+        if constexpr (sizeof(Car) == 1) return ch >= U'A' && ch <= U'Z';
+        else return nucleo::utf8::es_mayuscula(ch);
+    };
+    const auto es_minuscula = [](char32_t ch) {
+        if constexpr (sizeof(Car) == 1) return ch >= U'a' && ch <= U'z';
+        else return nucleo::utf8::es_minuscula(ch);
+    };
     if (c.size() >= 2 && c[0] == Car('b') && es_mayuscula(punto(c[1]))) c.remove_prefix(1);
     const auto en = [&](std::size_t i) { return c[i] == Car('_') ? Car(' ') : c[i]; };
     r.clear();
@@ -108,12 +116,42 @@ std::string_view sin_prefijos(std::string_view clave) {
 }  // namespace
 
 std::string nombre_de_clave(std::string_view clave) {
+    bool solo_legible = false;
+    return nombre_de_clave(clave, solo_legible);
+}
+
+std::string nombre_de_clave(std::string_view clave, bool& solo_legible) {
     std::string_view resto = clave;
     if (resto.starts_with("sg.")) resto.remove_prefix(3);
-    std::string raiz = es_ascii(resto) ? nucleo::texto::minusculas_ascii(resto) : nucleo::texto::minusculas(resto);
-    while (raiz.ends_with("quality")) raiz.resize(raiz.size() - 7);
-    for (const auto& f : kRaices)
-        if (f.raiz == raiz) return nombre_en_idioma(f.es, f.en);
+    const Fila* fila = nullptr;
+    if (es_ascii(resto)) {
+        // Compared without a lower-case copy: asked once per entry of files of hundreds.
+        using nucleo::texto::iguales_sin_mayusculas_ascii;
+        constexpr std::string_view kCalidad = "quality";
+        while (resto.size() >= kCalidad.size() && (resto.back() | 0x20) == 'y' &&
+               iguales_sin_mayusculas_ascii(resto.substr(resto.size() - kCalidad.size()), kCalidad))
+            resto.remove_suffix(kCalidad.size());
+        // The lengths first: nearly every key matches no stem, and most differ in length.
+        for (const auto& f : kRaices)
+            if (f.raiz.size() == resto.size() && iguales_sin_mayusculas_ascii(f.raiz, resto)) {
+                fila = &f;
+                break;
+            }
+    } else {
+        std::string raiz = nucleo::texto::minusculas(resto);
+        while (raiz.ends_with("quality")) raiz.resize(raiz.size() - 7);
+        for (const auto& f : kRaices)
+            if (f.raiz == raiz) {
+                fila = &f;
+                break;
+            }
+    }
+    if (fila) {
+        auto r = nombre_en_idioma(fila->es, fila->en);
+        solo_legible = es_nombre_legible(clave, r);
+        return r;
+    }
+    solo_legible = true;
     return nombre_legible(clave);
 }
 

@@ -52,6 +52,9 @@ nucleo::Resultado<TextoAjustes> leer_texto(const fs::path& ruta) {
 }
 
 std::string formatear_numero(double x) {
+    // Most values are whole: written straight, without the formatted-print machinery. Below 1e15
+    // a whole double is exact, so the digits are those "%.3f" gives.
+    if (std::abs(x) < 1e15 && x == std::trunc(x)) return std::to_string(static_cast<std::int64_t>(x));
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3f", x);
     std::string s = buf;
@@ -119,20 +122,32 @@ std::string_view sin_espacio_final(std::string_view s) {
 
 }  // namespace
 
-std::vector<EntradaIni> leer_ini(std::string_view texto) {
-    std::vector<EntradaIni> r;
+std::vector<VistaIni> leer_ini_vistas(std::string_view texto) {
+    std::vector<VistaIni> r;
     r.reserve(static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n')) + 1);
-    std::string seccion;
-    for (auto linea : lineas(texto)) {
-        const auto t = recortar(sin_salto(linea));
+    std::string_view seccion;
+    std::size_t i = 0;
+    while (i < texto.size()) {
+        const auto fin = texto.find('\n', i);
+        const std::size_t corte = fin == std::string_view::npos ? texto.size() : fin + 1;
+        const auto t = recortar(sin_salto(texto.substr(i, corte - i)));
+        i = corte;
         if (es_cabecera(t)) {
-            seccion = std::string(t.substr(1, t.size() - 2));
+            seccion = t.substr(1, t.size() - 2);
             continue;
         }
         const auto igual = t.find('=');
         if (igual == std::string_view::npos || t.front() == ';') continue;
-        r.push_back({seccion, std::string(recortar(t.substr(0, igual))), std::string(recortar(t.substr(igual + 1)))});
+        r.push_back({seccion, recortar(t.substr(0, igual)), recortar(t.substr(igual + 1))});
     }
+    return r;
+}
+
+std::vector<EntradaIni> leer_ini(std::string_view texto) {
+    const auto vistas = leer_ini_vistas(texto);
+    std::vector<EntradaIni> r;
+    r.reserve(vistas.size());
+    for (const auto& v : vistas) r.push_back({std::string(v.seccion), std::string(v.clave), std::string(v.valor)});
     return r;
 }
 

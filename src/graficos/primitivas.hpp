@@ -39,6 +39,12 @@ struct EntradaIni {
     bool operator==(const EntradaIni&) const = default;
 };
 std::vector<EntradaIni> leer_ini(std::string_view texto);
+// The same entries as views into `texto`, for readers that only look: a copy of every section
+// name, key and value was most of the work on files of hundreds of keys.
+struct VistaIni {
+    std::string_view seccion, clave, valor;
+};
+std::vector<VistaIni> leer_ini_vistas(std::string_view texto);
 
 // Every line of `clave` (ASCII case ignored) in the section given, or in any section without
 // one, gets `valor`; the text before "=" keeps its indentation and the line its ending.

@@ -228,9 +228,14 @@ std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std
         }
     }
 
-    Pares ambas = lista_a;
-    ambas.insert(ambas.end(), lista_b.begin(), lista_b.end());
-    deteccion_de_generacion(a, ambas);
+    // Both lists in order; the first alone when the second is empty, as it nearly always is.
+    if (lista_b.empty()) {
+        deteccion_de_generacion(a, lista_a);
+    } else {
+        Pares ambas = lista_a;
+        ambas.insert(ambas.end(), lista_b.begin(), lista_b.end());
+        deteccion_de_generacion(a, ambas);
+    }
 
     if (texto.find("[/Script/Marvel.MarvelGameUserSettings]") != std::string_view::npos) {
         std::vector<float> marvel;

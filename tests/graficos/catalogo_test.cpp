@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fichas/modelos/marcas.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/json.hpp"
@@ -134,6 +136,98 @@ TEST_F(Catalogo, interno_solo_en_ue3_y_rage_y_nunca_principal) {
     auto unreal = e;
     graficos_editar::marcar_internos(graficos_editar::Familia::unreal, unreal);
     for (const auto& x : unreal) EXPECT_FALSE(x.interno);
+}
+
+// The two catalogues mark their entries while labelling them; the marks must be those that
+// judging each finished entry again gives, in every language and for keys that are awkward to
+// make readable (a section part, a suffix in other case, letters beyond ASCII, a table label
+// that is only the key).
+TEST_F(Catalogo, las_marcas_del_catalogo_son_las_de_juzgar_cada_entrada) {
+    const std::string ue3 =
+        "[SystemSettings]\nResX=1920\nResY=1080\nFullscreen=True\nDetailMode=2\nMaxAnisotropy=4\nScreenPercentage=90\n"
+        "AllowLightShafts=True\nA|AllowBloom=False\nShadowQUALITY=True\nMSAA=True\nbUseThing=True\nsg.Foo=True\n"
+        "Sombra_Ñandú=True\nDynamicShadows=True\nÑuQuality=False\n";
+    const std::string rage =
+        "<Settings>\n  <graphics>\n    <ShadowQuality value=\"2\" />\n    <CityDensity value=\"0.5\" />\n"
+        "    <SSAO value=\"1\" />\n    <DX12 value=\"true\" />\n    <RT_Sombras value=\"false\" />\n"
+        "    <MSAA value=\"true\" />\n    <Raytracing_Enabled value=\"true\" />\n    <Añadido|Brillo value=\"1\" />\n"
+        "  </graphics>\n</Settings>\n";
+    struct Caso {
+        graficos_editar::Familia familia;
+        std::vector<AjusteEditable> (*catalogo)(std::string_view);
+        const std::string* texto;
+    };
+    const Caso casos[] = {{graficos_editar::Familia::unreal3, graficos_editar::catalogo_unreal3, &ue3},
+                          {graficos_editar::Familia::rage, graficos_editar::catalogo_rage, &rage}};
+    for (const char* codigo : {"es", "en", "de"}) {
+        idioma::poner_idioma(codigo);
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(codigo) + " " + *c.texto);
+            const auto marcado = c.catalogo(*c.texto);
+            ASSERT_GT(marcado.size(), 6u);
+            auto juzgado = marcado;
+            for (auto& e : juzgado) e.interno = false;
+            graficos_editar::marcar_internos(c.familia, juzgado);
+            for (std::size_t i = 0; i < marcado.size(); ++i)
+                EXPECT_EQ(marcado[i].interno, juzgado[i].interno) << marcado[i].clave << " / " << marcado[i].nombre;
+            EXPECT_TRUE(std::any_of(marcado.begin(), marcado.end(), [](const auto& e) { return e.interno; }));
+        }
+    }
+}
+
+// Each line gives its second and fourth pieces between quotes, trimmed; the fourth runs to the
+// line's end when its closing quote is missing, and a line with fewer than three quotes is no entry.
+TEST_F(Catalogo, source_lee_cada_linea_entre_comillas) {
+    struct Caso {
+        const char* linea;
+        const char* valor;  // the resolution's height as read, or nothing
+    };
+    const Caso casos[] = {
+        {"\t\"setting.defaultresheight\"\t\t\"1080\"\r\n", "1080"},
+        {"\"setting.defaultresheight\" \"  1080  \"\n", "1080"},
+        {"\" setting.DefaultResHeight \" \"1080\"\n", "1080"},
+        {"\"setting.defaultresheight\" \"1080\r\n", "1080"},
+        {"\"setting.defaultresheight\" \"10\"80\" \"x\"\n", "10"},
+        {"\"setting.defaultresheight\" \"\"\n", ""},
+        {"\"setting.defaultresheight\" 1080\n", nullptr},
+        {"setting.defaultresheight \"1080\"\n", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.linea);
+        const auto cat = graficos_editar::catalogo_source(std::string("\"setting.defaultres\" \"1920\"\n") + c.linea +
+                                                          "\"setting.gpu_level\" \"2\"\n");
+        const auto r = std::find_if(cat.begin(), cat.end(), [](const auto& e) { return e.clave == "@resolucion"; });
+        if (!c.valor) {
+            EXPECT_EQ(r, cat.end());
+            continue;
+        }
+        ASSERT_NE(r, cat.end());
+        EXPECT_EQ(r->valor, std::string("1920x") + c.valor);
+        EXPECT_TRUE(std::any_of(cat.begin(), cat.end(), [](const auto& e) { return e.clave == "setting.gpu_level" && e.valor == "2"; }));
+    }
+}
+
+TEST_F(Nombres, la_raiz_se_busca_sin_mirar_mayusculas) {
+    struct Caso {
+        const char* clave;
+        const char* nombre;
+        bool solo_legible;
+    };
+    const Caso casos[] = {
+        {"ShadowQUALITY", "Sombras", false},
+        {"sg.TextureQualityquality", "Texturas", false},
+        {"MOTIONBLUR", "Desenfoque de movimiento", false},
+        {"Quality", "Quality", true},  // nothing left of the stem: made readable
+        {"MSAA", "MSAA", true},        // the table's label is the key itself
+        {"AllowLightShafts", "Allow light shafts", true},
+        {"ÑuQuality", "Ñu quality", true},
+    };
+    for (const auto& c : casos) {
+        bool solo_legible = !c.solo_legible;
+        EXPECT_EQ(graficos_editar::nombre_de_clave(c.clave, solo_legible), c.nombre) << c.clave;
+        EXPECT_EQ(solo_legible, c.solo_legible) << c.clave;
+        EXPECT_EQ(graficos_editar::nombre_de_clave(c.clave), c.nombre) << c.clave;
+    }
 }
 
 TEST_F(Nombres, etiquetas_de_claves_por_idioma) {

@@ -4,6 +4,7 @@
 // KESTRUN_ESCRIBIR_CATALOGOS=1 rewrites those files from what the code gives now.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -809,6 +810,65 @@ TEST_F(CatalogosMotores, la_respuesta_escrita_es_la_del_valor_en_cada_motor) {
     const auto ninguno = graficos_editar::texto_ajustes_graficos(nada, equipo, sin, {});
     ASSERT_TRUE(ninguno);
     EXPECT_EQ(*ninguno, "null");
+}
+
+// The copy of the untouched settings as the answer reports it: there or not, and its date in
+// whole seconds, none before 1970; a link counts as there and carries its target's date.
+TEST_F(CatalogosMotores, la_copia_y_su_fecha_en_la_respuesta) {
+    fs::create_directories(*nucleo::carpeta_datos());
+    const fs::path archivo = m.maquina.unidad('D') / "Cumbre" / "Saved" / "Config" / "Windows" / "GameUserSettings.ini";
+    apoyo::MaquinaGraficos::escribir(archivo, kUnreal);
+    LugaresDados lugares;
+    lugares.archivos = {archivo};
+    biblioteca::Juego j;
+    j.id = "steam:1";
+    j.nombre = "Cumbre";
+    const auto origen = graficos_editar::ajustes_actuales(lugares, j);
+    ASSERT_TRUE(origen);
+    const fs::path copia = *graficos_editar::ruta_graficos_originales() / graficos_editar::nombre_copia(origen->origen);
+    const fs::path destino = m.maquina.raiz() / "destino.json";
+    const auto segundos = [](const fs::path& p) {
+        return std::chrono::floor<std::chrono::seconds>(std::chrono::file_clock::to_sys(fs::last_write_time(p)))
+            .time_since_epoch()
+            .count();
+    };
+    struct Caso {
+        const char* nombre;
+        void (*preparar)(const fs::path& copia, const fs::path& destino);
+        bool copia;
+        bool fecha;
+    };
+    const Caso casos[] = {
+        {"ninguna", [](const fs::path&, const fs::path&) {}, false, false},
+        {"archivo", [](const fs::path& c, const fs::path&) { apoyo::MaquinaGraficos::escribir(c, "{}", 7); }, true, true},
+        {"enlace", [](const fs::path& c, const fs::path& d) {
+             apoyo::MaquinaGraficos::escribir(d, "{}", 99);
+             fs::create_directories(c.parent_path());
+             fs::create_symlink(d, c);
+         }, true, true},
+        {"enlace_roto", [](const fs::path& c, const fs::path& d) {
+             fs::create_directories(c.parent_path());
+             fs::create_symlink(d.string() + ".no", c);
+         }, true, false},
+        {"antes_de_1970", [](const fs::path& c, const fs::path&) {
+             apoyo::MaquinaGraficos::escribir(c, "{}");
+             fs::last_write_time(c, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(-5))));
+         }, true, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        fs::remove(copia);
+        fs::remove(destino);
+        c.preparar(copia, destino);
+        const auto texto = graficos_editar::texto_ajustes_graficos(lugares, equipo, j, {});
+        ASSERT_TRUE(texto);
+        const auto r = nucleo::json::analizar(*texto);
+        ASSERT_TRUE(r);
+        EXPECT_EQ((*r)["copia"], c.copia);
+        if (c.fecha) EXPECT_EQ((*r)["copia_fecha"], segundos(copia));
+        else EXPECT_TRUE((*r)["copia_fecha"].is_null());
+    }
+    fs::remove(copia);
 }
 
 // The record and the editable list are made from one reading of the file. The list must come out

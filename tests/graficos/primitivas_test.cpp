@@ -56,7 +56,10 @@ TEST(LeerTexto, archivo_ausente_da_el_error_del_sistema) {
 TEST(FormatearNumero, tres_decimales_sin_ceros) {
     const std::pair<double, const char*> casos[] = {{2, "2"},     {1.5, "1.5"},   {0.125, "0.125"}, {1.0 / 3, "0.333"},
                                                     {100, "100"}, {0.9999, "1"},  {-0.25, "-0.25"}, {-0.0001, "0"},
-                                                    {1e6, "1000000"}, {0.05, "0.05"}};
+                                                    {1e6, "1000000"}, {0.05, "0.05"}, {-0.0, "0"},
+                                                    {-3, "-3"}, {2.0005, "2.001"}, {999999999999999.0, "999999999999999"},
+                                                    {1e15, "1000000000000000"}, {-1e15, "-1000000000000000"},
+                                                    {123456789.5, "123456789.5"}};
     for (const auto& [x, t] : casos) EXPECT_EQ(graficos_editar::formatear_numero(x), t) << x;
 }
 
