@@ -380,7 +380,7 @@ function EntradaClip({
           ✎
         </button>
         <button type="button" data-accion="mostrar" title={traducir("Mostrar en la carpeta")} onClick={alMostrar}>
-          📁
+          ↗
         </button>
         <button type="button" data-accion="papelera" title={traducir("Mandar a la papelera")} onClick={alBorrar}>
           🗑
