@@ -422,6 +422,35 @@ function Reproductor({
   const [subiendo, setSubiendo] = useState<"pregunta" | "subiendo" | null>(null);
   const [sinVideo, setSinVideo] = useState(false);
   const video = useRef<HTMLVideoElement | null>(null);
+  const audios = useRef<(HTMLAudioElement | null)[]>([]);
+  const ganancias = useRef<GainNode[] | null>(null);
+  const hastaRecorte = useRef<number | null>(null);
+
+  // Each track is its own audio element that follows the muted video: started and paused with it
+  // and pulled back when it drifts. Volumes above 100 % need a gain node, made on the first play
+  // because an audio context may only start after a user gesture.
+  const seguirVideo = useCallback((reproducir: boolean) => {
+    const v = video.current;
+    if (!v) return;
+    if (reproducir && ganancias.current === null && typeof AudioContext !== "undefined") {
+      try {
+        const ctx = new AudioContext();
+        ganancias.current = audios.current.map((a) => {
+          const g = ctx.createGain();
+          if (a) ctx.createMediaElementSource(a).connect(g).connect(ctx.destination);
+          return g;
+        });
+      } catch {
+        ganancias.current = [];
+      }
+    }
+    for (const a of audios.current) {
+      if (!a) continue;
+      a.currentTime = v.currentTime;
+      if (reproducir) void a.play().catch(() => {});
+      else a.pause();
+    }
+  }, []);
 
   useEffect(() => {
     let vigente = true;
@@ -473,6 +502,25 @@ function Reproductor({
     window.addEventListener("keydown", alPulsar);
     return () => window.removeEventListener("keydown", alPulsar);
   }, [abierto, pos, irA]);
+
+  useEffect(() => {
+    const id = window.setInterval(() => {
+      const v = video.current;
+      if (!v || v.paused) return;
+      for (const a of audios.current) if (a && Math.abs(a.currentTime - v.currentTime) > 0.06) a.currentTime = v.currentTime;
+    }, 250);
+    return () => window.clearInterval(id);
+  }, []);
+
+  useEffect(() => {
+    pistas.forEach((p, i) => {
+      const a = audios.current[i];
+      if (a) a.muted = !p.activa;
+      const g = ganancias.current?.[i];
+      if (g) g.gain.value = p.volumen;
+      else if (a) a.volume = Math.min(1, p.volumen);
+    });
+  }, [pistas]);
 
   if (error) return <p className="texto-error" data-dato="error-abrir">{error}</p>;
   if (!abierto)
@@ -544,7 +592,17 @@ function Reproductor({
             ref={video}
             muted
             src={direccionClip(base, clip.ruta)}
-            onTimeUpdate={(e) => setPos(e.currentTarget.currentTime)}
+            onTimeUpdate={(e) => {
+              const v = e.currentTarget;
+              setPos(v.currentTime);
+              if (hastaRecorte.current !== null && v.currentTime >= hastaRecorte.current) {
+                hastaRecorte.current = null;
+                v.pause();
+              }
+            }}
+            onPlay={() => seguirVideo(true)}
+            onPause={() => seguirVideo(false)}
+            onSeeked={() => seguirVideo(!video.current?.paused)}
             onError={() => setSinVideo(true)}
           />
           {vertical && <div className="clip-encuadre" style={{ left: `${encuadre * (100 - 31.64)}%`, width: "31.64%" }} />}
@@ -599,6 +657,7 @@ function Reproductor({
         <BotonFantasma
           onClick={() => {
             irA(desde);
+            hastaRecorte.current = hasta;
             void video.current?.play().catch(() => {});
           }}
         >
@@ -642,7 +701,15 @@ function Reproductor({
               }}
             />
             <span>{Math.round((pistas[i]?.volumen ?? 1) * 100)} %</span>
-            {base && <audio src={direccionClip(base, clip.ruta, i + 1)} />}
+            {base && (
+              <audio
+                ref={(a) => {
+                  audios.current[i] = a;
+                }}
+                preload="auto"
+                src={direccionClip(base, clip.ruta, i + 1)}
+              />
+            )}
           </div>
         ))
       )}
