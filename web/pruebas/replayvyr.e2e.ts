@@ -147,13 +147,22 @@ describe.skipIf(NATIVO)("the recorder page", () => {
     await expect.poll(async () => (await guardados(pagina)).at(-1)?.en_disco).toBe(true);
   });
 
-  it("shows the streaming tab as not there yet after its warning", async () => {
+  it("shows the streaming tab as not there yet after its warning, which leads to the problem report", async () => {
     const pagina = await abrirGrabador();
     await pagina.locator('[data-pestana="directos"]').click();
     const dialogo = pagina.locator(".dialogo", { hasText: "Directos está en pruebas" });
     await dialogo.waitFor();
     await dialogo.getByRole("button", { name: "Entendido" }).click();
     await pagina.locator('.pagina-provisional[data-pagina="directos"]').waitFor();
+    expect(await dialogo.count()).toBe(0);
+
+    // Only coming from another tab brings the warning back.
+    await pagina.locator('[data-pestana="directos"]').click();
+    expect(await dialogo.count()).toBe(0);
+    await pagina.locator('[data-pestana="ajustes"]').click();
+    await pagina.locator('[data-pestana="directos"]').click();
+    await dialogo.getByRole("button", { name: "Avisar de un fallo" }).click();
+    await pagina.locator(".dialogo", { hasText: "Sugerencias y problemas" }).waitFor();
   });
 });
 

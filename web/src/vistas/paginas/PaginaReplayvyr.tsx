@@ -7,6 +7,7 @@ import { Dialogo } from "../../componentes/Dialogo";
 import { Girador } from "../../componentes/Girador";
 import { traducir, traducirPlural } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
+import { DialogoSugerencias } from "../BarraTitulo";
 import PaginaProvisional from "./PaginaProvisional";
 import {
   ACENTO,
@@ -413,6 +414,7 @@ export default function PaginaReplayvyr() {
   const [pestana, setPestana] = useState<Pestana>("ajustes");
   const [sub, setSub] = useState<SubPestana>("generales");
   const [avisoDirectos, setAvisoDirectos] = useState(false);
+  const [informar, setInformar] = useState(false);
   const [abrirRuta, setAbrirRuta] = useState<string | null>(null);
   const [mensajeRegistro, setMensajeRegistro] = useState<string | null>(null);
   const [dialogo, setDialogo] = useState<"juegos" | "siempre" | null>(null);
@@ -542,11 +544,27 @@ export default function PaginaReplayvyr() {
           titulo={traducir("Directos está en pruebas")}
           color={ACENTO}
           alCerrar={() => setAvisoDirectos(false)}
-          pie={<BotonNeon color={ACENTO} onClick={() => setAvisoDirectos(false)}>{traducir("Entendido")}</BotonNeon>}
+          pie={
+            <>
+              <BotonFantasma
+                onClick={() => {
+                  setAvisoDirectos(false);
+                  setInformar(true);
+                }}
+              >
+                {traducir("Avisar de un fallo")}
+              </BotonFantasma>
+              <BotonNeon color={ACENTO} onClick={() => setAvisoDirectos(false)}>
+                {traducir("Entendido")}
+              </BotonNeon>
+            </>
+          }
         >
           <p>{traducir("Emitir en directo aún está en pruebas: puede fallar o cambiar. Si algo no va bien, avísanos.")}</p>
         </Dialogo>
       )}
+
+      {informar && <DialogoSugerencias tipo="problema" alCerrar={() => setInformar(false)} />}
 
       {pestana === "ajustes" && (
         <div className="replay-ajustes">
