@@ -299,3 +299,32 @@ describe.skipIf(NATIVO)("the clip library", () => {
     expect((await llamadas(pagina, "replay_renombrar")).at(-1)).toEqual({ ruta, nombre: "Jefe final" });
   });
 });
+
+describe.runIf(NATIVO)("the recorder page against the real native side", () => {
+  it("saves what the fields store through the native settings reader, which reads it back", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url, undefined, { width: 1400, height: 1000 });
+    const nativo = e2e.lado(pagina);
+    await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
+    await pagina.locator(".pagina-replay .replay-ajustes").waitFor();
+
+    const campo = pagina.locator('.campo-tiempo[data-campo="Tiempo de cada clip"]');
+    await campo.locator("select").selectOption("minutos");
+    await campo.locator("input").fill("2,5");
+    await pagina.getByRole("button", { name: "Personalizada" }).click();
+    const mbps = pagina.locator('[data-campo="mbps"]');
+    await mbps.fill("0,4");
+    await mbps.press("Enter");
+    await pagina.locator('[data-subpestana="grabacion"]').click();
+    const grabar = pagina.locator('[data-tecla="tecla_grabar"]');
+    await grabar.locator("button").click();
+    await pagina.keyboard.press("F9");
+    await expect.poll(() => grabar.locator("button").textContent()).toBe("F9");
+
+    const leidos = async () => ((await nativo.invocar("replay_estado")) as { ajustes: Record<string, unknown> }).ajustes;
+    await expect.poll(async () => (await leidos()).tecla_grabar, { timeout: 60_000 }).toEqual({ mods: 0, vk: 120, texto: "F9" });
+    const a = await leidos();
+    expect([a.segundos, a.calidad, a.mbps]).toEqual([150, "personalizada", 1]);
+    expect(await pagina.locator(".replay-error-accion").count()).toBe(0);
+  });
+});

@@ -988,7 +988,7 @@ function SeccionImagen({
           alElegir={(calidad) =>
             cambiar(
               calidad === "personalizada" && !(ajustes.mbps && ajustes.mbps > 0)
-                ? { calidad, mbps: calculo.mbps_normal ?? null }
+                ? { calidad, mbps: calculo.mbps_normal ?? 0 }
                 : { calidad },
             )
           }
