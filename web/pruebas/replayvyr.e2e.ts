@@ -239,6 +239,16 @@ describe.skipIf(NATIVO)("the clip library", () => {
     await expect.poll(() => pagina.locator('[data-dato="error-accion"]').textContent()).toContain("«replay_exportar» todavía no está disponible");
   });
 
+  it("offers VLC for a clip the page cannot play, handing it the clip's path", async () => {
+    const pagina = await abrirClips("?editor&vlc");
+    const entrada = pagina.locator(".clip-entrada").nth(2);
+    const ruta = await entrada.getAttribute("data-ruta");
+    await entrada.locator(".clip-nombre").click();
+    await pagina.locator('[data-dato="sin-video"]').getByText("No se puede ver aquí este clip. Lo demás funciona igual.").waitFor();
+    await pagina.locator('[data-accion="vlc"]').click();
+    await expect.poll(() => llamadas(pagina, "replay_abrir_con_vlc")).toEqual([{ ruta }]);
+  });
+
   it("removes from the cloud first, and keeps the local file when that fails", async () => {
     const pagina = await abrirClips("?clipsnube&nubefalla");
     const entrada = pagina.locator(".clip-entrada").first();

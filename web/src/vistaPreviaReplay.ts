@@ -9,6 +9,7 @@
 //   seisclips     the library holds six clips of one game and kind
 //   sinclips      the library is empty
 //   editor        the clip editor is there: opening a clip answers its key frames and tracks
+//   vlc           VLC is installed
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 
@@ -278,6 +279,6 @@ export const manejadoresReplay: Record<string, Manejador> = {
   },
   replay_extensiones: () => ({ av1: false }),
   replay_abrir_extension: () => null,
-  replay_hay_vlc: () => false,
+  replay_hay_vlc: () => escenario("vlc"),
   replay_abrir_con_vlc: () => null,
 };

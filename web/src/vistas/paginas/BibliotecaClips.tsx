@@ -7,6 +7,7 @@ import { Interruptor } from "../../componentes/Controles";
 import { Dialogo } from "../../componentes/Dialogo";
 import { Girador } from "../../componentes/Girador";
 import { localeFormato, traducir } from "../../idioma";
+import { esWindows } from "../../plataforma";
 import { invocar, textoDeError } from "../../puente";
 import {
   ajustarDesde,
@@ -608,7 +609,14 @@ function Reproductor({
           {vertical && <div className="clip-encuadre" style={{ left: `${encuadre * (100 - 31.64)}%`, width: "31.64%" }} />}
         </div>
       ) : (
-        <p className="texto-tenue clip-sin-video">{traducir("No se puede ver aquí este clip. Lo demás funciona igual.")}</p>
+        <ProblemaVideo
+          ruta={clip.ruta}
+          codec={abierto.codec}
+          alRecargar={() => {
+            setSinVideo(false);
+            video.current?.load();
+          }}
+        />
       )}
       <div className="clip-tiempo" data-dato="posicion">
         {textoPosicion(pos)} / {textoPosicion(abierto.duracion)}
@@ -784,6 +792,84 @@ function Reproductor({
           )}
         </Dialogo>
       )}
+    </div>
+  );
+}
+
+/** What the player offers when the web view cannot play a clip. */
+function ProblemaVideo({ ruta, codec, alRecargar }: { ruta: string; codec: string; alRecargar: () => void }) {
+  const [extension, setExtension] = useState<boolean | null>(null);
+  const [vlc, setVlc] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const recargar = useRef(alRecargar);
+  recargar.current = alRecargar;
+  // The Microsoft extension exists only on Windows; elsewhere VLC is the way out for any codec.
+  const porExtension = esWindows && codec === "AV1";
+
+  useEffect(() => {
+    if (!porExtension) {
+      invocar("replay_hay_vlc")
+        .then((si) => setVlc(si === true))
+        .catch(() => {});
+      return;
+    }
+    let antes: boolean | null = null;
+    const mirar = () =>
+      invocar("replay_extensiones")
+        .then((r) => {
+          const ahora = r?.av1 === true;
+          if (antes === false && ahora) recargar.current();
+          antes = ahora;
+          setExtension(ahora);
+        })
+        .catch(() => {});
+    mirar();
+    const id = window.setInterval(mirar, 4000);
+    window.addEventListener("focus", mirar);
+    return () => {
+      window.clearInterval(id);
+      window.removeEventListener("focus", mirar);
+    };
+  }, [porExtension]);
+
+  if (porExtension)
+    return (
+      <div className="clip-sin-video" data-dato="sin-video">
+        {extension === false && (
+          <>
+            <p>
+              {traducir("Para ver este clip, Windows necesita «{extension}» de Microsoft. Lo demás funciona igual.", {
+                extension: traducir("Extensión de vídeo AV1"),
+              })}
+            </p>
+            <BotonFantasma onClick={() => invocar("replay_abrir_extension", { formato: codec }).catch((e) => setError(textoDeError(e)))}>
+              {traducir("Abrir Microsoft Store")}
+            </BotonFantasma>
+            <p className="texto-tenue">{traducir("Cuando la instales, el clip se abrirá solo.")}</p>
+          </>
+        )}
+        {extension === true && (
+          <>
+            <p>
+              {traducir(
+                "La extensión de vídeo ya está instalada, pero este clip sigue sin verse. Si la acabas de instalar, cierra Kestrun y vuelve a abrirlo.",
+              )}
+            </p>
+            <BotonFantasma onClick={alRecargar}>{traducir("Reintentar")}</BotonFantasma>
+          </>
+        )}
+        {error && <p className="texto-error">{error}</p>}
+      </div>
+    );
+  return (
+    <div className="clip-sin-video" data-dato="sin-video">
+      <p className="texto-tenue">{traducir("No se puede ver aquí este clip. Lo demás funciona igual.")}</p>
+      {vlc && (
+        <BotonFantasma data-accion="vlc" onClick={() => invocar("replay_abrir_con_vlc", { ruta }).catch((e) => setError(textoDeError(e)))}>
+          {traducir("Abrir con VLC")}
+        </BotonFantasma>
+      )}
+      {error && <p className="texto-error">{error}</p>}
     </div>
   );
 }
