@@ -239,6 +239,29 @@ describe.skipIf(NATIVO)("the clip library", () => {
     await expect.poll(() => pagina.locator('[data-dato="error-accion"]').textContent()).toContain("«replay_exportar» todavía no está disponible");
   });
 
+  it("warns before uploading a clip a browser may not play, and keeps the link it gets", async () => {
+    const pagina = await abrirClips("?editor&clipsnube");
+    const pregunta = pagina.locator(".dialogo", { hasText: "Se sube a tu nube." });
+    const subir = async (n: number) => {
+      await pagina.locator(".clip-entrada .clip-nombre").nth(n).click();
+      await pagina.locator('[data-accion="subir"]').click();
+      await pregunta.waitFor();
+    };
+    await subir(0);
+    expect(await pregunta.locator('[data-dato="aviso-formato"]').count()).toBe(0);
+    await pregunta.getByRole("button", { name: "Cancelar" }).click();
+
+    await subir(1);
+    expect(await pregunta.locator('[data-dato="aviso-formato"]').textContent()).toBe(
+      "Para que se vea en el navegador sin descargar, mejor un clip MP4 en H.264. Este (H.264 · MKV) puede que haya que descargarlo.",
+    );
+    await pregunta.locator('[data-accion="confirmar-subir"]').click();
+    await expect.poll(() => pagina.locator('[data-dato="resultado"]').textContent()).toContain("Subido. Enlace copiado: pégalo donde quieras.");
+    const entrada = pagina.locator(".clip-entrada").nth(1);
+    await entrada.getByRole("button", { name: "Copiar enlace" }).waitFor();
+    await entrada.locator('[data-dato="nube"]').waitFor();
+  });
+
   it("offers VLC for a clip the page cannot play, handing it the clip's path", async () => {
     const pagina = await abrirClips("?editor&vlc");
     const entrada = pagina.locator(".clip-entrada").nth(2);
