@@ -211,6 +211,15 @@ describe.skipIf(NATIVO)("the clip library", () => {
     expect(await pagina.locator("[data-filtro]").count()).toBe(0);
   });
 
+  it("opens the last clip from the recorder page's card", async () => {
+    const pagina = await abrirGrabador("?editor");
+    const ultimo = "/home/jugador/Vídeos/Vornelle Kestrun/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv";
+    await pagina.locator('[data-accion="ver-y-editar"]').click();
+    await pagina.locator(`.clip-entrada.clip-elegido[data-ruta="${ultimo}"]`).waitFor();
+    await pagina.locator(`.clip-abierto[data-ruta="${ultimo}"]`).waitFor();
+    expect(await llamadas(pagina, "replay_abrir_clip")).toEqual([{ ruta: ultimo }]);
+  });
+
   it("shows the rejection in red while the clip editor is not there", async () => {
     const pagina = await abrirClips();
     await pagina.locator(".clip-entrada .clip-nombre").first().click();

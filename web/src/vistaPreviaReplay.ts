@@ -124,7 +124,7 @@ function estadoEjemplo() {
     tecla_marca_ocupada: false,
     teclas_escena_ocupadas: [],
     micro_silenciado: false,
-    ultimo_clip: `${CARPETA}/Elden Ring/Elden Ring 2026-12-14 21-30-02.mkv`,
+    ultimo_clip: `${CARPETA}/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv`,
     probando,
   };
 }
