@@ -806,7 +806,7 @@ function TarjetaLoUltimo({
         <>
           <p data-dato="capturando">{traducir("Guardando lo último de {juego}", { juego: c.nombre })}</p>
           <p className="texto-tenue">
-            {textoDuracion(c.segundos)} · {textoMb(c.mb)} · {c.formato}
+            {[textoDuracion(c.segundos), textoMb(c.mb), c.formato].filter((x) => x).join(" · ")}
           </p>
           {c.pistas.length > 0 && (
             <p className="texto-tenue">
