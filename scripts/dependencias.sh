@@ -34,8 +34,9 @@ paquetes=(
   # faces for every language the page ships: Chinese and Japanese (Noto CJK), Arabic (Noto core);
   # a fresh desktop may have none of them and draws those labels as empty boxes
   fonts-noto-cjk fonts-noto-core
-  # media in the web view (clips): the web engine plays through GStreamer (WebM/VP8 demuxer and decoder)
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # media in the web view (clips): the web engine plays through GStreamer (WebM/VP8 demuxer and decoder;
+  # H.264 and AAC, which the recorder writes, through the libav plugin)
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils chromium
   # the updater and rules database tests make their keys and signatures with the real signing tool

@@ -49,6 +49,7 @@
 #include "plataforma/fotogramas.hpp"
 #include "fps/conectar.hpp"
 #include "app/huella_fotogramas.hpp"
+#include "replay/clips_carpeta.hpp"
 #include "replay/conectar.hpp"
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
@@ -375,6 +376,10 @@ void Aplicacion::conectar_areas() {
         r.cuerpo = std::move(a.cuerpo);
         responder(std::move(r));
     });
+    // Clips are served from the recordings folder of the settings in force at each request.
+    esquemas::fijar_proveedor_clips([](esquemas::Peticion p, esquemas::Responder responder) {
+        responder(esquemas::responder_clip(p, replay::carpeta_de_clips(), kOrigenApp));
+    });
     tiendas::conectar(d, c,
                       diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
                                        juegos_en_marcha_, suplentes_.bench});
@@ -429,7 +434,7 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos});
+    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos, std::make_shared<proveedores::ClipsEnLaNube>()});
     grabador_->usar_biblioteca(c.anotar(
         "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<proveedores::BibliotecaParaGrabador>(*this))));
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {

@@ -17,6 +17,7 @@
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
+#include "replay/clips_carpeta.hpp"
 #include "tiendas/steam.hpp"
 
 namespace app::esquemas {
@@ -265,6 +266,23 @@ std::optional<fs::path> confinar(std::string_view ruta, const std::vector<fs::pa
         if (dentro_de(real, carpeta)) return real;
     }
     return std::nullopt;
+}
+
+RespuestaEsquema responder_clip(const Peticion& p, const fs::path& carpeta, std::string_view propio) {
+    const std::string origen = replay::origen_para_clip(p.cabecera("Origin"), propio);
+    auto con_origen = [&](RespuestaEsquema r) {
+        if (r.estado != 416) r.cabeceras.emplace_back("Access-Control-Allow-Origin", origen);
+        return r;
+    };
+    auto pedido = replay::pedido_de_clip(p.consulta, carpeta);
+    if (pedido.estado != 0) {
+        RespuestaEsquema r;
+        r.estado = pedido.estado;
+        return con_origen(std::move(r));
+    }
+    // A track of its own is not made here yet: the clip's file is what the page can play.
+    if (pedido.pista) return con_origen(no_encontrado());
+    return con_origen(responder_archivo(p, pedido.ruta, pedido.tipo, "no-store"));
 }
 
 }  // namespace app::esquemas

@@ -80,6 +80,14 @@ RespuestaEsquema responder_archivo(const Peticion& p, const fs::path& ruta, std:
 // The same for bytes in memory.
 RespuestaEsquema responder_bytes(const Peticion& p, std::string datos, std::string_view tipo, std::string_view cache = {});
 
+// ---- clips ---------------------------------------------------------------------------------
+
+// The "clips" provider's answer: the clip (or WAV file) of the recordings folder `carpeta` that
+// the query's "r" names, in byte ranges, "no-store"; 400 without "r", 404 for anything that does
+// not resolve inside the folder or is no clip. Every answer but 416 allows the origin `propio`
+// (the front end's).
+RespuestaEsquema responder_clip(const Peticion& p, const fs::path& carpeta, std::string_view propio);
+
 // ---- paths that arrive in a request ---------------------------------------------------------
 
 // The value of query parameter `nombre` of `consulta` (the text after "?"), percent-decoded

@@ -679,4 +679,25 @@ void ErroresTrasPartida::whea_tras_partida(std::optional<std::uint64_t> inicio,
     whea::revisar_tras_partida(inicio, nombre);
 }
 
+nucleo::Resultado<replay::ClipSubido> ClipsEnLaNube::subir_clip(const std::filesystem::path& grabaciones,
+                                                                 const std::filesystem::path& clip) {
+    auto r = nube::subir_clip(grabaciones, clip);
+    if (!r) return r.error();
+    return replay::ClipSubido{std::move(r->nube), std::move(r->enlace)};
+}
+
+nucleo::Resultado<std::vector<std::string>> ClipsEnLaNube::clips_en_nube() { return nube::clips_en_nube(); }
+
+nucleo::Resultado<void> ClipsEnLaNube::borrar_clip(const std::filesystem::path& clip) {
+    return nube::borrar_clip_de_nube(clip);
+}
+
+std::optional<std::string> ClipsEnLaNube::leer_subido(const std::filesystem::path& clip) {
+    return nube::leer_subido(clip);
+}
+
+nucleo::Resultado<void> ClipsEnLaNube::marcar_subido(const std::filesystem::path& clip, std::string_view nombre) {
+    return nube::marcar_subido(clip, nombre);
+}
+
 }  // namespace app::proveedores

@@ -648,6 +648,18 @@ private:
     Aplicacion& app_;
 };
 
+// The cloud's clip functions, for the clip library's commands.
+class ClipsEnLaNube final : public replay::NubeClips, public puente::DeArea {
+public:
+    ClipsEnLaNube() : DeArea("nube") {}
+    nucleo::Resultado<replay::ClipSubido> subir_clip(const std::filesystem::path& grabaciones,
+                                                     const std::filesystem::path& clip) override;
+    nucleo::Resultado<std::vector<std::string>> clips_en_nube() override;
+    nucleo::Resultado<void> borrar_clip(const std::filesystem::path& clip) override;
+    std::optional<std::string> leer_subido(const std::filesystem::path& clip) override;
+    nucleo::Resultado<void> marcar_subido(const std::filesystem::path& clip, std::string_view nombre) override;
+};
+
 class DialogosDelShell final : public savevyr::ElegirCarpeta,
                                public biblioteca::Dialogos,
                                public replay::DialogoCarpeta,

@@ -1,8 +1,10 @@
 #pragma once
 // What the recorder needs of other areas. The application object hands each one over in
 // replay::conectar.
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo/resultado.hpp"
@@ -34,6 +36,24 @@ public:
     virtual ~DialogoCarpeta() = default;
     virtual nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string& titulo,
                                                                         const std::string& inicio) = 0;
+};
+
+// The cloud account chosen for clips: uploading a clip of the recordings folder, the names
+// already in the cloud, removing a clip's copy, and the ".nube" companion that names the copy.
+struct ClipSubido {
+    std::string nube;                   // the provider's display name
+    std::optional<std::string> enlace;  // the share link, when the provider gives one
+};
+class NubeClips {
+public:
+    virtual ~NubeClips() = default;
+    virtual nucleo::Resultado<ClipSubido> subir_clip(const std::filesystem::path& grabaciones,
+                                                     const std::filesystem::path& clip) = 0;
+    virtual nucleo::Resultado<std::vector<std::string>> clips_en_nube() = 0;
+    virtual nucleo::Resultado<void> borrar_clip(const std::filesystem::path& clip) = 0;
+    // The copy's name: the companion's when it holds one, else the clip's file name.
+    virtual std::optional<std::string> leer_subido(const std::filesystem::path& clip) = 0;
+    virtual nucleo::Resultado<void> marcar_subido(const std::filesystem::path& clip, std::string_view nombre) = 0;
 };
 
 }  // namespace replay

@@ -8,6 +8,7 @@
 #include "puente/despachador.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/calculo.hpp"
+#include "replay/comandos_clips.hpp"
 #include "replay/carpeta.hpp"
 #include "replay/conectar.hpp"
 #include "replay/decodificador.hpp"
@@ -38,6 +39,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     auto procesador = c.anotar("replay", "procesador", v.procesador);
     auto hud = c.anotar("replay", "secciones_hud", v.hud);
     auto dialogo = c.anotar("replay", "dialogo_carpeta", v.dialogo);
+    conectar_clips(d, c.anotar("replay", "nube_clips", v.nube));
 
     auto pagina = [procesador, hud]() -> Json { return escribir_pagina(estado_pagina(*procesador, *hud)); };
 

@@ -20,6 +20,7 @@ struct Vecinos {
     std::shared_ptr<Procesador> procesador;
     std::shared_ptr<SeccionesHud> hud;
     std::shared_ptr<DialogoCarpeta> dialogo;
+    std::shared_ptr<NubeClips> nube;
 };
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);

@@ -215,6 +215,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("replay", "biblioteca"), "biblioteca");
     EXPECT_EQ(proveedor("replay", "procesador"), "hw");
     EXPECT_EQ(proveedor("replay", "secciones_hud"), "sin construir");
+    // The clip library uploads, lists and removes clips through the cloud area.
+    EXPECT_EQ(proveedor("replay", "nube_clips"), "nube");
     EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "sin construir");
 }
 

@@ -40,6 +40,19 @@ public:
     }
 };
 
+// No cloud account for clips.
+class SinNube final : public replay::NubeClips, public puente::DeArea {
+public:
+    SinNube() : DeArea("nube") {}
+    nucleo::Resultado<replay::ClipSubido> subir_clip(const fs::path&, const fs::path&) override {
+        return nucleo::fallo("sin nube");
+    }
+    nucleo::Resultado<std::vector<std::string>> clips_en_nube() override { return std::vector<std::string>{}; }
+    nucleo::Resultado<void> borrar_clip(const fs::path&) override { return nucleo::fallo("sin nube"); }
+    std::optional<std::string> leer_subido(const fs::path& clip) override { return clip.filename().string(); }
+    nucleo::Resultado<void> marcar_subido(const fs::path&, std::string_view) override { return nucleo::hecho(); }
+};
+
 class ArranqueReplay : public ::testing::Test, public apoyo::Despacho {
 protected:
     plataforma::prueba::Maquina maquina;
@@ -48,7 +61,7 @@ protected:
 
     ArranqueReplay() {
         auto p = std::make_shared<SinPerfil>();
-        replay::conectar(d, conexiones, replay::Vecinos{p, p, dialogo});
+        replay::conectar(d, conexiones, replay::Vecinos{p, p, dialogo, std::make_shared<SinNube>()});
     }
 
     fs::path grabaciones() { return replay::carpeta_grabaciones(replay::leer_ajustes()); }

@@ -2,6 +2,8 @@
 interface EntradaKestrun {
   /** Base address of the "imagenes" scheme, as the shell serves it. */
   imagenes?: string;
+  /** Base address of the loopback clip server, as the shell serves it. */
+  clips?: string;
   /** What `sistema_info` answers, written by the shell so the first view need not ask. */
   sistema?: unknown;
   /**

@@ -38,6 +38,7 @@
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
+import { manejadoresReplay } from "./vistaPreviaReplay";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -400,6 +401,7 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
 }
 
 export const manejadoresEjemplo: Record<string, Manejador> = {
+  ...manejadoresReplay,
   configuracion_interfaz: nulo,
   fallo_interfaz: nulo,
   fallo_pantalla: nulo,

@@ -58,7 +58,7 @@ const cargarProvisional = () => import("./paginas/PaginaProvisional");
 const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null }>>();
 function paginaPerezosa(clave: string) {
   let p = paginasPerezosas.get(clave);
-  if (!p) paginasPerezosas.set(clave, (p = lazy(cargarProvisional)));
+  if (!p) paginasPerezosas.set(clave, (p = lazy(clave === "replay" ? () => import("./paginas/PaginaReplayvyr") : cargarProvisional)));
   return p;
 }
 

@@ -1,0 +1,372 @@
+// The recorder page and its clip library in preview mode, walked as a user would, checking what
+// each action sends. The page's clock is faked and stopped once it has loaded, so the half-second
+// wait before a save is stepped through, never slept.
+import type { Locator, Page } from "playwright-core";
+import { describe, expect, it, vi } from "vitest";
+import { NATIVO, prepararArchivo } from "./navegador";
+
+vi.setConfig({ testTimeout: 150_000 });
+
+const e2e = prepararArchivo();
+
+const llamadas = (p: Page, cmd: string) =>
+  p.evaluate((c) => (window.__llamadasEjemplo ?? []).filter((l) => l.cmd === c).map((l) => l.args), cmd);
+
+const guardados = async (p: Page) => (await llamadas(p, "replay_guardar")).map((a) => a.ajustes as Record<string, unknown>);
+
+async function abrirGrabador(consulta = ""): Promise<Page> {
+  const navegador = await e2e.lanzar("es-ES");
+  const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1400, height: 1000 });
+  await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
+  await pagina.locator(".pagina-replay .replay-ajustes").waitFor();
+  // Stopped, so time moves only when a walk steps it.
+  await pagina.clock.install();
+  await pagina.clock.pauseAt(Date.now() + 10_000);
+  return pagina;
+}
+
+/** Sets a range control the way a drag does: the value, then the input event React listens to. */
+async function deslizar(control: Locator, valor: number): Promise<void> {
+  await control.evaluate((e, v) => {
+    const entrada = e as HTMLInputElement;
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(entrada, String(v));
+    entrada.dispatchEvent(new Event("input", { bubbles: true }));
+  }, valor);
+}
+
+describe.skipIf(NATIVO)("the recorder page", () => {
+  it("stores a clip length typed in either unit, and saves once half a second after the last change", async () => {
+    const pagina = await abrirGrabador();
+    const campo = pagina.locator('.campo-tiempo[data-campo="Tiempo de cada clip"]');
+    const texto = campo.locator("input");
+    const unidad = campo.locator("select");
+    expect(await unidad.inputValue()).toBe("segundos");
+
+    await unidad.selectOption("minutos");
+    expect(await texto.inputValue()).toBe("0,5");
+    // Switching the unit stores nothing.
+    await pagina.clock.runFor(1000);
+    expect(await guardados(pagina)).toEqual([]);
+
+    await texto.fill("2");
+    await pagina.clock.runFor(300);
+    await texto.fill("2,5");
+    await pagina.clock.runFor(499);
+    expect(await guardados(pagina)).toEqual([]);
+    await pagina.clock.runFor(2);
+    await expect.poll(async () => (await guardados(pagina)).map((a) => a.segundos)).toEqual([150]);
+
+    await unidad.selectOption("segundos");
+    expect(await texto.inputValue()).toBe("150");
+    await texto.fill("3");
+    await pagina.clock.runFor(501);
+    await expect.poll(async () => (await guardados(pagina)).map((a) => a.segundos)).toEqual([150, 5]);
+
+    // An unreadable entry stores nothing.
+    await texto.fill("tres");
+    await pagina.clock.runFor(1000);
+    expect(await guardados(pagina)).toHaveLength(2);
+  });
+
+  it("clamps a custom bit rate to 1…the top and to tenths, putting back an unreadable entry", async () => {
+    const pagina = await abrirGrabador();
+    await pagina.getByRole("button", { name: "Personalizada" }).click();
+    const mbps = pagina.locator('[data-campo="mbps"]');
+    await mbps.waitFor();
+    // The estimate's normal rate is taken when none was set.
+    expect(await mbps.inputValue()).toBe("24");
+
+    await mbps.fill("0,4");
+    await mbps.press("Enter");
+    expect(await mbps.inputValue()).toBe("1");
+    await mbps.fill("999");
+    await mbps.blur();
+    expect(await mbps.inputValue()).toBe("130");
+    await mbps.fill("12,34");
+    await mbps.press("Enter");
+    expect(await mbps.inputValue()).toBe("12,3");
+    await mbps.fill("mucho");
+    await mbps.blur();
+    expect(await mbps.inputValue()).toBe("12,3");
+
+    await pagina.clock.runFor(600);
+    await expect.poll(async () => (await guardados(pagina)).at(-1)?.mbps).toBe(12.3);
+    expect((await guardados(pagina)).at(-1)?.calidad).toBe("personalizada");
+  });
+
+  it("captures keys: alone only where it types nothing, never another recorder key", async () => {
+    const pagina = await abrirGrabador();
+    await pagina.locator('[data-subpestana="grabacion"]').click();
+    const grabar = pagina.locator('[data-tecla="tecla_grabar"]');
+    const pausa = pagina.locator('[data-tecla="tecla_pausa"]');
+
+    await grabar.locator("button").click();
+    await expect.poll(() => grabar.textContent()).toContain("Pulsa la combinación…");
+    // A modifier alone keeps the field armed.
+    await pagina.keyboard.press("Shift");
+    expect(await grabar.textContent()).toContain("Pulsa la combinación…");
+    await pagina.keyboard.press("k");
+    await expect.poll(() => grabar.textContent()).toContain("Sola se escribiría en el juego: añade Ctrl, Alt o Mayús.");
+
+    await grabar.locator("button").click();
+    await pagina.keyboard.press("F9");
+    await expect.poll(() => grabar.locator("button").textContent()).toBe("F9");
+    expect(await grabar.locator(".texto-error").count()).toBe(0);
+
+    // Alt + F10 is the clip key already.
+    await pausa.locator("button").click();
+    await pagina.keyboard.press("Alt+F10");
+    await expect.poll(() => pausa.textContent()).toContain("Esa ya es otra tecla de Replayvyr: elige otra.");
+    expect(await pausa.locator("button").textContent()).toBe("Alt + F8");
+
+    await pausa.locator("button").click();
+    await pagina.keyboard.press("Control+Shift+KeyP");
+    await expect.poll(() => pausa.locator("button").textContent()).toBe("Ctrl + Mayús + P");
+
+    // Escape leaves the key as it was.
+    await pausa.locator("button").click();
+    await pagina.keyboard.press("Escape");
+    await expect.poll(() => pausa.locator("button").textContent()).toBe("Ctrl + Mayús + P");
+
+    await pagina.clock.runFor(600);
+    await expect.poll(async () => (await guardados(pagina)).length).toBe(1);
+    const ultimo = (await guardados(pagina))[0];
+    expect(ultimo.tecla_grabar).toEqual({ mods: 0, vk: 120, texto: "F9" });
+    expect(ultimo.tecla_pausa).toEqual({ mods: 6, vk: 80, texto: "Ctrl + Mayús + P" });
+  });
+
+  it("warns when the buffer wants more than half the free memory, and moves it to the disk", async () => {
+    const pagina = await abrirGrabador("?ramjusta");
+    const aviso = pagina.locator('[data-aviso="ram"]');
+    await aviso.waitFor();
+    expect(await pagina.locator('[data-caja="memoria"]').getAttribute("data-justa")).toBe("true");
+    await aviso.getByRole("button", { name: "Guardarlo en el disco" }).click();
+    await expect.poll(() => pagina.locator('[data-caja="memoria"]').textContent()).toContain("Mientras juegas, en el disco");
+    expect(await aviso.count()).toBe(0);
+    await pagina.clock.runFor(600);
+    await expect.poll(async () => (await guardados(pagina)).at(-1)?.en_disco).toBe(true);
+  });
+
+  it("shows the streaming tab as not there yet after its warning, which leads to the problem report", async () => {
+    const pagina = await abrirGrabador();
+    await pagina.locator('[data-pestana="directos"]').click();
+    const dialogo = pagina.locator(".dialogo", { hasText: "Directos está en pruebas" });
+    await dialogo.waitFor();
+    await dialogo.getByRole("button", { name: "Entendido" }).click();
+    await pagina.locator('.pagina-provisional[data-pagina="directos"]').waitFor();
+    expect(await dialogo.count()).toBe(0);
+
+    // Only coming from another tab brings the warning back.
+    await pagina.locator('[data-pestana="directos"]').click();
+    expect(await dialogo.count()).toBe(0);
+    await pagina.locator('[data-pestana="ajustes"]').click();
+    await pagina.locator('[data-pestana="directos"]').click();
+    await dialogo.getByRole("button", { name: "Avisar de un fallo" }).click();
+    await pagina.locator(".dialogo", { hasText: "Sugerencias y problemas" }).waitFor();
+  });
+});
+
+async function abrirClips(consulta = ""): Promise<Page> {
+  const pagina = await abrirGrabador(consulta);
+  await pagina.locator('[data-pestana="clips"]').click();
+  return pagina;
+}
+
+const nombres = (p: Page) => p.locator(".clip-entrada .clip-nombre").allTextContents();
+
+describe.skipIf(NATIVO)("the clip library", () => {
+  it("filters by game, kind and search, each only when it can narrow the list", async () => {
+    const pagina = await abrirClips();
+    await pagina.locator(".clip-entrada").first().waitFor();
+    expect(await nombres(pagina)).toHaveLength(7);
+    const juego = pagina.locator('[data-filtro="juego"]');
+    expect(await juego.locator("option").allTextContents()).toEqual([
+      "Todos (7)",
+      "Baldur's Gate 3 (1)",
+      "Counter-Strike 2 (2)",
+      "Elden Ring (4)",
+    ]);
+    expect(await pagina.locator('[data-filtro="tipo"] button').allTextContents()).toEqual(["Todo", "Repeticiones", "Grabaciones", "Clips"]);
+
+    await pagina.locator('[data-filtro="buscar"]').fill("  AS CON ");
+    expect(await nombres(pagina)).toEqual(["As con la AWP"]);
+    await pagina.locator('[data-filtro="buscar"]').fill("");
+
+    await juego.selectOption("Counter-Strike 2");
+    expect(await nombres(pagina)).toHaveLength(2);
+    // Both of its clips are replays: nothing to choose between.
+    expect(await pagina.locator('[data-filtro="tipo"]').count()).toBe(0);
+
+    await juego.selectOption("Elden Ring");
+    await pagina.locator('[data-filtro="tipo"] [data-tipo="grabaciones"]').click();
+    expect(await nombres(pagina)).toEqual(["Elden Ring 2026-12-11 21-00-00"]);
+    await pagina.locator('[data-filtro="buscar"]').fill("nada de esto");
+    await pagina.getByText("Nada con estos filtros.").waitFor();
+  });
+
+  it("has no search field at six clips, and no game or kind filter for one game of one kind", async () => {
+    const pagina = await abrirClips("?seisclips");
+    await pagina.locator(".clip-entrada").first().waitFor();
+    expect(await nombres(pagina)).toHaveLength(6);
+    expect(await pagina.locator("[data-filtro]").count()).toBe(0);
+  });
+
+  it("opens the last clip from the recorder page's card", async () => {
+    const pagina = await abrirGrabador("?editor");
+    const ultimo = "/home/jugador/Vídeos/Vornelle Kestrun/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv";
+    await pagina.locator('[data-accion="ver-y-editar"]').click();
+    await pagina.locator(`.clip-entrada.clip-elegido[data-ruta="${ultimo}"]`).waitFor();
+    await pagina.locator(`.clip-abierto[data-ruta="${ultimo}"]`).waitFor();
+    expect(await llamadas(pagina, "replay_abrir_clip")).toEqual([{ ruta: ultimo }]);
+  });
+
+  it("shows the rejection in red while the clip editor is not there", async () => {
+    const pagina = await abrirClips();
+    await pagina.locator(".clip-entrada .clip-nombre").first().click();
+    const error = pagina.locator('[data-dato="error-abrir"]');
+    await error.waitFor();
+    expect(await error.textContent()).toContain("«replay_abrir_clip» todavía no está disponible");
+    expect(await error.getAttribute("class")).toContain("texto-error");
+  });
+
+  it("snaps the cut start to the key frame at or before the chosen time", async () => {
+    const pagina = await abrirClips("?editor");
+    await pagina.locator(".clip-entrada .clip-nombre").first().click();
+    const recorte = pagina.locator('[data-dato="recorte"]');
+    await recorte.waitFor();
+    expect(await recorte.textContent()).toBe("Recorte: 0:00.0 – 0:30.0 (0:30.0)");
+    const desde = pagina.locator('[data-control="desde"]');
+    await deslizar(desde, 12.3);
+    await expect.poll(() => recorte.textContent()).toBe("Recorte: 0:10.0 – 0:30.0 (0:20.0)");
+    await deslizar(desde, 14.9995);
+    await expect.poll(() => recorte.textContent()).toBe("Recorte: 0:15.0 – 0:30.0 (0:15.0)");
+    // The end keeps half a second after the start.
+    await deslizar(pagina.locator('[data-control="hasta"]'), 15.1);
+    await expect.poll(() => recorte.textContent()).toBe("Recorte: 0:15.0 – 0:15.5 (0:00.5)");
+    // Export is not built yet: its rejection shows beside the action.
+    await pagina.locator('[data-accion="exportar"]').last().click();
+    await expect.poll(() => pagina.locator('[data-dato="error-accion"]').textContent()).toContain("«replay_exportar» todavía no está disponible");
+  });
+
+  it("warns before uploading a clip a browser may not play, and keeps the link it gets", async () => {
+    const pagina = await abrirClips("?editor&clipsnube");
+    const pregunta = pagina.locator(".dialogo", { hasText: "Se sube a tu nube." });
+    const subir = async (n: number) => {
+      await pagina.locator(".clip-entrada .clip-nombre").nth(n).click();
+      await pagina.locator('[data-accion="subir"]').click();
+      await pregunta.waitFor();
+    };
+    await subir(0);
+    expect(await pregunta.locator('[data-dato="aviso-formato"]').count()).toBe(0);
+    await pregunta.getByRole("button", { name: "Cancelar" }).click();
+
+    await subir(1);
+    expect(await pregunta.locator('[data-dato="aviso-formato"]').textContent()).toBe(
+      "Para que se vea en el navegador sin descargar, mejor un clip MP4 en H.264. Este (H.264 · MKV) puede que haya que descargarlo.",
+    );
+    await pregunta.locator('[data-accion="confirmar-subir"]').click();
+    await expect.poll(() => pagina.locator('[data-dato="resultado"]').textContent()).toContain("Subido. Enlace copiado: pégalo donde quieras.");
+    const entrada = pagina.locator(".clip-entrada").nth(1);
+    await entrada.getByRole("button", { name: "Copiar enlace" }).waitFor();
+    await entrada.locator('[data-dato="nube"]').waitFor();
+  });
+
+  it("offers VLC for a clip the page cannot play, handing it the clip's path", async () => {
+    const pagina = await abrirClips("?editor&vlc");
+    const entrada = pagina.locator(".clip-entrada").nth(2);
+    const ruta = await entrada.getAttribute("data-ruta");
+    await entrada.locator(".clip-nombre").click();
+    await pagina.locator('[data-dato="sin-video"]').getByText("No se puede ver aquí este clip. Lo demás funciona igual.").waitFor();
+    await pagina.locator('[data-accion="vlc"]').click();
+    await expect.poll(() => llamadas(pagina, "replay_abrir_con_vlc")).toEqual([{ ruta }]);
+  });
+
+  it("removes from the cloud first, and keeps the local file when that fails", async () => {
+    const pagina = await abrirClips("?clipsnube&nubefalla");
+    const entrada = pagina.locator(".clip-entrada").first();
+    await entrada.locator('[data-dato="nube"]').waitFor();
+    const ruta = await entrada.getAttribute("data-ruta");
+    await entrada.hover();
+    await entrada.locator('[data-accion="papelera"]').click();
+    const dialogo = pagina.locator(".dialogo", { hasText: "Este clip también está en la nube. ¿De dónde lo borro?" });
+    await dialogo.locator('[data-borrar="ambos"]').click();
+    await expect.poll(() => entrada.locator(".texto-error").textContent()).toContain("No se pudo borrar de la nube");
+    expect(await llamadas(pagina, "replay_borrar_de_nube")).toEqual([{ ruta }]);
+    expect(await llamadas(pagina, "replay_borrar_clip")).toEqual([]);
+    expect(await pagina.locator(`.clip-entrada[data-ruta="${ruta}"]`).count()).toBe(1);
+  });
+
+  it("removes from both in order cloud then PC, and asks plainly for a local clip", async () => {
+    const pagina = await abrirClips("?clipsnube");
+    const entrada = pagina.locator(".clip-entrada").first();
+    await entrada.locator('[data-dato="nube"]').waitFor();
+    const ruta = await entrada.getAttribute("data-ruta");
+    await entrada.hover();
+    await entrada.locator('[data-accion="papelera"]').click();
+    await pagina.locator('.dialogo [data-borrar="ambos"]').click();
+    await expect.poll(() => pagina.locator(`.clip-entrada[data-ruta="${ruta}"]`).count()).toBe(0);
+    const orden = (await pagina.evaluate(() => window.__llamadasEjemplo ?? []))
+      .filter((l) => l.cmd === "replay_borrar_de_nube" || l.cmd === "replay_borrar_clip")
+      .map((l) => l.cmd);
+    expect(orden).toEqual(["replay_borrar_de_nube", "replay_borrar_clip"]);
+
+    const local = pagina.locator(".clip-entrada").first();
+    await local.hover();
+    await local.locator('[data-accion="papelera"]').click();
+    const pregunta = pagina.locator(".dialogo", { hasText: "¿A la papelera?" });
+    await pregunta.waitFor();
+    expect(await pregunta.locator('[data-borrar="nube"]').count()).toBe(0);
+  });
+
+  it("renames inline, keeping nothing for an empty or unchanged name and putting the old one back on refusal", async () => {
+    const pagina = await abrirClips();
+    const entrada = pagina.locator(".clip-entrada").nth(1);
+    const ruta = await entrada.getAttribute("data-ruta");
+    await entrada.hover();
+    await entrada.locator('[data-accion="renombrar"]').click();
+    await entrada.locator(".clip-renombrar input").fill("   ");
+    await entrada.locator(".clip-renombrar input").press("Enter");
+    expect(await llamadas(pagina, "replay_renombrar")).toEqual([]);
+
+    await entrada.locator('[data-accion="renombrar"]').click();
+    await entrada.locator(".clip-renombrar input").fill("a/b");
+    await entrada.locator(".clip-renombrar input").press("Enter");
+    await expect.poll(() => entrada.locator(".texto-error").count()).toBe(1);
+    expect(await entrada.locator(".clip-nombre").textContent()).toBe("Elden Ring 2026-12-13 22-10-05");
+
+    await entrada.locator('[data-accion="renombrar"]').click();
+    await entrada.locator(".clip-renombrar input").fill("  Jefe final ");
+    await entrada.locator(".clip-renombrar input").press("Enter");
+    await expect.poll(() => nombres(pagina)).toContain("Jefe final");
+    expect((await llamadas(pagina, "replay_renombrar")).at(-1)).toEqual({ ruta, nombre: "Jefe final" });
+  });
+});
+
+describe.runIf(NATIVO)("the recorder page against the real native side", () => {
+  it("saves what the fields store through the native settings reader, which reads it back", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url, undefined, { width: 1400, height: 1000 });
+    const nativo = e2e.lado(pagina);
+    await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
+    await pagina.locator(".pagina-replay .replay-ajustes").waitFor();
+
+    const campo = pagina.locator('.campo-tiempo[data-campo="Tiempo de cada clip"]');
+    await campo.locator("select").selectOption("minutos");
+    await campo.locator("input").fill("2,5");
+    await pagina.getByRole("button", { name: "Personalizada" }).click();
+    const mbps = pagina.locator('[data-campo="mbps"]');
+    await mbps.fill("0,4");
+    await mbps.press("Enter");
+    await pagina.locator('[data-subpestana="grabacion"]').click();
+    const grabar = pagina.locator('[data-tecla="tecla_grabar"]');
+    await grabar.locator("button").click();
+    await pagina.keyboard.press("F9");
+    await expect.poll(() => grabar.locator("button").textContent()).toBe("F9");
+
+    const leidos = async () => ((await nativo.invocar("replay_estado")) as { ajustes: Record<string, unknown> }).ajustes;
+    await expect.poll(async () => (await leidos()).tecla_grabar, { timeout: 60_000 }).toEqual({ mods: 0, vk: 120, texto: "F9" });
+    const a = await leidos();
+    expect([a.segundos, a.calidad, a.mbps]).toEqual([150, "personalizada", 1]);
+    expect(await pagina.locator(".replay-error-accion").count()).toBe(0);
+  });
+});

@@ -1,0 +1,284 @@
+// Preview answers of the recorder page and the clip library.
+//
+// Scenario switches (words in the page's query text):
+//   grabando      a manual recording runs
+//   capturando    instant replay is keeping the last minutes of a game
+//   ramjusta      the buffer in memory wants more than half the free memory
+//   clipsnube     a Google Drive account is connected for clips and holds one clip
+//   nubefalla     removing a clip from the cloud fails
+//   seisclips     the library holds six clips of one game and kind
+//   sinclips      the library is empty
+//   editor        the clip editor is there: opening a clip answers its key frames and tracks
+//   vlc           VLC is installed
+import { traducir } from "./idioma";
+import { escenario } from "./plataforma";
+
+type Manejador = (args: Record<string, unknown>) => unknown;
+
+const CARPETA = "/home/jugador/Vídeos/Vornelle Kestrun";
+
+const tecla = (mods: number, vk: number, texto: string) => ({ mods, vk, texto });
+
+function ajustesDeSerie() {
+  return {
+    activo: true,
+    juegos: null as string[] | null,
+    segundos: 30,
+    por_juego: {} as Record<string, number>,
+    calidad: "normal",
+    mbps: 0,
+    qp_constante: true,
+    pistas_separadas: true,
+    hud_en_grabacion: true,
+    resolucion: "nativa",
+    formato: "auto",
+    codificador: "grafica",
+    contenedor: "mkv",
+    fps: 60,
+    audio_juego: true,
+    audio_discord: true,
+    audio_micro: true,
+    audio_resto: true,
+    volumen: [100, 100, 100, 100],
+    micro_limpio: true,
+    en_disco: false,
+    carpeta: null as string | null,
+    tecla: tecla(1, 121, "Alt + F10"),
+    tecla_grabar: tecla(1, 120, "Alt + F9"),
+    tecla_pausa: tecla(1, 119, "Alt + F8"),
+    tecla_escena: tecla(1, 118, "Alt + F7"),
+    tecla_micro: tecla(1, 117, "Alt + F6"),
+    tecla_marca: tecla(1, 116, "Alt + F5"),
+    clip_raton: 0,
+    clip_mando: 0,
+    grabar_siempre: false,
+    grabar_siempre_juegos: [] as string[],
+  };
+}
+
+let ajustes: ReturnType<typeof ajustesDeSerie> | null = null;
+let hud = ["grabando", "clip"];
+let probando = false;
+let registro = "2026-12-14 21:04:11 La captura de la pantalla se paró; se vuelve a empezar.";
+
+function ajustesActuales() {
+  return (ajustes ??= ajustesDeSerie());
+}
+
+/** The estimate as the native side works it out, close enough for the page's figures. */
+function calculoEjemplo(a: Record<string, unknown>, segundos: number) {
+  const calidad = String(a.calidad ?? "normal");
+  const normal = 24;
+  const max = 130;
+  const porCalidad: Record<string, number> = { baja: 12, normal, alta: 40, ultra: 70 };
+  const mbps = calidad === "personalizada" ? Math.min(max, Number(a.mbps) || normal) : (porCalidad[calidad] ?? normal);
+  const pistas = a.pistas_separadas === false ? 1 : ["audio_juego", "audio_discord", "audio_micro", "audio_resto"].filter((k) => a[k] !== false).length;
+  const mbClip = ((mbps + pistas * 0.16) * segundos) / 8;
+  return {
+    ancho: 2560,
+    alto: 1440,
+    fps: Number(a.fps) || 60,
+    formato: a.formato === "auto" || typeof a.formato !== "string" ? "av1" : a.formato,
+    mbps,
+    qp: calidad !== "personalizada" && a.qp_constante !== false ? 26 : null,
+    max_mbps: max,
+    mbps_normal: normal,
+    pistas,
+    segundos,
+    mb_clip: mbClip,
+    mb_memoria: escenario("ramjusta") ? 2500 : mbClip * 1.1 + 8,
+    ram_libre: escenario("ramjusta") ? 4000 : 12_400,
+  };
+}
+
+const inicio = Math.floor(Date.now() / 1000);
+
+function estadoEjemplo() {
+  const a = ajustesActuales();
+  return {
+    ajustes: structuredClone(a),
+    carpeta: a.carpeta ?? CARPETA,
+    calculo: calculoEjemplo(a, a.segundos),
+    formatos: [
+      { id: "av1", codificador: "gpu:c00" },
+      { id: "hevc", codificador: "gpu:c00" },
+      { id: "h264", codificador: "gpu:c00" },
+    ],
+    sitios: [
+      { id: "gpu:c00", nombre: "AMD Radeon RX 7800 XT", formatos: ["av1", "hevc", "h264"] },
+      { id: "cpu", nombre: "AMD Ryzen 7 7700X", formatos: ["av1", "hevc", "h264"] },
+    ],
+    hud: [...hud],
+    grabando: escenario("capturando")
+      ? { juego: "steam:1245620", nombre: "Elden Ring", desde: inicio, segundos: 30, pistas: ["Juego", "Micro"], codificador: "gpu:c00", formato: "AV1", mb: 96 }
+      : null,
+    grabacion: escenario("grabando")
+      ? { nombre: "Elden Ring", ruta: `${CARPETA}/Elden Ring/Grabación.mkv`, segundos: Math.floor(Date.now() / 1000) - inicio + 754, mb: 812, pausada: false }
+      : null,
+    error: "",
+    tecla_ocupada: false,
+    tecla_grabar_ocupada: false,
+    tecla_pausa_ocupada: false,
+    tecla_escena_ocupada: false,
+    tecla_micro_ocupada: false,
+    tecla_marca_ocupada: false,
+    teclas_escena_ocupadas: [],
+    micro_silenciado: false,
+    ultimo_clip: `${CARPETA}/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv`,
+    probando,
+  };
+}
+
+// ---- clips -----------------------------------------------------------------------------------------
+
+const DIA = 86_400;
+
+function clipEjemplo(juego: string, nombre: string, hace: number, tipo: "rep" | "grab" | "clip", ext = "mkv") {
+  const ruta = `${CARPETA}/${juego}/${tipo === "clip" ? "Clips/" : ""}${nombre}.${ext}`;
+  return {
+    ruta,
+    nombre,
+    juego,
+    fecha: inicio - hace,
+    bytes: 48_000_000 + hace,
+    editado: tipo === "clip",
+    grabacion: tipo === "grab",
+    enlace: null as string | null,
+    nombre_nube: `${juego} - ${nombre}.${ext}`,
+    subido: false,
+  };
+}
+
+function clipsDeSerie() {
+  if (escenario("sinclips")) return [];
+  if (escenario("seisclips"))
+    return [1, 2, 3, 4, 5, 6].map((n) => clipEjemplo("Elden Ring", `Elden Ring 2026-12-0${n} 20-00-00`, n * DIA, "rep"));
+  return [
+    clipEjemplo("Elden Ring", "Malenia a la primera", 1 * DIA, "clip", "mp4"),
+    clipEjemplo("Elden Ring", "Elden Ring 2026-12-13 22-10-05", 2 * DIA, "rep"),
+    clipEjemplo("Counter-Strike 2", "Counter-Strike 2 2026-12-12 19-40-11", 3 * DIA, "rep"),
+    clipEjemplo("Elden Ring", "Elden Ring 2026-12-11 21-00-00", 4 * DIA, "grab"),
+    clipEjemplo("Counter-Strike 2", "As con la AWP", 5 * DIA, "rep"),
+    clipEjemplo("Baldur's Gate 3", "Baldur's Gate 3 2026-12-09 23-15-42", 6 * DIA, "rep"),
+    clipEjemplo("Elden Ring", "Elden Ring 2026-12-08 18-05-30", 7 * DIA, "rep"),
+  ];
+}
+
+let clips: ReturnType<typeof clipsDeSerie> | null = null;
+function listaClips() {
+  return (clips ??= clipsDeSerie());
+}
+let enNube: Set<string> | null = null;
+function nombresEnNube() {
+  return (enNube ??= new Set(escenario("clipsnube") ? [listaClips()[0]?.nombre_nube].filter(Boolean) : []));
+}
+
+function buscarClip(ruta: unknown) {
+  const c = listaClips().find((x) => x.ruta === ruta);
+  if (!c) throw "Ese clip ya no existe";
+  return c;
+}
+
+function noConstruido(comando: string): never {
+  throw traducir("«{comando}» todavía no está disponible: la parte de {area} aún no está construida.", { comando, area: "Replayvyr" });
+}
+
+export const manejadoresReplay: Record<string, Manejador> = {
+  replay_estado: () => estadoEjemplo(),
+  replay_calcular: (a) => calculoEjemplo((a.ajustes ?? {}) as Record<string, unknown>, Number(a.segundos) || 30),
+  replay_guardar: (a) => {
+    const nuevos = { ...ajustesActuales(), ...(a.ajustes as object) };
+    nuevos.segundos = Math.min(7200, Math.max(5, nuevos.segundos));
+    ajustes = nuevos;
+    return estadoEjemplo();
+  },
+  replay_clip_ya: () => null,
+  replay_probar: (a) => {
+    probando = a.activo === true;
+    return null;
+  },
+  replay_grabar: () => null,
+  replay_pausar: () => null,
+  // The preview has no folder dialog: as if the user cancelled it.
+  replay_elegir_carpeta: () => null,
+  replay_abrir_carpeta: () => null,
+  replay_hud: (a) => {
+    hud = Array.isArray(a.datos) ? a.datos.map(String) : hud;
+    return null;
+  },
+  replay_niveles: () => [0.5, 0, 0.1, 0.02],
+  replay_volumen: () => null,
+  replay_mando_botones: () => 0,
+  replay_registro: () => registro,
+  replay_registro_borrar: () => {
+    registro = "";
+    return null;
+  },
+  nube_clips: () =>
+    escenario("clipsnube")
+      ? { proveedor: "google", proveedor_nombre: "Google Drive", cuenta: { nombre: "ana@gmail.com", usado: 1, total: 2 }, propia: true, subir: true, caducada: false }
+      : { proveedor: null, proveedor_nombre: "", cuenta: null, propia: false, subir: true, caducada: false },
+  nube_clips_subir: () => null,
+  nube_clips_conectar: () => null,
+  nube_clips_desconectar: () => null,
+  replay_clips: () => structuredClone(listaClips()),
+  replay_clips_en_nube: () => [...nombresEnNube()],
+  replay_abrir_clip: (a) => {
+    const c = buscarClip(a.ruta);
+    if (!escenario("editor")) noConstruido("replay_abrir_clip");
+    return {
+      ruta: c.ruta,
+      duracion: 30,
+      claves: [0, 5, 10, 15, 20, 25],
+      pistas: [{ nombre: "Juego" }, { nombre: "Micro" }],
+      ancho: 2560,
+      alto: 1440,
+      codec: "H.264",
+      marcas: [7.5, 18],
+      enlace: c.enlace,
+    };
+  },
+  replay_exportar: () => noConstruido("replay_exportar"),
+  replay_renombrar: (a) => {
+    const c = buscarClip(a.ruta);
+    const nombre = String(a.nombre ?? "").trim();
+    if (/[\\/:*?"<>|]/.test(nombre)) throw "Ese nombre no vale: quita \\ / : * ? \" < > |";
+    const ruta = c.ruta.replace(/[^/]*(\.[^./]+)$/, `${nombre}$1`);
+    c.ruta = ruta;
+    c.nombre = nombre;
+    return ruta;
+  },
+  replay_mostrar_clip: (a) => {
+    buscarClip(a.ruta);
+    return null;
+  },
+  replay_borrar_clip: (a) => {
+    const c = buscarClip(a.ruta);
+    clips = listaClips().filter((x) => x !== c);
+    return null;
+  },
+  replay_borrar_de_nube: (a) => {
+    const c = buscarClip(a.ruta);
+    if (escenario("nubefalla")) throw "No se pudo borrar de la nube: Google Drive no responde";
+    nombresEnNube().delete(c.nombre_nube);
+    c.enlace = null;
+    c.subido = false;
+    return null;
+  },
+  replay_guardar_imagen: (a) => {
+    const c = buscarClip(a.ruta);
+    return c.ruta.replace(/\.[^./]+$/, ` ${Math.floor(Number(a.segundo) || 0)}s.png`);
+  },
+  replay_subir_clip: (a) => {
+    const c = buscarClip(a.ruta);
+    if (!escenario("clipsnube")) throw traducir("No hay ninguna nube conectada");
+    c.enlace = "https://drive.google.com/file/d/ejemplo/view";
+    c.subido = true;
+    nombresEnNube().add(c.nombre_nube);
+    return { nube: "Google Drive", enlace: c.enlace };
+  },
+  replay_extensiones: () => ({ av1: false }),
+  replay_abrir_extension: () => null,
+  replay_hay_vlc: () => escenario("vlc"),
+  replay_abrir_con_vlc: () => null,
+};
