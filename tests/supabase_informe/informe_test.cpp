@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "apoyo/temporal.hpp"
+#include "fps/captura.hpp"
 #include "fps/sesion.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -15,6 +16,7 @@
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "supabase/informe/conectar.hpp"
 #include "supabase/informe/datos/datos.hpp"
 
 namespace prueba_informe {
@@ -410,6 +412,55 @@ TEST_F(Informe, con_1000_sesiones_guardadas_dos_nuevas_quitan_las_dos_mas_viejas
     EXPECT_EQ(s[997].id, "viejo:999");
     EXPECT_EQ(s[998].id, "steam:1");
     EXPECT_EQ(s[999].id, "steam:2");
+}
+
+}  // namespace prueba_informe
+
+namespace prueba_informe {
+
+class SinLecturas : public fps::Entorno, public fps::Memoria, public fps::Sensores {
+public:
+    std::string ruta_ejecutable(std::uint32_t) override { return {}; }
+    std::vector<double> limites_menu(std::string_view) override { return {}; }
+    std::optional<fps::DatosPantalla> pantalla(std::uint32_t) override { return std::nullopt; }
+    bool emitiendo() override { return false; }
+    fps::UsoMemoria uso() override { return {}; }
+    fps::Temperaturas temperaturas() override { return {}; }
+};
+
+// A capture that goes on while one of its games closes: only that game's processes leave its
+// table, reported with the longest time they covered; the others keep counting.
+TEST_F(Informe, un_juego_que_se_cierra_sale_de_la_captura_que_sigue) {
+    auto lecturas = std::make_shared<SinLecturas>();
+    // A tool that writes no rows: the table is filled here, as the reader would fill it.
+    auto c = fps::CapturaEnMarcha::iniciar({"/bin/sleep", {"600"}, lecturas, lecturas, lecturas});
+    ASSERT_TRUE(c) << c.error().mensaje;
+    {
+        std::lock_guard g((*c)->contadores().cerrojo);
+        auto& t = (*c)->contadores().procesos;
+        t.emplace(1, de("uno", 1000, 100.0));  // 100 s of frames
+        t.emplace(2, de("uno", 100, 1400.0));  // the launcher: too few frames, yet it leaves with its game
+        t.emplace(3, de("dos", 1000));
+    }
+    informe::InformeDeSesiones inf(v);
+    inf.informar_juegos_cerrados({"steam:1"}, {"steam:1", "steam:2"}, *c);
+    {
+        std::lock_guard g((*c)->contadores().cerrojo);
+        EXPECT_EQ((*c)->contadores().procesos.size(), 1u);
+        EXPECT_TRUE((*c)->contadores().procesos.count(3));
+    }
+    auto s = fps::leer_sesiones();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].id, "steam:1");
+    EXPECT_EQ(eventos("fps"), std::vector<Json>{(Json{{"midiendo", true}, {"guardado", true}})});
+    auto anuncio = eventos("informe_partida");
+    ASSERT_EQ(anuncio.size(), 1u);
+    EXPECT_EQ(anuncio[0]["segundos"], 140) << "the launcher's 140 s of frames is the longest time covered";
+
+    // Nothing of a closed game left: nothing reported.
+    inf.informar_juegos_cerrados({"steam:1"}, {"steam:1", "steam:2"}, *c);
+    EXPECT_EQ(fps::leer_sesiones().size(), 1u);
+    (*c)->parar();
 }
 
 }  // namespace prueba_informe
