@@ -41,7 +41,7 @@ using namespace std::chrono_literals;
 using plataforma::prueba::MonitoresFalsos;
 
 // Commands whose work belongs to areas not built yet: they must say so, plainly.
-const std::set<std::string> kSinArea = {"potato_entrar", "informe_cambiar"};
+const std::set<std::string> kSinArea = {"potato_entrar"};
 
 // Valid arguments for every command an area registers today; `ruta_juego` is the folder of the
 // library's game steam:1.
@@ -186,6 +186,7 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"idioma_pedir", {{"pedido", "eu"}, {"idioma", "es"}}},
         {"horas_jugadas", Json::object()},
         {"informe_cambiar", {{"partida", true}, {"semanal", false}}},
+        {"informe_estado", Json::object()},
         {"lanzar_juego", {{"id", "steam:no-esta"}}},
         {"listar_juegos", Json::object()},
         {"listar_juegos_guardados", Json::object()},
