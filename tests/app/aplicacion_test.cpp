@@ -137,6 +137,18 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"estres_capacidades", Json::object()},
         {"replay_calcular", {{"ajustes", Json::object()}, {"segundos", 30}}},
         {"replay_extensiones", Json::object()},
+        {"replay_clips", Json::object()},
+        {"replay_mostrar_clip", {{"ruta", ruta_juego + "/clip.mkv"}}},
+        {"replay_abrir_carpeta", Json::object()},
+        {"replay_renombrar", {{"ruta", ruta_juego + "/clip.mkv"}, {"nombre", "otro"}}},
+        {"replay_borrar_clip", {{"ruta", ruta_juego + "/clip.mkv"}}},
+        {"replay_guardar_imagen", {{"ruta", ruta_juego + "/clip.mkv"}, {"segundo", 1.5}, {"datos", "iVBORw=="}}},
+        {"replay_hay_vlc", Json::object()},
+        {"replay_abrir_con_vlc", {{"ruta", ruta_juego + "/clip.mkv"}}},
+        {"replay_abrir_extension", {{"formato", "AV1"}}},
+        {"replay_subir_clip", {{"ruta", ruta_juego + "/clip.mkv"}}},
+        {"replay_clips_en_nube", Json::object()},
+        {"replay_borrar_de_nube", {{"ruta", ruta_juego + "/clip.mkv"}}},
         {"replay_clip_ya", Json::object()},
         {"replay_elegir_carpeta", Json::object()},
         {"replay_estado", Json::object()},
@@ -396,6 +408,10 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // A game without graphics settings has nothing to save into; GraficosPagina and
         // GraficosPerfiles save into one.
         "graficos_guardar", "graficos_perfil_guardar", "graficos_perfil_poner",
+        // No clip in the recordings folder: every clip command's path is refused; BibliotecaClips
+        // answers them on real clips.
+        "replay_abrir_con_vlc", "replay_borrar_clip", "replay_borrar_de_nube", "replay_guardar_imagen",
+        "replay_mostrar_clip", "replay_renombrar", "replay_subir_clip",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

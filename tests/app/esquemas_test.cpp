@@ -206,6 +206,9 @@ TEST(Esquemas, imagenes_y_clips_pasan_a_su_proveedor_solo_desde_ventanas_permiti
 }
 
 TEST(Esquemas, sin_proveedor_se_responde_404) {
+    // An application built earlier in this program has installed its own.
+    fijar_proveedor_imagenes(nullptr);
+    fijar_proveedor_clips(nullptr);
     for (const char* esquema : {"imagenes", "clips"}) {
         Espera e;
         manejador(esquema)(peticion("/algo"), e.responder());

@@ -48,7 +48,7 @@ std::string base64(std::string_view bytes) {
     return r;
 }
 
-class Biblioteca : public ::testing::Test {
+class BibliotecaClips : public ::testing::Test {
 protected:
     plataforma::prueba::Maquina m;
     fs::path datos = *nucleo::carpeta_datos();
@@ -58,13 +58,13 @@ protected:
     std::shared_ptr<plataforma::prueba::TeclasFalsas> teclas = std::make_shared<plataforma::prueba::TeclasFalsas>();
     std::shared_ptr<plataforma::prueba::EntradaFalsa> entrada = std::make_shared<plataforma::prueba::EntradaFalsa>();
 
-    Biblioteca() {
+    BibliotecaClips() {
         plataforma::fijar_equipo(std::make_shared<plataforma::prueba::EquipoFalso>());
         plataforma::fijar_mandos(plataforma::mandos_linux(m.raiz()));
         plataforma::fijar_teclas_globales_aparte(teclas);
         plataforma::fijar_entrada_global(entrada);
     }
-    ~Biblioteca() override {
+    ~BibliotecaClips() override {
         plataforma::fijar_equipo(nullptr);
         plataforma::fijar_mandos(nullptr);
         plataforma::fijar_teclas_globales_aparte(nullptr);
@@ -95,7 +95,7 @@ protected:
     }
 };
 
-TEST_F(Biblioteca, la_lista_sale_de_la_carpeta_de_grabaciones_con_sus_companeros) {
+TEST_F(BibliotecaClips, la_lista_sale_de_la_carpeta_de_grabaciones_con_sus_companeros) {
     arrancar();
     EXPECT_EQ(ok("replay_clips"), Json::array());
     const fs::path p = clip("Juego/a.mkv", "12345");
@@ -118,7 +118,7 @@ TEST_F(Biblioteca, la_lista_sale_de_la_carpeta_de_grabaciones_con_sus_companeros
     EXPECT_EQ(segundo["subido"], false);
 }
 
-TEST_F(Biblioteca, cada_comando_con_ruta_rechaza_lo_que_no_es_un_clip_de_la_carpeta) {
+TEST_F(BibliotecaClips, cada_comando_con_ruta_rechaza_lo_que_no_es_un_clip_de_la_carpeta) {
     arrancar();
     const fs::path fuera = m.raiz() / "fuera.mkv";
     escribir(fuera, "x");
@@ -150,7 +150,7 @@ TEST_F(Biblioteca, cada_comando_con_ruta_rechaza_lo_que_no_es_un_clip_de_la_carp
         EXPECT_NE(a->error(comando, args).find("todavía no está disponible"), std::string::npos) << comando;
 }
 
-TEST_F(Biblioteca, mostrar_abrir_la_carpeta_y_la_extension_pasan_por_las_acciones_del_escritorio) {
+TEST_F(BibliotecaClips, mostrar_abrir_la_carpeta_y_la_extension_pasan_por_las_acciones_del_escritorio) {
     arrancar();
     const fs::path p = clip("Juego/a.mkv");
     EXPECT_EQ(ok("replay_mostrar_clip", {{"ruta", p.string()}}), Json(nullptr));
@@ -172,7 +172,7 @@ TEST_F(Biblioteca, mostrar_abrir_la_carpeta_y_la_extension_pasan_por_las_accione
     EXPECT_EQ(a->error("replay_mostrar_clip", {{"ruta", p.string()}}), "sin gestor de archivos");
 }
 
-TEST_F(Biblioteca, renombrar_y_borrar_a_la_papelera_de_verdad_con_sus_companeros) {
+TEST_F(BibliotecaClips, renombrar_y_borrar_a_la_papelera_de_verdad_con_sus_companeros) {
     arrancar();
     const fs::path p = clip("Juego/viejo.mkv", "v");
     escribir(grabaciones / "Juego" / "viejo.marcas", "[2]");
@@ -198,7 +198,7 @@ TEST_F(Biblioteca, renombrar_y_borrar_a_la_papelera_de_verdad_con_sus_companeros
     EXPECT_TRUE(fs::exists(papelera / "info" / "a b c.mkv.trashinfo"));
 }
 
-TEST_F(Biblioteca, la_imagen_fija_se_escribe_junto_al_clip) {
+TEST_F(BibliotecaClips, la_imagen_fija_se_escribe_junto_al_clip) {
     arrancar();
     const fs::path p = clip("Juego/Partida.mkv");
     const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "resto";
@@ -209,7 +209,7 @@ TEST_F(Biblioteca, la_imagen_fija_se_escribe_junto_al_clip) {
               "PNG");
 }
 
-TEST_F(Biblioteca, vlc_se_busca_en_el_path_y_recibe_el_clip_como_su_unico_argumento) {
+TEST_F(BibliotecaClips, vlc_se_busca_en_el_path_y_recibe_el_clip_como_su_unico_argumento) {
     arrancar();
     const fs::path p = clip("Juego/it's a \"clip\"; $(touch hecho) & more.mkv");
     EXPECT_EQ(ok("replay_hay_vlc"), Json(false));
@@ -230,7 +230,7 @@ TEST_F(Biblioteca, vlc_se_busca_en_el_path_y_recibe_el_clip_como_su_unico_argume
     EXPECT_FALSE(fs::exists(fs::current_path() / "hecho"));
 }
 
-TEST_F(Biblioteca, la_nube_de_clips_sin_cuenta_contesta_lo_suyo) {
+TEST_F(BibliotecaClips, la_nube_de_clips_sin_cuenta_contesta_lo_suyo) {
     arrancar();
     const fs::path p = clip("Juego/a.mkv");
     EXPECT_EQ(ok("replay_clips_en_nube"), Json::array());
@@ -261,7 +261,7 @@ std::string base_de(apoyo::AplicacionPrueba& a) {
     return g.substr(inicio, g.find('"', inicio) - inicio);
 }
 
-TEST_F(Biblioteca, el_esquema_sirve_el_clip_por_tramos_y_nada_de_fuera) {
+TEST_F(BibliotecaClips, el_esquema_sirve_el_clip_por_tramos_y_nada_de_fuera) {
     arrancar(true);
     const std::string base = base_de(*a);
     ASSERT_FALSE(base.empty());
