@@ -28,6 +28,8 @@ paquetes=(
   # the recorder's keys: raw key and side-button events from XInput2, gamepads through SDL2's
   # game-controller layer; the key tests press keys with xdotool
   libxi-dev libsdl2-dev xdotool
+  # peripherals' batteries: vendor protocols over the kernel's hidraw nodes through hidapi
+  libhidapi-dev
   # perf/ compares the encoders with the ffmpeg command line; tests check written files with ffprobe;
   # the capture test splits one Xvfb screen into two monitors with xrandr; mkvinfo reads the clips
   ffmpeg x11-xserver-utils mkvtoolnix
