@@ -69,9 +69,10 @@ std::array<std::uint8_t, 17> pedido_receptor() {
 }
 
 std::optional<NivelLeido> respuesta_receptor(std::span<const std::uint8_t> r) {
-    if (r.size() < 17 || r[0] != 0x08 || r[1] != 0x04 || r[16] != suma_receptor(r)) return std::nullopt;
+    // A level past 100 is not one the receiver sends: the reply is someone else's.
+    if (r.size() < 17 || r[0] != 0x08 || r[1] != 0x04 || r[16] != suma_receptor(r) || r[6] > 100) return std::nullopt;
     NivelLeido n;
-    n.nivel = std::min<std::uint8_t>(r[6], 100);
+    n.nivel = r[6];
     n.cargando = r[7] != 0;
     return n;
 }

@@ -32,7 +32,9 @@ inline constexpr std::size_t kLargoRazer = 91;
 // The classic feature report asking the power class for `comando` (0x80 level, 0x84 charging).
 std::array<std::uint8_t, kLargoRazer> pedido_razer(std::uint8_t transaccion, std::uint8_t comando);
 // A reply read back: the value, "ocupado" (try again), or the sentence for the log.
-struct RazerOcupado {};
+struct RazerOcupado {
+    bool operator==(const RazerOcupado&) const = default;
+};
 using RespuestaRazer = std::variant<std::uint8_t, RazerOcupado, std::string>;
 RespuestaRazer respuesta_razer(std::span<const std::uint8_t> r, std::uint8_t comando);
 // 0..255 to percent, rounded to the nearest.
