@@ -453,9 +453,15 @@ std::vector<Bateria> de_bluetooth(const std::vector<plataforma::DispositivoBluet
 }
 
 std::vector<Bateria> leer_lentas() {
-    auto r = leer_hid_lentas(*plataforma::hid::acceso());
+    auto hid = plataforma::hid::acceso();
+    // Without the HID facility the readers that need it are skipped; the others still run.
+    const auto lista = hid->enumerar();
+    std::vector<Bateria> r;
+    if (lista) r = leer_hid_lentas(*hid, *lista);
     for (auto& b : de_alimentacion(plataforma::alimentacion()->fuentes())) r.push_back(std::move(b));
     for (auto& b : de_bluetooth(plataforma::bluetooth()->dispositivos())) r.push_back(std::move(b));
+    anotar_registro("VornelleKestrun-mandos.txt",
+                    diagnostico_mandos(plataforma::joysticks_evdev(), *hid, lista.value_or(std::vector<plataforma::hid::Interfaz>{}), r));
     return r;
 }
 

@@ -847,26 +847,40 @@ std::vector<Bateria> leer_hid_estandar(Acceso& acceso, const std::vector<Interfa
     return r;
 }
 
-std::vector<Bateria> leer_hid_lentas(Acceso& acceso) {
-    auto lista = acceso.enumerar();
-    if (!lista) return {};
+std::vector<std::string> diagnostico_mandos(const std::vector<plataforma::JoystickEvdev>& joysticks, Acceso& acceso,
+                                            const std::vector<Interfaz>& lista, const std::vector<Bateria>& leidas) {
+    const auto con_nivel = std::count_if(leidas.begin(), leidas.end(), [](const Bateria& b) { return b.tipo == "mando" && b.nivel; });
+    if (joysticks.empty() || static_cast<std::size_t>(con_nivel) >= joysticks.size()) return {};
+    std::vector<std::string> r;
+    for (const auto& j : joysticks)
+        r.push_back(fmt::format("evdev {}: bus {:04x} {:04x}:{:04x} {}", j.evento, j.bus, j.vendedor, j.producto, j.nombre));
+    for (const auto& i : lista)
+        if (i.pagina == 0x0001 && (i.uso == 0x0004 || i.uso == 0x0005))
+            r.push_back(fmt::format("hid {:04x}:{:04x} if={} {:04x}:{:04x} {} {} {} ruta={}", i.vendedor, i.producto, i.interfaz, i.pagina,
+                                    i.uso, i.fabricante, i.producto_texto, volcar_capacidades(acceso, i), i.ruta));
+    for (const auto& b : leidas)
+        if (b.tipo == "mando") r.push_back(fmt::format("lectura {} nivel={}", b.id, b.nivel ? std::to_string(*b.nivel) : "-"));
+    return r;
+}
+
+std::vector<Bateria> leer_hid_lentas(Acceso& acceso, const std::vector<Interfaz>& lista) {
     std::vector<Bateria> r;
     auto sumar = [&](std::vector<Bateria> v) {
         for (auto& b : v) r.push_back(std::move(b));
     };
     IdsUnicos ids;
-    auto razer = leer_razer(acceso, *lista);
+    auto razer = leer_razer(acceso, lista);
     anotar_registro("VornelleKestrun-razer.txt", razer.registro);
     sumar(std::move(razer.entradas));
-    auto receptores = leer_receptores(acceso, *lista);
+    auto receptores = leer_receptores(acceso, lista);
     anotar_registro("VornelleKestrun-compx.txt", receptores.registro);
     sumar(std::move(receptores.entradas));
-    sumar(leer_sony(acceso, *lista, ids));
-    sumar(leer_logitech(acceso, *lista));
-    sumar(leer_hyperx(acceso, *lista));
-    sumar(leer_switch(acceso, *lista, ids));
-    sumar(leer_hid_estandar(acceso, *lista));
-    auto ocho = leer_8bitdo(acceso, *lista);
+    sumar(leer_sony(acceso, lista, ids));
+    sumar(leer_logitech(acceso, lista));
+    sumar(leer_hyperx(acceso, lista));
+    sumar(leer_switch(acceso, lista, ids));
+    sumar(leer_hid_estandar(acceso, lista));
+    auto ocho = leer_8bitdo(acceso, lista);
     anotar_registro("VornelleKestrun-8bitdo.txt", ocho.registro);
     sumar(std::move(ocho.entradas));
     return r;

@@ -16,6 +16,7 @@
 
 #include "fps/bateria.hpp"
 #include "plataforma/hid.hpp"
+#include "plataforma/mandos.hpp"
 
 namespace bateria {
 
@@ -60,8 +61,13 @@ LecturaHid leer_8bitdo(plataforma::hid::Acceso& acceso, const std::vector<Interf
 std::vector<Bateria> leer_hid_estandar(plataforma::hid::Acceso& acceso, const std::vector<Interfaz>& lista);
 
 // Every HID reader of the slow reading, in its order, over one enumeration; their logs written.
-// Empty when the HID facility cannot be had.
-std::vector<Bateria> leer_hid_lentas(plataforma::hid::Acceso& acceso);
+std::vector<Bateria> leer_hid_lentas(plataforma::hid::Acceso& acceso, const std::vector<Interfaz>& lista);
+
+// The controllers' diagnostics for the user to send: every joystick the input layer lists and
+// every HID gamepad interface. Empty when each joystick has a controller reading with a level,
+// so the log is written only while some controller's battery goes unread.
+std::vector<std::string> diagnostico_mandos(const std::vector<plataforma::JoystickEvdev>& joysticks, plataforma::hid::Acceso& acceso,
+                                            const std::vector<Interfaz>& lista, const std::vector<Bateria>& leidas);
 
 // The fast reading's headsets (Corsair, then SteelSeries). Keeps its device list and the time of
 // its last empty rebuild for the run: after a rebuild that found nothing, the next 30 s answer

@@ -582,23 +582,33 @@ TEST(BateriaHid, hid_estandar) {
     EXPECT_EQ(r[0], b("hid:acme wireless thing", "raton", "Acme Wireless Thing", 40));
 }
 
-TEST(BateriaHid, sin_hid_la_lectura_lenta_no_pregunta_a_ninguno) {
-    Entorno e;
-    auto d = e.hid.agregar(interfaz(0x057E, 0x2009, 0, 0x0001, 0x0005, "Pro Controller"));
-    e.hid.disponible(false);
-    EXPECT_TRUE(bateria::leer_hid_lentas(e.hid).empty());
-    EXPECT_EQ(d->aperturas, 0);
-}
 
 TEST(BateriaHid, lectura_lenta_escribe_los_registros) {
     Entorno e;
     e.hid.agregar(interfaz(0x2DC8, 0x5200, 0, 0x0001, 0x0006, "8BitDo Retro Keyboard"));
     e.hid.agregar(interfaz(0x1532, 0x00B7, 0, 0x0001, 0x0002, "Razer Viper"))->abre = false;
-    auto r = bateria::leer_hid_lentas(e.hid);
+    auto r = bateria::leer_hid_lentas(e.hid, e.lista());
     ASSERT_EQ(r.size(), 1u);
     auto texto = bateria::texto_registros();
     EXPECT_NE(texto.find("== VornelleKestrun-8bitdo.txt\n"), std::string::npos);
     EXPECT_NE(texto.find("00b7 if=0 0001:0002 no se abre"), std::string::npos);
+}
+
+TEST(BateriaHid, diagnostico_de_mandos_solo_cuando_alguno_queda_sin_nivel) {
+    Entorno e;
+    e.hid.agregar(interfaz(0x054C, 0x0CE6, 3, 0x0001, 0x0005, "DualSense Wireless Controller"));
+    e.hid.agregar(interfaz(0x046D, 0xC52B, 0, 0x0001, 0x0002, "USB Receiver"));  // not a gamepad
+    const std::vector<plataforma::JoystickEvdev> mandos = {{5, 0x0003, 0x054C, 0x0CE6, "DualSense Wireless Controller"},
+                                                           {12, 0x0003, 0x044F, 0xB10A, "T.16000M"}};
+    const std::vector<Bateria> uno = {b("ps:dualsense (playstation)", "mando", "DualSense (PlayStation)", 80)};
+    auto lineas = bateria::diagnostico_mandos(mandos, e.hid, e.lista(), uno);
+    EXPECT_EQ(lineas, (std::vector<std::string>{"evdev 5: bus 0003 054c:0ce6 DualSense Wireless Controller",
+                                                "evdev 12: bus 0003 044f:b10a T.16000M",
+                                                "hid 054c:0ce6 if=3 0001:0005  DualSense Wireless Controller sin descriptor ruta=/dev/hidraw0",
+                                                "lectura ps:dualsense (playstation) nivel=80"}));
+    const std::vector<Bateria> dos = {uno[0], b("mando:t.16000m", "mando", "T.16000M", 20)};
+    EXPECT_TRUE(bateria::diagnostico_mandos(mandos, e.hid, e.lista(), dos).empty());
+    EXPECT_TRUE(bateria::diagnostico_mandos({}, e.hid, e.lista(), {}).empty());
 }
 
 }  // namespace lectores_hid
