@@ -40,13 +40,24 @@ std::string utf8(const wchar_t* w) {
     return r;
 }
 
+// hidapi keeps one process-wide state (its set-up and its last error), which hid_init,
+// hid_enumerate and hid_open_path write without a lock of their own: the fast and the slow
+// battery readings call them from two threads, so every such call goes through this lock.
+std::mutex& cerrojo_hidapi() {
+    static std::mutex m;
+    return m;
+}
+
 // The kernel's USB control transfers give up with ETIMEDOUT when the device never answers.
 Fallo fallo_de_errno(int e) { return e == ETIMEDOUT ? Fallo::no_contesta : Fallo::falla; }
 
 class AbiertoLinux final : public Abierto {
 public:
     explicit AbiertoLinux(hid_device* d) : d_(d) {}
-    ~AbiertoLinux() override { hid_close(d_); }
+    ~AbiertoLinux() override {
+        std::lock_guard g(cerrojo_hidapi());
+        hid_close(d_);
+    }
 
     bool escribir(std::span<const std::uint8_t> informe) override {
         return !informe.empty() && hid_write(d_, informe.data(), informe.size()) >= 0;
@@ -92,6 +103,7 @@ public:
     explicit AccesoLinux(fs::path raiz) : raiz_(std::move(raiz)) {}
 
     std::optional<std::vector<Interfaz>> enumerar() override {
+        std::lock_guard g(cerrojo_hidapi());
         if (!iniciado()) return std::nullopt;
         std::vector<Interfaz> r;
         hid_device_info* lista = hid_enumerate(0, 0);
@@ -113,6 +125,7 @@ public:
     }
 
     std::unique_ptr<Abierto> abrir(const Interfaz& i) override {
+        std::lock_guard g(cerrojo_hidapi());
         if (!iniciado() || i.ruta.empty()) return nullptr;
         hid_device* d = hid_open_path(i.ruta.c_str());
         if (!d) return nullptr;
@@ -131,7 +144,7 @@ public:
     }
 
 private:
-    // hidapi keeps its own process-wide state; it is set up once and kept for the run.
+    // Set up once and kept for the run; called under cerrojo_hidapi.
     static bool iniciado() {
         static const bool ok = hid_init() == 0;
         return ok;
