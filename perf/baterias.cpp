@@ -1,4 +1,4 @@
-// bateria::baterias per call while the slow reading sits in a device that does not answer, beside
+// bateria::baterias per call while the slow reading sits in a receiver's time-outs, beside
 // the same call with every reading finished. The call only combines the caches, so the two
 // should cost the same (goal: at most 1.1 times the idle call).
 //
@@ -21,6 +21,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/alimentacion.hpp"
 #include "plataforma/bluetooth.hpp"
+#include "plataforma/hid.hpp"
 
 namespace {
 
@@ -45,6 +46,46 @@ public:
     }
 };
 
+// A Logitech receiver whose reads each wait out their whole time-out while `atascada`, as a
+// receiver with its devices asleep does; released, every read fails at once.
+class Receptor final : public plataforma::hid::Acceso {
+public:
+    std::atomic<bool> atascada{false};
+    std::optional<std::vector<plataforma::hid::Interfaz>> enumerar() override {
+        plataforma::hid::Interfaz i;
+        i.ruta = "/dev/hidraw0";
+        i.vendedor = 0x046D;
+        i.producto = 0xC52B;
+        i.pagina = 0xFF00;
+        i.uso = 0x0002;
+        return std::vector{i};
+    }
+    std::unique_ptr<plataforma::hid::Abierto> abrir(const plataforma::hid::Interfaz&) override {
+        return std::make_unique<Abierto>(atascada);
+    }
+    std::optional<plataforma::hid::Descriptor> descriptor(const plataforma::hid::Interfaz&) override { return std::nullopt; }
+
+private:
+    class Abierto final : public plataforma::hid::Abierto {
+    public:
+        explicit Abierto(std::atomic<bool>& a) : atascada_(a) {}
+        bool escribir(std::span<const std::uint8_t>) override { return true; }
+        std::optional<std::vector<std::uint8_t>> leer(std::size_t, std::chrono::milliseconds espera) override {
+            if (!atascada_) return std::nullopt;
+            std::this_thread::sleep_for(std::min<std::chrono::milliseconds>(espera, 50ms));
+            return std::vector<std::uint8_t>{};
+        }
+        plataforma::hid::Transferencia enviar_caracteristica(std::span<const std::uint8_t>) override {
+            return {{}, plataforma::hid::Fallo::falla};
+        }
+        plataforma::hid::Transferencia leer_caracteristica(std::uint8_t, std::size_t) override { return {{}, plataforma::hid::Fallo::falla}; }
+        plataforma::hid::Transferencia leer_entrada(std::uint8_t, std::size_t) override { return {{}, plataforma::hid::Fallo::falla}; }
+
+    private:
+        std::atomic<bool>& atascada_;
+    };
+};
+
 class SinBluetooth final : public plataforma::Bluetooth {
 public:
     std::vector<plataforma::DispositivoBluetooth> dispositivos() override { return {}; }
@@ -54,6 +95,7 @@ struct Escena {
     nucleo::reloj::RelojFalso reloj;
     fs::path datos = fs::temp_directory_path() / fmt::format("kestrun_perf_baterias_{}", ::getpid());
     std::shared_ptr<Alimentacion> alimentacion = std::make_shared<Alimentacion>();
+    std::shared_ptr<Receptor> receptor = std::make_shared<Receptor>();
     std::shared_ptr<nucleo::Contexto> ctx;
     std::optional<nucleo::Ambito> ambito;
     Escena() {
@@ -62,16 +104,19 @@ struct Escena {
         ambito.emplace(ctx);
         plataforma::fijar_alimentacion(alimentacion);
         plataforma::fijar_bluetooth(std::make_shared<SinBluetooth>());
+        plataforma::hid::fijar_acceso(receptor);
         bateria::baterias();  // the first readings
         nucleo::esperar_tareas(10s);
     }
     ~Escena() {
         alimentacion->atascada = false;
+        receptor->atascada = false;
         nucleo::esperar_tareas(10s);
         ambito.reset();
         ctx.reset();
         plataforma::fijar_alimentacion(nullptr);
         plataforma::fijar_bluetooth(nullptr);
+        plataforma::hid::fijar_acceso(nullptr);
         std::error_code ec;
         fs::remove_all(datos, ec);
     }
@@ -80,6 +125,8 @@ struct Escena {
 void llamada(benchmark::State& s, bool atascada) {
     Escena e;
     if (atascada) {
+        // The receiver holds the reading in its time-outs; the supplies behind it are stuck too.
+        e.receptor->atascada = true;
         e.alimentacion->atascada = true;
         // Past the slow cache's interval a reading starts and sits in the stuck device.
         e.reloj->avanzar(31s);

@@ -28,6 +28,8 @@ paquetes=(
   # the recorder's keys: raw key and side-button events from XInput2, gamepads through SDL2's
   # game-controller layer; the key tests press keys with xdotool
   libxi-dev libsdl2-dev xdotool
+  # peripherals' batteries: vendor protocols over the kernel's hidraw nodes through hidapi
+  libhidapi-dev
   # perf/ compares the encoders with the ffmpeg command line; tests check written files with ffprobe;
   # the capture test splits one Xvfb screen into two monitors with xrandr; mkvinfo reads the clips
   ffmpeg x11-xserver-utils mkvtoolnix
@@ -47,8 +49,9 @@ paquetes=(
   libvulkan-dev mesa-vulkan-drivers vulkan-tools
   # the sound tests start their own PulseAudio server and play a tone made with sox into it
   pulseaudio pulseaudio-utils sox
-  # the window tests give the program a session bus of its own (dbus-run-session)
-  dbus-bin dbus-daemon dbus-session-bus-common
+  # the window tests give the program a session bus of its own (dbus-run-session); the battery
+  # tests put BlueZ's mock (python3-dbusmock's bluez5 template) on a private bus
+  dbus-bin dbus-daemon dbus-session-bus-common python3-dbusmock
   # the window test encodes its video clip
   gstreamer1.0-tools
   # save copies are judged by Debian's own zip tools; perf/ compares the copy writer with zip

@@ -9,6 +9,7 @@
 #include <set>
 #include <system_error>
 
+#include "fps/bateria_hid.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
@@ -48,6 +49,7 @@ struct Estado {
     std::map<std::string, EstadoMovil> moviles;
     std::mutex m_registro;
     std::set<std::string> escritas;
+    LectorCascos cascos;
 };
 
 Estado& estado() { return nucleo::contexto().pieza<Estado>(); }
@@ -451,12 +453,18 @@ std::vector<Bateria> de_bluetooth(const std::vector<plataforma::DispositivoBluet
 }
 
 std::vector<Bateria> leer_lentas() {
-    auto r = de_alimentacion(plataforma::alimentacion()->fuentes());
+    auto hid = plataforma::hid::acceso();
+    // Without the HID facility the readers that need it are skipped; the others still run.
+    const auto lista = hid->enumerar();
+    std::vector<Bateria> r;
+    if (lista) r = leer_hid_lentas(*hid, *lista);
+    for (auto& b : de_alimentacion(plataforma::alimentacion()->fuentes())) r.push_back(std::move(b));
     for (auto& b : de_bluetooth(plataforma::bluetooth()->dispositivos())) r.push_back(std::move(b));
+    anotar_registro("VornelleKestrun-mandos.txt",
+                    diagnostico_mandos(plataforma::joysticks_evdev(), *hid, lista.value_or(std::vector<plataforma::hid::Interfaz>{}), r));
     return r;
 }
 
-// The headsets read every 2 s speak vendor protocols over HID, which this build does not reach.
-std::vector<Bateria> leer_rapidas() { return {}; }
+std::vector<Bateria> leer_rapidas() { return estado().cascos.leer(*plataforma::hid::acceso()); }
 
 }  // namespace bateria

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace plataforma {
@@ -29,5 +31,20 @@ std::shared_ptr<Mandos> mandos_sdl();
 
 // The evdev gamepads (/dev/input/event* under `raiz`), read straight.
 std::shared_ptr<Mandos> mandos_linux(std::filesystem::path raiz = "/");
+
+// A joystick or gamepad as the kernel's input layer lists it.
+struct JoystickEvdev {
+    int evento = 0;  // N of /dev/input/eventN
+    std::uint16_t bus = 0, vendedor = 0, producto = 0;
+    std::string nombre;
+    bool operator==(const JoystickEvdev&) const = default;
+};
+
+// The input devices with a gamepad or joystick button, from `raiz`/sys/class/input/event*; reads
+// small sysfs files only, so it needs no access to the devices themselves. In event-number order.
+std::vector<JoystickEvdev> joysticks_evdev(const std::filesystem::path& raiz = "/");
+
+// Whether the kernel's key capability mask (hex words, most significant first) holds `bit`.
+bool tiene_bit_evdev(std::string_view mascara, unsigned bit);
 
 }  // namespace plataforma

@@ -1,18 +1,26 @@
 // The batteries and the HUD page's live reading through the real start-up: hud_lectura,
-// bateria_registro and baterias_play_vyr, on fixture power supplies and Bluetooth devices.
+// bateria_registro and baterias_play_vyr, on fixture power supplies, Bluetooth devices and HID
+// devices, and BlueZ's own mock on a private bus.
+#include <gio/gio.h>
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <fstream>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/bus_privado.hpp"
 #include "app/ventana_principal.hpp"
 #include "fps/hud_lectura.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/alimentacion.hpp"
+#include "plataforma/bluetooth.hpp"
 #include "plataforma/prueba/bluetooth_falso.hpp"
+#include "plataforma/prueba/hid_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
 namespace {
@@ -55,12 +63,14 @@ protected:
     plataforma::prueba::Maquina maquina;
     std::shared_ptr<AlimentacionContada> alimentacion;
     std::shared_ptr<BluetoothContado> bluetooth = std::make_shared<BluetoothContado>();
+    std::shared_ptr<plataforma::prueba::HidFalso> hid = std::make_shared<plataforma::prueba::HidFalso>();
     std::optional<apoyo::AplicacionPrueba> a;
 
-    void arrancar(const char* arbol) {
+    void arrancar(const char* arbol, std::shared_ptr<plataforma::Bluetooth> bt = nullptr) {
         alimentacion = std::make_shared<AlimentacionContada>(arbol);
         plataforma::fijar_alimentacion(alimentacion);
-        plataforma::fijar_bluetooth(bluetooth);
+        plataforma::fijar_bluetooth(bt ? bt : bluetooth);
+        plataforma::hid::fijar_acceso(hid);
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
         ASSERT_TRUE((*a)->crear_ventana(app::ventana::config_principal()));
@@ -70,6 +80,7 @@ protected:
         a.reset();
         plataforma::fijar_alimentacion(nullptr);
         plataforma::fijar_bluetooth(nullptr);
+        plataforma::hid::fijar_acceso(nullptr);
     }
     Json respuesta(const std::string& comando) {
         auto r = a->llamar(comando);
@@ -162,6 +173,120 @@ TEST_F(BateriasApp, bateria_registro_junta_los_registros) {
     EXPECT_EQ(respuesta("bateria_registro"), "");
     std::ofstream(run / "VornelleKestrun-razer.txt") << "2026-01-01 10:00:00 1532:00b4 sin respuesta\n";
     EXPECT_EQ(respuesta("bateria_registro"), "== VornelleKestrun-razer.txt\n2026-01-01 10:00:00 1532:00b4 sin respuesta\n");
+}
+
+TEST_F(BateriasApp, un_mando_leido_por_hid_sale_en_la_lectura) {
+    plataforma::hid::Interfaz i;
+    i.vendedor = 0x057E;
+    i.producto = 0x2009;
+    i.pagina = 0x0001;
+    i.uso = 0x0005;
+    i.serie = "98b6e9";
+    hid->agregar(i)->entrada = {{0x30, 0x00, 0x90}};
+    arrancar("sobremesa");
+    leer_baterias();
+    auto j = respuesta("hud_lectura");
+    std::string encontrada;
+    for (const auto& b : j["baterias"])
+        if (b["id"] == "switch:mando pro de switch") encontrada = nucleo::json::escribir(b);
+    EXPECT_EQ(encontrada,
+              R"({"id":"switch:mando pro de switch","tipo":"mando","nombre":"Mando Pro de Switch","nivel":100,"cargando":true,"micro":null,"aviso":null})");
+}
+
+// BlueZ as its own D-Bus mock (python3-dbusmock's bluez5 template) on a private bus: an adapter,
+// a connected headset with a Battery1 interface added, and a paired pad that is not connected.
+class BluezMock {
+public:
+    BluezMock() {
+        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
+        g_test_dbus_up(bus_);
+        direccion_ = g_test_dbus_get_bus_address(bus_);
+        gchar** entorno = g_environ_setenv(g_get_environ(), "DBUS_SESSION_BUS_ADDRESS", direccion_.c_str(), TRUE);
+        const gchar* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--session", "-t", "bluez5", nullptr};
+        GError* e = nullptr;
+        lanzado_ = g_spawn_async(nullptr, const_cast<gchar**>(argv), entorno, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, &e);
+        g_strfreev(entorno);
+        if (!lanzado_) {
+            ADD_FAILURE() << (e ? e->message : "no se lanza dbusmock");
+            g_clear_error(&e);
+            return;
+        }
+        c_ = apoyo::conectar_bus(direccion_, &e);
+        g_clear_error(&e);
+        // The mock takes its name when its template is loaded; real time, bounded.
+        for (int k = 0; k < 300 && !listo(); ++k) g_usleep(100'000);
+    }
+    ~BluezMock() {
+        if (c_) g_object_unref(c_);
+        if (lanzado_) {
+            ::kill(pid_, SIGTERM);
+            int estado = 0;
+            ::waitpid(pid_, &estado, 0);
+            g_spawn_close_pid(pid_);
+        }
+        g_test_dbus_down(bus_);
+        g_object_unref(bus_);
+    }
+    bool listo() {
+        if (!c_) return false;
+        GVariant* r = g_dbus_connection_call_sync(c_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                                  "NameHasOwner", g_variant_new("(s)", "org.bluez"), G_VARIANT_TYPE("(b)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+        if (!r) return false;
+        gboolean si = FALSE;
+        g_variant_get(r, "(b)", &si);
+        g_variant_unref(r);
+        return si;
+    }
+    bool llamar(const char* ruta, const char* interfaz, const char* metodo, GVariant* argumentos) {
+        GError* e = nullptr;
+        GVariant* r = g_dbus_connection_call_sync(c_, "org.bluez", ruta, interfaz, metodo, argumentos, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                  10000, nullptr, &e);
+        if (!r) {
+            ADD_FAILURE() << metodo << ": " << (e ? e->message : "?");
+            g_clear_error(&e);
+            return false;
+        }
+        g_variant_unref(r);
+        return true;
+    }
+    const std::string& direccion() const { return direccion_; }
+
+private:
+    GTestDBus* bus_ = nullptr;
+    std::string direccion_;
+    GPid pid_{};
+    bool lanzado_ = false;
+    GDBusConnection* c_ = nullptr;
+};
+
+TEST_F(BateriasApp, bluez_da_las_entradas_bt) {
+    BluezMock bluez;
+    ASSERT_TRUE(bluez.listo());
+    ASSERT_TRUE(bluez.llamar("/", "org.bluez.Mock", "AddAdapter", g_variant_new("(ss)", "hci0", "Equipo")));
+    ASSERT_TRUE(bluez.llamar("/", "org.bluez.Mock", "AddDevice", g_variant_new("(sss)", "hci0", "14:3F:A6:01:02:03", "WH-1000XM4")));
+    ASSERT_TRUE(bluez.llamar("/", "org.bluez.Mock", "ConnectDevice", g_variant_new("(ss)", "hci0", "14:3F:A6:01:02:03")));
+    GVariantBuilder p;
+    g_variant_builder_init(&p, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&p, "{sv}", "Percentage", g_variant_new_byte(82));
+    ASSERT_TRUE(bluez.llamar("/org/bluez/hci0/dev_14_3F_A6_01_02_03", "org.freedesktop.DBus.Mock", "AddProperties",
+                             g_variant_new("(sa{sv})", "org.bluez.Battery1", &p)));
+    ASSERT_TRUE(bluez.llamar("/", "org.bluez.Mock", "AddDevice", g_variant_new("(sss)", "hci0", "98:7A:14:0A:0B:0C", "Xbox Wireless Controller")));
+    GVariantBuilder q;
+    g_variant_builder_init(&q, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&q, "{sv}", "Percentage", g_variant_new_byte(40));
+    ASSERT_TRUE(bluez.llamar("/org/bluez/hci0/dev_98_7A_14_0A_0B_0C", "org.freedesktop.DBus.Mock", "AddProperties",
+                             g_variant_new("(sa{sv})", "org.bluez.Battery1", &q)));
+
+    arrancar("sobremesa", plataforma::bluetooth_bluez(bluez.direccion()));
+    leer_baterias();
+    std::vector<std::string> bt;
+    const Json j = respuesta("hud_lectura");
+    for (const auto& b : j["baterias"])
+        if (b["id"].get<std::string>().rfind("bt:", 0) == 0) bt.push_back(nucleo::json::escribir(b));
+    // The pad BlueZ knows but is not connected holds a stale level: it is left out.
+    EXPECT_EQ(bt, (std::vector<std::string>{
+                      R"({"id":"bt:wh-1000xm4","tipo":"cascos","nombre":"WH-1000XM4","nivel":82,"cargando":false,"micro":null,"aviso":null})"}));
 }
 
 }  // namespace

@@ -99,4 +99,72 @@ std::shared_ptr<Mandos> mandos() { return instancia_mandos.obtener(); }
 
 void fijar_mandos(std::shared_ptr<Mandos> m) { instancia_mandos.fijar(std::move(m)); }
 
+namespace {
+
+int digito_hex_evdev(char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; }
+
+}  // namespace
+
+bool tiene_bit_evdev(std::string_view mascara, unsigned bit) {
+    std::vector<std::string_view> palabras;
+    std::size_t i = 0;
+    while (i < mascara.size()) {
+        while (i < mascara.size() && (mascara[i] == ' ' || mascara[i] == '\n')) ++i;
+        const std::size_t desde = i;
+        while (i < mascara.size() && mascara[i] != ' ' && mascara[i] != '\n') ++i;
+        if (i > desde) palabras.push_back(mascara.substr(desde, i - desde));
+    }
+    // Words are the kernel's longs: 64 bits each here, the last word holding bits 0..63.
+    const std::size_t palabra = bit / 64;
+    if (palabra >= palabras.size()) return false;
+    auto p = palabras[palabras.size() - 1 - palabra];
+    if (p.empty() || p.size() > 16) return false;
+    std::uint64_t v = 0;
+    for (char c : p) {
+        const int d = digito_hex_evdev(c);
+        if (d < 0) return false;
+        v = (v << 4) | static_cast<std::uint64_t>(d);
+    }
+    return (v >> (bit % 64)) & 1u;
+}
+
+std::vector<JoystickEvdev> joysticks_evdev(const fs::path& raiz) {
+    std::vector<JoystickEvdev> r;
+    std::error_code ec;
+    const auto clase = raiz / "sys/class/input";
+    for (fs::directory_iterator it(clase, ec), fin; !ec && it != fin; it.increment(ec)) {
+        const auto nombre = it->path().filename().string();
+        if (nombre.rfind("event", 0) != 0) continue;
+        int n = 0;
+        bool numero = nombre.size() > 5;
+        for (char c : std::string_view(nombre).substr(5)) {
+            if (c < '0' || c > '9' || n > 100000) numero = false;
+            else n = n * 10 + (c - '0');
+        }
+        if (!numero) continue;
+        const auto dev = it->path() / "device";
+        auto leer = [&](const char* f) {
+            auto t = nucleo::leer_archivo(dev / f, 4096);
+            std::string s = t ? *t : std::string();
+            while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+            return s;
+        };
+        const auto teclas = leer("capabilities/key");
+        if (!tiene_bit_evdev(teclas, BTN_GAMEPAD) && !tiene_bit_evdev(teclas, BTN_JOYSTICK)) continue;
+        auto hex = [&](const char* f) -> std::uint16_t {
+            const auto t = leer(f);
+            unsigned v = 0;
+            for (char c : t) {
+                const int d = digito_hex_evdev(c);
+                if (d < 0 || v > 0xFFF) return 0;
+                v = (v << 4) | static_cast<unsigned>(d);
+            }
+            return static_cast<std::uint16_t>(v);
+        };
+        r.push_back({n, hex("id/bustype"), hex("id/vendor"), hex("id/product"), leer("name")});
+    }
+    std::sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.evento < b.evento; });
+    return r;
+}
+
 }  // namespace plataforma
