@@ -57,6 +57,7 @@ export default defineConfig({
             "pruebas/graficos.e2e.ts",
             "pruebas/perfil_juego.e2e.ts",
             "pruebas/nube.e2e.ts",
+            "pruebas/estadisticas.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,

@@ -1,7 +1,7 @@
 // "My summary", walked as a user would on the preview's sample library and play time.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { captura, prepararArchivo } from "./navegador";
+import { NATIVO, captura, prepararArchivo } from "./navegador";
 
 const e2e = prepararArchivo();
 
@@ -10,8 +10,9 @@ const AHORA = new Date(2026, 11, 15, 12, 0, 0);
 
 async function abrir(consulta = ""): Promise<Page> {
   const navegador = await e2e.lanzar("es-ES");
+  // Against the native side the page runs on the fixture machine's clock.
   const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1280, height: 900 }, (p) =>
-    p.clock.setFixedTime(AHORA),
+    NATIVO ? Promise.resolve() : p.clock.setFixedTime(AHORA),
   );
   await pagina.locator('[data-tour="mias"] .entrada-menu-boton').click();
   await pagina.locator('.pagina-estadisticas[data-estado="listo"]').waitFor();
@@ -25,7 +26,7 @@ async function llamadas(pagina: Page, cmd: string) {
 
 const textos = (pagina: Page, selector: string) => pagina.locator(selector).allTextContents();
 
-describe("my summary page", () => {
+describe.skipIf(NATIVO)("my summary page", () => {
   it("shows the cards, the months with their games, stores, genres and the top ten", async () => {
     const pagina = await abrir();
     expect(await pagina.locator(".titulo-pagina").textContent()).toBe("Mi resumen");
@@ -147,5 +148,34 @@ describe("my summary page", () => {
     const pagina = await abrir("?semanavacia");
     await pagina.locator('[data-semana="vacia"]', { hasText: "Esta semana aún no has jugado (o Kestrun no estaba abierto)." }).waitFor();
     expect(await pagina.locator(".semana-celda").count()).toBe(0);
+  });
+});
+
+// The fixture machine (tests/app/canal_pruebas_test.cpp, scenario "horas") on 15 June 2025: Dota 2
+// and Elden Ring played in May and June, Counter-Strike 2's 15 h from before months were kept
+// (last played in May), and March's only game no longer in the library.
+describe.runIf(NATIVO)("my summary page against the native side's play time", () => {
+  it("shows the record's totals, months, store and top games", async () => {
+    const pagina = await abrir("?horas");
+    const cifra = (clave: string) => pagina.locator(`[data-tarjeta="${clave}"] .estadisticas-cifra`).textContent();
+    expect(await cifra("total")).toBe("42 h");
+    expect(await pagina.locator('[data-tarjeta="total"] p').textContent()).toBe("3 juegos");
+    expect(await cifra("mes")).toBe("8 h");
+    expect(await pagina.locator('[data-tarjeta="mes"] p').textContent()).toBe("Junio de 2025");
+    expect(await cifra("sesiones")).toBe("25");
+    expect(await cifra("mas")).toBe("Dota 2");
+
+    expect(await pagina.locator(".estadisticas-mes").first().getAttribute("data-mes")).toBe("2024-07");
+    expect(await pagina.locator('[data-mes="2025-05"]').getAttribute("title")).toBe("Mayo de 2025: 34 h");
+    await pagina.locator('[data-mes="2025-05"]').click();
+    expect(await textos(pagina, '[data-lista="mes"] .estadisticas-juego-nombre')).toEqual(["Counter-Strike 2", "Dota 2", "Elden Ring"]);
+    await pagina.locator('[data-mes="2025-03"]').click();
+    await pagina.locator("[data-mes-vacio]").waitFor();
+
+    expect(await textos(pagina, '[data-lista="top"] .estadisticas-juego-nombre')).toEqual(["Dota 2", "Counter-Strike 2", "Elden Ring"]);
+    expect(await textos(pagina, '[data-panel="tiendas"] .estadisticas-fila-valor')).toEqual(["42 h · 100%"]);
+    expect((await llamadas(pagina, "generos_guardados")).map((a) => [...(a.appids as string[])].sort())).toEqual([["1245620", "570", "730"]]);
+    await pagina.locator('[data-generos="vacio"]').waitFor();
+    await pagina.screenshot({ path: captura("estadisticas") });
   });
 });

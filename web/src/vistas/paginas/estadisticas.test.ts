@@ -113,7 +113,7 @@ describe("stores and genres", () => {
 
   it("show the eight largest genres, coloured by rank", () => {
     const nombres = ["a", "b", "c", "d", "e", "f", "g", "h", "i", "j"];
-    const jugados = nombres.map((n, i) => juego(`steam:${i}`, (i + 1) * 100));
+    const jugados = nombres.map((_n, i) => juego(`steam:${i}`, (i + 1) * 100));
     const generos = Object.fromEntries(nombres.map((n, i) => [String(i), [n]]));
     const { filas, conGenero } = porGenero(jugados, generos);
     expect(filas.map((f) => f.nombre)).toEqual(["j", "i", "h", "g", "f", "e", "d", "c"]);
