@@ -49,7 +49,8 @@ describe.skipIf(NATIVO)("my summary page", () => {
     ]);
     expect(await pagina.locator('[data-mes="2026-11"]').getAttribute("title")).toBe("Noviembre de 2026: 61 h");
     expect(await pagina.locator('[data-mes="2026-03"]').isDisabled()).toBe(true);
-    expect(await pagina.locator('[data-mes="2026-03"] .estadisticas-mes-valor').textContent()).toBe("");
+    expect(await pagina.locator('[data-mes="2026-03"]').innerText()).toBe("");
+    expect(await pagina.locator('[data-mes="2026-04"]').innerText()).toBe("33 h\nabr");
 
     // Selecting a month lists its games with their share; the others dim.
     const panelMeses = pagina.locator('[data-panel="meses"]');

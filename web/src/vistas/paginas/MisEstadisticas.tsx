@@ -277,7 +277,7 @@ export default function MisEstadisticas({ juegos, alAbrir }: PropsMisEstadistica
                     style={{ height: `${alturaBarra(m.segundos, mayorMes)}%`, background: colorPaleta(i) }}
                   />
                 </span>
-                <span className="estadisticas-mes-nombre texto-tenue">{nombreMesCorto(m.fecha)}</span>
+                <span className="estadisticas-mes-nombre texto-tenue">{m.segundos > 0 ? nombreMesCorto(m.fecha) : ""}</span>
               </button>
             );
           })}
