@@ -63,6 +63,16 @@ describe.skipIf(NATIVO)("my summary page", () => {
     expect(await textos(pagina, '[data-lista="mes"] .estadisticas-fila-valor')).toEqual([
       "12 h · 56%", "6 h · 27%", "3 h 5 min · 14%", "45 min · 3%",
     ]);
+    // Each list's bars start and end at one place, whatever the names beside them.
+    for (const lista of ['[data-lista="mes"]', '[data-lista="top"]']) {
+      const pistas = await pagina.locator(`${lista} .estadisticas-pista`).evaluateAll((l) =>
+        l.map((p) => {
+          const r = p.getBoundingClientRect();
+          return [Math.round(r.left), Math.round(r.right)];
+        }),
+      );
+      expect(new Set(pistas.map((p) => p.join())).size, lista).toBe(1);
+    }
     expect(await pagina.locator('[data-mes="2026-11"]').evaluate((b) => getComputedStyle(b).opacity)).toBe("0.35");
     expect(await pagina.locator('[data-mes="2026-12"]').evaluate((b) => getComputedStyle(b).opacity)).toBe("1");
     await pagina.screenshot({ path: captura("estadisticas-mes") });

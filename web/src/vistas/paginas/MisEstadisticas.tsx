@@ -114,22 +114,23 @@ function FilaJuego({
   return (
     <li className="estadisticas-juego" data-juego={juego.id}>
       <button type="button" className="estadisticas-juego-boton" onClick={() => alAbrir(juego.id)}>
-        {rango !== undefined && (
+        {/* The rank's cell stays when empty, so both lists share one grid. */}
+        <span className="estadisticas-juego-rejilla">
           <span className="estadisticas-rango" style={{ color }}>
             {rango}
           </span>
-        )}
-        <Portada juego={juego} />
-        <span className="estadisticas-juego-texto">
-          <span className="estadisticas-juego-nombre">{juego.nombre}</span>
-          <span className="estadisticas-juego-tienda" style={{ color: info.color }}>
-            {info.nombre}
+          <Portada juego={juego} />
+          <span className="estadisticas-juego-texto">
+            <span className="estadisticas-juego-nombre">{juego.nombre}</span>
+            <span className="estadisticas-juego-tienda" style={{ color: info.color }}>
+              {info.nombre}
+            </span>
           </span>
+          <span className="estadisticas-pista">
+            <span className="estadisticas-barra" style={{ width: `${anchoBarra(segundos, mayor)}%`, background: color }} />
+          </span>
+          <span className="estadisticas-fila-valor">{texto}</span>
         </span>
-        <span className="estadisticas-pista">
-          <span className="estadisticas-barra" style={{ width: `${anchoBarra(segundos, mayor)}%`, background: color }} />
-        </span>
-        <span className="estadisticas-fila-valor">{texto}</span>
       </button>
     </li>
   );
