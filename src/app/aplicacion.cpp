@@ -77,6 +77,8 @@
 #include "app/esquemas.hpp"
 #include "tiendas/steam.hpp"
 #include "supabase/informe_fallo.hpp"
+#include "supabase/informe/conectar.hpp"
+#include "supabase/informe/semana.hpp"
 #include "supabase/supabase.hpp"
 #include "supabase/uso.hpp"
 #include "fps/red.hpp"
@@ -382,7 +384,12 @@ void Aplicacion::conectar_areas() {
     graficos_editar::conectar(d, c, v_graficos);
     conectar_actualizador();
 
-    vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(suplentes_.hw));
+    informe_ = informe::conectar(
+        d, c,
+        informe::Vecinos{biblioteca_, std::make_shared<proveedores::AjustesParaInforme>(v_graficos.lugares),
+                         suplentes_.contribuir, hilos_app_, std::make_shared<proveedores::IdsEnMarcha>(sesiones_)});
+    vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(
+                                                         std::make_shared<proveedores::InformeDelShell>()));
     vecindario_.contribuir =
         c.anotar("app", "contribuir", std::shared_ptr<biblioteca::Contribuir>(suplentes_.contribuir));
     comandos_shell::registrar_comandos(d, *this);
@@ -396,7 +403,7 @@ void Aplicacion::conectar_areas() {
         gpu_extra::Origen{});
     {
         auto en_vivo = std::make_shared<proveedores::LecturaEnVivo>();
-        fps::Vecinos v{suplentes_.directo, en_vivo, en_vivo, suplentes_.potato, suplentes_.hw, hilos_app_,
+        fps::Vecinos v{suplentes_.directo, en_vivo, en_vivo, suplentes_.potato, informe_, hilos_app_,
                        std::make_shared<proveedores::IdsEnMarcha>(sesiones_),
                        std::make_shared<proveedores::PrincipalParaHud>(*this), en_vivo};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
@@ -533,6 +540,10 @@ void Aplicacion::registrar_hilos() {
         });
     };
     a["vigilante"] = [this](const hilos::Fila&) { return arrancar_vigilante(); };
+    a["resumen semanal"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar_periodico(f.clave, f.primero.value_or(120s), f.luego,
+                                         [j = std::make_shared<proveedores::IdsEnMarcha>(sesiones_)] { informe::pasada_semanal(*j); });
+    };
     a["conector"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [v = vigia_conector_](std::stop_token parada) { conector::vigilar(parada, *v); });
     };
@@ -656,7 +667,7 @@ void Aplicacion::cerrar() {
     // control thread answers the exit within 5 s.
     grabador_->parar();
     // No capture tool outlives the application.
-    fps::parar_al_salir(*capturas_fps_, *suplentes_.hw);
+    fps::parar_al_salir(*capturas_fps_, *informe_);
     hilos_.cerrar();
     chats_->cerrar();
     aprendizaje_->cerrar();

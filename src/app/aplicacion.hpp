@@ -40,6 +40,9 @@
 #include "nucleo/resultado.hpp"
 #include "puente/conexiones.hpp"
 
+namespace informe {
+class InformeDeSesiones;
+}
 namespace hw {
 class Maquina;
 struct Vecinos;
@@ -267,6 +270,7 @@ private:
     std::shared_ptr<perfiles_sesion::Perfiles> perfiles_juego_;
     // The one frame-rate capture, following the games the watcher reports.
     std::shared_ptr<fps::Capturas> capturas_fps_;
+    std::shared_ptr<informe::InformeDeSesiones> informe_;
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
     std::shared_ptr<proveedores::HilosDeLaAplicacion> hilos_app_;
     std::shared_ptr<proveedores::GrabadorDeLaAplicacion> grabador_;

@@ -24,6 +24,9 @@
 #include "nube/copias.hpp"
 #include "nube/huecos.hpp"
 #include "savevyr/bd/resolver.hpp"
+#include "supabase/informe/datos/datos.hpp"
+#include "supabase/informe/semana.hpp"
+#include "graficos/graficos_editar.hpp"
 #include "savevyr/carpetas.hpp"
 #include "savevyr/juego/juego.hpp"
 #include "savevyr/partes.hpp"
@@ -678,5 +681,36 @@ void ErroresTrasPartida::whea_tras_partida(std::optional<std::uint64_t> inicio,
                                            const std::optional<std::string>& nombre) {
     whea::revisar_tras_partida(inicio, nombre);
 }
+
+std::optional<Json> AjustesParaInforme::ajustes(const biblioteca::Juego& juego) {
+    auto a = graficos_editar::ajustes_actuales(*lugares_, juego);
+    if (!a) return std::nullopt;
+    return Json(*a);
+}
+
+void InformeDelShell::con_cerrojo(const std::function<void()>& f) {
+    auto ruta = informe::ruta_informe();
+    if (!ruta) return f();
+    std::lock_guard g(nucleo::cerrojo_archivo(*ruta));
+    f();
+}
+
+// Without a data folder the switches read as their defaults and nothing is written.
+nucleo::Resultado<Json> InformeDelShell::leer() { return Json(informe::leer_datos()); }
+
+std::optional<std::string> InformeDelShell::serializar(const Json& j) {
+    auto d = nucleo::json::registro_de_texto<informe::Datos>(nucleo::json::escribir(j));
+    if (!d) return std::nullopt;
+    return informe::serializar_datos(*d);
+}
+
+void InformeDelShell::guardar(const Json& j) {
+    auto ruta = informe::ruta_informe();
+    if (!ruta) return;
+    auto d = nucleo::json::registro_de_texto<informe::Datos>(nucleo::json::escribir(j));
+    if (d) informe::guardar_datos(*ruta, *d);
+}
+
+Json InformeDelShell::estado() { return informe::estado(); }
 
 }  // namespace app::proveedores

@@ -39,6 +39,8 @@
 #include "fps/medicion.hpp"
 #include "replay/control.hpp"
 #include "supabase/informe_fallo.hpp"
+#include "supabase/informe/capacidades.hpp"
+#include "app/comandos_shell.hpp"
 
 namespace savevyr {
 class Estado;
@@ -661,6 +663,28 @@ public:
 
 private:
     Aplicacion& app_;
+};
+
+// The session report reads a game's settings the way the graphics page does.
+class AjustesParaInforme final : public informe::Graficos, public puente::DeArea {
+public:
+    explicit AjustesParaInforme(std::shared_ptr<graficos::LugaresJuego> lugares)
+        : DeArea("graficos"), lugares_(std::move(lugares)) {}
+    std::optional<Json> ajustes(const biblioteca::Juego& juego) override;
+
+private:
+    std::shared_ptr<graficos::LugaresJuego> lugares_;
+};
+
+// informe.json as the shell's switch command changes it.
+class InformeDelShell final : public comandos_shell::Informe, public puente::DeArea {
+public:
+    InformeDelShell() : DeArea("supabase/informe") {}
+    void con_cerrojo(const std::function<void()>& f) override;
+    nucleo::Resultado<Json> leer() override;
+    std::optional<std::string> serializar(const Json& j) override;
+    void guardar(const Json& j) override;
+    Json estado() override;
 };
 
 }  // namespace app::proveedores

@@ -21,13 +21,4 @@ nucleo::Resultado<void> sin_tv() {
 nucleo::Resultado<void> Tvvyr::alternar_tv() { return sin_tv(); }
 nucleo::Resultado<void> Tvvyr::alternar_cast() { return sin_tv(); }
 
-nucleo::Resultado<Json> Hw::leer() {
-    const auto* e = puente::buscar_comando("informe_cambiar");
-    if (!e) return nucleo::fallo(puente::texto_no_encontrado("informe_cambiar"));
-    return nucleo::fallo(puente::Despachador::texto_sin_construir(*e));
-}
-
-Json Hw::estado() { return Json(nullptr); }
-
-
 }  // namespace app::sin_construir

@@ -13,7 +13,6 @@
 #include "hud/atajos_globales.hpp"
 #include "hud/secciones.hpp"
 #include "app/bandeja.hpp"
-#include "app/comandos_shell.hpp"
 #include "app/preparar.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -22,7 +21,7 @@
 #include "configuracion/capacidades.hpp"
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
-#include "fps/informe.hpp"
+#include "supabase/informe/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
 #include "hw/actualizar.hpp"
 #include "nucleo/json.hpp"
@@ -80,24 +79,6 @@ public:
         return "sin_datos";
     }
     std::optional<comunidad::Detalle> comparar_requisitos(const std::string&) override { return std::nullopt; }
-};
-
-// Hardware and sensors (hw/, begun with the hardware profile, its refresh and the sensor
-// service): no session report, so what a frame-rate capture counted goes nowhere yet.
-class Hw final : public comandos_shell::Informe,
-                 public fps::Informe,
-                 public puente::SinConstruir {
-public:
-    Hw() : SinConstruir("hw") {}
-    // The report's switches are refused as the dispatcher refuses commands of areas not built.
-    void con_cerrojo(const std::function<void()>& f) override { f(); }
-    nucleo::Resultado<Json> leer() override;
-    std::optional<std::string> serializar(const Json&) override { return std::nullopt; }
-    void guardar(const Json&) override {}
-    Json estado() override;
-    void informar_juegos_cerrados(const std::vector<std::string>&, const std::vector<std::string>&,
-                                  std::shared_ptr<fps::CapturaEnMarcha>) override {}
-    void crear_informe(fps::MedidaTerminada) override {}
 };
 
 // Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no
@@ -187,6 +168,7 @@ class Contribuir final : public supabase::Contribuciones,
                          public sesiones::Contribuir,
                          public savevyr::ContribuirJuego,
                          public biblioteca::Contribuir,
+                         public informe::Contribucion,
                          public puente::SinConstruir {
 public:
     Contribuir() : SinConstruir("contribuir") {}
@@ -199,6 +181,7 @@ public:
     std::optional<std::string> enviar_contribuciones(const std::vector<biblioteca::Juego>&) override {
         return std::nullopt;
     }
+    std::optional<std::string> enviar_contribuciones() override { return std::nullopt; }
 };
 
 // Overlays (hud/): neither the HUD nor the crosshair is ever in use (so no battery shows there);
@@ -231,7 +214,6 @@ struct Suplentes {
     std::shared_ptr<Potato> potato = std::make_shared<Potato>();
     std::shared_ptr<Contribuir> contribuir = std::make_shared<Contribuir>();
     std::shared_ptr<Hud> hud = std::make_shared<Hud>();
-    std::shared_ptr<Hw> hw = std::make_shared<Hw>();
     std::shared_ptr<Comunidad> comunidad = std::make_shared<Comunidad>();
 };
 

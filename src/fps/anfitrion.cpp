@@ -100,6 +100,7 @@ void terminar_medida(CapturaEnMarcha& c, std::vector<std::string> medidos, Infor
         c.contadores().procesos.clear();
     }
     m.muestras = c.muestras();
+    m.desde = c.desde();
     m.duracion = std::max<std::int64_t>(0, nucleo::reloj::segundos_utc() - c.desde());
     m.anunciar = anunciar;
     informe.crear_informe(std::move(m));

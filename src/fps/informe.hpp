@@ -18,6 +18,7 @@ struct MedidaTerminada {
     std::vector<std::string> juegos;  // the games it still measured
     std::map<std::uint32_t, Estadisticas> procesos;
     Muestras muestras;
+    std::int64_t desde = 0;     // Unix seconds at which the capture started
     std::int64_t duracion = 0;  // seconds, never below 0
     bool anunciar = true;       // a normal end, not the application leaving
 };

@@ -194,10 +194,12 @@ TEST_F(ComandosShell, informe_cambiar_sin_semanal_se_rechaza_sin_tocar_nada) {
     EXPECT_EQ(inf.escrituras, 0);
 }
 
-TEST_F(ComandosShell, informe_cambiar_sin_el_modulo_del_informe_lo_dice) {
+TEST_F(ComandosShell, informe_cambiar_lo_atiende_el_modulo_del_informe) {
     auto r = llamar("informe_cambiar", Json{{"partida", true}, {"semanal", true}});
-    EXPECT_FALSE(r.exito);
-    EXPECT_NE(r.error.find("informe_cambiar"), std::string::npos) << r.error;
+    ASSERT_TRUE(r.exito) << r.error;
+    const Json estado = Json::parse(r.json);
+    EXPECT_EQ(estado["partida"], true);
+    EXPECT_TRUE(estado["semana"].is_object());
 }
 
 // The page learns the system and the areas it offers from the native side, never from the user

@@ -49,7 +49,7 @@ const std::vector<std::string> kAreas = {
     "savevyr",      "savevyr/bd",    "savevyr/observar", "nube",         "fichas",       "graficos",
     "hw",           "fps",           "replay",        "replay/editor",   "replay/directo", "emuvyr",
     "emuvyr/partidas", "bench",      "bench/lab",     "hud",             "potato",       "contribuir",
-    "comunidad",    "shopvyr",       "movil",         "tvvyr",
+    "comunidad",    "shopvyr",       "movil",         "tvvyr",           "supabase/informe",
 };
 
 // An area exists once its folder holds code of its own: a folder that only nests a sub-area
@@ -64,11 +64,10 @@ bool existe_area(const std::string& area) {
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
-// settings), the encoder catalogue (tvvyr: nothing is sent to a TV), the hardware profile and the
-// sensor service (hw: no session report) and the emulator front end (emuvyr: only its title key, which the cover search
+// settings), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: only its title key, which the cover search
 // compares names by). Each keeps its stand-in until the rest of it is built; what is
 // built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "hud", "hw", "replay/directo", "tvvyr"};
+const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "hud", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -96,8 +95,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
                                                "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
-                                               "savevyr/juego", "savevyr/observar", "supabase", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "hud", "hw",
+                                               "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "hud",
                                              "movil", "potato", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)
@@ -133,11 +132,17 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("fps", "memoria"), "hw");
     EXPECT_EQ(proveedor("fps", "directo"), "sin construir");
     // The watcher's running games start and end the real capture, which runs on the application's
-    // threads; what it counted goes to the session report, not built yet.
+    // threads; what it counted goes to the session report, which reads the games' settings the
+    // graphics area's way and hands its contribution pass to contributions, not built yet.
     EXPECT_EQ(proveedor("biblioteca/sesiones", "fps_medir"), "fps");
     EXPECT_EQ(proveedor("fps", "hilos"), "app");
     EXPECT_EQ(proveedor("fps", "juegos_en_marcha"), "biblioteca");
-    EXPECT_EQ(proveedor("fps", "informe"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "informe"), "supabase/informe");
+    EXPECT_EQ(proveedor("app", "informe"), "supabase/informe");
+    EXPECT_EQ(proveedor("supabase/informe", "graficos"), "graficos");
+    EXPECT_EQ(proveedor("supabase/informe", "contribucion"), "sin construir");
+    EXPECT_EQ(proveedor("supabase/informe", "juegos_en_marcha"), "biblioteca");
+    EXPECT_EQ(proveedor("supabase/informe", "hilos"), "app");
     EXPECT_EQ(proveedor("fps", "potato"), "sin construir");
     // The HUD page's reading: the snapshot from the hardware area, the window from the application;
     // the tray's tooltip lists the batteries the battery caches hold.

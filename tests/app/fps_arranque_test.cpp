@@ -21,6 +21,7 @@
 #include "../plataforma/x11_apoyo.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
@@ -28,10 +29,14 @@
 #include "fps/captura.hpp"
 #include "fps/medicion.hpp"
 #include "fps/permiso.hpp"
+#include "fps/sesion.hpp"
+#include "idioma/idioma.hpp"
+#include "supabase/informe/informe.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/fotogramas.hpp"
+#include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
 using namespace std::chrono_literals;
@@ -227,6 +232,88 @@ TEST_P(FpsArranqueJuego, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramie
     ASSERT_TRUE(rondas_hasta(a, std::nullopt, [&] { return !a->capturas_fps().en_marcha(); }));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return herramientas_hijas().empty(); })) << herramientas_hijas().size();
     EXPECT_FALSE(fs::exists(tmp.ruta() / "run" / "vornelle-fotogramas.sock")) << "the tool ended on its own terms";
+}
+
+// The whole way of a measured session: glxgears counted past the warm-up, and when it ends one
+// session in fps.json, the front end told it was saved, and the player's notice both as the event
+// and on the desktop's notification service (a private session bus).
+TEST_F(FpsArranque, AlAcabarElJuegoSuSesionSeGuardaYSeAnuncia) {
+    if (!apoyo_x11::hay_programa("glxgears") || !apoyo_x11::hay_programa("Xvfb") ||
+        !apoyo_x11::hay_programa("dbus-daemon"))
+        GTEST_SKIP() << "no glxgears/Xvfb/dbus-daemon";
+    apoyo::BusPrivado bus;
+    if (bus.direccion().empty()) GTEST_SKIP() << "dbus-daemon did not start";
+    apoyo::ServidorNotificaciones servidor(bus.direccion());
+    ASSERT_TRUE(servidor.propietario());
+    apoyo::VariableBus variable(bus.direccion());
+    plataforma::fijar_notificaciones(nullptr);
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty());
+    Variable runtime("XDG_RUNTIME_DIR", (tmp.ruta() / "run").string());
+    fs::copy_file(fs::canonical("/usr/bin/glxgears"), carpeta / programa);
+
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    juego_en_biblioteca(a);
+    ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& c) { c.activado = true; }));
+    ASSERT_TRUE(fps::pedir_permiso({fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-vk.so"}));
+
+    std::mutex mx;
+    std::vector<std::pair<std::string, Json>> eventos;
+    nucleo::Suscripcion oir([&](const std::string& n, const Json& c) {
+        std::lock_guard g(mx);
+        if (n == "fps" || n == "informe_partida") eventos.emplace_back(n, c);
+    });
+    Juego juego(carpeta / programa, {{"DISPLAY", x.nombre()},
+                                     {"LD_PRELOAD", (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string()},
+                                     {"vblank_mode", "0"},
+                                     {"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                     {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+    m.proceso(static_cast<plataforma::Pid>(juego.pid), programa, "C:\\Juegos\\Engranajes\\glxgears");
+    ASSERT_TRUE(rondas_hasta(a, juego.pid, [&] { return a->capturas_fps().en_marcha(); }));
+
+    // Frames count after a minute of the game's own frame time: the report needs 300 of them.
+    auto contados = [&]() -> std::uint64_t {
+        auto c = std::dynamic_pointer_cast<fps::CapturaEnMarcha>(a->capturas_fps().actual());
+        if (!c) return 0;
+        std::lock_guard g(c->contadores().cerrojo);
+        auto it = c->contadores().procesos.find(static_cast<std::uint32_t>(juego.pid));
+        return it == c->contadores().procesos.end() ? 0 : it->second.frames;
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return contados() >= 1000; }, 240s)) << contados();
+
+    const auto pid = static_cast<plataforma::Pid>(juego.pid);
+    juego.terminar();
+    m.procesos().finalizar(pid);
+    ASSERT_TRUE(rondas_hasta(a, std::nullopt, [&] { return !a->capturas_fps().en_marcha(); }));
+    auto visto = [&](const std::string& nombre) {
+        std::lock_guard g(mx);
+        return std::any_of(eventos.begin(), eventos.end(), [&](const auto& e) { return e.first == nombre; });
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return visto("informe_partida"); }));
+
+    auto sesiones = fps::leer_sesiones();
+    ASSERT_EQ(sesiones.size(), 1u);
+    EXPECT_EQ(sesiones[0].id, "manual:engranajes");
+    EXPECT_EQ(sesiones[0].nombre, "Engranajes");
+    EXPECT_GE(sesiones[0].frames, 1000u);
+    EXPECT_GT(sesiones[0].fps_media, 0.0f);
+    Json anuncio;
+    {
+        std::lock_guard g(mx);
+        EXPECT_NE(std::find(eventos.begin(), eventos.end(),
+                            std::pair<std::string, Json>{"fps", Json{{"midiendo", false}, {"guardado", true}}}),
+                  eventos.end());
+        for (const auto& [n, c] : eventos)
+            if (n == "informe_partida") anuncio = c;
+    }
+    EXPECT_EQ(anuncio["id"], "manual:engranajes");
+    const std::string texto = anuncio["texto"].get<std::string>();
+    EXPECT_EQ(texto, informe::texto_sesion(sesiones[0], anuncio["segundos"].get<std::uint64_t>()));
+    EXPECT_GE(anuncio["segundos"].get<std::uint64_t>(), sesiones[0].segundos);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !servidor.recibidas().empty(); }));
+    EXPECT_EQ(servidor.recibidas()[0].titulo, idioma::traducir("Informe de la partida: {juego}", {{"juego", "Engranajes"}}));
+    EXPECT_EQ(servidor.recibidas()[0].cuerpo, texto);
 }
 
 INSTANTIATE_TEST_SUITE_P(PorClase, FpsArranqueJuego,

@@ -15,7 +15,7 @@
 #include "biblioteca/opciones_lanzar.hpp"
 #include "biblioteca/sesiones/comandos.hpp"
 #include "biblioteca/sesiones/estado.hpp"
-#include "biblioteca/sesiones/informe.hpp"
+#include "supabase/informe/datos/datos.hpp"
 #include "biblioteca/sesiones/prioridad.hpp"
 #include "vecindad_falsa.hpp"
 #include "nucleo/datos.hpp"

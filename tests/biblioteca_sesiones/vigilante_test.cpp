@@ -11,7 +11,7 @@
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
 #include "biblioteca/sesiones/estado.hpp"
-#include "biblioteca/sesiones/informe.hpp"
+#include "supabase/informe/datos/datos.hpp"
 #include "biblioteca/sesiones/vigilante.hpp"
 #include "vecindad_falsa.hpp"
 #include "nucleo/datos.hpp"

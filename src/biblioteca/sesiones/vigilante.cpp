@@ -8,7 +8,7 @@
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
 #include "biblioteca/sesiones/estado.hpp"
-#include "biblioteca/sesiones/informe.hpp"
+#include "supabase/informe/datos/datos.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"

@@ -1,4 +1,4 @@
-#include "biblioteca/sesiones/informe.hpp"
+#include "supabase/informe/datos/datos.hpp"
 
 #include <algorithm>
 #include <mutex>
@@ -19,6 +19,7 @@ void to_json(Json& j, const Jugada& d) {
 }
 
 void from_json(const Json& j, Jugada& d) {
+    nucleo::json::exigir_claves(j, {"id", "nombre", "fin", "segundos"});
     Jugada r;
     nucleo::json::Lector{j}("id", r.id)("nombre", r.nombre)("fin", r.fin)("segundos", r.segundos).fin();
     d = std::move(r);
@@ -41,7 +42,16 @@ void from_json(const Json& j, Datos& d) {
     d = std::move(r);
 }
 
+std::optional<fs::path> ruta_informe() { return nucleo::ruta_datos(kArchivo); }
+
 Datos leer_datos(const fs::path& ruta) { return nucleo::cargar_registro<Datos>(ruta).valor; }
+
+Datos leer_datos() {
+    auto ruta = ruta_informe();
+    return ruta ? leer_datos(*ruta) : Datos{};
+}
+
+std::string serializar_datos(const Datos& d) { return nucleo::json::escribir(Json(d)); }
 
 void guardar_datos(const fs::path& ruta, const Datos& d) {
     if (auto r = nucleo::guardar_registro(ruta, d, nucleo::json::Formato::compacto); !r)
@@ -51,10 +61,10 @@ void guardar_datos(const fs::path& ruta, const Datos& d) {
 void anotar_jugada(const fs::path& ruta, Jugada nueva) {
     std::lock_guard g(nucleo::cerrojo_archivo(ruta));
     Datos d = leer_datos(ruta);
-    const std::string antes = nucleo::json::escribir(Json(d));
+    const std::string antes = serializar_datos(d);
     std::erase_if(d.jugadas, [&](const Jugada& j) { return j.fin + kVentana < nueva.fin; });
     d.jugadas.push_back(std::move(nueva));
-    if (nucleo::json::escribir(Json(d)) != antes) guardar_datos(ruta, d);
+    if (serializar_datos(d) != antes) guardar_datos(ruta, d);
 }
 
 }  // namespace informe

@@ -1,6 +1,7 @@
 #pragma once
-// The report data of informe.json as far as finished sessions go: the entries of the last 35
-// days that the weekly summary reads. The report switches are kept as the file holds them.
+// informe.json: the player's two report switches, the time of the last weekly summary and the
+// plays of the last 35 days. One record, shared by the game-session watcher (which appends the
+// plays) and the reports (which read the switches and the plays).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,19 +24,28 @@ struct Jugada {
     std::uint64_t segundos = 0;
 };
 void to_json(Json& j, const Jugada& d);
+// All four keys are required: a play without one spoils the file.
 void from_json(const Json& j, Jugada& d);
 
 struct Datos {
-    bool partida = false;
-    bool semanal = false;
-    std::uint64_t ultimo_resumen = 0;
-    std::vector<Jugada> jugadas;  // oldest first
+    // Both reports are on until the player turns them off.
+    bool partida = true;
+    bool semanal = true;
+    std::uint64_t ultimo_resumen = 0;  // 0: the weekly summary has not started its week
+    std::vector<Jugada> jugadas;       // oldest first
 };
 void to_json(Json& j, const Datos& d);
 void from_json(const Json& j, Datos& d);
 
+// informe.json in the data folder; nothing when there is no data folder.
+std::optional<fs::path> ruta_informe();
+
 // Common reading rule; defaults when missing, unreadable or damaged (a damaged file is set aside).
 Datos leer_datos(const fs::path& ruta);
+// The data folder's informe.json; the defaults without a data folder.
+Datos leer_datos();
+// The compact form the file holds, to tell whether a change changed anything.
+std::string serializar_datos(const Datos& d);
 // Compact JSON; a failed write is logged, never reported.
 void guardar_datos(const fs::path& ruta, const Datos& d);
 
