@@ -163,8 +163,9 @@ describe.skipIf(NATIVO)("my summary page", () => {
 });
 
 // The fixture machine (tests/app/canal_pruebas_test.cpp, scenario "horas") on 15 June 2025: Dota 2
-// and Elden Ring played in May and June, Counter-Strike 2's 15 h from before months were kept
-// (last played in May), and March's only game no longer in the library.
+// and Elden Ring played in May and June (this week's plays in informe.json), Counter-Strike 2's
+// 15 h from before months were kept (last played in May), and March's only game no longer in the
+// library.
 describe.runIf(NATIVO)("my summary page against the native side's play time", () => {
   it("shows the record's totals, months, store and top games", async () => {
     const pagina = await abrir("?horas");
@@ -188,5 +189,22 @@ describe.runIf(NATIVO)("my summary page against the native side's play time", ()
     expect((await llamadas(pagina, "generos_guardados")).map((a) => [...(a.appids as string[])].sort())).toEqual([["1245620", "570", "730"]]);
     await pagina.locator('[data-generos="vacio"]').waitFor();
     await pagina.screenshot({ path: captura("estadisticas") });
+  });
+
+  it("shows this week's plays and keeps a switch the native side stored", async () => {
+    const pagina = await abrir("?horas");
+    const semana = pagina.locator('[data-panel="semana"]');
+    await semana.waitFor();
+    expect(await semana.locator('[data-celda="jugado"] .semana-cifra').textContent()).toBe("8 h");
+    expect(await semana.locator('[data-celda="jugado"]').innerText()).toContain("2 partidas");
+    expect(await semana.locator('[data-celda="fps"] .semana-cifra').textContent()).toBe("—");
+    expect(await textos(pagina, ".semana-juego")).toEqual(["Dota 2 · 6 h", "Elden Ring · 2 h"]);
+
+    const semanal = semana.locator('[data-interruptor="semanal"] [role="switch"]');
+    expect(await semanal.getAttribute("aria-checked")).toBe("true");
+    await semanal.click();
+    await expect.poll(() => llamadas(pagina, "informe_cambiar")).toEqual([{ partida: true, semanal: false }]);
+    await expect.poll(async () => ((await e2e.lado(pagina).invocar("informe_estado")) as { semanal: boolean }).semanal).toBe(false);
+    expect(await semanal.getAttribute("aria-checked")).toBe("false");
   });
 });
