@@ -58,6 +58,7 @@ export default defineConfig({
             "pruebas/perfil_juego.e2e.ts",
             "pruebas/nube.e2e.ts",
             "pruebas/replayvyr.e2e.ts",
+            "pruebas/estadisticas.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,

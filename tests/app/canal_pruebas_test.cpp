@@ -56,6 +56,7 @@
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
+#include "biblioteca/horas.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "configuracion/configuracion.hpp"
 #include "configuracion/copia.hpp"
@@ -75,6 +76,7 @@
 #include "savevyr/carpetas.hpp"
 #include "savevyr/copias.hpp"
 #include "savevyr/juego/respaldar.hpp"
+#include "supabase/informe/datos/datos.hpp"
 #include "supabase/supabase.hpp"
 
 namespace {
@@ -183,6 +185,25 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     // A file where Counter-Strike 2's folder of copies belongs: its backups fail, as on a full disk.
     apoyo::escribir(m.ruta("C:\\Users\\jugador\\Documents\\Vornelle Kestrun\\Copias\\Counter-Strike 2"), "");
     fs::create_directories(m.raiz() / "pendrive");
+    // "horas": play time of the last months as the session watcher keeps it, with this week's plays.
+    // Counter-Strike 2's was counted before months were kept; the only game of three months ago
+    // has left the library.
+    if (escenario.count("horas")) {
+        const auto u = static_cast<std::uint64_t>(ahora);
+        constexpr std::uint64_t kHora = 3600, kDia = 86400;
+        horas::Mapa h;
+        horas::sumar_sesion(h, "steam:570", 14 * kHora, u - 35 * kDia);
+        horas::sumar_sesion(h, "steam:570", 6 * kHora, u - 3 * kDia);
+        horas::sumar_sesion(h, "steam:1245620", 5 * kHora, u - 33 * kDia);
+        horas::sumar_sesion(h, "steam:1245620", 2 * kHora, u - 2 * kDia);
+        horas::sumar_sesion(h, "steam:9000001", 4 * kHora, u - 100 * kDia);
+        h["steam:730"] = horas::Registro{15 * kHora, u - 40 * kDia, 20, {}, {}};
+        horas::guardar_horas(datos / horas::kArchivo, h);
+        // This week's two plays, as the watcher appends them; both reports keep their defaults.
+        informe::Datos d;
+        d.jugadas = {{"steam:570", "Dota 2", u - 3 * kDia, 6 * kHora}, {"steam:1245620", "Elden Ring", u - 2 * kDia, 2 * kHora}};
+        informe::guardar_datos(datos / informe::kArchivo, d);
+    }
     // "graficos": Elden Ring keeps Unreal-style settings where the search finds them by its name,
     // with a resolution the page's list does not hold.
     if (escenario.count("graficos"))

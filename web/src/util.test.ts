@@ -15,6 +15,7 @@ describe("formatoTamano", () => {
     [0, "—"],
     [null, "—"],
     [undefined, "—"],
+    [undefined, "—"],
     [-5, "—"],
     [1_000, "1 MB"],
     [1, "1 MB"],
@@ -42,15 +43,18 @@ describe("formatoDuracion", () => {
   it.each([
     [0, "—"],
     [null, "—"],
+    [undefined, "—"],
     [29, "0 min"],
     [30, "1 min"],
     [59 * 60, "59 min"],
     [3599, "1 h"],
+    [75 * 60, "1 h 15 min"],
     [5_400, "1 h 30 min"],
     [9 * 3600 + 59 * 60, "9 h 59 min"],
     [36_000, "10 h"],
     [10 * 3600 + 30 * 60, "10 h"],
     [43_200, "12 h"],
+    [12 * 3600 + 30 * 60, "12 h"],
     [1_234 * 3600, "1,234 h"],
   ])("%s s → %s", (segundos, esperado) => {
     expect(formatoDuracion(segundos)).toBe(esperado);

@@ -27,6 +27,9 @@
 //   nubenueva     that machine's copy is newer than this one's saves when a game starts
 //   presets       the example game has two saved graphics presets
 //   perfilfalla   saving a game's profile is refused
+//   informelento  the week's report answers only when the page calls window.__soltarInformeEjemplo()
+//   informefalla  changing a report switch is refused
+//   semanavacia   nothing was played in the last seven days
 //
 // Every call is recorded in window.__llamadasEjemplo, so browser tests can check what the
 // page sent.
@@ -141,6 +144,75 @@ const JUEGOS = [
   tamano: 12_000_000_000,
   ultima_vez: HACE_JUGADO[id as string] === undefined ? null : AHORA_EJEMPLO - HACE_JUGADO[id as string],
 }));
+
+// Play time of the sample games over the last months. Counter-Strike 2 was played before months
+// were kept; the four months ago holds only a game no longer in the library.
+function horasEjemplo() {
+  const base: Record<string, { segundos: number; ultima_vez: number; sesiones: number; exes: string[]; meses?: Record<string, number> }> =
+    structuredClone(MUESTRAS.horas_jugadas);
+  const hoy = new Date(AHORA_EJEMPLO * 1000);
+  const mes = (atras: number) => {
+    const f = new Date(hoy.getFullYear(), hoy.getMonth() - atras, 1);
+    return `${f.getFullYear()}-${String(f.getMonth() + 1).padStart(2, "0")}`;
+  };
+  const H = 3600;
+  const porMeses: [string, number, Record<number, number>][] = [
+    ["steam:570", 95, { 0: 6 * H, 1: 14 * H, 2: 22 * H, 3: 9 * H, 5: 30 * H, 6: 12 * H, 8: 18 * H, 10: 25 * H, 11: 7 * H }],
+    ["steam:1245620", 31, { 0: 12 * H + 40 * 60, 1: 20 * H, 2: 8 * H }],
+    ["gog:1207664643", 9, { 0: 3 * H + 5 * 60 }],
+    ["epic:fortnite", 14, { 0: 45 * 60, 1: 5 * H }],
+    ["steam:292030", 40, { 5: 26 * H, 6: 31 * H }],
+    ["epic:hades", 22, { 2: 9 * H + 15 * 60, 3: 6 * H }],
+    ["xbox:forza", 12, { 1: 7 * H + 30 * 60 }],
+    ["sinlauncher:tetris", 6, { 3: 2 * H + 10 * 60 }],
+    ["playstation:gow", 18, { 8: 15 * H }],
+    ["steam:228980", 1, { 6: 2 * 60 }],
+    ["steam:9000001", 3, { 4: 4 * H }],
+  ];
+  for (const [id, sesiones, meses] of porMeses) {
+    const claves = Object.fromEntries(Object.entries(meses).map(([atras, s]) => [mes(Number(atras)), s]));
+    const atras = Math.min(...Object.keys(meses).map(Number));
+    base[id] = {
+      segundos: Object.values(meses).reduce((a, b) => a + b, 0),
+      ultima_vez: Math.floor(new Date(hoy.getFullYear(), hoy.getMonth() - atras, 1).getTime() / 1000) + DIA,
+      sesiones,
+      exes: [],
+      meses: claves,
+    };
+  }
+  base["steam:730"] = { segundos: 15 * H, ultima_vez: AHORA_EJEMPLO - HACE_JUGADO["steam:730"], sesiones: 20, exes: [] };
+  return base;
+}
+
+// Steam's genres of the sample Steam games: more than the panel shows.
+const GENEROS_EJEMPLO: Record<string, string[]> = {
+  "570": ["Acción", "Estrategia", "Gratuito", "Multijugador masivo"],
+  "730": ["Acción", "Gratuito", "Competitivo"],
+  "1245620": ["Acción", "Rol", "Aventura"],
+  "292030": ["Rol", "Aventura", "Mundo abierto"],
+  "228980": ["Utilidades", "Software"],
+};
+
+// The report switches as the native side keeps them; "informefalla" refuses every change.
+const informeEjemplo = { partida: true, semanal: true };
+
+function estadoInformeEjemplo() {
+  const semana = escenario("semanavacia")
+    ? { segundos: 0, partidas: 0, fps_media: null, gpu_temp_max: null, cpu_temp_max: null, juegos: [] }
+    : {
+        segundos: 17 * 3600 + 25 * 60,
+        partidas: 9,
+        fps_media: 87,
+        gpu_temp_max: 71.6,
+        cpu_temp_max: null,
+        juegos: [
+          ["steam:1245620", "Elden Ring", 12 * 3600 + 40 * 60],
+          ["gog:1207664643", "Disco Elysium", 3 * 3600 + 5 * 60],
+          ["sinlauncher:0f3a", "", 80 * 60],
+        ],
+      };
+  return { ...informeEjemplo, semana };
+}
 
 // How the sample PC fares against the installed sample games: every level, and games without one.
 const NIVELES_EJEMPLO: Record<string, "recomendado" | "minimo" | "no" | "sin_datos"> = {
@@ -418,7 +490,25 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   abrir_web: nulo,
   abrir_datos: nulo,
   listar_juegos: () => JUEGOS.map((j) => ({ ...j })),
-  horas_jugadas: () => structuredClone(MUESTRAS.horas_jugadas),
+  horas_jugadas: () => horasEjemplo(),
+  generos_guardados: (a) =>
+    Object.fromEntries(
+      (Array.isArray(a.appids) ? a.appids : []).filter((id) => Object.hasOwn(GENEROS_EJEMPLO, String(id))).map((id) => [id, [...GENEROS_EJEMPLO[String(id)]]]),
+    ),
+  generos_completar: nulo,
+  // "informelento" holds the answer until the page calls window.__soltarInformeEjemplo().
+  informe_estado: () => {
+    if (!escenario("informelento")) return estadoInformeEjemplo();
+    return new Promise((listo) => {
+      window.__soltarInformeEjemplo = () => listo(estadoInformeEjemplo());
+    });
+  },
+  informe_cambiar: (a) => {
+    if (escenario("informefalla")) throw "No se ha podido guardar informe.json";
+    informeEjemplo.partida = a.partida === true;
+    informeEjemplo.semanal = a.semanal === true;
+    return estadoInformeEjemplo();
+  },
   portadas_propias: () => structuredClone(MUESTRAS.portadas_propias),
   completar_portadas: () => ({}),
   imagenes_precargar: () => null,
@@ -718,6 +808,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
 declare global {
   interface Window {
     __llamadasEjemplo?: { cmd: string; args: Record<string, unknown> }[];
+    __soltarInformeEjemplo?: () => void;
   }
 }
 

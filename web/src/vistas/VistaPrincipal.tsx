@@ -35,7 +35,14 @@ import { Contexto, cuentasTiendas, type ContextoPrincipal, type Juego } from "./
 import { Banner, CLAVE_AVISO_FPS, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
 import { avisoDeCopia, avisoNovedades, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
 import { CabeceraBiblioteca } from "./CabeceraBiblioteca";
-import { PaginaBiblioteca, juegosVisibles, ordenarJuegos, type OrdenBiblioteca, type VistaBiblioteca } from "./PaginaBiblioteca";
+import {
+  PaginaBiblioteca,
+  juegosVisibles,
+  ordenarJuegos,
+  segundosJugados,
+  type OrdenBiblioteca,
+  type VistaBiblioteca,
+} from "./PaginaBiblioteca";
 import { usarBiblioteca } from "./usarBiblioteca";
 import { FichaJuego } from "./FichaJuego";
 import { DialogoPreguntas } from "./personajes/DialogoPreguntas";
@@ -51,6 +58,7 @@ const ServicioApagado = lazy(() => import("./chats/VistasChat").then((m) => ({ d
 const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
 const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
+const MisEstadisticas = lazy(() => import("./paginas/MisEstadisticas"));
 const PartidasJuego = lazy(() => import("./paginas/PartidasJuego").then((m) => ({ default: m.PartidasJuego })));
 
 // Feature pages load on first display; each area replaces its entry with its own chunk.
@@ -601,7 +609,15 @@ export function VistaPrincipal() {
         : null,
     [efectiva, juegos, ocultas],
   );
-  const Perezosa = esBiblioteca || efectiva === "chat" || efectiva === "savevyr" ? null : paginaPerezosa(efectiva);
+  const juegosEstadisticas = useMemo(
+    () =>
+      efectiva !== "mias" || juegos === null
+        ? null
+        : juegos.map((j) => ({ ...j, segundos: segundosJugados(j, datosBiblioteca.horas) })),
+    [efectiva, juegos, datosBiblioteca.horas],
+  );
+  const Perezosa =
+    esBiblioteca || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" ? null : paginaPerezosa(efectiva);
 
   return (
     <Contexto.Provider value={contexto}>
@@ -730,6 +746,22 @@ export function VistaPrincipal() {
                   }
                 >
                   <PaginaSavevyr juegos={juegosPartidas} alAbrir={setPartidasDe} alAvisar={avisarTexto} />
+                </Suspense>
+              ))}
+            {efectiva === "mias" &&
+              (juegosEstadisticas === null ? (
+                <div className="centrado">
+                  <Girador />
+                </div>
+              ) : (
+                <Suspense
+                  fallback={
+                    <div className="centrado">
+                      <Girador />
+                    </div>
+                  }
+                >
+                  <MisEstadisticas juegos={juegosEstadisticas} alAbrir={setFichaDe} />
                 </Suspense>
               ))}
             {Perezosa && (
