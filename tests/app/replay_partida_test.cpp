@@ -212,7 +212,17 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
             "-show_entries packet=flags -of csv=p=0 " +
             q + " | head -n 1");
         EXPECT_EQ(primera.substr(0, 1), "K") << primera;
-        EXPECT_EQ(salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");
+        const std::string decodificado = salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1");
+        EXPECT_EQ(decodificado, "");
+        if (!decodificado.empty()) {
+            // A clip ffmpeg objects to is kept beside the test logs, with its packet table, for a look.
+            const fs::path guardado = fs::path(KESTRUN_BINARIO) / "pruebas" / "clips_rechazados";
+            std::error_code ec;
+            fs::create_directories(guardado, ec);
+            fs::copy_file(ruta, guardado / ruta.filename(), fs::copy_options::overwrite_existing, ec);
+            salida_de("ffprobe -v error -show_entries packet=stream_index,pts,dts,duration,flags -of csv=p=0 " + q +
+                      " > '" + (guardado / ruta.filename()).string() + ".paquetes' 2>&1");
+        }
         // The game's tone is in its track: far louder than silence.
         const std::string volumen = salida_de("ffmpeg -v info -i " + q + " -map 0:a:0 -af volumedetect -f null - 2>&1");
         const auto at = volumen.find("max_volume: ");
