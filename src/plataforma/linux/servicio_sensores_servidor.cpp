@@ -458,15 +458,31 @@ int servir(const Opciones& o, std::stop_token parada) {
     nucleo::Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd.valido()) return 1;
     // A socket left by an earlier run of the service is ours to replace; any other file is not.
-    struct stat st {};
-    if (::lstat(ruta.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) return 1;
-        ::unlink(ruta.c_str());
+    auto libre = [](const std::string& r) {
+        struct stat st {};
+        if (::lstat(r.c_str(), &st) != 0) return true;
+        return S_ISSOCK(st.st_mode) && ::unlink(r.c_str()) == 0;
+    };
+    // Bound under a passing name and moved into place once it listens, so a caller never finds a
+    // socket it cannot connect to yet.
+    const std::string provisional = ruta + ".nuevo";
+    const bool por_provisional = provisional.size() < sizeof dir.sun_path;
+    if (por_provisional) {
+        struct stat st {};
+        if (::lstat(ruta.c_str(), &st) == 0 && !S_ISSOCK(st.st_mode)) return 1;
+        if (!libre(provisional)) return 1;
+        std::memcpy(dir.sun_path, provisional.data(), provisional.size());
+    } else if (!libre(ruta)) {
+        return 1;
     }
+    const std::string& atada = por_provisional ? provisional : ruta;
     if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&dir), sizeof dir) != 0) return 1;
     // Any signed-in user may ask; who asks is checked per request.
-    ::chmod(ruta.c_str(), 0666);
-    if (::listen(fd.get(), kConexionesALaVez) != 0) return 1;
+    ::chmod(atada.c_str(), 0666);
+    if (::listen(fd.get(), kConexionesALaVez) != 0 || (por_provisional && ::rename(atada.c_str(), ruta.c_str()) != 0)) {
+        ::unlink(atada.c_str());
+        return 1;
+    }
 
     // The service idles most of its life: nothing in it wakes until a caller, a stop, an idle end
     // or a fan hold's expiry is due. The stop and each finished request reach the main loop
