@@ -73,8 +73,10 @@ describe.skipIf(NATIVO)("my summary page", () => {
       );
       expect(new Set(pistas.map((p) => p.join())).size, lista).toBe(1);
     }
-    expect(await pagina.locator('[data-mes="2026-11"]').evaluate((b) => getComputedStyle(b).opacity)).toBe("0.35");
-    expect(await pagina.locator('[data-mes="2026-12"]').evaluate((b) => getComputedStyle(b).opacity)).toBe("1");
+    // The dimming fades in, so its end is waited for rather than read mid-fade.
+    const opacidad = (mes: string) => pagina.locator(`[data-mes="${mes}"]`).evaluate((b) => getComputedStyle(b).opacity);
+    await expect.poll(() => opacidad("2026-11")).toBe("0.35");
+    await expect.poll(() => opacidad("2026-12")).toBe("1");
     await pagina.screenshot({ path: captura("estadisticas-mes") });
 
     // Pressing a game opens its card.
