@@ -57,7 +57,8 @@ public:
         if (const char* antes = std::getenv("PULSE_SERVER")) antes_ = antes;
         std::filesystem::create_directories(carpeta_.ruta() / "run");
         const std::vector<std::string> args = {
-            "env", "HOME=" + d, "XDG_RUNTIME_DIR=" + d + "/run", "PULSE_RUNTIME_PATH=" + d + "/run",
+            // Off any session bus: two servers on one bus fight over its name, and the second quits.
+            "env", "-u", "DISPLAY", "-u", "DBUS_SESSION_BUS_ADDRESS", "HOME=" + d, "XDG_RUNTIME_DIR=" + d + "/run", "PULSE_RUNTIME_PATH=" + d + "/run",
             "PULSE_STATE_PATH=" + d + "/estado", "XDG_CONFIG_HOME=" + d + "/config",
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "--realtime=no",
             "--high-priority=no", "--log-target=stderr",

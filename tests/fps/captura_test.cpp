@@ -185,6 +185,42 @@ TEST_F(CapturaReal, UnDatagramaQueFingeOtroProcesoNoCuenta) {
     EXPECT_FALSE(fs::exists(socket()));
 }
 
+// The reader drains the socket on a beat while presents come: a burst far longer than the kernel's
+// short queue is counted whole, and a present after a pause, when the reader waits on the socket
+// again, is still seen.
+TEST_F(CapturaReal, UnaRafagaMayorQueLaColaSeCuentaEnteraYTrasUnaPausaSigueContando) {
+    Hijo h(orden(), variables());
+    ASSERT_EQ(h.linea(), "Application,ProcessID,MsBetweenPresents,FrameType");
+    const std::uint32_t yo = static_cast<std::uint32_t>(getpid());
+    int s = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(s, 0);
+    sockaddr_un d{};
+    d.sun_family = AF_UNIX;
+    std::strncpy(d.sun_path, socket().c_str(), sizeof d.sun_path - 1);
+    auto mandar = [&](std::uint64_t ms) {
+        auto datos = pf::escribir_datagrama_fotograma({yo, ms * 1'000'000});
+        // A blocking send waits for room, as long as the reader keeps draining.
+        ASSERT_EQ(::sendto(s, datos.data(), datos.size(), 0, reinterpret_cast<sockaddr*>(&d), sizeof d),
+                  static_cast<ssize_t>(datos.size()));
+    };
+    constexpr int kRafaga = 400;
+    for (int i = 1; i <= kRafaga; ++i) mandar(static_cast<std::uint64_t>(i));
+    const std::string esperada = "," + std::to_string(yo) + ",1.0000,Application";
+    for (int i = 1; i < kRafaga; ++i) {
+        auto fila = h.linea(60'000);
+        ASSERT_TRUE(fila) << "row " << i << " of " << kRafaga - 1;
+        ASSERT_TRUE(fila->ends_with(esperada)) << *fila;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    mandar(kRafaga + 5);
+    auto fila = h.linea(60'000);
+    ASSERT_TRUE(fila) << "the present after the pause";
+    EXPECT_TRUE(fila->ends_with("," + std::to_string(yo) + ",5.0000,Application")) << *fila;
+    ::close(s);
+    kill(h.pid, SIGTERM);
+    EXPECT_EQ(h.esperar(), 0);
+}
+
 // A stop that lands between the program's check of its flag and its wait must still end it.
 TEST_F(CapturaReal, UnaParadaEnCualquierMomentoLaTermina) {
     for (int i = 0; i < 40; ++i) {

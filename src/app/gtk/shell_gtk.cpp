@@ -38,11 +38,13 @@ constexpr const char* kAplicacionAgente = "VornelleKestrun";
 // The application page's web process: above half of this it starts dropping caches, above
 // three quarters it collects everything it can: a page that keeps growing all day in the tray is
 // trimmed by the engine itself. The main view with a library of 500 games stays under the limit
-// (perf/arranque.sh).
+// (perf/arranque.sh). The engine measures the process by reading its whole memory map, which for
+// this page takes a few milliseconds of a processor each time: every 30 s, not every 5, is what
+// keeps the tray's rest quiet, and a page at rest does not grow.
 constexpr guint kLimiteMemoriaWebMiB = 200;
 constexpr double kUmbralConservador = 0.5;
 constexpr double kUmbralEstricto = 0.75;
-constexpr double kSondeoMemoriaSegundos = 5;
+constexpr double kSondeoMemoriaSegundos = 30;
 constexpr const char* kDatoVista = "kestrun-vista";  // an embedded view's own record, on its widget
 
 template <class T>

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -40,6 +41,13 @@ std::string minusculas(std::string t) {
     for (char& c : t)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return t;
+}
+
+std::optional<long> leer_entero(const char* ruta) {
+    std::ifstream f(ruta);
+    long v = 0;
+    if (f >> v) return v;
+    return std::nullopt;
 }
 
 int error(const char* texto) {
@@ -119,6 +127,17 @@ int main(int argc, char** argv) {
     plataforma::Intervalos intervalos;
     std::map<std::uint32_t, std::string> nombres;
     const uid_t yo = ::getuid();
+    // While presents come, the queue is drained on a short beat instead of waiting on the socket:
+    // a reader asleep on it is woken by every present, and on another processor that wake-up is
+    // paid inside the game's own swap. Timestamps travel in the datagrams, so the beat moves no
+    // figure; a beat that finds nothing goes back to waiting on the socket, so a capture with no
+    // game presenting does not wake.
+    // The kernel holds only max_dgram_qlen datagrams for us (10 by default): the beat halves
+    // while a drain finds the queue half full and doubles back while it finds little.
+    const long cola = std::max(2L, leer_entero("/proc/sys/net/unix/max_dgram_qlen").value_or(10));
+    constexpr long kCompasMinimoNs = 500'000, kCompasMaximoNs = 16'000'000;
+    long compas_ns = 4'000'000;
+    long leidos = 0;
     while (!parar && codigo == 0) {
         std::uint8_t datos[64];
         alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred))];
@@ -137,10 +156,15 @@ int main(int argc, char** argv) {
                 break;
             }
             pollfd pf{s, POLLIN, 0};
-            if (::ppoll(&pf, 1, nullptr, &abiertas) < 0 && errno != EINTR) {
+            if (leidos >= cola / 2) compas_ns = std::max(kCompasMinimoNs, compas_ns / 2);
+            else if (leidos < cola / 4) compas_ns = std::min(kCompasMaximoNs, compas_ns * 2);
+            const timespec compas{0, compas_ns};
+            const int r = leidos > 0 ? ::ppoll(nullptr, 0, &compas, &abiertas) : ::ppoll(&pf, 1, nullptr, &abiertas);
+            if (r < 0 && errno != EINTR) {
                 codigo = 1;
                 break;
             }
+            leidos = 0;
             continue;
         }
         if (n < 0) {
@@ -148,6 +172,7 @@ int main(int argc, char** argv) {
             codigo = 1;
             break;
         }
+        ++leidos;
         const ucred* quien = nullptr;
         for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
             if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_CREDENTIALS)
