@@ -11,7 +11,8 @@
 # Processor and wake-ups are summed over the whole process tree (web and network processes too);
 # wake-ups are voluntary plus involuntary context switches of every thread.
 #   perf/frente_al_minimo.sh [program] [minimal program] [pairs] [games in the program's library]
-# Runs under Xvfb when there is no display. No gate: it prints, and says which goals hold.
+# Runs under Xvfb when there is no display, and on a session bus of its own when there is none. No
+# gate: it prints, and says which goals hold.
 set -euo pipefail
 
 raiz="$(dirname "$0")/.."
@@ -22,6 +23,11 @@ juegos="${4:-500}"
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$programa" "$minimo" "$pares" "$juegos"
+fi
+# A desktop session always has its bus; without one, the first program to ask for it would start a
+# bus of its own on the X display at every run, which no user's start pays.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  exec dbus-run-session -- "$0" "$programa" "$minimo" "$pares" "$juegos"
 fi
 
 asiento=${ASIENTO:-20}  # for the page to settle once it has what it shows (for the program: its library, whose covers load after it)
