@@ -286,10 +286,28 @@ export function NubePendiente({ oculta }: { oculta: boolean }) {
   const [eligiendo, setEligiendo] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const vivo = useRef(true);
+  // Asking is not only a question: with an empty cloud the native side answers by uploading this
+  // PC's settings. While the welcome shows, its own recovery asks the cloud first, so the question
+  // waits until the welcome is gone.
+  const oculto = useRef(oculta);
+  const aplazada = useRef(false);
+  const preguntarRef = useRef<() => void>(() => {});
+
+  useEffect(() => {
+    oculto.current = oculta;
+    if (!oculta && aplazada.current) {
+      aplazada.current = false;
+      preguntarRef.current();
+    }
+  }, [oculta]);
 
   useEffect(() => {
     vivo.current = true;
     const preguntar = () => {
+      if (oculto.current) {
+        aplazada.current = true;
+        return;
+      }
       invocar("configuracion_pendiente")
         .then((r) => {
           if (!vivo.current || !esPendiente(r)) return;
@@ -301,6 +319,7 @@ export function NubePendiente({ oculta }: { oculta: boolean }) {
         })
         .catch(() => {});
     };
+    preguntarRef.current = preguntar;
     preguntar();
     const quitar = escuchar("nube", (n) => {
       if (n?.conectada) preguntar();
