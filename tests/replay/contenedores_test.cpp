@@ -511,6 +511,47 @@ TEST(Fmp4, fotogramas_b_y_tiempos_repetidos) {
     EXPECT_EQ(f[0].corridas[1].duraciones, (std::vector<std::uint32_t>{1, 10 * MS, 20 * MS}));
 }
 
+// A batch's last sample is written before the next batch says how long it lasts: once it does,
+// the duration in the file becomes the distance to that batch's first sample of the track.
+TEST(Fmp4, la_ultima_muestra_de_un_lote_dura_hasta_la_primera_del_siguiente) {
+    struct Caso {
+        const char* que;
+        std::int64_t video2, audio2;  // the second batch's first times, in 100 ns
+        std::uint32_t dura_video, dura_audio;
+    };
+    // First batch: video at 0 and 100 ms (100 ms each), audio at 0 and 50 ms (50 ms each).
+    const Caso casos[] = {
+        {"just after", 200 * MS, 100 * MS, 100 * MS, 50 * MS},
+        {"a stall before the next key frame", 700 * MS, 100 * MS + 1, 600 * MS, 50 * MS + 1},
+        {"sooner than its own duration said", 150 * MS, 90 * MS, 50 * MS, 40 * MS},
+        {"a batch that does not come after: the guess stays", 100 * MS, 50 * MS, 100 * MS, 50 * MS},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        apoyo::CarpetaTemporal tmp;
+        Tienda uno, dos;
+        uno.meter(0, 0, true, clave_h264(), 100 * MS);
+        uno.meter(0, 100 * MS, false, no_clave_h264(), 100 * MS);
+        uno.meter(1, 0, true, {0xA0}, 50 * MS);
+        uno.meter(1, 50 * MS, true, {0xA1}, 50 * MS);
+        dos.meter(0, c.video2, true, clave_h264(), 100 * MS);
+        dos.meter(1, c.audio2, true, {0xA2}, 50 * MS);
+        auto e = f4::abrir(tmp / "l.mp4", pista_h264(), {"Juego"});
+        ASSERT_TRUE(e.ok());
+        ASSERT_TRUE(f4::escribir_muestras(*e, uno.todas()).ok());
+        ASSERT_TRUE(f4::escribir_muestras(*e, dos.todas()).ok());
+        ASSERT_TRUE(f4::terminar(std::move(*e)).ok());
+        const auto f = fragmentos(leer(tmp / "l.mp4"));
+        ASSERT_EQ(f.size(), 2u);
+        ASSERT_EQ(f[0].corridas.size(), 2u);
+        EXPECT_EQ(f[0].corridas[0].duraciones, (std::vector<std::uint32_t>{100 * MS, c.dura_video}));
+        EXPECT_EQ(f[0].corridas[1].duraciones, (std::vector<std::uint32_t>{50 * MS, c.dura_audio}));
+        EXPECT_EQ(f[1].corridas[0].tfdt, static_cast<std::uint64_t>(c.video2));
+        EXPECT_EQ(f[1].corridas[0].duraciones, (std::vector<std::uint32_t>{100 * MS}))
+            << "the file's last sample keeps its own";
+    }
+}
+
 TEST(Fmp4, sin_video_no_escribe_nada) {
     apoyo::CarpetaTemporal tmp;
     Tienda t;
