@@ -707,7 +707,10 @@ std::vector<std::int64_t> capturar_con_carga(al::AlmacenCompartido& almacen, std
     std::vector<std::int64_t> tiempos;
     vi::Programa prog = vi::programa_inicial(inicio, 30);
     for (int i = 0; i < cuadros; ++i) {
-        for (std::size_t k = 0; k < y.size(); ++k) y[k] = static_cast<std::uint8_t>((k + static_cast<std::size_t>(i) * 5) & 0xFF);
+        // A still picture with one pixel moving: the encoder finds no scene change, so key frames
+        // come only where they are asked for.
+        for (std::size_t k = 0; k < y.size(); ++k) y[k] = static_cast<std::uint8_t>(k & 0x7F);
+        y[static_cast<std::size_t>(i) % y.size()] = 0xFF;
         co::CuadroNv12 c{prog.plazo, S / 30, y.data(), 64, uv.data(), 64, i % 30 == 0};
         EXPECT_TRUE(ed::procesar_muestra(*e, c, almacen, celda).ok());
         tiempos.push_back(prog.plazo);
@@ -770,7 +773,7 @@ TEST_F(CapturaCargada, los_clips_salen_con_tiempos_crecientes_y_fragmentos_segui
     }
     // The restart's run: it starts on a clock of its own, off the old run's grid.
     const std::int64_t inicio = 5 * S + 77'777;
-    const auto tiempos = capturar_con_carga(*almacen, inicio, 330, {{4, 5.37}, {13, 7.81}, {299, 6.29}});
+    const auto tiempos = capturar_con_carga(*almacen, inicio, 330, {{9, 5.37}, {19, 6.41}, {299, 6.29}});
     ASSERT_EQ(tiempos.size(), 330u);
     ASSERT_GT(tiempos[300] - tiempos[0], 10 * S) << "the clip must span two groups";
     ASSERT_GT(tiempos[300] - tiempos[299], 2 * i) << "the stall falls just before the second group's key frame";
@@ -804,14 +807,17 @@ TEST_F(CapturaCargada, los_clips_salen_con_tiempos_crecientes_y_fragmentos_segui
         if (mkv) continue;
         std::map<std::uint32_t, std::uint64_t> fin;
         std::map<std::uint32_t, int> seguidos;
+        bool tras_el_paron = false;
         for (const auto& f : fragmentos(leer(r->ruta)))
             for (const auto& c : f.corridas) {
                 if (fin.contains(c.pista)) EXPECT_EQ(c.tfdt, fin[c.pista]) << "track " << c.pista;
+                if (c.pista == 1 && c.tfdt == static_cast<std::uint64_t>(tiempos[300] - tiempos[0])) tras_el_paron = true;
                 fin[c.pista] = c.tfdt;
                 for (auto d : c.duraciones) fin[c.pista] += d;
                 ++seguidos[c.pista];
             }
-        EXPECT_GE(seguidos[1], 11) << "a fragment per key frame";
+        EXPECT_EQ(seguidos[1], 11) << "a fragment per key frame";
+        EXPECT_TRUE(tras_el_paron) << "a fragment starts at the key frame after the last stall";
     }
 }
 
