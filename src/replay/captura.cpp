@@ -91,7 +91,10 @@ bool avanzar_plazo(Programa& p, std::int64_t ahora) {
     ++p.contador;
     p.plazo += p.intervalo;
     if (ahora - p.plazo > 4 * p.intervalo) {
-        p.plazo = ahora + p.intervalo;
+        // Whole intervals are skipped, never a fraction: a frame time off the grid leaves a
+        // player that reads the rate from the times with an average rate instead, and it then
+        // shows two frames on one tick all through the clip.
+        p.plazo += ((ahora - p.plazo) / p.intervalo + 1) * p.intervalo;
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 #include "replay/fmp4.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "idioma/idioma.hpp"
 
@@ -224,10 +225,11 @@ std::vector<std::uint8_t> escribir_moov(const PistaVideo& v, const std::vector<s
 }
 
 std::vector<std::uint8_t> escribir_moof(std::uint32_t secuencia, const std::vector<Corrida>& corridas,
-                                        const std::vector<std::int32_t>& desplazamientos) {
+                                        const std::vector<std::int32_t>& desplazamientos, std::vector<std::size_t>* colas) {
     Bytes mf;
     u32(mf, secuencia);
     Bytes r = caja_completa("mfhd", 0, 0, mf);
+    if (colas) colas->clear();
     for (std::size_t k = 0; k < corridas.size(); ++k) {
         const auto& c = corridas[k];
         const bool video = c.pista == 1;
@@ -244,8 +246,16 @@ std::vector<std::uint8_t> escribir_moof(std::uint32_t secuencia, const std::vect
             u32(tr, e.clave ? 0x02000000u : 0x01010000u);
             if (video) u32(tr, static_cast<std::uint32_t>(static_cast<std::int32_t>(e.composicion)));
         }
-        const auto traf = caja("traf", juntar({caja_completa("tfhd", 0, 0x020000, th), caja_completa("tfdt", 1, 0, td),
-                                               caja_completa("trun", 1, video ? 0x000F01 : 0x000701, tr)}));
+        const auto tfhd = caja_completa("tfhd", 0, 0x020000, th);
+        const auto tfdt = caja_completa("tfdt", 1, 0, td);
+        if (colas) {
+            // moof and traf heads, the two boxes before the trun, its head, version and flags,
+            // count and data offset, then all entries but the last.
+            const std::size_t entrada = video ? 16 : 12;
+            const std::size_t n = c.entradas.empty() ? 0 : c.entradas.size() - 1;
+            colas->push_back(8 + r.size() + 8 + tfhd.size() + tfdt.size() + 8 + 4 + 4 + 4 + n * entrada);
+        }
+        const auto traf = caja("traf", juntar({tfhd, tfdt, caja_completa("trun", 1, video ? 0x000F01 : 0x000701, tr)}));
         r.insert(r.end(), traf.begin(), traf.end());
     }
     return caja("moof", r);
@@ -255,7 +265,8 @@ nucleo::Resultado<EscritorMp4> abrir(const std::filesystem::path& ruta, const Pi
                                      const std::vector<std::string>& audio) {
     auto s = SalidaBuffer::crear(ruta);
     if (!s) return s.error();
-    EscritorMp4 e{std::nullopt, std::move(*s), video, audio, 0, 0, 0, {}};
+    EscritorMp4 e{std::nullopt, std::move(*s), video, audio, 0, 0, 0, {}, {}};
+    e.ultimas.resize(audio.size() + 1);
     const auto f = ftyp();
     e.pos_moov = f.size();
     if (auto r = e.salida.escribir(f); !r) return r.error();
@@ -321,10 +332,30 @@ nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almace
             pista.push_back(std::move(en));
         }
     }
+    // Each track's previous batch ended on a sample whose duration was only a guess: it lasts
+    // until this batch's first one, so that every fragment's start time is the sum of the
+    // durations before it.
+    auto corregir = [&](std::optional<UltimaMuestra>& u, const std::vector<EntradaFragmento>& pista) -> nucleo::Resultado<void> {
+        if (!u || pista.empty()) return nucleo::hecho();
+        const std::int64_t real = pista.front().decodificacion - u->decodificacion;
+        if (real <= 0 || real > std::numeric_limits<std::uint32_t>::max() || real == u->duracion) return nucleo::hecho();
+        Bytes d;
+        u32(d, static_cast<std::uint32_t>(real));
+        u->duracion = real;
+        return e.salida.escribir_en(u->posicion, d);
+    };
+    if (auto r = corregir(e.ultimas[0], video); !r) return r;
+    for (std::size_t t = 0; t < audio.size(); ++t)
+        if (auto r = corregir(e.ultimas[t + 1], audio[t]); !r) return r;
+
     if (!video.empty()) e.fin_mayor = std::max(e.fin_mayor, video.back().decodificacion + video.back().duracion);
     for (const auto& p : audio)
         if (!p.empty()) e.fin_mayor = std::max(e.fin_mayor, p.back().decodificacion + p.back().duracion);
 
+    auto donde = e.salida.posicion();
+    if (!donde) return donde.error();
+    std::uint64_t pos = *donde;
+    std::vector<std::size_t> colas;
     std::vector<std::size_t> inicios;
     for (std::size_t j = 0; j < video.size(); ++j)
         if (j == 0 || video[j].clave) inicios.push_back(j);
@@ -354,7 +385,14 @@ nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almace
             desp.push_back(static_cast<std::int32_t>(M + 8 + total));
             for (const auto& en : c.entradas) total += en.largo;
         }
-        if (auto r = e.salida.escribir(escribir_moof(e.secuencia, corridas, desp)); !r) return r;
+        const auto moof = escribir_moof(e.secuencia, corridas, desp, &colas);
+        if (auto r = e.salida.escribir(moof); !r) return r;
+        for (std::size_t c = 0; c < corridas.size(); ++c) {
+            const auto& ultima = corridas[c].entradas.back();
+            e.ultimas[corridas[c].pista - 1] =
+                UltimaMuestra{pos + colas[c], ultima.decodificacion, std::max<std::int64_t>(ultima.duracion, 1)};
+        }
+        pos += moof.size() + 8 + total;
         Bytes cab;
         u32(cab, static_cast<std::uint32_t>(8 + total));
         texto(cab, "mdat");

@@ -21,6 +21,14 @@ namespace replay::fmp4 {
 
 using mkv::PistaVideo;
 
+// A track's last written sample: where its duration field sits in the file, its decode time
+// and the duration written there.
+struct UltimaMuestra {
+    std::uint64_t posicion = 0;
+    std::int64_t decodificacion = 0;
+    std::int64_t duracion = 0;
+};
+
 struct EscritorMp4 {
     std::optional<std::int64_t> base;
     SalidaBuffer salida;
@@ -32,6 +40,9 @@ struct EscritorMp4 {
     // A batch's sample bytes, one after another; kept between batches so that writing a clip
     // allocates them once.
     std::vector<std::uint8_t> lote;
+    // Per track (video first): a batch's last sample only learns how long it lasts from the next
+    // batch, so its duration is corrected in place then.
+    std::vector<std::optional<UltimaMuestra>> ultimas;
 };
 
 // One sample as the fragments hold it: its bytes are `largo` bytes at `desde` in the writer's
@@ -50,8 +61,10 @@ struct Corrida {
 };
 
 std::vector<std::uint8_t> escribir_moov(const PistaVideo& v, const std::vector<std::string>& audio, std::int64_t duracion);
+// `colas`, when given, gets for each run the offset in the box of its last sample's duration.
 std::vector<std::uint8_t> escribir_moof(std::uint32_t secuencia, const std::vector<Corrida>& corridas,
-                                        const std::vector<std::int32_t>& desplazamientos);
+                                        const std::vector<std::int32_t>& desplazamientos,
+                                        std::vector<std::size_t>* colas = nullptr);
 
 nucleo::Resultado<EscritorMp4> abrir(const std::filesystem::path& ruta, const PistaVideo& video,
                                      const std::vector<std::string>& audio);

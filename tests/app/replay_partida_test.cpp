@@ -4,12 +4,16 @@
 // then an MP4 clip in the game's folder that ffprobe and mkvinfo read.
 //
 // The capture, its sound and the clip's timing are real time by nature: this test runs on the real
-// clock, with bounded waits.
+// clock. It never assumes how fast the machine is: it waits, with generous limits, until the
+// capture's store holds what the next step needs.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "apoyo/aplicacion.hpp"
@@ -26,6 +30,7 @@
 #include "plataforma/sonido.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/ajustes.hpp"
+#include "replay/almacen.hpp"
 #include "replay/estado.hpp"
 #include "replay/marcas.hpp"
 
@@ -48,6 +53,63 @@ std::string salida_de(const std::string& orden) {
     while (auto n = std::fread(b, 1, sizeof b, p)) r.append(b, n);
     ::pclose(p);
     return r;
+}
+
+// What the running capture's store holds, read under its lock: which store it is, how far its
+// video reaches, and, from the newest encoder's first key frame, the seconds of video and of sound
+// a clip could take. Nothing while no capture keeps a store.
+struct Grabado {
+    // Held weakly so that a newer store can never be made at the same address while it is kept.
+    std::weak_ptr<replay::almacen::AlmacenCompartido> almacen;
+    const void* cual = nullptr;
+    double fin_video = 0;
+    double video = 0;
+    double sonido = 0;
+};
+std::optional<Grabado> grabado() {
+    std::shared_ptr<replay::MedidaAlmacen> medida;
+    {
+        auto s = replay::grabador().almacen_actual.bloquear();
+        if (s.envenenado()) return std::nullopt;
+        medida = *s;
+    }
+    auto almacen = std::dynamic_pointer_cast<replay::almacen::AlmacenCompartido>(medida);
+    if (!almacen) return std::nullopt;
+    auto a = almacen->cerrojo.bloquear();
+    if (a.envenenado()) return std::nullopt;
+    Grabado r;
+    r.almacen = almacen;
+    r.cual = almacen.get();
+    std::uint32_t epoca = 0;
+    for (const auto& m : a->muestras) epoca = std::max(epoca, m.epoca);
+    std::optional<std::int64_t> clave;
+    std::int64_t video = 0, sonido = 0;
+    for (const auto& m : a->muestras) {
+        if (m.pista == 0) r.fin_video = std::max(r.fin_video, static_cast<double>(m.tiempo + m.duracion) / 1e7);
+        if (m.epoca != epoca) continue;
+        if (!clave && m.pista == 0 && m.clave) clave = m.tiempo;
+        if (!clave) continue;
+        auto& hasta = m.pista == 0 ? video : sonido;
+        hasta = std::max(hasta, m.tiempo + m.duracion - *clave);
+    }
+    r.video = static_cast<double>(video) / 1e7;
+    r.sonido = static_cast<double>(sonido) / 1e7;
+    return r;
+}
+
+// Waits, looking a few times a second, until the store satisfies `cond`; the machine may be
+// loaded, so the limit is far beyond what an idle one needs.
+template <class F>
+std::optional<Grabado> esperar_grabado(F&& cond, std::chrono::seconds limite = std::chrono::seconds(180)) {
+    std::optional<Grabado> ultimo;
+    apoyo::esperar_hasta(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ultimo = grabado();
+            return ultimo && cond(*ultimo);
+        },
+        limite);
+    return ultimo && cond(*ultimo) ? ultimo : std::nullopt;
 }
 
 // Restores what the test changed in the process, whatever way it ends.
@@ -128,7 +190,8 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
     a->biblioteca().reemplazar({j});
 
     Juego juego;
-    juego.pid = apoyo::lanzar_programa({(carpeta / "juego").string(), "120"});
+    // It lives far longer than the test needs even on a loaded machine; the test ends it.
+    juego.pid = apoyo::lanzar_programa({(carpeta / "juego").string(), "900"});
     ASSERT_GT(juego.pid, 0);
     // The fixture machine's process table is the one the watcher lists: the real process is put in
     // it with its real id and path, which the sound server also knows it by.
@@ -140,10 +203,14 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
         if (!e["grabando"].is_object() || e["grabando"]["juego"] != "prueba:juego") return std::nullopt;
         return e["grabando"]["desde"].get<std::uint64_t>();
     };
-    // The clip's path and the seconds its notice announced.
-    auto clip = [&](std::size_t avisos_antes) -> std::optional<std::pair<fs::path, int>> {
-        // Some seconds of the game in the buffer, then the order as the page sends it.
-        std::this_thread::sleep_for(6s);
+    // The clip's path and the seconds its notice announced. The order goes, as the page sends it,
+    // once the store of a capture other than `antes` holds five seconds of the game's picture and
+    // sound.
+    auto clip = [&](std::size_t avisos_antes, const void* antes) -> std::optional<std::pair<fs::path, int>> {
+        const auto listo =
+            esperar_grabado([&](const Grabado& g) { return g.cual != antes && g.video >= 5 && g.sonido >= 5; });
+        EXPECT_TRUE(listo) << "the capture never held five seconds";
+        if (!listo) return std::nullopt;
         EXPECT_EQ(ok("replay_clip_ya"), Json(nullptr));
         // Other notices (the watchdog's) may come between: the clip's own is looked for.
         std::string aviso;
@@ -158,7 +225,7 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
                     }
                 return false;
             },
-            60s);
+            180s);
         if (!llego) return std::nullopt;
         const std::string inicio = "Clip guardado: Juego de prueba (";
         EXPECT_TRUE(aviso.starts_with(inicio) && aviso.ends_with(" s)")) << aviso;
@@ -167,21 +234,17 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
         return std::pair{fs::path(e["ultimo_clip"].get<std::string>()), std::atoi(aviso.c_str() + inicio.size())};
     };
 
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return capturando_desde().has_value(); }, 60s)) << estado().dump();
-    const auto mkv = clip(0);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return capturando_desde().has_value(); }, 180s)) << estado().dump();
+    const auto mkv = clip(0, nullptr);
     ASSERT_TRUE(mkv) << estado().dump();
 
-    // Another container restarts the capture with the new settings.
-    const auto primero = *capturando_desde();
+    // Another container restarts the capture with the new settings: the next clip comes from the
+    // new capture's store.
+    const auto primero = grabado();
+    ASSERT_TRUE(primero);
     ajustes["contenedor"] = "mp4";
     ok("replay_guardar", {{"ajustes", ajustes}});
-    ASSERT_TRUE(apoyo::esperar_hasta(
-        [&] {
-            auto d = capturando_desde();
-            return d && *d != primero;
-        },
-        60s));
-    const auto mp4 = clip(avisos->mostradas().size());
+    const auto mp4 = clip(avisos->mostradas().size(), primero->cual);
     ASSERT_TRUE(mp4) << estado().dump();
 
     // The game's own folder, named safely from the game's name.
@@ -236,23 +299,43 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
 
     // A recording of the same capture, paused for a while and marked, as the page and the marker
     // key send it.
+    // Its steps are timed by the video the capture has taken, not by the wall clock: 3 s recorded,
+    // 5 s paused, 3 s more, the marker, 1 s more.
+    const auto segundo = grabado();
+    ASSERT_TRUE(segundo);
     ajustes["contenedor"] = "mkv";
     ok("replay_guardar", {{"ajustes", ajustes}});
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return capturando_desde().has_value(); }, 60s));
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(esperar_grabado([&](const Grabado& g) { return g.cual != segundo->cual && g.video >= 2; }))
+        << estado().dump();
+    auto fin_video = [] { return grabado().value_or(Grabado{}).fin_video; };
+    auto video_hasta = [&](double hasta) {
+        return esperar_grabado([&](const Grabado& g) { return g.fin_video >= hasta; }).has_value();
+    };
     const auto antes = avisos->mostradas().size();
-    const auto inicio = std::chrono::steady_clock::now();
+    const double inicio = fin_video();
+    auto pausada = [&](bool si) {
+        return apoyo::esperar_hasta(
+            [&] {
+                const Json e = estado();
+                return e["grabacion"].is_object() && e["grabacion"]["pausada"] == si;
+            },
+            180s);
+    };
     EXPECT_EQ(ok("replay_grabar"), Json(nullptr));
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado()["grabacion"].is_object(); }, 30s)) << estado().dump();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado()["grabacion"].is_object(); }, 180s)) << estado().dump();
     const fs::path grabacion = estado()["grabacion"]["ruta"].get<std::string>();
     EXPECT_EQ(grabacion.parent_path(), esperada / "Grabaciones");
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(video_hasta(inicio + 3));
     EXPECT_EQ(ok("replay_pausar"), Json(nullptr));
-    std::this_thread::sleep_for(5s);
+    ASSERT_TRUE(pausada(true)) << estado().dump();
+    ASSERT_TRUE(video_hasta(fin_video() + 5));
     EXPECT_EQ(ok("replay_pausar"), Json(nullptr));
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(pausada(false)) << estado().dump();
+    ASSERT_TRUE(video_hasta(fin_video() + 3));
     replay::enviar_orden(replay::grabador(), replay::orden::Marcar{});
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(video_hasta(fin_video() + 1));
+    // The video the capture took from the order to record until the order to stop.
+    const double transcurrido = fin_video() - inicio;
     EXPECT_EQ(ok("replay_grabar"), Json(nullptr));
     std::string fin;
     ASSERT_TRUE(apoyo::esperar_hasta(
@@ -265,14 +348,13 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
                 }
             return false;
         },
-        60s));
-    const double transcurrido = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        180s));
     EXPECT_TRUE(fin.starts_with("Grabación guardada: Juego de prueba (0:0")) << fin;
     const std::string q = "'" + grabacion.string() + "'";
     EXPECT_EQ(salida_de("ffprobe -v error -show_entries stream=codec_type,codec_name -of csv=p=0 " + q + " 2>&1"),
               "h264,video\naac,audio\n");
     const double largo = std::atof(salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q).c_str());
-    // About 7 s recorded of the 12 s that passed: the 5 s pause is not in the file.
+    // About 7 s recorded of the 12 s or more captured: the 5 s pause is not in the file.
     EXPECT_GT(largo, 4.5);
     EXPECT_LT(largo, transcurrido - 3.5) << transcurrido;
     EXPECT_EQ(salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");

@@ -69,8 +69,10 @@ TEST(CapturaCalculos, el_plazo_avanza_y_salta_tras_cuatro_intervalos) {
         {"a tiempo", 0, 0, i, false},
         {"un poco tarde", 0, 3 * i, i, false},
         {"justo cuatro intervalos tras el nuevo plazo", 0, 5 * i, i, false},
-        {"uno más: se empieza desde ahora", 0, 5 * i + 1, 6 * i + 1, true},
+        {"uno más: el primer plazo tras ahora, sin salir de la rejilla", 0, 5 * i + 1, 6 * i, true},
         {"tras un parón largo", 10 * i, 500 * i, 501 * i, true},
+        {"tras un parón que acaba a media rejilla", 10 * i, 500 * i + i / 2, 501 * i, true},
+        {"tras un parón que acaba justo en un plazo", 3 * i, 40 * i, 41 * i, true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -10,7 +10,11 @@
 #include <map>
 
 #include "apoyo/temporal.hpp"
+#include "idioma/idioma.hpp"
+#include "nucleo/reloj.hpp"
 #include "replay/almacen.hpp"
+#include "replay/captura.hpp"
+#include "replay/clip.hpp"
 #include "replay/codificador.hpp"
 #include "replay/config_video.hpp"
 #include "replay/fmp4.hpp"
@@ -511,6 +515,47 @@ TEST(Fmp4, fotogramas_b_y_tiempos_repetidos) {
     EXPECT_EQ(f[0].corridas[1].duraciones, (std::vector<std::uint32_t>{1, 10 * MS, 20 * MS}));
 }
 
+// A batch's last sample is written before the next batch says how long it lasts: once it does,
+// the duration in the file becomes the distance to that batch's first sample of the track.
+TEST(Fmp4, la_ultima_muestra_de_un_lote_dura_hasta_la_primera_del_siguiente) {
+    struct Caso {
+        const char* que;
+        std::int64_t video2, audio2;  // the second batch's first times, in 100 ns
+        std::uint32_t dura_video, dura_audio;
+    };
+    // First batch: video at 0 and 100 ms (100 ms each), audio at 0 and 50 ms (50 ms each).
+    const Caso casos[] = {
+        {"just after", 200 * MS, 100 * MS, 100 * MS, 50 * MS},
+        {"a stall before the next key frame", 700 * MS, 100 * MS + 1, 600 * MS, 50 * MS + 1},
+        {"sooner than its own duration said", 150 * MS, 90 * MS, 50 * MS, 40 * MS},
+        {"a batch that does not come after: the guess stays", 100 * MS, 50 * MS, 100 * MS, 50 * MS},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        apoyo::CarpetaTemporal tmp;
+        Tienda uno, dos;
+        uno.meter(0, 0, true, clave_h264(), 100 * MS);
+        uno.meter(0, 100 * MS, false, no_clave_h264(), 100 * MS);
+        uno.meter(1, 0, true, {0xA0}, 50 * MS);
+        uno.meter(1, 50 * MS, true, {0xA1}, 50 * MS);
+        dos.meter(0, c.video2, true, clave_h264(), 100 * MS);
+        dos.meter(1, c.audio2, true, {0xA2}, 50 * MS);
+        auto e = f4::abrir(tmp / "l.mp4", pista_h264(), {"Juego"});
+        ASSERT_TRUE(e.ok());
+        ASSERT_TRUE(f4::escribir_muestras(*e, uno.todas()).ok());
+        ASSERT_TRUE(f4::escribir_muestras(*e, dos.todas()).ok());
+        ASSERT_TRUE(f4::terminar(std::move(*e)).ok());
+        const auto f = fragmentos(leer(tmp / "l.mp4"));
+        ASSERT_EQ(f.size(), 2u);
+        ASSERT_EQ(f[0].corridas.size(), 2u);
+        EXPECT_EQ(f[0].corridas[0].duraciones, (std::vector<std::uint32_t>{100 * MS, c.dura_video}));
+        EXPECT_EQ(f[0].corridas[1].duraciones, (std::vector<std::uint32_t>{50 * MS, c.dura_audio}));
+        EXPECT_EQ(f[1].corridas[0].tfdt, static_cast<std::uint64_t>(c.video2));
+        EXPECT_EQ(f[1].corridas[0].duraciones, (std::vector<std::uint32_t>{100 * MS}))
+            << "the file's last sample keeps its own";
+    }
+}
+
 TEST(Fmp4, sin_video_no_escribe_nada) {
     apoyo::CarpetaTemporal tmp;
     Tienda t;
@@ -626,6 +671,153 @@ TEST(ClipArchivo, ffprobe_lee_los_clips_mkv_y_mp4_de_los_codificadores_reales) {
         EXPECT_EQ(std::count(paquetes.begin(), paquetes.end(), '\n'), 60) << paquetes;
         const std::string errores = ejecutar("ffmpeg -v error -i '" + ruta.string() + "' -f null - 2>&1");
         EXPECT_EQ(errores, "");
+    }
+}
+
+// ---- a capture under load -------------------------------------------------------------------------
+
+// The video loop's wake-ups, as intervals after each deadline: mostly a little late, sometimes
+// late enough that the loop gives up frames, as it does on a loaded machine.
+std::int64_t retraso(int paso, std::int64_t intervalo, const std::map<int, double>& parones) {
+    if (auto p = parones.find(paso); p != parones.end()) return static_cast<std::int64_t>(p->second * intervalo);
+    return (paso * 7919 % 13) * intervalo / 10;
+}
+
+// Frames scheduled as the video thread schedules them (a frame at its deadline once the loop is
+// past it) and encoded by the capture's own encoder: `cuadros` frames at 30 fps, a key frame
+// every 30, starting at `inicio`. Returns the frames' times.
+std::vector<std::int64_t> capturar_con_carga(al::AlmacenCompartido& almacen, std::int64_t inicio, int cuadros,
+                                             const std::map<int, double>& parones) {
+    namespace co = replay::codificador;
+    namespace ed = replay::editor;
+    namespace vi = replay::video;
+    co::AjustesCodificador a;
+    a.ancho = 64;
+    a.alto = 48;
+    a.fps = 30;
+    a.bitrate = 500'000;
+    a.baja_latencia = true;  // nothing held back at the end
+    auto e = co::crear(a);
+    if (!e.ok()) {
+        ADD_FAILURE() << e.mensaje();
+        return {};
+    }
+    co::CeldaCompartida celda;
+    std::vector<std::uint8_t> y(64 * 48), uv(64 * 24, 128);
+    std::vector<std::int64_t> tiempos;
+    vi::Programa prog = vi::programa_inicial(inicio, 30);
+    for (int i = 0; i < cuadros; ++i) {
+        // A still picture with one pixel moving: the encoder finds no scene change, so key frames
+        // come only where they are asked for.
+        for (std::size_t k = 0; k < y.size(); ++k) y[k] = static_cast<std::uint8_t>(k & 0x7F);
+        y[static_cast<std::size_t>(i) % y.size()] = 0xFF;
+        co::CuadroNv12 c{prog.plazo, S / 30, y.data(), 64, uv.data(), 64, i % 30 == 0};
+        EXPECT_TRUE(ed::procesar_muestra(*e, c, almacen, celda).ok());
+        tiempos.push_back(prog.plazo);
+        vi::avanzar_plazo(prog, prog.plazo + retraso(i, prog.intervalo, parones));
+    }
+    ed::cerrar_codificador(*e);
+    return tiempos;
+}
+
+// A stereo tone in AAC from `desde` to `hasta`, in 20 ms blocks.
+void sonar(al::AlmacenCompartido& almacen, std::int64_t desde, std::int64_t hasta) {
+    auto aac = replay::editor::crear_codificador_aac();
+    ASSERT_TRUE(aac.ok());
+    for (int b = 0; desde + b * S / 50 < hasta; ++b) {
+        std::vector<std::int16_t> bloque(960 * 2);
+        for (int i = 0; i < 960; ++i)
+            bloque[2 * static_cast<std::size_t>(i)] = bloque[2 * static_cast<std::size_t>(i) + 1] =
+                static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * 440 * (b * 960 + i) / 48000.0));
+        ASSERT_TRUE(replay::editor::codificar_audio(**aac, bloque, desde + b * S / 50, almacen, 1).ok());
+    }
+}
+
+// Each stream's packet times as ffprobe reads them: (stream, dts) in file order.
+std::vector<std::pair<int, long long>> tiempos_de_paquetes(const fs::path& ruta) {
+    std::vector<std::pair<int, long long>> r;
+    const std::string t = ejecutar("ffprobe -v error -show_entries packet=stream_index,dts -of csv=p=0 '" + ruta.string() + "'");
+    std::size_t i = 0;
+    while (i < t.size()) {
+        const auto fin = t.find('\n', i);
+        const std::string linea = t.substr(i, fin == std::string::npos ? std::string::npos : fin - i);
+        i = fin == std::string::npos ? t.size() : fin + 1;
+        const auto coma = linea.find(',');
+        if (coma == std::string::npos) continue;
+        r.emplace_back(std::stoi(linea.substr(0, coma)), std::stoll(linea.substr(coma + 1)));
+    }
+    return r;
+}
+
+class CapturaCargada : public ::testing::Test {
+protected:
+    void SetUp() override { idioma::poner_idioma("es"); }
+    nucleo::reloj::RelojFalso reloj_;
+    apoyo::CarpetaTemporal tmp_;
+};
+
+// The capture falls behind twice in its first second and once just before the key frame that
+// starts the clip's second ten-second group; before that, an encoder restart left the older run's
+// samples in the store. Both clips must play as written: every packet after the one before on its
+// track, no two frames on one tick when ffmpeg decodes them, and in MP4 each fragment starting
+// where the durations before it end.
+TEST_F(CapturaCargada, los_clips_salen_con_tiempos_crecientes_y_fragmentos_seguidos) {
+    if (ejecutar("command -v ffprobe").empty() || ejecutar("command -v ffmpeg").empty()) GTEST_SKIP() << "sin ffmpeg";
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    const std::int64_t i = S / 30;
+    // The run before the restart.
+    capturar_con_carga(*almacen, 3 * S + 12'345, 45, {{20, 6.5}});
+    {
+        auto a = almacen->cerrojo.bloquear();
+        ++a->epoca;
+    }
+    // The restart's run: it starts on a clock of its own, off the old run's grid.
+    const std::int64_t inicio = 5 * S + 77'777;
+    const auto tiempos = capturar_con_carga(*almacen, inicio, 330, {{9, 5.37}, {19, 6.41}, {299, 6.29}});
+    ASSERT_EQ(tiempos.size(), 330u);
+    ASSERT_GT(tiempos[300] - tiempos[0], 10 * S) << "the clip must span two groups";
+    ASSERT_GT(tiempos[300] - tiempos[299], 2 * i) << "the stall falls just before the second group's key frame";
+    sonar(*almacen, 3 * S, tiempos.back() + S);
+
+    for (bool mkv : {false, true}) {
+        SCOPED_TRACE(mkv ? "mkv" : "mp4");
+        replay::PedidoClip p;
+        p.carpeta = tmp_ / (mkv ? "mkv" : "mp4");
+        p.nombre = "Juego";
+        p.pistas = {"Juego"};
+        p.almacen = almacen;
+        p.tipos_audio = std::make_shared<replay::audio::InfoCodecs>(std::vector<std::optional<Bytes>>{Bytes{1}});
+        p.juego = "Juego";
+        p.segundos = 60;
+        p.mkv = mkv;
+        auto r = replay::guardar_clip_de(p);
+        ASSERT_TRUE(r.ok()) << r.mensaje();
+        const std::string q = "'" + r->ruta.string() + "'";
+
+        EXPECT_EQ(ejecutar("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");
+        std::map<int, long long> ultimo;
+        std::map<int, int> cuantos;
+        for (const auto& [flujo, dts] : tiempos_de_paquetes(r->ruta)) {
+            if (ultimo.contains(flujo)) EXPECT_GT(dts, ultimo[flujo]) << "stream " << flujo;
+            ultimo[flujo] = dts;
+            ++cuantos[flujo];
+        }
+        EXPECT_EQ(cuantos[0], 330) << "every frame of the newer run, none of the older";
+        EXPECT_GT(cuantos[1], 0);
+        if (mkv) continue;
+        std::map<std::uint32_t, std::uint64_t> fin;
+        std::map<std::uint32_t, int> seguidos;
+        bool tras_el_paron = false;
+        for (const auto& f : fragmentos(leer(r->ruta)))
+            for (const auto& c : f.corridas) {
+                if (fin.contains(c.pista)) EXPECT_EQ(c.tfdt, fin[c.pista]) << "track " << c.pista;
+                if (c.pista == 1 && c.tfdt == static_cast<std::uint64_t>(tiempos[300] - tiempos[0])) tras_el_paron = true;
+                fin[c.pista] = c.tfdt;
+                for (auto d : c.duraciones) fin[c.pista] += d;
+                ++seguidos[c.pista];
+            }
+        EXPECT_EQ(seguidos[1], 11) << "a fragment per key frame";
+        EXPECT_TRUE(tras_el_paron) << "a fragment starts at the key frame after the last stall";
     }
 }
 
