@@ -38,6 +38,7 @@
 #include "plataforma/fotogramas.hpp"
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "puente/formas_comprobar.hpp"
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -234,13 +235,27 @@ TEST_P(FpsArranqueJuego, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramie
     EXPECT_FALSE(fs::exists(tmp.ruta() / "run" / "vornelle-fotogramas.sock")) << "the tool ended on its own terms";
 }
 
+// The player quits glxgears the way it offers: Escape in its window (xdotool sends it there). It
+// then ends on its own terms, as a game left from its menu does, not by a signal.
+bool pulsar_escape(const std::string& pantalla) {
+    const std::string orden =
+        "DISPLAY=" + pantalla + " xdotool search --name '^glxgears$' key --window %1 Escape >/dev/null 2>&1";
+    return std::system(orden.c_str()) == 0;
+}
+
+// How the measured game ends: ended from outside, or quitting by itself while it is measured.
+enum class Fin { terminado, sale_solo };
+
+class FpsArranqueFin : public FpsArranque, public ::testing::WithParamInterface<Fin> {};
+
 // The whole way of a measured session: glxgears counted past the warm-up, and when it ends one
 // session in fps.json, the front end told it was saved, and the player's notice both as the event
-// and on the desktop's notification service (a private session bus).
-TEST_F(FpsArranque, AlAcabarElJuegoSuSesionSeGuardaYSeAnuncia) {
+// and on the desktop's notification service (a private session bus), each once, with neither the
+// capture tool nor the game left behind.
+TEST_P(FpsArranqueFin, AlAcabarElJuegoSuSesionSeGuardaYSeAnunciaUnaVez) {
     if (!apoyo_x11::hay_programa("glxgears") || !apoyo_x11::hay_programa("Xvfb") ||
-        !apoyo_x11::hay_programa("dbus-daemon"))
-        GTEST_SKIP() << "no glxgears/Xvfb/dbus-daemon";
+        !apoyo_x11::hay_programa("dbus-daemon") || !apoyo_x11::hay_programa("xdotool"))
+        GTEST_SKIP() << "no glxgears/Xvfb/dbus-daemon/xdotool";
     apoyo::BusPrivado bus;
     if (bus.direccion().empty()) GTEST_SKIP() << "dbus-daemon did not start";
     apoyo::ServidorNotificaciones servidor(bus.direccion());
@@ -260,9 +275,12 @@ TEST_F(FpsArranque, AlAcabarElJuegoSuSesionSeGuardaYSeAnuncia) {
 
     std::mutex mx;
     std::vector<std::pair<std::string, Json>> eventos;
+    std::vector<std::string> fuera_de_forma;
     nucleo::Suscripcion oir([&](const std::string& n, const Json& c) {
+        if (n != "fps" && n != "informe_partida") return;
         std::lock_guard g(mx);
-        if (n == "fps" || n == "informe_partida") eventos.emplace_back(n, c);
+        eventos.emplace_back(n, c);
+        for (auto& f : puente::formas::comprobar_evento(n, c)) fuera_de_forma.push_back(n + " " + c.dump() + ": " + f);
     });
     Juego juego(carpeta / programa, {{"DISPLAY", x.nombre()},
                                      {"LD_PRELOAD", (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string()},
@@ -283,14 +301,38 @@ TEST_F(FpsArranque, AlAcabarElJuegoSuSesionSeGuardaYSeAnuncia) {
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return contados() >= 1000; }, 240s)) << contados();
 
     const auto pid = static_cast<plataforma::Pid>(juego.pid);
-    juego.terminar();
+    if (GetParam() == Fin::terminado) {
+        juego.terminar();
+    } else {
+        int estado = 0;
+        auto salio = [&] { return waitpid(juego.pid, &estado, WNOHANG) == juego.pid; };
+        bool fuera = false;
+        for (int i = 0; i < 8 && !fuera; ++i) {
+            pulsar_escape(x.nombre());
+            fuera = apoyo::esperar_hasta(salio, 15s);
+        }
+        ASSERT_TRUE(fuera) << "glxgears did not quit on Escape";
+        juego.pid = -1;
+        EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << "it ended by itself: status " << estado;
+    }
     m.procesos().finalizar(pid);
     ASSERT_TRUE(rondas_hasta(a, std::nullopt, [&] { return !a->capturas_fps().en_marcha(); }));
-    auto visto = [&](const std::string& nombre) {
+    auto vistos = [&](const std::string& nombre) {
         std::lock_guard g(mx);
-        return std::any_of(eventos.begin(), eventos.end(), [&](const auto& e) { return e.first == nombre; });
+        return std::count_if(eventos.begin(), eventos.end(), [&](const auto& e) { return e.first == nombre; });
     };
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return visto("informe_partida"); }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return vistos("informe_partida") > 0; }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !servidor.recibidas().empty(); }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return herramientas_hijas().empty(); })) << herramientas_hijas().size();
+    EXPECT_FALSE(fs::exists(tmp.ruta() / "run" / "vornelle-fotogramas.sock")) << "the tool ended on its own terms";
+
+    // Two more rounds of the watcher with the game gone: the session stays reported once.
+    for (int i = 0; i < 2; ++i) {
+        auto propia = std::make_shared<sesiones::Vistos>();
+        *a->sesiones().procesos_vistos.bloquear() = propia;
+        m.reloj().avanzar(10s);
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return *a->sesiones().procesos_vistos.bloquear() != propia; }));
+    }
 
     auto sesiones = fps::leer_sesiones();
     ASSERT_EQ(sesiones.size(), 1u);
@@ -301,20 +343,28 @@ TEST_F(FpsArranque, AlAcabarElJuegoSuSesionSeGuardaYSeAnuncia) {
     Json anuncio;
     {
         std::lock_guard g(mx);
-        EXPECT_NE(std::find(eventos.begin(), eventos.end(),
-                            std::pair<std::string, Json>{"fps", Json{{"midiendo", false}, {"guardado", true}}}),
-                  eventos.end());
-        for (const auto& [n, c] : eventos)
+        EXPECT_TRUE(fuera_de_forma.empty()) << ::testing::PrintToString(fuera_de_forma);
+        std::vector<Json> de_la_captura;
+        for (const auto& [n, c] : eventos) {
             if (n == "informe_partida") anuncio = c;
+            else de_la_captura.push_back(c);
+        }
+        EXPECT_EQ(de_la_captura, (std::vector<Json>{Json{{"midiendo", true}}, Json{{"midiendo", false}, {"guardado", true}}}));
     }
+    EXPECT_EQ(vistos("informe_partida"), 1);
     EXPECT_EQ(anuncio["id"], "manual:engranajes");
+    EXPECT_EQ(anuncio["nombre"], "Engranajes");
     const std::string texto = anuncio["texto"].get<std::string>();
     EXPECT_EQ(texto, informe::texto_sesion(sesiones[0], anuncio["segundos"].get<std::uint64_t>()));
     EXPECT_GE(anuncio["segundos"].get<std::uint64_t>(), sesiones[0].segundos);
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !servidor.recibidas().empty(); }));
-    EXPECT_EQ(servidor.recibidas()[0].titulo, idioma::traducir("Informe de la partida: {juego}", {{"juego", "Engranajes"}}));
-    EXPECT_EQ(servidor.recibidas()[0].cuerpo, texto);
+    const auto recibidas = servidor.recibidas();
+    ASSERT_EQ(recibidas.size(), 1u);
+    EXPECT_EQ(recibidas[0].titulo, idioma::traducir("Informe de la partida: {juego}", {{"juego", "Engranajes"}}));
+    EXPECT_EQ(recibidas[0].cuerpo, texto);
 }
+
+INSTANTIATE_TEST_SUITE_P(PorFin, FpsArranqueFin, ::testing::Values(Fin::terminado, Fin::sale_solo),
+                         [](const auto& i) { return std::string(i.param == Fin::terminado ? "terminado" : "sale_solo"); });
 
 INSTANTIATE_TEST_SUITE_P(PorClase, FpsArranqueJuego,
                          ::testing::Values(ClaseDeJuego{"glxgears", false}, ClaseDeJuego{"vkcube", true}),

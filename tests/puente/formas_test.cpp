@@ -180,4 +180,33 @@ TEST(Formas, las_declaraciones_del_programa_nombran_comandos_de_la_tabla_y_el_fr
         << "web/src/formas.gen.ts is stale: cmake --build <build> --target comandos_web";
 }
 
+// What the session report sends the page: a capture's start and end, the save of its sessions and
+// the announcement of each one.
+TEST(Formas, los_eventos_de_la_medida_declaran_lo_que_envia_el_programa) {
+    struct Caso {
+        const char* evento;
+        const char* carga;
+        const char* fallo;  // empty: it fits
+    };
+    const Caso casos[] = {
+        {"fps", R"({"midiendo":true})", ""},
+        {"fps", R"({"midiendo":false,"guardado":true})", ""},
+        {"fps", R"({"guardado":true})", "midiendo: missing"},
+        {"fps", R"({"midiendo":false,"guardado":"si"})", "guardado: expected logico"},
+        {"informe_partida", R"({"id":"steam:1","nombre":"Uno","segundos":130,"texto":"2 min · 10 FPS medios"})", ""},
+        {"informe_partida", R"({"id":"steam:1","nombre":"Uno","segundos":130.0,"texto":"t"})", "segundos: expected entero"},
+        {"informe_partida", R"({"id":"steam:1","nombre":"Uno","segundos":130})", "texto: missing"},
+        {"informe_partida", R"({"id":null,"nombre":"Uno","segundos":130,"texto":"t"})", "id: expected texto"},
+    };
+    for (const auto& c : casos) {
+        auto fallos = puente::formas::comprobar_evento(c.evento, Json::parse(c.carga));
+        if (std::string(c.fallo).empty()) {
+            EXPECT_TRUE(fallos.empty()) << c.evento << " " << c.carga << " → " << ::testing::PrintToString(fallos);
+            continue;
+        }
+        ASSERT_EQ(fallos.size(), 1u) << c.evento << " " << c.carga;
+        EXPECT_EQ(fallos[0].rfind(c.fallo, 0), 0u) << c.carga << " → " << fallos[0];
+    }
+}
+
 }  // namespace

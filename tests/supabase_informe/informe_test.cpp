@@ -16,6 +16,7 @@
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "puente/formas_comprobar.hpp"
 #include "supabase/informe/conectar.hpp"
 #include "supabase/informe/datos/datos.hpp"
 
@@ -271,7 +272,12 @@ protected:
         v.biblioteca->reemplazar({juego("steam:1", "Uno", (m.raiz() / "uno").string()),
                                   juego("steam:2", "Dos", (m.raiz() / "dos").string())});
     }
-    void TearDown() override { plataforma::fijar_notificaciones(nullptr); }
+    void TearDown() override {
+        plataforma::fijar_notificaciones(nullptr);
+        // Whatever the report sends, the page receives in the shape it was declared with.
+        std::lock_guard g(em);
+        EXPECT_TRUE(fuera_de_forma.empty()) << ::testing::PrintToString(fuera_de_forma);
+    }
 
     // A process of game "uno" or "dos" by its folder.
     fps::Estadisticas de(const char* carpeta, std::uint64_t frames, double ms_frame = 10.0) {
@@ -296,9 +302,11 @@ protected:
                        std::make_shared<HilosEnLinea>(), std::make_shared<NingunJuego>()};
     std::mutex em;
     std::vector<std::pair<std::string, Json>> vistos;
+    std::vector<std::string> fuera_de_forma;
     nucleo::Suscripcion sub{[this](const std::string& n, const Json& c) {
         std::lock_guard g(em);
         vistos.emplace_back(n, c);
+        for (auto& f : puente::formas::comprobar_evento(n, c)) fuera_de_forma.push_back(n + " " + c.dump() + ": " + f);
     }};
 };
 

@@ -520,6 +520,8 @@ export interface EventosDeclarados {
   diskvyr_dentro: { ruta: string; hechos?: number; total?: number; esperando?: boolean; };
   generos_guardados: Record<string, string[]>;
   juego_descubierto: Descubierto;
+  fps: { midiendo: boolean; guardado?: boolean; };
+  informe_partida: { id: string; nombre: string; segundos: number; texto: string; };
   biblioteca_progreso: { hechas: number; total: number; };
 }
 
@@ -2294,5 +2296,7 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   diskvyr_dentro: { c: "objeto", campos: [{ clave: "ruta", forma: { c: "texto" } }, { clave: "hechos", opcional: true, forma: { c: "entero" } }, { clave: "total", opcional: true, forma: { c: "entero" } }, { clave: "esperando", opcional: true, forma: { c: "logico" } }] },
   generos_guardados: { c: "mapa", de: [{ c: "lista", de: [{ c: "texto" }] }] },
   juego_descubierto: { c: "nombre", v: "Descubierto" },
+  fps: { c: "objeto", campos: [{ clave: "midiendo", forma: { c: "logico" } }, { clave: "guardado", opcional: true, forma: { c: "logico" } }] },
+  informe_partida: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "segundos", forma: { c: "entero" } }, { clave: "texto", forma: { c: "texto" } }] },
   biblioteca_progreso: { c: "objeto", campos: [{ clave: "hechas", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }] },
 };

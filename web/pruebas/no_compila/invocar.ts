@@ -12,6 +12,8 @@ export async function llamadas(): Promise<void> {
   const v: number = await invocar("version_app"); // no compila: the answer is a text
   void v;
   await escuchar("jugando", (j) => j.en_marcha.toFixed()); // no compila: en_marcha is a list
+  await escuchar("informe_partida", (p) => p.segundos.toUpperCase()); // no compila: segundos is a number
+  await escuchar("fps", (f) => f.midiendo.toFixed()); // no compila: midiendo is a flag
   const estados = await invocar("estados_actualizacion");
   const pct: string | undefined = estados["steam:730"]?.[1]; // no compila: the percentage is a number or null
   void pct;
@@ -24,4 +26,6 @@ export async function llamadas(): Promise<void> {
   void estado.toUpperCase(), quedan?.toFixed();
   const juegos = await invocar("listar_juegos");
   juegos.map((j) => j.nombre.toUpperCase());
+  await escuchar("informe_partida", (p) => p.texto.toUpperCase() + p.segundos.toFixed());
+  await escuchar("fps", (f) => f.guardado === true && f.midiendo);
 }
