@@ -17,11 +17,13 @@
 
 #include "fps/bateria.hpp"
 #include "nucleo/contexto.hpp"
+#include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/alimentacion.hpp"
 #include "plataforma/bluetooth.hpp"
 #include "plataforma/hid.hpp"
+#include "plataforma/inventario.hpp"
 
 namespace {
 
@@ -91,6 +93,18 @@ public:
     std::vector<plataforma::DispositivoBluetooth> dispositivos() override { return {}; }
 };
 
+// A USB headset's sound card, which gets an entry without a level.
+class Tarjetas final : public plataforma::AparatosSonido {
+public:
+    std::vector<Json> tarjetas_usb() override {
+        return {Json{{"id", "USB\\VID_1038&PID_12AD&MI_00\\1-5:1.0"},
+                     {"nombre", "SteelSeries Arctis 7"},
+                     {"bus", "SteelSeries Arctis 7"},
+                     {"padre", "USB\\VID_1038&PID_12AD\\1-5"},
+                     {"nombre_padre", "SteelSeries Arctis 7"}}};
+    }
+};
+
 struct Escena {
     nucleo::reloj::RelojFalso reloj;
     fs::path datos = fs::temp_directory_path() / fmt::format("kestrun_perf_baterias_{}", ::getpid());
@@ -105,6 +119,7 @@ struct Escena {
         plataforma::fijar_alimentacion(alimentacion);
         plataforma::fijar_bluetooth(std::make_shared<SinBluetooth>());
         plataforma::hid::fijar_acceso(receptor);
+        plataforma::fijar_aparatos_sonido(std::make_shared<Tarjetas>());
         bateria::baterias();  // the first readings
         nucleo::esperar_tareas(10s);
     }
@@ -117,6 +132,7 @@ struct Escena {
         plataforma::fijar_alimentacion(nullptr);
         plataforma::fijar_bluetooth(nullptr);
         plataforma::hid::fijar_acceso(nullptr);
+        plataforma::fijar_aparatos_sonido(nullptr);
         std::error_code ec;
         fs::remove_all(datos, ec);
     }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "fps/bateria_hid.hpp"
+#include "hw/bateria.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
@@ -18,6 +19,7 @@
 #include "plataforma/alimentacion.hpp"
 #include "plataforma/bluetooth.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/inventario.hpp"
 
 namespace bateria {
 
@@ -452,6 +454,19 @@ std::vector<Bateria> de_bluetooth(const std::vector<plataforma::DispositivoBluet
     return r;
 }
 
+std::vector<Bateria> cascos_sin_lectura(const std::vector<Json>& filas) {
+    std::vector<Bateria> r;
+    for (auto& nombre : listar_perifericos(filas)) {
+        Bateria b;
+        b.id = id_bateria("casco", nombre);
+        b.tipo = "cascos";
+        b.nombre = std::move(nombre);
+        b.aviso = kAvisoCascoSinLectura;
+        r.push_back(std::move(b));
+    }
+    return r;
+}
+
 std::vector<Bateria> leer_lentas() {
     auto hid = plataforma::hid::acceso();
     // Without the HID facility the readers that need it are skipped; the others still run.
@@ -459,9 +474,17 @@ std::vector<Bateria> leer_lentas() {
     std::vector<Bateria> r;
     if (lista) r = leer_hid_lentas(*hid, *lista);
     for (auto& b : de_alimentacion(plataforma::alimentacion()->fuentes())) r.push_back(std::move(b));
-    for (auto& b : de_bluetooth(plataforma::bluetooth()->dispositivos())) r.push_back(std::move(b));
+    const auto bt = plataforma::bluetooth()->dispositivos();
+    for (auto& b : de_bluetooth(bt)) r.push_back(std::move(b));
     anotar_registro("VornelleKestrun-mandos.txt",
                     diagnostico_mandos(plataforma::joysticks_evdev(), *hid, lista.value_or(std::vector<plataforma::hid::Interfaz>{}), r));
+    // The headsets present now: their sound cards, and the Bluetooth sets connected now (a paired
+    // set that is switched off has no sound device while it is away).
+    auto filas = plataforma::aparatos_sonido()->tarjetas_usb();
+    for (const auto& d : bt)
+        if (d.conectado)
+            if (auto f = plataforma::fila_sonido_bluetooth(d)) filas.push_back(std::move(*f));
+    for (auto& b : cascos_sin_lectura(filas)) r.push_back(std::move(b));
     return r;
 }
 

@@ -117,6 +117,11 @@ std::string texto_registros();
 std::vector<Bateria> de_alimentacion(const std::vector<plataforma::FuenteAlimentacion>& fuentes);
 // Connected Bluetooth devices that report a battery.
 std::vector<Bateria> de_bluetooth(const std::vector<plataforma::DispositivoBluetooth>& dispositivos);
+// The headsets among the present sound devices (device records), each an entry without a level
+// until a reader of its maker gives one.
+std::vector<Bateria> cascos_sin_lectura(const std::vector<Json>& filas);
+// The notice of such an entry.
+inline constexpr const char* kAvisoCascoSinLectura = "Batería aún no compatible (la añadiré más adelante).";
 std::vector<Bateria> leer_lentas();
 std::vector<Bateria> leer_rapidas();
 

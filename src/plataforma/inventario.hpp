@@ -16,6 +16,8 @@
 
 namespace plataforma {
 
+struct DispositivoBluetooth;
+
 class Inventario {
 public:
     virtual ~Inventario() = default;
@@ -30,6 +32,28 @@ void fijar_inventario(std::shared_ptr<Inventario> i);  // nullptr: back to the h
 // displays in use come from the monitor facility, the country from the locale variables of the
 // environment facility.
 std::shared_ptr<Inventario> inventario_linux(std::filesystem::path raiz = "/");
+
+// ---- the sound devices present now --------------------------------------------------------
+
+// Sound devices as device records (`id`, `nombre`, `bus`, `padre`, `nombre_padre`), the rows the
+// headset rules read. The inventory lists headsets from the same rows.
+class AparatosSonido {
+public:
+    virtual ~AparatosSonido() = default;
+    // The sound cards present now with a USB device behind them; the built-in chips have no
+    // name a player would know. Reads small files only.
+    virtual std::vector<Json> tarjetas_usb() = 0;
+};
+
+std::shared_ptr<AparatosSonido> aparatos_sonido();
+void fijar_aparatos_sonido(std::shared_ptr<AparatosSonido> a);  // nullptr: back to the host's
+
+// The host's: the cards under `raiz`/sys/class/sound (a fixture tree in tests).
+std::shared_ptr<AparatosSonido> aparatos_sonido_linux(std::filesystem::path raiz = "/");
+
+// The record of a Bluetooth audio set: one that takes music, or failing that one that only
+// carries calls. None for a device without an address or that is an input device.
+std::optional<Json> fila_sonido_bluetooth(const DispositivoBluetooth& d);
 
 // ---- readers of single files, each bounded for any bytes ----------------------------------
 

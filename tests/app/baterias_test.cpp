@@ -1,6 +1,6 @@
 // The batteries and the HUD page's live reading through the real start-up: hud_lectura,
-// bateria_registro and baterias_play_vyr, on fixture power supplies, Bluetooth devices and HID
-// devices, and BlueZ's own mock on a private bus.
+// bateria_registro and baterias_play_vyr, on fixture power supplies, Bluetooth devices, HID
+// devices and sound cards, and BlueZ's own mock on a private bus.
 #include <gio/gio.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +12,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/bus_privado.hpp"
+#include "apoyo/equipos_linux.hpp"
 #include "app/ventana_principal.hpp"
 #include "fps/hud_lectura.hpp"
 #include "nucleo/datos.hpp"
@@ -19,6 +20,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/alimentacion.hpp"
 #include "plataforma/bluetooth.hpp"
+#include "plataforma/inventario.hpp"
 #include "plataforma/prueba/bluetooth_falso.hpp"
 #include "plataforma/prueba/hid_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -64,6 +66,8 @@ protected:
     std::shared_ptr<AlimentacionContada> alimentacion;
     std::shared_ptr<BluetoothContado> bluetooth = std::make_shared<BluetoothContado>();
     std::shared_ptr<plataforma::prueba::HidFalso> hid = std::make_shared<plataforma::prueba::HidFalso>();
+    // The machine's sound cards: none unless a test builds a device tree under `equipo`.
+    fs::path equipo = maquina.raiz() / "equipo";
     std::optional<apoyo::AplicacionPrueba> a;
 
     void arrancar(const char* arbol, std::shared_ptr<plataforma::Bluetooth> bt = nullptr) {
@@ -71,6 +75,7 @@ protected:
         plataforma::fijar_alimentacion(alimentacion);
         plataforma::fijar_bluetooth(bt ? bt : bluetooth);
         plataforma::hid::fijar_acceso(hid);
+        plataforma::fijar_aparatos_sonido(plataforma::aparatos_sonido_linux(equipo));
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
         ASSERT_TRUE((*a)->crear_ventana(app::ventana::config_principal()));
@@ -81,6 +86,7 @@ protected:
         plataforma::fijar_alimentacion(nullptr);
         plataforma::fijar_bluetooth(nullptr);
         plataforma::hid::fijar_acceso(nullptr);
+        plataforma::fijar_aparatos_sonido(nullptr);
     }
     Json respuesta(const std::string& comando) {
         auto r = a->llamar(comando);
@@ -191,6 +197,48 @@ TEST_F(BateriasApp, un_mando_leido_por_hid_sale_en_la_lectura) {
         if (b["id"] == "switch:mando pro de switch") encontrada = nucleo::json::escribir(b);
     EXPECT_EQ(encontrada,
               R"({"id":"switch:mando pro de switch","tipo":"mando","nombre":"Mando Pro de Switch","nivel":100,"cargando":true,"micro":null,"aviso":null})");
+}
+
+// A USB headset whose sound card the device tree shows: listed with its notice until its own
+// protocol answers, then only the reading. The gamepad mode never shows an entry without a level.
+TEST_F(BateriasApp, unos_cascos_usb_salen_con_su_aviso_hasta_que_dan_nivel) {
+    apoyo::linux_equipo::Arbol arbol(equipo);
+    const std::string cascos = arbol.usb({"pci0000:00/0000:00:14.0/usb1/1-5", 0x1038, 0x12AD, "SteelSeries Arctis 7", "", 5});
+    arbol.sonido(arbol.interfaz(cascos, 0), "card3");
+    plataforma::hid::Interfaz i;
+    i.vendedor = 0x1038;
+    i.producto = 0x12AD;
+    i.interfaz = 5;
+    i.pagina = 0xFF00;
+    i.uso = 0x0001;
+    auto arctis = hid->agregar(i);
+    arctis->abre = false;
+    arctis->al_escribir = [](const std::vector<std::uint8_t>& w) {
+        return w == std::vector<std::uint8_t>{0x06, 0x18} ? std::vector<std::vector<std::uint8_t>>{{0x06, 0x18, 35}}
+                                                          : std::vector<std::vector<std::uint8_t>>{};
+    };
+    arrancar("sobremesa");
+    leer_baterias();
+    auto de_cascos = [&] {
+        std::vector<std::string> r;
+        const Json j = respuesta("hud_lectura");
+        for (const auto& b : j["baterias"])
+            if (b["tipo"] == "cascos") r.push_back(nucleo::json::escribir(b));
+        return r;
+    };
+    EXPECT_EQ(de_cascos(), (std::vector<std::string>{
+                               R"({"id":"bt:wh-1000xm4","tipo":"cascos","nombre":"WH-1000XM4","nivel":80,"cargando":false,"micro":null,"aviso":null})",
+                               R"({"id":"casco:steelseries arctis 7","tipo":"cascos","nombre":"SteelSeries Arctis 7","nivel":null,)"
+                               R"("cargando":false,"micro":null,"aviso":"Batería aún no compatible (la añadiré más adelante)."})"}));
+    EXPECT_EQ(nucleo::json::escribir(respuesta("baterias_play_vyr")), R"([{"tipo":"cascos","nombre":"Cascos","nivel":80,"cargando":false}])");
+
+    arctis->abre = true;
+    maquina.reloj().avanzar(2s);
+    leer_baterias();
+    EXPECT_EQ(de_cascos(), (std::vector<std::string>{
+                               R"({"id":"bt:wh-1000xm4","tipo":"cascos","nombre":"WH-1000XM4","nivel":80,"cargando":false,"micro":null,"aviso":null})",
+                               R"({"id":"steelseries:steelseries arctis 7","tipo":"cascos","nombre":"SteelSeries Arctis 7","nivel":35,)"
+                               R"("cargando":false,"micro":null,"aviso":null})"}));
 }
 
 // BlueZ as its own D-Bus mock (python3-dbusmock's bluez5 template) on a private bus: an adapter,

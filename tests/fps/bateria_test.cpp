@@ -15,6 +15,9 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/alimentacion.hpp"
 #include "plataforma/bluetooth.hpp"
+#include "plataforma/inventario.hpp"
+#include "plataforma/prueba/bluetooth_falso.hpp"
+#include "plataforma/prueba/hid_falso.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
 namespace bateria {
@@ -453,6 +456,132 @@ TEST(Fuentes, baterias_bluetooth) {
     EXPECT_EQ(l[0], (Bateria{"bt:wh-1000xm4", "cascos", "WH-1000XM4", std::nullopt, 100, false, std::nullopt}));
     EXPECT_EQ(l[1].nombre, "Bluetooth");
     EXPECT_EQ(l[1].tipo, "otro");
+}
+
+// The device records of a USB headset's sound card and of a Bluetooth set's two services, as the
+// platform gives them.
+const char* const kFilaArctis = R"({"id":"USB\\VID_1038&PID_12AD&MI_00\\1-5:1.0","nombre":"SteelSeries Arctis 7",)"
+                                R"("bus":"SteelSeries Arctis 7","padre":"USB\\VID_1038&PID_12AD\\1-5","nombre_padre":"SteelSeries Arctis 7"})";
+
+plataforma::DispositivoBluetooth aparato_bt(std::string direccion, std::string nombre, std::vector<std::string> uuids, bool conectado) {
+    plataforma::DispositivoBluetooth d;
+    d.direccion = std::move(direccion);
+    d.nombre = d.anunciado = std::move(nombre);
+    for (auto& u : uuids) u += "-0000-1000-8000-00805f9b34fb";
+    d.uuids = std::move(uuids);
+    d.emparejado = true;
+    d.conectado = conectado;
+    return d;
+}
+
+TEST(Fuentes, cascos_de_los_aparatos_de_sonido) {
+    const auto cascos_bt = aparato_bt("14:3F:A6:01:02:03", "WH-1000XM4", {"0000110b", "0000111e"}, true);
+    auto solo_llamadas = cascos_bt;
+    solo_llamadas.uuids = {"0000111e-0000-1000-8000-00805f9b34fb"};
+    struct Caso {
+        const char* que;
+        std::vector<Json> filas;
+        std::vector<std::string> quedan;
+    };
+    const Caso casos[] = {
+        {"a USB headset's card, named by its maker", {*nucleo::json::analizar(kFilaArctis)}, {"casco:steelseries arctis 7"}},
+        {"one set seen through its music and its calls service is one entry",
+         {*plataforma::fila_sonido_bluetooth(cascos_bt), *plataforma::fila_sonido_bluetooth(solo_llamadas)},
+         {"casco:wh-1000xm4"}},
+        {"a webcam's microphone and a Bluetooth speaker are no headsets",
+         {Json{{"id", "USB\\VID_046D&PID_085B&MI_02\\1-9:1.2"}, {"nombre", "C922 Pro Stream Webcam"}, {"bus", "C922 Pro Stream Webcam"},
+               {"padre", "USB\\VID_046D&PID_085B\\1-9"}, {"nombre_padre", "C922 Pro Stream Webcam"}},
+          *plataforma::fila_sonido_bluetooth(aparato_bt("00:11:22:33:44:55", "Flip 5 Speaker", {"0000110b"}, true))},
+         {}},
+        {"no rows", {}, {}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ids(bateria::cascos_sin_lectura(c.filas)), c.quedan) << c.que;
+    EXPECT_EQ(bateria::cascos_sin_lectura({*nucleo::json::analizar(kFilaArctis)}).at(0),
+              (Bateria{"casco:steelseries arctis 7", "cascos", "SteelSeries Arctis 7", "Batería aún no compatible (la añadiré más adelante).",
+                       std::nullopt, false, std::nullopt}));
+}
+
+class TarjetasFijas final : public plataforma::AparatosSonido {
+public:
+    explicit TarjetasFijas(std::vector<Json> filas) : filas_(std::move(filas)) {}
+    std::vector<Json> tarjetas_usb() override { return filas_; }
+
+private:
+    std::vector<Json> filas_;
+};
+
+class SinAlimentacion final : public plataforma::Alimentacion {
+public:
+    std::vector<plataforma::FuenteAlimentacion> fuentes() override { return {}; }
+};
+
+// The application's sources for one test, the host's again when it ends.
+struct FuentesFijas {
+    std::shared_ptr<plataforma::prueba::HidFalso> hid = std::make_shared<plataforma::prueba::HidFalso>();
+    std::shared_ptr<plataforma::prueba::BluetoothFalso> bluetooth = std::make_shared<plataforma::prueba::BluetoothFalso>();
+    explicit FuentesFijas(std::vector<Json> tarjetas) {
+        plataforma::hid::fijar_acceso(hid);
+        plataforma::fijar_bluetooth(bluetooth);
+        plataforma::fijar_alimentacion(std::make_shared<SinAlimentacion>());
+        plataforma::fijar_aparatos_sonido(std::make_shared<TarjetasFijas>(std::move(tarjetas)));
+    }
+    ~FuentesFijas() {
+        nucleo::esperar_tareas(20s);
+        plataforma::hid::fijar_acceso(nullptr);
+        plataforma::fijar_bluetooth(nullptr);
+        plataforma::fijar_alimentacion(nullptr);
+        plataforma::fijar_aparatos_sonido(nullptr);
+    }
+};
+
+// A USB headset whose card the slow reading sees every 30 s, and whose own protocol answers on
+// the fast reading only while the test lets it; a Bluetooth set connected, another paired but off.
+TEST(Baterias, un_casco_sin_lectura_cede_mientras_su_fabricante_da_nivel) {
+    Entorno e;
+    FuentesFijas f({*nucleo::json::analizar(kFilaArctis)});
+    f.bluetooth->fijar({aparato_bt("14:3F:A6:01:02:03", "WH-1000XM4", {"0000110b", "0000111e"}, true),
+                        aparato_bt("00:1E:7C:12:34:56", "Car Kit", {"0000111e"}, false)});
+    plataforma::hid::Interfaz i;
+    i.vendedor = 0x1038;
+    i.producto = 0x12AD;
+    i.interfaz = 5;
+    i.pagina = 0xFF00;
+    i.uso = 0x0001;
+    auto arctis = f.hid->agregar(i);
+    arctis->abre = false;
+    arctis->al_escribir = [](const std::vector<std::uint8_t>& w) {
+        return w == std::vector<std::uint8_t>{0x06, 0x18} ? std::vector<std::vector<std::uint8_t>>{{0x06, 0x18, 80}}
+                                                          : std::vector<std::vector<std::uint8_t>>{};
+    };
+    EXPECT_TRUE(bateria::baterias().empty());  // the first call only starts the readings
+    ASSERT_TRUE(nucleo::esperar_tareas(20s));
+
+    const std::vector<std::string> sin_lectura{"casco:steelseries arctis 7", "casco:wh-1000xm4"};
+    const std::vector<std::string> con_lectura{"casco:wh-1000xm4", "steelseries:steelseries arctis 7"};
+    struct Paso {
+        std::chrono::seconds avance;
+        bool contesta;
+        std::vector<std::string> ids;
+    };
+    const Paso pasos[] = {
+        {0s, false, sin_lectura},
+        {2s, true, con_lectura},  // the fast reading comes every 2 s
+        {2s, false, con_lectura},  // switched off: its reading lasts its 8 s of grace
+        {4s, false, con_lectura},
+        {2s, false, sin_lectura},  // 8 s after it was last seen
+    };
+    auto t = 0s;
+    for (const auto& p : pasos) {
+        t += p.avance;
+        SCOPED_TRACE(t.count());
+        arctis->abre = p.contesta;
+        e.maquina.reloj().avanzar(p.avance);
+        bateria::baterias();
+        ASSERT_TRUE(nucleo::esperar_tareas(20s));
+        auto l = bateria::baterias();
+        EXPECT_EQ(ids(l), p.ids);
+        if (p.contesta) EXPECT_EQ(l.back().nivel, 80);
+    }
 }
 
 }  // namespace

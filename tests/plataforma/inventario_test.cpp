@@ -214,6 +214,52 @@ TEST(Inventario, equipos_de_ejemplo_dan_su_consulta) {
     }
 }
 
+// The sound cards present in a tree: those with a USB device behind them, composite or not; the
+// built-in chip and the cards' other nodes are left out.
+TEST(AparatosSonido, tarjetas_usb_de_un_arbol) {
+    apoyo::CarpetaTemporal raiz;
+    eq::escritorio(raiz.ruta());
+    eq::Arbol a(raiz.ruta());
+    a.sonido("sys/devices/pci0000:00/0000:00:1f.3", "card0");
+    std::string dongle = a.usb({"pci0000:00/0000:00:14.0/usb1/1-7", 0x046D, 0x0AF7, "G435 Wireless Gaming Headset", "2042BC", 1});
+    a.sonido(a.interfaz(dongle, 0), "card4");
+    a.enlace("sys/class/sound/controlC4", a.interfaz(dongle, 0) + "/sound/card4/controlC4");
+    std::vector<std::string> filas;
+    for (const auto& f : plataforma::aparatos_sonido_linux(raiz.ruta())->tarjetas_usb()) filas.push_back(nucleo::json::escribir(f));
+    EXPECT_EQ(filas, (std::vector<std::string>{
+                         R"({"id":"USB\\VID_1038&PID_12AD&MI_00\\1-5:1.0","nombre":"SteelSeries Arctis 7","bus":"SteelSeries Arctis 7",)"
+                         R"("padre":"USB\\VID_1038&PID_12AD\\1-5","nombre_padre":"SteelSeries Arctis 7"})",
+                         R"({"id":"USB\\VID_046D&PID_0AF7\\2042BC","nombre":"G435 Wireless Gaming Headset","bus":"G435 Wireless Gaming Headset",)"
+                         R"("padre":"USB\\VID_046D&PID_0AF7\\2042BC","nombre_padre":"G435 Wireless Gaming Headset"})"}));
+    apoyo::CarpetaTemporal vacia;
+    EXPECT_TRUE(plataforma::aparatos_sonido_linux(vacia.ruta())->tarjetas_usb().empty());
+}
+
+TEST(AparatosSonido, fila_de_un_aparato_bluetooth) {
+    struct Caso {
+        const char* que;
+        plataforma::DispositivoBluetooth d;
+        std::optional<std::string> fila;
+    };
+    const Caso casos[] = {
+        {"music sink, with its Device ID",
+         eq::bt("14:3F:A6:01:02:03", "WH-1000XM4", "audio-headset", "bluetooth:v054Cp0D58d0510", {"0000110b", "0000111e"}, true, false),
+         R"({"id":"BTHENUM\\{0000110B-0000-1000-8000-00805F9B34FB}_VID&0001054C_PID&0D58\\143FA6010203","nombre":"WH-1000XM4",)"
+         R"("bus":"WH-1000XM4","padre":"BTHENUM\\DEV_143FA6010203","nombre_padre":"WH-1000XM4"})"},
+        {"calls only, no Device ID", eq::bt("00:1e:7c:12:34:56", "Car Kit", "audio-card", "", {"0000111e"}, true, true),
+         R"({"id":"BTHHFENUM\\BTHHFPAUDIO\\001E7C123456","nombre":"Car Kit","bus":"Car Kit","padre":"BTHENUM\\DEV_001E7C123456",)"
+         R"("nombre_padre":"Car Kit"})"},
+        {"an input device that also plays sound",
+         eq::bt("A0:AB:51:5E:6F:70", "DualSense Wireless Controller", "input-gaming", "", {"00001124", "0000110b"}, true, true), std::nullopt},
+        {"no audio service", eq::bt("F4:73:35:AA:BB:CC", "Keyboard K380", "input-keyboard", "", {"00001200"}, true, true), std::nullopt},
+        {"no address", eq::bt("", "Auriculares", "audio-headset", "", {"0000110b"}, true, true), std::nullopt},
+    };
+    for (const auto& c : casos) {
+        auto f = plataforma::fila_sonido_bluetooth(c.d);
+        EXPECT_EQ(f ? std::optional(nucleo::json::escribir(*f)) : std::nullopt, c.fila) << c.que;
+    }
+}
+
 // This machine, whatever it has: the pass ends, well within the scan's bound, with every key.
 TEST(Inventario, en_este_equipo) {
     plataforma::prueba::Maquina maquina;

@@ -258,6 +258,55 @@ std::string id_bluetooth(const Hid& h) {
                        h.nodo);
 }
 
+// ---- sound devices --------------------------------------------------------------------------
+
+// The sound cards with a USB device behind them, in the form the headset rules read.
+std::vector<Json> tarjetas_sonido_usb(const fs::path& raiz) {
+    std::vector<Json> r;
+    for (const auto& s : entradas(raiz / "sys/class/sound")) {
+        const std::string n = s.filename().string();
+        if (!empieza(n, "card") || n.find('-') != std::string::npos) continue;
+        auto usb = usb_de(raiz, s);
+        if (!usb) continue;  // built-in sound chips: the rules only name USB and Bluetooth sets
+        r.push_back(Json{{"id", usb->id_interfaz},
+                         {"nombre", usb->descripcion},
+                         {"bus", usb->producto},
+                         {"padre", usb->id_aparato},
+                         {"nombre_padre", usb->producto}});
+    }
+    return r;
+}
+
+// The address as the device ids carry it: upper case, without colons.
+std::string direccion_bt(const DispositivoBluetooth& d) {
+    std::string direccion;
+    for (char c : d.direccion)
+        if (c != ':') direccion += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    return direccion;
+}
+
+bool ofrece_bt(const DispositivoBluetooth& d, std::string_view corto) {
+    return std::any_of(d.uuids.begin(), d.uuids.end(), [&](const std::string& u) { return empieza(u, corto); });
+}
+
+// Human interface over classic Bluetooth or over Low Energy.
+bool es_entrada_bt(const DispositivoBluetooth& d) { return ofrece_bt(d, "00001124-") || ofrece_bt(d, "00001812-"); }
+
+std::string id_servicio_bt(const DispositivoBluetooth& d, std::string_view uuid) {
+    std::string fabricante = d.fuente ? fmt::format("VID&{:04X}{:04X}_PID&{:04X}", d.fuente, d.vid, d.pid)
+                                      : std::string("LOCALMFG&0000");
+    return fmt::format("BTHENUM\\{{{}-0000-1000-8000-00805F9B34FB}}_{}\\{}", uuid, fabricante, direccion_bt(d));
+}
+
+class AparatosSonidoLinux final : public AparatosSonido {
+public:
+    explicit AparatosSonidoLinux(fs::path raiz) : raiz_(std::move(raiz)) {}
+    std::vector<Json> tarjetas_usb() override { return tarjetas_sonido_usb(raiz_); }
+
+private:
+    fs::path raiz_;
+};
+
 // ---- the pass -------------------------------------------------------------------------------
 
 class InventarioLinux final : public Inventario {
@@ -579,17 +628,7 @@ private:
             std::string padre = usb ? usb->id_interfaz : hid->bus == 0x0005 ? id_bluetooth(*hid) : std::string();
             mandos.push_back(mando_de(usb, hid, n, nombre, padre, usb ? usb->descripcion : nombre));
         }
-        for (const auto& s : entradas(raiz_ / "sys/class/sound")) {
-            const std::string n = s.filename().string();
-            if (!empieza(n, "card") || n.find('-') != std::string::npos) continue;
-            auto usb = usb_de(raiz_, s);
-            if (!usb) continue;  // built-in sound chips: the rules only name USB and Bluetooth sets
-            cascos.push_back(Json{{"id", usb->id_interfaz},
-                                  {"nombre", usb->descripcion},
-                                  {"bus", usb->producto},
-                                  {"padre", usb->id_aparato},
-                                  {"nombre_padre", usb->producto}});
-        }
+        for (auto& fila : tarjetas_sonido_usb(raiz_)) cascos.push_back(std::move(fila));
         dispositivos_bluetooth(direcciones_bt, perifericos, mandos, cascos);
     }
 
@@ -611,22 +650,11 @@ private:
     static void dispositivos_bluetooth(const std::set<std::string>& vistos, Json& perifericos, Json& mandos, Json& cascos) {
         for (const auto& d : bluetooth()->dispositivos()) {
             if (!d.emparejado || d.direccion.empty()) continue;
-            std::string direccion;
-            for (char c : d.direccion)
-                if (c != ':') direccion += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-            auto ofrece = [&](std::string_view corto) {
-                return std::any_of(d.uuids.begin(), d.uuids.end(), [&](const std::string& u) { return empieza(u, corto); });
-            };
-            auto id_servicio = [&](std::string_view uuid) {
-                std::string fabricante = d.fuente ? fmt::format("VID&{:04X}{:04X}_PID&{:04X}", d.fuente, d.vid, d.pid)
-                                                  : std::string("LOCALMFG&0000");
-                return fmt::format("BTHENUM\\{{{}-0000-1000-8000-00805F9B34FB}}_{}\\{}", uuid, fabricante, direccion);
-            };
+            const std::string direccion = direccion_bt(d);
             const std::string padre = "BTHENUM\\DEV_" + direccion;
-            // Human interface over classic Bluetooth or over Low Energy.
-            if (ofrece("00001124-") || ofrece("00001812-")) {
+            if (es_entrada_bt(d)) {
                 if (vistos.count(nucleo::texto::minusculas_ascii(d.direccion))) continue;
-                const std::string id = id_servicio("00001124");
+                const std::string id = id_servicio_bt(d, "00001124");
                 if (d.icono == "input-gaming") {
                     mandos.push_back(
                         Json{{"id", id}, {"padre", padre}, {"nombre", d.nombre}, {"bus", d.anunciado}, {"nombre_padre", d.anunciado}});
@@ -638,12 +666,7 @@ private:
                 }
                 continue;
             }
-            // Music goes to an audio sink; a set that only carries calls is a hands-free one.
-            std::string id = ofrece("0000110b-") ? id_servicio("0000110B")
-                             : ofrece("0000111e-") ? "BTHHFENUM\\BTHHFPAUDIO\\" + direccion
-                                                   : std::string();
-            if (id.empty()) continue;
-            cascos.push_back(Json{{"id", id}, {"nombre", d.nombre}, {"bus", d.anunciado}, {"padre", padre}, {"nombre_padre", d.anunciado}});
+            if (auto fila = fila_sonido_bluetooth(d)) cascos.push_back(std::move(*fila));
         }
     }
 
@@ -651,6 +674,7 @@ private:
 };
 
 constinit Instancia<Inventario> instancia_inventario([] { return inventario_linux(); });
+constinit Instancia<AparatosSonido> instancia_aparatos_sonido([] { return aparatos_sonido_linux(); });
 
 std::uint32_t u16_en(std::string_view t, std::size_t i) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(t[i])) |
@@ -678,6 +702,26 @@ std::shared_ptr<Inventario> inventario_linux(fs::path raiz) { return std::make_s
 std::shared_ptr<Inventario> inventario() { return instancia_inventario.obtener(); }
 
 void fijar_inventario(std::shared_ptr<Inventario> i) { instancia_inventario.fijar(std::move(i)); }
+
+std::shared_ptr<AparatosSonido> aparatos_sonido_linux(fs::path raiz) { return std::make_shared<AparatosSonidoLinux>(std::move(raiz)); }
+
+std::shared_ptr<AparatosSonido> aparatos_sonido() { return instancia_aparatos_sonido.obtener(); }
+
+void fijar_aparatos_sonido(std::shared_ptr<AparatosSonido> a) { instancia_aparatos_sonido.fijar(std::move(a)); }
+
+std::optional<Json> fila_sonido_bluetooth(const DispositivoBluetooth& d) {
+    if (d.direccion.empty() || es_entrada_bt(d)) return std::nullopt;
+    // Music goes to an audio sink; a set that only carries calls is a hands-free one.
+    std::string id = ofrece_bt(d, "0000110b-")   ? id_servicio_bt(d, "0000110B")
+                     : ofrece_bt(d, "0000111e-") ? "BTHHFENUM\\BTHHFPAUDIO\\" + direccion_bt(d)
+                                                 : std::string();
+    if (id.empty()) return std::nullopt;
+    return Json{{"id", id},
+                {"nombre", d.nombre},
+                {"bus", d.anunciado},
+                {"padre", "BTHENUM\\DEV_" + direccion_bt(d)},
+                {"nombre_padre", d.anunciado}};
+}
 
 std::map<std::string, std::string> propiedades_udev(std::string_view entrada) {
     std::map<std::string, std::string> r;
