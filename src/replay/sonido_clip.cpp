@@ -31,6 +31,7 @@ constexpr std::int64_t kSegundo = 10'000'000;
 constexpr std::int64_t kHz = 48'000;
 constexpr std::int64_t kPaquete = 213'333;
 constexpr std::int64_t kPrevio = 2 * kPaquete;
+constexpr std::int64_t kCuadrosAac = 1024;
 // A decoded piece that lands further than this past the previous one leaves a gap; a nearer one
 // is joined to it (encoders' times wobble by a few samples).
 constexpr std::int64_t kHueco = 480;
@@ -225,9 +226,20 @@ nucleo::Resultado<std::vector<std::int16_t>> leer_sonido(const PistasSonido& p, 
                                [](const almacen::Muestra& m, std::int64_t t) { return m.tiempo < t; });
     if (it == pista.end() || it->tiempo >= hasta) return r;
 
+    // Where the track's packets before the window would have put the write position, each
+    // packet giving one AAC frame. Matroska keeps times in milliseconds, a packet's own frame is
+    // off by up to half a millisecond: starting every window at its first packet's own frame
+    // would make two windows disagree, and a track sent window after window would click at each
+    // seam.
+    std::optional<std::int64_t> cursor;
+    for (auto k = pista.begin(); k != it; ++k) {
+        const std::int64_t P = cuadro_de_tiempo(k->tiempo, p.base);
+        if (!cursor || P > *cursor + kHueco) cursor = P;
+        *cursor = saturar(static_cast<__int128>(*cursor) + kCuadrosAac);
+    }
+
     Decodificador d;
     if (auto hecho = crear(d); !hecho) return hecho.error();
-    std::optional<std::int64_t> cursor;
     auto colocar = [&](std::int64_t tiempo, const std::vector<std::int16_t>& valores) {
         const std::int64_t P = cuadro_de_tiempo(tiempo, p.base);
         if (!cursor || P > *cursor + kHueco) cursor = P;

@@ -1,7 +1,9 @@
 #pragma once
 // A clip made the way the recorder makes one: frames and tones through the capture's own
 // encoders into a replay store, written by the clip writer. For the programs that link replay.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -92,6 +94,19 @@ inline std::vector<std::int16_t> valores_pcm(std::string_view bytes) {
     for (std::size_t i = 0; i < r.size(); ++i)
         r[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) | static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
     return r;
+}
+
+// The largest difference between two pieces of a WAV file's data that start at byte `desde` of
+// the file, sample by sample; -1 when their lengths differ. Windows of a track decoded apart agree
+// to within a unit or two of rounding: what this catches is a piece put in the wrong place.
+inline int diferencia_pcm(std::string_view a, std::string_view b, std::uint64_t desde) {
+    if (a.size() != b.size()) return -1;
+    const std::size_t salto = desde < 44 ? 44 - desde : (2 - (desde - 44) % 2) % 2;
+    if (salto >= a.size()) return 0;
+    const auto x = valores_pcm(a.substr(salto)), y = valores_pcm(b.substr(salto));
+    int peor = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) peor = std::max(peor, std::abs(x[i] - y[i]));
+    return peor;
 }
 
 }  // namespace apoyo

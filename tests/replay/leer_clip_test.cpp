@@ -336,8 +336,18 @@ TEST(SonidoClip, la_pista_pedida_y_un_clip_guardado_de_nuevo_con_el_mismo_nombre
     const auto h = ed::cabecera_wav((w.largo - 44) / 4);
     EXPECT_EQ(todo.substr(0, 44), std::string(h.begin(), h.end()));
     EXPECT_NEAR(apoyo::frecuencia(apoyo::valores_pcm(std::string_view(todo).substr(44 + 4 * 24'000, 4 * 48'000))), 1000, 20);
-    // A piece from the middle, started inside a frame, is the same bytes.
-    EXPECT_EQ(leer_fuente(*w.fuente, 44 + 4 * 70'001 + 3, 44 + 4 * 80'000), todo.substr(44 + 4 * 70'001 + 3, 4 * 9'999 - 3));
+    // Pieces asked for on their own, from anywhere (inside a frame too), are the same sound: the
+    // clip keeps milliseconds, so each window must still put every packet where the whole does
+    // (one packet's slip is tens of units at these tones).
+    for (std::uint64_t desde : {44 + 4 * 70'001 + 3, 44 + 4 * 24'989, 44 + 4 * 50'007 + 1, 44 + 4 * 1'500 + 2}) {
+        SCOPED_TRACE(desde);
+        auto otra = ed::wav_de_pista(cache, ruta, 2);
+        ASSERT_EQ(otra.estado, 0);
+        const std::uint64_t hasta = std::min<std::uint64_t>(desde + 40'000, w.largo);
+        const std::string pieza = leer_fuente(*otra.fuente, desde, hasta);
+        const int d = apoyo::diferencia_pcm(pieza, std::string_view(todo).substr(desde, hasta - desde), desde);
+        EXPECT_TRUE(d >= 0 && d <= 2) << d;
+    }
 
     // The clip is deleted and a new one saved under its name: its own sound is heard.
     fs::remove(ruta);
