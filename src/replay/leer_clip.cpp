@@ -57,6 +57,7 @@ public:
     // Exactly `n` bytes at `pos`: false when the file ends first, an error when it cannot be read.
     nucleo::Resultado<bool> leer(std::uint64_t pos, std::uint8_t* destino, std::size_t n) {
         if (pos > largo_ || n > largo_ - pos) return false;
+        if (n == 0) return true;
         if (n > kVentana) return directo(pos, destino, n);
         if (pos < desde_ || pos + n > desde_ + lleno_) {
             ventana_.resize(kVentana);
