@@ -51,6 +51,7 @@
 #include "app/huella_fotogramas.hpp"
 #include "replay/clips_carpeta.hpp"
 #include "replay/conectar.hpp"
+#include "replay/sonido_clip.hpp"
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
 #include "savevyr/carpetas.hpp"
@@ -379,8 +380,10 @@ void Aplicacion::conectar_areas() {
         responder(std::move(r));
     });
     // Clips are served from the recordings folder of the settings in force at each request.
-    esquemas::fijar_proveedor_clips([](esquemas::Peticion p, esquemas::Responder responder) {
-        responder(esquemas::responder_clip(p, replay::carpeta_de_clips(), kOrigenApp));
+    // The audio of the last clip asked for lives as long as the provider.
+    esquemas::fijar_proveedor_clips([sonido = std::make_shared<replay::editor::UltimoClip>()](
+                                        esquemas::Peticion p, esquemas::Responder responder) {
+        responder(esquemas::responder_clip(p, replay::carpeta_de_clips(), kOrigenApp, *sonido));
     });
     tiendas::conectar(d, c,
                       diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),

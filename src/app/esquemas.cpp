@@ -18,6 +18,7 @@
 #include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
 #include "replay/clips_carpeta.hpp"
+#include "replay/sonido_clip.hpp"
 #include "tiendas/steam.hpp"
 
 namespace app::esquemas {
@@ -49,7 +50,7 @@ ProveedorImagenes proveedor_imagenes;
 ProveedorClips proveedor_clips;
 
 // The headers and status of a ranged answer; `cuerpo` fills the body of the part it is given
-// (first byte, length) and is false when it cannot.
+// (first byte, length) and is false when it cannot (a 500).
 RespuestaEsquema con_rango(Pedido pedido, std::uint64_t tamano, std::string_view tipo, std::string_view cache,
                     const std::function<bool(RespuestaEsquema&, std::uint64_t, std::uint64_t)>& cuerpo) {
     RespuestaEsquema r;
@@ -66,7 +67,11 @@ RespuestaEsquema con_rango(Pedido pedido, std::uint64_t tamano, std::string_view
         r.estado = 206;
         r.cabeceras.emplace_back("Content-Range", fmt::format("bytes {}-{}/{}", rango->inicio, rango->fin, tamano));
     }
-    if (!cuerpo(r, inicio, largo)) return no_encontrado();
+    if (!cuerpo(r, inicio, largo)) {
+        RespuestaEsquema fallo;
+        fallo.estado = 500;
+        return fallo;
+    }
     r.cabeceras.emplace_back("Content-Type", std::string(tipo));
     r.cabeceras.emplace_back("Content-Length", std::to_string(largo));
     if (!cache.empty()) r.cabeceras.emplace_back("Cache-Control", std::string(cache));
@@ -268,7 +273,8 @@ std::optional<fs::path> confinar(std::string_view ruta, const std::vector<fs::pa
     return std::nullopt;
 }
 
-RespuestaEsquema responder_clip(const Peticion& p, const fs::path& carpeta, std::string_view propio) {
+RespuestaEsquema responder_clip(const Peticion& p, const fs::path& carpeta, std::string_view propio,
+                                replay::editor::UltimoClip& sonido) {
     const std::string origen = replay::origen_para_clip(p.cabecera("Origin"), propio);
     auto con_origen = [&](RespuestaEsquema r) {
         if (r.estado != 416) r.cabeceras.emplace_back("Access-Control-Allow-Origin", origen);
@@ -280,9 +286,22 @@ RespuestaEsquema responder_clip(const Peticion& p, const fs::path& carpeta, std:
         r.estado = pedido.estado;
         return con_origen(std::move(r));
     }
-    // A track of its own is not made here yet: the clip's file is what the page can play.
-    if (pedido.pista) return con_origen(no_encontrado());
-    return con_origen(responder_archivo(p, pedido.ruta, pedido.tipo, "no-store"));
+    if (!pedido.pista) return con_origen(responder_archivo(p, pedido.ruta, pedido.tipo, "no-store"));
+    auto wav = replay::editor::wav_de_pista(sonido, pedido.ruta, *pedido.pista);
+    if (wav.estado != 0) {
+        RespuestaEsquema r;
+        r.estado = wav.estado;
+        return con_origen(std::move(r));
+    }
+    return con_origen(con_rango(leer_rango(p.cabecera("Range"), wav.largo), wav.largo, "audio/wav", "no-store",
+                                [&](RespuestaEsquema& r, std::uint64_t inicio, std::uint64_t largo) {
+                                    // The first bytes are made now: a track that cannot be decoded
+                                    // is answered as such, not cut off after its headers.
+                                    char primero = 0;
+                                    if (largo > 0 && !wav.fuente->leer(inicio, &primero, 1)) return false;
+                                    r.tramo = std::make_shared<Tramo>(wav.fuente, inicio, largo);
+                                    return true;
+                                }));
 }
 
 }  // namespace app::esquemas

@@ -19,6 +19,10 @@
 
 #include "puente/esquema.hpp"
 
+namespace replay::editor {
+class UltimoClip;
+}
+
 namespace app::esquemas {
 
 namespace fs = std::filesystem;
@@ -83,10 +87,13 @@ RespuestaEsquema responder_bytes(const Peticion& p, std::string datos, std::stri
 // ---- clips ---------------------------------------------------------------------------------
 
 // The "clips" provider's answer: the clip (or WAV file) of the recordings folder `carpeta` that
-// the query's "r" names, in byte ranges, "no-store"; 400 without "r", 404 for anything that does
-// not resolve inside the folder or is no clip. Every answer but 416 allows the origin `propio`
-// (the front end's).
-RespuestaEsquema responder_clip(const Peticion& p, const fs::path& carpeta, std::string_view propio);
+// the query's "r" names, in byte ranges, "no-store"; with "p" a number, that audio track of the
+// clip as a WAV file made on the fly (404 for a track it does not have, 500 when the clip cannot
+// be read). 400 without "r", 404 for anything that does not resolve inside the folder or is no
+// clip. Every answer but 416 allows the origin `propio` (the front end's). `sonido` keeps the
+// last clip whose tracks were asked for.
+RespuestaEsquema responder_clip(const Peticion& p, const fs::path& carpeta, std::string_view propio,
+                                replay::editor::UltimoClip& sonido);
 
 // ---- paths that arrive in a request ---------------------------------------------------------
 

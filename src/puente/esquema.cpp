@@ -48,13 +48,17 @@ std::optional<std::size_t> Tramo::leer(char* destino, std::size_t n) {
     const std::uint64_t resto = largo_ - leido_;
     if (resto == 0 || n == 0) return 0;
     const std::size_t pedir = static_cast<std::size_t>(std::min<std::uint64_t>(n, resto));
-    for (;;) {
-        const long leidos = plataforma::archivos::leer_en(archivo_.get(), destino, pedir, inicio_ + leido_);
-        // The end of the file before the end of the part: it shrank after the answer was made.
-        if (leidos <= 0) return std::nullopt;
-        leido_ += static_cast<std::uint64_t>(leidos);
-        return static_cast<std::size_t>(leidos);
+    if (fuente_) {
+        auto hechos = fuente_->leer(inicio_ + leido_, destino, pedir);
+        if (!hechos || *hechos == 0 || *hechos > pedir) return std::nullopt;
+        leido_ += *hechos;
+        return *hechos;
     }
+    const long leidos = plataforma::archivos::leer_en(archivo_.get(), destino, pedir, inicio_ + leido_);
+    // The end of the file before the end of the part: it shrank after the answer was made.
+    if (leidos <= 0) return std::nullopt;
+    leido_ += static_cast<std::uint64_t>(leidos);
+    return static_cast<std::size_t>(leidos);
 }
 
 }  // namespace puente

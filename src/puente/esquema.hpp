@@ -41,13 +41,24 @@ struct RespuestaEsquema {
     std::optional<std::string> cabecera(std::string_view nombre) const;
 };
 
-// Part of a file opened when the answer was made. Clips run to gigabytes: the sender reads a
-// bounded piece at a time, so no request ever holds a clip in memory.
+// Bytes made while they are sent (a track decoded on the fly), read at any offset of the whole.
+class FuenteTramo {
+public:
+    virtual ~FuenteTramo() = default;
+    // Up to `n` bytes from `posicion` into `destino`: how many were made (at least one while
+    // `posicion` is inside), or nothing when they cannot be made.
+    virtual std::optional<std::size_t> leer(std::uint64_t posicion, char* destino, std::size_t n) = 0;
+};
+
+// Part of a file opened when the answer was made, or of bytes made on demand. Clips run to
+// gigabytes: the sender reads a bounded piece at a time, so no request ever holds a clip in memory.
 class Tramo {
 public:
     // Takes the descriptor of a regular file open for reading.
     Tramo(nucleo::Descriptor archivo, std::uint64_t inicio, std::uint64_t largo)
         : archivo_(std::move(archivo)), inicio_(inicio), largo_(largo) {}
+    Tramo(std::shared_ptr<FuenteTramo> fuente, std::uint64_t inicio, std::uint64_t largo)
+        : fuente_(std::move(fuente)), inicio_(inicio), largo_(largo) {}
 
     std::uint64_t largo() const { return largo_; }
     // The next bytes of the part, up to `n`, into `destino`: how many were read, 0 once the part
@@ -56,6 +67,7 @@ public:
 
 private:
     nucleo::Descriptor archivo_;
+    std::shared_ptr<FuenteTramo> fuente_;
     std::uint64_t inicio_;
     std::uint64_t largo_;
     std::uint64_t leido_ = 0;

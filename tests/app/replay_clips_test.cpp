@@ -4,9 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <map>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/clip_grabado.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
@@ -303,6 +308,106 @@ TEST_F(BibliotecaClips, el_esquema_sirve_el_clip_por_tramos_y_nada_de_fuera) {
     }
     // A track value that is no number serves the clip itself.
     EXPECT_EQ(pedir(base + r + "&p=abc").cuerpo, "0123456789");
+}
+
+
+std::string ejecutar(const std::string& orden) {
+    std::string r;
+    FILE* p = ::popen(orden.c_str(), "r");
+    if (!p) return r;
+    char b[4096];
+    while (auto n = std::fread(b, 1, sizeof b, p)) r.append(b, n);
+    ::pclose(p);
+    return r;
+}
+
+// "clave=valor" lines of ffprobe's default writer.
+std::map<std::string, std::string> campos_ffprobe(const fs::path& archivo, const std::string& que) {
+    std::map<std::string, std::string> r;
+    std::string salida = ejecutar("ffprobe -v error -show_entries " + que + " -of default=nw=1 '" + archivo.string() + "' 2>&1");
+    std::size_t i = 0;
+    while (i < salida.size()) {
+        auto n = salida.find('\n', i);
+        std::string l = salida.substr(i, n == std::string::npos ? std::string::npos : n - i);
+        i = n == std::string::npos ? salida.size() : n + 1;
+        auto igual = l.find('=');
+        if (igual != std::string::npos) r.emplace(l.substr(0, igual), l.substr(igual + 1));
+        else if (!l.empty()) r.emplace("?", l);
+    }
+    return r;
+}
+
+TEST_F(BibliotecaClips, cada_pista_de_sonido_es_un_wav_que_ffprobe_lee_con_la_duracion_del_clip) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    arrancar(true);
+    const std::string base = base_de(*a);
+    ASSERT_FALSE(base.empty());
+    const std::vector<double> tonos = {440, 1000, 2500};
+    for (bool mkv : {true, false}) {
+        SCOPED_TRACE(mkv ? "mkv" : "mp4");
+        const fs::path p = grabaciones / "Juego" / (mkv ? "Juego.mkv" : "Juego.mp4");
+        fs::create_directories(p.parent_path());
+        apoyo::ClipGrabado g;
+        g.tonos = tonos;
+        g.nombres = {"Juego", "Micro", "Resto"};
+        g.mkv = mkv;
+        ASSERT_TRUE(apoyo::grabar_clip(p, g).ok());
+        const double duracion_clip = std::stod(campos_ffprobe(p, "format=duration")["duration"]);
+        const std::string r = base + "/?r=" + nucleo::http::codificar(p.string());
+        for (std::size_t pista = 0; pista <= tonos.size() + 1; ++pista) {
+            SCOPED_TRACE(pista);
+            auto x = pedir(r + "&p=" + std::to_string(pista));
+            if (pista == 0 || pista > tonos.size()) {
+                EXPECT_EQ(x.estado, 404);
+                EXPECT_TRUE(x.cuerpo.empty());
+                continue;
+            }
+            EXPECT_EQ(x.estado, 200);
+            EXPECT_EQ(x.cabeceras["content-type"], "audio/wav");
+            EXPECT_EQ(x.cabeceras["cache-control"], "no-store");
+            EXPECT_EQ(x.cabeceras["accept-ranges"], "bytes");
+            EXPECT_EQ(x.cabeceras["access-control-allow-origin"], "kestrun://localhost");
+            EXPECT_EQ(x.cabeceras["content-length"], std::to_string(x.cuerpo.size()));
+            const fs::path wav = m.raiz() / "pista.wav";
+            escribir(wav, x.cuerpo);
+            auto f = campos_ffprobe(wav, "stream=codec_name,channels,sample_rate:format=duration,nb_streams");
+            EXPECT_EQ(f["codec_name"], "pcm_s16le");
+            EXPECT_EQ(f["channels"], "2");
+            EXPECT_EQ(f["sample_rate"], "48000");
+            EXPECT_EQ(f["nb_streams"], "1");
+            EXPECT_EQ(f.count("?"), 0u) << f["?"];
+            ASSERT_TRUE(f.count("duration"));
+            EXPECT_NEAR(std::stod(f["duration"]), duracion_clip, 0.1);
+            // Half a second from the middle is the track's own tone.
+            ASSERT_GT(x.cuerpo.size(), 44u + 4 * 72'000);
+            const auto pcm = apoyo::valores_pcm(std::string_view(x.cuerpo).substr(44 + 4 * 48'000, 4 * 24'000));
+            EXPECT_NEAR(apoyo::frecuencia(pcm), tonos[pista - 1], tonos[pista - 1] * 0.02);
+
+            // Parts of it: the header alone, the first frame, a piece from the middle.
+            const std::string total = std::to_string(x.cuerpo.size());
+            struct Parte {
+                std::uint64_t desde, hasta;
+            };
+            for (const Parte& t : {Parte{0, 43}, Parte{44, 47}, Parte{100'001, 300'000}}) {
+                auto y = pedir(r + "&p=" + std::to_string(pista), {{"Range", fmt::format("bytes={}-{}", t.desde, t.hasta)}});
+                EXPECT_EQ(y.estado, 206);
+                EXPECT_EQ(y.cabeceras["content-range"], fmt::format("bytes {}-{}/{}", t.desde, t.hasta, total));
+                const std::string_view esperado = std::string_view(x.cuerpo).substr(t.desde, t.hasta - t.desde + 1);
+                if (t.hasta < 48) EXPECT_EQ(y.cuerpo, esperado);
+                else {
+                    // Decoded apart from the whole: the same sound in the same place, give or take rounding.
+                    const int d = apoyo::diferencia_pcm(y.cuerpo, esperado, t.desde);
+                    EXPECT_TRUE(d >= 0 && d <= 2) << d;
+                }
+            }
+            EXPECT_EQ(pedir(r + "&p=" + std::to_string(pista), {{"Range", "bytes=" + total + "-"}}).estado, 416);
+        }
+    }
+    // A clip that cannot be read for its sound.
+    const fs::path roto = clip("Juego/roto.mkv", "esto no es un clip");
+    auto x = pedir(base + "/?r=" + nucleo::http::codificar(roto.string()) + "&p=1");
+    EXPECT_EQ(x.estado, 500);
+    EXPECT_TRUE(x.cuerpo.empty());
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "apoyo/clip_grabado.hpp"
+#include "apoyo/pulse_privado.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
@@ -381,6 +383,65 @@ TEST(Ventana, un_clip_se_reproduce_y_se_pide_por_rangos_al_servidor_local) {
         for (const auto& b : t["bytes"]) recibido.push_back(static_cast<char>(b.get<int>()));
         EXPECT_EQ(recibido, bytes.substr(c.inicio, c.fin - c.inicio + 1));
     }
+}
+
+// A clip made by the recorder's own encoders and writer, in the recordings folder: H.264 (what
+// the recorder writes by default, and what the web engine decodes here through GStreamer's libav
+// plugin; this machine's GStreamer has no AV1 decoder) with two AAC tracks in Matroska. The real
+// web view plays its video and the WAV of each track through the loopback server and the
+// application's own clips handler, and every element advances. A private PulseAudio gives the
+// engine a place to play the sound.
+TEST(Ventana, un_clip_grabado_se_reproduce_con_cada_pista_de_sonido) {
+    if (!hay_programa("xvfb-run")) GTEST_SKIP() << "xvfb-run no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+    apoyo::ServidorPulse pulso;
+    ASSERT_TRUE(pulso.listo()) << pulso.error();
+
+    apoyo::CarpetaTemporal tmp;
+    auto entorno = entorno_de_prueba(tmp / "programa");
+    const fs::path videos = tmp / "programa" / "videos";
+    entorno["XDG_VIDEOS_DIR"] = videos.string();
+    const fs::path clip = videos / "Replayvyr" / "Juego" / "Juego 15-12-2026 ñ.mkv";
+    fs::create_directories(clip.parent_path());
+    apoyo::ClipGrabado g;
+    g.segundos = 4;
+    g.ancho = 160;
+    g.alto = 120;
+    g.fps = 10;
+    g.tonos = {440, 880};
+    g.nombres = {"Juego", "Micro"};
+    g.mkv = true;
+    auto hecho = apoyo::grabar_clip(clip, g);
+    ASSERT_TRUE(hecho.ok()) << hecho.mensaje();
+    entorno["KESTRUN_PRUEBA_CLIP_GRABADO"] = clip.string();
+    entorno["KESTRUN_PRUEBA_PISTAS"] = "2";
+
+    Proceso programa_en_marcha(en_pantalla(programa), entorno);
+    ASSERT_TRUE(programa_en_marcha.iniciado());
+    std::vector<Json> vistos;
+    Plazo limite;
+    auto r = esperar_paso(programa_en_marcha, "clip_grabado", limite, vistos);
+    ASSERT_TRUE(r) << nucleo::json::escribir(Json(vistos));
+    SCOPED_TRACE(nucleo::json::escribir(*r));
+    Json rep = (*r)["reproduccion"];
+    EXPECT_EQ(rep["via"], "http:");
+    ASSERT_TRUE(rep["elementos"].is_array());
+    ASSERT_EQ(rep["elementos"].size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        Json e = rep["elementos"][i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(e["tipo"], i == 0 ? "video" : "audio");
+        EXPECT_TRUE(e["error"].is_null());
+        EXPECT_TRUE(e["play"].is_null());
+        for (const char* n : {"loadedmetadata", "playing"})
+            EXPECT_NE(std::find(e["eventos"].begin(), e["eventos"].end(), Json(n)), e["eventos"].end()) << n;
+        ASSERT_TRUE(e["hasta"].is_number());
+        EXPECT_GE(e["hasta"].get<double>(), 1.0) << "it played on";
+        ASSERT_TRUE(e["duracion"].is_number());
+        EXPECT_NEAR(e["duracion"].get<double>(), 4.0, 0.3);
+    }
+    ASSERT_TRUE(esperar_paso(programa_en_marcha, "listo", limite, vistos));
 }
 
 }  // namespace

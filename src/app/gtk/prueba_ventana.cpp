@@ -151,6 +151,48 @@ v.remove();
 return r;
 )JS";
 
+// Plays a clip of the recordings folder the way the clip library does, through the loopback clip
+// server and the application's own clips handler: the video muted, and one audio element per
+// track asking for that track ("&p=n"). It waits (bounded) until each element has played a second
+// or stopped, and reports per element the media events seen, how far it got, its duration and its
+// error if the engine gave one. Muted elements still play: no gesture is needed to start them.
+constexpr const char* kFaseClipGrabado = R"JS(
+const base = window.__KESTRUN__ && window.__KESTRUN__.clips;
+if (!base) return {error: 'sin servidor de clips'};
+const direccion = base + '/?r=' + encodeURIComponent(ruta);
+const v = document.createElement('video');
+v.playsInline = true;
+const todos = [v];
+for (let p = 1; p <= pistas; p++) todos.push(document.createElement('audio'));
+const info = todos.map(() => ({eventos: [], hasta: 0, error: null, play: null}));
+todos.forEach((el, i) => {
+  el.muted = true; el.preload = 'auto';
+  for (const n of ['loadedmetadata', 'canplay', 'playing', 'timeupdate', 'ended', 'error'])
+    el.addEventListener(n, () => {
+      if (!info[i].eventos.includes(n)) info[i].eventos.push(n);
+      if (n === 'timeupdate') info[i].hasta = Math.max(info[i].hasta, el.currentTime);
+      if (n === 'error') info[i].error = el.error ? el.error.code + ' ' + el.error.message : '?';
+    });
+  el.src = i === 0 ? direccion : direccion + '&p=' + i;
+  document.body.appendChild(el);
+});
+for (let i = 0; i < todos.length; i++) todos[i].play().catch(e => { info[i].play = e.name; });
+const inicio = performance.now();
+await new Promise(res => {
+  const mirar = () => {
+    const hecho = todos.every((el, i) => info[i].error || info[i].play || el.ended || el.currentTime >= 1);
+    if (hecho || performance.now() - inicio > 120000) return res();
+    setTimeout(mirar, 100);
+  };
+  mirar();
+});
+const r = {via: new URL(direccion).protocol, elementos: todos.map((el, i) => ({
+  tipo: el.tagName.toLowerCase(), eventos: info[i].eventos, hasta: Math.max(info[i].hasta, el.currentTime),
+  duracion: isFinite(el.duration) ? el.duration : null, error: info[i].error, play: info[i].play}))};
+for (const el of todos) { el.pause(); el.remove(); }
+return r;
+)JS";
+
 // Asks the clip's address for byte ranges from the same page, the way a page script would: the
 // start, a middle part and the last 64 bytes, and reports each answer's status, Content-Range
 // and bytes. It runs in a script world of its own: the page's policy keeps the page's own scripts
@@ -577,6 +619,16 @@ private:
             return;
         }
         if (const char* clave = std::getenv("KESTRUN_PRUEBA_PAGINA")) return yo->ir_a_pagina(clave);
+        if (const char* grabado = std::getenv("KESTRUN_PRUEBA_CLIP_GRABADO")) {
+            const char* pistas = std::getenv("KESTRUN_PRUEBA_PISTAS");
+            GVariantDict args;
+            g_variant_dict_init(&args, nullptr);
+            g_variant_dict_insert(&args, "ruta", "s", grabado);
+            g_variant_dict_insert(&args, "pistas", "i", pistas ? std::atoi(pistas) : 0);
+            webkit_web_view_call_async_javascript_function(yo->vista_, kFaseClipGrabado, -1, g_variant_dict_end(&args),
+                                                           nullptr, nullptr, nullptr, &Prueba::tras_clip_grabado, yo);
+            return;
+        }
         if (!std::getenv("KESTRUN_PRUEBA_CLIP")) {
             linea({{"paso", "listo"}});
             return;
@@ -624,6 +676,14 @@ private:
         g_variant_dict_insert(&args, "src", "s", src.c_str());
         webkit_web_view_call_async_javascript_function(yo->vista_, kFaseTrozos, -1, g_variant_dict_end(&args),
                                                        kMundoPrueba, nullptr, nullptr, &Prueba::tras_trozos, yo);
+    }
+
+    static void tras_clip_grabado(GObject* o, GAsyncResult* r, gpointer p) {
+        auto* yo = static_cast<Prueba*>(p);
+        auto j = resultado(WEBKIT_WEB_VIEW(o), r, yo);
+        if (!j) return;
+        linea({{"paso", "clip_grabado"}, {"reproduccion", *j}});
+        linea({{"paso", "listo"}});
     }
 
     static void tras_trozos(GObject* o, GAsyncResult* r, gpointer p) {

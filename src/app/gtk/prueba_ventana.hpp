@@ -3,7 +3,9 @@
 // loaded it checks that the page painted, calls commands through the bridge, sends a native
 // event and waits for the page to hear it, printing one JSON line per step on standard output.
 // With KESTRUN_PRUEBA_CLIP naming a WebM file it also serves that file as the clip
-// "clips://localhost/prueba.webm" and plays it in the page. With KESTRUN_PRUEBA_NAVEGACION=1 it
+// "clips://localhost/prueba.webm" and plays it in the page. With KESTRUN_PRUEBA_CLIP_GRABADO naming
+// a clip of the recordings folder (and KESTRUN_PRUEBA_PISTAS its number of audio tracks), the page
+// plays its video and each of its audio tracks through the application's own clips handler. With KESTRUN_PRUEBA_NAVEGACION=1 it
 // tries to take the main view away from the application's pages, then forces a page of another
 // origin in and reports what that page got. With KESTRUN_PRUEBA_CHAT=1 (and
 // KESTRUN_DIRECCION_DISCORD naming a fixture page) it opens the chat docked over an area the main
