@@ -1,5 +1,7 @@
 #include "nube/graficos/graficos_compartidos.hpp"
 
+#include <algorithm>
+
 #include "biblioteca/biblioteca.hpp"
 #include "configuracion/copia.hpp"
 #include "graficos/aplicar.hpp"
@@ -142,11 +144,13 @@ bool anotar(Json& juegos, const Json& pendientes, const std::string& gpu, const 
 }
 
 std::vector<biblioteca::Juego> juegos_instalados(biblioteca::Biblioteca& b) {
-    auto todos = b.copia();
-    if (!todos) return {};
+    // Only the installed games are copied, once, while the library is held; their files are read
+    // after it is given back.
+    auto g = b.mapa().bloquear();
+    if (g.envenenado()) return {};
     std::vector<biblioteca::Juego> r;
-    for (auto& j : *todos)
-        if (j.instalado) r.push_back(std::move(j));
+    for (const auto& [id, j] : *g)
+        if (j.instalado) r.push_back(j);
     return r;
 }
 
@@ -154,7 +158,7 @@ std::optional<Actuales> valores_actuales(const Vecinos& v, const biblioteca::Jue
     auto a = graficos_editar::ajustes_graficos_del_juego(*v.lugares, *v.equipo, j);
     if (!a) return std::nullopt;
     Actuales r{std::move(a->ajustes), {}};
-    for (const auto& o : a->opciones) r.valores[o.clave] = o.valor;
+    for (auto& o : a->opciones) r.valores.insert_or_assign(std::move(o.clave), std::move(o.valor));
     if (r.valores.empty()) return std::nullopt;
     return r;
 }
@@ -165,21 +169,24 @@ namespace {
 class JuegosReales final : public JuegosDeEstePc {
 public:
     JuegosReales(const Vecinos& v, std::optional<std::filesystem::path> carpeta)
-        : v_(v), carpeta_(std::move(carpeta)) {
-        for (auto& j : juegos_instalados(*v.biblioteca)) {
-            ids_.push_back(j.id);
-            juegos_.emplace(j.id, std::move(j));
-        }
+        : v_(v), carpeta_(std::move(carpeta)), juegos_(juegos_instalados(*v.biblioteca)) {
+        // The library hands them in id order; a game listed twice is read as its first copy.
+        const auto por_id = [](const biblioteca::Juego& a, const biblioteca::Juego& b) { return a.id < b.id; };
+        if (!std::is_sorted(juegos_.begin(), juegos_.end(), por_id)) std::stable_sort(juegos_.begin(), juegos_.end(), por_id);
+        ids_.reserve(juegos_.size());
+        for (const auto& j : juegos_) ids_.push_back(j.id);
     }
     const std::vector<std::string>& ids() const { return ids_; }
 
     std::optional<Valores> valores(const std::string& id) override {
-        auto j = juegos_.find(id);
-        if (j == juegos_.end()) return std::nullopt;
-        auto a = valores_actuales(v_, j->second);
+        const biblioteca::Juego* j = juego(id);
+        if (!j) return std::nullopt;
+        // Only a pass that puts values in needs the settings record again; a recording pass reads
+        // nothing that only the record shows.
+        if (!carpeta_) return valores_editables(*j);
+        auto a = valores_actuales(v_, *j);
         if (!a) return std::nullopt;
-        // Only a pass that puts values in needs the settings again.
-        if (carpeta_) leidos_.insert_or_assign(id, std::move(a->ajustes));
+        leidos_.insert_or_assign(id, std::move(a->ajustes));
         return std::move(a->valores);
     }
     bool abierto(const std::string& id) override { return v_.en_ejecucion->juego_en_ejecucion(id); }
@@ -192,10 +199,24 @@ public:
     }
 
 private:
+    std::optional<Valores> valores_editables(const biblioteca::Juego& j) {
+        auto opciones = graficos_editar::opciones_del_juego(*v_.lugares, *v_.equipo, j);
+        if (!opciones) return std::nullopt;
+        Valores r;
+        for (auto& o : *opciones) r.insert_or_assign(std::move(o.clave), std::move(o.valor));
+        if (r.empty()) return std::nullopt;
+        return r;
+    }
+    const biblioteca::Juego* juego(const std::string& id) const {
+        auto it = std::lower_bound(juegos_.begin(), juegos_.end(), id,
+                                   [](const biblioteca::Juego& j, const std::string& x) { return j.id < x; });
+        return it != juegos_.end() && it->id == id ? &*it : nullptr;
+    }
+
     const Vecinos& v_;
     std::optional<std::filesystem::path> carpeta_;
+    std::vector<biblioteca::Juego> juegos_;
     std::vector<std::string> ids_;
-    std::map<std::string, biblioteca::Juego> juegos_;
     std::map<std::string, ::graficos::AjustesGraficos> leidos_;
 };
 
