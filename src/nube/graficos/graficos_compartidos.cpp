@@ -131,12 +131,24 @@ bool anotar(Json& juegos, const Json& pendientes, const std::string& gpu, const 
             JuegosDeEstePc& aqui) {
     if (!juegos.is_object()) juegos = Json::object();
     bool cambiado = false;
+    // The record lists games in the order they were first recorded, mostly the order of `ids`:
+    // each search starts past the entry the last one found, so a pass over a large library does
+    // not walk the whole record once per game.
+    const auto& lista = static_cast<const Json::object_t::Container&>(juegos.get_ref<const Json::object_t&>());
+    std::size_t desde = 0;
     for (const auto& id : ids) {
         if (pendientes.is_object() && pendientes.contains(id)) continue;
         if (aqui.abierto(id)) continue;
         const auto actuales = aqui.valores(id);
         if (!actuales) continue;
-        if (auto e = juegos.find(id); e != juegos.end() && mismos_valores(miembro(*e, "valores"), *actuales)) continue;
+        const std::size_t n = lista.size();
+        std::size_t i = 0;
+        while (i < n && lista[(desde + i) % n].first != id) ++i;
+        if (i < n) {
+            const std::size_t donde = (desde + i) % n;
+            desde = donde + 1;
+            if (mismos_valores(miembro(lista[donde].second, "valores"), *actuales)) continue;
+        }
         registrar(juegos, id, gpu, como_json(*actuales));
         cambiado = true;
     }
