@@ -446,6 +446,49 @@ TEST_F(PasadaReal, anotar_valores_sin_cambios_no_reescribe_el_archivo) {
     EXPECT_EQ(bytes_de(datos / "graficos_juegos.json"), previo);
 }
 
+TEST_F(PasadaReal, anotar_valores_con_memoria_ve_lo_que_otro_escribio_entre_pasadas) {
+    archivo("steam:501", "GameUserSettings.ini", kUnreal);
+    archivo("steam:502", "GameUserSettings.ini", kUnreal);
+    biblioteca->reemplazar({juego("steam:501"), juego("steam:502")});
+    nube::graficos::Memoria memoria;
+    const fs::path ruta = datos / "graficos_juegos.json";
+    nube::graficos::anotar_valores(v, memoria);
+    const Json primero = leer_json(ruta);
+    ASSERT_TRUE(primero.contains("steam:501") && primero.contains("steam:502")) << primero.dump();
+
+    // Nothing changed: the file stays as it is.
+    const std::string antes = bytes_de(ruta);
+    nube::graficos::anotar_valores(v, memoria);
+    EXPECT_EQ(bytes_de(ruta), antes);
+
+    // A settings import replaces the file between two passes (as every writer does, in one step):
+    // the next pass works from the new file, not from what it read before.
+    const Json importado = {{"steam:777", {{"gpu", "otra"}, {"valores", {{"x", "1"}}}}},
+                            {"steam:501", {{"gpu", "otra"}, {"valores", kValoresUnreal}}}};
+    ASSERT_TRUE(nucleo::escribir_atomico(ruta, nucleo::json::escribir(importado)).ok());
+    nube::graficos::anotar_valores(v, memoria);
+    Json esperado = importado;
+    esperado["steam:502"] = Json{{"gpu", "RTX 3060"}, {"valores", kValoresUnreal}};
+    EXPECT_EQ(leer_json(ruta), esperado);
+
+    // A game changed here is recorded on the next pass, over the file this pass wrote.
+    std::string cambiado = kUnreal;
+    cambiado.replace(cambiado.find("sg.ShadowQuality=3"), 18, "sg.ShadowQuality=0");
+    apoyo::MaquinaGraficos::escribir(lugares->archivos["steam:501"], cambiado);
+    nube::graficos::anotar_valores(v, memoria);
+    const Json despues = leer_json(ruta);
+    EXPECT_EQ(despues["steam:501"]["valores"]["sg.ShadowQuality"], "0") << despues.dump();
+    EXPECT_EQ(despues["steam:501"]["gpu"], "RTX 3060");
+    EXPECT_TRUE(despues.contains("steam:777"));
+
+    // The file removed: the pass starts from nothing, as without memory.
+    fs::remove(ruta);
+    nube::graficos::anotar_valores(v, memoria);
+    const Json de_nuevo = leer_json(ruta);
+    EXPECT_FALSE(de_nuevo.contains("steam:777")) << de_nuevo.dump();
+    EXPECT_TRUE(de_nuevo.contains("steam:501") && de_nuevo.contains("steam:502"));
+}
+
 TEST_F(PasadaReal, sincronizar_pone_lo_pendiente_en_el_juego_instalado_por_su_id) {
     const fs::path ini = archivo("steam:401", "GameUserSettings.ini", kUnreal);
     archivo("steam:402", "GameUserSettings.ini", kUnreal);

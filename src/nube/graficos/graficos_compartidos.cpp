@@ -1,12 +1,16 @@
 #include "nube/graficos/graficos_compartidos.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <mutex>
 
 #include "biblioteca/biblioteca.hpp"
 #include "configuracion/copia.hpp"
 #include "graficos/aplicar.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/graficos_editar.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -259,12 +263,58 @@ void sincronizar(const Vecinos& v) {
     }
 }
 
-void anotar_valores(const Vecinos& v) {
+namespace {
+
+struct Identidad {
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+    off_t tamano = 0;
+    std::int64_t modificado_s = 0, modificado_ns = 0, cambiado_s = 0, cambiado_ns = 0;
+    bool operator==(const Identidad&) const = default;
+};
+
+// Nothing when the file is missing or not a regular file: such a file is always read again.
+std::optional<Identidad> identidad_de(const std::filesystem::path& ruta) {
+    struct ::stat st {};
+    if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Identidad{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                     st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+struct Memoria::Estado {
+    std::mutex m;
+    std::optional<Identidad> identidad;
+    Json juegos;
+};
+
+Memoria::Memoria() : estado_(std::make_unique<Estado>()) {}
+Memoria::~Memoria() = default;
+
+void anotar_valores(const Vecinos& v, Memoria& memoria) {
+    auto& e = memoria.estado();
+    std::lock_guard bloqueo(e.m);
     const Json pendientes = configuracion::leer_valor(kPendientes);
-    Json juegos = configuracion::leer_valor(kJuegos);
+    // Looked at before the read: a file replaced between the two is then only read once more.
+    const auto ruta = nucleo::ruta_datos(kJuegos);
+    const auto identidad = ruta ? identidad_de(*ruta) : std::nullopt;
+    if (!identidad || identidad != e.identidad) {
+        e.identidad = identidad;
+        e.juegos = configuracion::leer_valor(kJuegos);
+    }
     const std::string gpu = v.grafica->grafica_de_este_pc();
     JuegosReales aqui(v, std::nullopt);
-    if (anotar(juegos, pendientes, gpu, aqui.ids(), aqui)) configuracion::guardar_valor(kJuegos, juegos);
+    if (anotar(e.juegos, pendientes, gpu, aqui.ids(), aqui)) {
+        configuracion::guardar_valor(kJuegos, e.juegos);
+        // Whether the write went through or not, the next pass reads what is there.
+        e.identidad.reset();
+    }
+}
+
+void anotar_valores(const Vecinos& v) {
+    Memoria memoria;
+    anotar_valores(v, memoria);
 }
 
 std::shared_ptr<Compartidos> conectar(puente::Conexiones& c, Vecinos v) {
