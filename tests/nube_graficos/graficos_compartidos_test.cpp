@@ -404,6 +404,24 @@ TEST_F(PasadaReal, anotar_valores_registra_lo_que_cada_juego_tiene_en_sus_archiv
     EXPECT_EQ(bytes_de(datos / "graficos_juegos.json"), antes);
 }
 
+TEST_F(PasadaReal, anotar_valores_de_un_juego_hallado_por_su_motor_no_depende_de_engine_ini) {
+    // No learned file: the settings are found by the game's name and folder.
+    const fs::path carpeta = m.maquina.unidad('D') / "Juegos" / "Cumbre";
+    apoyo::MaquinaGraficos::juego_unreal(carpeta, "Cumbre");
+    const fs::path ini = apoyo::MaquinaGraficos::gameusersettings(m.local() / "Cumbre", kUnreal);
+    auto j = juego("steam:601");
+    j.nombre = "Cumbre";
+    j.carpeta = carpeta.string();
+    biblioteca->reemplazar({j});
+    const Json esperado = {{"steam:601", {{"gpu", "RTX 3060"}, {"valores", kValoresUnreal}}}};
+    nube::graficos::anotar_valores(v);
+    EXPECT_EQ(leer_json(datos / "graficos_juegos.json"), esperado);
+    fs::remove(datos / "graficos_juegos.json");
+    apoyo::MaquinaGraficos::escribir(ini.parent_path() / "Engine.ini", kEngineIni);
+    nube::graficos::anotar_valores(v);
+    EXPECT_EQ(leer_json(datos / "graficos_juegos.json"), esperado);
+}
+
 TEST_F(PasadaReal, anotar_valores_respeta_lo_registrado_y_lo_pendiente) {
     for (const char* id : {"steam:201", "steam:202", "steam:203", "steam:204"}) archivo(id, "GameUserSettings.ini", kUnreal);
     biblioteca->reemplazar({juego("steam:201"), juego("steam:202"), juego("steam:203"), juego("steam:204")});
