@@ -92,11 +92,20 @@ void leer_archivos(benchmark::State& estado) {
 }
 BENCHMARK(leer_archivos)->Unit(benchmark::kMillisecond);
 
+// As the sync thread runs it: one memory kept from pass to pass.
 void anotar_valores(benchmark::State& estado) {
+    auto& f = fixture();
+    nube::graficos::Memoria memoria;
+    for (auto _ : estado) nube::graficos::anotar_valores(f.v, memoria);
+}
+BENCHMARK(anotar_valores)->Unit(benchmark::kMillisecond);
+
+// The first pass after start-up, which parses graficos_juegos.json.
+void anotar_valores_sin_memoria(benchmark::State& estado) {
     auto& f = fixture();
     for (auto _ : estado) nube::graficos::anotar_valores(f.v);
 }
-BENCHMARK(anotar_valores)->Unit(benchmark::kMillisecond);
+BENCHMARK(anotar_valores_sin_memoria)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -76,7 +76,7 @@ std::optional<AjustesGraficos> leer_engine_ini(const std::vector<fs::path>& arch
         std::optional<AjustesGraficos> r;
         if (nombre == "gameusersettings.ini") {
             r = leer_candidato(ruta, leer_gameusersettings, lecturas);
-            if (r)
+            if (r && !(lecturas && lecturas->solo_valores))
                 if (auto engine = leer_texto_bom(ruta.parent_path() / "Engine.ini")) completar_con_engine_ini(*r, *engine);
         } else if (nombre.ends_with("systemsettings.ini")) {
             r = leer_candidato(ruta, leer_systemsettings, lecturas);

@@ -63,6 +63,10 @@ public:
     const Json* documento(const fs::path& ruta) const;
     const Json& guardar_documento(fs::path ruta, Json documento);
 
+    // Set by a caller after the editable values alone: what only the record shows is then not
+    // looked for (Engine.ini's upscaler and frame generation, Marvel Rivals' benchmark results).
+    bool solo_valores = false;
+
 private:
     // A deque, so that the texts handed out stay where they are while later files are kept.
     std::deque<std::pair<fs::path, Leido>> archivos_;

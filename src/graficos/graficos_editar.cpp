@@ -51,6 +51,15 @@ nucleo::Resultado<AjustesDelJuego> ajustes_graficos_del_juego(graficos::LugaresJ
     return AjustesDelJuego{std::move(*a), std::move(opciones)};
 }
 
+std::optional<std::vector<AjusteEditable>> opciones_del_juego(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                                              const biblioteca::Juego& juego) {
+    graficos::Lecturas lecturas;
+    lecturas.solo_valores = true;
+    auto a = ajustes_actuales(lugares, juego, &lecturas);
+    if (!a) return std::nullopt;
+    return opciones_editables(*a, equipo, &lecturas);
+}
+
 nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta) {
     auto bytes = leer_bytes(ruta);
     if (!bytes) return bytes.error();

@@ -42,6 +42,12 @@ struct AjustesDelJuego {
 nucleo::Resultado<AjustesDelJuego> ajustes_graficos_del_juego(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
                                                               const biblioteca::Juego& juego);
 
+// The editable entries alone, with nothing read that only the record shows (an Unreal game's
+// Engine.ini): what a caller after the values needs. Nothing when the game's settings are not
+// found. Blocking.
+std::optional<std::vector<AjusteEditable>> opciones_del_juego(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
+                                                              const biblioteca::Juego& juego);
+
 // The whole file, which must be valid UTF-8 (no mark removed); read and decoding failures are errors.
 nucleo::Resultado<std::string> bytes_a_texto(std::filesystem::path ruta);
 

@@ -1,10 +1,16 @@
 #include "nube/graficos/graficos_compartidos.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <mutex>
+
 #include "biblioteca/biblioteca.hpp"
 #include "configuracion/copia.hpp"
 #include "graficos/aplicar.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/graficos_editar.hpp"
+#include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -129,12 +135,24 @@ bool anotar(Json& juegos, const Json& pendientes, const std::string& gpu, const 
             JuegosDeEstePc& aqui) {
     if (!juegos.is_object()) juegos = Json::object();
     bool cambiado = false;
+    // The record lists games in the order they were first recorded, mostly the order of `ids`:
+    // each search starts past the entry the last one found, so a pass over a large library does
+    // not walk the whole record once per game.
+    const auto& lista = static_cast<const Json::object_t::Container&>(juegos.get_ref<const Json::object_t&>());
+    std::size_t desde = 0;
     for (const auto& id : ids) {
         if (pendientes.is_object() && pendientes.contains(id)) continue;
         if (aqui.abierto(id)) continue;
         const auto actuales = aqui.valores(id);
         if (!actuales) continue;
-        if (auto e = juegos.find(id); e != juegos.end() && mismos_valores(miembro(*e, "valores"), *actuales)) continue;
+        const std::size_t n = lista.size();
+        std::size_t i = 0;
+        while (i < n && lista[(desde + i) % n].first != id) ++i;
+        if (i < n) {
+            const std::size_t donde = (desde + i) % n;
+            desde = donde + 1;
+            if (mismos_valores(miembro(lista[donde].second, "valores"), *actuales)) continue;
+        }
         registrar(juegos, id, gpu, como_json(*actuales));
         cambiado = true;
     }
@@ -142,11 +160,13 @@ bool anotar(Json& juegos, const Json& pendientes, const std::string& gpu, const 
 }
 
 std::vector<biblioteca::Juego> juegos_instalados(biblioteca::Biblioteca& b) {
-    auto todos = b.copia();
-    if (!todos) return {};
+    // Only the installed games are copied, once, while the library is held; their files are read
+    // after it is given back.
+    auto g = b.mapa().bloquear();
+    if (g.envenenado()) return {};
     std::vector<biblioteca::Juego> r;
-    for (auto& j : *todos)
-        if (j.instalado) r.push_back(std::move(j));
+    for (const auto& [id, j] : *g)
+        if (j.instalado) r.push_back(j);
     return r;
 }
 
@@ -154,7 +174,7 @@ std::optional<Actuales> valores_actuales(const Vecinos& v, const biblioteca::Jue
     auto a = graficos_editar::ajustes_graficos_del_juego(*v.lugares, *v.equipo, j);
     if (!a) return std::nullopt;
     Actuales r{std::move(a->ajustes), {}};
-    for (const auto& o : a->opciones) r.valores[o.clave] = o.valor;
+    for (auto& o : a->opciones) r.valores.insert_or_assign(std::move(o.clave), std::move(o.valor));
     if (r.valores.empty()) return std::nullopt;
     return r;
 }
@@ -165,21 +185,24 @@ namespace {
 class JuegosReales final : public JuegosDeEstePc {
 public:
     JuegosReales(const Vecinos& v, std::optional<std::filesystem::path> carpeta)
-        : v_(v), carpeta_(std::move(carpeta)) {
-        for (auto& j : juegos_instalados(*v.biblioteca)) {
-            ids_.push_back(j.id);
-            juegos_.emplace(j.id, std::move(j));
-        }
+        : v_(v), carpeta_(std::move(carpeta)), juegos_(juegos_instalados(*v.biblioteca)) {
+        // The library hands them in id order; a game listed twice is read as its first copy.
+        const auto por_id = [](const biblioteca::Juego& a, const biblioteca::Juego& b) { return a.id < b.id; };
+        if (!std::is_sorted(juegos_.begin(), juegos_.end(), por_id)) std::stable_sort(juegos_.begin(), juegos_.end(), por_id);
+        ids_.reserve(juegos_.size());
+        for (const auto& j : juegos_) ids_.push_back(j.id);
     }
     const std::vector<std::string>& ids() const { return ids_; }
 
     std::optional<Valores> valores(const std::string& id) override {
-        auto j = juegos_.find(id);
-        if (j == juegos_.end()) return std::nullopt;
-        auto a = valores_actuales(v_, j->second);
+        const biblioteca::Juego* j = juego(id);
+        if (!j) return std::nullopt;
+        // Only a pass that puts values in needs the settings record again; a recording pass reads
+        // nothing that only the record shows.
+        if (!carpeta_) return valores_editables(*j);
+        auto a = valores_actuales(v_, *j);
         if (!a) return std::nullopt;
-        // Only a pass that puts values in needs the settings again.
-        if (carpeta_) leidos_.insert_or_assign(id, std::move(a->ajustes));
+        leidos_.insert_or_assign(id, std::move(a->ajustes));
         return std::move(a->valores);
     }
     bool abierto(const std::string& id) override { return v_.en_ejecucion->juego_en_ejecucion(id); }
@@ -192,10 +215,24 @@ public:
     }
 
 private:
+    std::optional<Valores> valores_editables(const biblioteca::Juego& j) {
+        auto opciones = graficos_editar::opciones_del_juego(*v_.lugares, *v_.equipo, j);
+        if (!opciones) return std::nullopt;
+        Valores r;
+        for (auto& o : *opciones) r.insert_or_assign(std::move(o.clave), std::move(o.valor));
+        if (r.empty()) return std::nullopt;
+        return r;
+    }
+    const biblioteca::Juego* juego(const std::string& id) const {
+        auto it = std::lower_bound(juegos_.begin(), juegos_.end(), id,
+                                   [](const biblioteca::Juego& j, const std::string& x) { return j.id < x; });
+        return it != juegos_.end() && it->id == id ? &*it : nullptr;
+    }
+
     const Vecinos& v_;
     std::optional<std::filesystem::path> carpeta_;
+    std::vector<biblioteca::Juego> juegos_;
     std::vector<std::string> ids_;
-    std::map<std::string, biblioteca::Juego> juegos_;
     std::map<std::string, ::graficos::AjustesGraficos> leidos_;
 };
 
@@ -226,12 +263,58 @@ void sincronizar(const Vecinos& v) {
     }
 }
 
-void anotar_valores(const Vecinos& v) {
+namespace {
+
+struct Identidad {
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+    off_t tamano = 0;
+    std::int64_t modificado_s = 0, modificado_ns = 0, cambiado_s = 0, cambiado_ns = 0;
+    bool operator==(const Identidad&) const = default;
+};
+
+// Nothing when the file is missing or not a regular file: such a file is always read again.
+std::optional<Identidad> identidad_de(const std::filesystem::path& ruta) {
+    struct ::stat st {};
+    if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Identidad{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                     st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
+struct Memoria::Estado {
+    std::mutex m;
+    std::optional<Identidad> identidad;
+    Json juegos;
+};
+
+Memoria::Memoria() : estado_(std::make_unique<Estado>()) {}
+Memoria::~Memoria() = default;
+
+void anotar_valores(const Vecinos& v, Memoria& memoria) {
+    auto& e = memoria.estado();
+    std::lock_guard bloqueo(e.m);
     const Json pendientes = configuracion::leer_valor(kPendientes);
-    Json juegos = configuracion::leer_valor(kJuegos);
+    // Looked at before the read: a file replaced between the two is then only read once more.
+    const auto ruta = nucleo::ruta_datos(kJuegos);
+    const auto identidad = ruta ? identidad_de(*ruta) : std::nullopt;
+    if (!identidad || identidad != e.identidad) {
+        e.identidad = identidad;
+        e.juegos = configuracion::leer_valor(kJuegos);
+    }
     const std::string gpu = v.grafica->grafica_de_este_pc();
     JuegosReales aqui(v, std::nullopt);
-    if (anotar(juegos, pendientes, gpu, aqui.ids(), aqui)) configuracion::guardar_valor(kJuegos, juegos);
+    if (anotar(e.juegos, pendientes, gpu, aqui.ids(), aqui)) {
+        configuracion::guardar_valor(kJuegos, e.juegos);
+        // Whether the write went through or not, the next pass reads what is there.
+        e.identidad.reset();
+    }
+}
+
+void anotar_valores(const Vecinos& v) {
+    Memoria memoria;
+    anotar_valores(v, memoria);
 }
 
 std::shared_ptr<Compartidos> conectar(puente::Conexiones& c, Vecinos v) {

@@ -72,9 +72,28 @@ struct Actuales {
 // included); nothing when its settings are not found or offer nothing. Blocking.
 std::optional<Actuales> valores_actuales(const Vecinos& v, const biblioteca::Juego& j);
 
+// What a recording pass leaves for the next: graficos_juegos.json as it was read, kept while the
+// file on disk is that same file (same inode, size and times), so that a pass over a large
+// library does not parse it again when nothing has written it since.
+class Memoria {
+public:
+    Memoria();
+    ~Memoria();
+    Memoria(const Memoria&) = delete;
+    Memoria& operator=(const Memoria&) = delete;
+
+    struct Estado;
+    Estado& estado() { return *estado_; }
+
+private:
+    std::unique_ptr<Estado> estado_;
+};
+
 // Puts in what can go in now. Blocking; problems are logged.
 void sincronizar(const Vecinos& v);
 // Records this PC's values of its installed games. Blocking.
+void anotar_valores(const Vecinos& v, Memoria& memoria);
+// The same pass with nothing kept from an earlier one.
 void anotar_valores(const Vecinos& v);
 
 // Both steps, as the settings area and its sync thread ask for them.
@@ -85,10 +104,11 @@ public:
     explicit Compartidos(Vecinos v) : DeArea("graficos"), v_(std::move(v)) {}
     void sincronizar_graficos() override { sincronizar(v_); }
     void poner_pendientes_graficos() override { sincronizar(v_); }
-    void anotar_valores_graficos() override { anotar_valores(v_); }
+    void anotar_valores_graficos() override { anotar_valores(v_, memoria_); }
 
 private:
     Vecinos v_;
+    Memoria memoria_;
 };
 
 // Every neighbour is required.
