@@ -1,5 +1,6 @@
 #include "graficos/reglas.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -143,6 +144,19 @@ std::pair<std::string, float> etiqueta_de_calidad(float l) {
 }
 
 EtiquetaEscalado etiqueta_de_escalado(std::string_view clave, std::string_view valor) {
+    // Nearly every key of a file names no upscaler. For an ASCII key, whose lower case is its
+    // ASCII lower case, that is told without making the copy.
+    const auto es_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (std::all_of(clave.begin(), clave.end(), es_ascii)) {
+        const auto contiene_sin_mayusculas = [&](std::string_view parte) {
+            return std::search(clave.begin(), clave.end(), parte.begin(), parte.end(), [](char a, char b) {
+                       return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
+                   }) != clave.end();
+        };
+        if (!contiene_sin_mayusculas("dlss") && !contiene_sin_mayusculas("fsr") && !contiene_sin_mayusculas("fidelityfx") &&
+            !contiene_sin_mayusculas("xess"))
+            return {};
+    }
     const std::string k = minusculas(clave);
     const auto tipo = tipo_de_escalado(k);
     if (!tipo) return {};
