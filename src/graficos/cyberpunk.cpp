@@ -1,7 +1,7 @@
 // Cyberpunk 2077's UserSettings.json: groups of named options flattened by their full path.
 #include <algorithm>
 #include <array>
-#include <functional>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -141,16 +141,19 @@ std::optional<AjustesGraficos> leer_cyberpunk(const DocumentoJson& documento, st
         const char* opcion;
         const char* tecnica;
     };
-    for (const Tecnica t : {Tecnica{"FSR3_FrameGeneration", "FSR"}, Tecnica{"FSR4_FrameGeneration", "FSR"},
-                            Tecnica{"XESS_FrameGeneration", "XeSS"}, Tecnica{"DLSSFrameGen", "DLSS"}}) {
-        // A plain search stops at every quote of the file, and these files are mostly quotes; this
-        // one skips ahead by the name's length.
-        const std::string buscada = "\"" + std::string(t.opcion) + "\"";
-        const std::boyer_moore_horspool_searcher buscador(buscada.begin(), buscada.end());
-        if (std::search(texto.begin(), texto.end(), buscador) != texto.end() &&
-            std::find(a.generaciones.begin(), a.generaciones.end(), t.tecnica) == a.generaciones.end())
-            a.generaciones.push_back(t.tecnica);
-    }
+    // Every name holds "FrameGen": a file without it, nearly every file, is passed over in one
+    // search instead of four. The C library's search skips by pairs of characters, where a search
+    // by one stops at every letter these names share with the file's text.
+    const auto contiene = [&](std::string_view parte) {
+        return ::memmem(texto.data(), texto.size(), parte.data(), parte.size()) != nullptr;
+    };
+    if (contiene("FrameGen"))
+        for (const Tecnica t : {Tecnica{"FSR3_FrameGeneration", "FSR"}, Tecnica{"FSR4_FrameGeneration", "FSR"},
+                                Tecnica{"XESS_FrameGeneration", "XeSS"}, Tecnica{"DLSSFrameGen", "DLSS"}}) {
+            const std::string buscada = "\"" + std::string(t.opcion) + "\"";
+            if (contiene(buscada) && std::find(a.generaciones.begin(), a.generaciones.end(), t.tecnica) == a.generaciones.end())
+                a.generaciones.push_back(t.tecnica);
+        }
 
     if (!a.calidad && !a.resolucion) return std::nullopt;
     return a;
