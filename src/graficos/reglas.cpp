@@ -145,17 +145,12 @@ std::pair<std::string, float> etiqueta_de_calidad(float l) {
 
 EtiquetaEscalado etiqueta_de_escalado(std::string_view clave, std::string_view valor) {
     // Nearly every key of a file names no upscaler. For an ASCII key, whose lower case is its
-    // ASCII lower case, that is told without making the copy.
+    // ASCII lower case, that is told from a copy on the stack.
     const auto es_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (std::all_of(clave.begin(), clave.end(), es_ascii)) {
-        const auto contiene_sin_mayusculas = [&](std::string_view parte) {
-            return std::search(clave.begin(), clave.end(), parte.begin(), parte.end(), [](char a, char b) {
-                       return (a >= 'A' && a <= 'Z' ? static_cast<char>(a + 32) : a) == b;
-                   }) != clave.end();
-        };
-        if (!contiene_sin_mayusculas("dlss") && !contiene_sin_mayusculas("fsr") && !contiene_sin_mayusculas("fidelityfx") &&
-            !contiene_sin_mayusculas("xess"))
-            return {};
+    if (char bajo[128]; clave.size() <= sizeof bajo && std::all_of(clave.begin(), clave.end(), es_ascii)) {
+        for (std::size_t i = 0; i < clave.size(); ++i)
+            bajo[i] = clave[i] >= 'A' && clave[i] <= 'Z' ? static_cast<char>(clave[i] + 32) : clave[i];
+        if (!tipo_de_escalado(std::string_view(bajo, clave.size()))) return {};
     }
     const std::string k = minusculas(clave);
     const auto tipo = tipo_de_escalado(k);
