@@ -375,8 +375,10 @@ double ValorJson::numero() const {
 
 ValorJson ValorJson::buscar(std::string_view clave) const {
     if (!es_objeto()) return {};
+    // The first byte before the whole key: most members' keys differ there, and a comparison of
+    // the whole is a call.
     for (auto h : *this)
-        if (h.clave() == clave) return h;
+        if (const auto k = h.clave(); k.size() == clave.size() && (k.empty() || k[0] == clave[0]) && k == clave) return h;
     return {};
 }
 
