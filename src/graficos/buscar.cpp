@@ -5,6 +5,7 @@
 
 #include "graficos/graficos.hpp"
 #include "graficos/graficos_editar.hpp"
+#include "graficos/json_vistas.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "tiendas/steam.hpp"
@@ -46,7 +47,7 @@ std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lec
     if (!texto) return std::nullopt;
     // Parsed once for the record and for its editable list: the parse is most of the work.
     if (lector == static_cast<Lector>(leer_cyberpunk)) {
-        auto doc = nucleo::json::analizar(*texto);
+        auto doc = DocumentoJson::analizar(*texto);
         if (!doc) return std::nullopt;
         return leer_cyberpunk(lecturas->guardar_documento(ruta, std::move(*doc)), *texto, texto_ruta(ruta));
     }

@@ -1,4 +1,5 @@
 #include "graficos/catalogo.hpp"
+#include "graficos/json_vistas.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -50,22 +51,24 @@ void to_json(Json& j, const AjusteEditable& a) {
 
 void anadir_json(std::string& out, const AjusteEditable& a) {
     using nucleo::json::anadir_texto;
-    const auto numero = [&](const char* clave, const std::optional<double>& v) {
+    // Literals with their length known: a few hundred entries would otherwise measure each one.
+    using namespace std::string_view_literals;
+    const auto numero = [&](std::string_view clave, const std::optional<double>& v) {
         out += clave;
         if (v && std::isfinite(*v)) nucleo::json::anadir(out, Json(*v));
-        else out += "null";
+        else out += "null"sv;
     };
-    out += "{\"clave\":";
+    out += "{\"clave\":"sv;
     anadir_texto(out, a.clave);
-    out += ",\"nombre\":";
+    out += ",\"nombre\":"sv;
     anadir_texto(out, a.nombre);
-    out += ",\"grupo\":";
+    out += ",\"grupo\":"sv;
     anadir_texto(out, a.grupo);
-    out += ",\"tipo\":";
+    out += ",\"tipo\":"sv;
     anadir_texto(out, a.tipo);
-    out += ",\"valor\":";
+    out += ",\"valor\":"sv;
     anadir_texto(out, a.valor);
-    out += ",\"opciones\":[";
+    out += ",\"opciones\":["sv;
     for (std::size_t i = 0; i < a.opciones.size(); ++i) {
         out += i ? ",[" : "[";
         anadir_texto(out, a.opciones[i].first);
@@ -74,12 +77,12 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
         out += ']';
     }
     out += ']';
-    numero(",\"min\":", a.min);
-    numero(",\"max\":", a.max);
-    numero(",\"paso\":", a.paso);
-    out += a.principal ? ",\"principal\":true" : ",\"principal\":false";
-    out += a.pantalla ? ",\"pantalla\":true" : ",\"pantalla\":false";
-    out += a.interno ? ",\"interno\":true}" : ",\"interno\":false}";
+    numero(",\"min\":"sv, a.min);
+    numero(",\"max\":"sv, a.max);
+    numero(",\"paso\":"sv, a.paso);
+    out += a.principal ? ",\"principal\":true"sv : ",\"principal\":false"sv;
+    out += a.pantalla ? ",\"pantalla\":true"sv : ",\"pantalla\":false"sv;
+    out += a.interno ? ",\"interno\":true}"sv : ",\"interno\":false}"sv;
 }
 
 namespace {
@@ -261,7 +264,7 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
             Maquina m;
             if (auto modelo = equipo.modelo_gpu()) m.marca_gpu = marca_gpu(*modelo);
             m.monitores = std::max<std::uint64_t>(1, equipo.monitores());
-            if (const Json* doc = lecturas ? lecturas->documento(origen) : nullptr) return catalogo_redengine_documento(*doc, m);
+            if (const auto* doc = lecturas ? lecturas->documento(origen) : nullptr) return catalogo_redengine_documento(*doc, m);
             return catalogo_redengine(texto, m);
         }
         case Familia::dunia: return catalogo_dunia(texto);

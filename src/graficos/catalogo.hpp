@@ -16,6 +16,7 @@
 #include "nucleo/json_fwd.hpp"
 
 namespace graficos {
+class DocumentoJson;
 class Equipo;
 }
 
@@ -106,7 +107,7 @@ std::vector<AjusteEditable> catalogo_unity(const std::vector<std::pair<std::stri
 std::vector<AjusteEditable> catalogo_source(std::string_view texto);
 std::vector<AjusteEditable> catalogo_rage(std::string_view texto);
 std::vector<AjusteEditable> catalogo_redengine(std::string_view texto, const Maquina& m);
-std::vector<AjusteEditable> catalogo_redengine_documento(const Json& documento, const Maquina& m);
+std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::DocumentoJson& documento, const Maquina& m);
 std::vector<AjusteEditable> catalogo_dunia(std::string_view texto);
 std::vector<AjusteEditable> catalogo_redengine3(std::string_view texto);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "graficos/catalogo.hpp"
+#include "graficos/json_vistas.hpp"
 #include "graficos/primitivas.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -24,35 +25,45 @@ bool empieza(std::string_view s, std::string_view p) { return s.starts_with(p); 
 // ---- REDengine ---------------------------------------------------------------------------------
 
 std::vector<AjusteEditable> catalogo_redengine(std::string_view texto, const Maquina& m) {
-    const auto doc = nucleo::json::analizar(texto);
+    const auto doc = graficos::DocumentoJson::analizar(texto);
     if (!doc) return {};
     return catalogo_redengine_documento(*doc, m);
 }
 
-std::vector<AjusteEditable> catalogo_redengine_documento(const Json& documento, const Maquina& m) {
-    std::vector<AjusteEditable> r;
-    const Json* doc = &documento;
-    if (!doc->is_object()) return r;
-    const auto datos = doc->find("data");
-    if (datos == doc->end() || !datos->is_array()) return r;
+namespace {
 
-    auto texto_de = [](const Json& o, const char* k) -> const std::string* {
-        const auto it = o.find(k);
-        return it != o.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
-    };
+// A string's own text, anything else compact: what texto_valor_json gives for the same value.
+std::string texto_valor(graficos::ValorJson v) { return v.es_texto() ? std::string(v.texto()) : graficos::escribir_json(v); }
+
+// The member's text when it is a string.
+std::optional<std::string_view> texto_de(graficos::ValorJson o, std::string_view clave) {
+    const auto v = o.buscar(clave);
+    if (!v.es_texto()) return std::nullopt;
+    return v.texto();
+}
+
+}  // namespace
+
+std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::DocumentoJson& documento, const Maquina& m) {
+    std::vector<AjusteEditable> r;
+    const auto doc = documento.raiz();
+    if (!doc.es_objeto()) return r;
+    const auto datos = doc.buscar("data");
+    if (!datos.es_lista()) return r;
+
     bool hdr = false, estereo = false;
-    for (const auto& g : *datos) {
-        if (!g.is_object()) continue;
-        const auto* nombre = texto_de(g, "group_name");
-        const auto opciones = g.find("options");
-        if (!nombre || *nombre != "/video/display" || opciones == g.end() || !opciones->is_array()) continue;
-        for (const auto& o : *opciones) {
-            if (!o.is_object()) continue;
-            const auto* n = texto_de(o, "name");
-            const auto v = o.find("value");
-            if (!n || v == o.end()) continue;
-            if (*n == "HDRModes" && v->is_string() && !v->get_ref<const std::string&>().empty() && *v != "None") hdr = true;
-            if (*n == "Odyssey3D_StereoEnabled" && v->is_boolean() && v->get<bool>()) estereo = true;
+    for (const auto g : datos) {
+        if (!g.es_objeto()) continue;
+        const auto nombre = texto_de(g, "group_name");
+        const auto opciones = g.buscar("options");
+        if (!nombre || *nombre != "/video/display" || !opciones.es_lista()) continue;
+        for (const auto o : opciones) {
+            if (!o.es_objeto()) continue;
+            const auto n = texto_de(o, "name");
+            const auto v = o.buscar("value");
+            if (!n || !v) continue;
+            if (*n == "HDRModes" && v.es_texto() && !v.texto().empty() && v.texto() != "None") hdr = true;
+            if (*n == "Odyssey3D_StereoEnabled" && v.booleano()) estereo = true;
         }
     }
 
@@ -60,9 +71,14 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const Json& documento, 
                                                 "HDR10PlusGaming",     "PaperWhiteLevel",      "Saturation"};
     static constexpr std::string_view kPrincipales[] = {"OutputMonitor",    "Resolution",     "WindowMode", "MaximumFPS_OnOff",
                                                         "MaximumFPS_Value", "TextureQuality", "RayTracing"};
-    for (const auto& g : *datos) {
-        if (!g.is_object()) continue;
-        const auto* grupo_nombre = texto_de(g, "group_name");
+    std::size_t cuantas = 0;
+    for (const auto g : datos)
+        if (const auto o = g.buscar("options"); o.es_lista())
+            for ([[maybe_unused]] const auto x : o) ++cuantas;
+    r.reserve(cuantas);
+    for (const auto g : datos) {
+        if (!g.es_objeto()) continue;
+        const auto grupo_nombre = texto_de(g, "group_name");
         if (!grupo_nombre) continue;
         std::string grupo;
         if (*grupo_nombre == "/video/display") grupo = "Pantalla";
@@ -70,14 +86,14 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const Json& documento, 
         else if (*grupo_nombre == "/graphics/advanced") grupo = nombre_en_idioma("Avanzados", "Advanced");
         else if (*grupo_nombre == "/graphics/raytracing") grupo = nombre_en_idioma("Ray tracing", "Ray tracing");
         else continue;
-        const auto opciones = g.find("options");
-        if (opciones == g.end() || !opciones->is_array()) continue;
-        for (const auto& o : *opciones) {
-            if (!o.is_object()) continue;
-            const auto* nombre = texto_de(o, "name");
-            const auto* tipo = texto_de(o, "type");
-            const auto valor = o.find("value");
-            if (!nombre || !tipo || valor == o.end()) continue;
+        const auto opciones = g.buscar("options");
+        if (!opciones.es_lista()) continue;
+        for (const auto o : opciones) {
+            if (!o.es_objeto()) continue;
+            const auto nombre = texto_de(o, "name");
+            const auto tipo = texto_de(o, "type");
+            const auto valor = o.buscar("value");
+            if (!nombre || !tipo || !valor) continue;
             const std::string_view n = *nombre;
             if (n.ends_with("_UNSUPPORTED")) continue;
             if (!hdr && std::find(std::begin(kHdr), std::end(kHdr), n) != std::end(kHdr)) continue;
@@ -88,41 +104,43 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const Json& documento, 
                 if ((empieza(n, "Xell") || empieza(n, "XESS")) && marca != "Intel") continue;
                 if (n == "FSR_AntiLag2Mode" && marca != "AMD") continue;
             }
-            const std::string clave = *grupo_nombre + "|" + *nombre;
+            std::string clave;
+            clave.reserve(grupo_nombre->size() + 1 + n.size());
+            clave.append(*grupo_nombre).append("|").append(n);
             const bool principal = std::find(std::begin(kPrincipales), std::end(kPrincipales), n) != std::end(kPrincipales);
             // Switches and numbers are read from the value itself; only the other kinds need its text.
             const bool sin_texto = *tipo == "bool" || *tipo == "int" || *tipo == "float";
-            const std::string v = sin_texto ? std::string() : texto_valor_json(*valor);
+            const std::string v = sin_texto ? std::string() : texto_valor(valor);
             std::optional<AjusteEditable> a;
             if (*tipo == "bool") {
-                a = opcion_si_no(clave, nombre_de_clave(n), grupo, valor->is_boolean() && valor->get<bool>(), principal);
+                a = opcion_si_no(std::move(clave), nombre_de_clave(n), grupo, valor.booleano(), principal);
             } else if (*tipo == "int" || *tipo == "float") {
-                const auto mn = o.find("min_value");
-                const auto mx = o.find("max_value");
-                if (!valor->is_number() || mn == o.end() || !mn->is_number() || mx == o.end() || !mx->is_number()) continue;
-                const auto paso = o.find("step_value");
-                const double p = paso != o.end() && paso->is_number() ? paso->get<double>() : 1.0;
-                a = opcion_numero(clave, nombre_de_clave(n), grupo, valor->get<double>(), mn->get<double>(), mx->get<double>(), p,
+                const auto mn = o.buscar("min_value");
+                const auto mx = o.buscar("max_value");
+                if (!valor.es_numero() || !mn.es_numero() || !mx.es_numero()) continue;
+                const auto paso = o.buscar("step_value");
+                const double p = paso.es_numero() ? paso.numero() : 1.0;
+                a = opcion_numero(std::move(clave), nombre_de_clave(n), grupo, valor.numero(), mn.numero(), mx.numero(), p,
                                   principal);
             } else if (n == "Resolution") {
-                a = opcion_lista(clave, idioma::traducir("Resolución"), grupo, v, resoluciones(v), principal);
+                a = opcion_lista(std::move(clave), idioma::traducir("Resolución"), grupo, v, resoluciones(v), principal);
             } else if (n == "WindowMode") {
-                a = opcion_lista(clave, idioma::traducir("Modo de pantalla"), grupo, v,
+                a = opcion_lista(std::move(clave), idioma::traducir("Modo de pantalla"), grupo, v,
                                  modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed"), principal);
             } else if (n == "OutputMonitor") {
                 std::uint64_t pedidas = 1;
                 if (!v.empty() && v[0] != '-')
                     if (auto k = nucleo::texto::leer_u64(v)) pedidas = *k;
                 // A display number far above the machine's is shown as its own choice past the cap.
-                a = opcion_lista(clave, idioma::traducir("Pantalla para jugar"), grupo, v,
+                a = opcion_lista(std::move(clave), idioma::traducir("Pantalla para jugar"), grupo, v,
                                  pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas)), principal);
-            } else if (const auto valores = o.find("values"); valores != o.end() && valores->is_array()) {
+            } else if (const auto valores = o.buscar("values"); valores.es_lista()) {
                 Opciones elecciones;
-                for (const auto& x : *valores) {
-                    auto t = texto_valor_json(x);
+                for (const auto x : valores) {
+                    auto t = texto_valor(x);
                     elecciones.emplace_back(t, t);
                 }
-                a = opcion_lista(clave, nombre_de_clave(n), grupo, v, std::move(elecciones), principal);
+                a = opcion_lista(std::move(clave), nombre_de_clave(n), grupo, v, std::move(elecciones), principal);
             }
             if (!a) continue;
             if (n == "MaximumFPS_OnOff") a->nombre = idioma::traducir("Limitar FPS");

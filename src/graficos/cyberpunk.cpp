@@ -1,12 +1,13 @@
 // Cyberpunk 2077's UserSettings.json: groups of named options flattened by their full path.
 #include <algorithm>
 #include <array>
-#include <functional>
+#include <cstring>
 #include <map>
+#include <vector>
 
 #include "graficos/graficos.hpp"
+#include "graficos/json_vistas.hpp"
 #include "graficos/reglas.hpp"
-#include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 
 namespace graficos {
@@ -33,57 +34,58 @@ std::string nombre_tecnica(std::string_view valor) {
 }
 
 std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::string_view ruta) {
-    const auto doc = nucleo::json::analizar(texto);
+    const auto doc = DocumentoJson::analizar(texto);
     if (!doc) return std::nullopt;
     return leer_cyberpunk(*doc, texto, ruta);
 }
 
-std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string_view texto, std::string_view ruta) {
-    const Json* raiz = &documento;
-    if (!raiz->is_object()) return std::nullopt;
+std::optional<AjustesGraficos> leer_cyberpunk(const DocumentoJson& documento, std::string_view texto, std::string_view ruta) {
+    const ValorJson raiz = documento.raiz();
+    if (!raiz.es_objeto()) return std::nullopt;
     AjustesGraficos a;
     a.motor = "REDengine";
     a.origen = std::string(ruta);
 
-    // The value stays in the document, which outlives this reading: copying every option's value
-    // was a large part of it. A value that is not a string is written as text only when asked.
+    // Every option in file order, its value left in the document. The record asks for a dozen of
+    // them, each by its full path "<group>/<name>", where a later option of the same path wins:
+    // looked for from the end, without making the path of every option.
     struct Opcion {
-        const Json* valor;
-        std::string texto() const {
-            return valor->is_string() ? valor->get_ref<const std::string&>() : nucleo::json::escribir(*valor);
-        }
+        std::string_view grupo, nombre;
+        ValorJson valor;
+        std::string texto() const { return valor.es_texto() ? std::string(valor.texto()) : escribir_json(valor); }
     };
-    std::map<std::string, Opcion> opciones;
+    std::vector<Opcion> opciones;
     std::vector<float> niveles;
-    if (auto d = raiz->find("data"); d != raiz->end() && d->is_array())
-        for (const auto& g : *d) {
-            if (!g.is_object()) continue;
-            std::string grupo;
-            if (auto n = g.find("group_name"); n != g.end() && n->is_string()) grupo = n->get<std::string>();
-            auto ops = g.find("options");
-            if (ops == g.end() || !ops->is_array()) continue;
-            for (const auto& o : *ops) {
-                if (!o.is_object()) continue;
-                auto n = o.find("name");
-                auto v = o.find("value");
-                if (n == o.end() || !n->is_string() || n->get<std::string>().empty() || v == o.end()) continue;
-                const auto& nombre = n->get_ref<const std::string&>();
+    if (const auto d = raiz.buscar("data"); d.es_lista())
+        for (const auto g : d) {
+            if (!g.es_objeto()) continue;
+            std::string_view grupo;
+            if (const auto n = g.buscar("group_name"); n.es_texto()) grupo = n.texto();
+            const auto ops = g.buscar("options");
+            if (!ops.es_lista()) continue;
+            for (const auto o : ops) {
+                if (!o.es_objeto()) continue;
+                const auto n = o.buscar("name");
+                const auto v = o.buscar("value");
+                if (!n.es_texto() || n.texto().empty() || !v) continue;
+                const std::string_view nombre = n.texto();
                 // Only a string can name a level.
-                if (grupo == "/graphics/advanced" && v->is_string())
-                    if (auto l = nivel_avanzado(v->get_ref<const std::string&>())) {
-                        a.detalles[nombre] = v->get_ref<const std::string&>();
+                if (grupo == "/graphics/advanced" && v.es_texto())
+                    if (auto l = nivel_avanzado(v.texto())) {
+                        a.detalles[std::string(nombre)] = std::string(v.texto());
                         niveles.push_back(*l);
                     }
-                opciones[grupo + "/" + nombre] = Opcion{&*v};
+                opciones.push_back({grupo, nombre, v});
             }
         }
-    auto opcion = [&](const std::string& k) -> const Opcion* {
-        auto it = opciones.find(k);
-        return it == opciones.end() ? nullptr : &it->second;
+    auto opcion = [&](std::string_view k) -> const Opcion* {
+        for (auto it = opciones.rbegin(); it != opciones.rend(); ++it)
+            if (k.size() == it->grupo.size() + 1 + it->nombre.size() && k.starts_with(it->grupo) && k[it->grupo.size()] == '/' &&
+                k.ends_with(it->nombre))
+                return &*it;
+        return nullptr;
     };
-    auto activa = [](const Opcion* o) {
-        return o && ((o->valor->is_boolean() && o->valor->get<bool>()) || (o->valor->is_string() && *o->valor == "True"));
-    };
+    auto activa = [](const Opcion* o) { return o && (o->valor.booleano() || o->valor.es_texto("True")); };
 
     const Opcion* preset = opcion("/graphics/presets/QuickPresets");
     const std::string p = preset ? preset->texto() : "";
@@ -103,7 +105,7 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
 
     if (const auto* r = opcion("/video/display/Resolution")) a.resolucion = r->texto();
     if (const auto* w = opcion("/video/display/WindowMode"))
-        a.pantalla = *w->valor == "Windowed" ? "ventana" : *w->valor == "Fullscreen" ? "completa" : "sin bordes";
+        a.pantalla = w->valor.es_texto("Windowed") ? "ventana" : w->valor.es_texto("Fullscreen") ? "completa" : "sin bordes";
     if (const auto* v = opcion("/video/display/VSync")) a.vsync = v->texto().find("Off") == std::string::npos;
     if (activa(opcion("/video/display/MaximumFPS_OnOff")))
         if (const auto* f = opcion("/video/display/MaximumFPS_Value"))
@@ -139,16 +141,19 @@ std::optional<AjustesGraficos> leer_cyberpunk(const Json& documento, std::string
         const char* opcion;
         const char* tecnica;
     };
-    for (const Tecnica t : {Tecnica{"FSR3_FrameGeneration", "FSR"}, Tecnica{"FSR4_FrameGeneration", "FSR"},
-                            Tecnica{"XESS_FrameGeneration", "XeSS"}, Tecnica{"DLSSFrameGen", "DLSS"}}) {
-        // A plain search stops at every quote of the file, and these files are mostly quotes; this
-        // one skips ahead by the name's length.
-        const std::string buscada = "\"" + std::string(t.opcion) + "\"";
-        const std::boyer_moore_horspool_searcher buscador(buscada.begin(), buscada.end());
-        if (std::search(texto.begin(), texto.end(), buscador) != texto.end() &&
-            std::find(a.generaciones.begin(), a.generaciones.end(), t.tecnica) == a.generaciones.end())
-            a.generaciones.push_back(t.tecnica);
-    }
+    // Every name holds "FrameGen": a file without it, nearly every file, is passed over in one
+    // search instead of four. The C library's search skips by pairs of characters, where a search
+    // by one stops at every letter these names share with the file's text.
+    const auto contiene = [&](std::string_view parte) {
+        return ::memmem(texto.data(), texto.size(), parte.data(), parte.size()) != nullptr;
+    };
+    if (contiene("FrameGen"))
+        for (const Tecnica t : {Tecnica{"FSR3_FrameGeneration", "FSR"}, Tecnica{"FSR4_FrameGeneration", "FSR"},
+                                Tecnica{"XESS_FrameGeneration", "XeSS"}, Tecnica{"DLSSFrameGen", "DLSS"}}) {
+            const std::string buscada = "\"" + std::string(t.opcion) + "\"";
+            if (contiene(buscada) && std::find(a.generaciones.begin(), a.generaciones.end(), t.tecnica) == a.generaciones.end())
+                a.generaciones.push_back(t.tecnica);
+        }
 
     if (!a.calidad && !a.resolucion) return std::nullopt;
     return a;

@@ -1,4 +1,5 @@
 #include "graficos/graficos.hpp"
+#include "graficos/json_vistas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -127,19 +128,21 @@ const Lecturas::Leido* Lecturas::leido(const fs::path& ruta) const {
 }
 
 const Lecturas::Leido& Lecturas::guardar(fs::path ruta, Leido leido) {
+    // A document points into the text it was parsed from, which is about to go.
+    std::erase_if(documentos_, [&](const auto& d) { return d.first == ruta; });
     for (auto& [r, l] : archivos_)
         if (r == ruta) return l = std::move(leido);
     return archivos_.emplace_back(std::move(ruta), std::move(leido)).second;
 }
 
-const Json* Lecturas::documento(const fs::path& ruta) const {
+const DocumentoJson* Lecturas::documento(const fs::path& ruta) const {
     for (const auto& [r, d] : documentos_)
         if (r == ruta) return d.get();
     return nullptr;
 }
 
-const Json& Lecturas::guardar_documento(fs::path ruta, Json documento) {
-    auto d = std::make_shared<const Json>(std::move(documento));
+const DocumentoJson& Lecturas::guardar_documento(fs::path ruta, DocumentoJson documento) {
+    auto d = std::make_shared<const DocumentoJson>(std::move(documento));
     for (auto& [r, actual] : documentos_)
         if (r == ruta) return *(actual = std::move(d));
     return *documentos_.emplace_back(std::move(ruta), std::move(d)).second;
@@ -230,6 +233,8 @@ std::vector<fs::path> carpetas_del_juego(const fs::path& base, std::string_view 
 }
 
 void mas_recientes_primero(std::vector<fs::path>& rutas) {
+    // One path is in order already: its time would cost a look at the file system for nothing.
+    if (rutas.size() < 2) return;
     std::vector<std::pair<std::optional<fs::file_time_type>, fs::path>> con_fecha;
     for (auto& r : rutas) {
         std::error_code ec;

@@ -20,6 +20,8 @@ namespace graficos {
 
 namespace fs = std::filesystem;
 
+class DocumentoJson;
+
 struct AjustesGraficos {
     std::string motor;   // the engine label of the reader that made it
     std::string origen;  // the file's full path, or the registry key
@@ -59,9 +61,10 @@ public:
     };
     const Leido* leido(const fs::path& ruta) const;
     const Leido& guardar(fs::path ruta, Leido leido);
-    // A file that is one JSON document, as it was parsed.
-    const Json* documento(const fs::path& ruta) const;
-    const Json& guardar_documento(fs::path ruta, Json documento);
+    // A file that is one JSON document, as it was parsed from the text kept for it; keeping a
+    // new text for the path drops it.
+    const DocumentoJson* documento(const fs::path& ruta) const;
+    const DocumentoJson& guardar_documento(fs::path ruta, DocumentoJson documento);
 
     // Set by a caller after the editable values alone: what only the record shows is then not
     // looked for (Engine.ini's upscaler and frame generation, Marvel Rivals' benchmark results).
@@ -70,7 +73,7 @@ public:
 private:
     // A deque, so that the texts handed out stay where they are while later files are kept.
     std::deque<std::pair<fs::path, Leido>> archivos_;
-    std::vector<std::pair<fs::path, std::shared_ptr<const Json>>> documentos_;
+    std::vector<std::pair<fs::path, std::shared_ptr<const DocumentoJson>>> documentos_;
 };
 
 // The whole file as text: after FF FE as UTF-16 little-endian, otherwise as UTF-8 (a leading
@@ -160,7 +163,7 @@ std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view
 std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre);
 std::optional<AjustesGraficos> leer_cyberpunk(std::string_view texto, std::string_view ruta);
 // The same from the file's parsed document; `texto` is the text it was parsed from.
-std::optional<AjustesGraficos> leer_cyberpunk(const Json& raiz, std::string_view texto, std::string_view ruta);
+std::optional<AjustesGraficos> leer_cyberpunk(const DocumentoJson& documento, std::string_view texto, std::string_view ruta);
 // The display name of an upscaler or frame-generation value: "FSR2" → "FSR 2.1", "XESS" → "XeSS".
 std::string nombre_tecnica(std::string_view valor);
 std::optional<AjustesGraficos> leer_witcher3(std::string_view texto, std::string_view ruta);

@@ -1,6 +1,7 @@
 // GTA V's settings.xml, the [SystemSettings] of Unreal Engine 3 games and Unity's registry values.
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "graficos/graficos.hpp"
 #include "graficos/reglas.hpp"
@@ -37,8 +38,11 @@ constexpr std::array<std::string_view, 7> kDetallesUe3 = {"dynamicshadows",   "b
 
 std::optional<std::string> valor_gta(std::string_view texto, std::string_view nombre) {
     const std::string buscado = "<" + std::string(nombre) + " value=\"";
-    const std::size_t p = texto.find(buscado);
-    if (p == std::string_view::npos) return std::nullopt;
+    // The C library's search skips ahead by pairs of characters; a search by the first character
+    // stops at every element of the file, since each line starts with "<".
+    const void* hallado = ::memmem(texto.data(), texto.size(), buscado.data(), buscado.size());
+    if (!hallado) return std::nullopt;
+    const std::size_t p = static_cast<std::size_t>(static_cast<const char*>(hallado) - texto.data());
     const std::size_t inicio = p + buscado.size();
     const std::size_t fin = texto.find('"', inicio);
     if (fin == std::string_view::npos) return std::nullopt;

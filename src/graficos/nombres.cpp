@@ -87,7 +87,9 @@ void legible(std::basic_string_view<Car> c, std::basic_string<Car>& r) {
     if (c.size() >= 2 && c[0] == Car('b') && es_mayuscula(punto(c[1]))) c.remove_prefix(1);
     const auto en = [&](std::size_t i) { return c[i] == Car('_') ? Car(' ') : c[i]; };
     r.clear();
-    r.reserve(c.size() + 8);
+    // Room made ahead only for a long key: a short key's label fits in the text itself, and room
+    // made for it would put it on the heap.
+    if (c.size() > 15) r.reserve(c.size() + 8);
     for (std::size_t i = 0; i < c.size(); ++i) {
         const Car ch = en(i);
         const bool siguiente_minuscula = i + 1 < c.size() && es_minuscula(punto(en(i + 1)));

@@ -1,5 +1,6 @@
 #include "graficos/reglas.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -143,6 +144,14 @@ std::pair<std::string, float> etiqueta_de_calidad(float l) {
 }
 
 EtiquetaEscalado etiqueta_de_escalado(std::string_view clave, std::string_view valor) {
+    // Nearly every key of a file names no upscaler. For an ASCII key, whose lower case is its
+    // ASCII lower case, that is told from a copy on the stack.
+    const auto es_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (char bajo[128]; clave.size() <= sizeof bajo && std::all_of(clave.begin(), clave.end(), es_ascii)) {
+        for (std::size_t i = 0; i < clave.size(); ++i)
+            bajo[i] = clave[i] >= 'A' && clave[i] <= 'Z' ? static_cast<char>(clave[i] + 32) : clave[i];
+        if (!tipo_de_escalado(std::string_view(bajo, clave.size()))) return {};
+    }
     const std::string k = minusculas(clave);
     const auto tipo = tipo_de_escalado(k);
     if (!tipo) return {};

@@ -123,10 +123,16 @@ std::optional<AjustesGraficos> leer_video_txt(std::string_view texto, std::strin
             });
     } else {
         recorrer(kAntiguas);
-        Pares pares;
-        pares.reserve(ajustes.size());
-        for (const auto& [k, v] : ajustes) pares.emplace_back(k, std::string(v));
-        a.escalado = escalado_de_pares(pares);
+        // As escalado_de_pares decides, from the pairs where they are instead of a copy of them all.
+        std::optional<std::string> escalado;
+        for (const auto& [k, v] : ajustes) {
+            auto e = etiqueta_de_escalado(k, v);
+            if (e.tipo == Escalado::candidato) escalado = std::move(e.texto);
+            if (e.tipo != Escalado::completo) continue;
+            escalado = std::move(e.texto);
+            break;
+        }
+        a.escalado = std::move(escalado);
     }
     if (!niveles.empty()) {
         float suma = 0;

@@ -100,12 +100,24 @@ std::string reemplazar_todo(std::string_view texto, std::string_view de, std::st
 std::string_view recortar(std::string_view s) {
     std::size_t inicio = 0;
     while (inicio < s.size()) {
+        // An ASCII byte is its own code point: decoding it would only say so at length. Nearly
+        // every text trimmed here (settings keys and values, by the hundred) is nothing else.
+        if (const auto c = static_cast<unsigned char>(s[inicio]); c < 0x80) {
+            if (!es_espacio(c)) break;
+            ++inicio;
+            continue;
+        }
         std::size_t j = inicio;
         if (largo_valido(s, j) == 0 || !es_espacio(siguiente(s, j))) break;
         inicio = j;
     }
     std::size_t fin = s.size();
     while (fin > inicio) {
+        if (const auto c = static_cast<unsigned char>(s[fin - 1]); c < 0x80) {
+            if (!es_espacio(c)) break;
+            --fin;
+            continue;
+        }
         // Step back to the start of the last code point.
         std::size_t k = fin - 1;
         while (k > inicio && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && fin - k < 4) --k;

@@ -99,7 +99,14 @@ TEST(Reglas, etiqueta_de_escalado_de_un_par) {
         {"DLSSSharpness", "0.5", Escalado::nada, ""},
         {"DLSSQuality", "none", Escalado::nada, ""},
         {"Upscaler", "Quality", Escalado::nada, ""},
+        // Keys beyond plain short ASCII take the long way and must end where the short one does.
+        {"\xC3\x9C" "berDlSsMode", "Quality", Escalado::completo, "DLSS (calidad)"},
+        {"\xC3\x9C" "berMode", "Quality", Escalado::nada, ""},
+        {"dLsS_mode", "balanced", Escalado::completo, "DLSS (equilibrado)"},
     };
+    const std::string larga = std::string(140, 'a') + "FsrMode";
+    EXPECT_EQ(graficos::etiqueta_de_escalado(larga, "Quality").texto, "FSR (calidad)");
+    EXPECT_EQ(graficos::etiqueta_de_escalado(std::string(140, 'a') + "Mode", "Quality").tipo, Escalado::nada);
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.clave) + "=" + c.valor);
         const auto e = graficos::etiqueta_de_escalado(c.clave, c.valor);

@@ -2,6 +2,7 @@
 
 #include "apoyo/maquina_graficos.hpp"
 #include "graficos/graficos.hpp"
+#include "graficos/reglas.hpp"
 #include "nucleo/json.hpp"
 
 namespace {

@@ -30,6 +30,9 @@ TEST(Texto, recortar_quita_espacio_unicode_de_los_extremos) {
         {"\xE2\x80\x8B" "x", "\xE2\x80\x8B" "x"},  // zero-width space is not white space
         {"   ", ""},
         {"\xFF ", "\xFF"},
+        // ASCII and other white space taking turns at both ends.
+        {" \xC2\xA0\t\xE3\x80\x80 x y \xC2\xA0 \xE3\x80\x80\n", "x y"},
+        {"\xC2\xA0", ""},
     };
     for (const auto& c : casos) EXPECT_EQ(recortar(c.entrada), c.esperado) << c.entrada;
 }
