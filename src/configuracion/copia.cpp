@@ -291,9 +291,14 @@ std::optional<Json> actualizar_base(const std::optional<Json>& base, const Json&
 Json leer_valor(std::string_view archivo) {
     auto ruta = nucleo::ruta_datos(archivo);
     if (!ruta) return Json::object();
-    auto v = leer_json_crudo(*ruta);
-    if (!v || !v->is_object()) return Json::object();
-    return std::move(*v);
+    // The callers write the object back: a file that cannot be read, or is not an object, is
+    // remembered so that write sets it aside first instead of replacing it.
+    auto b = nucleo::leer_bytes(*ruta);
+    if (b.estado != nucleo::Carga::leido) return Json::object();
+    if (auto v = json::analizar(b.datos); v && v->is_object()) return std::move(*v);
+    nucleo::diag("configuracion", "{} no es un objeto: se aparta al guardar", ruta->string());
+    nucleo::marcar_sin_leer(*ruta);
+    return Json::object();
 }
 
 void guardar_valor(std::string_view archivo, const Json& objeto) {

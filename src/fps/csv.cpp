@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <system_error>
 
 #include "graficos/graficos.hpp"
@@ -34,10 +35,13 @@ std::optional<double> leer_decimal(std::string_view s) {
     return v;
 }
 
-void partir_en(std::string_view linea, char separador, std::vector<std::string_view>& piezas) {
+// At most `limite` pieces, each ending at its separator: the columns past the last one read are
+// never split.
+void partir_en(std::string_view linea, char separador, std::vector<std::string_view>& piezas,
+               std::size_t limite = std::numeric_limits<std::size_t>::max()) {
     piezas.clear();
     std::size_t desde = 0;
-    while (true) {
+    while (piezas.size() < limite) {
         auto pos = linea.find(separador, desde);
         piezas.push_back(linea.substr(desde, pos == std::string_view::npos ? std::string_view::npos : pos - desde));
         if (pos == std::string_view::npos) break;
@@ -76,7 +80,7 @@ bool generado(std::string_view tipo) {
 
 std::optional<std::string_view> campo(const std::vector<std::string_view>& campos, std::optional<std::size_t> columna) {
     if (!columna || *columna >= campos.size()) return std::nullopt;
-    return campos[*columna];
+    return recortar(campos[*columna]);
 }
 
 }  // namespace
@@ -105,12 +109,13 @@ void LectorCsv::linea(std::string_view texto) {
                 else if (n == "frametype") columnas_.tipo = i;
                 else if (n == "msgpubusy") columnas_.gpu = i;
             }
+            for (const auto& c : {columnas_.aplicacion, columnas_.pid, columnas_.ms, columnas_.ms_inicio, columnas_.tipo, columnas_.gpu})
+                if (c) columnas_.hasta = std::max(columnas_.hasta, *c + 1);
         }
         return;
     }
     auto& campos = campos_;
-    partir_en(texto, ',', campos);
-    for (auto& c : campos) c = recortar(c);
+    partir_en(texto, ',', campos, columnas_.hasta);
 
     auto pid_texto = campo(campos, columnas_.pid);
     if (!pid_texto) return;
@@ -144,7 +149,7 @@ void LectorCsv::linea(std::string_view texto) {
 void leer_csv(int descriptor, TablaContadores& tabla, Entorno& entorno) {
     LectorCsv lector(tabla, entorno);
     std::string pendiente;
-    char bufer[8192];
+    char bufer[65536];
     while (true) {
         const ssize_t n = ::read(descriptor, bufer, sizeof bufer);
         if (n < 0 && errno == EINTR) continue;

@@ -71,6 +71,7 @@ private:
     struct Columnas {
         bool leidas = false;
         std::optional<std::size_t> aplicacion, pid, ms, ms_inicio, tipo, gpu;
+        std::size_t hasta = 0;  // columns a row is split into: one past the last one read
     };
     TablaContadores& tabla_;
     Entorno& entorno_;

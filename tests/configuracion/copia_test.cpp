@@ -164,6 +164,28 @@ TEST_F(Copia, actualizar_base) {
     }
 }
 
+// A value file that is damaged or not an object reads as empty, and the write that follows keeps
+// what it held aside instead of replacing it.
+TEST_F(Copia, un_valor_danado_se_aparta_al_guardar_encima) {
+    for (const std::string contenido : {"{roto", "[1]", "\"texto\""}) {
+        SCOPED_TRACE(contenido);
+        poner("graficos_juegos.json", contenido);
+        EXPECT_EQ(compacto(configuracion::leer_valor("graficos_juegos.json")), "{}");
+        configuracion::guardar_valor("graficos_juegos.json", J(R"({"a":1})"));
+        EXPECT_EQ(compacto(J(bytes("graficos_juegos.json"))), R"({"a":1})");
+        std::vector<std::string> apartados;
+        for (const auto& e : fs::directory_iterator(*nucleo::carpeta_datos())) {
+            const auto nombre = e.path().filename().string();
+            if (nombre.starts_with("graficos_juegos.json.")) {
+                apartados.push_back(nombre);
+                EXPECT_EQ(apoyo::leer(e.path()), contenido);
+                fs::remove(e.path());
+            }
+        }
+        EXPECT_EQ(apartados.size(), 1u);
+    }
+}
+
 TEST_F(Copia, leer_y_guardar_valor) {
     poner("x.json", "[1]");
     EXPECT_EQ(compacto(configuracion::leer_valor("x.json")), "{}");

@@ -105,6 +105,11 @@ TEST(Csv, reglas_de_las_filas) {
         {"a repeated column keeps its last position", "Application,ProcessID,MsBetweenPresents,MsBetweenPresents\n",
          "a.exe,7,1,2\n", 2.0},
         {"a later Application line is a header, never data", c, "Application,7,16.5\n", std::nullopt},
+        {"columns after the last one read are left alone", c, "a.exe,7, 16.5 ,x,,\"y,z\"\r\n", 16.5},
+        {"the frame time as the last column, with the line's end", "Application,Other,ProcessID,MsBetweenPresents\n",
+         "a.exe,x,7,16.5\r\n", 16.5},
+        {"a row cut before the frame time", "Application,ProcessID,Other,MsBetweenPresents\n", "a.exe,7,x\n",
+         std::nullopt},
     };
     for (const auto& caso : casos) {
         Lectura l;
