@@ -551,14 +551,15 @@ TEST(SensoresServicioEspera, una_retencion_de_ventiladores_caduca_sin_otra_petic
     o.socket = tmp / "s.sock";
     o.raiz = raiz;
     o.inactivo = 3600s;
-    o.caducidad_ventiladores = 300ms;
+    // Long enough that the hold is still there when the test first looks, even on a loaded
+    // machine that keeps this process waiting for a processor after the reply.
+    o.caducidad_ventiladores = 2s;
     ServicioPropio servicio(o);
     const auto r = pedir_crudo(o.socket, "ventiladores poner 80");
     ASSERT_NE(r.find("\"ok\":true"), std::string::npos) << r;
     EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable"), "1\n");
     // Nobody renews the hold and nobody asks anything: the service alone must put the fan back.
-    for (int i = 0; i < 3000 && apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable") != "5\n"; ++i)
-        std::this_thread::sleep_for(10ms);
+    apoyo::esperar_hasta([&] { return apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable") == "5\n"; });
     EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable"), "5\n");
     EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1"), "100\n");
     EXPECT_EQ(servicio.fin.wait_for(0s), std::future_status::timeout);
