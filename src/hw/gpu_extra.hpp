@@ -32,10 +32,12 @@ namespace fs = std::filesystem;
 
 // Where the readings come from: the machine's root (a fixture tree in tests), the hardware
 // monitor's web port and a prefix for the shared-memory names (tests publish under their own).
+// The web source's answer is awaited `espera_lhm` at most: a live reading must not stall.
 struct Origen {
     fs::path raiz = "/";
     std::uint16_t puerto_lhm = 8085;
     std::string prefijo_mapeos;
+    std::chrono::milliseconds espera_lhm{400};
 };
 
 // ---- the card -------------------------------------------------------------------------------

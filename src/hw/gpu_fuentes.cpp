@@ -20,7 +20,6 @@ using nucleo::texto::iguales_sin_mayusculas_ascii;
 namespace {
 
 constexpr auto kSilencioLhm = 15s;
-constexpr auto kEsperaLhm = 400ms;
 constexpr std::int64_t kHwinfoParado = 30;
 
 struct FalloLhm {
@@ -232,8 +231,8 @@ std::optional<LecturaFuente> leer_lhm(const Origen& o) {
     };
     nucleo::http::Peticion p;
     p.url = "http://127.0.0.1:" + std::to_string(o.puerto_lhm) + "/data.json";
-    p.tiempo_conexion = kEsperaLhm;
-    p.tiempo_total = kEsperaLhm;
+    p.tiempo_conexion = o.espera_lhm;
+    p.tiempo_total = o.espera_lhm;
     p.redirecciones = 0;
     // Any local program may hold the port: its body is bounded before it is parsed.
     p.tamano_maximo = kMaximoLhm;

@@ -211,7 +211,10 @@ TEST_P(FpsArranqueJuego, UnJuegoQueElVigilanteVeSeMideYAlAcabarNoQuedaLaHerramie
     }
     EXPECT_TRUE(fps::presentmon_descargado());
     EXPECT_EQ(a->capturas_fps().medidos(), (std::vector<std::string>{"manual:engranajes"}));
-    ASSERT_EQ(herramientas_hijas().size(), 1u);
+    // The tool's start returns once its program is loaded, a moment before the kernel renames the
+    // process after it: on a loaded machine it may still carry this one's name when first read.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !herramientas_hijas().empty(); }));
+    EXPECT_EQ(herramientas_hijas().size(), 1u);
 
     // The game's presents are counted under its own process, named after its executable. Frames
     // count only after the warm-up; the running total shows they arrive.

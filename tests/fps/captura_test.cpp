@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -235,12 +237,62 @@ TEST_F(CapturaReal, UnaParadaEnCualquierMomentoLaTermina) {
     }
 }
 
+// Everything a child writes, read as it comes by a thread of its own. A reader that falls behind
+// fills the pipe, the child stops at its next write, and a capture held up that way loses the
+// presents that queue behind it: then it is the test that made the count wrong.
+class Drenaje {
+public:
+    explicit Drenaje(Hijo& h) : texto_(std::move(h.pendiente)) {
+        h.pendiente.clear();
+        completas_ = static_cast<std::size_t>(std::count(texto_.begin(), texto_.end(), '\n'));
+        hilo_ = std::jthread([this, fd = h.salida](std::stop_token parada) {
+            std::vector<char> b(1 << 16);
+            while (!parada.stop_requested()) {
+                pollfd pf{fd, POLLIN, 0};
+                const int r = ::poll(&pf, 1, 100);
+                if (r < 0 && errno != EINTR) break;
+                if (r <= 0) continue;
+                const ssize_t n = ::read(fd, b.data(), b.size());
+                if (n <= 0) break;
+                std::lock_guard g(m_);
+                texto_.append(b.data(), static_cast<std::size_t>(n));
+                completas_ += static_cast<std::size_t>(std::count(b.data(), b.data() + n, '\n'));
+            }
+        });
+    }
+    ~Drenaje() { hilo_.request_stop(); }
+
+    std::size_t cuantas() {
+        std::lock_guard g(m_);
+        return completas_;
+    }
+    std::vector<std::string> lineas() {
+        std::lock_guard g(m_);
+        std::vector<std::string> r;
+        std::size_t desde = 0;
+        for (auto n = texto_.find('\n'); n != std::string::npos; n = texto_.find('\n', desde)) {
+            r.push_back(texto_.substr(desde, n - desde));
+            desde = n + 1;
+        }
+        return r;
+    }
+
+private:
+    std::mutex m_;
+    std::string texto_;
+    std::size_t completas_ = 0;
+    std::jthread hilo_;
+};
+
 TEST_F(CapturaReal, GlxgearsConLaBibliotecaPrecargadaSeCuentaAlRitmoQueElMismoDice) {
     if (!apoyo_x11::hay_programa("glxgears") || !apoyo_x11::hay_programa("Xvfb")) GTEST_SKIP() << "no glxgears/Xvfb";
     apoyo_x11::Xvfb x;
     ASSERT_FALSE(x.nombre().empty());
     Hijo captura(orden(), variables());
     ASSERT_EQ(captura.linea(), "Application,ProcessID,MsBetweenPresents,FrameType");
+    // Room for many seconds of rows, should this test's process wait long for a processor.
+    ::fcntl(captura.salida, F_SETPIPE_SZ, 1 << 20);
+    Drenaje filas(captura);
 
     auto v = variables();
     v["DISPLAY"] = x.nombre();
@@ -251,65 +303,64 @@ TEST_F(CapturaReal, GlxgearsConLaBibliotecaPrecargadaSeCuentaAlRitmoQueElMismoDi
     v["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     Hijo juego({"glxgears"}, v);
 
-    // The name is the executable's own (Debian's glxgears is a link to a per-architecture file).
-    // glxgears reports "N frames in T seconds = R FPS" every 5 s. Its clock is read as a frame's
-    // drawing starts, right after the previous swap, so its second report spans exactly N swap
-    // intervals: those after the first report's N1 - 1 swaps. The first report is no measure:
-    // its window opens before the first frame's drawing, whose shader compiling takes long and
-    // longer still on a loaded machine.
-    // The waits follow progress, not the clock: a loaded machine may take long to start
-    // glxgears or to draw, and only a pause with no row and no line at all is a failure.
-    const std::regex fila_juego("^glxgears[^,]*," + std::to_string(juego.pid) + ",([0-9.]+),Application$");
+    // Both rates are taken over the same stretch of frames. glxgears reports "N frames in T
+    // seconds = R FPS" every 5 s. Its clock is read as a frame's drawing starts, right after the
+    // previous swap, so its second report spans exactly N swap intervals: those after the first
+    // report's N1 - 1 swaps, which are the capture's rows N1 - 2 onwards. The first report is no
+    // measure: its window opens before the first frame's drawing, whose shader compiling takes
+    // long and longer still on a loaded machine.
+    // The waits follow progress, not the clock: a loaded machine may take long to start glxgears
+    // or to draw, and only a long pause with no row and no line at all is a failure.
     const std::regex linea_informe("^([0-9]+) frames in [0-9.]+ seconds = ([0-9.]+) FPS");
-    constexpr int kSinAvanceMs = 60'000;
-    std::vector<double> intervalos;
-    std::vector<std::pair<std::size_t, double>> informes;  // frames, rate
-    auto avanzar = [&](bool con_juego) {
-        pollfd pf[2] = {{captura.salida, POLLIN, 0}, {juego.salida, POLLIN, 0}};
-        if (captura.pendiente.find('\n') == std::string::npos &&
-            (!con_juego || juego.pendiente.find('\n') == std::string::npos) &&
-            poll(pf, con_juego ? 2 : 1, kSinAvanceMs) <= 0)
-            return false;
-        bool algo = false;
-        if (captura.pendiente.find('\n') != std::string::npos || (pf[0].revents & (POLLIN | POLLHUP))) {
-            auto f = captura.linea(0);
-            if (f) {
-                algo = true;
-                std::smatch m;
-                EXPECT_TRUE(std::regex_match(*f, m, fila_juego)) << *f;
-                if (!m.empty()) intervalos.push_back(std::stod(m[1]));
-            }
+    constexpr auto kSinAvance = std::chrono::seconds(60);
+    auto ultimo_avance = std::chrono::steady_clock::now();
+    std::size_t filas_vistas = 0;
+    auto sigue = [&](bool linea) {
+        const auto ahora = std::chrono::steady_clock::now();
+        if (const auto n = filas.cuantas(); linea || n != filas_vistas) {
+            filas_vistas = n;
+            ultimo_avance = ahora;
         }
-        if (con_juego && (juego.pendiente.find('\n') != std::string::npos || (pf[1].revents & (POLLIN | POLLHUP)))) {
-            if (auto l = juego.linea(0)) {
-                algo = true;
-                std::smatch m;
-                // Other lines (a note on the refresh rate) are not the report.
-                if (std::regex_search(*l, m, linea_informe)) informes.emplace_back(std::stoul(m[1]), std::stod(m[2]));
-            }
-        }
-        // Bytes of a line still to end are progress too; a pipe that only hung up is not.
-        return algo || ((pf[0].revents | pf[1].revents) & POLLIN);
+        return ahora - ultimo_avance < kSinAvance;
     };
-    while (informes.size() < 2)
-        ASSERT_TRUE(avanzar(true)) << "glxgears did not report its rate twice, or its presents stopped coming";
+    std::vector<std::pair<std::size_t, double>> informes;  // frames, rate
+    while (informes.size() < 2) {
+        auto l = juego.linea(1000);
+        // Other lines (a note on the refresh rate) are not the report.
+        std::smatch m;
+        if (l && std::regex_search(*l, m, linea_informe)) informes.emplace_back(std::stoul(m[1]), std::stod(m[2]));
+        if (!l) std::this_thread::sleep_for(std::chrono::milliseconds(10));  // its output may have ended
+        ASSERT_TRUE(sigue(l.has_value())) << "glxgears did not report its rate twice, or its presents stopped coming";
+    }
     const std::size_t primeros = informes[0].first;
     const auto [cuadros, dicho] = informes[1];
     ASSERT_GT(primeros, 1u);
     ASSERT_GT(cuadros, 10u);
     const std::size_t desde = primeros - 2, hasta = desde + cuadros;
-    while (intervalos.size() < hasta) ASSERT_TRUE(avanzar(false)) << intervalos.size() << " intervals";
+    while (filas.cuantas() < hasta) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(sigue(false)) << filas.cuantas() << " rows of " << hasta;
+    }
+
+    const std::regex fila_juego("^glxgears[^,]*," + std::to_string(juego.pid) + ",([0-9.]+),Application$");
+    std::vector<double> intervalos;
+    // The name is the executable's own (Debian's glxgears is a link to a per-architecture file).
+    for (const auto& f : filas.lineas()) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_match(f, m, fila_juego)) << f;
+        if (!m.empty()) intervalos.push_back(std::stod(m[1]));
+    }
+    ASSERT_GE(intervalos.size(), hasta);
     double suma_ms = 0;
     for (std::size_t i = desde; i < hasta; ++i) suma_ms += intervalos[i];
     const double medido = static_cast<double>(cuadros) / (suma_ms / 1000.0);
     EXPECT_NEAR(medido, dicho, dicho * 0.05) << cuadros << " frames at " << dicho << " FPS after " << primeros
-                                             << "; " << intervalos.size() << " intervals";
+                                             << "; the rows span " << suma_ms << " ms where glxgears' own clock spans "
+                                             << 1000.0 * static_cast<double>(cuadros) / dicho << " ms";
 
     kill(juego.pid, SIGTERM);
     juego.esperar();
     kill(captura.pid, SIGTERM);
-    while (captura.linea(2000)) {
-    }
     EXPECT_EQ(captura.esperar(), 0);
 }
 

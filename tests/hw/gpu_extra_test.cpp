@@ -70,6 +70,10 @@ struct Entorno {
     gpu_extra::Origen origen{tmp.ruta() / "maquina", 1, "kestrun-prueba-" + std::to_string(::getpid()) + "-"};
 };
 
+// The web source's wait where a test needs its answer: the fake answers over loopback at once, but
+// a loaded machine may not run it within the live reading's 400 ms. That bound has its own test.
+constexpr auto kEsperaLhmPrueba = std::chrono::milliseconds(120'000);
+
 // ---- the card -------------------------------------------------------------------------------
 
 TEST(GpuTarjeta, luid_y_eleccion_por_memoria) {
@@ -392,6 +396,7 @@ TEST(GpuLhm, arbol_servido_por_bucle_local) {
     Entorno e;
     apoyo::ServidorHttp s;
     e.origen.puerto_lhm = s.puerto();
+    e.origen.espera_lhm = kEsperaLhmPrueba;
     s.responder("GET", "/data.json", 200,
                 arbol({nodo("/amdcpu/0/temperature/2", "Temperature", "Core (Tctl/Tdie)", "71,0 °C", "72.5"),
                        nodo("/amdcpu/0/power/0", "Power", "Package", "1.234,5 W"),
@@ -443,6 +448,8 @@ TEST(GpuLhm, fallos_callan_la_fuente_15_s) {
         Entorno e;
         apoyo::ServidorHttp s;
         e.origen.puerto_lhm = s.puerto();
+        // The slow answer meets the live reading's own bound; the others fail however long it is.
+        if (c.respuesta.demora == 0ms) e.origen.espera_lhm = kEsperaLhmPrueba;
         s.ruta("GET", "/data.json", [&](const apoyo::PeticionRecibida&) { return c.respuesta; });
         EXPECT_FALSE(gpu_extra::leer_lhm(e.origen)) << c.que;
         s.responder("GET", "/data.json", 200, arbol({nodo("/amdcpu/0/power/0", "Power", "Package", "20 W")}));
@@ -451,6 +458,7 @@ TEST(GpuLhm, fallos_callan_la_fuente_15_s) {
         EXPECT_FALSE(gpu_extra::leer_lhm(e.origen)) << c.que;
         EXPECT_EQ(s.cuantas(), antes) << c.que;
         e.reloj.avanzar(1s);
+        e.origen.espera_lhm = kEsperaLhmPrueba;
         EXPECT_TRUE(gpu_extra::leer_lhm(e.origen)) << c.que;
     }
 }
@@ -659,6 +667,7 @@ TEST(GpuInstantanea, una_lectura_con_todas_las_fuentes) {
                           {{1, 0, "CPU (Tctl/Tdie)", "", 71}, {1, 1, "GPU Hot Spot Temperature", "", 80}}));
     apoyo::ServidorHttp s;
     e.origen.puerto_lhm = s.puerto();
+    e.origen.espera_lhm = kEsperaLhmPrueba;
     s.responder("GET", "/data.json", 200,
                 arbol({nodo("/amdcpu/0/temperature/0", "Temperature", "Core (Tctl/Tdie)", "99"),
                        nodo("/amdcpu/0/power/0", "Power", "Package", "95,5 W")}));

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/contexto.hpp"
@@ -346,7 +347,7 @@ public:
         o.socket = socket;
         o.raiz = raiz;
         hilo_ = std::jthread([o](std::stop_token s) { plataforma::servicio_sensores::servir(o, s); });
-        for (int i = 0; i < 500 && !fs::exists(socket); ++i) std::this_thread::sleep_for(10ms);
+        apoyo::esperar_hasta([&] { return fs::exists(socket); });
     }
 
 private:
@@ -432,6 +433,18 @@ long esperas_de(const std::set<std::string>& hilos) {
     return total;
 }
 
+// Whether each of the given threads is asleep (state S), none running or waiting for a processor.
+bool todos_dormidos(const std::set<std::string>& hilos) {
+    for (const auto& h : hilos) {
+        std::ifstream f("/proc/self/task/" + h + "/stat");
+        std::string linea;
+        std::getline(f, linea);
+        const auto cierre = linea.rfind(')');
+        if (cierre == std::string::npos || cierre + 2 >= linea.size() || linea[cierre + 2] != 'S') return false;
+    }
+    return true;
+}
+
 // The service run on a thread whose end the test can wait for, with the options it sets.
 struct ServicioPropio {
     std::stop_source parada;
@@ -439,7 +452,7 @@ struct ServicioPropio {
 
     explicit ServicioPropio(const plataforma::servicio_sensores::Opciones& o) {
         fin = std::async(std::launch::async, [o, t = parada.get_token()] { return plataforma::servicio_sensores::servir(o, t); });
-        for (int i = 0; i < 500 && !fs::exists(o.socket); ++i) std::this_thread::sleep_for(10ms);
+        apoyo::esperar_hasta([&] { return fs::exists(o.socket); });
     }
     ~ServicioPropio() {
         parada.request_stop();
@@ -462,9 +475,17 @@ TEST(SensoresServicioEspera, sin_peticiones_ningun_hilo_del_servicio_despierta) 
     for (const auto& h : hilos_del_proceso())
         if (!antes.count(h)) suyos.insert(h);
     ASSERT_EQ(suyos.size(), 1u + plataforma::servicio_sensores::kConexionesALaVez);
-    // The last reply is sent before its worker tells the main loop; let that settle first.
-    std::this_thread::sleep_for(200ms);
-    const long e0 = esperas_de(suyos);
+    // The last reply leaves before its worker tells the main loop. Settled is every thread asleep
+    // and none woken over a short span, however long a loaded machine takes to get there; a
+    // thread that wakes on a timer never settles.
+    long e0 = 0;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        if (!todos_dormidos(suyos)) return false;
+        const long antes = esperas_de(suyos);
+        std::this_thread::sleep_for(200ms);
+        e0 = esperas_de(suyos);
+        return e0 == antes && todos_dormidos(suyos);
+    })) << "the service's threads never all slept";
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(esperas_de(suyos) - e0, 0);
 }
@@ -530,14 +551,15 @@ TEST(SensoresServicioEspera, una_retencion_de_ventiladores_caduca_sin_otra_petic
     o.socket = tmp / "s.sock";
     o.raiz = raiz;
     o.inactivo = 3600s;
-    o.caducidad_ventiladores = 300ms;
+    // Long enough that the hold is still there when the test first looks, even on a loaded
+    // machine that keeps this process waiting for a processor after the reply.
+    o.caducidad_ventiladores = 2s;
     ServicioPropio servicio(o);
     const auto r = pedir_crudo(o.socket, "ventiladores poner 80");
     ASSERT_NE(r.find("\"ok\":true"), std::string::npos) << r;
     EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable"), "1\n");
     // Nobody renews the hold and nobody asks anything: the service alone must put the fan back.
-    for (int i = 0; i < 3000 && apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable") != "5\n"; ++i)
-        std::this_thread::sleep_for(10ms);
+    apoyo::esperar_hasta([&] { return apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable") == "5\n"; });
     EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1_enable"), "5\n");
     EXPECT_EQ(apoyo::leer(raiz / "sys/class/hwmon/hwmon1/pwm1"), "100\n");
     EXPECT_EQ(servicio.fin.wait_for(0s), std::future_status::timeout);
@@ -581,7 +603,7 @@ TEST(SensoresServicio, el_programa_real_arrancado_por_el_gestor_responde_al_clie
         e.gestor.pid = *pid;
         // The client looks for the socket on the fake clock: wait here, in real time, until the
         // program has made it.
-        for (int i = 0; i < 1000 && !fs::exists(e.socket); ++i) std::this_thread::sleep_for(10ms);
+        apoyo::esperar_hasta([&] { return fs::exists(e.socket); });
     };
     auto d = sensores::leer();
     ASSERT_TRUE(d);
@@ -623,7 +645,7 @@ TEST(SensoresServicio, red_cuenta_lo_que_recibe_un_hijo_por_http) {
     EXPECT_GE(*visto, cuerpo.size());
     // The shell closes its connection: what it received stays counted.
     apoyo::escribir(cerrar, "");
-    for (int i = 0; i < 1000 && !fs::exists(cerrado); ++i) std::this_thread::sleep_for(10ms);
+    apoyo::esperar_hasta([&] { return fs::exists(cerrado); });
     ASSERT_TRUE(fs::exists(cerrado));
     auto despues = sensores::red({h.pid});
     ASSERT_TRUE(despues);
@@ -655,7 +677,7 @@ TEST(SensoresServicio, escrituras_lista_lo_que_escribe_un_hijo) {
         GTEST_SKIP() << *r->error;
     }
     apoyo::escribir(ya, "");
-    for (int i = 0; i < 1000 && !fs::exists(hecho); ++i) std::this_thread::sleep_for(10ms);
+    apoyo::esperar_hasta([&] { return fs::exists(hecho); });
     ASSERT_TRUE(fs::exists(hecho));
     auto t = sensores::terminar_escrituras();
     ASSERT_TRUE(t);

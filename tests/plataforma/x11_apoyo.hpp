@@ -43,7 +43,8 @@ public:
         std::string leido;
         pollfd pf{p[0], POLLIN, 0};
         char c = 0;
-        while (::poll(&pf, 1, 10000) > 0 && read(p[0], &c, 1) == 1 && c != '\n') leido += c;
+        // The server names its display once it listens; a loaded machine may take long to get there.
+        while (::poll(&pf, 1, 60000) > 0 && read(p[0], &c, 1) == 1 && c != '\n') leido += c;
         close(p[0]);
         if (!leido.empty()) {
             numero_ = std::atoi(leido.c_str());

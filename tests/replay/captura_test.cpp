@@ -8,9 +8,10 @@ extern "C" {
 
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
+#include "apoyo/esperar.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/cerrojo.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/captura_pantalla.hpp"
 #include "plataforma/notificaciones.hpp"
@@ -477,6 +478,17 @@ private:
 };
 std::shared_ptr<replay::ObjetivoCaptura> fijo(plataforma::Rectangulo m) { return std::make_shared<MonitorFijo>(m); }
 
+// A target that the test moves from one monitor to another, as a game's window moves.
+class MonitorMovil final : public replay::ObjetivoCaptura {
+public:
+    explicit MonitorMovil(plataforma::Rectangulo m) : m_(m) {}
+    replay::RespuestaObjetivo preguntar() override { return {false, 0, *m_.bloquear()}; }
+    void mover(plataforma::Rectangulo m) { *m_.bloquear() = m; }
+
+private:
+    nucleo::Cerrojo<plataforma::Rectangulo> m_;
+};
+
 replay::ArranqueCaptura arranque(Codec codec = Codec::H264) {
     replay::ArranqueCaptura a;
     a.peticion.ancho = 320;
@@ -511,8 +523,13 @@ std::optional<ed::ImagenNv12> ultima_imagen(replay::CeldasVideo& c) {
             ultima = std::move(s->imagen);
         }
     };
-    for (const auto& m : *muestras)
-        if (m.pista == 0) {
+    // From the newest key frame on: the whole store grows with the run, and decoding it all on
+    // every look made a wait on a loaded machine last many minutes.
+    std::size_t desde = 0;
+    for (std::size_t i = 0; i < muestras->size(); ++i)
+        if ((*muestras)[i].pista == 0 && (*muestras)[i].clave) desde = i;
+    for (std::size_t i = desde; i < muestras->size(); ++i)
+        if (const auto& m = (*muestras)[i]; m.pista == 0) {
             (void)ed::decodificar(**d, *al::leer_trozo(m), m.tiempo);
             recoger();
         }
@@ -521,31 +538,23 @@ std::optional<ed::ImagenNv12> ultima_imagen(replay::CeldasVideo& c) {
     return ultima;
 }
 
-template <class F>
-bool esperar_a(F cond, int ms) {
-    for (int k = 0; k < ms / 20; ++k) {
-        if (cond()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return cond();
-}
-
 TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
     pintar(0, 0, 320, 240, 0x20C020);
     pintar(320, 0, 320, 240, 0xE02020);
     ASSERT_EQ(orden("xdotool mousemove 630 230"), 0);
-    auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
+    auto objetivo = std::make_shared<MonitorMovil>(monitor("DER"));
+    auto h = replay::arrancar_grabador(arranque(), objetivo);
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
-    ASSERT_TRUE(esperar_a([&] { return c->almacen->bytes_muestras().value_or(0) > 0; }, 10'000));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->bytes_muestras().value_or(0) > 0; }));
     EXPECT_EQ(replay::grabador().monitor_reclamado.load(), replay::clave_monitor(monitor("DER")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // A few frames, however long a loaded machine takes to record them.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 3; }));
     {
         auto im = ultima_imagen(*c);
         ASSERT_TRUE(im.has_value());
         EXPECT_TRUE(cerca(rgb_de(*im, 100, 100), 0xE02020, 24));
         auto g = c->almacen->cerrojo.bloquear();
-        ASSERT_GE(g->muestras.size(), 3u);
         for (std::size_t i = 1; i < g->muestras.size(); ++i) {
             // A loop that fell behind drops frames and starts again from the present, never a burst.
             EXPECT_GE(g->muestras[i].tiempo - g->muestras[i - 1].tiempo, kSeg / 30) << i;
@@ -555,12 +564,14 @@ TEST_F(PantallaDoble, la_captura_graba_su_monitor_y_sigue_al_que_se_le_pide) {
     }
     EXPECT_EQ(c->estado.bloquear()->codec, Codec::H264);
     EXPECT_TRUE(c->codec_reproducible.load());  // libavcodec plays back the H.264 it recorded
-    // The target moves to the first monitor: the picture follows within the 2 s check.
-    c->monitor = replay::clave_monitor(monitor("IZQ"));
-    EXPECT_TRUE(esperar_a([&] {
+    // The target moves to the first monitor: the watchdog's look at the target tells the video
+    // thread, and the picture follows at its next check. (Written straight into the cells, the
+    // monitor was put back by the watchdog's next look, whenever that came first.)
+    objetivo->mover(monitor("IZQ"));
+    EXPECT_TRUE(apoyo::esperar_hasta([&] {
         auto im = ultima_imagen(*c);
         return im && cerca(rgb_de(*im, 100, 100), 0x20C020, 24);
-    }, 8'000));
+    }));
     EXPECT_EQ(c->almacen->cerrojo.bloquear()->epoca, 0u);  // a switch is no restart
     h->reset();
     EXPECT_EQ(replay::grabador().monitor_reclamado.load(), 0u);
@@ -601,15 +612,15 @@ TEST_F(PantallaDoble, perder_el_acceso_reinicia_la_captura_sube_la_epoca_y_vacia
     auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
-    ASSERT_TRUE(esperar_a([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= 5; }));
     cortable->cortar = true;
-    ASSERT_TRUE(esperar_a([&] { return c->almacen->cerrojo.bloquear()->epoca == 1; }, 5'000));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->epoca == 1; }));
     {
         auto e = c->estado.bloquear();
         EXPECT_EQ(e->ultimo_error, "se perdió el acceso a la pantalla");
     }
     // Emptied at the restart, then filled again by the new run from a key frame.
-    ASSERT_TRUE(esperar_a([&] { return cortable->hechas.load() == 2 && c->almacen->cerrojo.bloquear()->muestras.size() >= 3; }, 10'000));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return cortable->hechas.load() == 2 && c->almacen->cerrojo.bloquear()->muestras.size() >= 3; }));
     {
         auto g = c->almacen->cerrojo.bloquear();
         EXPECT_EQ(g->muestras.front().clave, 1);
@@ -640,7 +651,7 @@ TEST(CapturaHilo, hevc_que_nunca_graba_pasa_a_h264_y_seis_fallos_seguidos_acaban
     auto h = replay::arrancar_grabador(a, fijo({0, 0, 320, 240}));
     ASSERT_TRUE(h.ok()) << h.mensaje();
     auto c = (*h)->celdas;
-    ASSERT_TRUE(esperar_a([&] { return c->error_final.bloquear()->has_value(); }, 60'000));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->error_final.bloquear()->has_value(); }));
     EXPECT_EQ(**c->error_final.bloquear(), "No se pudo grabar la pantalla con la gráfica (sin pantalla)");
     // One run with HEVC, then H.264: the first counted retry and five more, six runs in all.
     EXPECT_EQ(sin->intentos.load(), 7);
@@ -688,7 +699,7 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     plataforma::fijar_captura_pantalla(contada);
     auto grab = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(grab.ok()) << grab.mensaje();
-    ASSERT_TRUE(esperar_a([&] { return replay::grabador().monitor_reclamado.load() != 0; }, 10'000));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return replay::grabador().monitor_reclamado.load() != 0; }));
     ASSERT_EQ(contada->hechas.load(), 1);
 
     auto a = arranque();
@@ -700,7 +711,7 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     auto tv = replay::arrancar_grabador(a, fijo(monitor("DER")));
     ASSERT_TRUE(tv.ok()) << tv.mensaje();
     auto ctv = (*tv)->celdas;
-    ASSERT_TRUE(esperar_a([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() >= 5; }, 10'000));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() >= 5; }));
     // Served by the recorder's thread: no copy of its own, its encoder's name in its own cell.
     EXPECT_EQ(contada->hechas.load(), 1);
     EXPECT_EQ(ctv->estado.bloquear()->codificador, "libx264");
@@ -724,9 +735,9 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
 
     // The recorder stops: the TV capture takes its request back and copies the screen itself.
     grab->reset();
-    ASSERT_TRUE(esperar_a([&] { return contada->hechas.load() == 2; }, 5'000));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return contada->hechas.load() == 2; }));
     const auto antes = ctv->almacen->cerrojo.bloquear()->muestras.size();
-    EXPECT_TRUE(esperar_a([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() > antes + 3; }, 10'000));
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return ctv->almacen->cerrojo.bloquear()->muestras.size() > antes + 3; }));
     EXPECT_FALSE(replay::grabador().relevo.bloquear()->operator bool());
     tv->reset();
     plataforma::fijar_captura_pantalla(nullptr);
@@ -956,7 +967,7 @@ TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_
     *g.salidas_directo.bloquear() = {salida("twitch", 1, q, uno), salida("kick", 2, q, dos)};
     auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(h.ok()) << h.mensaje();
-    ASSERT_TRUE(esperar_a([&] { return uno->copia().size() >= 10; }, 20'000));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return uno->copia().size() >= 10; }));
     {
         const auto paquetes = uno->copia();
         EXPECT_TRUE(paquetes.front().video);
@@ -976,7 +987,7 @@ TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_
     // On: the stream's own encoder feeds the store, a new epoch, its name in the status.
     const auto epoca = c->almacen->cerrojo.bloquear()->epoca;
     g.clips_en_directo = true;
-    EXPECT_TRUE(esperar_a([&] { return ancho_guardado() == 160u; }, 10'000)) << ancho_guardado();
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return ancho_guardado() == 160u; })) << ancho_guardado();
     EXPECT_GT(c->almacen->cerrojo.bloquear()->epoca, epoca);
     EXPECT_EQ(c->estado.bloquear()->codificador, "libx264");
     {
@@ -984,14 +995,17 @@ TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_
         EXPECT_GT(enviados, 10u) << "the outputs go on while the store takes the same packets";
     }
 
-    // Both outputs stop: their encoder is closed at the next pass and nothing more is sent.
+    // Both outputs stop: their encoder is closed at the next pass and nothing more is sent. The
+    // recording encoder takes the store back, at the recording's own size: the video thread has
+    // made that pass, so no packet is on its way to an output any more.
     g.salidas_directo.bloquear()->clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const auto antes = uno->copia().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return ancho_guardado() == 320u; })) << ancho_guardado();
+    const auto antes = uno->copia().size(), dos_antes = dos->copia().size();
+    // Ten frames more recorded: the loop goes on, and the outputs get none of it.
+    const auto grabadas = c->almacen->cerrojo.bloquear()->muestras.size();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return c->almacen->cerrojo.bloquear()->muestras.size() >= grabadas + 10; }));
     EXPECT_EQ(uno->copia().size(), antes);
-    // The recording encoder takes the store back, at the recording's own size.
-    EXPECT_TRUE(esperar_a([&] { return ancho_guardado() == 320u; }, 10'000)) << ancho_guardado();
+    EXPECT_EQ(dos->copia().size(), dos_antes);
     h->reset();
     g.clips_en_directo = false;
 }
