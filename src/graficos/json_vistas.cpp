@@ -31,23 +31,6 @@ double doble_como_la_biblioteca(std::string_view token) {
     return ::strtod_l(copia.c_str(), nullptr, c);
 }
 
-void agregar_punto(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 }  // namespace
 
@@ -241,7 +224,7 @@ private:
                             return fallar("invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF");
                         u = 0x10000 + ((u - 0xD800) << 10) + (bajo - 0xDC00);
                     }
-                    agregar_punto(escapado_, u);
+                    nucleo::utf8::agregar(escapado_, static_cast<char32_t>(u));
                     break;
                 }
                 default: return fallar("invalid string: forbidden character after backslash");

@@ -1,11 +1,14 @@
 #include "apoyo/navegador_falso.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "nucleo/http.hpp"
@@ -77,8 +80,31 @@ private:
     NavegadorFalso& n_;
 };
 
+struct TurnoPuertos {
+    int fd = -1;
+    ~TurnoPuertos() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::shared_ptr<TurnoPuertos> turno_puertos_dropbox() {
+    static std::mutex m;
+    static std::weak_ptr<TurnoPuertos> actual;
+    std::lock_guard g(m);
+    if (auto t = actual.lock()) return t;
+    auto t = std::make_shared<TurnoPuertos>();
+    t->fd = ::open("/tmp/kestrun-pruebas-puertos-dropbox.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (t->fd >= 0)
+        while (::flock(t->fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    actual = t;
+    return t;
+}
+
 NavegadorFalso::NavegadorFalso(NubeFalsa& nube, std::string proveedor, std::vector<Paso> pasos)
-    : nube_(nube), proveedor_(std::move(proveedor)), pasos_(std::move(pasos)) {}
+    : nube_(nube), proveedor_(std::move(proveedor)), pasos_(std::move(pasos)) {
+    if (proveedor_ == "dropbox") turno_ = turno_puertos_dropbox();
+}
 
 NavegadorFalso::~NavegadorFalso() {
     for (int fd : conexiones_)

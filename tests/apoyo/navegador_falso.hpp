@@ -18,6 +18,12 @@
 
 namespace apoyo {
 
+// Dropbox's sign-in listens on three fixed ports, so test programs running side by side take turns
+// at them: held, the turn keeps every other process's Dropbox sign-in waiting (one per process,
+// shared by whoever in it asks while it is held).
+struct TurnoPuertos;
+std::shared_ptr<TurnoPuertos> turno_puertos_dropbox();
+
 class NavegadorFalso {
 public:
     enum class Paso {
@@ -62,6 +68,7 @@ private:
     mutable std::mutex m_;
     std::vector<std::string> abiertas_;
     std::vector<int> conexiones_;
+    std::shared_ptr<TurnoPuertos> turno_;
 };
 
 }  // namespace apoyo

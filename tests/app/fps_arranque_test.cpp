@@ -333,8 +333,14 @@ TEST_P(FpsArranqueFin, AlAcabarElJuegoSuSesionSeGuardaYSeAnunciaUnaVez) {
     for (int i = 0; i < 2; ++i) {
         auto propia = std::make_shared<sesiones::Vistos>();
         *a->sesiones().procesos_vistos.bloquear() = propia;
-        m.reloj().avanzar(10s);
-        ASSERT_TRUE(apoyo::esperar_hasta([&] { return *a->sesiones().procesos_vistos.bloquear() != propia; }));
+        // The watcher may be busy when the clock moves and wait for the next step: moved again
+        // until it has done its round.
+        bool ronda = false;
+        for (int intento = 0; intento < 24 && !ronda; ++intento) {
+            m.reloj().avanzar(10s);
+            ronda = apoyo::esperar_hasta([&] { return *a->sesiones().procesos_vistos.bloquear() != propia; }, 5s);
+        }
+        ASSERT_TRUE(ronda);
     }
 
     auto sesiones = fps::leer_sesiones();

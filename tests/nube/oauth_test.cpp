@@ -200,6 +200,7 @@ TEST_F(Oauth, la_direccion_de_autorizacion_lleva_los_parametros_en_su_orden) {
 }
 
 TEST_F(Oauth, dropbox_toma_el_primer_puerto_libre_y_sin_ninguno_no_abre_el_navegador) {
+    const auto turno = apoyo::turno_puertos_dropbox();
     asio::io_context io;
     std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> ocupados;
     auto ocupar = [&](std::uint16_t puerto) {
