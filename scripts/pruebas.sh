@@ -301,6 +301,25 @@ echo "[pruebas] tiempo de procesador: configurar $(( cpu_configurar - cpu_inicio
 pasadas=$(( c_pasadas + f_pasadas + n_pasadas + w_pasadas ))
 fallidas=$(( c_fallidas + f_fallidas + n_fallidas + w_fallidas ))
 [ "$fallidas" -eq 0 ] || fallos=1
+# Whoever reads only the end of a long log still learns what failed.
+if [ "$fallidas" -gt 0 ]; then
+  echo
+  echo "[pruebas] fallaron:"
+  {
+    for nombre in "${programas[@]}"; do
+      sed "s/^/$nombre: /" "$registro/c/$nombre.mal" 2>/dev/null
+    done
+    for j in "$registro/nativo.json" "$registro/vitest.json"; do
+      [ -f "$j" ] && node -e '
+        const r = JSON.parse(require("fs").readFileSync(process.argv[1], "utf8"));
+        for (const f of r.testResults || []) {
+          const malos = (f.assertionResults || []).filter((t) => t.status === "failed");
+          if (f.status === "failed" && malos.length === 0) console.log(`${f.name}: ${(f.message || "").split("\n")[0]}`);
+          for (const t of malos) console.log(`${f.name.replace(/^.*\/web\//, "")}: ${t.fullName}`);
+        }' "$j"
+    done
+  } | head -30 | sed 's/^/    /'
+fi
 echo
 echo "pruebas: $pasadas passed, $fallidas failed"
 exit "$fallos"
