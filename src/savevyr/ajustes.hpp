@@ -135,8 +135,9 @@ public:
     bool dentro_de_carpetas_de_copias(const fs::path& ruta) const;
     void registrar_carpeta_copias(const fs::path& carpeta) const;
 
-    // Held for the whole of every operation that reads or writes copies or save folders.
-    std::mutex& candado_copias() { return candado_copias_; }
+    // Held for the whole of every operation that reads or writes copies or save folders. Timed, so
+    // a command on the main thread can wait out a short holder without waiting out a backup.
+    std::timed_mutex& candado_copias() { return candado_copias_; }
     // Held by every read-change-save of the settings; always after candado_copias.
     std::mutex& candado_ajustes() { return candado_ajustes_; }
 
@@ -149,7 +150,7 @@ private:
     Vecinos vecinos_;
     nucleo::Cerrojo<std::optional<Ajustes>> cache_;
     std::mutex candado_ajustes_;
-    std::mutex candado_copias_;
+    std::timed_mutex candado_copias_;
     mutable std::shared_mutex m_exclusiones_;
     std::vector<std::string> exclusiones_;
     std::atomic<unsigned> nivel_{6};

@@ -1,7 +1,9 @@
 // The save page's commands, called as the front end calls them.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "apoyo/despacho.hpp"
 #include "juego_apoyo.hpp"
@@ -138,6 +140,22 @@ TEST_F(Pagina, borrar_rechaza_nombres_y_espera_al_candado) {
     EXPECT_TRUE(fs::exists(carpeta_juego() / a));
     EXPECT_TRUE(f->borradas_nube.empty()) << "refused deletions never reach the cloud";
     EXPECT_TRUE(llamar("savevyr_borrar", {{"id", "steam:1"}, {"archivo", a}}).exito);
+}
+
+TEST_F(Pagina, borrar_espera_a_quien_tiene_el_candado_un_momento) {
+    // A page reload reads the copies while the user confirms a delete: the delete goes through.
+    const std::string a = copia_con(savevyr::MotivoCopia::manual, 0);
+    std::atomic<bool> tomado{false};
+    std::thread lector([&] {
+        std::lock_guard g(estado->candado_copias());
+        tomado = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    while (!tomado) std::this_thread::yield();
+    auto r = llamar("savevyr_borrar", {{"id", "steam:1"}, {"archivo", a}});
+    lector.join();
+    ASSERT_TRUE(r.exito) << r.error;
+    EXPECT_FALSE(fs::exists(carpeta_juego() / a));
 }
 
 TEST_F(Pagina, respaldar_devuelve_la_copia) {

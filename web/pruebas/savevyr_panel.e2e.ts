@@ -108,7 +108,9 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("a game's save panel against
     // Delete the older copy, after confirming.
     await panel.locator(`[data-copia="${primera.archivo}"] [data-accion="borrar"]`).click();
     await pagina.locator('[data-accion="confirmar-borrar"]').click();
-    await expect.poll(() => existsSync(join(juegoCopias, primera.archivo)), { timeout: ESPERA_LARGA }).toBe(false);
+    // While the copy is there, the poll shows the page's notices, so a refused delete says why.
+    const sigue = async () => existsSync(join(juegoCopias, primera.archivo)) && ((await pagina.locator(".aviso").allTextContents()).join(" | ") || true);
+    await expect.poll(sigue, { timeout: ESPERA_LARGA }).toBe(false);
     expect(existsSync(join(juegoCopias, segunda.archivo))).toBe(true);
     await panel.locator(`[data-copia="${primera.archivo}"]`).waitFor({ state: "detached" });
 

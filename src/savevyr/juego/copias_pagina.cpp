@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <mutex>
 
@@ -31,6 +32,9 @@ namespace arch = plataforma::archivos;
 constexpr const char* kAnteriores = "Anteriores";
 constexpr const char* kFormatoBorrado = "%Y-%m-%d %H-%M-%S";
 constexpr std::int64_t kVidaAnteriores = 2'678'400;  // 31 days
+
+// Runs on the main thread: long enough for a view's moment, short enough not to freeze the window.
+constexpr std::chrono::milliseconds kEsperaOtraOperacion{500};
 
 std::string texto_ocupado() {
     return idioma::traducir("Hay otra operación con las copias en marcha: prueba de nuevo en un momento");
@@ -96,8 +100,9 @@ Resultado<void> borrar_copia(VecinosJuego& v, std::string_view id, std::string_v
     Estado& e = *v.estado;
     std::string carpeta;
     {
-        // A copy being written, restored or moved is not deleted under it.
-        std::unique_lock g(e.candado_copias(), std::try_to_lock);
+        // A copy being written, restored or moved is not deleted under it. Views and summaries
+        // hold the lock for moments: the delete waits those out rather than refuse the user.
+        std::unique_lock g(e.candado_copias(), kEsperaOtraOperacion);
         if (!g.owns_lock()) return nucleo::fallo(texto_ocupado());
         const fs::path copias = carpeta_copias_juego(e, *j);
         auto ruta = copia_de_juego(copias, archivo);
