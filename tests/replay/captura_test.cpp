@@ -699,7 +699,9 @@ TEST_F(PantallaDoble, una_captura_de_tv_del_mismo_monitor_la_sirve_la_del_grabad
     plataforma::fijar_captura_pantalla(contada);
     auto grab = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(grab.ok()) << grab.mensaje();
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return replay::grabador().monitor_reclamado.load() != 0; }));
+    // The recorder claims its monitor before it makes its copy of the screen.
+    ASSERT_TRUE(apoyo::esperar_hasta(
+        [&] { return replay::grabador().monitor_reclamado.load() != 0 && contada->hechas.load() > 0; }));
     ASSERT_EQ(contada->hechas.load(), 1);
 
     auto a = arranque();
