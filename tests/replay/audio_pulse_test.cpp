@@ -53,15 +53,21 @@ Tono medir(const std::vector<float>& v, std::size_t paso = 2) {
     }
     if (!hay) return t;
     // A player that runs late on a loaded machine leaves holes of silence in its own stream: the
-    // frequency is counted over the frames that sound, without those holes.
-    std::size_t sonando = 0, silencio = 0;
+    // frequency is counted over the frames that sound, without those holes, neither their length
+    // nor their crossings (the codec's faint noise at a hole's edges crosses zero often). A short
+    // quiet run is the tone passing zero and counts whole.
+    std::size_t sonando = 0, silencio = 0, cruces_en_silencio = 0;
     for (std::size_t i = primero; i <= ultimo; i += paso) {
-        if (i > primero && v[i - paso] < 0 && v[i] >= 0) ++cruces;
+        const bool cruce = i > primero && v[i - paso] < 0 && v[i] >= 0;
         if (std::fabs(v[i]) < 0.01f) {
             ++silencio;
+            cruces_en_silencio += cruce;
         } else {
-            sonando += silencio < 48 ? silencio + 1 : 1;
+            const bool corto = silencio < 48;
+            sonando += corto ? silencio + 1 : 1;
+            cruces += (corto ? cruces_en_silencio : 0) + cruce;
             silencio = 0;
+            cruces_en_silencio = 0;
         }
     }
     if (sonando) t.frecuencia = cruces * 48'000.0 / static_cast<double>(sonando);
