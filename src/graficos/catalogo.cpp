@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "fichas/modelos/marcas.hpp"
@@ -49,40 +50,58 @@ void to_json(Json& j, const AjusteEditable& a) {
     anadir_nueva(j, "interno", a.interno);
 }
 
+namespace {
+
+char* poner(char* p, std::string_view literal) {
+    std::memcpy(p, literal.data(), literal.size());
+    return p + literal.size();
+}
+
+}  // namespace
+
 void anadir_json(std::string& out, const AjusteEditable& a) {
     using nucleo::json::anadir_texto;
-    // Literals with their length known: a few hundred entries would otherwise measure each one.
+    using nucleo::json::cota_texto;
     using namespace std::string_view_literals;
+    // Room for the whole record is made at once and written through a pointer: growing the text
+    // a piece at a time was most of the cost of an answer of a few hundred entries.
+    std::size_t cota = 200 + cota_texto(a.clave.size()) + cota_texto(a.nombre.size()) + cota_texto(a.grupo.size()) +
+                       cota_texto(a.tipo.size()) + cota_texto(a.valor.size()) + 3 * nucleo::json::kCotaFlotante;
+    for (const auto& [valor, etiqueta] : a.opciones) cota += 4 + cota_texto(valor.size()) + cota_texto(etiqueta.size());
+    const std::size_t antes = out.size();
+    out.resize(antes + cota);
+    char* p = out.data() + antes;
     const auto numero = [&](std::string_view clave, const std::optional<double>& v) {
-        out += clave;
-        if (v && std::isfinite(*v)) nucleo::json::anadir(out, Json(*v));
-        else out += "null"sv;
+        p = poner(p, clave);
+        if (v && std::isfinite(*v)) p = nucleo::json::anadir_flotante(p, *v);
+        else p = poner(p, "null"sv);
     };
-    out += "{\"clave\":"sv;
-    anadir_texto(out, a.clave);
-    out += ",\"nombre\":"sv;
-    anadir_texto(out, a.nombre);
-    out += ",\"grupo\":"sv;
-    anadir_texto(out, a.grupo);
-    out += ",\"tipo\":"sv;
-    anadir_texto(out, a.tipo);
-    out += ",\"valor\":"sv;
-    anadir_texto(out, a.valor);
-    out += ",\"opciones\":["sv;
+    p = poner(p, "{\"clave\":"sv);
+    p = anadir_texto(p, a.clave);
+    p = poner(p, ",\"nombre\":"sv);
+    p = anadir_texto(p, a.nombre);
+    p = poner(p, ",\"grupo\":"sv);
+    p = anadir_texto(p, a.grupo);
+    p = poner(p, ",\"tipo\":"sv);
+    p = anadir_texto(p, a.tipo);
+    p = poner(p, ",\"valor\":"sv);
+    p = anadir_texto(p, a.valor);
+    p = poner(p, ",\"opciones\":["sv);
     for (std::size_t i = 0; i < a.opciones.size(); ++i) {
-        out += i ? ",[" : "[";
-        anadir_texto(out, a.opciones[i].first);
-        out += ',';
-        anadir_texto(out, a.opciones[i].second);
-        out += ']';
+        p = poner(p, i ? ",["sv : "["sv);
+        p = anadir_texto(p, a.opciones[i].first);
+        *p++ = ',';
+        p = anadir_texto(p, a.opciones[i].second);
+        *p++ = ']';
     }
-    out += ']';
+    *p++ = ']';
     numero(",\"min\":"sv, a.min);
     numero(",\"max\":"sv, a.max);
     numero(",\"paso\":"sv, a.paso);
-    out += a.principal ? ",\"principal\":true"sv : ",\"principal\":false"sv;
-    out += a.pantalla ? ",\"pantalla\":true"sv : ",\"pantalla\":false"sv;
-    out += a.interno ? ",\"interno\":true}"sv : ",\"interno\":false}"sv;
+    p = poner(p, a.principal ? ",\"principal\":true"sv : ",\"principal\":false"sv);
+    p = poner(p, a.pantalla ? ",\"pantalla\":true"sv : ",\"pantalla\":false"sv);
+    p = poner(p, a.interno ? ",\"interno\":true}"sv : ",\"interno\":false}"sv);
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 namespace {
@@ -206,16 +225,29 @@ Opciones pantallas(std::uint64_t n) {
 }
 
 void sin_repetidas(std::vector<AjusteEditable>& entradas) {
-    // Sorted views of the keys instead of a hash set: two allocations instead of one per entry.
-    // In place: a second list of a few hundred entries, freed at once, makes the allocator hand
-    // the memory back to the system on every call.
-    std::vector<std::pair<std::string_view, std::size_t>> claves;
+    // Sorted hashes of the keys instead of a hash set: two allocations instead of one per entry,
+    // and numbers to sort rather than texts; only keys of equal hash are compared. In place: a
+    // second list of a few hundred entries, freed at once, makes the allocator hand the memory
+    // back to the system on every call.
+    std::vector<std::pair<std::size_t, std::size_t>> claves;  // hash, position
     claves.reserve(entradas.size());
-    for (std::size_t i = 0; i < entradas.size(); ++i) claves.emplace_back(entradas[i].clave, i);
+    const std::hash<std::string_view> resumen;
+    for (std::size_t i = 0; i < entradas.size(); ++i) claves.emplace_back(resumen(entradas[i].clave), i);
     std::sort(claves.begin(), claves.end());
     std::vector<bool> repetida(entradas.size());
-    for (std::size_t k = 1; k < claves.size(); ++k)
-        if (claves[k].first == claves[k - 1].first) repetida[claves[k].second] = true;
+    // Within a run of one hash (nearly always a single key), each entry is a repeat when an
+    // earlier position of the run has its key; the positions come sorted, so "earlier" holds.
+    for (std::size_t desde = 0; desde < claves.size();) {
+        std::size_t hasta = desde + 1;
+        while (hasta < claves.size() && claves[hasta].first == claves[desde].first) ++hasta;
+        for (std::size_t k = desde + 1; k < hasta; ++k)
+            for (std::size_t j = desde; j < k; ++j)
+                if (!repetida[claves[j].second] && entradas[claves[j].second].clave == entradas[claves[k].second].clave) {
+                    repetida[claves[k].second] = true;
+                    break;
+                }
+        desde = hasta;
+    }
     std::size_t n = 0;
     for (std::size_t i = 0; i < entradas.size(); ++i) {
         if (repetida[i]) continue;

@@ -287,6 +287,20 @@ TEST_F(Nombres, nombre_legible) {
         {"ÁrbolÑandú", "Árbol Ñandú"},
     };
     for (const auto& [clave, legible] : casos) EXPECT_EQ(graficos_editar::nombre_legible(clave), legible) << clave;
+    // Keys longer than the room kept on the stack are made readable all the same.
+    EXPECT_EQ(graficos_editar::nombre_legible(std::string(200, 'a') + "BigKey_"), std::string(200, 'a') + " big key");
+    EXPECT_EQ(graficos_editar::nombre_legible("_" + std::string(127, 'a') + "B"), std::string(127, 'a') + " B");
+}
+
+TEST(SinRepetidas, queda_la_primera_de_cada_clave_en_su_orden) {
+    std::vector<graficos_editar::AjusteEditable> entradas;
+    for (const auto& [clave, nombre] : std::vector<std::pair<const char*, const char*>>{
+             {"a", "1"}, {"b", "2"}, {"a", "3"}, {"c", "4"}, {"b", "5"}, {"a", "6"}, {"", "7"}, {"", "8"}})
+        entradas.push_back(graficos_editar::opcion_si_no(clave, nombre, "Otros", true, false));
+    graficos_editar::sin_repetidas(entradas);
+    std::vector<std::string> quedan;
+    for (const auto& e : entradas) quedan.push_back(e.clave + "=" + e.nombre);
+    EXPECT_EQ(quedan, (std::vector<std::string>{"a=1", "b=2", "c=4", "=7"}));
 }
 
 TEST(MarcaGpu, fabricante_por_el_nombre) {
