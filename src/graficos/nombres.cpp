@@ -206,7 +206,19 @@ bool es_nombre_legible(std::string_view clave, std::string_view nombre) {
 }
 
 std::string grupo_traducido(std::string_view grupo) {
-    if (grupo == "Pantalla" || grupo == "Calidad" || grupo == "Otros") return idioma::traducir(grupo);
+    static constexpr std::array<std::string_view, 3> kGrupos = {"Pantalla", "Calidad", "Otros"};
+    for (std::size_t k = 0; k < kGrupos.size(); ++k) {
+        if (grupo != kGrupos[k]) continue;
+        // Asked once per entry of files of hundreds: the three names are looked up again only
+        // when the interface language changes (each language's code is one text that stays put).
+        thread_local const std::string* codigo = nullptr;
+        thread_local std::array<std::string, kGrupos.size()> traducidos;
+        if (const std::string* actual = &idioma::codigo_actual(); actual != codigo) {
+            for (std::size_t j = 0; j < kGrupos.size(); ++j) traducidos[j] = idioma::traducir(kGrupos[j]);
+            codigo = actual;
+        }
+        return traducidos[k];
+    }
     return std::string(grupo);
 }
 

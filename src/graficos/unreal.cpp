@@ -44,8 +44,9 @@ std::vector<std::string_view> partir(std::string_view s, std::string_view sep) {
 
 // The value of the last pair whose key is `clave`, ASCII case ignored.
 const std::string* ultimo(const Pares& a, std::string_view clave) {
+    // Lengths first, in place: the lists hold hundreds of keys and this is asked a dozen times.
     for (auto it = a.rbegin(); it != a.rend(); ++it)
-        if (nucleo::texto::iguales_sin_mayusculas_ascii(it->first, clave)) return &it->second;
+        if (it->first.size() == clave.size() && nucleo::texto::iguales_sin_mayusculas_ascii(it->first, clave)) return &it->second;
     return nullptr;
 }
 
@@ -168,8 +169,9 @@ std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std
     static constexpr std::array<std::string_view, 6> kInterruptores = {
         "limitframerate",        "blimitframerate",        "useframeratelimit",
         "buseframeratelimit",    "frameratelimitenabled",  "bframeratelimitenabled"};
+    std::string sitio;
     for (const auto& [k, v] : lista_a) {
-        const std::string n = clave_juego(k);
+        const std::string_view n = clave_juego(k, sitio);
         if (std::find(kInterruptores.begin(), kInterruptores.end(), n) == kInterruptores.end()) continue;
         const std::string l = minusculas(v);
         if (l == "0" || l == "off" || l == "false" || l == "disabled") {
