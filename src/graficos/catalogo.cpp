@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
 
 #include "fichas/modelos/marcas.hpp"
@@ -117,13 +118,28 @@ AjusteEditable base(std::string clave, std::string nombre, std::string_view grup
     return a;
 }
 
+// A choice's label in the interface language: looked up once per language and text, since
+// every list of every entry of a file asks for the same few. A deque, so that a label handed out
+// stays where it is while later ones are added.
+const std::string& etiqueta(std::string_view es) {
+    thread_local const std::string* codigo = nullptr;
+    thread_local std::deque<std::pair<std::string, std::string>> hechas;
+    if (const std::string* actual = &idioma::codigo_actual(); actual != codigo) {
+        hechas.clear();
+        codigo = actual;
+    }
+    for (const auto& [clave, texto] : hechas)
+        if (clave == es) return texto;
+    return hechas.emplace_back(std::string(es), idioma::traducir(es)).second;
+}
+
 }  // namespace
 
 AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_view grupo, std::string valor,
                             Opciones opciones, bool principal) {
     auto a = base(std::move(clave), std::move(nombre), grupo, "lista", principal);
     const bool conocido = std::any_of(opciones.begin(), opciones.end(), [&](const auto& o) { return o.first == valor; });
-    if (!valor.empty() && !conocido) opciones.emplace_back(valor, idioma::traducir("Actual") + " (" + valor + ")");
+    if (!valor.empty() && !conocido) opciones.emplace_back(valor, etiqueta("Actual") + " (" + valor + ")");
     a.valor = std::move(valor);
     a.opciones = std::move(opciones);
     return a;
@@ -151,6 +167,7 @@ Opciones resoluciones(std::string_view actual) {
                                                   "1920x1200", "2560x1080", "2560x1440", "2560x1600",
                                                   "3440x1440", "3840x1600", "3840x2160", "5120x1440"};
     Opciones r;
+    r.reserve(std::size(kLista) + 1);
     for (auto t : kLista) r.emplace_back(std::string(t), std::string(t));
     const bool esta = std::any_of(r.begin(), r.end(), [&](const auto& o) { return o.first == actual; });
     if (!actual.empty() && !esta) r.emplace_back(std::string(actual), std::string(actual));
@@ -158,9 +175,9 @@ Opciones resoluciones(std::string_view actual) {
 }
 
 Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, std::string_view ventana) {
-    return {{std::string(completa), idioma::traducir("Pantalla completa")},
-            {std::string(sin_bordes), idioma::traducir("Ventana sin bordes")},
-            {std::string(ventana), idioma::traducir("Ventana")}};
+    return {{std::string(completa), etiqueta("Pantalla completa")},
+            {std::string(sin_bordes), etiqueta("Ventana sin bordes")},
+            {std::string(ventana), etiqueta("Ventana")}};
 }
 
 std::optional<double> leer_decimal(std::string_view texto) {
@@ -183,8 +200,13 @@ std::optional<std::int64_t> entero_redondeado(std::string_view texto) {
 }
 
 Opciones limites_fps(std::string_view actual) {
-    Opciones r = {{"0", idioma::traducir("Sin límite")}};
-    for (int n : {30, 60, 75, 90, 100, 120, 144, 165, 180, 240, 360}) r.emplace_back(std::to_string(n), std::to_string(n) + " FPS");
+    static constexpr std::pair<std::string_view, std::string_view> kLimites[] = {
+        {"30", "30 FPS"},   {"60", "60 FPS"},   {"75", "75 FPS"},   {"90", "90 FPS"},   {"100", "100 FPS"}, {"120", "120 FPS"},
+        {"144", "144 FPS"}, {"165", "165 FPS"}, {"180", "180 FPS"}, {"240", "240 FPS"}, {"360", "360 FPS"}};
+    Opciones r;
+    r.reserve(std::size(kLimites) + 2);
+    r.emplace_back("0", etiqueta("Sin límite"));
+    for (const auto& [valor, texto] : kLimites) r.emplace_back(valor, texto);
     if (const auto n = entero_redondeado(actual)) {
         const auto t = std::to_string(*n);
         if (std::none_of(r.begin(), r.end(), [&](const auto& o) { return o.first == t; })) r.emplace_back(t, t + " FPS");
@@ -202,7 +224,7 @@ Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t de
         const auto i = static_cast<std::int64_t>(static_cast<std::uint64_t>(desde) + k);
         const auto t = std::to_string(i);
         const bool etiquetada = i >= 0 && static_cast<std::uint64_t>(i) < etiquetas.size();
-        r.emplace_back(t, etiquetada ? idioma::traducir(etiquetas[static_cast<std::size_t>(i)]) : t);
+        r.emplace_back(t, etiquetada ? etiqueta(etiquetas[static_cast<std::size_t>(i)]) : t);
     }
     return r;
 }
