@@ -217,6 +217,23 @@ Opciones limites_fps(std::string_view actual) {
 Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t desde, std::int64_t hasta) {
     Opciones r;
     if (hasta < desde) return r;
+    // Every entry of a file asks for the same few lists: each is built once per language and
+    // copied after. A range read from a file can be anything, so only the first few are kept.
+    struct Hecha {
+        std::vector<std::string> etiquetas;
+        std::int64_t desde, hasta;
+        Opciones opciones;
+    };
+    thread_local const std::string* codigo = nullptr;
+    thread_local std::vector<Hecha> hechas;
+    if (const std::string* actual = &idioma::codigo_actual(); actual != codigo) {
+        hechas.clear();
+        codigo = actual;
+    }
+    for (const auto& h : hechas)
+        if (h.desde == desde && h.hasta == hasta &&
+            std::equal(h.etiquetas.begin(), h.etiquetas.end(), etiquetas.begin(), etiquetas.end()))
+            return h.opciones;
     // Counted in unsigned steps: a range that ends at the type's last value must not overflow.
     const auto cuenta = std::min<std::uint64_t>(static_cast<std::uint64_t>(hasta) - static_cast<std::uint64_t>(desde) + 1,
                                                 static_cast<std::uint64_t>(kMaximoNiveles));
@@ -226,6 +243,7 @@ Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t de
         const bool etiquetada = i >= 0 && static_cast<std::uint64_t>(i) < etiquetas.size();
         r.emplace_back(t, etiquetada ? etiqueta(etiquetas[static_cast<std::size_t>(i)]) : t);
     }
+    if (hechas.size() < 16) hechas.push_back({std::vector<std::string>(etiquetas.begin(), etiquetas.end()), desde, hasta, r});
     return r;
 }
 

@@ -95,6 +95,16 @@ TEST_F(Catalogo, listas_compartidas) {
     EXPECT_EQ(graficos_editar::pantallas(2), (Opciones{{"1", "Pantalla 1 (principal)"}, {"2", "Pantalla 2"}}));
     idioma::poner_idioma("en");
     EXPECT_EQ(graficos_editar::pantallas(2), (Opciones{{"1", "Display 1 (main)"}, {"2", "Display 2"}}));
+    // Lists and labels made once are made again for another language, and a list asked for with
+    // other labels or another range is its own.
+    EXPECT_EQ(graficos_editar::niveles({"Bajo", "Medio"}, 0, 1), (Opciones{{"0", "Low"}, {"1", "Medium"}}));
+    EXPECT_EQ(graficos_editar::niveles({"Bajo", "Alto"}, 0, 1), (Opciones{{"0", "Low"}, {"1", "High"}}));
+    EXPECT_EQ(graficos_editar::niveles({"Bajo", "Medio"}, 1, 2), (Opciones{{"1", "Medium"}, {"2", "2"}}));
+    EXPECT_EQ(graficos_editar::limites_fps("60").front().second, "Unlimited");
+    EXPECT_EQ(graficos_editar::modos_pantalla("a", "b", "c")[2].second, "Window");
+    idioma::poner_idioma("es");
+    EXPECT_EQ(graficos_editar::niveles({"Bajo", "Medio"}, 0, 1), (Opciones{{"0", "Bajo"}, {"1", "Medio"}}));
+    EXPECT_EQ(graficos_editar::limites_fps("60").front().second, "Sin límite");
 }
 
 // A value naming a huge level or display count builds a short list, never one entry per number.
