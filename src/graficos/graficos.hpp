@@ -141,6 +141,10 @@ std::string sin_marca_gpu(std::string_view texto);
 // ---- the Unreal Engine reader ----------------------------------------------------------------
 
 std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std::string_view ruta);
+// The same record without the upscaler and frame generation, the scans of every key that only the
+// record shows: what a caller after the editable values alone reads. The file is taken or refused
+// alike.
+std::optional<AjustesGraficos> leer_gameusersettings_valores(std::string_view texto, std::string_view ruta);
 // Completes the upscaler and frame generation from Engine.ini's "r." variables.
 void completar_con_engine_ini(AjustesGraficos& a, std::string_view texto);
 std::vector<std::pair<std::string, std::string>> variables_r(std::string_view texto);

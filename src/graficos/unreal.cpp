@@ -75,7 +75,9 @@ constexpr std::array<std::string_view, 9> kGruposMarvel = {
 
 }  // namespace
 
-std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std::string_view ruta) {
+namespace {
+
+std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, std::string_view ruta, bool tecnicas) {
     AjustesGraficos a;
     a.motor = "Unreal Engine";
     a.origen = std::string(ruta);
@@ -197,8 +199,8 @@ std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std
     if (const auto* v = ultimo(lista_a, "bUseVSync")) a.vsync = minusculas(*v) == "true";
 
     // Upscaler: the shared scan, else the named pairs of the quoted lists.
-    a.escalado = escalado_de_pares(lista_a);
-    if (!a.escalado) {
+    if (tecnicas) a.escalado = escalado_de_pares(lista_a);
+    if (tecnicas && !a.escalado) {
         const std::pair<std::string, std::string>* metodo = nullptr;
         for (const auto& p : lista_b) {
             const std::string n = clave_juego(p.first);
@@ -231,9 +233,9 @@ std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std
     }
 
     // Both lists in order; the first alone when the second is empty, as it nearly always is.
-    if (lista_b.empty()) {
+    if (tecnicas && lista_b.empty()) {
         deteccion_de_generacion(a, lista_a);
-    } else {
+    } else if (tecnicas) {
         Pares ambas = lista_a;
         ambas.insert(ambas.end(), lista_b.begin(), lista_b.end());
         deteccion_de_generacion(a, ambas);
@@ -257,6 +259,16 @@ std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std
 
     if (!a.calidad && !a.resolucion) return std::nullopt;
     return a;
+}
+
+}  // namespace
+
+std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std::string_view ruta) {
+    return leer_gameusersettings_de(texto, ruta, true);
+}
+
+std::optional<AjustesGraficos> leer_gameusersettings_valores(std::string_view texto, std::string_view ruta) {
+    return leer_gameusersettings_de(texto, ruta, false);
 }
 
 std::vector<std::pair<std::string, std::string>> variables_r(std::string_view texto) {
