@@ -234,7 +234,8 @@ std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::
         std::optional<std::string> propio;
         const std::string* leido = lecturas ? leer_texto_bom(*ini, *lecturas) : &propio.emplace(leer_texto_bom(*ini).value_or(""));
         const std::string_view texto = leido ? std::string_view(*leido) : std::string_view();
-        if (auto r = leer_gameusersettings(texto, texto_ruta(*ini))) {
+        const bool solo_valores = lecturas && lecturas->solo_valores;
+        if (auto r = (solo_valores ? leer_gameusersettings_valores : leer_gameusersettings)(texto, texto_ruta(*ini))) {
             if (lecturas && lecturas->solo_valores) return r;
             if (auto engine = leer_texto_bom(ini->parent_path() / "Engine.ini")) completar_con_engine_ini(*r, *engine);
             if (texto.find("[/Script/Marvel.MarvelGameUserSettings]") != std::string::npos) escalado_de_benchmark(*r, texto);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <limits>
 
 #include "fichas/modelos/marcas.hpp"
@@ -49,40 +51,58 @@ void to_json(Json& j, const AjusteEditable& a) {
     anadir_nueva(j, "interno", a.interno);
 }
 
+namespace {
+
+char* poner(char* p, std::string_view literal) {
+    std::memcpy(p, literal.data(), literal.size());
+    return p + literal.size();
+}
+
+}  // namespace
+
 void anadir_json(std::string& out, const AjusteEditable& a) {
     using nucleo::json::anadir_texto;
-    // Literals with their length known: a few hundred entries would otherwise measure each one.
+    using nucleo::json::cota_texto;
     using namespace std::string_view_literals;
+    // Room for the whole record is made at once and written through a pointer: growing the text
+    // a piece at a time was most of the cost of an answer of a few hundred entries.
+    std::size_t cota = 200 + cota_texto(a.clave.size()) + cota_texto(a.nombre.size()) + cota_texto(a.grupo.size()) +
+                       cota_texto(a.tipo.size()) + cota_texto(a.valor.size()) + 3 * nucleo::json::kCotaFlotante;
+    for (const auto& [valor, etiqueta] : a.opciones) cota += 4 + cota_texto(valor.size()) + cota_texto(etiqueta.size());
+    const std::size_t antes = out.size();
+    out.resize(antes + cota);
+    char* p = out.data() + antes;
     const auto numero = [&](std::string_view clave, const std::optional<double>& v) {
-        out += clave;
-        if (v && std::isfinite(*v)) nucleo::json::anadir(out, Json(*v));
-        else out += "null"sv;
+        p = poner(p, clave);
+        if (v && std::isfinite(*v)) p = nucleo::json::anadir_flotante(p, *v);
+        else p = poner(p, "null"sv);
     };
-    out += "{\"clave\":"sv;
-    anadir_texto(out, a.clave);
-    out += ",\"nombre\":"sv;
-    anadir_texto(out, a.nombre);
-    out += ",\"grupo\":"sv;
-    anadir_texto(out, a.grupo);
-    out += ",\"tipo\":"sv;
-    anadir_texto(out, a.tipo);
-    out += ",\"valor\":"sv;
-    anadir_texto(out, a.valor);
-    out += ",\"opciones\":["sv;
+    p = poner(p, "{\"clave\":"sv);
+    p = anadir_texto(p, a.clave);
+    p = poner(p, ",\"nombre\":"sv);
+    p = anadir_texto(p, a.nombre);
+    p = poner(p, ",\"grupo\":"sv);
+    p = anadir_texto(p, a.grupo);
+    p = poner(p, ",\"tipo\":"sv);
+    p = anadir_texto(p, a.tipo);
+    p = poner(p, ",\"valor\":"sv);
+    p = anadir_texto(p, a.valor);
+    p = poner(p, ",\"opciones\":["sv);
     for (std::size_t i = 0; i < a.opciones.size(); ++i) {
-        out += i ? ",[" : "[";
-        anadir_texto(out, a.opciones[i].first);
-        out += ',';
-        anadir_texto(out, a.opciones[i].second);
-        out += ']';
+        p = poner(p, i ? ",["sv : "["sv);
+        p = anadir_texto(p, a.opciones[i].first);
+        *p++ = ',';
+        p = anadir_texto(p, a.opciones[i].second);
+        *p++ = ']';
     }
-    out += ']';
+    *p++ = ']';
     numero(",\"min\":"sv, a.min);
     numero(",\"max\":"sv, a.max);
     numero(",\"paso\":"sv, a.paso);
-    out += a.principal ? ",\"principal\":true"sv : ",\"principal\":false"sv;
-    out += a.pantalla ? ",\"pantalla\":true"sv : ",\"pantalla\":false"sv;
-    out += a.interno ? ",\"interno\":true}"sv : ",\"interno\":false}"sv;
+    p = poner(p, a.principal ? ",\"principal\":true"sv : ",\"principal\":false"sv);
+    p = poner(p, a.pantalla ? ",\"pantalla\":true"sv : ",\"pantalla\":false"sv);
+    p = poner(p, a.interno ? ",\"interno\":true}"sv : ",\"interno\":false}"sv);
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 namespace {
@@ -98,13 +118,28 @@ AjusteEditable base(std::string clave, std::string nombre, std::string_view grup
     return a;
 }
 
+// A choice's label in the interface language: looked up once per language and text, since
+// every list of every entry of a file asks for the same few. A deque, so that a label handed out
+// stays where it is while later ones are added.
+const std::string& etiqueta(std::string_view es) {
+    thread_local const std::string* codigo = nullptr;
+    thread_local std::deque<std::pair<std::string, std::string>> hechas;
+    if (const std::string* actual = &idioma::codigo_actual(); actual != codigo) {
+        hechas.clear();
+        codigo = actual;
+    }
+    for (const auto& [clave, texto] : hechas)
+        if (clave == es) return texto;
+    return hechas.emplace_back(std::string(es), idioma::traducir(es)).second;
+}
+
 }  // namespace
 
 AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_view grupo, std::string valor,
                             Opciones opciones, bool principal) {
     auto a = base(std::move(clave), std::move(nombre), grupo, "lista", principal);
     const bool conocido = std::any_of(opciones.begin(), opciones.end(), [&](const auto& o) { return o.first == valor; });
-    if (!valor.empty() && !conocido) opciones.emplace_back(valor, idioma::traducir("Actual") + " (" + valor + ")");
+    if (!valor.empty() && !conocido) opciones.emplace_back(valor, etiqueta("Actual") + " (" + valor + ")");
     a.valor = std::move(valor);
     a.opciones = std::move(opciones);
     return a;
@@ -132,6 +167,7 @@ Opciones resoluciones(std::string_view actual) {
                                                   "1920x1200", "2560x1080", "2560x1440", "2560x1600",
                                                   "3440x1440", "3840x1600", "3840x2160", "5120x1440"};
     Opciones r;
+    r.reserve(std::size(kLista) + 1);
     for (auto t : kLista) r.emplace_back(std::string(t), std::string(t));
     const bool esta = std::any_of(r.begin(), r.end(), [&](const auto& o) { return o.first == actual; });
     if (!actual.empty() && !esta) r.emplace_back(std::string(actual), std::string(actual));
@@ -139,9 +175,9 @@ Opciones resoluciones(std::string_view actual) {
 }
 
 Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, std::string_view ventana) {
-    return {{std::string(completa), idioma::traducir("Pantalla completa")},
-            {std::string(sin_bordes), idioma::traducir("Ventana sin bordes")},
-            {std::string(ventana), idioma::traducir("Ventana")}};
+    return {{std::string(completa), etiqueta("Pantalla completa")},
+            {std::string(sin_bordes), etiqueta("Ventana sin bordes")},
+            {std::string(ventana), etiqueta("Ventana")}};
 }
 
 std::optional<double> leer_decimal(std::string_view texto) {
@@ -164,8 +200,13 @@ std::optional<std::int64_t> entero_redondeado(std::string_view texto) {
 }
 
 Opciones limites_fps(std::string_view actual) {
-    Opciones r = {{"0", idioma::traducir("Sin límite")}};
-    for (int n : {30, 60, 75, 90, 100, 120, 144, 165, 180, 240, 360}) r.emplace_back(std::to_string(n), std::to_string(n) + " FPS");
+    static constexpr std::pair<std::string_view, std::string_view> kLimites[] = {
+        {"30", "30 FPS"},   {"60", "60 FPS"},   {"75", "75 FPS"},   {"90", "90 FPS"},   {"100", "100 FPS"}, {"120", "120 FPS"},
+        {"144", "144 FPS"}, {"165", "165 FPS"}, {"180", "180 FPS"}, {"240", "240 FPS"}, {"360", "360 FPS"}};
+    Opciones r;
+    r.reserve(std::size(kLimites) + 2);
+    r.emplace_back("0", etiqueta("Sin límite"));
+    for (const auto& [valor, texto] : kLimites) r.emplace_back(valor, texto);
     if (const auto n = entero_redondeado(actual)) {
         const auto t = std::to_string(*n);
         if (std::none_of(r.begin(), r.end(), [&](const auto& o) { return o.first == t; })) r.emplace_back(t, t + " FPS");
@@ -176,6 +217,23 @@ Opciones limites_fps(std::string_view actual) {
 Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t desde, std::int64_t hasta) {
     Opciones r;
     if (hasta < desde) return r;
+    // Every entry of a file asks for the same few lists: each is built once per language and
+    // copied after. A range read from a file can be anything, so only the first few are kept.
+    struct Hecha {
+        std::vector<std::string> etiquetas;
+        std::int64_t desde, hasta;
+        Opciones opciones;
+    };
+    thread_local const std::string* codigo = nullptr;
+    thread_local std::vector<Hecha> hechas;
+    if (const std::string* actual = &idioma::codigo_actual(); actual != codigo) {
+        hechas.clear();
+        codigo = actual;
+    }
+    for (const auto& h : hechas)
+        if (h.desde == desde && h.hasta == hasta &&
+            std::equal(h.etiquetas.begin(), h.etiquetas.end(), etiquetas.begin(), etiquetas.end()))
+            return h.opciones;
     // Counted in unsigned steps: a range that ends at the type's last value must not overflow.
     const auto cuenta = std::min<std::uint64_t>(static_cast<std::uint64_t>(hasta) - static_cast<std::uint64_t>(desde) + 1,
                                                 static_cast<std::uint64_t>(kMaximoNiveles));
@@ -183,8 +241,9 @@ Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t de
         const auto i = static_cast<std::int64_t>(static_cast<std::uint64_t>(desde) + k);
         const auto t = std::to_string(i);
         const bool etiquetada = i >= 0 && static_cast<std::uint64_t>(i) < etiquetas.size();
-        r.emplace_back(t, etiquetada ? idioma::traducir(etiquetas[static_cast<std::size_t>(i)]) : t);
+        r.emplace_back(t, etiquetada ? etiqueta(etiquetas[static_cast<std::size_t>(i)]) : t);
     }
+    if (hechas.size() < 16) hechas.push_back({std::vector<std::string>(etiquetas.begin(), etiquetas.end()), desde, hasta, r});
     return r;
 }
 
@@ -206,16 +265,29 @@ Opciones pantallas(std::uint64_t n) {
 }
 
 void sin_repetidas(std::vector<AjusteEditable>& entradas) {
-    // Sorted views of the keys instead of a hash set: two allocations instead of one per entry.
-    // In place: a second list of a few hundred entries, freed at once, makes the allocator hand
-    // the memory back to the system on every call.
-    std::vector<std::pair<std::string_view, std::size_t>> claves;
+    // Sorted hashes of the keys instead of a hash set: two allocations instead of one per entry,
+    // and numbers to sort rather than texts; only keys of equal hash are compared. In place: a
+    // second list of a few hundred entries, freed at once, makes the allocator hand the memory
+    // back to the system on every call.
+    std::vector<std::pair<std::size_t, std::size_t>> claves;  // hash, position
     claves.reserve(entradas.size());
-    for (std::size_t i = 0; i < entradas.size(); ++i) claves.emplace_back(entradas[i].clave, i);
+    const std::hash<std::string_view> resumen;
+    for (std::size_t i = 0; i < entradas.size(); ++i) claves.emplace_back(resumen(entradas[i].clave), i);
     std::sort(claves.begin(), claves.end());
     std::vector<bool> repetida(entradas.size());
-    for (std::size_t k = 1; k < claves.size(); ++k)
-        if (claves[k].first == claves[k - 1].first) repetida[claves[k].second] = true;
+    // Within a run of one hash (nearly always a single key), each entry is a repeat when an
+    // earlier position of the run has its key; the positions come sorted, so "earlier" holds.
+    for (std::size_t desde = 0; desde < claves.size();) {
+        std::size_t hasta = desde + 1;
+        while (hasta < claves.size() && claves[hasta].first == claves[desde].first) ++hasta;
+        for (std::size_t k = desde + 1; k < hasta; ++k)
+            for (std::size_t j = desde; j < k; ++j)
+                if (!repetida[claves[j].second] && entradas[claves[j].second].clave == entradas[claves[k].second].clave) {
+                    repetida[claves[k].second] = true;
+                    break;
+                }
+        desde = hasta;
+    }
     std::size_t n = 0;
     for (std::size_t i = 0; i < entradas.size(); ++i) {
         if (repetida[i]) continue;

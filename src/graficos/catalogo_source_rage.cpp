@@ -10,7 +10,6 @@ namespace graficos_editar {
 
 namespace {
 
-using nucleo::texto::iguales_sin_mayusculas_ascii;
 using nucleo::texto::recortar;
 
 // Views into the file's text, which outlives the catalogue: a copy of every key and value was
@@ -46,7 +45,7 @@ std::vector<EntradaSource> entradas_source(std::string_view texto) {
 
 const std::string_view* valor_source(const std::vector<EntradaSource>& e, std::string_view clave) {
     for (const auto& x : e)
-        if (iguales_sin_mayusculas_ascii(x.clave, clave)) return &x.valor;
+        if (iguales_ascii(x.clave, clave)) return &x.valor;
     return nullptr;
 }
 

@@ -10,7 +10,6 @@ namespace graficos_editar {
 
 namespace {
 
-using nucleo::texto::iguales_sin_mayusculas_ascii;
 using nucleo::texto::minusculas_ascii;
 
 const std::vector<std::string_view> kNivelesUnreal = {"Bajo", "Medio", "Alto", "Épico", "Cine"};
@@ -19,7 +18,7 @@ const std::vector<std::string_view> kNivelesUe3 = {"Bajo", "Medio", "Alto"};
 
 const VistaIni* buscar(const std::vector<VistaIni>& e, std::string_view clave) {
     for (const auto& x : e)
-        if (iguales_sin_mayusculas_ascii(x.clave, clave)) return &x;
+        if (iguales_ascii(x.clave, clave)) return &x;
     return nullptr;
 }
 
@@ -33,7 +32,7 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
     r.reserve(entradas.size() + 8);
     std::vector<const VistaIni*> escalas;
     for (const auto& e : entradas)
-        if (e.clave.starts_with("sg.") && !iguales_sin_mayusculas_ascii(e.clave, "sg.ResolutionQuality")) escalas.push_back(&e);
+        if (e.clave.starts_with("sg.") && !iguales_ascii(e.clave, "sg.ResolutionQuality")) escalas.push_back(&e);
 
     if (!escalas.empty()) {
         const bool iguales = std::all_of(escalas.begin(), escalas.end(), [&](auto* e) { return e->valor == escalas[0]->valor; });
@@ -100,7 +99,7 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
 
 std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
     auto entradas = leer_ini_vistas(texto);
-    std::erase_if(entradas, [](const VistaIni& e) { return !iguales_sin_mayusculas_ascii(e.seccion, "SystemSettings"); });
+    std::erase_if(entradas, [](const VistaIni& e) { return !iguales_ascii(e.seccion, "SystemSettings"); });
     std::vector<AjusteEditable> r;
     // Room for every entry at once: growing a list of a few hundred entries step by step leaves
     // the copies it outgrew behind.
@@ -134,8 +133,8 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
                                       1, false));
     for (auto& a : r) a.interno = es_interno(a);
     for (const auto& e : entradas) {
-        if (iguales_sin_mayusculas_ascii(e.clave, "Fullscreen") || iguales_sin_mayusculas_ascii(e.clave, "Borderless") ||
-            iguales_sin_mayusculas_ascii(e.clave, "UseVsync"))
+        if (iguales_ascii(e.clave, "Fullscreen") || iguales_ascii(e.clave, "Borderless") ||
+            iguales_ascii(e.clave, "UseVsync"))
             continue;
         const auto b = leer_bool(e.valor);
         if (!b) continue;

@@ -75,7 +75,8 @@ std::optional<AjustesGraficos> leer_engine_ini(const std::vector<fs::path>& arch
         const std::string nombre = minusculas(ruta.filename().string());
         std::optional<AjustesGraficos> r;
         if (nombre == "gameusersettings.ini") {
-            r = leer_candidato(ruta, leer_gameusersettings, lecturas);
+            const bool solo_valores = lecturas && lecturas->solo_valores;
+            r = leer_candidato(ruta, solo_valores ? leer_gameusersettings_valores : leer_gameusersettings, lecturas);
             if (r && !(lecturas && lecturas->solo_valores))
                 if (auto engine = leer_texto_bom(ruta.parent_path() / "Engine.ini")) completar_con_engine_ini(*r, *engine);
         } else if (nombre.ends_with("systemsettings.ini")) {

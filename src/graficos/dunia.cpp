@@ -35,8 +35,17 @@ std::size_t buscar_sin_mayusculas(std::string_view texto, std::string_view aguja
     if (aguja.empty() || texto.size() < aguja.size()) return std::string_view::npos;
     const char primera = aguja[0];
     const char otra = (primera >= 'a' && primera <= 'z') ? static_cast<char>(primera - 32) : primera;
+    const auto bajo = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
     for (std::size_t i = desde; i + aguja.size() <= texto.size(); ++i) {
-        if (texto[i] != primera && texto[i] != otra) continue;
+        // A first byte that is no letter (an element's '<') is found by the library's search,
+        // which is much faster than a byte at a time over a file of hundreds of elements.
+        if (primera == otra) {
+            i = texto.find(primera, i);
+            if (i == std::string_view::npos || i + aguja.size() > texto.size()) return std::string_view::npos;
+        } else if (texto[i] != primera && texto[i] != otra) {
+            continue;
+        }
+        if (aguja.size() > 1 && bajo(texto[i + 1]) != aguja[1]) continue;
         if (nucleo::texto::iguales_sin_mayusculas_ascii(texto.substr(i, aguja.size()), aguja)) return i;
     }
     return std::string_view::npos;

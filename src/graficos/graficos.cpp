@@ -189,6 +189,21 @@ std::string texto_ruta(const fs::path& ruta) { return nucleo::utf8::con_sustituc
 std::optional<fs::path> carpeta_usuario() { return plataforma::entorno()->carpeta(plataforma::Carpeta::perfil); }
 std::optional<fs::path> carpeta_local() { return plataforma::entorno()->carpeta(plataforma::Carpeta::localappdata); }
 
+std::string_view clave_juego(std::string_view texto, std::string& sitio) {
+    if (!std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        sitio = clave_juego(texto);
+        return sitio;
+    }
+    sitio.resize(texto.size());
+    std::size_t n = 0;
+    for (char c : texto) {
+        if (c >= 'A' && c <= 'Z') sitio[n++] = static_cast<char>(c + 32);
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) sitio[n++] = c;
+    }
+    sitio.resize(n);
+    return sitio;
+}
+
 std::string clave_juego(std::string_view texto) {
     std::string r;
     r.reserve(texto.size());

@@ -92,6 +92,9 @@ std::optional<fs::path> carpeta_local();
 
 // Letters and digits of a name (Unicode), lower-cased: "Far Cry® 5" → "farcry5".
 std::string clave_juego(std::string_view texto);
+// The same key written into `sitio` (its old text dropped), for loops over the keys of a file
+// that would otherwise allocate a text per key; the view lives as long as `sitio` is unchanged.
+std::string_view clave_juego(std::string_view texto, std::string& sitio);
 // Subfolders of `base` whose name has the key of `nombre`, in listing order; none when that key
 // is shorter than 4 bytes or `base` cannot be listed.
 std::vector<fs::path> carpetas_del_juego(const fs::path& base, std::string_view nombre);
@@ -138,6 +141,10 @@ std::string sin_marca_gpu(std::string_view texto);
 // ---- the Unreal Engine reader ----------------------------------------------------------------
 
 std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std::string_view ruta);
+// The same record without the upscaler and frame generation, the scans of every key that only the
+// record shows: what a caller after the editable values alone reads. The file is taken or refused
+// alike.
+std::optional<AjustesGraficos> leer_gameusersettings_valores(std::string_view texto, std::string_view ruta);
 // Completes the upscaler and frame generation from Engine.ini's "r." variables.
 void completar_con_engine_ini(AjustesGraficos& a, std::string_view texto);
 std::vector<std::pair<std::string, std::string>> variables_r(std::string_view texto);

@@ -88,10 +88,12 @@ std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::
                                                          "fullscreen", "usevsync", "screenpercentage"};
     std::array<std::optional<std::string_view>, kLeidas.size() + kDetallesUe3.size()> valores;
     auto indice = [&](std::string_view clave) -> std::optional<std::size_t> {
+        // Lengths first, in place: nearly every key of the file is none of these.
         for (std::size_t k = 0; k < kLeidas.size(); ++k)
-            if (nucleo::texto::iguales_sin_mayusculas_ascii(clave, kLeidas[k])) return k;
+            if (clave.size() == kLeidas[k].size() && nucleo::texto::iguales_sin_mayusculas_ascii(clave, kLeidas[k])) return k;
         for (std::size_t k = 0; k < kDetallesUe3.size(); ++k)
-            if (nucleo::texto::iguales_sin_mayusculas_ascii(clave, kDetallesUe3[k])) return kLeidas.size() + k;
+            if (clave.size() == kDetallesUe3[k].size() && nucleo::texto::iguales_sin_mayusculas_ascii(clave, kDetallesUe3[k]))
+                return kLeidas.size() + k;
         return std::nullopt;
     };
     bool dentro = false;

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include <locale.h>
 
@@ -60,6 +61,13 @@ private:
         return false;
     }
     void espacios() {
+        // Indentation goes by eight spaces at a time: pretty-printed settings are mostly that.
+        while (fin_ - p_ >= 8) {
+            std::uint64_t x;
+            std::memcpy(&x, p_, 8);
+            if (x != 0x2020202020202020ull) break;
+            p_ += 8;
+        }
         while (p_ != fin_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
     std::uint32_t nuevo(TipoJson tipo, std::string_view clave) {
@@ -176,6 +184,17 @@ private:
         bool escapes = false;
         for (;;) {
             // Runs of plain characters, the whole of nearly every string, go by at once.
+            // Eight at a time while none is a control character, a quote, a backslash or past ASCII.
+            while (fin_ - p_ >= 8) {
+                constexpr std::uint64_t kUnos = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+                const auto hay_cero = [](std::uint64_t v) { return (v - kUnos) & ~v & kAltos; };
+                std::uint64_t x;
+                std::memcpy(&x, p_, 8);
+                if (((x - kUnos * 0x20) & ~x & kAltos) | (x & kAltos) | hay_cero(x ^ (kUnos * '"')) |
+                    hay_cero(x ^ (kUnos * '\\')))
+                    break;
+                p_ += 8;
+            }
             while (p_ != fin_) {
                 const auto c = static_cast<unsigned char>(*p_);
                 if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;

@@ -85,28 +85,37 @@ void legible(std::basic_string_view<Car> c, std::basic_string<Car>& r) {
         else return nucleo::utf8::es_minuscula(ch);
     };
     if (c.size() >= 2 && c[0] == Car('b') && es_mayuscula(punto(c[1]))) c.remove_prefix(1);
-    const auto en = [&](std::size_t i) { return c[i] == Car('_') ? Car(' ') : c[i]; };
-    r.clear();
-    // Room made ahead only for a long key: a short key's label fits in the text itself, and room
-    // made for it would put it on the heap.
-    if (c.size() > 15) r.reserve(c.size() + 8);
-    for (std::size_t i = 0; i < c.size(); ++i) {
-        const Car ch = en(i);
-        const bool siguiente_minuscula = i + 1 < c.size() && es_minuscula(punto(en(i + 1)));
-        const bool palabra = i > 0 && es_mayuscula(punto(ch)) &&
-                             (es_minuscula(punto(en(i - 1))) || (es_mayuscula(punto(en(i - 1))) && siguiente_minuscula));
-        if (!palabra) {
-            r += ch;
+    // Written into room on the stack and handed to `r` in one go: a key of a file of hundreds
+    // would otherwise grow the text a character at a time. The key goes first, with '_' as a
+    // space; a space may come before each of its characters, so twice its length always fits.
+    const std::size_t n = c.size();
+    constexpr std::size_t kEnPila = 128;
+    Car pila[3 * kEnPila];
+    std::basic_string<Car> grande;
+    Car* const t = n <= kEnPila ? pila : (grande.resize(3 * n), grande.data());
+    Car* const inicio = t + n;
+    for (std::size_t i = 0; i < n; ++i) t[i] = c[i] == Car('_') ? Car(' ') : c[i];
+    Car* p = inicio;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Car ch = t[i];
+        if (i == 0 || !es_mayuscula(punto(ch))) {
+            *p++ = ch;
             continue;
         }
-        if (!r.empty() && r.back() != Car(' ')) r += Car(' ');
-        r += (siguiente_minuscula && ch >= Car('A') && ch <= Car('Z')) ? Car(ch + 32) : ch;
+        const bool siguiente_minuscula = i + 1 < n && es_minuscula(punto(t[i + 1]));
+        const char32_t antes = punto(t[i - 1]);
+        if (!es_minuscula(antes) && !(es_mayuscula(antes) && siguiente_minuscula)) {
+            *p++ = ch;
+            continue;
+        }
+        if (p != inicio && p[-1] != Car(' ')) *p++ = Car(' ');
+        *p++ = (siguiente_minuscula && ch >= Car('A') && ch <= Car('Z')) ? Car(ch + 32) : ch;
     }
-    std::size_t a = 0, b = r.size();
-    while (a < b && r[a] == Car(' ')) ++a;
-    while (b > a && r[b - 1] == Car(' ')) --b;
-    r.erase(b);
-    r.erase(0, a);
+    const Car* a = inicio;
+    const Car* b = p;
+    while (a < b && *a == Car(' ')) ++a;
+    while (b > a && b[-1] == Car(' ')) --b;
+    r.assign(a, static_cast<std::size_t>(b - a));
 }
 
 std::string_view sin_prefijos(std::string_view clave) {
@@ -197,7 +206,19 @@ bool es_nombre_legible(std::string_view clave, std::string_view nombre) {
 }
 
 std::string grupo_traducido(std::string_view grupo) {
-    if (grupo == "Pantalla" || grupo == "Calidad" || grupo == "Otros") return idioma::traducir(grupo);
+    static constexpr std::array<std::string_view, 3> kGrupos = {"Pantalla", "Calidad", "Otros"};
+    for (std::size_t k = 0; k < kGrupos.size(); ++k) {
+        if (grupo != kGrupos[k]) continue;
+        // Asked once per entry of files of hundreds: the three names are looked up again only
+        // when the interface language changes (each language's code is one text that stays put).
+        thread_local const std::string* codigo = nullptr;
+        thread_local std::array<std::string, kGrupos.size()> traducidos;
+        if (const std::string* actual = &idioma::codigo_actual(); actual != codigo) {
+            for (std::size_t j = 0; j < kGrupos.size(); ++j) traducidos[j] = idioma::traducir(kGrupos[j]);
+            codigo = actual;
+        }
+        return traducidos[k];
+    }
     return std::string(grupo);
 }
 

@@ -190,9 +190,9 @@ void poner_clave(const std::vector<EntradaIni>& entradas, std::string& texto, st
 }
 
 std::optional<bool> leer_bool(std::string_view texto) {
-    const auto l = nucleo::texto::minusculas_ascii(texto);
-    if (l == "true") return true;
-    if (l == "false") return false;
+    // Compared in place, without a lower-case copy: asked of every value of files of hundreds.
+    if (iguales_ascii(texto, "true")) return true;
+    if (iguales_ascii(texto, "false")) return false;
     return std::nullopt;
 }
 
@@ -207,16 +207,31 @@ std::string texto_bool(std::string_view nuevo, std::string_view actual) {
     return encendido ? "True" : "False";
 }
 
+namespace {
+
+// Where `value="` starts in `s` with its '=' at or after `desde`: found by its '=', which the
+// library finds far faster than a search for the whole word, asked of every line of the file.
+std::size_t buscar_value(std::string_view s, std::size_t desde) {
+    for (std::size_t igual = s.find('=', desde); igual != std::string_view::npos; igual = s.find('=', igual + 1))
+        if (igual >= 5 && igual + 1 < s.size() && s[igual + 1] == '"' && s.substr(igual - 5, 5) == "value") return igual - 5;
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 std::vector<ElementoRage> leer_elementos_rage(std::string_view texto) {
     std::vector<ElementoRage> r;
+    r.reserve(static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n')) + 1);
     std::string seccion;
     for (auto linea : lineas(texto)) {
         auto resto = recortar(sin_salto(linea));
         if (!resto.starts_with('<')) continue;
         resto.remove_prefix(1);
-        if (resto.find("value=\"") != std::string_view::npos) {
-            const auto p = resto.find(" value=\"");
+        if (auto p = buscar_value(resto, 0); p != std::string_view::npos) {
+            // The first `value="` that has a space before it.
+            while (p != std::string_view::npos && (p == 0 || resto[p - 1] != ' ')) p = buscar_value(resto, p + 6);
             if (p == std::string_view::npos) continue;
+            --p;
             auto valor = resto.substr(p + 8);
             valor = valor.substr(0, valor.find('"'));
             r.push_back({seccion, std::string(resto.substr(0, p)), std::string(valor)});

@@ -180,8 +180,9 @@ std::optional<std::string> escalado_de_pares(const Pares& pares) {
 void deteccion_de_generacion(AjustesGraficos& a, const Pares& pares) {
     const std::optional<std::string> e = a.escalado;
     bool visto_apagado = false;
+    std::string sitio;
     for (const auto& [k, valor] : pares) {
-        const auto tipo = tipo_de_generacion(clave_juego(k));
+        const auto tipo = tipo_de_generacion(clave_juego(k, sitio));
         if (!tipo) continue;
         const std::string limpio = valor_limpio(valor);
         const std::string v = minusculas(limpio);

@@ -44,8 +44,9 @@ std::vector<std::string_view> partir(std::string_view s, std::string_view sep) {
 
 // The value of the last pair whose key is `clave`, ASCII case ignored.
 const std::string* ultimo(const Pares& a, std::string_view clave) {
+    // Lengths first, in place: the lists hold hundreds of keys and this is asked a dozen times.
     for (auto it = a.rbegin(); it != a.rend(); ++it)
-        if (nucleo::texto::iguales_sin_mayusculas_ascii(it->first, clave)) return &it->second;
+        if (it->first.size() == clave.size() && nucleo::texto::iguales_sin_mayusculas_ascii(it->first, clave)) return &it->second;
     return nullptr;
 }
 
@@ -74,7 +75,9 @@ constexpr std::array<std::string_view, 9> kGruposMarvel = {
 
 }  // namespace
 
-std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std::string_view ruta) {
+namespace {
+
+std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, std::string_view ruta, bool tecnicas) {
     AjustesGraficos a;
     a.motor = "Unreal Engine";
     a.origen = std::string(ruta);
@@ -168,8 +171,9 @@ std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std
     static constexpr std::array<std::string_view, 6> kInterruptores = {
         "limitframerate",        "blimitframerate",        "useframeratelimit",
         "buseframeratelimit",    "frameratelimitenabled",  "bframeratelimitenabled"};
+    std::string sitio;
     for (const auto& [k, v] : lista_a) {
-        const std::string n = clave_juego(k);
+        const std::string_view n = clave_juego(k, sitio);
         if (std::find(kInterruptores.begin(), kInterruptores.end(), n) == kInterruptores.end()) continue;
         const std::string l = minusculas(v);
         if (l == "0" || l == "off" || l == "false" || l == "disabled") {
@@ -195,8 +199,8 @@ std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std
     if (const auto* v = ultimo(lista_a, "bUseVSync")) a.vsync = minusculas(*v) == "true";
 
     // Upscaler: the shared scan, else the named pairs of the quoted lists.
-    a.escalado = escalado_de_pares(lista_a);
-    if (!a.escalado) {
+    if (tecnicas) a.escalado = escalado_de_pares(lista_a);
+    if (tecnicas && !a.escalado) {
         const std::pair<std::string, std::string>* metodo = nullptr;
         for (const auto& p : lista_b) {
             const std::string n = clave_juego(p.first);
@@ -229,9 +233,9 @@ std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std
     }
 
     // Both lists in order; the first alone when the second is empty, as it nearly always is.
-    if (lista_b.empty()) {
+    if (tecnicas && lista_b.empty()) {
         deteccion_de_generacion(a, lista_a);
-    } else {
+    } else if (tecnicas) {
         Pares ambas = lista_a;
         ambas.insert(ambas.end(), lista_b.begin(), lista_b.end());
         deteccion_de_generacion(a, ambas);
@@ -255,6 +259,16 @@ std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std
 
     if (!a.calidad && !a.resolucion) return std::nullopt;
     return a;
+}
+
+}  // namespace
+
+std::optional<AjustesGraficos> leer_gameusersettings(std::string_view texto, std::string_view ruta) {
+    return leer_gameusersettings_de(texto, ruta, true);
+}
+
+std::optional<AjustesGraficos> leer_gameusersettings_valores(std::string_view texto, std::string_view ruta) {
+    return leer_gameusersettings_de(texto, ruta, false);
 }
 
 std::vector<std::pair<std::string, std::string>> variables_r(std::string_view texto) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <unordered_map>
 #include <algorithm>
@@ -31,15 +33,45 @@ const char* nombre_tipo(const Json& j) {
 
 bool corriente(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
+// How many bytes from `i` on are plain, eight at a time while they last: a test per byte was
+// most of the cost of writing lists of a few hundred records.
+std::size_t fin_corrientes(std::string_view s, std::size_t i) {
+    constexpr std::uint64_t kUnos = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+    const auto hay_cero = [](std::uint64_t v) { return (v - kUnos) & ~v & kAltos; };
+    while (i + 8 <= s.size()) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        // A byte below 0x20, with its high bit set, a quote or a backslash.
+        const std::uint64_t raro = ((x - kUnos * 0x20) & ~x & kAltos) | (x & kAltos) | hay_cero(x ^ (kUnos * '"')) |
+                                   hay_cero(x ^ (kUnos * '\\'));
+        if (raro) break;
+        i += 8;
+    }
+    while (i < s.size() && corriente(static_cast<unsigned char>(s[i]))) ++i;
+    return i;
+}
+
 // Appends `s` as a JSON string, replacing each invalid UTF-8 sequence by U+FFFD. Runs of plain
 // characters go in whole: most texts are nothing else.
 void escribir_texto(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
+    std::size_t i = fin_corrientes(s, 0);
+    if (i == s.size()) {
+        // A plain text, the usual case, goes in with its quotes in one step: a list of a few
+        // hundred records writes thousands of short texts, and three appends each cost more
+        // than the copying.
+        const std::size_t n = out.size();
+        out.resize(n + s.size() + 2);
+        char* p = out.data() + n;
+        *p = '"';
+        if (!s.empty()) std::memcpy(p + 1, s.data(), s.size());
+        p[s.size() + 1] = '"';
+        return;
+    }
     out += '"';
-    std::size_t i = 0;
+    out.append(s.data(), i);
     while (i < s.size()) {
-        std::size_t fin = i;
-        while (fin < s.size() && corriente(static_cast<unsigned char>(s[fin]))) ++fin;
+        const std::size_t fin = fin_corrientes(s, i);
         out.append(s.data() + i, fin - i);
         i = fin;
         if (i == s.size()) break;
@@ -71,6 +103,74 @@ void escribir_texto(std::string& out, std::string_view s) {
         }
     }
     out += '"';
+}
+
+char* escribir_texto(char* p, std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    *p++ = '"';
+    std::size_t i = 0;
+    while (true) {
+        const std::size_t fin = fin_corrientes(s, i);
+        std::memcpy(p, s.data() + i, fin - i);
+        p += fin - i;
+        i = fin;
+        if (i == s.size()) break;
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            *p++ = '\\';
+            switch (c) {
+                case '"': *p++ = '"'; break;
+                case '\\': *p++ = '\\'; break;
+                case '\b': *p++ = 'b'; break;
+                case '\f': *p++ = 'f'; break;
+                case '\n': *p++ = 'n'; break;
+                case '\r': *p++ = 'r'; break;
+                case '\t': *p++ = 't'; break;
+                default:
+                    std::memcpy(p, "u00", 3);
+                    p[3] = kHex[c >> 4];
+                    p[4] = kHex[c & 0xF];
+                    p += 5;
+            }
+            ++i;
+            continue;
+        }
+        if (const std::size_t n = utf8::largo_valido(s, i); n > 0) {
+            std::memcpy(p, s.data() + i, n);
+            p += n;
+            i += n;
+        } else {
+            std::memcpy(p, utf8::kSustitutoUtf8.data(), utf8::kSustitutoUtf8.size());
+            p += utf8::kSustitutoUtf8.size();
+            ++i;
+        }
+    }
+    *p++ = '"';
+    return p;
+}
+
+char* escribir_flotante(char* p, double v) {
+    if (!std::isfinite(v)) {
+        std::memcpy(p, "null", 4);
+        return p + 4;
+    }
+    // A whole number of up to five digits, as most settings' bounds and steps are, is written
+    // as the integer it is: the shortest form of such a double is its digits, and converting
+    // the double costs several times more.
+    if (v > -100000.0 && v < 100000.0 && v == static_cast<double>(static_cast<std::int32_t>(v)) &&
+        !(v == 0.0 && std::signbit(v))) {
+        p = std::to_chars(p, p + kCotaFlotante, static_cast<std::int32_t>(v)).ptr;
+        std::memcpy(p, ".0", 2);
+        return p + 2;
+    }
+    const auto [fin, ec] = std::to_chars(p, p + kCotaFlotante, v);
+    const std::string_view t(p, static_cast<std::size_t>(fin - p));
+    p = fin;
+    if (t.find_first_of(".e") == std::string_view::npos) {
+        std::memcpy(p, ".0", 2);
+        p += 2;
+    }
+    return p;
 }
 
 void escribir_flotante(std::string& out, double v) {
@@ -253,6 +353,8 @@ Resultado<Json> analizar(std::string_view texto) {
 }
 
 void anadir_texto(std::string& out, std::string_view texto) { escribir_texto(out, texto); }
+char* anadir_texto(char* p, std::string_view texto) { return escribir_texto(p, texto); }
+char* anadir_flotante(char* p, double v) { return escribir_flotante(p, v); }
 
 void anadir(std::string& out, const Json& valor) { escribir_valor(out, valor, false, 0); }
 

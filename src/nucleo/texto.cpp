@@ -72,17 +72,6 @@ std::string minusculas_ascii(std::string_view s) {
     return out;
 }
 
-bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string reemplazar_todo(std::string_view texto, std::string_view de, std::string_view a) {
     if (de.empty()) return std::string(texto);
     // Built in one pass: replacing in place moves the tail once per occurrence.
@@ -97,13 +86,21 @@ std::string reemplazar_todo(std::string_view texto, std::string_view de, std::st
     return r;
 }
 
+namespace {
+
+// The ASCII white space of es_espacio, tested in place: trimming is asked of every key and value
+// of settings files of hundreds of lines.
+bool espacio_ascii(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+
+}  // namespace
+
 std::string_view recortar(std::string_view s) {
     std::size_t inicio = 0;
     while (inicio < s.size()) {
         // An ASCII byte is its own code point: decoding it would only say so at length. Nearly
         // every text trimmed here (settings keys and values, by the hundred) is nothing else.
         if (const auto c = static_cast<unsigned char>(s[inicio]); c < 0x80) {
-            if (!es_espacio(c)) break;
+            if (!espacio_ascii(c)) break;
             ++inicio;
             continue;
         }
@@ -114,7 +111,7 @@ std::string_view recortar(std::string_view s) {
     std::size_t fin = s.size();
     while (fin > inicio) {
         if (const auto c = static_cast<unsigned char>(s[fin - 1]); c < 0x80) {
-            if (!es_espacio(c)) break;
+            if (!espacio_ascii(c)) break;
             --fin;
             continue;
         }
@@ -126,6 +123,17 @@ std::string_view recortar(std::string_view s) {
         fin = k;
     }
     return s.substr(inicio, fin - inicio);
+}
+
+bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
 }
 
 std::optional<std::uint32_t> leer_u32(std::string_view s) { return leer_decimal<std::uint32_t>(s); }

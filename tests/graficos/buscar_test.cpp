@@ -72,6 +72,9 @@ TEST(ClaveJuego, letras_y_cifras_en_minusculas) {
         {"", ""},
     };
     for (const auto& c : casos) EXPECT_EQ(graficos::clave_juego(c.nombre), c.clave) << c.nombre;
+    // One buffer reused from key to key gives each key alone, whatever the one before left.
+    std::string sitio;
+    for (const auto& c : casos) EXPECT_EQ(graficos::clave_juego(c.nombre, sitio), c.clave) << c.nombre;
 }
 
 TEST(CarpetasDelJuego, claves_de_menos_de_cuatro_bytes_no_buscan) {

@@ -95,6 +95,16 @@ TEST_F(Catalogo, listas_compartidas) {
     EXPECT_EQ(graficos_editar::pantallas(2), (Opciones{{"1", "Pantalla 1 (principal)"}, {"2", "Pantalla 2"}}));
     idioma::poner_idioma("en");
     EXPECT_EQ(graficos_editar::pantallas(2), (Opciones{{"1", "Display 1 (main)"}, {"2", "Display 2"}}));
+    // Lists and labels made once are made again for another language, and a list asked for with
+    // other labels or another range is its own.
+    EXPECT_EQ(graficos_editar::niveles({"Bajo", "Medio"}, 0, 1), (Opciones{{"0", "Low"}, {"1", "Medium"}}));
+    EXPECT_EQ(graficos_editar::niveles({"Bajo", "Alto"}, 0, 1), (Opciones{{"0", "Low"}, {"1", "High"}}));
+    EXPECT_EQ(graficos_editar::niveles({"Bajo", "Medio"}, 1, 2), (Opciones{{"1", "Medium"}, {"2", "2"}}));
+    EXPECT_EQ(graficos_editar::limites_fps("60").front().second, "Unlimited");
+    EXPECT_EQ(graficos_editar::modos_pantalla("a", "b", "c")[2].second, "Window");
+    idioma::poner_idioma("es");
+    EXPECT_EQ(graficos_editar::niveles({"Bajo", "Medio"}, 0, 1), (Opciones{{"0", "Bajo"}, {"1", "Medio"}}));
+    EXPECT_EQ(graficos_editar::limites_fps("60").front().second, "Sin límite");
 }
 
 // A value naming a huge level or display count builds a short list, never one entry per number.
@@ -287,6 +297,20 @@ TEST_F(Nombres, nombre_legible) {
         {"ÁrbolÑandú", "Árbol Ñandú"},
     };
     for (const auto& [clave, legible] : casos) EXPECT_EQ(graficos_editar::nombre_legible(clave), legible) << clave;
+    // Keys longer than the room kept on the stack are made readable all the same.
+    EXPECT_EQ(graficos_editar::nombre_legible(std::string(200, 'a') + "BigKey_"), std::string(200, 'a') + " big key");
+    EXPECT_EQ(graficos_editar::nombre_legible("_" + std::string(127, 'a') + "B"), std::string(127, 'a') + " B");
+}
+
+TEST(SinRepetidas, queda_la_primera_de_cada_clave_en_su_orden) {
+    std::vector<graficos_editar::AjusteEditable> entradas;
+    for (const auto& [clave, nombre] : std::vector<std::pair<const char*, const char*>>{
+             {"a", "1"}, {"b", "2"}, {"a", "3"}, {"c", "4"}, {"b", "5"}, {"a", "6"}, {"", "7"}, {"", "8"}})
+        entradas.push_back(graficos_editar::opcion_si_no(clave, nombre, "Otros", true, false));
+    graficos_editar::sin_repetidas(entradas);
+    std::vector<std::string> quedan;
+    for (const auto& e : entradas) quedan.push_back(e.clave + "=" + e.nombre);
+    EXPECT_EQ(quedan, (std::vector<std::string>{"a=1", "b=2", "c=4", "=7"}));
 }
 
 TEST(MarcaGpu, fabricante_por_el_nombre) {

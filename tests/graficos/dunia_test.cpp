@@ -29,6 +29,9 @@ TEST(Dunia, atributo_xml) {
         {"<RenderProfile Quality=\"sin cierre", "RenderProfile", "Quality", std::nullopt},
         {"<RenderProfileX Quality=\"a\"><RenderProfile Quality=\"b\">", "RenderProfile", "Quality", "b"},
         {"<RenderProfile A=\"1\"><RenderProfile Quality=\"segundo\">", "RenderProfile", "Quality", std::nullopt},
+        {"<<a><<RenderProfile Quality=\"c\">", "RenderProfile", "Quality", "c"},
+        {"<x/><RenderProfile", "RenderProfile", "Quality", std::nullopt},
+        {"<RenderProfile Qualit", "RenderProfile", "Quality", std::nullopt},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.texto);

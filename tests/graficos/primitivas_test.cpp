@@ -140,6 +140,11 @@ TEST(Rage, leer_y_poner_elementos) {
                                  {"video", "ScreenWidth", "800"},
                                  {"video", "screenwidth", "5"},
                                  {"video", "Sin", "abierto"}}));
+    // Only a `value="` with a space before it counts; a line that holds one only inside a longer
+    // name is neither an element nor a section.
+    const auto raros = graficos_editar::leer_elementos_rage(
+        "<a>\n<D novalue=\"4\" value=\"5\" />\n<E xvalue=\"6\" />\n<F value=x />\n<value=\"7\" />\n<G value=\"\" v=\"value=\"\n");
+    EXPECT_EQ(raros, (std::vector<E>{{"a", "D novalue=\"4\"", "5"}, {"F value=x /", "G", ""}}));
     std::string t = xml;
     graficos_editar::poner_valor_rage(t, "ScreenWidth", "2560");
     std::string esperado = xml;

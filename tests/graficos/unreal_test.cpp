@@ -202,6 +202,32 @@ TEST(Unreal, json_del_registro_en_orden_y_sin_generaciones_vacias) {
     EXPECT_EQ(j["generaciones"], Json::array({"FSR"}));
 }
 
+// A caller after the values alone skips the upscaler and frame-generation scans: the same files
+// are taken or refused, and the rest of the record is the same.
+TEST(Unreal, lectura_de_valores_toma_los_mismos_archivos) {
+    const std::string textos[] = {
+        "sg.ShadowQuality=2\nOpciones=((\"UpscalingMethod\", \"NVIDIA DLSS\"),(\"UpscalingQuality\",\"Performance\"))\n",
+        "sg.ShadowQuality=3\nDLSSMode=Quality\nbEnableFrameGeneration=True\nResolutionSizeX=1920\nResolutionSizeY=1080\n",
+        "[/Script/Marvel.MarvelGameUserSettings]\nsg.ShadowQuality=0\nDLSSMode=Quality\nbFSRFrameGeneration=True\n",
+        "[/Script/Marvel.MarvelGameUserSettings]\nbDlssFrameGeneration=False\n",
+        "DLSSMode=Quality\nFrameGenerationMode=On\n",
+        "",
+    };
+    for (const auto& t : textos) {
+        SCOPED_TRACE(t);
+        auto completo = leer(t);
+        auto valores = graficos::leer_gameusersettings_valores(t, "C:/Juego/Saved/Config/Windows/GameUserSettings.ini");
+        ASSERT_EQ(completo.has_value(), valores.has_value());
+        if (!completo) continue;
+        for (auto* a : {&*completo, &*valores}) {
+            a->escalado.reset();
+            a->generacion_frames.reset();
+            a->generacion_leida = false;
+        }
+        EXPECT_EQ(*completo, *valores);
+    }
+}
+
 // ---- Marvel Rivals' benchmark results ----------------------------------------------------------
 
 class Benchmark : public ::testing::Test {

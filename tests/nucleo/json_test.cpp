@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "nucleo/json.hpp"
 #include "nucleo/json_texto.hpp"
 
@@ -206,6 +208,44 @@ TEST(Json, anadir_escribe_lo_mismo_que_escribir) {
         std::string out = "[";
         json::anadir(out, v);
         EXPECT_EQ(out, "[" + json::escribir(v));
+    }
+}
+
+// Plain runs are scanned eight bytes at a time: a byte that needs escaping must be caught in
+// every position of a block and of the tail, by both forms of the writer.
+TEST(Json, anadir_texto_escapa_en_cualquier_posicion) {
+    struct Caso {
+        char byte;
+        std::string escrito;
+    };
+    const Caso casos[] = {{'"', "\\\""},     {'\\', "\\\\"},   {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"},
+                          {'\x80', "\xEF\xBF\xBD"}, {'\xff', "\xEF\xBF\xBD"}, {'\x7f', "\x7f"},  {' ', " "},          {'/', "/"}};
+    for (const auto& c : casos)
+        for (std::size_t pos = 0; pos < 19; ++pos) {
+            std::string t(19, 'a');
+            t[pos] = c.byte;
+            const std::string esperado = "\"" + std::string(pos, 'a') + c.escrito + std::string(18 - pos, 'a') + "\"";
+            std::string out = "<";
+            json::anadir_texto(out, t);
+            EXPECT_EQ(out, "<" + esperado) << "byte " << int(static_cast<unsigned char>(c.byte)) << " at " << pos;
+            std::string sitio(json::cota_texto(t.size()), '\0');
+            char* fin = json::anadir_texto(sitio.data(), t);
+            EXPECT_EQ(std::string(sitio.data(), fin), esperado) << "byte " << int(static_cast<unsigned char>(c.byte)) << " at " << pos;
+        }
+    // The worst case fills the room given for it exactly.
+    const std::string controles(10, '\x02');
+    std::string sitio(json::cota_texto(controles.size()), '\0');
+    EXPECT_EQ(json::anadir_texto(sitio.data(), controles), sitio.data() + sitio.size());
+}
+
+TEST(Json, anadir_flotante_escribe_lo_mismo_que_escribir) {
+    const double valores[] = {0.0,     -0.0,    1.0,     -1.0,   200.0,    99999.0, -99999.0, 100000.0, -100000.0,
+                              1e6,     0.5,     1e-7,    87.5,   144.0,    1e300,   -2.5e-308, 4294967296.0,
+                              std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    for (const double v : valores) {
+        char sitio[json::kCotaFlotante];
+        char* fin = json::anadir_flotante(sitio, v);
+        EXPECT_EQ(std::string(sitio, fin), json::escribir(Json(v))) << v;
     }
 }
 
