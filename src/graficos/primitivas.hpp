@@ -12,22 +12,12 @@
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/registro.hpp"
 
 namespace graficos_editar {
 
-// ASCII letters compared without case, the lengths first and in place: catalogues ask it of
-// every entry of files of hundreds, which nearly all differ in length from the key looked for.
-inline bool iguales_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
+inline bool iguales_ascii(std::string_view a, std::string_view b) { return nucleo::texto::iguales_sin_mayusculas_ascii(a, b); }
 
 struct TextoAjustes {
     std::string texto;

@@ -125,17 +125,6 @@ std::string_view recortar(std::string_view s) {
     return s.substr(inicio, fin - inicio);
 }
 
-bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::optional<std::uint32_t> leer_u32(std::string_view s) { return leer_decimal<std::uint32_t>(s); }
 std::optional<std::uint64_t> leer_u64(std::string_view s) { return leer_decimal<std::uint64_t>(s); }
 

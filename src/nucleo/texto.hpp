@@ -17,7 +17,18 @@ std::string minusculas(std::string_view s);
 
 // ASCII letters only; every other byte unchanged.
 std::string minusculas_ascii(std::string_view s);
-bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b);
+// Lengths first and in place: catalogues ask it of every entry of files of hundreds, which nearly
+// all differ in length from the key looked for.
+inline bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
 
 // Trims Unicode white space at both ends.
 std::string_view recortar(std::string_view s);
