@@ -31,6 +31,8 @@ std::int64_t desfase_ultimo(const LineaGrabacion& l) { return l.tramos.empty() ?
 LineaGrabacion linea_nueva(std::size_t pistas) {
     LineaGrabacion l;
     l.audio.resize(pistas);
+    l.audio_hasta.resize(pistas);
+    l.audio_tramo.resize(pistas);
     return l;
 }
 
@@ -67,13 +69,19 @@ void linea_filtrar(LineaGrabacion& l, Muestra m) {
     }
     const std::size_t pista = m.pista - 1u;
     if (pista >= l.audio.size()) return;
-    for (const Tramo& t : l.tramos) {
+    for (std::size_t k = 0; k < l.tramos.size(); ++k) {
+        const Tramo& t = l.tramos[k];
         if (t.inicio <= m.tiempo && m.tiempo < t.fin) {
             m.tiempo -= t.desfase;
             // Around an encoder's restart two runs of one source can overlap in the store; a
             // track that goes back in time is refused by players, so such a sample stays out.
             if (l.audio[pista] && m.tiempo <= *l.audio[pista]) return;
+            // A stretch ends with the picture, but its last sound sample may run past that end:
+            // the next stretch's first sample, moved back over the pause, could start inside it.
+            if (l.audio[pista] && k != l.audio_tramo[pista] && m.tiempo < l.audio_hasta[pista]) return;
             l.audio[pista] = m.tiempo;
+            l.audio_hasta[pista] = m.tiempo + m.duracion;
+            l.audio_tramo[pista] = k;
             l.pendientes.push_back(std::move(m));
             return;
         }

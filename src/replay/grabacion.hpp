@@ -37,6 +37,8 @@ struct Tramo {
 struct LineaGrabacion {
     std::vector<Tramo> tramos;
     std::vector<std::optional<std::int64_t>> audio;  // latest retimed time of each track
+    std::vector<std::int64_t> audio_hasta;           // its retimed end
+    std::vector<std::size_t> audio_tramo;            // and the stretch it came from
     std::int64_t fin_video = 0;                      // before retiming
     bool pausada = false;
     bool esperar_clave = true;

@@ -94,6 +94,30 @@ TEST(LineaGrabacion, el_sonido_que_vuelve_atras_no_entra) {
                          {1, kS / 10}, {1, 2 * kS / 10}, {1, 3 * kS / 10}, {1, 4 * kS / 10}, {2, kS / 20}}));
 }
 
+TEST(LineaGrabacion, tras_una_pausa_el_sonido_no_empieza_dentro_del_anterior) {
+    // Sound runs 70 ms behind the picture: the last sample before the pause starts 30 ms before
+    // the picture's end and lasts 100 ms; after the resume the first one starts 20 ms after the
+    // key frame. Moved back over the pause, it would start 50 ms inside the one before.
+    auto l = replay::linea_nueva(1);
+    for (std::int64_t t = 0; t < kS; t += kS / 10) {
+        replay::linea_filtrar(l, video(t, t == 0));
+        replay::linea_filtrar(l, sonido(t + kS * 7 / 100));
+    }
+    replay::linea_pausa(l, true);
+    replay::linea_pausa(l, false);
+    replay::linea_filtrar(l, video(3 * kS, true));
+    for (std::int64_t t = 3 * kS + kS / 50; t < 4 * kS; t += kS / 10) replay::linea_filtrar(l, sonido(t));
+    std::int64_t hasta = 0;
+    std::size_t tras = 0;
+    for (const auto& m : l.pendientes) {
+        if (m.pista == 0) continue;
+        EXPECT_GE(m.tiempo, hasta) << "a track never overlaps itself";
+        hasta = m.tiempo + m.duracion;
+        tras += m.tiempo > kS;
+    }
+    EXPECT_EQ(tras, 9u) << "only the one sample that would overlap stays out";
+}
+
 TEST(LineaGrabacion, pistas_de_audio_sin_tramo_o_desconocidas_no_entran) {
     auto l = replay::linea_nueva(1);
     replay::linea_filtrar(l, sonido(0));          // before any picture
