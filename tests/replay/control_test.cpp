@@ -17,6 +17,7 @@
 #include "replay/almacen.hpp"
 #include "replay/carpeta.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "replay/marcas.hpp"
 #include "muestras_falsas.hpp"
@@ -253,6 +254,12 @@ TEST_F(ControlGrabador, una_peticion_remota_sin_renovar_caduca_a_los_diez_segund
     EXPECT_EQ(control().objetivo_capturado(), "b") << "the first library game";
     EXPECT_FALSE(grabando()) << "a capture without a buffer";
     EXPECT_FALSE(hay_almacen());
+    // The capture's data thread first sleeps 1.5 s, which moves this clock whenever that thread
+    // runs: the ten seconds are counted once it has.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return reloj_->dormido() >= 1500ms; }));
+    g_->captura_pedida_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                nucleo::reloj::ahora().time_since_epoch())
+                                .count();
     reloj_->avanzar(10s);
     control().tiempo_agotado();
     EXPECT_EQ(control().objetivo_capturado(), "b");
