@@ -3,11 +3,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/eventos.hpp"
@@ -26,6 +30,13 @@ Json consulta(const std::string& cpu, std::uint32_t mts = 4800, int tipo_smbios 
 }
 
 // A pass that can be held until the test lets it answer.
+// Whether the thread sleeps in a futex wait (a lock or a condition), as the kernel reports it.
+bool en_espera_de_cerrojo(pid_t tid) {
+    std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long n = -1;
+    return (f >> n) && n == SYS_futex;
+}
+
 class MaquinaRetenida final : public hw::Maquina {
 public:
     explicit MaquinaRetenida(Json c, bool retener = false) : c_(std::move(c)), retenida_(retener) {}
@@ -196,7 +207,19 @@ TEST(Actualizar, una_rafaga_hace_un_escaneo_y_todos_oyen_hw) {
     Vecindario v{retenida};
     std::thread primero([&] { hw::actualizar(v.vecinos()); });
     ASSERT_TRUE(retenida->aguardar_pasada());
-    std::thread segundo([&] { hw::actualizar(v.vecinos()); });
+    std::atomic<pid_t> tid{0};
+    std::thread segundo([&] {
+        tid = static_cast<pid_t>(::syscall(SYS_gettid));
+        hw::actualizar(v.vecinos());
+    });
+    // The first pass is let go only once the second caller waits for it: on a loaded machine the
+    // second thread may not have asked yet, and would then run a pass of its own.
+    auto esperando = [&] { return tid.load() != 0 && en_espera_de_cerrojo(tid.load()); };
+    EXPECT_TRUE(apoyo::esperar_hasta([&] {
+        if (!esperando()) return false;
+        std::this_thread::sleep_for(10ms);
+        return esperando();
+    }));
     retenida->soltar();
     primero.join();
     segundo.join();
