@@ -24,15 +24,17 @@ addEventListener("load", async () => {
   const p = performance.getEntriesByType("paint").find(e => e.name === "first-contentful-paint")
     || performance.getEntriesByType("paint")[0];
   const ms = p ? performance.timeOrigin + p.startTime : performance.timeOrigin + performance.now();
-  webkit.messageHandlers.minimo.postMessage(ms);
+  webkit.messageHandlers.minimo.postMessage(JSON.stringify({paso: "listo", pintura_epoca_ms: ms, navegacion_epoca_ms: performance.timeOrigin}));
 });
 </script></body></html>)HTML";
 
 GtkWidget* ventana = nullptr;
 
 void al_mensaje(WebKitUserContentManager*, WebKitJavascriptResult* r, gpointer) {
-    JSCValue* v = webkit_javascript_result_get_js_value(r);
-    std::printf("{\"paso\":\"listo\",\"pintura_epoca_ms\":%.1f}\n", jsc_value_to_double(v));
+    // The page writes the whole line: its first paint and when its navigation started.
+    char* linea = jsc_value_to_string(webkit_javascript_result_get_js_value(r));
+    std::printf("%s\n", linea);
+    g_free(linea);
     std::fflush(stdout);
 }
 

@@ -19,6 +19,7 @@ function seguirReposo(raiz: HTMLElement): void {
 }
 
 async function arrancar(): Promise<void> {
+  performance.mark("arranque");
   instalarInformeFallos();
 
   const raiz = document.documentElement;
@@ -37,6 +38,7 @@ async function arrancar(): Promise<void> {
   // Which system this is and which areas it offers: known before anything renders, so no view
   // shows another system's pages first. The shell writes it into the page; asking is the fallback.
   fijarSistema(sistemaDelShell() ?? (await invocar("sistema_info").catch(() => null)));
+  performance.mark("sistema");
   if (esLinux) raiz.classList.add("linux");
   document.addEventListener("dragstart", (ev) => {
     if (ev.target instanceof Element && ev.target.closest("img")) ev.preventDefault();
@@ -44,6 +46,7 @@ async function arrancar(): Promise<void> {
 
   ponerIdioma(codigo, ajustes.idioma);
   await tabla;
+  performance.mark("idioma");
 
   createRoot(document.getElementById("root")!).render(<App vista={vista} />);
 }

@@ -1096,9 +1096,15 @@ private:
     std::unique_ptr<PruebaVentana> prueba_;
 };
 
+constexpr int kArenasMemoria = 4;
+
 }  // namespace
 
 std::unique_ptr<Shell> crear_shell_gtk() {
+    // Some seventy threads live here, nearly all asleep; malloc would give most of them an arena
+    // of its own, each keeping its freed pages. A few arenas hold the same work in about 2 MiB
+    // less, and no thread here allocates fast enough to queue on them.
+    mallopt(M_ARENA_MAX, kArenasMemoria);
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     return std::make_unique<ShellGtk>();
 }
