@@ -32,7 +32,10 @@ fi
 
 asiento=${ASIENTO:-20}  # for the page to settle once it has what it shows (for the program: its library, whose covers load after it)
 reposo=8    # for the engine to act on a hidden view
-ventana=6   # seconds each processor and wake-up figure is measured over
+ventana=6   # seconds the visible figures are measured over
+# At rest both programs use a few processor ticks a minute: a short window rounds one of them to
+# zero ticks and the ratio means nothing.
+ventana_reposo=${VENTANA_REPOSO:-30}
 hz=$(getconf CLK_TCK)
 
 arbol() {  # every pid of the tree under $1
@@ -60,14 +63,14 @@ contadores() {
   done
 }
 
-# "percent-of-a-core wakeups-per-second" over $ventana seconds. A thread's switches count from
+# "percent-of-a-core wakeups-per-second" over $2 seconds. A thread's switches count from
 # the first sample it appears in (threads come and go in the engine's pools), so a thread that
 # ends inside the window is missed: wake-ups are a floor, alike for both programs.
 medir_actividad() {
   local antes despues a b
   antes=$(contadores "$1")
   a=$(date +%s%N)
-  sleep "$ventana"
+  sleep "$2"
   despues=$(contadores "$1")
   b=$(date +%s%N)
   awk -v ns=$((b - a)) -v hz="$hz" '
@@ -144,14 +147,14 @@ una_vuelta() {
       echo "programa never wrote its library" >&2
     fi
     sleep "$asiento"
-    visible=$(medir_actividad "$pid")
+    visible=$(medir_actividad "$pid" "$ventana")
     mem=$(memoria "$pid")
     # SIGUSR2 hides the window (the program closes it to the tray); the engine's threads take
     # SIGUSR1 for themselves.
     kill -USR2 "$pid" 2>/dev/null || true
     if esperar "$salida" en_reposo "$pid"; then
       sleep "$reposo"
-      quieto=$(medir_actividad "$pid")
+      quieto=$(medir_actividad "$pid" "$ventana_reposo")
     else
       quieto="- -"
     fi
