@@ -11,6 +11,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/json_texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 
 namespace graficos {
@@ -238,11 +239,14 @@ std::vector<fs::path> carpetas_del_juego(const fs::path& base, std::string_view 
     std::vector<fs::path> r;
     const std::string clave = clave_juego(nombre);
     if (clave.size() < 4) return r;
-    std::error_code ec;
-    for (fs::directory_iterator it(base, ec), fin; !ec && it != fin; it.increment(ec)) {
-        std::error_code e2;
-        if (!it->is_directory(e2)) continue;
-        if (clave_juego(it->path().filename().string()) == clave) r.push_back(it->path());
+    // The listing tells folders from files itself: a folder of many games costs no look at each.
+    auto entradas = plataforma::archivos::listar_tipos(base);
+    if (!entradas) return r;
+    std::string sitio;
+    for (const auto& e : *entradas) {
+        using plataforma::archivos::Tipo;
+        if (e.tipo != Tipo::carpeta && e.tipo != Tipo::enlace_carpeta) continue;
+        if (clave_juego(e.nombre, sitio) == clave) r.push_back(base / e.nombre);
     }
     return r;
 }
