@@ -89,10 +89,21 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
         if (!opciones.es_lista()) continue;
         for (const auto o : opciones) {
             if (!o.es_objeto()) continue;
-            const auto nombre = texto_de(o, "name");
-            const auto tipo = texto_de(o, "type");
-            const auto valor = o.buscar("value");
-            if (!nombre || !tipo || !valor) continue;
+            // The fields of an option in one walk over its members (keys are never repeated):
+            // a search per field walked them seven times.
+            graficos::ValorJson nombre_v, tipo_v, valor, mn, mx, paso, valores;
+            for (const auto h : o) {
+                const auto k = h.clave();
+                if (k == "name") nombre_v = h;
+                else if (k == "type") tipo_v = h;
+                else if (k == "value") valor = h;
+                else if (k == "min_value") mn = h;
+                else if (k == "max_value") mx = h;
+                else if (k == "step_value") paso = h;
+                else if (k == "values") valores = h;
+            }
+            if (!nombre_v.es_texto() || !tipo_v.es_texto() || !valor) continue;
+            const std::optional<std::string_view> nombre = nombre_v.texto(), tipo = tipo_v.texto();
             const std::string_view n = *nombre;
             if (n.ends_with("_UNSUPPORTED")) continue;
             if (!hdr && std::find(std::begin(kHdr), std::end(kHdr), n) != std::end(kHdr)) continue;
@@ -114,10 +125,7 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
             if (*tipo == "bool") {
                 a = opcion_si_no(std::move(clave), nombre_de_clave(n), grupo, valor.booleano(), principal);
             } else if (*tipo == "int" || *tipo == "float") {
-                const auto mn = o.buscar("min_value");
-                const auto mx = o.buscar("max_value");
                 if (!valor.es_numero() || !mn.es_numero() || !mx.es_numero()) continue;
-                const auto paso = o.buscar("step_value");
                 const double p = paso.es_numero() ? paso.numero() : 1.0;
                 a = opcion_numero(std::move(clave), nombre_de_clave(n), grupo, valor.numero(), mn.numero(), mx.numero(), p,
                                   principal);
@@ -133,7 +141,7 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
                 // A display number far above the machine's is shown as its own choice past the cap.
                 a = opcion_lista(std::move(clave), idioma::traducir("Pantalla para jugar"), grupo, v,
                                  pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas)), principal);
-            } else if (const auto valores = o.buscar("values"); valores.es_lista()) {
+            } else if (valores.es_lista()) {
                 Opciones elecciones;
                 for (const auto x : valores) {
                     auto t = texto_valor(x);

@@ -2,6 +2,8 @@
 // Spanish and English labels, and the key itself made readable for everything else.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <type_traits>
 
 #include "graficos/catalogo.hpp"
@@ -66,6 +68,16 @@ constexpr std::array<Fila, 47> kRaices = {{
     {"msaa", "MSAA", "MSAA"},
 }};
 
+static_assert(kRaices.size() <= 64);
+
+// For each stem length, the rows of that length as bits: a key is compared only with the few
+// stems as long as it, and most keys are as long as none.
+constexpr auto kPorLargo = [] {
+    std::array<std::uint64_t, 32> r{};
+    for (std::size_t i = 0; i < kRaices.size(); ++i) r[kRaices[i].raiz.size()] |= std::uint64_t{1} << i;
+    return r;
+}();
+
 bool es_ascii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -126,12 +138,11 @@ std::string_view sin_prefijos(std::string_view clave) {
 
 }  // namespace
 
-std::string nombre_de_clave(std::string_view clave) {
-    bool solo_legible = false;
-    return nombre_de_clave(clave, solo_legible);
-}
+namespace {
 
-std::string nombre_de_clave(std::string_view clave, bool& solo_legible) {
+// The label; whether it is only the key made readable is worked out only when asked, since a
+// stem's label then has to be compared with the key made readable.
+std::string etiqueta_de_clave(std::string_view clave, bool* solo_legible) {
     std::string_view resto = clave;
     if (resto.starts_with("sg.")) resto.remove_prefix(3);
     const Fila* fila = nullptr;
@@ -142,11 +153,13 @@ std::string nombre_de_clave(std::string_view clave, bool& solo_legible) {
         while (resto.size() >= kCalidad.size() && (resto.back() | 0x20) == 'y' &&
                iguales_sin_mayusculas_ascii(resto.substr(resto.size() - kCalidad.size()), kCalidad))
             resto.remove_suffix(kCalidad.size());
-        // The lengths first: nearly every key matches no stem, and most differ in length.
-        for (const auto& f : kRaices)
-            if (f.raiz.size() == resto.size() && iguales_sin_mayusculas_ascii(f.raiz, resto)) {
-                fila = &f;
-                break;
+        if (resto.size() < kPorLargo.size())
+            for (auto filas = kPorLargo[resto.size()]; filas != 0; filas &= filas - 1) {
+                const auto& f = kRaices[static_cast<std::size_t>(std::countr_zero(filas))];
+                if (iguales_sin_mayusculas_ascii(f.raiz, resto)) {
+                    fila = &f;
+                    break;
+                }
             }
     } else {
         std::string raiz = nucleo::texto::minusculas(resto);
@@ -159,12 +172,18 @@ std::string nombre_de_clave(std::string_view clave, bool& solo_legible) {
     }
     if (fila) {
         auto r = nombre_en_idioma(fila->es, fila->en);
-        solo_legible = es_nombre_legible(clave, r);
+        if (solo_legible) *solo_legible = es_nombre_legible(clave, r);
         return r;
     }
-    solo_legible = true;
+    if (solo_legible) *solo_legible = true;
     return nombre_legible(clave);
 }
+
+}  // namespace
+
+std::string nombre_de_clave(std::string_view clave) { return etiqueta_de_clave(clave, nullptr); }
+
+std::string nombre_de_clave(std::string_view clave, bool& solo_legible) { return etiqueta_de_clave(clave, &solo_legible); }
 
 std::string nombre_en_idioma(std::string_view es, std::string_view en, std::string_view codigo,
                              const idioma::Mapa* tabla) {
