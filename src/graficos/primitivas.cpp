@@ -220,9 +220,17 @@ std::size_t buscar_value(std::string_view s, std::size_t desde) {
 }  // namespace
 
 std::vector<ElementoRage> leer_elementos_rage(std::string_view texto) {
+    const auto vistas = leer_elementos_rage_vistas(texto);
     std::vector<ElementoRage> r;
+    r.reserve(vistas.size());
+    for (const auto& v : vistas) r.push_back({std::string(v.seccion), std::string(v.nombre), std::string(v.valor)});
+    return r;
+}
+
+std::vector<VistaRage> leer_elementos_rage_vistas(std::string_view texto) {
+    std::vector<VistaRage> r;
     r.reserve(static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n')) + 1);
-    std::string seccion;
+    std::string_view seccion;
     for (auto linea : lineas(texto)) {
         auto resto = recortar(sin_salto(linea));
         if (!resto.starts_with('<')) continue;
@@ -234,12 +242,12 @@ std::vector<ElementoRage> leer_elementos_rage(std::string_view texto) {
             --p;
             auto valor = resto.substr(p + 8);
             valor = valor.substr(0, valor.find('"'));
-            r.push_back({seccion, std::string(resto.substr(0, p)), std::string(valor)});
+            r.push_back({seccion, resto.substr(0, p), valor});
             continue;
         }
         if (resto.starts_with('/') || resto.starts_with('?')) continue;
         while (resto.ends_with('>')) resto.remove_suffix(1);
-        seccion = std::string(resto);
+        seccion = resto;
     }
     return r;
 }
