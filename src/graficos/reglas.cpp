@@ -36,21 +36,44 @@ constexpr std::array<Modo, 9> kModos = {{
 }};
 
 std::optional<std::string_view> tipo_de_escalado(std::string_view clave_minusculas) {
-    if (contiene(clave_minusculas, "dlss")) return "DLSS";
-    if (contiene(clave_minusculas, "fsr")) return "FSR";
-    if (contiene(clave_minusculas, "fidelityfx")) return "FSR";
-    if (contiene(clave_minusculas, "xess")) return "XeSS";
+    // One walk over the key, each word tried only where its first letter is, instead of a search
+    // of the whole key per word: asked of every key of files of hundreds.
+    bool dlss = false, fsr = false, xess = false;
+    for (std::size_t i = 0; i < clave_minusculas.size(); ++i) {
+        const auto resto = clave_minusculas.substr(i);
+        switch (clave_minusculas[i]) {
+            case 'd': dlss = dlss || resto.starts_with("dlss"); break;
+            case 'f': fsr = fsr || resto.starts_with("fsr") || resto.starts_with("fidelityfx"); break;
+            case 'x': xess = xess || resto.starts_with("xess"); break;
+            default: break;
+        }
+    }
+    if (dlss) return "DLSS";
+    if (fsr) return "FSR";
+    if (xess) return "XeSS";
     return std::nullopt;
 }
 
 // Frame-generation keys: a kind, or "" for the generic ones; nothing for any other key.
 std::optional<std::string_view> tipo_de_generacion(std::string_view normalizada) {
-    if (contiene(normalizada, "dlssg")) return "DLSS";
-    if (contiene(normalizada, "fidelityfxfi")) return "FSR";
-    if (contiene(normalizada, "frameinterpolation")) return "FSR";
-    if (contiene(normalizada, "xefg")) return "XeSS";
-    if (contiene(normalizada, "xessfg")) return "XeSS";
-    if (contiene(normalizada, "framegeneration") || contiene(normalizada, "framegen")) return "";
+    // One walk, as for the upscaler: "framegen" lies inside "framegeneration", so it stands for both.
+    bool dlss = false, fsr = false, xess = false, generica = false;
+    for (std::size_t i = 0; i < normalizada.size(); ++i) {
+        const auto resto = normalizada.substr(i);
+        switch (normalizada[i]) {
+            case 'd': dlss = dlss || resto.starts_with("dlssg"); break;
+            case 'f':
+                fsr = fsr || resto.starts_with("fidelityfxfi") || resto.starts_with("frameinterpolation");
+                generica = generica || resto.starts_with("framegen");
+                break;
+            case 'x': xess = xess || resto.starts_with("xefg") || resto.starts_with("xessfg"); break;
+            default: break;
+        }
+    }
+    if (dlss) return "DLSS";
+    if (fsr) return "FSR";
+    if (xess) return "XeSS";
+    if (generica) return "";
     return std::nullopt;
 }
 
