@@ -107,15 +107,34 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
 
 namespace {
 
-AjusteEditable base(std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
-    AjusteEditable a;
+void llenar(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
     a.clave = std::move(clave);
     a.nombre = std::move(nombre);
     a.grupo = grupo_traducido(grupo);
     a.tipo = tipo;
     a.principal = principal;
     a.pantalla = grupo == "Pantalla";
+}
+
+AjusteEditable base(std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
+    AjusteEditable a;
+    llenar(a, std::move(clave), std::move(nombre), grupo, tipo, principal);
     return a;
+}
+
+void llenar_si_no(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, bool encendido,
+                  bool principal) {
+    llenar(a, std::move(clave), std::move(nombre), grupo, "si_no", principal);
+    a.valor = encendido ? "1" : "0";
+}
+
+void llenar_numero(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
+                   double max, double paso, bool principal) {
+    llenar(a, std::move(clave), std::move(nombre), grupo, "numero", principal);
+    a.valor = formatear_numero(valor);
+    a.min = min;
+    a.max = max;
+    a.paso = paso;
 }
 
 // A choice's label in the interface language: looked up once per language and text, since
@@ -147,18 +166,29 @@ AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_v
 
 AjusteEditable opcion_si_no(std::string clave, std::string nombre, std::string_view grupo, bool encendido,
                             bool principal) {
-    auto a = base(std::move(clave), std::move(nombre), grupo, "si_no", principal);
-    a.valor = encendido ? "1" : "0";
+    AjusteEditable a;
+    llenar_si_no(a, std::move(clave), std::move(nombre), grupo, encendido, principal);
     return a;
 }
 
 AjusteEditable opcion_numero(std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
                              double max, double paso, bool principal) {
-    auto a = base(std::move(clave), std::move(nombre), grupo, "numero", principal);
-    a.valor = formatear_numero(valor);
-    a.min = min;
-    a.max = max;
-    a.paso = paso;
+    AjusteEditable a;
+    llenar_numero(a, std::move(clave), std::move(nombre), grupo, valor, min, max, paso, principal);
+    return a;
+}
+
+AjusteEditable& anadir_si_no(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
+                             bool encendido, bool principal) {
+    auto& a = r.emplace_back();
+    llenar_si_no(a, std::move(clave), std::move(nombre), grupo, encendido, principal);
+    return a;
+}
+
+AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
+                              double valor, double min, double max, double paso, bool principal) {
+    auto& a = r.emplace_back();
+    llenar_numero(a, std::move(clave), std::move(nombre), grupo, valor, min, max, paso, principal);
     return a;
 }
 
@@ -264,34 +294,50 @@ Opciones pantallas(std::uint64_t n) {
     return r;
 }
 
+namespace {
+
+// A quick mix of a key's bytes, eight at a time: the keys are short and only told apart here,
+// where the library's hash of each was a good part of the check.
+std::uint64_t resumen_clave(std::string_view s) {
+    constexpr std::uint64_t kMezcla = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size() * kMezcla;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        h = (h ^ x) * kMezcla;
+        h ^= h >> 29;
+    }
+    std::uint64_t resto = 0;
+    for (std::size_t k = 0; i + k < s.size(); ++k) resto |= std::uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+    h = (h ^ resto) * kMezcla;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
+
 void sin_repetidas(std::vector<AjusteEditable>& entradas) {
-    // Sorted hashes of the keys instead of a hash set: two allocations instead of one per entry,
-    // and numbers to sort rather than texts; only keys of equal hash are compared. In place: a
+    // The positions kept so far in a table of twice as many places, found by each key's mix: the
+    // first entry of a key is kept, and only keys of the same place are compared. In place: a
     // second list of a few hundred entries, freed at once, makes the allocator hand the memory
     // back to the system on every call.
-    std::vector<std::pair<std::size_t, std::size_t>> claves;  // hash, position
-    claves.reserve(entradas.size());
-    const std::hash<std::string_view> resumen;
-    for (std::size_t i = 0; i < entradas.size(); ++i) claves.emplace_back(resumen(entradas[i].clave), i);
-    std::sort(claves.begin(), claves.end());
-    std::vector<bool> repetida(entradas.size());
-    // Within a run of one hash (nearly always a single key), each entry is a repeat when an
-    // earlier position of the run has its key; the positions come sorted, so "earlier" holds.
-    for (std::size_t desde = 0; desde < claves.size();) {
-        std::size_t hasta = desde + 1;
-        while (hasta < claves.size() && claves[hasta].first == claves[desde].first) ++hasta;
-        for (std::size_t k = desde + 1; k < hasta; ++k)
-            for (std::size_t j = desde; j < k; ++j)
-                if (!repetida[claves[j].second] && entradas[claves[j].second].clave == entradas[claves[k].second].clave) {
-                    repetida[claves[k].second] = true;
-                    break;
-                }
-        desde = hasta;
-    }
+    std::size_t lugares = 16;
+    while (lugares < 2 * entradas.size()) lugares *= 2;
+    constexpr std::uint32_t kLibre = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> tabla(lugares, kLibre);
     std::size_t n = 0;
     for (std::size_t i = 0; i < entradas.size(); ++i) {
-        if (repetida[i]) continue;
+        const std::string& clave = entradas[i].clave;
+        bool repetida = false;
+        std::size_t lugar = resumen_clave(clave) & (lugares - 1);
+        for (; tabla[lugar] != kLibre; lugar = (lugar + 1) & (lugares - 1))
+            if (entradas[tabla[lugar]].clave == clave) {
+                repetida = true;
+                break;
+            }
+        if (repetida) continue;
         if (n != i) entradas[n] = std::move(entradas[i]);
+        tabla[lugar] = static_cast<std::uint32_t>(n);
         ++n;
     }
     entradas.erase(entradas.begin() + static_cast<std::ptrdiff_t>(n), entradas.end());

@@ -121,33 +121,34 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
             // Switches and numbers are read from the value itself; only the other kinds need its text.
             const bool sin_texto = *tipo == "bool" || *tipo == "int" || *tipo == "float";
             const std::string v = sin_texto ? std::string() : texto_valor(valor);
-            std::optional<AjusteEditable> a;
+            AjusteEditable* a = nullptr;
             if (*tipo == "bool") {
-                a = opcion_si_no(std::move(clave), nombre_de_clave(n), grupo, valor.booleano(), principal);
+                a = &anadir_si_no(r, std::move(clave), nombre_de_clave(n), grupo, valor.booleano(), principal);
             } else if (*tipo == "int" || *tipo == "float") {
                 if (!valor.es_numero() || !mn.es_numero() || !mx.es_numero()) continue;
                 const double p = paso.es_numero() ? paso.numero() : 1.0;
-                a = opcion_numero(std::move(clave), nombre_de_clave(n), grupo, valor.numero(), mn.numero(), mx.numero(), p,
-                                  principal);
+                a = &anadir_numero(r, std::move(clave), nombre_de_clave(n), grupo, valor.numero(), mn.numero(), mx.numero(), p,
+                                   principal);
             } else if (n == "Resolution") {
-                a = opcion_lista(std::move(clave), idioma::traducir("Resolución"), grupo, v, resoluciones(v), principal);
+                a = &r.emplace_back(
+                    opcion_lista(std::move(clave), idioma::traducir("Resolución"), grupo, v, resoluciones(v), principal));
             } else if (n == "WindowMode") {
-                a = opcion_lista(std::move(clave), idioma::traducir("Modo de pantalla"), grupo, v,
-                                 modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed"), principal);
+                a = &r.emplace_back(opcion_lista(std::move(clave), idioma::traducir("Modo de pantalla"), grupo, v,
+                                                 modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed"), principal));
             } else if (n == "OutputMonitor") {
                 std::uint64_t pedidas = 1;
                 if (!v.empty() && v[0] != '-')
                     if (auto k = nucleo::texto::leer_u64(v)) pedidas = *k;
                 // A display number far above the machine's is shown as its own choice past the cap.
-                a = opcion_lista(std::move(clave), idioma::traducir("Pantalla para jugar"), grupo, v,
-                                 pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas)), principal);
+                a = &r.emplace_back(opcion_lista(std::move(clave), idioma::traducir("Pantalla para jugar"), grupo, v,
+                                                 pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas)), principal));
             } else if (valores.es_lista()) {
                 Opciones elecciones;
                 for (const auto x : valores) {
                     auto t = texto_valor(x);
                     elecciones.emplace_back(t, t);
                 }
-                a = opcion_lista(std::move(clave), nombre_de_clave(n), grupo, v, std::move(elecciones), principal);
+                a = &r.emplace_back(opcion_lista(std::move(clave), nombre_de_clave(n), grupo, v, std::move(elecciones), principal));
             }
             if (!a) continue;
             if (n == "MaximumFPS_OnOff") a->nombre = idioma::traducir("Limitar FPS");
@@ -155,7 +156,6 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
             else if (n == "ReflexMode") a->nombre = "NVIDIA Reflex";
             else if (n == "XellMode") a->nombre = "Intel XeLL";
             else if (n == "FSR_AntiLag2Mode") a->nombre = "AMD Anti-Lag 2";
-            r.push_back(std::move(*a));
         }
     }
     sin_repetidas(r);

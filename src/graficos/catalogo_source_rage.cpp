@@ -241,8 +241,8 @@ std::vector<AjusteEditable> catalogo_rage(std::string_view texto) {
         const bool rt = e.nombre.starts_with("Raytracing") || e.nombre.starts_with("RT");
         bool solo_legible = false;
         auto nombre = nombre_de_clave(e.nombre, solo_legible);
-        marcar_interno(r.emplace_back(opcion_si_no(std::string(e.nombre), std::move(nombre), rt ? "Ray tracing" : "Otros",
-                                                   *leer_bool(e.valor), e.nombre == "Raytracing_Enabled")),
+        marcar_interno(anadir_si_no(r, std::string(e.nombre), std::move(nombre), rt ? "Ray tracing" : "Otros", *leer_bool(e.valor),
+                                    e.nombre == "Raytracing_Enabled"),
                        solo_legible);
     }
     sin_repetidas(r);

@@ -91,7 +91,7 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
         const auto b = leer_bool(e.valor);
         if (!b) continue;
         const bool de_pantalla = contiene(l, "hdrdisplayoutput") || contiene(l, "dynamicresolution");
-        r.push_back(opcion_si_no(std::string(e.clave), nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false));
+        anadir_si_no(r, std::string(e.clave), nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false);
     }
     sin_repetidas(r);
     return r;
@@ -140,7 +140,7 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
         if (!b) continue;
         bool solo_legible = false;
         auto nombre = nombre_de_clave(e.clave, solo_legible);
-        marcar_interno(r.emplace_back(opcion_si_no(std::string(e.clave), std::move(nombre), "Calidad", *b, false)), solo_legible);
+        marcar_interno(anadir_si_no(r, std::string(e.clave), std::move(nombre), "Calidad", *b, false), solo_legible);
     }
     sin_repetidas(r);
     return r;
