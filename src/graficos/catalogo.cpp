@@ -306,12 +306,18 @@ std::uint64_t resumen_clave(std::string_view s) {
         std::uint64_t x;
         std::memcpy(&x, s.data() + i, 8);
         h = (h ^ x) * kMezcla;
-        h ^= h >> 29;
+        h ^= h >> 32;
     }
     std::uint64_t resto = 0;
     for (std::size_t k = 0; i + k < s.size(); ++k) resto |= std::uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
-    h = (h ^ resto) * kMezcla;
-    return h ^ (h >> 32);
+    // A product's low bits come from its factors' low bits alone: the high ones are folded down,
+    // or keys differing only in their last bytes would all land together.
+    h ^= resto;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
 }
 
 }  // namespace
