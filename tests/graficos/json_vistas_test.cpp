@@ -28,6 +28,14 @@ TEST(JsonVistas, acepta_lo_mismo_que_el_analizador_comun_y_da_el_mismo_valor) {
     const Caso casos[] = {
         {R"({"a": 1, "b": [true, false, null], "c": {"d": "e"}})", true},
         {" \t\r\n[]\n ", true},
+        // Runs of spaces of every length around eight, mixed with the other white space.
+        {"{\n" + std::string(13, ' ') + "\"a\"" + std::string(9, ' ') + ":\t  \r\n" + std::string(17, ' ') + "1" +
+             std::string(8, ' ') + "}",
+         true},
+        {"[1," + std::string(7, ' ') + "\n" + std::string(16, ' ') + "2" + std::string(3, ' ') + "]", true},
+        {"[1," + std::string(6, ' ') + "\x0b" + std::string(9, ' ') + "2]", false},
+        {"[1," + std::string(12, ' ') + "\xC2\xA0 2]", false},
+        {"[1," + std::string(8, ' ') + "\f2]", false},
         {"{}", true},
         {"\"solo\"", true},
         {"0", true},
