@@ -190,7 +190,10 @@ EtiquetaEscalado etiqueta_de_escalado(std::string_view clave, std::string_view v
     return {};
 }
 
-std::optional<std::string> escalado_de_pares(const Pares& pares) {
+namespace {
+
+template <class P>
+std::optional<std::string> escalado_de(const P& pares) {
     std::optional<std::string> candidato;
     for (const auto& [k, v] : pares) {
         auto e = etiqueta_de_escalado(k, v);
@@ -200,7 +203,8 @@ std::optional<std::string> escalado_de_pares(const Pares& pares) {
     return candidato;
 }
 
-void deteccion_de_generacion(AjustesGraficos& a, const Pares& pares) {
+template <class P>
+void generacion_de(AjustesGraficos& a, const P& pares) {
     const std::optional<std::string> e = a.escalado;
     bool visto_apagado = false;
     std::string sitio;
@@ -233,5 +237,12 @@ void deteccion_de_generacion(AjustesGraficos& a, const Pares& pares) {
     }
     if (visto_apagado) a.generacion_leida = true;
 }
+
+}  // namespace
+
+std::optional<std::string> escalado_de_pares(const Pares& pares) { return escalado_de(pares); }
+std::optional<std::string> escalado_de_vistas(const ParesVista& pares) { return escalado_de(pares); }
+void deteccion_de_generacion(AjustesGraficos& a, const Pares& pares) { generacion_de(a, pares); }
+void generacion_de_vistas(AjustesGraficos& a, const ParesVista& pares) { generacion_de(a, pares); }
 
 }  // namespace graficos
