@@ -2,6 +2,7 @@
 #include "graficos/json_vistas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -191,18 +192,27 @@ std::optional<fs::path> carpeta_usuario() { return plataforma::entorno()->carpet
 std::optional<fs::path> carpeta_local() { return plataforma::entorno()->carpeta(plataforma::Carpeta::localappdata); }
 
 std::string_view clave_juego(std::string_view texto, std::string& sitio) {
-    if (!std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        sitio = clave_juego(texto);
-        return sitio;
-    }
-    sitio.resize(texto.size());
+    // Each ASCII byte's part of the key from a table, written into room that only ever grows:
+    // asked twice of every key of files of hundreds.
+    static constexpr auto kTabla = [] {
+        std::array<char, 128> t{};
+        for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+        for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+        for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c + 32);
+        return t;
+    }();
+    if (sitio.size() < texto.size()) sitio.resize(texto.size());
+    char* destino = sitio.data();
     std::size_t n = 0;
     for (char c : texto) {
-        if (c >= 'A' && c <= 'Z') sitio[n++] = static_cast<char>(c + 32);
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) sitio[n++] = c;
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            sitio = clave_juego(texto);
+            return sitio;
+        }
+        if (const char k = kTabla[u]) destino[n++] = k;
     }
-    sitio.resize(n);
-    return sitio;
+    return std::string_view(destino, n);
 }
 
 std::string clave_juego(std::string_view texto) {
