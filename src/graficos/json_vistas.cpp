@@ -62,6 +62,8 @@ private:
         return false;
     }
     void espacios() {
+        // Most calls find no white space at all: told from the first byte.
+        if (p_ != fin_ && static_cast<unsigned char>(*p_) > ' ') return;
         // Indentation goes by eight spaces at a time, and the spaces that begin a shorter run
         // in one step: pretty-printed settings are mostly that, a line feed and then spaces.
         while (p_ != fin_) {

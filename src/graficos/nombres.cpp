@@ -130,6 +130,41 @@ void legible(std::basic_string_view<Car> c, std::basic_string<Car>& r) {
     r.assign(a, static_cast<std::size_t>(b - a));
 }
 
+// The same for an ASCII key, in one pass without a copy first: asked of every key of files of
+// hundreds. '_' and ' ' are neither capital nor small letters, so the key's own bytes tell each
+// letter's neighbours; only what is written turns '_' into a space.
+void legible_ascii(std::string_view c, std::string& r) {
+    const auto mayuscula = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+    const auto minuscula = [](char ch) { return ch >= 'a' && ch <= 'z'; };
+    if (c.size() >= 2 && c[0] == 'b' && mayuscula(c[1])) c.remove_prefix(1);
+    const std::size_t n = c.size();
+    constexpr std::size_t kEnPila = 128;
+    char pila[2 * kEnPila];
+    std::string grande;
+    char* const inicio = n <= kEnPila ? pila : (grande.resize(2 * n), grande.data());
+    char* p = inicio;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char ch = c[i];
+        if (i == 0 || !mayuscula(ch)) {
+            *p++ = ch == '_' ? ' ' : ch;
+            continue;
+        }
+        const bool siguiente_minuscula = i + 1 < n && minuscula(c[i + 1]);
+        const char antes = c[i - 1];
+        if (!minuscula(antes) && !(mayuscula(antes) && siguiente_minuscula)) {
+            *p++ = ch;
+            continue;
+        }
+        if (p != inicio && p[-1] != ' ') *p++ = ' ';
+        *p++ = siguiente_minuscula ? static_cast<char>(ch + 32) : ch;
+    }
+    const char* a = inicio;
+    const char* b = p;
+    while (a < b && *a == ' ') ++a;
+    while (b > a && b[-1] == ' ') --b;
+    r.assign(a, static_cast<std::size_t>(b - a));
+}
+
 std::string_view sin_prefijos(std::string_view clave) {
     if (clave.starts_with("sg.")) clave.remove_prefix(3);
     if (clave.starts_with("setting.")) clave.remove_prefix(8);
@@ -206,7 +241,7 @@ std::string nombre_legible(std::string_view clave) {
     // Nearly every key is ASCII; only the others pay for the conversion to code points.
     if (es_ascii(clave)) {
         std::string r;
-        legible(clave, r);
+        legible_ascii(clave, r);
         return r;
     }
     std::u32string r;
@@ -220,7 +255,7 @@ bool es_nombre_legible(std::string_view clave, std::string_view nombre) {
     if (!es_ascii(clave)) return nombre_legible(clave) == nombre;
     // Asked once per entry of a file of hundreds: one buffer per thread instead of a text each time.
     thread_local std::string r;
-    legible(clave, r);
+    legible_ascii(clave, r);
     return r == nombre;
 }
 

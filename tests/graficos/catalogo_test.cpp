@@ -295,6 +295,21 @@ TEST_F(Nombres, nombre_legible) {
         {"setting.sg.X", "sg.X"},
         {"", ""},
         {"ÁrbolÑandú", "Árbol Ñandú"},
+        // Capitals in runs, after digits and spaces, at either end.
+        {"ABCDef", "ABC def"},
+        {"getHTTPResponse2XX", "get HTTP response2XX"},
+        {"a_B", "a B"},
+        {"X_y", "X y"},
+        {"__", ""},
+        {"aB", "a B"},
+        {"aBc", "a bc"},
+        {"A", "A"},
+        {"bX", "X"},
+        {"b_X", "b X"},
+        {"Ab_Cd", "Ab Cd"},
+        {"a__B", "a  B"},
+        {"aB_", "a B"},
+        {"x9Y", "x9Y"},
     };
     for (const auto& [clave, legible] : casos) EXPECT_EQ(graficos_editar::nombre_legible(clave), legible) << clave;
     // Keys longer than the room kept on the stack are made readable all the same.
