@@ -83,10 +83,14 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
     p = anadir_texto(p, a.nombre);
     p = poner(p, ",\"grupo\":"sv);
     p = anadir_texto(p, a.grupo);
-    p = poner(p, ",\"tipo\":"sv);
-    p = anadir_texto(p, a.tipo);
-    p = poner(p, ",\"valor\":"sv);
-    p = anadir_texto(p, a.valor);
+    // The kind and a switch's value are nearly always one of a few fixed texts, written as they are.
+    if (a.tipo == "si_no") p = poner(p, ",\"tipo\":\"si_no\""sv);
+    else if (a.tipo == "numero") p = poner(p, ",\"tipo\":\"numero\""sv);
+    else if (a.tipo == "lista") p = poner(p, ",\"tipo\":\"lista\""sv);
+    else p = anadir_texto(poner(p, ",\"tipo\":"sv), a.tipo);
+    if (a.valor == "1") p = poner(p, ",\"valor\":\"1\""sv);
+    else if (a.valor == "0") p = poner(p, ",\"valor\":\"0\""sv);
+    else p = anadir_texto(poner(p, ",\"valor\":"sv), a.valor);
     p = poner(p, ",\"opciones\":["sv);
     for (std::size_t i = 0; i < a.opciones.size(); ++i) {
         p = poner(p, i ? ",["sv : "["sv);

@@ -99,7 +99,16 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
 
 std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
     auto entradas = leer_ini_vistas(texto);
-    std::erase_if(entradas, [](const VistaIni& e) { return !iguales_ascii(e.seccion, "SystemSettings"); });
+    // Entries of one section share its view: the name is compared once per section, not per entry.
+    std::string_view vista;
+    bool de_sistema = false;
+    std::erase_if(entradas, [&](const VistaIni& e) {
+        if (e.seccion.data() != vista.data() || e.seccion.size() != vista.size()) {
+            vista = e.seccion;
+            de_sistema = iguales_ascii(e.seccion, "SystemSettings");
+        }
+        return !de_sistema;
+    });
     std::vector<AjusteEditable> r;
     // Room for every entry at once: growing a list of a few hundred entries step by step leaves
     // the copies it outgrew behind.
