@@ -111,10 +111,20 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
 
 namespace {
 
+thread_local bool solo_valores = false;
+
+}  // namespace
+
+SoloValores::SoloValores() : antes_(solo_valores) { solo_valores = true; }
+SoloValores::~SoloValores() { solo_valores = antes_; }
+bool SoloValores::activo() { return solo_valores; }
+
+namespace {
+
 void llenar(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
     a.clave = std::move(clave);
     a.nombre = std::move(nombre);
-    a.grupo = grupo_traducido(grupo);
+    if (!solo_valores) a.grupo = grupo_traducido(grupo);
     a.tipo = tipo;
     a.principal = principal;
     a.pantalla = grupo == "Pantalla";
@@ -161,6 +171,10 @@ const std::string& etiqueta(std::string_view es) {
 AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_view grupo, std::string valor,
                             Opciones opciones, bool principal) {
     auto a = base(std::move(clave), std::move(nombre), grupo, "lista", principal);
+    if (solo_valores) {
+        a.valor = std::move(valor);
+        return a;
+    }
     const bool conocido = std::any_of(opciones.begin(), opciones.end(), [&](const auto& o) { return o.first == valor; });
     if (!valor.empty() && !conocido) opciones.emplace_back(valor, etiqueta("Actual") + " (" + valor + ")");
     a.valor = std::move(valor);
@@ -197,6 +211,7 @@ AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave,
 }
 
 Opciones resoluciones(std::string_view actual) {
+    if (solo_valores) return {};
     static constexpr std::string_view kLista[] = {"1280x720",  "1366x768",  "1600x900",  "1920x1080",
                                                   "1920x1200", "2560x1080", "2560x1440", "2560x1600",
                                                   "3440x1440", "3840x1600", "3840x2160", "5120x1440"};
@@ -209,6 +224,7 @@ Opciones resoluciones(std::string_view actual) {
 }
 
 Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, std::string_view ventana) {
+    if (solo_valores) return {};
     return {{std::string(completa), etiqueta("Pantalla completa")},
             {std::string(sin_bordes), etiqueta("Ventana sin bordes")},
             {std::string(ventana), etiqueta("Ventana")}};
@@ -234,6 +250,7 @@ std::optional<std::int64_t> entero_redondeado(std::string_view texto) {
 }
 
 Opciones limites_fps(std::string_view actual) {
+    if (solo_valores) return {};
     static constexpr std::pair<std::string_view, std::string_view> kLimites[] = {
         {"30", "30 FPS"},   {"60", "60 FPS"},   {"75", "75 FPS"},   {"90", "90 FPS"},   {"100", "100 FPS"}, {"120", "120 FPS"},
         {"144", "144 FPS"}, {"165", "165 FPS"}, {"180", "180 FPS"}, {"240", "240 FPS"}, {"360", "360 FPS"}};
@@ -250,7 +267,7 @@ Opciones limites_fps(std::string_view actual) {
 
 Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t desde, std::int64_t hasta) {
     Opciones r;
-    if (hasta < desde) return r;
+    if (hasta < desde || solo_valores) return r;
     // Every entry of a file asks for the same few lists: each is built once per language and
     // copied after. A range read from a file can be anything, so only the first few are kept.
     struct Hecha {
@@ -283,6 +300,7 @@ Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t de
 
 Opciones anisotropico(bool desde_cero) {
     Opciones r;
+    if (solo_valores) return r;
     r.emplace_back(desde_cero ? "0" : "1", desde_cero ? "0x" : "1x");
     for (const char* v : {"2", "4", "8", "16"}) r.emplace_back(v, std::string(v) + "x");
     return r;
@@ -290,6 +308,7 @@ Opciones anisotropico(bool desde_cero) {
 
 Opciones pantallas(std::uint64_t n) {
     Opciones r;
+    if (solo_valores) return r;
     n = std::min(n, kMaximoPantallas);
     for (std::uint64_t k = 1; k <= n; ++k) {
         const auto t = std::to_string(k);

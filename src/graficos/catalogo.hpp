@@ -42,6 +42,22 @@ void to_json(Json& j, const AjusteEditable& a);
 // The same value's compact text, appended to `out` without building the value first.
 void anadir_json(std::string& out, const AjusteEditable& a);
 
+// While one lives on a thread, the catalogues build each entry's key and value and leave out what
+// they would work out for the page: names, groups and choice lists may be empty. For callers after
+// the values only, such as the pass that records this PC's values for every installed game, where
+// the lists were most of the work.
+class SoloValores {
+public:
+    SoloValores();
+    ~SoloValores();
+    SoloValores(const SoloValores&) = delete;
+    SoloValores& operator=(const SoloValores&) = delete;
+    static bool activo();
+
+private:
+    bool antes_;
+};
+
 // ---- builders and shared choice lists ------------------------------------------------------
 
 AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_view grupo, std::string valor,

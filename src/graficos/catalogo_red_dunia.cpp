@@ -189,6 +189,7 @@ constexpr std::string_view kPalabrasDunia[] = {"low", "medium", "high", "veryhig
 Opciones niveles_dunia() {
     static constexpr std::string_view kEtiquetas[] = {"Bajo", "Medio", "Alto", "Muy alto", "Ultra"};
     Opciones r;
+    if (SoloValores::activo()) return r;
     for (std::size_t i = 0; i < 5; ++i) r.emplace_back(std::string(kPalabrasDunia[i]), idioma::traducir(kEtiquetas[i]));
     return r;
 }

@@ -178,6 +178,10 @@ namespace {
 // The label; whether it is only the key made readable is worked out only when asked, since a
 // stem's label then has to be compared with the key made readable.
 std::string etiqueta_de_clave(std::string_view clave, bool* solo_legible) {
+    if (SoloValores::activo()) {
+        if (solo_legible) *solo_legible = false;
+        return {};
+    }
     std::string_view resto = clave;
     if (resto.starts_with("sg.")) resto.remove_prefix(3);
     const Fila* fila = nullptr;
