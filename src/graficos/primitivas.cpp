@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <system_error>
 
 #include "graficos/graficos.hpp"
@@ -55,9 +55,11 @@ std::string formatear_numero(double x) {
     // Most values are whole: written straight, without the formatted-print machinery. Below 1e15
     // a whole double is exact, so the digits are those "%.3f" gives.
     if (std::abs(x) < 1e15 && x == std::trunc(x)) return std::to_string(static_cast<std::int64_t>(x));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", x);
-    std::string s = buf;
+    // Written exactly as "%.3f" rounds it, without the formatted-print machinery; room for the
+    // largest double's every digit, which a short buffer would cut off.
+    char buf[512];
+    const auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 3);
+    std::string s = ec == std::errc() ? std::string(buf, fin) : std::string("0");
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0') s.pop_back();
         if (s.back() == '.') s.pop_back();
