@@ -216,6 +216,12 @@ void generacion_de(AjustesGraficos& a, const P& pares) {
     bool visto_apagado = false;
     std::string sitio;
     for (const auto& [k, valor] : pares) {
+        // Every frame-generation word holds an "f" or a "g": an ASCII key with neither, most
+        // keys of a file, names none, and is not made into its game key at all.
+        if (std::none_of(k.begin(), k.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0x80 || c == 'f' || c == 'F' || c == 'g' || c == 'G';
+            }))
+            continue;
         const auto tipo = tipo_de_generacion(clave_juego(k, sitio));
         if (!tipo) continue;
         const std::string limpio = valor_limpio(valor);

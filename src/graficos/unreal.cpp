@@ -173,8 +173,16 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
     static constexpr std::array<std::string_view, 6> kInterruptores = {
         "limitframerate",        "blimitframerate",        "useframeratelimit",
         "buseframeratelimit",    "frameratelimitenabled",  "bframeratelimitenabled"};
+    static constexpr std::size_t kMasCorto = [] {
+        std::size_t m = kInterruptores[0].size();
+        for (auto w : kInterruptores) m = std::min(m, w.size());
+        return m;
+    }();
     std::string sitio;
     for (const auto& [k, v] : lista_a) {
+        // A key's letters and digits are never more than its bytes: a key shorter than every
+        // switch's name is none of them.
+        if (k.size() < kMasCorto) continue;
         const std::string_view n = clave_juego(k, sitio);
         if (std::find(kInterruptores.begin(), kInterruptores.end(), n) == kInterruptores.end()) continue;
         const std::string l = minusculas(v);

@@ -153,6 +153,9 @@ TEST(Reglas, generacion_de_frames) {
         {"DLSS antes que todo", {{"FrameGen_XeSSFG_DLSSG", "1"}}, std::nullopt, true, "DLSS"},
         {"XeSS antes que la genérica", {{"FrameGenXeFG", "1"}}, std::nullopt, true, "XeSS"},
         {"casi una palabra", {{"FrameGe", "1"}}, std::nullopt, false, std::nullopt},
+        {"en mayúsculas", {{"XEFG", "1"}}, std::nullopt, true, "XeSS"},
+        {"con separadores fuera de ASCII", {{"Frame\xC2\xB7Gen", "1"}}, std::nullopt, true, "Sí"},
+        {"sin f ni g no es ninguna", {{"DLSS_Mode", "1"}, {"Texture", "1"}}, std::nullopt, false, std::nullopt},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
