@@ -206,9 +206,14 @@ private:
                 const auto hay_cero = [](std::uint64_t v) { return (v - kUnos) & ~v & kAltos; };
                 std::uint64_t x;
                 std::memcpy(&x, p_, 8);
-                if (((x - kUnos * 0x20) & ~x & kAltos) | (x & kAltos) | hay_cero(x ^ (kUnos * '"')) |
-                    hay_cero(x ^ (kUnos * '\\')))
+                const std::uint64_t raros = ((x - kUnos * 0x20) & ~x & kAltos) | (x & kAltos) | hay_cero(x ^ (kUnos * '"')) |
+                                            hay_cero(x ^ (kUnos * '\\'));
+                if (raros) {
+                    // The tests can mark a byte wrongly only above one they mark rightly, so the
+                    // lowest mark is the first byte to stop at: the bytes before it go at once.
+                    if constexpr (std::endian::native == std::endian::little) p_ += std::countr_zero(raros) / 8;
                     break;
+                }
                 p_ += 8;
             }
             while (p_ != fin_) {

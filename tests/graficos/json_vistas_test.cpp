@@ -128,6 +128,21 @@ TEST(JsonVistas, acepta_lo_mismo_que_el_analizador_comun_y_da_el_mismo_valor) {
     }
 }
 
+TEST(JsonVistas, lo_que_corta_un_texto_en_cada_lugar_de_cada_bloque) {
+    // A quote, an escape, a control byte, a character past ASCII and a byte that is no UTF-8, at
+    // every place of the eight-byte blocks a string is read by, with both readers agreeing.
+    const std::string piezas[] = {"\\\"", "\\n", "\x01", "\xC3\xA9", "\xFF", "\\u0041", "\""};
+    for (const auto& pieza : piezas)
+        for (std::size_t antes = 0; antes < 18; ++antes) {
+            const std::string texto = "[\"" + std::string(antes, 'a') + pieza + std::string(9, 'b') + "\"]";
+            SCOPED_TRACE(texto);
+            const auto vistas = DocumentoJson::analizar(texto);
+            const auto arbol = nucleo::json::analizar(texto);
+            ASSERT_EQ(static_cast<bool>(vistas), static_cast<bool>(arbol));
+            if (vistas) EXPECT_TRUE(nucleo::json::iguales(graficos::a_json(vistas->raiz()), *arbol));
+        }
+}
+
 TEST(JsonVistas, miembros_por_clave_decodificada_y_numeros_como_double) {
     const std::string texto = R"({"n\u00famero": -12, "grande": 18446744073709551615, "d": 2.5e-1, "t": "a\"b",
                                   "l": [1, "dos", {"tres": 3}], "vacio": {}, "nulo": null, "si": true, "no": false})";
