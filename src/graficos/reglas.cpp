@@ -173,15 +173,40 @@ std::pair<std::string, float> etiqueta_de_calidad(float l) {
     return {etiqueta_de_nivel(l), media};
 }
 
-EtiquetaEscalado etiqueta_de_escalado(std::string_view clave, std::string_view valor) {
-    // Nearly every key of a file names no upscaler. For an ASCII key, whose lower case is its
-    // ASCII lower case, that is told from a copy on the stack.
-    const auto es_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (char bajo[128]; clave.size() <= sizeof bajo && std::all_of(clave.begin(), clave.end(), es_ascii)) {
-        for (std::size_t i = 0; i < clave.size(); ++i)
-            bajo[i] = clave[i] >= 'A' && clave[i] <= 'Z' ? static_cast<char>(clave[i] + 32) : clave[i];
-        if (!tipo_de_escalado(std::string_view(bajo, clave.size()))) return {};
+namespace {
+
+// Whether an ASCII key names no upscaler, told in one walk over the key itself (its lower case is
+// its ASCII lower case); false for a key that does, or that is not ASCII.
+bool sin_escalado_ascii(std::string_view k) {
+    using nucleo::texto::iguales_sin_mayusculas_ascii;
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        const auto u = static_cast<unsigned char>(k[i]);
+        if (u >= 0x80) return false;
+        const auto resto = k.substr(i);
+        // Only 'D', 'F' and 'X' turn into 'd', 'f' and 'x' this way.
+        switch (u | 0x20) {
+            case 'd':
+                if (iguales_sin_mayusculas_ascii(resto.substr(0, 4), "dlss")) return false;
+                break;
+            case 'f':
+                if (iguales_sin_mayusculas_ascii(resto.substr(0, 3), "fsr") ||
+                    iguales_sin_mayusculas_ascii(resto.substr(0, 10), "fidelityfx"))
+                    return false;
+                break;
+            case 'x':
+                if (iguales_sin_mayusculas_ascii(resto.substr(0, 4), "xess")) return false;
+                break;
+            default: break;
+        }
     }
+    return true;
+}
+
+}  // namespace
+
+EtiquetaEscalado etiqueta_de_escalado(std::string_view clave, std::string_view valor) {
+    // Nearly every key of a file names no upscaler: an ASCII one is told so without a copy.
+    if (sin_escalado_ascii(clave)) return {};
     const std::string k = minusculas(clave);
     const auto tipo = tipo_de_escalado(k);
     if (!tipo) return {};

@@ -108,6 +108,10 @@ TEST(Reglas, etiqueta_de_escalado_de_un_par) {
         {"FidelityFXXeSSMode", "quality", Escalado::completo, "FSR (calidad)"},
         {"XessFsrDlssMode", "quality", Escalado::completo, "DLSS (calidad)"},
         {"FsMode", "quality", Escalado::nada, ""},
+        {"FIDELITYFXMode", "quality", Escalado::completo, "FSR (calidad)"},
+        {"DLSMode", "quality", Escalado::nada, ""},
+        {"ModoXES", "quality", Escalado::nada, ""},
+        {"DLSS\xC3\x9C" "ber", "quality", Escalado::completo, "DLSS (calidad)"},
     };
     const std::string larga = std::string(140, 'a') + "FsrMode";
     EXPECT_EQ(graficos::etiqueta_de_escalado(larga, "Quality").texto, "FSR (calidad)");
