@@ -8,6 +8,7 @@
 #include "graficos/json_vistas.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
+#include "plataforma/archivos.hpp"
 #include "tiendas/steam.hpp"
 
 namespace graficos {
@@ -150,11 +151,26 @@ std::vector<fs::path> candidatos_dunia(std::string_view nombre) {
     const std::string clave = clave_juego(nombre);
     const auto usuario = carpeta_usuario();
     if (!usuario || !clave.starts_with("farcry") || clave.size() <= 6) return r;
+    static constexpr std::string_view kPerfil = "GamerProfile.xml";
     for (const auto& f : carpetas_del_juego(*usuario / "Documents" / "My Games", nombre)) {
-        if (es_archivo(f / "GamerProfile.xml")) r.push_back(f / "GamerProfile.xml");
-        if (auto entradas = listar(f))
-            for (const auto& s : *entradas)
-                if (es_archivo(s / "GamerProfile.xml")) r.push_back(s / "GamerProfile.xml");
+        auto entradas = plataforma::archivos::listar_tipos(f);
+        if (!entradas) {
+            if (es_archivo(f / kPerfil)) r.push_back(f / kPerfil);
+            continue;
+        }
+        // The listing says which entries are files and which are folders: only a folder can hold
+        // a profile, so only folders cost a look. Each look costs more than reading the profile.
+        bool propio = false;
+        std::vector<fs::path> dentro;
+        for (const auto& e : *entradas) {
+            using plataforma::archivos::Tipo;
+            if (e.nombre == kPerfil && e.tipo == Tipo::archivo) propio = true;
+            if (e.tipo != Tipo::carpeta && e.tipo != Tipo::enlace_carpeta) continue;
+            auto p = f / e.nombre / kPerfil;
+            if (es_archivo(p)) dentro.push_back(std::move(p));
+        }
+        if (propio) r.push_back(f / kPerfil);
+        for (auto& p : dentro) r.push_back(std::move(p));
         if (!r.empty()) break;
     }
     mas_recientes_primero(r);
@@ -221,8 +237,9 @@ std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::
                                             const std::optional<std::string>& id_steam, Lecturas* lecturas) {
     const std::string clave = clave_juego(nombre);
 
-    // 1. Known games.
-    if (auto archivo = archivo_de_juego_conocido(clave); archivo && es_archivo(*archivo))
+    // 1. Known games. The read itself refuses what is not a regular file: a look beforehand
+    // would cost as much as the read's opening.
+    if (auto archivo = archivo_de_juego_conocido(clave))
         if (auto r = leer_con(*archivo, lector_de_juego_conocido(clave), lecturas)) return r;
 
     // 2. Dunia.

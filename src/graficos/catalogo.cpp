@@ -83,10 +83,14 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
     p = anadir_texto(p, a.nombre);
     p = poner(p, ",\"grupo\":"sv);
     p = anadir_texto(p, a.grupo);
-    p = poner(p, ",\"tipo\":"sv);
-    p = anadir_texto(p, a.tipo);
-    p = poner(p, ",\"valor\":"sv);
-    p = anadir_texto(p, a.valor);
+    // The kind and a switch's value are nearly always one of a few fixed texts, written as they are.
+    if (a.tipo == "si_no") p = poner(p, ",\"tipo\":\"si_no\""sv);
+    else if (a.tipo == "numero") p = poner(p, ",\"tipo\":\"numero\""sv);
+    else if (a.tipo == "lista") p = poner(p, ",\"tipo\":\"lista\""sv);
+    else p = anadir_texto(poner(p, ",\"tipo\":"sv), a.tipo);
+    if (a.valor == "1") p = poner(p, ",\"valor\":\"1\""sv);
+    else if (a.valor == "0") p = poner(p, ",\"valor\":\"0\""sv);
+    else p = anadir_texto(poner(p, ",\"valor\":"sv), a.valor);
     p = poner(p, ",\"opciones\":["sv);
     for (std::size_t i = 0; i < a.opciones.size(); ++i) {
         p = poner(p, i ? ",["sv : "["sv);
@@ -107,15 +111,44 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
 
 namespace {
 
-AjusteEditable base(std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
-    AjusteEditable a;
+thread_local bool solo_valores = false;
+
+}  // namespace
+
+SoloValores::SoloValores() : antes_(solo_valores) { solo_valores = true; }
+SoloValores::~SoloValores() { solo_valores = antes_; }
+bool SoloValores::activo() { return solo_valores; }
+
+namespace {
+
+void llenar(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
     a.clave = std::move(clave);
     a.nombre = std::move(nombre);
-    a.grupo = grupo_traducido(grupo);
+    if (!solo_valores) a.grupo = grupo_traducido(grupo);
     a.tipo = tipo;
     a.principal = principal;
     a.pantalla = grupo == "Pantalla";
+}
+
+AjusteEditable base(std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
+    AjusteEditable a;
+    llenar(a, std::move(clave), std::move(nombre), grupo, tipo, principal);
     return a;
+}
+
+void llenar_si_no(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, bool encendido,
+                  bool principal) {
+    llenar(a, std::move(clave), std::move(nombre), grupo, "si_no", principal);
+    a.valor = encendido ? "1" : "0";
+}
+
+void llenar_numero(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
+                   double max, double paso, bool principal) {
+    llenar(a, std::move(clave), std::move(nombre), grupo, "numero", principal);
+    a.valor = formatear_numero(valor);
+    a.min = min;
+    a.max = max;
+    a.paso = paso;
 }
 
 // A choice's label in the interface language: looked up once per language and text, since
@@ -138,6 +171,10 @@ const std::string& etiqueta(std::string_view es) {
 AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_view grupo, std::string valor,
                             Opciones opciones, bool principal) {
     auto a = base(std::move(clave), std::move(nombre), grupo, "lista", principal);
+    if (solo_valores) {
+        a.valor = std::move(valor);
+        return a;
+    }
     const bool conocido = std::any_of(opciones.begin(), opciones.end(), [&](const auto& o) { return o.first == valor; });
     if (!valor.empty() && !conocido) opciones.emplace_back(valor, etiqueta("Actual") + " (" + valor + ")");
     a.valor = std::move(valor);
@@ -147,22 +184,34 @@ AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_v
 
 AjusteEditable opcion_si_no(std::string clave, std::string nombre, std::string_view grupo, bool encendido,
                             bool principal) {
-    auto a = base(std::move(clave), std::move(nombre), grupo, "si_no", principal);
-    a.valor = encendido ? "1" : "0";
+    AjusteEditable a;
+    llenar_si_no(a, std::move(clave), std::move(nombre), grupo, encendido, principal);
     return a;
 }
 
 AjusteEditable opcion_numero(std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
                              double max, double paso, bool principal) {
-    auto a = base(std::move(clave), std::move(nombre), grupo, "numero", principal);
-    a.valor = formatear_numero(valor);
-    a.min = min;
-    a.max = max;
-    a.paso = paso;
+    AjusteEditable a;
+    llenar_numero(a, std::move(clave), std::move(nombre), grupo, valor, min, max, paso, principal);
+    return a;
+}
+
+AjusteEditable& anadir_si_no(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
+                             bool encendido, bool principal) {
+    auto& a = r.emplace_back();
+    llenar_si_no(a, std::move(clave), std::move(nombre), grupo, encendido, principal);
+    return a;
+}
+
+AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
+                              double valor, double min, double max, double paso, bool principal) {
+    auto& a = r.emplace_back();
+    llenar_numero(a, std::move(clave), std::move(nombre), grupo, valor, min, max, paso, principal);
     return a;
 }
 
 Opciones resoluciones(std::string_view actual) {
+    if (solo_valores) return {};
     static constexpr std::string_view kLista[] = {"1280x720",  "1366x768",  "1600x900",  "1920x1080",
                                                   "1920x1200", "2560x1080", "2560x1440", "2560x1600",
                                                   "3440x1440", "3840x1600", "3840x2160", "5120x1440"};
@@ -175,6 +224,7 @@ Opciones resoluciones(std::string_view actual) {
 }
 
 Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, std::string_view ventana) {
+    if (solo_valores) return {};
     return {{std::string(completa), etiqueta("Pantalla completa")},
             {std::string(sin_bordes), etiqueta("Ventana sin bordes")},
             {std::string(ventana), etiqueta("Ventana")}};
@@ -200,6 +250,7 @@ std::optional<std::int64_t> entero_redondeado(std::string_view texto) {
 }
 
 Opciones limites_fps(std::string_view actual) {
+    if (solo_valores) return {};
     static constexpr std::pair<std::string_view, std::string_view> kLimites[] = {
         {"30", "30 FPS"},   {"60", "60 FPS"},   {"75", "75 FPS"},   {"90", "90 FPS"},   {"100", "100 FPS"}, {"120", "120 FPS"},
         {"144", "144 FPS"}, {"165", "165 FPS"}, {"180", "180 FPS"}, {"240", "240 FPS"}, {"360", "360 FPS"}};
@@ -216,7 +267,7 @@ Opciones limites_fps(std::string_view actual) {
 
 Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t desde, std::int64_t hasta) {
     Opciones r;
-    if (hasta < desde) return r;
+    if (hasta < desde || solo_valores) return r;
     // Every entry of a file asks for the same few lists: each is built once per language and
     // copied after. A range read from a file can be anything, so only the first few are kept.
     struct Hecha {
@@ -249,6 +300,7 @@ Opciones niveles(const std::vector<std::string_view>& etiquetas, std::int64_t de
 
 Opciones anisotropico(bool desde_cero) {
     Opciones r;
+    if (solo_valores) return r;
     r.emplace_back(desde_cero ? "0" : "1", desde_cero ? "0x" : "1x");
     for (const char* v : {"2", "4", "8", "16"}) r.emplace_back(v, std::string(v) + "x");
     return r;
@@ -256,6 +308,7 @@ Opciones anisotropico(bool desde_cero) {
 
 Opciones pantallas(std::uint64_t n) {
     Opciones r;
+    if (solo_valores) return r;
     n = std::min(n, kMaximoPantallas);
     for (std::uint64_t k = 1; k <= n; ++k) {
         const auto t = std::to_string(k);
@@ -264,34 +317,56 @@ Opciones pantallas(std::uint64_t n) {
     return r;
 }
 
+namespace {
+
+// A quick mix of a key's bytes, eight at a time: the keys are short and only told apart here,
+// where the library's hash of each was a good part of the check.
+std::uint64_t resumen_clave(std::string_view s) {
+    constexpr std::uint64_t kMezcla = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = s.size() * kMezcla;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        h = (h ^ x) * kMezcla;
+        h ^= h >> 32;
+    }
+    std::uint64_t resto = 0;
+    for (std::size_t k = 0; i + k < s.size(); ++k) resto |= std::uint64_t{static_cast<unsigned char>(s[i + k])} << (8 * k);
+    // A product's low bits come from its factors' low bits alone: the high ones are folded down,
+    // or keys differing only in their last bytes would all land together.
+    h ^= resto;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+}  // namespace
+
 void sin_repetidas(std::vector<AjusteEditable>& entradas) {
-    // Sorted hashes of the keys instead of a hash set: two allocations instead of one per entry,
-    // and numbers to sort rather than texts; only keys of equal hash are compared. In place: a
+    // The positions kept so far in a table of twice as many places, found by each key's mix: the
+    // first entry of a key is kept, and only keys of the same place are compared. In place: a
     // second list of a few hundred entries, freed at once, makes the allocator hand the memory
     // back to the system on every call.
-    std::vector<std::pair<std::size_t, std::size_t>> claves;  // hash, position
-    claves.reserve(entradas.size());
-    const std::hash<std::string_view> resumen;
-    for (std::size_t i = 0; i < entradas.size(); ++i) claves.emplace_back(resumen(entradas[i].clave), i);
-    std::sort(claves.begin(), claves.end());
-    std::vector<bool> repetida(entradas.size());
-    // Within a run of one hash (nearly always a single key), each entry is a repeat when an
-    // earlier position of the run has its key; the positions come sorted, so "earlier" holds.
-    for (std::size_t desde = 0; desde < claves.size();) {
-        std::size_t hasta = desde + 1;
-        while (hasta < claves.size() && claves[hasta].first == claves[desde].first) ++hasta;
-        for (std::size_t k = desde + 1; k < hasta; ++k)
-            for (std::size_t j = desde; j < k; ++j)
-                if (!repetida[claves[j].second] && entradas[claves[j].second].clave == entradas[claves[k].second].clave) {
-                    repetida[claves[k].second] = true;
-                    break;
-                }
-        desde = hasta;
-    }
+    std::size_t lugares = 16;
+    while (lugares < 2 * entradas.size()) lugares *= 2;
+    constexpr std::uint32_t kLibre = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> tabla(lugares, kLibre);
     std::size_t n = 0;
     for (std::size_t i = 0; i < entradas.size(); ++i) {
-        if (repetida[i]) continue;
+        const std::string& clave = entradas[i].clave;
+        bool repetida = false;
+        std::size_t lugar = resumen_clave(clave) & (lugares - 1);
+        for (; tabla[lugar] != kLibre; lugar = (lugar + 1) & (lugares - 1))
+            if (entradas[tabla[lugar]].clave == clave) {
+                repetida = true;
+                break;
+            }
+        if (repetida) continue;
         if (n != i) entradas[n] = std::move(entradas[i]);
+        tabla[lugar] = static_cast<std::uint32_t>(n);
         ++n;
     }
     entradas.erase(entradas.begin() + static_cast<std::ptrdiff_t>(n), entradas.end());

@@ -42,6 +42,22 @@ void to_json(Json& j, const AjusteEditable& a);
 // The same value's compact text, appended to `out` without building the value first.
 void anadir_json(std::string& out, const AjusteEditable& a);
 
+// While one lives on a thread, the catalogues build each entry's key and value and leave out what
+// they would work out for the page: names, groups and choice lists may be empty. For callers after
+// the values only, such as the pass that records this PC's values for every installed game, where
+// the lists were most of the work.
+class SoloValores {
+public:
+    SoloValores();
+    ~SoloValores();
+    SoloValores(const SoloValores&) = delete;
+    SoloValores& operator=(const SoloValores&) = delete;
+    static bool activo();
+
+private:
+    bool antes_;
+};
+
 // ---- builders and shared choice lists ------------------------------------------------------
 
 AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_view grupo, std::string valor,
@@ -50,6 +66,12 @@ AjusteEditable opcion_si_no(std::string clave, std::string nombre, std::string_v
                             bool principal);
 AjusteEditable opcion_numero(std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
                              double max, double paso, bool principal);
+// The same entries built in place at the end of `r`: catalogues of a few hundred entries would
+// otherwise build each one and then move it into the list.
+AjusteEditable& anadir_si_no(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
+                             bool encendido, bool principal);
+AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
+                              double valor, double min, double max, double paso, bool principal);
 
 Opciones resoluciones(std::string_view actual);
 Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, std::string_view ventana);

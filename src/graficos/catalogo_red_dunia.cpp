@@ -2,6 +2,7 @@
 // REDengine 3 games (user.settings).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graficos/catalogo.hpp"
 #include "graficos/json_vistas.hpp"
@@ -17,7 +18,18 @@ namespace {
 using nucleo::texto::minusculas_ascii;
 using nucleo::texto::recortar;
 
-bool empieza(std::string_view s, std::string_view p) { return s.starts_with(p); }
+bool empieza(std::string_view s, std::string_view p) { return s.size() >= p.size() && std::memcmp(s.data(), p.data(), p.size()) == 0; }
+
+// Equal texts: the length first, the bytes only then. Asked a few dozen times of every option of
+// files of hundreds, where the library's comparison was a call each time.
+bool es(std::string_view a, std::string_view b) { return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0; }
+
+template <std::size_t N>
+bool una_de(std::string_view a, const std::string_view (&lista)[N]) {
+    for (const auto& b : lista)
+        if (es(a, b)) return true;
+    return false;
+}
 
 }  // namespace
 
@@ -89,65 +101,74 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
         if (!opciones.es_lista()) continue;
         for (const auto o : opciones) {
             if (!o.es_objeto()) continue;
-            const auto nombre = texto_de(o, "name");
-            const auto tipo = texto_de(o, "type");
-            const auto valor = o.buscar("value");
-            if (!nombre || !tipo || !valor) continue;
+            // The fields of an option in one walk over its members (keys are never repeated):
+            // a search per field walked them seven times.
+            graficos::ValorJson nombre_v, tipo_v, valor, mn, mx, paso, valores;
+            for (const auto h : o) {
+                const auto k = h.clave();
+                if (es(k, "name")) nombre_v = h;
+                else if (es(k, "type")) tipo_v = h;
+                else if (es(k, "value")) valor = h;
+                else if (es(k, "min_value")) mn = h;
+                else if (es(k, "max_value")) mx = h;
+                else if (es(k, "step_value")) paso = h;
+                else if (es(k, "values")) valores = h;
+            }
+            if (!nombre_v.es_texto() || !tipo_v.es_texto() || !valor) continue;
+            const std::optional<std::string_view> nombre = nombre_v.texto(), tipo = tipo_v.texto();
             const std::string_view n = *nombre;
             if (n.ends_with("_UNSUPPORTED")) continue;
-            if (!hdr && std::find(std::begin(kHdr), std::end(kHdr), n) != std::end(kHdr)) continue;
+            if (!hdr && una_de(n, kHdr)) continue;
             if (!estereo && empieza(n, "Odyssey3D_")) continue;
             if (m.marca_gpu) {
                 const auto& marca = *m.marca_gpu;
-                if ((n == "ReflexMode" || empieza(n, "DLSS") || empieza(n, "DLAA")) && marca != "NVIDIA") continue;
-                if ((empieza(n, "Xell") || empieza(n, "XESS")) && marca != "Intel") continue;
-                if (n == "FSR_AntiLag2Mode" && marca != "AMD") continue;
+                if ((es(n, "ReflexMode") || empieza(n, "DLSS") || empieza(n, "DLAA")) && !es(marca, "NVIDIA")) continue;
+                if ((empieza(n, "Xell") || empieza(n, "XESS")) && !es(marca, "Intel")) continue;
+                if (es(n, "FSR_AntiLag2Mode") && !es(marca, "AMD")) continue;
             }
             std::string clave;
             clave.reserve(grupo_nombre->size() + 1 + n.size());
             clave.append(*grupo_nombre).append("|").append(n);
-            const bool principal = std::find(std::begin(kPrincipales), std::end(kPrincipales), n) != std::end(kPrincipales);
+            const bool principal = una_de(n, kPrincipales);
             // Switches and numbers are read from the value itself; only the other kinds need its text.
-            const bool sin_texto = *tipo == "bool" || *tipo == "int" || *tipo == "float";
+            const bool es_bool = es(*tipo, "bool"), es_numero = es(*tipo, "int") || es(*tipo, "float");
+            const bool sin_texto = es_bool || es_numero;
             const std::string v = sin_texto ? std::string() : texto_valor(valor);
-            std::optional<AjusteEditable> a;
-            if (*tipo == "bool") {
-                a = opcion_si_no(std::move(clave), nombre_de_clave(n), grupo, valor.booleano(), principal);
-            } else if (*tipo == "int" || *tipo == "float") {
-                const auto mn = o.buscar("min_value");
-                const auto mx = o.buscar("max_value");
+            AjusteEditable* a = nullptr;
+            if (es_bool) {
+                a = &anadir_si_no(r, std::move(clave), nombre_de_clave(n), grupo, valor.booleano(), principal);
+            } else if (es_numero) {
                 if (!valor.es_numero() || !mn.es_numero() || !mx.es_numero()) continue;
-                const auto paso = o.buscar("step_value");
                 const double p = paso.es_numero() ? paso.numero() : 1.0;
-                a = opcion_numero(std::move(clave), nombre_de_clave(n), grupo, valor.numero(), mn.numero(), mx.numero(), p,
-                                  principal);
-            } else if (n == "Resolution") {
-                a = opcion_lista(std::move(clave), idioma::traducir("Resolución"), grupo, v, resoluciones(v), principal);
-            } else if (n == "WindowMode") {
-                a = opcion_lista(std::move(clave), idioma::traducir("Modo de pantalla"), grupo, v,
-                                 modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed"), principal);
-            } else if (n == "OutputMonitor") {
+                a = &anadir_numero(r, std::move(clave), nombre_de_clave(n), grupo, valor.numero(), mn.numero(), mx.numero(), p,
+                                   principal);
+            } else if (es(n, "Resolution")) {
+                a = &r.emplace_back(
+                    opcion_lista(std::move(clave), idioma::traducir("Resolución"), grupo, v, resoluciones(v), principal));
+            } else if (es(n, "WindowMode")) {
+                a = &r.emplace_back(opcion_lista(std::move(clave), idioma::traducir("Modo de pantalla"), grupo, v,
+                                                 modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed"), principal));
+            } else if (es(n, "OutputMonitor")) {
                 std::uint64_t pedidas = 1;
                 if (!v.empty() && v[0] != '-')
                     if (auto k = nucleo::texto::leer_u64(v)) pedidas = *k;
                 // A display number far above the machine's is shown as its own choice past the cap.
-                a = opcion_lista(std::move(clave), idioma::traducir("Pantalla para jugar"), grupo, v,
-                                 pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas)), principal);
-            } else if (const auto valores = o.buscar("values"); valores.es_lista()) {
+                a = &r.emplace_back(opcion_lista(std::move(clave), idioma::traducir("Pantalla para jugar"), grupo, v,
+                                                 pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas)), principal));
+            } else if (valores.es_lista()) {
                 Opciones elecciones;
                 for (const auto x : valores) {
                     auto t = texto_valor(x);
                     elecciones.emplace_back(t, t);
                 }
-                a = opcion_lista(std::move(clave), nombre_de_clave(n), grupo, v, std::move(elecciones), principal);
+                a = &r.emplace_back(opcion_lista(std::move(clave), nombre_de_clave(n), grupo, v, std::move(elecciones), principal));
             }
             if (!a) continue;
-            if (n == "MaximumFPS_OnOff") a->nombre = idioma::traducir("Limitar FPS");
-            else if (n == "MaximumFPS_Value") a->nombre = idioma::traducir("Límite de FPS");
-            else if (n == "ReflexMode") a->nombre = "NVIDIA Reflex";
-            else if (n == "XellMode") a->nombre = "Intel XeLL";
-            else if (n == "FSR_AntiLag2Mode") a->nombre = "AMD Anti-Lag 2";
-            r.push_back(std::move(*a));
+            if (es(n, "MaximumFPS_OnOff")) a->nombre = idioma::traducir("Limitar FPS");
+            else if (es(n, "MaximumFPS_Value")) a->nombre = idioma::traducir("Límite de FPS");
+            else if (es(n, "ReflexMode")) a->nombre = "NVIDIA Reflex";
+            else if (es(n, "XellMode")) a->nombre = "Intel XeLL";
+            else if (es(n, "FSR_AntiLag2Mode")) a->nombre = "AMD Anti-Lag 2";
         }
     }
     sin_repetidas(r);
@@ -168,6 +189,7 @@ constexpr std::string_view kPalabrasDunia[] = {"low", "medium", "high", "veryhig
 Opciones niveles_dunia() {
     static constexpr std::string_view kEtiquetas[] = {"Bajo", "Medio", "Alto", "Muy alto", "Ultra"};
     Opciones r;
+    if (SoloValores::activo()) return r;
     for (std::size_t i = 0; i < 5; ++i) r.emplace_back(std::string(kPalabrasDunia[i]), idioma::traducir(kEtiquetas[i]));
     return r;
 }

@@ -181,8 +181,8 @@ std::vector<AjusteEditable> catalogo_source(std::string_view texto) {
 }
 
 std::vector<AjusteEditable> catalogo_rage(std::string_view texto) {
-    const auto elementos = leer_elementos_rage(texto);
-    auto buscar = [&](std::string_view nombre) -> const std::string* {
+    const auto elementos = leer_elementos_rage_vistas(texto);
+    auto buscar = [&](std::string_view nombre) -> const std::string_view* {
         for (const auto& e : elementos)
             if (e.nombre == nombre) return &e.valor;
         return nullptr;
@@ -196,17 +196,18 @@ std::vector<AjusteEditable> catalogo_rage(std::string_view texto) {
     const auto* ancho = buscar("ScreenWidth");
     const auto* alto = buscar("ScreenHeight");
     if (ancho && alto) {
-        const auto v = *ancho + "x" + *alto;
+        const auto v = std::string(*ancho).append("x").append(*alto);
         r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
     }
     if (const auto* v = buscar("Windowed"))
-        r.push_back(opcion_lista("Windowed", idioma::traducir("Modo de pantalla"), "Pantalla", *v, modos_pantalla("0", "2", "1"), true));
+        r.push_back(opcion_lista("Windowed", idioma::traducir("Modo de pantalla"), "Pantalla", std::string(*v),
+                                 modos_pantalla("0", "2", "1"), true));
     if (const auto* v = buscar("VSync"))
-        r.push_back(opcion_lista("VSync", "VSync", "Pantalla", *v,
+        r.push_back(opcion_lista("VSync", "VSync", "Pantalla", std::string(*v),
                                  {{"0", idioma::traducir("No")}, {"1", idioma::traducir("Sí")}, {"2", idioma::traducir("A la mitad")}},
                                  true));
     if (const auto* v = buscar("FrameLimit"))
-        r.push_back(opcion_lista("FrameLimit", idioma::traducir("Límite de FPS"), "Pantalla", *v, limites_fps(*v), true));
+        r.push_back(opcion_lista("FrameLimit", idioma::traducir("Límite de FPS"), "Pantalla", std::string(*v), limites_fps(*v), true));
     if (std::any_of(std::begin(kCalidades), std::end(kCalidades), [&](auto k) { return buscar(k) != nullptr; })) {
         Opciones opciones = {{"", idioma::traducir("Elige…")}};
         for (auto& o : niveles(kNivelesRage, 0, 3)) opciones.push_back(std::move(o));
@@ -218,13 +219,16 @@ std::vector<AjusteEditable> catalogo_rage(std::string_view texto) {
         const auto n = nucleo::texto::leer_u64(*v).value_or(0);
         // A huge level asks for a huge list; the list stops at its cap and the value shows as its own choice.
         const auto hasta = static_cast<std::int64_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(n, 3), kMaximoNiveles));
-        r.push_back(opcion_lista(std::string(k), nombre_de_clave(k), "Calidad", *v, niveles(kNivelesRage, 0, hasta), false));
+        r.push_back(opcion_lista(std::string(k), nombre_de_clave(k), "Calidad", std::string(*v), niveles(kNivelesRage, 0, hasta),
+                                 false));
     }
     for (std::string_view k : {"SSAO", "SSAOType"})
         if (const auto* v = buscar(k))
-            r.push_back(opcion_lista(std::string(k), nombre_de_clave(k), "Calidad", *v, niveles(kNivelesSsao, 0, 2), false));
+            r.push_back(opcion_lista(std::string(k), nombre_de_clave(k), "Calidad", std::string(*v), niveles(kNivelesSsao, 0, 2),
+                                     false));
     if (const auto* v = buscar("AnisotropicFiltering"))
-        r.push_back(opcion_lista("AnisotropicFiltering", nombre_de_clave("AnisotropicFiltering"), "Calidad", *v, anisotropico(true), false));
+        r.push_back(opcion_lista("AnisotropicFiltering", nombre_de_clave("AnisotropicFiltering"), "Calidad", std::string(*v),
+                                 anisotropico(true), false));
     for (std::string_view k : {"CityDensity", "PedVarietyMultiplier", "VehicleVarietyMultiplier", "MotionBlurStrength"})
         if (const auto* v = buscar(k))
             if (const auto x = leer_decimal(*v))
@@ -237,8 +241,8 @@ std::vector<AjusteEditable> catalogo_rage(std::string_view texto) {
         const bool rt = e.nombre.starts_with("Raytracing") || e.nombre.starts_with("RT");
         bool solo_legible = false;
         auto nombre = nombre_de_clave(e.nombre, solo_legible);
-        marcar_interno(r.emplace_back(opcion_si_no(e.nombre, std::move(nombre), rt ? "Ray tracing" : "Otros",
-                                                   *leer_bool(e.valor), e.nombre == "Raytracing_Enabled")),
+        marcar_interno(anadir_si_no(r, std::string(e.nombre), std::move(nombre), rt ? "Ray tracing" : "Otros", *leer_bool(e.valor),
+                                    e.nombre == "Raytracing_Enabled"),
                        solo_legible);
     }
     sin_repetidas(r);

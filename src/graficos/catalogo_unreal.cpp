@@ -91,7 +91,7 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
         const auto b = leer_bool(e.valor);
         if (!b) continue;
         const bool de_pantalla = contiene(l, "hdrdisplayoutput") || contiene(l, "dynamicresolution");
-        r.push_back(opcion_si_no(std::string(e.clave), nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false));
+        anadir_si_no(r, std::string(e.clave), nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false);
     }
     sin_repetidas(r);
     return r;
@@ -99,7 +99,16 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
 
 std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
     auto entradas = leer_ini_vistas(texto);
-    std::erase_if(entradas, [](const VistaIni& e) { return !iguales_ascii(e.seccion, "SystemSettings"); });
+    // Entries of one section share its view: the name is compared once per section, not per entry.
+    std::string_view vista;
+    bool de_sistema = false;
+    std::erase_if(entradas, [&](const VistaIni& e) {
+        if (e.seccion.data() != vista.data() || e.seccion.size() != vista.size()) {
+            vista = e.seccion;
+            de_sistema = iguales_ascii(e.seccion, "SystemSettings");
+        }
+        return !de_sistema;
+    });
     std::vector<AjusteEditable> r;
     // Room for every entry at once: growing a list of a few hundred entries step by step leaves
     // the copies it outgrew behind.
@@ -140,7 +149,7 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
         if (!b) continue;
         bool solo_legible = false;
         auto nombre = nombre_de_clave(e.clave, solo_legible);
-        marcar_interno(r.emplace_back(opcion_si_no(std::string(e.clave), std::move(nombre), "Calidad", *b, false)), solo_legible);
+        marcar_interno(anadir_si_no(r, std::string(e.clave), std::move(nombre), "Calidad", *b, false), solo_legible);
     }
     sin_repetidas(r);
     return r;

@@ -2,6 +2,7 @@
 #include "graficos/json_vistas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/json_texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 
 namespace graficos {
@@ -190,18 +192,27 @@ std::optional<fs::path> carpeta_usuario() { return plataforma::entorno()->carpet
 std::optional<fs::path> carpeta_local() { return plataforma::entorno()->carpeta(plataforma::Carpeta::localappdata); }
 
 std::string_view clave_juego(std::string_view texto, std::string& sitio) {
-    if (!std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        sitio = clave_juego(texto);
-        return sitio;
-    }
-    sitio.resize(texto.size());
+    // Each ASCII byte's part of the key from a table, written into room that only ever grows:
+    // asked twice of every key of files of hundreds.
+    static constexpr auto kTabla = [] {
+        std::array<char, 128> t{};
+        for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+        for (int c = 'a'; c <= 'z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+        for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c + 32);
+        return t;
+    }();
+    if (sitio.size() < texto.size()) sitio.resize(texto.size());
+    char* destino = sitio.data();
     std::size_t n = 0;
     for (char c : texto) {
-        if (c >= 'A' && c <= 'Z') sitio[n++] = static_cast<char>(c + 32);
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) sitio[n++] = c;
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80) {
+            sitio = clave_juego(texto);
+            return sitio;
+        }
+        if (const char k = kTabla[u]) destino[n++] = k;
     }
-    sitio.resize(n);
-    return sitio;
+    return std::string_view(destino, n);
 }
 
 std::string clave_juego(std::string_view texto) {
@@ -238,11 +249,14 @@ std::vector<fs::path> carpetas_del_juego(const fs::path& base, std::string_view 
     std::vector<fs::path> r;
     const std::string clave = clave_juego(nombre);
     if (clave.size() < 4) return r;
-    std::error_code ec;
-    for (fs::directory_iterator it(base, ec), fin; !ec && it != fin; it.increment(ec)) {
-        std::error_code e2;
-        if (!it->is_directory(e2)) continue;
-        if (clave_juego(it->path().filename().string()) == clave) r.push_back(it->path());
+    // The listing tells folders from files itself: a folder of many games costs no look at each.
+    auto entradas = plataforma::archivos::listar_tipos(base);
+    if (!entradas) return r;
+    std::string sitio;
+    for (const auto& e : *entradas) {
+        using plataforma::archivos::Tipo;
+        if (e.tipo != Tipo::carpeta && e.tipo != Tipo::enlace_carpeta) continue;
+        if (clave_juego(e.nombre, sitio) == clave) r.push_back(base / e.nombre);
     }
     return r;
 }

@@ -92,8 +92,9 @@ std::optional<fs::path> carpeta_local();
 
 // Letters and digits of a name (Unicode), lower-cased: "Far Cry® 5" → "farcry5".
 std::string clave_juego(std::string_view texto);
-// The same key written into `sitio` (its old text dropped), for loops over the keys of a file
-// that would otherwise allocate a text per key; the view lives as long as `sitio` is unchanged.
+// The same key written at the start of `sitio` (which may hold more after it), for loops over
+// the keys of a file that would otherwise allocate a text per key; the view lives as long as
+// `sitio` is unchanged.
 std::string_view clave_juego(std::string_view texto, std::string& sitio);
 // Subfolders of `base` whose name has the key of `nombre`, in listing order; none when that key
 // is shorter than 4 bytes or `base` cannot be listed.

@@ -57,6 +57,7 @@ std::optional<std::vector<AjusteEditable>> opciones_del_juego(graficos::LugaresJ
     lecturas.solo_valores = true;
     auto a = ajustes_actuales(lugares, juego, &lecturas);
     if (!a) return std::nullopt;
+    const SoloValores solo;
     return opciones_editables(*a, equipo, &lecturas);
 }
 

@@ -42,9 +42,9 @@ struct AjustesDelJuego {
 nucleo::Resultado<AjustesDelJuego> ajustes_graficos_del_juego(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
                                                               const biblioteca::Juego& juego);
 
-// The editable entries alone, with nothing read that only the record shows (an Unreal game's
-// Engine.ini): what a caller after the values needs. Nothing when the game's settings are not
-// found. Blocking.
+// The editable entries for their keys and values alone (names, groups and choices may be empty), with
+// nothing read that only the record shows (an Unreal game's Engine.ini): what a caller after the
+// values needs. Nothing when the game's settings are not found. Blocking.
 std::optional<std::vector<AjusteEditable>> opciones_del_juego(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
                                                               const biblioteca::Juego& juego);
 

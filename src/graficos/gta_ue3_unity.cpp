@@ -49,13 +49,54 @@ std::optional<std::string> valor_gta(std::string_view texto, std::string_view no
     return std::string(texto.substr(inicio, fin - inicio));
 }
 
+namespace {
+
+// What valor_gta finds for each name, from one walk over the text's elements: a search of the
+// whole text for each name read the file fifteen times. The names hold no space.
+template <std::size_t N>
+std::array<std::optional<std::string_view>, N> valores_gta(std::string_view texto, const std::array<std::string_view, N>& nombres) {
+    std::array<std::optional<std::string_view>, N> r;
+    std::array<bool, N> hallado{};
+    std::size_t faltan = N;
+    constexpr std::string_view kValue = " value=\"";
+    for (std::size_t p = texto.find('<'); p != std::string_view::npos && faltan > 0; p = texto.find('<', p + 1)) {
+        const std::size_t espacio = texto.find(' ', p + 1);
+        if (espacio == std::string_view::npos) break;
+        if (texto.compare(espacio, kValue.size(), kValue) != 0) continue;
+        const auto nombre = texto.substr(p + 1, espacio - p - 1);
+        for (std::size_t k = 0; k < N; ++k) {
+            if (hallado[k] || nombres[k] != nombre) continue;
+            hallado[k] = true;
+            --faltan;
+            const std::size_t inicio = espacio + kValue.size();
+            // The first occurrence decides, as in valor_gta: one without its closing quote gives nothing.
+            if (const std::size_t fin = texto.find('"', inicio); fin != std::string_view::npos)
+                r[k] = texto.substr(inicio, fin - inicio);
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
 std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view ruta) {
     AjustesGraficos a;
     a.motor = "RAGE (Rockstar)";
     a.origen = std::string(ruta);
+    constexpr std::size_t kOtros = 5;
+    const auto valores = valores_gta(texto, [] {
+        std::array<std::string_view, kCalidadesGta.size() + kOtros> n{};
+        for (std::size_t k = 0; k < kCalidadesGta.size(); ++k) n[k] = kCalidadesGta[k].elemento;
+        const std::array<std::string_view, kOtros> otros = {"ScreenWidth", "ScreenHeight", "Windowed", "VSync", "Raytracing_Enabled"};
+        for (std::size_t k = 0; k < kOtros; ++k) n[kCalidadesGta.size() + k] = otros[k];
+        return n;
+    }());
+    const auto valor = [&](std::size_t k) { return valores[k]; };
+    const auto otro = [&](std::size_t k) { return valores[kCalidadesGta.size() + k]; };
     std::vector<float> niveles;
-    for (const auto& c : kCalidadesGta) {
-        const auto v = valor_gta(texto, c.elemento);
+    for (std::size_t k = 0; k < kCalidadesGta.size(); ++k) {
+        const auto& c = kCalidadesGta[k];
+        const auto v = valor(k);
         if (!v) continue;
         const auto n = leer_numero(*v);
         if (!n) continue;
@@ -67,16 +108,16 @@ std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view
         for (float n : niveles) suma += n;
         calidad_de(a, suma / static_cast<float>(niveles.size()));
     }
-    const auto ancho = valor_gta(texto, "ScreenWidth");
-    const auto alto = valor_gta(texto, "ScreenHeight");
-    if (ancho && alto) a.resolucion = *ancho + "x" + *alto;
-    if (const auto w = valor_gta(texto, "Windowed")) {
+    const auto ancho = otro(0);
+    const auto alto = otro(1);
+    if (ancho && alto) a.resolucion = std::string(*ancho).append("x").append(*alto);
+    if (const auto w = otro(2)) {
         if (*w == "0") a.pantalla = "completa";
         else if (*w == "1") a.pantalla = "ventana";
         else if (*w == "2") a.pantalla = "sin bordes";
     }
-    if (const auto v = valor_gta(texto, "VSync")) a.vsync = *v != "0";
-    if (const auto r = valor_gta(texto, "Raytracing_Enabled")) a.trazado_rayos = *r == "true";
+    if (const auto v = otro(3)) a.vsync = *v != "0";
+    if (const auto r = otro(4)) a.trazado_rayos = *r == "true";
     if (!a.calidad && !a.resolucion) return std::nullopt;
     return a;
 }

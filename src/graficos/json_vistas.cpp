@@ -1,6 +1,7 @@
 #include "graficos/json_vistas.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -61,14 +62,29 @@ private:
         return false;
     }
     void espacios() {
-        // Indentation goes by eight spaces at a time: pretty-printed settings are mostly that.
-        while (fin_ - p_ >= 8) {
-            std::uint64_t x;
-            std::memcpy(&x, p_, 8);
-            if (x != 0x2020202020202020ull) break;
-            p_ += 8;
+        // Most calls find no white space at all: told from the first byte.
+        if (p_ != fin_ && static_cast<unsigned char>(*p_) > ' ') return;
+        // Indentation goes by eight spaces at a time, and the spaces that begin a shorter run
+        // in one step: pretty-printed settings are mostly that, a line feed and then spaces.
+        while (p_ != fin_) {
+            if constexpr (std::endian::native == std::endian::little) {
+                if (fin_ - p_ >= 8) {
+                    std::uint64_t x;
+                    std::memcpy(&x, p_, 8);
+                    const std::uint64_t otros = x ^ 0x2020202020202020ull;
+                    if (otros == 0) {
+                        p_ += 8;
+                        continue;
+                    }
+                    if (const int n = std::countr_zero(otros) / 8; n > 0) {
+                        p_ += n;
+                        continue;
+                    }
+                }
+            }
+            if (*p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t') return;
+            ++p_;
         }
-        while (p_ != fin_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
     std::uint32_t nuevo(TipoJson tipo, std::string_view clave) {
         doc_.nodos_.push_back({tipo, 0, clave, {}});
@@ -190,9 +206,14 @@ private:
                 const auto hay_cero = [](std::uint64_t v) { return (v - kUnos) & ~v & kAltos; };
                 std::uint64_t x;
                 std::memcpy(&x, p_, 8);
-                if (((x - kUnos * 0x20) & ~x & kAltos) | (x & kAltos) | hay_cero(x ^ (kUnos * '"')) |
-                    hay_cero(x ^ (kUnos * '\\')))
+                const std::uint64_t raros = ((x - kUnos * 0x20) & ~x & kAltos) | (x & kAltos) | hay_cero(x ^ (kUnos * '"')) |
+                                            hay_cero(x ^ (kUnos * '\\'));
+                if (raros) {
+                    // The tests can mark a byte wrongly only above one they mark rightly, so the
+                    // lowest mark is the first byte to stop at: the bytes before it go at once.
+                    if constexpr (std::endian::native == std::endian::little) p_ += std::countr_zero(raros) / 8;
                     break;
+                }
                 p_ += 8;
             }
             while (p_ != fin_) {
@@ -328,9 +349,11 @@ private:
         for (auto h = objeto + 1; h < nodos[objeto].fin; h = nodos[h].fin) claves_.push_back(nodos[h].clave);
         bool repetida = false;
         if (claves_.size() <= 16) {
+            // Lengths and first bytes before the whole: most keys of one object differ there.
             for (std::size_t a = 0; a < claves_.size() && !repetida; ++a)
                 for (std::size_t b = a + 1; b < claves_.size(); ++b)
-                    if (claves_[a] == claves_[b]) {
+                    if (claves_[a].size() == claves_[b].size() && (claves_[a].empty() || claves_[a][0] == claves_[b][0]) &&
+                        claves_[a] == claves_[b]) {
                         repetida = true;
                         break;
                     }

@@ -2,6 +2,8 @@
 // Spanish and English labels, and the key itself made readable for everything else.
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <type_traits>
 
 #include "graficos/catalogo.hpp"
@@ -66,6 +68,16 @@ constexpr std::array<Fila, 47> kRaices = {{
     {"msaa", "MSAA", "MSAA"},
 }};
 
+static_assert(kRaices.size() <= 64);
+
+// For each stem length, the rows of that length as bits: a key is compared only with the few
+// stems as long as it, and most keys are as long as none.
+constexpr auto kPorLargo = [] {
+    std::array<std::uint64_t, 32> r{};
+    for (std::size_t i = 0; i < kRaices.size(); ++i) r[kRaices[i].raiz.size()] |= std::uint64_t{1} << i;
+    return r;
+}();
+
 bool es_ascii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -118,6 +130,41 @@ void legible(std::basic_string_view<Car> c, std::basic_string<Car>& r) {
     r.assign(a, static_cast<std::size_t>(b - a));
 }
 
+// The same for an ASCII key, in one pass without a copy first: asked of every key of files of
+// hundreds. '_' and ' ' are neither capital nor small letters, so the key's own bytes tell each
+// letter's neighbours; only what is written turns '_' into a space.
+void legible_ascii(std::string_view c, std::string& r) {
+    const auto mayuscula = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+    const auto minuscula = [](char ch) { return ch >= 'a' && ch <= 'z'; };
+    if (c.size() >= 2 && c[0] == 'b' && mayuscula(c[1])) c.remove_prefix(1);
+    const std::size_t n = c.size();
+    constexpr std::size_t kEnPila = 128;
+    char pila[2 * kEnPila];
+    std::string grande;
+    char* const inicio = n <= kEnPila ? pila : (grande.resize(2 * n), grande.data());
+    char* p = inicio;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char ch = c[i];
+        if (i == 0 || !mayuscula(ch)) {
+            *p++ = ch == '_' ? ' ' : ch;
+            continue;
+        }
+        const bool siguiente_minuscula = i + 1 < n && minuscula(c[i + 1]);
+        const char antes = c[i - 1];
+        if (!minuscula(antes) && !(mayuscula(antes) && siguiente_minuscula)) {
+            *p++ = ch;
+            continue;
+        }
+        if (p != inicio && p[-1] != ' ') *p++ = ' ';
+        *p++ = siguiente_minuscula ? static_cast<char>(ch + 32) : ch;
+    }
+    const char* a = inicio;
+    const char* b = p;
+    while (a < b && *a == ' ') ++a;
+    while (b > a && b[-1] == ' ') --b;
+    r.assign(a, static_cast<std::size_t>(b - a));
+}
+
 std::string_view sin_prefijos(std::string_view clave) {
     if (clave.starts_with("sg.")) clave.remove_prefix(3);
     if (clave.starts_with("setting.")) clave.remove_prefix(8);
@@ -126,12 +173,15 @@ std::string_view sin_prefijos(std::string_view clave) {
 
 }  // namespace
 
-std::string nombre_de_clave(std::string_view clave) {
-    bool solo_legible = false;
-    return nombre_de_clave(clave, solo_legible);
-}
+namespace {
 
-std::string nombre_de_clave(std::string_view clave, bool& solo_legible) {
+// The label; whether it is only the key made readable is worked out only when asked, since a
+// stem's label then has to be compared with the key made readable.
+std::string etiqueta_de_clave(std::string_view clave, bool* solo_legible) {
+    if (SoloValores::activo()) {
+        if (solo_legible) *solo_legible = false;
+        return {};
+    }
     std::string_view resto = clave;
     if (resto.starts_with("sg.")) resto.remove_prefix(3);
     const Fila* fila = nullptr;
@@ -142,11 +192,13 @@ std::string nombre_de_clave(std::string_view clave, bool& solo_legible) {
         while (resto.size() >= kCalidad.size() && (resto.back() | 0x20) == 'y' &&
                iguales_sin_mayusculas_ascii(resto.substr(resto.size() - kCalidad.size()), kCalidad))
             resto.remove_suffix(kCalidad.size());
-        // The lengths first: nearly every key matches no stem, and most differ in length.
-        for (const auto& f : kRaices)
-            if (f.raiz.size() == resto.size() && iguales_sin_mayusculas_ascii(f.raiz, resto)) {
-                fila = &f;
-                break;
+        if (resto.size() < kPorLargo.size())
+            for (auto filas = kPorLargo[resto.size()]; filas != 0; filas &= filas - 1) {
+                const auto& f = kRaices[static_cast<std::size_t>(std::countr_zero(filas))];
+                if (iguales_sin_mayusculas_ascii(f.raiz, resto)) {
+                    fila = &f;
+                    break;
+                }
             }
     } else {
         std::string raiz = nucleo::texto::minusculas(resto);
@@ -159,12 +211,18 @@ std::string nombre_de_clave(std::string_view clave, bool& solo_legible) {
     }
     if (fila) {
         auto r = nombre_en_idioma(fila->es, fila->en);
-        solo_legible = es_nombre_legible(clave, r);
+        if (solo_legible) *solo_legible = es_nombre_legible(clave, r);
         return r;
     }
-    solo_legible = true;
+    if (solo_legible) *solo_legible = true;
     return nombre_legible(clave);
 }
+
+}  // namespace
+
+std::string nombre_de_clave(std::string_view clave) { return etiqueta_de_clave(clave, nullptr); }
+
+std::string nombre_de_clave(std::string_view clave, bool& solo_legible) { return etiqueta_de_clave(clave, &solo_legible); }
 
 std::string nombre_en_idioma(std::string_view es, std::string_view en, std::string_view codigo,
                              const idioma::Mapa* tabla) {
@@ -187,7 +245,7 @@ std::string nombre_legible(std::string_view clave) {
     // Nearly every key is ASCII; only the others pay for the conversion to code points.
     if (es_ascii(clave)) {
         std::string r;
-        legible(clave, r);
+        legible_ascii(clave, r);
         return r;
     }
     std::u32string r;
@@ -201,7 +259,7 @@ bool es_nombre_legible(std::string_view clave, std::string_view nombre) {
     if (!es_ascii(clave)) return nombre_legible(clave) == nombre;
     // Asked once per entry of a file of hundreds: one buffer per thread instead of a text each time.
     thread_local std::string r;
-    legible(clave, r);
+    legible_ascii(clave, r);
     return r == nombre;
 }
 

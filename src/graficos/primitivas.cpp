@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <system_error>
 
 #include "graficos/graficos.hpp"
@@ -55,9 +55,11 @@ std::string formatear_numero(double x) {
     // Most values are whole: written straight, without the formatted-print machinery. Below 1e15
     // a whole double is exact, so the digits are those "%.3f" gives.
     if (std::abs(x) < 1e15 && x == std::trunc(x)) return std::to_string(static_cast<std::int64_t>(x));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", x);
-    std::string s = buf;
+    // Written exactly as "%.3f" rounds it, without the formatted-print machinery; room for the
+    // largest double's every digit, which a short buffer would cut off.
+    char buf[512];
+    const auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 3);
+    std::string s = ec == std::errc() ? std::string(buf, fin) : std::string("0");
     if (s.find('.') != std::string::npos) {
         while (s.back() == '0') s.pop_back();
         if (s.back() == '.') s.pop_back();
@@ -220,9 +222,17 @@ std::size_t buscar_value(std::string_view s, std::size_t desde) {
 }  // namespace
 
 std::vector<ElementoRage> leer_elementos_rage(std::string_view texto) {
+    const auto vistas = leer_elementos_rage_vistas(texto);
     std::vector<ElementoRage> r;
+    r.reserve(vistas.size());
+    for (const auto& v : vistas) r.push_back({std::string(v.seccion), std::string(v.nombre), std::string(v.valor)});
+    return r;
+}
+
+std::vector<VistaRage> leer_elementos_rage_vistas(std::string_view texto) {
+    std::vector<VistaRage> r;
     r.reserve(static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n')) + 1);
-    std::string seccion;
+    std::string_view seccion;
     for (auto linea : lineas(texto)) {
         auto resto = recortar(sin_salto(linea));
         if (!resto.starts_with('<')) continue;
@@ -234,12 +244,12 @@ std::vector<ElementoRage> leer_elementos_rage(std::string_view texto) {
             --p;
             auto valor = resto.substr(p + 8);
             valor = valor.substr(0, valor.find('"'));
-            r.push_back({seccion, std::string(resto.substr(0, p)), std::string(valor)});
+            r.push_back({seccion, resto.substr(0, p), valor});
             continue;
         }
         if (resto.starts_with('/') || resto.starts_with('?')) continue;
         while (resto.ends_with('>')) resto.remove_suffix(1);
-        seccion = std::string(resto);
+        seccion = resto;
     }
     return r;
 }

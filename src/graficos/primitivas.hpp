@@ -66,6 +66,11 @@ struct ElementoRage {
     bool operator==(const ElementoRage&) const = default;
 };
 std::vector<ElementoRage> leer_elementos_rage(std::string_view texto);
+// The same elements as views into `texto`, for readers that only look.
+struct VistaRage {
+    std::string_view seccion, nombre, valor;
+};
+std::vector<VistaRage> leer_elementos_rage_vistas(std::string_view texto);
 // The first `<nombre value="...">`, exact spelling.
 void poner_valor_rage(std::string& texto, std::string_view nombre, std::string_view valor);
 // The attribute of the first element of that name, as graficos::atributo_xml finds it.

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "graficos/graficos.hpp"
@@ -17,6 +18,12 @@ namespace {
 using nucleo::texto::minusculas;
 
 bool contiene(std::string_view s, std::string_view parte) { return s.find(parte) != std::string_view::npos; }
+
+// A fixed word at the start of `s`, compared with no call: asked at many places of every key.
+template <std::size_t N>
+bool empieza(std::string_view s, const char (&palabra)[N]) {
+    return s.size() >= N - 1 && std::memcmp(s.data(), palabra, N - 1) == 0;
+}
 
 struct Modo {
     std::string_view palabra;
@@ -36,21 +43,44 @@ constexpr std::array<Modo, 9> kModos = {{
 }};
 
 std::optional<std::string_view> tipo_de_escalado(std::string_view clave_minusculas) {
-    if (contiene(clave_minusculas, "dlss")) return "DLSS";
-    if (contiene(clave_minusculas, "fsr")) return "FSR";
-    if (contiene(clave_minusculas, "fidelityfx")) return "FSR";
-    if (contiene(clave_minusculas, "xess")) return "XeSS";
+    // One walk over the key, each word tried only where its first letter is, instead of a search
+    // of the whole key per word: asked of every key of files of hundreds.
+    bool dlss = false, fsr = false, xess = false;
+    for (std::size_t i = 0; i < clave_minusculas.size(); ++i) {
+        const auto resto = clave_minusculas.substr(i);
+        switch (clave_minusculas[i]) {
+            case 'd': dlss = dlss || empieza(resto, "dlss"); break;
+            case 'f': fsr = fsr || empieza(resto, "fsr") || empieza(resto, "fidelityfx"); break;
+            case 'x': xess = xess || empieza(resto, "xess"); break;
+            default: break;
+        }
+    }
+    if (dlss) return "DLSS";
+    if (fsr) return "FSR";
+    if (xess) return "XeSS";
     return std::nullopt;
 }
 
 // Frame-generation keys: a kind, or "" for the generic ones; nothing for any other key.
 std::optional<std::string_view> tipo_de_generacion(std::string_view normalizada) {
-    if (contiene(normalizada, "dlssg")) return "DLSS";
-    if (contiene(normalizada, "fidelityfxfi")) return "FSR";
-    if (contiene(normalizada, "frameinterpolation")) return "FSR";
-    if (contiene(normalizada, "xefg")) return "XeSS";
-    if (contiene(normalizada, "xessfg")) return "XeSS";
-    if (contiene(normalizada, "framegeneration") || contiene(normalizada, "framegen")) return "";
+    // One walk, as for the upscaler: "framegen" lies inside "framegeneration", so it stands for both.
+    bool dlss = false, fsr = false, xess = false, generica = false;
+    for (std::size_t i = 0; i < normalizada.size(); ++i) {
+        const auto resto = normalizada.substr(i);
+        switch (normalizada[i]) {
+            case 'd': dlss = dlss || empieza(resto, "dlssg"); break;
+            case 'f':
+                fsr = fsr || empieza(resto, "fidelityfxfi") || empieza(resto, "frameinterpolation");
+                generica = generica || empieza(resto, "framegen");
+                break;
+            case 'x': xess = xess || empieza(resto, "xefg") || empieza(resto, "xessfg"); break;
+            default: break;
+        }
+    }
+    if (dlss) return "DLSS";
+    if (fsr) return "FSR";
+    if (xess) return "XeSS";
+    if (generica) return "";
     return std::nullopt;
 }
 
@@ -143,15 +173,40 @@ std::pair<std::string, float> etiqueta_de_calidad(float l) {
     return {etiqueta_de_nivel(l), media};
 }
 
-EtiquetaEscalado etiqueta_de_escalado(std::string_view clave, std::string_view valor) {
-    // Nearly every key of a file names no upscaler. For an ASCII key, whose lower case is its
-    // ASCII lower case, that is told from a copy on the stack.
-    const auto es_ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (char bajo[128]; clave.size() <= sizeof bajo && std::all_of(clave.begin(), clave.end(), es_ascii)) {
-        for (std::size_t i = 0; i < clave.size(); ++i)
-            bajo[i] = clave[i] >= 'A' && clave[i] <= 'Z' ? static_cast<char>(clave[i] + 32) : clave[i];
-        if (!tipo_de_escalado(std::string_view(bajo, clave.size()))) return {};
+namespace {
+
+// Whether an ASCII key names no upscaler, told in one walk over the key itself (its lower case is
+// its ASCII lower case); false for a key that does, or that is not ASCII.
+bool sin_escalado_ascii(std::string_view k) {
+    using nucleo::texto::iguales_sin_mayusculas_ascii;
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        const auto u = static_cast<unsigned char>(k[i]);
+        if (u >= 0x80) return false;
+        const auto resto = k.substr(i);
+        // Only 'D', 'F' and 'X' turn into 'd', 'f' and 'x' this way.
+        switch (u | 0x20) {
+            case 'd':
+                if (iguales_sin_mayusculas_ascii(resto.substr(0, 4), "dlss")) return false;
+                break;
+            case 'f':
+                if (iguales_sin_mayusculas_ascii(resto.substr(0, 3), "fsr") ||
+                    iguales_sin_mayusculas_ascii(resto.substr(0, 10), "fidelityfx"))
+                    return false;
+                break;
+            case 'x':
+                if (iguales_sin_mayusculas_ascii(resto.substr(0, 4), "xess")) return false;
+                break;
+            default: break;
+        }
     }
+    return true;
+}
+
+}  // namespace
+
+EtiquetaEscalado etiqueta_de_escalado(std::string_view clave, std::string_view valor) {
+    // Nearly every key of a file names no upscaler: an ASCII one is told so without a copy.
+    if (sin_escalado_ascii(clave)) return {};
     const std::string k = minusculas(clave);
     const auto tipo = tipo_de_escalado(k);
     if (!tipo) return {};
@@ -167,7 +222,10 @@ EtiquetaEscalado etiqueta_de_escalado(std::string_view clave, std::string_view v
     return {};
 }
 
-std::optional<std::string> escalado_de_pares(const Pares& pares) {
+namespace {
+
+template <class P>
+std::optional<std::string> escalado_de(const P& pares) {
     std::optional<std::string> candidato;
     for (const auto& [k, v] : pares) {
         auto e = etiqueta_de_escalado(k, v);
@@ -177,11 +235,18 @@ std::optional<std::string> escalado_de_pares(const Pares& pares) {
     return candidato;
 }
 
-void deteccion_de_generacion(AjustesGraficos& a, const Pares& pares) {
+template <class P>
+void generacion_de(AjustesGraficos& a, const P& pares) {
     const std::optional<std::string> e = a.escalado;
     bool visto_apagado = false;
     std::string sitio;
     for (const auto& [k, valor] : pares) {
+        // Every frame-generation word holds an "f" or a "g": an ASCII key with neither, most
+        // keys of a file, names none, and is not made into its game key at all.
+        if (std::none_of(k.begin(), k.end(), [](char c) {
+                return static_cast<unsigned char>(c) >= 0x80 || c == 'f' || c == 'F' || c == 'g' || c == 'G';
+            }))
+            continue;
         const auto tipo = tipo_de_generacion(clave_juego(k, sitio));
         if (!tipo) continue;
         const std::string limpio = valor_limpio(valor);
@@ -210,5 +275,12 @@ void deteccion_de_generacion(AjustesGraficos& a, const Pares& pares) {
     }
     if (visto_apagado) a.generacion_leida = true;
 }
+
+}  // namespace
+
+std::optional<std::string> escalado_de_pares(const Pares& pares) { return escalado_de(pares); }
+std::optional<std::string> escalado_de_vistas(const ParesVista& pares) { return escalado_de(pares); }
+void deteccion_de_generacion(AjustesGraficos& a, const Pares& pares) { generacion_de(a, pares); }
+void generacion_de_vistas(AjustesGraficos& a, const ParesVista& pares) { generacion_de(a, pares); }
 
 }  // namespace graficos

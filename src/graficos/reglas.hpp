@@ -47,4 +47,9 @@ std::optional<std::string> escalado_de_pares(const Pares& pares);
 
 void deteccion_de_generacion(AjustesGraficos& a, const Pares& pares);
 
+// The same two over pairs that are views into a file's text, for readers that copy nothing.
+using ParesVista = std::vector<std::pair<std::string_view, std::string_view>>;
+std::optional<std::string> escalado_de_vistas(const ParesVista& pares);
+void generacion_de_vistas(AjustesGraficos& a, const ParesVista& pares);
+
 }  // namespace graficos

@@ -68,11 +68,27 @@ constexpr std::array<Nivel, 6> kAntiguas = {{
 std::optional<AjustesGraficos> leer_video_txt(std::string_view texto, std::string_view ruta) {
     // Keys in order, each once with its last value, built as one sorted list with the values left
     // in the text: a tree of copied keys and values was most of the reading.
-    std::vector<std::pair<std::string, std::string_view>> ajustes;
+    // The lower-cased keys are written one after another into one text, not a text each.
+    std::string bajas;
+    bajas.reserve(texto.size());
+    struct Trozo {
+        std::size_t inicio, largo;
+        std::string_view valor;
+    };
+    std::vector<Trozo> trozos;
     pares_entre_comillas(texto, [&](std::string_view k, std::string_view v) {
-        ajustes.emplace_back(nucleo::texto::minusculas(k), v);
+        const std::size_t inicio = bajas.size();
+        if (std::all_of(k.begin(), k.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            for (char c : k) bajas += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+        } else {
+            bajas += nucleo::texto::minusculas(k);
+        }
+        trozos.push_back({inicio, bajas.size() - inicio, v});
         return false;
     });
+    std::vector<std::pair<std::string_view, std::string_view>> ajustes;
+    ajustes.reserve(trozos.size());
+    for (const auto& t : trozos) ajustes.emplace_back(std::string_view(bajas).substr(t.inicio, t.largo), t.valor);
     std::stable_sort(ajustes.begin(), ajustes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     {
         std::size_t escritos = 0;

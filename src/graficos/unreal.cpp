@@ -43,14 +43,14 @@ std::vector<std::string_view> partir(std::string_view s, std::string_view sep) {
 }
 
 // The value of the last pair whose key is `clave`, ASCII case ignored.
-const std::string* ultimo(const Pares& a, std::string_view clave) {
+const std::string_view* ultimo(const ParesVista& a, std::string_view clave) {
     // Lengths first, in place: the lists hold hundreds of keys and this is asked a dozen times.
     for (auto it = a.rbegin(); it != a.rend(); ++it)
         if (it->first.size() == clave.size() && nucleo::texto::iguales_sin_mayusculas_ascii(it->first, clave)) return &it->second;
     return nullptr;
 }
 
-std::optional<float> numero_de(const std::string* v) {
+std::optional<float> numero_de(const std::string_view* v) {
     if (!v) return std::nullopt;
     return leer_numero(*v);
 }
@@ -67,7 +67,7 @@ void poner_calidad(AjustesGraficos& a, const std::vector<float>& niveles) {
     a.calidad_media = valor;
 }
 
-bool verdadero(const std::string* v) { return v && minusculas(*v) == "true"; }
+bool verdadero(const std::string_view* v) { return v && minusculas(*v) == "true"; }
 
 constexpr std::array<std::string_view, 9> kGruposMarvel = {
     "ViewDistance", "AntiAliasing", "Shadow", "GlobalIllumination", "Reflection", "PostProcess", "Texture", "Effects",
@@ -82,7 +82,10 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
     a.motor = "Unreal Engine";
     a.origen = std::string(ruta);
 
-    Pares lista_a, lista_b;
+    // The first list as views into the text: a copy of every key and value of a file of
+    // hundreds was most of the reading.
+    ParesVista lista_a;
+    Pares lista_b;
     bool saltar = false;
     por_lineas(texto, [&](std::string_view linea) {
         linea = recortar(linea);
@@ -95,7 +98,7 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
         const std::size_t igual = linea.find('=');
         if (igual == std::string_view::npos) return;
         const std::string_view crudo = linea.substr(igual + 1);
-        lista_a.emplace_back(std::string(recortar(linea.substr(0, igual))), std::string(recortar(crudo)));
+        lista_a.emplace_back(recortar(linea.substr(0, igual)), recortar(crudo));
         std::string_view sin_espacio = crudo;
         while (!sin_espacio.empty() && (sin_espacio.front() == ' ' || sin_espacio.front() == '\t')) sin_espacio.remove_prefix(1);
         if (!sin_espacio.starts_with("((\"")) return;
@@ -109,7 +112,7 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
     std::vector<float> niveles;
     for (const auto& [k, v] : lista_a) {
         if (!k.starts_with("sg.")) continue;
-        const std::string resto = k.substr(3);
+        const std::string_view resto = k.substr(3);
         if (nucleo::texto::iguales_sin_mayusculas_ascii(resto, "ResolutionQuality")) {
             const auto n = leer_numero(v);
             if (n && *n > 0) a.escala_render = redondeado(*n);
@@ -118,8 +121,7 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
         }
         const auto n = leer_numero(v);
         if (!n) continue;
-        const std::string grupo = resto.substr(0, resto.find("Quality"));
-        a.detalles[grupo] = v;
+        a.detalles[std::string(resto.substr(0, resto.find("Quality")))] = v;
         niveles.push_back(std::min(*n, 3.0f));
     }
 
@@ -156,7 +158,7 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
         a.resolucion = std::to_string(truncado(*ancho)) + "x" + std::to_string(truncado(*alto));
 
     // Window mode: the first key present decides, whatever it holds.
-    const std::string* modo = ultimo(lista_a, "FullscreenMode");
+    const std::string_view* modo = ultimo(lista_a, "FullscreenMode");
     if (!modo) modo = ultimo(lista_a, "LastConfirmedFullscreenMode");
     if (!modo) modo = ultimo(lista_a, "PreferredFullscreenMode");
     if (modo) {
@@ -171,8 +173,16 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
     static constexpr std::array<std::string_view, 6> kInterruptores = {
         "limitframerate",        "blimitframerate",        "useframeratelimit",
         "buseframeratelimit",    "frameratelimitenabled",  "bframeratelimitenabled"};
+    static constexpr std::size_t kMasCorto = [] {
+        std::size_t m = kInterruptores[0].size();
+        for (auto w : kInterruptores) m = std::min(m, w.size());
+        return m;
+    }();
     std::string sitio;
     for (const auto& [k, v] : lista_a) {
+        // A key's letters and digits are never more than its bytes: a key shorter than every
+        // switch's name is none of them.
+        if (k.size() < kMasCorto) continue;
         const std::string_view n = clave_juego(k, sitio);
         if (std::find(kInterruptores.begin(), kInterruptores.end(), n) == kInterruptores.end()) continue;
         const std::string l = minusculas(v);
@@ -199,7 +209,7 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
     if (const auto* v = ultimo(lista_a, "bUseVSync")) a.vsync = minusculas(*v) == "true";
 
     // Upscaler: the shared scan, else the named pairs of the quoted lists.
-    if (tecnicas) a.escalado = escalado_de_pares(lista_a);
+    if (tecnicas) a.escalado = escalado_de_vistas(lista_a);
     if (tecnicas && !a.escalado) {
         const std::pair<std::string, std::string>* metodo = nullptr;
         for (const auto& p : lista_b) {
@@ -234,11 +244,11 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
 
     // Both lists in order; the first alone when the second is empty, as it nearly always is.
     if (tecnicas && lista_b.empty()) {
-        deteccion_de_generacion(a, lista_a);
+        generacion_de_vistas(a, lista_a);
     } else if (tecnicas) {
-        Pares ambas = lista_a;
-        ambas.insert(ambas.end(), lista_b.begin(), lista_b.end());
-        deteccion_de_generacion(a, ambas);
+        ParesVista ambas = lista_a;
+        for (const auto& [k, v] : lista_b) ambas.emplace_back(k, v);
+        generacion_de_vistas(a, ambas);
     }
 
     if (texto.find("[/Script/Marvel.MarvelGameUserSettings]") != std::string_view::npos) {

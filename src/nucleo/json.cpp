@@ -33,18 +33,20 @@ const char* nombre_tipo(const Json& j) {
 
 bool corriente(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
+// Whether any of eight bytes is below 0x20, has its high bit set, or is a quote or a backslash.
+bool hay_raros(std::uint64_t x) {
+    constexpr std::uint64_t kUnos = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
+    const auto hay_cero = [](std::uint64_t v) { return (v - kUnos) & ~v & kAltos; };
+    return (((x - kUnos * 0x20) & ~x & kAltos) | (x & kAltos) | hay_cero(x ^ (kUnos * '"')) | hay_cero(x ^ (kUnos * '\\'))) != 0;
+}
+
 // How many bytes from `i` on are plain, eight at a time while they last: a test per byte was
 // most of the cost of writing lists of a few hundred records.
 std::size_t fin_corrientes(std::string_view s, std::size_t i) {
-    constexpr std::uint64_t kUnos = 0x0101010101010101ull, kAltos = 0x8080808080808080ull;
-    const auto hay_cero = [](std::uint64_t v) { return (v - kUnos) & ~v & kAltos; };
     while (i + 8 <= s.size()) {
         std::uint64_t x;
         std::memcpy(&x, s.data() + i, 8);
-        // A byte below 0x20, with its high bit set, a quote or a backslash.
-        const std::uint64_t raro = ((x - kUnos * 0x20) & ~x & kAltos) | (x & kAltos) | hay_cero(x ^ (kUnos * '"')) |
-                                   hay_cero(x ^ (kUnos * '\\'));
-        if (raro) break;
+        if (hay_raros(x)) break;
         i += 8;
     }
     while (i < s.size() && corriente(static_cast<unsigned char>(s[i]))) ++i;
@@ -109,6 +111,44 @@ char* escribir_texto(char* p, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     *p++ = '"';
     std::size_t i = 0;
+    // Plain bytes are copied eight at a time as they are tested, and a text of eight bytes or
+    // more ends with its last eight, overlapping the ones already copied: the texts of an answer
+    // are thousands of short ones, where a test and a copy per byte cost most.
+    const std::size_t n = s.size();
+    if (n < 8) {
+        // Short texts byte by byte, without the calls of the general loop below.
+        while (i < n && corriente(static_cast<unsigned char>(s[i]))) {
+            p[i] = s[i];
+            ++i;
+        }
+        p += i;
+        if (i == n) {
+            *p++ = '"';
+            return p;
+        }
+    }
+    while (i + 8 <= n) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        if (hay_raros(x)) break;
+        std::memcpy(p, &x, 8);
+        p += 8;
+        i += 8;
+    }
+    if (i < n && n >= 8 && i + 8 > n) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + n - 8, 8);
+        if (!hay_raros(x)) {
+            // Nothing before `i` was escaped, so the output keeps step with the input.
+            std::memcpy(p - (i - (n - 8)), &x, 8);
+            p += n - i;
+            i = n;
+        }
+    }
+    if (i == n) {
+        *p++ = '"';
+        return p;
+    }
     while (true) {
         const std::size_t fin = fin_corrientes(s, i);
         std::memcpy(p, s.data() + i, fin - i);

@@ -95,6 +95,12 @@ bool espacio_ascii(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D
 }  // namespace
 
 std::string_view recortar(std::string_view s) {
+    // Nearly every text trimmed starts and ends with a printable ASCII character, which no
+    // white space is: told from the two ends alone.
+    if (!s.empty()) {
+        const auto a = static_cast<unsigned char>(s.front()), b = static_cast<unsigned char>(s.back());
+        if (a > 0x20 && a < 0x80 && b > 0x20 && b < 0x80) return s;
+    }
     std::size_t inicio = 0;
     while (inicio < s.size()) {
         // An ASCII byte is its own code point: decoding it would only say so at length. Nearly

@@ -152,6 +152,25 @@ TEST(Dunia, far_cry_a_secas_no_y_far_cry_5_por_su_carpeta) {
     }
 }
 
+TEST(Dunia, carpetas_y_perfiles_enlazados_cuentan_como_los_propios) {
+    MaquinaGraficos m;
+    const auto base = m.mis_juegos();
+    const auto fuera = base.parent_path() / "fuera";
+    m.escribir(fuera / "juego" / "perfil.xml", "<x/>", 10);
+    m.escribir(fuera / "juego" / "uno" / "GamerProfile.xml", "<x/>", 20);
+    m.escribir(fuera / "perfil_enlazado" / "GamerProfile.xml", "<x/>", 30);
+    m.escribir(fuera / "juego" / "notas" / "GamerProfile.xml" / "GamerProfile.xml", "<x/>", 40);
+    fs::create_symlink(fuera / "juego" / "perfil.xml", fuera / "juego" / "GamerProfile.xml");
+    fs::create_symlink(fuera / "perfil_enlazado", fuera / "juego" / "dos");
+    fs::create_directories(base);
+    fs::create_symlink(fuera / "juego", base / "Far Cry 6");
+    fs::create_symlink(fuera / "nada", fuera / "juego" / "roto");
+    const auto juego = base / "Far Cry 6";
+    EXPECT_EQ(graficos::candidatos_dunia("Far Cry 6"),
+              (std::vector<fs::path>{juego / "dos" / "GamerProfile.xml", juego / "uno" / "GamerProfile.xml",
+                                     juego / "GamerProfile.xml"}));
+}
+
 class Busqueda : public ::testing::Test {
 protected:
     MaquinaGraficos m;

@@ -295,6 +295,21 @@ TEST_F(Nombres, nombre_legible) {
         {"setting.sg.X", "sg.X"},
         {"", ""},
         {"ÁrbolÑandú", "Árbol Ñandú"},
+        // Capitals in runs, after digits and spaces, at either end.
+        {"ABCDef", "ABC def"},
+        {"getHTTPResponse2XX", "get HTTP response2XX"},
+        {"a_B", "a B"},
+        {"X_y", "X y"},
+        {"__", ""},
+        {"aB", "a B"},
+        {"aBc", "a bc"},
+        {"A", "A"},
+        {"bX", "X"},
+        {"b_X", "b X"},
+        {"Ab_Cd", "Ab Cd"},
+        {"a__B", "a  B"},
+        {"aB_", "a B"},
+        {"x9Y", "x9Y"},
     };
     for (const auto& [clave, legible] : casos) EXPECT_EQ(graficos_editar::nombre_legible(clave), legible) << clave;
     // Keys longer than the room kept on the stack are made readable all the same.
@@ -311,6 +326,25 @@ TEST(SinRepetidas, queda_la_primera_de_cada_clave_en_su_orden) {
     std::vector<std::string> quedan;
     for (const auto& e : entradas) quedan.push_back(e.clave + "=" + e.nombre);
     EXPECT_EQ(quedan, (std::vector<std::string>{"a=1", "b=2", "c=4", "=7"}));
+}
+
+TEST(SinRepetidas, cientos_de_claves_que_solo_difieren_al_final) {
+    // Keys that share long beginnings, differ in a byte past each eight-byte step or only in
+    // length, many more than a small table holds.
+    std::vector<std::string> distintas;
+    for (int i = 0; i < 150; ++i) distintas.push_back(std::string(16, 'k') + std::to_string(i));
+    for (const char* c : {"abcdefgh", "abcdefgh\x01", "abcdefghabcdefgh", "abcdefghabcdefg", "abcdefghabcdefgi", "a", ""})
+        distintas.emplace_back(c);
+    std::vector<graficos_editar::AjusteEditable> entradas;
+    for (std::size_t vuelta = 0; vuelta < 3; ++vuelta)
+        for (std::size_t i = 0; i < distintas.size(); ++i)
+            entradas.push_back(graficos_editar::opcion_si_no(distintas[i], std::to_string(vuelta), "Otros", true, false));
+    graficos_editar::sin_repetidas(entradas);
+    ASSERT_EQ(entradas.size(), distintas.size());
+    for (std::size_t i = 0; i < distintas.size(); ++i) {
+        EXPECT_EQ(entradas[i].clave, distintas[i]);
+        EXPECT_EQ(entradas[i].nombre, "0") << i;
+    }
 }
 
 TEST(MarcaGpu, fabricante_por_el_nombre) {

@@ -955,6 +955,15 @@ TEST(RespuestaEscrita, registro_y_entrada_como_el_valor) {
         e.interno = true;
         entradas.push_back(e);
     }
+    // Every kind and a switch's values, the fixed ones and others beside them.
+    for (const char* tipo : {"si_no", "numero", "lista", "si_no\"", "", "Lista"})
+        for (const char* valor : {"0", "1", "10", "", "\"1\"", "\x01"}) {
+            AjusteEditable e;
+            e.clave = "k";
+            e.tipo = tipo;
+            e.valor = valor;
+            entradas.push_back(e);
+        }
     for (const auto& e : entradas) {
         std::string texto;
         graficos_editar::anadir_json(texto, e);

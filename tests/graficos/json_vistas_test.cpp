@@ -28,6 +28,14 @@ TEST(JsonVistas, acepta_lo_mismo_que_el_analizador_comun_y_da_el_mismo_valor) {
     const Caso casos[] = {
         {R"({"a": 1, "b": [true, false, null], "c": {"d": "e"}})", true},
         {" \t\r\n[]\n ", true},
+        // Runs of spaces of every length around eight, mixed with the other white space.
+        {"{\n" + std::string(13, ' ') + "\"a\"" + std::string(9, ' ') + ":\t  \r\n" + std::string(17, ' ') + "1" +
+             std::string(8, ' ') + "}",
+         true},
+        {"[1," + std::string(7, ' ') + "\n" + std::string(16, ' ') + "2" + std::string(3, ' ') + "]", true},
+        {"[1," + std::string(6, ' ') + "\x0b" + std::string(9, ' ') + "2]", false},
+        {"[1," + std::string(12, ' ') + "\xC2\xA0 2]", false},
+        {"[1," + std::string(8, ' ') + "\f2]", false},
         {"{}", true},
         {"\"solo\"", true},
         {"0", true},
@@ -118,6 +126,21 @@ TEST(JsonVistas, acepta_lo_mismo_que_el_analizador_comun_y_da_el_mismo_valor) {
         EXPECT_TRUE(nucleo::json::iguales(graficos::a_json(vistas->raiz()), *arbol));
         EXPECT_EQ(graficos::escribir_json(vistas->raiz()), nucleo::json::escribir(*arbol));
     }
+}
+
+TEST(JsonVistas, lo_que_corta_un_texto_en_cada_lugar_de_cada_bloque) {
+    // A quote, an escape, a control byte, a character past ASCII and a byte that is no UTF-8, at
+    // every place of the eight-byte blocks a string is read by, with both readers agreeing.
+    const std::string piezas[] = {"\\\"", "\\n", "\x01", "\xC3\xA9", "\xFF", "\\u0041", "\""};
+    for (const auto& pieza : piezas)
+        for (std::size_t antes = 0; antes < 18; ++antes) {
+            const std::string texto = "[\"" + std::string(antes, 'a') + pieza + std::string(9, 'b') + "\"]";
+            SCOPED_TRACE(texto);
+            const auto vistas = DocumentoJson::analizar(texto);
+            const auto arbol = nucleo::json::analizar(texto);
+            ASSERT_EQ(static_cast<bool>(vistas), static_cast<bool>(arbol));
+            if (vistas) EXPECT_TRUE(nucleo::json::iguales(graficos::a_json(vistas->raiz()), *arbol));
+        }
 }
 
 TEST(JsonVistas, miembros_por_clave_decodificada_y_numeros_como_double) {

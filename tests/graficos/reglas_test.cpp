@@ -103,6 +103,15 @@ TEST(Reglas, etiqueta_de_escalado_de_un_par) {
         {"\xC3\x9C" "berDlSsMode", "Quality", Escalado::completo, "DLSS (calidad)"},
         {"\xC3\x9C" "berMode", "Quality", Escalado::nada, ""},
         {"dLsS_mode", "balanced", Escalado::completo, "DLSS (equilibrado)"},
+        // A key naming two upscalers takes the first of DLSS, FSR, XeSS, wherever each sits.
+        {"XeSSFsrMode", "quality", Escalado::completo, "FSR (calidad)"},
+        {"FidelityFXXeSSMode", "quality", Escalado::completo, "FSR (calidad)"},
+        {"XessFsrDlssMode", "quality", Escalado::completo, "DLSS (calidad)"},
+        {"FsMode", "quality", Escalado::nada, ""},
+        {"FIDELITYFXMode", "quality", Escalado::completo, "FSR (calidad)"},
+        {"DLSMode", "quality", Escalado::nada, ""},
+        {"ModoXES", "quality", Escalado::nada, ""},
+        {"DLSS\xC3\x9C" "ber", "quality", Escalado::completo, "DLSS (calidad)"},
     };
     const std::string larga = std::string(140, 'a') + "FsrMode";
     EXPECT_EQ(graficos::etiqueta_de_escalado(larga, "Quality").texto, "FSR (calidad)");
@@ -143,6 +152,14 @@ TEST(Reglas, generacion_de_frames) {
         {"con tipo y palabra rara", {{"XeSSFG", "maybe"}}, std::nullopt, false, std::nullopt},
         {"ninguna clave", {{"Shadows", "1"}}, std::nullopt, false, std::nullopt},
         {"interpolación", {{"FrameInterpolation", "enabled"}}, std::nullopt, true, "FSR"},
+        // A key naming two kinds takes the first of DLSS, FSR, XeSS, then the generic one.
+        {"FSR antes que XeSS", {{"XeFG_FrameInterpolation", "1"}}, std::nullopt, true, "FSR"},
+        {"DLSS antes que todo", {{"FrameGen_XeSSFG_DLSSG", "1"}}, std::nullopt, true, "DLSS"},
+        {"XeSS antes que la genérica", {{"FrameGenXeFG", "1"}}, std::nullopt, true, "XeSS"},
+        {"casi una palabra", {{"FrameGe", "1"}}, std::nullopt, false, std::nullopt},
+        {"en mayúsculas", {{"XEFG", "1"}}, std::nullopt, true, "XeSS"},
+        {"con separadores fuera de ASCII", {{"Frame\xC2\xB7Gen", "1"}}, std::nullopt, true, "Sí"},
+        {"sin f ni g no es ninguna", {{"DLSS_Mode", "1"}, {"Texture", "1"}}, std::nullopt, false, std::nullopt},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

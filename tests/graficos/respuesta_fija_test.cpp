@@ -183,6 +183,27 @@ protected:
         return nucleo::texto::reemplazar_todo(*texto, m.maquina.raiz().string(), "{raiz}") + "\n";
     }
 
+    // The entries read for their values alone have the keys and values of the full entries, in
+    // the same order.
+    void solo_valores_iguales(LugaresDeRespuesta& lugares, const char* nombre) {
+        biblioteca::Juego j;
+        j.id = "steam:1";
+        j.nombre = nombre;
+        const auto completas = graficos_editar::ajustes_graficos_del_juego(lugares, equipo, j);
+        const auto solas = graficos_editar::opciones_del_juego(lugares, equipo, j);
+        ASSERT_EQ(static_cast<bool>(completas), solas.has_value());
+        if (!solas) return;
+        std::vector<std::pair<std::string, std::string>> esperadas, obtenidas;
+        for (const auto& e : completas->opciones) esperadas.emplace_back(e.clave, e.valor);
+        for (const auto& e : *solas) obtenidas.emplace_back(e.clave, e.valor);
+        EXPECT_EQ(obtenidas, esperadas);
+        EXPECT_FALSE(esperadas.empty());
+        // Nothing of the values-only reading is left on the thread for the next full one.
+        const auto otra = graficos_editar::ajustes_graficos_del_juego(lugares, equipo, j);
+        ASSERT_TRUE(otra);
+        EXPECT_EQ(otra->opciones, completas->opciones);
+    }
+
     void comparar(const std::string& caso, const std::string& obtenida) {
         const fs::path carpeta = fs::path(KESTRUN_FIXTURES) / "graficos_respuestas";
         const fs::path ruta = carpeta / (caso + ".json");
@@ -256,6 +277,7 @@ TEST_F(RespuestaFija, cada_motor_responde_lo_guardado) {
         if (c.aprendido && !c.archivo.empty()) lugares.archivos = {c.archivo};
         if (c.archivo.empty()) lugares.claves = {"HKCU\\Software\\Estudio\\Valle"};
         comparar(c.caso, respuesta(lugares, c.nombre));
+        solo_valores_iguales(lugares, c.nombre);
     }
 }
 
@@ -266,6 +288,7 @@ TEST_F(RespuestaFija, cyberpunk_en_cada_rincon_de_json) {
         apoyo::MaquinaGraficos::escribir(archivo, c.texto);
         LugaresDeRespuesta lugares;
         comparar(c.nombre, respuesta(lugares, "Cyberpunk 2077"));
+        solo_valores_iguales(lugares, "Cyberpunk 2077");
     }
 }
 

@@ -220,18 +220,27 @@ TEST(Json, anadir_texto_escapa_en_cualquier_posicion) {
     };
     const Caso casos[] = {{'"', "\\\""},     {'\\', "\\\\"},   {'\n', "\\n"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"},
                           {'\x80', "\xEF\xBF\xBD"}, {'\xff', "\xEF\xBF\xBD"}, {'\x7f', "\x7f"},  {' ', " "},          {'/', "/"}};
+    // Every length around the eight-byte steps, the byte at every position of each.
     for (const auto& c : casos)
-        for (std::size_t pos = 0; pos < 19; ++pos) {
-            std::string t(19, 'a');
-            t[pos] = c.byte;
-            const std::string esperado = "\"" + std::string(pos, 'a') + c.escrito + std::string(18 - pos, 'a') + "\"";
-            std::string out = "<";
-            json::anadir_texto(out, t);
-            EXPECT_EQ(out, "<" + esperado) << "byte " << int(static_cast<unsigned char>(c.byte)) << " at " << pos;
-            std::string sitio(json::cota_texto(t.size()), '\0');
-            char* fin = json::anadir_texto(sitio.data(), t);
-            EXPECT_EQ(std::string(sitio.data(), fin), esperado) << "byte " << int(static_cast<unsigned char>(c.byte)) << " at " << pos;
-        }
+        for (std::size_t largo = 1; largo <= 19; ++largo)
+            for (std::size_t pos = 0; pos < largo; ++pos) {
+                std::string t(largo, 'a');
+                t[pos] = c.byte;
+                const std::string esperado = "\"" + std::string(pos, 'a') + c.escrito + std::string(largo - 1 - pos, 'a') + "\"";
+                const auto donde = "byte " + std::to_string(int(static_cast<unsigned char>(c.byte))) + " at " +
+                                   std::to_string(pos) + " of " + std::to_string(largo);
+                std::string out = "<";
+                json::anadir_texto(out, t);
+                EXPECT_EQ(out, "<" + esperado) << donde;
+                std::string sitio(json::cota_texto(t.size()), '\0');
+                char* fin = json::anadir_texto(sitio.data(), t);
+                EXPECT_EQ(std::string(sitio.data(), fin), esperado) << donde;
+            }
+    for (std::size_t largo = 0; largo <= 19; ++largo) {
+        const std::string t(largo, 'b');
+        std::string sitio(json::cota_texto(t.size()), '\0');
+        EXPECT_EQ(std::string(sitio.data(), json::anadir_texto(sitio.data(), t)), "\"" + t + "\"") << largo;
+    }
     // The worst case fills the room given for it exactly.
     const std::string controles(10, '\x02');
     std::string sitio(json::cota_texto(controles.size()), '\0');

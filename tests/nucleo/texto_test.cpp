@@ -33,6 +33,14 @@ TEST(Texto, recortar_quita_espacio_unicode_de_los_extremos) {
         // ASCII and other white space taking turns at both ends.
         {" \xC2\xA0\t\xE3\x80\x80 x y \xC2\xA0 \xE3\x80\x80\n", "x y"},
         {"\xC2\xA0", ""},
+        // Printable ASCII at both ends is kept whole; anything else at either end is looked at.
+        {"x", "x"},
+        {"~x!", "~x!"},
+        {"x ", "x"},
+        {"\tx", "x"},
+        {"\x1Fx\x7F", "\x1Fx\x7F"},
+        {"x\xC2\xA0", "x"},
+        {"\xC2\x85x", "x"},
     };
     for (const auto& c : casos) EXPECT_EQ(recortar(c.entrada), c.esperado) << c.entrada;
 }

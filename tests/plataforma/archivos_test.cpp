@@ -52,6 +52,22 @@ TEST(ListarTipos, mismos_nombres_y_tipos_que_el_listado_completo) {
     EXPECT_FALSE(ar::listar_tipos(t / "archivo.sav"));
 }
 
+TEST(ListarTipos, una_carpeta_que_no_cabe_en_una_lectura_sale_entera_y_en_orden) {
+    apoyo::CarpetaTemporal t;
+    std::vector<std::string> orden_del_sistema;
+    for (int i = 0; i < 700; ++i) apoyo::escribir(t / ("entrada_con_un_nombre_bastante_largo_" + std::to_string(i)), "x");
+    for (const auto& e : fs::directory_iterator(t.ruta())) orden_del_sistema.push_back(e.path().filename().string());
+    for (auto listado : {ar::listar_tipos(t.ruta()), ar::listar(t.ruta())}) {
+        ASSERT_TRUE(listado);
+        std::vector<std::string> nombres;
+        for (const auto& e : *listado) {
+            nombres.push_back(e.nombre);
+            EXPECT_EQ(e.tipo, ar::Tipo::archivo) << e.nombre;
+        }
+        EXPECT_EQ(nombres, orden_del_sistema);
+    }
+}
+
 TEST(ListarTipos, entrada_sin_mayusculas_prefiere_el_nombre_exacto) {
     const std::vector<ar::Entrada> listado = {
         {"SAVED", ar::Tipo::carpeta}, {"Saved", ar::Tipo::archivo}, {"saved", ar::Tipo::carpeta}, {"Ñandú", ar::Tipo::carpeta}};

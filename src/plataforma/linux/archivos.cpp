@@ -58,33 +58,47 @@ std::string texto_error(int codigo) { return std::strerror(codigo); }
 
 namespace {
 
+// The layout getdents64 fills; glibc 2.36 has no wrapper for it.
+struct Dirent64 {
+    std::uint64_t d_ino;
+    std::int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
 // Every entry of a folder but "." and "..", each made by `hacer` from the folder's descriptor.
+// The folder is read with the system's own listing call: the C library's directory stream adds
+// a look at the folder and a large buffer for each listing, and some searches list several
+// folders for one answer.
 template <class Hacer>
 Resultado<std::vector<Entrada>> recorrer(const fs::path& carpeta, Hacer hacer) {
-    DIR* d = ::opendir(carpeta.c_str());
-    if (!d) return fallo(texto_error(errno));
+    nucleo::Descriptor fd(::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valido()) return fallo(texto_error(errno));
     std::vector<Entrada> v;
-    int fd = ::dirfd(d);
-    errno = 0;
-    while (auto* ent = ::readdir(d)) {
-        if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
-        if (auto e = hacer(fd, *ent)) v.push_back(std::move(*e));
-        errno = 0;
+    alignas(Dirent64) char buffer[8192];
+    while (true) {
+        const long n = ::syscall(SYS_getdents64, fd.get(), buffer, sizeof buffer);
+        if (n < 0) return fallo(texto_error(errno));
+        if (n == 0) break;
+        for (long pos = 0; pos < n;) {
+            const auto* ent = reinterpret_cast<const Dirent64*>(buffer + pos);
+            pos += ent->d_reclen;
+            if (std::strcmp(ent->d_name, ".") == 0 || std::strcmp(ent->d_name, "..") == 0) continue;
+            if (auto e = hacer(fd.get(), *ent)) v.push_back(std::move(*e));
+        }
     }
-    int error = errno;
-    ::closedir(d);
-    if (error != 0) return fallo(texto_error(error));
     return v;
 }
 
 }  // namespace
 
 Resultado<std::vector<Entrada>> listar(const fs::path& carpeta) {
-    return recorrer(carpeta, [](int fd, const dirent& ent) { return entrada_de(fd, ent.d_name); });
+    return recorrer(carpeta, [](int fd, const Dirent64& ent) { return entrada_de(fd, ent.d_name); });
 }
 
 Resultado<std::vector<Entrada>> listar_tipos(const fs::path& carpeta) {
-    return recorrer(carpeta, [](int fd, const dirent& ent) -> std::optional<Entrada> {
+    return recorrer(carpeta, [](int fd, const Dirent64& ent) -> std::optional<Entrada> {
         if (ent.d_type == DT_LNK || ent.d_type == DT_UNKNOWN) {
             // A link's type is its target's; some file systems do not say at all.
             auto e = entrada_de(fd, ent.d_name);
@@ -294,15 +308,6 @@ std::optional<std::int64_t> escrito_s(int fd) {
 }
 
 namespace {
-
-// The layout getdents64 fills; glibc 2.36 has no wrapper for it.
-struct Dirent64 {
-    std::uint64_t d_ino;
-    std::int64_t d_off;
-    unsigned short d_reclen;
-    unsigned char d_type;
-    char d_name[];
-};
 
 Ocupacion ocupacion_de(const struct stat& st) {
     Ocupacion o;
