@@ -250,7 +250,7 @@ std::vector<AjusteEditable> catalogo_dunia(std::string_view texto) {
                                  modos_pantalla("completa", "sin_bordes", "ventana"), true));
     }
     if (const auto v = atributo(texto, "RenderProfile", "VSyncPreset"))
-        r.push_back(opcion_si_no("@vsync", "VSync", "Pantalla", !iguales_ascii(*v, "off"), true));
+        r.push_back(opcion_si_no("@vsync", "VSync", "Pantalla", !nucleo::texto::iguales_sin_mayusculas_ascii(*v, "off"), true));
     else if (const auto v2 = atributo(texto, "RenderProfile", "VSync"))
         r.push_back(opcion_si_no("RenderProfile|VSync", "VSync", "Pantalla", *v2 != "0", true));
     if (const auto activo = atributo(texto, "RenderProfile", "FrameRateLockEnabled")) {
@@ -322,7 +322,7 @@ std::vector<AjusteEditable> catalogo_redengine3(std::string_view texto) {
     const auto entradas = leer_ini(texto);
     auto buscar = [&](std::string_view seccion, std::string_view clave) -> const std::string* {
         for (const auto& e : entradas)
-            if (iguales_ascii(e.seccion, seccion) && iguales_ascii(e.clave, clave)) return &e.valor;
+            if (nucleo::texto::iguales_sin_mayusculas_ascii(e.seccion, seccion) && nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, clave)) return &e.valor;
         return nullptr;
     };
     std::vector<AjusteEditable> r;

@@ -45,7 +45,7 @@ std::vector<EntradaSource> entradas_source(std::string_view texto) {
 
 const std::string_view* valor_source(const std::vector<EntradaSource>& e, std::string_view clave) {
     for (const auto& x : e)
-        if (iguales_ascii(x.clave, clave)) return &x.valor;
+        if (nucleo::texto::iguales_sin_mayusculas_ascii(x.clave, clave)) return &x.valor;
     return nullptr;
 }
 

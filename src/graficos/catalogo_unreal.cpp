@@ -18,7 +18,7 @@ const std::vector<std::string_view> kNivelesUe3 = {"Bajo", "Medio", "Alto"};
 
 const VistaIni* buscar(const std::vector<VistaIni>& e, std::string_view clave) {
     for (const auto& x : e)
-        if (iguales_ascii(x.clave, clave)) return &x;
+        if (nucleo::texto::iguales_sin_mayusculas_ascii(x.clave, clave)) return &x;
     return nullptr;
 }
 
@@ -32,7 +32,7 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
     r.reserve(entradas.size() + 8);
     std::vector<const VistaIni*> escalas;
     for (const auto& e : entradas)
-        if (e.clave.starts_with("sg.") && !iguales_ascii(e.clave, "sg.ResolutionQuality")) escalas.push_back(&e);
+        if (e.clave.starts_with("sg.") && !nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "sg.ResolutionQuality")) escalas.push_back(&e);
 
     if (!escalas.empty()) {
         const bool iguales = std::all_of(escalas.begin(), escalas.end(), [&](auto* e) { return e->valor == escalas[0]->valor; });
@@ -105,7 +105,7 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
     std::erase_if(entradas, [&](const VistaIni& e) {
         if (e.seccion.data() != vista.data() || e.seccion.size() != vista.size()) {
             vista = e.seccion;
-            de_sistema = iguales_ascii(e.seccion, "SystemSettings");
+            de_sistema = nucleo::texto::iguales_sin_mayusculas_ascii(e.seccion, "SystemSettings");
         }
         return !de_sistema;
     });
@@ -142,8 +142,8 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
                                       1, false));
     for (auto& a : r) a.interno = es_interno(a);
     for (const auto& e : entradas) {
-        if (iguales_ascii(e.clave, "Fullscreen") || iguales_ascii(e.clave, "Borderless") ||
-            iguales_ascii(e.clave, "UseVsync"))
+        if (nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "Fullscreen") || nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "Borderless") ||
+            nucleo::texto::iguales_sin_mayusculas_ascii(e.clave, "UseVsync"))
             continue;
         const auto b = leer_bool(e.valor);
         if (!b) continue;

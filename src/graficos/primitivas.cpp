@@ -193,8 +193,8 @@ void poner_clave(const std::vector<EntradaIni>& entradas, std::string& texto, st
 
 std::optional<bool> leer_bool(std::string_view texto) {
     // Compared in place, without a lower-case copy: asked of every value of files of hundreds.
-    if (iguales_ascii(texto, "true")) return true;
-    if (iguales_ascii(texto, "false")) return false;
+    if (nucleo::texto::iguales_sin_mayusculas_ascii(texto, "true")) return true;
+    if (nucleo::texto::iguales_sin_mayusculas_ascii(texto, "false")) return false;
     return std::nullopt;
 }
 

@@ -17,8 +17,6 @@
 
 namespace graficos_editar {
 
-inline bool iguales_ascii(std::string_view a, std::string_view b) { return nucleo::texto::iguales_sin_mayusculas_ascii(a, b); }
-
 struct TextoAjustes {
     std::string texto;
     bool utf16 = false;   // FF FE, little-endian

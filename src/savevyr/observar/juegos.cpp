@@ -58,10 +58,6 @@ std::string con_barra(std::string t) {
     return t;
 }
 
-bool iguales_ascii(std::string_view a, std::string_view b) {
-    return nucleo::texto::minusculas_ascii(a) == nucleo::texto::minusculas_ascii(b);
-}
-
 }  // namespace
 
 bool es_exe_ignorado(std::string_view n) { return std::find(kIgnorados.begin(), kIgnorados.end(), n) != kIgnorados.end(); }
@@ -158,7 +154,7 @@ void VigilanteJuegos::pasada() {
                 if (t == ruta) visto = true;
             }
             for (const auto& e : d->pendientes)
-                if (iguales_ascii(e.exe, texto)) visto = true;
+                if (nucleo::texto::iguales_sin_mayusculas_ascii(e.exe, texto)) visto = true;
         }
         if (visto) {
             descartar();
