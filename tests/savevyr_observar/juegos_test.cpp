@@ -314,4 +314,26 @@ TEST_F(Descubrir, un_ejecutable_descartado_o_pendiente_no_se_vuelve_a_seguir) {
     EXPECT_TRUE(vigilante->sesiones().empty());
 }
 
+// The foreground question is a round trip to the display server: a pass where every process is
+// already known and no game is followed does without it.
+TEST_F(Descubrir, la_pantalla_se_pregunta_solo_si_un_proceso_o_una_sesion_la_necesitan) {
+    int& preguntas = f->preguntas_pantalla;
+    correr(900, maquina.raiz() / "C/Windows/System32/servicio.exe");
+    pasar(5);
+    EXPECT_EQ(preguntas, 1);  // a new process, once per pass
+    pasar(20);
+    EXPECT_EQ(preguntas, 1);  // nothing new, nothing followed
+
+    correr(901, juegos / "Farol/farol.exe");
+    pasar(15);
+    ASSERT_EQ(vigilante->sesiones().size(), 1u);
+    EXPECT_EQ(preguntas, 4);  // a followed game counts its seconds in front on every pass
+    parar(901);
+    pasar(5);
+    ASSERT_TRUE(vigilante->sesiones().empty());
+    const int al_terminar = preguntas;
+    pasar(20);
+    EXPECT_EQ(preguntas, al_terminar);
+}
+
 }  // namespace

@@ -33,6 +33,7 @@ public:
     std::vector<Raiz> carpetas;
     std::vector<std::string> hilos;  // names of the threads asked for
     std::optional<plataforma::Pid> delante;
+    int preguntas_pantalla = 0;
     bool visible = false;
 
     bool potato_activo() override { return potato; }
@@ -43,7 +44,10 @@ public:
         return true;
     }
     std::optional<std::vector<plataforma::Proceso>> procesos_recientes() override { return std::nullopt; }
-    std::optional<plataforma::Pid> pantalla_completa() override { return delante; }
+    std::optional<plataforma::Pid> pantalla_completa() override {
+        ++preguntas_pantalla;
+        return delante;
+    }
     bool principal_visible() override { return visible; }
     std::optional<std::filesystem::path> carpeta_steam() override { return std::nullopt; }
     bool en_servicio() override { return false; }

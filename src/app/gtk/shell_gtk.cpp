@@ -1106,6 +1106,11 @@ std::unique_ptr<Shell> crear_shell_gtk() {
     // less, and no thread here allocates fast enough to queue on them.
     mallopt(M_ARENA_MAX, kArenasMemoria);
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    // The page reads gamepads, and the engine's gamepad library then watches its mappings folder
+    // in the user's configuration. While that folder does not exist, GLib looks for it again every
+    // four seconds for as long as the program runs, hidden or not; once it exists, the watch is an
+    // event. An empty folder is what the library expects there.
+    g_mkdir_with_parents((std::filesystem::path(g_get_user_config_dir()) / "libmanette").c_str(), 0700);
     return std::make_unique<ShellGtk>();
 }
 

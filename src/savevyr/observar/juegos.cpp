@@ -103,9 +103,16 @@ void VigilanteJuegos::pasada() {
             if (j.carpeta && !j.carpeta->empty()) de_biblioteca.push_back(con_barra(normalizada(*j.carpeta)));
     }
 
-    // 4. The full-screen foreground process.
-    std::optional<plataforma::Pid> delante;
-    if (auto p = v_.pantalla->pantalla_completa(); p && *p != 0) delante = p;
+    // 4. The full-screen foreground process, asked for once and only when a process or a session
+    // needs it: it is a round trip to the display server, and at rest every process is known.
+    std::optional<std::optional<plataforma::Pid>> delante_leido;
+    auto delante = [&]() -> std::optional<plataforma::Pid> {
+        if (!delante_leido) {
+            delante_leido.emplace();
+            if (auto p = v_.pantalla->pantalla_completa(); p && *p != 0) *delante_leido = p;
+        }
+        return *delante_leido;
+    };
 
     std::string sistema = "C:\\Windows";
     if (auto s = plataforma::entorno()->variable("SystemRoot")) sistema = *s;
@@ -115,7 +122,7 @@ void VigilanteJuegos::pasada() {
     for (const auto& p : lista) {
         const auto pid = p.pid;
         if (sesiones_.count(pid) || descartados_.count(pid)) continue;
-        const bool es_delante = delante && *delante == pid;
+        const bool es_delante = delante() == pid;
         const bool revisado = revisados_.count(pid) > 0;
         if (revisado && !es_delante) continue;
         auto descartar = [&] { descartados_.insert(pid); };
@@ -180,7 +187,7 @@ void VigilanteJuegos::pasada() {
 
     // 6. The sessions.
     for (auto& [pid, s] : sesiones_) {
-        if (delante && *delante == pid) s.segundos_delante += 5;
+        if (delante() == pid) s.segundos_delante += 5;
         if (s.vigilando) continue;
         if (v_.juego->juego_abierto()) continue;
         std::optional<std::string> hasta;
