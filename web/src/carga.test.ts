@@ -2,8 +2,8 @@ import path from "node:path";
 import { existsSync, readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 
-// Everything the entry reaches through static imports is fetched, parsed and run before the
-// first view can paint. Modules the first view does not draw must be reached only through
+// Everything the page's script reaches through static imports is fetched, parsed and run before the
+// main view can draw. Modules the main view does not draw must be reached only through
 // `import()`, so they load after it.
 function cerradoEstatico(entrada: string): Set<string> {
   const vistos = new Set<string>();
@@ -47,3 +47,19 @@ describe("first load", () => {
     expect(cargado).not.toContain(modulo);
   });
 });
+
+describe("entry", () => {
+  const entrada = new Set([...cerradoEstatico(path.join(raiz, "arranque.ts"))].map(relativo));
+
+  // The first frame waits for what the entry reaches statically; the page's script comes after it.
+  it.each([["main.tsx"], ["vistas/App.tsx"], ["idioma.ts"]])("reaches %s only after the first frame", (modulo) => {
+    expect(existsSync(path.join(raiz, modulo))).toBe(true);
+    expect(entrada).not.toContain(modulo);
+  });
+
+  it("is the script the page loads", () => {
+    const html = readFileSync(path.join(raiz, "..", "index.html"), "utf8");
+    expect([...html.matchAll(/<script[^>]*\ssrc="([^"]+)"/g)].map((m) => m[1])).toEqual(["/src/arranque.ts"]);
+  });
+});
+

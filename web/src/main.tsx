@@ -1,6 +1,3 @@
-import "@fontsource-variable/plus-jakarta-sans";
-import "@fontsource-variable/jetbrains-mono";
-import "./estilos.css";
 import { createRoot } from "react-dom/client";
 import { aplicarAjustes, leerAjustes } from "./ajustes";
 import { instalarInformeFallos } from "./fallos";

@@ -1,0 +1,23 @@
+// The page's entry. Its styles and the theme are in place for the first frame, which shows the
+// brand; the page's own script, the largest file of all, is compiled and run after that frame,
+// so the window does not stay empty while it loads.
+import "@fontsource-variable/plus-jakarta-sans";
+import "@fontsource-variable/jetbrains-mono";
+import "./estilos.css";
+import { aplicarAjustes, leerAjustes } from "./ajustes";
+
+aplicarAjustes(leerAjustes());
+
+let pedido = false;
+const cargar = () => {
+  if (pedido) return;
+  pedido = true;
+  void import("./main");
+};
+// A hidden page draws no frames: it loads at once. The timer covers a visible window whose frame
+// never comes (one still being mapped).
+if (document.hidden) cargar();
+else {
+  requestAnimationFrame(() => setTimeout(cargar, 0));
+  setTimeout(cargar, 250);
+}
