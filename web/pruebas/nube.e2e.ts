@@ -113,9 +113,10 @@ describe("the cloud card", () => {
         { cmd: "nube_desconectar", args: {} },
       ]);
     if (NATIVO) {
-      // Unlinked for real: the card offers the services again.
-      expect(await e2e.lado(pagina).invocar("nube_estado")).toMatchObject({ proveedor: null });
+      // Unlinked for real: the card offers the services again once the answer is in, and only then
+      // is the native state asked (the call is recorded as it leaves, before it is answered).
       await tarjeta.locator('[data-nube="google"]').waitFor();
+      expect(await e2e.lado(pagina).invocar("nube_estado")).toMatchObject({ proveedor: null });
     }
   });
 
