@@ -79,8 +79,17 @@ constexpr auto kPorLargo = [] {
     return r;
 }();
 
+// Eight bytes at a time: asked of every key of files of hundreds.
 bool es_ascii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::size_t i = 0;
+    std::uint64_t altos = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        altos |= x;
+    }
+    for (; i < s.size(); ++i) altos |= static_cast<unsigned char>(s[i]);
+    return (altos & 0x8080808080808080ull) == 0;
 }
 
 // Written into `r`, which is cleared first, so a caller that only compares can keep one buffer.
@@ -189,6 +198,12 @@ std::string_view sin_prefijos(std::string_view clave) {
     return clave;
 }
 
+// nombre_legible of a key already known to be ASCII, without its prefixes.
+std::string nombre_legible_ascii(std::string_view clave) {
+    SitioLegible sitio(clave.size());
+    return std::string(legible_ascii(clave, sitio.datos()));
+}
+
 }  // namespace
 
 namespace {
@@ -203,7 +218,8 @@ std::string etiqueta_de_clave(std::string_view clave, bool* solo_legible) {
     std::string_view resto = clave;
     if (empieza(resto, "sg.")) resto.remove_prefix(3);
     const Fila* fila = nullptr;
-    if (es_ascii(resto)) {
+    const bool ascii = es_ascii(resto);
+    if (ascii) {
         // Compared without a lower-case copy: asked once per entry of files of hundreds.
         using nucleo::texto::iguales_sin_mayusculas_ascii;
         constexpr std::string_view kCalidad = "quality";
@@ -233,7 +249,8 @@ std::string etiqueta_de_clave(std::string_view clave, bool* solo_legible) {
         return r;
     }
     if (solo_legible) *solo_legible = true;
-    return nombre_legible(clave);
+    // Whether the key is ASCII is known already: "sg." is, and so is every other prefix dropped.
+    return ascii ? nombre_legible_ascii(sin_prefijos(clave)) : nombre_legible(clave);
 }
 
 }  // namespace
@@ -261,10 +278,7 @@ std::string nombre_en_idioma(std::string_view es, std::string_view en) {
 std::string nombre_legible(std::string_view clave) {
     clave = sin_prefijos(clave);
     // Nearly every key is ASCII; only the others pay for the conversion to code points.
-    if (es_ascii(clave)) {
-        SitioLegible sitio(clave.size());
-        return std::string(legible_ascii(clave, sitio.datos()));
-    }
+    if (es_ascii(clave)) return nombre_legible_ascii(clave);
     std::u32string r;
     const auto puntos = nucleo::utf8::a_u32(clave);
     legible(std::u32string_view(puntos), r);
