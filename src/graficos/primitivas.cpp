@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "graficos/graficos.hpp"
+#include "graficos/reglas.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -124,20 +125,6 @@ std::string_view sin_espacio_final(std::string_view s) {
 
 }  // namespace
 
-namespace {
-
-// recortar, called only when an end is not a printable ASCII character: asked three times of every
-// line of files of hundreds, whose keys and values nearly always have such ends already.
-std::string_view recortado(std::string_view s) {
-    if (!s.empty()) {
-        const auto a = static_cast<unsigned char>(s.front()), b = static_cast<unsigned char>(s.back());
-        if (a > 0x20 && a < 0x80 && b > 0x20 && b < 0x80) return s;
-    }
-    return recortar(s);
-}
-
-}  // namespace
-
 std::vector<VistaIni> leer_ini_vistas(std::string_view texto) {
     std::vector<VistaIni> r;
     r.reserve(static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n')) + 1);
@@ -146,7 +133,7 @@ std::vector<VistaIni> leer_ini_vistas(std::string_view texto) {
     while (i < texto.size()) {
         const auto fin = texto.find('\n', i);
         const std::size_t corte = fin == std::string_view::npos ? texto.size() : fin + 1;
-        const auto t = recortado(sin_salto(texto.substr(i, corte - i)));
+        const auto t = graficos::recortado(sin_salto(texto.substr(i, corte - i)));
         i = corte;
         if (es_cabecera(t)) {
             seccion = t.substr(1, t.size() - 2);
@@ -154,7 +141,7 @@ std::vector<VistaIni> leer_ini_vistas(std::string_view texto) {
         }
         const auto igual = t.find('=');
         if (igual == std::string_view::npos || t.front() == ';') continue;
-        r.push_back({seccion, recortado(t.substr(0, igual)), recortado(t.substr(igual + 1))});
+        r.push_back({seccion, graficos::recortado(t.substr(0, igual)), graficos::recortado(t.substr(igual + 1))});
     }
     return r;
 }
