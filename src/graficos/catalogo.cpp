@@ -65,13 +65,16 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
     using nucleo::json::cota_texto;
     using namespace std::string_view_literals;
     // Room for the whole record is made at once and written through a pointer: growing the text
-    // a piece at a time was most of the cost of an answer of a few hundred entries.
+    // a piece at a time was most of the cost of an answer of a few hundred entries. The room is on
+    // the stack when it fits, since the answer's own room would be filled with zeros first, several
+    // times what is written.
     std::size_t cota = 200 + cota_texto(a.clave.size()) + cota_texto(a.nombre.size()) + cota_texto(a.grupo.size()) +
                        cota_texto(a.tipo.size()) + cota_texto(a.valor.size()) + 3 * nucleo::json::kCotaFlotante;
     for (const auto& [valor, etiqueta] : a.opciones) cota += 4 + cota_texto(valor.size()) + cota_texto(etiqueta.size());
-    const std::size_t antes = out.size();
-    out.resize(antes + cota);
-    char* p = out.data() + antes;
+    char pila[4096];
+    std::string grande;
+    char* const inicio = cota <= sizeof pila ? pila : (grande.resize(cota), grande.data());
+    char* p = inicio;
     const auto numero = [&](std::string_view clave, const std::optional<double>& v) {
         p = poner(p, clave);
         if (v && std::isfinite(*v)) p = nucleo::json::anadir_flotante(p, *v);
@@ -84,12 +87,16 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
     p = poner(p, ",\"grupo\":"sv);
     p = anadir_texto(p, a.grupo);
     // The kind and a switch's value are nearly always one of a few fixed texts, written as they are.
-    if (a.tipo == "si_no") p = poner(p, ",\"tipo\":\"si_no\""sv);
-    else if (a.tipo == "numero") p = poner(p, ",\"tipo\":\"numero\""sv);
-    else if (a.tipo == "lista") p = poner(p, ",\"tipo\":\"lista\""sv);
+    // Compared by length first: the library's comparison was a call for each.
+    const auto es = [](const std::string& t, std::string_view fijo) {
+        return t.size() == fijo.size() && std::memcmp(t.data(), fijo.data(), fijo.size()) == 0;
+    };
+    if (es(a.tipo, "si_no"sv)) p = poner(p, ",\"tipo\":\"si_no\""sv);
+    else if (es(a.tipo, "numero"sv)) p = poner(p, ",\"tipo\":\"numero\""sv);
+    else if (es(a.tipo, "lista"sv)) p = poner(p, ",\"tipo\":\"lista\""sv);
     else p = anadir_texto(poner(p, ",\"tipo\":"sv), a.tipo);
-    if (a.valor == "1") p = poner(p, ",\"valor\":\"1\""sv);
-    else if (a.valor == "0") p = poner(p, ",\"valor\":\"0\""sv);
+    if (es(a.valor, "1"sv)) p = poner(p, ",\"valor\":\"1\""sv);
+    else if (es(a.valor, "0"sv)) p = poner(p, ",\"valor\":\"0\""sv);
     else p = anadir_texto(poner(p, ",\"valor\":"sv), a.valor);
     p = poner(p, ",\"opciones\":["sv);
     for (std::size_t i = 0; i < a.opciones.size(); ++i) {
@@ -106,7 +113,7 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
     p = poner(p, a.principal ? ",\"principal\":true"sv : ",\"principal\":false"sv);
     p = poner(p, a.pantalla ? ",\"pantalla\":true"sv : ",\"pantalla\":false"sv);
     p = poner(p, a.interno ? ",\"interno\":true}"sv : ",\"interno\":false}"sv);
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    out.append(inicio, static_cast<std::size_t>(p - inicio));
 }
 
 namespace {
@@ -121,34 +128,23 @@ bool SoloValores::activo() { return solo_valores; }
 
 namespace {
 
-void llenar(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
-    a.clave = std::move(clave);
-    a.nombre = std::move(nombre);
-    if (!solo_valores) a.grupo = grupo_traducido(grupo);
-    a.tipo = tipo;
-    a.principal = principal;
-    a.pantalla = grupo == "Pantalla";
-}
-
-AjusteEditable base(std::string clave, std::string nombre, std::string_view grupo, const char* tipo, bool principal) {
-    AjusteEditable a;
-    llenar(a, std::move(clave), std::move(nombre), grupo, tipo, principal);
-    return a;
-}
-
-void llenar_si_no(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, bool encendido,
-                  bool principal) {
-    llenar(a, std::move(clave), std::move(nombre), grupo, "si_no", principal);
-    a.valor = encendido ? "1" : "0";
-}
-
-void llenar_numero(AjusteEditable& a, std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
-                   double max, double paso, bool principal) {
-    llenar(a, std::move(clave), std::move(nombre), grupo, "numero", principal);
-    a.valor = formatear_numero(valor);
-    a.min = min;
-    a.max = max;
-    a.paso = paso;
+// An entry with every text made in its place: assigning each field of an empty entry, a few
+// hundred times per answer, cost more than the rest of building it. The texts are taken by
+// reference, so each is moved once.
+AjusteEditable entrada(std::string&& clave, std::string&& nombre, std::string_view grupo, std::string_view tipo,
+                       std::string&& valor, bool principal, std::optional<double> min = {}, std::optional<double> max = {},
+                       std::optional<double> paso = {}) {
+    return AjusteEditable{.clave = std::move(clave),
+                          .nombre = std::move(nombre),
+                          .grupo = solo_valores ? std::string() : grupo_traducido(grupo),
+                          .tipo = std::string(tipo),
+                          .valor = std::move(valor),
+                          .opciones = {},
+                          .min = min,
+                          .max = max,
+                          .paso = paso,
+                          .principal = principal,
+                          .pantalla = grupo == "Pantalla"};
 }
 
 // A choice's label in the interface language: looked up once per language and text, since
@@ -170,44 +166,34 @@ const std::string& etiqueta(std::string_view es) {
 
 AjusteEditable opcion_lista(std::string clave, std::string nombre, std::string_view grupo, std::string valor,
                             Opciones opciones, bool principal) {
-    auto a = base(std::move(clave), std::move(nombre), grupo, "lista", principal);
-    if (solo_valores) {
-        a.valor = std::move(valor);
-        return a;
+    if (!solo_valores) {
+        const bool conocido = std::any_of(opciones.begin(), opciones.end(), [&](const auto& o) { return o.first == valor; });
+        if (!valor.empty() && !conocido) opciones.emplace_back(valor, etiqueta("Actual") + " (" + valor + ")");
     }
-    const bool conocido = std::any_of(opciones.begin(), opciones.end(), [&](const auto& o) { return o.first == valor; });
-    if (!valor.empty() && !conocido) opciones.emplace_back(valor, etiqueta("Actual") + " (" + valor + ")");
-    a.valor = std::move(valor);
-    a.opciones = std::move(opciones);
+    auto a = entrada(std::move(clave), std::move(nombre), grupo, "lista", std::move(valor), principal);
+    if (!solo_valores) a.opciones = std::move(opciones);
     return a;
 }
 
 AjusteEditable opcion_si_no(std::string clave, std::string nombre, std::string_view grupo, bool encendido,
                             bool principal) {
-    AjusteEditable a;
-    llenar_si_no(a, std::move(clave), std::move(nombre), grupo, encendido, principal);
-    return a;
+    return entrada(std::move(clave), std::move(nombre), grupo, "si_no", encendido ? "1" : "0", principal);
 }
 
 AjusteEditable opcion_numero(std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
                              double max, double paso, bool principal) {
-    AjusteEditable a;
-    llenar_numero(a, std::move(clave), std::move(nombre), grupo, valor, min, max, paso, principal);
-    return a;
+    return entrada(std::move(clave), std::move(nombre), grupo, "numero", formatear_numero(valor), principal, min, max, paso);
 }
 
 AjusteEditable& anadir_si_no(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
                              bool encendido, bool principal) {
-    auto& a = r.emplace_back();
-    llenar_si_no(a, std::move(clave), std::move(nombre), grupo, encendido, principal);
-    return a;
+    return r.emplace_back(entrada(std::move(clave), std::move(nombre), grupo, "si_no", encendido ? "1" : "0", principal));
 }
 
 AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
                               double valor, double min, double max, double paso, bool principal) {
-    auto& a = r.emplace_back();
-    llenar_numero(a, std::move(clave), std::move(nombre), grupo, valor, min, max, paso, principal);
-    return a;
+    return r.emplace_back(
+        entrada(std::move(clave), std::move(nombre), grupo, "numero", formatear_numero(valor), principal, min, max, paso));
 }
 
 Opciones resoluciones(std::string_view actual) {

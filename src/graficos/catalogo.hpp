@@ -66,8 +66,8 @@ AjusteEditable opcion_si_no(std::string clave, std::string nombre, std::string_v
                             bool principal);
 AjusteEditable opcion_numero(std::string clave, std::string nombre, std::string_view grupo, double valor, double min,
                              double max, double paso, bool principal);
-// The same entries built in place at the end of `r`: catalogues of a few hundred entries would
-// otherwise build each one and then move it into the list.
+// The same entries added at the end of `r`, for catalogues of a few hundred entries: each is made
+// once and moved once.
 AjusteEditable& anadir_si_no(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
                              bool encendido, bool principal);
 AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,

@@ -1,7 +1,6 @@
 // Cyberpunk 2077's UserSettings.json: groups of named options flattened by their full path.
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -142,11 +141,10 @@ std::optional<AjustesGraficos> leer_cyberpunk(const DocumentoJson& documento, st
         const char* tecnica;
     };
     // Every name holds "FrameGen": a file without it, nearly every file, is passed over in one
-    // search instead of four. The C library's search skips by pairs of characters, where a search
-    // by one stops at every letter these names share with the file's text.
-    const auto contiene = [&](std::string_view parte) {
-        return ::memmem(texto.data(), texto.size(), parte.data(), parte.size()) != nullptr;
-    };
+    // search instead of four. Searched by its first letter, which the C library finds many bytes
+    // at a time: a capital F is rare in these files, where its search for the whole name weighed
+    // every pair of bytes.
+    const auto contiene = [&](std::string_view parte) { return texto.find(parte) != std::string_view::npos; };
     if (contiene("FrameGen"))
         for (const Tecnica t : {Tecnica{"FSR3_FrameGeneration", "FSR"}, Tecnica{"FSR4_FrameGeneration", "FSR"},
                                 Tecnica{"XESS_FrameGeneration", "XeSS"}, Tecnica{"DLSSFrameGen", "DLSS"}}) {

@@ -143,13 +143,13 @@ std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::
         const std::size_t fin = texto.find('\n', i);
         std::string_view l = texto.substr(i, fin == std::string_view::npos ? std::string_view::npos : fin - i);
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-        l = recortar(l);
+        l = recortado(l);
         if (l.starts_with("[")) {
             dentro = nucleo::texto::iguales_sin_mayusculas_ascii(l, "[SystemSettings]");
         } else if (dentro) {
             const std::size_t igual = l.find('=');
             if (igual != std::string_view::npos)
-                if (const auto k = indice(recortar(l.substr(0, igual)))) valores[*k] = recortar(l.substr(igual + 1));
+                if (const auto k = indice(recortado(l.substr(0, igual)))) valores[*k] = recortado(l.substr(igual + 1));
         }
         if (fin == std::string_view::npos) break;
         i = fin + 1;

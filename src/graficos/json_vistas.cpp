@@ -61,9 +61,12 @@ private:
         error = que;
         return false;
     }
+    // Most calls find no white space at all: told from the first byte here, where it is inlined.
     void espacios() {
-        // Most calls find no white space at all: told from the first byte.
-        if (p_ != fin_ && static_cast<unsigned char>(*p_) > ' ') return;
+        if (p_ == fin_ || static_cast<unsigned char>(*p_) > ' ') return;
+        saltar_espacios();
+    }
+    void saltar_espacios() {
         // Indentation goes by eight spaces at a time, and the spaces that begin a shorter run
         // in one step: pretty-printed settings are mostly that, a line feed and then spaces.
         while (p_ != fin_) {
@@ -77,7 +80,9 @@ private:
                         continue;
                     }
                     if (const int n = std::countr_zero(otros) / 8; n > 0) {
+                        // The byte after a shorter run is no space, and seldom other white space.
                         p_ += n;
+                        if (static_cast<unsigned char>(*p_) > ' ') return;
                         continue;
                     }
                 }
@@ -374,21 +379,25 @@ nucleo::Resultado<DocumentoJson> DocumentoJson::analizar(std::string_view texto)
     return doc;
 }
 
-TipoJson ValorJson::tipo() const { return doc_ ? doc_->nodos_[i_].tipo : TipoJson::nulo; }
-
-std::string_view ValorJson::texto() const { return doc_ ? doc_->nodos_[i_].texto : std::string_view(); }
-
-std::string_view ValorJson::clave() const { return doc_ ? doc_->nodos_[i_].clave : std::string_view(); }
-
 double ValorJson::numero() const {
     const auto t = texto();
+    // A token the parser took for an integer is digits, after a '-' when negative; up to 18 of them
+    // never overflow, and summed in place they spare the library's checked conversion, asked
+    // several times of every option of a file.
+    const auto cifras = [](std::string_view d) {
+        std::uint64_t v = 0;
+        for (const char c : d) v = v * 10 + static_cast<std::uint64_t>(c - '0');
+        return v;
+    };
     switch (tipo()) {
         case TipoJson::entero: {
+            if (t.size() <= 19) return static_cast<double>(-static_cast<std::int64_t>(cifras(t.substr(1))));
             std::int64_t v = 0;
             std::from_chars(t.data(), t.data() + t.size(), v);
             return static_cast<double>(v);
         }
         case TipoJson::natural: {
+            if (t.size() <= 18) return static_cast<double>(cifras(t));
             std::uint64_t v = 0;
             std::from_chars(t.data(), t.data() + t.size(), v);
             return static_cast<double>(v);
@@ -406,20 +415,6 @@ ValorJson ValorJson::buscar(std::string_view clave) const {
         if (const auto k = h.clave(); k.size() == clave.size() && (k.empty() || k[0] == clave[0]) && k == clave) return h;
     return {};
 }
-
-std::uint32_t ValorJson::siguiente(const DocumentoJson* doc, std::uint32_t i) { return doc->nodos_[i].fin; }
-
-ValorJson::Iterador& ValorJson::Iterador::operator++() {
-    i_ = siguiente(doc_, i_);
-    return *this;
-}
-
-ValorJson::Iterador ValorJson::begin() const {
-    if (!es_objeto() && !es_lista()) return end();
-    return {doc_, i_ + 1};
-}
-
-ValorJson::Iterador ValorJson::end() const { return {doc_, doc_ ? doc_->nodos_[i_].fin : 0}; }
 
 void anadir_json(std::string& out, ValorJson v) {
     switch (v.tipo()) {

@@ -97,6 +97,21 @@ private:
     std::deque<std::string> decodificados_;
 };
 
+// Asked of every member of every option of files of hundreds: here, where they can be inlined.
+inline TipoJson ValorJson::tipo() const { return doc_ ? doc_->nodos_[i_].tipo : TipoJson::nulo; }
+inline std::string_view ValorJson::texto() const { return doc_ ? doc_->nodos_[i_].texto : std::string_view(); }
+inline std::string_view ValorJson::clave() const { return doc_ ? doc_->nodos_[i_].clave : std::string_view(); }
+inline std::uint32_t ValorJson::siguiente(const DocumentoJson* doc, std::uint32_t i) { return doc->nodos_[i].fin; }
+inline ValorJson::Iterador& ValorJson::Iterador::operator++() {
+    i_ = siguiente(doc_, i_);
+    return *this;
+}
+inline ValorJson::Iterador ValorJson::begin() const {
+    if (!es_objeto() && !es_lista()) return end();
+    return {doc_, i_ + 1};
+}
+inline ValorJson::Iterador ValorJson::end() const { return {doc_, doc_ ? doc_->nodos_[i_].fin : 0}; }
+
 // The value as compact JSON, as nucleo::json::escribir writes the same value.
 void anadir_json(std::string& out, ValorJson v);
 std::string escribir_json(ValorJson v);

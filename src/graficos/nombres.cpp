@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "graficos/catalogo.hpp"
@@ -78,8 +79,17 @@ constexpr auto kPorLargo = [] {
     return r;
 }();
 
+// Eight bytes at a time: asked of every key of files of hundreds.
 bool es_ascii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::size_t i = 0;
+    std::uint64_t altos = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, s.data() + i, 8);
+        altos |= x;
+    }
+    for (; i < s.size(); ++i) altos |= static_cast<unsigned char>(s[i]);
+    return (altos & 0x8080808080808080ull) == 0;
 }
 
 // Written into `r`, which is cleared first, so a caller that only compares can keep one buffer.
@@ -132,16 +142,15 @@ void legible(std::basic_string_view<Car> c, std::basic_string<Car>& r) {
 
 // The same for an ASCII key, in one pass without a copy first: asked of every key of files of
 // hundreds. '_' and ' ' are neither capital nor small letters, so the key's own bytes tell each
-// letter's neighbours; only what is written turns '_' into a space.
-void legible_ascii(std::string_view c, std::string& r) {
+// letter's neighbours; only what is written turns '_' into a space. Written into `sitio`, which
+// holds twice the key's length, and handed back as a view into it: the caller makes a text of it
+// once, or only compares.
+std::string_view legible_ascii(std::string_view c, char* sitio) {
     const auto mayuscula = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
     const auto minuscula = [](char ch) { return ch >= 'a' && ch <= 'z'; };
     if (c.size() >= 2 && c[0] == 'b' && mayuscula(c[1])) c.remove_prefix(1);
     const std::size_t n = c.size();
-    constexpr std::size_t kEnPila = 128;
-    char pila[2 * kEnPila];
-    std::string grande;
-    char* const inicio = n <= kEnPila ? pila : (grande.resize(2 * n), grande.data());
+    char* const inicio = sitio;
     char* p = inicio;
     for (std::size_t i = 0; i < n; ++i) {
         const char ch = c[i];
@@ -162,13 +171,37 @@ void legible_ascii(std::string_view c, std::string& r) {
     const char* b = p;
     while (a < b && *a == ' ') ++a;
     while (b > a && b[-1] == ' ') --b;
-    r.assign(a, static_cast<std::size_t>(b - a));
+    return {a, static_cast<std::size_t>(b - a)};
 }
 
+// Room on the stack for legible_ascii, on the heap only for a key too long for it.
+class SitioLegible {
+public:
+    explicit SitioLegible(std::size_t n) : datos_(n <= kEnPila ? pila_ : (grande_.resize(2 * n), grande_.data())) {}
+    SitioLegible(const SitioLegible&) = delete;
+    SitioLegible& operator=(const SitioLegible&) = delete;
+    char* datos() { return datos_; }
+
+private:
+    static constexpr std::size_t kEnPila = 128;
+    char pila_[2 * kEnPila];
+    std::string grande_;
+    char* datos_;
+};
+
+// Asked of every key: the library's comparison was a call each time.
+bool empieza(std::string_view s, std::string_view p) { return s.size() >= p.size() && std::memcmp(s.data(), p.data(), p.size()) == 0; }
+
 std::string_view sin_prefijos(std::string_view clave) {
-    if (clave.starts_with("sg.")) clave.remove_prefix(3);
-    if (clave.starts_with("setting.")) clave.remove_prefix(8);
+    if (empieza(clave, "sg.")) clave.remove_prefix(3);
+    if (empieza(clave, "setting.")) clave.remove_prefix(8);
     return clave;
+}
+
+// nombre_legible of a key already known to be ASCII, without its prefixes.
+std::string nombre_legible_ascii(std::string_view clave) {
+    SitioLegible sitio(clave.size());
+    return std::string(legible_ascii(clave, sitio.datos()));
 }
 
 }  // namespace
@@ -183,9 +216,10 @@ std::string etiqueta_de_clave(std::string_view clave, bool* solo_legible) {
         return {};
     }
     std::string_view resto = clave;
-    if (resto.starts_with("sg.")) resto.remove_prefix(3);
+    if (empieza(resto, "sg.")) resto.remove_prefix(3);
     const Fila* fila = nullptr;
-    if (es_ascii(resto)) {
+    const bool ascii = es_ascii(resto);
+    if (ascii) {
         // Compared without a lower-case copy: asked once per entry of files of hundreds.
         using nucleo::texto::iguales_sin_mayusculas_ascii;
         constexpr std::string_view kCalidad = "quality";
@@ -215,7 +249,8 @@ std::string etiqueta_de_clave(std::string_view clave, bool* solo_legible) {
         return r;
     }
     if (solo_legible) *solo_legible = true;
-    return nombre_legible(clave);
+    // Whether the key is ASCII is known already: "sg." is, and so is every other prefix dropped.
+    return ascii ? nombre_legible_ascii(sin_prefijos(clave)) : nombre_legible(clave);
 }
 
 }  // namespace
@@ -243,11 +278,7 @@ std::string nombre_en_idioma(std::string_view es, std::string_view en) {
 std::string nombre_legible(std::string_view clave) {
     clave = sin_prefijos(clave);
     // Nearly every key is ASCII; only the others pay for the conversion to code points.
-    if (es_ascii(clave)) {
-        std::string r;
-        legible_ascii(clave, r);
-        return r;
-    }
+    if (es_ascii(clave)) return nombre_legible_ascii(clave);
     std::u32string r;
     const auto puntos = nucleo::utf8::a_u32(clave);
     legible(std::u32string_view(puntos), r);
@@ -257,16 +288,15 @@ std::string nombre_legible(std::string_view clave) {
 bool es_nombre_legible(std::string_view clave, std::string_view nombre) {
     clave = sin_prefijos(clave);
     if (!es_ascii(clave)) return nombre_legible(clave) == nombre;
-    // Asked once per entry of a file of hundreds: one buffer per thread instead of a text each time.
-    thread_local std::string r;
-    legible_ascii(clave, r);
-    return r == nombre;
+    // Asked once per entry of a file of hundreds: compared where it was written, without a text.
+    SitioLegible sitio(clave.size());
+    return legible_ascii(clave, sitio.datos()) == nombre;
 }
 
 std::string grupo_traducido(std::string_view grupo) {
     static constexpr std::array<std::string_view, 3> kGrupos = {"Pantalla", "Calidad", "Otros"};
     for (std::size_t k = 0; k < kGrupos.size(); ++k) {
-        if (grupo != kGrupos[k]) continue;
+        if (grupo.size() != kGrupos[k].size() || std::memcmp(grupo.data(), kGrupos[k].data(), grupo.size()) != 0) continue;
         // Asked once per entry of files of hundreds: the three names are looked up again only
         // when the interface language changes (each language's code is one text that stays put).
         thread_local const std::string* codigo = nullptr;

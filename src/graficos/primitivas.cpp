@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "graficos/graficos.hpp"
+#include "graficos/reglas.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -132,7 +133,7 @@ std::vector<VistaIni> leer_ini_vistas(std::string_view texto) {
     while (i < texto.size()) {
         const auto fin = texto.find('\n', i);
         const std::size_t corte = fin == std::string_view::npos ? texto.size() : fin + 1;
-        const auto t = recortar(sin_salto(texto.substr(i, corte - i)));
+        const auto t = graficos::recortado(sin_salto(texto.substr(i, corte - i)));
         i = corte;
         if (es_cabecera(t)) {
             seccion = t.substr(1, t.size() - 2);
@@ -140,7 +141,7 @@ std::vector<VistaIni> leer_ini_vistas(std::string_view texto) {
         }
         const auto igual = t.find('=');
         if (igual == std::string_view::npos || t.front() == ';') continue;
-        r.push_back({seccion, recortar(t.substr(0, igual)), recortar(t.substr(igual + 1))});
+        r.push_back({seccion, graficos::recortado(t.substr(0, igual)), graficos::recortado(t.substr(igual + 1))});
     }
     return r;
 }

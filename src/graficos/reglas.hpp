@@ -8,10 +8,23 @@
 #include <utility>
 #include <vector>
 
+#include "nucleo/texto.hpp"
+
 namespace graficos {
 
 struct AjustesGraficos;
 using Pares = std::vector<std::pair<std::string, std::string>>;
+
+// Trimmed as nucleo::texto::recortar trims, which is called only when an end is not a printable
+// ASCII character: asked of every key and value of files of hundreds, which nearly all have such
+// ends already.
+inline std::string_view recortado(std::string_view s) {
+    if (!s.empty()) {
+        const auto a = static_cast<unsigned char>(s.front()), b = static_cast<unsigned char>(s.back());
+        if (a > 0x20 && a < 0x80 && b > 0x20 && b < 0x80) return s;
+    }
+    return nucleo::texto::recortar(s);
+}
 
 // Surrounding white space, then every leading and trailing double quote, removed.
 std::string valor_limpio(std::string_view v);

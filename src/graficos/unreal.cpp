@@ -88,7 +88,7 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
     Pares lista_b;
     bool saltar = false;
     por_lineas(texto, [&](std::string_view linea) {
-        linea = recortar(linea);
+        linea = recortado(linea);
         if (linea.starts_with("[")) {
             const std::string resto = minusculas(linea.substr(1));
             saltar = resto.size() >= 7 && resto.starts_with("default");
@@ -98,13 +98,13 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
         const std::size_t igual = linea.find('=');
         if (igual == std::string_view::npos) return;
         const std::string_view crudo = linea.substr(igual + 1);
-        lista_a.emplace_back(recortar(linea.substr(0, igual)), recortar(crudo));
+        lista_a.emplace_back(recortado(linea.substr(0, igual)), recortado(crudo));
         std::string_view sin_espacio = crudo;
         while (!sin_espacio.empty() && (sin_espacio.front() == ' ' || sin_espacio.front() == '\t')) sin_espacio.remove_prefix(1);
         if (!sin_espacio.starts_with("((\"")) return;
         for (auto trozo : partir(crudo, "),(")) {
             const auto partes = partir(trozo, "\"");
-            if (partes.size() >= 4) lista_b.emplace_back(std::string(recortar(partes[1])), std::string(recortar(partes[3])));
+            if (partes.size() >= 4) lista_b.emplace_back(std::string(recortado(partes[1])), std::string(recortado(partes[3])));
         }
     });
 

@@ -231,6 +231,8 @@ TEST_F(Nombres, la_raiz_se_busca_sin_mirar_mayusculas) {
         {"MSAA", "MSAA", true},        // the table's label is the key itself
         {"AllowLightShafts", "Allow light shafts", true},
         {"ÑuQuality", "Ñu quality", true},
+        {"sg.PostProcessÉclat", "Post process Éclat", true},
+        {"setting.ShadowDetailÅ", "Shadow detail Å", true},
     };
     for (const auto& c : casos) {
         bool solo_legible = !c.solo_legible;
@@ -295,6 +297,9 @@ TEST_F(Nombres, nombre_legible) {
         {"setting.sg.X", "sg.X"},
         {"", ""},
         {"ÁrbolÑandú", "Árbol Ñandú"},
+        // A capital past ASCII only in the second block of eight bytes, or only in the bytes after it.
+        {"PostProcessÉclat", "Post process Éclat"},
+        {"ShadowDetailÅ", "Shadow detail Å"},
         // Capitals in runs, after digits and spaces, at either end.
         {"ABCDef", "ABC def"},
         {"getHTTPResponse2XX", "get HTTP response2XX"},

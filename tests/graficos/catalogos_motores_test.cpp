@@ -964,6 +964,12 @@ TEST(RespuestaEscrita, registro_y_entrada_como_el_valor) {
             e.valor = valor;
             entradas.push_back(e);
         }
+    // A list of choices far longer than the room an entry is usually written in.
+    AjusteEditable larga;
+    larga.clave = "lista|larga";
+    larga.tipo = "lista";
+    for (int i = 0; i < 400; ++i) larga.opciones.emplace_back(std::to_string(i), "Opci\xC3\xB3n \"" + std::to_string(i) + "\"");
+    entradas.push_back(larga);
     for (const auto& e : entradas) {
         std::string texto;
         graficos_editar::anadir_json(texto, e);

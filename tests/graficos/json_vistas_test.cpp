@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "nucleo/json.hpp"
 
 namespace {
@@ -175,6 +177,24 @@ TEST(JsonVistas, miembros_por_clave_decodificada_y_numeros_como_double) {
     std::vector<std::string> claves;
     for (const auto m : raiz) claves.emplace_back(m.clave());
     EXPECT_EQ(claves, (std::vector<std::string>{"número", "grande", "d", "t", "l", "vacio", "nulo", "si", "no"}));
+}
+
+// Integers are summed digit by digit up to 18 digits and converted by the library past that: on
+// both sides of the edge, with signs and the zeros, each gives what the common parser gives.
+TEST(JsonVistas, enteros_a_cada_lado_de_los_18_digitos_como_el_analizador_comun) {
+    for (const std::string t : {"0", "-0", "7", "-7", "999999999999999999", "-999999999999999999", "1000000000000000000",
+                                "-1000000000000000000", "9223372036854775807", "-9223372036854775808", "18446744073709551615",
+                                "18446744073709551616", "-9223372036854775809", "[5]"}) {
+        SCOPED_TRACE(t);
+        const auto doc = DocumentoJson::analizar(t);
+        const auto arbol = nucleo::json::analizar(t);
+        ASSERT_TRUE(doc);
+        ASSERT_TRUE(arbol);
+        const double esperado = arbol->is_number() ? arbol->get<double>() : 0.0;
+        const double v = doc->raiz().numero();
+        EXPECT_EQ(v, esperado);
+        EXPECT_EQ(std::signbit(v), std::signbit(esperado));
+    }
 }
 
 // Moved, the document keeps pointing at the decoded strings it made.

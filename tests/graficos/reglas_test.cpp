@@ -25,6 +25,16 @@ TEST(Reglas, numeros_como_los_lee_el_juego) {
     }
 }
 
+// Only texts with printable ASCII ends skip the full trim: every other end is trimmed as the
+// common rule trims it.
+TEST(Reglas, recortado_como_la_regla_comun) {
+    for (const std::string t : {"", " ", "a", " a", "a ", "\ta\r", "\x7F", "\x7F" "a\x7F", "a=b", "\xC2\xA0x\xC2\xA0", "\xE3\x80\x80x",
+                                "x\xE3\x80\x80", "\xC3\xA9t\xC3\xA9", "\xFFx\xFF", "~x~", "!\x0B"}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(graficos::recortado(t), nucleo::texto::recortar(t));
+    }
+}
+
 TEST(Reglas, redondeo_y_truncado_con_los_limites_de_32_bits) {
     struct Caso {
         float v;
