@@ -319,15 +319,22 @@ TEST_F(Descubrir, un_ejecutable_descartado_o_pendiente_no_se_vuelve_a_seguir) {
 TEST_F(Descubrir, la_pantalla_se_pregunta_solo_si_un_proceso_o_una_sesion_la_necesitan) {
     int& preguntas = f->preguntas_pantalla;
     correr(900, maquina.raiz() / "C/Windows/System32/servicio.exe");
-    pasar(5);
-    EXPECT_EQ(preguntas, 1);  // a new process, once per pass
+    correr(902, juegos / "Lanzador/launcher.exe");
+    pasar(25);
+    EXPECT_EQ(preguntas, 0);  // processes the checks drop by folder or name
+
+    // An unknown program is asked about on every pass while it runs: it may go full screen.
+    correr(903, juegos / "Mi_Juego/bin/juego.exe");
+    pasar(10);
+    EXPECT_EQ(preguntas, 2);
+    parar(903);
     pasar(20);
-    EXPECT_EQ(preguntas, 1);  // nothing new, nothing followed
+    EXPECT_EQ(preguntas, 2);
 
     correr(901, juegos / "Farol/farol.exe");
     pasar(15);
     ASSERT_EQ(vigilante->sesiones().size(), 1u);
-    EXPECT_EQ(preguntas, 4);  // a followed game counts its seconds in front on every pass
+    EXPECT_EQ(preguntas, 5);  // a followed game counts its seconds in front on every pass
     parar(901);
     pasar(5);
     ASSERT_TRUE(vigilante->sesiones().empty());

@@ -118,13 +118,13 @@ void VigilanteJuegos::pasada() {
     if (auto s = plataforma::entorno()->variable("SystemRoot")) sistema = *s;
     sistema = con_barra(normalizada(sistema));
 
-    // 5. The new processes.
+    // 5. The new processes. The display server is asked only about a process that the checks
+    // below keep: on a busy machine most new processes are the system's, dropped by name or folder.
     for (const auto& p : lista) {
         const auto pid = p.pid;
         if (sesiones_.count(pid) || descartados_.count(pid)) continue;
-        const bool es_delante = delante() == pid;
         const bool revisado = revisados_.count(pid) > 0;
-        if (revisado && !es_delante) continue;
+        if (revisado && delante() != pid) continue;
         auto descartar = [&] { descartados_.insert(pid); };
         const fs::path& exe = *p.ruta;
         std::error_code ec;
@@ -178,7 +178,7 @@ void VigilanteJuegos::pasada() {
             steam = v_.steam->carpeta_steam();
             id = identificar_juego(v_.carpeta_datos, steam, ejecutable_de(texto));
         }
-        if (id || es_delante) {
+        if (id || delante() == pid) {
             sesiones_[pid] = SesionDescubierta{texto, std::move(id), nucleo::reloj::monotono(), 0, false};
         } else {
             revisados_.insert(pid);
