@@ -133,7 +133,6 @@ void poner_idiomas(WebKitWebContext* contexto) {
 class ShellGtk final : public Shell {
 public:
     ShellGtk() {
-        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
         contexto_ = contexto_propio();
         poner_idiomas(contexto_);
         webkit_web_context_register_uri_scheme(contexto_, kEsquemaApp, &ShellGtk::al_pedir_recurso, this, nullptr);
@@ -152,6 +151,15 @@ public:
         g_object_unref(contexto_);
         if (remoto_) g_object_unref(remoto_);
         proxy_.reset();
+    }
+
+    // The dark theme's styles take some forty milliseconds to parse. The first window's page starts
+    // loading before they are: its web process boots meanwhile. Every window and dialog is built
+    // after it.
+    void preferir_tema_oscuro() {
+        if (tema_oscuro_) return;
+        tema_oscuro_ = true;
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     }
 
     // The application's pages are one document that lives all day in the tray: no page cache, the
@@ -238,6 +246,7 @@ public:
     bool motor_web_presente() override { return true; }
 
     bool preguntar(const std::string& titulo, const std::string& texto) override {
+        preferir_tema_oscuro();
         GtkWidget* d = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_WARNING, GTK_BUTTONS_YES_NO,
                                               "%s", texto.c_str());
         gtk_window_set_title(GTK_WINDOW(d), titulo.c_str());
@@ -361,6 +370,7 @@ public:
             std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
             webkit_web_view_load_uri(v->vista, url.c_str());
         }
+        preferir_tema_oscuro();
 
         v->ventana = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         GtkWindow* w = GTK_WINDOW(v->ventana);
@@ -676,6 +686,7 @@ public:
     }
 
     int ejecutar() override {
+        preferir_tema_oscuro();
         nucleo::MarcaHiloInterfaz marca;
         // An end request from the session (log-out, a service manager) quits like "Salir", so
         // the background threads are joined and the window placement is saved.
@@ -1093,6 +1104,7 @@ private:
     std::map<std::string, std::unique_ptr<VentanaGtk>> ventanas_;
     std::map<std::string, std::unique_ptr<VentanaGtk>> vistas_;  // views inside windows
     std::optional<int> salida_;
+    bool tema_oscuro_ = false;
     std::unique_ptr<PruebaVentana> prueba_;
 };
 
