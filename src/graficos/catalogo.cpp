@@ -87,16 +87,13 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
     p = poner(p, ",\"grupo\":"sv);
     p = anadir_texto(p, a.grupo);
     // The kind and a switch's value are nearly always one of a few fixed texts, written as they are.
-    // Compared by length first: the library's comparison was a call for each.
-    const auto es = [](const std::string& t, std::string_view fijo) {
-        return t.size() == fijo.size() && std::memcmp(t.data(), fijo.data(), fijo.size()) == 0;
-    };
-    if (es(a.tipo, "si_no"sv)) p = poner(p, ",\"tipo\":\"si_no\""sv);
-    else if (es(a.tipo, "numero"sv)) p = poner(p, ",\"tipo\":\"numero\""sv);
-    else if (es(a.tipo, "lista"sv)) p = poner(p, ",\"tipo\":\"lista\""sv);
+    using nucleo::texto::iguales;
+    if (iguales(a.tipo, "si_no"sv)) p = poner(p, ",\"tipo\":\"si_no\""sv);
+    else if (iguales(a.tipo, "numero"sv)) p = poner(p, ",\"tipo\":\"numero\""sv);
+    else if (iguales(a.tipo, "lista"sv)) p = poner(p, ",\"tipo\":\"lista\""sv);
     else p = anadir_texto(poner(p, ",\"tipo\":"sv), a.tipo);
-    if (es(a.valor, "1"sv)) p = poner(p, ",\"valor\":\"1\""sv);
-    else if (es(a.valor, "0"sv)) p = poner(p, ",\"valor\":\"0\""sv);
+    if (iguales(a.valor, "1"sv)) p = poner(p, ",\"valor\":\"1\""sv);
+    else if (iguales(a.valor, "0"sv)) p = poner(p, ",\"valor\":\"0\""sv);
     else p = anadir_texto(poner(p, ",\"valor\":"sv), a.valor);
     p = poner(p, ",\"opciones\":["sv);
     for (std::size_t i = 0; i < a.opciones.size(); ++i) {
