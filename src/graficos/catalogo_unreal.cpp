@@ -125,7 +125,8 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
             const bool sin_bordes = b && leer_bool(b->valor) == true;
             const std::string v = sin_bordes ? "sin_bordes" : *completa ? "completa" : "ventana";
             auto opciones = modos_pantalla("completa", "sin_bordes", "ventana");
-            if (!b) opciones.erase(opciones.begin() + 1);
+            // Read for the values alone, the list is left empty.
+            if (!b && !opciones.empty()) opciones.erase(opciones.begin() + 1);
             r.push_back(opcion_lista("@pantalla", idioma::traducir("Modo de pantalla"), "Pantalla", v, std::move(opciones), true));
         }
     if (const auto* e = buscar(entradas, "UseVsync"))
