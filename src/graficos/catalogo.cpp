@@ -387,7 +387,9 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
     }
     switch (*f) {
         case Familia::unreal: return catalogo_unreal(texto);
-        case Familia::unreal3: return catalogo_unreal3(texto);
+        case Familia::unreal3:
+            if (const auto* l = leido && !leido->sustituido ? lecturas->lineas_sistema(origen) : nullptr) return catalogo_unreal3(*l);
+            return catalogo_unreal3(texto);
         case Familia::source: return catalogo_source(texto);
         case Familia::rage: return catalogo_rage(texto);
         case Familia::redengine: {

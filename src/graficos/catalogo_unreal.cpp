@@ -16,7 +16,8 @@ const std::vector<std::string_view> kNivelesUnreal = {"Bajo", "Medio", "Alto", "
 const std::vector<std::string_view> kNivelesUnity = {"Muy bajo", "Bajo", "Medio", "Alto", "Muy alto", "Ultra"};
 const std::vector<std::string_view> kNivelesUe3 = {"Bajo", "Medio", "Alto"};
 
-const VistaIni* buscar(const std::vector<VistaIni>& e, std::string_view clave) {
+template <class Entrada>
+const Entrada* buscar(const std::vector<Entrada>& e, std::string_view clave) {
     for (const auto& x : e)
         if (nucleo::texto::iguales_sin_mayusculas_ascii(x.clave, clave)) return &x;
     return nullptr;
@@ -97,18 +98,9 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
     return r;
 }
 
-std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
-    auto entradas = leer_ini_vistas(texto);
-    // Entries of one section share its view: the name is compared once per section, not per entry.
-    std::string_view vista;
-    bool de_sistema = false;
-    std::erase_if(entradas, [&](const VistaIni& e) {
-        if (e.seccion.data() != vista.data() || e.seccion.size() != vista.size()) {
-            vista = e.seccion;
-            de_sistema = nucleo::texto::iguales_sin_mayusculas_ascii(e.seccion, "SystemSettings");
-        }
-        return !de_sistema;
-    });
+std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) { return catalogo_unreal3(graficos::lineas_systemsettings(texto)); }
+
+std::vector<AjusteEditable> catalogo_unreal3(const std::vector<graficos::LineaSistema>& entradas) {
     std::vector<AjusteEditable> r;
     // Room for every entry at once: growing a list of a few hundred entries step by step leaves
     // the copies it outgrew behind.
