@@ -127,6 +127,9 @@ std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view
 
 std::vector<LineaSistema> lineas_systemsettings(std::string_view texto) {
     std::vector<LineaSistema> r;
+    // About one line per twenty characters in these files: growing a list of a few hundred step by
+    // step copied it several times over, and growth covers the rest.
+    r.reserve(texto.size() / 20 + 4);
     bool seccion = false;
     bool registro = false;
     std::size_t i = 0;
