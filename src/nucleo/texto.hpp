@@ -37,7 +37,7 @@ inline bool iguales(std::string_view a, std::string_view b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
 }
 inline bool empieza_por(std::string_view s, std::string_view prefijo) {
-    return s.size() >= prefijo.size() && iguales(s.substr(0, prefijo.size()), prefijo);
+    return s.size() >= prefijo.size() && (prefijo.empty() || std::memcmp(s.data(), prefijo.data(), prefijo.size()) == 0);
 }
 
 // Trims Unicode white space at both ends.
