@@ -182,15 +182,37 @@ AjusteEditable opcion_numero(std::string clave, std::string nombre, std::string_
     return entrada(std::move(clave), std::move(nombre), grupo, "numero", formatear_numero(valor), principal, min, max, paso);
 }
 
+namespace {
+
+// The same entry made in its place at the end of `r`: an entry built apart and then moved in, a few
+// hundred times per answer, cost a move and a destruction of every text each time.
+AjusteEditable& anadir_entrada(std::vector<AjusteEditable>& r, std::string&& clave, std::string&& nombre, std::string_view grupo,
+                               std::string_view tipo, std::string&& valor, bool principal) {
+    auto& a = r.emplace_back();
+    a.clave = std::move(clave);
+    a.nombre = std::move(nombre);
+    if (!solo_valores) a.grupo = grupo_traducido(grupo);
+    a.tipo = tipo;
+    a.valor = std::move(valor);
+    a.principal = principal;
+    a.pantalla = grupo == "Pantalla";
+    return a;
+}
+
+}  // namespace
+
 AjusteEditable& anadir_si_no(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
                              bool encendido, bool principal) {
-    return r.emplace_back(entrada(std::move(clave), std::move(nombre), grupo, "si_no", encendido ? "1" : "0", principal));
+    return anadir_entrada(r, std::move(clave), std::move(nombre), grupo, "si_no", encendido ? "1" : "0", principal);
 }
 
 AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
                               double valor, double min, double max, double paso, bool principal) {
-    return r.emplace_back(
-        entrada(std::move(clave), std::move(nombre), grupo, "numero", formatear_numero(valor), principal, min, max, paso));
+    auto& a = anadir_entrada(r, std::move(clave), std::move(nombre), grupo, "numero", formatear_numero(valor), principal);
+    a.min = min;
+    a.max = max;
+    a.paso = paso;
+    return a;
 }
 
 Opciones resoluciones(std::string_view actual) {
