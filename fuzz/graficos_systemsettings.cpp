@@ -10,7 +10,14 @@
 #include "objetivo.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
-    auto a = graficos::leer_systemsettings(fuzz::texto(datos, largo), "SystemSettings.ini");
+    const auto texto = fuzz::texto(datos, largo);
+    // The lines the record and the list share are pieces of one line of the text each.
+    for (const auto& l : graficos::lineas_systemsettings(texto))
+        for (const auto parte : {l.clave, l.valor}) {
+            FUZZ_EXIGIR(parte.data() >= texto.data() && parte.data() + parte.size() <= texto.data() + texto.size());
+            FUZZ_EXIGIR(parte.find('\n') == std::string_view::npos);
+        }
+    auto a = graficos::leer_systemsettings(texto, "SystemSettings.ini");
     if (!a) return 0;
     static const std::set<std::string> calidades = {"bajo", "medio", "alto", "ultra"};
     static const std::set<std::string> pantallas = {"completa", "ventana", "sin bordes"};

@@ -52,6 +52,8 @@ std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lec
         if (!doc) return std::nullopt;
         return leer_cyberpunk(lecturas->guardar_documento(ruta, std::move(*doc)), *texto, texto_ruta(ruta));
     }
+    if (lector == static_cast<Lector>(leer_systemsettings))
+        return leer_systemsettings(lecturas->guardar_lineas_sistema(ruta, lineas_systemsettings(*texto)), texto_ruta(ruta));
     return lector(*texto, texto_ruta(ruta));
 }
 

@@ -87,16 +87,13 @@ void anadir_json(std::string& out, const AjusteEditable& a) {
     p = poner(p, ",\"grupo\":"sv);
     p = anadir_texto(p, a.grupo);
     // The kind and a switch's value are nearly always one of a few fixed texts, written as they are.
-    // Compared by length first: the library's comparison was a call for each.
-    const auto es = [](const std::string& t, std::string_view fijo) {
-        return t.size() == fijo.size() && std::memcmp(t.data(), fijo.data(), fijo.size()) == 0;
-    };
-    if (es(a.tipo, "si_no"sv)) p = poner(p, ",\"tipo\":\"si_no\""sv);
-    else if (es(a.tipo, "numero"sv)) p = poner(p, ",\"tipo\":\"numero\""sv);
-    else if (es(a.tipo, "lista"sv)) p = poner(p, ",\"tipo\":\"lista\""sv);
+    using nucleo::texto::iguales;
+    if (iguales(a.tipo, "si_no"sv)) p = poner(p, ",\"tipo\":\"si_no\""sv);
+    else if (iguales(a.tipo, "numero"sv)) p = poner(p, ",\"tipo\":\"numero\""sv);
+    else if (iguales(a.tipo, "lista"sv)) p = poner(p, ",\"tipo\":\"lista\""sv);
     else p = anadir_texto(poner(p, ",\"tipo\":"sv), a.tipo);
-    if (es(a.valor, "1"sv)) p = poner(p, ",\"valor\":\"1\""sv);
-    else if (es(a.valor, "0"sv)) p = poner(p, ",\"valor\":\"0\""sv);
+    if (iguales(a.valor, "1"sv)) p = poner(p, ",\"valor\":\"1\""sv);
+    else if (iguales(a.valor, "0"sv)) p = poner(p, ",\"valor\":\"0\""sv);
     else p = anadir_texto(poner(p, ",\"valor\":"sv), a.valor);
     p = poner(p, ",\"opciones\":["sv);
     for (std::size_t i = 0; i < a.opciones.size(); ++i) {
@@ -185,15 +182,37 @@ AjusteEditable opcion_numero(std::string clave, std::string nombre, std::string_
     return entrada(std::move(clave), std::move(nombre), grupo, "numero", formatear_numero(valor), principal, min, max, paso);
 }
 
+namespace {
+
+// The same entry made in its place at the end of `r`: an entry built apart and then moved in, a few
+// hundred times per answer, cost a move and a destruction of every text each time.
+AjusteEditable& anadir_entrada(std::vector<AjusteEditable>& r, std::string&& clave, std::string&& nombre, std::string_view grupo,
+                               std::string_view tipo, std::string&& valor, bool principal) {
+    auto& a = r.emplace_back();
+    a.clave = std::move(clave);
+    a.nombre = std::move(nombre);
+    if (!solo_valores) a.grupo = grupo_traducido(grupo);
+    a.tipo = tipo;
+    a.valor = std::move(valor);
+    a.principal = principal;
+    a.pantalla = grupo == "Pantalla";
+    return a;
+}
+
+}  // namespace
+
 AjusteEditable& anadir_si_no(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
                              bool encendido, bool principal) {
-    return r.emplace_back(entrada(std::move(clave), std::move(nombre), grupo, "si_no", encendido ? "1" : "0", principal));
+    return anadir_entrada(r, std::move(clave), std::move(nombre), grupo, "si_no", encendido ? "1" : "0", principal);
 }
 
 AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
                               double valor, double min, double max, double paso, bool principal) {
-    return r.emplace_back(
-        entrada(std::move(clave), std::move(nombre), grupo, "numero", formatear_numero(valor), principal, min, max, paso));
+    auto& a = anadir_entrada(r, std::move(clave), std::move(nombre), grupo, "numero", formatear_numero(valor), principal);
+    a.min = min;
+    a.max = max;
+    a.paso = paso;
+    return a;
 }
 
 Opciones resoluciones(std::string_view actual) {
@@ -390,7 +409,9 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
     }
     switch (*f) {
         case Familia::unreal: return catalogo_unreal(texto);
-        case Familia::unreal3: return catalogo_unreal3(texto);
+        case Familia::unreal3:
+            if (const auto* l = leido && !leido->sustituido ? lecturas->lineas_sistema(origen) : nullptr) return catalogo_unreal3(*l);
+            return catalogo_unreal3(texto);
         case Familia::source: return catalogo_source(texto);
         case Familia::rage: return catalogo_rage(texto);
         case Familia::redengine: {

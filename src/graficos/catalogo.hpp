@@ -125,6 +125,8 @@ std::optional<Familia> familia_de(std::string_view motor);
 
 std::vector<AjusteEditable> catalogo_unreal(std::string_view texto);
 std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto);
+// The same from the file's [SystemSettings] lines, as graficos::lineas_systemsettings finds them.
+std::vector<AjusteEditable> catalogo_unreal3(const std::vector<graficos::LineaSistema>& lineas);
 std::vector<AjusteEditable> catalogo_unity(const std::vector<std::pair<std::string, std::uint32_t>>& valores);
 std::vector<AjusteEditable> catalogo_source(std::string_view texto);
 std::vector<AjusteEditable> catalogo_rage(std::string_view texto);

@@ -2,7 +2,6 @@
 // REDengine 3 games (user.settings).
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "graficos/catalogo.hpp"
 #include "graficos/json_vistas.hpp"
@@ -18,16 +17,13 @@ namespace {
 using nucleo::texto::minusculas_ascii;
 using nucleo::texto::recortar;
 
-bool empieza(std::string_view s, std::string_view p) { return s.size() >= p.size() && std::memcmp(s.data(), p.data(), p.size()) == 0; }
-
-// Equal texts: the length first, the bytes only then. Asked a few dozen times of every option of
-// files of hundreds, where the library's comparison was a call each time.
-bool es(std::string_view a, std::string_view b) { return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0; }
+using nucleo::texto::empieza_por;
+using nucleo::texto::iguales;
 
 template <std::size_t N>
 bool una_de(std::string_view a, const std::string_view (&lista)[N]) {
     for (const auto& b : lista)
-        if (es(a, b)) return true;
+        if (iguales(a, b)) return true;
     return false;
 }
 
@@ -106,32 +102,32 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
             graficos::ValorJson nombre_v, tipo_v, valor, mn, mx, paso, valores;
             for (const auto h : o) {
                 const auto k = h.clave();
-                if (es(k, "name")) nombre_v = h;
-                else if (es(k, "type")) tipo_v = h;
-                else if (es(k, "value")) valor = h;
-                else if (es(k, "min_value")) mn = h;
-                else if (es(k, "max_value")) mx = h;
-                else if (es(k, "step_value")) paso = h;
-                else if (es(k, "values")) valores = h;
+                if (iguales(k, "name")) nombre_v = h;
+                else if (iguales(k, "type")) tipo_v = h;
+                else if (iguales(k, "value")) valor = h;
+                else if (iguales(k, "min_value")) mn = h;
+                else if (iguales(k, "max_value")) mx = h;
+                else if (iguales(k, "step_value")) paso = h;
+                else if (iguales(k, "values")) valores = h;
             }
             if (!nombre_v.es_texto() || !tipo_v.es_texto() || !valor) continue;
             const std::optional<std::string_view> nombre = nombre_v.texto(), tipo = tipo_v.texto();
             const std::string_view n = *nombre;
             if (n.ends_with("_UNSUPPORTED")) continue;
             if (!hdr && una_de(n, kHdr)) continue;
-            if (!estereo && empieza(n, "Odyssey3D_")) continue;
+            if (!estereo && empieza_por(n, "Odyssey3D_")) continue;
             if (m.marca_gpu) {
                 const auto& marca = *m.marca_gpu;
-                if ((es(n, "ReflexMode") || empieza(n, "DLSS") || empieza(n, "DLAA")) && !es(marca, "NVIDIA")) continue;
-                if ((empieza(n, "Xell") || empieza(n, "XESS")) && !es(marca, "Intel")) continue;
-                if (es(n, "FSR_AntiLag2Mode") && !es(marca, "AMD")) continue;
+                if ((iguales(n, "ReflexMode") || empieza_por(n, "DLSS") || empieza_por(n, "DLAA")) && !iguales(marca, "NVIDIA")) continue;
+                if ((empieza_por(n, "Xell") || empieza_por(n, "XESS")) && !iguales(marca, "Intel")) continue;
+                if (iguales(n, "FSR_AntiLag2Mode") && !iguales(marca, "AMD")) continue;
             }
             std::string clave;
             clave.reserve(grupo_nombre->size() + 1 + n.size());
             clave.append(*grupo_nombre).append("|").append(n);
             const bool principal = una_de(n, kPrincipales);
             // Switches and numbers are read from the value itself; only the other kinds need its text.
-            const bool es_bool = es(*tipo, "bool"), es_numero = es(*tipo, "int") || es(*tipo, "float");
+            const bool es_bool = iguales(*tipo, "bool"), es_numero = iguales(*tipo, "int") || iguales(*tipo, "float");
             const bool sin_texto = es_bool || es_numero;
             const std::string v = sin_texto ? std::string() : texto_valor(valor);
             AjusteEditable* a = nullptr;
@@ -142,13 +138,13 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
                 const double p = paso.es_numero() ? paso.numero() : 1.0;
                 a = &anadir_numero(r, std::move(clave), nombre_de_clave(n), grupo, valor.numero(), mn.numero(), mx.numero(), p,
                                    principal);
-            } else if (es(n, "Resolution")) {
+            } else if (iguales(n, "Resolution")) {
                 a = &r.emplace_back(
                     opcion_lista(std::move(clave), idioma::traducir("Resolución"), grupo, v, resoluciones(v), principal));
-            } else if (es(n, "WindowMode")) {
+            } else if (iguales(n, "WindowMode")) {
                 a = &r.emplace_back(opcion_lista(std::move(clave), idioma::traducir("Modo de pantalla"), grupo, v,
                                                  modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed"), principal));
-            } else if (es(n, "OutputMonitor")) {
+            } else if (iguales(n, "OutputMonitor")) {
                 std::uint64_t pedidas = 1;
                 if (!v.empty() && v[0] != '-')
                     if (auto k = nucleo::texto::leer_u64(v)) pedidas = *k;
@@ -164,11 +160,11 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
                 a = &r.emplace_back(opcion_lista(std::move(clave), nombre_de_clave(n), grupo, v, std::move(elecciones), principal));
             }
             if (!a) continue;
-            if (es(n, "MaximumFPS_OnOff")) a->nombre = idioma::traducir("Limitar FPS");
-            else if (es(n, "MaximumFPS_Value")) a->nombre = idioma::traducir("Límite de FPS");
-            else if (es(n, "ReflexMode")) a->nombre = "NVIDIA Reflex";
-            else if (es(n, "XellMode")) a->nombre = "Intel XeLL";
-            else if (es(n, "FSR_AntiLag2Mode")) a->nombre = "AMD Anti-Lag 2";
+            if (iguales(n, "MaximumFPS_OnOff")) a->nombre = idioma::traducir("Limitar FPS");
+            else if (iguales(n, "MaximumFPS_Value")) a->nombre = idioma::traducir("Límite de FPS");
+            else if (iguales(n, "ReflexMode")) a->nombre = "NVIDIA Reflex";
+            else if (iguales(n, "XellMode")) a->nombre = "Intel XeLL";
+            else if (iguales(n, "FSR_AntiLag2Mode")) a->nombre = "AMD Anti-Lag 2";
         }
     }
     sin_repetidas(r);

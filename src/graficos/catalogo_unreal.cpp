@@ -16,13 +16,18 @@ const std::vector<std::string_view> kNivelesUnreal = {"Bajo", "Medio", "Alto", "
 const std::vector<std::string_view> kNivelesUnity = {"Muy bajo", "Bajo", "Medio", "Alto", "Muy alto", "Ultra"};
 const std::vector<std::string_view> kNivelesUe3 = {"Bajo", "Medio", "Alto"};
 
-const VistaIni* buscar(const std::vector<VistaIni>& e, std::string_view clave) {
+template <class Entrada>
+const Entrada* buscar(const std::vector<Entrada>& e, std::string_view clave) {
     for (const auto& x : e)
         if (nucleo::texto::iguales_sin_mayusculas_ascii(x.clave, clave)) return &x;
     return nullptr;
 }
 
 bool contiene(std::string_view texto, std::string_view parte) { return texto.find(parte) != std::string_view::npos; }
+
+// A main entry's label in the interface language, left out when only the values are read: the
+// pass over every installed game would look each one up for every game.
+std::string rotulo(std::string_view es) { return SoloValores::activo() ? std::string() : idioma::traducir(es); }
 
 }  // namespace
 
@@ -36,7 +41,7 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
 
     if (!escalas.empty()) {
         const bool iguales = std::all_of(escalas.begin(), escalas.end(), [&](auto* e) { return e->valor == escalas[0]->valor; });
-        auto a = opcion_lista("@calidad", idioma::traducir("Calidad general"), "Calidad",
+        auto a = opcion_lista("@calidad", rotulo("Calidad general"), "Calidad",
                               iguales ? std::string(escalas[0]->valor) : std::string(), {}, true);
         // Set after building, so a level beyond the scale gets no "Actual" choice.
         Opciones opciones;
@@ -49,21 +54,21 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
     const auto* y = buscar(entradas, "ResolutionSizeY");
     if (x && y) {
         const auto v = std::string(x->valor).append("x").append(y->valor);
-        r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
+        r.push_back(opcion_lista("@resolucion", rotulo("Resolución"), "Pantalla", v, resoluciones(v), true));
     }
     if (const auto* e = buscar(entradas, "FullscreenMode"))
-        r.push_back(opcion_lista("FullscreenMode", idioma::traducir("Modo de pantalla"), "Pantalla", std::string(e->valor),
+        r.push_back(opcion_lista("FullscreenMode", rotulo("Modo de pantalla"), "Pantalla", std::string(e->valor),
                                  modos_pantalla("0", "1", "2"), true));
     if (const auto* e = buscar(entradas, "FrameRateLimit")) {
         const auto n = entero_redondeado(e->valor);
         const std::string v = n ? std::to_string(*n) : "";
-        r.push_back(opcion_lista("FrameRateLimit", idioma::traducir("Límite de FPS"), "Pantalla", v, limites_fps(v), true));
+        r.push_back(opcion_lista("FrameRateLimit", rotulo("Límite de FPS"), "Pantalla", v, limites_fps(v), true));
     }
     if (const auto* e = buscar(entradas, "bUseVSync"))
         if (const auto b = leer_bool(e->valor)) r.push_back(opcion_si_no("bUseVSync", "VSync", "Pantalla", *b, true));
     if (const auto* e = buscar(entradas, "sg.ResolutionQuality"))
         if (const auto v = leer_decimal(e->valor))
-            r.push_back(opcion_numero("sg.ResolutionQuality", idioma::traducir("Escala de resolución (%)"), "Pantalla", *v, 25,
+            r.push_back(opcion_numero("sg.ResolutionQuality", rotulo("Escala de resolución (%)"), "Pantalla", *v, 25,
                                       100, 1, false));
     for (const auto* e : escalas)
         r.push_back(opcion_lista(std::string(e->clave), nombre_de_clave(e->clave), "Calidad", std::string(e->valor),
@@ -97,18 +102,9 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
     return r;
 }
 
-std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
-    auto entradas = leer_ini_vistas(texto);
-    // Entries of one section share its view: the name is compared once per section, not per entry.
-    std::string_view vista;
-    bool de_sistema = false;
-    std::erase_if(entradas, [&](const VistaIni& e) {
-        if (e.seccion.data() != vista.data() || e.seccion.size() != vista.size()) {
-            vista = e.seccion;
-            de_sistema = nucleo::texto::iguales_sin_mayusculas_ascii(e.seccion, "SystemSettings");
-        }
-        return !de_sistema;
-    });
+std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) { return catalogo_unreal3(graficos::lineas_systemsettings(texto)); }
+
+std::vector<AjusteEditable> catalogo_unreal3(const std::vector<graficos::LineaSistema>& entradas) {
     std::vector<AjusteEditable> r;
     // Room for every entry at once: growing a list of a few hundred entries step by step leaves
     // the copies it outgrew behind.
@@ -117,7 +113,7 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
     const auto* y = buscar(entradas, "ResY");
     if (x && y) {
         const auto v = std::string(x->valor).append("x").append(y->valor);
-        r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
+        r.push_back(opcion_lista("@resolucion", rotulo("Resolución"), "Pantalla", v, resoluciones(v), true));
     }
     if (const auto* f = buscar(entradas, "Fullscreen"))
         if (const auto completa = leer_bool(f->valor)) {
@@ -125,8 +121,9 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
             const bool sin_bordes = b && leer_bool(b->valor) == true;
             const std::string v = sin_bordes ? "sin_bordes" : *completa ? "completa" : "ventana";
             auto opciones = modos_pantalla("completa", "sin_bordes", "ventana");
-            if (!b) opciones.erase(opciones.begin() + 1);
-            r.push_back(opcion_lista("@pantalla", idioma::traducir("Modo de pantalla"), "Pantalla", v, std::move(opciones), true));
+            // Read for the values alone, the list is left empty.
+            if (!b && !opciones.empty()) opciones.erase(opciones.begin() + 1);
+            r.push_back(opcion_lista("@pantalla", rotulo("Modo de pantalla"), "Pantalla", v, std::move(opciones), true));
         }
     if (const auto* e = buscar(entradas, "UseVsync"))
         if (const auto b = leer_bool(e->valor)) r.push_back(opcion_si_no("UseVsync", "VSync", "Pantalla", *b, true));
@@ -138,7 +135,7 @@ std::vector<AjusteEditable> catalogo_unreal3(std::string_view texto) {
                                  anisotropico(true), false));
     if (const auto* e = buscar(entradas, "ScreenPercentage"))
         if (const auto v = leer_decimal(e->valor))
-            r.push_back(opcion_numero("ScreenPercentage", idioma::traducir("Escala de resolución (%)"), "Pantalla", *v, 25, 100,
+            r.push_back(opcion_numero("ScreenPercentage", rotulo("Escala de resolución (%)"), "Pantalla", *v, 25, 100,
                                       1, false));
     for (auto& a : r) a.interno = es_interno(a);
     for (const auto& e : entradas) {
@@ -170,13 +167,13 @@ std::vector<AjusteEditable> catalogo_unity(const std::vector<std::pair<std::stri
     const auto* alto = buscar_valor("Screenmanager Resolution Height");
     if (ancho && alto) {
         const auto v = std::to_string(ancho->second) + "x" + std::to_string(alto->second);
-        r.push_back(opcion_lista("@resolucion", idioma::traducir("Resolución"), "Pantalla", v, resoluciones(v), true));
+        r.push_back(opcion_lista("@resolucion", rotulo("Resolución"), "Pantalla", v, resoluciones(v), true));
     }
     if (const auto* m = buscar_valor("Screenmanager Fullscreen mode"))
-        r.push_back(opcion_lista(m->first, idioma::traducir("Modo de pantalla"), "Pantalla", std::to_string(m->second),
+        r.push_back(opcion_lista(m->first, rotulo("Modo de pantalla"), "Pantalla", std::to_string(m->second),
                                  modos_pantalla("0", "1", "3"), true));
     if (const auto* q = buscar_valor("UnityGraphicsQuality"))
-        r.push_back(opcion_lista(q->first, idioma::traducir("Calidad general"), "Calidad", std::to_string(q->second),
+        r.push_back(opcion_lista(q->first, rotulo("Calidad general"), "Calidad", std::to_string(q->second),
                                  niveles(kNivelesUnity, 0, 5), true));
     for (const auto& v : valores) {
         if (!contiene(minusculas_ascii(corto(v.first)), "vsync") || v.second > 1) continue;

@@ -29,6 +29,9 @@ std::optional<AjustesGraficos> leer_candidato(const fs::path& ruta,
     std::optional<std::string> propio;
     const std::string* texto = lecturas ? leer_texto_bom(ruta, *lecturas) : (propio = leer_texto_bom(ruta)) ? &*propio : nullptr;
     if (!texto) return std::nullopt;
+    // Found once for the record and for its editable list.
+    if (lecturas && lector == static_cast<decltype(lector)>(leer_systemsettings))
+        return leer_systemsettings(lecturas->guardar_lineas_sistema(ruta, lineas_systemsettings(*texto)), texto_ruta(ruta));
     return lector(*texto, texto_ruta(ruta));
 }
 

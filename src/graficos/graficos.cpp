@@ -130,8 +130,9 @@ const Lecturas::Leido* Lecturas::leido(const fs::path& ruta) const {
 }
 
 const Lecturas::Leido& Lecturas::guardar(fs::path ruta, Leido leido) {
-    // A document points into the text it was parsed from, which is about to go.
+    // A document and lines point into the text they were found in, which is about to go.
     std::erase_if(documentos_, [&](const auto& d) { return d.first == ruta; });
+    std::erase_if(lineas_sistema_, [&](const auto& l) { return l.first == ruta; });
     for (auto& [r, l] : archivos_)
         if (r == ruta) return l = std::move(leido);
     return archivos_.emplace_back(std::move(ruta), std::move(leido)).second;
@@ -148,6 +149,18 @@ const DocumentoJson& Lecturas::guardar_documento(fs::path ruta, DocumentoJson do
     for (auto& [r, actual] : documentos_)
         if (r == ruta) return *(actual = std::move(d));
     return *documentos_.emplace_back(std::move(ruta), std::move(d)).second;
+}
+
+const std::vector<LineaSistema>* Lecturas::lineas_sistema(const fs::path& ruta) const {
+    for (const auto& [r, l] : lineas_sistema_)
+        if (r == ruta) return &l;
+    return nullptr;
+}
+
+const std::vector<LineaSistema>& Lecturas::guardar_lineas_sistema(fs::path ruta, std::vector<LineaSistema> lineas) {
+    for (auto& [r, actual] : lineas_sistema_)
+        if (r == ruta) return actual = std::move(lineas);
+    return lineas_sistema_.emplace_back(std::move(ruta), std::move(lineas)).second;
 }
 
 std::optional<std::string> leer_texto_bom(const fs::path& ruta, Lecturas* lecturas) {

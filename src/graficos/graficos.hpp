@@ -22,6 +22,14 @@ namespace fs = std::filesystem;
 
 class DocumentoJson;
 
+// A "key=value" line of an Unreal Engine 3 file's [SystemSettings] section, as views into its
+// text, the way the editable list reads it. The record is stricter: any line starting with "["
+// ends the section for it, a header or not; `del_registro` tells which lines it reads.
+struct LineaSistema {
+    std::string_view clave, valor;
+    bool del_registro;
+};
+
 struct AjustesGraficos {
     std::string motor;   // the engine label of the reader that made it
     std::string origen;  // the file's full path, or the registry key
@@ -65,6 +73,9 @@ public:
     // new text for the path drops it.
     const DocumentoJson* documento(const fs::path& ruta) const;
     const DocumentoJson& guardar_documento(fs::path ruta, DocumentoJson documento);
+    // The same for the [SystemSettings] lines of an Unreal Engine 3 file.
+    const std::vector<LineaSistema>* lineas_sistema(const fs::path& ruta) const;
+    const std::vector<LineaSistema>& guardar_lineas_sistema(fs::path ruta, std::vector<LineaSistema> lineas);
 
     // Set by a caller after the editable values alone: what only the record shows is then not
     // looked for (Engine.ini's upscaler and frame generation, Marvel Rivals' benchmark results).
@@ -74,6 +85,7 @@ private:
     // A deque, so that the texts handed out stay where they are while later files are kept.
     std::deque<std::pair<fs::path, Leido>> archivos_;
     std::vector<std::pair<fs::path, std::shared_ptr<const DocumentoJson>>> documentos_;
+    std::deque<std::pair<fs::path, std::vector<LineaSistema>>> lineas_sistema_;
 };
 
 // The whole file as text: after FF FE as UTF-16 little-endian, otherwise as UTF-8 (a leading
@@ -193,6 +205,9 @@ std::optional<bool> interruptor_witcher3(const EntradasWitcher3& e, std::string_
 std::optional<fs::path> archivo_witcher3(const fs::path& carpeta);
 std::optional<AjustesGraficos> leer_video_txt(std::string_view texto, std::string_view ruta);
 std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::string_view ruta);
+// The same record from the file's lines, found once for the record and its editable list.
+std::optional<AjustesGraficos> leer_systemsettings(const std::vector<LineaSistema>& lineas, std::string_view ruta);
+std::vector<LineaSistema> lineas_systemsettings(std::string_view texto);
 std::optional<AjustesGraficos> leer_unity(std::string_view empresa, std::string_view producto);
 
 }  // namespace graficos

@@ -1,6 +1,9 @@
 // GTA V's settings.xml, the [SystemSettings] of Unreal Engine 3 games and Unity's registry values.
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "graficos/graficos.hpp"
@@ -122,38 +125,68 @@ std::optional<AjustesGraficos> leer_gta(std::string_view texto, std::string_view
     return a;
 }
 
-std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::string_view ruta) {
-    // Only the keys the record reads are kept, as views into the text: these files hold hundreds
-    // of others, and a map of every key was most of the reading. A later line wins, as before.
-    constexpr std::array<std::string_view, 7> kLeidas = {"detailmode", "resx",     "resy",           "borderless",
-                                                         "fullscreen", "usevsync", "screenpercentage"};
-    std::array<std::optional<std::string_view>, kLeidas.size() + kDetallesUe3.size()> valores;
-    auto indice = [&](std::string_view clave) -> std::optional<std::size_t> {
-        // Lengths first, in place: nearly every key of the file is none of these.
-        for (std::size_t k = 0; k < kLeidas.size(); ++k)
-            if (clave.size() == kLeidas[k].size() && nucleo::texto::iguales_sin_mayusculas_ascii(clave, kLeidas[k])) return k;
-        for (std::size_t k = 0; k < kDetallesUe3.size(); ++k)
-            if (clave.size() == kDetallesUe3[k].size() && nucleo::texto::iguales_sin_mayusculas_ascii(clave, kDetallesUe3[k]))
-                return kLeidas.size() + k;
-        return std::nullopt;
-    };
-    bool dentro = false;
+std::vector<LineaSistema> lineas_systemsettings(std::string_view texto) {
+    std::vector<LineaSistema> r;
+    // About one line per twenty characters in these files: growing a list of a few hundred step by
+    // step copied it several times over, and growth covers the rest.
+    r.reserve(texto.size() / 20 + 4);
+    bool seccion = false;
+    bool registro = false;
     std::size_t i = 0;
-    while (i <= texto.size()) {
+    while (i < texto.size()) {
         const std::size_t fin = texto.find('\n', i);
         std::string_view l = texto.substr(i, fin == std::string_view::npos ? std::string_view::npos : fin - i);
+        i = fin == std::string_view::npos ? texto.size() : fin + 1;
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
         l = recortado(l);
-        if (l.starts_with("[")) {
-            dentro = nucleo::texto::iguales_sin_mayusculas_ascii(l, "[SystemSettings]");
-        } else if (dentro) {
-            const std::size_t igual = l.find('=');
-            if (igual != std::string_view::npos)
-                if (const auto k = indice(recortado(l.substr(0, igual)))) valores[*k] = recortado(l.substr(igual + 1));
+        if (l.starts_with('[')) {
+            registro = nucleo::texto::iguales_sin_mayusculas_ascii(l, "[SystemSettings]");
+            if (l.size() >= 2 && l.back() == ']') {
+                seccion = registro;
+                continue;
+            }
         }
-        if (fin == std::string_view::npos) break;
-        i = fin + 1;
+        const std::size_t igual = l.find('=');
+        if (!seccion || igual == std::string_view::npos || l.front() == ';') continue;
+        r.push_back({recortado(l.substr(0, igual)), recortado(l.substr(igual + 1)), registro});
     }
+    return r;
+}
+
+std::optional<AjustesGraficos> leer_systemsettings(std::string_view texto, std::string_view ruta) {
+    return leer_systemsettings(lineas_systemsettings(texto), ruta);
+}
+
+std::optional<AjustesGraficos> leer_systemsettings(const std::vector<LineaSistema>& lineas, std::string_view ruta) {
+    // Only the keys the record reads are kept: these files hold hundreds of others. A later line
+    // wins, as before.
+    static constexpr std::array<std::string_view, 7> kLeidas = {"detailmode", "resx",     "resy",           "borderless",
+                                                                "fullscreen", "usevsync", "screenpercentage"};
+    static constexpr auto kNombres = [] {
+        std::array<std::string_view, kLeidas.size() + kDetallesUe3.size()> r{};
+        std::copy(kLeidas.begin(), kLeidas.end(), r.begin());
+        std::copy(kDetallesUe3.begin(), kDetallesUe3.end(), r.begin() + kLeidas.size());
+        return r;
+    }();
+    // For each length, the names of that length as bits: nearly every key of the file is as long
+    // as none of them, and is then let go without a comparison.
+    static constexpr auto kPorLargo = [] {
+        std::array<std::uint32_t, 24> r{};
+        for (std::size_t k = 0; k < kNombres.size(); ++k) r[kNombres[k].size()] |= std::uint32_t{1} << k;
+        return r;
+    }();
+    std::array<std::optional<std::string_view>, kNombres.size()> valores;
+    auto indice = [&](std::string_view clave) -> std::optional<std::size_t> {
+        if (clave.size() >= kPorLargo.size()) return std::nullopt;
+        for (auto nombres = kPorLargo[clave.size()]; nombres != 0; nombres &= nombres - 1) {
+            const auto k = static_cast<std::size_t>(std::countr_zero(nombres));
+            if (nucleo::texto::iguales_sin_mayusculas_ascii(clave, kNombres[k])) return k;
+        }
+        return std::nullopt;
+    };
+    for (const auto& l : lineas)
+        if (l.del_registro)
+            if (const auto k = indice(l.clave)) valores[*k] = l.valor;
     auto valor = [&](std::string_view k) -> const std::string_view* {
         const auto n = indice(k);
         return n && valores[*n] ? &*valores[*n] : nullptr;

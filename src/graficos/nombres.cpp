@@ -189,12 +189,9 @@ private:
     char* datos_;
 };
 
-// Asked of every key: the library's comparison was a call each time.
-bool empieza(std::string_view s, std::string_view p) { return s.size() >= p.size() && std::memcmp(s.data(), p.data(), p.size()) == 0; }
-
 std::string_view sin_prefijos(std::string_view clave) {
-    if (empieza(clave, "sg.")) clave.remove_prefix(3);
-    if (empieza(clave, "setting.")) clave.remove_prefix(8);
+    if (nucleo::texto::empieza_por(clave, "sg.")) clave.remove_prefix(3);
+    if (nucleo::texto::empieza_por(clave, "setting.")) clave.remove_prefix(8);
     return clave;
 }
 
@@ -216,7 +213,7 @@ std::string etiqueta_de_clave(std::string_view clave, bool* solo_legible) {
         return {};
     }
     std::string_view resto = clave;
-    if (empieza(resto, "sg.")) resto.remove_prefix(3);
+    if (nucleo::texto::empieza_por(resto, "sg.")) resto.remove_prefix(3);
     const Fila* fila = nullptr;
     const bool ascii = es_ascii(resto);
     if (ascii) {
@@ -296,7 +293,7 @@ bool es_nombre_legible(std::string_view clave, std::string_view nombre) {
 std::string grupo_traducido(std::string_view grupo) {
     static constexpr std::array<std::string_view, 3> kGrupos = {"Pantalla", "Calidad", "Otros"};
     for (std::size_t k = 0; k < kGrupos.size(); ++k) {
-        if (grupo.size() != kGrupos[k].size() || std::memcmp(grupo.data(), kGrupos[k].data(), grupo.size()) != 0) continue;
+        if (!nucleo::texto::iguales(grupo, kGrupos[k])) continue;
         // Asked once per entry of files of hundreds: the three names are looked up again only
         // when the interface language changes (each language's code is one text that stays put).
         thread_local const std::string* codigo = nullptr;

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 #include "graficos/graficos.hpp"
@@ -19,11 +18,7 @@ using nucleo::texto::minusculas;
 
 bool contiene(std::string_view s, std::string_view parte) { return s.find(parte) != std::string_view::npos; }
 
-// A fixed word at the start of `s`, compared with no call: asked at many places of every key.
-template <std::size_t N>
-bool empieza(std::string_view s, const char (&palabra)[N]) {
-    return s.size() >= N - 1 && std::memcmp(s.data(), palabra, N - 1) == 0;
-}
+using nucleo::texto::empieza_por;
 
 struct Modo {
     std::string_view palabra;
@@ -49,9 +44,9 @@ std::optional<std::string_view> tipo_de_escalado(std::string_view clave_minuscul
     for (std::size_t i = 0; i < clave_minusculas.size(); ++i) {
         const auto resto = clave_minusculas.substr(i);
         switch (clave_minusculas[i]) {
-            case 'd': dlss = dlss || empieza(resto, "dlss"); break;
-            case 'f': fsr = fsr || empieza(resto, "fsr") || empieza(resto, "fidelityfx"); break;
-            case 'x': xess = xess || empieza(resto, "xess"); break;
+            case 'd': dlss = dlss || empieza_por(resto, "dlss"); break;
+            case 'f': fsr = fsr || empieza_por(resto, "fsr") || empieza_por(resto, "fidelityfx"); break;
+            case 'x': xess = xess || empieza_por(resto, "xess"); break;
             default: break;
         }
     }
@@ -68,12 +63,12 @@ std::optional<std::string_view> tipo_de_generacion(std::string_view normalizada)
     for (std::size_t i = 0; i < normalizada.size(); ++i) {
         const auto resto = normalizada.substr(i);
         switch (normalizada[i]) {
-            case 'd': dlss = dlss || empieza(resto, "dlssg"); break;
+            case 'd': dlss = dlss || empieza_por(resto, "dlssg"); break;
             case 'f':
-                fsr = fsr || empieza(resto, "fidelityfxfi") || empieza(resto, "frameinterpolation");
-                generica = generica || empieza(resto, "framegen");
+                fsr = fsr || empieza_por(resto, "fidelityfxfi") || empieza_por(resto, "frameinterpolation");
+                generica = generica || empieza_por(resto, "framegen");
                 break;
-            case 'x': xess = xess || empieza(resto, "xefg") || empieza(resto, "xessfg"); break;
+            case 'x': xess = xess || empieza_por(resto, "xefg") || empieza_por(resto, "xessfg"); break;
             default: break;
         }
     }

@@ -90,8 +90,8 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
     por_lineas(texto, [&](std::string_view linea) {
         linea = recortado(linea);
         if (linea.starts_with("[")) {
-            const std::string resto = minusculas(linea.substr(1));
-            saltar = resto.size() >= 7 && resto.starts_with("default");
+            // Only ASCII letters lower-case to these seven, so they are compared in place.
+            saltar = linea.size() >= 8 && nucleo::texto::iguales_sin_mayusculas_ascii(linea.substr(1, 7), "default");
             return;
         }
         if (saltar) return;
@@ -183,6 +183,9 @@ std::optional<AjustesGraficos> leer_gameusersettings_de(std::string_view texto, 
         // A key's letters and digits are never more than its bytes: a key shorter than every
         // switch's name is none of them.
         if (k.size() < kMasCorto) continue;
+        // Every switch's name holds an "f", and in a key only an ASCII "f" or "F" lower-cases to one.
+        if (std::none_of(k.begin(), k.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80 || (c | 0x20) == 'f'; }))
+            continue;
         const std::string_view n = clave_juego(k, sitio);
         if (std::find(kInterruptores.begin(), kInterruptores.end(), n) == kInterruptores.end()) continue;
         const std::string l = minusculas(v);

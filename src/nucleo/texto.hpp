@@ -3,6 +3,7 @@
 // trimming and strict decimal numbers. UTF-8 itself (checks, decoding, replacement, white
 // space) is nucleo/utf8.hpp's.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,6 +29,15 @@ inline bool iguales_sin_mayusculas_ascii(std::string_view a, std::string_view b)
         if (x != y) return false;
     }
     return true;
+}
+
+// Byte for byte, lengths first and in place: the catalogues ask it of every key and value of
+// files of hundreds, where the library's comparison was a call each time.
+inline bool iguales(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+inline bool empieza_por(std::string_view s, std::string_view prefijo) {
+    return s.size() >= prefijo.size() && (prefijo.empty() || std::memcmp(s.data(), prefijo.data(), prefijo.size()) == 0);
 }
 
 // Trims Unicode white space at both ends.

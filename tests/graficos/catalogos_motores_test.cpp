@@ -425,6 +425,7 @@ TEST_F(CatalogosMotores, unreal3_pantalla_y_claves_internas) {
     const Caso casos[] = {
         {"[SystemSettings]\nFullscreen=False\nBorderless=True\n", "sin_bordes", {"completa", "sin_bordes", "ventana"}},
         {"[SystemSettings]\nFullscreen=False\nBorderless=1\n", "ventana", {"completa", "sin_bordes", "ventana"}},
+        {"[SystemSettings]\nFullscreen=True\n", "completa", {"completa", "ventana"}},
         {"[SystemSettings]\nFullscreen=1\n", std::nullopt, {}},
     };
     for (const auto& c : casos) {
@@ -435,6 +436,13 @@ TEST_F(CatalogosMotores, unreal3_pantalla_y_claves_internas) {
         if (!a) continue;
         EXPECT_EQ(a->valor, *c.valor);
         EXPECT_EQ(valores(a->opciones), c.opciones);
+        // Read for its values alone, the mode keeps its value and no list, with or without Borderless.
+        const graficos_editar::SoloValores solo;
+        const auto v = graficos_editar::catalogo_unreal3(c.texto);
+        const auto* m = buscar(v, "@pantalla");
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->valor, *c.valor);
+        EXPECT_TRUE(m->opciones.empty());
     }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "apoyo/maquina_graficos.hpp"
 #include "graficos/graficos.hpp"
 
@@ -118,6 +120,26 @@ TEST(Ue3, la_ultima_linea_de_una_clave_gana) {
     EXPECT_EQ(a->resolucion, "2560x1440");
     EXPECT_EQ(a->calidad, "ultra");
     EXPECT_EQ(a->detalles, (std::map<std::string, std::string>{{"DetailMode", "2"}, {"bloom", "True"}}));
+}
+
+// The lines found once serve the record and the editable list, which end the section differently:
+// for the record any line starting with "[" ends it, for the list only a header. Comments and
+// lines without "=" are no entries; keys and values come trimmed.
+TEST(Ue3, las_lineas_marcan_las_que_lee_el_registro) {
+    const std::string texto =
+        "ResX=1\n[SystemSettings]\r\n ResX = 1280 \r\n;ResY=1\nsin igual\n[Suelto=True\nResY=720\n[Otra]\nResY=2\n"
+        "[ systemsettings]\nResY=3\n[SYSTEMSETTINGS]\nBloom=False";
+    std::vector<std::tuple<std::string, std::string, bool>> obtenidas;
+    for (const auto& l : graficos::lineas_systemsettings(texto))
+        obtenidas.emplace_back(std::string(l.clave), std::string(l.valor), l.del_registro);
+    const std::vector<std::tuple<std::string, std::string, bool>> esperadas = {
+        {"ResX", "1280", true}, {"[Suelto", "True", false}, {"ResY", "720", false}, {"Bloom", "False", true}};
+    EXPECT_EQ(obtenidas, esperadas);
+    // ResY=720 comes after the line that ended the section for the record: it has no resolution.
+    const auto a = graficos::leer_systemsettings(texto + "\nDetailMode=1", "x");
+    ASSERT_TRUE(a);
+    EXPECT_FALSE(a->resolucion);
+    EXPECT_EQ(a->detalles, (std::map<std::string, std::string>{{"DetailMode", "1"}, {"bloom", "False"}}));
 }
 
 class Unity : public ::testing::Test {

@@ -226,6 +226,10 @@ TEST_F(RespuestaFija, cada_motor_responde_lo_guardado) {
         "Screenmanager Fullscreen mode_h3630240806": {"dword": 1},
         "UnityGraphicsQuality_h1669003810": {"dword": 3},
         "VSync_h1": {"dword": 1}}})");
+    const std::string kUnreal3Rincones =
+        "ResX=640\r\n[SystemSettings]\r\n ResX = 1280 \r\nResY=720\r\n;DetailMode=0\r\nDetailMode=1\r\nBloom=True\r\n"
+        "[Suelto=True\r\nMotionBlur=True\r\nDetailMode=2\r\n[Otra]\r\nResX=99\r\nDynamicShadows=False\r\n"
+        "[systemsettings]\r\nResY=1080\r\nUseVsync=true\r\nFullscreen=False\r\nBloom=False";
     struct Caso {
         const char* caso;
         const char* nombre;  // the game's name, which the search goes by
@@ -243,6 +247,16 @@ TEST_F(RespuestaFija, cada_motor_responde_lo_guardado) {
          "[SystemSettings]\nFullscreen=True\nBorderless=False\nResX=1920\nResY=1080\nDetailMode=2\nMaxAnisotropy=4\n"
          "ScreenPercentage=90.5\nUseVsync=False\nMotionBlur=True\nbEnableBloom=false\nDepthOfField=TRUE\n" +
              relleno_de_lineas("StaticDecals{i}=True\nSHADOW_Quality{i}=False\n", 40) + "[Otra]\nFuera=True\n"},
+        // The record and the list read one file by different section rules: a line that starts
+        // like a header without being one ends the section for the record only, and a repeated
+        // key takes its last value in the record and its first in the list.
+        {"unreal3_rincones", "Batman Arkham City", docs / "My Games" / "Batman Arkham City" / "BmGame" / "Config" / "BmSystemSettings.ini",
+         true, kUnreal3Rincones},
+        {"unreal3_buscado", "Arkham Rincones", docs / "My Games" / "Arkham Rincones" / "BmGame" / "Config" / "BmSystemSettings.ini",
+         false, kUnreal3Rincones},
+        // Not UTF-8: the list decodes the bytes itself, one code point per byte.
+        {"unreal3_latin1", "Batman Arkham City", docs / "My Games" / "Batman Arkham City" / "BmGame" / "Config" / "BmSystemSettings.ini",
+         true, "[SystemSettings]\nResX=1920\nResY=1080\nCalidad\xE9=True\nSombra=False\n"},
         {"source", "Portal Dos", m.maquina.raiz() / "juegos" / "portal2" / "cfg" / "video.txt", true,
          "\"video.cfg\"\n{\n\t\"setting.cpu_level\"\t\t\"2\"\n\t\"setting.gpu_level\"\t\t\"3\"\n"
          "\t\"setting.defaultres\"\t\t\"1920\"\n\t\"setting.defaultresheight\"\t\t\"1080\"\n\t\"setting.fullscreen\"\t\t\"0\"\n"

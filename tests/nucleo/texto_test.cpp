@@ -45,6 +45,28 @@ TEST(Texto, recortar_quita_espacio_unicode_de_los_extremos) {
     for (const auto& c : casos) EXPECT_EQ(recortar(c.entrada), c.esperado) << c.entrada;
 }
 
+// Empty views may point nowhere: neither comparison may look at their bytes.
+TEST(Texto, iguales_y_empieza_por_byte_a_byte) {
+    struct Caso {
+        std::string_view a, b;
+        bool iguales, empieza;
+    } casos[] = {
+        {"Pantalla", "Pantalla", true, true},
+        {"Pantalla", "pantalla", false, false},  // case counts
+        {"sg.Shadow", "sg.", false, true},
+        {"sg", "sg.", false, false},              // shorter than the prefix
+        {"abc", "abd", false, false},             // last byte differs
+        {"abc", {}, false, true},
+        {{}, {}, true, true},
+        {{}, "a", false, false},
+        {std::string_view("a\0b", 3), std::string_view("a\0c", 3), false, false},  // past a zero byte
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(iguales(c.a, c.b), c.iguales) << c.a << " / " << c.b;
+        EXPECT_EQ(empieza_por(c.a, c.b), c.empieza) << c.a << " / " << c.b;
+    }
+}
+
 TEST(Texto, numeros_decimales_estrictos) {
     struct Caso {
         const char* texto;
