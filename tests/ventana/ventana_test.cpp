@@ -277,6 +277,7 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     EXPECT_NE(std::find(areas.begin(), areas.end(), "proton"), areas.end());
     // More than the background colour on screen: the page really painted.
     EXPECT_GT((*pagina)["colores"].get<int>(), 1);
+    EXPECT_EQ((*pagina)["tema_oscuro"], true);
     // Through the bridge: a shell command, a name the dispatcher does not know, a refused plugin.
     EXPECT_EQ(p["version"], "26.11.3-beta.8");
     EXPECT_EQ(p["inexistente"], "Command prueba_no_existe not found");

@@ -599,7 +599,10 @@ private:
             cairo_surface_destroy(s);
         }
         g_clear_error(&e);
-        linea({{"paso", "pagina"}, {"pagina", yo->pagina_}, {"colores", colores}});
+        // The desktop's own widgets (dialogs, menus) follow the page's dark look.
+        gboolean oscuro = FALSE;
+        g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &oscuro, nullptr);
+        linea({{"paso", "pagina"}, {"pagina", yo->pagina_}, {"colores", colores}, {"tema_oscuro", oscuro == TRUE}});
         // A native event with text that would break a script if it were spliced in.
         nucleo::emitir("prueba_ventana", Json{{"dato", 42}, {"texto", "ñ</script>\"'\\`${x}"}});
         webkit_web_view_call_async_javascript_function(yo->vista_, kFaseEvento, -1, nullptr, nullptr, nullptr,
