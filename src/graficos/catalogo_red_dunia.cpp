@@ -2,6 +2,7 @@
 // REDengine 3 games (user.settings).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graficos/catalogo.hpp"
 #include "graficos/json_vistas.hpp"
@@ -122,9 +123,11 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
                 if ((empieza_por(n, "Xell") || empieza_por(n, "XESS")) && !iguales(marca, "Intel")) continue;
                 if (iguales(n, "FSR_AntiLag2Mode") && !iguales(marca, "AMD")) continue;
             }
-            std::string clave;
-            clave.reserve(grupo_nombre->size() + 1 + n.size());
-            clave.append(*grupo_nombre).append("|").append(n);
+            // Made at its length and filled in place: three appends per option were a good part of
+            // making the key.
+            std::string clave(grupo_nombre->size() + 1 + n.size(), '|');
+            std::memcpy(clave.data(), grupo_nombre->data(), grupo_nombre->size());
+            std::memcpy(clave.data() + grupo_nombre->size() + 1, n.data(), n.size());
             const bool principal = una_de(n, kPrincipales);
             // Switches and numbers are read from the value itself; only the other kinds need its text.
             const bool es_bool = iguales(*tipo, "bool"), es_numero = iguales(*tipo, "int") || iguales(*tipo, "float");
