@@ -160,15 +160,8 @@ nucleo::Resultado<std::string> texto_ajustes_graficos(graficos::LugaresJuego& lu
     if (!*v) return std::string("null");
     const auto& vista = **v;
     std::string out;
-    // The written size summed from the texts each entry holds, with room for its fixed field names
-    // and numbers: a flat guess per entry fell short of a long list, which then copied the whole
-    // answer once more, and a generous one would only grow the heap that is then handed back.
-    std::size_t largo = 1024;
-    for (const auto& e : vista.opciones) {
-        largo += 180 + e.clave.size() + e.nombre.size() + e.grupo.size() + e.tipo.size() + e.valor.size();
-        for (const auto& [valor, etiqueta] : e.opciones) largo += 8 + valor.size() + etiqueta.size();
-    }
-    out.reserve(largo);
+    // Near the written size: a generous guess would only grow the heap that is then handed back.
+    out.reserve(1024 + vista.opciones.size() * 200);
     out += "{\"graficos\":";
     graficos::anadir_json(out, vista.ajustes);
     out += ",\"ajustes\":[";
