@@ -9,6 +9,7 @@
 #include <string>
 
 #include "graficos/catalogo.hpp"
+#include "graficos/json_vistas.hpp"
 #include "graficos/primitivas.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -92,7 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     claves_unicas(graficos_editar::catalogo_unreal3(texto));
     claves_unicas(graficos_editar::catalogo_source(texto));
     claves_unicas(graficos_editar::catalogo_rage(texto));
-    claves_unicas(graficos_editar::catalogo_redengine(texto, m));
+    const auto redengine = graficos_editar::catalogo_redengine(texto, m);
+    claves_unicas(redengine);
+    // The answer's writer, which writes the same entries without making the list, writes them alike.
+    if (const auto doc = graficos::DocumentoJson::analizar(texto)) {
+        std::string escritas, una_a_una;
+        graficos_editar::anadir_json_redengine(escritas, *doc, m);
+        for (std::size_t i = 0; i < redengine.size(); ++i) {
+            if (i) una_a_una += ',';
+            graficos_editar::anadir_json(una_a_una, redengine[i]);
+        }
+        FUZZ_EXIGIR(escritas == una_a_una);
+    }
     claves_unicas(graficos_editar::catalogo_dunia(texto));
     claves_unicas(graficos_editar::catalogo_redengine3(texto));
     return 0;

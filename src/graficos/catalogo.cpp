@@ -322,10 +322,8 @@ Opciones pantallas(std::uint64_t n) {
     return r;
 }
 
-namespace {
-
-// A quick mix of a key's bytes, eight at a time: the keys are short and only told apart here,
-// where the library's hash of each was a good part of the check.
+// Eight bytes at a time: the keys are short and only told apart, where the library's hash of each
+// was a good part of the check.
 std::uint64_t resumen_clave(std::string_view s) {
     constexpr std::uint64_t kMezcla = 0x9E3779B97F4A7C15ull;
     std::uint64_t h = s.size() * kMezcla;
@@ -347,8 +345,6 @@ std::uint64_t resumen_clave(std::string_view s) {
     h *= 0xC4CEB9FE1A85EC53ull;
     return h ^ (h >> 33);
 }
-
-}  // namespace
 
 void sin_repetidas(std::vector<AjusteEditable>& entradas) {
     // The positions kept so far in a table of twice as many places, found by each key's mix: the
@@ -415,10 +411,8 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
         case Familia::source: return catalogo_source(texto);
         case Familia::rage: return catalogo_rage(texto);
         case Familia::redengine: {
-            Maquina m;
-            if (auto modelo = equipo.modelo_gpu()) m.marca_gpu = marca_gpu(*modelo);
-            m.monitores = std::max<std::uint64_t>(1, equipo.monitores());
-            if (const auto* doc = lecturas ? lecturas->documento(origen) : nullptr) return catalogo_redengine_documento(*doc, m);
+            const auto m = maquina_de(equipo);
+            if (const auto* doc = lecturas ? documento_redengine(a, *lecturas) : nullptr) return catalogo_redengine_documento(*doc, m);
             return catalogo_redengine(texto, m);
         }
         case Familia::dunia: return catalogo_dunia(texto);
@@ -426,6 +420,18 @@ std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a
         case Familia::unity: break;
     }
     return {};
+}
+
+Maquina maquina_de(graficos::Equipo& equipo) {
+    Maquina m;
+    if (auto modelo = equipo.modelo_gpu()) m.marca_gpu = marca_gpu(*modelo);
+    m.monitores = std::max<std::uint64_t>(1, equipo.monitores());
+    return m;
+}
+
+const graficos::DocumentoJson* documento_redengine(const graficos::AjustesGraficos& a, const graficos::Lecturas& lecturas) {
+    if (familia_de(a.motor) != Familia::redengine) return nullptr;
+    return lecturas.documento(graficos::fs::path(a.origen));
 }
 
 bool es_interno(const AjusteEditable& e) {

@@ -132,9 +132,14 @@ std::vector<AjusteEditable> catalogo_source(std::string_view texto);
 std::vector<AjusteEditable> catalogo_rage(std::string_view texto);
 std::vector<AjusteEditable> catalogo_redengine(std::string_view texto, const Maquina& m);
 std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::DocumentoJson& documento, const Maquina& m);
+// The same entries written into `out` as anadir_json writes each, separated by commas, without
+// making the list: the graphics answer of a file of hundreds of options.
+void anadir_json_redengine(std::string& out, const graficos::DocumentoJson& documento, const Maquina& m);
 std::vector<AjusteEditable> catalogo_dunia(std::string_view texto);
 std::vector<AjusteEditable> catalogo_redengine3(std::string_view texto);
 
+// A quick mix of a key's bytes, for tables that tell keys apart.
+std::uint64_t resumen_clave(std::string_view s);
 // Drops every entry whose key an earlier one already has: a file that repeats a key, or holds it
 // in a second form, must not offer one setting twice.
 void sin_repetidas(std::vector<AjusteEditable>& entradas);
@@ -150,6 +155,10 @@ std::optional<OrigenResolucion> origen_resolucion_dunia(std::string_view texto);
 // the record was read from when `lecturas` holds them. Never fails.
 std::vector<AjusteEditable> catalogo_opciones(const graficos::AjustesGraficos& a, graficos::Equipo& equipo,
                                               const graficos::Lecturas* lecturas = nullptr);
+// What the catalogues ask of `equipo`.
+Maquina maquina_de(graficos::Equipo& equipo);
+// The parsed file that REDengine's catalogue reads for the record, when `lecturas` kept one.
+const graficos::DocumentoJson* documento_redengine(const graficos::AjustesGraficos& a, const graficos::Lecturas& lecturas);
 // The catalogue with `interno` marked: what other areas call.
 std::vector<AjusteEditable> opciones_editables(const graficos::AjustesGraficos& a, graficos::Equipo& equipo,
                                                const graficos::Lecturas* lecturas = nullptr);

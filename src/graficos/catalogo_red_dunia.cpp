@@ -2,6 +2,8 @@
 // REDengine 3 games (user.settings).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "graficos/catalogo.hpp"
 #include "graficos/json_vistas.hpp"
@@ -51,12 +53,31 @@ std::optional<std::string_view> texto_de(graficos::ValorJson o, std::string_view
 
 }  // namespace
 
-std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::DocumentoJson& documento, const Maquina& m) {
-    std::vector<AjusteEditable> r;
+namespace {
+
+// An option's label: a few have their own, the others are their name made readable.
+std::string nombre_redengine(std::string_view n, bool lista) {
+    if (iguales(n, "MaximumFPS_OnOff")) return idioma::traducir("Limitar FPS");
+    if (iguales(n, "MaximumFPS_Value")) return idioma::traducir("Límite de FPS");
+    if (iguales(n, "ReflexMode")) return "NVIDIA Reflex";
+    if (iguales(n, "XellMode")) return "Intel XeLL";
+    if (iguales(n, "FSR_AntiLag2Mode")) return "AMD Anti-Lag 2";
+    if (lista && iguales(n, "Resolution")) return idioma::traducir("Resolución");
+    if (lista && iguales(n, "WindowMode")) return idioma::traducir("Modo de pantalla");
+    if (lista && iguales(n, "OutputMonitor")) return idioma::traducir("Pantalla para jugar");
+    return nombre_de_clave(n);
+}
+
+// Every entry of a REDengine file in order, each handed to `destino` made in one entry that is
+// reused from one to the next: the answer's writer writes it where it is, without a key on the heap
+// per option of a file of hundreds, and the list keeps a move of it. A key the file repeats is
+// handed over only the first time. `reservar` is told first how many entries there can be at most.
+template <class Reservar, class Destino>
+void recorrer_redengine(const graficos::DocumentoJson& documento, const Maquina& m, Reservar&& reservar, Destino&& destino) {
     const auto doc = documento.raiz();
-    if (!doc.es_objeto()) return r;
+    if (!doc.es_objeto()) return;
     const auto datos = doc.buscar("data");
-    if (!datos.es_lista()) return r;
+    if (!datos.es_lista()) return;
 
     bool hdr = false, estereo = false;
     for (const auto g : datos) {
@@ -78,21 +99,51 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
                                                 "HDR10PlusGaming",     "PaperWhiteLevel",      "Saturation"};
     static constexpr std::string_view kPrincipales[] = {"OutputMonitor",    "Resolution",     "WindowMode", "MaximumFPS_OnOff",
                                                         "MaximumFPS_Value", "TextureQuality", "RayTracing"};
+    static constexpr std::string_view kGrupos[] = {"/video/display", "/graphics/presets", "/graphics/advanced",
+                                                   "/graphics/raytracing"};
     std::size_t cuantas = 0;
     for (const auto g : datos)
         if (const auto o = g.buscar("options"); o.es_lista())
             for ([[maybe_unused]] const auto x : o) ++cuantas;
-    r.reserve(cuantas);
+    reservar(cuantas);
+    // The keys handed over so far, as their group's place in kGrupos and their name in the
+    // document, in a table of at least twice as many places found by the name's mix.
+    struct Dada {
+        std::size_t grupo;
+        std::string_view nombre;
+    };
+    std::vector<Dada> dadas;
+    dadas.reserve(cuantas);
+    std::size_t lugares = 16;
+    while (lugares < 2 * cuantas) lugares *= 2;
+    constexpr std::uint32_t kLibre = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> tabla(lugares, kLibre);
+    const auto nueva = [&](std::size_t grupo, std::string_view nombre) {
+        std::size_t lugar = (resumen_clave(nombre) + grupo) & (lugares - 1);
+        for (; tabla[lugar] != kLibre; lugar = (lugar + 1) & (lugares - 1))
+            if (dadas[tabla[lugar]].grupo == grupo && iguales(dadas[tabla[lugar]].nombre, nombre)) return false;
+        tabla[lugar] = static_cast<std::uint32_t>(dadas.size());
+        dadas.push_back({grupo, nombre});
+        return true;
+    };
+
+    const bool solo = SoloValores::activo();
+    AjusteEditable a;
     for (const auto g : datos) {
         if (!g.es_objeto()) continue;
         const auto grupo_nombre = texto_de(g, "group_name");
         if (!grupo_nombre) continue;
+        const auto* const k = std::find(std::begin(kGrupos), std::end(kGrupos), *grupo_nombre);
+        if (k == std::end(kGrupos)) continue;
+        const auto indice = static_cast<std::size_t>(k - std::begin(kGrupos));
         std::string grupo;
-        if (*grupo_nombre == "/video/display") grupo = "Pantalla";
-        else if (*grupo_nombre == "/graphics/presets") grupo = nombre_en_idioma("Escalado y calidad", "Upscaling and quality");
-        else if (*grupo_nombre == "/graphics/advanced") grupo = nombre_en_idioma("Avanzados", "Advanced");
-        else if (*grupo_nombre == "/graphics/raytracing") grupo = nombre_en_idioma("Ray tracing", "Ray tracing");
-        else continue;
+        if (indice == 0) grupo = "Pantalla";
+        else if (indice == 1) grupo = nombre_en_idioma("Escalado y calidad", "Upscaling and quality");
+        else if (indice == 2) grupo = nombre_en_idioma("Avanzados", "Advanced");
+        else grupo = nombre_en_idioma("Ray tracing", "Ray tracing");
+        // What a switch or number entry shows of its group, worked out once per group.
+        const std::string grupo_mostrado = solo ? std::string() : grupo_traducido(grupo);
+        const bool pantalla = grupo == "Pantalla";
         const auto opciones = g.buscar("options");
         if (!opciones.es_lista()) continue;
         for (const auto o : opciones) {
@@ -111,8 +162,7 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
                 else if (iguales(k, "values")) valores = h;
             }
             if (!nombre_v.es_texto() || !tipo_v.es_texto() || !valor) continue;
-            const std::optional<std::string_view> nombre = nombre_v.texto(), tipo = tipo_v.texto();
-            const std::string_view n = *nombre;
+            const std::string_view n = nombre_v.texto(), tipo = tipo_v.texto();
             if (n.ends_with("_UNSUPPORTED")) continue;
             if (!hdr && una_de(n, kHdr)) continue;
             if (!estereo && empieza_por(n, "Odyssey3D_")) continue;
@@ -122,53 +172,84 @@ std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::Documen
                 if ((empieza_por(n, "Xell") || empieza_por(n, "XESS")) && !iguales(marca, "Intel")) continue;
                 if (iguales(n, "FSR_AntiLag2Mode") && !iguales(marca, "AMD")) continue;
             }
-            std::string clave;
-            clave.reserve(grupo_nombre->size() + 1 + n.size());
-            clave.append(*grupo_nombre).append("|").append(n);
             const bool principal = una_de(n, kPrincipales);
             // Switches and numbers are read from the value itself; only the other kinds need its text.
-            const bool es_bool = iguales(*tipo, "bool"), es_numero = iguales(*tipo, "int") || iguales(*tipo, "float");
-            const bool sin_texto = es_bool || es_numero;
-            const std::string v = sin_texto ? std::string() : texto_valor(valor);
-            AjusteEditable* a = nullptr;
-            if (es_bool) {
-                a = &anadir_si_no(r, std::move(clave), nombre_de_clave(n), grupo, valor.booleano(), principal);
-            } else if (es_numero) {
-                if (!valor.es_numero() || !mn.es_numero() || !mx.es_numero()) continue;
-                const double p = paso.es_numero() ? paso.numero() : 1.0;
-                a = &anadir_numero(r, std::move(clave), nombre_de_clave(n), grupo, valor.numero(), mn.numero(), mx.numero(), p,
-                                   principal);
-            } else if (iguales(n, "Resolution")) {
-                a = &r.emplace_back(
-                    opcion_lista(std::move(clave), idioma::traducir("Resolución"), grupo, v, resoluciones(v), principal));
-            } else if (iguales(n, "WindowMode")) {
-                a = &r.emplace_back(opcion_lista(std::move(clave), idioma::traducir("Modo de pantalla"), grupo, v,
-                                                 modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed"), principal));
-            } else if (iguales(n, "OutputMonitor")) {
+            const bool es_bool = iguales(tipo, "bool"), es_numero = iguales(tipo, "int") || iguales(tipo, "float");
+            if (es_bool || es_numero) {
+                if (es_numero && (!valor.es_numero() || !mn.es_numero() || !mx.es_numero())) continue;
+                if (!nueva(indice, n)) continue;
+                // Made in place in the reused entry, so that its texts keep their room.
+                a.clave.assign(*grupo_nombre).append(1, '|').append(n);
+                a.nombre = nombre_redengine(n, false);
+                a.grupo = grupo_mostrado;
+                a.opciones.clear();
+                if (es_bool) {
+                    a.tipo = "si_no";
+                    a.valor = valor.booleano() ? "1" : "0";
+                    a.min = a.max = a.paso = std::nullopt;
+                } else {
+                    a.tipo = "numero";
+                    a.valor = formatear_numero(valor.numero());
+                    a.min = mn.numero();
+                    a.max = mx.numero();
+                    a.paso = paso.es_numero() ? paso.numero() : 1.0;
+                }
+                a.principal = principal;
+                a.pantalla = pantalla;
+                a.interno = false;
+                destino(a);
+                continue;
+            }
+            const bool resolucion = iguales(n, "Resolution"), modo = iguales(n, "WindowMode"), monitor = iguales(n, "OutputMonitor");
+            if (!resolucion && !modo && !monitor && !valores.es_lista()) continue;
+            if (!nueva(indice, n)) continue;
+            const std::string v = texto_valor(valor);
+            std::string clave(grupo_nombre->size() + 1 + n.size(), '|');
+            std::memcpy(clave.data(), grupo_nombre->data(), grupo_nombre->size());
+            std::memcpy(clave.data() + grupo_nombre->size() + 1, n.data(), n.size());
+            Opciones elecciones;
+            if (resolucion) {
+                elecciones = resoluciones(v);
+            } else if (modo) {
+                elecciones = modos_pantalla("Fullscreen", "BorderlessWindowed", "Windowed");
+            } else if (monitor) {
                 std::uint64_t pedidas = 1;
                 if (!v.empty() && v[0] != '-')
                     if (auto k = nucleo::texto::leer_u64(v)) pedidas = *k;
                 // A display number far above the machine's is shown as its own choice past the cap.
-                a = &r.emplace_back(opcion_lista(std::move(clave), idioma::traducir("Pantalla para jugar"), grupo, v,
-                                                 pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas)), principal));
-            } else if (valores.es_lista()) {
-                Opciones elecciones;
+                elecciones = pantallas(std::max(std::max<std::uint64_t>(m.monitores, 1), pedidas));
+            } else {
                 for (const auto x : valores) {
                     auto t = texto_valor(x);
                     elecciones.emplace_back(t, t);
                 }
-                a = &r.emplace_back(opcion_lista(std::move(clave), nombre_de_clave(n), grupo, v, std::move(elecciones), principal));
             }
-            if (!a) continue;
-            if (iguales(n, "MaximumFPS_OnOff")) a->nombre = idioma::traducir("Limitar FPS");
-            else if (iguales(n, "MaximumFPS_Value")) a->nombre = idioma::traducir("Límite de FPS");
-            else if (iguales(n, "ReflexMode")) a->nombre = "NVIDIA Reflex";
-            else if (iguales(n, "XellMode")) a->nombre = "Intel XeLL";
-            else if (iguales(n, "FSR_AntiLag2Mode")) a->nombre = "AMD Anti-Lag 2";
+            a = opcion_lista(std::move(clave), nombre_redengine(n, true), grupo, v, std::move(elecciones), principal);
+            destino(a);
         }
     }
-    sin_repetidas(r);
+}
+
+}  // namespace
+
+std::vector<AjusteEditable> catalogo_redengine_documento(const graficos::DocumentoJson& documento, const Maquina& m) {
+    std::vector<AjusteEditable> r;
+    recorrer_redengine(
+        documento, m, [&](std::size_t cuantas) { r.reserve(cuantas); }, [&](AjusteEditable& a) { r.push_back(std::move(a)); });
     return r;
+}
+
+void anadir_json_redengine(std::string& out, const graficos::DocumentoJson& documento, const Maquina& m) {
+    // Near what an entry of these files takes written, for every option: growing the answer
+    // copies all of it written so far.
+    constexpr std::size_t kLargoEntrada = 240;
+    bool primera = true;
+    recorrer_redengine(
+        documento, m, [&](std::size_t cuantas) { out.reserve(out.size() + cuantas * kLargoEntrada); },
+        [&](const AjusteEditable& a) {
+            if (!std::exchange(primera, false)) out += ',';
+            anadir_json(out, a);
+        });
 }
 
 // ---- Dunia -------------------------------------------------------------------------------------

@@ -64,8 +64,13 @@ std::optional<AjustesGraficos> leer_cyberpunk(const DocumentoJson& documento, st
             if (!ops.es_lista()) continue;
             for (const auto o : ops) {
                 if (!o.es_objeto()) continue;
-                const auto n = o.buscar("name");
-                const auto v = o.buscar("value");
+                // Both fields in one walk over the option's members (keys are never repeated): a
+                // search for each walked them twice, for every option of the file.
+                ValorJson n, v;
+                for (const auto h : o) {
+                    if (nucleo::texto::iguales(h.clave(), "name")) n = h;
+                    else if (nucleo::texto::iguales(h.clave(), "value")) v = h;
+                }
                 if (!n.es_texto() || n.texto().empty() || !v) continue;
                 const std::string_view nombre = n.texto();
                 // Only a string can name a level.

@@ -88,23 +88,26 @@ Copia mirar_copia(const std::filesystem::path& p) {
     return c;
 }
 
-// What both forms of the answer are made of, read once.
+// What both forms of the answer are made of, read once into `lecturas`, which must outlive it.
 struct Vista {
     graficos::AjustesGraficos ajustes;
     std::vector<AjusteEditable> opciones;
+    // In place of the list, when its text is written straight from the parsed REDengine file.
+    const graficos::DocumentoJson* redengine = nullptr;
     bool copia = false;
     std::optional<std::int64_t> copia_fecha;
 };
 
 nucleo::Resultado<std::optional<Vista>> leer_vista(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
-                                                   const biblioteca::Juego& juego) {
+                                                   const biblioteca::Juego& juego, graficos::Lecturas& lecturas,
+                                                   bool como_texto) {
     const auto carpeta = ruta_graficos_originales();
     if (!carpeta) return carpeta.error();
-    graficos::Lecturas lecturas;
     auto a = ajustes_actuales(lugares, juego, &lecturas);
     if (!a) return std::optional<Vista>();
     Vista v;
-    v.opciones = opciones_editables(*a, equipo, &lecturas);
+    if (como_texto) v.redengine = documento_redengine(*a, lecturas);
+    if (!v.redengine) v.opciones = opciones_editables(*a, equipo, &lecturas);
     const auto copia = mirar_copia(*carpeta / nombre_copia(a->origen));
     v.copia = copia.existe;
     v.copia_fecha = copia.fecha;
@@ -134,7 +137,8 @@ nucleo::Resultado<std::string> tarea_guardar_graficos(graficos::LugaresJuego& lu
 
 nucleo::Resultado<Json> vista_ajustes_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
                                               const biblioteca::Juego& juego, const std::vector<std::string>& no_cambiados) {
-    auto v = leer_vista(lugares, equipo, juego);
+    graficos::Lecturas lecturas;
+    auto v = leer_vista(lugares, equipo, juego, lecturas, false);
     if (!v) return v.error();
     if (!*v) return Json(nullptr);
     Json r = Json::object();
@@ -150,7 +154,8 @@ nucleo::Resultado<Json> vista_ajustes_graficos(graficos::LugaresJuego& lugares, 
 nucleo::Resultado<std::string> texto_ajustes_graficos(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
                                                       const biblioteca::Juego& juego,
                                                       const std::vector<std::string>& no_cambiados) {
-    auto v = leer_vista(lugares, equipo, juego);
+    graficos::Lecturas lecturas;
+    auto v = leer_vista(lugares, equipo, juego, lecturas, true);
     if (!v) return v.error();
     if (!*v) return std::string("null");
     const auto& vista = **v;
@@ -160,6 +165,7 @@ nucleo::Resultado<std::string> texto_ajustes_graficos(graficos::LugaresJuego& lu
     out += "{\"graficos\":";
     graficos::anadir_json(out, vista.ajustes);
     out += ",\"ajustes\":[";
+    if (vista.redengine) anadir_json_redengine(out, *vista.redengine, maquina_de(equipo));
     for (std::size_t i = 0; i < vista.opciones.size(); ++i) {
         if (i) out += ',';
         anadir_json(out, vista.opciones[i]);

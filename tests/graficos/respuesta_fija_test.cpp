@@ -139,12 +139,36 @@ std::vector<CasoCyberpunkFijo> casos_cyberpunk_fijos() {
     {"name": "FrameGeneration", "type": "name_list", "value": ["DLSS"]}
   ]}
 ]})";
+    // A key met again, in the same group or in a later group of the same name, is offered once, as
+    // it was first offered: an option passed over does not count. The same name in another
+    // group is another key.
+    const std::string repetidas = R"({"data": [
+  {"group_name": "/graphics/advanced", "options": [
+    {"name": "Niebla", "type": "bool", "value": true},
+    {"name": "Niebla", "type": "bool", "value": false},
+    {"name": "Densidad", "type": "int", "value": "alta", "min_value": 0, "max_value": 9},
+    {"name": "Densidad", "type": "int", "value": 4, "min_value": 0, "max_value": 9},
+    {"name": "Densidad", "type": "int", "value": 5, "min_value": 0, "max_value": 9}
+  ]},
+  {"group_name": "/graphics/raytracing", "options": [{"name": "Niebla", "type": "bool", "value": true}]},
+  {"group_name": "/graphics/advanced", "options": [
+    {"name": "Niebla", "type": "float", "value": 0.5, "min_value": 0, "max_value": 1},
+    {"name": "Calidad", "type": "name_list", "value": "Low", "values": ["Low", "High"]},
+    {"name": "Calidad", "type": "bool", "value": true}
+  ]},
+  {"group_name": "/video/display", "options": [
+    {"name": "Resolution", "type": "string_list", "value": "1280x720"},
+    {"name": "VSync", "type": "bool", "value": false},
+    {"name": "Resolution", "type": "string_list", "value": "640x480"}
+  ]}
+]})";
     // Each is damaged for the library's parser, and so for the page: no settings at all.
     std::vector<CasoCyberpunkFijo> r = {
         {"cyberpunk_completo", completo},
         {"cyberpunk_escapes", escapes},
         {"cyberpunk_choques", choques},
         {"cyberpunk_escalados", escalados},
+        {"cyberpunk_repetidas", repetidas},
         {"cyberpunk_clave_repetida_honda", R"({"data": [{"group_name": "/video/display", "options": [{"name": "Resolution", "type": "string_list", "value": "1x1", "x": {"a": 1, "a": 2}}]}]})"},
         {"cyberpunk_clave_repetida_escapada", R"({"data": [], "d\u0061ta": []})"},
         {"cyberpunk_coma_final", R"({"data": [{"group_name": "/video/display", "options": [{"name": "Resolution", "type": "string_list", "value": "1x1"},]}]})"},
@@ -173,14 +197,25 @@ protected:
     apoyo::MaquinaGraficos m;
     EquipoDeRespuesta equipo;
 
-    // The answer, the fixture machine's root written as "{raiz}" so the text does not depend on it.
-    std::string respuesta(LugaresDeRespuesta& lugares, const char* nombre) {
+    static biblioteca::Juego juego(const char* nombre) {
         biblioteca::Juego j;
         j.id = "steam:1";
         j.nombre = nombre;
-        auto texto = graficos_editar::texto_ajustes_graficos(lugares, equipo, j, {});
+        return j;
+    }
+
+    // The answer, the fixture machine's root written as "{raiz}" so the text does not depend on it.
+    std::string respuesta(LugaresDeRespuesta& lugares, const char* nombre) {
+        auto texto = graficos_editar::texto_ajustes_graficos(lugares, equipo, juego(nombre), {});
         if (!texto) return "error: " + texto.error().mensaje;
         return nucleo::texto::reemplazar_todo(*texto, m.maquina.raiz().string(), "{raiz}") + "\n";
+    }
+
+    // The same answer built as a value, its list made entry by entry, and then written.
+    std::string respuesta_arbol(LugaresDeRespuesta& lugares, const char* nombre) {
+        auto arbol = graficos_editar::vista_ajustes_graficos(lugares, equipo, juego(nombre), {});
+        if (!arbol) return "error: " + arbol.error().mensaje;
+        return nucleo::texto::reemplazar_todo(nucleo::json::escribir(*arbol), m.maquina.raiz().string(), "{raiz}") + "\n";
     }
 
     // The entries read for their values alone have the keys and values of the full entries, in
@@ -301,7 +336,9 @@ TEST_F(RespuestaFija, cyberpunk_en_cada_rincon_de_json) {
         SCOPED_TRACE(c.nombre);
         apoyo::MaquinaGraficos::escribir(archivo, c.texto);
         LugaresDeRespuesta lugares;
-        comparar(c.nombre, respuesta(lugares, "Cyberpunk 2077"));
+        const auto texto = respuesta(lugares, "Cyberpunk 2077");
+        comparar(c.nombre, texto);
+        EXPECT_EQ(respuesta_arbol(lugares, "Cyberpunk 2077"), texto);
         solo_valores_iguales(lugares, "Cyberpunk 2077");
     }
 }
