@@ -16,7 +16,6 @@ namespace graficos {
 namespace {
 
 using nucleo::texto::minusculas;
-using Lector = std::optional<AjustesGraficos> (*)(std::string_view, std::string_view);
 
 bool es_archivo(const fs::path& p) {
     std::error_code ec;
@@ -36,25 +35,6 @@ std::optional<std::vector<fs::path>> listar(const fs::path& carpeta) {
     if (ec) return std::nullopt;
     for (fs::directory_iterator fin; !ec && it != fin; it.increment(ec)) r.push_back(it->path());
     return r;
-}
-
-std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lecturas* lecturas = nullptr) {
-    if (!lecturas) {
-        auto texto = leer_texto_bom(ruta);
-        if (!texto) return std::nullopt;
-        return lector(*texto, texto_ruta(ruta));
-    }
-    const std::string* texto = leer_texto_bom(ruta, *lecturas);
-    if (!texto) return std::nullopt;
-    // Parsed once for the record and for its editable list: the parse is most of the work.
-    if (lector == static_cast<Lector>(leer_cyberpunk)) {
-        auto doc = DocumentoJson::analizar(*texto);
-        if (!doc) return std::nullopt;
-        return leer_cyberpunk(lecturas->guardar_documento(ruta, std::move(*doc)), *texto, texto_ruta(ruta));
-    }
-    if (lector == static_cast<Lector>(leer_systemsettings))
-        return leer_systemsettings(lecturas->guardar_lineas_sistema(ruta, lineas_systemsettings(*texto)), texto_ruta(ruta));
-    return lector(*texto, texto_ruta(ruta));
 }
 
 Lector lector_de_juego_conocido(std::string_view clave) {
@@ -122,6 +102,25 @@ std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre, Lec
 }
 
 }  // namespace
+
+std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lecturas* lecturas) {
+    if (!lecturas) {
+        auto texto = leer_texto_bom(ruta);
+        if (!texto) return std::nullopt;
+        return lector(*texto, texto_ruta(ruta));
+    }
+    const std::string* texto = leer_texto_bom(ruta, *lecturas);
+    if (!texto) return std::nullopt;
+    // Parsed once for the record and for its editable list: the parse is most of the work.
+    if (lector == static_cast<Lector>(leer_cyberpunk)) {
+        auto doc = DocumentoJson::analizar(*texto);
+        if (!doc) return std::nullopt;
+        return leer_cyberpunk(lecturas->guardar_documento(ruta, std::move(*doc)), *texto, texto_ruta(ruta));
+    }
+    if (lector == static_cast<Lector>(leer_systemsettings))
+        return leer_systemsettings(lecturas->guardar_lineas_sistema(ruta, lineas_systemsettings(*texto)), texto_ruta(ruta));
+    return lector(*texto, texto_ruta(ruta));
+}
 
 std::optional<std::pair<std::string, std::string>> leer_app_info(std::string_view texto) {
     const auto l = lineas(texto);

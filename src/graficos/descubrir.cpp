@@ -23,18 +23,6 @@ std::vector<fs::directory_entry> entradas_de(const fs::path& carpeta, bool& list
 constexpr std::array<std::string_view, 8> kVariantesTienda = {"steam", "epic",  "egs",  "epicgames",
                                                              "wingdk", "xbox", "gog", "microsoft"};
 
-std::optional<AjustesGraficos> leer_candidato(const fs::path& ruta,
-                                        std::optional<AjustesGraficos> (*lector)(std::string_view, std::string_view),
-                                        Lecturas* lecturas) {
-    std::optional<std::string> propio;
-    const std::string* texto = lecturas ? leer_texto_bom(ruta, *lecturas) : (propio = leer_texto_bom(ruta)) ? &*propio : nullptr;
-    if (!texto) return std::nullopt;
-    // Found once for the record and for its editable list.
-    if (lecturas && lector == static_cast<decltype(lector)>(leer_systemsettings))
-        return leer_systemsettings(lecturas->guardar_lineas_sistema(ruta, lineas_systemsettings(*texto)), texto_ruta(ruta));
-    return lector(*texto, texto_ruta(ruta));
-}
-
 }  // namespace
 
 bool es_carpeta_saved(const fs::path& entrada) {
@@ -79,15 +67,15 @@ std::optional<AjustesGraficos> leer_engine_ini(const std::vector<fs::path>& arch
         std::optional<AjustesGraficos> r;
         if (nombre == "gameusersettings.ini") {
             const bool solo_valores = lecturas && lecturas->solo_valores;
-            r = leer_candidato(ruta, solo_valores ? leer_gameusersettings_valores : leer_gameusersettings, lecturas);
+            r = leer_con(ruta, solo_valores ? leer_gameusersettings_valores : leer_gameusersettings, lecturas);
             if (r && !(lecturas && lecturas->solo_valores))
                 if (auto engine = leer_texto_bom(ruta.parent_path() / "Engine.ini")) completar_con_engine_ini(*r, *engine);
         } else if (nombre.ends_with("systemsettings.ini")) {
-            r = leer_candidato(ruta, leer_systemsettings, lecturas);
+            r = leer_con(ruta, leer_systemsettings, lecturas);
         } else if (nombre == "user.settings" || nombre == "dx12user.settings") {
-            if (auto elegido = archivo_witcher3(ruta.parent_path())) r = leer_candidato(*elegido, leer_witcher3, lecturas);
+            if (auto elegido = archivo_witcher3(ruta.parent_path())) r = leer_con(*elegido, leer_witcher3, lecturas);
         } else if (nombre == "video.txt") {
-            r = leer_candidato(ruta, leer_video_txt, lecturas);
+            r = leer_con(ruta, leer_video_txt, lecturas);
         }
         if (r) return r;
     }

@@ -98,6 +98,12 @@ const std::string* leer_texto_bom(const fs::path& ruta, Lecturas& lecturas);
 // A path as the record's `origen` holds it: text, invalid sequences replaced.
 std::string texto_ruta(const fs::path& ruta);
 
+// A reader of one settings file's text, given its text and the path for `origen`.
+using Lector = std::optional<AjustesGraficos> (*)(std::string_view, std::string_view);
+// The file read through `lector`. With `lecturas`, what the editable list reads again (REDengine's
+// parsed document, Unreal Engine 3's [SystemSettings] lines) is found once and kept there.
+std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lecturas* lecturas = nullptr);
+
 // USERPROFILE and LOCALAPPDATA of the platform's environment; nothing when not set.
 std::optional<fs::path> carpeta_usuario();
 std::optional<fs::path> carpeta_local();
