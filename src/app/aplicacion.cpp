@@ -549,11 +549,14 @@ void Aplicacion::registrar_hilos() {
     };
     a["vigilante"] = [this](const hilos::Fila&) { return arrancar_vigilante(); };
     a["resumen semanal"] = [this](const hilos::Fila& f) {
-        return hilos_.arrancar_periodico(f.clave, f.primero.value_or(120s), f.luego,
-                                         [j = std::make_shared<proveedores::IdsEnMarcha>(sesiones_)] { informe::pasada_semanal(*j); });
+        return hilos_.arrancar_en_compas(f.clave, f.primero.value_or(120s),
+                                         [j = std::make_shared<proveedores::IdsEnMarcha>(sesiones_), luego = f.luego] {
+                                             informe::pasada_semanal(*j);
+                                             return luego;
+                                         });
     };
     a["conector"] = [this](const hilos::Fila& f) {
-        return hilos_.arrancar(f.clave, [v = vigia_conector_](std::stop_token parada) { conector::vigilar(parada, *v); });
+        return hilos_.arrancar_en_compas(f.clave, 0ms, [v = vigia_conector_] { return std::optional(v->paso()); });
     };
     a["copias_periodicas"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [v = vecinos_juego_](std::stop_token parada) { savevyr::hilo_periodico(*v, parada); });
@@ -567,11 +570,16 @@ void Aplicacion::registrar_hilos() {
         return hilos_.arrancar(f.clave, [s = sincronizacion_nube_](std::stop_token parada) { s->hilo(parada); });
     };
     a["personajes"] = [this](const hilos::Fila& f) {
-        return hilos_.arrancar(f.clave, [e = personajes_](std::stop_token parada) { e->hilo(parada); });
+        return hilos_.arrancar_en_compas(f.clave, personajes::kPeriodoRondas, [e = personajes_] {
+            (void)e->ronda();
+            return std::optional<std::chrono::milliseconds>(personajes::kPeriodoRondas);
+        });
     };
     a["ruido_de_fondo"] = [this](const hilos::Fila& f) {
-        return hilos_.arrancar_periodico(f.clave, f.primero.value_or(30s), f.luego,
-                                         [a = aprendizaje_] { a->pasada_fondo(); });
+        return hilos_.arrancar_en_compas(f.clave, f.primero.value_or(30s), [a = aprendizaje_, luego = f.luego] {
+            a->pasada_fondo();
+            return luego;
+        });
     };
     auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{std::make_shared<proveedores::BateriasDeLaBandeja>(), juegos_en_marcha_, suplentes_.hud});
     a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
@@ -610,7 +618,10 @@ void Aplicacion::conectar_sesiones() {
 }
 
 bool Aplicacion::arrancar_descubrir(const hilos::Fila& f) {
-    return hilos_.arrancar_periodico(f.clave, f.primero.value_or(5s), f.luego, [vigilante = descubrir_] { vigilante->pasada(); });
+    return hilos_.arrancar_en_compas(f.clave, f.primero.value_or(5s), [d = descubrir_, luego = f.luego] {
+        d->pasada();
+        return luego;
+    });
 }
 
 bool Aplicacion::en_hilo_principal_y_esperar(std::function<void()> f) {

@@ -145,10 +145,7 @@ bool arrancar_tooltip(Aplicacion& app, Fuentes f) {
         });
     };
     auto estado = std::make_shared<Tooltip>(std::move(f), std::move(poner));
-    return app.hilos().arrancar("bateria-bandeja", [estado](std::stop_token parada) {
-        while (nucleo::reloj::esperar(parada, estado->pasada())) {
-        }
-    });
+    return app.hilos().arrancar_en_compas("bateria-bandeja", 0ms, [estado] { return std::optional(estado->pasada()); });
 }
 
 }  // namespace app::bandeja

@@ -5,6 +5,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <stop_token>
+#include <vector>
 
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
@@ -27,7 +30,75 @@ struct Conjunto::Estado {
     std::vector<std::unique_ptr<nucleo::Hilo>> hilos;
     bool parando = false;
     bool cerrado = false;
+
+    // The beat: the checks it runs, in the order they came.
+    struct Compas {
+        std::string nombre;
+        nucleo::reloj::Mono::time_point cuando;
+        milliseconds holgura{0};
+        Pasada pasada;
+    };
+    std::vector<std::shared_ptr<Compas>> compas;
+    std::unique_ptr<nucleo::Hilo> latido;
+    bool latiendo = false;                     // the beat's loop runs and will see a new check
+    std::shared_ptr<std::stop_source> aviso;   // ends the beat's current wait early
+    nucleo::reloj::Mono::time_point despierta;  // when that wait ends by itself
+
+    void latir(std::stop_token parada);
 };
+
+namespace {
+
+// A check may run this much before its time, so checks that fall due a moment apart (started a
+// few milliseconds apart, or one answering a period that is a multiple of another's) share a wake.
+milliseconds holgura_de(milliseconds periodo) { return std::min<milliseconds>(periodo / 10, 1s); }
+
+}  // namespace
+
+void Conjunto::Estado::latir(std::stop_token parada) {
+    using nucleo::reloj::Mono;
+    std::unique_lock l(m);
+    while (!parada.stop_requested()) {
+        if (compas.empty()) break;
+        const Mono::time_point ahora = nucleo::reloj::monotono();
+        std::vector<std::shared_ptr<Compas>> tocan;
+        Mono::time_point proxima = Mono::time_point::max();
+        for (const auto& c : compas) {
+            if (c->cuando <= ahora + c->holgura) tocan.push_back(c);
+            else proxima = std::min(proxima, c->cuando);
+        }
+        if (tocan.empty()) {
+            auto aviso_propio = std::make_shared<std::stop_source>();
+            aviso = aviso_propio;
+            despierta = proxima;
+            std::stop_callback reenviar(parada, [aviso_propio] { aviso_propio->request_stop(); });
+            l.unlock();
+            (void)nucleo::reloj::esperar(aviso_propio->get_token(),
+                                         std::chrono::ceil<milliseconds>(proxima - ahora));
+            l.lock();
+            aviso.reset();
+            continue;
+        }
+        l.unlock();
+        for (const auto& c : tocan) {
+            if (parada.stop_requested()) break;
+            std::optional<milliseconds> luego;
+            const bool bien = nucleo::ejecutar_protegido(c->nombre, [&] { luego = c->pasada(); });
+            std::lock_guard g(m);
+            if (!bien || !luego) {
+                std::erase(compas, c);
+                continue;
+            }
+            // Kept to its own rhythm, so checks that started together keep meeting; after a pass
+            // that ran long, or a sleep of the machine, the rhythm starts again from now.
+            const Mono::time_point tras = nucleo::reloj::monotono();
+            c->cuando = c->cuando + *luego > tras ? c->cuando + *luego : tras + *luego;
+            c->holgura = holgura_de(*luego);
+        }
+        l.lock();
+    }
+    latiendo = false;
+}
 
 Conjunto::Conjunto() : e_(std::make_unique<Estado>()) {}
 
@@ -52,6 +123,37 @@ bool Conjunto::arrancar(std::string nombre, std::function<void(std::stop_token)>
         return creado;
     }
     c.hilos.push_back(std::move(h));
+    return creado;
+}
+
+bool Conjunto::arrancar_en_compas(std::string nombre, milliseconds primero, Pasada pasada) {
+    auto& c = *e_;
+    std::unique_ptr<nucleo::Hilo> terminado;
+    std::unique_lock l(c.m);
+    if (c.parando) return true;  // as a thread started while the application ends: stopped at once
+    auto nueva = std::make_shared<Estado::Compas>();
+    nueva->nombre = std::move(nombre);
+    nueva->cuando = nucleo::reloj::monotono() + primero;
+    nueva->holgura = holgura_de(primero);
+    nueva->pasada = std::move(pasada);
+    c.compas.push_back(nueva);
+    if (c.latiendo) {
+        // The beat sleeps until its next check: one that comes sooner wakes it.
+        if (c.aviso && nueva->cuando < c.despierta) c.aviso->request_stop();
+        return true;
+    }
+    // The beat ended when it had no checks left; its thread is joined once the lock is let go.
+    terminado = std::move(c.latido);
+    c.latiendo = true;
+    c.latido = std::make_unique<nucleo::Hilo>("compas", [&c](std::stop_token parada) { c.latir(parada); });
+    // Its loop waits for this lock, so it cannot have ended yet: not running means never started.
+    const bool creado = c.latido->en_marcha();
+    if (!creado) {
+        c.latiendo = false;
+        std::erase(c.compas, nueva);
+    }
+    l.unlock();
+    terminado.reset();
     return creado;
 }
 
@@ -84,21 +186,27 @@ std::vector<std::string> Conjunto::en_marcha() {
     std::vector<std::string> r;
     for (const auto& h : c.hilos)
         if (h->en_marcha()) r.push_back(h->nombre());
+    for (const auto& p : c.compas) r.push_back(p->nombre);
     return r;
 }
 
 void Conjunto::parar_todos() {
     auto& c = *e_;
     std::vector<std::unique_ptr<nucleo::Hilo>> hilos;
+    std::unique_ptr<nucleo::Hilo> latido;
     {
         std::lock_guard l(c.m);
         c.parando = true;
         hilos.swap(c.hilos);
+        latido = std::move(c.latido);
     }
     // Stop requests first, so every thread winds down at the same time; joins afterwards.
     for (auto& h : hilos) h->parar();
     hilos.clear();
+    if (latido) latido->parar();  // a check it is running ends first
+    std::vector<std::shared_ptr<Estado::Compas>> soltar;  // what the checks hold goes outside the lock
     std::lock_guard l(c.m);
+    soltar.swap(c.compas);
     c.parando = c.cerrado;
 }
 

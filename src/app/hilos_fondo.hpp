@@ -40,10 +40,19 @@ public:
     bool arrancar_periodico(std::string nombre, milliseconds primero, std::optional<milliseconds> luego,
                             std::function<void()> pasada);
 
+    // A short check on the set's one beat: `pasada` runs first after `primero`, then again after
+    // the time each pass answers, until a pass answers nothing. Checks due at the same moment run
+    // in one wake of one thread, so a machine at rest is not woken once per check. A pass holds
+    // back every other, so nothing slow (network, large files) belongs here; a fault in it ends
+    // that check alone and is recorded under its name. False when the beat's thread could not be
+    // created; the check is then dropped.
+    using Pasada = std::function<std::optional<milliseconds>()>;
+    bool arrancar_en_compas(std::string nombre, milliseconds primero, Pasada pasada);
+
     // Takes a thread an area started itself into the set.
     void adoptar(nucleo::Hilo hilo);
 
-    // Names of the threads still running, in start order.
+    // Names of the threads still running, in start order, then of the checks on the beat.
     std::vector<std::string> en_marcha();
 
     // Asks every thread to stop and joins them all; threads started meanwhile are stopped too.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <stop_token>
 #include <thread>
 
 #include "biblioteca/biblioteca.hpp"
@@ -28,7 +29,6 @@ constexpr std::size_t kUnidadesTitulo = 255;
 constexpr std::uint64_t kMaxSegundos = 30;
 constexpr std::uint64_t kEdadProcesos = 30;
 constexpr auto kEntreGuardados = 60s;
-constexpr auto kPeriodo = 10s;
 
 std::uint64_t ahora_utc() {
     const auto s = reloj::segundos_utc();
@@ -176,10 +176,6 @@ std::optional<std::uint32_t> Escaneo::ronda() {
     if (preguntas) nucleo::emitir("personajes", Json(*preguntas));
     previos_ = std::move(vistos);
     return preguntas;
-}
-
-void Escaneo::hilo(std::stop_token parada) {
-    while (reloj::esperar(parada, kPeriodo)) ronda();
 }
 
 // ---- proposals ---------------------------------------------------------------------------------

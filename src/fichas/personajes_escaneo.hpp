@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -83,14 +82,14 @@ struct VecinosEscaneo {
     std::shared_ptr<plataforma::ListaVentanas> ventanas;
 };
 
+inline constexpr std::chrono::seconds kPeriodoRondas{10};
+
 class Escaneo {
 public:
     // Every neighbour is required (std::logic_error otherwise). The round state starts now.
     explicit Escaneo(VecinosEscaneo v);
-    // One round as after the 10 s sleep; the number of questions raised when sessions ended.
+    // One round, run every kPeriodoRondas; the number of questions raised when sessions ended.
     std::optional<std::uint32_t> ronda();
-    // Rounds every 10 s until stopped.
-    void hilo(std::stop_token parada);
 
 private:
     VecinosEscaneo v_;

@@ -429,11 +429,6 @@ std::chrono::milliseconds Vigia::paso() {
     return vigilando_ahora && lecturas && m.alguna() ? 2s : 15s;
 }
 
-void vigilar(std::stop_token parada, Vigia& v) {
-    while (nucleo::reloj::esperar(parada, v.paso())) {
-    }
-}
-
 void pitar() {
     for (int i = 0; i < 3; ++i) {
         plataforma::aviso_sonoro()->sonar_error();

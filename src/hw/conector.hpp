@@ -7,7 +7,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,8 +96,6 @@ private:
     bool peligro_notificado_ = false;
 };
 
-// The body of the thread "conector": ticks until stopped.
-void vigilar(std::stop_token parada, Vigia& v);
 // The beep: the desktop's error sound three times.
 void pitar();
 

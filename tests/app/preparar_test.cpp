@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <fmt/format.h>
 
 #include "apoyo/esperar.hpp"
@@ -14,6 +17,7 @@
 #include "biblioteca/horas.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
 #include "plataforma/prueba/procesos_falsos.hpp"
 
 namespace {
@@ -312,6 +316,115 @@ TEST(HilosFondo, periodos_con_el_reloj_falso_y_parada_al_salir) {
     hilos.parar_todos();  // joins: the waiting thread ends without another pass
     EXPECT_TRUE(hilos.en_marcha().empty());
     EXPECT_EQ(pasadas.load(), 2);
+}
+
+// Short checks share the set's one beat: whatever falls due together runs in one wake of one
+// thread, each on its own rhythm.
+TEST(HilosFondo, las_comprobaciones_cortas_comparten_un_latido) {
+    nucleo::reloj::RelojFalso reloj;
+    std::mutex m;
+    std::vector<std::string> orden;
+    auto anotar = [&](const char* n) {
+        std::lock_guard g(m);
+        orden.emplace_back(n);
+    };
+    auto vistas = [&] {
+        std::lock_guard g(m);
+        return orden;
+    };
+    app::hilos::Conjunto hilos;
+    ASSERT_TRUE(hilos.arrancar_en_compas("cinco", 5s, [&]() -> std::optional<std::chrono::milliseconds> {
+        anotar("cinco");
+        return 5s;
+    }));
+    // Started a moment later, with a period twice as long: it still meets the first.
+    reloj->avanzar(3ms);
+    ASSERT_TRUE(hilos.arrancar_en_compas("diez", 10s, [&]() -> std::optional<std::chrono::milliseconds> {
+        anotar("diez");
+        return 10s;
+    }));
+    EXPECT_EQ(hilos.en_marcha(), (std::vector<std::string>{"cinco", "diez"}));
+    ASSERT_TRUE(esperando(reloj, 1));
+    EXPECT_EQ(reloj->esperando(), 1) << "one thread waits for both";
+
+    reloj->avanzar(4997ms);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return vistas().size() == 1; }));
+    ASSERT_TRUE(esperando(reloj, 1));
+    reloj->avanzar(5s);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return vistas().size() == 3; }));
+    EXPECT_EQ(vistas(), (std::vector<std::string>{"cinco", "cinco", "diez"}));
+    ASSERT_TRUE(esperando(reloj, 1));
+    EXPECT_EQ(reloj->esperando(), 1);
+
+    hilos.parar_todos();
+    EXPECT_TRUE(hilos.en_marcha().empty());
+    EXPECT_EQ(reloj->esperando(), 0) << "the beat's thread ended";
+    EXPECT_EQ(vistas().size(), 3u) << "no pass on the way out";
+}
+
+TEST(HilosFondo, una_comprobacion_que_llega_antes_despierta_al_latido_y_una_que_falla_acaba_sola) {
+    nucleo::reloj::RelojFalso reloj;
+    std::atomic<int> lenta{0}, pronto{0}, rota{0}, una{0};
+    app::hilos::Conjunto hilos;
+    ASSERT_TRUE(hilos.arrancar_en_compas("lenta", 60s, [&]() -> std::optional<std::chrono::milliseconds> {
+        ++lenta;
+        return 60s;
+    }));
+    ASSERT_TRUE(reloj->aguardar_esperas_de(60s));
+    // The beat sleeps for a minute; a check due in a second is not kept waiting for it.
+    ASSERT_TRUE(hilos.arrancar_en_compas("pronto", 1s, [&]() -> std::optional<std::chrono::milliseconds> {
+        ++pronto;
+        return 1s;
+    }));
+    ASSERT_TRUE(hilos.arrancar_en_compas("rota", 1s, [&]() -> std::optional<std::chrono::milliseconds> {
+        ++rota;
+        throw std::runtime_error("rota por dentro");
+    }));
+    ASSERT_TRUE(hilos.arrancar_en_compas("una_vez", 1s, [&]() -> std::optional<std::chrono::milliseconds> {
+        ++una;
+        return std::nullopt;
+    }));
+    ASSERT_TRUE(reloj->aguardar_esperas_de(1s));
+    reloj->avanzar(1s);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return pronto.load() == 1 && rota.load() == 1 && una.load() == 1; }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return hilos.en_marcha() == std::vector<std::string>{"lenta", "pronto"}; }));
+    auto fallos = nucleo::fallos_registrados();
+    ASSERT_FALSE(fallos.empty());
+    EXPECT_EQ(fallos.back().hilo, "rota");
+    EXPECT_EQ(fallos.back().mensaje, "rota por dentro");
+
+    ASSERT_TRUE(reloj->aguardar_esperas_de(1s));
+    reloj->avanzar(1s);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return pronto.load() == 2; }));
+    EXPECT_EQ(rota.load(), 1);
+    EXPECT_EQ(una.load(), 1);
+    EXPECT_EQ(lenta.load(), 0);
+}
+
+TEST(HilosFondo, el_latido_acaba_sin_comprobaciones_y_vuelve_con_la_siguiente) {
+    nucleo::reloj::RelojFalso reloj;
+    std::atomic<int> pasadas{0};
+    auto una_vez = [&]() -> std::optional<std::chrono::milliseconds> {
+        ++pasadas;
+        return std::nullopt;
+    };
+    app::hilos::Conjunto hilos;
+    ASSERT_TRUE(hilos.arrancar_en_compas("primera", 0ms, una_vez));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return pasadas.load() == 1 && hilos.en_marcha().empty(); }));
+    ASSERT_TRUE(hilos.arrancar_en_compas("segunda", 0ms, una_vez));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return pasadas.load() == 2 && hilos.en_marcha().empty(); }));
+
+    // Stopped and started again (the set is not closed): the beat comes back.
+    ASSERT_TRUE(hilos.arrancar_en_compas("tercera", 5s, una_vez));
+    hilos.parar_todos();
+    ASSERT_TRUE(hilos.arrancar_en_compas("cuarta", 0ms, una_vez));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return pasadas.load() == 3 && hilos.en_marcha().empty(); }));
+
+    // Closed: nothing more runs.
+    hilos.cerrar();
+    ASSERT_TRUE(hilos.arrancar_en_compas("quinta", 0ms, una_vez));
+    EXPECT_TRUE(hilos.en_marcha().empty());
+    EXPECT_EQ(pasadas.load(), 3);
 }
 
 TEST(HilosFondo, un_hilo_sin_area_construida_se_salta) {
