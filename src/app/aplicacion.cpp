@@ -585,9 +585,36 @@ void Aplicacion::registrar_hilos() {
     a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
 }
 
-bool Aplicacion::arrancar_vigilante() {
-    return hilos_.arrancar("vigilante", [vigilante = vigilante_](std::stop_token parada) { vigilante->bucle(parada); });
+namespace {
+
+// While no game runs the watcher's pass is a check on the beat. A pass that finds games hands the
+// watching to a thread of its own, which waits for their processes to end (so an end is heard at
+// once) and hands back to the beat when none is left. Only one of the two runs the watcher at a time.
+bool vigilar_desde_el_compas(hilos::Conjunto& hilos, std::shared_ptr<sesiones::Vigilante> v,
+                             std::chrono::milliseconds primero, bool iniciar) {
+    return hilos.arrancar_en_compas("vigilante", primero, [&hilos, v, iniciar]() mutable -> std::optional<std::chrono::milliseconds> {
+        if (std::exchange(iniciar, false)) v->iniciar();
+        v->pasada();
+        if (!v->con_juegos()) return sesiones::kEntrePasadas;
+        const bool aparte = hilos.arrancar("vigilante", [&hilos, v](std::stop_token parada) {
+            while (v->esperar(parada)) {
+                v->pasada();
+                if (!v->con_juegos()) {
+                    (void)vigilar_desde_el_compas(hilos, v, sesiones::kEntrePasadas, false);
+                    return;
+                }
+            }
+        });
+        // Without a thread of its own the watcher stays on the beat: games' ends are then heard at
+        // the next pass instead of at once.
+        if (!aparte) return sesiones::kEntrePasadas;
+        return std::nullopt;
+    });
 }
+
+}  // namespace
+
+bool Aplicacion::arrancar_vigilante() { return vigilar_desde_el_compas(hilos_, vigilante_, 0ms, true); }
 
 void Aplicacion::conectar_sesiones() {
     sesiones::Vecinos v;

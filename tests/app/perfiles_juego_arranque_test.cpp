@@ -4,6 +4,7 @@
 // give-back that cannot read the settings keeps what is owed, and the next start gives it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -103,6 +104,39 @@ TEST_F(PerfilesJuegoArranque, lanzar_y_devolver) {
     ASSERT_TRUE(rondas_hasta(a, true, [&] { return !a->sesiones().juegos_en_marcha.bloquear()->empty(); }));
     ASSERT_TRUE(rondas_hasta(a, false, [&] { return puestos().is_null(); })) << puestos().dump();
     EXPECT_EQ(apoyo::leer(ini), kAjustes);
+}
+
+// The watcher's passes come on the background beat while nothing runs; while a game runs it
+// watches the game's processes on a thread of its own, so the end is heard with no clock moving,
+// and then it is back on the beat, where the next game is found.
+TEST_F(PerfilesJuegoArranque, el_fin_de_un_juego_se_oye_al_momento_y_el_vigilante_vuelve_al_latido) {
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    a->biblioteca().reemplazar({juego()});
+    auto vigilantes = [&] {
+        auto v = a->hilos().en_marcha();
+        return std::count(v.begin(), v.end(), "vigilante");
+    };
+    ASSERT_TRUE(rondas_hasta(a, true, [&] { return !a->sesiones().juegos_en_marcha.bloquear()->empty(); }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        const auto e = m.maquina.procesos().esperas();
+        return !e.empty() && e.back() == std::vector<plataforma::Pid>{4242};
+    })) << "the game's process is waited for";
+    EXPECT_EQ(vigilantes(), 1);
+
+    m.maquina.procesos().finalizar(4242);
+    jugando_ = false;
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return a->sesiones().juegos_en_marcha.bloquear()->empty(); }, 10s))
+        << "the end is heard without the clock moving";
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return vigilantes() == 1; }));
+
+    m.maquina.proceso(4343, "Cumbre.exe", exe.string());
+    bool visto = false;
+    for (int i = 0; i < 12 && !visto; ++i) {
+        m.maquina.reloj().avanzar(5s);
+        visto = apoyo::esperar_hasta([&] { return !a->sesiones().juegos_en_marcha.bloquear()->empty(); }, 5s);
+    }
+    EXPECT_TRUE(visto) << "the next game is found by the passes on the beat";
 }
 
 TEST_F(PerfilesJuegoArranque, una_devolucion_fallida_queda_para_el_siguiente_arranque) {

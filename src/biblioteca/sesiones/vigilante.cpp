@@ -300,7 +300,7 @@ bool Vigilante::esperar(std::stop_token parada) {
     for (int tramo = 0; tramo < 20; ++tramo) {
         if (parada.stop_requested()) return false;
         auto r = procesos_->esperar_alguno(de_juegos_, 250ms);
-        if (r.abiertos == 0) return nucleo::reloj::esperar(parada, 5s);
+        if (r.abiertos == 0) return nucleo::reloj::esperar(parada, kEntrePasadas);
         if (r.terminados.empty()) continue;
         for (auto pid : r.terminados)
             for (const auto& p : de_juegos_)
@@ -308,14 +308,6 @@ bool Vigilante::esperar(std::stop_token parada) {
         break;
     }
     return !parada.stop_requested();
-}
-
-void Vigilante::bucle(std::stop_token parada) {
-    iniciar();
-    while (!parada.stop_requested()) {
-        pasada();
-        if (!esperar(parada)) break;
-    }
 }
 
 }  // namespace sesiones

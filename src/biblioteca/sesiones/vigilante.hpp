@@ -3,6 +3,7 @@
 // one session per running game (en_curso.json survives a crash), credits finished sessions of a
 // minute or more to play time and the report, publishes the running games and hands the changes
 // to the reactions. One pass is one call, so tests drive it on a fake clock and process table.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -82,6 +83,9 @@ struct Vecinos {
 // Records a finished session: play time (horas.json) and the report entry (informe.json).
 void anotar_sesion(const Vecinos& v, const std::string& id, std::uint64_t segundos, std::uint64_t fin);
 
+// The longest time between two passes.
+inline constexpr std::chrono::seconds kEntrePasadas{5};
+
 class Vigilante {
 public:
     explicit Vigilante(Vecinos v);
@@ -90,11 +94,12 @@ public:
     void iniciar();
     // One pass: everything but the wait.
     void pasada();
-    // The wait after a pass: until one of the games' first 64 processes ends, 5 s at most;
-    // false when a stop was asked.
+    // The wait after a pass: until one of the games' first 64 processes ends, kEntrePasadas at
+    // most; false when a stop was asked.
     bool esperar(std::stop_token parada);
-    // iniciar, then pass and wait until stopped.
-    void bucle(std::stop_token parada);
+    // Whether the last pass found game processes: only then does the wait watch for their ends;
+    // without them it is a plain kEntrePasadas.
+    bool con_juegos() const { return !de_juegos_.empty(); }
 
     // What a test looks at.
     const std::map<std::string, std::uint64_t>& sesiones() const { return sesiones_; }
