@@ -39,12 +39,13 @@ constexpr const char* kAplicacionAgente = "VornelleKestrun";
 // three quarters it collects everything it can: a page that keeps growing all day in the tray is
 // trimmed by the engine itself. The main view with a library of 500 games stays under the limit
 // (perf/arranque.sh). The engine measures the process by reading its whole memory map, which for
-// this page takes a few milliseconds of a processor each time: every 30 s, not every 5, is what
-// keeps the tray's rest quiet, and a page at rest does not grow.
+// this page takes a few milliseconds of a processor each time. Every 30 s that was still a fifth
+// of what the application spends at rest in the tray; the page grows only while the user browses
+// it, and two minutes is soon enough to notice.
 constexpr guint kLimiteMemoriaWebMiB = 200;
 constexpr double kUmbralConservador = 0.5;
 constexpr double kUmbralEstricto = 0.75;
-constexpr double kSondeoMemoriaSegundos = 30;
+constexpr double kSondeoMemoriaSegundos = 120;
 constexpr const char* kDatoVista = "kestrun-vista";  // an embedded view's own record, on its widget
 
 template <class T>
