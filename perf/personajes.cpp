@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "biblioteca/biblioteca.hpp"
@@ -106,7 +108,7 @@ double cpu_del_hilo() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The real loop (10 s rounds on the real clock) for a while; the thread's CPU over that time.
+// The rounds every 10 s on the real clock for a while; the thread's CPU over that time.
 void BM_hilo(benchmark::State& state) {
     Entorno e;
     if (state.range(0)) e.con_juego();
@@ -117,7 +119,14 @@ void BM_hilo(benchmark::State& state) {
             nucleo::Ambito ambito(c);
             const double cero = cpu_del_hilo();
             const auto desde = std::chrono::steady_clock::now();
-            escaneo->hilo(parada);
+            // The rounds as the application's beat runs them.
+            std::mutex m;
+            std::condition_variable_any espera;
+            while (!parada.stop_requested()) {
+                (void)escaneo->ronda();
+                std::unique_lock l(m);
+                espera.wait_for(l, parada, personajes::kPeriodoRondas, [] { return false; });
+            }
             cpu = cpu_del_hilo() - cero;
             segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
         });
