@@ -6,7 +6,8 @@ enable_language(ASM)
 set(KESTRUN_DIST "${CMAKE_SOURCE_DIR}/web/dist" CACHE PATH "Built front end to embed")
 
 add_executable(kestrun_recursos_gen ${CMAKE_SOURCE_DIR}/cmake/recursos_generar.cpp ${CMAKE_SOURCE_DIR}/src/app/recursos.cpp
-  ${CMAKE_SOURCE_DIR}/src/nucleo/aleatorio.cpp ${CMAKE_SOURCE_DIR}/src/nucleo/hex.cpp)
+  ${CMAKE_SOURCE_DIR}/src/nucleo/aleatorio.cpp ${CMAKE_SOURCE_DIR}/src/nucleo/hex.cpp
+  ${CMAKE_SOURCE_DIR}/src/nucleo/texto.cpp ${CMAKE_SOURCE_DIR}/src/nucleo/utf8.cpp)
 target_include_directories(kestrun_recursos_gen PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_link_libraries(kestrun_recursos_gen PRIVATE PkgConfig::BROTLI PkgConfig::SODIUM)
 

@@ -1,8 +1,29 @@
 import { defineConfig } from "vitest/config";
+import type { Plugin } from "vite";
 import react from "@vitejs/plugin-react";
 
+// The stylesheets go to the end of the body. In the head they would hold the first frame, the
+// brand the document draws by itself, until they arrive; the page's script waits for them
+// wherever they stand, so it still runs with its styles in place.
+function hojasAlFinal(): Plugin {
+  return {
+    name: "hojas-al-final",
+    transformIndexHtml: {
+      order: "post",
+      handler(html) {
+        const hojas: string[] = [];
+        const resto = html.replace(/[ \t]*<link rel="stylesheet"[^>]*>\n?/g, (hoja) => {
+          hojas.push(hoja.trim());
+          return "";
+        });
+        return resto.replace("</body>", hojas.map((h) => `  ${h}\n`).join("") + "  </body>");
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), hojasAlFinal()],
   // Served from the executable's asset table at the page's root.
   base: "/",
   build: {

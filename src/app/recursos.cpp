@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <stdexcept>
 
 #include "nucleo/aleatorio.hpp"
+#include "nucleo/texto.hpp"
 
 namespace app {
 
@@ -302,6 +304,34 @@ RecursoServido servir(const Recursos& recursos, const PoliticaSeguridad& politic
         if (termina_en(clave, ".html")) r.politica = texto_politica(politica, recursos.hashes_pagina(clave));
         return r;
     }
+    return r;
+}
+
+std::optional<std::string> documento_con_politica(std::string_view html, std::string_view politica) {
+    const std::string bajo = minusculas(html);
+    // The first head start tag outside comments: a policy put in a comment would not be one.
+    std::size_t pos = 0;
+    for (;; ++pos) {
+        pos = bajo.find('<', pos);
+        if (pos == std::string::npos) return std::nullopt;
+        if (bajo.compare(pos, 4, "<!--") == 0) {
+            pos = bajo.find("-->", pos + 4);
+            if (pos == std::string::npos) return std::nullopt;
+            continue;
+        }
+        const std::size_t tras = pos + 5;
+        // Not <header>, nor another name that starts the same.
+        if (bajo.compare(pos, 5, "<head") == 0 && tras < bajo.size() &&
+            (bajo[tras] == '>' || bajo[tras] == '/' || std::isspace(static_cast<unsigned char>(bajo[tras]))))
+            break;
+    }
+    const std::size_t fin = bajo.find('>', pos);
+    if (fin == std::string::npos) return std::nullopt;
+    const std::string meta =
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"" + nucleo::texto::escapar_xml(politica) + "\">";
+    std::string r;
+    r.reserve(html.size() + meta.size());
+    r.append(html.substr(0, fin + 1)).append(meta).append(html.substr(fin + 1));
     return r;
 }
 

@@ -89,6 +89,11 @@ using PoliticaSeguridad = std::map<std::string, std::string>;
 // one page "/index.html". HTML answers carry the policy completed with the page's hashes.
 RecursoServido servir(const Recursos& recursos, const PoliticaSeguridad& politica, std::string_view ruta);
 
+// An HTML page that is handed to the view with its load, and so comes without response headers:
+// its policy goes in as the head's first element. Nothing when the page has no head start tag to
+// put it in.
+std::optional<std::string> documento_con_politica(std::string_view html, std::string_view politica);
+
 // The policy text, with the hashes added to script-src (scripts) and style-src (styles).
 std::string texto_politica(const PoliticaSeguridad& politica, const std::vector<HashCsp>& hashes);
 

@@ -72,6 +72,22 @@ std::string minusculas_ascii(std::string_view s) {
     return out;
 }
 
+std::string escapar_xml(std::string_view t) {
+    std::string r;
+    r.reserve(t.size());
+    for (char c : t) {
+        switch (c) {
+            case '<': r += "&lt;"; break;
+            case '>': r += "&gt;"; break;
+            case '&': r += "&amp;"; break;
+            case '\'': r += "&apos;"; break;
+            case '"': r += "&quot;"; break;
+            default: r += c;
+        }
+    }
+    return r;
+}
+
 std::string reemplazar_todo(std::string_view texto, std::string_view de, std::string_view a) {
     if (de.empty()) return std::string(texto);
     // Built in one pass: replacing in place moves the tail once per occurrence.

@@ -52,6 +52,10 @@ std::optional<std::uint64_t> leer_u64(std::string_view s);
 // replacement puts in is not searched again. An empty `de` changes nothing.
 std::string reemplazar_todo(std::string_view texto, std::string_view de, std::string_view a);
 
+// The five characters markup gives a meaning to, as entities: for text or an attribute value of
+// XML or HTML.
+std::string escapar_xml(std::string_view t);
+
 // Fills {name} placeholders in one pass: each name given is replaced by its value (a value that
 // itself holds "{x}" is left as it is); placeholders without a value stay.
 using Valor = std::pair<std::string_view, std::string_view>;

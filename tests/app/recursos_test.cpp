@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -180,6 +181,31 @@ TEST(Recursos, la_pagina_lleva_sus_bloques_en_linea_y_los_globales) {
     EXPECT_NE(style_src.find(app::fuente_sha256("body{margin:0}")), std::string::npos);
 }
 
+// A page handed to the view with its load carries its policy as the head's first element.
+TEST(Recursos, el_documento_lleva_su_politica_al_principio_de_la_cabeza) {
+    const std::string meta = "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src &apos;self&apos;\">";
+    struct Caso {
+        const char* html;
+        std::optional<std::string> esperado;
+    };
+    const Caso casos[] = {
+        {"<!doctype html><html><head><title>t</title></head></html>",
+         "<!doctype html><html><head>" + meta + "<title>t</title></head></html>"},
+        {"<HTML><HEAD lang=\"es\">\n<meta charset=\"UTF-8\"></HEAD>",
+         "<HTML><HEAD lang=\"es\">" + meta + "\n<meta charset=\"UTF-8\"></HEAD>"},
+        // A comment or a <header> that comes first is not the head.
+        {"<!-- <head> --><header></header><head></head>", "<!-- <head> --><header></header><head>" + meta + "</head>"},
+        {"<html><body><p>sin cabeza</p></body></html>", std::nullopt},
+        {"<!-- <head> sin cerrar", std::nullopt},
+        {"<head", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : casos) EXPECT_EQ(app::documento_con_politica(c.html, "default-src 'self'"), c.esperado) << c.html;
+    // What the policy holds cannot close the attribute or the element.
+    EXPECT_EQ(app::documento_con_politica("<head>", "a\"><script>b</script>&"),
+              "<head><meta http-equiv=\"Content-Security-Policy\" content=\"a&quot;&gt;&lt;script&gt;b&lt;/script&gt;&amp;\">");
+}
+
 TEST(Recursos, tipos_por_firma_y_por_extension) {
     struct Caso {
         const char* nombre;
@@ -234,6 +260,24 @@ TEST(Recursos, la_tabla_incrustada_es_la_del_front_end) {
     }
     EXPECT_EQ(app::tabla_embebida().entradas.size(), archivos);
     EXPECT_LE(app::tabla_embebida().hashes_globales.size(), scripts);
+
+    // The first frame, the brand, needs no file but the page: no stylesheet in the head to wait
+    // for, nothing fetched to draw it, and a head to take the policy.
+    auto pagina = app::servir(r, politica(), "/");
+    ASSERT_EQ(pagina.estado, 200);
+    const std::string& html = pagina.cuerpo;
+    const auto cuerpo = html.find("<body");
+    ASSERT_NE(cuerpo, std::string::npos);
+    const auto hoja = html.find("rel=\"stylesheet\"");
+    ASSERT_NE(hoja, std::string::npos);
+    EXPECT_GT(hoja, cuerpo);
+    const auto raiz = html.find("<div id=\"root\">");
+    ASSERT_NE(raiz, std::string::npos);
+    const std::string marca = html.substr(raiz, html.find("</div></div>", raiz) - raiz);
+    EXPECT_NE(marca.find("<svg"), std::string::npos) << marca;
+    EXPECT_EQ(marca.find("src="), std::string::npos) << marca;
+    EXPECT_EQ(marca.find("href="), std::string::npos) << marca;
+    EXPECT_TRUE(app::documento_con_politica(html, *pagina.politica));
 }
 
 }  // namespace

@@ -259,6 +259,8 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     // The page learns the system from the native side; the view does not pose as another system.
     EXPECT_EQ(p["agente"].get<std::string>().find("Windows"), std::string::npos) << p["agente"];
     EXPECT_NE(p["agente"].get<std::string>().find("VornelleKestrun"), std::string::npos) << p["agente"];
+    // The document came with its load, its policy inside it, and the policy holds.
+    EXPECT_EQ(p["guion_en_linea"], "bloqueado");
     ASSERT_TRUE(p["sistema"].is_object()) << p["sistema"];
     EXPECT_EQ(p["sistema"]["sistema"], "linux");
     // The welcome of a first start names the system it runs on...

@@ -1,6 +1,6 @@
-// The page's entry. Its styles and the theme are in place for the first frame, which shows the
-// brand; the page's own script, the largest file of all, is compiled and run after that frame,
-// so the window does not stay empty while it loads.
+// The page's entry. The document draws the brand by itself as the first frame; the styles have
+// arrived when this runs, and the theme is set here. The page's own script, the largest file of
+// all, is compiled and run after a frame, so the window does not stay empty while it loads.
 import "@fontsource-variable/plus-jakarta-sans";
 import "@fontsource-variable/jetbrains-mono";
 import "./estilos.css";

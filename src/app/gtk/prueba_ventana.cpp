@@ -35,6 +35,9 @@ r.tienda = window.__TIENDA_MS__;
 r.kestrun = typeof window.__KESTRUN__;
 r.vista = window.__VISTA__ === undefined ? null : window.__VISTA__;
 r.agente = navigator.userAgent;
+// The page's policy is in force: a script written into the page does not run.
+{ const s = document.createElement('script'); s.textContent = 'window.__enLinea = true'; document.head.append(s); }
+r.guion_en_linea = window.__enLinea === true ? 'ejecutado' : 'bloqueado';
 const h = window.webkit.messageHandlers;
 const fallo = async (m) => { try { await h.kestrun.postMessage(m); return 'sin error'; } catch (e) { return String(e && e.message !== undefined ? e.message : e); } };
 r.version = await h.kestrun.postMessage({cmd: 'plugin:app|version', args: {}});

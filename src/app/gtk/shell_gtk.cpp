@@ -368,8 +368,7 @@ public:
         // boots while this thread builds the window and the rest of the start-up goes on.
         if (!c.sin_pagina) {
             crear_web(v.get(), c.vista, c.etiqueta);
-            std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
-            webkit_web_view_load_uri(v->vista, url.c_str());
+            cargar(v.get(), c.url_remota, c.pagina);
         }
         preferir_tema_oscuro();
 
@@ -407,6 +406,27 @@ public:
         else gtk_widget_realize(v->ventana);
         ventanas_.emplace(c.etiqueta, std::move(v));
         return nucleo::hecho();
+    }
+
+    // An application page's document goes with its load. Asked of the scheme, it would be answered
+    // on this thread, which the engine keeps busy for the first hundred milliseconds or so of the
+    // navigation, and the brand the document draws by itself would paint that much later. Such a
+    // load has no response headers, so the document carries its policy. The page's other files,
+    // and a reload, come through the scheme.
+    void cargar(VentanaGtk* v, const std::optional<std::string>& url_remota, const std::string& pagina) {
+        const std::string url = url_remota ? *url_remota : std::string(kOrigenApp) + "/" + pagina;
+        if (v->propia && app_ && pagina.find_first_of("?#") == std::string::npos) {
+            RecursoServido s = app_->servir("/" + pagina);
+            std::optional<std::string> documento;
+            if (s.estado == 200 && s.politica) documento = documento_con_politica(s.cuerpo, *s.politica);
+            if (documento) {
+                GBytes* bytes = g_bytes_new(documento->data(), documento->size());
+                webkit_web_view_load_bytes(v->vista, bytes, "text/html", "UTF-8", url.c_str());
+                g_bytes_unref(bytes);
+                return;
+            }
+        }
+        webkit_web_view_load_uri(v->vista, url.c_str());
     }
 
     // The web view of a window or of a view inside one: the application's context with the
@@ -475,8 +495,7 @@ public:
         g_object_set_data(G_OBJECT(wv), kDatoVista, v.get());
         gtk_overlay_add_overlay(GTK_OVERLAY(w->capa), wv);
         colocar_vista(v.get());
-        std::string url = c.url_remota ? *c.url_remota : std::string(kOrigenApp) + "/" + c.pagina;
-        webkit_web_view_load_uri(v->vista, url.c_str());
+        cargar(v.get(), c.url_remota, c.pagina);
         gtk_widget_show(wv);
         vistas_.emplace(c.etiqueta, std::move(v));
         return nucleo::hecho();

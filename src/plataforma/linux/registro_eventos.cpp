@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "nucleo/reloj.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/registro_kernel.hpp"
 
 namespace plataforma {
@@ -38,21 +39,6 @@ std::string_view cifras(std::string_view t) {
     return t.substr(0, n);
 }
 
-std::string escapar_xml(std::string_view t) {
-    std::string r;
-    for (char c : t) {
-        switch (c) {
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '&': r += "&amp;"; break;
-            case '\'': r += "&apos;"; break;
-            case '"': r += "&quot;"; break;
-            default: r += c;
-        }
-    }
-    return r;
-}
-
 std::string proveedor_de(Clase c) {
     return std::string(c == Clase::reinicio_gpu ? kProveedorPantalla : kProveedorWhea);
 }
@@ -66,7 +52,7 @@ std::string xml_de(Clase c, std::chrono::system_clock::time_point t, std::string
     std::strftime(fecha, sizeof fecha, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return "<Event><System><Provider Name='" + proveedor_de(c) + "'/><EventID>" + std::to_string(evento_de(c)) +
            "</EventID><TimeCreated SystemTime='" + fecha + "'/><Channel>System</Channel></System><EventData><Data>" +
-           escapar_xml(mensaje) + "</Data></EventData></Event>";
+           nucleo::texto::escapar_xml(mensaje) + "</Data></EventData></Event>";
 }
 
 // A kernel message and its wall-clock time; the reader stops early when the visitor says so.
