@@ -80,16 +80,14 @@ struct Activa {
     Activa& operator=(const Activa&) = delete;
 };
 
+// libcurl sets itself up as it is loaded, on its first call (curl_perezosa.cpp).
 void iniciar_bibliotecas() {
     static std::once_flag una;
     std::call_once(una, [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
         if (!iniciar_sodium()) diag("http", "libsodium no se pudo iniciar");
     });
 }
 
-// Before main, on the main thread: curl's global set-up must not run beside other threads, and
-// OpenSSL, set up from a pool thread, would end before that thread and leave its state behind.
 [[maybe_unused]] const bool bibliotecas_iniciadas = [] {
     iniciar_bibliotecas();
     return true;

@@ -64,12 +64,14 @@ r.calculo = await h.kestrun.postMessage({cmd: 'replay_calcular', args: {ajustes:
 const pintura = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint')
   || performance.getEntriesByType('paint')[0];
 r.pintura_epoca_ms = pintura ? performance.timeOrigin + pintura.startTime : null;
-// Where the start went, for perf/: the navigation's own marks, in ms from its start.
+// Where the start went, for perf/: the navigation's own marks, in ms from its start, when it has
+// them (a document handed over with its load has none), and the page's.
 const nav = performance.getEntriesByType('navigation')[0];
 r.navegacion_epoca_ms = performance.timeOrigin;
 r.marcas_ms = nav ? {respuesta: nav.responseEnd, interactivo: nav.domInteractive, contenido: nav.domContentLoadedEventEnd,
-                     cargado: nav.loadEventEnd, pintura: pintura ? pintura.startTime : null} : null;
-if (r.marcas_ms) for (const m of performance.getEntriesByType('mark')) r.marcas_ms[m.name] = m.startTime;
+                     cargado: nav.loadEventEnd} : {};
+r.marcas_ms.pintura = pintura ? pintura.startTime : null;
+for (const m of performance.getEntriesByType('mark')) r.marcas_ms[m.name] = m.startTime;
 return r;
 )JS";
 

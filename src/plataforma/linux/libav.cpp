@@ -1,13 +1,8 @@
-// The recorder's codec libraries, loaded the first time something calls them. libavcodec brings
-// some sixty libraries of its own (every encoder and format it was built with); linked into the
-// program they were mapped and relocated at every start, before the window, and kept their
-// writable pages all day, for a recorder that is off until the user turns it on. These
-// definitions stand in for the library functions the program calls: each loads its library once
-// (thread-safe), then calls through. Where a library cannot be loaded the call fails as the
-// library itself fails: no codec, no frame, an error code. They are hidden, so a library that is
-// also linked (the tests link the real ones) still calls its own functions.
-#include <dlfcn.h>
-
+// The recorder's codec libraries, loaded the first time something calls them (nucleo/perezosa.hpp).
+// libavcodec brings some sixty libraries of its own (every encoder and format it was built with);
+// linked into the program they were mapped and relocated at every start, and kept their writable
+// pages all day, for a recorder that is off until the user turns it on. Where a library cannot be
+// loaded the call fails as the library itself fails: no codec, no frame, an error code.
 #include <cerrno>
 #include <cstdio>
 
@@ -25,6 +20,8 @@ extern "C" {
 #include <libswscale/version_major.h>
 }
 
+#include "nucleo/perezosa.hpp"
+
 #define KESTRUN_TEXTO_(x) #x
 #define KESTRUN_TEXTO(x) KESTRUN_TEXTO_(x)
 
@@ -36,34 +33,24 @@ void* abrir(Biblioteca b) {
     // The sonames the program was built against: another major version has another ABI.
     switch (b) {
         case Biblioteca::util: {
-            static void* h = ::dlopen("libavutil.so." KESTRUN_TEXTO(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+            static void* h = nucleo::perezosa::abrir("libavutil.so." KESTRUN_TEXTO(LIBAVUTIL_VERSION_MAJOR));
             return h;
         }
         case Biblioteca::codec: {
-            static void* h = ::dlopen("libavcodec.so." KESTRUN_TEXTO(LIBAVCODEC_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+            static void* h = nucleo::perezosa::abrir("libavcodec.so." KESTRUN_TEXTO(LIBAVCODEC_VERSION_MAJOR));
             return h;
         }
         case Biblioteca::escala: {
-            static void* h = ::dlopen("libswscale.so." KESTRUN_TEXTO(LIBSWSCALE_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+            static void* h = nucleo::perezosa::abrir("libswscale.so." KESTRUN_TEXTO(LIBSWSCALE_VERSION_MAJOR));
             return h;
         }
     }
     return nullptr;
 }
 
-template <class F>
-F buscar(Biblioteca b, const char* nombre) {
-    void* h = abrir(b);
-    return h ? reinterpret_cast<F>(::dlsym(h, nombre)) : nullptr;
-}
-
 }  // namespace
 
-// Each function's pointer is looked up once, on its first call.
-#define KESTRUN_REAL(biblioteca, nombre) \
-    static const auto real = buscar<decltype(&::nombre)>(Biblioteca::biblioteca, #nombre)
-
-#define KESTRUN_OCULTA extern "C" __attribute__((visibility("hidden")))
+#define KESTRUN_REAL(biblioteca, nombre) KESTRUN_REAL_DE(abrir(Biblioteca::biblioteca), nombre)
 
 // --- libavutil -----------------------------------------------------------------------------------
 
