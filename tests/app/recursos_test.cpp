@@ -277,6 +277,8 @@ TEST(Recursos, la_tabla_incrustada_es_la_del_front_end) {
     EXPECT_NE(marca.find("<svg"), std::string::npos) << marca;
     EXPECT_EQ(marca.find("src="), std::string::npos) << marca;
     EXPECT_EQ(marca.find("href="), std::string::npos) << marca;
+    // Nor a style attribute: the pages carry none, and the strictest policy they are tried under refuses them.
+    EXPECT_EQ(marca.find("style="), std::string::npos) << marca;
     EXPECT_TRUE(app::documento_con_politica(html, *pagina.politica));
 }
 
