@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
+
+#include <fmt/core.h>
 
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
@@ -108,7 +111,9 @@ nucleo::Resultado<void> descargar_presentmon(const OrigenHerramienta& origen) {
     auto ruta = ruta_presentmon();
     if (!ruta) return ruta.error();
     std::error_code ec;
-    if (fs::exists(*ruta, ec)) return nucleo::hecho();
+    // A tool from another build (an update, or a file changed on disk) is replaced by this
+    // build's; the one in place stays until the new one is whole.
+    if (fs::exists(*ruta, ec) && presentmon_verificado(origen)) return nucleo::hecho();
     auto cuerpo = traer(origen.direccion);
     if (!cuerpo) return cuerpo.error();
     if (cuerpo->size() > kTamanoMaximoHerramienta || nucleo::http::sha256(*cuerpo) != origen.huella)
@@ -120,6 +125,18 @@ nucleo::Resultado<void> descargar_presentmon(const OrigenHerramienta& origen) {
                     fs::perm_options::replace, ec);
     if (ec) return nucleo::fallo_traducible("No se pudo guardar PresentMon", {});
     return nucleo::hecho();
+}
+
+nucleo::Resultado<nucleo::Descriptor> abrir_presentmon(const OrigenHerramienta& origen) {
+    if (auto r = descargar_presentmon(origen); !r) return r.error();
+    auto ruta = ruta_presentmon();
+    if (!ruta) return ruta.error();
+    nucleo::Descriptor fd(::open(ruta->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd.valido()) return nucleo::fallo(fmt::format("{}: {}", ruta->string(), std::strerror(errno)));
+    auto huella = nucleo::http::sha256_descriptor(fd.get());
+    if (!huella || origen.huella.empty() || *huella != origen.huella)
+        return nucleo::fallo("la herramienta de captura no es la aceptada");
+    return fd;
 }
 
 bool presentmon_verificado(const OrigenHerramienta& origen) {

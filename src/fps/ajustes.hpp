@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "nucleo/descriptor.hpp"
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
 
@@ -38,8 +39,13 @@ inline constexpr std::uint64_t kTamanoMaximoHerramienta = 20u << 20;
 // The tool's place in the data folder (herramientas/<the platform's file name>).
 nucleo::Resultado<fs::path> ruta_presentmon();
 bool presentmon_descargado();
-// Makes sure the tool file is present; a body whose digest differs is never written.
+// Makes sure the tool file is present and this build's: a missing tool or one whose digest
+// differs (an older build after an update) is fetched and replaced atomically; a body whose
+// digest differs is never written.
 [[nodiscard]] nucleo::Resultado<void> descargar_presentmon(const OrigenHerramienta& origen);
+// The tool opened for running: made this build's if it is not, then its digest checked on the
+// open file, which is the one that runs (a file renamed over the path later does not).
+nucleo::Resultado<nucleo::Descriptor> abrir_presentmon(const OrigenHerramienta& origen);
 // The file at the tool's place is the accepted build, byte for byte: checked before every start,
 // since a file that changed on disk would run with the user's rights.
 bool presentmon_verificado(const OrigenHerramienta& origen);

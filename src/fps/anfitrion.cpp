@@ -30,16 +30,19 @@ bool AnfitrionSistema::puede_medir() {
 std::shared_ptr<Medicion> AnfitrionSistema::iniciar() {
     auto ruta = ruta_presentmon();
     if (!ruta || !presentmon_descargado()) return nullptr;
+    actualizar_manifiesto(h_.capa);
     if (!tiene_permiso(h_.capa)) return nullptr;
-    // The file runs with the user's rights: whatever changed it since the fetch must not run.
-    if (!presentmon_verificado(h_.origen)) {
-        nucleo::diag("fps", "la herramienta de captura no es la aceptada: no se inicia");
+    // The file runs with the user's rights: whatever changed it since the fetch must not run. An
+    // older build is replaced by this one's first, so an update keeps measuring.
+    auto programa = abrir_presentmon(h_.origen);
+    if (!programa) {
+        nucleo::diag("fps", "la herramienta de captura no es la aceptada: no se inicia ({})", programa.error().mensaje);
         return nullptr;
     }
     std::string propio;
     if (auto yo = plataforma::procesos()->ejecutable_actual()) propio = yo->filename().string();
     // There is no compositor test mode to honour on this host.
-    CapturaEnMarcha::Piezas p{*ruta, argumentos_captura(propio, std::nullopt),
+    CapturaEnMarcha::Piezas p{*ruta, std::move(*programa), argumentos_captura(propio, std::nullopt),
                               std::make_shared<EntornoSistema>(v_.directo), v_.memoria, v_.sensores};
     auto c = CapturaEnMarcha::iniciar(std::move(p));
     if (!c) {

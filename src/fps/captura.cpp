@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +35,13 @@ bool recoger(pid_t pid, std::chrono::milliseconds limite) {
 nucleo::Resultado<std::shared_ptr<CapturaEnMarcha>> CapturaEnMarcha::iniciar(Piezas p) {
     int tubo[2];
     if (::pipe2(tubo, O_CLOEXEC) != 0) return nucleo::fallo(std::string("pipe: ") + std::strerror(errno));
+    // Tells the parent why the start failed; closed unwritten by a start that worked.
+    int aviso[2];
+    if (::pipe2(aviso, O_CLOEXEC) != 0) {
+        ::close(tubo[0]);
+        ::close(tubo[1]);
+        return nucleo::fallo(std::string("pipe: ") + std::strerror(errno));
+    }
     std::vector<std::string> textos;
     textos.push_back(p.herramienta.string());
     textos.insert(textos.end(), p.argumentos.begin(), p.argumentos.end());
@@ -42,17 +49,34 @@ nucleo::Resultado<std::shared_ptr<CapturaEnMarcha>> CapturaEnMarcha::iniciar(Pie
     for (auto& t : textos) argv.push_back(t.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
-    pid_t pid = -1;
-    const int e = ::posix_spawn(&pid, textos[0].c_str(), &acciones, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acciones);
+    // The program runs from the descriptor that was checked, never from its path: a file renamed
+    // over the path after the check is not what starts. The child makes system calls only.
+    const int programa = p.programa.get();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::dup2(tubo[1], STDOUT_FILENO) >= 0)
+            ::syscall(SYS_execveat, programa, "", argv.data(), environ, AT_EMPTY_PATH);
+        const int e = errno;
+        [[maybe_unused]] auto n = ::write(aviso[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    const int error_fork = errno;
     ::close(tubo[1]);
+    ::close(aviso[1]);
+    int e = pid < 0 ? error_fork : 0;
+    if (pid > 0) {
+        ssize_t n;
+        do n = ::read(aviso[0], &e, sizeof e);
+        while (n < 0 && errno == EINTR);
+        if (n != static_cast<ssize_t>(sizeof e)) e = 0;
+        if (e != 0) ::waitpid(pid, nullptr, 0);
+    }
+    ::close(aviso[0]);
     if (e != 0) {
         ::close(tubo[0]);
         return nucleo::fallo("the capture tool did not start: " + std::string(std::strerror(e)));
     }
+    p.programa.cerrar();
 
     std::shared_ptr<CapturaEnMarcha> c(new CapturaEnMarcha(std::move(p)));
     c->hijo_ = pid;

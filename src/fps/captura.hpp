@@ -14,6 +14,7 @@
 #include "fps/csv.hpp"
 #include "fps/medicion.hpp"
 #include "fps/muestreo.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace fps {
@@ -21,7 +22,8 @@ namespace fps {
 class CapturaEnMarcha final : public Medicion {
 public:
     struct Piezas {
-        std::filesystem::path herramienta;
+        std::filesystem::path herramienta;  // its name for the child; what runs is `programa`
+        nucleo::Descriptor programa;        // the tool's file as it was checked
         std::vector<std::string> argumentos;
         std::shared_ptr<Entorno> entorno;
         std::shared_ptr<Memoria> memoria;

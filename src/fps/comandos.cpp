@@ -20,6 +20,7 @@ void to_json(Json& j, const Estado& e) {
     j["falta_reiniciar_sesion"] = e.falta_reiniciar_sesion;
     j["midiendo"] = e.midiendo;
     j["version"] = e.version;
+    j["permiso_caducado"] = e.permiso_caducado;
 }
 
 Estado estado(const Funciones& f) {
@@ -27,8 +28,11 @@ Estado estado(const Funciones& f) {
     Estado e;
     e.activado = a.activado;
     e.descargado = presentmon_descargado();
+    actualizar_manifiesto(f.capa);
     e.permiso = tiene_permiso(f.capa);
-    e.falta_reiniciar_sesion = a.permiso_pedido && !e.permiso;
+    e.permiso_caducado = !e.permiso && permiso_caducado(f.capa);
+    // A grant for another place is no grant waiting for a new session: the page asks again.
+    e.falta_reiniciar_sesion = a.permiso_pedido && !e.permiso && !e.permiso_caducado;
     e.midiendo = f.capturas->en_marcha();
     return e;
 }

@@ -27,6 +27,7 @@ struct Estado {
     bool falta_reiniciar_sesion = false;  // asked for, not in force yet
     bool midiendo = false;
     std::string version = kVersionHerramienta;
+    bool permiso_caducado = false;  // the grant names a library of another place: ask again
     bool operator==(const Estado&) const = default;
 };
 void to_json(Json& j, const Estado& e);

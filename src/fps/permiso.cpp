@@ -4,6 +4,7 @@
 
 #include "fps/ajustes.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/fotogramas.hpp"
@@ -95,6 +96,41 @@ bool tiene_permiso(const Capa& capa) {
     if (!ruta) return false;
     auto leido = nucleo::leer_bytes(*ruta);
     return leido.estado == nucleo::Carga::leido && leido.datos == manifiesto_capa(capa);
+}
+
+namespace {
+
+// The library the manifest in place names for our layer; nothing when there is no manifest of
+// ours to read.
+std::optional<std::string> biblioteca_anunciada() {
+    auto ruta = ruta_manifiesto();
+    if (!ruta) return std::nullopt;
+    auto leido = nucleo::leer_bytes(*ruta);
+    if (leido.estado != nucleo::Carga::leido) return std::nullopt;
+    auto j = nucleo::json::analizar(leido.datos);
+    if (!j || !j->is_object() || !j->contains("layer") || !(*j)["layer"].is_object()) return std::nullopt;
+    const Json& capa = (*j)["layer"];
+    if (!capa.contains("name") || capa["name"] != kNombreCapa || !capa.contains("library_path") ||
+        !capa["library_path"].is_string())
+        return std::nullopt;
+    return capa["library_path"].get<std::string>();
+}
+
+}  // namespace
+
+bool permiso_caducado(const Capa& capa) {
+    auto anunciada = biblioteca_anunciada();
+    return anunciada && *anunciada != capa.biblioteca.string();
+}
+
+void actualizar_manifiesto(const Capa& capa) {
+    auto anunciada = biblioteca_anunciada();
+    if (!anunciada || *anunciada != capa.biblioteca.string() || tiene_permiso(capa)) return;
+    // The grant was for this very library: a manifest an older build wrote is rewritten as this
+    // build writes it.
+    if (auto ruta = ruta_manifiesto())
+        if (auto r = nucleo::escribir_atomico(*ruta, manifiesto_capa(capa)); !r)
+            nucleo::diag("fps", "el manifiesto de la capa no se pudo poner al día: {}", r.mensaje());
 }
 
 nucleo::Resultado<void> pedir_permiso(const Capa& capa) {

@@ -37,6 +37,12 @@ std::string manifiesto_capa(const Capa& capa);
 
 // The layer's manifest is in place, naming this library.
 bool tiene_permiso(const Capa& capa);
+// A manifest of our layer is in place but names another library: the application moved since
+// the grant, and the user is asked again (the manifest makes every Vulkan program load that
+// library, so it is not rewritten on the user's behalf).
+bool permiso_caducado(const Capa& capa);
+// A manifest of our layer naming this library, but written by another build, is rewritten.
+void actualizar_manifiesto(const Capa& capa);
 // Writes the manifest and remembers the grant in fps_ajustes.json.
 [[nodiscard]] nucleo::Resultado<void> pedir_permiso(const Capa& capa);
 

@@ -77,12 +77,17 @@ std::optional<EstadoSensores> estado_guardado() {
 }
 
 const char* guion_elevado() {
+    // Root copies the user's image into a folder only root can change, checks the digest of that
+    // copy (the bytes it installs and runs) and runs it. Every folder on the way must be root's
+    // alone and no link, so nobody else can swap a file between the check and the start.
     return R"guion(set -eu
-imagen=$1 carpeta=$2 huella=$3 modo=$4 raiz=$5
+imagen=$1 huella=$2 modo=$3
+carpeta=/usr/local/lib/vornelle-kestrun
 umask 022
-mkdir -p -- "$carpeta"
-if [ "$raiz" = / ]; then chown 0:0 -- "$carpeta"; fi
-chmod 0755 -- "$carpeta"
+solo_raiz() { [ -d "$1" ] && [ ! -L "$1" ] && [ "$(stat -c %u -- "$1")" = 0 ] && [ $(( 0$(stat -c %a -- "$1") & 022 )) = 0 ]; }
+for c in / /usr /usr/local /usr/local/lib; do solo_raiz "$c" || exit 5; done
+if [ ! -e "$carpeta" ] && [ ! -L "$carpeta" ]; then mkdir -m 0755 -- "$carpeta"; fi
+solo_raiz "$carpeta" || exit 5
 nuevo=$(mktemp -- "$carpeta/.nuevo.XXXXXX")
 if ! cat -- "$imagen" > "$nuevo"; then rm -f -- "$nuevo"; rmdir -- "$carpeta" 2>/dev/null || true; exit 2; fi
 if [ "$(sha256sum -- "$nuevo" | cut -d ' ' -f 1)" != "$huella" ]; then
@@ -90,18 +95,12 @@ if [ "$(sha256sum -- "$nuevo" | cut -d ' ' -f 1)" != "$huella" ]; then
 fi
 chmod 0755 -- "$nuevo"
 mv -f -- "$nuevo" "$carpeta/vornelle-sensores"
-exec "$carpeta/vornelle-sensores" "$modo" --raiz "$raiz"
+exec "$carpeta/vornelle-sensores" "$modo"
 )guion";
 }
 
-std::filesystem::path carpeta_instalada(const std::filesystem::path& raiz) {
-    return raiz / "usr/local/lib/vornelle-kestrun";
-}
-
-std::vector<std::string> argumentos_elevados(const Imagen& imagen, const std::string& modo,
-                                             const std::filesystem::path& raiz) {
-    return {"-c", guion_elevado(), "sh", imagen.ruta.string(), carpeta_instalada(raiz).string(), imagen.sha256, modo,
-            raiz.string()};
+std::vector<std::string> argumentos_elevados(const Imagen& imagen, const std::string& modo) {
+    return {"-c", guion_elevado(), "sh", imagen.ruta.string(), imagen.sha256, modo};
 }
 
 nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo) {
@@ -114,9 +113,7 @@ nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo) {
         return nucleo::fallo_traducible("No se ha podido preparar el instalador de los sensores. Prueba otra vez.", {});
     // The copy the user could change is never the one run as root: the script copies it into a
     // root-only folder and checks it there.
-    std::filesystem::path raiz = "/";
-    if (auto r = plataforma::entorno()->variable("KESTRUN_SENSORES_RAIZ"); r && !r->empty()) raiz = *r;
-    auto codigo = plataforma::elevacion()->ejecutar("/bin/sh", argumentos_elevados(imagen, modo, raiz));
+    auto codigo = plataforma::elevacion()->ejecutar("/bin/sh", argumentos_elevados(imagen, modo));
     if (!codigo) return codigo.error();
     switch (*codigo) {
     case 0: return nucleo::hecho();

@@ -59,16 +59,15 @@ EstadoSensores estado(bool tienda);
 // The last status built, if any.
 std::optional<EstadoSensores> estado_guardado();
 
-// The fixed script the administrator's shell runs: it copies the image into a folder only root
-// may write, checks its digest there (exit 3 when it differs, nothing installed) and runs that
-// copy with the mode. Its arguments follow it, never inside it.
+// The fixed script the administrator's shell runs: it copies the image into the system's folder
+// for the program (only root may write there, and it refuses a folder on the way that is a link
+// or not root's alone: exit 5), checks its digest there (exit 3 when it differs, nothing
+// installed) and runs that copy with the mode. Its arguments follow it, never inside it, and none
+// of them is a place to write.
 const char* guion_elevado();
-// Where the copy goes under the install root.
-std::filesystem::path carpeta_instalada(const std::filesystem::path& raiz);
-// The arguments of /bin/sh for one run: "-c", the script, "sh", then the image, the folder, the
-// digest, the mode and the root.
-std::vector<std::string> argumentos_elevados(const Imagen& imagen, const std::string& modo,
-                                             const std::filesystem::path& raiz);
+// The arguments of /bin/sh for one run: "-c", the script, "sh", then the image, the digest and
+// the mode.
+std::vector<std::string> argumentos_elevados(const Imagen& imagen, const std::string& modo);
 
 // Runs the image with "--instalar" or "--desinstalar" as the administrator and turns its end into
 // the user's sentence.

@@ -808,14 +808,19 @@ bool es_cancelacion(const Fallo& f) { return f.mensaje == kCancelada; }
 bool es_demasiado_grande(const Fallo& f) { return f.mensaje == kDemasiadoGrande; }
 
 std::optional<std::string> sha256_archivo(const fs::path& ruta) {
-    iniciar_bibliotecas();
     Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return std::nullopt;
+    return sha256_descriptor(fd.get());
+}
+
+std::optional<std::string> sha256_descriptor(int fd_abierto) {
+    iniciar_bibliotecas();
+    if (::lseek(fd_abierto, 0, SEEK_SET) != 0) return std::nullopt;
     crypto_hash_sha256_state estado;
     crypto_hash_sha256_init(&estado);
     std::vector<unsigned char> buf(1 << 16);
     for (;;) {
-        auto n = ::read(fd.get(), buf.data(), buf.size());
+        auto n = ::read(fd_abierto, buf.data(), buf.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;

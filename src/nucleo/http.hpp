@@ -123,6 +123,9 @@ bool es_demasiado_grande(const Fallo& f);
 
 // SHA-256 of a file or of bytes, lower-case hex.
 std::optional<std::string> sha256_archivo(const std::filesystem::path& ruta);
+// The same over an open file, read from its start: the check then holds for that very file,
+// whatever is renamed over its path afterwards.
+std::optional<std::string> sha256_descriptor(int fd);
 std::string sha256(std::string_view datos);
 
 // True for addresses a redirect must never reach (nucleo/direcciones.hpp says which), and for

@@ -60,11 +60,9 @@ std::optional<float> vatios_entre(const Muestra& antes, const Muestra& despues);
 // The reply to "leer" from one reading of the drivers (watts when two energy samples are given).
 Json datos(const sensores_sistema::Lectura& l, std::optional<float> vatios);
 
-// Where the installer writes, under `raiz` ("/" on a real system).
-struct Instalacion {
-    fs::path raiz = "/";
-    fs::path ejecutable;  // the installed program the unit starts
-};
+// Where the installer writes, under `raiz` ("/" on a real system). The installer itself always
+// writes under "/": it runs as root, and a root given by its caller could lead it anywhere.
+fs::path carpeta_programa();  // the folder of the installed program, root's alone
 fs::path ruta_unidad(const fs::path& raiz);
 fs::path ruta_regla(const fs::path& raiz);
 std::string texto_unidad(const fs::path& ejecutable, const fs::path& socket);
@@ -81,8 +79,8 @@ struct Opciones {
 int servir(const Opciones& o, std::stop_token parada = {});
 
 // The program's entry: "--servicio" (with "--socket", "--raiz"), "--instalar" and
-// "--desinstalar" (with "--raiz" for the install root). The exit codes of the installer: 0 done;
-// 5 a file could not be written; 6 the service manager refused.
+// "--desinstalar". The exit codes of the installer: 0 done; 5 a file could not be written (also
+// when a folder on its way is a link or not root's alone); 6 the service manager refused.
 int principal(int argc, char** argv);
 
 }  // namespace plataforma::servicio_sensores

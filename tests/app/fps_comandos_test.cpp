@@ -68,7 +68,7 @@ TEST_F(ComandosFps, estado_y_activar) {
     maquina.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
     a.emplace();
     EXPECT_EQ(nucleo::json::escribir(pedir("fps_estado")),
-              R"({"activado":false,"descargado":false,"permiso":false,"falta_reiniciar_sesion":false,"midiendo":false,"version":"2.6.0"})");
+              R"({"activado":false,"descargado":false,"permiso":false,"falta_reiniciar_sesion":false,"midiendo":false,"version":"2.6.0","permiso_caducado":false})");
     // Switching on fetches the capture program from beside the application.
     Json e = pedir("fps_activar", {{"activado", true}});
     EXPECT_EQ(e["activado"], true);

@@ -1,6 +1,10 @@
 #include "hw/sensores_instalar.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -71,29 +75,46 @@ struct Montaje {
     nucleo::reloj::Falso& reloj = maquina.reloj();
     plataforma::prueba::ElevacionFalsa& elevacion = maquina.elevacion();
     EntornoFalso entorno;
-    fs::path raiz = tmp / "raiz";
+    // The system folders the administrator's run sees, each a fixture folder of root's.
+    fs::path systemd = tmp / "sistema" / "systemd";
+    fs::path polkit = tmp / "sistema" / "polkit-1";
+    fs::path lib = tmp / "sistema" / "lib";
 
     Montaje() {
         maquina.variable("KESTRUN_SENSORES_SOCKET", (tmp / "s.sock").string());
-        maquina.variable("KESTRUN_SENSORES_RAIZ", raiz.string());
         // The user's copy of the program, and the digest the application carries.
         entorno.img.ruta = tmp / "copia" / "vornelle-sensores";
         fs::create_directories(entorno.img.ruta.parent_path());
         fs::copy_file(fs::path(KESTRUN_BINARIO) / "vornelle-sensores", entorno.img.ruta);
         entorno.img.sha256 = *nucleo::http::sha256_archivo(entorno.img.ruta);
+        for (const auto& c : {systemd / "system", polkit, lib}) fs::create_directories(c);
+        for (fs::path c = systemd / "system"; c != tmp.ruta().parent_path(); c = c.parent_path())
+            fs::permissions(c, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
     }
-    // The administrator's side for real, without the prompt: the shell and the script as given.
-    void como_administrador() {
-        elevacion.responder = [](const fs::path& programa, const std::vector<std::string>& args) -> nucleo::Resultado<int> {
+    fs::path unidad() const { return systemd / "system/vornelle-sensores.service"; }
+    fs::path regla() const { return polkit / "rules.d/50-vornelle-sensores.rules"; }
+    fs::path instalado() const { return lib / "vornelle-kestrun/vornelle-sensores"; }
+
+    // The administrator's side for real, without the prompt: the shell and the script as given,
+    // run as root in a mount namespace of its own whose system folders are this fixture's.
+    bool como_administrador() {
+        if (::geteuid() != 0 || ::access("/usr/bin/unshare", X_OK) != 0) return false;
+        elevacion.responder = [this](const fs::path& programa, const std::vector<std::string>& args) -> nucleo::Resultado<int> {
             auto p = plataforma::procesos_del_sistema();
             plataforma::Orden o;
-            o.programa = programa;
-            o.argumentos = args;
+            o.programa = "/usr/bin/unshare";
+            o.argumentos = {"-m", "--propagation", "private", "/bin/sh", "-c",
+                            "mount --bind \"$1\" /etc/systemd && mount --bind \"$2\" /etc/polkit-1 && "
+                            "mount --bind \"$3\" /usr/local/lib && shift 3 && exec \"$@\"",
+                            "sh", systemd.string(), polkit.string(), lib.string(), programa.string()};
+            o.argumentos.insert(o.argumentos.end(), args.begin(), args.end());
             auto pid = p->iniciar(o);
             if (!pid) return pid.error();
             auto e = p->esperar(*pid, 60s);
             return e.codigo.value_or(1);
         };
+        return true;
     }
 };
 
@@ -103,16 +124,15 @@ TEST(SensoresInstalar, el_permiso_recibe_el_guion_fijo_y_sus_argumentos_aparte) 
     auto r = si::activar(m.entorno);
     ASSERT_TRUE(r) << r.mensaje();
     ASSERT_EQ(m.elevacion.llamadas.size(), 1u);
-    EXPECT_EQ(m.elevacion.llamadas[0],
-              (std::vector<std::string>{"/bin/sh", "-c", si::guion_elevado(), "sh", m.entorno.img.ruta.string(),
-                                        (m.raiz / "usr/local/lib/vornelle-kestrun").string(), m.entorno.img.sha256,
-                                        "--instalar", m.raiz.string()}));
+    EXPECT_EQ(m.elevacion.llamadas[0], (std::vector<std::string>{"/bin/sh", "-c", si::guion_elevado(), "sh",
+                                                                 m.entorno.img.ruta.string(), m.entorno.img.sha256,
+                                                                 "--instalar"}));
     // The service never answered: after 20 tries, 250 ms apart, the status says not active.
     EXPECT_FALSE(r->activo);
     EXPECT_GE(m.reloj.dormido(), 20 * 250ms);
     auto q = si::quitar(m.entorno);
     ASSERT_TRUE(q);
-    EXPECT_EQ(m.elevacion.llamadas.back()[7], "--desinstalar");
+    EXPECT_EQ(m.elevacion.llamadas.back()[6], "--desinstalar");
 }
 
 TEST(SensoresInstalar, codigos_del_permiso_y_del_instalador) {
@@ -159,30 +179,92 @@ TEST(SensoresInstalar, en_un_paquete_cerrado_no_se_pide_permiso) {
     EXPECT_TRUE(m.elevacion.llamadas.empty());
 }
 
-TEST(SensoresInstalar, el_guion_instala_en_su_raiz_y_lo_quita) {
+TEST(SensoresInstalar, el_guion_instala_en_las_carpetas_del_sistema_y_lo_quita) {
     Montaje m;
-    m.como_administrador();
+    if (!m.como_administrador()) GTEST_SKIP() << "needs root and unshare";
     auto r = si::activar(m.entorno);
     ASSERT_TRUE(r) << r.mensaje();
-    const fs::path instalado = m.raiz / "usr/local/lib/vornelle-kestrun/vornelle-sensores";
-    ASSERT_TRUE(fs::exists(instalado));
-    EXPECT_EQ(*nucleo::http::sha256_archivo(instalado), m.entorno.img.sha256);
-    EXPECT_EQ(apoyo::entradas(instalado.parent_path()), std::vector<std::string>{"vornelle-sensores"});
-    const std::string unidad = apoyo::leer(plataforma::servicio_sensores::ruta_unidad(m.raiz));
-    EXPECT_NE(unidad.find("ExecStart=" + instalado.string() + " --servicio"), std::string::npos) << unidad;
-    EXPECT_TRUE(fs::exists(plataforma::servicio_sensores::ruta_regla(m.raiz)));
+    ASSERT_TRUE(fs::exists(m.instalado()));
+    EXPECT_EQ(*nucleo::http::sha256_archivo(m.instalado()), m.entorno.img.sha256);
+    EXPECT_EQ(apoyo::entradas(m.instalado().parent_path()), std::vector<std::string>{"vornelle-sensores"});
+    const std::string unidad = apoyo::leer(m.unidad());
+    EXPECT_NE(unidad.find("ExecStart=/usr/local/lib/vornelle-kestrun/vornelle-sensores --servicio"), std::string::npos)
+        << unidad;
+    EXPECT_TRUE(fs::exists(m.regla()));
+    struct stat st {};
+    ASSERT_EQ(::stat(m.unidad().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
 
     auto q = si::quitar(m.entorno);
     ASSERT_TRUE(q) << q.mensaje();
-    EXPECT_FALSE(fs::exists(instalado));
-    EXPECT_FALSE(fs::exists(instalado.parent_path()));
-    EXPECT_FALSE(fs::exists(plataforma::servicio_sensores::ruta_unidad(m.raiz)));
-    EXPECT_FALSE(fs::exists(plataforma::servicio_sensores::ruta_regla(m.raiz)));
+    EXPECT_FALSE(fs::exists(m.instalado()));
+    EXPECT_FALSE(fs::exists(m.instalado().parent_path()));
+    EXPECT_FALSE(fs::exists(m.unidad()));
+    EXPECT_FALSE(fs::exists(m.regla()));
+}
+
+// Another user prepares a folder whose systemd folder is a link to the real one (here a fixture
+// of root's) and gets the user's environment to name it as the install root.
+TEST(SensoresInstalar, una_raiz_preparada_por_otro_usuario_no_recibe_nada) {
+    Montaje m;
+    if (!m.como_administrador()) GTEST_SKIP() << "needs root and unshare";
+    const fs::path real = m.tmp / "etc_real";
+    fs::create_directories(real);
+    const fs::path preparada = m.tmp / "preparada";
+    fs::create_directories(preparada / "etc/systemd");
+    fs::create_directory_symlink(real, preparada / "etc/systemd/system");
+    for (const auto& c : {preparada, preparada / "etc", preparada / "etc/systemd"})
+        ASSERT_EQ(::lchown(c.c_str(), 4242, 4242), 0);
+    m.maquina.variable("KESTRUN_SENSORES_RAIZ", preparada.string());
+    auto r = si::activar(m.entorno);
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_TRUE(apoyo::entradas(real).empty()) << "root wrote through the other user's link";
+    EXPECT_FALSE(fs::exists(preparada / "usr"));
+    EXPECT_TRUE(fs::exists(m.unidad()));
+}
+
+// A system folder on the way that is a link or someone else's stops the install before anything
+// is written through it.
+TEST(SensoresInstalar, una_carpeta_del_sistema_que_no_es_solo_de_root_detiene_la_instalacion) {
+    struct Caso {
+        const char* que;
+        std::function<void(Montaje&, const fs::path& fuera)> preparar;
+    };
+    const Caso casos[] = {
+        {"the unit folder is a link",
+         [](Montaje& m, const fs::path& fuera) {
+             fs::remove(m.systemd / "system");
+             fs::create_directory_symlink(fuera, m.systemd / "system");
+         }},
+        {"the unit folder is another user's",
+         [](Montaje& m, const fs::path&) { ASSERT_EQ(::chown((m.systemd / "system").c_str(), 4242, 4242), 0); }},
+        {"the rules folder is a link",
+         [](Montaje& m, const fs::path& fuera) { fs::create_directory_symlink(fuera, m.polkit / "rules.d"); }},
+        {"the program folder is another user's",
+         [](Montaje& m, const fs::path&) {
+             fs::create_directory(m.lib / "vornelle-kestrun");
+             ASSERT_EQ(::chown((m.lib / "vornelle-kestrun").c_str(), 4242, 4242), 0);
+         }},
+        {"the program folder is a link",
+         [](Montaje& m, const fs::path& fuera) { fs::create_directory_symlink(fuera, m.lib / "vornelle-kestrun"); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        Montaje m;
+        if (!m.como_administrador()) GTEST_SKIP() << "needs root and unshare";
+        const fs::path fuera = m.tmp / "fuera";
+        fs::create_directories(fuera);
+        c.preparar(m, fuera);
+        auto r = si::activar(m.entorno);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.mensaje(), "No se ha podido instalar el servicio de sensores (5).");
+        EXPECT_TRUE(apoyo::entradas(fuera).empty());
+    }
 }
 
 TEST(SensoresInstalar, una_copia_cambiada_termina_con_3_y_no_instala_nada) {
     Montaje m;
-    m.como_administrador();
+    if (!m.como_administrador()) GTEST_SKIP() << "needs root and unshare";
     {
         std::ofstream f(m.entorno.img.ruta, std::ios::app | std::ios::binary);
         f << 'x';
@@ -190,9 +272,9 @@ TEST(SensoresInstalar, una_copia_cambiada_termina_con_3_y_no_instala_nada) {
     auto r = si::activar(m.entorno);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "Lo descargado no es lo esperado y no se ha instalado. Prueba más tarde.");
-    EXPECT_FALSE(fs::exists(m.raiz / "usr/local/lib/vornelle-kestrun"));
-    EXPECT_FALSE(fs::exists(plataforma::servicio_sensores::ruta_unidad(m.raiz)));
-    EXPECT_FALSE(fs::exists(plataforma::servicio_sensores::ruta_regla(m.raiz)));
+    EXPECT_FALSE(fs::exists(m.lib / "vornelle-kestrun"));
+    EXPECT_FALSE(fs::exists(m.unidad()));
+    EXPECT_FALSE(fs::exists(m.regla()));
 }
 
 }  // namespace

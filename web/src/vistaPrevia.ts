@@ -375,6 +375,7 @@ const estadoFps = () => ({
   falta_reiniciar_sesion: false,
   midiendo: false,
   version: "2.6.0",
+  permiso_caducado: false,
 });
 
 // A game's graphics settings as an Unreal Engine game's file gives them: a copy of the untouched

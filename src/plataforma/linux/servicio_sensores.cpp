@@ -1,6 +1,8 @@
 #include "plataforma/servicio_sensores.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -9,6 +11,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/procesos.hpp"
 
@@ -181,6 +184,7 @@ Json datos(const ss::Lectura& l, std::optional<float> vatios) {
 
 // ---- installer ----------------------------------------------------------------------------
 
+fs::path carpeta_programa() { return "/usr/local/lib/vornelle-kestrun"; }
 fs::path ruta_unidad(const fs::path& raiz) { return raiz / "etc/systemd/system/vornelle-sensores.service"; }
 fs::path ruta_regla(const fs::path& raiz) { return raiz / "etc/polkit-1/rules.d/50-vornelle-sensores.rules"; }
 
@@ -220,25 +224,56 @@ namespace plataforma::servicio_sensores {
 
 namespace {
 
-bool escribir_archivo(const fs::path& p, const std::string& texto) {
-    std::error_code e;
-    fs::create_directories(p.parent_path(), e);
-    const fs::path tmp = p.string() + ".nuevo";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << texto;
-        f.flush();
-        if (!f) return false;
+// Root writes only below folders root alone can change: each step down from "/" is opened without
+// following a link, and a folder that is someone else's or writable by others stops the install.
+// A missing folder is made here, root's from the start.
+nucleo::Descriptor carpeta_segura(const fs::path& carpeta, bool crear) {
+    nucleo::Descriptor actual(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (const auto& parte : carpeta.relative_path()) {
+        if (!actual.valido()) return actual;
+        const std::string nombre = parte.string();
+        if (nombre.empty() || nombre == "." || nombre == "..") return nucleo::Descriptor();
+        int fd = ::openat(actual.get(), nombre.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && crear) {
+            if (::mkdirat(actual.get(), nombre.c_str(), 0755) != 0 && errno != EEXIST) return nucleo::Descriptor();
+            fd = ::openat(actual.get(), nombre.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        nucleo::Descriptor siguiente(fd);
+        struct stat st {};
+        if (!siguiente.valido() || ::fstat(siguiente.get(), &st) != 0 || st.st_uid != 0 || (st.st_mode & 022) != 0)
+            return nucleo::Descriptor();
+        actual = std::move(siguiente);
     }
-    ::chmod(tmp.c_str(), 0644);
-    fs::rename(tmp, p, e);
-    if (e) fs::remove(tmp, e);
-    return !e;
+    return actual;
 }
 
-// systemctl is the manager's own tool; only a real install (root "/") asks it anything.
-int systemctl(const fs::path& raiz, const std::vector<std::string>& argumentos) {
-    if (raiz != "/") return 0;
+bool escribir_archivo(const fs::path& p, const std::string& texto) {
+    nucleo::Descriptor carpeta = carpeta_segura(p.parent_path(), true);
+    if (!carpeta.valido()) return false;
+    const std::string nombre = p.filename().string();
+    const std::string tmp = "." + nombre + ".nuevo";
+    ::unlinkat(carpeta.get(), tmp.c_str(), 0);
+    nucleo::Descriptor f(::openat(carpeta.get(), tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!f.valido()) return false;
+    const bool escrito = nucleo::escribir_todo(f.get(), texto) && ::fchmod(f.get(), 0644) == 0 && ::fsync(f.get()) == 0 &&
+                         f.cerrar();
+    // The rename replaces a link at the final name instead of writing through it.
+    if (!escrito || ::renameat(carpeta.get(), tmp.c_str(), carpeta.get(), nombre.c_str()) != 0) {
+        ::unlinkat(carpeta.get(), tmp.c_str(), 0);
+        return false;
+    }
+    return true;
+}
+
+void quitar_archivo(const fs::path& p) {
+    nucleo::Descriptor carpeta = carpeta_segura(p.parent_path(), false);
+    if (carpeta.valido()) ::unlinkat(carpeta.get(), p.filename().c_str(), 0);
+}
+
+// systemctl is the manager's own tool, asked only where the manager runs.
+int systemctl(const std::vector<std::string>& argumentos) {
+    struct stat st {};
+    if (::lstat("/run/systemd/system", &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
     Orden o;
     o.programa = "/usr/bin/systemctl";
     o.argumentos = argumentos;
@@ -263,12 +298,11 @@ bool tiene(int argc, char** argv, std::string_view nombre) {
 }  // namespace
 
 int principal(int argc, char** argv) {
-    const fs::path raiz = opcion(argc, argv, "--raiz").value_or("/");
     const fs::path socket = opcion(argc, argv, "--socket").value_or("/run/vornelle-kestrun/sensores.sock");
     if (tiene(argc, argv, "--servicio")) {
         Opciones o;
         o.socket = socket;
-        o.raiz = raiz;
+        o.raiz = opcion(argc, argv, "--raiz").value_or("/");
         if (auto s = opcion(argc, argv, "--inactivo")) o.inactivo = std::chrono::seconds(std::stoi(*s));
         std::signal(SIGPIPE, SIG_IGN);
         // The manager stops the service with SIGTERM: end the loop, give the fans back.
@@ -276,25 +310,29 @@ int principal(int argc, char** argv) {
         std::signal(SIGTERM, [](int) { parada.request_stop(); });
         return servir(o, parada.get_token());
     }
+    // The installer writes into the system's own folders and nowhere else: no place it writes
+    // comes from whoever started it.
+    const fs::path raiz = "/";
+    const fs::path instalado = carpeta_programa() / "vornelle-sensores";
     if (tiene(argc, argv, "--instalar")) {
-        std::error_code e;
-        const fs::path yo = fs::canonical("/proc/self/exe", e);
-        if (e) return 5;
-        if (!escribir_archivo(ruta_unidad(raiz), texto_unidad(yo, socket))) return 5;
-        if (!escribir_archivo(ruta_regla(raiz), texto_regla())) return 5;
-        return systemctl(raiz, {"daemon-reload"});
+        if (!escribir_archivo(ruta_unidad(raiz), texto_unidad(instalado, socket))) return 5;
+        if (!escribir_archivo(ruta_regla(raiz), texto_regla())) {
+            quitar_archivo(ruta_unidad(raiz));  // a unit nobody may start is no install
+            return 5;
+        }
+        return systemctl({"daemon-reload"});
     }
     if (tiene(argc, argv, "--desinstalar")) {
-        systemctl(raiz, {"stop", "vornelle-sensores.service"});
-        std::error_code e;
-        fs::remove(ruta_unidad(raiz), e);
-        fs::remove(ruta_regla(raiz), e);
-        const int r = systemctl(raiz, {"daemon-reload"});
+        systemctl({"stop", "vornelle-sensores.service"});
+        quitar_archivo(ruta_unidad(raiz));
+        quitar_archivo(ruta_regla(raiz));
+        const int r = systemctl({"daemon-reload"});
         // The installed program goes last: it is the one running now.
-        const fs::path yo = fs::canonical("/proc/self/exe", e);
-        if (!e) {
-            fs::remove(yo, e);
-            fs::remove(yo.parent_path(), e);
+        if (nucleo::Descriptor c = carpeta_segura(carpeta_programa(), false); c.valido()) {
+            ::unlinkat(c.get(), "vornelle-sensores", 0);
+            c.cerrar();
+            if (nucleo::Descriptor padre = carpeta_segura(carpeta_programa().parent_path(), false); padre.valido())
+                ::unlinkat(padre.get(), carpeta_programa().filename().c_str(), AT_REMOVEDIR);
         }
         return r;
     }

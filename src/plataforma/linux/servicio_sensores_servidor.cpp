@@ -54,6 +54,22 @@ std::optional<std::uint32_t> dueno(const fs::path& raiz, std::uint32_t pid) {
     return s.st_uid;
 }
 
+// Whether `uid` is the user of the session in front of a seat, as logind records it for every
+// seat under /run/systemd/seats ("ACTIVE_UID="). Nothing when logind keeps no seats there: the
+// service cannot tell, and the caller decides.
+std::optional<bool> en_sesion_activa(const fs::path& raiz, std::uint32_t uid) {
+    std::error_code e;
+    fs::directory_iterator it(raiz / "run/systemd/seats", e);
+    if (e) return std::nullopt;
+    for (const auto& asiento : it) {
+        std::ifstream f(asiento.path());
+        std::string linea;
+        while (std::getline(f, linea))
+            if (linea == "ACTIVE_UID=" + std::to_string(uid)) return true;
+    }
+    return false;
+}
+
 // ---- network: bytes received per process --------------------------------------------------
 
 // Every TCP socket's received byte count, by socket inode, from the kernel's socket diagnostics.
@@ -165,51 +181,79 @@ bool fs_real(std::string_view tipo) {
     return true;
 }
 
+// Marks every filesystem once. A whole-filesystem mark sees writes made through any mount of it,
+// also those of other mount namespaces: the service's unit gives it a namespace of its own, where
+// the game's mounts are not the service's. Kernels before whole-filesystem marks get per-mount
+// marks, which see only this namespace's writes.
+int marcar(int fd) {
+    std::ifstream montajes("/proc/self/mounts");
+    std::string disp, punto, tipo, resto;
+    std::set<dev_t> vistos;
+    int marcados = 0;
+    bool por_montaje = false;
+    while (montajes >> disp >> punto >> tipo && std::getline(montajes, resto)) {
+        if (!fs_real(tipo)) continue;
+        struct stat st {};
+        if (::stat(punto.c_str(), &st) != 0) continue;
+        if (!por_montaje) {
+            if (!vistos.insert(st.st_dev).second) continue;
+            if (::fanotify_mark(fd, FAN_MARK_ADD | FAN_MARK_FILESYSTEM, FAN_CLOSE_WRITE, AT_FDCWD, punto.c_str()) == 0) {
+                ++marcados;
+                continue;
+            }
+            if (errno != EINVAL) continue;
+            por_montaje = true;
+        }
+        if (::fanotify_mark(fd, FAN_MARK_ADD | FAN_MARK_MOUNT, FAN_CLOSE_WRITE, AT_FDCWD, punto.c_str()) == 0) ++marcados;
+    }
+    return marcados;
+}
+
+// Each user's recording is that user's alone: another user can neither end it nor read it, and
+// starting one's own leaves the others running.
 class Escrituras {
 public:
+    static constexpr std::size_t kMaximoFases = 4;
+
     explicit Escrituras(fs::path raiz) : raiz_(std::move(raiz)) {}
-    ~Escrituras() { parar(); }
+    ~Escrituras() {
+        std::lock_guard g(m_);
+        fases_.clear();
+    }
 
     Json empezar(const std::vector<std::uint32_t>& pids, std::uint32_t uid) {
         std::lock_guard g(m_);
-        parar();
+        fases_.erase(uid);
+        if (fases_.size() >= kMaximoFases) return fallo_json("ocupado");
         std::set<std::uint32_t> suyos;
         for (auto p : pids)
             if (auto d = dueno(raiz_, p); d && (uid == 0 || *d == uid)) suyos.insert(p);
         nucleo::Descriptor fd(::fanotify_init(FAN_CLASS_NOTIF | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE));
         if (!fd.valido()) return fallo_json(fmt::format("fanotify: {}", std::strerror(errno)).c_str());
-        std::ifstream montajes("/proc/self/mounts");
-        std::string disp, punto, tipo, resto;
-        int marcados = 0;
-        while (montajes >> disp >> punto >> tipo && std::getline(montajes, resto)) {
-            if (!fs_real(tipo)) continue;
-            if (::fanotify_mark(fd.get(), FAN_MARK_ADD | FAN_MARK_MOUNT, FAN_CLOSE_WRITE, AT_FDCWD, punto.c_str()) == 0)
-                ++marcados;
-        }
-        if (marcados == 0) return fallo_json(fmt::format("fanotify: {}", std::strerror(errno)).c_str());
-        estado_ = std::make_shared<Fase>();
-        estado_->procesos = std::move(suyos);
-        estado_->uid = uid;
-        hilo_ = std::jthread([fd = std::move(fd), e = estado_](std::stop_token s) mutable { leer(s, fd.get(), *e); });
+        if (marcar(fd.get()) == 0) return fallo_json(fmt::format("fanotify: {}", std::strerror(errno)).c_str());
+        auto& f = fases_[uid];
+        f.estado = std::make_shared<Fase>();
+        f.estado->procesos = std::move(suyos);
+        f.hilo = std::jthread([fd = std::move(fd), e = f.estado](std::stop_token s) mutable { leer(s, fd.get(), *e); });
         return Json{{"ok", true}, {"error", nullptr}, {"carpetas", Json::array()}, {"archivos", Json::array()},
                     {"claves", Json::array()}};
     }
 
     Json terminar(std::uint32_t uid) {
-        std::lock_guard g(m_);
-        Json vacio{{"ok", true}, {"error", nullptr}, {"carpetas", Json::array()}, {"archivos", Json::array()},
-                   {"claves", Json::array()}};
-        if (!estado_) return vacio;
-        // What one user's games wrote is not another user's to read.
-        if (uid != 0 && estado_->uid != uid) return fallo_json("usuario");
-        auto e = estado_;
-        parar();
-        std::lock_guard ge(e->m);
+        std::unique_lock g(m_);
+        Json r{{"ok", true}, {"error", nullptr}, {"carpetas", Json::array()}, {"archivos", Json::array()},
+               {"claves", Json::array()}};
+        auto it = fases_.find(uid);
+        if (it == fases_.end()) return r;
+        Grabacion f = std::move(it->second);
+        fases_.erase(it);
+        g.unlock();
+        f.parar();
+        std::lock_guard ge(f.estado->m);
         std::set<std::string> carpetas;
-        for (const auto& a : e->archivos) carpetas.insert(fs::path(a).parent_path().string());
-        Json r = vacio;
+        for (const auto& a : f.estado->archivos) carpetas.insert(fs::path(a).parent_path().string());
         r["carpetas"] = Json(std::vector<std::string>(carpetas.begin(), carpetas.end()));
-        r["archivos"] = Json(std::vector<std::string>(e->archivos.begin(), e->archivos.end()));
+        r["archivos"] = Json(std::vector<std::string>(f.estado->archivos.begin(), f.estado->archivos.end()));
         return r;
     }
 
@@ -217,8 +261,22 @@ private:
     struct Fase {
         std::mutex m;
         std::set<std::uint32_t> procesos;
-        std::uint32_t uid = 0;
         std::set<std::string> archivos;
+    };
+
+    struct Grabacion {
+        std::shared_ptr<Fase> estado;
+        std::jthread hilo;
+        Grabacion() = default;
+        Grabacion(Grabacion&&) = default;
+        Grabacion& operator=(Grabacion&&) = default;
+        ~Grabacion() { parar(); }
+        void parar() {
+            if (hilo.joinable()) {
+                hilo.request_stop();
+                hilo.join();
+            }
+        }
     };
 
     static void leer(std::stop_token s, int fd, Fase& f) {
@@ -244,29 +302,25 @@ private:
         }
     }
 
-    void parar() {
-        if (hilo_.joinable()) {
-            hilo_.request_stop();
-            hilo_.join();
-        }
-        estado_.reset();
-    }
-
     fs::path raiz_;
     std::mutex m_;
-    std::shared_ptr<Fase> estado_;
-    std::jthread hilo_;
+    std::map<std::uint32_t, Grabacion> fases_;
 };
 
 // ---- fans ---------------------------------------------------------------------------------
 
+// A fan hold belongs to the user who set it: only that user (or root) renews, changes or ends it,
+// and only the user at the machine may set or renew one. Where logind cannot be asked, nobody
+// but root drives the fans: a wrong duty is worse than no test.
 class Ventiladores {
 public:
     Ventiladores(fs::path raiz, std::chrono::milliseconds caducidad) : raiz_(std::move(raiz)), caducidad_(caducidad) {}
     ~Ventiladores() { volver_sin_cerrojo(); }
 
-    Json poner(std::uint8_t porcentaje) {
+    Json poner(std::uint8_t porcentaje, std::uint32_t uid) {
         std::lock_guard g(m_);
+        if (uid != 0 && !en_sesion_activa(raiz_, uid).value_or(false)) return fallo_json("sesion");
+        if (!guardados_.empty() && uid != 0 && dueno_ != uid) return fallo_json("usuario");
         auto l = ss::leer(raiz_);
         const ss::Chip* placa = nullptr;
         for (const auto& c : l.chips)
@@ -298,20 +352,24 @@ public:
             return fallo_json("no compatible");
         }
         porcentaje_ = porcentaje;
+        dueno_ = uid;
         canales_ = canales;
         hasta_ = Reloj::now() + caducidad_;
         return Json{{"ok", true}, {"error", nullptr}, {"porcentaje", porcentaje}, {"canales", std::move(canales)}};
     }
 
-    Json seguir() {
+    Json seguir(std::uint32_t uid) {
         std::lock_guard g(m_);
         if (guardados_.empty()) return fallo_json("sin control");
+        if (uid != 0 && dueno_ != uid) return fallo_json("usuario");
+        if (uid != 0 && !en_sesion_activa(raiz_, uid).value_or(false)) return fallo_json("sesion");
         hasta_ = Reloj::now() + caducidad_;
         return Json{{"ok", true}, {"error", nullptr}, {"porcentaje", porcentaje_}, {"canales", canales_}};
     }
 
-    Json volver() {
+    Json volver(std::uint32_t uid) {
         std::lock_guard g(m_);
+        if (!guardados_.empty() && uid != 0 && dueno_ != uid) return fallo_json("usuario");
         volver_sin_cerrojo();
         return Json{{"ok", true}, {"error", nullptr}, {"porcentaje", nullptr}, {"canales", Json::array()}};
     }
@@ -363,11 +421,19 @@ private:
     std::chrono::milliseconds caducidad_;
     std::map<std::string, Guardado> guardados_;
     std::uint8_t porcentaje_ = 0;
+    std::uint32_t dueno_ = 0;
     Json canales_ = Json::array();
     Reloj::time_point hasta_{};
 };
 
 // ---- the server ---------------------------------------------------------------------------
+
+// A request must arrive whole within this time from the connection; a reply is sent within the
+// other or dropped.
+constexpr auto kPlazoPeticion = 2s;
+constexpr auto kPlazoRespuesta = 5s;
+constexpr std::size_t kLeyendoALaVez = 64;
+constexpr int kLeyendoPorUsuario = 16;
 
 class Servidor {
 public:
@@ -386,9 +452,9 @@ public:
             for (const char* k : {"carpetas", "archivos", "claves"}) r[k] = Json::array();
             return compacto(r);
         }
-        case Verbo::ventiladores_poner: return compacto(ventiladores_.poner(p.porcentaje));
-        case Verbo::ventiladores_seguir: return compacto(ventiladores_.seguir());
-        case Verbo::ventiladores_volver: return compacto(ventiladores_.volver());
+        case Verbo::ventiladores_poner: return compacto(ventiladores_.poner(p.porcentaje, uid));
+        case Verbo::ventiladores_seguir: return compacto(ventiladores_.seguir(uid));
+        case Verbo::ventiladores_volver: return compacto(ventiladores_.volver(uid));
         }
         return std::nullopt;
     }
@@ -425,25 +491,52 @@ private:
     Ventiladores ventiladores_;
 };
 
-void atender_conexion(Servidor& s, int fd) {
-    timeval t{2, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
-    ucred quien{};
-    socklen_t largo = sizeof quien;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &quien, &largo) != 0) return;
-    // One request of at most 256 bytes, ended by the caller's end of writing.
+// A request being read: the main loop reads every caller at once without blocking, so a caller
+// that trickles its bytes holds neither a worker nor anyone else's reading.
+struct Leyendo {
+    nucleo::Descriptor fd;
+    std::uint32_t uid = 0;
+    Reloj::time_point hasta;
     std::string peticion;
+};
+
+// A request read whole, for a worker.
+struct Lista {
+    nucleo::Descriptor fd;
+    std::uint32_t uid = 0;
+    std::string peticion;
+};
+
+// Whether the request has ended: true when the caller ended its writing (or went), false when
+// more may come. Over the request's size the caller is dropped.
+enum class Lectura { sigue, completa, cerrar };
+Lectura leer_parte(Leyendo& l) {
     char buf[kMaximoPeticion + 1];
-    while (peticion.size() <= kMaximoPeticion) {
-        ssize_t n = ::read(fd, buf, kMaximoPeticion + 1 - peticion.size());
+    for (;;) {
+        ssize_t n = ::read(l.fd.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        peticion.append(buf, static_cast<std::size_t>(n));
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? Lectura::sigue : Lectura::cerrar;
+        if (n == 0) return Lectura::completa;
+        l.peticion.append(buf, static_cast<std::size_t>(n));
+        if (l.peticion.size() > kMaximoPeticion) return Lectura::cerrar;
     }
-    if (peticion.size() > kMaximoPeticion) return;
-    auto r = s.atender(peticion, quien.uid);
-    if (r) nucleo::enviar_todo(fd, *r);  // a caller that went away gets nothing
+}
+
+// Sends the whole reply by `hasta`; a caller that does not read it loses it.
+void enviar_con_plazo(int fd, std::string_view datos, Reloj::time_point hasta) {
+    while (!datos.empty()) {
+        ssize_t n = ::send(fd, datos.data(), datos.size(), MSG_NOSIGNAL);
+        if (n > 0) {
+            datos.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+        const auto falta = std::chrono::ceil<std::chrono::milliseconds>(hasta - Reloj::now()).count();
+        if (falta <= 0) return;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(falta, INT_MAX))) < 0 && errno != EINTR) return;
+    }
 }
 
 }  // namespace
@@ -501,15 +594,16 @@ int servir(const Opciones& o, std::stop_token parada) {
     Servidor s(o);
     std::mutex m;
     std::condition_variable hay_trabajo;
-    std::deque<nucleo::Descriptor> cola;
-    int libres = kConexionesALaVez;
+    std::deque<Lista> cola;
+    // Connections taken and not yet answered: being read, waiting for a worker or being served.
+    std::size_t ocupadas = 0;
     bool fin = false;
     Reloj::time_point ultima = Reloj::now();
     std::vector<std::jthread> trabajadores;
     for (int i = 0; i < kConexionesALaVez; ++i)
         trabajadores.emplace_back([&] {
             for (;;) {
-                nucleo::Descriptor c;
+                Lista c;
                 {
                     std::unique_lock l(m);
                     hay_trabajo.wait(l, [&] { return fin || !cola.empty(); });
@@ -518,40 +612,59 @@ int servir(const Opciones& o, std::stop_token parada) {
                     cola.pop_front();
                 }
                 const auto hasta_antes = s.caducidad();
-                atender_conexion(s, c.get());
-                c.cerrar();
+                auto r = s.atender(c.peticion, c.uid);
+                if (r) enviar_con_plazo(c.fd.get(), *r, Reloj::now() + kPlazoRespuesta);
+                c.fd.cerrar();
                 bool volver_a_aceptar = false;
                 {
                     std::lock_guard l(m);
                     ultima = Reloj::now();
-                    volver_a_aceptar = libres++ == 0;
+                    volver_a_aceptar = ocupadas-- == kLeyendoALaVez;
                 }
                 // The main loop is woken only when its wait must change: it left the listening
-                // socket out while every worker was busy, or a request moved a fan hold's end. A
+                // socket out while every place was taken, or a request moved a fan hold's end. A
                 // later idle end needs no wake: the loop finds the newer `ultima` when it wakes.
                 // Waking it after every reading would add a wake-up to each of the HUD's readings.
                 if (volver_a_aceptar || s.caducidad() != hasta_antes) avisar();
             }
         });
 
+    // Callers whose request is still arriving, each with its deadline.
+    std::vector<Leyendo> leyendo;
+    std::map<std::uint32_t, int> por_usuario;
+    // Drops the caller from the reading; `atendida` when a worker now has it.
+    auto soltar = [&](std::size_t i, bool atendida) {
+        if (--por_usuario[leyendo[i].uid] == 0) por_usuario.erase(leyendo[i].uid);
+        leyendo.erase(leyendo.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!atendida) {
+            std::lock_guard l(m);
+            --ocupadas;
+        }
+    };
     while (!parada.stop_requested()) {
         s.caducar();
-        const auto ahora = Reloj::now();
+        auto ahora = Reloj::now();
+        for (std::size_t i = leyendo.size(); i-- > 0;)
+            if (ahora >= leyendo[i].hasta) soltar(i, false);
         Reloj::time_point limite;
         bool aceptar = false;
         {
             std::lock_guard l(m);
-            if (ahora - ultima > o.inactivo) break;
+            if (leyendo.empty() && ahora - ultima > o.inactivo) break;
             limite = ultima + o.inactivo + 1ms;
-            aceptar = libres > 0;
+            aceptar = ocupadas < kLeyendoALaVez;
         }
         if (auto h = s.caducidad()) limite = std::min(limite, *h);
+        for (const auto& l : leyendo) limite = std::min(limite, l.hasta);
         const auto falta = std::chrono::ceil<std::chrono::milliseconds>(limite - ahora).count();
         const int espera = static_cast<int>(std::clamp<std::int64_t>(falta, 0, INT_MAX));
-        // With every worker busy the listening socket is left out: callers wait in its backlog
+        // With every place taken the listening socket is left out: callers wait in its backlog
         // rather than piling up here.
-        pollfd p[2] = {{aviso.get(), POLLIN, 0}, {aceptar ? fd.get() : -1, POLLIN, 0}};
-        if (::poll(p, 2, espera) < 0) {
+        std::vector<pollfd> p;
+        p.push_back({aviso.get(), POLLIN, 0});
+        p.push_back({aceptar ? fd.get() : -1, POLLIN, 0});
+        for (const auto& l : leyendo) p.push_back({l.fd.get(), POLLIN, 0});
+        if (::poll(p.data(), static_cast<nfds_t>(p.size()), espera) < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -559,16 +672,34 @@ int servir(const Opciones& o, std::stop_token parada) {
             std::uint64_t cuenta = 0;
             [[maybe_unused]] auto n = ::read(aviso.get(), &cuenta, sizeof cuenta);
         }
+        // From the last, so each index still names its caller while earlier ones are dropped.
+        for (std::size_t i = leyendo.size(); i-- > 0;) {
+            if (!p[i + 2].revents) continue;
+            const Lectura r = leer_parte(leyendo[i]);
+            if (r == Lectura::sigue) continue;
+            if (r == Lectura::completa) {
+                std::lock_guard l(m);
+                cola.push_back(Lista{std::move(leyendo[i].fd), leyendo[i].uid, std::move(leyendo[i].peticion)});
+                ultima = Reloj::now();
+                hay_trabajo.notify_one();
+            }
+            soltar(i, r == Lectura::completa);
+        }
         if (p[1].revents & POLLIN) {
-            nucleo::Descriptor c(::accept4(fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+            nucleo::Descriptor c(::accept4(fd.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
             if (!c.valido()) continue;
+            ucred quien{};
+            socklen_t largo = sizeof quien;
+            if (::getsockopt(c.get(), SOL_SOCKET, SO_PEERCRED, &quien, &largo) != 0) continue;
+            // One user's open connections are bounded, so one user cannot take every place.
+            if (auto& n = por_usuario[quien.uid]; n >= kLeyendoPorUsuario) continue;
+            else ++n;
             {
                 std::lock_guard l(m);
-                cola.push_back(std::move(c));
-                --libres;
                 ultima = Reloj::now();
+                ++ocupadas;
             }
-            hay_trabajo.notify_one();
+            leyendo.push_back(Leyendo{std::move(c), quien.uid, Reloj::now() + kPlazoPeticion, {}});
         }
     }
     {
