@@ -2,6 +2,8 @@
 // capture start, the "fps" event, the counters handed to the report when the games end, and
 // the preload that games started by the application get.
 #include "fps/anfitrion.hpp"
+#include "fps/comandos.hpp"
+#include "fps/permiso.hpp"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -209,7 +211,21 @@ TEST_F(AnfitrionReal, LaHerramientaSeTraeAlPrimerJuegoYSusCuadrosVanAlInformeAlA
     EXPECT_GT(fin.procesos.at(yo).total_ms, 0.0);
 }
 
-TEST_F(AnfitrionReal, UnaHerramientaCuyosBytesCambiaronNoSeInicia) {
+// An update brings another build of the tool: the one in the data folder is an older build (or
+// changed on disk) and is replaced by this build's before the capture starts.
+TEST_F(AnfitrionReal, TrasUnaActualizacionLaHerramientaSeReemplazaYLaCapturaEmpieza) {
+    ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& a) { a.activado = true; }));
+    ASSERT_TRUE(fps::pedir_permiso(h.capa));
+    fs::create_directories(fs::path(*fps::ruta_presentmon()).parent_path());
+    apoyo::escribir(*fps::ruta_presentmon(), "#!/bin/sh\necho una version anterior\n");
+    capturas->medir({"a"});
+    EXPECT_TRUE(capturas->en_marcha());
+    EXPECT_EQ(nucleo::http::sha256_archivo(*fps::ruta_presentmon()), h.origen.huella);
+    EXPECT_EQ(eventos(), (std::vector<Json>{Json{{"midiendo", true}}}));
+    capturas->medir({});
+}
+
+TEST_F(AnfitrionReal, UnaHerramientaDistintaQueNoSePuedeReemplazarNoSeInicia) {
     ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& a) { a.activado = true; }));
     ASSERT_TRUE(fps::pedir_permiso(h.capa));
     ASSERT_TRUE(fps::descargar_presentmon(h.origen));
@@ -217,9 +233,64 @@ TEST_F(AnfitrionReal, UnaHerramientaCuyosBytesCambiaronNoSeInicia) {
         std::ofstream f(*fps::ruta_presentmon(), std::ios::app | std::ios::binary);
         f << '\0';
     }
+    const std::string cambiada = apoyo::leer(*fps::ruta_presentmon());
+    // The source beside the application is not this build's either.
+    apoyo::escribir(tmp / "otra", "otra");
+    h.origen.direccion = "file://" + (tmp / "otra").string();
+    fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas,
+                   nullptr, nullptr};
+    anfitrion = std::make_shared<fps::AnfitrionSistema>(v, h);
+    capturas = std::make_shared<fps::Capturas>(anfitrion);
+    anfitrion->fijar_capturas(capturas);
     capturas->medir({"a"});
     EXPECT_FALSE(capturas->en_marcha());
     EXPECT_TRUE(eventos().empty());
+    EXPECT_EQ(apoyo::leer(*fps::ruta_presentmon()), cambiada);
+}
+
+// The application moved: the manifest in place names the layer where it was. The state says so,
+// and the page, seeing no new session pending, offers the permission again.
+TEST_F(AnfitrionReal, TrasMoverElProgramaElEstadoPideElPermisoOtraVez) {
+    ASSERT_TRUE(fps::cambiar_ajustes([](fps::Ajustes& a) { a.activado = true; }));
+    ASSERT_TRUE(fps::pedir_permiso(h.capa));
+    fps::Funciones f{h.origen, h.capa, capturas, lecturas};
+    auto e = fps::estado(f);
+    EXPECT_TRUE(e.permiso);
+    EXPECT_FALSE(e.permiso_caducado);
+    f.capa.biblioteca = "/otra/carpeta/libcapa.so";
+    e = fps::estado(f);
+    EXPECT_FALSE(e.permiso);
+    EXPECT_FALSE(e.falta_reiniciar_sesion);
+    EXPECT_TRUE(e.permiso_caducado);
+    // Nothing starts on the old grant, and the manifest is not rewritten behind the user's back.
+    h.capa = f.capa;
+    fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas,
+                   nullptr, nullptr};
+    anfitrion = std::make_shared<fps::AnfitrionSistema>(v, h);
+    capturas = std::make_shared<fps::Capturas>(anfitrion);
+    anfitrion->fijar_capturas(capturas);
+    capturas->medir({"a"});
+    EXPECT_FALSE(capturas->en_marcha());
+    f.capturas = capturas;
+    EXPECT_TRUE(fps::estado(f).permiso_caducado);
+    // Granted again: in force at once, nothing stale.
+    ASSERT_TRUE(fps::pedir_permiso(f.capa));
+    e = fps::estado(f);
+    EXPECT_TRUE(e.permiso);
+    EXPECT_FALSE(e.permiso_caducado);
+    EXPECT_FALSE(e.falta_reiniciar_sesion);
+}
+
+// A manifest an older build wrote for this same library is brought up to date.
+TEST_F(AnfitrionReal, UnManifiestoDeOtraVersionParaEstaCapaSeRenueva) {
+    ASSERT_TRUE(fps::pedir_permiso(h.capa));
+    const fs::path manifiesto = *plataforma::carpeta_capas_vulkan() / fps::kManifiestoCapa;
+    apoyo::escribir(manifiesto, R"({"file_format_version":"1.0.0","layer":{"name":"VK_LAYER_VORNELLE_fotogramas",)"
+                                R"("type":"GLOBAL","library_path":"/opt/kestrun/libcapa.so"}})");
+    fps::Funciones f{h.origen, h.capa, capturas, lecturas};
+    const auto e = fps::estado(f);
+    EXPECT_TRUE(e.permiso);
+    EXPECT_EQ(apoyo::leer(manifiesto), fps::manifiesto_capa(h.capa));
 }
 
 TEST_F(AnfitrionReal, AlSalirLaCapturaTerminaSinAnunciarse) {

@@ -22,10 +22,13 @@
 #include <gtest/gtest.h>
 
 #include "../plataforma/x11_apoyo.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "fps/captura.hpp"
 #include "fps/medicion.hpp"
 #include "fps/permiso.hpp"
+#include "nucleo/descriptor.hpp"
+#include "nucleo/http.hpp"
 #include "plataforma/fotogramas.hpp"
 
 namespace fs = std::filesystem;
@@ -477,7 +480,8 @@ TEST_F(CapturaReal, UnaCapturaEnMarchaCuentaLosCuadrosDelJuegoYAlPararNoQuedaNin
     const std::string guardado = antes ? antes : "";
     setenv("XDG_RUNTIME_DIR", variables()["XDG_RUNTIME_DIR"].c_str(), 1);
     auto lecturas = std::make_shared<SinLecturas>();
-    auto c = fps::CapturaEnMarcha::iniciar({fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas",
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas";
+    auto c = fps::CapturaEnMarcha::iniciar({programa, nucleo::Descriptor(::open(programa.c_str(), O_RDONLY | O_CLOEXEC)),
                                             fps::argumentos_captura("kestrun", std::nullopt), lecturas, lecturas,
                                             lecturas});
     if (antes) setenv("XDG_RUNTIME_DIR", guardado.c_str(), 1);
@@ -518,8 +522,42 @@ TEST_F(CapturaReal, UnaCapturaEnMarchaCuentaLosCuadrosDelJuegoYAlPararNoQuedaNin
 
 TEST_F(CapturaReal, UnaHerramientaQueNoExisteNoIniciaNada) {
     auto lecturas = std::make_shared<SinLecturas>();
-    auto c = fps::CapturaEnMarcha::iniciar({tmp.ruta() / "no-esta", {}, lecturas, lecturas, lecturas});
+    auto c = fps::CapturaEnMarcha::iniciar(
+        {tmp.ruta() / "no-esta", nucleo::Descriptor(::open((tmp.ruta() / "no-esta").c_str(), O_RDONLY | O_CLOEXEC)), {},
+         lecturas, lecturas, lecturas});
     EXPECT_FALSE(c);
+}
+
+// Another program of the same user renamed over the tool between the digest check and the start.
+TEST_F(CapturaReal, UnProgramaPuestoEnSuSitioTrasLaComprobacionNoEsElQueArranca) {
+    const fs::path real = fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas";
+    const fs::path herramienta = tmp.ruta() / "herramienta";
+    fs::copy_file(real, herramienta);
+    nucleo::Descriptor comprobado(::open(herramienta.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(comprobado.valido());
+    ASSERT_EQ(nucleo::http::sha256_descriptor(comprobado.get()), nucleo::http::sha256_archivo(real));
+    const fs::path marca = tmp.ruta() / "ejecutado";
+    const fs::path otro = tmp.ruta() / "otro";
+    {
+        std::ofstream f(otro);
+        f << "#!/bin/sh\necho > '" << marca.string() << "'\nsleep 30\n";
+    }
+    fs::permissions(otro, fs::perms::owner_all);
+    fs::rename(otro, herramienta);
+
+    const char* antes = std::getenv("XDG_RUNTIME_DIR");
+    const std::string guardado = antes ? antes : "";
+    setenv("XDG_RUNTIME_DIR", variables()["XDG_RUNTIME_DIR"].c_str(), 1);
+    auto lecturas = std::make_shared<SinLecturas>();
+    auto c = fps::CapturaEnMarcha::iniciar(
+        {herramienta, std::move(comprobado), fps::argumentos_captura("kestrun", std::nullopt), lecturas, lecturas, lecturas});
+    if (antes) setenv("XDG_RUNTIME_DIR", guardado.c_str(), 1);
+    else unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(c) << c.error().mensaje;
+    // The checked program listens on its socket; the swapped one would have left its mark.
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return fs::exists(socket()); }));
+    (*c)->parar();
+    EXPECT_FALSE(fs::exists(marca)) << "the program swapped in after the check ran";
 }
 
 }  // namespace

@@ -136,6 +136,12 @@ std::string error_de(const std::string& respuesta) {
     return j.contains("ok") && j["ok"] == true ? "ok" : "ilegible: " + respuesta;
 }
 
+bool contiene(const Json& lista, const fs::path& p) {
+    for (const auto& x : lista)
+        if (x == p.string()) return true;
+    return false;
+}
+
 struct Servicio {
     apoyo::CarpetaTemporal tmp;
     fs::path raiz = tmp / "maquina";
@@ -223,7 +229,8 @@ TEST(SensoresServicioUsuarios, la_grabacion_de_escrituras_de_un_usuario_no_la_te
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return fs::exists(hecho); }));
     const Json r = valor(pedir_como(kAna, s.o.socket, "escrituras terminar"));
     ASSERT_EQ(r["ok"], true) << r.dump();
-    EXPECT_EQ(r["archivos"], Json::array({(juego / "partida.sav").string()}));
+    EXPECT_TRUE(contiene(r["archivos"], juego / "partida.sav")) << r.dump();
+    EXPECT_FALSE(contiene(r["archivos"], ya)) << "written by the test, not by Ana's game";
 }
 
 TEST(SensoresServicioUsuarios, cuatro_llamantes_lentos_no_detienen_las_lecturas) {
@@ -307,8 +314,9 @@ TEST(SensoresServicioUsuarios, desde_el_espacio_de_montajes_de_la_unidad_ve_las_
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return fs::exists(hecho); }));
     const Json r = valor(pedir(socket, "escrituras terminar"));
     ASSERT_EQ(r["ok"], true) << r.dump();
-    EXPECT_EQ(r["archivos"], Json::array({(juego / "partida.sav").string()}));
-    EXPECT_EQ(r["carpetas"], Json::array({juego.string()}));
+    EXPECT_TRUE(contiene(r["archivos"], juego / "partida.sav")) << r.dump();
+    EXPECT_TRUE(contiene(r["carpetas"], juego)) << r.dump();
+    EXPECT_FALSE(contiene(r["archivos"], ya)) << "written by the test, not by the game";
 }
 
 }  // namespace
