@@ -349,7 +349,6 @@ nucleo::Resultado<savevyr::observar::Escrituras> EscriturasDelServicio::empezar(
 nucleo::Resultado<savevyr::observar::Escrituras> EscriturasDelServicio::terminar() {
     return escrituras(sensores::terminar_escrituras());
 }
-bool EscriturasDelServicio::en_servicio() { return sensores::leer().has_value(); }
 
 bool SensoresDeLaAplicacion::tienda() { return maquina_->tienda(); }
 

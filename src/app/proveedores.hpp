@@ -415,7 +415,6 @@ public:
     EscriturasDelServicio() : DeArea("hw") {}
     nucleo::Resultado<savevyr::observar::Escrituras> empezar(const std::vector<plataforma::Pid>& procesos) override;
     nucleo::Resultado<savevyr::observar::Escrituras> terminar() override;
-    bool en_servicio() override;
 };
 
 // What the advanced sensors' commands ask of the application (app/): the sandbox flag of this

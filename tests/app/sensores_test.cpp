@@ -64,9 +64,11 @@ TEST(SensoresAvanzados, sin_servicio_el_estado_dice_apagados_y_activar_explica_e
     const auto& l = maquina.elevacion().llamadas[0];
     EXPECT_EQ(l[0], "/bin/sh");
     EXPECT_TRUE(l[4].ends_with("/vornelle-sensores")) << l[4];
-    EXPECT_EQ(l[6].size(), 64u);
-    EXPECT_EQ(l[7], "--instalar");
-    EXPECT_EQ(maquina.elevacion().llamadas[1][7], "--desinstalar");
+    EXPECT_EQ(l[5].size(), 64u);
+    EXPECT_EQ(l[6], "--instalar");
+    // Nothing names a place to write: the administrator's step writes only into the system's own.
+    EXPECT_EQ(l.size(), 7u);
+    EXPECT_EQ(maquina.elevacion().llamadas[1][6], "--desinstalar");
 }
 
 TEST(SensoresAvanzados, con_la_ventana_minimizada_responde_de_la_cache) {

@@ -193,7 +193,6 @@ public:
         return e;
     }
     nucleo::Resultado<o::Escrituras> terminar() override { return al_terminar; }
-    bool en_servicio() override { return true; }
 };
 
 TEST(AprenderRastreo, el_rastreo_sigue_los_procesos_de_la_carpeta_del_juego) {

@@ -50,7 +50,6 @@ public:
     }
     bool principal_visible() override { return visible; }
     std::optional<std::filesystem::path> carpeta_steam() override { return std::nullopt; }
-    bool en_servicio() override { return false; }
     nucleo::Resultado<Escrituras> empezar(const std::vector<plataforma::Pid>&) override { return nucleo::fallo("sin servicio"); }
     nucleo::Resultado<Escrituras> terminar() override { return nucleo::fallo("sin servicio"); }
 };

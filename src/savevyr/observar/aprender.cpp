@@ -259,9 +259,10 @@ void Aprendizaje::vigilar_carpetas(const biblioteca::Juego& juego) {
         for (const auto& r : s->raices) (void)s->vigilante->vigilar(r.ruta);
         s->rastreo = std::make_shared<Rastreo>();
         s->escritos = escritos;
-        // Without the sensor service there is nothing to trace: the session is learned from the
-        // folder watching alone.
-        if (juego.carpeta && v_.sensores->en_servicio()) {
+        // The tracing asks the sensor service itself, which is started on demand; without it the
+        // requests give nothing and the session is learned from the folder watching alone. A
+        // probe here would lose the whole session's tracing to one moment the service was away.
+        if (juego.carpeta) {
             v_.hilos->arrancar("rastreo_escrituras", [carpeta = *juego.carpeta, rastreo = s->rastreo, cliente = v_.sensores,
                                                procesos = v_.procesos](std::stop_token parada) {
                 rastrear_escrituras(parada, carpeta, rastreo, cliente, procesos);

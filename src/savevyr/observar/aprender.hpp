@@ -58,9 +58,6 @@ public:
     virtual nucleo::Resultado<Escrituras> empezar(const std::vector<plataforma::Pid>& procesos) = 0;
     // Ends the tracing and answers what was written.
     virtual nucleo::Resultado<Escrituras> terminar() = 0;
-    // Whether the sensor service runs on this PC: without it nothing is traced, and a session is
-    // learned from the folder watching alone.
-    virtual bool en_servicio() = 0;
 };
 
 // The folders the learning watches.
