@@ -34,6 +34,7 @@
 #include "supabase/informe/informe.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
+#include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/fotogramas.hpp"
 #include "plataforma/notificaciones.hpp"
@@ -379,8 +380,9 @@ INSTANTIATE_TEST_SUITE_P(PorClase, FpsArranqueJuego,
                          ::testing::Values(ClaseDeJuego{"glxgears", false}, ClaseDeJuego{"vkcube", true}),
                          [](const auto& i) { return std::string(i.param.programa); });
 
-// A copy of the tool whose bytes changed since it was fetched never runs; nothing is announced.
-TEST_F(FpsArranque, UnaHerramientaCambiadaNoSeInicia) {
+// After an update the tool in the data folder is another build's (here this build's with one more
+// byte): it is replaced by this build's before the capture starts, and measuring goes on.
+TEST_F(FpsArranque, TrasUnaActualizacionLaHerramientaSeReemplazaYSeMide) {
     Variable runtime("XDG_RUNTIME_DIR", (tmp.ruta() / "run").string());
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
@@ -390,26 +392,33 @@ TEST_F(FpsArranque, UnaHerramientaCambiadaNoSeInicia) {
     auto herramienta = fps::ruta_presentmon();
     ASSERT_TRUE(herramienta);
     fs::create_directories(herramienta->parent_path());
-    fs::copy_file(fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas", *herramienta);
+    const fs::path construida = fs::path(KESTRUN_BINARIO) / "vornelle-fotogramas";
+    fs::copy_file(construida, *herramienta);
     {
         std::ofstream f(*herramienta, std::ios::app | std::ios::binary);
         f << '\0';
     }
     std::mutex mx;
-    int eventos = 0;
-    nucleo::Suscripcion oir([&](const std::string& n, const Json&) {
+    std::vector<Json> eventos;
+    nucleo::Suscripcion oir([&](const std::string& n, const Json& c) {
         std::lock_guard g(mx);
-        if (n == "fps") ++eventos;
+        if (n == "fps") eventos.push_back(c);
     });
     m.proceso(4242, "glxgears", "C:\\Juegos\\Engranajes\\glxgears");
-    // The watcher reports the game: its reactions ran once the library says it plays.
-    ASSERT_TRUE(rondas_hasta(a, 4242, [&] { return !a->sesiones().juegos_en_marcha.bloquear()->empty(); }));
-    // One round more, so the reactions to that change have run.
-    rondas_hasta(a, 4242, [] { return true; });
-    EXPECT_FALSE(a->capturas_fps().en_marcha());
-    EXPECT_TRUE(herramientas_hijas().empty());
-    std::lock_guard g(mx);
-    EXPECT_EQ(eventos, 0);
+    ASSERT_TRUE(rondas_hasta(a, 4242, [&] {
+        std::lock_guard g(mx);
+        return !eventos.empty();
+    }));
+    {
+        std::lock_guard g(mx);
+        EXPECT_EQ(eventos.front(), (Json{{"midiendo", true}}));
+    }
+    EXPECT_EQ(nucleo::http::sha256_archivo(*herramienta), nucleo::http::sha256_archivo(construida));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !herramientas_hijas().empty(); }));
+    // The game ends: so does the tool.
+    m.procesos().finalizar(4242);
+    ASSERT_TRUE(rondas_hasta(a, std::nullopt, [&] { return !a->capturas_fps().en_marcha(); }));
+    EXPECT_TRUE(apoyo::esperar_hasta([&] { return herramientas_hijas().empty(); }));
 }
 
 }  // namespace
