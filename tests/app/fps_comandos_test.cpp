@@ -81,6 +81,25 @@ TEST_F(ComandosFps, estado_y_activar) {
     EXPECT_FALSE(a->despachar("fps_activar").exito);  // no switch given
 }
 
+// The permission was granted while the application lived in another folder: the layer's manifest
+// names the old place. The state says the grant is stale, not that a new session is pending, so
+// the page offers the permission again; granting it puts it in force at once.
+TEST_F(ComandosFps, tras_mover_el_programa_se_ofrece_el_permiso_otra_vez) {
+    maquina.procesos().fijar_actual(getpid(), fs::path("/opt/antes") / "test_app");
+    a.emplace();
+    pedir("fps_permiso");
+    a.reset();
+    maquina.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
+    a.emplace();
+    Json e = pedir("fps_estado");
+    EXPECT_EQ(e["permiso"], false);
+    EXPECT_EQ(e["falta_reiniciar_sesion"], false);
+    EXPECT_EQ(e["permiso_caducado"], true);
+    e = pedir("fps_permiso");
+    EXPECT_EQ(e["permiso"], true);
+    EXPECT_EQ(e["permiso_caducado"], false);
+}
+
 TEST_F(ComandosFps, sesiones_de_un_juego_y_errores_recientes) {
     const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
     a.emplace();
