@@ -99,6 +99,10 @@ protected:
         h.capa.biblioteca = "/opt/kestrun/libcapa.so";
         lecturas = std::make_shared<LecturasVacias>();
         informe = std::make_shared<InformeGrabado>();
+        rehacer();
+    }
+    // The host and its captures anew, for a changed tool description `h`.
+    void rehacer() {
         fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas,
                        nullptr, nullptr};
         anfitrion = std::make_shared<fps::AnfitrionSistema>(v, h);
@@ -237,11 +241,7 @@ TEST_F(AnfitrionReal, UnaHerramientaDistintaQueNoSePuedeReemplazarNoSeInicia) {
     // The source beside the application is not this build's either.
     apoyo::escribir(tmp / "otra", "otra");
     h.origen.direccion = "file://" + (tmp / "otra").string();
-    fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas,
-                   nullptr, nullptr};
-    anfitrion = std::make_shared<fps::AnfitrionSistema>(v, h);
-    capturas = std::make_shared<fps::Capturas>(anfitrion);
-    anfitrion->fijar_capturas(capturas);
+    rehacer();
     capturas->medir({"a"});
     EXPECT_FALSE(capturas->en_marcha());
     EXPECT_TRUE(eventos().empty());
@@ -264,11 +264,7 @@ TEST_F(AnfitrionReal, TrasMoverElProgramaElEstadoPideElPermisoOtraVez) {
     EXPECT_TRUE(e.permiso_caducado);
     // Nothing starts on the old grant, and the manifest is not rewritten behind the user's back.
     h.capa = f.capa;
-    fps::Vecinos v{lecturas, lecturas, lecturas, lecturas, informe, std::make_shared<HilosEnElSitio>(), lecturas,
-                   nullptr, nullptr};
-    anfitrion = std::make_shared<fps::AnfitrionSistema>(v, h);
-    capturas = std::make_shared<fps::Capturas>(anfitrion);
-    anfitrion->fijar_capturas(capturas);
+    rehacer();
     capturas->medir({"a"});
     EXPECT_FALSE(capturas->en_marcha());
     f.capturas = capturas;
