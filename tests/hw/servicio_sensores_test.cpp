@@ -236,7 +236,8 @@ TEST(SensoresServicioUsuarios, la_grabacion_de_escrituras_de_un_usuario_no_la_te
 TEST(SensoresServicioUsuarios, cuatro_llamantes_lentos_no_detienen_las_lecturas) {
     Servicio s;
     constexpr int kLentos = 4;
-    std::atomic<int> conectados{0}, terminados{0};
+    // A slow caller that got all its bytes in was held by the service for 18 s.
+    std::atomic<int> conectados{0}, completos{0};
     std::vector<std::jthread> lentos;
     for (int i = 0; i < kLentos; ++i)
         lentos.emplace_back([&] {
@@ -244,11 +245,12 @@ TEST(SensoresServicioUsuarios, cuatro_llamantes_lentos_no_detienen_las_lecturas)
             const sockaddr_un d = direccion(s.o.socket);
             if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&d), sizeof d) == 0) ++conectados;
             // One byte every 1.8 s, for longer than any reading may wait; the service may cut it.
-            for (int b = 0; b < 10; ++b) {
+            int b = 0;
+            for (; b < 10; ++b) {
                 if (::send(fd.get(), "x", 1, MSG_NOSIGNAL) != 1) break;
                 std::this_thread::sleep_for(1800ms);
             }
-            ++terminados;
+            if (b == 10) ++completos;
         });
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return conectados == kLentos; }));
     std::this_thread::sleep_for(300ms);  // lets the service take them; the outcome does not hang on it
@@ -256,9 +258,12 @@ TEST(SensoresServicioUsuarios, cuatro_llamantes_lentos_no_detienen_las_lecturas)
         auto lectura = std::async(std::launch::async, [&] { return pedir(s.o.socket, "leer"); });
         ASSERT_EQ(lectura.wait_for(60s), std::future_status::ready);
         EXPECT_TRUE(lectura.get().starts_with("{"));
-        // Answered while the slow callers still trickle (or were cut off by the service).
-        EXPECT_EQ(terminados, 0) << i;
+        // Answered without waiting for the slow callers to finish their trickle.
+        EXPECT_EQ(completos, 0) << i;
     }
+    // Each was cut at its deadline instead of holding a place for its whole trickle.
+    lentos.clear();
+    EXPECT_EQ(completos, 0);
 }
 
 // The installed unit runs the service in a mount namespace of its own ("ProtectHome",
