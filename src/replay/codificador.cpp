@@ -153,6 +153,7 @@ nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a) {
         if (a.baja_latencia) opcion(c, "tune", "zerolatency");
     } else if (a.codec == Codec::Hevc) {
         opcion(c, "preset", "ultrafast");
+        opcion(c, "forced-idr", "1");
         if (a.baja_latencia) opcion(c, "tune", "zerolatency");
         // x265 prints its whole configuration otherwise.
         opcion(c, "x265-params", "log-level=error");

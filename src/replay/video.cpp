@@ -533,6 +533,7 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                 nv->tiempo = prog.plazo;
                 nv->duracion = duracion;
                 if (p.tv) nv->forzar_clave = g.pedir_clave_tv.exchange(false);
+                if (c.pedir_clave->exchange(false)) nv->forzar_clave = true;
                 if (auto r = editor::procesar_muestra(*enc, *nv, *c.almacen, c.salida); !r) return con_error(r.mensaje());
             }
             std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
