@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
 }
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <fmt/format.h>
 
 #include "nucleo/diag.hpp"
+#include "plataforma/codificadores.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
 
@@ -109,6 +111,101 @@ private:
     Cuadro cuadro_;
 };
 
+struct BorrarBuffer {
+    void operator()(AVBufferRef* b) const { av_buffer_unref(&b); }
+};
+using Buffer = std::unique_ptr<AVBufferRef, BorrarBuffer>;
+
+// A VAAPI encoder: each NV12 picture is uploaded into one of the device's surfaces first.
+class MotorVa final : public Motor {
+public:
+    MotorVa(Contexto ctx, Buffer marcos) : ctx_(std::move(ctx)), marcos_(std::move(marcos)), sw_(av_frame_alloc()), hw_(av_frame_alloc()) {
+        sw_->format = AV_PIX_FMT_NV12;
+        sw_->width = ctx_->width;
+        sw_->height = ctx_->height;
+    }
+    int enviar(const CuadroNv12& c) override {
+        if (!sw_->buf[0]) {
+            if (int r = av_frame_get_buffer(sw_.get(), 0); r < 0) return r;
+        } else if (int r = av_frame_make_writable(sw_.get()); r < 0) {
+            return r;
+        }
+        const int w = ctx_->width, h = ctx_->height;
+        for (int f = 0; f < h; ++f) std::memcpy(sw_->data[0] + f * sw_->linesize[0], c.y + f * c.paso_y, w);
+        for (int f = 0; f < h / 2; ++f) std::memcpy(sw_->data[1] + f * sw_->linesize[1], c.uv + f * c.paso_uv, w);
+        av_frame_unref(hw_.get());
+        if (int r = av_hwframe_get_buffer(marcos_.get(), hw_.get(), 0); r < 0) return r;
+        if (int r = av_hwframe_transfer_data(hw_.get(), sw_.get(), 0); r < 0) return r;
+        hw_->pts = c.tiempo;
+        hw_->pict_type = c.forzar_clave ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        return avcodec_send_frame(ctx_.get(), hw_.get());
+    }
+    int recibir(AVPacket* p) override { return avcodec_receive_packet(ctx_.get(), p); }
+    std::vector<std::uint8_t> descripcion() override { return serializar(*ctx_); }
+    int fin_de_flujo() override { return avcodec_send_frame(ctx_.get(), nullptr); }
+    void terminar() override {
+        if (avcodec_send_frame(ctx_.get(), nullptr) < 0) return;
+        AVPacket* p = av_packet_alloc();
+        while (p && avcodec_receive_packet(ctx_.get(), p) == 0) av_packet_unref(p);
+        av_packet_free(&p);
+    }
+
+private:
+    Contexto ctx_;
+    Buffer marcos_;
+    Cuadro sw_, hw_;
+};
+
+const char* nombre_vaapi(Codec c) {
+    switch (c) {
+        case Codec::Hevc: return "hevc_vaapi";
+        case Codec::Av1: return "av1_vaapi";
+        case Codec::H264: break;
+    }
+    return "h264_vaapi";
+}
+
+nucleo::Resultado<EstadoCodificador> crear_vaapi(const AjustesCodificador& a, std::uint64_t grafica) {
+    const char* nombre = nombre_vaapi(a.codec);
+    const AVCodec* codec = avcodec_find_encoder_by_name(nombre);
+    if (!codec) return nucleo::fallo(fmt::format("no hay codificador {}", nombre));
+    const auto nodo = plataforma::nodo_de_grafica(grafica);
+    if (!nodo) return nucleo::fallo(fmt::format("ningún nodo de render lleva a la gráfica {:x}", grafica));
+    AVBufferRef* d = nullptr;
+    if (int r = av_hwdevice_ctx_create(&d, AV_HWDEVICE_TYPE_VAAPI, nodo->c_str(), nullptr, 0); r < 0)
+        return nucleo::fallo(fmt::format("{} no abre: {}", *nodo, texto_av(r)));
+    Buffer dispositivo(d);
+    Buffer marcos(av_hwframe_ctx_alloc(dispositivo.get()));
+    if (!marcos) return nucleo::fallo("sin memoria para el codificador");
+    auto* m = reinterpret_cast<AVHWFramesContext*>(marcos->data);
+    m->format = AV_PIX_FMT_VAAPI;
+    m->sw_format = AV_PIX_FMT_NV12;
+    m->width = static_cast<int>(a.ancho);
+    m->height = static_cast<int>(a.alto);
+    m->initial_pool_size = 8;
+    if (int r = av_hwframe_ctx_init(marcos.get()); r < 0) return nucleo::fallo(fmt::format("{}: {}", nombre, texto_av(r)));
+    Contexto ctx(avcodec_alloc_context3(codec));
+    if (!ctx) return nucleo::fallo("sin memoria para el codificador");
+    AVCodecContext* c = ctx.get();
+    c->width = static_cast<int>(a.ancho);
+    c->height = static_cast<int>(a.alto);
+    c->pix_fmt = AV_PIX_FMT_VAAPI;
+    c->hw_frames_ctx = av_buffer_ref(marcos.get());
+    c->time_base = AVRational{1, static_cast<int>(kSegundo)};
+    c->framerate = AVRational{static_cast<int>(a.fps), 1};
+    c->max_b_frames = 0;
+    c->gop_size = static_cast<int>(a.baja_latencia ? 3 * a.fps : (a.calidad_directo ? 2 * a.fps : a.fps));
+    if (a.qp_constante) {
+        av_opt_set(c->priv_data, "rc_mode", "CQP", 0);
+        c->global_quality = static_cast<int>(a.qp);
+    } else {
+        c->bit_rate = a.bitrate;
+        c->rc_max_rate = static_cast<std::int64_t>(a.bitrate / 2) * 3;
+    }
+    if (int r = avcodec_open2(c, codec, nullptr); r < 0) return nucleo::fallo(fmt::format("{}: {}", nombre, texto_av(r)));
+    return con_motor(nombre, std::make_unique<MotorVa>(std::move(ctx), std::move(marcos)), kSegundo / a.fps);
+}
+
 const char* nombre_software(Codec c) {
     switch (c) {
         case Codec::Hevc: return "libx265";
@@ -132,6 +229,11 @@ void opcion(AVCodecContext* c, const char* nombre, const std::string& valor) {
 }  // namespace
 
 nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a) {
+    if (a.grafica) {
+        auto e = crear_vaapi(a, *a.grafica);
+        if (e) return e;
+        anotar(fmt::format("la gráfica no codifica ({}): con la CPU", e.mensaje()));
+    }
     const char* nombre = nombre_software(a.codec);
     const AVCodec* codec = avcodec_find_encoder_by_name(nombre);
     if (!codec) return nucleo::fallo(fmt::format("no hay codificador {}", nombre));

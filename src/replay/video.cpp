@@ -249,6 +249,7 @@ codificador::AjustesCodificador ajustes_de(const PeticionCaptura& p) {
     a.bitrate = p.bitrate;
     a.baja_latencia = p.tv;
     a.codec = p.codec;
+    if (p.tipo_codificador == 1) a.grafica = p.adaptador;
     return a;
 }
 
