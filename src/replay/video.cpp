@@ -575,6 +575,8 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
         }
         avanzar_plazo(prog, ahora);
     }
+    // The pictures the encoder still holds were captured in time: they reach the store too.
+    if (enc->motor && enc->motor->fin_de_flujo() >= 0) (void)codificador::atender_eventos(*enc, *c.almacen, c.salida);
     return Fin{};
 }
 
