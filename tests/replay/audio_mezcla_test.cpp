@@ -118,6 +118,7 @@ TEST(MezclaAudio, una_fuente_tardia_se_mezcla_en_su_tiempo_y_lo_que_llega_tras_e
     // Before the tick: 10 ms of game at 5 ms; the microphone adds to the same track.
     m.sonar(*m.juego, 7, ms(5), 720, 0.25f);
     m.sonar(*m.micro, 0, ms(10), 240, 0.25f);
+    m.sonar(*m.micro, 0, ms(15), 48'000, 0.0f);  // and then a second of silence
     ASSERT_TRUE(mz.tic(ms(270)));  // frames 0..960
     ASSERT_EQ(m.fabrica->llamadas.size(), 1u);
     const auto& pcm = m.fabrica->llamadas[0].pcm;
@@ -128,20 +129,19 @@ TEST(MezclaAudio, una_fuente_tardia_se_mezcla_en_su_tiempo_y_lo_que_llega_tras_e
     EXPECT_EQ(pcm[2 * 720], 8191);
     EXPECT_EQ(pcm[2 * 959], 8191);
 
-    // Sound for 15..25 ms arrives after the block up to 20 ms was written: its first 5 ms are lost.
-    // The microphone, silent since 15 ms, is waited for 3 s before the mix goes on without it.
+    // Sound for 15..25 ms arrives after the block up to 20 ms was written: its first 5 ms are lost,
+    // the rest is mixed at its time, and the next block ends where the game's sound does.
     m.sonar(*m.juego, 7, ms(15), 480, 0.5f);
     ASSERT_TRUE(mz.tic(ms(280)));
-    ASSERT_EQ(m.fabrica->llamadas.size(), 1u);
-    ASSERT_TRUE(mz.tic(ms(280 + 3'000)));
-    const auto& otro = m.fabrica->llamadas[1].pcm;
-    ASSERT_EQ(otro.size(), 2u * 480);
+    ASSERT_EQ(m.fabrica->llamadas.size(), 2u);
+    const auto otro = m.fabrica->llamadas[1].pcm;
+    ASSERT_EQ(otro.size(), 2u * 240);
     EXPECT_EQ(otro[0], 16383);
     EXPECT_EQ(otro[2 * 239], 16383);
-    EXPECT_EQ(otro[2 * 240], 0);
-    // Emptied lines are gone.
+    // A line emptied 3 s ago is no longer waited for, and goes.
+    ASSERT_TRUE(mz.tic(ms(250 + 25 + 3'010)));
     EXPECT_TRUE(m.juego->bloquear()->empty());
-    EXPECT_TRUE(m.micro->bloquear()->empty());
+    EXPECT_EQ(mz.escrito(), 48'720) << "up to the microphone's end";
 }
 
 TEST(MezclaAudio, lo_que_queda_tras_el_bloque_espera_al_siguiente) {
