@@ -239,6 +239,12 @@ nucleo::Resultado<void> escribir_grupo(Archivo& f, std::vector<Muestra> grupo, c
     return fmp4::escribir_en_escritor(*f.escritor, grupo);
 }
 
+void cortar_sonido_al_video(LineaGrabacion& l) {
+    if (l.tramos.empty()) return;
+    const std::int64_t fin = l.fin_video - desfase_ultimo(l);
+    std::erase_if(l.pendientes, [&](const Muestra& a) { return a.pista != 0 && a.tiempo >= fin; });
+}
+
 void anotar_perdida(const std::string& que) {
     const std::string linea = "grabación: se pierden " + que;
     registrar(linea);
@@ -305,8 +311,7 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
                         linea.pendientes.clear();
                     }
                     // The old encoder's file ends with its last picture.
-                    const std::int64_t fin = linea.fin_video - desfase_ultimo(linea);
-                    std::erase_if(linea.pendientes, [&](const Muestra& a) { return a.pista != 0 && a.tiempo >= fin; });
+                    cortar_sonido_al_video(linea);
                     auto r = escribir_grupo(f, std::exchange(linea.pendientes, {}), descripcion, p);
                     if (!r) {
                         error = r.mensaje();
@@ -330,6 +335,9 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
         }
         describir();
         if (!error && descripcion) {
+            // The pictures still inside the encoder never reach this file: its sound ends with
+            // the last picture it has, so every track lasts as long as the video.
+            if (ultimo) cortar_sonido_al_video(linea);
             auto grupo = ultimo ? std::exchange(linea.pendientes, {}) : partir_pendientes(linea);
             if (auto r = escribir_grupo(f, std::move(grupo), descripcion, p); !r) error = r.mensaje();
         } else if (!error && ultimo && !linea.pendientes.empty()) {
