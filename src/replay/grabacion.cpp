@@ -239,6 +239,17 @@ nucleo::Resultado<void> escribir_grupo(Archivo& f, std::vector<Muestra> grupo, c
     return fmp4::escribir_en_escritor(*f.escritor, grupo);
 }
 
+constexpr auto kEsperaSonido = std::chrono::seconds(4);
+
+// Every track that has sound has it up to the newest picture, within a tenth of a second.
+bool sonido_al_dia(const LineaGrabacion& l) {
+    if (l.tramos.empty() || l.pausada) return true;
+    const std::int64_t fin = l.fin_video - desfase_ultimo(l);
+    for (std::size_t k = 0; k < l.audio.size(); ++k)
+        if (l.audio[k] && l.audio_hasta[k] < fin - 1'000'000) return false;
+    return true;
+}
+
 void cortar_sonido_al_video(LineaGrabacion& l) {
     if (l.tramos.empty()) return;
     const std::int64_t fin = l.fin_video - desfase_ultimo(l);
@@ -278,8 +289,12 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
         return fmp4::terminar_escritor(std::move(e));
     };
 
+    // The stop came when the newest picture ended here (before retiming); the sound, mixed a
+    // little behind the picture, is waited for up to that point for a few seconds at most.
+    std::optional<std::int64_t> corte;
+    nucleo::reloj::Mono::time_point plazo_sonido{};
     for (bool ultimo = false; !ultimo;) {
-        ultimo = p.parar->load() || parada.stop_requested();
+        const bool parando = p.parar->load() || parada.stop_requested();
         const bool estaba = linea.pausada;
         linea_pausa(linea, p.pausa->load());
         // The picture goes on at a key frame: one is asked for now rather than waited for.
@@ -302,6 +317,7 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
         };
         for (std::size_t i = 0; i < tomadas.size() && !error; ++i) {
             Muestra& m = tomadas[i];
+            if (corte && m.tiempo >= *corte) continue;
             if (m.epoca != epoca) {
                 if (epoca) {
                     describir();
@@ -334,6 +350,11 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
             linea_filtrar(linea, std::move(m));
         }
         describir();
+        if (parando && !corte) {
+            corte = linea.fin_video;
+            plazo_sonido = nucleo::reloj::monotono() + kEsperaSonido;
+        }
+        ultimo = parando && (sonido_al_dia(linea) || nucleo::reloj::monotono() >= plazo_sonido || error);
         if (!error && descripcion) {
             // The pictures still inside the encoder never reach this file: its sound ends with
             // the last picture it has, so every track lasts as long as the video.
@@ -366,7 +387,9 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
             }
         }
         ++pase;
-        if (!ultimo && !nucleo::reloj::esperar(parada, std::chrono::milliseconds(500))) continue;
+        if (ultimo) break;
+        if (parando && parada.stop_requested()) nucleo::reloj::dormir(std::chrono::milliseconds(100));
+        else (void)nucleo::reloj::esperar(parada, std::chrono::milliseconds(500));
     }
 
     const bool abierto = f.escritor.has_value();

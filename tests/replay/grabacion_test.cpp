@@ -493,6 +493,34 @@ TEST_F(Escritor, un_reinicio_cuya_descripcion_llega_tarde_sigue_en_el_archivo_si
     EXPECT_NEAR(*s, 6.0, 0.2);
 }
 
+TEST_F(Escritor, al_parar_se_espera_el_sonido_hasta_la_ultima_imagen) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    const fs::path ruta = tmp_ / "parada.mkv";
+    empezar(ruta, true);
+    // The sound is mixed a second behind the picture.
+    for (double t = 0; t < 5.5; t += 0.5) entregar(t - 1, t - 0.5, t, t + 0.5);
+    r_->parar->store(true);
+    entregar(4.5, 4.7, 0, 0);  // the pass that sees the stop: the picture stops at 5.5 s
+    {
+        // The sound up to the stop comes while the writer waits; later pictures stay out.
+        auto a = almacen_->cerrojo.bloquear();
+        ASSERT_TRUE(a->captura);
+        for (auto m : fuente_.muestras)
+            if ((m.pista != 0 && m.tiempo >= 47 * kS / 10 && m.tiempo < 55 * kS / 10) ||
+                (m.pista == 0 && m.tiempo >= 57 * kS / 10 && m.tiempo < 65 * kS / 10))
+                a->captura->push_back(m);
+    }
+    reloj_->avanzar(500ms);
+    r_->hilo.parar();
+    auto c = r_->resultado->bloquear();
+    ASSERT_TRUE(c->has_value());
+    ASSERT_TRUE(c->value().ok()) << c->value().mensaje();
+    const auto v = extension_pista(ruta, "v");
+    const auto a = extension_pista(ruta, "a");
+    EXPECT_NEAR(v.second, 5.5, 0.05);
+    EXPECT_NEAR(a.second, v.second, 0.05) << "the sound lasts as long as the picture";
+}
+
 TEST_F(Escritor, parar_antes_de_que_el_codificador_de_nada_no_deja_archivo) {
     const fs::path ruta = tmp_ / "vacia.mkv";
     std::FILE* f = std::fopen(ruta.c_str(), "w");  // as the name's reservation leaves it
