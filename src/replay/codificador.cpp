@@ -435,6 +435,23 @@ nucleo::Resultado<void> codificar_audio_con(CodificadorAac& c, std::span<const s
     const int frames = static_cast<int>(intercalado.size() / 2);
     if (frames == 0) return nucleo::hecho();
     if (!c.origen_) c.origen_ = tiempo;
+    // A block that starts after a stretch the mixing thread had to skip: the stretch goes in as
+    // silence, so the packets after it keep their true times (the clock counts samples).
+    const std::int64_t esperado =
+        *c.origen_ + (c.enviadas_ + av_audio_fifo_size(c.fifo_)) * 10'000'000 / kFrecuencia;
+    std::int64_t hueco = (tiempo - esperado) * kFrecuencia / 10'000'000;
+    if (hueco > 60 * kFrecuencia) {
+        // Too long to fill: the clock moves on instead.
+        *c.origen_ += tiempo - esperado;
+    } else if (hueco > kFrecuencia / 50) {
+        std::vector<float> cero(static_cast<std::size_t>(kFrecuencia / 10), 0.0f);
+        void* ceros[2] = {cero.data(), cero.data()};
+        while (hueco > 0) {
+            const int n = static_cast<int>(std::min<std::int64_t>(hueco, kFrecuencia / 10));
+            if (av_audio_fifo_write(c.fifo_, ceros, n) < n) return nucleo::fallo("sin memoria para el audio");
+            hueco -= n;
+        }
+    }
     std::vector<float> izq(static_cast<std::size_t>(frames)), der(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
         izq[static_cast<std::size_t>(i)] = intercalado[2 * static_cast<std::size_t>(i)] / 32768.0f;

@@ -362,6 +362,23 @@ TEST(Codificador, aac_guarda_un_paquete_cada_1024_muestras_con_su_tiempo) {
     EXPECT_TRUE(g->claves.empty());
 }
 
+TEST(Codificador, aac_tras_un_tramo_saltado_sigue_con_sus_tiempos_verdaderos) {
+    auto aac = ed::crear_codificador_aac();
+    ASSERT_TRUE(aac.ok()) << aac.mensaje();
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    std::vector<std::int16_t> bloque(960 * 2, 1000);
+    // Half a second, then the mixing thread skips 2 s, then another second.
+    for (int b = 0; b < 25; ++b) ASSERT_TRUE(ed::codificar_audio(**aac, bloque, b * kSeg / 50, *almacen, 1));
+    for (int b = 0; b < 50; ++b) ASSERT_TRUE(ed::codificar_audio(**aac, bloque, 25 * kSeg / 10 + b * kSeg / 50, *almacen, 1));
+    auto g = almacen->cerrojo.bloquear();
+    ASSERT_FALSE(g->muestras.empty());
+    // The packets run on without a gap and the last ends where the last block did, to a frame.
+    for (std::size_t i = 0; i < g->muestras.size(); ++i)
+        EXPECT_EQ(g->muestras[i].tiempo, static_cast<std::int64_t>(i) * 1024 * kSeg / 48000) << i;
+    const auto& ultima = g->muestras.back();
+    EXPECT_NEAR(static_cast<double>(ultima.tiempo + ultima.duracion) / kSeg, 3.5, 0.05);
+}
+
 TEST(Mp4, recorrer_obus_encuentra_la_cabecera_de_secuencia) {
     using B = std::vector<std::uint8_t>;
     struct Caso {
