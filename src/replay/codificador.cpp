@@ -58,6 +58,36 @@ std::vector<std::uint8_t> serializar(const AVCodecContext& c) {
     return r;
 }
 
+// Copies the picture into `f` (NV12, or planar 4:2:0 for an encoder without NV12). The buffer is
+// reused unless the encoder still holds the previous picture.
+int copiar_cuadro(AVFrame* f, const CuadroNv12& c) {
+    if (!f->buf[0]) {
+        if (int r = av_frame_get_buffer(f, 0); r < 0) return r;
+    } else if (int r = av_frame_make_writable(f); r < 0) {
+        return r;
+    }
+    const int w = f->width, h = f->height;
+    for (int y = 0; y < h; ++y) std::memcpy(f->data[0] + y * f->linesize[0], c.y + y * c.paso_y, w);
+    if (f->format == AV_PIX_FMT_NV12) {
+        for (int y = 0; y < h / 2; ++y) std::memcpy(f->data[1] + y * f->linesize[1], c.uv + y * c.paso_uv, w);
+    } else {
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x) {
+                f->data[1][y * f->linesize[1] + x] = c.uv[y * c.paso_uv + 2 * x];
+                f->data[2][y * f->linesize[2] + x] = c.uv[y * c.paso_uv + 2 * x + 1];
+            }
+    }
+    return 0;
+}
+
+// Some encoders (x265) free their frame queues only once they have been flushed.
+void vaciar_codificador(AVCodecContext* c) {
+    if (avcodec_send_frame(c, nullptr) < 0) return;
+    AVPacket* p = av_packet_alloc();
+    while (p && avcodec_receive_packet(c, p) == 0) av_packet_unref(p);
+    av_packet_free(&p);
+}
+
 class MotorAv final : public Motor {
 public:
     explicit MotorAv(Contexto ctx) : ctx_(std::move(ctx)), cuadro_(av_frame_alloc()) {
@@ -66,24 +96,7 @@ public:
         cuadro_->height = ctx_->height;
     }
     int enviar(const CuadroNv12& c) override {
-        // The buffer is reused unless the encoder still holds the previous picture.
-        if (!cuadro_->buf[0]) {
-            if (int r = av_frame_get_buffer(cuadro_.get(), 0); r < 0) return r;
-        } else if (int r = av_frame_make_writable(cuadro_.get()); r < 0) {
-            return r;
-        }
-        const int w = ctx_->width, h = ctx_->height;
-        for (int f = 0; f < h; ++f) std::memcpy(cuadro_->data[0] + f * cuadro_->linesize[0], c.y + f * c.paso_y, w);
-        if (ctx_->pix_fmt == AV_PIX_FMT_NV12) {
-            for (int f = 0; f < h / 2; ++f)
-                std::memcpy(cuadro_->data[1] + f * cuadro_->linesize[1], c.uv + f * c.paso_uv, w);
-        } else {
-            for (int f = 0; f < h / 2; ++f)
-                for (int x = 0; x < w / 2; ++x) {
-                    cuadro_->data[1][f * cuadro_->linesize[1] + x] = c.uv[f * c.paso_uv + 2 * x];
-                    cuadro_->data[2][f * cuadro_->linesize[2] + x] = c.uv[f * c.paso_uv + 2 * x + 1];
-                }
-        }
+        if (int r = copiar_cuadro(cuadro_.get(), c); r < 0) return r;
         cuadro_->pts = c.tiempo;
         cuadro_->pict_type = c.forzar_clave ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         return avcodec_send_frame(ctx_.get(), cuadro_.get());
@@ -98,13 +111,7 @@ public:
         if (ctx_->rc_max_rate > 0) ctx_->rc_max_rate = static_cast<std::int64_t>(b / 2) * 3;
         if (ctx_->rc_buffer_size > 0) ctx_->rc_buffer_size = static_cast<int>((b / 32) * 3);
     }
-    void terminar() override {
-        // Some encoders (x265) free their frame queues only once they have been flushed.
-        if (avcodec_send_frame(ctx_.get(), nullptr) < 0) return;
-        AVPacket* p = av_packet_alloc();
-        while (p && avcodec_receive_packet(ctx_.get(), p) == 0) av_packet_unref(p);
-        av_packet_free(&p);
-    }
+    void terminar() override { vaciar_codificador(ctx_.get()); }
 
 private:
     Contexto ctx_;
@@ -125,14 +132,7 @@ public:
         sw_->height = ctx_->height;
     }
     int enviar(const CuadroNv12& c) override {
-        if (!sw_->buf[0]) {
-            if (int r = av_frame_get_buffer(sw_.get(), 0); r < 0) return r;
-        } else if (int r = av_frame_make_writable(sw_.get()); r < 0) {
-            return r;
-        }
-        const int w = ctx_->width, h = ctx_->height;
-        for (int f = 0; f < h; ++f) std::memcpy(sw_->data[0] + f * sw_->linesize[0], c.y + f * c.paso_y, w);
-        for (int f = 0; f < h / 2; ++f) std::memcpy(sw_->data[1] + f * sw_->linesize[1], c.uv + f * c.paso_uv, w);
+        if (int r = copiar_cuadro(sw_.get(), c); r < 0) return r;
         av_frame_unref(hw_.get());
         if (int r = av_hwframe_get_buffer(marcos_.get(), hw_.get(), 0); r < 0) return r;
         if (int r = av_hwframe_transfer_data(hw_.get(), sw_.get(), 0); r < 0) return r;
@@ -143,12 +143,7 @@ public:
     int recibir(AVPacket* p) override { return avcodec_receive_packet(ctx_.get(), p); }
     std::vector<std::uint8_t> descripcion() override { return serializar(*ctx_); }
     int fin_de_flujo() override { return avcodec_send_frame(ctx_.get(), nullptr); }
-    void terminar() override {
-        if (avcodec_send_frame(ctx_.get(), nullptr) < 0) return;
-        AVPacket* p = av_packet_alloc();
-        while (p && avcodec_receive_packet(ctx_.get(), p) == 0) av_packet_unref(p);
-        av_packet_free(&p);
-    }
+    void terminar() override { vaciar_codificador(ctx_.get()); }
 
 private:
     Contexto ctx_;
