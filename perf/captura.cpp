@@ -1,7 +1,9 @@
 // The screen capture's cost: 1280×720 at 30 fps copied from the X display in DISPLAY, the pointer
 // drawn, scaled to NV12 and encoded with libx264, side by side with the ffmpeg command line's
 // x11grab on the same size, rate and encoder settings. Both run while a painter keeps the screen
-// changing. Counters: processor seconds per wall second, and the frames the deadline rule dropped.
+// changing. Counters: processor seconds per wall second, processor milliseconds per frame kept,
+// and the frames lost: for ours, the deadlines between the first and the last stored picture that
+// have none; for ffmpeg, the frames of its run it did not encode.
 // Run under an X server of at least 1280×720: DISPLAY=:N perf_captura
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -9,7 +11,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include <fmt/format.h>
@@ -71,7 +76,7 @@ public:
 void BM_captura_720p30_propia(benchmark::State& s) {
     Pintor pintor;
     if (!pintor.valido()) return s.SkipWithError("no X display in DISPLAY");
-    double razon = 0, perdidos = 0;
+    double razon = 0, perdidos = 0, por_cuadro = 0, cuadros = 0;
     for (auto _ : s) {
         replay::ArranqueCaptura a;
         a.peticion = {0, 0, false, 23, 1280, 720, 30, kBitrate, true, false, replay::codificador::Codec::H264};
@@ -84,11 +89,24 @@ void BM_captura_720p30_propia(benchmark::State& s) {
         const auto celdas = (*h)->celdas;
         h->reset();
         const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        razon = (cpu(RUSAGE_SELF) - c0) / pared;
+        const double gastado = cpu(RUSAGE_SELF) - c0;
+        razon = gastado / pared;
         auto g = celdas->almacen->cerrojo.bloquear();
-        perdidos = std::max(0.0, 30.0 * kSegundos - double(g->muestras.size()));
+        std::int64_t primero = 0, ultimo = 0;
+        cuadros = 0;
+        for (const auto& m : g->muestras) {
+            if (m.pista != 0) continue;
+            if (cuadros == 0) primero = m.tiempo;
+            ultimo = m.tiempo;
+            ++cuadros;
+        }
+        const double plazos = cuadros > 0 ? std::round(double(ultimo - primero) * 30.0 / 1e7) + 1 : 30.0 * kSegundos;
+        perdidos = std::max(0.0, plazos - cuadros);
+        por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
     }
     s.counters["cpu_por_segundo"] = razon;
+    s.counters["cpu_ms_por_cuadro"] = por_cuadro;
+    s.counters["cuadros"] = cuadros;
     s.counters["perdidos"] = perdidos;
 }
 BENCHMARK(BM_captura_720p30_propia)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -100,19 +118,32 @@ void BM_captura_720p30_ffmpeg(benchmark::State& s) {
     if (!pantalla || !pintor.valido()) return s.SkipWithError("no X display in DISPLAY");
     // The same settings the recording encoder gets: x264 veryfast, the mean bit rate, GOP of one
     // second, no B-frames.
+    // Its progress report's last "frame=" is the number of frames it encoded.
     const std::string orden = fmt::format(
-        "ffmpeg -loglevel error -y -f x11grab -framerate 30 -video_size 1280x720 -t {} -i {} -c:v libx264 "
-        "-preset veryfast -b:v {} -g 30 -bf 0 -f null -",
+        "ffmpeg -loglevel error -nostats -progress pipe:1 -y -f x11grab -framerate 30 -video_size 1280x720 -t {} "
+        "-i {} -c:v libx264 -preset veryfast -b:v {} -g 30 -bf 0 -f null -",
         kSegundos, pantalla, kBitrate);
-    double razon = 0;
+    double razon = 0, perdidos = 0, por_cuadro = 0, cuadros = 0;
     for (auto _ : s) {
         const double c0 = cpu(RUSAGE_CHILDREN);
         const auto t0 = std::chrono::steady_clock::now();
-        if (std::system(orden.c_str()) != 0) return s.SkipWithError("ffmpeg falló");
+        FILE* f = ::popen(orden.c_str(), "r");
+        if (!f) return s.SkipWithError("ffmpeg no arranca");
+        char linea[256];
+        cuadros = 0;
+        while (std::fgets(linea, sizeof linea, f))
+            if (std::strncmp(linea, "frame=", 6) == 0) cuadros = std::atof(linea + 6);
+        if (::pclose(f) != 0) return s.SkipWithError("ffmpeg falló");
         const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        razon = (cpu(RUSAGE_CHILDREN) - c0) / pared;
+        const double gastado = cpu(RUSAGE_CHILDREN) - c0;
+        razon = gastado / pared;
+        perdidos = std::max(0.0, 30.0 * kSegundos - cuadros);
+        por_cuadro = cuadros > 0 ? gastado * 1000.0 / cuadros : 0;
     }
     s.counters["cpu_por_segundo"] = razon;
+    s.counters["cpu_ms_por_cuadro"] = por_cuadro;
+    s.counters["cuadros"] = cuadros;
+    s.counters["perdidos"] = perdidos;
 }
 BENCHMARK(BM_captura_720p30_ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

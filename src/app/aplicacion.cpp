@@ -700,6 +700,14 @@ nucleo::Resultado<void> Aplicacion::reiniciar() {
     return nucleo::hecho();
 }
 
+void Aplicacion::pantalla_perdida() {
+    nucleo::Ambito ambito(nucleo_);
+    nucleo::diag("kestrun", "se ha perdido la pantalla: el programa se cierra");
+    grabador_->parar();
+    (void)plataforma::notificaciones()->mostrar(
+        "Vornelle Kestrun", idioma::traducir("Se ha perdido la conexión con la pantalla y Vornelle Kestrun se ha cerrado."));
+}
+
 void Aplicacion::cerrar() {
     if (cerrada_.exchange(true)) return;
     // Whatever thread closes, it closes this application's runtime and network, not another's.

@@ -213,6 +213,10 @@ public:
     // longer forwarded. Nothing reopens the runtime afterwards. Idempotent; the destructor runs
     // it too. The windows and the shell go last, when the object is destroyed.
     void cerrar();
+    // The display went away under the windows and the process must end: the running recording
+    // is finished (its file keeps its length) and the user is told. Runs on the thread that met
+    // the loss; nothing of the windows is touched.
+    void pantalla_perdida();
 
     // Runs `f` on the event-loop thread and waits for it, for espera_hilo_principal at most;
     // inline when already there. True when it ran in time. The posted closure owns everything it

@@ -33,6 +33,9 @@ public:
     virtual std::vector<CodificadorVideo> software() = 0;
 };
 
+// The node through which programs reach the device `id` of graficas(); nothing when none does.
+std::optional<std::string> nodo_de_grafica(std::uint64_t id);
+
 std::shared_ptr<Codificadores> codificadores();
 void fijar_codificadores(std::shared_ptr<Codificadores> c);  // nullptr: back to the host's
 

@@ -20,6 +20,9 @@ namespace replay::audio {
 namespace {
 
 constexpr std::int64_t kMaxAtraso = 480'000;  // 10 s of frames
+// How long past the delay the mix waits for a source that has delivered lately: some servers
+// hand a monitor's sound over in bursts of up to two seconds, all of it late.
+constexpr std::int64_t kEsperaRafaga = 144'000;  // 3 s of frames
 constexpr float kPasoVolumen = 1.0f / 960.0f;
 constexpr float kPasoDirecto = 1.0f / 2400.0f;  // a full fade of the stream's sound in 50 ms
 constexpr int kFallosSeguidos = 5;
@@ -82,6 +85,14 @@ std::int64_t fin_comun(std::int64_t minimo, BufferFuente& buffer) {
     return minimo;
 }
 
+std::int64_t fin_de_vivas(std::int64_t minimo, BufferFuente& buffer, std::int64_t desde) {
+    auto g = buffer.bloquear();
+    if (g.envenenado()) return minimo;
+    for (const auto& l : *g)
+        if (l.fin() > desde) minimo = std::min(minimo, l.fin());
+    return minimo;
+}
+
 Mezclador::Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora)
     : a_(a), cod_(std::move(codificadores)), fabrica_(a.aac ? a.aac : fabrica_aac()) {
     for (std::size_t i = 0; i < 4; ++i) ganancias_[i] = a_.grabador->volumenes_audio[i].load() / 100.0f;
@@ -97,6 +108,13 @@ nucleo::Resultado<void> Mezclador::tic(std::int64_t ahora) {
         for (const auto& pista : a_.pistas)
             for (const auto& f : pista) e = fin_comun(e, *f.buffer);
         if (e != std::numeric_limits<std::int64_t>::max()) k = std::max(k0, std::min(a_cuadros(ahora), e - 48));
+    } else {
+        // Sound that comes late is still mixed at its time: the block waits for every source that
+        // delivered within the last seconds, up to a bound, so a burst loses nothing.
+        std::int64_t e = std::numeric_limits<std::int64_t>::max();
+        for (const auto& pista : a_.pistas)
+            for (const auto& f : pista) e = fin_de_vivas(e, *f.buffer, k0 - kEsperaRafaga);
+        k = std::max(k0 - kEsperaRafaga, std::min(k0, e));
     }
     if (k <= v_) return nucleo::hecho();
     if (v_ < k - kMaxAtraso) v_ = k - kMaxAtraso;
@@ -137,7 +155,11 @@ nucleo::Resultado<void> Mezclador::tic(std::int64_t ahora) {
                             l.inicio += t;
                         }
                     }
-                    g->erase(std::remove_if(g->begin(), g->end(), [](const LineaSonido& l) { return l.muestras.empty(); }),
+                    // An emptied line is kept while the mix may still wait for it.
+                    g->erase(std::remove_if(g->begin(), g->end(),
+                                            [&](const LineaSonido& l) {
+                                                return l.muestras.empty() && (a_.cola || l.fin() <= k0 - kEsperaRafaga);
+                                            }),
                              g->end());
                 }
             }

@@ -74,6 +74,9 @@ struct ArranqueAudio {
     std::shared_ptr<FabricaAac> aac;   // nullptr: libavcodec's
 };
 
+// The earliest end among the buffer's lines that end after `desde` (emptied ones included), or
+// `minimo` when it is smaller.
+std::int64_t fin_de_vivas(std::int64_t minimo, BufferFuente& buffer, std::int64_t desde);
 // The earliest end among the buffer's lines that hold sound, or `minimo` when it is smaller.
 std::int64_t fin_comun(std::int64_t minimo, BufferFuente& buffer);
 

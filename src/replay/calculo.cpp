@@ -12,6 +12,7 @@
 #include "plataforma/monitores.hpp"
 #include "replay/capacidades.hpp"
 #include "replay/carpeta.hpp"
+#include "replay/estado.hpp"
 #include "tvvyr/codificadores.hpp"
 
 namespace replay {
@@ -108,7 +109,12 @@ std::uint32_t bitrate_de_ajustes(const Ajustes& a, std::uint32_t ancho, std::uin
     return a_u32(v * f);
 }
 
-CalculoGrabador calcular(const Ajustes& a, std::uint32_t segundos) {
+bool captura_del_escritorio() {
+    auto e = grabador().estado.bloquear();
+    return !e.envenenado() && *e && (*e)->grabando && (*e)->grabando->juego.empty();
+}
+
+CalculoGrabador calcular(const Ajustes& a, std::uint32_t segundos, bool escritorio) {
     CalculoGrabador c;
     auto [mw, mh] = monitor_principal();
     std::tie(c.ancho, c.alto) = tamano_salida(a.resolucion, mw, mh);
@@ -118,7 +124,7 @@ CalculoGrabador calcular(const Ajustes& a, std::uint32_t segundos) {
     const std::uint32_t bitrate = bitrate_de_ajustes(a, c.ancho, c.alto, c.fps, c.formato);
     c.qp = qp_de_ajustes(a);
     const std::uint32_t n = unsigned(a.audio_juego) + unsigned(a.audio_discord) + unsigned(a.audio_micro) +
-                            unsigned(a.audio_resto);
+                            unsigned(a.audio_resto && !escritorio);
     c.pistas = a.pistas_separadas ? n : (n > 0 ? 1 : 0);
     if (auto libre = plataforma::equipo()->memoria_libre()) c.ram_libre = static_cast<double>(*libre) / 1'000'000.0;
     const double w = c.ancho, h = c.alto, fps = c.fps;
@@ -153,7 +159,7 @@ Json escribir_calculo(const CalculoGrabador& c) {
 PaginaGrabador estado_pagina(Procesador& procesador, SeccionesHud& secciones) {
     PaginaGrabador p;
     p.ajustes = leer_ajustes();
-    p.calculo = calcular(p.ajustes, p.ajustes.segundos);
+    p.calculo = calcular(p.ajustes, p.ajustes.segundos, captura_del_escritorio());
     p.carpeta = nucleo::utf8::con_sustitucion(carpeta_grabaciones(p.ajustes).string());
     for (auto& [id, nombre] : tvvyr::codecs_de_codificador(codificador_elegido(p.ajustes.codificador)))
         p.formatos.push_back({id, nombre});

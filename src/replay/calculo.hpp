@@ -68,8 +68,11 @@ std::optional<std::uint32_t> qp_de_ajustes(const Ajustes& a);
 std::uint32_t bitrate_de_ajustes(const Ajustes& a, std::uint32_t ancho, std::uint32_t alto, std::uint32_t fps,
                                  std::string_view formato);
 
-// The estimate for `segundos` (at most 7200) on the primary monitor.
-CalculoGrabador calcular(const Ajustes& a, std::uint32_t segundos);
+// The estimate for `segundos` (at most 7200) on the primary monitor; a capture of the desktop
+// has no track for the rest of the PC.
+CalculoGrabador calcular(const Ajustes& a, std::uint32_t segundos, bool escritorio = false);
+// Whether the running capture is the desktop's.
+bool captura_del_escritorio();
 
 PaginaGrabador estado_pagina(Procesador& procesador, SeccionesHud& hud);
 

@@ -210,4 +210,15 @@ std::string limpiar_nombre(std::string_view nombre) {
     return nucleo::utf8::a_utf8(t);
 }
 
+std::string nombre_con_fecha(std::string_view seguro, std::string_view fecha) {
+    constexpr std::size_t kMaximo = 255 - std::string_view(" (9999)").size() - std::string_view(".marcas").size();
+    const std::size_t cabe = kMaximo > fecha.size() + 1 ? kMaximo - fecha.size() - 1 : 0;
+    std::string n(seguro.substr(0, std::min(cabe, seguro.size())));
+    // Back to the start of the character the cut fell in.
+    if (n.size() < seguro.size())
+        while (!n.empty() && (static_cast<unsigned char>(seguro[n.size()]) & 0xC0) == 0x80) n.pop_back();
+    while (!n.empty() && (n.back() == ' ' || n.back() == '.')) n.pop_back();
+    return n + " " + std::string(fecha);
+}
+
 }  // namespace replay

@@ -31,6 +31,11 @@ bool carpeta_permitida(std::string_view ruta);
 // there and in copies made there.
 std::string limpiar_nombre(std::string_view nombre);
 
+// The stem of a clip's or recording's file: the safe name, a blank and the date, the name cut on
+// a character boundary so that the stem with a " (n)" number and the longest ending given to it
+// (".marcas") stays within the 255 bytes file systems take for a name.
+std::string nombre_con_fecha(std::string_view seguro, std::string_view fecha);
+
 // The recordings folder for these settings; never fails and creates nothing.
 fs::path carpeta_grabaciones(const Ajustes& a);
 

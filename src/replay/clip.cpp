@@ -18,6 +18,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/notificaciones.hpp"
+#include "replay/carpeta.hpp"
 #include "replay/estado.hpp"
 #include "replay/fmp4.hpp"
 #include "replay/registro.hpp"
@@ -107,7 +108,7 @@ void quitar_video_atrasado(std::vector<almacen::Muestra>& muestras) {
 }
 
 nucleo::Resultado<ClipGuardado> guardar_clip_de(const PedidoClip& p) {
-    const std::string base = p.nombre + " " + nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H-%M-%S");
+    const std::string base = nombre_con_fecha(p.nombre, nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H-%M-%S"));
     auto copia = almacen::copiar_para_clip(*p.almacen, std::int64_t{p.segundos} * 10'000'000);
     if (!copia) return copia.error();
     std::vector<std::optional<std::vector<std::uint8_t>>> tipos;

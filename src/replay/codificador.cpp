@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
 }
 
@@ -13,6 +14,7 @@ extern "C" {
 #include <fmt/format.h>
 
 #include "nucleo/diag.hpp"
+#include "plataforma/codificadores.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
 
@@ -56,6 +58,36 @@ std::vector<std::uint8_t> serializar(const AVCodecContext& c) {
     return r;
 }
 
+// Copies the picture into `f` (NV12, or planar 4:2:0 for an encoder without NV12). The buffer is
+// reused unless the encoder still holds the previous picture.
+int copiar_cuadro(AVFrame* f, const CuadroNv12& c) {
+    if (!f->buf[0]) {
+        if (int r = av_frame_get_buffer(f, 0); r < 0) return r;
+    } else if (int r = av_frame_make_writable(f); r < 0) {
+        return r;
+    }
+    const int w = f->width, h = f->height;
+    for (int y = 0; y < h; ++y) std::memcpy(f->data[0] + y * f->linesize[0], c.y + y * c.paso_y, w);
+    if (f->format == AV_PIX_FMT_NV12) {
+        for (int y = 0; y < h / 2; ++y) std::memcpy(f->data[1] + y * f->linesize[1], c.uv + y * c.paso_uv, w);
+    } else {
+        for (int y = 0; y < h / 2; ++y)
+            for (int x = 0; x < w / 2; ++x) {
+                f->data[1][y * f->linesize[1] + x] = c.uv[y * c.paso_uv + 2 * x];
+                f->data[2][y * f->linesize[2] + x] = c.uv[y * c.paso_uv + 2 * x + 1];
+            }
+    }
+    return 0;
+}
+
+// Some encoders (x265) free their frame queues only once they have been flushed.
+void vaciar_codificador(AVCodecContext* c) {
+    if (avcodec_send_frame(c, nullptr) < 0) return;
+    AVPacket* p = av_packet_alloc();
+    while (p && avcodec_receive_packet(c, p) == 0) av_packet_unref(p);
+    av_packet_free(&p);
+}
+
 class MotorAv final : public Motor {
 public:
     explicit MotorAv(Contexto ctx) : ctx_(std::move(ctx)), cuadro_(av_frame_alloc()) {
@@ -64,24 +96,7 @@ public:
         cuadro_->height = ctx_->height;
     }
     int enviar(const CuadroNv12& c) override {
-        // The buffer is reused unless the encoder still holds the previous picture.
-        if (!cuadro_->buf[0]) {
-            if (int r = av_frame_get_buffer(cuadro_.get(), 0); r < 0) return r;
-        } else if (int r = av_frame_make_writable(cuadro_.get()); r < 0) {
-            return r;
-        }
-        const int w = ctx_->width, h = ctx_->height;
-        for (int f = 0; f < h; ++f) std::memcpy(cuadro_->data[0] + f * cuadro_->linesize[0], c.y + f * c.paso_y, w);
-        if (ctx_->pix_fmt == AV_PIX_FMT_NV12) {
-            for (int f = 0; f < h / 2; ++f)
-                std::memcpy(cuadro_->data[1] + f * cuadro_->linesize[1], c.uv + f * c.paso_uv, w);
-        } else {
-            for (int f = 0; f < h / 2; ++f)
-                for (int x = 0; x < w / 2; ++x) {
-                    cuadro_->data[1][f * cuadro_->linesize[1] + x] = c.uv[f * c.paso_uv + 2 * x];
-                    cuadro_->data[2][f * cuadro_->linesize[2] + x] = c.uv[f * c.paso_uv + 2 * x + 1];
-                }
-        }
+        if (int r = copiar_cuadro(cuadro_.get(), c); r < 0) return r;
         cuadro_->pts = c.tiempo;
         cuadro_->pict_type = c.forzar_clave ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         return avcodec_send_frame(ctx_.get(), cuadro_.get());
@@ -96,18 +111,95 @@ public:
         if (ctx_->rc_max_rate > 0) ctx_->rc_max_rate = static_cast<std::int64_t>(b / 2) * 3;
         if (ctx_->rc_buffer_size > 0) ctx_->rc_buffer_size = static_cast<int>((b / 32) * 3);
     }
-    void terminar() override {
-        // Some encoders (x265) free their frame queues only once they have been flushed.
-        if (avcodec_send_frame(ctx_.get(), nullptr) < 0) return;
-        AVPacket* p = av_packet_alloc();
-        while (p && avcodec_receive_packet(ctx_.get(), p) == 0) av_packet_unref(p);
-        av_packet_free(&p);
-    }
+    void terminar() override { vaciar_codificador(ctx_.get()); }
 
 private:
     Contexto ctx_;
     Cuadro cuadro_;
 };
+
+struct BorrarBuffer {
+    void operator()(AVBufferRef* b) const { av_buffer_unref(&b); }
+};
+using Buffer = std::unique_ptr<AVBufferRef, BorrarBuffer>;
+
+// A VAAPI encoder: each NV12 picture is uploaded into one of the device's surfaces first.
+class MotorVa final : public Motor {
+public:
+    MotorVa(Contexto ctx, Buffer marcos) : ctx_(std::move(ctx)), marcos_(std::move(marcos)), sw_(av_frame_alloc()), hw_(av_frame_alloc()) {
+        sw_->format = AV_PIX_FMT_NV12;
+        sw_->width = ctx_->width;
+        sw_->height = ctx_->height;
+    }
+    int enviar(const CuadroNv12& c) override {
+        if (int r = copiar_cuadro(sw_.get(), c); r < 0) return r;
+        av_frame_unref(hw_.get());
+        if (int r = av_hwframe_get_buffer(marcos_.get(), hw_.get(), 0); r < 0) return r;
+        if (int r = av_hwframe_transfer_data(hw_.get(), sw_.get(), 0); r < 0) return r;
+        hw_->pts = c.tiempo;
+        hw_->pict_type = c.forzar_clave ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+        return avcodec_send_frame(ctx_.get(), hw_.get());
+    }
+    int recibir(AVPacket* p) override { return avcodec_receive_packet(ctx_.get(), p); }
+    std::vector<std::uint8_t> descripcion() override { return serializar(*ctx_); }
+    int fin_de_flujo() override { return avcodec_send_frame(ctx_.get(), nullptr); }
+    void terminar() override { vaciar_codificador(ctx_.get()); }
+
+private:
+    Contexto ctx_;
+    Buffer marcos_;
+    Cuadro sw_, hw_;
+};
+
+const char* nombre_vaapi(Codec c) {
+    switch (c) {
+        case Codec::Hevc: return "hevc_vaapi";
+        case Codec::Av1: return "av1_vaapi";
+        case Codec::H264: break;
+    }
+    return "h264_vaapi";
+}
+
+nucleo::Resultado<EstadoCodificador> crear_vaapi(const AjustesCodificador& a, std::uint64_t grafica) {
+    const char* nombre = nombre_vaapi(a.codec);
+    const AVCodec* codec = avcodec_find_encoder_by_name(nombre);
+    if (!codec) return nucleo::fallo(fmt::format("no hay codificador {}", nombre));
+    const auto nodo = plataforma::nodo_de_grafica(grafica);
+    if (!nodo) return nucleo::fallo(fmt::format("ningún nodo de render lleva a la gráfica {:x}", grafica));
+    AVBufferRef* d = nullptr;
+    if (int r = av_hwdevice_ctx_create(&d, AV_HWDEVICE_TYPE_VAAPI, nodo->c_str(), nullptr, 0); r < 0)
+        return nucleo::fallo(fmt::format("{} no abre: {}", *nodo, texto_av(r)));
+    Buffer dispositivo(d);
+    Buffer marcos(av_hwframe_ctx_alloc(dispositivo.get()));
+    if (!marcos) return nucleo::fallo("sin memoria para el codificador");
+    auto* m = reinterpret_cast<AVHWFramesContext*>(marcos->data);
+    m->format = AV_PIX_FMT_VAAPI;
+    m->sw_format = AV_PIX_FMT_NV12;
+    m->width = static_cast<int>(a.ancho);
+    m->height = static_cast<int>(a.alto);
+    m->initial_pool_size = 8;
+    if (int r = av_hwframe_ctx_init(marcos.get()); r < 0) return nucleo::fallo(fmt::format("{}: {}", nombre, texto_av(r)));
+    Contexto ctx(avcodec_alloc_context3(codec));
+    if (!ctx) return nucleo::fallo("sin memoria para el codificador");
+    AVCodecContext* c = ctx.get();
+    c->width = static_cast<int>(a.ancho);
+    c->height = static_cast<int>(a.alto);
+    c->pix_fmt = AV_PIX_FMT_VAAPI;
+    c->hw_frames_ctx = av_buffer_ref(marcos.get());
+    c->time_base = AVRational{1, static_cast<int>(kSegundo)};
+    c->framerate = AVRational{static_cast<int>(a.fps), 1};
+    c->max_b_frames = 0;
+    c->gop_size = static_cast<int>(a.baja_latencia ? 3 * a.fps : (a.calidad_directo ? 2 * a.fps : a.fps));
+    if (a.qp_constante) {
+        av_opt_set(c->priv_data, "rc_mode", "CQP", 0);
+        c->global_quality = static_cast<int>(a.qp);
+    } else {
+        c->bit_rate = a.bitrate;
+        c->rc_max_rate = static_cast<std::int64_t>(a.bitrate / 2) * 3;
+    }
+    if (int r = avcodec_open2(c, codec, nullptr); r < 0) return nucleo::fallo(fmt::format("{}: {}", nombre, texto_av(r)));
+    return con_motor(nombre, std::make_unique<MotorVa>(std::move(ctx), std::move(marcos)), kSegundo / a.fps);
+}
 
 const char* nombre_software(Codec c) {
     switch (c) {
@@ -132,6 +224,11 @@ void opcion(AVCodecContext* c, const char* nombre, const std::string& valor) {
 }  // namespace
 
 nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a) {
+    if (a.grafica) {
+        auto e = crear_vaapi(a, *a.grafica);
+        if (e) return e;
+        anotar(fmt::format("la gráfica no codifica ({}): con la CPU", e.mensaje()));
+    }
     const char* nombre = nombre_software(a.codec);
     const AVCodec* codec = avcodec_find_encoder_by_name(nombre);
     if (!codec) return nucleo::fallo(fmt::format("no hay codificador {}", nombre));
@@ -153,6 +250,7 @@ nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a) {
         if (a.baja_latencia) opcion(c, "tune", "zerolatency");
     } else if (a.codec == Codec::Hevc) {
         opcion(c, "preset", "ultrafast");
+        opcion(c, "forced-idr", "1");
         if (a.baja_latencia) opcion(c, "tune", "zerolatency");
         // x265 prints its whole configuration otherwise.
         opcion(c, "x265-params", "log-level=error");
@@ -332,6 +430,23 @@ nucleo::Resultado<void> codificar_audio_con(CodificadorAac& c, std::span<const s
     const int frames = static_cast<int>(intercalado.size() / 2);
     if (frames == 0) return nucleo::hecho();
     if (!c.origen_) c.origen_ = tiempo;
+    // A block that starts after a stretch the mixing thread had to skip: the stretch goes in as
+    // silence, so the packets after it keep their true times (the clock counts samples).
+    const std::int64_t esperado =
+        *c.origen_ + (c.enviadas_ + av_audio_fifo_size(c.fifo_)) * 10'000'000 / kFrecuencia;
+    std::int64_t hueco = (tiempo - esperado) * kFrecuencia / 10'000'000;
+    if (hueco > 60 * kFrecuencia) {
+        // Too long to fill: the clock moves on instead.
+        *c.origen_ += tiempo - esperado;
+    } else if (hueco > kFrecuencia / 50) {
+        std::vector<float> cero(static_cast<std::size_t>(kFrecuencia / 10), 0.0f);
+        void* ceros[2] = {cero.data(), cero.data()};
+        while (hueco > 0) {
+            const int n = static_cast<int>(std::min<std::int64_t>(hueco, kFrecuencia / 10));
+            if (av_audio_fifo_write(c.fifo_, ceros, n) < n) return nucleo::fallo("sin memoria para el audio");
+            hueco -= n;
+        }
+    }
     std::vector<float> izq(static_cast<std::size_t>(frames)), der(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
         izq[static_cast<std::size_t>(i)] = intercalado[2 * static_cast<std::size_t>(i)] / 32768.0f;

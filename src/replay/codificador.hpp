@@ -33,6 +33,9 @@ struct AjustesCodificador {
     bool baja_latencia = false;
     bool calidad_directo = false;         // serves a live quality: longer GOP, no B-frames
     Codec codec = Codec::H264;
+    // The graphics device (its id in the encoder catalogue) whose VAAPI encoder is wanted; the
+    // CPU's encoder when it cannot be used.
+    std::optional<std::uint64_t> grafica;
 };
 
 // What the clip writers learn of the video track: the encoder's codec parameters, serialised,
@@ -85,7 +88,8 @@ struct EstadoCodificador {
     bool tambien_almacen = false;
 };
 
-// The software encoder of the codec, set up from `a`: libx264, libx265 or libsvtav1.
+// The encoder of the codec, set up from `a`: the device's h264_vaapi, hevc_vaapi or av1_vaapi
+// when a device is asked for and opens, else libx264, libx265 or libsvtav1.
 nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a);
 // Wraps an already made engine (a scripted one in tests).
 EstadoCodificador con_motor(std::string nombre, std::unique_ptr<Motor> motor, std::int64_t duracion_cuadro);

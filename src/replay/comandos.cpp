@@ -62,7 +62,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         if (!segundos) return segundos.error();
         auto a = ajustes_del_argumento(*valor, ll.comando());
         if (!a) return a.error();
-        return escribir_calculo(calcular(*a, *segundos));
+        return escribir_calculo(calcular(*a, *segundos, captura_del_escritorio()));
     });
 
     d.sincrono("replay_volumen", [](Llamada& ll) -> Resultado<Json> {

@@ -228,6 +228,7 @@ std::uint32_t Control::segundos_de(const std::string& objetivo) const {
 bool Control::orden(OrdenGrabador o) {
     if (auto* j = std::get_if<orden::Juegos>(&o)) {
         juegos_ = std::move(j->juegos);
+        std::erase_if(parados_, [&](const std::string& p) { return !contiene(juegos_, p); });
         // A recorded game that closed ends its recording.
         if (objetivo_grabacion_ && !objetivo_grabacion_->empty() && !contiene(juegos_, *objetivo_grabacion_))
             parar_grabacion();
@@ -261,7 +262,7 @@ bool Control::orden(OrdenGrabador o) {
         grabar();
     } else if (std::holds_alternative<orden::Parar>(o)) {
         if (!grabacion_) return true;
-        parar_grabacion();
+        parar_por_el_usuario();
     } else if (std::holds_alternative<orden::Pausar>(o)) {
         pausar();
         return true;
@@ -292,6 +293,12 @@ void Control::tiempo_agotado() {
 std::chrono::milliseconds Control::espera() const { return activa_ && activa_->perdida ? kEsperaGracia : kEsperaNormal; }
 
 void Control::reevaluar() {
+    if (ajustes_.grabar_siempre && !objetivo_grabacion_ && !grabacion_ && !probando_)
+        for (const auto& j : juegos_)
+            if (contiene(ajustes_.grabar_siempre_juegos, j) && !contiene(parados_, j) && biblioteca_->juego(j)) {
+                objetivo_grabacion_ = j;
+                break;
+            }
     const auto buffer = objetivo_buffer(ajustes_, juegos_, probando_);
     std::optional<std::string> directo;
     if (g_.directo_activo.load() || g_.captura_pedida.load()) {
@@ -460,7 +467,7 @@ void Control::clip_ya() {
 
 void Control::grabar() {
     if (grabacion_ || objetivo_grabacion_) {
-        parar_grabacion();
+        parar_por_el_usuario();
         return;
     }
     if (activa_ && !activa_->perdida) {
@@ -483,10 +490,22 @@ void Control::parar_grabacion() {
     objetivo_grabacion_.reset();
 }
 
+void Control::anotar_parado() {
+    if (objetivo_grabacion_ && !objetivo_grabacion_->empty() && contiene(juegos_, *objetivo_grabacion_) &&
+        !contiene(parados_, *objetivo_grabacion_))
+        parados_.push_back(*objetivo_grabacion_);
+}
+
+void Control::parar_por_el_usuario() {
+    anotar_parado();
+    parar_grabacion();
+}
+
 void Control::empezar_si_toca() {
     if (!objetivo_grabacion_ || grabacion_) return;
     auto no_empieza = [&](const std::string& error) {
         notificar(idioma::traducir("No se pudo empezar a grabar. {error}", {{"error", error}}));
+        anotar_parado();
         objetivo_grabacion_.reset();
         avisar_interfaz();
     };
@@ -512,6 +531,7 @@ void Control::empezar_si_toca() {
     p.pistas = activa_->captura->pistas;
     p.almacen = activa_->captura->celdas->almacen;
     p.tipos_audio = activa_->captura->tipos_audio;
+    p.pedir_clave = activa_->captura->celdas->pedir_clave;
     p.mkv = mkv;
     auto r = empezar_grabacion(g_, std::move(p), activa_->nombre);
     if (!r) {

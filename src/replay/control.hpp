@@ -113,6 +113,9 @@ private:
     void clip_ya();
     void grabar();
     void parar_grabacion();
+    // The user's stop: a game still running is not recorded again on its own.
+    void parar_por_el_usuario();
+    void anotar_parado();
     void empezar_si_toca();
     void pausar();
     void marcar();
@@ -132,6 +135,8 @@ private:
     // The target a recording was asked for ("" the desktop), and the recording once it runs.
     std::optional<std::string> objetivo_grabacion_;
     std::optional<GrabacionEnMarcha> grabacion_;
+    // Games whose recording the user stopped: not recorded again on their own while they run.
+    std::vector<std::string> parados_;
 };
 
 // The thread body ("replayvyr"): runs until `Salir` or until every sender is gone.

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/notificaciones.hpp"
 #include "replay/marcas.hpp"
@@ -46,29 +47,19 @@ void linea_pausa(LineaGrabacion& l, bool pausa) {
     }
 }
 
-void linea_filtrar(LineaGrabacion& l, Muestra m) {
-    if (m.pista == 0) {
-        if (l.pausada) return;
-        if (l.esperar_clave) {
-            if (!m.clave) return;
-            std::int64_t desfase = 0;
-            if (!l.tramos.empty()) {
-                const Tramo& antes = l.tramos.back();
-                // A stretch still open when the resume came was never paused.
-                const std::int64_t fin = antes.fin == kAbierto ? m.tiempo : antes.fin;
-                desfase = antes.desfase + std::max<std::int64_t>(0, m.tiempo - fin);
-                l.tramos.back().fin = fin;
-            }
-            l.tramos.push_back(Tramo{m.tiempo, kAbierto, desfase});
-            l.esperar_clave = false;
-        }
-        l.fin_video = std::max(l.fin_video, m.tiempo + m.duracion);
-        m.tiempo -= desfase_ultimo(l);
-        l.pendientes.push_back(std::move(m));
-        return;
-    }
+namespace {
+
+void filtrar_audio(LineaGrabacion& l, Muestra m) {
     const std::size_t pista = m.pista - 1u;
     if (pista >= l.audio.size()) return;
+    // Past every stretch while the next one waits for its key frame: that key frame decides.
+    const bool despues = l.tramos.empty() || (l.tramos.back().fin != kAbierto && m.tiempo >= l.tramos.back().fin);
+    if (l.esperar_clave && !l.pausada && despues) {
+        l.audio_espera.push_back(std::move(m));
+        const std::int64_t nuevo = l.audio_espera.back().tiempo;
+        std::erase_if(l.audio_espera, [&](const Muestra& a) { return a.tiempo < nuevo - kDiezSegundos; });
+        return;
+    }
     for (std::size_t k = 0; k < l.tramos.size(); ++k) {
         const Tramo& t = l.tramos[k];
         if (t.inicio <= m.tiempo && m.tiempo < t.fin) {
@@ -86,6 +77,31 @@ void linea_filtrar(LineaGrabacion& l, Muestra m) {
             return;
         }
     }
+}
+
+}  // namespace
+
+void linea_filtrar(LineaGrabacion& l, Muestra m) {
+    if (m.pista != 0) return filtrar_audio(l, std::move(m));
+    if (l.pausada) return;
+    if (l.esperar_clave) {
+        if (!m.clave) return;
+        std::int64_t desfase = 0;
+        if (!l.tramos.empty()) {
+            const Tramo& antes = l.tramos.back();
+            // A stretch still open when the resume came was never paused.
+            const std::int64_t fin = antes.fin == kAbierto ? m.tiempo : antes.fin;
+            desfase = antes.desfase + std::max<std::int64_t>(0, m.tiempo - fin);
+            l.tramos.back().fin = fin;
+        }
+        l.tramos.push_back(Tramo{m.tiempo, kAbierto, desfase});
+        l.esperar_clave = false;
+    }
+    l.fin_video = std::max(l.fin_video, m.tiempo + m.duracion);
+    m.tiempo -= desfase_ultimo(l);
+    l.pendientes.push_back(std::move(m));
+    // The sound held for this key frame now finds its stretch, or falls before it.
+    for (auto& a : std::exchange(l.audio_espera, {})) filtrar_audio(l, std::move(a));
 }
 
 std::vector<Muestra> partir_pendientes(LineaGrabacion& l) {
@@ -188,8 +204,8 @@ nucleo::Resultado<void> escribir_grupo(Archivo& f, std::vector<Muestra> grupo, c
                                        const PedidoGrabacion& p) {
     if (grupo.empty()) return {};
     if (!f.escritor) {
-        // Samples from before the encoder described its output cannot be played: they are let go.
-        if (!descripcion) return {};
+        // The caller keeps samples pending until their encoder has described its output.
+        if (!descripcion) return nucleo::fallo("el codificador de vídeo no describió su salida");
         std::optional<Muestra> clave;
         for (const auto& m : grupo)
             if (m.pista == 0 && m.clave) {
@@ -223,6 +239,29 @@ nucleo::Resultado<void> escribir_grupo(Archivo& f, std::vector<Muestra> grupo, c
     return fmp4::escribir_en_escritor(*f.escritor, grupo);
 }
 
+constexpr auto kEsperaSonido = std::chrono::seconds(4);
+
+// Every track that has sound has it up to the newest picture, within a tenth of a second.
+bool sonido_al_dia(const LineaGrabacion& l) {
+    if (l.tramos.empty() || l.pausada) return true;
+    const std::int64_t fin = l.fin_video - desfase_ultimo(l);
+    for (std::size_t k = 0; k < l.audio.size(); ++k)
+        if (l.audio[k] && l.audio_hasta[k] < fin - 1'000'000) return false;
+    return true;
+}
+
+void cortar_sonido_al_video(LineaGrabacion& l) {
+    if (l.tramos.empty()) return;
+    const std::int64_t fin = l.fin_video - desfase_ultimo(l);
+    std::erase_if(l.pendientes, [&](const Muestra& a) { return a.pista != 0 && a.tiempo >= fin; });
+}
+
+void anotar_perdida(const std::string& que) {
+    const std::string linea = "grabación: se pierden " + que;
+    registrar(linea);
+    nucleo::diag("replayvyr", "{}", linea);
+}
+
 std::uint64_t tamano(const fs::path& p) {
     std::error_code ec;
     const auto t = fs::file_size(p, ec);
@@ -250,9 +289,16 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
         return fmp4::terminar_escritor(std::move(e));
     };
 
+    // The stop came when the newest picture ended here (before retiming); the sound, mixed a
+    // little behind the picture, is waited for up to that point for a few seconds at most.
+    std::optional<std::int64_t> corte;
+    nucleo::reloj::Mono::time_point plazo_sonido{};
     for (bool ultimo = false; !ultimo;) {
-        ultimo = p.parar->load() || parada.stop_requested();
+        const bool parando = p.parar->load() || parada.stop_requested();
+        const bool estaba = linea.pausada;
         linea_pausa(linea, p.pausa->load());
+        // The picture goes on at a key frame: one is asked for now rather than waited for.
+        if (estaba && !linea.pausada) p.pedir_clave->store(true);
 
         std::vector<Muestra> tomadas;
         std::map<std::uint32_t, std::vector<std::uint8_t>> descripciones;
@@ -263,10 +309,25 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
                 descripciones = a->descripciones;
             }
         }
+        // The description is stored with the epoch's first video sample, which may come passes
+        // after the epoch's first sound.
+        auto describir = [&] {
+            if (descripcion || !epoca) return;
+            if (auto d = descripciones.find(*epoca); d != descripciones.end()) descripcion = d->second;
+        };
         for (std::size_t i = 0; i < tomadas.size() && !error; ++i) {
             Muestra& m = tomadas[i];
+            if (corte && m.tiempo >= *corte) continue;
             if (m.epoca != epoca) {
                 if (epoca) {
+                    describir();
+                    if (!descripcion && !linea.pendientes.empty()) {
+                        anotar_perdida(fmt::format("{} muestras de un codificador que no describió su salida",
+                                                   linea.pendientes.size()));
+                        linea.pendientes.clear();
+                    }
+                    // The old encoder's file ends with its last picture.
+                    cortar_sonido_al_video(linea);
                     auto r = escribir_grupo(f, std::exchange(linea.pendientes, {}), descripcion, p);
                     if (!r) {
                         error = r.mensaje();
@@ -284,14 +345,24 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
                     linea.pausada = pausada;
                 }
                 epoca = m.epoca;
-                auto d = descripciones.find(m.epoca);
-                descripcion = d == descripciones.end() ? std::nullopt : std::optional(d->second);
+                descripcion.reset();
             }
             linea_filtrar(linea, std::move(m));
         }
-        if (!error) {
+        describir();
+        if (parando && !corte) {
+            corte = linea.fin_video;
+            plazo_sonido = nucleo::reloj::monotono() + kEsperaSonido;
+        }
+        ultimo = parando && (sonido_al_dia(linea) || nucleo::reloj::monotono() >= plazo_sonido || error);
+        if (!error && descripcion) {
+            // The pictures still inside the encoder never reach this file: its sound ends with
+            // the last picture it has, so every track lasts as long as the video.
+            if (ultimo) cortar_sonido_al_video(linea);
             auto grupo = ultimo ? std::exchange(linea.pendientes, {}) : partir_pendientes(linea);
             if (auto r = escribir_grupo(f, std::move(grupo), descripcion, p); !r) error = r.mensaje();
+        } else if (!error && ultimo && !linea.pendientes.empty()) {
+            anotar_perdida(fmt::format("{} muestras de un codificador que no describió su salida", linea.pendientes.size()));
         }
         {
             auto pr = p.progreso->bloquear();
@@ -316,7 +387,9 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
             }
         }
         ++pase;
-        if (!ultimo && !nucleo::reloj::esperar(parada, std::chrono::milliseconds(500))) continue;
+        if (ultimo) break;
+        if (parando && parada.stop_requested()) nucleo::reloj::dormir(std::chrono::milliseconds(100));
+        else (void)nucleo::reloj::esperar(parada, std::chrono::milliseconds(500));
     }
 
     const bool abierto = f.escritor.has_value();
@@ -350,6 +423,8 @@ nucleo::Resultado<GrabacionEnMarcha> empezar_grabacion(Grabador& g, PedidoGrabac
         if (a.envenenado()) return nucleo::fallo("poisoned lock: another task failed inside");
         a->captura.emplace();
     }
+    // The file starts at a key frame: one is asked for now rather than waited for.
+    p.pedir_clave->store(true);
     auto almacen = p.almacen;
     try {
         r.hilo = nucleo::Hilo("replayvyr-grabar", [&g, p = std::move(p), res = r.resultado](std::stop_token st) mutable {

@@ -43,13 +43,17 @@ struct LineaGrabacion {
     bool pausada = false;
     bool esperar_clave = true;
     std::vector<almacen::Muestra> pendientes;
+    // Sound that arrived while the picture waits for its key frame: the video encoder's delay
+    // lets the sound of the same moment reach the store first.
+    std::vector<almacen::Muestra> audio_espera;
 };
 
 LineaGrabacion linea_nueva(std::size_t pistas);
 // The pause flag as the writer saw it this pass: pausing closes the open stretch at the newest
 // video; resuming waits for a key frame.
 void linea_pausa(LineaGrabacion& l, bool pausa);
-// Accepts (retimed, into the pending list) or drops one sample.
+// Accepts (retimed, into the pending list), holds (sound that may belong to the stretch the next
+// key frame opens) or drops one sample.
 void linea_filtrar(LineaGrabacion& l, almacen::Muestra m);
 // The pending samples that can be written now, ending just before a video key frame; the others
 // stay pending.
@@ -83,6 +87,8 @@ struct PedidoGrabacion {
     std::shared_ptr<std::atomic<bool>> parar;
     std::shared_ptr<std::atomic<bool>> pausa;
     std::shared_ptr<nucleo::Cerrojo<ProgresoGrabacion>> progreso;
+    // The video encoder's next frame is made a key frame when this is set.
+    std::shared_ptr<std::atomic<bool>> pedir_clave = std::make_shared<std::atomic<bool>>(false);
     bool mkv = true;
     std::shared_ptr<EspacioDisco> disco = espacio_del_sistema();
 };

@@ -91,7 +91,7 @@ nucleo::Resultado<std::filesystem::path> reservar_grabacion(const std::filesyste
     std::error_code ec;
     std::filesystem::create_directories(carpeta, ec);
     if (ec) return nucleo::fallo(fmt::format("{}: {}", carpeta.string(), ec.message()));
-    return reservar_nombre(carpeta, fmt::format("{} {}", seguro, fecha), mkv);
+    return reservar_nombre(carpeta, nombre_con_fecha(seguro, fecha), mkv);
 }
 
 }  // namespace replay

@@ -249,6 +249,7 @@ codificador::AjustesCodificador ajustes_de(const PeticionCaptura& p) {
     a.bitrate = p.bitrate;
     a.baja_latencia = p.tv;
     a.codec = p.codec;
+    if (p.tipo_codificador == 1) a.grafica = p.adaptador;
     return a;
 }
 
@@ -452,6 +453,10 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
     else return con_error(d.mensaje());
 
     Programa prog = programa_inicial(tiempo_mf() - c.inicio, p.fps);
+    // The recorder's key frames come at least once a second of capture time: the encoder counts its
+    // interval in frames, and a machine that cannot keep the rate would stretch it, and every clip
+    // with it.
+    std::optional<std::int64_t> ultima_clave;
     const std::int64_t duracion = 10'000'000 / p.fps;
     Pool pool;
     std::vector<std::uint8_t> limpio, cuadro;  // the last picture, and it with the pointer
@@ -533,6 +538,9 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
                 nv->tiempo = prog.plazo;
                 nv->duracion = duracion;
                 if (p.tv) nv->forzar_clave = g.pedir_clave_tv.exchange(false);
+                if (c.pedir_clave->exchange(false)) nv->forzar_clave = true;
+                if (!p.tv && (!ultima_clave || nv->tiempo - *ultima_clave >= 10'000'000)) nv->forzar_clave = true;
+                if (nv->forzar_clave) ultima_clave = nv->tiempo;
                 if (auto r = editor::procesar_muestra(*enc, *nv, *c.almacen, c.salida); !r) return con_error(r.mensaje());
             }
             std::vector<std::pair<directo::CalidadPedida, std::string>> fallidas;
@@ -573,6 +581,8 @@ Fin capturar(PeticionCaptura& p, const std::shared_ptr<CeldasVideo>& celdas) {
         }
         avanzar_plazo(prog, ahora);
     }
+    // The pictures the encoder still holds were captured in time: they reach the store too.
+    if (enc->motor && enc->motor->fin_de_flujo() >= 0) (void)codificador::atender_eventos(*enc, *c.almacen, c.salida);
     return Fin{};
 }
 

@@ -69,6 +69,9 @@ struct CeldasVideo {
     // Whether this machine can decode what the recorder's capture records, probed at its set-up:
     // the stream's instant replay switches the recording to H.264 when it cannot.
     std::atomic<bool> codec_reproducible{false};
+    // Set by a recording that starts or resumes: the recorder's encoder makes its next frame a key
+    // frame, so the file does not wait for the next one of its interval.
+    std::shared_ptr<std::atomic<bool>> pedir_clave = std::make_shared<std::atomic<bool>>(false);
 };
 
 // A TV capture's request in the hand-over slot: the recorder's capture of the same monitor runs

@@ -383,6 +383,9 @@ private:
         }
         const auto lista = con_sonido.empty() ? std::vector<std::uint32_t>{}
                                               : vigia::procesos_a_capturar(con_sonido, d.raices, procesos());
+        // A program's capture that ended on its own (the sound server went away under it) is
+        // started again while the program still plays.
+        std::erase_if(f.sesiones, [](Sesion& s) { return !s.hilo.en_marcha(); });
         conservar_sesiones(f, lista);
         for (auto pid : lista) {
             if (std::any_of(f.sesiones.begin(), f.sesiones.end(), [&](const Sesion& s) { return s.pid == pid; })) continue;

@@ -118,6 +118,7 @@ TEST(MezclaAudio, una_fuente_tardia_se_mezcla_en_su_tiempo_y_lo_que_llega_tras_e
     // Before the tick: 10 ms of game at 5 ms; the microphone adds to the same track.
     m.sonar(*m.juego, 7, ms(5), 720, 0.25f);
     m.sonar(*m.micro, 0, ms(10), 240, 0.25f);
+    m.sonar(*m.micro, 0, ms(15), 48'000, 0.0f);  // and then a second of silence
     ASSERT_TRUE(mz.tic(ms(270)));  // frames 0..960
     ASSERT_EQ(m.fabrica->llamadas.size(), 1u);
     const auto& pcm = m.fabrica->llamadas[0].pcm;
@@ -128,17 +129,19 @@ TEST(MezclaAudio, una_fuente_tardia_se_mezcla_en_su_tiempo_y_lo_que_llega_tras_e
     EXPECT_EQ(pcm[2 * 720], 8191);
     EXPECT_EQ(pcm[2 * 959], 8191);
 
-    // Sound for 15..25 ms arrives after the block up to 20 ms was written: its first 5 ms are lost.
+    // Sound for 15..25 ms arrives after the block up to 20 ms was written: its first 5 ms are lost,
+    // the rest is mixed at its time, and the next block ends where the game's sound does.
     m.sonar(*m.juego, 7, ms(15), 480, 0.5f);
     ASSERT_TRUE(mz.tic(ms(280)));
-    const auto& otro = m.fabrica->llamadas[1].pcm;
-    ASSERT_EQ(otro.size(), 2u * 480);
+    ASSERT_EQ(m.fabrica->llamadas.size(), 2u);
+    const auto otro = m.fabrica->llamadas[1].pcm;
+    ASSERT_EQ(otro.size(), 2u * 240);
     EXPECT_EQ(otro[0], 16383);
     EXPECT_EQ(otro[2 * 239], 16383);
-    EXPECT_EQ(otro[2 * 240], 0);
-    // Emptied lines are gone.
+    // A line emptied 3 s ago is no longer waited for, and goes.
+    ASSERT_TRUE(mz.tic(ms(250 + 25 + 3'010)));
     EXPECT_TRUE(m.juego->bloquear()->empty());
-    EXPECT_TRUE(m.micro->bloquear()->empty());
+    EXPECT_EQ(mz.escrito(), 48'720) << "up to the microphone's end";
 }
 
 TEST(MezclaAudio, lo_que_queda_tras_el_bloque_espera_al_siguiente) {
@@ -152,11 +155,40 @@ TEST(MezclaAudio, lo_que_queda_tras_el_bloque_espera_al_siguiente) {
         EXPECT_EQ((*g)[0].inicio, 960);
         EXPECT_EQ((*g)[0].fin(), 1680);
     }
+    // The next block ends where the source's sound does, until the source has been quiet for 3 s.
     ASSERT_TRUE(mz.tic(ms(300)));
     const auto& pcm = m.fabrica->llamadas[1].pcm;
+    ASSERT_EQ(pcm.size(), 2u * 720);
     EXPECT_EQ(pcm[0], 8191);
     EXPECT_EQ(pcm[2 * 719], 8191);
-    EXPECT_EQ(pcm[2 * 720], 0);
+    ASSERT_TRUE(mz.tic(ms(310)));
+    EXPECT_EQ(m.fabrica->llamadas.size(), 2u);
+    ASSERT_TRUE(mz.tic(ms(250 + 35 + 3'000)));
+    ASSERT_EQ(m.fabrica->llamadas.size(), 3u);
+    EXPECT_EQ(m.fabrica->llamadas[2].tiempo, ms(35));
+    EXPECT_EQ(mz.escrito(), au::a_cuadros(ms(35 + 3'000)));
+}
+
+TEST(MezclaAudio, una_fuente_que_entrega_a_rafagas_de_dos_segundos_no_pierde_nada) {
+    Mesa m;
+    auto mz = m.mezclador(0);
+    // Each burst brings the last 2 s of sound, stamped with its own times, all at once. The first
+    // finds the mix already past most of it; from then on the mix waits for the source.
+    for (std::int64_t t = ms(20); t <= ms(10'000); t += ms(20)) {
+        if (t % ms(2'000) == 0) m.sonar(*m.juego, 7, t - ms(2'000), 96'000, 0.25f);
+        ASSERT_TRUE(mz.tic(t));
+    }
+    std::int64_t siguiente = 0;
+    std::size_t callados = 0;
+    for (const auto& l : m.fabrica->llamadas) {
+        EXPECT_EQ(l.tiempo, siguiente) << "blocks follow each other";
+        const std::int64_t primero = au::a_cuadros(l.tiempo);
+        for (std::size_t i = 0; i < l.pcm.size() / 2; ++i)
+            if (primero + static_cast<std::int64_t>(i) >= 96'000 && l.pcm[2 * i] != 8191) ++callados;
+        siguiente = l.tiempo + static_cast<std::int64_t>(l.pcm.size() / 2) * 10'000'000 / 48'000;
+    }
+    EXPECT_EQ(callados, 0u) << "nothing of the later bursts is lost";
+    EXPECT_EQ(mz.escrito(), au::a_cuadros(ms(9'750)));
 }
 
 TEST(MezclaAudio, tras_un_parón_de_mas_de_diez_segundos_solo_salen_los_ultimos_diez) {
@@ -195,6 +227,7 @@ TEST(MezclaAudio, subir_el_volumen_de_100_a_200_tarda_960_cuadros_y_satura_en_16
     ASSERT_TRUE(mz.tic(ms(350)));
     EXPECT_EQ(m.fabrica->llamadas[1].pcm[2 * 2399], 32767);
     m.sonar(*m.juego, 7, ms(100), 480, -1.0f);
+    m.sonar(*m.micro, 0, ms(100), 480, 0.0f);
     ASSERT_TRUE(mz.tic(ms(360)));
     EXPECT_EQ(m.fabrica->llamadas[2].pcm[0], -32767) << "clamped to -1 before scaling";
 }

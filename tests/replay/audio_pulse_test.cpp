@@ -220,6 +220,45 @@ TEST_F(SonidoReal, el_tono_del_micro_llega_a_la_linea_cero) {
     EXPECT_NEAR(t.pico, 0.25, 0.03);
 }
 
+// A second output with one player alone on it, at the player's own (long) buffer: its stream is
+// heard whole, and so is a microphone that is that output's monitor.
+TEST_F(SonidoReal, un_reproductor_solo_en_otra_salida_y_el_monitor_de_esa_salida_como_micro) {
+    const auto tono = servidor.carpeta() / "tono.wav";
+    ASSERT_EQ(apoyo::correr_programa({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tono.string(), "synth", "4",
+                                      "sine", "1000", "vol", "0.5"}),
+              0)
+        << "sox is needed (Debian package sox)";
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "load-module", "module-null-sink", "sink_name=otra", "rate=48000", "channels=2"},
+                                     (servidor.carpeta() / "pactl.log").string()),
+              0);
+    ASSERT_EQ(apoyo::correr_programa({"pactl", "set-default-source", "otra.monitor"}), 0);
+    auto programa = std::make_shared<au::BufferFuente>();
+    auto micro = std::make_shared<au::BufferFuente>();
+    auto p = peticion(false, programa);
+    auto pm = peticion(true, micro);
+    pm.parar = p.parar;
+    nucleo::Resultado<void> r = nucleo::hecho(), rm = nucleo::hecho();
+    std::thread captura([&] { r = au::capturar_fuente(p); });
+    std::thread captura_micro([&] { rm = au::capturar_fuente(pm); });
+    const pid_t hijo = apoyo::lanzar_programa({"paplay", "--device=otra", tono.string()});
+    ASSERT_GT(hijo, 0) << "paplay is needed (Debian package pulseaudio-utils)";
+    EXPECT_EQ(apoyo::esperar_programa(hijo), 0);
+    const std::int64_t acabo = au::tiempo_mf() - p.inicio;
+    esperar_hasta([&] { return fin_linea(*programa, static_cast<std::uint32_t>(hijo)) + 4'800 >= au::a_cuadros(acabo); }, 3s);
+    p.parar->store(true);
+    captura.join();
+    captura_micro.join();
+    ASSERT_TRUE(r) << r.mensaje();
+    ASSERT_TRUE(rm) << rm.mensaje();
+    const auto t = medir(linea_de(*programa, static_cast<std::uint32_t>(hijo)));
+    const auto tm = medir(linea_de(*micro, 0));
+    // Four seconds of tone; the start may be missed by a look for new streams.
+    EXPECT_GT(t.cuadros, 48'000u * 3) << "the player alone on the other output";
+    EXPECT_NEAR(t.pico, 0.5, 0.05);
+    EXPECT_GT(tm.cuadros, 48'000u * 3) << "the other output's monitor as the microphone";
+    EXPECT_NEAR(tm.frecuencia, 1000, 25);
+}
+
 // The AAC track, decoded with libavcodec from the store's packets and the encoder's description.
 std::vector<float> decodificar_pista(al::AlmacenCompartido& almacen, const std::vector<std::uint8_t>& descripcion,
                                      std::uint8_t pista = 1) {

@@ -104,6 +104,18 @@ TEST(CalculoReplay, las_cifras_a_1080p_60_con_cuatro_pistas_y_30_segundos) {
     }
 }
 
+TEST(CalculoReplay, el_escritorio_no_tiene_pista_del_resto_del_pc) {
+    Equipo e(1920, 1080, kHevcH264);
+    Ajustes a = en_cpu("h264");
+    EXPECT_EQ(replay::calcular(a, 30).pistas, 4u);
+    EXPECT_EQ(replay::calcular(a, 30, true).pistas, 3u);
+    a.audio_juego = a.audio_discord = a.audio_micro = false;
+    EXPECT_EQ(replay::calcular(a, 30, true).pistas, 0u) << "only the rest of the PC: nothing on the desktop";
+    a.pistas_separadas = false;
+    EXPECT_EQ(replay::calcular(a, 30, true).pistas, 0u);
+    EXPECT_EQ(replay::calcular(a, 30).pistas, 1u);
+}
+
 TEST(CalculoReplay, los_casos_pequenos_y_el_tope_de_segundos) {
     Equipo e(1280, 720, kSoloH264);
     e.equipo->libre = std::nullopt;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "nucleo/utf8.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/prueba/entorno_variables.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -194,4 +195,35 @@ TEST(NombreSeguro, un_nombre_de_juego_como_parte_de_un_archivo) {
     }
 }
 
+TEST(NombreSeguro, el_nombre_de_archivo_cabe_en_255_bytes_y_se_corta_entre_caracteres) {
+    const std::string fecha = "2026-12-16 11-30-05";
+    std::string cjk;
+    for (int i = 0; i < 80; ++i) cjk += "\xE6\xB8\xB8";  // 游, three bytes
+    std::string emoji;
+    for (int i = 0; i < 80; ++i) emoji += "\xF0\x9F\x8E\xAE";  // 🎮, four bytes
+    const struct {
+        const char* que;
+        std::string nombre;
+        std::string esperado;  // empty: only the limits are checked
+    } casos[] = {
+        {"a short name stays whole", "Half-Life 2", "Half-Life 2 " + fecha},
+        {"80 CJK characters", replay::limpiar_nombre(cjk), ""},
+        {"80 four-byte characters", emoji, ""},
+        {"a cut before a blank leaves none", std::string(220, 'a') + "  " + std::string(40, 'b'), std::string(220, 'a') + " " + fecha},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        const std::string n = replay::nombre_con_fecha(c.nombre, fecha);
+        if (!c.esperado.empty()) EXPECT_EQ(n, c.esperado);
+        EXPECT_TRUE(n.ends_with(" " + fecha));
+        // With the largest number and the markers' ending.
+        EXPECT_LE(n.size() + std::string(" (9999).marcas").size(), 255u) << n.size();
+        const std::string nombre = n.substr(0, n.size() - fecha.size() - 1);
+        EXPECT_TRUE(c.nombre.starts_with(nombre));
+        EXPECT_EQ(nucleo::utf8::con_sustitucion(nombre), nombre) << "cut inside a character";
+        if (c.esperado.empty()) EXPECT_GT(nombre.size(), 200u) << "cut no more than needed";
+    }
+}
+
 }  // namespace
+

@@ -4,14 +4,17 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <optional>
 
+#include "plataforma/codificadores.hpp"
 #include "replay/codificador.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/estado.hpp"
 #include "replay/mp4.hpp"
+#include "replay/registro.hpp"
 #include "replay/video.hpp"
 
 namespace {
@@ -127,6 +130,53 @@ TEST(Codificador, ida_y_vuelta_de_video_por_el_almacen) {
         av_packet_free(&p);
         avcodec_free_context(&d);
     }
+}
+
+TEST(Codificador, una_grafica_que_no_se_puede_usar_deja_la_cpu_y_lo_anota) {
+    replay::borrar_registro();
+    co::AjustesCodificador a;
+    a.ancho = 128;
+    a.alto = 96;
+    a.fps = 30;
+    a.grafica = 0xFFFF'FFFF;  // no device has this address
+    for (auto [codec, nombre] : {std::pair{co::Codec::H264, "libx264"}, {co::Codec::Hevc, "libx265"}}) {
+        SCOPED_TRACE(nombre);
+        a.codec = codec;
+        auto e = co::crear(a);
+        ASSERT_TRUE(e.ok()) << e.mensaje();
+        EXPECT_EQ(e->nombre, nombre);
+        ed::cerrar_codificador(*e);
+    }
+    const std::string registro = replay::texto_registro();
+    EXPECT_NE(registro.find("la gráfica no codifica (ningún nodo de render lleva a la gráfica ffffffff): con la CPU"),
+              std::string::npos)
+        << registro;
+}
+
+TEST(Codificador, la_grafica_codifica_por_vaapi_donde_un_nodo_la_ofrece) {
+    const auto graficas = plataforma::codificadores()->graficas();
+    const auto g = std::find_if(graficas.begin(), graficas.end(), [](const auto& x) {
+        return std::any_of(x.codificadores.begin(), x.codificadores.end(), [](const auto& c) { return c.formato == "h264"; });
+    });
+    if (g == graficas.end()) GTEST_SKIP() << "no render node here offers a VAAPI H.264 encoder";
+    co::AjustesCodificador a;
+    a.ancho = 128;
+    a.alto = 96;
+    a.fps = 30;
+    a.baja_latencia = true;
+    a.grafica = g->id;
+    auto e = co::crear(a);
+    ASSERT_TRUE(e.ok()) << e.mensaje();
+    EXPECT_EQ(e->nombre, "h264_vaapi");
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    co::CeldaCompartida celda;
+    std::vector<Imagen> imagenes;
+    for (int i = 0; i < 10; ++i) imagenes.emplace_back(128, 96, i);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(ed::procesar_muestra(*e, imagenes[static_cast<std::size_t>(i)].cuadro(i * kSeg / 30, kSeg / 30, i == 0), *almacen, celda));
+    ed::cerrar_codificador(*e);
+    EXPECT_TRUE(celda.bloquear()->descripcion.has_value());
+    EXPECT_FALSE(al::copiar_ultimos(*almacen, al::kVentanaSinFin)->empty());
 }
 
 TEST(Codificador, tamanos_que_no_sirven_se_rechazan) {
@@ -310,6 +360,23 @@ TEST(Codificador, aac_guarda_un_paquete_cada_1024_muestras_con_su_tiempo) {
         EXPECT_GT(m.largo, 0u);
     }
     EXPECT_TRUE(g->claves.empty());
+}
+
+TEST(Codificador, aac_tras_un_tramo_saltado_sigue_con_sus_tiempos_verdaderos) {
+    auto aac = ed::crear_codificador_aac();
+    ASSERT_TRUE(aac.ok()) << aac.mensaje();
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    std::vector<std::int16_t> bloque(960 * 2, 1000);
+    // Half a second, then the mixing thread skips 2 s, then another second.
+    for (int b = 0; b < 25; ++b) ASSERT_TRUE(ed::codificar_audio(**aac, bloque, b * kSeg / 50, *almacen, 1));
+    for (int b = 0; b < 50; ++b) ASSERT_TRUE(ed::codificar_audio(**aac, bloque, 25 * kSeg / 10 + b * kSeg / 50, *almacen, 1));
+    auto g = almacen->cerrojo.bloquear();
+    ASSERT_FALSE(g->muestras.empty());
+    // The packets run on without a gap and the last ends where the last block did, to a frame.
+    for (std::size_t i = 0; i < g->muestras.size(); ++i)
+        EXPECT_EQ(g->muestras[i].tiempo, static_cast<std::int64_t>(i) * 1024 * kSeg / 48000) << i;
+    const auto& ultima = g->muestras.back();
+    EXPECT_NEAR(static_cast<double>(ultima.tiempo + ultima.duracion) / kSeg, 3.5, 0.05);
 }
 
 TEST(Mp4, recorrer_obus_encuentra_la_cabecera_de_secuencia) {

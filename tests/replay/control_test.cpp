@@ -505,6 +505,45 @@ TEST_F(GrabacionDelControl, grabar_el_juego_del_buffer_pausar_dos_veces_y_parar_
     EXPECT_EQ(control().objetivo_capturado(), "a");
 }
 
+TEST_F(GrabacionDelControl, los_juegos_que_siempre_se_graban_y_los_que_el_usuario_paro) {
+    {
+        replay::Ajustes a;
+        a.grabar_siempre = true;
+        a.grabar_siempre_juegos = {"x", "b", "a"};
+        a.audio_discord = false;
+        ASSERT_TRUE(replay::guardar_ajustes(a));
+    }
+    // "x" runs but is not a library game; "a" is always recorded but not running yet.
+    control().orden(replay::orden::Juegos{{"x", "b"}});
+    ASSERT_TRUE(control().ruta_grabacion()) << "recording starts with the game";
+    EXPECT_EQ(control().objetivo_capturado(), "b");
+    EXPECT_EQ(control().ruta_grabacion()->parent_path().parent_path().filename(), "Juego B");
+    // The user stops it: not started again while it keeps running, whatever else happens.
+    control().orden(replay::orden::Grabar{});
+    EXPECT_FALSE(control().ruta_grabacion());
+    control().orden(replay::orden::Revisar{});
+    control().orden(replay::orden::Juegos{{"b", "x"}});
+    EXPECT_FALSE(control().ruta_grabacion());
+    // Another always-recorded game that starts is recorded.
+    control().orden(replay::orden::Juegos{{"b", "a"}});
+    ASSERT_TRUE(control().ruta_grabacion());
+    EXPECT_EQ(control().objetivo_capturado(), "a");
+    control().orden(replay::orden::Parar{});
+    EXPECT_FALSE(control().ruta_grabacion());
+    // A game that closed and runs again is recorded again.
+    control().orden(replay::orden::Juegos{{}});
+    EXPECT_FALSE(control().ruta_grabacion());
+    control().orden(replay::orden::Juegos{{"b"}});
+    ASSERT_TRUE(control().ruta_grabacion());
+    EXPECT_EQ(control().objetivo_capturado(), "b");
+    // Closing the game ends its recording; nothing is recorded in test mode.
+    control().orden(replay::orden::Juegos{{}});
+    EXPECT_FALSE(control().ruta_grabacion());
+    control().orden(replay::orden::Probar{true});
+    control().orden(replay::orden::Juegos{{"a"}});
+    EXPECT_FALSE(control().ruta_grabacion());
+}
+
 TEST_F(GrabacionDelControl, sin_juego_se_graba_el_escritorio_en_su_carpeta_traducida) {
     ajustes(false);
     idioma::poner_idioma("en");

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <fmt/format.h>
+
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
@@ -280,8 +282,8 @@ protected:
     void TearDown() override {
         if (r_) r_->hilo.parar();
     }
-    void empezar(const fs::path& ruta, bool mkv) {
-        {
+    void empezar(const fs::path& ruta, bool mkv, bool descritas = true) {
+        if (descritas) {
             auto a = almacen_->cerrojo.bloquear();
             a->descripciones[0] = fuente_.descripcion;
             a->descripciones[1] = fuente_.descripcion;
@@ -312,6 +314,29 @@ protected:
         }
         reloj_->avanzar(500ms);
         // The pass is over once the writer waits again: flags set after this belong to the next.
+        ASSERT_TRUE(reloj_->aguardar_esperas_de(500ms));
+    }
+    // As the real capture delivers: the video encoder's delay makes each picture reach the store
+    // after the sound of its moment, so a pass brings the sound of [a0, a1) s and the pictures of
+    // [v0, v1) s; the epoch's description comes with its first picture.
+    void entregar(double a0, double a1, double v0, double v1, std::uint32_t epoca = 0) {
+        ASSERT_TRUE(reloj_->aguardar_esperas_de(500ms));
+        {
+            auto a = almacen_->cerrojo.bloquear();
+            ASSERT_TRUE(a->captura);
+            for (auto m : fuente_.muestras)
+                if (m.pista != 0 && m.tiempo >= a0 * kS && m.tiempo < a1 * kS) {
+                    m.epoca = epoca;
+                    a->captura->push_back(m);
+                }
+            for (auto m : fuente_.muestras)
+                if (m.pista == 0 && m.tiempo >= v0 * kS && m.tiempo < v1 * kS) {
+                    m.epoca = epoca;
+                    a->descripciones.try_emplace(epoca, fuente_.descripcion);
+                    a->captura->push_back(m);
+                }
+        }
+        reloj_->avanzar(500ms);
         ASSERT_TRUE(reloj_->aguardar_esperas_de(500ms));
     }
     nucleo::Resultado<double> terminar() {
@@ -405,6 +430,95 @@ TEST_F(Escritor, un_reinicio_de_la_captura_sigue_en_el_archivo_siguiente) {
     EXPECT_NEAR(duracion(ruta), 3.0, 0.2);
     EXPECT_NEAR(duracion(tmp_ / "partida (2).mkv"), 3.0, 0.2);
     EXPECT_EQ(ejecutar("mkvinfo '" + (tmp_ / "partida (2).mkv").string() + "' >/dev/null 2>&1 && echo bien"), "bien\n");
+}
+
+// First and last packet of a file's track ("v" or "a"): its start and its end, in seconds.
+std::pair<double, double> extension_pista(const fs::path& p, const std::string& tipo) {
+    const std::string s = ejecutar("ffprobe -v error -select_streams " + tipo +
+                                   " -show_entries packet=pts_time,duration_time -of csv=p=0 '" + p.string() + "'");
+    std::vector<std::pair<double, double>> v;
+    for (std::size_t i = 0, j; (j = s.find('\n', i)) != std::string::npos; i = j + 1) {
+        const std::string l = s.substr(i, j - i);
+        const auto c = l.find(',');
+        if (c != std::string::npos) v.emplace_back(std::atof(l.c_str()), std::atof(l.c_str() + c + 1));
+    }
+    if (v.empty()) return {-1, -1};
+    return {v.front().first, v.back().first + v.back().second};
+}
+
+TEST_F(Escritor, el_sonido_que_llega_antes_que_la_primera_imagen_queda_en_el_archivo) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    for (double retraso : {0.3, 1.2}) {
+        SCOPED_TRACE(retraso);
+        const fs::path ruta = tmp_ / fmt::format("retraso {}.mkv", retraso);
+        almacen_->cerrojo.bloquear()->descripciones.clear();
+        empezar(ruta, true, false);
+        for (double t = 0; t < 6; t += 0.5) entregar(t, t + 0.5, t - retraso, t + 0.5 - retraso);
+        entregar(0, 0, 6 - retraso, 6);
+        auto s = terminar();
+        ASSERT_TRUE(s.ok()) << s.mensaje();
+        EXPECT_NEAR(*s, 6.0, 0.1);
+        const auto v = extension_pista(ruta, "v");
+        const auto a = extension_pista(ruta, "a");
+        EXPECT_NEAR(v.first, 0, 0.05);
+        EXPECT_NEAR(v.second, 6.0, 0.1);
+        // The sound of the first moments arrived before any picture and before the description.
+        EXPECT_NEAR(a.first, v.first, 0.05);
+        EXPECT_NEAR(a.second, v.second, 0.1);
+        almacen_->cerrojo.bloquear()->captura.emplace();
+    }
+}
+
+TEST_F(Escritor, un_reinicio_cuya_descripcion_llega_tarde_sigue_en_el_archivo_siguiente) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    const fs::path ruta = tmp_ / "reinicio.mkv";
+    almacen_->cerrojo.bloquear()->descripciones.clear();
+    empezar(ruta, true, false);
+    for (double t = 0; t < 3; t += 0.5) entregar(t, t + 0.5, t - 0.5, t);
+    entregar(3, 3.5, 2.5, 3);
+    // The new encoder's first picture comes a pass after the new epoch's first sound.
+    entregar(3.5, 4.5, 0, 0, 1);
+    entregar(4.5, 5.5, 4, 5, 1);
+    entregar(5.5, 7, 5, 7, 1);
+    auto s = terminar();
+    ASSERT_TRUE(s.ok()) << s.mensaje();
+    EXPECT_NEAR(duracion(ruta), 3.0, 0.15);
+    const fs::path segunda = tmp_ / "reinicio (2).mkv";
+    ASSERT_TRUE(fs::exists(segunda));
+    const auto v = extension_pista(segunda, "v");
+    const auto a = extension_pista(segunda, "a");
+    EXPECT_NEAR(v.second - v.first, 3.0, 0.1);
+    EXPECT_NEAR(a.first, v.first, 0.05);
+    EXPECT_NEAR(a.second, v.second, 0.1);
+    EXPECT_NEAR(*s, 6.0, 0.2);
+}
+
+TEST_F(Escritor, al_parar_se_espera_el_sonido_hasta_la_ultima_imagen) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    const fs::path ruta = tmp_ / "parada.mkv";
+    empezar(ruta, true);
+    // The sound is mixed a second behind the picture.
+    for (double t = 0; t < 5.5; t += 0.5) entregar(t - 1, t - 0.5, t, t + 0.5);
+    r_->parar->store(true);
+    entregar(4.5, 4.7, 0, 0);  // the pass that sees the stop: the picture stops at 5.5 s
+    {
+        // The sound up to the stop comes while the writer waits; later pictures stay out.
+        auto a = almacen_->cerrojo.bloquear();
+        ASSERT_TRUE(a->captura);
+        for (auto m : fuente_.muestras)
+            if ((m.pista != 0 && m.tiempo >= 47 * kS / 10 && m.tiempo < 55 * kS / 10) ||
+                (m.pista == 0 && m.tiempo >= 57 * kS / 10 && m.tiempo < 65 * kS / 10))
+                a->captura->push_back(m);
+    }
+    reloj_->avanzar(500ms);
+    r_->hilo.parar();
+    auto c = r_->resultado->bloquear();
+    ASSERT_TRUE(c->has_value());
+    ASSERT_TRUE(c->value().ok()) << c->value().mensaje();
+    const auto v = extension_pista(ruta, "v");
+    const auto a = extension_pista(ruta, "a");
+    EXPECT_NEAR(v.second, 5.5, 0.05);
+    EXPECT_NEAR(a.second, v.second, 0.05) << "the sound lasts as long as the picture";
 }
 
 TEST_F(Escritor, parar_antes_de_que_el_codificador_de_nada_no_deja_archivo) {

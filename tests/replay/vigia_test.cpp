@@ -3,7 +3,11 @@
 // stops the recording.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
+
+#include "apoyo/esperar.hpp"
 
 #include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
@@ -187,6 +191,72 @@ TEST_F(BucleVigia, un_micro_que_no_abre_se_reintenta_a_los_diez_segundos_y_se_de
     EXPECT_EQ(sonido->intentos.load(), 5);
     tics(200);
     EXPECT_EQ(sonido->intentos.load(), 5) << "given up";
+}
+
+// One program (a pid of no process here) playing one stream, and a server that can go away
+// under the capture of that stream while the watchdog's own look at the streams still succeeds.
+class ServidorQueSeVa final : public plataforma::Sonido {
+public:
+    class Captura final : public plataforma::CapturaSonido {
+    public:
+        explicit Captura(ServidorQueSeVa& s) : s_(s) {}
+        nucleo::Resultado<std::vector<plataforma::BloqueSonido>> leer(std::chrono::milliseconds espera) override {
+            std::unique_lock l(s_.m_);
+            s_.cv_.wait_for(l, espera, [&] { return s_.caido_; });
+            if (s_.caido_) return nucleo::fallo("PulseAudio: Connection terminated");
+            return std::vector<plataforma::BloqueSonido>{};
+        }
+
+    private:
+        ServidorQueSeVa& s_;
+    };
+    nucleo::Resultado<std::unique_ptr<plataforma::CapturaSonido>> abrir_micro() override { return nucleo::fallo("sin micro"); }
+    nucleo::Resultado<std::unique_ptr<plataforma::CapturaSonido>> abrir_entrada(std::uint32_t) override {
+        std::lock_guard l(m_);
+        if (caido_) return nucleo::fallo("PulseAudio: Connection refused");
+        ++aperturas;
+        return std::unique_ptr<plataforma::CapturaSonido>(std::make_unique<Captura>(*this));
+    }
+    nucleo::Resultado<std::vector<plataforma::EntradaSonido>> entradas() override {
+        std::lock_guard l(m_);
+        if (!vigia_) vigia_ = std::this_thread::get_id();
+        if (caido_ && std::this_thread::get_id() != *vigia_) return nucleo::fallo("PulseAudio: Connection refused");
+        plataforma::EntradaSonido e;
+        e.indice = 1;
+        e.propiedades.pid = 4'000'001;
+        return std::vector<plataforma::EntradaSonido>{e};
+    }
+    nucleo::Resultado<std::optional<bool>> silenciar_salida(bool) override { return std::optional<bool>{}; }
+    void caer(bool si) {
+        {
+            std::lock_guard l(m_);
+            caido_ = si;
+        }
+        cv_.notify_all();
+    }
+    std::atomic<int> aperturas{0};
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool caido_ = false;
+    std::optional<std::thread::id> vigia_;
+};
+
+TEST_F(BucleVigia, el_sonido_de_un_programa_vuelve_tras_reiniciarse_el_servidor) {
+    auto sonido = std::make_shared<ServidorQueSeVa>();
+    v_.sonido = sonido;
+    v_.escritorio = true;
+    v_.fuentes = {{FuenteAudio::Juego, std::make_shared<au::BufferFuente>()}};
+    arrancar();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return sonido->aperturas.load() == 1; }));
+    // The server restarts: the program's capture loses its stream and cannot list streams again.
+    sonido->caer(true);
+    tics(5);
+    sonido->caer(false);
+    const auto limite = std::chrono::steady_clock::now() + 60s;
+    while (sonido->aperturas.load() < 2 && std::chrono::steady_clock::now() < limite) tics(1);
+    EXPECT_EQ(sonido->aperturas.load(), 2) << "the program's sound is captured again";
 }
 
 TEST_F(BucleVigia, cada_error_nuevo_de_la_captura_se_avisa_una_vez_y_llega_al_estado) {

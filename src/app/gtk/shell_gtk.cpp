@@ -4,6 +4,7 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
@@ -11,10 +12,13 @@
 
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <map>
+#include <string_view>
 
 #include "app/gtk/instancia.hpp"
 #include "app/gtk/prueba_ventana.hpp"
@@ -25,6 +29,10 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/idioma.hpp"
+
+// Xlib's own header is left out: its macros (None, Status, Bool...) would reach every line below.
+struct _XDisplay;
+extern "C" int (*XSetIOErrorHandler(int (*)(_XDisplay*)))(_XDisplay*);
 
 namespace app {
 
@@ -101,6 +109,18 @@ GInputStream* flujo_de_tramo(std::shared_ptr<esquemas::Tramo> tramo) {
 
 class ShellGtk;
 
+// The application the X server's loss is reported to: Xlib's handler carries no context, and
+// there is one GTK display per process.
+std::atomic<Aplicacion*> aplicacion_de_la_pantalla{nullptr};
+
+// Xlib ends the process once this returns, and GTK cannot go on without its display: what must be
+// kept is kept first, the user is told, and the process ends.
+int al_perder_pantalla(_XDisplay*) {
+    if (auto* a = aplicacion_de_la_pantalla.exchange(nullptr)) a->pantalla_perdida();
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 struct VentanaGtk {
     ShellGtk* shell = nullptr;
     std::string etiqueta;
@@ -144,6 +164,7 @@ public:
     }
 
     ~ShellGtk() override {
+        aplicacion_de_la_pantalla = nullptr;
         vistas_.clear();  // their widgets go with their windows
         for (auto& [k, v] : ventanas_)
             if (v->ventana) gtk_widget_destroy(v->ventana);
@@ -243,7 +264,10 @@ public:
             yo);
     }
 
-    void vincular(Aplicacion* a) override { app_ = a; }
+    void vincular(Aplicacion* a) override {
+        app_ = a;
+        aplicacion_de_la_pantalla = a;
+    }
     bool motor_web_presente() override { return true; }
 
     bool preguntar(const std::string& titulo, const std::string& texto) override {
@@ -1138,6 +1162,8 @@ std::unique_ptr<Shell> crear_shell_gtk() {
     // less, and no thread here allocates fast enough to queue on them.
     mallopt(M_ARENA_MAX, kArenasMemoria);
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    if (std::string_view(G_OBJECT_TYPE_NAME(gdk_display_get_default())) == "GdkX11Display")
+        XSetIOErrorHandler(&al_perder_pantalla);
     // The page reads gamepads, and the engine's gamepad library then watches its mappings folder
     // in the user's configuration. While that folder does not exist, GLib looks for it again every
     // four seconds for as long as the program runs, hidden or not; once it exists, the watch is an

@@ -148,6 +148,19 @@ std::optional<std::uint64_t> numero_pci(std::string_view d) {
     return *dominio << 16 | *bus << 8 | *disp << 3 | *funcion;
 }
 
+std::optional<std::string> nodo_de_grafica(std::uint64_t id) {
+    std::error_code ec;
+    for (fs::directory_iterator it("/sys/class/drm", ec), fin; !ec && it != fin; it.increment(ec)) {
+        const std::string nombre = it->path().filename().string();
+        if (nombre.rfind("renderD", 0) != 0) continue;
+        std::error_code ec2;
+        const auto dispositivo = fs::canonical(it->path() / "device", ec2);
+        if (ec2) continue;
+        if (numero_pci(dispositivo.filename().string()) == id) return (fs::path("/dev/dri") / nombre).string();
+    }
+    return std::nullopt;
+}
+
 std::shared_ptr<Codificadores> codificadores() { return instancia_codificadores.obtener(); }
 
 void fijar_codificadores(std::shared_ptr<Codificadores> c) { instancia_codificadores.fijar(std::move(c)); }

@@ -13,6 +13,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
 #include <libavutil/frame.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libavutil/version.h>
@@ -82,6 +83,14 @@ KESTRUN_OCULTA void av_channel_layout_default(AVChannelLayout* disposicion, int 
     KESTRUN_REAL(util, av_channel_layout_default);
     if (real) real(disposicion, canales);
 }
+KESTRUN_OCULTA AVBufferRef* av_buffer_ref(const AVBufferRef* b) {
+    KESTRUN_REAL(util, av_buffer_ref);
+    return real ? real(b) : nullptr;
+}
+KESTRUN_OCULTA void av_buffer_unref(AVBufferRef** b) {
+    KESTRUN_REAL(util, av_buffer_unref);
+    if (real) real(b);
+}
 KESTRUN_OCULTA AVFrame* av_frame_alloc(void) {
     KESTRUN_REAL(util, av_frame_alloc);
     return real ? real() : nullptr;
@@ -101,6 +110,27 @@ KESTRUN_OCULTA int av_frame_make_writable(AVFrame* f) {
 KESTRUN_OCULTA void av_frame_unref(AVFrame* f) {
     KESTRUN_REAL(util, av_frame_unref);
     if (real) real(f);
+}
+KESTRUN_OCULTA int av_hwdevice_ctx_create(AVBufferRef** dispositivo, enum AVHWDeviceType tipo, const char* nombre,
+                                          AVDictionary* opciones, int banderas) {
+    KESTRUN_REAL(util, av_hwdevice_ctx_create);
+    return real ? real(dispositivo, tipo, nombre, opciones, banderas) : AVERROR(ENOSYS);
+}
+KESTRUN_OCULTA AVBufferRef* av_hwframe_ctx_alloc(AVBufferRef* dispositivo) {
+    KESTRUN_REAL(util, av_hwframe_ctx_alloc);
+    return real ? real(dispositivo) : nullptr;
+}
+KESTRUN_OCULTA int av_hwframe_ctx_init(AVBufferRef* marcos) {
+    KESTRUN_REAL(util, av_hwframe_ctx_init);
+    return real ? real(marcos) : AVERROR(ENOSYS);
+}
+KESTRUN_OCULTA int av_hwframe_get_buffer(AVBufferRef* marcos, AVFrame* f, int banderas) {
+    KESTRUN_REAL(util, av_hwframe_get_buffer);
+    return real ? real(marcos, f, banderas) : AVERROR(ENOSYS);
+}
+KESTRUN_OCULTA int av_hwframe_transfer_data(AVFrame* destino, const AVFrame* origen, int banderas) {
+    KESTRUN_REAL(util, av_hwframe_transfer_data);
+    return real ? real(destino, origen, banderas) : AVERROR(ENOSYS);
 }
 KESTRUN_OCULTA void* av_mallocz(size_t bytes) {
     KESTRUN_REAL(util, av_mallocz);
