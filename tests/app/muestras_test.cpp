@@ -49,6 +49,8 @@ const Muestra kMuestras[] = {
     {"portadas_propias", "portadas_propias", "{}"},
     {"nube_estado", "nube_estado", "{}"},
     {"sensores_avanzados", "sensores_avanzados", "{}"},
+    {"diskvyr_estado", "diskvyr_estado", "{}"},
+    {"estados_actualizacion", "estados_actualizacion", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend

@@ -720,6 +720,13 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   savevyr_grandes: () =>
     escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : structuredClone(MUESTRAS.savevyr_grandes),
   savevyr_grande_decidir: nulo,
+  diskvyr_estado: () => structuredClone(MUESTRAS.diskvyr_estado),
+  diskvyr_medir: () => structuredClone(MUESTRAS.diskvyr_estado),
+  diskvyr_dentro: () => [],
+  diskvyr_abrir: nulo,
+  diskvyr_parar: nulo,
+  diskvyr_desinstalar: nulo,
+  estados_actualizacion: () => structuredClone(MUESTRAS.estados_actualizacion),
   savevyr_restaurar: () => true,
   actualizacion_canal: () => structuredClone(MUESTRAS.actualizacion_canal),
   actualizacion_canal_cambiar: nulo,

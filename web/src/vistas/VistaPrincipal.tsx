@@ -58,6 +58,7 @@ const ServicioApagado = lazy(() => import("./chats/VistasChat").then((m) => ({ d
 const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
 const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
+const PaginaDiskvyr = lazy(() => import("./paginas/PaginaDiskvyr"));
 const MisEstadisticas = lazy(() => import("./paginas/MisEstadisticas"));
 const PartidasJuego = lazy(() => import("./paginas/PartidasJuego").then((m) => ({ default: m.PartidasJuego })));
 
@@ -617,7 +618,7 @@ export function VistaPrincipal() {
     [efectiva, juegos, datosBiblioteca.horas],
   );
   const Perezosa =
-    esBiblioteca || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" ? null : paginaPerezosa(efectiva);
+    esBiblioteca || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" || efectiva === "disk" ? null : paginaPerezosa(efectiva);
 
   return (
     <Contexto.Provider value={contexto}>
@@ -746,6 +747,22 @@ export function VistaPrincipal() {
                   }
                 >
                   <PaginaSavevyr juegos={juegosPartidas} alAbrir={setPartidasDe} alAvisar={avisarTexto} />
+                </Suspense>
+              ))}
+            {efectiva === "disk" &&
+              (juegos === null ? (
+                <div className="centrado">
+                  <Girador />
+                </div>
+              ) : (
+                <Suspense
+                  fallback={
+                    <div className="centrado">
+                      <Girador />
+                    </div>
+                  }
+                >
+                  <PaginaDiskvyr juegos={juegos} alAvisar={avisarTexto} />
                 </Suspense>
               ))}
             {efectiva === "mias" &&
