@@ -51,6 +51,9 @@ const Muestra kMuestras[] = {
     {"sensores_avanzados", "sensores_avanzados", "{}"},
     {"diskvyr_estado", "diskvyr_estado", "{}"},
     {"estados_actualizacion", "estados_actualizacion", "{}"},
+    {"caja_dia", "caja_dia", "{}"},
+    {"caja_memoria", "caja_memoria", "{}"},
+    {"suerte_logros", "suerte_logros", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend

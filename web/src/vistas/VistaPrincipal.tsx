@@ -50,6 +50,7 @@ import { copiaAntesDeJugar, PreguntaNube, type DecisionNube } from "./PreguntaNu
 import type { Remota } from "../formas.gen";
 import { pasaFiltroRequisitos, type FiltroRequisitos } from "./requisitos";
 import { usarNivelesRequisitos } from "./usarRequisitos";
+import { leerCaja, quedan } from "./cajaSuerte";
 
 // Only what the first view draws loads before its first paint; the rest comes when first shown.
 const cargarOpciones = () => import("./Opciones");
@@ -59,6 +60,7 @@ const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
 const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
 const PaginaDiskvyr = lazy(() => import("./paginas/PaginaDiskvyr"));
+const CajaSuerte = lazy(() => import("./CajaSuerte"));
 const MisEstadisticas = lazy(() => import("./paginas/MisEstadisticas"));
 const PartidasJuego = lazy(() => import("./paginas/PartidasJuego").then((m) => ({ default: m.PartidasJuego })));
 
@@ -548,6 +550,15 @@ export function VistaPrincipal() {
   const ocultas = useMemo(() => ajustes.tiendasOcultas ?? [], [ajustes.tiendasOcultas]);
   const datosBiblioteca = usarBiblioteca(juegos, cargarJuegos, avisar);
   const [fichaDe, setFichaDe] = useState<string | null>(null);
+  const [cajaAbierta, setCajaAbierta] = useState(false);
+  const [tiradas, setTiradas] = useState<number | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    void leerCaja().then((c) => vivo && setTiradas(quedan(c.dia)));
+    return () => {
+      vivo = false;
+    };
+  }, []);
   const [filtroRequisitos, setFiltroRequisitos] = useState<FiltroRequisitos>("todos");
   const juegoFicha = fichaDe === null ? undefined : juegos?.find((j) => j.id === fichaDe);
   const { instalados, totales } = useMemo(
@@ -636,7 +647,7 @@ export function VistaPrincipal() {
           ts={ts}
           chatAbierto={efectiva === "chat"}
           chatsConectados={cargados.length}
-          tiradas={null}
+          tiradas={cajaAbierta ? null : tiradas}
           menuOculto={ajustes.menuOculto ?? []}
           vyrsArriba={ajustes.vyrsArriba === true}
           ordenVyrs={ajustes.ordenVyrs}
@@ -645,7 +656,7 @@ export function VistaPrincipal() {
           abrirChat={abrirChat}
           desconectarChat={() => void desconectarChat()}
           abrirPotato={(plus) => setPotato({ plus })}
-          abrirCaja={() => irA("biblioteca")}
+          abrirCaja={() => setCajaAbierta(true)}
           abrirModoMando={() => setModoMando(true)}
         />
         <div className="columna-principal">
@@ -796,6 +807,19 @@ export function VistaPrincipal() {
         </div>
 
         {modoMando && <ModoMando alCerrar={() => setModoMando(false)} />}
+        {cajaAbierta && juegos !== null && (
+          <Suspense fallback={null}>
+            <CajaSuerte
+              juegos={juegos}
+              alCerrar={() => setCajaAbierta(false)}
+              alJugar={(id) => {
+                setCajaAbierta(false);
+                void jugar(id);
+              }}
+              alCambiarTiradas={setTiradas}
+            />
+          </Suspense>
+        )}
         {juegoPartidas && (
           <Suspense fallback={null}>
             <PartidasJuego
