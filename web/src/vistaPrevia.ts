@@ -42,6 +42,7 @@ import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
 import { manejadoresReplay } from "./vistaPreviaReplay";
+import type { OpcionesLanzar } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -267,6 +268,15 @@ const copiasEjemplo = [
 const ubicacionesEjemplo = [
   { tipo: "partida", origen: "comunidad", ruta: "/home/jugador/.local/share/EldenRing", tamano: 48_000_000, archivos: 12, compartida: false, copiar: true },
 ];
+
+// The sample game's launch options: the recorded machine has no game to ask about.
+const opcionesLanzarEjemplo: OpcionesLanzar = {
+  admite: true,
+  opciones: [{ texto: "-novid", activa: true }],
+  cpu: { prioridad: "", hilos: [] },
+  hilos_pc: 8,
+  sube: true,
+};
 
 const huecosEjemplo = {
   activo: 1,
@@ -727,6 +737,15 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   diskvyr_parar: nulo,
   diskvyr_desinstalar: nulo,
   estados_actualizacion: () => structuredClone(MUESTRAS.estados_actualizacion),
+  opciones_lanzar: () => structuredClone(opcionesLanzarEjemplo),
+  opciones_lanzar_guardar: (a) => {
+    opcionesLanzarEjemplo.opciones = structuredClone(a.opciones as OpcionesLanzar["opciones"]);
+    return structuredClone(opcionesLanzarEjemplo);
+  },
+  opciones_lanzar_cpu: (a) => {
+    opcionesLanzarEjemplo.cpu = structuredClone(a.cpu as OpcionesLanzar["cpu"]);
+    return structuredClone(opcionesLanzarEjemplo);
+  },
   caja_dia: () => structuredClone(MUESTRAS.caja_dia),
   caja_dia_guardar: nulo,
   caja_memoria: () => structuredClone(MUESTRAS.caja_memoria),
