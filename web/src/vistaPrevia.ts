@@ -655,6 +655,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     savevyr.config = a.config === true;
     return null;
   },
+  savevyr_auto: (a) => !savevyr.sin_auto.includes(String(a.id)),
+  savevyr_no_es_del_juego: nulo,
   savevyr_extra: (a) => {
     const c = a.cambio as { id?: unknown; auto?: unknown; copias?: unknown } | null;
     if (!c || typeof c.id !== "string") return null;
