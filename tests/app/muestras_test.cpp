@@ -54,6 +54,9 @@ const Muestra kMuestras[] = {
     {"caja_dia", "caja_dia", "{}"},
     {"caja_memoria", "caja_memoria", "{}"},
     {"suerte_logros", "suerte_logros", "{}"},
+    {"steam_dudosos", "steam_dudosos", "{}"},
+    {"xbox_game_pass", "xbox_game_pass", "{}"},
+    {"descubiertos_pendientes", "descubiertos_pendientes", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend

@@ -748,6 +748,10 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     opcionesLanzarEjemplo.cpu = structuredClone(a.cpu as OpcionesLanzar["cpu"]);
     return structuredClone(opcionesLanzarEjemplo);
   },
+  steam_dudosos: () => structuredClone(MUESTRAS.steam_dudosos),
+  xbox_game_pass: () => structuredClone(MUESTRAS.xbox_game_pass),
+  descubiertos_pendientes: () => structuredClone(MUESTRAS.descubiertos_pendientes),
+  descubierto_responder: nulo,
   caja_dia: () => structuredClone(MUESTRAS.caja_dia),
   caja_dia_guardar: nulo,
   caja_memoria: () => structuredClone(MUESTRAS.caja_memoria),

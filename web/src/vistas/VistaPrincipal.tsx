@@ -51,6 +51,8 @@ import type { Remota } from "../formas.gen";
 import { pasaFiltroRequisitos, type FiltroRequisitos } from "./requisitos";
 import { usarNivelesRequisitos } from "./usarRequisitos";
 import { leerCaja, quedan } from "./cajaSuerte";
+import { usarExtrasBiblioteca } from "./usarExtrasBiblioteca";
+import { PreguntaDescubierto } from "./PreguntaDescubierto";
 
 // Only what the first view draws loads before its first paint; the rest comes when first shown.
 const cargarOpciones = () => import("./Opciones");
@@ -599,18 +601,20 @@ export function VistaPrincipal() {
   const niveles = usarNivelesRequisitos(esBiblioteca);
   const orden: OrdenBiblioteca = ajustes.ordenBiblioteca ?? "nombre";
   const vistaBiblioteca: VistaBiblioteca = ajustes.vistaBiblioteca ?? "cuadricula";
+  const { dudosos, gamePass } = usarExtrasBiblioteca(juegos);
+  const [ocultarDudosos, setOcultarDudosos] = useState(false);
   const lista = useMemo(
     () =>
       juegos === null
         ? null
         : ordenarJuegos(
-            juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas).filter((j) =>
-              pasaFiltroRequisitos(niveles[j.id], filtroRequisitos),
+            juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas).filter(
+              (j) => pasaFiltroRequisitos(niveles[j.id], filtroRequisitos) && !(ocultarDudosos && dudosos.ids.includes(j.id)),
             ),
             orden,
             datosBiblioteca.horas,
           ),
-    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas, niveles, filtroRequisitos],
+    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas, niveles, filtroRequisitos, ocultarDudosos, dudosos],
   );
   const tiendasFiltro = useMemo(
     () =>
@@ -714,6 +718,9 @@ export function VistaPrincipal() {
                   anadiendo={datosBiblioteca.anadiendo}
                   buscarJuegos={() => void datosBiblioteca.buscarJuegos()}
                   anadirJuego={() => void datosBiblioteca.anadirJuego()}
+                  dudosos={dudosos.ids.length}
+                  ocultarDudosos={ocultarDudosos}
+                  alOcultarDudosos={setOcultarDudosos}
                 />
                 <input
                   id="buscar-juegos"
@@ -739,6 +746,7 @@ export function VistaPrincipal() {
                 halladas={datosBiblioteca.halladas}
                 verFicha={setFichaDe}
                 niveles={niveles}
+                gamePass={gamePass}
               />
             )}
             {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}
@@ -807,6 +815,7 @@ export function VistaPrincipal() {
         </div>
 
         {modoMando && <ModoMando alCerrar={() => setModoMando(false)} />}
+        <PreguntaDescubierto alAvisar={(texto) => avisar({ texto, color: ROJO })} alAnadido={() => void cargarJuegos()} />
         {cajaAbierta && juegos !== null && (
           <Suspense fallback={null}>
             <CajaSuerte
