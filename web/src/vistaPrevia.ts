@@ -752,6 +752,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   xbox_game_pass: () => structuredClone(MUESTRAS.xbox_game_pass),
   descubiertos_pendientes: () => structuredClone(MUESTRAS.descubiertos_pendientes),
   descubierto_responder: nulo,
+  abrir_carpeta: nulo,
+  abrir_descargas: nulo,
   caja_dia: () => structuredClone(MUESTRAS.caja_dia),
   caja_dia_guardar: nulo,
   caja_memoria: () => structuredClone(MUESTRAS.caja_memoria),

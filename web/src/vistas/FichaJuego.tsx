@@ -194,6 +194,15 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
         <BotonFantasma className="ficha-graficos" data-accion="graficos" onClick={() => setGraficos(true)}>
           {traducir("Ajustes gráficos")}
         </BotonFantasma>
+        {juego.instalado && (
+          <BotonFantasma
+            className="ficha-graficos"
+            data-accion="abrir-carpeta"
+            onClick={() => void invocar("abrir_carpeta", { id: juego.id }).catch((e) => setError(textoDeError(e)))}
+          >
+            {traducir("Abrir la carpeta")}
+          </BotonFantasma>
+        )}
       </div>
     </Dialogo>
   );

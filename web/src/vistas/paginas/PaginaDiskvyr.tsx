@@ -57,7 +57,14 @@ function textoProgreso(p: Progreso): string {
   return p.total > 0 ? traducir("Midiendo… {hechos} de {total} carpetas", { hechos: p.hechos, total: p.total }) : traducir("Midiendo…");
 }
 
-function EstadoDescarga({ estado }: { estado: EstadosActualizacion[string] | undefined }) {
+function EstadoDescarga({
+  estado,
+  alVer,
+}: {
+  estado: EstadosActualizacion[string] | undefined;
+  /** Opens the store's own downloads. */
+  alVer: () => void;
+}) {
   if (!estado) return null;
   const [que, porcentaje, velocidad, restante] = estado;
   const nombre =
@@ -73,9 +80,9 @@ function EstadoDescarga({ estado }: { estado: EstadosActualizacion[string] | und
   if (velocidad) partes.push(`${formatoTamano(velocidad)}/s`);
   if (restante) partes.push(traducir("quedan {tiempo}", { tiempo: formatoDuracion(restante) }));
   return (
-    <span className={`disk-descarga disk-descarga-${que}`} data-estado={que}>
+    <button type="button" className={`disk-descarga disk-descarga-${que}`} data-estado={que} onClick={alVer}>
       {partes.join(" · ")}
-    </span>
+    </button>
   );
 }
 
@@ -311,7 +318,10 @@ export default function PaginaDiskvyr({ juegos, alAvisar }: PropsPaginaDiskvyr) 
                   <li key={j.id} className="disk-juego" data-id={j.id}>
                     <span className="disk-punto" style={{ background: juego ? tiendaInfo(juego.tienda).color : "#8a93b2" }} />
                     <span className="disk-nombre">{nombreJuego(j)}</span>
-                    <EstadoDescarga estado={estados?.[j.id]} />
+                    <EstadoDescarga
+                      estado={estados?.[j.id]}
+                      alVer={() => juego && void invocar("abrir_descargas", { tienda: juego.tienda }).catch((err) => alAvisar(textoDeError(err), "#ff4d5e"))}
+                    />
                     {j.workshop && j.workshop.bytes > 0 && (
                       <span className="disk-workshop">{traducir("Workshop: {tamano}", { tamano: formatoTamano(j.workshop.bytes) })}</span>
                     )}
