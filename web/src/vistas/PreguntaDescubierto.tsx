@@ -20,10 +20,10 @@ export function PreguntaDescubierto({ alAvisar, alAnadido }: { alAvisar: (texto:
     const anadir = (nuevos: Descubierto[]) =>
       setPendientes((antes) => [...antes, ...nuevos.filter((n) => !antes.some((a) => a.exe.toLowerCase() === n.exe.toLowerCase()))]);
     invocar("descubiertos_pendientes").then(
-      (l) => vivo && anadir(l),
+      (l) => vivo && Array.isArray(l) && anadir(l),
       () => {},
     );
-    const quitar = escuchar("juego_descubierto", (d) => anadir([d]));
+    const quitar = escuchar("juego_descubierto", (d) => d && anadir([d]));
     return () => {
       vivo = false;
       void quitar.then((f) => f());

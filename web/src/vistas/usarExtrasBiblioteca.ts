@@ -19,11 +19,11 @@ export function usarExtrasBiblioteca(juegos: Juego[] | null): { dudosos: Dudosos
     if (claveIds === null) return;
     let vivo = true;
     invocar("steam_dudosos").then(
-      (d) => vivo && setDudosos({ ids: d.ids, privado: d.privado }),
+      (d) => vivo && Array.isArray(d?.ids) && setDudosos({ ids: d.ids, privado: d.privado === true }),
       () => {},
     );
     invocar("xbox_game_pass").then(
-      (l) => vivo && setGamePass(new Set(l)),
+      (l) => vivo && Array.isArray(l) && setGamePass(new Set(l)),
       () => {},
     );
     return () => {
