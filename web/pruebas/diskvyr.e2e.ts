@@ -55,7 +55,8 @@ describe("the disk page against the real native side", () => {
     const carpeta = estado.bibliotecas.flatMap((b) => b.juegos).find((j) => j.id === "steam:570")!.carpeta;
     const medidos = await dota.locator(".disk-tamano").getAttribute("data-bytes");
     expect(Number(medidos)).toBe(bytesDeArchivos(carpeta));
-    expect(Number(medidos)).toBe(300_000 + 123_457 + 2_000_001);
+    // The fixture's tree beside the game's own two-byte program.
+    expect(Number(medidos)).toBe(300_000 + 123_457 + 2_000_001 + 2);
     await pagina.screenshot({ path: captura("diskvyr") });
 
     await dota.getByRole("button", { name: "Ver contenido" }).click();
@@ -68,6 +69,7 @@ describe("the disk page against the real native side", () => {
     expect(entradas).toEqual([
       ["game", bytesDeArchivos(join(carpeta, "game"))],
       ["dota.vpk", 300_000],
+      ["juego.exe", 2],
     ]);
     await dialogo.locator(".disk-carpeta", { hasText: "game" }).click();
     await dialogo.locator('.disk-entrada[data-nombre="core"]').waitFor();
