@@ -119,15 +119,15 @@ void memoria_soltar(Aplicacion& app) {
 }
 
 Json info_sistema(const std::string& sistema, bool tienda_ms) {
-    enum class Donde { siempre, windows, fuera_de_windows };
+    enum class Donde { siempre, windows, ninguno };
     struct Area {
         const char* clave;
         Donde donde;
         bool en_tienda;  // the store build offers it too
     };
-    // The emulators, the TV and the phone remote are made for Windows; the compatibility tools
-    // are for every other system. The store build leaves out the community fixes and the
-    // emulators.
+    // The emulators, the TV and the phone remote are made for Windows. The compatibility-tool
+    // manager is in no build yet: its entry would lead to a page with nothing behind it. The store
+    // build leaves out the community fixes and the emulators.
     static constexpr Area kAreas[] = {
         {"savevyr", Donde::siempre, true},  {"loot", Donde::siempre, true},
         {"shop", Donde::siempre, true},     {"social", Donde::siempre, true},
@@ -135,13 +135,13 @@ Json info_sistema(const std::string& sistema, bool tienda_ms) {
         {"bench", Donde::siempre, true},    {"aim", Donde::siempre, true},
         {"disk", Donde::siempre, true},     {"emu", Donde::windows, false},
         {"tv", Donde::windows, true},       {"remote", Donde::windows, true},
-        {"proton", Donde::fuera_de_windows, true}, {"playvyr", Donde::siempre, true},
+        {"proton", Donde::ninguno, true}, {"playvyr", Donde::siempre, true},
     };
     const bool windows = sistema == "windows";
     Json areas = Json::array();
     for (const auto& a : kAreas) {
         if (a.donde == Donde::windows && !windows) continue;
-        if (a.donde == Donde::fuera_de_windows && windows) continue;
+        if (a.donde == Donde::ninguno) continue;
         if (tienda_ms && !a.en_tienda) continue;
         areas.push_back(a.clave);
     }

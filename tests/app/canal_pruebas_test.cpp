@@ -29,6 +29,11 @@
 // With "windows" the frame-rate tool and the sensors' service are the built ones beside this
 // program, the consent prompt accepts, and with "sinpermiso" the capture layer's folder cannot be
 // made, so the frame-rate permission is refused.
+// With "disco" Dota 2's folder holds a small tree of files to measure; "jugando" adds Elden Ring
+// running when the page opens (so a measurement waits), and "lanzar" puts the Steam client's
+// program in the Steam folder, so Steam games start through it with their launch options. Their
+// fixture steps: POST /prueba/reloj {ms} moves the machine's clock, POST /prueba/iniciados answers
+// every program the application started, as {programa, argumentos}.
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -204,6 +209,15 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
         d.jugadas = {{"steam:570", "Dota 2", u - 3 * kDia, 6 * kHora}, {"steam:1245620", "Elden Ring", u - 2 * kDia, 2 * kHora}};
         informe::guardar_datos(datos / informe::kArchivo, d);
     }
+    if (escenario.count("disco")) {
+        const fs::path dota = steam / "steamapps" / "common" / "Juego570";
+        apoyo::escribir(dota / "dota.vpk", std::string(300'000, 'd'));
+        apoyo::escribir(dota / "game" / "bin" / "dota2", std::string(123'457, 'b'));
+        apoyo::escribir(dota / "game" / "core" / "pak01.vpk", std::string(2'000'001, 'p'));
+        apoyo::escribir(dota / "game" / "core" / "vacio.txt", "");
+        fs::create_directories(dota / "game" / "vacia");
+    }
+    if (escenario.count("lanzar")) apoyo::escribir(steam / "steam.exe", "MZ");
     // "graficos": Elden Ring keeps Unreal-style settings where the search finds them by its name,
     // with a resolution the page's list does not hold.
     if (escenario.count("graficos"))
@@ -251,6 +265,32 @@ void jugar_con_partida_grande(apoyo::AplicacionPrueba& a, plataforma::prueba::Ma
     };
     ASSERT_TRUE(apoyo::esperar_hasta(retenida, 30s)) << "the copy at Elden Ring's close was not held";
     ASSERT_TRUE(a->sesiones().en_marcha().empty());
+}
+
+// "jugando": Elden Ring is seen running, and stays so while the page is open.
+void jugar_elden_ring(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
+    using namespace std::chrono_literals;
+    m.proceso(7002, "juego.exe", "C:\\Steam\\steamapps\\common\\Juego1245620\\juego.exe");
+    auto jugando = [&] { return a->sesiones().en_marcha() == sesiones::Lista{"steam:1245620"}; };
+    bool visto = false;
+    for (int i = 0; i < 12 && !visto; ++i) {
+        m.reloj().avanzar(5s);
+        visto = apoyo::esperar_hasta(jugando, 3s);
+    }
+    ASSERT_TRUE(visto) << "the session watcher never saw Elden Ring running";
+}
+
+nucleo::Resultado<Json> paso_disco(plataforma::prueba::Maquina& m, const std::string& que, const Json& cuerpo) {
+    if (que == "reloj" && cuerpo.contains("ms") && cuerpo["ms"].is_number_integer()) {
+        m.reloj().avanzar(std::chrono::milliseconds(cuerpo["ms"].get<std::int64_t>()));
+        return Json(nullptr);
+    }
+    if (que == "iniciados") {
+        Json r = Json::array();
+        for (const auto& o : m.procesos().iniciados()) r.push_back(Json{{"programa", o.programa.string()}, {"argumentos", o.argumentos}});
+        return r;
+    }
+    return nucleo::fallo("unknown fixture step");
 }
 
 // The download site of "actualizacion" and the rules database's site, one loopback server, each
@@ -624,6 +664,7 @@ TEST(CanalPruebas, servir) {
         }
         if (teamspeak) arrancar_teamspeak(a, maquina, *teamspeak, escenario.count("teamspeak") > 0);
         if (escenario.count("grande")) jugar_con_partida_grande(a, maquina);
+        if (escenario.count("jugando")) jugar_elden_ring(a, maquina);
         if (sitios) {
             // The check the updater's thread makes soon after start, made now: the page opens on
             // a pending update.
@@ -646,6 +687,8 @@ TEST(CanalPruebas, servir) {
                 if (que != "partidas") return nucleo::fallo("unknown fixture step");
                 return partidas_de_elden_ring(a, maquina);
             });
+        } else if (escenario.count("disco") || escenario.count("lanzar")) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_disco(maquina, que, cuerpo); });
         } else {
             apoyo::servir_canal(a, maquina);
         }

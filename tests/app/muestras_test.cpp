@@ -49,6 +49,14 @@ const Muestra kMuestras[] = {
     {"portadas_propias", "portadas_propias", "{}"},
     {"nube_estado", "nube_estado", "{}"},
     {"sensores_avanzados", "sensores_avanzados", "{}"},
+    {"diskvyr_estado", "diskvyr_estado", "{}"},
+    {"estados_actualizacion", "estados_actualizacion", "{}"},
+    {"caja_dia", "caja_dia", "{}"},
+    {"caja_memoria", "caja_memoria", "{}"},
+    {"suerte_logros", "suerte_logros", "{}"},
+    {"steam_dudosos", "steam_dudosos", "{}"},
+    {"xbox_game_pass", "xbox_game_pass", "{}"},
+    {"descubiertos_pendientes", "descubiertos_pendientes", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend

@@ -100,7 +100,7 @@ describe("the sidebar", () => {
     expect(await barra.locator('[data-tour="caja"]').count()).toBe(0);
     const vyrs = await barra.locator(".grupo-menu").first().locator("[data-tour]").evaluateAll((l) => l.map((e) => e.getAttribute("data-tour")));
     expect(vyrs.slice(0, 3)).toEqual(["bench", "aim", "loot"]);
-    expect(vyrs).toContain("proton");
+    expect(vyrs).not.toContain("proton");
     expect(vyrs).not.toContain("tv");
 
     await olvidarLlamadas(pagina);

@@ -42,6 +42,7 @@ import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
 import MUESTRAS from "./muestras.json";
 import { manejadoresReplay } from "./vistaPreviaReplay";
+import type { OpcionesLanzar } from "./formas.gen";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -267,6 +268,15 @@ const copiasEjemplo = [
 const ubicacionesEjemplo = [
   { tipo: "partida", origen: "comunidad", ruta: "/home/jugador/.local/share/EldenRing", tamano: 48_000_000, archivos: 12, compartida: false, copiar: true },
 ];
+
+// The sample game's launch options: the recorded machine has no game to ask about.
+const opcionesLanzarEjemplo: OpcionesLanzar = {
+  admite: true,
+  opciones: [{ texto: "-novid", activa: true }],
+  cpu: { prioridad: "", hilos: [] },
+  hilos_pc: 8,
+  sube: true,
+};
 
 const huecosEjemplo = {
   activo: 1,
@@ -646,6 +656,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     savevyr.config = a.config === true;
     return null;
   },
+  savevyr_auto: (a) => !savevyr.sin_auto.includes(String(a.id)),
+  savevyr_no_es_del_juego: nulo,
   savevyr_extra: (a) => {
     const c = a.cambio as { id?: unknown; auto?: unknown; copias?: unknown } | null;
     if (!c || typeof c.id !== "string") return null;
@@ -721,6 +733,33 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   savevyr_grandes: () =>
     escenario("grande") ? [{ id: "steam:1245620", nombre: "Elden Ring", tamano: 3 * 1024 ** 3 }] : structuredClone(MUESTRAS.savevyr_grandes),
   savevyr_grande_decidir: nulo,
+  diskvyr_estado: () => structuredClone(MUESTRAS.diskvyr_estado),
+  diskvyr_medir: () => structuredClone(MUESTRAS.diskvyr_estado),
+  diskvyr_dentro: () => [],
+  diskvyr_abrir: nulo,
+  diskvyr_parar: nulo,
+  diskvyr_desinstalar: nulo,
+  estados_actualizacion: () => structuredClone(MUESTRAS.estados_actualizacion),
+  opciones_lanzar: () => structuredClone(opcionesLanzarEjemplo),
+  opciones_lanzar_guardar: (a) => {
+    opcionesLanzarEjemplo.opciones = structuredClone(a.opciones as OpcionesLanzar["opciones"]);
+    return structuredClone(opcionesLanzarEjemplo);
+  },
+  opciones_lanzar_cpu: (a) => {
+    opcionesLanzarEjemplo.cpu = structuredClone(a.cpu as OpcionesLanzar["cpu"]);
+    return structuredClone(opcionesLanzarEjemplo);
+  },
+  steam_dudosos: () => structuredClone(MUESTRAS.steam_dudosos),
+  xbox_game_pass: () => structuredClone(MUESTRAS.xbox_game_pass),
+  descubiertos_pendientes: () => structuredClone(MUESTRAS.descubiertos_pendientes),
+  descubierto_responder: nulo,
+  abrir_carpeta: nulo,
+  abrir_descargas: nulo,
+  caja_dia: () => structuredClone(MUESTRAS.caja_dia),
+  caja_dia_guardar: nulo,
+  caja_memoria: () => structuredClone(MUESTRAS.caja_memoria),
+  caja_memoria_guardar: nulo,
+  suerte_logros: () => structuredClone(MUESTRAS.suerte_logros),
   savevyr_restaurar: () => true,
   actualizacion_canal: () => structuredClone(MUESTRAS.actualizacion_canal),
   actualizacion_canal_cambiar: nulo,

@@ -21,6 +21,9 @@ export function CabeceraBiblioteca({
   anadiendo,
   buscarJuegos,
   anadirJuego,
+  dudosos = 0,
+  ocultarDudosos = false,
+  alOcultarDudosos,
 }: {
   /** Stores to filter by; null on pages without the filter. */
   tiendas: string[] | null;
@@ -36,6 +39,10 @@ export function CabeceraBiblioteca({
   anadiendo: boolean;
   buscarJuegos: () => void;
   anadirJuego: () => void;
+  /** Steam games that look borrowed from another account (family sharing or other accounts). */
+  dudosos?: number;
+  ocultarDudosos?: boolean;
+  alOcultarDudosos?: (ocultar: boolean) => void;
 }) {
   return (
     <div className="herramientas-biblioteca">
@@ -93,6 +100,13 @@ export function CabeceraBiblioteca({
           </option>
         ))}
       </select>
+      {dudosos > 0 && alOcultarDudosos && (
+        <BotonFantasma className="boton-dudosos" aria-pressed={ocultarDudosos} onClick={() => alOcultarDudosos(!ocultarDudosos)}>
+          {ocultarDudosos
+            ? traducir("Ver {n} de familia u otras cuentas", { n: dudosos })
+            : traducir("Ocultar {n} de familia u otras cuentas", { n: dudosos })}
+        </BotonFantasma>
+      )}
       <div className="conmutador-vista" role="group" aria-label={traducir("Vista")}>
         {(["cuadricula", "lista"] as const).map((v) => (
           <button

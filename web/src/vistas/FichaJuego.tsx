@@ -12,6 +12,7 @@ import { invocar, textoDeError } from "../puente";
 import { formatoGb } from "../util";
 import type { Juego } from "./contexto";
 import { PanelPersonajes } from "./personajes/PanelPersonajes";
+import { OpcionesLanzar } from "./OpcionesLanzar";
 import { PerfilJuego } from "./PerfilJuego";
 import { NIVELES } from "./requisitos";
 import { usarDetalleRequisitos } from "./usarRequisitos";
@@ -189,9 +190,19 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
         {juego.tienda === "ankama" && <PanelPersonajes juego={juego.id} />}
         <RequisitosJuego id={juego.id} />
         <PerfilJuego id={juego.id} />
+        <OpcionesLanzar id={juego.id} />
         <BotonFantasma className="ficha-graficos" data-accion="graficos" onClick={() => setGraficos(true)}>
           {traducir("Ajustes gráficos")}
         </BotonFantasma>
+        {juego.instalado && (
+          <BotonFantasma
+            className="ficha-graficos"
+            data-accion="abrir-carpeta"
+            onClick={() => void invocar("abrir_carpeta", { id: juego.id }).catch((e) => setError(textoDeError(e)))}
+          >
+            {traducir("Abrir la carpeta")}
+          </BotonFantasma>
+        )}
       </div>
     </Dialogo>
   );

@@ -9,6 +9,7 @@ import { tiendaInfo } from "../tiendas";
 import { iniciales } from "../util";
 import type { Juego } from "./contexto";
 import { NIVELES, type NivelRequisitos } from "./requisitos";
+import "./PaginaBiblioteca.css";
 
 export type OrdenBiblioteca = "nombre" | "reciente" | "tiempo";
 export type VistaBiblioteca = "cuadricula" | "lista";
@@ -136,6 +137,7 @@ export function PaginaBiblioteca({
   halladas = {},
   verFicha,
   niveles = {},
+  gamePass,
 }: {
   juegos: Juego[] | null;
   jugar: (id: string) => void;
@@ -148,6 +150,8 @@ export function PaginaBiblioteca({
   verFicha?: (id: string) => void;
   /** Game id → how it fares on this PC (`requisitos_niveles`). */
   niveles?: Readonly<Record<string, NivelRequisitos>>;
+  /** Games that come through a Game Pass subscription. */
+  gamePass?: ReadonlySet<string>;
 }) {
   const raiz = useRef<HTMLDivElement>(null);
   const [ventana, setVentana] = useState({ desde: 0, alto: 800, ancho: 1000 });
@@ -225,6 +229,7 @@ export function PaginaBiblioteca({
                 <Portada juego={j} url={portada} />
                 <span className="tarjeta-juego-nombre">{j.nombre}</span>
                 {Object.hasOwn(niveles, j.id) && <NivelJuego nivel={niveles[j.id]} />}
+                {gamePass?.has(j.id) && <span className="marca-game-pass">Game Pass</span>}
                 <span className="tarjeta-juego-tienda texto-tenue">
                   <span className="punto-tienda" style={{ background: info.color }} />
                   {info.nombre}

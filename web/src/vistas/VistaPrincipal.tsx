@@ -50,6 +50,9 @@ import { copiaAntesDeJugar, PreguntaNube, type DecisionNube } from "./PreguntaNu
 import type { Remota } from "../formas.gen";
 import { pasaFiltroRequisitos, type FiltroRequisitos } from "./requisitos";
 import { usarNivelesRequisitos } from "./usarRequisitos";
+import { leerCaja, quedan } from "./cajaSuerte";
+import { usarExtrasBiblioteca } from "./usarExtrasBiblioteca";
+import { PreguntaDescubierto } from "./PreguntaDescubierto";
 
 // Only what the first view draws loads before its first paint; the rest comes when first shown.
 const cargarOpciones = () => import("./Opciones");
@@ -58,6 +61,8 @@ const ServicioApagado = lazy(() => import("./chats/VistasChat").then((m) => ({ d
 const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
 const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
+const PaginaDiskvyr = lazy(() => import("./paginas/PaginaDiskvyr"));
+const CajaSuerte = lazy(() => import("./CajaSuerte"));
 const MisEstadisticas = lazy(() => import("./paginas/MisEstadisticas"));
 const PartidasJuego = lazy(() => import("./paginas/PartidasJuego").then((m) => ({ default: m.PartidasJuego })));
 
@@ -547,6 +552,15 @@ export function VistaPrincipal() {
   const ocultas = useMemo(() => ajustes.tiendasOcultas ?? [], [ajustes.tiendasOcultas]);
   const datosBiblioteca = usarBiblioteca(juegos, cargarJuegos, avisar);
   const [fichaDe, setFichaDe] = useState<string | null>(null);
+  const [cajaAbierta, setCajaAbierta] = useState(false);
+  const [tiradas, setTiradas] = useState<number | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    void leerCaja().then((c) => vivo && setTiradas(quedan(c.dia)));
+    return () => {
+      vivo = false;
+    };
+  }, []);
   const [filtroRequisitos, setFiltroRequisitos] = useState<FiltroRequisitos>("todos");
   const juegoFicha = fichaDe === null ? undefined : juegos?.find((j) => j.id === fichaDe);
   const { instalados, totales } = useMemo(
@@ -587,18 +601,20 @@ export function VistaPrincipal() {
   const niveles = usarNivelesRequisitos(esBiblioteca);
   const orden: OrdenBiblioteca = ajustes.ordenBiblioteca ?? "nombre";
   const vistaBiblioteca: VistaBiblioteca = ajustes.vistaBiblioteca ?? "cuadricula";
+  const { dudosos, gamePass } = usarExtrasBiblioteca(juegos);
+  const [ocultarDudosos, setOcultarDudosos] = useState(false);
   const lista = useMemo(
     () =>
       juegos === null
         ? null
         : ordenarJuegos(
-            juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas).filter((j) =>
-              pasaFiltroRequisitos(niveles[j.id], filtroRequisitos),
+            juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas).filter(
+              (j) => pasaFiltroRequisitos(niveles[j.id], filtroRequisitos) && !(ocultarDudosos && dudosos.ids.includes(j.id)),
             ),
             orden,
             datosBiblioteca.horas,
           ),
-    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas, niveles, filtroRequisitos],
+    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas, niveles, filtroRequisitos, ocultarDudosos, dudosos],
   );
   const tiendasFiltro = useMemo(
     () =>
@@ -617,7 +633,7 @@ export function VistaPrincipal() {
     [efectiva, juegos, datosBiblioteca.horas],
   );
   const Perezosa =
-    esBiblioteca || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" ? null : paginaPerezosa(efectiva);
+    esBiblioteca || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" || efectiva === "disk" ? null : paginaPerezosa(efectiva);
 
   return (
     <Contexto.Provider value={contexto}>
@@ -635,7 +651,7 @@ export function VistaPrincipal() {
           ts={ts}
           chatAbierto={efectiva === "chat"}
           chatsConectados={cargados.length}
-          tiradas={null}
+          tiradas={cajaAbierta ? null : tiradas}
           menuOculto={ajustes.menuOculto ?? []}
           vyrsArriba={ajustes.vyrsArriba === true}
           ordenVyrs={ajustes.ordenVyrs}
@@ -644,7 +660,7 @@ export function VistaPrincipal() {
           abrirChat={abrirChat}
           desconectarChat={() => void desconectarChat()}
           abrirPotato={(plus) => setPotato({ plus })}
-          abrirCaja={() => irA("biblioteca")}
+          abrirCaja={() => setCajaAbierta(true)}
           abrirModoMando={() => setModoMando(true)}
         />
         <div className="columna-principal">
@@ -702,6 +718,9 @@ export function VistaPrincipal() {
                   anadiendo={datosBiblioteca.anadiendo}
                   buscarJuegos={() => void datosBiblioteca.buscarJuegos()}
                   anadirJuego={() => void datosBiblioteca.anadirJuego()}
+                  dudosos={dudosos.ids.length}
+                  ocultarDudosos={ocultarDudosos}
+                  alOcultarDudosos={setOcultarDudosos}
                 />
                 <input
                   id="buscar-juegos"
@@ -727,6 +746,7 @@ export function VistaPrincipal() {
                 halladas={datosBiblioteca.halladas}
                 verFicha={setFichaDe}
                 niveles={niveles}
+                gamePass={gamePass}
               />
             )}
             {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}
@@ -746,6 +766,22 @@ export function VistaPrincipal() {
                   }
                 >
                   <PaginaSavevyr juegos={juegosPartidas} alAbrir={setPartidasDe} alAvisar={avisarTexto} />
+                </Suspense>
+              ))}
+            {efectiva === "disk" &&
+              (juegos === null ? (
+                <div className="centrado">
+                  <Girador />
+                </div>
+              ) : (
+                <Suspense
+                  fallback={
+                    <div className="centrado">
+                      <Girador />
+                    </div>
+                  }
+                >
+                  <PaginaDiskvyr juegos={juegos} alAvisar={avisarTexto} />
                 </Suspense>
               ))}
             {efectiva === "mias" &&
@@ -779,6 +815,20 @@ export function VistaPrincipal() {
         </div>
 
         {modoMando && <ModoMando alCerrar={() => setModoMando(false)} />}
+        <PreguntaDescubierto alAvisar={(texto) => avisar({ texto, color: ROJO })} alAnadido={() => void cargarJuegos()} />
+        {cajaAbierta && juegos !== null && (
+          <Suspense fallback={null}>
+            <CajaSuerte
+              juegos={juegos}
+              alCerrar={() => setCajaAbierta(false)}
+              alJugar={(id) => {
+                setCajaAbierta(false);
+                void jugar(id);
+              }}
+              alCambiarTiradas={setTiradas}
+            />
+          </Suspense>
+        )}
         {juegoPartidas && (
           <Suspense fallback={null}>
             <PartidasJuego

@@ -11,6 +11,7 @@ import { localeFormato, traducir } from "../../idioma";
 import { escuchar, invocar, textoDeError } from "../../puente";
 import type { Remota } from "../../formas.gen";
 import { formatoTamano } from "../../util";
+import "./PartidasJuego.css";
 
 export interface Copia {
   archivo: string;
@@ -146,6 +147,7 @@ export function PartidasJuego({
   const [confirmar, setConfirmar] = useState<Confirmar | null>(null);
   const [renombrando, setRenombrando] = useState<{ n: number; nombre: string } | null>(null);
   const [ocupado, setOcupado] = useState(false);
+  const [auto, setAuto] = useState<boolean | null>(null);
   const vivo = useRef(true);
 
   const cargar = useCallback(() => {
@@ -164,6 +166,9 @@ export function PartidasJuego({
     invocar("huecos_estado", { id })
       .then((h) => vivo.current && setHuecos(leerHuecos(h)))
       .catch(() => vivo.current && setHuecos(null));
+    invocar("savevyr_auto", { id })
+      .then((a) => vivo.current && setAuto(a))
+      .catch(() => vivo.current && setAuto(null));
     // The cloud's copy is extra: without it (or without a cloud) the page is the same.
     invocar("nube_remota", { id })
       .then((r) => vivo.current && setRemota(r ?? null))
@@ -208,6 +213,8 @@ export function PartidasJuego({
     void accion(() => invocar("savevyr_carpeta_copiar", { id, ruta: u.ruta, copiar }));
   const quitarCarpeta = (u: Ubicacion) => void accion(() => invocar("savevyr_quitar_carpeta", { id, ruta: u.ruta }));
   const anadirCarpeta = () => void accion(() => invocar("savevyr_anadir_carpeta", { id }));
+  const noEsDelJuego = (u: Ubicacion) => void accion(() => invocar("savevyr_no_es_del_juego", { id, ruta: u.ruta }));
+  const cambiarAuto = (activo: boolean) => void accion(() => invocar("savevyr_extra", { cambio: { id, auto: activo } }));
 
   function nuevoHueco(modo: "vacio" | "copia") {
     const n = huecos ? huecoLibre(huecos) : null;
@@ -259,6 +266,12 @@ export function PartidasJuego({
             </BotonNeon>
           </section>
         )}
+        {auto !== null && (
+          <label className="partidas-auto" data-campo="auto">
+            <Interruptor activo={auto} color={VERDE} deshabilitado={ocupado} alCambiar={cambiarAuto} />
+            {traducir("Copias automáticas de este juego (al cerrarlo y durante la partida)")}
+          </label>
+        )}
         <section className="partidas-ubicaciones">
           <h3>{traducir("Dónde guarda")}</h3>
           {ubicaciones === null ? (
@@ -287,6 +300,11 @@ export function PartidasJuego({
                   <BotonFantasma data-accion="abrir-ruta" onClick={() => abrirRuta(u.ruta)}>
                     {traducir("Abrir")}
                   </BotonFantasma>
+                  {u.tipo === "aprendida" && (
+                    <BotonFantasma data-accion="no-es-del-juego" disabled={ocupado} onClick={() => noEsDelJuego(u)}>
+                      {traducir("No es de este juego")}
+                    </BotonFantasma>
+                  )}
                   {u.tipo === "manual" && (
                     <BotonFantasma data-accion="quitar-carpeta" disabled={ocupado} onClick={() => quitarCarpeta(u)}>
                       {traducir("Quitar")}
