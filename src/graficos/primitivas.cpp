@@ -183,6 +183,45 @@ void poner_ini(std::string& texto, std::optional<std::string_view> seccion, std:
     if (cambiado) texto = std::move(r);
 }
 
+std::string clave_ini(std::string_view seccion, std::string_view clave) {
+    // The section's length first: no section name and key can run into another pair.
+    std::string r = std::to_string(seccion.size());
+    r += ':';
+    r += nucleo::texto::minusculas_ascii(seccion);
+    r += nucleo::texto::minusculas_ascii(clave);
+    return r;
+}
+
+void poner_ini_todos(std::string& texto, const ValoresIni& valores) {
+    if (valores.empty()) return;
+    std::string r;
+    r.reserve(texto.size());
+    std::string_view actual;
+    bool cambiado = false;
+    for (auto linea : lineas(texto)) {
+        const auto [contenido, final] = contenido_y_final(linea);
+        const auto t = recortar(contenido);
+        if (es_cabecera(t)) {
+            actual = t.substr(1, t.size() - 2);
+            r += linea;
+            continue;
+        }
+        const auto igual = contenido.find('=');
+        if (igual != std::string_view::npos) {
+            if (const auto v = valores.find(clave_ini(actual, recortar(contenido.substr(0, igual)))); v != valores.end()) {
+                r += sin_espacio_final(contenido.substr(0, igual));
+                r += '=';
+                r += v->second;
+                r += final;
+                cambiado = true;
+                continue;
+            }
+        }
+        r += linea;
+    }
+    if (cambiado) texto = std::move(r);
+}
+
 void poner_clave(const std::vector<EntradaIni>& entradas, std::string& texto, std::string_view clave,
                  std::string_view valor) {
     for (const auto& e : entradas) {
@@ -256,13 +295,13 @@ std::vector<VistaRage> leer_elementos_rage_vistas(std::string_view texto) {
 }
 
 void poner_valor_rage(std::string& texto, std::string_view nombre, std::string_view valor) {
-    const std::string buscado = "<" + std::string(nombre) + " value=\"";
-    const auto p = texto.find(buscado);
-    if (p == std::string::npos) return;
-    const auto inicio = p + buscado.size();
-    const auto fin = texto.find('"', inicio);
-    if (fin == std::string::npos) return;
-    texto.replace(inicio, fin - inicio, valor);
+    // Exactly the value the reader reads for the name, its first element: a value not closed on
+    // its line ends with that line, never at a quote of a later one.
+    for (const auto& e : leer_elementos_rage_vistas(texto)) {
+        if (e.nombre != nombre) continue;
+        texto.replace(static_cast<std::size_t>(e.valor.data() - texto.data()), e.valor.size(), valor);
+        return;
+    }
 }
 
 void poner_atributo_xml(std::string& texto, std::string_view elemento, std::string_view atributo,
