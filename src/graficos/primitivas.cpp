@@ -154,10 +154,14 @@ std::vector<EntradaIni> leer_ini(std::string_view texto) {
     return r;
 }
 
-void poner_ini(std::string& texto, std::optional<std::string_view> seccion, std::string_view clave,
-               std::string_view valor) {
+namespace {
+
+// Every key line whose new value `nuevo(seccion, clave)` gives (a pointer, null to leave it)
+// gets it; the text before "=" keeps its indentation and the line its ending.
+template <class Nuevo>
+void reescribir_ini(std::string& texto, std::size_t mas, Nuevo&& nuevo) {
     std::string r;
-    r.reserve(texto.size() + valor.size());
+    r.reserve(texto.size() + mas);
     std::string_view actual;
     bool cambiado = false;
     for (auto linea : lineas(texto)) {
@@ -169,18 +173,29 @@ void poner_ini(std::string& texto, std::optional<std::string_view> seccion, std:
             continue;
         }
         const auto igual = contenido.find('=');
-        if (igual != std::string_view::npos && iguales_sin_mayusculas_ascii(recortar(contenido.substr(0, igual)), clave) &&
-            (!seccion || iguales_sin_mayusculas_ascii(actual, *seccion))) {
-            r += sin_espacio_final(contenido.substr(0, igual));
-            r += '=';
-            r += valor;
-            r += final;
-            cambiado = true;
-            continue;
+        if (igual != std::string_view::npos) {
+            if (const std::string_view* v = nuevo(actual, recortar(contenido.substr(0, igual)))) {
+                r += sin_espacio_final(contenido.substr(0, igual));
+                r += '=';
+                r += *v;
+                r += final;
+                cambiado = true;
+                continue;
+            }
         }
         r += linea;
     }
     if (cambiado) texto = std::move(r);
+}
+
+}  // namespace
+
+void poner_ini(std::string& texto, std::optional<std::string_view> seccion, std::string_view clave,
+               std::string_view valor) {
+    reescribir_ini(texto, valor.size(), [&](std::string_view actual, std::string_view k) -> const std::string_view* {
+        const bool es = iguales_sin_mayusculas_ascii(k, clave) && (!seccion || iguales_sin_mayusculas_ascii(actual, *seccion));
+        return es ? &valor : nullptr;
+    });
 }
 
 std::string clave_ini(std::string_view seccion, std::string_view clave) {
@@ -194,32 +209,13 @@ std::string clave_ini(std::string_view seccion, std::string_view clave) {
 
 void poner_ini_todos(std::string& texto, const ValoresIni& valores) {
     if (valores.empty()) return;
-    std::string r;
-    r.reserve(texto.size());
-    std::string_view actual;
-    bool cambiado = false;
-    for (auto linea : lineas(texto)) {
-        const auto [contenido, final] = contenido_y_final(linea);
-        const auto t = recortar(contenido);
-        if (es_cabecera(t)) {
-            actual = t.substr(1, t.size() - 2);
-            r += linea;
-            continue;
-        }
-        const auto igual = contenido.find('=');
-        if (igual != std::string_view::npos) {
-            if (const auto v = valores.find(clave_ini(actual, recortar(contenido.substr(0, igual)))); v != valores.end()) {
-                r += sin_espacio_final(contenido.substr(0, igual));
-                r += '=';
-                r += v->second;
-                r += final;
-                cambiado = true;
-                continue;
-            }
-        }
-        r += linea;
-    }
-    if (cambiado) texto = std::move(r);
+    std::string_view hallado;
+    reescribir_ini(texto, 0, [&](std::string_view actual, std::string_view k) -> const std::string_view* {
+        const auto v = valores.find(clave_ini(actual, k));
+        if (v == valores.end()) return nullptr;
+        hallado = v->second;
+        return &hallado;
+    });
 }
 
 void poner_clave(const std::vector<EntradaIni>& entradas, std::string& texto, std::string_view clave,

@@ -81,7 +81,9 @@ std::vector<Candidata> copias_candidatas(const std::vector<ArchivoRemoto>& lista
                                          const std::vector<std::string>& excluidas_b, std::uint64_t limite) {
     std::vector<Candidata> r;
     // By hash: both pinned lists can be as long as the listing.
-    std::unordered_set<std::string_view> excluidas(excluidas_a.begin(), excluidas_a.end());
+    std::unordered_set<std::string_view> excluidas;
+    excluidas.reserve(excluidas_a.size() + excluidas_b.size());
+    excluidas.insert(excluidas_a.begin(), excluidas_a.end());
     excluidas.insert(excluidas_b.begin(), excluidas_b.end());
     for (const auto& a : listado) {
         if (a.nombre.size() < 4 || a.nombre.compare(a.nombre.size() - 4, 4, ".zip") != 0) continue;
