@@ -1,7 +1,6 @@
 // The clip server's request heads: any bytes are refused or become a request for the handler,
 // and no header value can break the answer's header block.
-// fuzz-enlaza: kestrun_tiendas
-// fuzz-compila: src/replay/clips_local.cpp src/puente/esquema.cpp
+// fuzz-enlaza: kestrun_replay
 #include <string>
 
 #include "replay/clips_local.hpp"

@@ -1,7 +1,7 @@
 // Query strings of clip and image requests: a named parameter is percent-decoded, and a name given
 // twice or a broken escape gives nothing. What is decoded encodes back to the same bytes.
-// fuzz-enlaza: kestrun_tiendas
-// fuzz-compila: src/replay/clips_local.cpp src/app/esquemas.cpp
+// fuzz-enlaza: kestrun_replay kestrun_tiendas
+// fuzz-compila: src/app/esquemas.cpp
 #include <string>
 
 #include <fmt/format.h>

@@ -11,6 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
 
 namespace fuzz {
 
+// The set-up of every target (preparar.cpp), run once before the first input by both builds.
+void preparar();
+
 inline std::string_view texto(const std::uint8_t* datos, std::size_t largo) {
     return {reinterpret_cast<const char*>(datos), largo};
 }

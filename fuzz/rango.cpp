@@ -1,7 +1,7 @@
 // Byte ranges of clip requests: the first eight bytes are the size of the resource (at most 64 KiB
 // here), the rest the Range header. Whatever is asked, an answer stays inside the resource.
-// fuzz-enlaza: kestrun_tiendas
-// fuzz-compila: src/replay/clips_local.cpp src/app/esquemas.cpp src/puente/esquema.cpp
+// fuzz-enlaza: kestrun_replay kestrun_tiendas
+// fuzz-compila: src/app/esquemas.cpp
 #include <cstring>
 #include <string>
 #include <variant>

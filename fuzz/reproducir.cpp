@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "objetivo.hpp"
 #include "objetivos.hpp"
-#include "plataforma/sistema.hpp"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-    plataforma::conectar_nucleo();
+    fuzz::preparar();
     if (argc < 3) {
         std::fprintf(stderr, "uso: %s <objetivo> <carpeta o archivo>...\n", argv[0]);
         return 2;

@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "app/esquemas.hpp"
 #include "replay/clips_local.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/direcciones.hpp"

@@ -397,15 +397,19 @@ void limpiar_opciones_lanzar(Json& a, const Json& l, std::uint32_t procesadores)
             *juegos = Json::object();
         } else {
             Json r = Json::object();
-            const Json& locales = campo(l, "juegos");
+            // Both sides found by hash: the objects' own search per game made this the square of
+            // the number of games.
+            json::Indice indice(r);
+            std::unordered_map<std::string_view, const Json*> locales;
+            if (const Json& l_juegos = campo(l, "juegos"); l_juegos.is_object())
+                for (auto it = l_juegos.begin(); it != l_juegos.end(); ++it) locales.emplace(it.key(), &*it);
             std::size_t examinados = 0;
             for (auto it = juegos->begin(); it != juegos->end() && examinados < kMaxJuegosOpciones; ++it, ++examinados) {
                 auto copia = leer_opciones(*it);
                 if (!copia) continue;
                 std::vector<Opcion> propias;
-                if (locales.is_object())
-                    if (auto p = locales.find(it.key()); p != locales.end())
-                        propias = leer_opciones(*p).value_or(std::vector<Opcion>{});
+                if (auto p = locales.find(it.key()); p != locales.end())
+                    propias = leer_opciones(*p->second).value_or(std::vector<Opcion>{});
                 Json guardadas = Json::array();
                 for (const auto& o : *copia) {
                     if (guardadas.size() >= kMaxOpciones) break;
@@ -422,7 +426,7 @@ void limpiar_opciones_lanzar(Json& a, const Json& l, std::uint32_t procesadores)
                     e["activa"] = activa;
                     guardadas.push_back(std::move(e));
                 }
-                if (!guardadas.empty()) r[nucleo::utf8::primeros(it.key(), kMaxTexto)] = std::move(guardadas);
+                if (!guardadas.empty()) indice[nucleo::utf8::primeros(it.key(), kMaxTexto)] = std::move(guardadas);
             }
             *juegos = std::move(r);
         }
@@ -443,7 +447,8 @@ void limpiar_opciones_lanzar(Json& a, const Json& l, std::uint32_t procesadores)
             const Json& hilos = campo(e, "hilos");
             const bool con_prioridad = prioridad.is_string() && !prioridad.get_ref<const std::string&>().empty();
             const bool con_hilos = hilos.is_array() && !hilos.empty();
-            if (con_prioridad || con_hilos) r[it.key()] = std::move(e);
+            // The keys of an object are unique: appended without a search.
+            if (con_prioridad || con_hilos) json::anadir_nueva(r, it.key(), std::move(e));
         }
         *cpu = std::move(r);
     }

@@ -6,6 +6,8 @@
 #include <array>
 #include <fstream>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "configuracion/configuracion.hpp"
 #include "configuracion/copia_interna.hpp"
@@ -274,17 +276,62 @@ std::optional<Json> actualizar_base(const std::optional<Json>& base, const Json&
     const Json* de_otra = nullptr;
     if (otra.is_object())
         if (auto a = otra.find("archivos"); a != otra.end() && a->is_object()) de_otra = &*a;
-    std::vector<std::string> nombres;
-    for (auto it = r["archivos"].begin(); it != r["archivos"].end(); ++it) nombres.push_back(it.key());
-    if (de_otra)
-        for (auto it = de_otra->begin(); it != de_otra->end(); ++it) nombres.push_back(it.key());
 
-    Json& archivos = r["archivos"];
-    for (const auto& nombre : nombres) {
-        if (contiene(omitir, nombre)) continue;
-        if (de_otra && de_otra->contains(nombre)) archivos[nombre] = (*de_otra)[nombre];
-        else json::quitar_clave(archivos, nombre);
+    // Every name of both sides in turn, the base's first: the other side's entry replaces it in
+    // its place or is appended, and a name the other side lacks gives its slot to the last entry,
+    // as quitar_clave does. Kept as a list with a table of positions beside it: the object's own
+    // search per name made this the square of the number of files.
+    std::vector<std::pair<std::string, Json>> entradas;
+    std::unordered_map<std::string, std::size_t> posicion;
+    {
+        auto& viejas = static_cast<Json::object_t::Container&>(r["archivos"].get_ref<Json::object_t&>());
+        entradas.reserve(viejas.size());
+        posicion.reserve(viejas.size());
+        for (auto& e : viejas) {
+            posicion.emplace(e.first, entradas.size());
+            entradas.emplace_back(e.first, std::move(e.second));
+        }
     }
+    std::unordered_map<std::string_view, const Json*> suyas;
+    std::vector<std::string_view> nombres_suyos;
+    if (de_otra)
+        for (const auto& e : static_cast<const Json::object_t::Container&>(de_otra->get_ref<const Json::object_t&>())) {
+            if (suyas.emplace(e.first, &e.second).second) nombres_suyos.push_back(e.first);
+        }
+    const std::unordered_set<std::string_view> omitidos(omitir.begin(), omitir.end());
+
+    auto tratar = [&](const std::string& nombre) {
+        if (omitidos.contains(nombre)) return;
+        const auto p = posicion.find(nombre);
+        if (const auto s = suyas.find(nombre); s != suyas.end()) {
+            if (p != posicion.end()) {
+                entradas[p->second].second = *s->second;
+            } else {
+                posicion.emplace(nombre, entradas.size());
+                entradas.emplace_back(nombre, *s->second);
+            }
+            return;
+        }
+        if (p == posicion.end()) return;
+        const std::size_t hueco = p->second;
+        posicion.erase(p);
+        if (hueco + 1 != entradas.size()) {
+            entradas[hueco] = std::move(entradas.back());
+            posicion[entradas[hueco].first] = hueco;
+        }
+        entradas.pop_back();
+    };
+    std::vector<std::string> de_la_base;
+    de_la_base.reserve(entradas.size());
+    for (const auto& e : entradas) de_la_base.push_back(e.first);
+    for (const auto& nombre : de_la_base) tratar(nombre);
+    for (const auto nombre : nombres_suyos) tratar(std::string(nombre));
+
+    Json archivos = Json::object();
+    auto& nuevas = static_cast<Json::object_t::Container&>(archivos.get_ref<Json::object_t&>());
+    nuevas.reserve(entradas.size());
+    for (auto& e : entradas) nuevas.emplace_back(std::move(e.first), std::move(e.second));
+    r["archivos"] = std::move(archivos);
     return std::optional<Json>(std::in_place, std::move(r));
 }
 

@@ -16,8 +16,9 @@ Json niveles(Vecinos& v) {
     perfil.ram_gb = hw->ram_gb;
     perfil.vram_gb = hw->gpu_vram_gb;
     auto g = cache_requisitos();
+    // The map's keys are unique: appended without the object's search per key.
     for (const auto& [id, e] : g->mapa)
-        if (e.fecha != 0) r[id] = v.comparacion->veredicto_requisitos(perfil, e);
+        if (e.fecha != 0) nucleo::json::anadir_nueva(r, id, v.comparacion->veredicto_requisitos(perfil, e));
     return r;
 }
 

@@ -88,7 +88,7 @@ std::optional<std::string_view> campo(const std::vector<std::string_view>& campo
 bool toca_pantalla(const Estadisticas& e) {
     if (e.frames % 2000 == 1 && e.frames != e.ultima_revision) return true;
     if (e.pantalla || !(e.total_ms > 5000.0)) return false;
-    return static_cast<std::uint64_t>(e.total_ms) % 3000 < 20;
+    return std::fmod(e.total_ms, 3000.0) < 20;
 }
 
 void LectorCsv::linea(std::string_view texto) {
@@ -125,7 +125,9 @@ void LectorCsv::linea(std::string_view texto) {
     if (!ms_texto) ms_texto = campo(campos, columnas_.ms_inicio);
     if (!ms_texto) return;
     auto ms = leer_decimal(*ms_texto);
-    if (!ms) return;
+    // A negative time or one past a day is no frame: it would move the total backwards or past
+    // what the counters hold.
+    if (!ms || *ms < 0 || *ms > kFrameMaximoMs) return;
     const auto tipo = campo(campos, columnas_.tipo);
     const bool es_generado = tipo && generado(*tipo);
     std::optional<double> gpu;

@@ -25,6 +25,9 @@ namespace fps {
 
 namespace fs = std::filesystem;
 
+// The longest frame time a row may give: more is no frame (a machine asleep a day, a broken row).
+inline constexpr double kFrameMaximoMs = 86'400'000.0;
+
 // The counters of every process that presented during a capture, by process id.
 struct TablaContadores {
     std::mutex cerrojo;

@@ -215,6 +215,13 @@ AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave,
     return a;
 }
 
+std::unordered_set<std::string> claves_de(const std::vector<AjusteEditable>& r) {
+    std::unordered_set<std::string> c;
+    c.reserve(r.size());
+    for (const auto& a : r) c.insert(a.clave);
+    return c;
+}
+
 Opciones resoluciones(std::string_view actual) {
     if (solo_valores) return {};
     static constexpr std::string_view kLista[] = {"1280x720",  "1366x768",  "1600x900",  "1920x1080",

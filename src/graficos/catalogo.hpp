@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,9 @@ AjusteEditable& anadir_si_no(std::vector<AjusteEditable>& r, std::string clave, 
                              bool encendido, bool principal);
 AjusteEditable& anadir_numero(std::vector<AjusteEditable>& r, std::string clave, std::string nombre, std::string_view grupo,
                               double valor, double min, double max, double paso, bool principal);
+// The keys of the entries made so far, so a catalogue tests each new key by hash: a search of the
+// list per entry took the square of the file's length.
+std::unordered_set<std::string> claves_de(const std::vector<AjusteEditable>& r);
 
 Opciones resoluciones(std::string_view actual);
 Opciones modos_pantalla(std::string_view completa, std::string_view sin_bordes, std::string_view ventana);

@@ -365,6 +365,7 @@ std::vector<AjusteEditable> catalogo_dunia(std::string_view texto) {
         auto etiqueta = texto.substr(inicio);
         etiqueta = etiqueta.substr(0, etiqueta.find('>'));
         const auto piezas = partir_en_comillas(etiqueta);
+        auto hechas = claves_de(r);
         for (std::size_t k = 0; k + 1 < piezas.size(); k += 2) {
             auto nombre = recortar(piezas[k]);
             while (nombre.ends_with('=')) nombre.remove_suffix(1);
@@ -373,7 +374,7 @@ std::vector<AjusteEditable> catalogo_dunia(std::string_view texto) {
             if (!nombre.ends_with("Quality") || !es_palabra_dunia(valor)) continue;
             const auto raiz = nombre.substr(0, nombre.size() - 7);
             const std::string clave = "quality|" + std::string(nombre);
-            if (std::any_of(r.begin(), r.end(), [&](const auto& a) { return a.clave == clave; })) continue;
+            if (!hechas.insert(clave).second) continue;
             r.push_back(opcion_lista(clave, etiqueta_calidad_dunia(raiz), "Calidad", std::string(valor), niveles_dunia(), false));
         }
     }

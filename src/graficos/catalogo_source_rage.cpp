@@ -234,10 +234,11 @@ std::vector<AjusteEditable> catalogo_rage(std::string_view texto) {
             if (const auto x = leer_decimal(*v))
                 r.push_back(opcion_numero(std::string(k), nombre_de_clave(k), "Calidad", *x, 0, 1, 0.05, false));
     for (auto& a : r) a.interno = es_interno(a);
+    auto hechas = claves_de(r);
     for (const auto& e : elementos) {
         if (e.seccion != "graphics" || !leer_bool(e.valor)) continue;
         // A key is offered once, even when the file repeats it or an earlier entry already holds it.
-        if (std::any_of(r.begin(), r.end(), [&](const auto& a) { return a.clave == e.nombre; })) continue;
+        if (!hechas.insert(std::string(e.nombre)).second) continue;
         const bool rt = e.nombre.starts_with("Raytracing") || e.nombre.starts_with("RT");
         bool solo_legible = false;
         auto nombre = nombre_de_clave(e.nombre, solo_legible);

@@ -82,6 +82,7 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
     // Entries of one section come together: its test is made once per section, not per entry.
     const std::string_view* seccion_vista = nullptr;
     bool seccion_de_ajustes = false;
+    auto hechas = claves_de(r);
     for (const auto& e : entradas) {
         if (!seccion_vista || *seccion_vista != e.seccion) {
             const auto seccion = minusculas_ascii(e.seccion);
@@ -92,11 +93,13 @@ std::vector<AjusteEditable> catalogo_unreal(std::string_view texto) {
         if (!e.clave.starts_with('b') || e.clave == "bUseVSync") continue;
         const auto l = minusculas_ascii(e.clave);
         if (std::any_of(std::begin(kExcluidas), std::end(kExcluidas), [&](auto w) { return contiene(l, w); })) continue;
-        if (std::any_of(r.begin(), r.end(), [&](const auto& a) { return a.clave == e.clave; })) continue;
+        std::string clave(e.clave);
+        if (hechas.contains(clave)) continue;
         const auto b = leer_bool(e.valor);
         if (!b) continue;
+        hechas.insert(clave);
         const bool de_pantalla = contiene(l, "hdrdisplayoutput") || contiene(l, "dynamicresolution");
-        anadir_si_no(r, std::string(e.clave), nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false);
+        anadir_si_no(r, std::move(clave), nombre_de_clave(e.clave), de_pantalla ? "Pantalla" : "Otros", *b, false);
     }
     sin_repetidas(r);
     return r;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
 
 #include "graficos/catalogo.hpp"
 #include "graficos/escritores.hpp"
@@ -59,37 +60,60 @@ std::optional<double> flotante_finito(std::string_view v) {
 
 void escribir_unreal(std::string& texto, const Cambios& cambios) {
     const auto entradas = leer_ini(texto);
+    // The first entry of each key, as spelled and with ASCII case ignored; and every value to
+    // write, the last one given for a line winning as it would one change after another. The
+    // text is then written once: a pass over it per change, and a search of the entries per
+    // change, made a file of many keys the square of its length.
+    std::unordered_map<std::string_view, const EntradaIni*> exacta;
+    std::unordered_map<std::string, const EntradaIni*> sin_mayusculas;
+    for (const auto& e : entradas) {
+        exacta.emplace(e.clave, &e);
+        sin_mayusculas.emplace(nucleo::texto::minusculas_ascii(e.clave), &e);
+    }
+    auto primera_de = [&](std::string_view clave, bool como_esta) -> const EntradaIni* {
+        if (como_esta) {
+            const auto it = exacta.find(clave);
+            return it == exacta.end() ? nullptr : it->second;
+        }
+        const auto it = sin_mayusculas.find(nucleo::texto::minusculas_ascii(clave));
+        return it == sin_mayusculas.end() ? nullptr : it->second;
+    };
+    ValoresIni valores;
+    auto poner = [&](std::string_view seccion, std::string_view clave, std::string valor) {
+        valores.insert_or_assign(clave_ini(seccion, clave), std::move(valor));
+    };
+    // Where the entries first hold the key, in any case.
+    auto poner_en_su_seccion = [&](std::string_view clave, std::string valor) {
+        if (const auto* e = primera_de(clave, false)) poner(e->seccion, clave, std::move(valor));
+    };
     for (const auto& [k, v] : cambios) {
         if (k == "@calidad") {
             if (v.empty()) continue;
             for (const auto& e : entradas)
-                if (e.clave.starts_with("sg.") && !iguales_sin_mayusculas_ascii(e.clave, "sg.ResolutionQuality"))
-                    poner_ini(texto, std::string_view(e.seccion), e.clave, v);
+                if (e.clave.starts_with("sg.") && !iguales_sin_mayusculas_ascii(e.clave, "sg.ResolutionQuality")) poner(e.seccion, e.clave, v);
         } else if (k == "@resolucion") {
             const auto p = partir_resolucion(v);
             if (!p) continue;
-            poner_clave(entradas, texto, "ResolutionSizeX", p->ancho);
-            poner_clave(entradas, texto, "ResolutionSizeY", p->alto);
-            poner_clave(entradas, texto, "LastUserConfirmedResolutionSizeX", p->ancho);
-            poner_clave(entradas, texto, "LastUserConfirmedResolutionSizeY", p->alto);
+            poner_en_su_seccion("ResolutionSizeX", std::string(p->ancho));
+            poner_en_su_seccion("ResolutionSizeY", std::string(p->alto));
+            poner_en_su_seccion("LastUserConfirmedResolutionSizeX", std::string(p->ancho));
+            poner_en_su_seccion("LastUserConfirmedResolutionSizeY", std::string(p->alto));
         } else if (k == "FullscreenMode") {
-            for (const char* c : {"FullscreenMode", "LastConfirmedFullscreenMode", "PreferredFullscreenMode"})
-                poner_clave(entradas, texto, c, v);
+            for (const char* c : {"FullscreenMode", "LastConfirmedFullscreenMode", "PreferredFullscreenMode"}) poner_en_su_seccion(c, v);
         } else if (k == "FrameRateLimit") {
-            if (const auto* e = primera(entradas, k, false))
-                poner_ini(texto, std::string_view(e->seccion), k, std::to_string(entero_o_cero(v)) + ".000000");
+            if (const auto* e = primera_de(k, false)) poner(e->seccion, k, std::to_string(entero_o_cero(v)) + ".000000");
         } else if (k == "sg.ResolutionQuality") {
-            if (const auto* e = primera(entradas, k, false))
-                poner_ini(texto, std::string_view(e->seccion), k, seis_decimales(flotante_finito(v).value_or(100)));
+            if (const auto* e = primera_de(k, false)) poner(e->seccion, k, seis_decimales(flotante_finito(v).value_or(100)));
         } else if (k.starts_with('b')) {
-            const auto* e = primera(entradas, k, true);
-            poner_clave(entradas, texto, k, texto_bool(v, e ? std::string_view(e->valor) : std::string_view()));
+            const auto* e = primera_de(k, true);
+            poner_en_su_seccion(k, texto_bool(v, e ? std::string_view(e->valor) : std::string_view()));
         } else if (k.starts_with('@')) {
             continue;
         } else {
-            poner_clave(entradas, texto, k, v);
+            poner_en_su_seccion(k, v);
         }
     }
+    poner_ini_todos(texto, valores);
 }
 
 void escribir_unreal3(std::string& texto, const Cambios& cambios) {

@@ -154,10 +154,14 @@ std::vector<EntradaIni> leer_ini(std::string_view texto) {
     return r;
 }
 
-void poner_ini(std::string& texto, std::optional<std::string_view> seccion, std::string_view clave,
-               std::string_view valor) {
+namespace {
+
+// Every key line whose new value `nuevo(seccion, clave)` gives (a pointer, null to leave it)
+// gets it; the text before "=" keeps its indentation and the line its ending.
+template <class Nuevo>
+void reescribir_ini(std::string& texto, std::size_t mas, Nuevo&& nuevo) {
     std::string r;
-    r.reserve(texto.size() + valor.size());
+    r.reserve(texto.size() + mas);
     std::string_view actual;
     bool cambiado = false;
     for (auto linea : lineas(texto)) {
@@ -169,18 +173,49 @@ void poner_ini(std::string& texto, std::optional<std::string_view> seccion, std:
             continue;
         }
         const auto igual = contenido.find('=');
-        if (igual != std::string_view::npos && iguales_sin_mayusculas_ascii(recortar(contenido.substr(0, igual)), clave) &&
-            (!seccion || iguales_sin_mayusculas_ascii(actual, *seccion))) {
-            r += sin_espacio_final(contenido.substr(0, igual));
-            r += '=';
-            r += valor;
-            r += final;
-            cambiado = true;
-            continue;
+        if (igual != std::string_view::npos) {
+            if (const std::string_view* v = nuevo(actual, recortar(contenido.substr(0, igual)))) {
+                r += sin_espacio_final(contenido.substr(0, igual));
+                r += '=';
+                r += *v;
+                r += final;
+                cambiado = true;
+                continue;
+            }
         }
         r += linea;
     }
     if (cambiado) texto = std::move(r);
+}
+
+}  // namespace
+
+void poner_ini(std::string& texto, std::optional<std::string_view> seccion, std::string_view clave,
+               std::string_view valor) {
+    reescribir_ini(texto, valor.size(), [&](std::string_view actual, std::string_view k) -> const std::string_view* {
+        const bool es = iguales_sin_mayusculas_ascii(k, clave) && (!seccion || iguales_sin_mayusculas_ascii(actual, *seccion));
+        return es ? &valor : nullptr;
+    });
+}
+
+std::string clave_ini(std::string_view seccion, std::string_view clave) {
+    // The section's length first: no section name and key can run into another pair.
+    std::string r = std::to_string(seccion.size());
+    r += ':';
+    r += nucleo::texto::minusculas_ascii(seccion);
+    r += nucleo::texto::minusculas_ascii(clave);
+    return r;
+}
+
+void poner_ini_todos(std::string& texto, const ValoresIni& valores) {
+    if (valores.empty()) return;
+    std::string_view hallado;
+    reescribir_ini(texto, 0, [&](std::string_view actual, std::string_view k) -> const std::string_view* {
+        const auto v = valores.find(clave_ini(actual, k));
+        if (v == valores.end()) return nullptr;
+        hallado = v->second;
+        return &hallado;
+    });
 }
 
 void poner_clave(const std::vector<EntradaIni>& entradas, std::string& texto, std::string_view clave,
@@ -256,13 +291,13 @@ std::vector<VistaRage> leer_elementos_rage_vistas(std::string_view texto) {
 }
 
 void poner_valor_rage(std::string& texto, std::string_view nombre, std::string_view valor) {
-    const std::string buscado = "<" + std::string(nombre) + " value=\"";
-    const auto p = texto.find(buscado);
-    if (p == std::string::npos) return;
-    const auto inicio = p + buscado.size();
-    const auto fin = texto.find('"', inicio);
-    if (fin == std::string::npos) return;
-    texto.replace(inicio, fin - inicio, valor);
+    // Exactly the value the reader reads for the name, its first element: a value not closed on
+    // its line ends with that line, never at a quote of a later one.
+    for (const auto& e : leer_elementos_rage_vistas(texto)) {
+        if (e.nombre != nombre) continue;
+        texto.replace(static_cast<std::size_t>(e.valor.data() - texto.data()), e.valor.size(), valor);
+        return;
+    }
 }
 
 void poner_atributo_xml(std::string& texto, std::string_view elemento, std::string_view atributo,

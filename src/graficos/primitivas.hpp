@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,11 @@ std::vector<VistaIni> leer_ini_vistas(std::string_view texto);
 // one, gets `valor`; the text before "=" keeps its indentation and the line its ending.
 void poner_ini(std::string& texto, std::optional<std::string_view> seccion, std::string_view clave,
                std::string_view valor);
+// The values of many keys written in one pass over the text, as one poner_ini per key would leave
+// it: a line gets the value under its section and key (clave_ini, ASCII case ignored in both).
+using ValoresIni = std::unordered_map<std::string, std::string>;
+std::string clave_ini(std::string_view seccion, std::string_view clave);
+void poner_ini_todos(std::string& texto, const ValoresIni& valores);
 // In the section where `entradas` first hold the key; nothing when they do not.
 void poner_clave(const std::vector<EntradaIni>& entradas, std::string& texto, std::string_view clave,
                  std::string_view valor);

@@ -746,7 +746,8 @@ std::optional<std::uint32_t> leer_potencia_nvidia(std::string_view salida) {
         double v = std::strtod(t.c_str(), &fin);
         if (fin != t.c_str() + t.size() || !std::isfinite(v) || v <= 0) continue;
         double r = std::round(v);
-        if (r > 4294967295.0) continue;
+        // Under half a watt rounds to 0, which reads as no limit at all.
+        if (r < 1 || r > 4294967295.0) continue;
         return static_cast<std::uint32_t>(r);
     }
     return std::nullopt;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 
 #include "nube/proveedores.hpp"
 
@@ -78,10 +80,14 @@ std::vector<Candidata> copias_candidatas(const std::vector<ArchivoRemoto>& lista
                                          const std::vector<std::string>& excluidas_a,
                                          const std::vector<std::string>& excluidas_b, std::uint64_t limite) {
     std::vector<Candidata> r;
+    // By hash: both pinned lists can be as long as the listing.
+    std::unordered_set<std::string_view> excluidas;
+    excluidas.reserve(excluidas_a.size() + excluidas_b.size());
+    excluidas.insert(excluidas_a.begin(), excluidas_a.end());
+    excluidas.insert(excluidas_b.begin(), excluidas_b.end());
     for (const auto& a : listado) {
         if (a.nombre.size() < 4 || a.nombre.compare(a.nombre.size() - 4, 4, ".zip") != 0) continue;
-        if (std::find(excluidas_a.begin(), excluidas_a.end(), a.nombre) != excluidas_a.end()) continue;
-        if (std::find(excluidas_b.begin(), excluidas_b.end(), a.nombre) != excluidas_b.end()) continue;
+        if (excluidas.contains(a.nombre)) continue;
         if (limite != 0) {
             auto f = fecha_de_nombre(a.nombre);
             if (f && *f <= limite) continue;

@@ -195,7 +195,6 @@ std::string limpiar_nombre(std::string_view nombre) {
     // Until neither is left at the end: "Ys. ." would otherwise keep a last dot.
     recortar(t);
     while (!t.empty() && (t.back() == '.' || nucleo::utf8::es_espacio(t.back()))) t.pop_back();
-    if (t.empty()) return "Juego";
     // A cut that ends on a blank or a dot would give a name Windows shortens behind our back; the
     // mark after a reserved name counts within the 80 characters.
     for (;;) {
@@ -207,6 +206,8 @@ std::string limpiar_nombre(std::string_view nombre) {
         if (!es_reservado(std::u32string_view(t).substr(0, punto))) break;
         t.insert(punto == std::u32string::npos ? t.size() : punto, U"_");
     }
+    // Only now: the cut can leave nothing of a name that had something ("." and 79 blanks).
+    if (t.empty()) return "Juego";
     return nucleo::utf8::a_utf8(t);
 }
 

@@ -147,6 +147,9 @@ Json escribir_clip(const ClipEnCarpeta& c) {
 std::optional<std::string> enlace_de_texto(std::string_view texto) {
     const std::string_view t = nucleo::texto::recortar(texto);
     if (t.size() <= 7 || t.substr(0, 8) != "https://" || !nucleo::utf8::es_valido(t)) return std::nullopt;
+    // A control byte is no part of a link, wherever it sits.
+    if (std::any_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
+        return std::nullopt;
     return std::string(t);
 }
 

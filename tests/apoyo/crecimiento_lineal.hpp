@@ -13,11 +13,14 @@
 namespace apoyo {
 
 inline constexpr double kRazonOchoVeces = 16.0;
+// The tighter bound of the steps made linear from a square: ten times, still far from sixty-four.
+inline constexpr double kRazonOchoVecesEstricta = 10.0;
 
+// Measured again, up to three times, while the ratio is not under `cota`.
 template <class Preparar, class Medir>
-double razon_lineal(std::size_t n, Preparar preparar, Medir medir) {
+double razon_lineal(std::size_t n, Preparar preparar, Medir medir, double cota = kRazonOchoVeces) {
     double menor = std::numeric_limits<double>::max();
-    for (int i = 0; i < 3 && menor >= kRazonOchoVeces; ++i) menor = std::min(menor, razon_ocho_veces(n, preparar, medir, 5));
+    for (int i = 0; i < 3 && menor >= cota; ++i) menor = std::min(menor, razon_ocho_veces(n, preparar, medir, 5));
     return menor;
 }
 

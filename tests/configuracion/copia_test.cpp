@@ -148,6 +148,11 @@ TEST_F(Copia, actualizar_base) {
          {"sin_launcher.json"},
          // chat.json is missing from `otra` and not omitted: removed, the last key takes its slot.
          R"({"archivos":{"sin_launcher.json":{"a":1},"hud.json":3,"mirilla.json":4},"con_windows":true})"},
+        // Slots handed on one removal after another: a's to d, then d's to c.
+        {R"({"archivos":{"a":1,"b":2,"c":3,"d":4}})", R"({"archivos":{"b":20,"e":50}})", {"c"},
+         R"({"archivos":{"c":3,"b":20,"e":50}})"},
+        // A name omitted that only the other side has stays out.
+        {R"({"archivos":{}})", R"({"archivos":{"x":1,"y":2}})", {"x"}, R"({"archivos":{"y":2}})"},
         {"[1]", R"({"archivos":{"a":1}})", {}, R"({"archivos":{"a":1}})"},
         {R"({"interfaz":5})", "{}", {"interfaz"}, R"({"interfaz":5,"archivos":{}})"},
         {std::nullopt, "{}", {}, std::nullopt},

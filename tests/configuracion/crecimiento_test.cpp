@@ -180,6 +180,57 @@ TEST(Crecimiento, separar_copia) {
     EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
+// The cloud file's base brought up to date: every name of both sides, half of them shared, a
+// few omitted.
+TEST(Crecimiento, base_de_la_nube) {
+    struct Entrada {
+        std::optional<Json> base;
+        Json otra;
+        std::vector<std::string> omitir;
+    };
+    auto preparar = [](std::size_t n) {
+        Entrada e{std::optional<Json>(std::in_place, Json::object()), Json::object(), {"a3.json", "a7.json"}};
+        Json propios = Json::object(), suyos = Json::object();
+        for (std::size_t i = 0; i < n; ++i) {
+            nucleo::json::anadir_nueva(propios, "a" + std::to_string(i) + ".json", Json{{"v", i}});
+            nucleo::json::anadir_nueva(suyos, "a" + std::to_string(i + n / 2) + ".json", Json{{"v", i + 1}});
+        }
+        (*e.base)["archivos"] = std::move(propios);
+        e.otra["archivos"] = std::move(suyos);
+        return e;
+    };
+    auto medir = [](const Entrada& e) { (void)configuracion::actualizar_base(e.base, e.otra, e.omitir); };
+    EXPECT_LT(apoyo::razon_lineal(300, preparar, medir, apoyo::kRazonOchoVecesEstricta), apoyo::kRazonOchoVecesEstricta);
+}
+
+// The launch settings of a copy: many games, half of them with this PC's options too, and many
+// programs with a processor setting.
+TEST(Crecimiento, opciones_de_lanzar) {
+    struct Entrada {
+        Json copia, local;
+    };
+    auto preparar = [](std::size_t n) {
+        Entrada e{Json::object(), Json::object()};
+        Json juegos = Json::object(), propios = Json::object(), cpu = Json::object();
+        for (std::size_t i = 0; i < n; ++i) {
+            nucleo::json::anadir_nueva(juegos, "steam:" + std::to_string(i), Json::array({Json{{"texto", "-dx12"}, {"activa", true}}}));
+            nucleo::json::anadir_nueva(propios, "steam:" + std::to_string(i + n / 2),
+                                       Json::array({Json{{"texto", "-dx12"}, {"activa", true}}}));
+            nucleo::json::anadir_nueva(cpu, "juego" + std::to_string(i) + ".exe", Json{{"prioridad", "alta"}, {"de_hilos", 8}});
+        }
+        e.copia["juegos"] = std::move(juegos);
+        e.copia["cpu"] = std::move(cpu);
+        e.local["juegos"] = std::move(propios);
+        return e;
+    };
+    auto medir = [](const Entrada& e) {
+        Json copia = e.copia;
+        configuracion::limpiar_opciones_lanzar(copia, e.local, 8);
+    };
+    // 8n stays under the cap of games read.
+    EXPECT_LT(apoyo::razon_lineal(300, preparar, medir, apoyo::kRazonOchoVecesEstricta), apoyo::kRazonOchoVecesEstricta);
+}
+
 // The per-game maps of a copy (marks of classified games, graphics profiles) and the graphics
 // settings left pending, joined with this PC's through the whole apply step, files included.
 class CrecimientoAplicar : public BaseCopia {};

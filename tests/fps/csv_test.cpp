@@ -110,6 +110,11 @@ TEST(Csv, reglas_de_las_filas) {
          "a.exe,x,7,16.5\r\n", 16.5},
         {"a row cut before the frame time", "Application,ProcessID,Other,MsBetweenPresents\n", "a.exe,7,x\n",
          std::nullopt},
+        {"a negative frame time", c, "a.exe,7,-16.5\n", std::nullopt},
+        {"a frame time of zero", c, "a.exe,7,0\n", 0.0},
+        {"a frame time of a whole day", c, "a.exe,7,86400000\n", 86400000.0},
+        {"a frame time past a day", c, "a.exe,7,86400000.5\n", std::nullopt},
+        {"a frame time beyond any counter", c, "a.exe,7,1e34\n", std::nullopt},
     };
     for (const auto& caso : casos) {
         Lectura l;
@@ -192,6 +197,7 @@ TEST(Csv, cadencia_de_la_revision_de_pantalla) {
         {"but not twice at the same count", 70000.0, 2001, 2001, true, false},
         {"frame 1 counts too", 70000.0, 1, 0, true, true},
         {"other counts do not", 70000.0, 2000, 0, true, false},
+        {"a total past what 64 bits count", 1e34, 0, 0, false, false},
     };
     for (const auto& c : casos) {
         fps::Estadisticas e;

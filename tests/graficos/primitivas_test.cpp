@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "apoyo/temporal.hpp"
@@ -158,9 +159,27 @@ TEST(Rage, leer_y_poner_elementos) {
     t = "<ScreenHeight value=\"1\" />";
     graficos_editar::poner_valor_rage(t, "screenheight", "2");
     EXPECT_EQ(t, "<ScreenHeight value=\"1\" />");
-    t = "<A value=\"sin cierre";
-    graficos_editar::poner_valor_rage(t, "A", "2");
-    EXPECT_EQ(t, "<A value=\"sin cierre");
+    // A value not closed on its line is what the reader reads of it: that line's rest, never the
+    // lines up to a later quote.
+    struct Caso {
+        const char *que, *texto, *nombre, *esperado;
+    };
+    const Caso casos[] = {
+        {"unclosed at the end", "<A value=\"sin cierre", "A", "<A value=\"2"},
+        {"unclosed before other lines", "<A value=\"x\n<B value=\"1\" />\n", "A", "<A value=\"2\n<B value=\"1\" />\n"},
+        {"unclosed and empty", "<A value=\"\r\n\"\n", "A", "<A value=\"2\r\n\"\n"},
+        {"the name inside another element's value", "<B value=\"<A value=\"1\"\n<A value=\"3\" />\n", "A",
+         "<B value=\"<A value=\"1\"\n<A value=\"2\" />\n"},
+        {"not at a line's start", "<x><A value=\"1\" />\n", "A", "<x><A value=\"1\" />\n"},
+    };
+    for (const auto& c : casos) {
+        t = c.texto;
+        graficos_editar::poner_valor_rage(t, c.nombre, "2");
+        EXPECT_EQ(t, c.esperado) << c.que;
+        const auto leidos = graficos_editar::leer_elementos_rage(t);
+        const auto it = std::find_if(leidos.begin(), leidos.end(), [&](const auto& e) { return e.nombre == c.nombre; });
+        if (it != leidos.end()) EXPECT_EQ(it->valor, "2") << c.que;
+    }
 }
 
 TEST(Xml, poner_atributo_entre_las_mismas_comillas) {

@@ -304,7 +304,8 @@ TEST(EscanearReglas, potencia_de_nvidia_smi) {
         std::optional<std::uint32_t> esperado;
     } casos[] = {{"450.00, 450.00\n", 450u}, {"[N/A], 450.00\r\n", 450u}, {"0, 0\n", std::nullopt},
                  {"", std::nullopt},         {"320.5, 300\n", 321u},      {"abc\n", std::nullopt},
-                 {"-5, 115.4", 115u},        {"1e99", std::nullopt}};
+                 {"-5, 115.4", 115u},        {"1e99", std::nullopt},      {".4", std::nullopt},
+                 {"0.49, 250", 250u},        {"0.5", 1u}};
     for (const auto& c : casos) EXPECT_EQ(hw::leer_potencia_nvidia(c.salida), c.esperado) << c.salida;
 }
 

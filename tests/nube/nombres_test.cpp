@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "apoyo/crecimiento_lineal.hpp"
 #include "nube/proveedores.hpp"
 
 namespace {
@@ -122,3 +123,25 @@ TEST(NombresDeCopias, sobrantes_ordenadas_por_nombre_si_falta_alguna_fecha) {
 }
 
 }  // namespace
+
+// Both pinned lists as long as the listing: eight times the files cost at most ten times the
+// processor time of this thread (a search of each list per file costs about sixty-four).
+TEST(NombresDeCopias, candidatas_crecen_en_proporcion) {
+    struct Entrada {
+        std::vector<pv::ArchivoRemoto> listado;
+        std::vector<std::string> a, b;
+    };
+    auto preparar = [](std::size_t n) {
+        Entrada e;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string nombre = "2024-05-01 10-00-00 manual " + std::to_string(i) + ".zip";
+            pv::ArchivoRemoto r;
+            r.nombre = nombre;
+            e.listado.push_back(r);
+            (i % 2 ? e.a : e.b).push_back("fijada " + nombre);
+        }
+        return e;
+    };
+    auto medir = [](const Entrada& e) { EXPECT_EQ(pv::copias_candidatas(e.listado, e.a, e.b, 0).size(), e.listado.size()); };
+    EXPECT_LT(apoyo::razon_lineal(300, preparar, medir, apoyo::kRazonOchoVecesEstricta), apoyo::kRazonOchoVecesEstricta);
+}

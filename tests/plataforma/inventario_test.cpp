@@ -68,6 +68,20 @@ TEST(Inventario, smbios_dispositivos_de_memoria) {
     for (std::size_t n = 0; n < tabla.size(); n += 7) EXPECT_LE(plataforma::modulos_smbios(tabla.substr(0, n)).size(), 2u);
 }
 
+TEST(Inventario, smbios_un_modulo_cortado_no_cuenta) {
+    // A module counts only with its string set whole; with no strings at all, that is two NULs.
+    std::string sin_textos = eq::smbios_memoria(0x41, 16384, 34, 5600, 5200, "", "").substr(0, 0x54);
+    sin_textos[0x10] = sin_textos[0x11] = 0;
+    sin_textos += std::string(2, '\0');
+    for (const std::string& tabla : {sin_textos, eq::smbios_memoria(0x41, 16384, 34, 5600, 5200, "Kingston", "KF560C36-16")})
+        for (std::size_t n = 0; n <= tabla.size(); ++n)
+            EXPECT_EQ(plataforma::modulos_smbios(tabla.substr(0, n)).size(), n == tabla.size() ? 1u : 0u) << tabla.size() << " " << n;
+    // One NUL and then something else is no empty string set either.
+    std::string raro = sin_textos;
+    raro.back() = 'x';
+    EXPECT_TRUE(plataforma::modulos_smbios(raro).empty());
+}
+
 TEST(Inventario, textos_del_sistema) {
     auto info = plataforma::leer_cpuinfo(
         "processor\t: 0\nvendor_id\t: GenuineIntel\nmodel name\t: 13th Gen Intel(R) Core(TM) i7-1360P\n\n"

@@ -93,4 +93,42 @@ TEST(RegistroCrecimiento, listar_una_clave_grande) {
     EXPECT_LT(apoyo::razon_lineal(500, preparar, medir), apoyo::kRazonOchoVeces);
 }
 
+// A key of many levels, made again where it already is: one look-up of its whole path, not one
+// per level of the path so far.
+std::string profunda(std::size_t niveles) {
+    std::string r = "HKCU\\Software";
+    for (std::size_t i = 1; i < niveles; ++i) r += "\\Nivel" + std::to_string(i);
+    return r;
+}
+
+TEST(RegistroCrecimiento, crear_una_clave_profunda_que_ya_existe) {
+    auto preparar = [](std::size_t n) {
+        auto r = registro_en_memoria(Json::object());
+        EXPECT_TRUE(r);
+        EXPECT_EQ((*r)->crear(profunda(n)), error_registro::ninguno);
+        return std::make_pair(*r, profunda(n));
+    };
+    auto medir = [](const std::pair<std::shared_ptr<Registro>, std::string>& e) {
+        EXPECT_EQ(e.first->crear(e.second), error_registro::ninguno);
+    };
+    // 8n levels stay under the cap.
+    EXPECT_LT(apoyo::razon_lineal(60, preparar, medir, apoyo::kRazonOchoVecesEstricta), apoyo::kRazonOchoVecesEstricta);
+}
+
+TEST(RegistroCrecimiento, una_clave_tiene_como_mucho_512_niveles) {
+    auto r = registro_en_memoria(Json::object());
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)->crear(profunda(512)), error_registro::ninguno);
+    EXPECT_TRUE((*r)->subclaves(profunda(511)).size() == 1);
+    EXPECT_NE((*r)->crear(profunda(513)), error_registro::ninguno);
+    EXPECT_FALSE((*r)->existe(profunda(513)));
+    // The file of the registry refuses one as deep, instead of holding what Windows could not.
+    Json j = Json::object();
+    j[profunda(513)] = Json{{"a", "b"}};
+    EXPECT_FALSE(registro_en_memoria(j));
+    j = Json::object();
+    j[profunda(512)] = Json{{"a", "b"}};
+    EXPECT_TRUE(registro_en_memoria(j));
+}
+
 }  // namespace

@@ -188,6 +188,8 @@ TEST(NombreSeguro, un_nombre_de_juego_como_parte_de_un_archivo) {
         {"reserved once the cut took the rest", "COM1" + std::string(80, ' ') + "x", "COM1_"},
         {"the mark within the 80", "CON." + std::string(76, 'b'), "CON_." + std::string(75, 'b')},
         {"invalid UTF-8 replaced", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+        {"nothing left once cut", "." + std::string(79, '?') + "x", "Juego"},
+        {"nothing left once cut, blanks and dots", ".. " + std::string(77, ' ') + "x", "Juego"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);

@@ -202,6 +202,9 @@ TEST_F(CarpetaClips, los_companeros_dan_enlace_nombre_en_la_nube_y_subido) {
         {"solo_esquema", "https://", std::nullopt, "https://", "solo_esquema.mkv", true},
         {"enlace_corto", "https:/", std::nullopt, std::nullopt, "enlace_corto.mkv", true},
         {"con_nube", std::nullopt, "otro nombre.mkv", std::nullopt, "otro nombre.mkv", true},
+        {"control_al_final", "https://d.example/x\x01\n", std::nullopt, std::nullopt, "control_al_final.mkv", true},
+        {"control_dentro", "https://d.ex\x1b[2Jample/x", std::nullopt, std::nullopt, "control_dentro.mkv", true},
+        {"borrar_al_final", "https://d.example/x\x7f", std::nullopt, std::nullopt, "borrar_al_final.mkv", true},
     };
     for (std::size_t i = 0; i < casos.size(); ++i) {
         const auto& c = casos[i];

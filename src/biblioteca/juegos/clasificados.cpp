@@ -28,8 +28,10 @@ void from_json(const Json& j, Marca& m) {
 
 void to_json(Json& j, const Guardado& g) {
     j = Json::object();
-    j["marcas"] = Json::object();
-    for (const auto& [id, m] : g.marcas) j["marcas"][id] = m;
+    // The map's keys are unique: appended without the object's search per key.
+    Json marcas = Json::object();
+    for (const auto& [id, m] : g.marcas) nucleo::json::anadir_nueva(marcas, id, m);
+    j["marcas"] = std::move(marcas);
     j["mostrar"] = Json::array();
     for (const auto& id : g.mostrar) j["mostrar"].push_back(id);
 }

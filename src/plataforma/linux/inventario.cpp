@@ -769,11 +769,15 @@ std::vector<ModuloMemoria> modulos_smbios(std::string_view t) {
         std::vector<std::string_view> textos;
         std::size_t k = i + largo, siguiente = 0;
         if (k < t.size() && t[k] == '\0') {
+            if (k + 1 >= t.size() || t[k + 1] != '\0') break;  // cut short, or not the empty set
             siguiente = k + 2;
         } else {
             while (k < t.size() && t[k] != '\0') {
                 auto cero = t.find('\0', k);
-                if (cero == std::string_view::npos) break;
+                if (cero == std::string_view::npos) {
+                    k = t.size();  // a string without its NUL: cut short too
+                    break;
+                }
                 textos.push_back(t.substr(k, cero - k));
                 k = cero + 1;
             }

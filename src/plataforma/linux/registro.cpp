@@ -65,6 +65,9 @@ std::size_t unidades_utf16(std::string_view s) {
 using nucleo::a_hex;
 using nucleo::de_hex;
 
+// The deepest a key may sit below its root, as on Windows.
+constexpr std::size_t kNivelesMaximos = 512;
+
 // ---- the tree ------------------------------------------------------------------------------
 
 struct Nodo {
@@ -115,25 +118,33 @@ public:
         return it == nodos_.end() ? nullptr : &it->second;
     }
 
-    // The node for a full path, creating it and the nodes above it; nothing for an unknown root.
+    // The node for a full path, creating it and the nodes above it; nothing for an unknown root
+    // or a path deeper than Windows allows.
     Nodo* asegurar(std::string_view ruta) {
         auto partes = segmentos(ruta);
-        if (partes.empty()) return nullptr;
+        if (partes.empty() || partes.size() - 1 > kNivelesMaximos) return nullptr;
         auto raiz = raiz_de_texto(partes[0]);
         if (!raiz) return nullptr;
-        std::string actual = nombre_raiz(*raiz);
+        // A key that exists is found with one look-up of its whole path.
+        if (auto it = nodos_.find(clave(ruta)); it != nodos_.end()) return &it->second;
+        // Else the key grows a segment at a time, each segment upper-cased once.
+        std::string k = nombre_raiz(*raiz);
+        Nodo* padre = &nodos_.at(k);
         for (std::size_t i = 1; i < partes.size(); ++i) {
-            std::string hijo = actual + "\\" + std::string(partes[i]);
-            auto k = mayusculas(hijo);
-            if (!nodos_.count(k)) {
-                const auto& padre_ruta = nodos_.at(mayusculas(actual)).ruta;
-                nodos_[k] = Nodo{padre_ruta + "\\" + std::string(partes[i]), std::string(partes[i]), {}, {}, {}};
-                nodos_.at(mayusculas(actual)).hijos.push_back(k);
+            k += '\\';
+            k += mayusculas(partes[i]);
+            auto it = nodos_.find(k);
+            if (it == nodos_.end()) {
+                std::string r = padre->ruta;
+                r += '\\';
+                r += partes[i];
+                it = nodos_.emplace(k, Nodo{std::move(r), std::string(partes[i]), {}, {}, {}}).first;
+                padre->hijos.push_back(k);
                 orden_.push_back(k);
             }
-            actual = std::move(hijo);
+            padre = &it->second;
         }
-        return &nodos_.at(mayusculas(actual));
+        return padre;
     }
 
     bool borrar(std::string_view ruta) {
@@ -181,7 +192,7 @@ private:
         borrados.insert(k);
     }
 
-    std::map<std::string, Nodo> nodos_;
+    std::unordered_map<std::string, Nodo> nodos_;  // by upper-case full path; its nodes never move
     std::vector<std::string> orden_;  // creation order, for writing back
 };
 
@@ -243,6 +254,7 @@ Resultado<Arbol> Arbol::de_json(const Json& j) {
         auto partes = segmentos(ruta);
         if (partes.empty() || !raiz_de_texto(partes[0]))
             return fallo(fmt::format("«{}»: raíz desconocida", ruta));
+        if (partes.size() - 1 > kNivelesMaximos) return fallo(fmt::format("«{}»: más de {} niveles", ruta, kNivelesMaximos));
         if (!it.value().is_object()) return fallo(fmt::format("«{}»: se esperaba un objeto de valores", ruta));
         Nodo* n = a.asegurar(ruta);
         for (auto v = it.value().begin(); v != it.value().end(); ++v) {
