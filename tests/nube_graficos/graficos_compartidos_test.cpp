@@ -224,7 +224,11 @@ public:
 class Abiertos final : public graficos::EnEjecucion {
 public:
     std::set<std::string> ids;
-    bool juego_en_ejecucion(const std::string& id) override { return ids.count(id) > 0; }
+    nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) override {
+        if (sin_saber) return nucleo::fallo("no se sabe");
+        return ids.count(id) > 0;
+    }
+    bool sin_saber = false;
 };
 
 class GraficaFija final : public configuracion::GraficaDelEquipo {
