@@ -31,7 +31,7 @@ TEST(BusquedaEnPrefijo, cada_motor_y_juego_conocido_en_las_carpetas_del_prefijo)
          R"({"version":3,"data":[{"group_name":"/video/display","options":[{"name":"Resolution","type":"Name","value":"2560x1440"}]}]})",
          "REDengine"},
         {"Grand Theft Auto V", docs / "Rockstar Games" / "GTA V" / "settings.xml",
-         "<?xml version=\"1.0\"?>\n<Settings>\n<graphics>\n<ShadowQuality value=\"3\" />\n</graphics>\n</Settings>\n", "RAGE"},
+         "<?xml version=\"1.0\"?>\n<Settings>\n<graphics>\n<ShadowQuality value=\"3\" />\n</graphics>\n</Settings>\n", "RAGE (Rockstar)"},
         {"The Witcher 3: Wild Hunt", docs / "The Witcher 3" / "user.settings",
          "[Viewport]\nResolution=\"2560x1440\"\nFullScreenMode=1\n", "REDengine 3"},
         {"Far Cry 5", docs / "My Games" / "Far Cry 5" / "GamerProfile.xml",
