@@ -29,7 +29,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kAjustes =
-    R"({"version":3,"data":[{"group_name":"/graphics/advanced","options":[)"
+    R"({"version":3,"data":[{"group_name":"/video/display","options":[)"
+    R"({"name":"Resolution","type":"string_list","value":"2560x1440"}]},)"
+    R"({"group_name":"/graphics/advanced","options":[)"
     R"({"name":"ScreenSpaceReflections","type":"bool","value":false}]}]})";
 
 class ProtonArranque : public ::testing::Test {
@@ -126,6 +128,7 @@ TEST_F(ProtonArranque, sesion_rechazo_perfil_y_devolucion) {
     auto r = a.llamar("graficos_juego", {{"id", "steam:100"}});
     ASSERT_TRUE(r.exito) << r.error;
     const Json vista = Json::parse(r.json);
+    ASSERT_TRUE(vista.is_object()) << r.json;
     EXPECT_EQ(vista["origen"], ajustes.string());
     EXPECT_EQ(vista["motor"], "REDengine");
 
@@ -133,6 +136,7 @@ TEST_F(ProtonArranque, sesion_rechazo_perfil_y_devolucion) {
     ASSERT_TRUE(a.llamar("lanzar_juego", {{"id", "steam:100"}}).exito);
     const std::string puesto = apoyo::leer(ajustes);
     EXPECT_NE(puesto, kAjustes) << "the preset is put in at launch";
+    ASSERT_FALSE(puestos().is_null());
     EXPECT_EQ(puestos()["antes"], (Json{{"/graphics/advanced|ScreenSpaceReflections", "0"}}));
 
     jugar();
@@ -144,16 +148,27 @@ TEST_F(ProtonArranque, sesion_rechazo_perfil_y_devolucion) {
               "Cierra el juego para cambiar sus ajustes (si no, los sobrescribiría al salir)");
     EXPECT_EQ(apoyo::leer(ajustes), puesto);
 
+    // It plays a while: the watcher's heartbeat file says for how long.
+    ASSERT_TRUE(rondas_hasta([&] {
+        auto j = nucleo::json::analizar(apoyo::leer(datos / "en_curso.json")).valor_o(Json());
+        if (!j.is_object() || !j["latido"].is_number_unsigned() || !j["juegos"].is_object() ||
+            !j["juegos"]["steam:100"].is_number_unsigned())
+            return false;
+        return j["latido"].get<std::uint64_t>() >= j["juegos"]["steam:100"].get<std::uint64_t>() + 60;
+    }));
+
     ASSERT_TRUE(procesos->terminar(*pid, 5s));
     pid.reset();
     ASSERT_TRUE(rondas_hasta([&] { return puestos().is_null(); })) << puestos().dump();
-    EXPECT_EQ(apoyo::leer(ajustes), kAjustes) << "given back at its end";
+    // The game's writer lays the file out its own way; the values are the player's again.
+    EXPECT_EQ(nucleo::json::analizar(apoyo::leer(ajustes)).valor_o(Json()), nucleo::json::analizar(kAjustes).valor_o(Json(1)))
+        << "given back at its end";
     EXPECT_TRUE(a->sesiones().juegos_en_marcha.bloquear()->empty());
 
     const auto horas = horas::leer_horas(a->horas().ruta);
     ASSERT_EQ(horas.count("steam:100"), 1u) << "a session is recorded";
-    EXPECT_GT(horas.at("steam:100").segundos, 0u);
-    EXPECT_EQ(horas.at("steam:100").exes, std::vector<std::string>{"bin/x64/Cyberpunk2077.exe"});
+    EXPECT_GE(horas.at("steam:100").segundos, 60u);
+    EXPECT_EQ(horas.at("steam:100").exes, std::vector<std::string>{"bin/x64/cyberpunk2077.exe"});
 }
 
 }  // namespace prueba_proton_arranque

@@ -278,7 +278,7 @@ TEST(ListaVentanasX11, sin_net_wm_pid_el_proceso_del_cliente_que_la_hizo) {
     auto procesos = plataforma::procesos_del_sistema();
     plataforma::Orden o;
     o.programa = "xev";
-    o.argumentos = {"-display", x.nombre()};
+    o.argumentos = {"-display", x.nombre(), "-event", "randr"};  // its window only, no event printed
     auto pid = procesos->iniciar(o);
     ASSERT_TRUE(pid) << pid.mensaje();
     std::optional<std::pair<xcb_window_t, bool>> suya;
