@@ -27,7 +27,7 @@ std::map<char, fs::path> unidades(const fs::path& prefijo, const std::map<char, 
 
 // The host file of the Windows program a Wine loader runs, given the loader's first argument
 // ("Z:\\home\\u\\Games\\x.exe", "C:\\Program Files\\X\\x.exe"): nothing when its drive stands for
-// no folder, or when the text is not an absolute Windows path.
+// no folder, or when the text is neither an absolute Windows path nor an absolute host path.
 std::optional<fs::path> ruta_de_programa(std::string_view primero, const std::map<char, fs::path>& unidades);
 
 // The Windows path a host path has inside a prefix (the drive that holds it most closely);

@@ -76,6 +76,7 @@ TEST(Wine, unidades_y_rutas_de_un_prefijo) {
         {"Q:\\x.exe", std::nullopt},                  // the host's table does not count beside a prefix
         {"\\\\servidor\\recurso\\x.exe", std::nullopt},  // outside every drive
         {"x.exe", std::nullopt},
+        {"/home/u/Games/../Games/x.exe", fs::path("/home/u/Games/x.exe")},  // a host path, before Wine writes its own
         {"C:x.exe", std::nullopt},
         {"", std::nullopt},
     };

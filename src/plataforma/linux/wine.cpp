@@ -64,7 +64,9 @@ std::map<char, fs::path> unidades(const fs::path& prefijo, const std::map<char, 
 }
 
 std::optional<fs::path> ruta_de_programa(std::string_view primero, const std::map<char, fs::path>& unidades) {
-    // Only "X:\..." (or "X:/..."): a bare name or a relative path says nothing of where it is.
+    // A loader started with a host path ("wine /home/u/x.exe") before Wine writes the Windows one.
+    if (primero.starts_with('/')) return fs::path(std::string(primero)).lexically_normal();
+    // Otherwise only "X:\..." (or "X:/..."): a bare name or a relative path says nothing of where it is.
     if (primero.size() < 3 || !letra(primero[0]) || primero[1] != ':' || (primero[2] != '\\' && primero[2] != '/'))
         return std::nullopt;
     auto r = ruta_local(primero, unidades, {});
