@@ -14,8 +14,9 @@ paquetes=(
   libjpeg-dev libwebp-dev
   # shell: GTK3 + WebKitGTK, tray, X11
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libx11-dev libxtst-dev libxrandr-dev libxcb1-dev
-  # the full-screen test of the foreground window asks RandR for the monitors over xcb
-  libxcb-randr0-dev
+  # the full-screen test of the foreground window asks RandR for the monitors over xcb, and
+  # X-Resource for the process of a window that does not name it (many Wine windows)
+  libxcb-randr0-dev libxcb-res0-dev
   # shell actions at run time: xdg-open, and gdbus to ask the file manager to show a file
   xdg-utils libglib2.0-bin
   # the recorder's encoders: libavcodec's software encoders and the VAAPI render nodes that encode

@@ -485,7 +485,7 @@ fps::EstadoPrincipal PrincipalParaHud::principal() {
 
 std::uint64_t EquipoDelPerfil::monitores() { return plataforma::monitores()->lista().size(); }
 
-bool JuegoEnMarcha::juego_en_ejecucion(const std::string& id) {
+nucleo::Resultado<bool> JuegoEnMarcha::juego_en_ejecucion(const std::string& id) {
     biblioteca::Vecinos v;
     v.biblioteca = b_;
     v.estado = e_;

@@ -517,7 +517,7 @@ class JuegoEnMarcha final : public graficos::EnEjecucion, public puente::DeArea 
 public:
     JuegoEnMarcha(std::shared_ptr<biblioteca::Biblioteca> b, std::shared_ptr<biblioteca::Estado> e)
         : DeArea("biblioteca"), b_(std::move(b)), e_(std::move(e)) {}
-    bool juego_en_ejecucion(const std::string& id) override;
+    nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) override;
 
 private:
     std::shared_ptr<biblioteca::Biblioteca> b_;

@@ -83,8 +83,9 @@ std::optional<AjustesGraficos> paso_unity(const fs::path& carpeta) {
     return std::nullopt;
 }
 
-std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre, Lecturas* lecturas) {
-    auto usuario = carpeta_usuario();
+std::optional<AjustesGraficos> paso_unreal_engine_3(std::string_view nombre, Lecturas* lecturas,
+                                                    const plataforma::Entorno& entorno) {
+    auto usuario = carpeta_usuario(entorno);
     if (!usuario) return std::nullopt;
     for (const auto& f : carpetas_del_juego(*usuario / "Documents" / "My Games", nombre)) {
         auto entradas = listar(f);
@@ -133,9 +134,9 @@ std::optional<std::pair<std::string, std::string>> leer_app_info(std::string_vie
     return std::pair{std::string(empresa), std::string(producto)};
 }
 
-std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave) {
-    const auto usuario = carpeta_usuario();
-    const auto local = carpeta_local();
+std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave, const plataforma::Entorno& entorno) {
+    const auto usuario = carpeta_usuario(entorno);
+    const auto local = carpeta_local(entorno);
     if (!usuario || !local) return std::nullopt;
     const Lector lector = lector_de_juego_conocido(clave);
     if (lector == leer_gta) {
@@ -147,10 +148,10 @@ std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave) {
     return std::nullopt;
 }
 
-std::vector<fs::path> candidatos_dunia(std::string_view nombre) {
+std::vector<fs::path> candidatos_dunia(std::string_view nombre, const plataforma::Entorno& entorno) {
     std::vector<fs::path> r;
     const std::string clave = clave_juego(nombre);
-    const auto usuario = carpeta_usuario();
+    const auto usuario = carpeta_usuario(entorno);
     if (!usuario || !clave.starts_with("farcry") || clave.size() <= 6) return r;
     static constexpr std::string_view kPerfil = "GamerProfile.xml";
     for (const auto& f : carpetas_del_juego(*usuario / "Documents" / "My Games", nombre)) {
@@ -179,9 +180,9 @@ std::vector<fs::path> candidatos_dunia(std::string_view nombre) {
 }
 
 std::optional<fs::path> buscar_unreal(std::string_view nombre, const std::optional<fs::path>& carpeta,
-                                      const std::vector<fs::path>& ubicaciones) {
-    const auto usuario = carpeta_usuario();
-    const auto local = carpeta_local();
+                                      const std::vector<fs::path>& ubicaciones, const plataforma::Entorno& entorno) {
+    const auto usuario = carpeta_usuario(entorno);
+    const auto local = carpeta_local(entorno);
     std::vector<fs::path> raices;
     if (local) raices.push_back(*local);
     if (usuario) raices.push_back(*usuario / "Documents" / "My Games");
@@ -235,20 +236,21 @@ std::vector<fs::path> archivos_video_steam(const fs::path& steam, std::string_vi
 
 std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::optional<fs::path>& carpeta,
                                             const std::vector<fs::path>& ubicaciones,
-                                            const std::optional<std::string>& id_steam, Lecturas* lecturas) {
+                                            const std::optional<std::string>& id_steam, Lecturas* lecturas,
+                                            const plataforma::Entorno& entorno) {
     const std::string clave = clave_juego(nombre);
 
     // 1. Known games. The read itself refuses what is not a regular file: a look beforehand
     // would cost as much as the read's opening.
-    if (auto archivo = archivo_de_juego_conocido(clave))
+    if (auto archivo = archivo_de_juego_conocido(clave, entorno))
         if (auto r = leer_con(*archivo, lector_de_juego_conocido(clave), lecturas)) return r;
 
     // 2. Dunia.
-    if (auto dunia = candidatos_dunia(nombre); !dunia.empty())
+    if (auto dunia = candidatos_dunia(nombre, entorno); !dunia.empty())
         if (auto r = leer_con(dunia.front(), leer_dunia, lecturas)) return r;
 
     // 3. Unreal Engine 4 and 5: the first file found decides, no other is tried.
-    if (auto ini = buscar_unreal(nombre, carpeta, ubicaciones)) {
+    if (auto ini = buscar_unreal(nombre, carpeta, ubicaciones, entorno)) {
         std::optional<std::string> propio;
         const std::string* leido = lecturas ? leer_texto_bom(*ini, *lecturas) : &propio.emplace(leer_texto_bom(*ini).value_or(""));
         const std::string_view texto = leido ? std::string_view(*leido) : std::string_view();
@@ -283,7 +285,7 @@ std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::
         if (auto r = leer_con(*video, leer_video_txt, lecturas)) return r;
 
     // 7. Unreal Engine 3.
-    return paso_unreal_engine_3(nombre, lecturas);
+    return paso_unreal_engine_3(nombre, lecturas, entorno);
 }
 
 }  // namespace graficos

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "nucleo/resultado.hpp"
+
 namespace biblioteca {
 struct Juego;
 }
@@ -36,11 +38,11 @@ public:
 };
 
 // Whether a library game runs now. A game that is running writes its own settings back when it
-// exits, over anything written meanwhile.
+// exits, over anything written meanwhile. A failure: it cannot be told, so nothing is written.
 class EnEjecucion {
 public:
     virtual ~EnEjecucion() = default;
-    virtual bool juego_en_ejecucion(const std::string& id) = 0;
+    virtual nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) = 0;
 };
 
 }  // namespace graficos

@@ -201,8 +201,10 @@ const std::string* leer_texto_bom(const fs::path& ruta, Lecturas& lecturas) {
 
 std::string texto_ruta(const fs::path& ruta) { return nucleo::utf8::con_sustitucion(ruta.string()); }
 
-std::optional<fs::path> carpeta_usuario() { return plataforma::entorno()->carpeta(plataforma::Carpeta::perfil); }
-std::optional<fs::path> carpeta_local() { return plataforma::entorno()->carpeta(plataforma::Carpeta::localappdata); }
+std::optional<fs::path> carpeta_usuario(const plataforma::Entorno& entorno) { return entorno.carpeta(plataforma::Carpeta::perfil); }
+std::optional<fs::path> carpeta_local(const plataforma::Entorno& entorno) {
+    return entorno.carpeta(plataforma::Carpeta::localappdata);
+}
 
 std::string_view clave_juego(std::string_view texto, std::string& sitio) {
     // Each ASCII byte's part of the key from a table, written into room that only ever grows:

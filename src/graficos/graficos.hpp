@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "nucleo/json_fwd.hpp"
+#include "plataforma/entorno.hpp"
 
 namespace graficos {
 
@@ -104,9 +105,9 @@ using Lector = std::optional<AjustesGraficos> (*)(std::string_view, std::string_
 // parsed document, Unreal Engine 3's [SystemSettings] lines) is found once and kept there.
 std::optional<AjustesGraficos> leer_con(const fs::path& ruta, Lector lector, Lecturas* lecturas = nullptr);
 
-// USERPROFILE and LOCALAPPDATA of the platform's environment; nothing when not set.
-std::optional<fs::path> carpeta_usuario();
-std::optional<fs::path> carpeta_local();
+// USERPROFILE and LOCALAPPDATA of an environment (the platform's by default); nothing when not set.
+std::optional<fs::path> carpeta_usuario(const plataforma::Entorno& entorno = *plataforma::entorno());
+std::optional<fs::path> carpeta_local(const plataforma::Entorno& entorno = *plataforma::entorno());
 
 // Letters and digits of a name (Unicode), lower-cased: "Far Cry® 5" → "farcry5".
 std::string clave_juego(std::string_view texto);
@@ -121,19 +122,24 @@ std::vector<fs::path> carpetas_del_juego(const fs::path& base, std::string_view 
 void mas_recientes_primero(std::vector<fs::path>& rutas);
 
 // The search by engine for a game known by name, install folder, save folders and Steam app id.
+// The user's folders are those of the environment the game runs in (`entorno`: the prefix's for a
+// game run by Wine or Proton, the host's otherwise).
 std::optional<AjustesGraficos> leer_ajustes(std::string_view nombre, const std::optional<fs::path>& carpeta,
                                             const std::vector<fs::path>& ubicaciones,
-                                            const std::optional<std::string>& id_steam, Lecturas* lecturas = nullptr);
+                                            const std::optional<std::string>& id_steam, Lecturas* lecturas = nullptr,
+                                            const plataforma::Entorno& entorno = *plataforma::entorno());
 
 // The places the search looks at, one step each; tests and callers that want only a step use them.
 // The settings file of a known game (GTA V, Cyberpunk 2077, The Witcher 3) by the game's key.
-std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave);
+std::optional<fs::path> archivo_de_juego_conocido(std::string_view clave,
+                                                  const plataforma::Entorno& entorno = *plataforma::entorno());
 // GamerProfile.xml files of a Far Cry game under My Games, newest first.
-std::vector<fs::path> candidatos_dunia(std::string_view nombre);
+std::vector<fs::path> candidatos_dunia(std::string_view nombre, const plataforma::Entorno& entorno = *plataforma::entorno());
 // The GameUserSettings.ini of an Unreal Engine game: its project, its save folders, then folders
 // named like it.
 std::optional<fs::path> buscar_unreal(std::string_view nombre, const std::optional<fs::path>& carpeta,
-                                      const std::vector<fs::path>& ubicaciones);
+                                      const std::vector<fs::path>& ubicaciones,
+                                      const plataforma::Entorno& entorno = *plataforma::entorno());
 // Company and product of a Unity game's app.info (its first two lines, trimmed); nothing when a
 // line is missing or either holds a backslash or a control character.
 std::optional<std::pair<std::string, std::string>> leer_app_info(std::string_view texto);

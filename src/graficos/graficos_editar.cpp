@@ -22,6 +22,7 @@
 #include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
 #include "savevyr/carpetas.hpp"
+#include "tiendas/steam.hpp"
 
 namespace graficos_editar {
 
@@ -39,7 +40,10 @@ std::optional<graficos::AjustesGraficos> ajustes_actuales(graficos::LugaresJuego
     std::optional<std::filesystem::path> carpeta;
     if (juego.carpeta)
         if (auto local = plataforma::ruta_local(*juego.carpeta)) carpeta = *local;
-    return graficos::leer_ajustes(juego.nombre, carpeta, ubicaciones, id_steam, lecturas);
+    // A game run by Wine or Proton keeps its settings in its prefix's user folders.
+    auto entorno = plataforma::entorno();
+    if (auto prefijo = tiendas::steam::prefijo_de_juego(juego)) entorno = plataforma::entorno_de_prefijo(*prefijo, entorno);
+    return graficos::leer_ajustes(juego.nombre, carpeta, ubicaciones, id_steam, lecturas, *entorno);
 }
 
 nucleo::Resultado<AjustesDelJuego> ajustes_graficos_del_juego(graficos::LugaresJuego& lugares, graficos::Equipo& equipo,
@@ -226,7 +230,9 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
                     auto juego = savevyr::juego_de_biblioteca(*biblioteca, *id);
                     if (!juego) return juego.error();
                     // Checked once, before anything is read: a game started meanwhile is not seen.
-                    if (en_ejecucion->juego_en_ejecucion(juego->id))
+                    auto abierto = en_ejecucion->juego_en_ejecucion(juego->id);
+                    if (!abierto) return abierto.error();
+                    if (*abierto)
                         return nucleo::fallo(
                             idioma::traducir("Cierra el juego para cambiar sus ajustes (si no, los sobrescribiría al salir)"));
                     auto texto = tarea_guardar_graficos(*lugares, *equipo, *juego, *cambios, restaurar->value_or(false));

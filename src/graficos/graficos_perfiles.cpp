@@ -183,7 +183,9 @@ nucleo::Resultado<Json> guardar_perfil(const graficos_editar::Vecinos& v, const 
 
 nucleo::Resultado<Json> poner_perfil(const graficos_editar::Vecinos& v, const biblioteca::Juego& juego,
                                      const std::optional<std::string>& nombre) {
-    if (v.en_ejecucion->juego_en_ejecucion(juego.id))
+    auto abierto = v.en_ejecucion->juego_en_ejecucion(juego.id);
+    if (!abierto) return abierto.error();
+    if (*abierto)
         return nucleo::fallo(idioma::traducir("Cierra el juego para cambiar sus ajustes (si no, los sobrescribiría al salir)"));
     auto a = graficos_editar::ajustes_graficos_del_juego(*v.lugares, *v.equipo, juego);
     if (!a) return a.error();

@@ -10,6 +10,7 @@
 #include "plataforma/archivos.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/rutas.hpp"
+#include "plataforma/wine.hpp"
 #include "nucleo/texto.hpp"
 #include "tiendas/vdf.hpp"
 
@@ -483,6 +484,16 @@ std::optional<Compatibilidad> compatibilidad(const fs::path& carpeta, std::strin
     if (!fs::is_directory(c.prefijo, ec))
         if (fs::path otro = carpeta / "steamapps" / "compatdata" / id / "pfx"; fs::is_directory(otro, ec)) c.prefijo = otro;
     return c;
+}
+
+std::optional<fs::path> prefijo_de_juego(const biblioteca::Juego& juego) {
+    if (juego.tienda == biblioteca::Tienda::steam)
+        if (auto steam = carpeta_steam())
+            if (auto c = compatibilidad(*steam, juego.id_tienda)) return c->prefijo;
+    if (!juego.carpeta) return std::nullopt;
+    auto local = plataforma::ruta_local(*juego.carpeta);
+    if (!local) return std::nullopt;
+    return plataforma::wine::prefijo_de_ruta(*local);
 }
 
 Imagenes imagenes(const fs::path& carpeta, std::string_view appid) {

@@ -91,6 +91,11 @@ struct Compatibilidad {
 };
 std::optional<Compatibilidad> compatibilidad(const fs::path& carpeta, std::string_view appid);
 
+// The Wine prefix a library game runs in: the client's prefix for a Steam game it runs under a
+// compatibility tool, else the prefix its install folder lies in (a game installed into one by
+// Wine or a launcher that uses it); nothing for a game that runs on the host.
+std::optional<fs::path> prefijo_de_juego(const biblioteca::Juego& juego);
+
 struct Imagenes {
     std::optional<std::string> portada;
     std::optional<std::string> fondo;

@@ -198,11 +198,32 @@ TEST(Lanzar, proceso_vivo_y_juego_en_ejecucion) {
     Juego raiz = juego("r", Enlace{"x"});
     raiz.carpeta = "/";
     l.v->biblioteca->reemplazar({j, raiz});
-    EXPECT_TRUE(biblioteca::juego_en_ejecucion(*l.v, "g"));
-    EXPECT_FALSE(biblioteca::juego_en_ejecucion(*l.v, "r"));  // a root folder is never taken as running
-    EXPECT_FALSE(biblioteca::juego_en_ejecucion(*l.v, "nadie"));
+    EXPECT_EQ(biblioteca::juego_en_ejecucion(*l.v, "g").valor_o(false), true);
+    EXPECT_EQ(biblioteca::juego_en_ejecucion(*l.v, "r").valor_o(true), false);  // a root folder is never taken as running
+    EXPECT_EQ(biblioteca::juego_en_ejecucion(*l.v, "nadie").valor_o(true), false);
     l.v->estado->juegos_abiertos.bloquear()->push_back("r");
-    EXPECT_TRUE(biblioteca::juego_en_ejecucion(*l.v, "r"));
+    EXPECT_EQ(biblioteca::juego_en_ejecucion(*l.v, "r").valor_o(false), true);
+}
+
+// A check that cannot complete is no "not running": the callers that would write must hold back.
+TEST(Lanzar, juego_en_ejecucion_con_un_cerrojo_roto_no_responde) {
+    for (int cual = 0; cual < 2; ++cual) {
+        SCOPED_TRACE(cual == 0 ? "library" : "watcher's list");
+        Lanzamiento l;
+        Juego j = juego("g", Enlace{"x"});
+        j.carpeta = (l.m.raiz() / "juego").string();
+        l.v->biblioteca->reemplazar({j});
+        if (cual == 0) l.v->biblioteca->mapa().bloquear().envenenar();
+        else l.v->estado->juegos_abiertos.bloquear().envenenar();
+        auto r = biblioteca::juego_en_ejecucion(*l.v, "g");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.mensaje(), "No se puede saber si el juego está abierto");
+        if (cual == 1) {
+            // Nor is a profile put in at launch.
+            ASSERT_TRUE(l.iniciar(j));
+            EXPECT_TRUE(l.perfiles.empty());
+        }
+    }
 }
 
 TEST(Lanzar, id_de_steam) {

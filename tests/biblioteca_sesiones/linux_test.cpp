@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
@@ -86,6 +91,63 @@ TEST(ProcesosLinux, una_copia_de_sleep_se_ve_empezar_y_terminar) {
     EXPECT_EQ(leidas.at(j.id).segundos, 90u);
     EXPECT_EQ(leidas.at(j.id).exes, std::vector<std::string>{"bin/dormilon"});
     EXPECT_FALSE(fs::exists(tmp / sesiones::kEnCurso));
+}
+
+// Proton starts a game through a chain of programs that replace one another under one pid; the
+// last is Wine's loader, whose first argument is the game's Windows path. A pass that saw the pid
+// as something else still finds the game once the program changes.
+TEST(ProcesosLinux, un_juego_de_proton_se_ve_tras_el_exec_del_lanzador) {
+    nucleo::reloj::RelojFalso reloj;
+    apoyo::CarpetaTemporal tmp;
+    const fs::path carpeta = tmp / "steamapps" / "common" / "Juego";
+    fs::create_directories(carpeta / "bin");
+    const fs::path pfx = tmp / "steamapps" / "compatdata" / "10" / "pfx";
+    fs::create_directories(pfx / "dosdevices");
+    fs::create_symlink("../drive_c", pfx / "dosdevices" / "c:");
+    fs::create_symlink("/", pfx / "dosdevices" / "z:");
+    const fs::path cargador = tmp / "proton" / "wine64-preloader";
+    fs::create_directories(cargador.parent_path());
+    fs::copy_file("/bin/sleep", cargador);
+    const fs::path seguir = tmp / "seguir";
+    ASSERT_EQ(::mkfifo(seguir.c_str(), 0600), 0);
+
+    auto procesos = plataforma::procesos_del_sistema();
+    auto biblioteca = std::make_shared<biblioteca::Biblioteca>();
+    biblioteca::Juego j;
+    j.id = "steam:10";
+    j.nombre = "Juego";
+    j.carpeta = carpeta.string();
+    biblioteca->reemplazar({j});
+    auto horas = std::make_shared<horas::Horas>();
+    horas->ruta = tmp / "horas.json";
+    auto estado = std::make_shared<sesiones::Estado>();
+    auto f = std::make_shared<sesiones::prueba::Vecindad>();
+    sesiones::Vigilante w(sesiones::prueba::vigilante(f, biblioteca, horas, estado, procesos, tmp.ruta()));
+    w.iniciar();
+
+    std::string windows = "Z:" + (carpeta / "bin" / "Juego.exe").string();
+    std::replace(windows.begin(), windows.end(), '/', '\\');
+    plataforma::Orden o;
+    o.programa = "/bin/bash";
+    o.argumentos = {"-c", "read x < \"$2\"; exec -a \"$0\" \"$1\" 30", windows, cargador.string(), seguir.string()};
+    o.entorno = {{"STEAM_COMPAT_DATA_PATH", pfx.parent_path().string()}};
+    auto pid = procesos->iniciar(o);
+    ASSERT_TRUE(pid.ok()) << pid.mensaje();
+
+    w.pasada();
+    EXPECT_TRUE(w.sesiones().empty()) << "still the launcher";
+    {
+        std::ofstream(seguir) << "sigue\n";
+    }
+    auto ruta = [&]() -> std::optional<fs::path> {
+        for (const auto& p : procesos->listar_ejecutables())
+            if (p.pid == *pid) return p.ruta;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return ruta() == carpeta / "bin" / "Juego.exe"; }, std::chrono::seconds(20)));
+    w.pasada();
+    EXPECT_EQ(w.sesiones().count(j.id), 1u) << "the game is seen once the loader runs it";
+    ASSERT_TRUE(procesos->terminar(*pid, 2s).ok());
 }
 
 TEST(ProcesosLinux, esperar_alguno_distingue_un_pid_reciclado) {

@@ -43,9 +43,11 @@ public:
 class EnMarcha final : public graficos::EnEjecucion, public perfiles_sesion::JuegosAbiertos, public puente::DeArea {
 public:
     EnMarcha() : DeArea("biblioteca") {}
-    bool juego_en_ejecucion(const std::string& id) override {
+    nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) override {
+        if (sin_saber) return nucleo::fallo("no se sabe");
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     }
+    bool sin_saber = false;
     std::vector<std::string> juegos_abiertos() override { return ids; }
     std::vector<std::string> ids;
 };
@@ -289,6 +291,11 @@ TEST_F(PerfilesSesion, sin_ajustes_legibles_la_entrada_queda_y_el_siguiente_inte
     perfiles->devolver_graficos();
     EXPECT_TRUE(puestos()) << "a running game is left alone";
     en_marcha->ids.clear();
+    en_marcha->sin_saber = true;
+    perfiles->devolver_graficos();
+    EXPECT_EQ(ajustes(), puestos_bytes) << "a game that may be running is left alone too";
+    EXPECT_TRUE(puestos());
+    en_marcha->sin_saber = false;
     perfiles->devolver_graficos();
     EXPECT_EQ(ajustes(), kAjustes);
     EXPECT_FALSE(puestos());

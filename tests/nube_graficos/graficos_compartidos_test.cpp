@@ -224,7 +224,11 @@ public:
 class Abiertos final : public graficos::EnEjecucion {
 public:
     std::set<std::string> ids;
-    bool juego_en_ejecucion(const std::string& id) override { return ids.count(id) > 0; }
+    nucleo::Resultado<bool> juego_en_ejecucion(const std::string& id) override {
+        if (sin_saber.count(id)) return nucleo::fallo("no se sabe");
+        return ids.count(id) > 0;
+    }
+    std::set<std::string> sin_saber;  // ids whose check cannot complete
 };
 
 class GraficaFija final : public configuracion::GraficaDelEquipo {
@@ -328,6 +332,7 @@ TEST_F(PasadaReal, anotar_valores_registra_lo_que_cada_juego_tiene_en_sus_archiv
         bool instalado;
         bool abierto;
         Json valores;  // null: nothing recorded
+        bool sin_saber = false;  // whether it runs cannot be told
     };
     std::string latin1 = kUnreal;
     latin1.insert(0, "; Configuraci\xF3n del juego\n");
@@ -355,6 +360,7 @@ TEST_F(PasadaReal, anotar_valores_registra_lo_que_cada_juego_tiene_en_sus_archiv
         {"empty file", "steam:109", "GameUserSettings.ini", std::string(), kEngineIni, true, false, nullptr},
         {"not installed", "steam:110", "GameUserSettings.ini", kUnreal, std::nullopt, false, false, nullptr},
         {"running", "steam:111", "GameUserSettings.ini", kUnreal, std::nullopt, true, true, nullptr},
+        {"whether it runs cannot be told", "steam:115", "GameUserSettings.ini", kUnreal, std::nullopt, true, false, nullptr, true},
         {"another engine", "steam:112", "video.txt", kVideoTxt, std::nullopt, true, false,
          Json{{"@pantalla", "completa"}, {"@resolucion", "1920x1080"}, {"setting.mat_vsync", "1"}}},
     };
@@ -363,6 +369,7 @@ TEST_F(PasadaReal, anotar_valores_registra_lo_que_cada_juego_tiene_en_sus_archiv
         const fs::path ruta = archivo(c.id, c.nombre, c.bytes);
         if (c.engine) apoyo::MaquinaGraficos::escribir(ruta.parent_path() / "Engine.ini", *c.engine);
         if (c.abierto) abiertos->ids.insert(c.id);
+        if (c.sin_saber) abiertos->sin_saber.insert(c.id);
         juegos.push_back(juego(c.id, c.instalado));
     }
     // A game whose settings path is a folder.

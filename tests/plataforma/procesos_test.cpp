@@ -425,3 +425,54 @@ TEST(ProcesosSistema, este_proceso_tiene_usuario_y_contadores) {
     EXPECT_EQ(p->usuario(p->actual()), std::to_string(::getuid()));
     EXPECT_TRUE(p->contadores_io(p->actual()));
 }
+
+namespace {
+
+// Proton and Wine processes in both listings: the Windows program each runs, through the drives
+// of the prefix its own environment names.
+TEST(ProcesosSistema, programas_de_wine_por_su_prefijo) {
+    using namespace std::string_literals;
+    prueba::Maquina m;
+    apoyo::CarpetaTemporal t;
+    const auto proc = t / "proc";
+    const auto compat = t / "compatdata" / "10";
+    const auto pfx = compat / "pfx";
+    fs::create_directories(pfx / "dosdevices");
+    fs::create_symlink("../drive_c", pfx / "dosdevices" / "c:");
+    fs::create_symlink("/", pfx / "dosdevices" / "z:");
+    const auto casa = t / "casa";
+    fs::create_directories(casa / ".wine" / "dosdevices");
+    fs::create_symlink("../drive_c", casa / ".wine" / "dosdevices" / "c:");
+
+    auto wine = [&](Pid pid, std::string primero, std::string entorno) {
+        proceso_de_mentira(proc, pid, linea_stat(pid, "wine64-preload", 'S', pid * 10), primero + "\0"s,
+                           "/opt/proton/files/bin/wine64-preloader");
+        apoyo::escribir(proc / std::to_string(pid) / "environ", entorno);
+    };
+    wine(20, "Z:\\home\\u\\Games\\Juego\\Game.exe", "HOME=/nadie\0STEAM_COMPAT_DATA_PATH="s + compat.string() + "\0"s);
+    wine(21, "C:\\Program Files\\X\\x.exe", "WINEPREFIX="s + pfx.string() + "\0"s);
+    wine(22, "C:\\Juegos\\y.exe", "HOME="s + casa.string() + "\0"s);
+    wine(23, "D:\\z.exe", "WINEPREFIX="s + pfx.string() + "\0"s);  // no D: in that prefix
+
+    const std::map<Pid, std::optional<fs::path>> esperado = {
+        {20, fs::path("/home/u/Games/Juego/Game.exe")},
+        {21, pfx / "drive_c" / "Program Files" / "X" / "x.exe"},
+        {22, casa / ".wine" / "drive_c" / "Juegos" / "y.exe"},
+        {23, std::nullopt},
+    };
+    auto p = procesos_del_sistema(proc);
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        SCOPED_TRACE(vuelta);
+        std::map<Pid, std::optional<fs::path>> completo, rapido;
+        for (const auto& x : p->listar()) completo[x.pid] = x.ruta;
+        for (const auto& x : p->listar_ejecutables()) rapido[x.pid] = x.ruta;
+        EXPECT_EQ(completo, esperado);
+        auto sin_ruta = esperado;
+        sin_ruta.erase(23);  // the cheap listing keeps only processes with a path
+        EXPECT_EQ(rapido, sin_ruta);
+    }
+    for (const auto& x : p->listar())
+        if (x.pid == 20) EXPECT_EQ(x.nombre, "Game.exe");
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +17,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <algorithm>
+#include <chrono>
+
+#include "apoyo/esperar.hpp"
+#include "plataforma/procesos.hpp"
 
 #include "plataforma/x11_apoyo.hpp"
 
@@ -62,6 +69,21 @@ public:
         poner(raiz_, atomo("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, v);
     }
     void activa(xcb_window_t w) { poner(raiz_, atomo("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, {w}); }
+    // The top-level windows other clients made, with whether each names its process.
+    std::vector<std::pair<xcb_window_t, bool>> ajenas() {
+        std::vector<std::pair<xcb_window_t, bool>> r;
+        auto* arbol = xcb_query_tree_reply(c_, xcb_query_tree(c_, raiz_), nullptr);
+        if (!arbol) return r;
+        const xcb_window_t* hijas = xcb_query_tree_children(arbol);
+        for (int i = 0; i < xcb_query_tree_children_length(arbol); ++i) {
+            auto* p = xcb_get_property_reply(
+                c_, xcb_get_property(c_, 0, hijas[i], atomo("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr);
+            r.emplace_back(hijas[i], p && p->type == XCB_ATOM_CARDINAL);
+            std::free(p);
+        }
+        std::free(arbol);
+        return r;
+    }
     void sin_activa() {
         xcb_delete_property(c_, raiz_, atomo("_NET_ACTIVE_WINDOW"));
         sincronizar();
@@ -116,7 +138,7 @@ TEST(VentanaActivaX11, responde_el_pid_solo_de_una_ventana_activa_a_pantalla_com
         std::uint16_t ancho, alto;
         std::vector<const char*> estado;
         const char* tipo;  // nullptr: none
-        std::uint32_t pid;  // 0: no _NET_WM_PID
+        std::uint32_t pid;  // 0: no _NET_WM_PID, so the process of the client that made it (this one)
         bool completa;
     } casos[] = {
         {"full-screen state, small window", 10, 10, 100, 80, {"_NET_WM_STATE_FULLSCREEN"}, nullptr, 4242, true},
@@ -127,7 +149,7 @@ TEST(VentanaActivaX11, responde_el_pid_solo_de_una_ventana_activa_a_pantalla_com
         {"maximised-looking but one pixel short", 0, 0, e.ancho(), static_cast<std::uint16_t>(e.alto() - 1),
          {"_NET_WM_STATE_MAXIMIZED_VERT"}, nullptr, 4244, false},
         {"windowed", 20, 20, 120, 90, {}, nullptr, 4245, false},
-        {"full screen without a pid", 0, 0, e.ancho(), e.alto(), {"_NET_WM_STATE_FULLSCREEN"}, nullptr, 0, false},
+        {"full screen without _NET_WM_PID", 0, 0, e.ancho(), e.alto(), {"_NET_WM_STATE_FULLSCREEN"}, nullptr, 0, true},
         {"the desktop covers the screen", 0, 0, e.ancho(), e.alto(), {}, "_NET_WM_WINDOW_TYPE_DESKTOP", 1, false},
     };
     for (const auto& c : casos) {
@@ -139,7 +161,7 @@ TEST(VentanaActivaX11, responde_el_pid_solo_de_una_ventana_activa_a_pantalla_com
         auto r = v->pantalla_completa();
         if (c.completa) {
             ASSERT_TRUE(r) << c.que;
-            EXPECT_EQ(*r, c.pid) << c.que;
+            EXPECT_EQ(*r, c.pid ? c.pid : static_cast<std::uint32_t>(::getpid())) << c.que;
         } else {
             EXPECT_FALSE(r) << c.que << ": " << r.value_or(0);
         }
@@ -219,7 +241,7 @@ TEST(ListaVentanasX11, lista_los_clientes_con_su_pid_visibilidad_y_titulo) {
     EXPECT_EQ((*v)[0].titulo, u"Kelvar - Warden - 3.1 \U0001F600");
     EXPECT_EQ((*v)[1].pid, 4243u);
     EXPECT_FALSE((*v)[1].visible);
-    EXPECT_EQ((*v)[2].pid, 0u);
+    EXPECT_EQ((*v)[2].pid, static_cast<std::uint32_t>(::getpid())) << "no _NET_WM_PID: the client that made it";
     EXPECT_EQ((*v)[2].titulo, u"a\uFFFDb");
     EXPECT_EQ((*v)[3].titulo, std::u16string(largo.begin(), largo.end()));
     EXPECT_EQ((*v)[0].area, (plataforma::Rectangulo{0, 0, 50, 50}));
@@ -241,6 +263,40 @@ TEST(ListaVentanasX11, lista_los_clientes_con_su_pid_visibilidad_y_titulo) {
     v = lista->ventanas();
     ASSERT_TRUE(v);
     EXPECT_EQ(v->size(), 1u);
+}
+
+// A window of another program that does not name its process (as glxgears, and many Wine
+// windows): the list says the process of the client that made it.
+TEST(ListaVentanasX11, sin_net_wm_pid_el_proceso_del_cliente_que_la_hizo) {
+    if (!apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("xev")) GTEST_SKIP() << "Xvfb o xev no están";
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    Escritorio e(x.nombre());
+    ASSERT_TRUE(e.listo());
+    const auto antes = e.ajenas();
+
+    auto procesos = plataforma::procesos_del_sistema();
+    plataforma::Orden o;
+    o.programa = "xev";
+    o.argumentos = {"-display", x.nombre(), "-event", "randr"};  // its window only, no event printed
+    auto pid = procesos->iniciar(o);
+    ASSERT_TRUE(pid) << pid.mensaje();
+    std::optional<std::pair<xcb_window_t, bool>> suya;
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        for (const auto& w : e.ajenas())
+            if (std::find(antes.begin(), antes.end(), w) == antes.end()) suya = w;
+        return suya.has_value();
+    }, std::chrono::seconds(20))) << "xev made no window";
+    if (suya->second) {
+        (void)procesos->terminar(*pid, std::chrono::seconds(5));
+        GTEST_SKIP() << "this xev names its process";
+    }
+    e.clientes({suya->first});
+    auto v = plataforma::lista_ventanas_x11(x.nombre())->ventanas();
+    (void)procesos->terminar(*pid, std::chrono::seconds(5));
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->size(), 1u);
+    EXPECT_EQ((*v)[0].pid, *pid);
 }
 
 }  // namespace

@@ -124,7 +124,9 @@ Lanzador resolver_lanzamiento(const Lanzador& propio, const std::vector<std::str
 nucleo::Resultado<void> iniciar_juego(const Vecinos& v, const std::optional<fs::path>& carpeta_datos, const Juego& juego) {
     if (juego.tienda == Tienda::emuvyr) return iniciar_emulado(juego);
 
-    if (!juego_abierto(*v.estado, juego.id) && v.vigilar->hace_falta_vigilar()) v.graficos->aplicar_perfil(juego);
+    // Put in only when the game is known not to run: one running would write its own back over it.
+    if (auto abierto = juego_abierto(*v.estado, juego.id); abierto && !*abierto && v.vigilar->hace_falta_vigilar())
+        v.graficos->aplicar_perfil(juego);
 
     const auto extra = opciones_lanzar::argumentos_extra(opciones_lanzar::leer(carpeta_datos), juego.id);
     std::optional<fs::path> steam_exe;
@@ -147,18 +149,27 @@ nucleo::Resultado<void> iniciar_juego(const Vecinos& v, const std::optional<fs::
     return iniciar_programa(v, std::get<Ejecutable>(l));
 }
 
-bool juego_abierto(Estado& e, std::string_view id) {
+namespace {
+
+nucleo::Fallo sin_saber_si_abierto() { return nucleo::fallo_traducible("No se puede saber si el juego está abierto", {}); }
+
+}  // namespace
+
+nucleo::Resultado<bool> juego_abierto(Estado& e, std::string_view id) {
     auto g = e.juegos_abiertos.bloquear();
-    if (g.envenenado()) return false;
+    if (g.envenenado()) return sin_saber_si_abierto();
     return std::find(g->begin(), g->end(), id) != g->end();
 }
 
-bool juego_en_ejecucion(const Vecinos& v, std::string_view id) {
-    if (v.estado && juego_abierto(*v.estado, id)) return true;
+nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id) {
+    if (v.estado) {
+        auto abierto = juego_abierto(*v.estado, id);
+        if (!abierto || *abierto) return abierto;
+    }
     std::string carpeta;
     {
         auto g = v.biblioteca->mapa().bloquear();
-        if (g.envenenado()) return false;
+        if (g.envenenado()) return sin_saber_si_abierto();
         auto it = g->find(std::string(id));
         if (it == g->end() || !it->second.carpeta) return false;
         carpeta = *it->second.carpeta;

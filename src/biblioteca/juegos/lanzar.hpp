@@ -29,11 +29,12 @@ Lanzador resolver_lanzamiento(const Lanzador& propio, const std::vector<std::str
 [[nodiscard]] nucleo::Resultado<void> iniciar_juego(const Vecinos& v, const std::optional<fs::path>& carpeta_datos,
                                                     const Juego& juego);
 
-// Whether the running-game watcher lists the id now.
-bool juego_abierto(Estado& e, std::string_view id);
+// Whether the running-game watcher lists the id now; a failure when its list cannot be read.
+nucleo::Resultado<bool> juego_abierto(Estado& e, std::string_view id);
 
-// Whether the game runs: listed by the watcher, or some process's program lies in its folder.
-bool juego_en_ejecucion(const Vecinos& v, std::string_view id);
+// Whether the game runs: listed by the watcher, or some process's program lies in its folder. A
+// check that cannot complete (a broken lock) fails: callers that would write take it as "running".
+nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id);
 
 // Whether the process exists and its program is `ruta` (ASCII case ignored).
 bool proceso_vivo(std::uint32_t pid, std::string_view ruta);

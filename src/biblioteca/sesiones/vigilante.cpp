@@ -174,12 +174,13 @@ void Vigilante::pasada() {
         if (!p.ruta) continue;
         if (terminados_.count({p.pid, p.inicio})) continue;
         auto [it, nuevo] = clasificados_.try_emplace({p.pid, p.inicio});
-        if (nuevo) {
+        if (nuevo || it->second.ruta != *p.ruta) {
             const std::string ruta = p.ruta->string();
-            if (!tiendas::es_proceso_de_servicio(ruta)) it->second = horas::juego_de_ruta(ruta, carpetas);
+            it->second = Clasificado{*p.ruta, std::nullopt};
+            if (!tiendas::es_proceso_de_servicio(ruta)) it->second.juego = horas::juego_de_ruta(ruta, carpetas);
         }
-        if (!it->second) continue;
-        const horas::Coincidencia* c = &*it->second;
+        if (!it->second.juego) continue;
+        const horas::Coincidencia* c = &*it->second.juego;
         if (exes_anotados_.insert({c->id, c->resto}).second) {
             auto g = v_.horas->mapa.bloquear();
             if (!g.envenenado()) {

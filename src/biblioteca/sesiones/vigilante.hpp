@@ -118,10 +118,16 @@ private:
     std::uint64_t anterior_ = 0;
     bool prioridad_arrancada_ = false;
     std::vector<plataforma::Identidad> de_juegos_;  // this pass's game processes
-    // A process keeps its program for life: each is classified once while the folders stay the same.
+    // Each process is classified once per program while the folders stay the same.
     horas::Carpetas carpetas_;
     std::vector<std::pair<std::string, std::string>> fuente_;  // (id, folder as the library has it) behind carpetas_
-    std::map<plataforma::Identidad, std::optional<horas::Coincidencia>> clasificados_;
+    // Each process's game, with the program path it was told from: a process that replaces its
+    // program (a launcher's exec, Wine writing the Windows program over its loader's) is told again.
+    struct Clasificado {
+        fs::path ruta;
+        std::optional<horas::Coincidencia> juego;
+    };
+    std::map<plataforma::Identidad, Clasificado> clasificados_;
     std::vector<plataforma::Identidad> listados_;  // this pass's processes, sorted
     // Whether the library's folders changed since the last pass.
     bool actualizar_carpetas();

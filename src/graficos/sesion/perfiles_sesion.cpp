@@ -123,8 +123,9 @@ void Perfiles::devolver_ajustes_graficos(const std::string& id) {
 void Perfiles::devolver_graficos() {
     std::vector<std::string> ids;
     for (const auto& [id, _] : perfiles_juego::leer_perfiles_juego().graficos_puestos) ids.push_back(id);
+    // Given back only to a game known to be closed: one that may run would write over them.
     for (const auto& id : ids)
-        if (!v_.en_ejecucion->juego_en_ejecucion(id)) devolver_ajustes_graficos(id);
+        if (auto abierto = v_.en_ejecucion->juego_en_ejecucion(id); abierto && !*abierto) devolver_ajustes_graficos(id);
 }
 
 void Perfiles::perfil_graficos_puesto(const std::vector<std::string>& en_marcha) {

@@ -205,7 +205,8 @@ public:
         leidos_.insert_or_assign(id, std::move(a->ajustes));
         return std::move(a->valores);
     }
-    bool abierto(const std::string& id) override { return v_.en_ejecucion->juego_en_ejecucion(id); }
+    // A game that may be running takes nothing: it would write its own values back over them.
+    bool abierto(const std::string& id) override { return v_.en_ejecucion->juego_en_ejecucion(id).valor_o(true); }
     nucleo::Resultado<void> poner(const std::string& id, const Valores& cambios) override {
         auto a = leidos_.find(id);
         if (a == leidos_.end() || !carpeta_) return nucleo::fallo("sin ajustes leídos");

@@ -33,6 +33,7 @@
 #include "plataforma/instancia.hpp"
 #include "plataforma/linux/stat.hpp"
 #include "plataforma/rutas.hpp"
+#include "plataforma/wine.hpp"
 
 extern char** environ;
 
@@ -119,9 +120,16 @@ std::string nombre_final(std::string_view ruta) {
     return std::string(corte == std::string_view::npos ? ruta : ruta.substr(corte + 1));
 }
 
-bool es_cargador_wine(const std::string& nombre) {
-    static const std::set<std::string> kCargadores = {"wine", "wine64", "wine-preloader", "wine64-preloader"};
-    return kCargadores.count(nombre) > 0;
+bool es_cargador_wine(const std::string& nombre) { return wine::es_cargador(nombre); }
+
+// The drive table of a Wine process, from its environment block: its prefix's drives, the
+// environment's table where the prefix has none made.
+std::map<char, fs::path> unidades_de_wine(std::string bloque) {
+    auto variables = wine::variables_de_bloque(std::move(bloque));
+    fs::path casa;
+    if (auto h = variables("HOME"); h && !h->empty() && (*h)[0] == '/') casa = *h;
+    else casa = entorno()->carpeta(Carpeta::perfil).value_or(fs::path("/"));
+    return wine::unidades(wine::prefijo(variables, casa), entorno()->unidades());
 }
 
 bool pid_valido(Pid pid) { return pid > 0 && pid <= static_cast<Pid>(INT_MAX); }
@@ -373,6 +381,7 @@ public:
             const std::string_view texto_enlace(enlace, static_cast<std::size_t>(largo));
             if (!k.proceso || k.enlace != texto_enlace) {
                 k.enlace.assign(texto_enlace);
+                k.unidades.reset();
                 k.proceso = proceso_de_enlace(pid, k, carpeta.get(), n);
             } else if (k.wine) {
                 // Wine writes the Windows program's path over its command line after it starts.
@@ -582,8 +591,7 @@ private:
             auto programa = nombre_final(args[0]);
             if (minusculas(programa).ends_with(".exe")) {
                 p.nombre = programa;
-                auto local = ruta_local(args[0]);
-                p.ruta = local ? std::optional<fs::path>(*local) : std::nullopt;
+                p.ruta = wine::ruta_de_programa(args[0], unidades_de_wine(leer_archivo(carpeta / "environ")));
             }
         }
         return p;
@@ -774,6 +782,8 @@ private:
         std::uint64_t pasada = 0;
         std::string enlace;  // the exe link as last read
         bool wine = false;
+        // A Wine process's drives: its environment is fixed once it runs, so read once.
+        std::optional<std::map<char, fs::path>> unidades;
         bool sin_programa = false;  // a kernel thread, or a process that has ended
         std::optional<Proceso> proceso;  // nothing: not listed (a Wine program without a path here)
     };
@@ -797,7 +807,11 @@ private:
             auto primero = cmdline.substr(0, cmdline.find('\0'));
             auto programa = nombre_final(primero);
             if (minusculas(programa).ends_with(".exe")) {
-                auto local = ruta_local(primero);
+                if (!k.unidades) {
+                    std::snprintf(ruta, sizeof ruta, "%s/environ", n);
+                    k.unidades = unidades_de_wine(leer_una_vez(carpeta, ruta));
+                }
+                auto local = wine::ruta_de_programa(primero, *k.unidades);
                 if (!local) return std::nullopt;
                 p.nombre = programa;
                 p.ruta = *local;

@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <climits>
@@ -72,9 +74,35 @@ std::optional<bool> en_sesion_activa(const fs::path& raiz, std::uint32_t uid) {
 
 // ---- network: bytes received per process --------------------------------------------------
 
-// Every TCP socket's received byte count, by socket inode, from the kernel's socket diagnostics.
-std::map<std::uint64_t, std::uint64_t> recibido_por_socket() {
-    std::map<std::uint64_t, std::uint64_t> r;
+// A TCP socket as the kernel's socket diagnostics tell it: its cookie (fixed for the socket's life,
+// also given when it closes) and what it has received.
+struct SocketTcp {
+    std::uint64_t cookie = 0;
+    std::uint64_t recibido = 0;
+};
+
+std::uint64_t cookie_de(const inet_diag_sockid& id) {
+    return std::uint64_t{id.idiag_cookie[0]} | (std::uint64_t{id.idiag_cookie[1]} << 32);
+}
+
+// The received count of a diagnostics message's tcp_info; nothing when it carries none.
+std::optional<std::uint64_t> recibido_de(const nlmsghdr* h) {
+    if (h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) return std::nullopt;
+    const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+    int largo = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(sizeof(*m)));
+    for (auto* a = reinterpret_cast<const rtattr*>(m + 1); RTA_OK(a, largo); a = RTA_NEXT(a, largo)) {
+        if (a->rta_type != INET_DIAG_INFO) continue;
+        if (RTA_PAYLOAD(a) < offsetof(tcp_info, tcpi_bytes_received) + sizeof(tcp_info::tcpi_bytes_received)) continue;
+        tcp_info info{};
+        std::memcpy(&info, RTA_DATA(a), std::min<std::size_t>(RTA_PAYLOAD(a), sizeof info));
+        return info.tcpi_bytes_received;
+    }
+    return std::nullopt;
+}
+
+// Every open TCP socket, by socket inode, from the kernel's socket diagnostics.
+std::map<std::uint64_t, SocketTcp> recibido_por_socket() {
+    std::map<std::uint64_t, SocketTcp> r;
     for (int familia : {AF_INET, AF_INET6}) {
         nucleo::Descriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG));
         if (!fd.valido()) return r;
@@ -102,16 +130,10 @@ std::map<std::uint64_t, std::uint64_t> recibido_por_socket() {
                     fin = true;
                     break;
                 }
-                if (h->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg))) continue;
-                auto* m = static_cast<inet_diag_msg*>(NLMSG_DATA(h));
-                int largo = static_cast<int>(h->nlmsg_len - NLMSG_LENGTH(sizeof(*m)));
-                for (auto* a = reinterpret_cast<rtattr*>(m + 1); RTA_OK(a, largo); a = RTA_NEXT(a, largo)) {
-                    if (a->rta_type != INET_DIAG_INFO) continue;
-                    tcp_info info{};
-                    std::memcpy(&info, RTA_DATA(a), std::min<std::size_t>(RTA_PAYLOAD(a), sizeof info));
-                    if (RTA_PAYLOAD(a) >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
-                        r[m->idiag_inode] = info.tcpi_bytes_received;
-                }
+                auto recibido = recibido_de(h);
+                if (!recibido) continue;
+                const auto* m = static_cast<const inet_diag_msg*>(NLMSG_DATA(h));
+                r[m->idiag_inode] = SocketTcp{cookie_de(m->id), *recibido};
             }
         }
     }
@@ -134,12 +156,57 @@ std::set<std::uint64_t> sockets_de(const fs::path& raiz, std::uint32_t pid) {
     return r;
 }
 
+// The kernel tells every TCP socket's end, with its final counts, to anyone who listens (no
+// privilege needed): a socket's last bytes and a connection that opened and closed between two
+// requests are not lost. Nothing when the kernel does not offer it.
+nucleo::Descriptor escuchar_cierres() {
+    nucleo::Descriptor fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_SOCK_DIAG));
+    if (!fd.valido()) return fd;
+    // Room for the ends of many connections between two requests.
+    int espacio = 4 << 20;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &espacio, sizeof espacio);
+    sockaddr_nl a{};
+    a.nl_family = AF_NETLINK;
+    a.nl_groups = (1u << (SKNLGRP_INET_TCP_DESTROY - 1)) | (1u << (SKNLGRP_INET6_TCP_DESTROY - 1));
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return nucleo::Descriptor();
+    return fd;
+}
+
+// Every byte a process has read through system calls (its sockets' included); nothing when it
+// cannot be read.
+std::optional<std::uint64_t> lecturas_de(const fs::path& raiz, std::uint32_t pid) {
+    std::ifstream f(raiz / "proc" / std::to_string(pid) / "io");
+    std::string linea;
+    while (std::getline(f, linea))
+        if (linea.starts_with("rchar:")) {
+            std::uint64_t n = 0;
+            auto t = std::string_view(linea).substr(6);
+            t.remove_prefix(std::min(t.find_first_not_of(' '), t.size()));
+            if (std::from_chars(t.data(), t.data() + t.size(), n).ec == std::errc()) return n;
+        }
+    return std::nullopt;
+}
+
 // What each process has received, its closed sockets' counts kept: a download that opens a new
 // connection per file must not lose the bytes of the ones it closed.
+//
+// A socket seen open belongs to its process until it closes, and its final count comes with its
+// end. A socket that opened and closed between two requests was never seen with an owner: its
+// bytes go to an asked process whose reads since the last request exceed what its known sockets
+// explain, no more than that excess (a process cannot have received more than it read).
 class ContadorRed {
 public:
     Json responder(const fs::path& raiz, const std::vector<std::uint32_t>& pids, std::uint32_t uid) {
         std::lock_guard g(m_);
+        if (!cierres_intentado_) {
+            cierres_ = escuchar_cierres();
+            cierres_intentado_ = true;
+        }
+        // Closed-socket bytes nobody claimed stay one request, for an end heard before the reads
+        // that explain it; older ones belonged to processes nobody asked about.
+        sin_dueno_anterior_ = sin_dueno_;
+        sin_dueno_ = 0;
+        leer_cierres();
         const auto todos = recibido_por_socket();
         Json recibido = Json::array();
         std::set<std::uint32_t> pedidos;
@@ -151,22 +218,86 @@ public:
                 continue;
             }
             pedidos.insert(pid);
-            auto& vistos = por_proceso_[pid];
+            Proceso& p = procesos_[pid];
             for (auto inodo : sockets_de(raiz, pid))
-                if (auto it = todos.find(inodo); it != todos.end()) vistos[inodo] = std::max(vistos[inodo], it->second);
-            std::uint64_t suma = 0;
-            for (const auto& [i, b] : vistos) suma += b;
-            recibido.push_back(suma);
+                if (auto it = todos.find(inodo); it != todos.end()) {
+                    auto& b = p.vistos[it->second.cookie];
+                    b = std::max(b, it->second.recibido);
+                    duenos_[it->second.cookie] = pid;
+                }
+            // What its known sockets received since the last request, against what it read.
+            const std::uint64_t sockets = p.sockets();
+            const std::uint64_t explicado = sockets - std::min(sockets, p.sockets_anterior);
+            p.sockets_anterior = sockets;
+            std::uint64_t nuevo = 0;
+            if (auto leido = lecturas_de(raiz, pid)) {
+                if (p.leido && *leido >= *p.leido) nuevo = (*leido - *p.leido) - std::min(explicado, *leido - *p.leido);
+                p.leido = *leido;
+            }
+            // Reads left over from the last request may match an end heard only now.
+            std::uint64_t credito = p.credito + nuevo;
+            for (std::uint64_t* bolsa : {&sin_dueno_anterior_, &sin_dueno_}) {
+                const std::uint64_t tomado = std::min(*bolsa, credito);
+                *bolsa -= tomado;
+                credito -= tomado;
+                p.extra += tomado;
+            }
+            p.credito = std::min(credito, nuevo);
+            recibido.push_back(sockets + p.extra);
         }
-        // Processes no longer asked about are forgotten, so the table stays small.
-        for (auto it = por_proceso_.begin(); it != por_proceso_.end();)
-            it = pedidos.count(it->first) ? std::next(it) : por_proceso_.erase(it);
+        // Processes no longer asked about are forgotten, so the tables stay small.
+        for (auto it = procesos_.begin(); it != procesos_.end();)
+            it = pedidos.count(it->first) ? std::next(it) : procesos_.erase(it);
+        for (auto it = duenos_.begin(); it != duenos_.end();)
+            it = procesos_.count(it->second) ? std::next(it) : duenos_.erase(it);
         return Json{{"ok", true}, {"error", nullptr}, {"recibido", std::move(recibido)}};
     }
 
 private:
+    struct Proceso {
+        std::map<std::uint64_t, std::uint64_t> vistos;  // socket cookie → bytes received
+        std::optional<std::uint64_t> leido;             // its read count at the last request
+        std::uint64_t sockets_anterior = 0;  // what its known sockets had received then
+        std::uint64_t credito = 0;           // reads of the last request no socket explained yet
+        std::uint64_t extra = 0;             // bytes of sockets it was never seen with
+        std::uint64_t sockets() const {
+            std::uint64_t s = 0;
+            for (const auto& [c, b] : vistos) s += b;
+            return s;
+        }
+    };
+
+    void leer_cierres() {
+        if (!cierres_.valido()) return;
+        alignas(nlmsghdr) char buf[32768];
+        for (;;) {
+            ssize_t n = ::recv(cierres_.get(), buf, sizeof buf, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            // ENOBUFS: some ends were dropped; the rest still count.
+            if (n < 0 && errno == ENOBUFS) continue;
+            if (n <= 0) return;
+            for (auto* h = reinterpret_cast<nlmsghdr*>(buf); NLMSG_OK(h, static_cast<unsigned>(n)); h = NLMSG_NEXT(h, n)) {
+                auto recibido = recibido_de(h);
+                if (!recibido) continue;
+                const auto cookie = cookie_de(static_cast<const inet_diag_msg*>(NLMSG_DATA(h))->id);
+                auto d = duenos_.find(cookie);
+                if (d == duenos_.end()) {
+                    sin_dueno_ += *recibido;
+                    continue;
+                }
+                auto& b = procesos_[d->second].vistos[cookie];
+                b = std::max(b, *recibido);
+                duenos_.erase(d);
+            }
+        }
+    }
+
     std::mutex m_;
-    std::map<std::uint32_t, std::map<std::uint64_t, std::uint64_t>> por_proceso_;
+    nucleo::Descriptor cierres_;
+    bool cierres_intentado_ = false;
+    std::map<std::uint32_t, Proceso> procesos_;
+    std::map<std::uint64_t, std::uint32_t> duenos_;  // cookie of an open socket seen → its process
+    std::uint64_t sin_dueno_ = 0, sin_dueno_anterior_ = 0;
 };
 
 // ---- writes of given processes ------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "plataforma/ventana_activa.hpp"
 
 #include <xcb/randr.h>
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -68,6 +69,13 @@ public:
             auto v = tomar_xcb(xcb_randr_query_version_reply(c_, xcb_randr_query_version(c_, 1, 5), &e), e);
             randr_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
         }
+        // Client ids (and their process ids) came with X-Resource 1.2.
+        const auto* res = xcb_get_extension_data(c_, &xcb_res_id);
+        if (res && res->present) {
+            xcb_generic_error_t* e = nullptr;
+            auto v = tomar_xcb(xcb_res_query_version_reply(c_, xcb_res_query_version(c_, 1, 2), &e), e);
+            xres_ = v && (v->server_major > 1 || (v->server_major == 1 && v->server_minor >= 2));
+        }
         lista_ = true;
     }
     ~Conexion() { xcb_disconnect(c_); }
@@ -83,9 +91,9 @@ public:
         const xcb_window_t w = *activa;
         if (tiene(w, tipo_, XCB_ATOM_ATOM, escritorio_)) return std::nullopt;
         if (!tiene(w, estado_, XCB_ATOM_ATOM, completa_) && !cubre_un_monitor(w)) return std::nullopt;
-        auto pid = cardinal(w, pid_, XCB_ATOM_CARDINAL);
-        if (!pid || *pid == 0) return std::nullopt;
-        return *pid;
+        auto pid = pid_de(w);
+        if (pid == 0) return std::nullopt;
+        return pid;
     }
 
     std::optional<VentanaDelante> delante() {
@@ -95,7 +103,7 @@ public:
         if (tiene(w, tipo_, XCB_ATOM_ATOM, escritorio_)) return std::nullopt;
         VentanaDelante v;
         v.id = w;
-        v.pid = cardinal(w, pid_, XCB_ATOM_CARDINAL).value_or(0);
+        v.pid = pid_de(w);
         xcb_generic_error_t* e = nullptr;
         auto geo = tomar_xcb(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), &e), e);
         e = nullptr;
@@ -167,6 +175,13 @@ public:
             v.visible = a->map_state == XCB_MAP_STATE_VIEWABLE;
             r.push_back(std::move(v));
         }
+        // Windows that do not say their process (many Wine windows, plain Xlib programs): the
+        // server knows which local client made them. Asked together, in one round trip.
+        std::vector<std::pair<std::size_t, xcb_res_query_client_ids_cookie_t>> sin_pid;
+        if (xres_)
+            for (std::size_t i = 0; i < r.size(); ++i)
+                if (r[i].pid == 0) sin_pid.emplace_back(i, pregunta_cliente(r[i].id));
+        for (const auto& [i, galleta] : sin_pid) r[i].pid = respuesta_cliente(galleta);
         return r;
     }
 
@@ -192,6 +207,30 @@ public:
     }
 
 private:
+    // The window's own _NET_WM_PID, else the process of the X client that made it.
+    std::uint32_t pid_de(xcb_window_t w) {
+        if (auto pid = cardinal(w, pid_, XCB_ATOM_CARDINAL); pid && *pid != 0) return *pid;
+        if (!xres_) return 0;
+        return respuesta_cliente(pregunta_cliente(w));
+    }
+
+    xcb_res_query_client_ids_cookie_t pregunta_cliente(xcb_window_t w) {
+        xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        return xcb_res_query_client_ids(c_, 1, &spec);
+    }
+
+    // 0 when the server cannot tell (a client from another machine, or one gone).
+    std::uint32_t respuesta_cliente(xcb_res_query_client_ids_cookie_t galleta) {
+        xcb_generic_error_t* e = nullptr;
+        auto r = tomar_xcb(xcb_res_query_client_ids_reply(c_, galleta, &e), e);
+        if (!r) return 0;
+        for (auto it = xcb_res_query_client_ids_ids_iterator(r.get()); it.rem > 0; xcb_res_client_id_value_next(&it)) {
+            if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) || it.data->length < 4) continue;
+            return *xcb_res_client_id_value_value(it.data);
+        }
+        return 0;
+    }
+
     // Another client wrote the title: bytes that are not UTF-8 become U+FFFD.
     static std::u16string a_utf16(std::string_view utf8) {
         std::u16string r;
@@ -270,6 +309,7 @@ private:
     xcb_connection_t* c_ = nullptr;
     bool lista_ = false;
     bool randr_ = false;
+    bool xres_ = false;  // the server tells which process made a window
     xcb_window_t raiz_ = XCB_NONE;
     RectX pantalla_;
     xcb_atom_t activa_ = XCB_NONE, estado_ = XCB_NONE, completa_ = XCB_NONE, pid_ = XCB_NONE, tipo_ = XCB_NONE,

@@ -220,12 +220,11 @@ MarcadoresRuta marcadores_ruta() {
 
 MarcadoresRuta marcadores_de_juego(const biblioteca::Juego& juego) {
     auto steam = tiendas::steam::carpeta_steam();
-    if (juego.tienda == biblioteca::Tienda::steam && steam)
-        if (auto c = tiendas::steam::compatibilidad(*steam, juego.id_tienda)) {
-            // This machine's registry names this machine's Documents, not the prefix's.
-            const auto prefijo = plataforma::entorno_de_prefijo(c->prefijo, plataforma::entorno());
-            return marcadores_con(*prefijo, prefijo->carpeta(plataforma::Carpeta::documentos), std::move(steam));
-        }
+    if (auto pfx = tiendas::steam::prefijo_de_juego(juego)) {
+        // This machine's registry names this machine's Documents, not the prefix's.
+        const auto prefijo = plataforma::entorno_de_prefijo(*pfx, plataforma::entorno());
+        return marcadores_con(*prefijo, prefijo->carpeta(plataforma::Carpeta::documentos), std::move(steam));
+    }
     return marcadores_con(*plataforma::entorno(), carpeta_documentos(), std::move(steam));
 }
 
