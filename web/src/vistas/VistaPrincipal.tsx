@@ -66,7 +66,17 @@ const cargarProvisional = () => import("./paginas/PaginaProvisional");
 const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null }>>();
 function paginaPerezosa(clave: string) {
   let p = paginasPerezosas.get(clave);
-  if (!p) paginasPerezosas.set(clave, (p = lazy(clave === "replay" ? () => import("./paginas/PaginaReplayvyr") : cargarProvisional)));
+  if (!p)
+    paginasPerezosas.set(
+      clave,
+      (p = lazy(
+        clave === "replay"
+          ? () => import("./paginas/PaginaReplayvyr")
+          : clave === "hud"
+            ? () => import("./paginas/hud/PaginaHud")
+            : cargarProvisional,
+      )),
+    );
   return p;
 }
 

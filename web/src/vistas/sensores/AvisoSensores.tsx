@@ -7,7 +7,7 @@ import { Dialogo } from "../../componentes/Dialogo";
 import { traducir } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
 import { usarPrincipal } from "../contexto";
-import { CLAVE_AVISO_VERSION, esEstadoSensores, mostrarAvisoVersion, type EstadoSensores } from "./sensores";
+import { CLAVE_AVISO_VERSION, esEstadoSensores, mostrarAvisoVersion, type EstadoSensores, textoEsperaPermiso } from "./sensores";
 
 export function AvisoSensores() {
   const { avisar, jugando } = usarPrincipal();
@@ -69,7 +69,7 @@ export function AvisoSensores() {
           "Tienes los sensores avanzados (PawnIO) y esta versión de Kestrun trae un servicio de sensores más nuevo. Actualízalo para que todo lo que usa el servicio (HUD, Benchvyr, velocidad de las descargas) vaya bien.",
         )}
       </p>
-      {ocupado && <p className="texto-tenue">{traducir("Acepta el permiso de Windows y espera un momento…")}</p>}
+      {ocupado && <p className="texto-tenue">{textoEsperaPermiso()}</p>}
       {error && <p style={{ color: ROJO }}>{error}</p>}
     </Dialogo>
   );
