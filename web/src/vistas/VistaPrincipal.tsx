@@ -662,7 +662,7 @@ export function VistaPrincipal() {
             {!dentroDeLaApp() && <span className="insignia-previa">{traducir("Vista previa")}</span>}
             <span className="espaciador" />
             <AvisoActualizacion avisar={avisar} />
-            <AvisoSensores />
+            <AvisoSensores oculta={bienvenida || tour} />
             <AvisoGrandes />
             <ComprobacionCierre />
             <NubePendiente oculta={bienvenida} />
@@ -740,7 +740,7 @@ export function VistaPrincipal() {
               />
             )}
             {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}
-            <DialogoPreguntas />
+            <DialogoPreguntas oculta={bienvenida || tour} />
             {efectiva === "chat" && <ChatAcoplado />}
             {efectiva === "savevyr" &&
               (juegosPartidas === null ? (

@@ -9,7 +9,8 @@ import { invocar, textoDeError } from "../../puente";
 import { usarPrincipal } from "../contexto";
 import { CLAVE_AVISO_VERSION, esEstadoSensores, mostrarAvisoVersion, type EstadoSensores, textoEsperaPermiso } from "./sensores";
 
-export function AvisoSensores() {
+/** `oculta` while the welcome or the tour is open: the notice waits its turn. */
+export function AvisoSensores({ oculta = false }: { oculta?: boolean }) {
   const { avisar, jugando } = usarPrincipal();
   const [estado, setEstado] = useState<EstadoSensores | null>(null);
   const [ocupado, setOcupado] = useState(false);
@@ -27,7 +28,7 @@ export function AvisoSensores() {
     };
   }, []);
 
-  if (!estado || jugando.length > 0) return null;
+  if (!estado || oculta || jugando.length > 0) return null;
 
   const ahoraNo = () => {
     localStorage.setItem(CLAVE_AVISO_VERSION, String(estado.incluida));
