@@ -6,6 +6,7 @@ import { BotonFantasma, BotonNeon } from "../../componentes/Botones";
 import { traducir } from "../../idioma";
 import { esLinux } from "../../plataforma";
 import { invocar, textoDeError } from "../../puente";
+import "./TarjetaSensores.css";
 import { botones, esEstadoSensores, insignia, lineaViva, textoEsperaPermiso, type EstadoSensores } from "./sensores";
 
 const CADA_MS = 3000;
@@ -53,7 +54,7 @@ export function TarjetaSensores() {
   return (
     <section className="tarjeta tarjeta-sensores" data-prueba="tarjeta-sensores">
       <header className="fila-botones">
-        <h3>{traducir("Sensores avanzados (PawnIO)")}</h3>
+        <h3>{esLinux ? traducir("Sensores avanzados") : traducir("Sensores avanzados (PawnIO)")}</h3>
         {clase === "pausa" ? (
           <span
             className="chip"

@@ -11,7 +11,7 @@ import "./PaginaHud.css";
 
 const COLOR = "#ff3b3b";
 
-export default function PaginaHud({ titulo }: { clave: string; titulo: string }) {
+export default function PaginaHud(_: { clave: string; titulo: string }) {
   const [lectura, setLectura] = useState<LecturaHud | null>(null);
   const [pantallas, setPantallas] = useState<[string, string][] | null>(null);
 
@@ -51,7 +51,6 @@ export default function PaginaHud({ titulo }: { clave: string; titulo: string })
 
   return (
     <div className="pagina-hud" data-pagina="hud">
-      <h2>{titulo}</h2>
       <p className="pagina-hud-aviso">
         {traducir(
           "El HUD encima del juego y la mirilla todavía no están en esta versión: cuando lleguen, aquí elegirás qué datos salen, dónde y con qué aspecto. Mientras, esto es lo que Kestrun lee ahora de tu PC.",
