@@ -81,6 +81,7 @@ export default defineConfig({
             "pruebas/replayvyr.e2e.ts",
             "pruebas/estadisticas.e2e.ts",
             "pruebas/diskvyr.e2e.ts",
+            "pruebas/tu_pc.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,

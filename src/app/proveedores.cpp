@@ -254,6 +254,9 @@ void VentanaDeLaAplicacion::cerrar_principal() {
 
 bool VentanaDeLaAplicacion::crear_principal() { return ventana::crear_ventana_principal(app_).ok(); }
 void VentanaDeLaAplicacion::encajar_principal() { ventana::encajar_ventana_principal(app_); }
+void VentanaDeLaAplicacion::mostrar_principal() {
+    app_.shell().en_hilo_principal([a = &app_] { ventana::mostrar_principal(*a); });
+}
 void VentanaDeLaAplicacion::en_hilo_principal(std::function<void()> f) { app_.shell().en_hilo_principal(std::move(f)); }
 
 void AprendizajeDeGuardados::vigilar_carpetas(const biblioteca::Juego& juego) { a_->vigilar_carpetas(juego); }

@@ -289,6 +289,7 @@ public:
     void cerrar_principal() override;
     bool crear_principal() override;
     void encajar_principal() override;
+    void mostrar_principal() override;
     void en_hilo_principal(std::function<void()> f) override;
 
 private:

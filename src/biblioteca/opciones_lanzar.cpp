@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/json.hpp"
@@ -51,15 +53,21 @@ std::vector<std::string> partir_argumentos(std::string_view texto) {
     return argumentos;
 }
 
-bool exe_de_juego_valido(std::string_view texto) {
-    if (texto.empty()) return false;
+namespace {
+
+bool termina_en(std::string_view nombre, std::string_view fin) {
+    return nombre.size() > fin.size() && nombre.substr(nombre.size() - fin.size()) == fin;
+}
+
+// The file when it passes every rule of a hand-added game but the kind of file.
+std::optional<fs::path> ruta_de_juego(std::string_view texto) {
+    if (texto.empty()) return std::nullopt;
     auto ruta = plataforma::ruta_local(texto);
-    if (!ruta || !ruta->is_absolute()) return false;
+    if (!ruta || !ruta->is_absolute()) return std::nullopt;
     fs::path p = ruta->lexically_normal();
     std::error_code ec;
-    if (!fs::is_regular_file(p, ec)) return false;
+    if (!fs::is_regular_file(p, ec)) return std::nullopt;
     const std::string nombre = nucleo::texto::minusculas_ascii(p.filename().string());
-    if (nombre.size() < 5 || nombre.substr(nombre.size() - 4) != ".exe") return false;
 
     // Folders between the drive (or the host's root) and the file, as the text names them.
     std::size_t carpetas = 0;
@@ -74,17 +82,40 @@ bool exe_de_juego_valido(std::string_view texto) {
             en_nombre = true;
         }
     }
-    if (carpetas < 2) return false;
+    if (carpetas < 2) return std::nullopt;
 
     for (const char* sistema : {"/usr", "/etc", "/bin", "/sbin", "/boot", "/proc", "/sys", "/dev", "/lib", "/lib64"})
-        if (dentro_de(p, sistema)) return false;
+        if (dentro_de(p, sistema)) return std::nullopt;
     if (auto windows = plataforma::entorno()->carpeta(plataforma::Carpeta::systemroot);
         windows && windows->is_absolute() && dentro_de(p, windows->lexically_normal()))
-        return false;
+        return std::nullopt;
 
     for (const char* marca : {"unins", "setup", "install", "updat", "redist", "crashhandler", "crashreport"})
-        if (nombre.find(marca) != std::string::npos) return false;
-    return true;
+        if (nombre.find(marca) != std::string::npos) return std::nullopt;
+    return p;
+}
+
+}  // namespace
+
+bool exe_de_juego_valido(std::string_view texto) {
+    auto p = ruta_de_juego(texto);
+    return p && termina_en(nucleo::texto::minusculas_ascii(p->filename().string()), ".exe");
+}
+
+ClaseJuego clase_de_juego(std::string_view texto) {
+    auto p = ruta_de_juego(texto);
+    if (!p) return ClaseJuego::ninguna;
+    const std::string nombre = nucleo::texto::minusculas_ascii(p->filename().string());
+    if (termina_en(nombre, ".exe")) return ClaseJuego::exe;
+    if (termina_en(nombre, ".appimage")) return ClaseJuego::appimage;
+    // The first bytes tell a program from a document whatever its name.
+    char cabeza[4] = {};
+    std::ifstream f(*p, std::ios::binary);
+    f.read(cabeza, sizeof cabeza);
+    const std::string_view leido(cabeza, static_cast<std::size_t>(std::max<std::streamsize>(0, f.gcount())));
+    if (leido.starts_with("\x7f" "ELF")) return ClaseJuego::nativo;
+    if (leido.starts_with("#!")) return ClaseJuego::guion;
+    return ClaseJuego::ninguna;
 }
 
 void to_json(Json& j, const Opcion& o) {

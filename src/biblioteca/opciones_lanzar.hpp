@@ -23,6 +23,12 @@ std::vector<std::string> partir_argumentos(std::string_view texto);
 // folders, and not an installer, uninstaller or updater.
 bool exe_de_juego_valido(std::string_view ruta);
 
+// What a file added by hand as a game is, and so how it starts: a Windows .exe (through Proton or
+// Wine off Windows), a native program, a script with its "#!" line, or an AppImage. The folder and
+// name rules are those of a .exe; `ninguna` for anything else.
+enum class ClaseJuego { ninguna, exe, nativo, guion, appimage };
+ClaseJuego clase_de_juego(std::string_view ruta);
+
 inline constexpr const char* kArchivo = "opciones_lanzar.json";
 
 // One option: one or more arguments as the player typed them.

@@ -210,7 +210,7 @@ Json cabecera(const Json& cuerpo) {
     c["version"] = 1;
     c["kestrun"] = kVersionAplicacion;
     c["equipo"] = plataforma::entorno()->equipo();
-    c["sistema"] = "windows";
+    c["sistema"] = plataforma::entorno()->sistema();
     c["fecha"] = static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc()));
     if (cuerpo.is_object())
         for (auto it = cuerpo.begin(); it != cuerpo.end(); ++it) c[it.key()] = it.value();

@@ -11,6 +11,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/entorno.hpp"
 #include "savevyr/bd/base.hpp"
 
 namespace personajes {
@@ -107,7 +108,7 @@ Json sobre_propuesta(std::string_view familia, std::string_view nombre, std::str
     Json app = Json::object();
     app["version"] = std::string(version);
     app["channel"] = version.find("beta") != std::string_view::npos ? "beta" : "stable";
-    app["os"] = "windows";
+    app["os"] = plataforma::entorno()->sistema();
     s["app"] = std::move(app);
     Json servidor = Json::object();
     servidor["game"] = std::string(familia);

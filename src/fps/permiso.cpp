@@ -138,8 +138,13 @@ nucleo::Resultado<void> pedir_permiso(const Capa& capa) {
     if (!ruta) return nucleo::fallo_traducible("No se ha podido saber tu carpeta de usuario", {});
     std::error_code ec;
     fs::create_directories(ruta->parent_path(), ec);
-    if (ec) return nucleo::fallo(ec.message());
-    if (auto r = nucleo::escribir_atomico(*ruta, manifiesto_capa(capa)); !r) return r.error();
+    // The folder is named so the user can see which one refused the write.
+    const auto no_se_pudo = [&] {
+        return nucleo::fallo_traducible("No se ha podido escribir en tu carpeta de Vulkan ({carpeta}).",
+                                        {{"carpeta", ruta->parent_path().string()}});
+    };
+    if (ec) return no_se_pudo();
+    if (auto r = nucleo::escribir_atomico(*ruta, manifiesto_capa(capa)); !r) return no_se_pudo();
     auto a = cambiar_ajustes([](Ajustes& a) { a.permiso_pedido = true; });
     if (!a) return a.error();
     return nucleo::hecho();

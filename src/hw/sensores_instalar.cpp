@@ -118,10 +118,10 @@ nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo) {
     switch (*codigo) {
     case 0: return nucleo::hecho();
     case plataforma::kElevacionCancelada:
-        return nucleo::fallo_traducible("Cancelado: Windows necesita tu permiso para instalarlo.", {});
-    case 2: return nucleo::fallo_traducible("No se ha podido descargar (¿sin internet?). Prueba otra vez.", {});
+        return nucleo::fallo_traducible("Cancelado: sin tu contraseña de administrador no se puede instalar.", {});
+    case 2: return nucleo::fallo_traducible("No se ha podido copiar el servicio de sensores a su carpeta. Prueba otra vez.", {});
     case 3:
-        return nucleo::fallo_traducible("Lo descargado no es lo esperado y no se ha instalado. Prueba más tarde.", {});
+        return nucleo::fallo_traducible("La copia del servicio de sensores no es la esperada y no se ha instalado. Prueba otra vez.", {});
     case 4: return nucleo::fallo_traducible("No se ha podido instalar PawnIO.", {});
     case 7: return nucleo::fallo_traducible("PawnIO se ha instalado: reinicia el PC para terminar.", {});
     default:

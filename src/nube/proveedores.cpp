@@ -15,6 +15,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/entorno.hpp"
+#include "puente/despachador.hpp"
 
 #include "nube_config.hpp"
 
@@ -25,6 +26,7 @@ namespace {
 constexpr const char* kCaducada = "La sesión de {nombre} ha caducado. Vuelve a conectar la cuenta.";
 constexpr const char* kSinToken = "{nombre} no devolvió un token.";
 constexpr const char* kSinConexion = "No se pudo conectar con {nombre}: {detalle}";
+constexpr const char* kRespuestaCortada = "{nombre} cortó su respuesta a medias. Prueba otra vez en un momento.";
 constexpr const char* kLleno = "Tu {nombre} está lleno: libera espacio en él para seguir subiendo copias.";
 constexpr const char* kErrorHttp = "{nombre} respondió con un error (HTTP {codigo}): {detalle}";
 constexpr const char* kSinCredenciales = "Esta versión de Kestrun no tiene la conexión con {nombre} configurada.";
@@ -223,7 +225,11 @@ Resultado<Token> leer_respuesta_token(Proveedor prov, std::string_view cuerpo, c
 }
 
 std::string error_de_envio(std::string_view nom, const Resultado<nucleo::http::Respuesta>& r) {
-    if (!r) return frase(kSinConexion, {{"nombre", std::string(nom)}, {"detalle", r.mensaje()}}).mensaje;
+    if (!r) {
+        // A cut-short answer reached the provider: that is not a connection failure.
+        if (r.error().plantilla == nucleo::http::kIncompleta) return frase(kRespuestaCortada, {{"nombre", std::string(nom)}}).mensaje;
+        return frase(kSinConexion, {{"nombre", std::string(nom)}, {"detalle", puente::texto_para_pagina(r.error())}}).mensaje;
+    }
     return error_de_estado(nom, r->estado, r->cuerpo);
 }
 

@@ -371,7 +371,7 @@ std::string mensaje_curl(CURLcode c) {
         case CURLE_SSL_ISSUER_ERROR:
             return kNoSegura;
         case CURLE_PARTIAL_FILE:
-            return "La respuesta del servidor llegó incompleta";
+            return kIncompleta;
         default:
             return fmt::format("No se pudo completar la petición: {}", curl_easy_strerror(c));
     }
@@ -508,13 +508,19 @@ Resultado<Contestacion> un_salto(const Destino& d, const Opciones& o, const std:
     }
 
     CURLcode r = realizar(c, s, o.parada);
-    if (s.cancelada) return fallo(kCancelada);
+    if (s.cancelada) return nucleo::fallo_traducible(kCancelada, {});
     if (fuente.error) return *fuente.error;
     if (fuente.corta) return fallo("El archivo que se enviaba terminó antes de lo anunciado");
     if (s.excedido || r == CURLE_FILESIZE_EXCEEDED) return fallo(o.mensaje_grande);
     if (s.error_escritura) return fallo("No se pudo escribir la descarga en el disco");
-    if (s.interrumpido) return fallo("La transferencia se interrumpió");
-    if (r != CURLE_OK) return fallo(mensaje_curl(r));
+    if (s.interrumpido) return nucleo::fallo_traducible("La transferencia se interrumpió", {});
+    if (r != CURLE_OK) {
+        // The fixed sentences travel as templates, so the page shows them in the user's language.
+        std::string m = mensaje_curl(r);
+        for (const char* fija : {kSinConexion, kTardo, kDireccionInvalida, kNoSegura, kIncompleta})
+            if (m == fija) return nucleo::fallo_traducible(std::move(m), {});
+        return fallo(std::move(m));
+    }
 
     Contestacion res;
     long estado = 0;
@@ -565,7 +571,7 @@ Resultado<Contestacion> transferir(const std::string& url, Opciones o) {
                 return fallo(kRedireccionProhibida);
             }
             auto direcciones = resolver(siguiente->host, 0);
-            if (!direcciones) return fallo(kSinConexion);
+            if (!direcciones) return nucleo::fallo_traducible(kSinConexion, {});
             if (direcciones->alguna_privada) {
                 diag("http", "redirección rechazada hacia {}: resuelve a una dirección privada", siguiente->host);
                 return fallo(kRedireccionProhibida);

@@ -19,6 +19,10 @@
 
 namespace nucleo::http {
 
+// The sentence of an answer that arrived cut short: the peer was reached, so it is not a
+// connection failure, and a caller may say so in its own words.
+inline constexpr const char* kIncompleta = "La respuesta del servidor llegó incompleta";
+
 // A request body read piece by piece while it is sent, so a large file is never held whole.
 // leer fills up to `n` bytes and gives how many it wrote (0 only at the end), or a failure.
 class Lector {

@@ -70,6 +70,9 @@ protected:
     Json archivo(const char* nombre) { return *nucleo::json::analizar(apoyo::leer(datos / nombre)); }
 };
 
+constexpr const char* kNoEsUnJuego =
+    "Elige el archivo que abre el juego: un programa, un script, una AppImage o un .exe de Windows.";
+
 TEST_F(Pagina, juego_sin_launcher_por_dialogo_se_oculta_y_se_devuelve) {
     const fs::path exe = m.ruta("C:\\Mis juegos\\Hollow\\hollow.exe");
     apoyo::escribir(exe, "MZ");
@@ -78,9 +81,9 @@ TEST_F(Pagina, juego_sin_launcher_por_dialogo_se_oculta_y_se_devuelve) {
     elegira(exe);
     EXPECT_EQ(ok("sueltos_anadir_juego"), Json(true));
     ASSERT_EQ(a->shell->dialogos.size(), 1u);
-    EXPECT_EQ(a->shell->dialogos[0].titulo, "Elige el ejecutable (.exe) del juego");
-    EXPECT_EQ(a->shell->dialogos[0].filtro, "Juego");
-    EXPECT_EQ(a->shell->dialogos[0].extensiones, std::vector<std::string>{"exe"});
+    // Off Windows a game may be any program: every file is listed.
+    EXPECT_EQ(a->shell->dialogos[0].titulo, "Elige el archivo que abre el juego");
+    EXPECT_TRUE(a->shell->dialogos[0].extensiones.empty());
     EXPECT_FALSE(a->shell->dialogos[0].carpeta);
     EXPECT_EQ(ids_listados(ok("listar_juegos")), std::vector<std::string>{id});
 
@@ -149,7 +152,7 @@ TEST_F(Pagina, dialogo_cancelado_o_archivo_que_no_es_un_exe) {
     const fs::path txt = m.ruta("C:\\Mis juegos\\Hollow\\leeme.txt");
     apoyo::escribir(txt, "hola");
     elegira(txt);
-    EXPECT_EQ(a->error("sueltos_anadir_juego"), "Elige el archivo .exe del juego");
+    EXPECT_EQ(a->error("sueltos_anadir_juego"), kNoEsUnJuego);
     a->shell->respuestas_dialogo.push_back(nucleo::fallo("the selected location is not a file path"));
     EXPECT_EQ(a->error("sueltos_anadir_juego"), "the selected location is not a file path");
 }
@@ -182,7 +185,7 @@ TEST_F(Pagina, rutas_pendientes) {
     // Not pending: nothing changes.
     EXPECT_EQ(ok("sueltos_pendiente", {{"ruta", "C:\\Nada\\nada.exe"}, {"anadir", true}}), Json(nullptr));
     // Not an executable: refused, and it stays pending.
-    EXPECT_EQ(a->error("sueltos_pendiente", {{"ruta", txt.string()}, {"anadir", true}}), "Elige el archivo .exe del juego");
+    EXPECT_EQ(a->error("sueltos_pendiente", {{"ruta", txt.string()}, {"anadir", true}}), kNoEsUnJuego);
     EXPECT_EQ(archivo("sin_launcher.json")["pendientes"].size(), 2u);
     // Dropped (letter case ignored): it leaves the list and nothing is added.
     EXPECT_EQ(ok("sueltos_pendiente", {{"ruta", "c:\\otro\\OTRO.exe"}, {"anadir", false}}), Json(nullptr));

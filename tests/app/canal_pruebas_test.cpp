@@ -156,6 +156,9 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
             if (capas) apoyo::escribir(capas->parent_path(), "");
         }
     }
+    // Measuring on Linux: the capture program comes from beside this program, as it does beside
+    // the application.
+    if (escenario.count("medir")) m.procesos().fijar_actual(::getpid(), fs::read_symlink("/proc/self/exe"));
     // The stores' data (cards, covers, requirements), the update check and the rules database's
     // check never leave the machine: a refused port, unless a scenario serves them.
     for (const char* v : {"KESTRUN_TIENDA_STEAM_URL", "KESTRUN_TIENDA_EPIC_URL", "KESTRUN_TIENDA_GOG_URL",

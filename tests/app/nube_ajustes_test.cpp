@@ -91,7 +91,8 @@ TEST(NubeAjustes, dos_equipos_convergen) {
             auto o = Json::parse(oferta.json);
             ASSERT_TRUE(o.is_object()) << oferta.json;
             EXPECT_EQ(o["equipo"], "EQUIPO-PRUEBA");
-            EXPECT_EQ(o["sistema"], "windows");
+            // Both PCs run Linux: the copy says so, and its own files fit this one.
+            EXPECT_EQ(o["sistema"], "linux");
             EXPECT_EQ(o["mismo_sistema"], true);
             EXPECT_NE(std::find(o["apartados"].begin(), o["apartados"].end(), "hud"), o["apartados"].end()) << oferta.json;
 

@@ -57,8 +57,8 @@ TEST(SensoresAvanzados, sin_servicio_el_estado_dice_apagados_y_activar_explica_e
     EXPECT_EQ(respuesta(a.llamar("sensores_avanzados")),
               *nucleo::json::analizar(R"({"tienda":false,"compatible":true,"activo":false,"pawnio":false,"version":null,)"
                                       R"("incluida":17,"actualizar":false,"bloqueado":null,"cpu":null,"ventiladores":false})"));
-    EXPECT_EQ(rechazo(a.llamar("sensores_avanzados_activar")), "Cancelado: Windows necesita tu permiso para instalarlo.");
-    EXPECT_EQ(rechazo(a.llamar("sensores_avanzados_quitar")), "Cancelado: Windows necesita tu permiso para instalarlo.");
+    EXPECT_EQ(rechazo(a.llamar("sensores_avanzados_activar")), "Cancelado: sin tu contraseña de administrador no se puede instalar.");
+    EXPECT_EQ(rechazo(a.llamar("sensores_avanzados_quitar")), "Cancelado: sin tu contraseña de administrador no se puede instalar.");
     // The program carried beside the application was handed over with its digest.
     ASSERT_EQ(maquina.elevacion().llamadas.size(), 2u);
     const auto& l = maquina.elevacion().llamadas[0];

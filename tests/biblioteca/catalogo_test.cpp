@@ -255,7 +255,7 @@ TEST(Catalogo, sobre_de_un_lote) {
     EXPECT_EQ(s["created_at"], "2025-06-15T15:06:40Z");
     EXPECT_EQ(s["installation"].get<std::string>().size(), 32u);
     EXPECT_NE(s["installation"], catalogo::sobre(r, 0, 1, "1")["installation"]);
-    EXPECT_EQ(s["app"].dump(), R"({"version":"1.2.0-beta.1","channel":"beta","os":"windows"})");
+    EXPECT_EQ(s["app"].dump(), R"({"version":"1.2.0-beta.1","channel":"beta","os":"linux"})");
     EXPECT_EQ(s["games"].dump(), R"([{"name":"B"}])");
 }
 

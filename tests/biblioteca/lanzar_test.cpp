@@ -149,6 +149,8 @@ TEST(Lanzar, fallos_del_sistema_llegan_al_que_llama) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No hay ningún programa para abrir «x»");
     l.m.procesos().fallar_al_iniciar("No se pudo iniciar");
+    // As on Windows, where a .exe needs nothing in between.
+    l.m.entorno().fijar_sistema("windows");
     const fs::path exe = l.m.ruta("D:\\a\\b\\x.exe");
     EXPECT_EQ(l.iniciar(juego("x", Ejecutable{exe, {}, {}})).mensaje(), "No se pudo iniciar");
 }
@@ -232,6 +234,39 @@ TEST(Lanzar, id_de_steam) {
     EXPECT_FALSE(biblioteca::id_de_steam(Enlace{"steam://rungameid/5 0"}));
     EXPECT_FALSE(biblioteca::id_de_steam(Enlace{"steam://run/570"}));
     EXPECT_FALSE(biblioteca::id_de_steam(Ejecutable{}));
+}
+
+// Off Windows a game that does not start says why in words a player can act on; the system's
+// own error stays when there is no better cause.
+TEST(Lanzar, un_juego_que_no_arranca_dice_por_que) {
+    Lanzamiento l;
+    l.m.procesos().fallar_al_iniciar("Permission denied");
+    const fs::path exe = l.m.ruta("D:\\Juegos\\Viejo\\viejo.exe");
+    apoyo::escribir(exe, "MZ");
+    const fs::path sin_permiso = l.m.ruta("D:\\Juegos\\Nativo\\juego");
+    apoyo::escribir(sin_permiso, "\x7f" "ELF");
+    fs::permissions(sin_permiso, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    const fs::path bueno = l.m.ruta("D:\\Juegos\\Bueno\\juego.sh");
+    apoyo::escribir(bueno, "#!/bin/sh\n");
+    fs::permissions(bueno, fs::perms::owner_all, fs::perm_options::replace);
+
+    struct Caso {
+        fs::path programa;
+        std::string empieza;
+    } casos[] = {
+        {exe, "Para abrir viejo.exe, que es de Windows, hace falta Proton (de Steam) o Wine"},
+        {sin_permiso, "juego no tiene permiso para ejecutarse."},
+        {l.m.ruta("D:\\Juegos\\Ido\\ido"), "No se encuentra el archivo del juego"},
+        {bueno, "Permission denied"},
+    };
+    for (const auto& c : casos) {
+        auto r = l.iniciar(juego("x", Ejecutable{c.programa, c.programa.parent_path(), {}}, Tienda::sinlauncher));
+        ASSERT_FALSE(r) << c.programa;
+        EXPECT_EQ(r.mensaje().rfind(c.empieza, 0), 0u) << r.mensaje();
+    }
+    // On Windows the system's answer is the one given.
+    l.m.entorno().fijar_sistema("windows");
+    EXPECT_EQ(l.iniciar(juego("x", Ejecutable{exe, exe.parent_path(), {}}, Tienda::sinlauncher)).mensaje(), "Permission denied");
 }
 
 }  // namespace

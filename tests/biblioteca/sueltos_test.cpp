@@ -8,6 +8,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
+#include "biblioteca/opciones_lanzar.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -90,3 +91,104 @@ TEST(Sueltos, id_igual_con_cualquier_mayuscula) {
 }
 
 }  // namespace
+
+namespace {
+
+void ejecutable(const fs::path& p, std::string_view contenido) {
+    apoyo::escribir(p, std::string(contenido));
+    fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
+}
+
+}  // namespace
+
+TEST(Sueltos, clase_de_juego_por_lo_que_es_el_archivo) {
+    plataforma::prueba::Maquina m;
+    using opciones_lanzar::ClaseJuego;
+    struct Caso {
+        const char* ruta;
+        std::string contenido;
+        ClaseJuego esperada;
+    } casos[] = {
+        {"C:\\Juegos\\Nativo\\juego", std::string("\x7f" "ELF\x02\x01", 6), ClaseJuego::nativo},
+        {"C:\\Juegos\\Guion\\jugar.sh", "#!/bin/sh\nexec ./juego\n", ClaseJuego::guion},
+        {"C:\\Juegos\\Guion\\arrancar", "#!/usr/bin/env python3\n", ClaseJuego::guion},
+        {"C:\\Juegos\\Imagen\\Juego-x86_64.AppImage", "cualquier cosa", ClaseJuego::appimage},
+        {"C:\\Juegos\\Windows\\juego.EXE", "MZ", ClaseJuego::exe},
+        {"C:\\Juegos\\Texto\\leeme.txt", "hola", ClaseJuego::ninguna},
+        {"C:\\Juegos\\Datos\\datos.bin", std::string("\0\1\2\3", 4), ClaseJuego::ninguna},
+        {"C:\\Juegos\\Vacio\\vacio", "", ClaseJuego::ninguna},
+        {"C:\\Juegos\\Instalar\\install.sh", "#!/bin/sh\n", ClaseJuego::ninguna},  // an installer
+    };
+    for (const auto& c : casos) {
+        const fs::path p = m.ruta(c.ruta);
+        apoyo::escribir(p, c.contenido);
+        EXPECT_EQ(opciones_lanzar::clase_de_juego(p.string()), c.esperada) << c.ruta;
+    }
+    EXPECT_EQ(opciones_lanzar::clase_de_juego(m.ruta("C:\\Juegos\\No\\existe.sh").string()), ClaseJuego::ninguna);
+}
+
+TEST(Sueltos, proton_de_steam_antes_que_wine_del_sistema) {
+    apoyo::CarpetaTemporal t;
+    const fs::path steam = t.ruta() / "steam";
+    ejecutable(steam / "steamapps/common/Proton 8.0/proton", "#!/bin/sh\n");
+    ejecutable(steam / "steamapps/common/Proton 9.0/proton", "#!/bin/sh\n");
+    apoyo::escribir(steam / "steamapps/common/Portal/proton", "");  // not a Proton folder
+    const fs::path bin = t.ruta() / "bin";
+    apoyo::escribir(t.ruta() / "otro/wine", "no se puede ejecutar");
+    ejecutable(bin / "wine", "#!/bin/sh\n");
+    const std::string path = "relativa:" + (t.ruta() / "otro").string() + ":" + bin.string();
+
+    using T = biblioteca::Compatibilidad::Tipo;
+    EXPECT_EQ(biblioteca::buscar_compatibilidad(steam, path),
+              (biblioteca::Compatibilidad{T::proton, steam / "steamapps/common/Proton 9.0/proton"}));
+    EXPECT_EQ(biblioteca::buscar_compatibilidad(t.ruta() / "sin-steam", path), (biblioteca::Compatibilidad{T::wine, bin / "wine"}));
+    EXPECT_EQ(biblioteca::buscar_compatibilidad(std::nullopt, std::nullopt), std::nullopt);
+
+    // A tool the user put in compatibilitytools.d serves when Steam has no Proton of its own.
+    const fs::path otro_steam = t.ruta() / "steam2";
+    ejecutable(otro_steam / "compatibilitytools.d/GE-Proton9-1/proton", "#!/bin/sh\n");
+    EXPECT_EQ(biblioteca::buscar_compatibilidad(otro_steam, std::nullopt),
+              (biblioteca::Compatibilidad{T::proton, otro_steam / "compatibilitytools.d/GE-Proton9-1/proton"}));
+}
+
+TEST(Sueltos, un_exe_arranca_con_lo_que_se_eligio_al_anadirlo) {
+    plataforma::prueba::Maquina m;
+    apoyo::CarpetaTemporal t;
+    const fs::path exe = m.ruta("C:\\Juegos\\Viejo\\viejo.exe");
+    apoyo::escribir(exe, "MZ");
+    const fs::path wine = t.ruta() / "bin/wine";
+    ejecutable(wine, "#!/bin/sh\n");
+    const fs::path proton = t.ruta() / "steam/steamapps/common/Proton 9.0/proton";
+    ejecutable(proton, "#!/bin/sh\n");
+    const fs::path datos = t.ruta() / "datos";
+    const std::string id = biblioteca::id_sin_launcher(exe.string());
+    using T = biblioteca::Compatibilidad::Tipo;
+
+    biblioteca::Arranque linux_con_wine{false, biblioteca::Compatibilidad{T::wine, wine}, t.ruta() / "steam", datos};
+    auto lanzador = [&](const biblioteca::Arranque& a, std::string_view guardada) {
+        return std::get<biblioteca::Ejecutable>(biblioteca::juego_suelto(id, "Viejo", exe, "", a, guardada).lanzador);
+    };
+
+    // Nothing kept: what this PC has.
+    auto e = lanzador(linux_con_wine, "");
+    EXPECT_EQ(e.ruta, wine);
+    EXPECT_EQ(e.argumentos, std::vector<std::string>{exe.string()});
+    EXPECT_EQ(e.carpeta, exe.parent_path());
+
+    // Kept Proton: through env, its Windows folder in the data folder, one per game.
+    e = lanzador(linux_con_wine, "proton:" + proton.string());
+    EXPECT_EQ(e.ruta, fs::path("/usr/bin/env"));
+    EXPECT_EQ(e.argumentos, (std::vector<std::string>{"STEAM_COMPAT_CLIENT_INSTALL_PATH=" + (t.ruta() / "steam").string(),
+                                                      "STEAM_COMPAT_DATA_PATH=" + (datos / "proton" / id.substr(12)).string(),
+                                                      proton.string(), "run", exe.string()}));
+
+    // A kept program that is gone gives way to what the PC has now; with nothing, the .exe stays.
+    EXPECT_EQ(lanzador(linux_con_wine, "proton:/no/esta/proton").ruta, wine);
+    EXPECT_EQ(lanzador({false, std::nullopt, std::nullopt, datos}, "").ruta, exe);
+    // On Windows a .exe starts by itself.
+    EXPECT_EQ(lanzador({}, "wine:" + wine.string()).ruta, exe);
+    // The kept choice travels in sin_launcher.json and only when there is one.
+    biblioteca::Manual man{id, "Viejo", exe.string(), "", "wine:" + wine.string()};
+    EXPECT_EQ(Json(man)["compatibilidad"], "wine:" + wine.string());
+    EXPECT_FALSE(Json(biblioteca::Manual{id, "Viejo", exe.string(), "", ""}).contains("compatibilidad"));
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,54 @@ TEST_F(Reacciones, el_ultimo_juego_cerrado_vuelve_la_interfaz) {
     EXPECT_TRUE(hubo("encajar_principal"));
     EXPECT_TRUE(estado->hora_de_vuelta.bloquear()->has_value());
     for (const char* h : {"hilo vuelta_potato", "hilo whea_tras_partida", "hilo contribuir_tras_partida"}) EXPECT_TRUE(hubo(h)) << h;
+}
+
+// The window hidden for a game comes back when the last game ends, as the player left it; a game
+// that starts again before the return, or a test running, keeps it away.
+TEST_F(Reacciones, la_ventana_vuelve_al_acabar_el_ultimo_juego) {
+    struct Caso {
+        const char* nombre;
+        bool se_veia;
+        bool otro_juego;
+        bool prueba;
+        bool vuelve;
+        bool sigue_por_juego;
+    } casos[] = {
+        {"se veía al jugar", true, false, false, true, false},
+        {"estaba escondida en la bandeja", false, false, false, false, false},
+        {"otro juego empezó antes de la vuelta", true, true, false, false, true},
+        {"una prueba de rendimiento en marcha", true, false, true, false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        hecho.clear();
+        f->cuerpos.clear();
+        f->guardar_cuerpos = true;
+        estado->potato_por_juego = false;
+        estado->en_potato = false;
+        ajustes = {true, true, false};
+        eleccion = "";
+        principal = true;
+        f->visible = c.se_veia;
+        *estado->abiertos_al_arrancar.bloquear() = std::nullopt;
+        sesiones::reacciones_sesion(v, {{}, {"steam:1"}, {}, std::nullopt});
+        ASSERT_TRUE(hubo("cerrar_principal"));
+        principal = false;
+        sesiones::reacciones_sesion(v, {{"steam:1"}, {}, {{"steam:1", 600}}, sesiones::Terminada{"steam:1", 600}});
+        ASSERT_TRUE(f->cuerpos.count("vuelta_potato"));
+        if (c.otro_juego) *estado->juegos_en_marcha.bloquear() = {"steam:2"};
+        f->en_prueba = c.prueba;
+        std::jthread vuelta([&] { f->cuerpos["vuelta_potato"](std::stop_token{}); });
+        ASSERT_TRUE(reloj->aguardar_esperas_de(std::chrono::seconds(2)));
+        reloj->avanzar(std::chrono::seconds(2));
+        vuelta.join();
+        EXPECT_EQ(hubo("mostrar_principal"), c.vuelve);
+        EXPECT_EQ(estado->potato_por_juego.load(), c.sigue_por_juego);
+        if (!c.sigue_por_juego) EXPECT_FALSE(estado->en_potato.load());
+        estado->juegos_en_marcha.bloquear()->clear();
+        f->en_prueba = false;
+    }
+    f->cuerpos.clear();
 }
 
 TEST_F(Reacciones, la_revision_de_errores_se_lleva_el_inicio_de_la_partida) {

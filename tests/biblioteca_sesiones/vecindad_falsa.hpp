@@ -2,6 +2,7 @@
 // Every neighbour of the session watcher and its reactions in one fake: each call is written to
 // `hecho` as a line a test can look for, and the answers are plain fields a test sets.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,7 @@ public:
     std::vector<std::string> chats;
     bool principal = true;
     std::optional<bool> visible = true;
+    std::atomic<bool> en_prueba{false};
     bool crea_principal = true;
     bool anota = true;
 
@@ -85,6 +87,7 @@ public:
         return crea_principal;
     }
     void encajar_principal() override { hecho.push_back("encajar_principal"); }
+    void mostrar_principal() override { hecho.push_back("mostrar_principal"); }
     void en_hilo_principal(std::function<void()> f) override { f(); }
 
     void despertar_presencia() override { hecho.push_back("presencia"); }
@@ -100,7 +103,7 @@ public:
     bool extra_activo(const std::string&) override { return true; }
     bool por_bench() override { return false; }
     void anotar_vuelta(const char* texto) override { hecho.push_back(std::string("vuelta ") + texto); }
-    bool prueba_en_curso() override { return false; }
+    bool prueba_en_curso() override { return en_prueba; }
 
     void vigilar_carpetas(const biblioteca::Juego& j) override { hecho.push_back("vigilar " + j.id); }
     void aprender_ubicaciones(const std::optional<biblioteca::Juego>&) override {}

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "nucleo/reloj.hpp"
+#include "plataforma/entorno.hpp"
 #include "version.hpp"
 
 #include "copia_prueba.hpp"
@@ -102,7 +103,10 @@ TEST_F(Copia, cabecera_primero_y_cuerpo_despues) {
     Json c = configuracion::cabecera(cuerpo);
     // The fixture machine's name and fake clock.
     EXPECT_EQ(compacto(c), std::string(R"({"version":7,"kestrun":")") + kVersionAplicacion +
-                               R"(","equipo":"EQUIPO-PRUEBA","sistema":"windows","fecha":1750000000,"archivos":{}})");
+                               R"(","equipo":"EQUIPO-PRUEBA","sistema":")" + plataforma::entorno()->sistema() +
+                               R"(","fecha":1750000000,"archivos":{}})");
+    // A copy names the system that wrote it, so another PC can tell whether its own files fit.
+    EXPECT_EQ(c["sistema"], "linux");
     Json solo = configuracion::cabecera(J("[1]"));
     EXPECT_EQ(solo.size(), 5u);
     EXPECT_EQ(solo["version"], 1);

@@ -66,7 +66,7 @@ TEST_F(Empujar, primera_subida_crea_los_dos_archivos_sin_anterior) {
     auto sistema = de_nube("configuracion-windows.json");
     ASSERT_TRUE(comun && sistema);
     EXPECT_EQ((*comun)["archivos"], j(R"({"general.json":{"a":1}})"));
-    EXPECT_EQ((*comun)["sistema"], "windows");
+    EXPECT_EQ((*comun)["sistema"], "linux");  // the system that wrote it
     EXPECT_EQ((*sistema)["archivos"], j(R"({"hud.json":{"h":1}})"));
     EXPECT_EQ((*sistema)["con_windows"], false);
     EXPECT_FALSE(de_nube("configuracion.anterior.json"));

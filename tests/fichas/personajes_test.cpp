@@ -463,7 +463,7 @@ TEST(PersonajesServidores, clave_y_sobre_de_una_propuesta) {
     EXPECT_EQ(s["v"], 2);
     EXPECT_EQ(s["id"].get<std::string>().size(), 36u);
     EXPECT_EQ(s["created_at"], "2025-06-15T15:06:40Z");
-    EXPECT_EQ(nucleo::json::escribir(s["app"]), R"({"version":"2.3.0-beta.1","channel":"beta","os":"windows"})");
+    EXPECT_EQ(nucleo::json::escribir(s["app"]), R"({"version":"2.3.0-beta.1","channel":"beta","os":"linux"})");
     EXPECT_EQ(nucleo::json::escribir(s["game_server"]), R"({"game":"dofus","name":"Tal  Kasha"})");
     EXPECT_EQ(personajes::sobre_propuesta("dofus", "x", "2.3.0", "i", 0)["app"]["channel"], "stable");
 }

@@ -141,10 +141,10 @@ TEST(SensoresInstalar, codigos_del_permiso_y_del_instalador) {
         const char* frase;
     };
     const Caso casos[] = {
-        {126, "Cancelado: Windows necesita tu permiso para instalarlo."},
+        {126, "Cancelado: sin tu contraseña de administrador no se puede instalar."},
         {127, "No se ha podido instalar el servicio de sensores (127)."},
-        {2, "No se ha podido descargar (¿sin internet?). Prueba otra vez."},
-        {3, "Lo descargado no es lo esperado y no se ha instalado. Prueba más tarde."},
+        {2, "No se ha podido copiar el servicio de sensores a su carpeta. Prueba otra vez."},
+        {3, "La copia del servicio de sensores no es la esperada y no se ha instalado. Prueba otra vez."},
         {4, "No se ha podido instalar PawnIO."},
         {5, "No se ha podido instalar el servicio de sensores (5)."},
         {7, "PawnIO se ha instalado: reinicia el PC para terminar."},
@@ -271,7 +271,7 @@ TEST(SensoresInstalar, una_copia_cambiada_termina_con_3_y_no_instala_nada) {
     }
     auto r = si::activar(m.entorno);
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.mensaje(), "Lo descargado no es lo esperado y no se ha instalado. Prueba más tarde.");
+    EXPECT_EQ(r.mensaje(), "La copia del servicio de sensores no es la esperada y no se ha instalado. Prueba otra vez.");
     EXPECT_FALSE(fs::exists(m.lib / "vornelle-kestrun"));
     EXPECT_FALSE(fs::exists(m.unidad()));
     EXPECT_FALSE(fs::exists(m.regla()));

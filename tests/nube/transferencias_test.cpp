@@ -396,7 +396,8 @@ TEST_F(Transferencias, las_descargas_fallidas_son_frases_y_nunca_contenido_a_med
              {RespuestaFalsa{.cortar = true}, "No se pudo conectar con OneDrive"},
              {RespuestaFalsa{200, {{"Content-Length", "100"}}, "solo una parte", std::chrono::milliseconds{0}, false,
                              std::chrono::milliseconds{50}},
-              "No se pudo conectar con OneDrive"},
+              // The provider was reached and cut its answer: not a connection failure.
+              "OneDrive cortó su respuesta a medias"},
          }) {
         SCOPED_TRACE(c.contiene);
         auto s = sesion(Proveedor::onedrive);

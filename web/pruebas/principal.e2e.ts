@@ -222,7 +222,14 @@ describe("the welcome and the tour", () => {
     expect((await llamadas(pagina, "savevyr_cambiar"))[0].args).toEqual({ alCerrar: true, config: false });
     await tarjeta.getByRole("button", { name: "Siguiente" }).click();
     await tarjeta.getByRole("button", { name: "Más tarde" }).click();
-    expect(await tarjeta.getByText("Medir los FPS mientras juegas").count()).toBe(0);
+    // On Linux the welcome offers measuring and the sensors too, with Linux's steps; left off,
+    // the welcome has no tasks.
+    await tarjeta.getByText("apunta su capa en tu carpeta de Vulkan", { exact: false }).waitFor();
+    for (const titulo of ["Medir los FPS mientras juegas", "Sensores avanzados"]) {
+      const interruptor = tarjeta.locator(".fila-opcion", { hasText: titulo }).getByRole("switch");
+      expect(await interruptor.getAttribute("aria-checked")).toBe("true");
+      await interruptor.click();
+    }
     await tarjeta.getByRole("button", { name: "Siguiente" }).click();
     await tarjeta.getByRole("button", { name: "Sí", exact: true }).click();
     await tarjeta.waitFor({ state: "detached" });

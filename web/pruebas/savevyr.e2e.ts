@@ -35,7 +35,8 @@ const DATOS = NATIVO
       todos: [ELDEN, "steam:730"],
       // The walk's copy, the ones the restore and the slot change keep of what they replaced, on
       // the machine's day.
-      exportadas: "4 copias (1 MB)",
+      // A few small files: counted in KB, not rounded up to a megabyte they do not take.
+      exportadas: /^4 copias \(\d+ KB\) copiadas a /,
       dia: "2025-06-15",
     }
   : {
@@ -43,7 +44,7 @@ const DATOS = NATIVO
       recordatorio: "Elden Ring · Disco Elysium",
       copia: "2026-12-01_18-04-11.zip",
       todos: [ELDEN, "epic:fortnite", "gog:1207664643", "steam:730"],
-      exportadas: "6 copias (119 MB)",
+      exportadas: /^6 copias \(119 MB\) copiadas a /,
       dia: "2026-12-06",
     };
 
@@ -89,7 +90,9 @@ describe("the save page", () => {
     await pagina.locator('[data-campo="juego"]').selectOption(ELDEN);
     const destino = NATIVO ? await e2e.elegira(pagina, "pendrive") : "/media/pendrive";
     await confirmar.click();
-    await pagina.locator(".aviso", { hasText: `${DATOS.exportadas} copiadas a ${destino}/Vornelle Kestrun - Copias ${DATOS.dia}` }).waitFor();
+    const exportado = pagina.locator(".aviso", { hasText: `copiadas a ${destino}/Vornelle Kestrun - Copias ${DATOS.dia}` });
+    await exportado.waitFor();
+    expect(await exportado.textContent()).toMatch(DATOS.exportadas);
     expect(await pagina.locator(".savevyr-modos").count()).toBe(0);
 
     expect(await enviados(pagina)).toEqual([

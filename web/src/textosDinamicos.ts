@@ -6,6 +6,7 @@ import { APARTADOS_NUBE } from "./vistas/AvisosPartidas";
 import { EXTRAS_PLUS, MOTIVOS_CONTRIBUCION, SECCIONES } from "./vistas/Opciones";
 import { TEXTOS_TOUR } from "./vistas/pasosTour";
 import { FILTROS_REQUISITOS, NIVELES } from "./vistas/requisitos";
+import { NOMBRES_METRICAS } from "./vistas/opciones/tuPc";
 
 const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
 
@@ -24,6 +25,7 @@ export function textosDinamicos(): string[] {
     ...APARTADOS_NUBE.filter((a) => !a.marca).map((a) => a.nombre),
     ...FILTROS_REQUISITOS.map((f) => f.nombre),
     ...Object.values(NIVELES).flatMap((n) => [n.etiqueta, n.explicacion]),
+    ...Object.values(NOMBRES_METRICAS),
     "Intro",
   ];
   return [...new Set(todos.filter((t) => !MARCAS.test(t)))];

@@ -2,7 +2,8 @@
 import { localeFormato, traducir } from "./idioma";
 import { esWindows } from "./plataforma";
 
-const MIB = 1024 * 1024;
+const KIB = 1024;
+const MIB = 1024 * KIB;
 const GIB = 1024 * MIB;
 
 function numero(n: number, decimales = 0): string {
@@ -13,11 +14,14 @@ function vacio(n: number | null | undefined): n is null | undefined {
   return n === null || n === undefined || !Number.isFinite(n) || n <= 0;
 }
 
-/** Bytes as GB with one decimal from 1 GiB up, else whole MB (at least 1). */
+/** Bytes as GB with one decimal from 1 GiB up, whole MB from 1 MiB, whole KB from 1 KiB, else bytes. */
 export function formatoTamano(bytes: number | null | undefined): string {
   if (vacio(bytes)) return "—";
   if (bytes >= GIB) return `${numero(bytes / GIB, 1)} GB`;
-  return `${numero(Math.max(1, Math.round(bytes / MIB)))} MB`;
+  // A small save is not rounded up to a megabyte it does not take.
+  if (bytes >= MIB) return `${numero(Math.round(bytes / MIB))} MB`;
+  if (bytes >= KIB) return `${numero(Math.round(bytes / KIB))} KB`;
+  return `${numero(Math.round(bytes))} B`;
 }
 
 /** A figure already counted in GB (a game's requirements), with at most one decimal. */

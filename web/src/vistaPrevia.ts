@@ -378,6 +378,16 @@ const nulo = () => null;
 
 // Frame-rate measuring as the page switches it: off, the tool not fetched, no permission.
 let fpsActivado = false;
+function lecturaHudVacia() {
+  const nulos = Object.fromEntries(
+    ["fps", "frametime_ms", "cpu_uso", "cpu_mhz", "gpu_uso", "gpu_mhz", "gpu_mem_mhz", "gpu_temp", "gpu_ventilador", "gpu_consumo",
+      "vram_gb", "vram_total_gb", "ram_gb", "ram_total_gb", "cpu_temp", "cpu_consumo_w", "ram_temp", "gpu_hotspot", "gpu_vram_temp",
+      "gpu_consumo_w", "cpu_vcore", "cpu_ventilador", "placa_vrm", "placa_chipset", "placa_sistema", "placa_bomba", "cpu_ppt", "cpu_tdc",
+      "cpu_edc", "cpu_soc_v", "cpu_fclk"].map((k) => [k, null]),
+  );
+  return { ...nulos, programas: [], fuentes: {}, alerta_conector: null, alerta_temp: null, baterias: [], bateria_equipo: null };
+}
+
 const estadoFps = () => ({
   activado: fpsActivado,
   descargado: fpsActivado,
@@ -624,6 +634,26 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   fps_juego: () => [],
   fps_whea: () => null,
   hud_pantallas: () => [["DP-1", `1 · 2560×1440 · ${traducir("principal")}`]],
+  // The reading with no source for any value, as a machine without sensors answers.
+  hud_lectura: () => lecturaHudVacia(),
+  hud_estado: () => ({
+    activo: false,
+    hud: {},
+    juegos: null,
+    siempre: false,
+    pantalla: "",
+    guardados: [],
+    anteriores: [],
+    aviso_temp: { activo: false, gpu: 0, cpu: 0 },
+  }),
+  // The state before the watch's first tick, and the settings of a missing file.
+  conector_estado: () => "sin_grafica",
+  conector_ajustes: () => ({ activo: true, cargada: true, sonido: true, ultimo: null }),
+  conector_cambiar: (a) => ({ activo: a.activo === true, cargada: a.cargada === true, sonido: a.sonido === true, ultimo: null }),
+  metricas_estado: () => ({ rutas: true, hardware: true, pantallas: true, perifericos: true, red: true, pais: true, partidas: true, bench: true, aimvyr: true }),
+  red_medir: () => {
+    throw traducir("No hay conexión con el servidor");
+  },
   metricas_cambiar: nulo,
   red_parar: nulo,
   sensores_avanzados: () => (escenario("sensores") ? sensoresViejos() : structuredClone(MUESTRAS.sensores_avanzados)),

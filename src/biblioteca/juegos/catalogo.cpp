@@ -11,6 +11,7 @@
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
+#include "plataforma/entorno.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/reloj.hpp"
@@ -118,7 +119,7 @@ Json sobre(const std::vector<Registro>& registros, std::size_t desde, std::size_
     Json app = Json::object();
     app["version"] = version;
     app["channel"] = version.find("beta") != std::string::npos ? "beta" : "stable";
-    app["os"] = "windows";
+    app["os"] = plataforma::entorno()->sistema();
     s["app"] = std::move(app);
     Json juegos = Json::array();
     for (std::size_t i = desde; i < desde + cuantos && i < registros.size(); ++i) juegos.push_back(registros[i].objeto);

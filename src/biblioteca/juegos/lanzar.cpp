@@ -1,6 +1,7 @@
 #include "biblioteca/juegos/lanzar.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include <fmt/core.h>
 
@@ -8,6 +9,7 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/acciones.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/registro.hpp"
 #include "tiendas/steam.hpp"
@@ -20,6 +22,27 @@ constexpr std::string_view kRunGameId = "steam://rungameid/";
 
 nucleo::Resultado<void> abrir_enlace(const std::string& texto) { return plataforma::acciones()->abrir(texto); }
 
+// Off Windows, why a program that did not start could not: the system's own error names no cause
+// a player can act on.
+std::optional<nucleo::Fallo> por_que_no_arranca(const Ejecutable& e) {
+    if (plataforma::entorno()->sistema() == "windows") return std::nullopt;
+    const std::string nombre = nucleo::utf8::con_sustitucion(e.ruta.filename().string());
+    if (nucleo::texto::minusculas_ascii(e.ruta.extension().string()) == ".exe")
+        return nucleo::fallo_traducible(
+            "Para abrir {nombre}, que es de Windows, hace falta Proton (de Steam) o Wine, y no hay ninguno en este equipo. "
+            "Instala Wine, o Proton desde Steam, y vuelve a abrirlo.",
+            {{"nombre", nombre}});
+    std::error_code ec;
+    if (!fs::exists(e.ruta, ec)) return nucleo::fallo_traducible("No se encuentra el archivo del juego", {});
+    const auto permisos = fs::status(e.ruta, ec).permissions();
+    if (!ec && (permisos & (fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec)) == fs::perms::none)
+        return nucleo::fallo_traducible(
+            "{nombre} no tiene permiso para ejecutarse. Dáselo en sus propiedades (Permisos → Permitir ejecutar el "
+            "archivo como un programa) y vuelve a abrirlo.",
+            {{"nombre", nombre}});
+    return std::nullopt;
+}
+
 nucleo::Resultado<void> iniciar_programa(const Vecinos& v, const Ejecutable& e) {
     plataforma::Orden o;
     o.programa = e.ruta;
@@ -28,7 +51,10 @@ nucleo::Resultado<void> iniciar_programa(const Vecinos& v, const Ejecutable& e) 
     if (!e.carpeta.empty()) o.carpeta = e.carpeta;
     o.separado = true;  // the game outlives us and is never waited for
     auto pid = plataforma::procesos()->iniciar(o);
-    if (!pid) return pid.error();
+    if (!pid) {
+        if (auto porque = por_que_no_arranca(e)) return *porque;
+        return pid.error();
+    }
     return nucleo::hecho();
 }
 

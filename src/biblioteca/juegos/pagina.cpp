@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "biblioteca/juegos/compatibilidad.hpp"
 #include "biblioteca/juegos/ocultar.hpp"
 #include "biblioteca/juegos/sueltos.hpp"
 #include "biblioteca/opciones_lanzar.hpp"
@@ -12,12 +13,14 @@
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/acciones.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/procesos.hpp"
 #include "plataforma/rutas.hpp"
 #include "puente/despachador.hpp"
 #include "supabase/supabase.hpp"
 #include "tiendas/ankama.hpp"
 #include "tiendas/exe_principal.hpp"
+#include "tiendas/steam.hpp"
 
 namespace biblioteca {
 
@@ -50,7 +53,12 @@ Resultado<std::optional<std::string>> elegir(const Vecinos& v, Dialogo d) { retu
 }  // namespace
 
 Resultado<void> anadir_juego_suelto(const Vecinos& v, const std::optional<fs::path>& datos, std::string_view exe) {
-    if (!opciones_lanzar::exe_de_juego_valido(exe)) return nucleo::fallo_traducible("Elige el archivo .exe del juego", {});
+    const bool windows = plataforma::entorno()->sistema() == "windows";
+    const auto clase = opciones_lanzar::clase_de_juego(exe);
+    if (windows ? clase != opciones_lanzar::ClaseJuego::exe : clase == opciones_lanzar::ClaseJuego::ninguna)
+        return windows ? nucleo::fallo_traducible("Elige el archivo .exe del juego", {})
+                       : nucleo::fallo_traducible(
+                             "Elige el archivo que abre el juego: un programa, un script, una AppImage o un .exe de Windows.", {});
     const std::string texto(exe);
     std::string nombre;
     if (auto ruta = plataforma::ruta_local(texto)) {
@@ -60,8 +68,13 @@ Resultado<void> anadir_juego_suelto(const Vecinos& v, const std::optional<fs::pa
     auto a = leer_sueltos(v.estado->sueltos, datos);
     const std::string id = id_sin_launcher(texto);
     devolver_a_biblioteca(v, datos, id);
+    // A Windows game keeps the Proton or Wine found now, so a later install does not change how it starts.
+    std::string compatibilidad;
+    if (!windows && clase == opciones_lanzar::ClaseJuego::exe)
+        if (auto c = buscar_compatibilidad(tiendas::steam::carpeta_steam(), plataforma::entorno()->variable("PATH")))
+            compatibilidad = texto_compatibilidad(*c);
     if (std::none_of(a.juegos.begin(), a.juegos.end(), [&](const Manual& m) { return iguales(m.exe, texto); }))
-        a.juegos.push_back({id, nombre, texto, ""});
+        a.juegos.push_back({id, nombre, texto, "", compatibilidad});
     guardar(v, datos, a);
     return nucleo::hecho();
 }
@@ -112,8 +125,11 @@ Resultado<void> abrir_descargas(std::string_view tienda) {
 
 void registrar_comandos_pagina(puente::Despachador& d, Vec v) {
     d.asincrono("sueltos_anadir_juego", [v](puente::Llamada&) -> Resultado<Json> {
-        auto elegido = elegir(*v, {false, idioma::traducir("Elige el ejecutable (.exe) del juego"),
-                                   idioma::traducir("Juego"), {"exe"}});
+        // Off Windows a game may be any program, so the dialog lists every file.
+        const bool windows = plataforma::entorno()->sistema() == "windows";
+        auto elegido = elegir(*v, windows ? Dialogo{false, idioma::traducir("Elige el ejecutable (.exe) del juego"),
+                                                    idioma::traducir("Juego"), {"exe"}}
+                                          : Dialogo{false, idioma::traducir("Elige el archivo que abre el juego"), "", {}});
         if (!elegido) return elegido.error();
         if (!*elegido) return Json(false);
         if (auto r = anadir_juego_suelto(*v, nucleo::carpeta_datos(), **elegido); !r) return r.error();

@@ -13,6 +13,7 @@
 #include "plataforma/rutas.hpp"
 #include "plataforma/unidades.hpp"
 #include "tiendas/exe_principal.hpp"
+#include "tiendas/steam.hpp"
 
 namespace biblioteca {
 
@@ -75,12 +76,13 @@ void to_json(Json& j, const Manual& m) {
     j["nombre"] = m.nombre;
     j["exe"] = m.exe;
     if (!m.tienda.empty()) j["tienda"] = m.tienda;
+    if (!m.compatibilidad.empty()) j["compatibilidad"] = m.compatibilidad;
 }
 
 void from_json(const Json& j, Manual& m) {
     nucleo::json::exigir_claves(j, {"id", "nombre", "exe"});
     Manual r;
-    nucleo::json::Lector{j}("id", r.id)("nombre", r.nombre)("exe", r.exe)("tienda", r.tienda).fin();
+    nucleo::json::Lector{j}("id", r.id)("nombre", r.nombre)("exe", r.exe)("tienda", r.tienda)("compatibilidad", r.compatibilidad).fin();
     m = std::move(r);
 }
 
@@ -151,7 +153,18 @@ std::string id_sin_launcher(std::string_view ruta_exe) {
     return "sinlauncher:" + nucleo::http::sha256(minusculas(ruta_exe)).substr(0, 12);
 }
 
-Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std::string_view tienda) {
+Arranque arranque_de_este_equipo(const std::optional<fs::path>& carpeta_datos) {
+    Arranque a;
+    a.windows = plataforma::entorno()->sistema() == "windows";
+    if (a.windows) return a;
+    a.steam = tiendas::steam::carpeta_steam();
+    a.hallada = buscar_compatibilidad(a.steam, plataforma::entorno()->variable("PATH"));
+    a.datos = carpeta_datos;
+    return a;
+}
+
+Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std::string_view tienda,
+                   const Arranque& arranque, std::string_view compatibilidad) {
     Juego j;
     j.id = std::move(id);
     j.nombre = std::move(nombre);
@@ -163,13 +176,24 @@ Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std:
         j.tienda = tienda_de_nombre(tienda);
     j.instalado = true;
     j.lanzador = Ejecutable{exe, carpeta, {}};
+    if (!arranque.windows && nucleo::texto::minusculas_ascii(exe.extension().string()) == ".exe") {
+        auto c = leer_compatibilidad(compatibilidad);
+        if (!c) c = arranque.hallada;
+        // Without either the .exe stays as it is, and starting it says what is missing.
+        // Proton's Windows folder lives in the data folder only, never in a shared place.
+        if (c && (c->tipo == Compatibilidad::Tipo::wine || arranque.datos)) {
+            const std::string propio = j.id.substr(j.id.find(':') + 1);
+            const fs::path prefijo = arranque.datos ? *arranque.datos / "proton" / propio : fs::path();
+            j.lanzador = lanzador_windows(*c, exe, prefijo, arranque.steam);
+        }
+    }
     return j;
 }
 
-std::vector<Juego> juego_manual(const std::vector<Manual>& entradas) {
+std::vector<Juego> juego_manual(const std::vector<Manual>& entradas, const Arranque& arranque) {
     std::vector<Juego> r;
     for (const auto& m : entradas) {
-        if (!opciones_lanzar::exe_de_juego_valido(m.exe)) continue;
+        if (opciones_lanzar::clase_de_juego(m.exe) == opciones_lanzar::ClaseJuego::ninguna) continue;
         auto exe = plataforma::ruta_local(m.exe);
         if (!exe) continue;
         std::string nombre = m.nombre;
@@ -178,14 +202,15 @@ std::vector<Juego> juego_manual(const std::vector<Manual>& entradas) {
             std::string raiz = tiendas::nombre_de_carpeta(*exe);
             if (!raiz.empty() && raiz != padre) nombre = std::move(raiz);
         }
-        r.push_back(juego_suelto(m.id, std::move(nombre), *exe, m.tienda));
+        r.push_back(juego_suelto(m.id, std::move(nombre), *exe, m.tienda, arranque, m.compatibilidad));
     }
     return r;
 }
 
 std::vector<Juego> escanear_sueltos(CopiaSueltos& copia, const std::optional<fs::path>& carpeta_datos) {
     const AjustesSueltos a = anadir_carpetas_detectadas(leer_sueltos(copia, carpeta_datos));
-    std::vector<Juego> r = juego_manual(a.juegos);
+    const Arranque arranque = arranque_de_este_equipo(carpeta_datos);
+    std::vector<Juego> r = juego_manual(a.juegos, arranque);
     for (const auto& texto : a.carpetas) {
         auto carpeta = plataforma::ruta_local(texto);
         if (!carpeta) continue;
@@ -208,7 +233,7 @@ std::vector<Juego> escanear_sueltos(CopiaSueltos& copia, const std::optional<fs:
                     return nucleo::texto::iguales_sin_mayusculas_ascii(j.id_tienda, texto_exe);
                 }))
                 continue;
-            r.push_back(juego_suelto(id_sin_launcher(texto_exe), nombre, *exe, ""));
+            r.push_back(juego_suelto(id_sin_launcher(texto_exe), nombre, *exe, "", arranque));
         }
     }
     return r;

@@ -2,6 +2,7 @@
 // Games without a launcher: games added by hand, and games found one per subfolder of the folders
 // the user chose (and of the Games / Juegos folders at the root of the drives). Their settings
 // live in sin_launcher.json.
+#include "biblioteca/juegos/compatibilidad.hpp"
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct Manual {
     std::string nombre;
     std::string exe;
     std::string tienda;  // a store name; may be empty (left out when written)
+    // How a Windows .exe starts off Windows, chosen when it was added ("proton:<path>" or
+    // "wine:<path>"); empty for anything else (left out when written).
+    std::string compatibilidad;
 };
 void to_json(Json& j, const Manual& m);
 void from_json(const Json& j, Manual& m);
@@ -54,9 +58,20 @@ AjustesSueltos anadir_carpetas_detectadas(AjustesSueltos a);
 // "sinlauncher:" and 12 hex digits of the SHA-256 of the lower-cased path text.
 std::string id_sin_launcher(std::string_view ruta_exe);
 
-Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std::string_view tienda);
+// What starting a hand-added Windows game needs on this PC, found once per scan.
+struct Arranque {
+    bool windows = true;                          // the host runs a .exe by itself
+    std::optional<Compatibilidad> hallada;        // Proton or Wine, when the game kept none
+    std::optional<fs::path> steam;                // Steam's folder, for Proton
+    std::optional<fs::path> datos;                // where Proton keeps each game's Windows folder
+};
+Arranque arranque_de_este_equipo(const std::optional<fs::path>& carpeta_datos);
 
-std::vector<Juego> juego_manual(const std::vector<Manual>& entradas);
+// `compatibilidad` is the game's kept choice, used while its program is still there.
+Juego juego_suelto(std::string id, std::string nombre, const fs::path& exe, std::string_view tienda,
+                   const Arranque& arranque = {}, std::string_view compatibilidad = {});
+
+std::vector<Juego> juego_manual(const std::vector<Manual>& entradas, const Arranque& arranque = {});
 
 // The hand-added games, then those found in the folders (detected ones included).
 std::vector<Juego> escanear_sueltos(CopiaSueltos& copia, const std::optional<fs::path>& carpeta_datos);

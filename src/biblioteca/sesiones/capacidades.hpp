@@ -63,6 +63,8 @@ public:
     virtual void cerrar_principal() = 0;
     virtual bool crear_principal() = 0;
     virtual void encajar_principal() = 0;
+    // Brings the main window to the front (un-minimised, shown and focused).
+    virtual void mostrar_principal() = 0;
     virtual void en_hilo_principal(std::function<void()> f) = 0;
 };
 

@@ -125,10 +125,18 @@ void vuelta_tras_juego(const VecinosReacciones& v, Estado& e) {
     });
     // A body left pending is kept by the state itself: it holds the state weakly.
     arrancar(v, "vuelta_potato",
-             [debil = std::weak_ptr<Estado>(estado), potato = v.potato, prueba = v.prueba](std::stop_token parada) {
+             [debil = std::weak_ptr<Estado>(estado), potato = v.potato, prueba = v.prueba,
+              ventana = v.ventana](std::stop_token parada) {
                  if (!nucleo::reloj::esperar(parada, 2s)) return;
                  auto e = debil.lock();
-                 if (e && e->en_marcha().empty() && !prueba->prueba_en_curso()) potato->cerrar_temporal();
+                 if (!e || !e->en_marcha().empty() || prueba->prueba_en_curso()) return;
+                 potato->cerrar_temporal();
+                 // The game is over: the window this area hid comes back as the player left it,
+                 // and the next game finds nothing of this one's return pending.
+                 if (!e->potato_por_juego.exchange(false)) return;
+                 e->en_potato = false;
+                 *e->hora_de_vuelta.bloquear() = std::nullopt;
+                 if (e->ventana_visible_al_jugar) ventana->mostrar_principal();
              });
 }
 

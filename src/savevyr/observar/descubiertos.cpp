@@ -174,7 +174,7 @@ nucleo::Resultado<void> anadir_a_biblioteca(const VecinosDescubiertos& v, std::s
         it->nombre = limpio;
         it->tienda = std::string(tienda);
     } else {
-        a.juegos.push_back({biblioteca::id_sin_launcher(exe), limpio, std::string(exe), std::string(tienda)});
+        a.juegos.push_back({biblioteca::id_sin_launcher(exe), limpio, std::string(exe), std::string(tienda), ""});
     }
     // The settings stay current in memory even when the file cannot be written.
     if (auto r = biblioteca::guardar_sueltos(v.estado->sueltos, datos, a); !r) nucleo::diag("savevyr", "{}", r.mensaje());

@@ -18,6 +18,7 @@ import { tiendaInfo } from "../tiendas";
 import { usarPrincipal, type Juego } from "./contexto";
 import { NUBES } from "./paginas/nube";
 import { avisoQuedan } from "./paginas/savevyr";
+import { textoEsperaPermiso } from "./sensores/sensores";
 import { TarjetaNube } from "./paginas/TarjetaNube";
 
 const COLORES_PASO = ["#ff9000", "#ffd23f", "#2ee6a0", "#3d9bff", "#ff5fb8", "#b06bff"];
@@ -34,6 +35,7 @@ interface EstadoFps {
 
 interface Tarea {
   nombre: string;
+  espera: string;
   estado: "espera" | "trabajando" | "hecha" | "error";
   texto?: string;
   correr: () => Promise<string>;
@@ -83,7 +85,7 @@ export default function Bienvenida({
     invocar("savevyr_estado")
       .then((s) => setSavevyr(objeto(s)))
       .catch(() => {});
-    if (esWindows) {
+    if (esWindows || esLinux) {
       invocar("fps_estado")
         .then((f) => setFps(objeto<EstadoFps>(f)))
         .catch(() => {});
@@ -164,17 +166,23 @@ export default function Bienvenida({
     const lista: Tarea[] = [];
     if (fps && medirFps) {
       lista.push({
-        nombre: traducir("PresentMon (medir los FPS)"),
+        nombre: esLinux ? traducir("Medir los FPS") : traducir("PresentMon (medir los FPS)"),
+        espera: esLinux ? traducir("Un momento…") : textoEsperaPermiso(false),
         estado: "espera",
         correr: async () => {
           if (!fps.activado) await invocar("fps_activar", { activado: true });
-          if (fps.permiso === false && fps.falta_reiniciar_sesion !== true) {
+          // On Linux a permission asked once but gone (the layer removed or stale) is asked again:
+          // there is no sign-in to wait for.
+          if (fps.permiso === false && (esLinux || fps.falta_reiniciar_sesion !== true)) {
             try {
               await invocar("fps_permiso");
-            } catch {
+            } catch (e) {
+              if (esLinux) throw traducir("Sin el permiso no se pueden medir los FPS. {motivo} Puedes darlo cuando quieras en Opciones → Tu PC.", { motivo: textoDeError(e) });
               throw traducir("Sin el permiso de Windows no se pueden medir los FPS. Puedes darlo cuando quieras en Opciones → Tu PC.");
             }
-            return traducir("Listo: los FPS se medirán cuando cierres sesión en Windows (o reinicies).");
+            return esLinux
+              ? traducir("Listo: se medirán los juegos que abras a partir de ahora.")
+              : traducir("Listo: los FPS se medirán cuando cierres sesión en Windows (o reinicies).");
           }
           return traducir("Listo");
         },
@@ -182,7 +190,8 @@ export default function Bienvenida({
     }
     if (sensoresOfrecidos && avanzados) {
       lista.push({
-        nombre: traducir("Sensores avanzados (PawnIO)"),
+        nombre: esLinux ? traducir("Sensores avanzados") : traducir("Sensores avanzados (PawnIO)"),
+        espera: textoEsperaPermiso(),
         estado: "espera",
         correr: async () => {
           await invocar("sensores_avanzados_activar");
@@ -240,7 +249,11 @@ export default function Bienvenida({
     cuerpo = (
       <>
         <h2>{traducir("Instalando lo que has elegido")}</h2>
-        <p className="texto-tenue">{traducir("Windows te pedirá permiso para cada uno: acéptalo para que funcionen.")}</p>
+        <p className="texto-tenue">
+          {esLinux
+            ? traducir("Si alguno necesita tu contraseña de administrador, el sistema te la pedirá: escríbela para que funcione.")
+            : traducir("Windows te pedirá permiso para cada uno: acéptalo para que funcionen.")}
+        </p>
         <ul className="tareas-bienvenida">
           {tareas.map((t, i) => (
             <li key={i} data-estado={t.estado}>
@@ -249,7 +262,7 @@ export default function Bienvenida({
               {t.estado === "hecha" && <span className="texto-exito">✓</span>}
               {t.estado === "error" && <span style={{ color: AMARILLO }}>⚠</span>}
               <strong>{t.nombre}</strong>
-              {t.estado === "trabajando" && <span className="texto-tenue">{traducir("Acepta el permiso de Windows y espera un momento…")}</span>}
+              {t.estado === "trabajando" && <span className="texto-tenue">{t.espera}</span>}
               {(t.estado === "hecha" || t.estado === "error") && (
                 <span style={{ color: t.estado === "error" ? AMARILLO : undefined }}>{t.texto}</span>
               )}
@@ -542,7 +555,13 @@ export default function Bienvenida({
             <FilaOpcion
               titulo={traducir("Medir los FPS mientras juegas")}
               descripcion={
-                conPermiso
+                esLinux
+                  ? conPermiso && fps.permiso !== false
+                    ? traducir("Desde fuera del juego, con una capa de Vulkan (también para Proton) y una biblioteca de precarga para OpenGL. Salen en la ficha de cada juego.")
+                    : traducir(
+                        "Desde fuera del juego, con una capa de Vulkan (también para Proton) y una biblioteca de precarga para OpenGL. Si lo dejas marcado, al terminar la bienvenida Kestrun apunta su capa en tu carpeta de Vulkan (no pide contraseña) y mide los juegos que abras desde entonces.",
+                      )
+                  : conPermiso
                   ? traducir("Con PresentMon de Intel (gratis, 1 MB), desde fuera del juego: no molesta a los anti-trampas. Salen en la ficha de cada juego.")
                   : traducir(
                       "Con PresentMon de Intel (gratis, 1 MB), desde fuera del juego: no molesta a los anti-trampas. Si lo dejas marcado, al terminar la bienvenida se instalará y Windows te pedirá un permiso (solo esta vez); empezará a medir cuando cierres sesión o reinicies.",
@@ -554,10 +573,16 @@ export default function Bienvenida({
           )}
           {sensoresOfrecidos && (
             <FilaOpcion
-              titulo={traducir("Sensores avanzados (PawnIO)")}
-              descripcion={traducir(
-                "Temperatura y vatios del procesador, MHz de cada núcleo y tiempos reales de la RAM, sin tener HWiNFO abierto. Usa PawnIO, un driver gratuito y firmado que no es de Vornelle. Si lo dejas marcado, al terminar la bienvenida se instalará y Windows te pedirá permiso una vez. Se puede quitar cuando quieras desde el HUD o Benchvyr.",
-              )}
+              titulo={esLinux ? traducir("Sensores avanzados") : traducir("Sensores avanzados (PawnIO)")}
+              descripcion={
+                esLinux
+                  ? traducir(
+                      "Temperatura y vatios del procesador, MHz de cada núcleo y tiempos reales de la RAM, sin tener HWiNFO abierto. Los lee un pequeño servicio de Kestrun, sin drivers. Si lo dejas marcado, al terminar la bienvenida se instalará y el sistema te pedirá una vez tu contraseña de administrador. Se puede quitar cuando quieras en Opciones → Tu PC.",
+                    )
+                  : traducir(
+                      "Temperatura y vatios del procesador, MHz de cada núcleo y tiempos reales de la RAM, sin tener HWiNFO abierto. Usa PawnIO, un driver gratuito y firmado que no es de Vornelle. Si lo dejas marcado, al terminar la bienvenida se instalará y Windows te pedirá permiso una vez. Se puede quitar cuando quieras desde el HUD o Benchvyr.",
+                    )
+              }
             >
               <Interruptor activo={avanzados} color={color} alCambiar={setAvanzados} />
             </FilaOpcion>

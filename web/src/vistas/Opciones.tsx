@@ -17,6 +17,7 @@ import { OpcionesChat } from "./chats/VistasChat";
 import { usarPrincipal } from "./contexto";
 import { avisoQuedan } from "./paginas/savevyr";
 import { DialogoSugerencias } from "./BarraTitulo";
+import { TuPc } from "./opciones/TuPc";
 
 export const SECCIONES: { clave: string; nombre: string; color: string; descripcion: string; marca?: boolean }[] = [
   { clave: "general", nombre: "General", color: "#1de9d0", descripcion: "Idioma, aspecto, menú lateral, sonidos, actualizaciones y cómo arranca y se cierra Kestrun." },
@@ -244,6 +245,7 @@ export function Opciones({
           {seccion === "mando" && <SeccionMando {...props} />}
           {seccion === "chat" && <OpcionesChat />}
           {seccion === "rendimiento" && <SeccionRendimiento {...props} />}
+          {seccion === "pc" && <TuPc contribuir={contribucion?.activado === true} />}
           {seccion === "datos" && <SeccionDatos {...props} />}
           {seccion === "test" && <SeccionTest {...props} />}
         </div>

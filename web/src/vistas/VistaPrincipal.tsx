@@ -71,7 +71,17 @@ const cargarProvisional = () => import("./paginas/PaginaProvisional");
 const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null }>>();
 function paginaPerezosa(clave: string) {
   let p = paginasPerezosas.get(clave);
-  if (!p) paginasPerezosas.set(clave, (p = lazy(clave === "replay" ? () => import("./paginas/PaginaReplayvyr") : cargarProvisional)));
+  if (!p)
+    paginasPerezosas.set(
+      clave,
+      (p = lazy(
+        clave === "replay"
+          ? () => import("./paginas/PaginaReplayvyr")
+          : clave === "hud"
+            ? () => import("./paginas/hud/PaginaHud")
+            : cargarProvisional,
+      )),
+    );
   return p;
 }
 
@@ -668,7 +678,7 @@ export function VistaPrincipal() {
             {!dentroDeLaApp() && <span className="insignia-previa">{traducir("Vista previa")}</span>}
             <span className="espaciador" />
             <AvisoActualizacion avisar={avisar} />
-            <AvisoSensores />
+            <AvisoSensores oculta={bienvenida || tour} />
             <AvisoGrandes />
             <ComprobacionCierre />
             <NubePendiente oculta={bienvenida} />
@@ -750,7 +760,7 @@ export function VistaPrincipal() {
               />
             )}
             {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}
-            <DialogoPreguntas />
+            <DialogoPreguntas oculta={bienvenida || tour} />
             {efectiva === "chat" && <ChatAcoplado />}
             {efectiva === "savevyr" &&
               (juegosPartidas === null ? (

@@ -111,6 +111,13 @@ describe("the save page", () => {
     expect(document.querySelector(".savevyr-bd")).toBeNull();
   });
 
+  it("does not promise that old copies are replaced while pruning is paused", async () => {
+    await abrir({ savevyr_estado: () => ({ ...structuredClone(ESTADO), poda_en_pausa: true }) });
+    expect(texto('[data-tarjeta="copias"]')).not.toContain("se sustituyen");
+    expect(texto('[data-tarjeta="copias"]')).toContain("ahora no se borra ninguna");
+    expect(document.querySelector('[data-aviso="poda-en-pausa"]')).not.toBeNull();
+  });
+
   it("disables the backup of a running game and of a game without saves", async () => {
     await abrir();
     expect(boton("respaldar", fila("steam:2")).disabled).toBe(true);

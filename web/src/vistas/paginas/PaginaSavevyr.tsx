@@ -206,7 +206,9 @@ export default function PaginaSavevyr({ juegos, alAbrir, alAvisar }: PropsPagina
           <div className="savevyr-cifra">{resumen === null ? "…" : totalCopias}</div>
           {estado && (
             <p className="texto-tenue">
-              {traducir("Hasta {n} por juego · las más viejas se sustituyen solas", { n: porJuego })}
+              {estado.poda_en_pausa
+                ? traducir("Hasta {n} por juego · ahora no se borra ninguna (mira el aviso de abajo)", { n: porJuego })
+                : traducir("Hasta {n} por juego · las más viejas se sustituyen solas", { n: porJuego })}
             </p>
           )}
         </section>

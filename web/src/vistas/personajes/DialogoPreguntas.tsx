@@ -10,7 +10,8 @@ import { avisarCambioPersonajes, clavePersonaje, esNuevo, nombresConocidos, vali
 
 type Pregunta = RespuestaDe<"personajes_preguntas">[number];
 
-export function DialogoPreguntas() {
+/** `oculta` while the welcome or the tour is open: the questions wait their turn, they are not lost. */
+export function DialogoPreguntas({ oculta = false }: { oculta?: boolean }) {
   const [preguntas, setPreguntas] = useState<Pregunta[]>([]);
 
   useEffect(() => {
@@ -24,7 +25,7 @@ export function DialogoPreguntas() {
   }, []);
 
   const actual = preguntas[0];
-  if (!actual) return null;
+  if (!actual || oculta) return null;
   return (
     <Pregunta
       key={`${actual.juego}#${actual.id}`}

@@ -67,3 +67,21 @@ describe("a game card open while a question is answered", () => {
     expect(document.querySelector("[data-servidor='Draconiros'] h4")!.textContent).toContain("3 min");
   });
 });
+
+describe("questions on a first start", () => {
+  it("wait while the welcome is open and show once it ends", async () => {
+    puente = instalarPuenteFalso({
+      personajes_preguntas: () => [
+        { id: 7, juego: "ankama:dofus-main", personajes: [{ ...KELVAR }], opciones: ["Draconiros"], propuesto: "Draconiros" },
+      ],
+      personajes_servidores_publicos: () => ({ multi: [], mono: [], otros: [] }),
+    });
+    const p = await pintar(<DialogoPreguntas oculta />);
+    cerrar = p.cerrar;
+    await act(async () => window.__kestrunEvento!("personajes", 1));
+    await asentar();
+    expect(document.querySelector("[data-pregunta]")).toBeNull();
+    await act(async () => p.raiz.render(<DialogoPreguntas oculta={false} />));
+    await esperar(() => expect(document.querySelector("[data-pregunta]")).not.toBeNull());
+  });
+});

@@ -7,9 +7,10 @@ import { Dialogo } from "../../componentes/Dialogo";
 import { traducir } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
 import { usarPrincipal } from "../contexto";
-import { CLAVE_AVISO_VERSION, esEstadoSensores, mostrarAvisoVersion, type EstadoSensores } from "./sensores";
+import { CLAVE_AVISO_VERSION, esEstadoSensores, mostrarAvisoVersion, type EstadoSensores, textoEsperaPermiso } from "./sensores";
 
-export function AvisoSensores() {
+/** `oculta` while the welcome or the tour is open: the notice waits its turn. */
+export function AvisoSensores({ oculta = false }: { oculta?: boolean }) {
   const { avisar, jugando } = usarPrincipal();
   const [estado, setEstado] = useState<EstadoSensores | null>(null);
   const [ocupado, setOcupado] = useState(false);
@@ -27,7 +28,7 @@ export function AvisoSensores() {
     };
   }, []);
 
-  if (!estado || jugando.length > 0) return null;
+  if (!estado || oculta || jugando.length > 0) return null;
 
   const ahoraNo = () => {
     localStorage.setItem(CLAVE_AVISO_VERSION, String(estado.incluida));
@@ -69,7 +70,7 @@ export function AvisoSensores() {
           "Tienes los sensores avanzados (PawnIO) y esta versión de Kestrun trae un servicio de sensores más nuevo. Actualízalo para que todo lo que usa el servicio (HUD, Benchvyr, velocidad de las descargas) vaya bien.",
         )}
       </p>
-      {ocupado && <p className="texto-tenue">{traducir("Acepta el permiso de Windows y espera un momento…")}</p>}
+      {ocupado && <p className="texto-tenue">{textoEsperaPermiso()}</p>}
       {error && <p style={{ color: ROJO }}>{error}</p>}
     </Dialogo>
   );

@@ -6,7 +6,7 @@ import { BotonFantasma, BotonNeon } from "../../componentes/Botones";
 import { Dialogo } from "../../componentes/Dialogo";
 import { traducir } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
-import { CLAVE_NO_PREGUNTAR, esEstadoSensores, preguntaPrevia, type Pregunta } from "./sensores";
+import { CLAVE_NO_PREGUNTAR, esEstadoSensores, preguntaPrevia, type Pregunta, textoEsperaPermiso } from "./sensores";
 
 export function DialogoSensores({ empezar, cancelar }: { empezar: () => void; cancelar: () => void }) {
   const [pregunta, setPregunta] = useState<Pregunta | null>(null);
@@ -89,7 +89,7 @@ export function DialogoSensores({ empezar, cancelar }: { empezar: () => void; ca
           )}
         </p>
       )}
-      {ocupado && <p className="texto-tenue">{traducir("Acepta el permiso de Windows y espera un momento…")}</p>}
+      {ocupado && <p className="texto-tenue">{textoEsperaPermiso()}</p>}
       {error && <p style={{ color: ROJO }}>{error}</p>}
     </Dialogo>
   );

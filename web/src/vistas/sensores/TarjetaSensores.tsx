@@ -4,8 +4,10 @@ import { useEffect, useState } from "react";
 import { AMARILLO, CIAN, ROJO, VERDE } from "../../avisos";
 import { BotonFantasma, BotonNeon } from "../../componentes/Botones";
 import { traducir } from "../../idioma";
+import { esLinux } from "../../plataforma";
 import { invocar, textoDeError } from "../../puente";
-import { botones, esEstadoSensores, insignia, lineaViva, type EstadoSensores } from "./sensores";
+import "./TarjetaSensores.css";
+import { botones, esEstadoSensores, insignia, lineaViva, textoEsperaPermiso, type EstadoSensores } from "./sensores";
 
 const CADA_MS = 3000;
 
@@ -52,7 +54,7 @@ export function TarjetaSensores() {
   return (
     <section className="tarjeta tarjeta-sensores" data-prueba="tarjeta-sensores">
       <header className="fila-botones">
-        <h3>{traducir("Sensores avanzados (PawnIO)")}</h3>
+        <h3>{esLinux ? traducir("Sensores avanzados") : traducir("Sensores avanzados (PawnIO)")}</h3>
         {clase === "pausa" ? (
           <span
             className="chip"
@@ -79,12 +81,29 @@ export function TarjetaSensores() {
       </BotonFantasma>
       {abierta && (
         <ul>
-          <li>
-            {traducir(
-              "Usa PawnIO, un driver gratuito y firmado que no es de Vornelle (el que usan LibreHardwareMonitor y FanControl), y un pequeño servicio de Kestrun que lee los sensores (solo cambia los ventiladores de la placa mientras dura una prueba de Benchvyr, y vuelven solos).",
-            )}
-          </li>
-          <li>{traducir("Windows te pedirá permiso una vez para instalarlos. Se pueden quitar aquí mismo cuando quieras.")}</li>
+          {esLinux ? (
+            <>
+              <li>
+                {traducir(
+                  "En Linux no hace falta ningún driver: un pequeño servicio de Kestrun (de systemd) lee los sensores del sistema (solo cambia los ventiladores de la placa mientras dura una prueba de Benchvyr, y vuelven solos).",
+                )}
+              </li>
+              <li>
+                {traducir(
+                  "Para instalarlo, el sistema te pedirá una vez tu contraseña de administrador. Se puede quitar aquí mismo cuando quieras.",
+                )}
+              </li>
+            </>
+          ) : (
+            <>
+              <li>
+                {traducir(
+                  "Usa PawnIO, un driver gratuito y firmado que no es de Vornelle (el que usan LibreHardwareMonitor y FanControl), y un pequeño servicio de Kestrun que lee los sensores (solo cambia los ventiladores de la placa mientras dura una prueba de Benchvyr, y vuelven solos).",
+                )}
+              </li>
+              <li>{traducir("Windows te pedirá permiso una vez para instalarlos. Se pueden quitar aquí mismo cuando quieras.")}</li>
+            </>
+          )}
           <li>
             {traducir(
               "Con un juego con anti-trampas delicado abierto (Valorant, FACEIT…) no se usa: mientras tanto sale lo que da Windows.",
@@ -125,8 +144,16 @@ export function TarjetaSensores() {
           )}
         </div>
       )}
-      {ocupado && <p className="texto-tenue">{traducir("Acepta el permiso de Windows y espera un momento…")}</p>}
-      {error && <p style={{ color: ROJO }}>{error}</p>}
+      {ocupado && (
+        <p className="texto-tenue">
+          {textoEsperaPermiso()}
+        </p>
+      )}
+      {error && (
+        <p className="tarjeta-sensores-error" style={{ color: ROJO }}>
+          {error}
+        </p>
+      )}
     </section>
   );
 }

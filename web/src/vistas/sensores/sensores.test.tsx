@@ -84,7 +84,7 @@ describe("advanced sensors card", () => {
     let estado: EstadoSensores = APAGADOS;
     puente = instalarPuenteFalso({
       sensores_avanzados: () => estado,
-      sensores_avanzados_activar: () => Promise.reject("Cancelado: Windows necesita tu permiso para instalarlo."),
+      sensores_avanzados_activar: () => Promise.reject("Cancelado: sin tu contraseña de administrador no se puede instalar."),
     });
     const p = await pintar(<TarjetaSensores />);
     cerrar = p.cerrar;
@@ -93,7 +93,7 @@ describe("advanced sensors card", () => {
     const activar = [...p.contenedor.querySelectorAll("button")].find((b) => b.textContent === "Activar");
     await pulsar(activar);
     await asentar();
-    await esperar(() => expect(p.contenedor.textContent).toContain("Cancelado: Windows necesita tu permiso para instalarlo."));
+    await esperar(() => expect(p.contenedor.textContent).toContain("Cancelado: sin tu contraseña de administrador no se puede instalar."));
     expect(activar?.disabled).toBe(false);
     expect(puente.llamadas.filter((l) => l.cmd === "sensores_avanzados_activar")).toHaveLength(1);
 

@@ -1,6 +1,7 @@
 // What the advanced-sensors card, the pre-test dialog and the update notice make of the status.
 import type { EstadoSensores } from "../../formas.gen";
 import { traducir } from "../../idioma";
+import { esLinux } from "../../plataforma";
 
 export type { EstadoSensores };
 
@@ -54,4 +55,11 @@ export function preguntaPrevia(e: EstadoSensores | null, noPreguntar: string | n
   if (e.activo && e.actualizar) return "actualizar";
   if (e.activo || noPreguntar === "1") return "ninguna";
   return "activar";
+}
+
+/** What the user does while the service installs: the system's own permission step. */
+export function textoEsperaPermiso(linux: boolean = esLinux): string {
+  return linux
+    ? traducir("Escribe tu contraseña de administrador cuando el sistema te la pida y espera un momento…")
+    : traducir("Acepta el permiso de Windows y espera un momento…");
 }

@@ -1,0 +1,60 @@
+// Options → "Tu PC" and the HUD page, walked as a user would: on the preview's samples, and
+// against the native side, where switching measuring on writes the Vulkan layer's manifest into
+// the fixture user's Vulkan folder and the HUD page reads the machine twice.
+import { describe, expect, it, vi } from "vitest";
+import type { Page } from "playwright-core";
+import { NATIVO, captura, prepararArchivo } from "./navegador";
+
+vi.setConfig({ testTimeout: 300_000 });
+
+const e2e = prepararArchivo();
+
+async function abrir(consulta = "", locale = "es-ES"): Promise<Page> {
+  const navegador = await e2e.lanzar(locale);
+  const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1400, height: 900 });
+  await pagina.locator(".barra-lateral").waitFor();
+  return pagina;
+}
+
+async function abrirTuPc(pagina: Page) {
+  await pagina.locator('.barra-lateral [data-tour="opciones"] button').click();
+  await pagina.locator('[data-seccion="pc"]').click();
+  await pagina.locator("[data-seccion-pc]").waitFor();
+}
+
+describe("Tu PC", () => {
+  it("switches measuring on and the permission is given", async () => {
+    // "medir": the fixture machine's application finds its capture program beside it.
+    const pagina = await abrir("?medir");
+    await abrirTuPc(pagina);
+    const fila = pagina.locator(".fila-opcion", { hasText: "Medir los FPS mientras juegas" });
+    const interruptor = fila.getByRole("switch");
+    if ((await interruptor.getAttribute("aria-checked")) !== "true") await interruptor.click();
+    await expect.poll(() => interruptor.getAttribute("aria-checked")).toBe("true");
+    if (NATIVO) {
+      // On Linux switching on gives the permission at once: the native side reads the layer's
+      // manifest back from the user's Vulkan folder, byte for byte, to say so.
+      await pagina.locator('[data-fps-paso="listo"]').waitFor();
+      const estado = (await e2e.lado(pagina).invocar("fps_estado")) as { activado: boolean; permiso: boolean };
+      expect(estado).toMatchObject({ activado: true, permiso: true });
+    }
+    await pagina.screenshot({ path: captura("tu-pc") });
+  });
+});
+
+describe("the HUD page", () => {
+  it("shows the live reading, the monitors and the batteries", async () => {
+    const pagina = await abrir();
+    await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
+    await pagina.locator(".pagina-hud").waitFor();
+    await pagina.getByText("Pantallas").waitFor();
+    await pagina.getByText("Baterías").waitFor();
+    // Asked when shown and again a second later.
+    await expect
+      .poll(async () => (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).filter((l) => l.cmd === "hud_lectura").length, {
+        timeout: 15_000,
+      })
+      .toBeGreaterThanOrEqual(2);
+    await pagina.screenshot({ path: captura("hud") });
+  });
+});

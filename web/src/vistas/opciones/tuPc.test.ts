@@ -1,0 +1,69 @@
+import { describe, expect, it } from "vitest";
+import type { EstadoFps } from "../../formas.gen";
+import { metricasDe, pasoFps, resultadoRed, textoConector, todasMetricas } from "./tuPc";
+import { datosLectura, intervaloSondeo, textoBateria, type LecturaHud } from "../paginas/hud/lectura";
+
+const APAGADO: EstadoFps = { activado: false, descargado: true, permiso: false, falta_reiniciar_sesion: false, midiendo: false, version: "" };
+
+describe("measuring row", () => {
+  it("asks for the permission again on Linux when it is gone, and waits for the sign-in on Windows", () => {
+    const casos: [Partial<EstadoFps>, boolean, string][] = [
+      [{}, true, "apagado"],
+      [{ activado: true }, true, "permiso"],
+      [{ activado: true }, false, "permiso"],
+      [{ activado: true, permiso: true }, true, "listo"],
+      [{ activado: true, falta_reiniciar_sesion: true }, true, "otra_vez"],
+      [{ activado: true, falta_reiniciar_sesion: true }, false, "reiniciar"],
+      [{ activado: false, falta_reiniciar_sesion: true }, true, "apagado"],
+    ];
+    for (const [cambio, linux, esperado] of casos) expect(pasoFps({ ...APAGADO, ...cambio }, linux), JSON.stringify(cambio)).toBe(esperado);
+  });
+});
+
+describe("connector watch and sharing", () => {
+  it("shows nothing without a card that has the connector", () => {
+    expect(textoConector("sin_grafica")).toBeNull();
+    expect(textoConector("algo_nuevo")).toBeNull();
+    expect(textoConector("vigilando")).toBeTruthy();
+  });
+
+  it("reads missing or odd sharing keys as shared, as the native side does", () => {
+    expect(metricasDe({ red: false, pais: "no" })).toEqual({ ...todasMetricas(true), red: false });
+    expect(metricasDe(null)).toEqual(todasMetricas(true));
+  });
+});
+
+describe("speed test figures", () => {
+  it("takes the stored figures, and none before the first test", () => {
+    expect(resultadoRed({ red_ping_ms: 12.5, red_bajada_mbps: 300, red_subida_mbps: 50, red_fecha: 1750000000 })).toEqual({
+      ping: 12.5,
+      bajada: 300,
+      subida: 50,
+      fecha: 1750000000,
+    });
+    expect(resultadoRed({ red_ping_ms: 0, red_bajada_mbps: 0, red_subida_mbps: 0 })).toBeNull();
+    expect(resultadoRed({ red_ping_ms: null })).toBeNull();
+  });
+});
+
+describe("HUD live reading", () => {
+  const vacia = { fps: null, frametime_ms: null, vram_gb: null, vram_total_gb: null, ram_gb: null, ram_total_gb: null } as unknown as LecturaHud;
+
+  it("polls every max(1 s, the HUD's interval)", () => {
+    expect(intervaloSondeo({ intervalo_ms: 250 })).toBe(1000);
+    expect(intervaloSondeo({ intervalo_ms: 2500 })).toBe(2500);
+    expect(intervaloSondeo({})).toBe(1000);
+    expect(intervaloSondeo(null)).toBe(1000);
+  });
+
+  it("leaves out the values without a source", () => {
+    expect(datosLectura(vacia)).toEqual([]);
+    const l = { ...vacia, fps: 143.6, cpu_uso: 12.2, ram_gb: 7.94, ram_total_gb: 31.2 } as LecturaHud;
+    expect(datosLectura(l).map((d) => `${d.nombre}=${d.valor}`)).toEqual(["FPS=144", "CPU=12 %", "RAM=7.9 / 31.2 GB"]);
+  });
+
+  it("words a battery", () => {
+    expect(textoBateria(80, false)).toBe("80 %");
+    expect(textoBateria(null, false)).toBe("—");
+  });
+});

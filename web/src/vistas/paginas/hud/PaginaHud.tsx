@@ -1,0 +1,121 @@
+// The HUD page: what the in-game HUD would show right now, the monitors it can go on and the
+// batteries of the peripherals. The overlay's own settings come with the HUD itself.
+import { useEffect, useState } from "react";
+import { AMARILLO, ROJO } from "../../../avisos";
+import { Encabezado } from "../../../componentes/Controles";
+import { traducir } from "../../../idioma";
+import { invocar } from "../../../puente";
+import { TarjetaSensores } from "../../sensores/TarjetaSensores";
+import { datosLectura, intervaloSondeo, textoBateria, type LecturaHud } from "./lectura";
+import "./PaginaHud.css";
+
+const COLOR = "#ff3b3b";
+
+export default function PaginaHud(_: { clave: string; titulo: string }) {
+  const [lectura, setLectura] = useState<LecturaHud | null>(null);
+  const [pantallas, setPantallas] = useState<[string, string][] | null>(null);
+
+  useEffect(() => {
+    let vivo = true;
+    let temporizador: ReturnType<typeof setTimeout> | undefined;
+    let cada = 1000;
+    const leer = async () => {
+      if (!document.hidden) {
+        try {
+          const l = await invocar("hud_lectura");
+          if (vivo) setLectura(l);
+        } catch {
+          // The next poll tries again.
+        }
+      }
+      if (vivo) temporizador = setTimeout(() => void leer(), cada);
+    };
+    invocar("hud_estado")
+      .then((e) => {
+        cada = intervaloSondeo(e.hud);
+      })
+      .catch(() => {})
+      .finally(() => void leer());
+    invocar("hud_pantallas")
+      .then((p) => vivo && setPantallas(p))
+      .catch(() => {});
+    return () => {
+      vivo = false;
+      clearTimeout(temporizador);
+    };
+  }, []);
+
+  const datos = lectura ? datosLectura(lectura) : [];
+  const baterias = lectura?.baterias ?? [];
+  const equipo = lectura?.bateria_equipo ?? null;
+
+  return (
+    <div className="pagina-hud" data-pagina="hud">
+      <p className="pagina-hud-aviso">
+        {traducir(
+          "El HUD encima del juego y la mirilla todavía no están en esta versión: cuando lleguen, aquí elegirás qué datos salen, dónde y con qué aspecto. Mientras, esto es lo que Kestrun lee ahora de tu PC.",
+        )}
+      </p>
+      <section className="pagina-hud-bloque">
+        <Encabezado titulo={traducir("En directo")} color={COLOR} />
+        {lectura === null ? (
+          <p className="texto-tenue">{traducir("Leyendo…")}</p>
+        ) : datos.length === 0 ? (
+          <p className="texto-tenue">{traducir("Tu PC no da ningún dato que se pueda leer ahora.")}</p>
+        ) : (
+          <dl className="pagina-hud-datos" data-prueba="lectura-hud">
+            {datos.map((d) => (
+              <div key={d.clave} data-dato={d.clave}>
+                <dt>{d.nombre}</dt>
+                <dd>{d.valor}</dd>
+              </div>
+            ))}
+          </dl>
+        )}
+        {lectura?.alerta_conector && (
+          <p style={{ color: lectura.alerta_conector.nivel === "peligro" ? ROJO : AMARILLO }}>{lectura.alerta_conector.texto}</p>
+        )}
+        {lectura && lectura.fps === null && (
+          <p className="texto-tenue">{traducir("Los FPS salen mientras juegas, con «Medir los FPS mientras juegas» activado (Opciones → Tu PC).")}</p>
+        )}
+      </section>
+      <section className="pagina-hud-bloque">
+        <Encabezado titulo={traducir("Pantallas")} color={COLOR} />
+        {pantallas === null ? (
+          <p className="texto-tenue">{traducir("Leyendo…")}</p>
+        ) : pantallas.length === 0 ? (
+          <p className="texto-tenue">{traducir("No se ha encontrado ninguna pantalla.")}</p>
+        ) : (
+          <ul className="pagina-hud-lista" data-prueba="pantallas-hud">
+            {pantallas.map(([id, nombre]) => (
+              <li key={id}>{nombre}</li>
+            ))}
+          </ul>
+        )}
+      </section>
+      <section className="pagina-hud-bloque">
+        <Encabezado titulo={traducir("Baterías")} color={COLOR} />
+        {baterias.length === 0 && !equipo ? (
+          <p className="texto-tenue">{traducir("Ni el PC ni sus periféricos tienen batería que se pueda leer.")}</p>
+        ) : (
+          <ul className="pagina-hud-lista" data-prueba="baterias-hud">
+            {equipo && (
+              <li>
+                <span>{traducir("Este PC")}</span>
+                <strong>{textoBateria(equipo.nivel, equipo.cargando)}</strong>
+              </li>
+            )}
+            {baterias.map((b) => (
+              <li key={b.id}>
+                <span>{b.nombre}</span>
+                <strong>{textoBateria(b.nivel, b.cargando)}</strong>
+                {b.aviso && <em style={{ color: AMARILLO }}>{b.aviso}</em>}
+              </li>
+            ))}
+          </ul>
+        )}
+      </section>
+      <TarjetaSensores />
+    </div>
+  );
+}
