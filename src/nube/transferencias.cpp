@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 #include <fmt/core.h>
@@ -13,10 +14,13 @@
 #include "idioma/idioma.hpp"
 #include "nube/nube.hpp"
 #include "nube/proveedores.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/descriptor.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/fechas.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
 
 namespace nube::proveedores {
@@ -38,6 +42,9 @@ constexpr int kFallosPasajeros = 5;
 
 constexpr const char* kCortada = "La subida a Google Drive se ha cortado: se volverá a subir con la próxima copia.";
 constexpr const char* kNombreNoValido = "El nombre «{nombre}» no es válido para tu nube.";
+
+// Foreign names already told of in this run.
+struct NombresAjenos : nucleo::Cerrojo<std::set<std::string>> {};
 
 // A body of any size is accepted from a service when it streams to a receptor; the bound of a
 // whole-file read is the caller's memory, so it stays generous but finite.
@@ -426,7 +433,7 @@ Resultado<std::size_t> LectorTexto::leer(char* destino, std::size_t n) {
 
 Resultado<void> comprobar_nombre(std::string_view nom, bool vacio_vale) {
     auto rechazo = [&] {
-        return nucleo::fallo(idioma::rellenar(idioma::traducir(kNombreNoValido), {{"nombre", std::string(nom)}}));
+        return nucleo::fallo(idioma::rellenar(idioma::traducir(kNombreNoValido), {{"nombre", nucleo::texto::sin_controles(nom)}}));
     };
     if (nom.empty()) return vacio_vale ? nucleo::hecho() : Resultado<void>(rechazo());
     for (unsigned char c : nom)
@@ -650,12 +657,24 @@ Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view
 
 Resultado<std::vector<ArchivoRemoto>> listar(Sesion& s, std::string_view carpeta) {
     if (auto c = comprobar_nombre(carpeta, true); !c) return c.error();
+    Resultado<std::vector<ArchivoRemoto>> r = std::vector<ArchivoRemoto>();
     switch (s.token.proveedor) {
-        case Proveedor::onedrive: return listar_onedrive(s, carpeta);
-        case Proveedor::dropbox: return listar_dropbox(s, carpeta);
-        case Proveedor::google: return listar_google(s, carpeta);
+        case Proveedor::onedrive: r = listar_onedrive(s, carpeta); break;
+        case Proveedor::dropbox: r = listar_dropbox(s, carpeta); break;
+        case Proveedor::google: r = listar_google(s, carpeta); break;
     }
-    return std::vector<ArchivoRemoto>();
+    if (!r) return r;
+    // A name this program could never have written (a control byte, a separator) is someone
+    // else's file: left alone, never pruned or brought down, and told once per run.
+    std::erase_if(*r, [&](const ArchivoRemoto& a) {
+        if (a.nombre.find('/') == std::string::npos && comprobar_nombre(a.nombre)) return false;
+        const std::string visto = std::string(carpeta) + "/" + a.nombre;
+        if (nucleo::contexto().pieza<NombresAjenos>().bloquear()->insert(visto).second)
+            nucleo::diag("nube", "«{}» en la nube no es una copia de Kestrun: se deja como está",
+                         nucleo::texto::sin_controles(visto));
+        return true;
+    });
+    return r;
 }
 
 Resultado<void> borrar(Sesion& s, std::string_view nom) {

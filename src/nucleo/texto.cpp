@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include <fmt/core.h>
+
 #include "nucleo/resultado.hpp"
 #include "nucleo/utf8.hpp"
 
@@ -70,6 +72,21 @@ std::string minusculas_ascii(std::string_view s) {
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return out;
+}
+
+std::string sin_controles(std::string_view t) {
+    const std::string valido = utf8::con_sustitucion(t);
+    std::string r;
+    r.reserve(valido.size());
+    std::size_t i = 0;
+    while (i < valido.size()) {
+        const std::size_t inicio = i;
+        const char32_t c = utf8::siguiente(valido, i);
+        if (c < 0x20 || c == 0x7F) r += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
+        else if (c >= 0x80 && c <= 0x9F) r += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+        else r.append(valido, inicio, i - inicio);
+    }
+    return r;
 }
 
 std::string escapar_xml(std::string_view t) {
