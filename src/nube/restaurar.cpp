@@ -90,6 +90,12 @@ Resultado<std::string> leer_entrada(zip_t* z, zip_uint64_t i) {
     return texto;
 }
 
+// A download stops at the size the index declares for it (a copy's or slot's size as its machine
+// measured it), and never passes the general bound.
+std::uint64_t tope_descarga(std::uint64_t declarado) {
+    return declarado != 0 ? std::min(declarado, pv::kMaximoDescarga) : pv::kMaximoDescarga;
+}
+
 void borrar_sin_mas(const fs::path& p) {
     std::error_code ec;
     fs::remove(p, ec);
@@ -363,7 +369,8 @@ private:
 
 }  // namespace
 
-Resultado<void> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs::path& destino) {
+Resultado<void> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs::path& destino,
+                                std::uint64_t maximo) {
     std::error_code ec;
     fs::create_directories(destino.parent_path(), ec);
     if (ec) return nucleo::fallo(error_sistema(ec));
@@ -371,7 +378,7 @@ Resultado<void> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs
     if (!f) return nucleo::fallo(error_sistema(std::error_code(errno, std::generic_category())));
     std::setvbuf(f.get(), nullptr, _IOFBF, 8192);
     AArchivo receptor(f.get());
-    auto r = pv::descargar(s, nombre, receptor);
+    auto r = pv::descargar(s, nombre, receptor, maximo);
     if (receptor.error) return nucleo::fallo(error_sistema(receptor.error));
     if (!r) return r.error();
     if (!*r) return nucleo::fallo(idioma::traducir("Ese archivo ya no está en la nube"));
@@ -404,7 +411,7 @@ Resultado<bool> restaurar_de_nube(savevyr::Estado& e, PartidasDeJuego& p, const 
     if (!fs::exists(fs::symlink_status(local, ec))) {
         const fs::path tmp = carpeta / (remota.archivo + ".bajando");
         auto bajada = con_sesion(Ranura::principal, [&](pv::Sesion& s) {
-            return bajar_a_archivo(s, remota.carpeta + "/" + remota.archivo, tmp);
+            return bajar_a_archivo(s, remota.carpeta + "/" + remota.archivo, tmp, tope_descarga(remota.tamano));
         });
         if (!bajada) {
             borrar_sin_mas(tmp);
@@ -558,7 +565,8 @@ Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDe
         if (ec) return nucleo::fallo(error_sistema(ec));
         const fs::path tmp = estado->carpeta / ("Hueco " + std::to_string(h.n) + ".zip.bajando");
         auto bajada = con_sesion(Ranura::principal, [&](pv::Sesion& s) {
-            return bajar_a_archivo(s, (*entrada)->carpeta + "/Huecos/Hueco " + std::to_string(h.n) + ".zip", tmp);
+            return bajar_a_archivo(s, (*entrada)->carpeta + "/Huecos/Hueco " + std::to_string(h.n) + ".zip", tmp,
+                                   tope_descarga(h.tamano));
         });
         if (!bajada) {
             borrar_sin_mas(tmp);

@@ -69,7 +69,8 @@ Resultado<void> adaptar_copia(const fs::path& archivo, const std::vector<std::st
 
 // A remote file streamed into a local one (created or truncated). A partly written file is the
 // caller's to delete.
-Resultado<void> bajar_a_archivo(proveedores::Sesion& s, std::string_view nombre, const fs::path& destino);
+Resultado<void> bajar_a_archivo(proveedores::Sesion& s, std::string_view nombre, const fs::path& destino,
+                                std::uint64_t maximo);
 
 // The game's cloud slots brought into its slot folder, never the active one nor one that is as
 // new here; the slots installed.

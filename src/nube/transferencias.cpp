@@ -42,6 +42,7 @@ constexpr int kFallosPasajeros = 5;
 
 constexpr const char* kCortada = "La subida a Google Drive se ha cortado: se volverá a subir con la próxima copia.";
 constexpr const char* kNombreNoValido = "El nombre «{nombre}» no es válido para tu nube.";
+constexpr const char* kDemasiadoGrande = "«{nombre}» ocupa en tu nube más de lo que debería: no se ha bajado.";
 
 // Foreign names already told of in this run.
 struct NombresAjenos : nucleo::Cerrojo<std::set<std::string>> {};
@@ -300,7 +301,7 @@ struct EnMemoria final : Receptor {
 // The content request of a remote name (Drive: of a known id), with the answer streamed to
 // `destino`. False for 404 or 409.
 Resultado<bool> pedir_contenido(Sesion& s, Proveedor prov, std::string_view nom, const std::string* id_google,
-                                Receptor& destino, http::Respuesta* respuesta = nullptr) {
+                                Receptor& destino, std::uint64_t maximo, http::Respuesta* respuesta = nullptr) {
     Resultado<void> a;
     http::Peticion p;
     switch (prov) {
@@ -316,8 +317,10 @@ Resultado<bool> pedir_contenido(Sesion& s, Proveedor prov, std::string_view nom,
     }
     if (!a) return a.error();
     p.receptor = &destino;
-    p.tamano_maximo = kSinLimite;
+    p.tamano_maximo = static_cast<std::size_t>(std::min<std::uint64_t>(maximo, kSinLimite));
     auto r = http::enviar(p);
+    if (!r && http::es_demasiado_grande(r.error()))
+        return nucleo::fallo(idioma::rellenar(idioma::traducir(kDemasiadoGrande), {{"nombre", nucleo::texto::sin_controles(nom)}}));
     if (r && (r->estado == 404 || r->estado == 409)) return false;
     if (!correcto(r)) return nucleo::fallo(error_de_envio(nombre(prov), r));
     if (respuesta) *respuesta = std::move(*r);
@@ -601,7 +604,7 @@ Resultado<std::optional<std::string>> subir_con_enlace(Sesion& s, std::string_vi
     return std::optional<std::string>("https://drive.google.com/file/d/" + http::codificar(**id) + "/view?usp=sharing");
 }
 
-Resultado<bool> descargar(Sesion& s, std::string_view nom, Receptor& destino) {
+Resultado<bool> descargar(Sesion& s, std::string_view nom, Receptor& destino, std::uint64_t maximo) {
     if (auto c = comprobar_nombre(nom); !c) return c.error();
     std::optional<std::string> id;
     if (s.token.proveedor == Proveedor::google) {
@@ -610,10 +613,10 @@ Resultado<bool> descargar(Sesion& s, std::string_view nom, Receptor& destino) {
         if (!*i) return false;
         id = **i;
     }
-    return pedir_contenido(s, s.token.proveedor, nom, id ? &*id : nullptr, destino);
+    return pedir_contenido(s, s.token.proveedor, nom, id ? &*id : nullptr, destino, maximo);
 }
 
-Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view nom) {
+Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view nom, std::uint64_t maximo) {
     if (auto c = comprobar_nombre(nom); !c) return c.error();
     const auto prov = s.token.proveedor;
     Descarga d;
@@ -641,7 +644,7 @@ Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view
     }
     EnMemoria memoria;
     http::Respuesta respuesta;
-    auto hay = pedir_contenido(s, prov, nom, id ? &*id : nullptr, memoria, &respuesta);
+    auto hay = pedir_contenido(s, prov, nom, id ? &*id : nullptr, memoria, maximo, &respuesta);
     if (!hay) return hay.error();
     if (!*hay) return std::optional<Descarga>();
     if (prov == Proveedor::dropbox) {
@@ -729,13 +732,12 @@ Resultado<std::optional<std::string>> bajar_archivo(proveedores::Sesion& s, std:
     struct Memoria final : nucleo::http::Receptor {
         std::string datos;
         bool recibir(std::string_view d) override {
-            // A whole-file read is for small files; a huge one would take the machine's memory.
-            if (datos.size() + d.size() > (std::size_t{1} << 31)) return false;
             datos.append(d);
             return true;
         }
     } memoria;
-    auto hay = proveedores::descargar(s, nombre, memoria);
+    // A whole-file read is for small files; a huge one would take the machine's memory.
+    auto hay = proveedores::descargar(s, nombre, memoria, proveedores::kMaximoEnMemoria);
     if (!hay) return hay.error();
     if (!*hay) return std::optional<std::string>();
     return std::optional<std::string>(std::move(memoria.datos));
