@@ -149,6 +149,7 @@ TEST_F(Oauth, un_estado_ajeno_o_ausente_recibe_su_pagina_y_la_espera_sigue) {
 TEST_F(Oauth, un_visitante_lento_no_retiene_la_redireccion_ni_cancelar) {
     struct Goteo {
         std::atomic<bool> parar{false};
+        std::atomic<bool> dentro{false};
         std::thread hilo;
         void empezar(int puerto) {
             hilo = std::thread([this, puerto] {
@@ -160,7 +161,8 @@ TEST_F(Oauth, un_visitante_lento_no_retiene_la_redireccion_ni_cancelar) {
                 if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
                     for (const char* c = "GET /?code=x&state=y HTTP/1.1"; !parar; c = *(c + 1) ? c + 1 : c) {
                         (void)::send(fd, c, 1, MSG_NOSIGNAL);
-                        std::this_thread::sleep_for(200ms);
+                        dentro = true;
+                        std::this_thread::sleep_for(200ms);  // the attack's own pace
                     }
                 ::close(fd);
             });
@@ -178,7 +180,7 @@ TEST_F(Oauth, un_visitante_lento_no_retiene_la_redireccion_ni_cancelar) {
             const std::string u(url);
             const auto r = u.find("redirect_uri=http%3A%2F%2Flocalhost%3A");
             g_.empezar(std::atoi(u.c_str() + r + 38));
-            std::this_thread::sleep_for(300ms);  // its first byte is in
+            if (!apoyo::esperar_hasta([&] { return g_.dentro.load(); }, 30s)) return nucleo::fallo("no slow visitor");
             return n_->abrir(url);
         }
         nucleo::Resultado<void> mostrar_en_carpeta(const plataforma::fs::path&) override { return nucleo::fallo("no"); }
