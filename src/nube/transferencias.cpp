@@ -14,6 +14,7 @@
 #include "idioma/idioma.hpp"
 #include "nube/nube.hpp"
 #include "nube/proveedores.hpp"
+#include "nucleo/cerrojo.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
