@@ -4,8 +4,6 @@
 #include <charconv>
 #include <limits>
 
-#include <fmt/core.h>
-
 #include "nucleo/resultado.hpp"
 #include "nucleo/utf8.hpp"
 
@@ -82,8 +80,9 @@ std::string sin_controles(std::string_view t) {
     while (i < valido.size()) {
         const std::size_t inicio = i;
         const char32_t c = utf8::siguiente(valido, i);
-        if (c < 0x20 || c == 0x7F) r += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
-        else if (c >= 0x80 && c <= 0x9F) r += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+        static constexpr char kHex[] = "0123456789abcdef";
+        if (c < 0x20 || c == 0x7F) r += {'\\', 'x', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+        else if (c >= 0x80 && c <= 0x9F) r += {'\\', 'u', '0', '0', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
         else r.append(valido, inicio, i - inicio);
     }
     return r;

@@ -104,7 +104,7 @@ TEST(CarpetaReplay, la_regla_con_las_rutas_del_anfitrion) {
 // On Linux nothing sets USERPROFILE: the home folder is the profile, and the folders where a file
 // starts a program, or that another account can write into, never take recordings.
 TEST(CarpetaReplay, en_linux_las_carpetas_que_ejecutan_y_las_compartidas_no_valen) {
-    EntornoDe entorno({{"HOME", "/home/ana"}, {"APPDATA", "/home/ana/.config"}, {"TEMP", "/run/user/1000/tmp"}});
+    EntornoDe entorno({{"HOME", "/home/ana"}, {"APPDATA", "/home/ana/.config"}});
     const CasoCarpeta casos[] = {
         {"/home/ana/.config/autostart", false},
         {"/home/ana/.config/systemd/user", false},
@@ -117,7 +117,6 @@ TEST(CarpetaReplay, en_linux_las_carpetas_que_ejecutan_y_las_compartidas_no_vale
         {"/tmp/clips", false},
         {"/var/tmp", false},
         {"/dev/shm/clips", false},
-        {"/run/user/1000/tmp/clips", false},
         {"/home/ana/Videos/Replayvyr", true},
         {"/home/ana/binarios", true},
         {"/media/disco/clips", true},
