@@ -216,8 +216,10 @@ inline constexpr std::uint64_t kMaximoDescarga = std::uint64_t{4} << 30;
 inline constexpr std::uint64_t kMaximoEnMemoria = std::uint64_t{64} << 20;
 
 // Streams a remote file's content into `destino`; false when the file does not exist. A body past
-// `maximo` bytes stops the download with a sentence that names the file.
+// `maximo` bytes stops the download with the sentence of frase_demasiado_grande.
 Resultado<bool> descargar(Sesion& s, std::string_view nombre, Receptor& destino, std::uint64_t maximo);
+// "«nombre» takes more room than it should: not downloaded", control characters escaped.
+std::string frase_demasiado_grande(std::string_view nombre);
 
 struct Descarga {
     std::string contenido;

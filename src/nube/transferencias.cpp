@@ -317,11 +317,27 @@ Resultado<bool> pedir_contenido(Sesion& s, Proveedor prov, std::string_view nom,
             break;
     }
     if (!a) return a.error();
-    p.receptor = &destino;
-    p.tamano_maximo = static_cast<std::size_t>(std::min<std::uint64_t>(maximo, kSinLimite));
+    // The file's own bytes are held to `maximo` as they come; an error answer's body is not the
+    // file and keeps the general bound.
+    struct Limitado final : Receptor {
+        Receptor& destino;
+        std::uint64_t maximo;
+        std::uint64_t recibidos = 0;
+        bool pasado = false;
+        Limitado(Receptor& d, std::uint64_t m) : destino(d), maximo(m) {}
+        bool recibir(std::string_view datos) override {
+            recibidos += datos.size();
+            if (recibidos > maximo) {
+                pasado = true;
+                return false;
+            }
+            return destino.recibir(datos);
+        }
+    } limitado(destino, maximo);
+    p.receptor = &limitado;
+    p.tamano_maximo = kSinLimite;
     auto r = http::enviar(p);
-    if (!r && http::es_demasiado_grande(r.error()))
-        return nucleo::fallo(idioma::rellenar(idioma::traducir(kDemasiadoGrande), {{"nombre", nucleo::texto::sin_controles(nom)}}));
+    if (limitado.pasado) return nucleo::fallo(frase_demasiado_grande(nom));
     if (r && (r->estado == 404 || r->estado == 409)) return false;
     if (!correcto(r)) return nucleo::fallo(error_de_envio(nombre(prov), r));
     if (respuesta) *respuesta = std::move(*r);
@@ -603,6 +619,10 @@ Resultado<std::optional<std::string>> subir_con_enlace(Sesion& s, std::string_vi
     if (!a) return a.error();
     if (auto r = enviar(p, Proveedor::google); !r) return r.error();
     return std::optional<std::string>("https://drive.google.com/file/d/" + http::codificar(**id) + "/view?usp=sharing");
+}
+
+std::string frase_demasiado_grande(std::string_view nombre) {
+    return idioma::rellenar(idioma::traducir(kDemasiadoGrande), {{"nombre", nucleo::texto::sin_controles(nombre)}});
 }
 
 Resultado<bool> descargar(Sesion& s, std::string_view nom, Receptor& destino, std::uint64_t maximo) {

@@ -254,7 +254,6 @@ TEST_F(Local, una_clave_inutilizable_no_borra_la_conexion) {
         b->cuenta = supabase::Cuenta{"ana@ejemplo.es", 1, 2};
         b.guardar();
     }
-    const std::string guardado = apoyo::leer(ruta_nube());
     ASSERT_TRUE(archivo_nube()["token"].is_string());
 
     struct Caso {
@@ -268,6 +267,8 @@ TEST_F(Local, una_clave_inutilizable_no_borra_la_conexion) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
+        // Every run that reads the link writes it back sealed afresh: the bytes of this moment.
+        const std::string guardado = apoyo::leer(ruta_nube());
         c.estropear();
         arrancar();
         EXPECT_FALSE(nube::local().token);
