@@ -210,6 +210,41 @@ TEST_F(Oauth, un_visitante_lento_no_retiene_la_redireccion_ni_cancelar) {
     }
 }
 
+// A visit that has not sent its request line 5 s after it was taken is closed without an answer;
+// the attempt goes on waiting.
+TEST_F(Oauth, una_visita_sin_peticion_entera_se_cierra_a_los_5_s) {
+    apoyo::NavegadorFalso navegador(nube, "google", {});
+    auto intento = std::async(std::launch::async, [&] { return intentar(Proveedor::google, navegador); });
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !navegador.abiertas().empty(); }, 30s));
+    const std::string r = navegador.consulta()["redirect_uri"];
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(std::stoi(r.substr(17))));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::send(fd, "GET /?co", 8, MSG_NOSIGNAL), 8);
+    timeval espera{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+    // The visit's clock starts when the listener takes it: the fake clock is moved until it is over.
+    bool cerrada = false;
+    std::string recibido;
+    for (int vez = 0; vez < 20 && !cerrada; ++vez) {
+        reloj->avanzar(6s);
+        char b[256];
+        const auto n = ::recv(fd, b, sizeof b, 0);
+        if (n > 0) recibido.append(b, static_cast<std::size_t>(n));
+        cerrada = n == 0;
+    }
+    ::close(fd);
+    EXPECT_TRUE(cerrada);
+    EXPECT_EQ(recibido, "") << "no answer for an unfinished request";
+    EXPECT_EQ(intento.wait_for(200ms), std::future_status::timeout) << "the attempt still waits";
+    oauth::cancelar();
+    ASSERT_EQ(intento.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(intento.get().mensaje(), "Conexión cancelada.");
+}
+
 // Another local user holds the IPv6 loopback side of the redirect port (where "localhost" may
 // lead the browser): that port is not used; with every fixed port held so, the link fails with
 // the busy-ports sentence and no browser opens.
