@@ -545,9 +545,10 @@ std::vector<nube::PartidasDeJuego::Lugar> PartidasParaLaNube::lugares(const bibl
 nucleo::Resultado<void> PartidasParaLaNube::comprobar_ajena(const biblioteca::Juego& j,
                                                             const std::filesystem::path& copia) {
     if (auto d = savevyr::copias::verificar_copia(*v_->estado, copia); !d) return d.error();
-    auto partes = savevyr::partes_de_copia(*v_->estado, copia, savevyr::seguro::raices_permitidas(*v_, j));
+    const auto raices = savevyr::seguro::raices_permitidas(*v_, j);
+    auto partes = savevyr::partes_de_copia(*v_->estado, copia, raices);
     if (!partes) return partes.error();
-    return savevyr::comprobar_tamanos_copia(*v_->estado, copia);
+    return savevyr::comprobar_copia_entera(*v_->estado, copia, raices);
 }
 
 nucleo::Resultado<void> PartidasParaLaNube::terminar_cambio_huecos(const biblioteca::Juego& j) {

@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include <sodium.h>
 #include <png.h>
 #include <webp/decode.h>
+
+#include "nucleo/reloj.hpp"
 
 namespace imagenes {
 
@@ -67,10 +70,28 @@ struct ErrorJpeg {
 
 void sin_mensajes(j_common_ptr) {}
 
+// A progressive JPEG may hold any number of scans, each a pass over the whole image: a small
+// file made of thousands of them keeps the decoder busy for minutes. The monitor is called as
+// the decoder goes; it gives up past the scan or time bound.
+struct Progreso {
+    jpeg_progress_mgr base;
+    nucleo::reloj::Mono::time_point limite;
+};
+
+void vigilar_jpeg(j_common_ptr c) {
+    auto* p = reinterpret_cast<Progreso*>(c->progress);
+    const bool escaneos = c->is_decompressor &&
+                          reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kEscaneosMaximos;
+    if (escaneos || nucleo::reloj::monotono() > p->limite) c->err->error_exit(c);
+}
+
 // Only plain data lives across the jump (no destructors are skipped): the caller owns the buffer.
 bool leer_jpeg(std::string_view b, Pixeles& p) {
     jpeg_decompress_struct d;
     ErrorJpeg e;
+    Progreso progreso{};
+    progreso.base.progress_monitor = vigilar_jpeg;
+    progreso.limite = nucleo::reloj::monotono() + kTiempoMaximoDecodificar;
     d.err = jpeg_std_error(&e.base);
     e.base.error_exit = salir_jpeg;
     e.base.output_message = sin_mensajes;
@@ -79,6 +100,7 @@ bool leer_jpeg(std::string_view b, Pixeles& p) {
         return false;
     }
     jpeg_create_decompress(&d);
+    d.progress = &progreso.base;
     jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(b.data()), static_cast<unsigned long>(b.size()));
     jpeg_read_header(&d, TRUE);
     if (!dentro_del_limite(d.image_width, d.image_height)) {
@@ -221,23 +243,76 @@ std::optional<std::string> codificar_jpeg(const Pixeles& p) {
     return std::string(reinterpret_cast<const char*>(salida), largo);
 }
 
-}  // namespace
+std::uint32_t be16(std::string_view b, std::size_t i) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(b[i])) << 8) | static_cast<unsigned char>(b[i + 1]);
+}
+std::uint32_t be32(std::string_view b, std::size_t i) { return (be16(b, i) << 16) | be16(b, i + 2); }
+std::uint32_t le16(std::string_view b, std::size_t i) {
+    return static_cast<unsigned char>(b[i]) | (static_cast<std::uint32_t>(static_cast<unsigned char>(b[i + 1])) << 8);
+}
+std::uint32_t le24(std::string_view b, std::size_t i) {
+    return le16(b, i) | (static_cast<std::uint32_t>(static_cast<unsigned char>(b[i + 2])) << 16);
+}
 
-std::optional<std::string> tipo_imagen(std::string_view b) {
-    if (b.size() < 64) return std::nullopt;
-    if (empieza(b, 0, "\xFF\xD8\xFF")) return "image/jpeg";
-    if (empieza(b, 0, "\x89PNG")) return "image/png";
-    if (empieza(b, 0, "RIFF") && empieza(b, 8, "WEBP")) return "image/webp";
-    if (empieza(b, 0, "GIF8")) return "image/gif";
-    if (empieza(b, 4, "ftypavif")) return "image/avif";
+struct Medidas {
+    std::uint64_t ancho = 0, alto = 0;
+};
+
+// The size a JPEG states in its frame header, and its number of scans (start-of-scan markers:
+// inside entropy-coded data a 0xFF byte is always followed by 0x00 or a restart marker).
+std::optional<Medidas> medidas_jpeg(std::string_view b, int& escaneos) {
+    escaneos = 0;
+    for (std::size_t i = 2; i + 1 < b.size(); ++i)
+        if (static_cast<unsigned char>(b[i]) == 0xFF && static_cast<unsigned char>(b[i + 1]) == 0xDA) ++escaneos;
+    // The frame header is found by walking the segments, so a thumbnail inside one is not taken
+    // for the image.
+    std::size_t i = 2;
+    while (i + 4 <= b.size()) {
+        if (static_cast<unsigned char>(b[i]) != 0xFF) return std::nullopt;
+        const auto marca = static_cast<unsigned char>(b[i + 1]);
+        if (marca == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marca == 0x01 || (marca >= 0xD0 && marca <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        if (marca == 0xDA || marca == 0xD9) return std::nullopt;
+        const bool sof = marca >= 0xC0 && marca <= 0xCF && marca != 0xC4 && marca != 0xC8 && marca != 0xCC;
+        if (sof) {
+            if (i + 9 > b.size()) return std::nullopt;
+            return Medidas{be16(b, i + 7), be16(b, i + 5)};
+        }
+        i += 2 + be16(b, i + 2);
+    }
     return std::nullopt;
 }
 
-std::string reducir_imagen(std::string_view bytes, std::uint32_t ancho_max, std::uint32_t alto_max) {
+// AVIF states its size in an "ispe" box: version and flags, then width and height.
+std::optional<Medidas> medidas_avif(std::string_view b) {
+    const auto i = b.find("ispe");
+    if (i == std::string_view::npos || i + 16 > b.size()) return std::nullopt;
+    return Medidas{be32(b, i + 8), be32(b, i + 12)};
+}
+
+std::optional<Medidas> medidas_webp(std::string_view b) {
+    if (b.size() < 30) return std::nullopt;
+    const auto trozo = b.substr(12, 4);
+    if (trozo == "VP8X") return Medidas{le24(b, 24) + 1ull, le24(b, 27) + 1ull};
+    if (trozo == "VP8L") {
+        const std::uint32_t v = le16(b, 21) | (le16(b, 23) << 16);
+        return Medidas{(v & 0x3FFF) + 1ull, ((v >> 14) & 0x3FFF) + 1ull};
+    }
+    if (trozo == "VP8 ") return Medidas{le16(b, 26) & 0x3FFF, le16(b, 28) & 0x3FFF};
+    return std::nullopt;
+}
+
+std::optional<std::string> reducir_o_nada(std::string_view bytes, std::uint32_t ancho_max, std::uint32_t alto_max) {
     const std::string original(bytes);
     if (ancho_max == 0 || alto_max == 0) return original;
     auto p = decodificar(bytes);
-    if (!p) return original;
+    if (!p) return std::nullopt;
     std::uint64_t ancho = p->ancho, alto = p->alto;
     if (p->ancho > p->alto && p->ancho > ancho_max) {
         alto = std::max<std::uint64_t>(1, (static_cast<std::uint64_t>(p->alto) * ancho_max + p->ancho / 2) / p->ancho);
@@ -256,6 +331,53 @@ std::string reducir_imagen(std::string_view bytes, std::uint32_t ancho_max, std:
     }
     auto jpeg = codificar_jpeg(r);
     return jpeg ? *jpeg : original;
+}
+
+}  // namespace
+
+bool imagen_admisible(std::string_view b) {
+    const auto tipo = tipo_imagen(b);
+    if (!tipo) return false;
+    std::optional<Medidas> m;
+    if (*tipo == "image/png") {
+        if (b.size() >= 24 && b.substr(12, 4) == "IHDR") m = Medidas{be32(b, 16), be32(b, 20)};
+    } else if (*tipo == "image/jpeg") {
+        int escaneos = 0;
+        m = medidas_jpeg(b, escaneos);
+        if (escaneos > kEscaneosMaximos) return false;
+    } else if (*tipo == "image/webp") {
+        m = medidas_webp(b);
+    } else if (*tipo == "image/gif") {
+        m = Medidas{le16(b, 6), le16(b, 8)};
+    } else if (*tipo == "image/avif") {
+        m = medidas_avif(b);
+    }
+    return m && dentro_del_limite(m->ancho, m->alto);
+}
+
+std::optional<std::string> reducir_imagen_ajena(std::string_view bytes, std::uint32_t ancho_max,
+                                                std::uint32_t alto_max) {
+    if (!imagen_admisible(bytes)) return std::nullopt;
+    const auto tipo = tipo_imagen(bytes);
+    if (*tipo != "image/png" && *tipo != "image/jpeg" && *tipo != "image/webp") return std::string(bytes);
+    // Decoded even when no reduction is due: what the codec refuses never reaches a web view.
+    if (ancho_max == 0 || alto_max == 0) ancho_max = alto_max = std::numeric_limits<std::uint32_t>::max();
+    return reducir_o_nada(bytes, ancho_max, alto_max);
+}
+
+std::optional<std::string> tipo_imagen(std::string_view b) {
+    if (b.size() < 64) return std::nullopt;
+    if (empieza(b, 0, "\xFF\xD8\xFF")) return "image/jpeg";
+    if (empieza(b, 0, "\x89PNG")) return "image/png";
+    if (empieza(b, 0, "RIFF") && empieza(b, 8, "WEBP")) return "image/webp";
+    if (empieza(b, 0, "GIF8")) return "image/gif";
+    if (empieza(b, 4, "ftypavif")) return "image/avif";
+    return std::nullopt;
+}
+
+std::string reducir_imagen(std::string_view bytes, std::uint32_t ancho_max, std::uint32_t alto_max) {
+    auto r = reducir_o_nada(bytes, ancho_max, alto_max);
+    return r ? std::move(*r) : std::string(bytes);
 }
 
 std::string url_datos(std::string_view tipo, std::string_view bytes) {

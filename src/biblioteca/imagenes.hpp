@@ -2,6 +2,7 @@
 // Image helpers for pictures the library keeps: the type by content, and a smaller copy within a
 // size box. Decoding refuses images above a pixel budget, so a hostile header cannot make us
 // allocate gigabytes.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,10 @@ namespace imagenes {
 
 // Larger images are not decoded (about 8K × 5K).
 inline constexpr std::uint64_t kPixelesMaximos = 40'000'000;
+// A progressive JPEG needs about ten scans; each one more is another pass over the whole image.
+inline constexpr int kEscaneosMaximos = 100;
+// The longest one decode may take before it is given up.
+inline constexpr std::chrono::seconds kTiempoMaximoDecodificar{10};
 
 // "image/jpeg", "image/png", "image/webp", "image/gif" or "image/avif" from the first bytes;
 // nothing for fewer than 64 bytes or anything else.
@@ -21,6 +26,16 @@ std::optional<std::string> tipo_imagen(std::string_view bytes);
 // alpha (only when shorter than the input), else as JPEG of quality 80. The input unchanged when
 // it cannot be decoded, needs no scaling or the PNG would not be shorter.
 std::string reducir_imagen(std::string_view bytes, std::uint32_t ancho_max, std::uint32_t alto_max);
+
+// Whether the bytes may be handed to a web view at all, from their headers alone: a known type
+// whose stated size is within kPixelesMaximos and, for a JPEG, with at most kEscaneosMaximos
+// scans. A web view decodes what it is given, whatever size it claims.
+bool imagen_admisible(std::string_view bytes);
+
+// reducir_imagen for an image from outside: nothing when it is not admissible or when its type is
+// one the codec reads (PNG, JPEG, WebP) and it does not decode within the limits.
+std::optional<std::string> reducir_imagen_ajena(std::string_view bytes, std::uint32_t ancho_max,
+                                                std::uint32_t alto_max);
 
 }  // namespace imagenes
 

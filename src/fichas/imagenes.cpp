@@ -64,9 +64,11 @@ Respuesta no_encontrada() {
     return r;
 }
 
+// Only what a web view may safely decode is served: an image past the pixel or scan bounds gets
+// the not-found answer, and the page shows its placeholder.
 Respuesta servir(std::string bytes) {
     auto tipo = tipo_imagen(bytes);
-    if (!tipo) return no_encontrada();
+    if (!tipo || !imagen_admisible(bytes)) return no_encontrada();
     Respuesta r;
     r.estado = 200;
     r.cabeceras.emplace_back("Content-Type", *tipo);
@@ -147,9 +149,10 @@ Respuesta atender_imagen(std::string_view ruta, std::optional<std::string_view> 
         (void)nucleo::escribir_atomico(completa, bytes);
     }
     if (mini) {
-        auto pequena = reducir_imagen(bytes, 960, 450);
-        (void)nucleo::escribir_atomico(reducida, pequena);
-        return servir(std::move(pequena));
+        auto pequena = reducir_imagen_ajena(bytes, 960, 450);
+        if (!pequena) return no_encontrada();
+        (void)nucleo::escribir_atomico(reducida, *pequena);
+        return servir(std::move(*pequena));
     }
     return servir(std::move(bytes));
 }
@@ -185,7 +188,7 @@ Respuesta atender_tarjeta(std::string_view resto, std::optional<std::string_view
         const auto ruta = carpeta / fmt::format("{}.{}", k, ext);
         auto b = leer_archivo(ruta);
         if (!b) continue;
-        if (!tipo_imagen(*b)) {
+        if (!imagen_admisible(*b)) {
             std::error_code ec;
             fs::remove(ruta, ec);
             continue;
@@ -196,7 +199,9 @@ Respuesta atender_tarjeta(std::string_view resto, std::optional<std::string_view
     }
     auto r = nucleo::http::enviar(peticion(url, kTiempoTarjeta, kMaximoTarjeta));
     if (!r || r->estado >= 400 || !tipo_imagen(r->cuerpo)) return no_encontrada();
-    auto bytes = reducir_imagen(r->cuerpo, 600, 450);
+    auto reducida = reducir_imagen_ajena(r->cuerpo, 600, 450);
+    if (!reducida) return no_encontrada();
+    auto bytes = std::move(*reducida);
     auto tipo = tipo_imagen(bytes);
     if (!tipo) return no_encontrada();
     std::string_view ext = "jpg";
@@ -259,7 +264,7 @@ std::optional<Guardada> leer_guardada(const fs::path& ruta) {
     auto b = leer_archivo(ruta);
     if (!b) return std::nullopt;
     auto tipo = tipo_imagen(*b);
-    if (!tipo) {
+    if (!tipo || !imagen_admisible(*b)) {
         std::error_code ec;
         fs::remove(ruta, ec);
         return std::nullopt;
@@ -288,7 +293,13 @@ Descargada descargar(std::string_view url) {
             duradera = true;
             continue;
         }
-        return {Descarga::imagen, reducir_imagen(r->cuerpo, 1920, 900)};
+        // An image the codec refuses (past the pixel or scan bounds, or broken) is never stored.
+        auto reducida = reducir_imagen_ajena(r->cuerpo, 1920, 900);
+        if (!reducida) {
+            duradera = true;
+            continue;
+        }
+        return {Descarga::imagen, std::move(*reducida)};
     }
     if (!duradera) return {};
     estado().fallidas.bloquear()->insert(std::string(url));

@@ -14,6 +14,7 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/http.hpp"
+#include "nucleo/identidad.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
@@ -100,13 +101,22 @@ bool admitido(Familia f, std::string_view clave, std::string_view valor) {
     return true;
 }
 
-// Where the settings' bytes go: a settings file that is a link is replaced at its target, in the
-// target's folder, so the link the user made stays a link.
+constexpr std::string_view kEnlaceFuera =
+    "El archivo de ajustes es un enlace que lleva fuera de su carpeta: por seguridad no se cambia.";
+
+// Where the settings' bytes are read from and go: a settings file that is a link is replaced at
+// its target, in the target's folder, so the link the user made stays a link. A link that leads
+// out of the folder the search found the file in (a planted link to a shell start-up file) is
+// refused: nothing is read from or written through it.
 nucleo::Resultado<fs::path> destino_escritura(const fs::path& origen) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(origen, ec))) return origen;
     auto destino = fs::canonical(origen, ec);
-    if (ec) return nucleo::fallo(ec.message());
+    if (ec) return fallo_traducido("No se pudieron guardar los ajustes del juego");
+    const auto carpeta = fs::canonical(origen.parent_path(), ec);
+    if (ec) return fallo_traducido("No se pudieron guardar los ajustes del juego");
+    if (carpeta.empty() || !nucleo::identidad::dentro_de(destino.string(), carpeta.string(), '/'))
+        return fallo_traducido(kEnlaceFuera);
     return destino;
 }
 
@@ -209,6 +219,14 @@ nucleo::Resultado<std::vector<std::string>> aplicar_cambios(const graficos::Ajus
     }
     auto no_cambiados = claves_desconocidas(cambios, catalogo);
 
+    const fs::path origen(a.origen);
+    std::optional<fs::path> archivo;
+    if (*familia != Familia::unity) {
+        auto d = destino_escritura(origen);
+        if (!d) return d.error();
+        archivo = std::move(*d);
+    }
+
     const fs::path copia = carpeta_copias / nombre_copia(a.origen);
     if (!existe(copia)) {
         std::error_code ec;
@@ -221,7 +239,7 @@ nucleo::Resultado<std::vector<std::string>> aplicar_cambios(const graficos::Ajus
             for (const auto& [nombre, n] : leer_dwords_registro(a.origen)) registro.push_back(Json::array({nombre, n}));
             j["registro"] = std::move(registro);
         } else {
-            const auto bytes = leer_bytes(fs::path(a.origen));
+            const auto bytes = leer_bytes(*archivo);
             if (!bytes) return bytes.error();
             j["archivo"] = base64(*bytes);
         }
@@ -234,8 +252,7 @@ nucleo::Resultado<std::vector<std::string>> aplicar_cambios(const graficos::Ajus
         return no_cambiados;
     }
 
-    const fs::path origen(a.origen);
-    auto t = leer_texto(origen);
+    auto t = leer_texto(*archivo);
     if (!t) return t.error();
     switch (*familia) {
         case Familia::unreal: escribir_unreal(t->texto, cambios); break;
@@ -253,8 +270,7 @@ nucleo::Resultado<std::vector<std::string>> aplicar_cambios(const graficos::Ajus
         return fallo_traducido(
             "El archivo de ajustes es de solo lectura (quizá lo bloqueaste tú a propósito). Quita el «solo lectura» para "
             "cambiarlo desde Kestrun.");
-    const auto destino = destino_escritura(origen);
-    if (!destino || !nucleo::escribir_atomico(*destino, codificar(*t)))
+    if (!nucleo::escribir_atomico(*archivo, codificar(*t)))
         return fallo_traducido("No se pudieron guardar los ajustes del juego");
     if (*familia == Familia::redengine3) refrescar_bak(origen);
     return no_cambiados;
@@ -271,7 +287,8 @@ nucleo::Resultado<void> restaurar_copia(const graficos::AjustesGraficos& a, cons
         const auto archivo = de_base64((*j)["archivo"].get_ref<const std::string&>());
         if (!archivo) return archivo.error();
         const auto destino = destino_escritura(fs::path(a.origen));
-        if (!destino || !nucleo::escribir_atomico(*destino, *archivo))
+        if (!destino) return destino.error();
+        if (!nucleo::escribir_atomico(*destino, *archivo))
             return fallo_traducido("No se pudieron guardar los ajustes del juego");
         if (a.motor == "REDengine 3") refrescar_bak(fs::path(a.origen));
     } else {

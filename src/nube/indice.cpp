@@ -26,6 +26,11 @@ constexpr const char* kConflicto = "Otro equipo está cambiando tu nube a la vez
 constexpr const char* kLimite =
     "Kestrun sincroniza hasta {max} equipos y ya están {otros}. Quita uno en Savevyr → Nube para usar este.";
 constexpr int kIntentos = 5;
+// A shared index is small: a few machines and one entry per game. One past these bounds is taken
+// as damaged rather than parsed and held whole.
+constexpr std::size_t kTamanoMaximoIndice = std::size_t{8} << 20;
+constexpr std::size_t kEquiposMaximos = 1'000;
+constexpr std::size_t kEntradasMaximas = 50'000;
 
 // A value of the wrong type makes the whole file damaged; a missing key is its empty value.
 struct Mal : std::runtime_error {
@@ -61,10 +66,11 @@ std::uint32_t u32(const Json& v, const char* clave) {
     return static_cast<std::uint32_t>(n);
 }
 template <class F>
-void por_clave(const Json& o, const char* clave, F&& f) {
+void por_clave(const Json& o, const char* clave, F&& f, std::size_t maximo = kEntradasMaximas) {
     auto* v = campo(o, clave);
     if (!v) return;
-    for (auto it = objeto(*v, clave).begin(); it != v->end(); ++it) f(it.key(), it.value());
+    if (objeto(*v, clave).size() > maximo) throw Mal(std::string(clave) + " has too many entries");
+    for (auto it = v->begin(); it != v->end(); ++it) f(it.key(), it.value());
 }
 
 pv::Indice desde_json(const Json& j) {
@@ -74,7 +80,7 @@ pv::Indice desde_json(const Json& j) {
     por_clave(j, "equipos", [&](const std::string& k, const Json& v) {
         objeto(v, "a machine");
         i.equipos[k] = Equipo{texto(v, "nombre"), u64(v, "visto", 0)};
-    });
+    }, kEquiposMaximos);
     por_clave(j, "juegos", [&](const std::string& k, const Json& v) {
         objeto(v, "a game");
         i.juegos[k] = Remota{texto(v, "archivo"), texto(v, "carpeta"), u64(v, "fecha", 0),
@@ -86,6 +92,7 @@ pv::Indice desde_json(const Json& j) {
         h.carpeta = texto(v, "carpeta");
         if (auto* l = campo(v, "lista")) {
             if (!l->is_array()) throw Mal("lista is not an array");
+            if (l->size() > kEntradasMaximas) throw Mal("lista has too many entries");
             for (const auto& e : *l) {
                 objeto(e, "a slot");
                 h.lista.push_back(HuecoRemoto{campo(e, "n") ? u32(*campo(e, "n"), "n") : 0, texto(e, "nombre"),
@@ -95,6 +102,7 @@ pv::Indice desde_json(const Json& j) {
         }
         if (auto* b = campo(v, "borrados")) {
             if (!b->is_array()) throw Mal("borrados is not an array");
+            if (b->size() > kEntradasMaximas) throw Mal("borrados has too many entries");
             for (const auto& e : *b) {
                 if (!e.is_array() || e.size() != 2) throw Mal("a deleted slot is not a pair");
                 h.borrados.emplace_back(u32(e[0], "n"), u64(e[1], "fecha"));
@@ -104,6 +112,7 @@ pv::Indice desde_json(const Json& j) {
     });
     por_clave(j, "fijadas", [&](const std::string& k, const Json& v) {
         if (!v.is_array()) throw Mal("a pin list is not an array");
+        if (v.size() > kEntradasMaximas) throw Mal("a pin list has too many entries");
         std::vector<std::string> lista;
         for (const auto& e : v) {
             if (!e.is_string()) throw Mal("a pin is not text");
@@ -156,6 +165,7 @@ std::uint32_t sorteo() {
 }  // namespace
 
 Resultado<pv::Indice> analizar_indice(std::string_view t) {
+    if (t.size() > kTamanoMaximoIndice) return nucleo::fallo("the index is larger than any real one");
     auto j = nucleo::json::analizar(t);
     if (!j) return j.error();
     try {

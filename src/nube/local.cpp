@@ -9,6 +9,9 @@
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/eventos.hpp"
+#include "idioma/idioma.hpp"
+#include "plataforma/proteccion.hpp"
 
 namespace nube {
 
@@ -21,6 +24,7 @@ struct MemoriaAjustes : nucleo::Cerrojo<RecuerdoAjustes> {};
 // The protection failure is reported once per run.
 struct AvisoCifrado {
     std::atomic<bool> avisado{false};
+    std::atomic<bool> clave_avisada{false};
 };
 
 CacheLocal& cache() { return nucleo::contexto().pieza<CacheLocal>(); }
@@ -32,6 +36,18 @@ void avisar_fallo_cifrado() {
     nucleo::diag("nube", "el token no se ha podido cifrar y solo se guarda hasta cerrar: {}", *fallo);
     supabase::reportar_fallo("motor", "nube: no se pudo cifrar el token (se guarda solo hasta cerrar): " + *fallo,
                              "nube token_guardado", "");
+}
+
+constexpr std::string_view kClaveInutilizable =
+    "No se puede usar la clave que protege tu cuenta de la nube. La conexión se conserva y se vuelve a probar al "
+    "abrir Kestrun de nuevo.";
+
+void avisar_clave_inutilizable() {
+    if (nucleo::contexto().pieza<AvisoCifrado>().clave_avisada.exchange(true)) return;
+    auto motivo = plataforma::proteccion()->comprobar_clave();
+    nucleo::diag("nube", "la clave de protección no se puede usar; nube.json se deja como está: {}",
+                 motivo ? std::string("?") : motivo.mensaje());
+    nucleo::emitir("nube", Json{{"error", idioma::traducir(kClaveInutilizable)}});
 }
 
 // Readable by the user alone, whatever the file had before: the writer keeps an existing
@@ -65,9 +81,16 @@ void from_json(const Json& j, Local& l) {
         "sincronizar", r.sincronizar)("equipo_id", r.equipo_id)("pendientes", r.pendientes)("caducada", r.caducada)(
         "caducada_clips", r.caducada_clips)
         .fin();
-    // A token that cannot be read is only dropped: the rest of the record stands.
-    if (auto it = j.find("token"); it != j.end()) r.token = supabase::leer_tokens(*it, CampoToken::principal);
-    if (auto it = j.find("token_clips"); it != j.end()) r.token_clips = supabase::leer_tokens(*it, CampoToken::clips);
+    // A token that cannot be read is only dropped: the rest of the record stands. One sealed
+    // while the key cannot be used at all may be perfectly good: that is noted, not dropped.
+    auto leer = [&](const char* campo, CampoToken c, std::optional<Token>& destino) {
+        auto it = j.find(campo);
+        if (it == j.end()) return;
+        destino = supabase::leer_tokens(*it, c);
+        if (!destino && it->is_string() && !plataforma::proteccion()->comprobar_clave()) r.clave_inutilizable = true;
+    };
+    leer("token", CampoToken::principal, r.token);
+    leer("token_clips", CampoToken::clips, r.token_clips);
     l = std::move(r);
 }
 
@@ -98,6 +121,12 @@ std::pair<Local, Lectura> leer_local() {
             return {local_nuevo(), Lectura::sin_leer};
         case nucleo::Carga::ausente:
         case nucleo::Carga::danado: c.valor = local_nuevo(); break;
+    }
+    if (c.valor.clave_inutilizable) {
+        // Written back now, the record would lose the link for good: the file stays as it is and
+        // the next read (at the latest the next start) tries the key again.
+        avisar_clave_inutilizable();
+        return {local_nuevo(), Lectura::sin_leer};
     }
     guardar_local(c.valor);
     return {std::move(c.valor), Lectura::leido};
@@ -161,6 +190,7 @@ void olvidar_local() {
     *cache().bloquear() = std::nullopt;
     olvidar_sincronizacion_ajustes();
     nucleo::contexto().pieza<AvisoCifrado>().avisado = false;
+    nucleo::contexto().pieza<AvisoCifrado>().clave_avisada = false;
 }
 }  // namespace detalle
 

@@ -48,6 +48,9 @@ struct Local {
     std::vector<supabase::Pendiente> pendientes;
     bool caducada = false;
     bool caducada_clips = false;
+    // Not written: the file held a sealed token this run could not open because the user's key
+    // was unusable (the record then stands in for a file it must never replace).
+    bool clave_inutilizable = false;
 };
 // Tokens go through the protection writer; a token that cannot be protected lives for this run only.
 void to_json(Json& j, const Local& l);

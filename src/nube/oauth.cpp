@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -49,6 +50,12 @@ using tcp = asio::ip::tcp;
 constexpr auto kPlazo = 300s;
 constexpr auto kPausa = 120ms;
 constexpr std::size_t kLecturaMaxima = 8192;
+// A visit has this long to send its request line; a slow one is dropped, never waited on.
+constexpr auto kPlazoVisita = 5s;
+// Visits read side by side; past this the oldest is dropped for the newest.
+constexpr std::size_t kVisitasMaximas = 16;
+// A random port whose IPv6 twin is taken is given up for another this many times.
+constexpr int kIntentosPuerto = 8;
 // What of the provider's own error text reaches the user: a page of prose is not a reason.
 constexpr std::size_t kDetalleMaximo = 300;
 
@@ -162,12 +169,55 @@ std::string detalle_legible(std::string_view d) {
     return nucleo::utf8::primeros(limpio, kDetalleMaximo) + "…";
 }
 
-// The browser is waited for on the listeners rather than by sleeping: a visit is taken as soon as
-// it comes, and only the application's clock decides when the link gives up. An interrupted wait
-// is one more turn of the loop.
-void esperar_visita(tcp::acceptor& v4, tcp::acceptor& v6) {
-    pollfd fds[2] = {{v4.native_handle(), POLLIN, 0}, {v6.is_open() ? v6.native_handle() : -1, POLLIN, 0}};
-    (void)::poll(fds, 2, static_cast<int>(kPausa.count()));
+// A browser's connection being read: what came so far, and until when it may take.
+struct Visita {
+    tcp::socket conexion;
+    std::string leido;
+    nucleo::reloj::Mono::time_point limite;
+};
+
+// Reads what the visit has sent without waiting. True when its request line is complete (or it
+// will send no more): it is then ready to be answered.
+bool leer_visita(Visita& v) {
+    char bufer[kLecturaMaxima];
+    while (v.leido.find('\n') == std::string::npos && v.leido.size() < kLecturaMaxima) {
+        const auto n = ::recv(v.conexion.native_handle(), bufer, kLecturaMaxima - v.leido.size(), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
+        if (n == 0) return true;
+        v.leido.append(bufer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// The browser is waited for on the listeners and the visits being read rather than by sleeping: a
+// visit is taken as soon as it comes, and only the application's clock decides when the link
+// gives up. An interrupted wait is one more turn of the loop.
+void esperar_visita(tcp::acceptor& v4, tcp::acceptor& v6, const std::vector<std::unique_ptr<Visita>>& visitas) {
+    std::vector<pollfd> fds;
+    fds.push_back({v4.native_handle(), POLLIN, 0});
+    fds.push_back({v6.is_open() ? v6.native_handle() : -1, POLLIN, 0});
+    for (const auto& v : visitas) fds.push_back({v->conexion.native_handle(), POLLIN, 0});
+    (void)::poll(fds.data(), fds.size(), static_cast<int>(kPausa.count()));
+}
+
+// Listens on the IPv4 and the IPv6 loopback on one port, since "localhost" in the redirect may
+// reach either: a port whose IPv6 twin another program holds would hand it the browser's visit.
+// A machine without IPv6 leaves the IPv6 listener closed. False when the port cannot be had whole.
+bool escuchar_ambas(tcp::acceptor& v4, tcp::acceptor& v6, std::uint16_t puerto) {
+    std::error_code ec;
+    if (v4.is_open()) v4.close(ec);
+    if (v6.is_open()) v6.close(ec);
+    if (plataforma::red::escuchar_en(v4, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), puerto))) return false;
+    const auto local = v4.local_endpoint(ec);
+    if (ec) return false;
+    const auto e6 = plataforma::red::escuchar_en(v6, tcp::endpoint(asio::ip::address_v6::loopback(), local.port()));
+    if (!e6) return true;
+    if (v6.is_open()) v6.close(ec);
+    const bool sin_ipv6 = e6 == std::errc::address_not_available || e6 == std::errc::address_family_not_supported;
+    if (sin_ipv6) return true;
+    v4.close(ec);
+    return false;
 }
 
 }  // namespace
@@ -248,29 +298,28 @@ std::string url_autorizacion(Proveedor p, std::string_view redireccion, std::str
     return url;
 }
 
-std::optional<std::string> responder_navegador(int conexion, std::string_view nombre) {
-    const int banderas = ::fcntl(conexion, F_GETFL);
-    if (banderas >= 0) (void)::fcntl(conexion, F_SETFL, banderas & ~O_NONBLOCK);
-    timeval espera{5, 0};
-    (void)::setsockopt(conexion, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
-
-    // Only the first line matters, and no more than one buffer of it is read.
-    std::string leido;
-    char bufer[kLecturaMaxima];
-    while (leido.find('\n') == std::string::npos && leido.size() < kLecturaMaxima) {
-        const auto n = ::recv(conexion, bufer, kLecturaMaxima - leido.size(), 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        leido.append(bufer, static_cast<std::size_t>(n));
-    }
-    const auto linea = std::string_view(leido).substr(0, leido.find('\n'));
+std::optional<std::string> responder_visita(int conexion, std::string_view leido, std::string_view nombre,
+                                            std::string_view estado_esperado) {
+    const auto linea = leido.substr(0, leido.find('\n'));
     auto consulta = consulta_de_linea(linea);
     if (!consulta) return std::nullopt;
 
     const std::string n(nombre);
     std::string estado, cuerpo;
-    if (consulta->find("code=") != std::string::npos) {
+    const bool respuesta = consulta->find("code=") != std::string::npos || consulta->find("error=") != std::string::npos;
+    bool propia = false;
+    if (respuesta) {
+        const auto q = leer_consulta(*consulta);
+        const auto st = q.find("state");
+        // Only the browser this attempt sent may finish it; any other gets told, and the wait goes on.
+        propia = st != q.end() && nucleo::iguales_en_tiempo_constante(st->second, estado_esperado);
+    }
+    if (respuesta && !propia) {
+        estado = "400 Bad Request";
+        cuerpo = pagina(idioma::traducir("No se pudo conectar {nombre}", {{"nombre", n}}),
+                        idioma::traducir("Este enlace no es el del inicio de sesión que espera Vornelle Kestrun. Vuelve "
+                                         "a la aplicación y conecta desde allí."));
+    } else if (consulta->find("code=") != std::string::npos) {
         estado = "200 OK";
         cuerpo = pagina("✓ " + idioma::traducir("{nombre} conectado", {{"nombre", n}}),
                         idioma::traducir("Ya puedes cerrar esta pestaña y volver a Vornelle Kestrun."));
@@ -281,6 +330,11 @@ std::optional<std::string> responder_navegador(int conexion, std::string_view no
     } else {
         estado = "404 Not Found";
     }
+    // Sent whole or not at all within a moment: a visitor that never reads cannot hold the wait.
+    const int banderas = ::fcntl(conexion, F_GETFL);
+    if (banderas >= 0) (void)::fcntl(conexion, F_SETFL, banderas & ~O_NONBLOCK);
+    timeval espera{1, 0};
+    (void)::setsockopt(conexion, SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera);
     // The browser may have closed the tab already: nothing to do about an answer it never reads.
     nucleo::enviar_todo(conexion, "HTTP/1.1 " + estado + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
                                 std::to_string(cuerpo.size()) + "\r\nConnection: close\r\n\r\n" + cuerpo);
@@ -305,22 +359,15 @@ Resultado<Token> iniciar_sesion(Proveedor p) {
     tcp::acceptor v4(io), v6(io);
     bool escucha = false;
     for (std::uint16_t puerto : param.puertos) {
-        std::error_code ec;
-        if (v4.is_open()) v4.close(ec);
-        if (!plataforma::red::escuchar_en(v4, tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), puerto))) {
-            escucha = true;
-            break;
-        }
+        for (int intento = 0; intento < (puerto == 0 ? kIntentosPuerto : 1) && !escucha; ++intento)
+            escucha = escuchar_ambas(v4, v6, puerto);
+        if (escucha) break;
     }
     if (!escucha) return nucleo::fallo(idioma::traducir(kPuertosOcupados, {{"nombre", nombre}}));
     std::error_code ec;
     const auto local = v4.local_endpoint(ec);
     if (ec) return nucleo::fallo(ec.message());
     const std::uint16_t puerto = local.port();
-    if (plataforma::red::escuchar_en(v6, tcp::endpoint(asio::ip::address_v6::loopback(), puerto))) {
-        std::error_code e2;
-        if (v6.is_open()) v6.close(e2);
-    }
 
     bool fijos = true;
     for (auto x : param.puertos)
@@ -330,40 +377,65 @@ Resultado<Token> iniciar_sesion(Proveedor p) {
 
     const auto fin = nucleo::reloj::monotono() + kPlazo;
     std::string codigo;
+    // Visits are read side by side, each within its own deadline: a visitor that sends its request
+    // a byte at a time holds neither the real redirect nor the cancel button.
+    std::vector<std::unique_ptr<Visita>> visitas;
+    std::optional<std::string> respuesta;
+    auto atender = [&](Visita& v) {
+        auto consulta = responder_visita(v.conexion.native_handle(), v.leido, nombre, estado);
+        std::error_code e;
+        v.conexion.close(e);
+        if (consulta && !respuesta) respuesta = std::move(consulta);
+    };
     for (;;) {
-        if (nucleo::reloj::monotono() >= fin) return nucleo::fallo(idioma::traducir(kATiempo, {{"nombre", nombre}}));
+        const auto ahora = nucleo::reloj::monotono();
+        if (ahora >= fin) return nucleo::fallo(idioma::traducir(kATiempo, {{"nombre", nombre}}));
         // The application's exit ends a link the user left waiting: it must not hold the exit.
         if (cancelacion().exchange(false) || nucleo::http::todo_cancelado())
             return nucleo::fallo(idioma::traducir(kCancelada));
-        tcp::socket conexion(io);
-        const auto e4 = plataforma::red::aceptar(v4, conexion);
-        if (e4 && e4 != asio::error::would_block) return nucleo::fallo(e4.message());
-        if (e4 && v6.is_open() && plataforma::red::aceptar(v6, conexion)) {
-            std::error_code e;
-            conexion.close(e);
+        for (tcp::acceptor* a : {&v4, &v6}) {
+            while (!respuesta && a->is_open()) {
+                auto v = std::make_unique<Visita>(Visita{tcp::socket(io), {}, ahora + kPlazoVisita});
+                const auto e = plataforma::red::aceptar(*a, v->conexion);
+                if (e == asio::error::would_block) break;
+                if (e) {
+                    if (a == &v4) return nucleo::fallo(e.message());
+                    break;
+                }
+                // Most requests are whole when taken: answered at once, before any later visit.
+                if (leer_visita(*v)) {
+                    atender(*v);
+                    continue;
+                }
+                if (visitas.size() >= kVisitasMaximas) visitas.erase(visitas.begin());
+                visitas.push_back(std::move(v));
+            }
         }
-        if (!conexion.is_open()) {
-            esperar_visita(v4, v6);
-            continue;
+        for (auto it = visitas.begin(); !respuesta && it != visitas.end();) {
+            if (leer_visita(**it)) {
+                atender(**it);
+                it = visitas.erase(it);
+            } else if (ahora >= (*it)->limite) {
+                it = visitas.erase(it);  // closed without an answer
+            } else {
+                ++it;
+            }
         }
-        auto consulta = responder_navegador(conexion.native_handle(), nombre);
-        std::error_code e;
-        conexion.close(e);
-        if (!consulta) continue;
-        auto q = leer_consulta(*consulta);
-        auto st = q.find("state");
-        // Only the browser this attempt sent may finish it.
-        if (st == q.end() || !nucleo::iguales_en_tiempo_constante(st->second, estado)) continue;
-        if (auto err = q.find("error"); err != q.end()) {
-            auto desc = q.find("error_description");
-            const std::string& detalle = desc != q.end() ? desc->second : err->second;
-            const std::string legible = detalle_legible(detalle);
-            return nucleo::fallo(idioma::traducir(kNoAutorizo, {{"nombre", nombre}, {"detalle", legible}}));
+        if (respuesta) {
+            auto q = leer_consulta(*respuesta);
+            if (auto err = q.find("error"); err != q.end()) {
+                auto desc = q.find("error_description");
+                const std::string& detalle = desc != q.end() ? desc->second : err->second;
+                const std::string legible = detalle_legible(detalle);
+                return nucleo::fallo(idioma::traducir(kNoAutorizo, {{"nombre", nombre}, {"detalle", legible}}));
+            }
+            if (auto c = q.find("code"); c != q.end()) {
+                codigo = c->second;
+                break;
+            }
+            respuesta.reset();
         }
-        if (auto c = q.find("code"); c != q.end()) {
-            codigo = c->second;
-            break;
-        }
+        esperar_visita(v4, v6, visitas);
     }
     v4.close(ec);
     if (v6.is_open()) v6.close(ec);

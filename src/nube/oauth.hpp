@@ -39,14 +39,18 @@ std::optional<std::string> consulta_de_linea(std::string_view linea);
 std::string url_autorizacion(Proveedor p, std::string_view redireccion, std::string_view estado,
                              std::string_view reto);
 
-// Reads one browser request from the connected socket `conexion` and answers it: the success or
-// the error page when its query has "code=" or "error=" (the query is then given back), else an
-// empty 404. A request that cannot be read within 5 s gets no answer.
-std::optional<std::string> responder_navegador(int conexion, std::string_view nombre);
+// Answers one browser request, `leido` being what it sent (its first line counts), on the
+// connected socket `conexion`. A query with "code=" or "error=" and this attempt's `estado` gets
+// the success or the error page and is given back; with another state or none, a page that says
+// the link is not this attempt's (nothing is given back: the wait goes on); anything else an
+// empty 404.
+std::optional<std::string> responder_visita(int conexion, std::string_view leido, std::string_view nombre,
+                                            std::string_view estado);
 
-// One whole attempt: listens, opens the browser through the platform's opener, waits up to
-// 300 s (polling every 120 ms) for the redirect with this attempt's state, and exchanges the
-// code. Blocks; run it on the blocking pool.
+// One whole attempt: listens on both loopback addresses of one port (or fails with the busy-ports
+// sentence), opens the browser through the platform's opener, waits up to 300 s (polling every
+// 120 ms) for the redirect with this attempt's state while reading every visit side by side, each
+// within 5 s, and exchanges the code. Blocks; run it on the blocking pool.
 Resultado<Token> iniciar_sesion(Proveedor p);
 
 // Gives up the attempt that is waiting now (nube_cancelar_conectar); the next attempt clears it.

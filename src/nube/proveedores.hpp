@@ -210,8 +210,16 @@ Trozo enviar_trozo_google(const std::string& sesion, const std::string& rango, s
 // The whole upload to a resumable session, 8 MiB windows, with back-off on passing failures.
 Resultado<void> subir_por_trozos_google(const std::string& sesion, Lector& lector, std::uint64_t tamano);
 
-// Streams a remote file's content into `destino`; false when the file does not exist.
-Resultado<bool> descargar(Sesion& s, std::string_view nombre, Receptor& destino);
+// The most a download may bring: a save copy or slot streamed to a file, and a file read whole
+// into memory (the shared index, a settings file).
+inline constexpr std::uint64_t kMaximoDescarga = std::uint64_t{4} << 30;
+inline constexpr std::uint64_t kMaximoEnMemoria = std::uint64_t{64} << 20;
+
+// Streams a remote file's content into `destino`; false when the file does not exist. A body past
+// `maximo` bytes stops the download with the sentence of frase_demasiado_grande.
+Resultado<bool> descargar(Sesion& s, std::string_view nombre, Receptor& destino, std::uint64_t maximo);
+// "«nombre» takes more room than it should: not downloaded", control characters escaped.
+std::string frase_demasiado_grande(std::string_view nombre);
 
 struct Descarga {
     std::string contenido;
@@ -219,7 +227,8 @@ struct Descarga {
 };
 // The whole file with its version tag; none when the file (or its version) does not exist.
 // Updates the session's `desfase` from the answer's "Date".
-Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view nombre);
+Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view nombre,
+                                                     std::uint64_t maximo = kMaximoEnMemoria);
 // The files of a remote folder ("" is the application folder), in the service's order; empty
 // when the folder does not exist.
 Resultado<std::vector<ArchivoRemoto>> listar(Sesion& s, std::string_view carpeta);

@@ -342,8 +342,13 @@ namespace {
 
 class AArchivo final : public nucleo::http::Receptor {
 public:
-    explicit AArchivo(std::FILE* f) : f_(f) {}
+    AArchivo(std::FILE* f, std::uint64_t limite) : f_(f), limite_(limite) {}
     bool recibir(std::string_view datos) override {
+        recibidos_ += datos.size();
+        if (recibidos_ > limite_) {
+            pasado = true;
+            return false;
+        }
         while (!datos.empty()) {
             const auto n = std::fwrite(datos.data(), 1, datos.size(), f_);
             if (n == 0) {
@@ -356,22 +361,31 @@ public:
         return true;
     }
     std::error_code error;
+    bool pasado = false;
 
 private:
     std::FILE* f_;
+    std::uint64_t limite_;
+    std::uint64_t recibidos_ = 0;
 };
 
 }  // namespace
 
-Resultado<void> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs::path& destino) {
+Resultado<bool> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs::path& destino,
+                                std::uint64_t declarado) {
     std::error_code ec;
     fs::create_directories(destino.parent_path(), ec);
     if (ec) return nucleo::fallo(error_sistema(ec));
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(destino.c_str(), "wb"), &std::fclose);
     if (!f) return nucleo::fallo(error_sistema(std::error_code(errno, std::generic_category())));
     std::setvbuf(f.get(), nullptr, _IOFBF, 8192);
-    AArchivo receptor(f.get());
-    auto r = pv::descargar(s, nombre, receptor);
+    // What the index declares is all that is taken: an endless answer fills no disk.
+    AArchivo receptor(f.get(), declarado != 0 ? std::min(declarado, pv::kMaximoDescarga) : pv::kMaximoDescarga);
+    auto r = pv::descargar(s, nombre, receptor, pv::kMaximoDescarga);
+    if (receptor.pasado) {
+        if (declarado != 0 && declarado <= pv::kMaximoDescarga) return false;
+        return nucleo::fallo(pv::frase_demasiado_grande(nombre));
+    }
     if (receptor.error) return nucleo::fallo(error_sistema(receptor.error));
     if (!r) return r.error();
     if (!*r) return nucleo::fallo(idioma::traducir("Ese archivo ya no está en la nube"));
@@ -379,7 +393,7 @@ Resultado<void> bajar_a_archivo(pv::Sesion& s, std::string_view nombre, const fs
         return nucleo::fallo(error_sistema(std::error_code(errno ? errno : EIO, std::generic_category())));
     if (std::fclose(f.release()) != 0)
         return nucleo::fallo(error_sistema(std::error_code(errno ? errno : EIO, std::generic_category())));
-    return nucleo::hecho();
+    return true;
 }
 
 Resultado<bool> restaurar_de_nube(savevyr::Estado& e, PartidasDeJuego& p, const biblioteca::Juego& j) {
@@ -403,12 +417,13 @@ Resultado<bool> restaurar_de_nube(savevyr::Estado& e, PartidasDeJuego& p, const 
     const fs::path local = carpeta / remota.archivo;
     if (!fs::exists(fs::symlink_status(local, ec))) {
         const fs::path tmp = carpeta / (remota.archivo + ".bajando");
-        auto bajada = con_sesion(Ranura::principal, [&](pv::Sesion& s) {
-            return bajar_a_archivo(s, remota.carpeta + "/" + remota.archivo, tmp);
-        });
-        if (!bajada) {
+        const std::string nombre = remota.carpeta + "/" + remota.archivo;
+        auto bajada = con_sesion(Ranura::principal,
+                                 [&](pv::Sesion& s) { return bajar_a_archivo(s, nombre, tmp, remota.tamano); });
+        if (!bajada || !*bajada) {
             borrar_sin_mas(tmp);
-            return bajada.error();
+            if (!bajada) return bajada.error();
+            return nucleo::fallo(pv::frase_demasiado_grande(nombre));
         }
         if (auto a = adaptar_copia(tmp, rutas, e.nivel_compresion()); !a) {
             borrar_sin_mas(tmp);
@@ -558,7 +573,8 @@ Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDe
         if (ec) return nucleo::fallo(error_sistema(ec));
         const fs::path tmp = estado->carpeta / ("Hueco " + std::to_string(h.n) + ".zip.bajando");
         auto bajada = con_sesion(Ranura::principal, [&](pv::Sesion& s) {
-            return bajar_a_archivo(s, (*entrada)->carpeta + "/Huecos/Hueco " + std::to_string(h.n) + ".zip", tmp);
+            return bajar_a_archivo(s, (*entrada)->carpeta + "/Huecos/Hueco " + std::to_string(h.n) + ".zip", tmp,
+                                   h.tamano);
         });
         if (!bajada) {
             borrar_sin_mas(tmp);
@@ -566,7 +582,7 @@ Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDe
         }
         if (h.tamano != 0) {
             const auto medido = fs::file_size(tmp, ec);
-            if (ec || medido != h.tamano) {
+            if (!*bajada || ec || medido != h.tamano) {
                 borrar_sin_mas(tmp);
                 nucleo::diag("nube", "el hueco {} de {} en la nube no es el que dice el índice; no se trae", h.n,
                              j.nombre);

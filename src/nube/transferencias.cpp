@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 #include <fmt/core.h>
@@ -13,10 +14,14 @@
 #include "idioma/idioma.hpp"
 #include "nube/nube.hpp"
 #include "nube/proveedores.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/descriptor.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/fechas.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/texto.hpp"
 #include "plataforma/archivos.hpp"
 
 namespace nube::proveedores {
@@ -38,6 +43,10 @@ constexpr int kFallosPasajeros = 5;
 
 constexpr const char* kCortada = "La subida a Google Drive se ha cortado: se volverá a subir con la próxima copia.";
 constexpr const char* kNombreNoValido = "El nombre «{nombre}» no es válido para tu nube.";
+constexpr const char* kDemasiadoGrande = "«{nombre}» ocupa en tu nube más de lo que debería: no se ha bajado.";
+
+// Foreign names already told of in this run.
+struct NombresAjenos : nucleo::Cerrojo<std::set<std::string>> {};
 
 // A body of any size is accepted from a service when it streams to a receptor; the bound of a
 // whole-file read is the caller's memory, so it stays generous but finite.
@@ -293,7 +302,7 @@ struct EnMemoria final : Receptor {
 // The content request of a remote name (Drive: of a known id), with the answer streamed to
 // `destino`. False for 404 or 409.
 Resultado<bool> pedir_contenido(Sesion& s, Proveedor prov, std::string_view nom, const std::string* id_google,
-                                Receptor& destino, http::Respuesta* respuesta = nullptr) {
+                                Receptor& destino, std::uint64_t maximo, http::Respuesta* respuesta = nullptr) {
     Resultado<void> a;
     http::Peticion p;
     switch (prov) {
@@ -308,9 +317,27 @@ Resultado<bool> pedir_contenido(Sesion& s, Proveedor prov, std::string_view nom,
             break;
     }
     if (!a) return a.error();
-    p.receptor = &destino;
+    // The file's own bytes are held to `maximo` as they come; an error answer's body is not the
+    // file and keeps the general bound.
+    struct Limitado final : Receptor {
+        Receptor& destino;
+        std::uint64_t maximo;
+        std::uint64_t recibidos = 0;
+        bool pasado = false;
+        Limitado(Receptor& d, std::uint64_t m) : destino(d), maximo(m) {}
+        bool recibir(std::string_view datos) override {
+            recibidos += datos.size();
+            if (recibidos > maximo) {
+                pasado = true;
+                return false;
+            }
+            return destino.recibir(datos);
+        }
+    } limitado(destino, maximo);
+    p.receptor = &limitado;
     p.tamano_maximo = kSinLimite;
     auto r = http::enviar(p);
+    if (limitado.pasado) return nucleo::fallo(frase_demasiado_grande(nom));
     if (r && (r->estado == 404 || r->estado == 409)) return false;
     if (!correcto(r)) return nucleo::fallo(error_de_envio(nombre(prov), r));
     if (respuesta) *respuesta = std::move(*r);
@@ -426,7 +453,7 @@ Resultado<std::size_t> LectorTexto::leer(char* destino, std::size_t n) {
 
 Resultado<void> comprobar_nombre(std::string_view nom, bool vacio_vale) {
     auto rechazo = [&] {
-        return nucleo::fallo(idioma::rellenar(idioma::traducir(kNombreNoValido), {{"nombre", std::string(nom)}}));
+        return nucleo::fallo(idioma::rellenar(idioma::traducir(kNombreNoValido), {{"nombre", nucleo::texto::sin_controles(nom)}}));
     };
     if (nom.empty()) return vacio_vale ? nucleo::hecho() : Resultado<void>(rechazo());
     for (unsigned char c : nom)
@@ -594,7 +621,11 @@ Resultado<std::optional<std::string>> subir_con_enlace(Sesion& s, std::string_vi
     return std::optional<std::string>("https://drive.google.com/file/d/" + http::codificar(**id) + "/view?usp=sharing");
 }
 
-Resultado<bool> descargar(Sesion& s, std::string_view nom, Receptor& destino) {
+std::string frase_demasiado_grande(std::string_view nombre) {
+    return idioma::rellenar(idioma::traducir(kDemasiadoGrande), {{"nombre", nucleo::texto::sin_controles(nombre)}});
+}
+
+Resultado<bool> descargar(Sesion& s, std::string_view nom, Receptor& destino, std::uint64_t maximo) {
     if (auto c = comprobar_nombre(nom); !c) return c.error();
     std::optional<std::string> id;
     if (s.token.proveedor == Proveedor::google) {
@@ -603,10 +634,10 @@ Resultado<bool> descargar(Sesion& s, std::string_view nom, Receptor& destino) {
         if (!*i) return false;
         id = **i;
     }
-    return pedir_contenido(s, s.token.proveedor, nom, id ? &*id : nullptr, destino);
+    return pedir_contenido(s, s.token.proveedor, nom, id ? &*id : nullptr, destino, maximo);
 }
 
-Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view nom) {
+Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view nom, std::uint64_t maximo) {
     if (auto c = comprobar_nombre(nom); !c) return c.error();
     const auto prov = s.token.proveedor;
     Descarga d;
@@ -634,7 +665,7 @@ Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view
     }
     EnMemoria memoria;
     http::Respuesta respuesta;
-    auto hay = pedir_contenido(s, prov, nom, id ? &*id : nullptr, memoria, &respuesta);
+    auto hay = pedir_contenido(s, prov, nom, id ? &*id : nullptr, memoria, maximo, &respuesta);
     if (!hay) return hay.error();
     if (!*hay) return std::optional<Descarga>();
     if (prov == Proveedor::dropbox) {
@@ -650,12 +681,24 @@ Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view
 
 Resultado<std::vector<ArchivoRemoto>> listar(Sesion& s, std::string_view carpeta) {
     if (auto c = comprobar_nombre(carpeta, true); !c) return c.error();
+    Resultado<std::vector<ArchivoRemoto>> r = std::vector<ArchivoRemoto>();
     switch (s.token.proveedor) {
-        case Proveedor::onedrive: return listar_onedrive(s, carpeta);
-        case Proveedor::dropbox: return listar_dropbox(s, carpeta);
-        case Proveedor::google: return listar_google(s, carpeta);
+        case Proveedor::onedrive: r = listar_onedrive(s, carpeta); break;
+        case Proveedor::dropbox: r = listar_dropbox(s, carpeta); break;
+        case Proveedor::google: r = listar_google(s, carpeta); break;
     }
-    return std::vector<ArchivoRemoto>();
+    if (!r) return r;
+    // A name this program could never have written (a control byte, a separator) is someone
+    // else's file: left alone, never pruned or brought down, and told once per run.
+    std::erase_if(*r, [&](const ArchivoRemoto& a) {
+        if (a.nombre.find('/') == std::string::npos && comprobar_nombre(a.nombre)) return false;
+        const std::string visto = std::string(carpeta) + "/" + a.nombre;
+        if (nucleo::contexto().pieza<NombresAjenos>().bloquear()->insert(visto).second)
+            nucleo::diag("nube", "«{}» en la nube no es una copia de Kestrun: se deja como está",
+                         nucleo::texto::sin_controles(visto));
+        return true;
+    });
+    return r;
 }
 
 Resultado<void> borrar(Sesion& s, std::string_view nom) {
@@ -710,13 +753,12 @@ Resultado<std::optional<std::string>> bajar_archivo(proveedores::Sesion& s, std:
     struct Memoria final : nucleo::http::Receptor {
         std::string datos;
         bool recibir(std::string_view d) override {
-            // A whole-file read is for small files; a huge one would take the machine's memory.
-            if (datos.size() + d.size() > (std::size_t{1} << 31)) return false;
             datos.append(d);
             return true;
         }
     } memoria;
-    auto hay = proveedores::descargar(s, nombre, memoria);
+    // A whole-file read is for small files; a huge one would take the machine's memory.
+    auto hay = proveedores::descargar(s, nombre, memoria, proveedores::kMaximoEnMemoria);
     if (!hay) return hay.error();
     if (!*hay) return std::optional<std::string>();
     return std::optional<std::string>(std::move(memoria.datos));

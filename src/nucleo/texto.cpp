@@ -72,6 +72,22 @@ std::string minusculas_ascii(std::string_view s) {
     return out;
 }
 
+std::string sin_controles(std::string_view t) {
+    const std::string valido = utf8::con_sustitucion(t);
+    std::string r;
+    r.reserve(valido.size());
+    std::size_t i = 0;
+    while (i < valido.size()) {
+        const std::size_t inicio = i;
+        const char32_t c = utf8::siguiente(valido, i);
+        static constexpr char kHex[] = "0123456789abcdef";
+        if (c < 0x20 || c == 0x7F) r += {'\\', 'x', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+        else if (c >= 0x80 && c <= 0x9F) r += {'\\', 'u', '0', '0', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+        else r.append(valido, inicio, i - inicio);
+    }
+    return r;
+}
+
 std::string escapar_xml(std::string_view t) {
     std::string r;
     r.reserve(t.size());

@@ -56,6 +56,11 @@ std::string reemplazar_todo(std::string_view texto, std::string_view de, std::st
 // XML or HTML.
 std::string escapar_xml(std::string_view t);
 
+// A name from outside made safe to log or show: invalid UTF-8 replaced, and every control
+// character (C0, DEL, C1) written as "\xNN" (C1 as its code point, "\u0085"), so a newline in a
+// name can never start a forged log line or notice.
+std::string sin_controles(std::string_view t);
+
 // Fills {name} placeholders in one pass: each name given is replaced by its value (a value that
 // itself holds "{x}" is left as it is); placeholders without a value stay.
 using Valor = std::pair<std::string_view, std::string_view>;

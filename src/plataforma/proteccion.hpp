@@ -18,6 +18,10 @@ public:
     virtual nucleo::Resultado<std::string> proteger(std::string_view datos) = 0;
     // The bytes that were sealed, or nothing when the blob is not one of this user's.
     virtual std::optional<std::string> desproteger(std::string_view blob) = 0;
+    // Nothing when the user's key can be used right now; otherwise why not (a key file that is
+    // missing, unreadable or not private). A blob that does not open while the key is unusable
+    // may still be the user's: it is kept for a later run, never dropped.
+    virtual nucleo::Resultado<void> comprobar_clave() { return nucleo::hecho(); }
 };
 
 // The process-wide instance; tests replace it with a double.

@@ -30,6 +30,11 @@ std::vector<fs::path> carpetas_que_ejecutan();
 // True when the folder is one of those or lies under one.
 bool carpeta_que_ejecuta(const fs::path& carpeta);
 
+// Folders every local account may write into (the shared temporary folders and this session's
+// temporary folder): another user can plant a file or a link there before we write. Absolute and
+// lexically normal.
+std::vector<fs::path> carpetas_compartidas();
+
 // Nothing when `ruta` (host or Windows text) is acceptable as a folder that data from elsewhere
 // may write into; otherwise the refusal sentence with the path in it. Refused: network, device
 // and relative paths, a bare root, "." or ".." steps, a colon inside a name, and every protected

@@ -130,10 +130,19 @@ bool carpeta_permitida(std::string_view ruta) {
     std::vector<std::string> raices =
         carpetas_de_entorno({"SystemRoot", "WINDIR", "ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "ProgramData"});
     for (auto& s : plataforma::seguro::carpetas_del_sistema()) raices.push_back(std::move(s));
-    auto perfil = plataforma::entorno()->variable("USERPROFILE");
+    // The profile as the platform knows it: USERPROFILE where it is set, the home folder otherwise.
+    std::optional<std::string> perfil = plataforma::entorno()->variable("USERPROFILE");
+    if (!perfil)
+        if (auto casa = plataforma::entorno()->carpeta(plataforma::Carpeta::perfil); casa && !casa->empty())
+            perfil = casa->string();
     if (perfil)
         for (const char* d : {".ssh", ".config", ".local", ".steam", ".var", "AppData"})
             raices.push_back(*perfil + (perfil->empty() || separador(perfil->back()) ? "" : "/") + d);
+    // Folders where a file starts a program, wherever the session keeps them, and folders another
+    // account can write into.
+    for (const auto& c : plataforma::seguro::carpetas_que_ejecutan()) raices.push_back(c.string());
+    std::vector<std::string> compartidas;
+    for (const auto& c : plataforma::seguro::carpetas_compartidas()) compartidas.push_back(c.string());
 
     auto f = forma(ruta);
     if (!f || !f->absoluta) return false;
@@ -149,6 +158,15 @@ bool carpeta_permitida(std::string_view ruta) {
     for (const auto& r : raices) {
         auto fr = forma(r);
         if (!fr || fr->partes.empty()) continue;
+        if (empieza_por(partes, fr->partes)) return false;
+    }
+    // A profile kept under a shared folder (a live session's) is still the user's own.
+    bool en_el_perfil = false;
+    if (perfil)
+        if (auto fp = forma(*perfil); fp && !fp->partes.empty() && empieza_por(partes, fp->partes)) en_el_perfil = true;
+    for (const auto& r : compartidas) {
+        auto fr = forma(r);
+        if (!fr || fr->partes.empty() || en_el_perfil) continue;
         if (empieza_por(partes, fr->partes)) return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "savevyr/partes.hpp"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -184,6 +185,14 @@ Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& de
                 {{"tam", fmt::format("{}", declarado)}}));
         if (!nucleo::escribir_todo(fd.get(), std::string_view(bloque.data(), static_cast<std::size_t>(n))))
             return falla(arch::texto_error(errno));
+    }
+    // The file keeps the time it was saved at, as unzip does: a restore stamped with its own time
+    // would look newer than another PC's later copy.
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(z, indice, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME) && st.mtime > 0) {
+        const struct timespec tiempos[2] = {{st.mtime, 0}, {st.mtime, 0}};
+        if (::futimens(fd.get(), tiempos) != 0) return falla(arch::texto_error(errno));
     }
     if (!fd.cerrar()) return falla(arch::texto_error(errno));
     return nucleo::hecho();
@@ -426,30 +435,82 @@ Resultado<std::vector<Parte>> partes_de_copia(Estado& e, const fs::path& copia, 
     return indice->partes;
 }
 
+namespace {
+
+// An entry name no copy of ours holds: a ".." step or a root.
+bool nombre_raro(std::string_view nombre) {
+    if (nombre.empty() || nombre.front() == '/' || nombre.front() == '\\') return true;
+    std::size_t i = 0;
+    while (i <= nombre.size()) {
+        auto fin = nombre.find_first_of("/\\", i);
+        if (fin == std::string_view::npos) fin = nombre.size();
+        const auto pieza = nombre.substr(i, fin - i);
+        if (pieza == "..") return true;
+        i = fin + 1;
+    }
+    return false;
+}
+
+// A symbolic link stored as an entry (Unix attributes with the link type): a copy never holds one.
+bool entrada_enlace(zip* z, zip_uint64_t k) {
+    zip_uint8_t so = 0;
+    zip_uint32_t atributos = 0;
+    if (zip_file_get_external_attributes(z, k, 0, &so, &atributos) != 0 || so != ZIP_OPSYS_UNIX) return false;
+    return ((atributos >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// Everything that can refuse the copy, asked of the whole archive before anything is written:
+// its places, its sizes, a registry part too large, every entry's name, a link stored as an entry
+// and a link standing below a part's place.
+Resultado<void> comprobar_antes(Estado& e, zip* z, const Indice& indice, const seguro::Raices& raices,
+                                std::uint64_t tamano_copia) {
+    if (auto r = comprobar_origen_copia(indice, raices); !r) return r;
+    if (auto r = comprobar_tamanos(e, z, indice, tamano_copia); !r) return r;
+    const auto total = zip_get_num_entries(z, 0);
+    for (zip_int64_t k = 0; k < total; ++k) {
+        const auto i = static_cast<zip_uint64_t>(k);
+        const char* nombre_c = zip_get_name(z, i, ZIP_FL_ENC_RAW);
+        if (!nombre_c) return fallo(zip_strerror(z));
+        const std::string_view nombre = nombre_c;
+        if (nombre_raro(nombre)) return fallo(idioma::traducir(kRarasRutas));
+        if (entrada_enlace(z, i)) return fallo(idioma::traducir(kRarasRutas));
+        auto ent = entrada_parte(nombre, indice.partes.size());
+        if (!ent) continue;
+        const Parte& p = indice.partes[ent->n];
+        if (p.registro) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(z, i, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size > kMaximoRegistro)
+                return fallo(idioma::traducir(kRegistroGrande));
+            continue;
+        }
+        if (!seguro::ruta_interna_limpia(ent->interna)) return fallo(idioma::traducir(kRarasRutas));
+        if (auto r = sin_enlaces(p, ent->interna, destino_de(p, ent->interna)); !r) return r;
+    }
+    return nucleo::hecho();
+}
+
+}  // namespace
+
+Resultado<void> comprobar_copia_entera(Estado& e, const fs::path& copia, const seguro::Raices& raices) {
+    Zip z;
+    if (auto r = abrir(copia, z); !r) return r;
+    auto indice = copias::comprobar_copia(e, z.z);
+    if (!indice) return indice.error();
+    return comprobar_antes(e, z.z, *indice, raices, tamano_de(copia));
+}
+
 Resultado<void> escribir_partes(Estado& e, const fs::path& copia, const seguro::Raices& raices) {
     Zip z;
     if (auto r = abrir(copia, z); !r) return r;
     auto indice = copias::comprobar_copia(e, z.z);
     if (!indice) return indice.error();
-    if (auto r = comprobar_origen_copia(*indice, raices); !r) return r;
-    if (auto r = comprobar_tamanos(e, z.z, *indice, tamano_de(copia)); !r) return r;
+    if (auto r = comprobar_antes(e, z.z, *indice, raices, tamano_de(copia)); !r) return r;
     Pendientes pendientes;
     std::string bloque(kBloqueRestaurar, '\0');
     // Read once: asking the registry for every entry made large copies slow.
     const auto base_copias = carpeta_copias_registrada();
     const auto total = zip_get_num_entries(z.z, 0);
-    // A registry part that says it is too large refuses the copy before any part is written.
-    for (zip_int64_t k = 0; k < total; ++k) {
-        const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), ZIP_FL_ENC_RAW);
-        if (!nombre_c) continue;
-        auto ent = entrada_parte(nombre_c, indice->partes.size());
-        if (!ent || !indice->partes[ent->n].registro) continue;
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(z.z, static_cast<zip_uint64_t>(k), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-            st.size > kMaximoRegistro)
-            return fallo(idioma::traducir(kRegistroGrande));
-    }
     for (zip_int64_t k = 0; k < total; ++k) {
         const char* nombre_c = zip_get_name(z.z, static_cast<zip_uint64_t>(k), ZIP_FL_ENC_RAW);
         if (!nombre_c) return fallo(zip_strerror(z.z));

@@ -26,6 +26,10 @@ Resultado<std::vector<Parte>> partes_de_copia(Estado& e, const fs::path& copia, 
 // `proporcion_maxima`). Reads only the archive's directory; nothing is written.
 Resultado<void> comprobar_tamanos_copia(Estado& e, const fs::path& copia);
 
+// The whole copy asked before anything is written: its places, its sizes, every entry's name,
+// no link stored as an entry and no link standing below a part's place. Nothing is written.
+Resultado<void> comprobar_copia_entera(Estado& e, const fs::path& copia, const seguro::Raices& raices);
+
 // Writes every part of the copy back. Files go through "<name>.vornelle-parcial" and are renamed
 // into place together once every one is written and flushed (a failure before that leaves all of
 // them as they were);

@@ -131,6 +131,7 @@ void NavegadorFalso::abrir(const std::string& url) {
             case Paso::codigo: objetivo = "/?" + c + "&state=" + estado; break;
             case Paso::codigo_ipv6: objetivo = "/?" + c + "&state=" + estado, v6 = true; break;
             case Paso::estado_ajeno: objetivo = "/?" + c + "&state=de-otro-intento"; break;
+            case Paso::sin_estado: objetivo = "/?" + c; break;
             case Paso::xcode: objetivo = "/?xcode=1&state=" + estado; break;
             case Paso::icono: objetivo = "/favicon.ico"; break;
             case Paso::error:

@@ -30,6 +30,7 @@ public:
         codigo,             // the redirect with this attempt's state and a code
         codigo_ipv6,        // the same, to the IPv6 loopback address
         estado_ajeno,       // a code with another attempt's state
+        sin_estado,         // a code and no state
         xcode,              // the right state and "xcode=", no code
         icono,              // the site icon
         error,              // the right state, "error" and a "+"-encoded "error_description"

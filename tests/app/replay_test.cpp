@@ -180,6 +180,23 @@ TEST_F(Grabador, guardar_normaliza_escribe_y_contesta_la_pagina) {
     EXPECT_EQ(apoyo::leer(datos / replay::kArchivoAjustes), antes);
 }
 
+// On Linux the folders where a file starts a program and the shared temporary folders never take
+// recordings: saved there, the choice is dropped and the recordings go to Videos.
+TEST_F(Grabador, guardar_no_acepta_carpetas_que_ejecutan_ni_compartidas) {
+    arrancar();
+    const fs::path casa = m.carpeta(plataforma::Carpeta::perfil);
+    for (const fs::path& carpeta : {casa / ".config" / "autostart", casa / ".config" / "systemd" / "user",
+                                    casa / ".local" / "bin", casa / ".ssh", fs::path("/tmp/clips"),
+                                    fs::path("/dev/shm")}) {
+        SCOPED_TRACE(carpeta.string());
+        Json ajustes = replay::ajustes_por_defecto();
+        ajustes["carpeta"] = carpeta.string();
+        const Json e = ok("replay_guardar", {{"ajustes", ajustes}});
+        EXPECT_TRUE(e["ajustes"]["carpeta"].is_null());
+        EXPECT_EQ(ok("replay_estado")["carpeta"], Json(grabaciones.string()));
+    }
+}
+
 TEST_F(Grabador, calcular_no_escribe_nada_y_topa_los_segundos) {
     arrancar();
     const Json c = ok("replay_calcular", {{"ajustes", {{"codificador", "cpu"}}}, {"segundos", 9000}});

@@ -87,6 +87,63 @@ inline std::string jpeg(std::uint32_t ancho, std::uint32_t alto, int calidad, bo
     return r;
 }
 
+// The PNG chunk checksum (CRC-32, reflected 0xEDB88320).
+inline std::uint32_t crc_png(const char* datos, std::size_t largo) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < largo; ++i) {
+        c ^= static_cast<unsigned char>(datos[i]);
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
+// A valid small PNG whose header claims another size (the header's checksum made to match).
+inline std::string png_que_dice(std::uint32_t ancho, std::uint32_t alto) {
+    std::string p = png(40, 10, false);
+    auto poner = [&](std::size_t en, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) p[en + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    poner(16, ancho);
+    poner(20, alto);
+    poner(29, crc_png(p.data() + 12, 17));
+    return p;
+}
+
+// A progressive JPEG whose last scan is repeated `repetidas` more times: each repeat is one more
+// pass for the decoder (it warns and goes on).
+inline std::string jpeg_progresivo(std::uint32_t ancho, std::uint32_t alto, int repetidas) {
+    auto p = pixeles(ancho, alto, false);
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* salida = nullptr;
+    unsigned long largo = 0;
+    jpeg_mem_dest(&c, &salida, &largo);
+    c.image_width = ancho;
+    c.image_height = alto;
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&c);
+    jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW fila = p.data() + static_cast<std::size_t>(c.next_scanline) * ancho * 4;
+        jpeg_write_scanlines(&c, &fila, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string r(reinterpret_cast<const char*>(salida), largo);
+    std::free(salida);
+    const auto ultima = r.rfind("\xFF\xDA");
+    const auto fin = r.size() - 2;  // the end-of-image marker
+    const std::string escaneo = r.substr(ultima, fin - ultima);
+    std::string extra;
+    for (int i = 0; i < repetidas; ++i) extra += escaneo;
+    r.insert(fin, extra);
+    return r;
+}
+
 // Width and height of a PNG or JPEG, read back with the codecs.
 inline std::optional<std::pair<std::uint32_t, std::uint32_t>> medidas(const std::string& b) {
     if (b.size() > 4 && b.compare(0, 4, "\x89PNG") == 0) {

@@ -96,6 +96,48 @@ TEST(Imagenes, una_cabecera_enorme_no_se_decodifica) {
     EXPECT_EQ(imagenes::reducir_imagen(p, 1200, 900), p);
 }
 
+// What may reach a web view, from the headers alone.
+TEST(Imagenes, admisible_por_sus_cabeceras) {
+    struct Caso {
+        const char* que;
+        std::string bytes;
+        bool admisible;
+    };
+    const Caso casos[] = {
+        {"a real PNG", apoyo_imagenes::png(300, 200, false), true},
+        {"a real JPEG", apoyo_imagenes::jpeg(300, 200, 80), true},
+        {"a PNG claiming 20000 x 20000", apoyo_imagenes::png_que_dice(20000, 20000), false},
+        {"a PNG claiming 8000 x 5000", apoyo_imagenes::png_que_dice(8000, 5000), true},
+        {"a PNG claiming a zero width", apoyo_imagenes::png_que_dice(0, 10), false},
+        {"a progressive JPEG", apoyo_imagenes::jpeg_progresivo(64, 64, 0), true},
+        {"a progressive JPEG of 200 scans", apoyo_imagenes::jpeg_progresivo(64, 64, 190), false},
+        {"a GIF claiming 65535 x 65535", relleno(std::string("GIF89a\xFF\xFF\xFF\xFF", 10)), false},
+        {"a GIF of 640 x 480", relleno(std::string("GIF89a\x80\x02\xE0\x01", 10)), true},
+        {"a WebP VP8X claiming 16384 x 16384",
+         relleno(std::string("RIFF\0\0\0\0WEBPVP8X\x0A\0\0\0\0\0\0\0\xFF\x3F\0\xFF\x3F\0", 30)), false},
+        {"an AVIF without its size", relleno(std::string("\0\0\0\x1C" "ftypavif", 12)), false},
+        {"not an image", std::string(100, 'x'), false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(imagenes::imagen_admisible(c.bytes), c.admisible) << c.que;
+}
+
+// The decoder itself stops past the scan bound: the image comes back unreduced, and the copy for
+// a web view is refused.
+TEST(Imagenes, un_jpeg_de_miles_de_escaneos_no_se_decodifica) {
+    const std::string normal = apoyo_imagenes::jpeg_progresivo(400, 400, 0);
+    EXPECT_NE(imagenes::reducir_imagen(normal, 16, 12), normal);
+    const std::string bomba = apoyo_imagenes::jpeg_progresivo(400, 400, 400);
+    EXPECT_EQ(imagenes::reducir_imagen(bomba, 16, 12), bomba);
+    EXPECT_FALSE(imagenes::reducir_imagen_ajena(bomba, 16, 12));
+    EXPECT_FALSE(imagenes::reducir_imagen_ajena(apoyo_imagenes::png_que_dice(20000, 20000), 1920, 900));
+    // A broken image of a type the codec reads is refused; one it does not read passes as it is.
+    const std::string rota = relleno(std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10", 24));
+    ASSERT_TRUE(imagenes::imagen_admisible(rota));
+    EXPECT_FALSE(imagenes::reducir_imagen_ajena(rota, 1920, 900));
+    const std::string gif = relleno(std::string("GIF89a\x80\x02\xE0\x01", 10));
+    EXPECT_EQ(imagenes::reducir_imagen_ajena(gif, 1920, 900), gif);
+}
+
 TEST(Imagenes, url_de_datos_en_base64_estandar) {
     EXPECT_EQ(imagenes::url_datos("image/png", std::string("\xFB\xFF", 2)), "data:image/png;base64,+/8=");
     EXPECT_EQ(imagenes::url_datos("image/jpeg", ""), "data:image/jpeg;base64,");

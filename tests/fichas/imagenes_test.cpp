@@ -202,6 +202,38 @@ TEST_F(Esquema, tope_de_8_mib) {
     }
 }
 
+// A hostile image host: a 20000 x 20000 PNG header (the web view would grow by gigabytes) and a
+// JPEG of thousands of scans. Neither is stored or served; the page gets the not-found answer and
+// shows its placeholder. One already in the cache from before is removed, not served.
+TEST_F(Esquema, una_imagen_que_el_codec_rechaza_no_se_guarda_ni_se_sirve) {
+    const std::pair<const char*, std::string> casos[] = {
+        {"/cdn.akamai.steamstatic.com/enorme.png", apoyo_imagenes::png_que_dice(20000, 20000)},
+        {"/cdn.akamai.steamstatic.com/escaneos.jpg", apoyo_imagenes::jpeg_progresivo(200, 200, 300)},
+    };
+    for (const auto& [ruta, bytes] : casos) {
+        SCOPED_TRACE(ruta);
+        const std::string url = std::string("https:/") + ruta;
+        cdn.imagen(ruta, bytes);
+        for (const auto& pedida : {std::string(ruta), std::string("/_mini") + ruta}) {
+            auto r = pedir(pedida);
+            EXPECT_EQ(r.estado, 404);
+            EXPECT_TRUE(r.cuerpo.empty());
+        }
+        EXPECT_FALSE(fs::exists(en_cache(url)));
+        EXPECT_FALSE(fs::exists(mini_en_cache(url)));
+        EXPECT_TRUE(imagenes::fallo_conocido(url));
+
+        imagenes::olvidar_para_prueba();
+        apoyo::escribir(en_cache(url), bytes);
+        EXPECT_EQ(pedir(ruta).estado, 404);
+        EXPECT_FALSE(fs::exists(en_cache(url)));
+    }
+    const std::string tarjeta = "/shared.fastly.steamstatic.com/store_item_assets/9/enorme.png";
+    cdn.imagen(tarjeta, apoyo_imagenes::png_que_dice(20000, 20000));
+    EXPECT_EQ(pedir(std::string("/_tienda") + tarjeta).estado, 404);
+    EXPECT_FALSE(fs::exists(datos / "shopvyr" / "tarjetas"));
+}
+
 TEST_F(Esquema, portada_2x_prueba_antes_la_sencilla) {
     const std::string doble = "/cdn.akamai.steamstatic.com/steam/apps/10/library_600x900_2x.jpg";
     const std::string sencilla = "/cdn.akamai.steamstatic.com/steam/apps/10/library_600x900.jpg";

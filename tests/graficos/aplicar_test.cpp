@@ -298,24 +298,57 @@ TEST_F(Aplicar, redengine3_refresca_su_bak_tras_guardar_y_restaurar) {
 
 TEST_F(Aplicar, archivo_enlazado_se_escribe_en_su_destino_y_sigue_enlazado) {
     const std::string t = "[Viewport]\nResolution=\"1920x1080\"\n";
-    const fs::path real = tmp.ruta() / "mis_ajustes" / "user.settings";
+    const fs::path real = juegos / "mis_ajustes" / "user.settings";
     fs::create_directories(real.parent_path());
     apoyo::escribir(real, t);
     graficos::AjustesGraficos a;
     a.motor = "REDengine 3";
     a.origen = (juegos / "user.settings").string();
-    fs::create_directories(juegos);
     fs::create_symlink(fs::relative(real, juegos), a.origen);
 
     ASSERT_TRUE(aplicar(a, {{"@resolucion", "2560x1440"}}).ok());
     EXPECT_TRUE(fs::is_symlink(a.origen));
     EXPECT_EQ(apoyo::leer(real), "[Viewport]\nResolution=\"2560x1440\"\n");
     // Nothing left beside the link by the write.
-    EXPECT_EQ(std::distance(fs::directory_iterator(juegos), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(juegos), fs::directory_iterator()), 2);
 
     ASSERT_TRUE(graficos_editar::restaurar_copia(a, copias).ok());
     EXPECT_TRUE(fs::is_symlink(a.origen));
     EXPECT_EQ(apoyo::leer(real), t);
+}
+
+// A settings file swapped for a link to a shell start-up file, before the first save and between a
+// save and "back to the originals": neither writes through it, nor copies what it points at.
+TEST_F(Aplicar, un_enlace_fuera_de_su_carpeta_no_se_lee_ni_se_escribe) {
+    const fs::path bashrc = tmp.ruta() / "casa" / ".bashrc";
+    apoyo::escribir(bashrc, "export PATH\n");
+    const std::string t = "[Viewport]\nResolution=\"1920x1080\"\n";
+    struct Caso {
+        const char* nombre;
+        bool guardado_antes;  // the link replaces the file after a first save
+    };
+    for (const Caso c : {Caso{"antes de guardar", false}, Caso{"entre guardar y restaurar", true}}) {
+        SCOPED_TRACE(c.nombre);
+        const auto a = archivo("REDengine 3", std::string(c.guardado_antes ? "b" : "a") + "/user.settings", t);
+        if (c.guardado_antes) ASSERT_TRUE(aplicar(a, {{"@resolucion", "2560x1440"}}).ok());
+        fs::remove(a.origen);
+        fs::create_symlink(bashrc, a.origen);
+
+        const auto r = aplicar(a, {{"@resolucion", "1280x720"}});
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.mensaje(), "El archivo de ajustes es un enlace que lleva fuera de su carpeta: por seguridad no se cambia.");
+        const auto v = graficos_editar::restaurar_copia(a, copias);
+        EXPECT_FALSE(v.ok());
+        EXPECT_EQ(apoyo::leer(bashrc), "export PATH\n");
+        EXPECT_TRUE(fs::is_symlink(a.origen));
+        // The original copy, when there is one, is still the game's file, not the start-up file.
+        if (c.guardado_antes) {
+            const auto j = Json::parse(apoyo::leer(copia_de(a)));
+            EXPECT_EQ(j["archivo"], Json(std::string("W1ZpZXdwb3J0XQpSZXNvbHV0aW9uPSIxOTIweDEwODAiCg==")));
+        } else {
+            EXPECT_FALSE(fs::exists(copia_de(a)));
+        }
+    }
 }
 
 TEST_F(Aplicar, bak_enlazado_solo_dentro_de_la_carpeta_del_juego) {

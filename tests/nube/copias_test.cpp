@@ -137,6 +137,33 @@ TEST_F(CopiasNube, sube_la_copia_la_anota_y_poda_las_de_mas_sin_tocar_las_fijada
                                                  Json{{"subida", kId}, {"nombre", "Juego"}}}));
 }
 
+// Someone put a file whose name holds a newline into the game's cloud folder: it is left alone,
+// pruning of the real copies goes on, each upload is reported as what it was, and the name reaches
+// the log once, escaped, so it cannot forge a line.
+TEST_F(CopiasNube, un_nombre_ajeno_con_un_byte_de_control_no_para_la_poda) {
+    poner_viejas();
+    const std::string ajeno = "2025-12-01 10-00-00\n[nube] copia subida.zip";
+    nube.poner("dropbox", "Juego/" + ajeno, "ajena");
+    ajustar([](savevyr::Ajustes& a) { a.copias_nube = 2; });
+
+    sincronizar(nueva());
+    sincronizar(nueva("2026-01-21 10-00-00.zip"));
+
+    EXPECT_TRUE(en_nube().empty()) << "the old copies were pruned";
+    EXPECT_TRUE(nube.contenido("dropbox", "Juego/" + ajeno)) << "the foreign file stays";
+    const auto ev = eventos_nube();
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(ev[1], (Json{{"subida", kId}, {"nombre", "Juego"}}));
+    EXPECT_EQ(ev[3], (Json{{"subida", kId}, {"nombre", "Juego"}}));
+    std::lock_guard g(m_);
+    int menciones = 0;
+    for (const auto& l : lineas) {
+        EXPECT_EQ(l.find('\n'), std::string::npos) << l;
+        if (l.find("2025-12-01 10-00-00\\x0a[nube] copia subida.zip") != std::string::npos) ++menciones;
+    }
+    EXPECT_EQ(menciones, 1);
+}
+
 TEST_F(CopiasNube, una_copia_que_llega_recortada_no_anota_ni_poda) {
     poner_viejas();
     // The service keeps fewer bytes than were sent.

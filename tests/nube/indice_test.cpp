@@ -157,6 +157,30 @@ TEST_F(Indice, lo_que_no_cumple_la_forma_es_un_archivo_danado) {
     EXPECT_EQ(nube::analizar_indice("{}")->version, 0u);
 }
 
+// A hostile index of 200,000 machines, or one larger than any real index, is damaged: it is
+// refused before it is held whole, and the previous version is used instead.
+TEST_F(Indice, un_indice_desmesurado_es_un_archivo_danado) {
+    auto con_equipos = [](std::size_t n) {
+        std::string t = "{\"equipos\": {";
+        for (std::size_t k = 0; k < n; ++k) t += fmt::format("{}\"{:016x}\": {{\"nombre\": \"E\", \"visto\": 1}}", k ? "," : "", k);
+        return t + "}}";
+    };
+    EXPECT_TRUE(nube::analizar_indice(con_equipos(1'000)));
+    EXPECT_FALSE(nube::analizar_indice(con_equipos(1'001)));
+    const std::string enorme = con_equipos(200'000);
+    EXPECT_FALSE(nube::analizar_indice(enorme));
+    EXPECT_FALSE(nube::analizar_indice("{\"otra\": \"" + std::string(std::size_t{9} << 20, 'x') + "\"}"));
+
+    auto s = sesion(Proveedor::dropbox);
+    pv::Indice bueno;
+    bueno.fijadas["g"] = {"viejo.zip"};
+    nube.poner("dropbox", "sincronizacion.json", enorme);
+    nube.poner("dropbox", "sincronizacion.anterior.json", *nube::serializar_indice(bueno));
+    auto r = nube::leer_indice(s);
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(r->fijadas["g"], std::vector<std::string>{"viejo.zip"});
+}
+
 // ---- the versioned read and the cycle -----------------------------------------------------------
 
 TEST_F(Indice, la_nube_vacia_crea_el_indice_sin_version_anterior) {

@@ -237,5 +237,62 @@ TEST_F(Local, olvidar_la_sincronizacion_de_ajustes_vacia_el_recuerdo) {
     EXPECT_EQ(g->subido, 0u);
 }
 
+// The key that seals the tokens cannot be used for one start (made readable by others, moved
+// away): the link is neither dropped nor rewritten, the user hears of it, and the next start with
+// the key back has the account again.
+TEST_F(Local, una_clave_inutilizable_no_borra_la_conexion) {
+    const fs::path clave = tmp / "local" / "clave_proteccion";
+    auto arrancar = [&] {
+        otro_proceso();
+        eventos.clear();
+        plataforma::fijar_proteccion(plataforma::proteccion_con_clave(clave));
+    };
+    arrancar();
+    {
+        auto b = nube::bloquear_local();
+        b->token = token(Proveedor::dropbox, "acc", "ren", 1'760'000'000);
+        b->cuenta = supabase::Cuenta{"ana@ejemplo.es", 1, 2};
+        b.guardar();
+    }
+    ASSERT_TRUE(archivo_nube()["token"].is_string());
+
+    struct Caso {
+        const char* nombre;
+        std::function<void()> estropear, arreglar;
+    };
+    const Caso casos[] = {
+        {"legible por otros", [&] { fs::permissions(clave, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add); },
+         [&] { fs::permissions(clave, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace); }},
+        {"movida a otro sitio", [&] { fs::rename(clave, tmp / "apartada"); }, [&] { fs::rename(tmp / "apartada", clave); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        // Every run that reads the link writes it back sealed afresh: the bytes of this moment.
+        const std::string guardado = apoyo::leer(ruta_nube());
+        c.estropear();
+        arrancar();
+        EXPECT_FALSE(nube::local().token);
+        // A change made in this run is not saved over the file either.
+        {
+            auto b = nube::bloquear_local();
+            b->sincronizar = false;
+            b.guardar();
+        }
+        EXPECT_EQ(apoyo::leer(ruta_nube()), guardado);
+        const auto ev = eventos_nube();
+        ASSERT_EQ(ev.size(), 1u);
+        EXPECT_EQ(ev[0]["error"], "No se puede usar la clave que protege tu cuenta de la nube. La conexión se conserva y "
+                                  "se vuelve a probar al abrir Kestrun de nuevo.");
+
+        c.arreglar();
+        arrancar();
+        const auto l = nube::local();
+        ASSERT_TRUE(l.token);
+        EXPECT_EQ(l.token->acceso, "acc");
+        EXPECT_EQ(l.cuenta->nombre, "ana@ejemplo.es");
+        EXPECT_TRUE(eventos_nube().empty());
+    }
+}
+
 }  // namespace
 }  // namespace prueba_nube

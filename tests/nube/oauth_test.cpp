@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <asio/io_context.hpp>
+#include <atomic>
 #include <future>
+#include <thread>
 
 #include "apoyo/esperar.hpp"
 
@@ -78,16 +80,16 @@ TEST_F(Oauth, cada_visita_del_navegador_recibe_su_pagina_y_solo_el_estado_propio
         std::string error;                  // empty: a token comes back
         std::vector<std::string> estados;  // the status line of each answer
     };
-    const std::string ok = "HTTP/1.1 200 OK", no = "HTTP/1.1 404 Not Found";
+    const std::string ok = "HTTP/1.1 200 OK", no = "HTTP/1.1 404 Not Found", ajeno = "HTTP/1.1 400 Bad Request";
     std::vector<Caso> casos = {
         {"the redirect", {Paso::codigo}, "", {ok}},
         {"the site icon first", {Paso::icono, Paso::codigo}, "", {no, ok}},
-        {"another attempt's state first", {Paso::estado_ajeno, Paso::codigo}, "", {ok, ok}},
+        {"another attempt's state first", {Paso::estado_ajeno, Paso::codigo}, "", {ajeno, ok}},
         {"xcode without a code first", {Paso::xcode, Paso::codigo}, "", {ok, ok}},
         {"state twice: the last counts", {Paso::estado_doble}, "", {ok}},
         {"refused with a description", {Paso::error}, "Google Drive no autorizó la conexión: El usuario dijo que no!", {ok}},
         {"refused without one", {Paso::error_sin_detalle}, "Google Drive no autorizó la conexión: access_denied", {ok}},
-        {"another attempt's error is not this one's", {Paso::estado_ajeno, Paso::error_sin_detalle}, "Google Drive no autorizó la conexión: access_denied", {ok, ok}},
+        {"another attempt's error is not this one's", {Paso::estado_ajeno, Paso::error_sin_detalle}, "Google Drive no autorizó la conexión: access_denied", {ajeno, ok}},
         {"cancelled while waiting", {Paso::cancelar}, "Conexión cancelada.", {}},
         // The flag is looked at before the next visit is taken.
         {"cancelled with a visit waiting", {Paso::icono, Paso::cancelar}, "Conexión cancelada.", {""}},
@@ -121,6 +123,157 @@ TEST_F(Oauth, cada_visita_del_navegador_recibe_su_pagina_y_solo_el_estado_propio
             if (c.estados[i] == no) EXPECT_NE(respuestas[i].find("Content-Length: 0\r\n"), std::string::npos);
         }
     }
+}
+
+// A visit with another attempt's state, or with none, is told so on a page of its own, is never
+// given the "connected" page, and the real redirect after it still links the account.
+TEST_F(Oauth, un_estado_ajeno_o_ausente_recibe_su_pagina_y_la_espera_sigue) {
+    apoyo::NavegadorFalso navegador(nube, "onedrive", {Paso::estado_ajeno, Paso::sin_estado, Paso::codigo});
+    auto t = intentar(Proveedor::onedrive, navegador);
+    ASSERT_TRUE(t) << t.mensaje();
+    auto respuestas = navegador.respuestas();
+    ASSERT_EQ(respuestas.size(), 3u);
+    for (int i : {0, 1}) {
+        EXPECT_EQ(estado_http(respuestas[i]), "HTTP/1.1 400 Bad Request") << respuestas[i];
+        EXPECT_NE(respuestas[i].find("<h2 style='color:#ff9000'>No se pudo conectar OneDrive</h2><p>Este enlace no es el "
+                                     "del inicio de sesión que espera Vornelle Kestrun."),
+                  std::string::npos)
+            << respuestas[i];
+        EXPECT_EQ(respuestas[i].find("conectado"), std::string::npos);
+    }
+    EXPECT_EQ(estado_http(respuestas[2]), "HTTP/1.1 200 OK");
+}
+
+// Another local user sends a request a byte at a time to the redirect port before the browser
+// comes: the real redirect is still taken at once, and so is a cancel.
+TEST_F(Oauth, un_visitante_lento_no_retiene_la_redireccion_ni_cancelar) {
+    struct Goteo {
+        std::atomic<bool> parar{false};
+        std::atomic<bool> dentro{false};
+        std::thread hilo;
+        void empezar(int puerto) {
+            hilo = std::thread([this, puerto] {
+                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_port = htons(static_cast<std::uint16_t>(puerto));
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+                    for (const char* c = "GET /?code=x&state=y HTTP/1.1"; !parar; c = *(c + 1) ? c + 1 : c) {
+                        (void)::send(fd, c, 1, MSG_NOSIGNAL);
+                        dentro = true;
+                        std::this_thread::sleep_for(200ms);  // the attack's own pace
+                    }
+                ::close(fd);
+            });
+        }
+        ~Goteo() {
+            parar = true;
+            if (hilo.joinable()) hilo.join();
+        }
+    };
+    // The opener starts the slow visitor first, then lets the browser do its steps.
+    class Abridor final : public plataforma::Acciones {
+    public:
+        Abridor(Goteo& g, std::shared_ptr<plataforma::Acciones> n) : g_(g), n_(std::move(n)) {}
+        nucleo::Resultado<void> abrir(std::string_view url) override {
+            const std::string u(url);
+            const auto r = u.find("redirect_uri=http%3A%2F%2Flocalhost%3A");
+            g_.empezar(std::atoi(u.c_str() + r + 38));
+            if (!apoyo::esperar_hasta([&] { return g_.dentro.load(); }, 30s)) return nucleo::fallo("no slow visitor");
+            return n_->abrir(url);
+        }
+        nucleo::Resultado<void> mostrar_en_carpeta(const plataforma::fs::path&) override { return nucleo::fallo("no"); }
+        nucleo::Resultado<void> a_la_papelera(const plataforma::fs::path&) override { return nucleo::fallo("no"); }
+
+    private:
+        Goteo& g_;
+        std::shared_ptr<plataforma::Acciones> n_;
+    };
+    for (Paso paso : {Paso::codigo, Paso::cancelar}) {
+        SCOPED_TRACE(paso == Paso::codigo ? "the redirect" : "cancel");
+        Goteo goteo;
+        apoyo::NavegadorFalso navegador(nube, "google", {paso});
+        navegador.al_cancelar = [] { oauth::cancelar(); };
+        plataforma::fijar_acciones(std::make_shared<Abridor>(goteo, navegador.acciones()));
+        auto intento = std::async(std::launch::async, [&] { return oauth::iniciar_sesion(Proveedor::google); });
+        // Generous: the old listener waited on the slow visitor for as long as it kept sending.
+        ASSERT_EQ(intento.wait_for(60s), std::future_status::ready);
+        auto t = intento.get();
+        if (paso == Paso::codigo) {
+            ASSERT_TRUE(t) << t.mensaje();
+            EXPECT_EQ(estado_http(navegador.respuestas().at(0)), "HTTP/1.1 200 OK");
+        } else {
+            ASSERT_FALSE(t);
+            EXPECT_EQ(t.mensaje(), "Conexión cancelada.");
+        }
+    }
+}
+
+// A visit that has not sent its request line 5 s after it was taken is closed without an answer;
+// the attempt goes on waiting.
+TEST_F(Oauth, una_visita_sin_peticion_entera_se_cierra_a_los_5_s) {
+    apoyo::NavegadorFalso navegador(nube, "google", {});
+    auto intento = std::async(std::launch::async, [&] { return intentar(Proveedor::google, navegador); });
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !navegador.abiertas().empty(); }, 30s));
+    const std::string r = navegador.consulta()["redirect_uri"];
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(std::stoi(r.substr(17))));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::send(fd, "GET /?co", 8, MSG_NOSIGNAL), 8);
+    timeval espera{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+    // The visit's clock starts when the listener takes it: the fake clock is moved until it is over.
+    bool cerrada = false;
+    std::string recibido;
+    for (int vez = 0; vez < 20 && !cerrada; ++vez) {
+        reloj->avanzar(6s);
+        char b[256];
+        const auto n = ::recv(fd, b, sizeof b, 0);
+        if (n > 0) recibido.append(b, static_cast<std::size_t>(n));
+        cerrada = n == 0;
+    }
+    ::close(fd);
+    EXPECT_TRUE(cerrada);
+    EXPECT_EQ(recibido, "") << "no answer for an unfinished request";
+    EXPECT_EQ(intento.wait_for(200ms), std::future_status::timeout) << "the attempt still waits";
+    oauth::cancelar();
+    ASSERT_EQ(intento.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(intento.get().mensaje(), "Conexión cancelada.");
+}
+
+// Another local user holds the IPv6 loopback side of the redirect port (where "localhost" may
+// lead the browser): that port is not used; with every fixed port held so, the link fails with
+// the busy-ports sentence and no browser opens.
+TEST_F(Oauth, un_puerto_con_su_gemelo_ipv6_ocupado_no_se_usa) {
+    if (!hay_ipv6()) GTEST_SKIP() << "no IPv6 loopback here";
+    const auto turno = apoyo::turno_puertos_dropbox();
+    asio::io_context io;
+    std::vector<std::unique_ptr<asio::ip::tcp::acceptor>> ocupados;
+    auto ocupar_v6 = [&](std::uint16_t puerto) {
+        auto a = std::make_unique<asio::ip::tcp::acceptor>(io);
+        if (plataforma::red::escuchar_en(*a, asio::ip::tcp::endpoint(asio::ip::address_v6::loopback(), puerto)))
+            return false;
+        ocupados.push_back(std::move(a));
+        return true;
+    };
+    for (std::uint16_t p : {47651, 47652, 47653})
+        if (!ocupar_v6(p)) GTEST_SKIP() << "port " << p << " is in use on this machine";
+    apoyo::NavegadorFalso sin_puerto(nube, "dropbox", {Paso::codigo});
+    auto f = intentar(Proveedor::dropbox, sin_puerto);
+    ASSERT_FALSE(f);
+    EXPECT_EQ(f.mensaje(), "No se pudo preparar el inicio de sesión de Dropbox: los puertos están ocupados.");
+    EXPECT_TRUE(sin_puerto.abiertas().empty());
+
+    ocupados.erase(ocupados.begin() + 1);  // 47652 wholly free again
+    apoyo::NavegadorFalso navegador(nube, "dropbox", {Paso::codigo_ipv6});
+    auto t = intentar(Proveedor::dropbox, navegador);
+    ASSERT_TRUE(t) << t.mensaje();
+    EXPECT_EQ(navegador.consulta()["redirect_uri"], "http://localhost:47652/");
+    EXPECT_EQ(estado_http(navegador.respuestas().at(0)), "HTTP/1.1 200 OK");
 }
 
 TEST_F(Oauth, las_paginas_dicen_el_nombre_del_servicio_y_nunca_el_motivo) {

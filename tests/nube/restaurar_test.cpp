@@ -423,7 +423,7 @@ protected:
         escribir_copia(hecha, R"({"id":"steam:1","partes":[{"original":"C:\\Users\\Ana\\S","registro":false}]})");
         nube.poner("dropbox", "Juego/" + archivo, apoyo::leer(hecha));
         pv::Indice i;
-        i.juegos[kJuegoRestaurar] = nube::Remota{archivo, "Juego", fecha, equipo, "Ana-PC", 10};
+        i.juegos[kJuegoRestaurar] = nube::Remota{archivo, "Juego", fecha, equipo, "Ana-PC", fs::file_size(hecha)};
         nube.poner("dropbox", "sincronizacion.json", *nube::serializar_indice(i));
     }
     // Downloads of the copy itself (the index is downloaded on the same route).
@@ -533,6 +533,19 @@ TEST_F(RestaurarNube, lo_que_falla_no_deja_nada_y_no_restaura) {
         EXPECT_TRUE(partidas->restauradas.empty()) << c.que;
         EXPECT_TRUE(en_carpeta().empty()) << c.que << ": " << (en_carpeta().empty() ? "" : en_carpeta()[0]);
     }
+}
+
+// A hostile cloud sends far more than the index says the copy holds: the download stops at the
+// declared size, and the partial file is gone.
+TEST_F(RestaurarNube, una_bajada_mas_larga_de_lo_que_dice_el_indice_se_corta) {
+    copia_en_nube();
+    const std::string buena = *nube.contenido("dropbox", "Juego/" + kArchivoRestaurar);
+    nube.poner("dropbox", "Juego/" + kArchivoRestaurar, buena + std::string(std::size_t{8} << 20, 'x'));
+    auto r = nube::restaurar_de_nube(*estado, *partidas, juego);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.mensaje(), "«Juego/" + kArchivoRestaurar + "» ocupa en tu nube más de lo que debería: no se ha bajado.");
+    EXPECT_TRUE(partidas->restauradas.empty());
+    EXPECT_TRUE(en_carpeta().empty());
 }
 
 TEST_F(RestaurarNube, sin_nube_no_hay_copia) {

@@ -92,6 +92,23 @@ TEST(Texto, numeros_decimales_estrictos) {
     }
 }
 
+TEST(Texto, sin_controles_para_el_registro_y_los_avisos) {
+    struct Caso {
+        std::string entrada, salida;
+    };
+    const Caso casos[] = {
+        {"copia 2026.zip", "copia 2026.zip"},
+        {"a\nb", "a\\x0ab"},
+        {"a\r\n[nube] falso", "a\\x0d\\x0a[nube] falso"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x1b[31mrojo\x7f", "\\x1b[31mrojo\\x7f"},
+        {"c1 \xC2\x85 fin", "c1 \\u0085 fin"},
+        {"ñandú ✓", "ñandú ✓"},
+        {"roto \xFF", "roto \xEF\xBF\xBD"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(nucleo::texto::sin_controles(c.entrada), c.salida) << c.entrada;
+}
+
 TEST(Texto, reemplazar_todo) {
     struct Caso {
         std::string texto, de, a, esperado;

@@ -102,6 +102,36 @@ TEST(CarpetaReplay, la_regla_con_las_rutas_del_anfitrion) {
     for (const auto& c : casos) EXPECT_EQ(replay::carpeta_permitida(c.ruta), c.permitida) << c.ruta;
 }
 
+// On Linux nothing sets USERPROFILE: the home folder is the profile, and the folders where a file
+// starts a program, or that another account can write into, never take recordings.
+TEST(CarpetaReplay, en_linux_las_carpetas_que_ejecutan_y_las_compartidas_no_valen) {
+    EntornoDe entorno({{"HOME", "/home/ana"}, {"APPDATA", "/home/ana/.config"}});
+    const CasoCarpeta casos[] = {
+        {"/home/ana/.config/autostart", false},
+        {"/home/ana/.config/systemd/user", false},
+        {"/home/ana/.config/environment.d", false},
+        {"/home/ana/.local/bin", false},
+        {"/home/ana/.ssh", false},
+        {"/home/ana/bin", false},
+        {"/home/ana", false},
+        {"/tmp", false},
+        {"/tmp/clips", false},
+        {"/var/tmp", false},
+        {"/dev/shm/clips", false},
+        {"/home/ana/Videos/Replayvyr", true},
+        {"/home/ana/binarios", true},
+        {"/media/disco/clips", true},
+    };
+    for (const auto& c : casos) EXPECT_EQ(replay::carpeta_permitida(c.ruta), c.permitida) << c.ruta;
+}
+
+TEST(CarpetaReplay, un_perfil_dentro_de_tmp_sigue_siendo_del_usuario) {
+    EntornoDe entorno({{"HOME", "/tmp/sesion/ana"}});
+    EXPECT_TRUE(replay::carpeta_permitida("/tmp/sesion/ana/Videos"));
+    EXPECT_FALSE(replay::carpeta_permitida("/tmp/sesion/ana/.config/autostart"));
+    EXPECT_FALSE(replay::carpeta_permitida("/tmp/sesion/otro"));
+}
+
 TEST(CarpetaReplay, sin_perfil_no_hay_padres_ni_subcarpetas_que_proteger) {
     EntornoDe entorno({});
     EXPECT_TRUE(replay::carpeta_permitida("C:\\Users\\Ana\\.ssh"));

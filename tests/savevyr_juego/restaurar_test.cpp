@@ -1,5 +1,6 @@
 // Restoring a copy of a library game: the refusals that come before any write, the safety copy,
 // the leftovers removed afterwards, the slot switched to and back, and a failure half way.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
@@ -98,6 +99,58 @@ TEST_F(JuegoPartidas, una_copia_ajena_que_apunta_fuera_se_rechaza_antes_de_escri
     auto bien = savevyr::restaurar_copia(v(), juego, "dentro.zip");
     ASSERT_TRUE(bien.ok()) << bien.mensaje();
     EXPECT_EQ(apoyo::leer(partidas / "slot.sav"), "A");
+}
+
+// A copy whose last entry climbs out of its place, or that would write through a link standing
+// in the save folder, is refused before anything is written: the save files keep their inodes and
+// times (a rewrite would hide another PC's newer copy) and no safety copy is made.
+TEST_F(JuegoPartidas, una_ruta_rara_o_un_enlace_se_rechazan_antes_de_la_primera_escritura) {
+    apoyo::escribir(partidas / "slot.sav", "mio");
+    const auto fuera = maquina.ruta("C:\\Users\\jugador\\Documents\\ajeno");
+    fs::create_directories(fuera);
+    fs::create_directory_symlink(fuera, partidas / "perfil");
+    struct ::stat antes {};
+    ASSERT_EQ(::stat((partidas / "slot.sav").c_str(), &antes), 0);
+    struct Caso {
+        const char* nombre;
+        std::string ultima;
+        std::string mensaje;
+    };
+    const Caso casos[] = {
+        {"sube.zip", "partes/0/../fuera.sav", "La copia está dañada o modificada (tiene rutas raras): no se restaura."},
+        {"raiz.zip", "../../fuera.sav", "La copia está dañada o modificada (tiene rutas raras): no se restaura."},
+        {"enlace.zip", "partes/0/perfil/x.sav", "La copia quiere escribir a través de un enlace ("},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ajena(c.nombre, {{"partes/0/", ""}, {"partes/0/slot.sav", "de la copia"}, {c.ultima, "x"}},
+              {{partidas.string(), true, false}});
+        auto r = savevyr::restaurar_copia(v(), juego, c.nombre);
+        ASSERT_FALSE(r.ok());
+        EXPECT_TRUE(r.mensaje().starts_with(c.mensaje)) << r.mensaje();
+        struct ::stat despues {};
+        ASSERT_EQ(::stat((partidas / "slot.sav").c_str(), &despues), 0);
+        EXPECT_EQ(despues.st_ino, antes.st_ino);
+        EXPECT_EQ(despues.st_mtim.tv_sec, antes.st_mtim.tv_sec);
+        EXPECT_EQ(despues.st_mtim.tv_nsec, antes.st_mtim.tv_nsec);
+        EXPECT_EQ(apoyo::leer(partidas / "slot.sav"), "mio");
+        EXPECT_TRUE(apoyo::entradas(fuera).empty());
+        EXPECT_EQ(copias_de_seguridad(), 0u);
+    }
+}
+
+// As unzip does: a restored file carries the time it had when the copy was made.
+TEST_F(JuegoPartidas, lo_restaurado_lleva_la_hora_de_la_copia) {
+    apoyo::escribir(partidas / "slot.sav", "uno");
+    const auto guardada = fs::file_time_type::clock::now() - std::chrono::hours(24 * 30);
+    fs::last_write_time(partidas / "slot.sav", guardada);
+    const auto copia = copiar();
+    apoyo::escribir(partidas / "slot.sav", "cambiado");
+    ASSERT_TRUE(savevyr::restaurar_copia(v(), juego, copia).ok());
+    EXPECT_EQ(apoyo::leer(partidas / "slot.sav"), "uno");
+    // Zip times have a two-second step.
+    const auto diferencia = fs::last_write_time(partidas / "slot.sav") - guardada;
+    EXPECT_LE(std::chrono::abs(std::chrono::duration_cast<std::chrono::seconds>(diferencia)).count(), 2);
 }
 
 TEST_F(JuegoPartidas, una_copia_que_toca_la_carpeta_de_copias_se_rechaza) {

@@ -115,6 +115,12 @@ public:
         return datos;
     }
 
+    Resultado<void> comprobar_clave() override {
+        auto c = clave(false);
+        if (!c) return c.error();
+        return nucleo::hecho();
+    }
+
 private:
     // The key of the current path, loaded once per path; created only when sealing.
     Resultado<ClaveSellado> clave(bool crear) {

@@ -95,6 +95,15 @@ std::vector<fs::path> carpetas_que_ejecutan() {
     return v;
 }
 
+std::vector<fs::path> carpetas_compartidas() {
+    std::vector<fs::path> v{"/tmp", "/var/tmp", "/dev/shm"};
+    if (auto t = plataforma::entorno()->carpeta(Carpeta::temporal); t && !t->empty() && t->is_absolute()) {
+        auto n = normal(*t);
+        if (std::find(v.begin(), v.end(), n) == v.end()) v.push_back(std::move(n));
+    }
+    return v;
+}
+
 bool carpeta_que_ejecuta(const fs::path& carpeta) {
     if (!carpeta.is_absolute()) return false;
     // Compared without letter case: a path written on Windows may spell the folder either way.

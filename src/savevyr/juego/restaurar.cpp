@@ -166,7 +166,7 @@ Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std
         }
         return partes.error();
     }
-    if (auto t = comprobar_tamanos_copia(e, *copia); !t) return t.error();
+    if (auto t = comprobar_copia_entera(e, *copia, raices); !t) return t.error();
     for (const auto& p : *partes)
         if (auto c = seguro::lejos_de_copias(e, p.original); !c) return c.error();
 
