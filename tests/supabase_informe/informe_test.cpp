@@ -3,6 +3,7 @@
 // notifications).
 #include "supabase/informe/informe.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -441,7 +442,8 @@ public:
 TEST_F(Informe, un_juego_que_se_cierra_sale_de_la_captura_que_sigue) {
     auto lecturas = std::make_shared<SinLecturas>();
     // A tool that writes no rows: the table is filled here, as the reader would fill it.
-    auto c = fps::CapturaEnMarcha::iniciar({"/bin/sleep", {"600"}, lecturas, lecturas, lecturas});
+    auto c = fps::CapturaEnMarcha::iniciar({"/bin/sleep", nucleo::Descriptor(::open("/bin/sleep", O_RDONLY | O_CLOEXEC)),
+                                            {"600"}, lecturas, lecturas, lecturas});
     ASSERT_TRUE(c) << c.error().mensaje;
     {
         std::lock_guard g((*c)->contadores().cerrojo);

@@ -3,7 +3,7 @@ import type { EstadoFps } from "../../formas.gen";
 import { metricasDe, pasoFps, resultadoRed, textoConector, todasMetricas } from "./tuPc";
 import { datosLectura, intervaloSondeo, textoBateria, type LecturaHud } from "../paginas/hud/lectura";
 
-const APAGADO: EstadoFps = { activado: false, descargado: true, permiso: false, falta_reiniciar_sesion: false, midiendo: false, version: "" };
+const APAGADO: EstadoFps = { activado: false, descargado: true, permiso: false, falta_reiniciar_sesion: false, permiso_caducado: false, midiendo: false, version: "" };
 
 describe("measuring row", () => {
   it("asks for the permission again on Linux when it is gone, and waits for the sign-in on Windows", () => {
@@ -13,6 +13,7 @@ describe("measuring row", () => {
       [{ activado: true }, false, "permiso"],
       [{ activado: true, permiso: true }, true, "listo"],
       [{ activado: true, falta_reiniciar_sesion: true }, true, "otra_vez"],
+      [{ activado: true, permiso_caducado: true }, true, "otra_vez"],
       [{ activado: true, falta_reiniciar_sesion: true }, false, "reiniciar"],
       [{ activado: false, falta_reiniciar_sesion: true }, true, "apagado"],
     ];

@@ -17,6 +17,8 @@ export type PasoFps = "apagado" | "permiso" | "otra_vez" | "reiniciar" | "listo"
 export function pasoFps(e: EstadoFps, linux: boolean): PasoFps {
   if (!e.activado) return "apagado";
   if (e.permiso) return "listo";
+  // A grant naming a program that has moved or been replaced is given again, not waited for.
+  if (e.permiso_caducado) return "otra_vez";
   if (e.falta_reiniciar_sesion) return linux ? "otra_vez" : "reiniciar";
   return "permiso";
 }
