@@ -2,8 +2,20 @@
 # <SUITES_PREFIJO><suite>, each running that suite's tests in one process, so a suite or a test
 # can be picked by name (ctest --preset debug -R 'tiendas\.Vdf'). The main pass does not use
 # ctest: scripts/pruebas.sh runs each program whole.
-execute_process(COMMAND "${SUITES_PROGRAMA}" --gtest_list_tests
-  WORKING_DIRECTORY "${SUITES_CARPETA}" OUTPUT_VARIABLE salida ERROR_VARIABLE error RESULT_VARIABLE rc)
+# Every ctest start lists every program, so the list is kept beside this file until the program is
+# built again: a run of one area's tests does not start all the others first.
+get_filename_component(nombre_programa "${SUITES_PROGRAMA}" NAME)
+set(lista_guardada "${SUITES_CARPETA}/suites/${nombre_programa}.lista")
+if(EXISTS "${SUITES_PROGRAMA}" AND NOT "${SUITES_PROGRAMA}" IS_NEWER_THAN "${lista_guardada}")
+  file(READ "${lista_guardada}" salida)
+  set(rc 0)
+else()
+  execute_process(COMMAND "${SUITES_PROGRAMA}" --gtest_list_tests
+    WORKING_DIRECTORY "${SUITES_CARPETA}" OUTPUT_VARIABLE salida ERROR_VARIABLE error RESULT_VARIABLE rc)
+  if(rc EQUAL 0)
+    file(WRITE "${lista_guardada}" "${salida}")
+  endif()
+endif()
 if(NOT rc EQUAL 0)
   # A program that cannot even list its tests is one failing test, not a silently empty area.
   add_test("${SUITES_PREFIJO}listar" "${SUITES_PROGRAMA}" --gtest_list_tests)

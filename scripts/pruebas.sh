@@ -38,10 +38,10 @@ reloj_inicio=$(date +%s)
 # It needs only the built page and the browser, and spends much of its time waiting on the
 # browser: run beside the C++ build, it fills cores the build leaves idle at times.
 web_pid=
-rm -f "$registro/vitest.json" "$registro/web.txt" "$registro/web.rc"
+rm -f "$registro/vitest.json" "$registro/web.txt" "$registro/web.rc" "$registro/web.fin"
 if [ -f web/package.json ]; then
   setsid bash -c 'KESTRUN_VITEST_JSON="$1/vitest.json" bash scripts/pruebas_web.sh >"$1/web.txt" 2>&1
-    echo $? >"$1/web.rc"' _ "$PWD/$registro" &
+    echo $? >"$1/web.rc"; date +%s >"$1/web.fin"' _ "$PWD/$registro" &
   web_pid=$!
 fi
 detener_web() {
@@ -57,6 +57,7 @@ if ! cmake --preset debug; then
   exit 1
 fi
 tiempo_hijos cpu_configurar
+reloj_configurado=$(date +%s)
 if ! cmake --build --preset debug -j "${JOBS:-$trabajos}"; then
   detener_web
   echo
@@ -136,6 +137,8 @@ ejecutar() {
       >"$salida.txt" 2>&1
   fi
   rc=$?
+  # This background shell's only children are the process above: its processor time.
+  times >"$salida.cpu"
   echo "$rc $(( $(date +%s) - inicio ))" >"$salida.rc"
 }
 
@@ -273,6 +276,9 @@ if [ -f web/package.json ] && [ -x build/debug/test_app ]; then
   echo "[pruebas] contra el lado nativo: $n_pasadas bien, $n_fallidas mal, $n_omitidas solo en vista previa"
 fi
 
+tiempo_hijos cpu_nativo
+reloj_nativo=$(date +%s)
+
 # ---- the front end's results ---------------------------------------------------------------------
 w_pasadas=0
 w_fallidas=0
@@ -292,11 +298,37 @@ if [ -n "$web_pid" ]; then
 fi
 tiempo_hijos cpu_web
 
+reloj_fin=$(date +%s)
+
+# Where the time went, so every log shows it: each phase's wall and processor time (user + system),
+# then the ten test programs that took longest (their processes' wall time added up, and their
+# processor time). The front end runs in the background from the start: its wall time is from the
+# start to its end, and its processor time is counted when it is waited for, at the end.
+fase() { printf '    %-36s %7s s %11s s\n' "$1" "$2" "$3"; }
 echo
-echo "[pruebas] tiempo de procesador: configurar $(( cpu_configurar - cpu_inicio )) s, compilar $(( cpu_compilar - cpu_configurar )) s," \
-  "pruebas C++ $(( cpu_pruebas - cpu_compilar )) s, front end $(( cpu_web - cpu_pruebas )) s;" \
-  "reloj: compilado en $(( reloj_compilado - reloj_inicio )) s, pruebas C++ en $(( reloj_pruebas - reloj_compilado )) s," \
-  "todo en $(( $(date +%s) - reloj_inicio )) s"
+printf '%-40s %9s %13s\n' "[pruebas] tiempos" reloj procesador
+fase configurar $(( reloj_configurado - reloj_inicio )) $(( cpu_configurar - cpu_inicio ))
+fase compilar $(( reloj_compilado - reloj_configurado )) $(( cpu_compilar - cpu_configurar ))
+fase "pruebas C++" $(( reloj_pruebas - reloj_compilado )) $(( cpu_pruebas - cpu_compilar ))
+fase "contra el lado nativo" $(( reloj_nativo - reloj_pruebas )) $(( cpu_nativo - cpu_pruebas ))
+if [ -f "$registro/web.fin" ]; then
+  fase "front end (de fondo)" $(( $(cat "$registro/web.fin") - reloj_inicio )) $(( cpu_web - cpu_nativo ))
+fi
+fase todo $(( reloj_fin - reloj_inicio )) $(( cpu_web - cpu_inicio ))
+printf '%-40s %9s %13s\n' "[pruebas] los diez programas más lentos" reloj procesador
+for nombre in "${programas[@]}"; do
+  reloj=0
+  for (( i = 0; i < ${trozos_de[$nombre]}; i++ )); do
+    read -r _ s <"$registro/c/$nombre.$i.rc" 2>/dev/null && reloj=$(( reloj + s ))
+  done
+  # The second line of `times`: the children's user and system time.
+  cpu=$(for f in "$registro/c/$nombre".*.cpu; do [ -f "$f" ] && tail -1 "$f"; done | awk '{
+    for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+  } END { printf "%.0f", t }')
+  echo "$reloj $cpu $nombre ${trozos_de[$nombre]}"
+done | sort -rn -k1,1 | head -10 | while read -r reloj cpu nombre t; do
+  printf '    %-36s %7s s %11s s  (procesos: %s)\n' "$nombre" "$reloj" "$cpu" "$t"
+done
 
 pasadas=$(( c_pasadas + f_pasadas + n_pasadas + w_pasadas ))
 fallidas=$(( c_fallidas + f_fallidas + n_fallidas + w_fallidas ))
