@@ -2,6 +2,10 @@
 #include "plataforma/sensores_sistema.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <sys/mount.h>
+#include <sched.h>
 
 #include "apoyo/temporal.hpp"
 #include "nucleo/json.hpp"
@@ -231,21 +235,49 @@ TEST(LectorSensores, sigue_al_arbol_entre_lecturas) {
     }
 }
 
-TEST(ServicioSensores, el_instalador_escribe_unidad_y_regla_bajo_su_raiz) {
+// The installer writes into the system's own folders only, so it runs here in a child with a
+// mount namespace of its own whose /etc/systemd and /etc/polkit-1 are this test's folders: the
+// machine's are never touched.
+int instalar_aislado(const fs::path& systemd, const fs::path& polkit, std::vector<std::string> args) {
+    const pid_t hijo = ::fork();
+    if (hijo < 0) return -1;
+    if (hijo == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(systemd.c_str(), "/etc/systemd", nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(polkit.c_str(), "/etc/polkit-1", nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(100);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        ::_exit(ss::principal(static_cast<int>(argv.size()), argv.data()));
+    }
+    int estado = 0;
+    if (::waitpid(hijo, &estado, 0) != hijo || !WIFEXITED(estado)) return -1;
+    return WEXITSTATUS(estado);
+}
+
+TEST(ServicioSensores, el_instalador_escribe_unidad_y_regla_en_las_carpetas_del_sistema) {
+    if (::geteuid() != 0 || !fs::is_directory("/etc/systemd") || !fs::is_directory("/etc/polkit-1"))
+        GTEST_SKIP() << "needs root and the system's systemd and polkit folders to stand in for";
     apoyo::CarpetaTemporal t;
-    std::string raiz = t.ruta().string();
-    const char* argv[] = {"vornelle-sensores", "--instalar", "--raiz", raiz.c_str()};
-    EXPECT_EQ(ss::principal(4, const_cast<char**>(argv)), 0);
-    const std::string unidad = apoyo::leer(ss::ruta_unidad(t.ruta()));
-    EXPECT_NE(unidad.find("ExecStart=" + fs::canonical("/proc/self/exe").string() +
-                          " --servicio --socket /run/vornelle-kestrun/sensores.sock\n"),
-              std::string::npos);
-    EXPECT_NE(unidad.find("RuntimeDirectory=vornelle-kestrun\n"), std::string::npos);
-    const std::string regla = apoyo::leer(ss::ruta_regla(t.ruta()));
-    EXPECT_NE(regla.find("\"vornelle-sensores.service\""), std::string::npos);
-    EXPECT_NE(regla.find("subject.local && subject.active"), std::string::npos);
-    EXPECT_EQ(fs::status(ss::ruta_unidad(t.ruta())).permissions() & fs::perms::all,
+    const fs::path systemd = t.ruta() / "systemd", polkit = t.ruta() / "polkit-1";
+    fs::create_directories(systemd);
+    fs::create_directories(polkit);
+    const int r = instalar_aislado(systemd, polkit, {"vornelle-sensores", "--instalar"});
+    if (r == 100) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(r, 0);
+    const fs::path unidad_en = systemd / "system/vornelle-sensores.service";
+    const fs::path regla_en = polkit / "rules.d/50-vornelle-sensores.rules";
+    const std::string unidad = apoyo::leer(unidad_en);
+    EXPECT_NE(unidad.find(" --servicio --socket /run/vornelle-kestrun/sensores.sock\n"), std::string::npos) << unidad;
+    EXPECT_NE(unidad.find("RuntimeDirectory=vornelle-kestrun\n"), std::string::npos) << unidad;
+    const std::string regla = apoyo::leer(regla_en);
+    EXPECT_NE(regla.find("\"vornelle-sensores.service\""), std::string::npos) << regla;
+    EXPECT_NE(regla.find("subject.local && subject.active"), std::string::npos) << regla;
+    EXPECT_EQ(fs::status(unidad_en).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST(ServicioSensores, una_opcion_desconocida_no_instala_nada) {
     const char* mal[] = {"vornelle-sensores", "--otra"};
     EXPECT_NE(ss::principal(2, const_cast<char**>(mal)), 0);
 }

@@ -276,7 +276,8 @@ TEST(Ventana, la_pagina_se_pinta_responde_y_oye_eventos) {
     for (const auto& c : p["barra"])
         if (c.is_string() && opcionales.count(c.get<std::string>())) areas.push_back(c.get<std::string>());
     EXPECT_EQ(Json(areas), p["sistema"]["areas"]) << p["barra"];
-    EXPECT_NE(std::find(areas.begin(), areas.end(), "proton"), areas.end());
+    // No compatibility-tool manager in this build: its entry is offered nowhere.
+    EXPECT_EQ(std::find(areas.begin(), areas.end(), "proton"), areas.end());
     // More than the background colour on screen: the page really painted.
     EXPECT_GT((*pagina)["colores"].get<int>(), 1);
     EXPECT_EQ((*pagina)["tema_oscuro"], true);
@@ -840,8 +841,10 @@ TEST(Ventana, juego_sin_launcher_por_el_dialogo_se_oculta_y_se_devuelve) {
 
     auto dialogo = esperar_paso(p, "dialogo", limite, vistos);
     ASSERT_TRUE(dialogo) << nucleo::json::escribir(Json(vistos));
-    // In the machine's language: only that it has its filter.
-    EXPECT_FALSE((*dialogo)["filtro"].get<std::string>().empty());
+    // In the machine's language: only that it asks. Off Windows a game may be any program, a script
+    // or an AppImage, so the dialog lists every file.
+    EXPECT_FALSE((*dialogo)["titulo"].get<std::string>().empty());
+    EXPECT_TRUE((*dialogo)["filtro"].get<std::string>().empty());
     auto b = esperar_paso(p, "biblioteca", limite, vistos);
     ASSERT_TRUE(b) << nucleo::json::escribir(Json(vistos));
     const Json& r = (*b)["pasos"];
