@@ -288,7 +288,13 @@ TEST(SensoresServicioUsuarios, desde_el_espacio_de_montajes_de_la_unidad_ve_las_
         "mount -t tmpfs -o mode=1777 tmpfs /tmp || exit 90; "
         "if [ -d /home ]; then mount --bind /home /home && mount -o remount,bind,ro /home || exit 91; fi; "
         "exec \"$@\"";
-    const std::string programa = (fs::path(KESTRUN_BINARIO) / "vornelle-sensores").string();
+    // The build may itself lie under /tmp, which the fresh /tmp hides: the service runs from a copy.
+    char plantilla_programa[] = "/var/tmp/kestrun-sensores-XXXXXX";
+    ASSERT_NE(::mkdtemp(plantilla_programa), nullptr);
+    const fs::path copia = plantilla_programa;
+    Quitar quitar_copia{copia};
+    fs::copy_file(fs::path(KESTRUN_BINARIO) / "vornelle-sensores", copia / "vornelle-sensores");
+    const std::string programa = (copia / "vornelle-sensores").string();
     const std::string socket_texto = socket.string();
     const char* argv[] = {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c", guion.c_str(), "sh",
                           programa.c_str(), "--servicio", "--socket", socket_texto.c_str(), "--inactivo", "60", nullptr};
