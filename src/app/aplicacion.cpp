@@ -14,7 +14,21 @@
 #include "hw/actualizar.hpp"
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
-#include "app/proveedores.hpp"
+#include "app/adaptadores.hpp"
+#include "biblioteca/adaptadores/adaptadores.hpp"
+#include "biblioteca/sesiones/adaptadores/adaptadores.hpp"
+#include "configuracion/adaptadores/adaptadores.hpp"
+#include "fichas/adaptadores/adaptadores.hpp"
+#include "fps/adaptadores/adaptadores.hpp"
+#include "graficos/adaptadores/adaptadores.hpp"
+#include "hw/adaptadores/adaptadores.hpp"
+#include "nube/adaptadores/adaptadores.hpp"
+#include "replay/adaptadores/adaptadores.hpp"
+#include "savevyr/adaptadores/adaptadores.hpp"
+#include "savevyr/bd/adaptadores/adaptadores.hpp"
+#include "savevyr/observar/adaptadores/adaptadores.hpp"
+#include "supabase/adaptadores/adaptadores.hpp"
+#include "tiendas/adaptadores/adaptadores.hpp"
 #include "fichas/capacidades.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -176,6 +190,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     // Everything started from here on works for this application (construir_aplicacion has set
     // it already around the members above).
     nucleo::Ambito ambito(nucleo_);
+    esquemas_ = opciones_.esquemas ? opciones_.esquemas : std::make_shared<esquemas::Esquemas>(nucleo_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
     conexiones_.anotar("savevyr/bd", "carpetas_emulador", contexto_bd_->emuladores());
@@ -184,7 +199,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     // Clips play from loopback HTTP; the page's policy names that origin. Without the server the
     // rest of the application still works.
     if (opciones_.servidor_clips) {
-        if (auto s = replay::clips_local::Servidor::abrir(esquemas::atender_clips)) {
+        if (auto s = replay::clips_local::Servidor::abrir(esquemas_->manejador("clips"))) {
             clips_ = std::move(*s);
             base_clips_ = clips_->base();
             auto& media = contexto_.configuracion.politica["media-src"];
@@ -234,34 +249,34 @@ void Aplicacion::conectar_areas() {
     juegos_en_marcha_ = std::make_shared<sesiones::JuegosEnMarcha>(sesiones_);
     maquina_hw_ = hw::maquina_del_sistema();
     sensores_hw_ = sensores_instalar::servicio_sensores();
-    hilos_app_ = std::make_shared<proveedores::HilosDeLaAplicacion>(hilos_);
-    grabador_ = std::make_shared<proveedores::GrabadorDeLaAplicacion>();
+    hilos_app_ = std::make_shared<adaptadores::HilosDeLaAplicacion>(hilos_);
+    grabador_ = std::make_shared<adaptadores::GrabadorDeLaAplicacion>();
 
     // A game's writes are traced by the sensor service when it runs.
     savevyr::observar::VecinosAprendizaje va;
     va.contexto = contexto_bd_;
     va.vigilancia = plataforma::vigilancia();
-    va.sensores = std::make_shared<proveedores::EscriturasDelServicio>();
+    va.sensores = std::make_shared<hw::adaptadores::EscriturasDelServicio>();
     va.procesos = plataforma::procesos();
-    va.potato = std::make_shared<proveedores::PotatoDeSesiones>(sesiones_);
+    va.potato = std::make_shared<sesiones::adaptadores::PotatoDeSesiones>(sesiones_);
     va.juego = juegos_en_marcha_;
     va.raices = std::make_shared<savevyr::observar::RaicesVigiladas>();
     va.hilos = hilos_app_;
     aprendizaje_ = savevyr::observar::conectar_aprendizaje(c, std::move(va));
 
     // One set of the graphics area's neighbours, shared by its page and the values carried between PCs.
-    const graficos_editar::Vecinos v_graficos{biblioteca_, std::make_shared<proveedores::LugaresDeGuardados>(contexto_bd_),
-                                              std::make_shared<proveedores::EquipoDelPerfil>(),
-                                              std::make_shared<proveedores::JuegoEnMarcha>(biblioteca_, estado_biblioteca_)};
-    const auto grafica_equipo = std::make_shared<proveedores::GraficaDelPerfil>();
+    const graficos_editar::Vecinos v_graficos{biblioteca_, std::make_shared<savevyr::bd::adaptadores::LugaresDeGuardados>(contexto_bd_),
+                                              std::make_shared<hw::adaptadores::EquipoDelPerfil>(),
+                                              std::make_shared<biblioteca::adaptadores::JuegoEnMarcha>(biblioteca_, estado_biblioteca_)};
+    const auto grafica_equipo = std::make_shared<hw::adaptadores::GraficaDelPerfil>();
     const auto graficos_compartidos = nube::graficos::conectar(
         c, nube::graficos::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion, grafica_equipo});
 
     perfiles_juego_ = perfiles_sesion::conectar(
         d, c,
         perfiles_sesion::Vecinos{biblioteca_, v_graficos.lugares, v_graficos.equipo, v_graficos.en_ejecucion,
-                                 std::make_shared<proveedores::IdsEnMarcha>(sesiones_), suplentes_.hud,
-                                 std::make_shared<proveedores::ReplayDelJuego>()});
+                                 std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), suplentes_.hud,
+                                 std::make_shared<replay::adaptadores::ReplayDelJuego>()});
 
     configuracion::Vecinos v_conf;
     v_conf.biblioteca = biblioteca_;
@@ -285,22 +300,22 @@ void Aplicacion::conectar_areas() {
     savevyr::conectar(d, c, std::move(v_save), savevyr::VecinosRevision{juegos_en_marcha_, suplentes_.bench});
     auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
     v_fechas->biblioteca = biblioteca_;
-    v_fechas->requisitos = std::make_shared<proveedores::RequisitosGuardados>();
+    v_fechas->requisitos = std::make_shared<fichas::adaptadores::RequisitosGuardados>();
     vecinos_bd_ = savevyr::bd_vornelle::conectar(
         d, c, savevyr::bd_vornelle::Vecinos{juegos_en_marcha_, suplentes_.bench, std::nullopt}, std::move(v_fechas));
     auto v_juego = std::make_shared<savevyr::VecinosJuego>();
     v_juego->biblioteca = biblioteca_;
     v_juego->estado = savevyr_;
     v_juego->contexto = contexto_bd_;
-    v_juego->en_marcha = std::make_shared<proveedores::IdsEnMarcha>(sesiones_);
+    v_juego->en_marcha = std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_);
     v_juego->emuladores = suplentes_.emuvyr;
     v_juego->poda = std::make_shared<savevyr::PodaDelMotor>(savevyr_);
     v_juego->respaldos = respaldos_;
     v_juego->hilos = hilos_app_;
-    v_juego->exes = std::make_shared<proveedores::ExesDeSesiones>(sesiones_, horas_);
-    v_juego->nube = std::make_shared<proveedores::CopiasEnLaNube>(hilos_, savevyr_, respaldos_, v_juego);
-    v_juego->fijadas_nube = std::make_shared<proveedores::FijadasEnLaNube>(hilos_);
-    v_juego->elegir = std::make_shared<proveedores::DialogosDelShell>(*this);
+    v_juego->exes = std::make_shared<sesiones::adaptadores::ExesDeSesiones>(sesiones_, horas_);
+    v_juego->nube = std::make_shared<nube::adaptadores::CopiasEnLaNube>(hilos_app_, savevyr_, respaldos_, v_juego);
+    v_juego->fijadas_nube = std::make_shared<nube::adaptadores::FijadasEnLaNube>(hilos_app_);
+    v_juego->elegir = std::make_shared<adaptadores::DialogosDelShell>(*this);
     v_juego->contribuir = suplentes_.contribuir;
     v_juego->trabajos = std::make_shared<savevyr::TrabajosBloqueantes>();
     v_juego->renombrar = std::make_shared<savevyr::RenombrarArchivos>();
@@ -314,9 +329,9 @@ void Aplicacion::conectar_areas() {
     v_bib->horas = horas_;
     v_bib->estado = estado_biblioteca_;
     v_bib->en_paquete = opciones_.tienda_ms;
-    auto servidor = std::make_shared<proveedores::ServidorConfigurado>();
-    auto dialogos = std::make_shared<proveedores::DialogosDelShell>(*this);
-    auto perfil_equipo = std::make_shared<proveedores::PerfilDelEquipo>();
+    auto servidor = std::make_shared<adaptadores::ServidorConfigurado>();
+    auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
+    auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>();
     v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
     v_bib->emulados = suplentes_.emuvyr;
     v_bib->graficos = perfiles_juego_;
@@ -324,9 +339,9 @@ void Aplicacion::conectar_areas() {
     v_bib->servidor = servidor;
     v_bib->contribuir = suplentes_.contribuir;
     v_bib->dialogos = dialogos;
-    v_bib->requisitos = std::make_shared<proveedores::TrabajoRequisitos>(c.anotar("fichas", "buscar_portada", std::shared_ptr<requisitos::Portadas>(std::make_shared<proveedores::PortadasPorNombre>())));
+    v_bib->requisitos = std::make_shared<fichas::adaptadores::TrabajoRequisitos>(c.anotar("fichas", "buscar_portada", std::shared_ptr<requisitos::Portadas>(std::make_shared<fichas::adaptadores::PortadasPorNombre>())));
     v_bib->hilos = hilos_app_;
-    v_bib->entorno = std::make_shared<proveedores::PrecargaDeFotogramas>(herramienta_fps().precarga);
+    v_bib->entorno = std::make_shared<fps::adaptadores::PrecargaDeFotogramas>(herramienta_fps().precarga);
     biblioteca::conectar(d, c, std::move(v_bib));
     requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
@@ -335,22 +350,22 @@ void Aplicacion::conectar_areas() {
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
     v_cat.estado = estado_biblioteca_;
-    v_cat.consentimiento = std::make_shared<proveedores::ConsentimientoEnvio>();
-    v_cat.rutas = std::make_shared<proveedores::MetricasCompartidas>();
+    v_cat.consentimiento = std::make_shared<supabase::adaptadores::ConsentimientoEnvio>();
+    v_cat.rutas = std::make_shared<adaptadores::MetricasCompartidas>();
     v_cat.prueba = suplentes_.bench;
     v_cat.servidor = servidor;
     v_cat.emulados = suplentes_.emuvyr;
     v_cat.hilos = hilos_app_;
-    v_cat.equipo = std::make_shared<proveedores::RefrescoDelEquipo>(vecinos_hw());
+    v_cat.equipo = std::make_shared<hw::adaptadores::RefrescoDelEquipo>(vecinos_hw());
     v_cat.contribuciones = suplentes_.contribuir;
     v_cat.version = contexto_.configuracion.version;
     catalogo_ = catalogo::conectar(c, std::move(v_cat));
 
     personajes::Vecinos v_pj;
     v_pj.escaneo.biblioteca = biblioteca_;
-    v_pj.escaneo.procesos = std::make_shared<proveedores::ProcesosDeSesiones>(sesiones_);
+    v_pj.escaneo.procesos = std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_);
     v_pj.escaneo.ventanas = plataforma::lista_ventanas();
-    v_pj.contribucion = std::make_shared<proveedores::ContribucionServidores>(servidor);
+    v_pj.contribucion = std::make_shared<adaptadores::ContribucionServidores>(servidor);
     v_pj.hilos = hilos_app_;
     v_pj.version = contexto_.configuracion.version;
     personajes_ = personajes::conectar(d, c, std::move(v_pj));
@@ -360,17 +375,17 @@ void Aplicacion::conectar_areas() {
     v_desc.estado = estado_biblioteca_;
     v_desc.aprendizaje = aprendizaje_;
     v_desc.procesos = plataforma::procesos();
-    v_desc.recientes = std::make_shared<proveedores::ProcesosDeSesiones>(sesiones_);
-    v_desc.pantalla = std::make_shared<proveedores::VentanaDelante>();
+    v_desc.recientes = std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_);
+    v_desc.pantalla = std::make_shared<adaptadores::VentanaDelante>();
     v_desc.juego = juegos_en_marcha_;
-    v_desc.principal = std::make_shared<proveedores::PrincipalALaVista>(*this);
+    v_desc.principal = std::make_shared<adaptadores::PrincipalALaVista>(*this);
     v_desc.notificaciones = plataforma::notificaciones();
-    v_desc.steam = std::make_shared<proveedores::SteamInstalado>();
+    v_desc.steam = std::make_shared<tiendas::adaptadores::SteamInstalado>();
     v_desc.carpeta_datos = nucleo::carpeta_datos();
     descubrir_ = savevyr::observar::conectar_descubrir(d, c, std::move(v_desc));
     iconos::registrar_comandos(d, biblioteca_);
     // The web views' store images, deal pictures and free-games images come from game data's caches.
-    esquemas::fijar_proveedor_imagenes([](std::optional<std::filesystem::path> datos, esquemas::Peticion p,
+    esquemas_->fijar_proveedor_imagenes([](std::optional<std::filesystem::path> datos, esquemas::Peticion p,
                                           esquemas::Responder responder) {
         auto a = imagenes::atender(p.ruta, p.consulta, datos);
         esquemas::RespuestaEsquema r;
@@ -381,7 +396,7 @@ void Aplicacion::conectar_areas() {
     });
     // Clips are served from the recordings folder of the settings in force at each request.
     // The audio of the last clip asked for lives as long as the provider.
-    esquemas::fijar_proveedor_clips([sonido = std::make_shared<replay::editor::UltimoClip>()](
+    esquemas_->fijar_proveedor_clips([sonido = std::make_shared<replay::editor::UltimoClip>()](
                                         esquemas::Peticion p, esquemas::Responder responder) {
         responder(esquemas::responder_clip(p, replay::carpeta_de_clips(), kOrigenApp, *sonido));
     });
@@ -394,10 +409,10 @@ void Aplicacion::conectar_areas() {
 
     informe_ = informe::conectar(
         d, c,
-        informe::Vecinos{biblioteca_, std::make_shared<proveedores::AjustesParaInforme>(v_graficos.lugares),
-                         suplentes_.contribuir, hilos_app_, std::make_shared<proveedores::IdsEnMarcha>(sesiones_)});
+        informe::Vecinos{biblioteca_, std::make_shared<graficos::adaptadores::AjustesParaInforme>(v_graficos.lugares),
+                         suplentes_.contribuir, hilos_app_, std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_)});
     vecindario_.informe = c.anotar("app", "informe", std::shared_ptr<comandos_shell::Informe>(
-                                                         std::make_shared<proveedores::InformeDelShell>()));
+                                                         std::make_shared<adaptadores::InformeDelShell>()));
     vecindario_.contribuir =
         c.anotar("app", "contribuir", std::shared_ptr<biblioteca::Contribuir>(suplentes_.contribuir));
     comandos_shell::registrar_comandos(d, *this);
@@ -407,26 +422,26 @@ void Aplicacion::conectar_areas() {
     vigia_conector_ = std::make_shared<conector::Vigia>(
         c.anotar("hw", "actividad",
                  std::shared_ptr<conector::Actividad>(
-                     std::make_shared<proveedores::ActividadDelConector>(juegos_en_marcha_, suplentes_.bench))),
+                     std::make_shared<sesiones::adaptadores::ActividadDelConector>(juegos_en_marcha_, suplentes_.bench))),
         gpu_extra::Origen{});
     {
-        auto en_vivo = std::make_shared<proveedores::LecturaEnVivo>();
+        auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>();
         fps::Vecinos v{suplentes_.directo, en_vivo, en_vivo, suplentes_.potato, informe_, hilos_app_,
-                       std::make_shared<proveedores::IdsEnMarcha>(sesiones_),
-                       std::make_shared<proveedores::PrincipalParaHud>(*this), en_vivo};
+                       std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_),
+                       std::make_shared<adaptadores::PrincipalParaHud>(*this), en_vivo};
         capturas_fps_ = fps::conectar(d, c, std::move(v), herramienta_fps());
         red::Servicio servicio;
         servicio.host = "speed.cloudflare.com";  // a public service that offers both paths
         red::conectar(std::move(servicio),
                       red::Vecinos{c.anotar("fps", "red_juegos", std::shared_ptr<fps::JuegosAbiertos>(
-                                                                             std::make_shared<proveedores::IdsEnMarcha>(sesiones_))),
+                                                                             std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_))),
                                    c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(suplentes_.bench)),
                                    c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(suplentes_.directo))});
         red::registrar_comandos(d);
     }
-    sensores_instalar::conectar(d, c, std::make_shared<proveedores::SensoresDeLaAplicacion>(*this, maquina_hw_));
+    sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_));
     nube_ = nube::conectar(
-        d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<proveedores::PartidasParaLaNube>(vecinos_juego_)});
+        d, c, nube::Vecinos{hilos_app_, savevyr_, std::make_shared<savevyr::adaptadores::PartidasParaLaNube>(vecinos_juego_)});
     configuracion::VecinosNube v_nube;
     v_nube.servicios.aplicar.horas = horas_.get();
     v_nube.servicios.aplicar.graficos = graficos_compartidos;
@@ -436,7 +451,7 @@ void Aplicacion::conectar_areas() {
     sincronizacion_nube_ = configuracion::conectar_nube(d, c, std::move(v_nube));
     chats_ = chats::conectar(d, c, chats::Vecinos{shell_, std::make_shared<VentanasDeLaAplicacion>(*this)});
     // What the set-up routine and the return from potato mode need of the chats.
-    auto chats_app = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);
+    auto chats_app = std::make_shared<adaptadores::ChatsDeLaAplicacion>(chats_);
     vecindario_.pasos.chats = c.anotar("app", "chats_al_iniciar", std::shared_ptr<preparar::Chats>(chats_app));
     vecindario_.chats = c.anotar("app", "chats_al_volver", std::shared_ptr<ventana::ChatsAlVolver>(chats_app));
     vecindario_.potato = c.anotar("app", "potato", std::shared_ptr<ventana::Potato>(suplentes_.potato));
@@ -444,9 +459,9 @@ void Aplicacion::conectar_areas() {
     vecindario_.pasos.movil = c.anotar("app", "movil", std::shared_ptr<preparar::Movil>(suplentes_.movil));
     vecindario_.pasos.tv = c.anotar("app", "silencio_tv", std::shared_ptr<preparar::SonidoTv>(grabador_));
     vecindario_.pasos.replay = c.anotar("app", "replay", std::shared_ptr<preparar::Replay>(grabador_));
-    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos, std::make_shared<proveedores::ClipsEnLaNube>()});
+    replay::conectar(d, c, replay::Vecinos{perfil_equipo, suplentes_.hud, dialogos, std::make_shared<nube::adaptadores::ClipsEnLaNube>()});
     grabador_->usar_biblioteca(c.anotar(
-        "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<proveedores::BibliotecaParaGrabador>(*this))));
+        "replay", "biblioteca", std::shared_ptr<replay::BibliotecaGrabador>(std::make_shared<biblioteca::adaptadores::BibliotecaParaGrabador>(biblioteca_))));
     arrancadores_["abrir_chats"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [ch = chats_](std::stop_token parada) {
             if (auto r = ch->abrir("", true, parada); !r) nucleo::diag("chats", "{}", r.mensaje());
@@ -460,7 +475,7 @@ void Aplicacion::conectar_actualizador() {
     actualizar::Servicios s;
     s.tienda = opciones_.tienda_ms;
     s.version_actual = contexto_.configuracion.version;
-    s.shell = std::make_shared<proveedores::ShellDelActualizador>(*this);
+    s.shell = std::make_shared<adaptadores::ShellDelActualizador>(*this);
     s.biblioteca = biblioteca_;
     actualizar::Vecinos v;
     v.juego = juegos_en_marcha_;
@@ -470,18 +485,18 @@ void Aplicacion::conectar_actualizador() {
     v.directo = suplentes_.directo;
     v.pantallas = suplentes_.tvvyr;
     v.movil = suplentes_.movil;
-    v.copias = std::make_shared<proveedores::CerrojoDeCopias>(savevyr_);
+    v.copias = std::make_shared<adaptadores::CerrojoDeCopias>(savevyr_);
     v.potato = suplentes_.potato;
-    v.remotas = std::make_shared<proveedores::RemotasConfiguradas>();
-    v.bd = std::make_shared<proveedores::ComprobacionBd>(vecinos_bd_);
-    v.novedades = std::make_shared<proveedores::NovedadesCatalogo>(catalogo_);
+    v.remotas = std::make_shared<adaptadores::RemotasConfiguradas>();
+    v.bd = std::make_shared<adaptadores::ComprobacionBd>(vecinos_bd_);
+    v.novedades = std::make_shared<adaptadores::NovedadesCatalogo>(catalogo_);
     auto act = actualizar::conectar(*despachador_, conexiones_, std::move(s), std::move(v));
 
     // The background checks; never in the store build, and not in POTATO MODE+ (the set-up
     // routine does not ask then).
     vecindario_.pasos.actualizaciones = conexiones_.anotar(
         "app", "actualizaciones",
-        std::shared_ptr<preparar::Actualizaciones>(std::make_shared<proveedores::ComprobacionesDeVersiones>(
+        std::shared_ptr<preparar::Actualizaciones>(std::make_shared<adaptadores::ComprobacionesDeVersiones>(
             act, hilos_, opciones_.buscar_actualizaciones && !opciones_.tienda_ms)));
 }
 
@@ -550,7 +565,7 @@ void Aplicacion::registrar_hilos() {
     a["vigilante"] = [this](const hilos::Fila&) { return arrancar_vigilante(); };
     a["resumen semanal"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar_en_compas(f.clave, f.primero.value_or(120s),
-                                         [j = std::make_shared<proveedores::IdsEnMarcha>(sesiones_), luego = f.luego] {
+                                         [j = std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_), luego = f.luego] {
                                              informe::pasada_semanal(*j);
                                              return luego;
                                          });
@@ -581,7 +596,7 @@ void Aplicacion::registrar_hilos() {
             return luego;
         });
     };
-    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{std::make_shared<proveedores::BateriasDeLaBandeja>(), juegos_en_marcha_, suplentes_.hud});
+    auto fuentes = bandeja::conectar(conexiones_, bandeja::Fuentes{std::make_shared<adaptadores::BateriasDeLaBandeja>(), juegos_en_marcha_, suplentes_.hud});
     a["bateria-bandeja"] = [this, fuentes](const hilos::Fila&) { return bandeja::arrancar_tooltip(*this, fuentes); };
 }
 
@@ -623,23 +638,23 @@ void Aplicacion::conectar_sesiones() {
     v.estado = sesiones_;
     v.procesos = plataforma::procesos();
     v.carpeta_datos = nucleo::carpeta_datos();
-    v.prioridad_propia = std::make_shared<proveedores::PrioridadDelProceso>();
+    v.prioridad_propia = std::make_shared<adaptadores::PrioridadDelProceso>();
     v.potato = suplentes_.potato;
     v.hilos = hilos_app_;
     v.cpu = std::make_shared<sesiones::CpuGuardada>(nucleo::carpeta_datos());
     sesiones::VecinosReacciones r;
-    r.ajustes = std::make_shared<proveedores::AjustesGenerales>();
-    r.chats = std::make_shared<proveedores::ChatsDeLaAplicacion>(chats_);
-    r.ventana = std::make_shared<proveedores::VentanaDeLaAplicacion>(*this);
+    r.ajustes = std::make_shared<configuracion::adaptadores::AjustesGenerales>();
+    r.chats = std::make_shared<adaptadores::ChatsDeLaAplicacion>(chats_);
+    r.ventana = std::make_shared<adaptadores::VentanaDeLaAplicacion>(*this);
     r.presencia = suplentes_.directo;
     r.graficos = perfiles_juego_;
     r.potato = suplentes_.potato;
     r.prueba = suplentes_.bench;
-    r.aprendizaje = std::make_shared<proveedores::AprendizajeDeGuardados>(aprendizaje_);
-    r.copia = std::make_shared<proveedores::CopiaDeSesion>(vecinos_juego_);
-    r.fps = std::make_shared<proveedores::MedidaDeFotogramas>(capturas_fps_);
+    r.aprendizaje = std::make_shared<savevyr::observar::adaptadores::AprendizajeDeGuardados>(aprendizaje_);
+    r.copia = std::make_shared<savevyr::adaptadores::CopiaDeSesion>(vecinos_juego_);
+    r.fps = std::make_shared<fps::adaptadores::MedidaDeFotogramas>(capturas_fps_);
     r.grabador = grabador_;
-    r.whea = std::make_shared<proveedores::ErroresTrasPartida>();
+    r.whea = std::make_shared<hw::adaptadores::ErroresTrasPartida>();
     r.contribuir = suplentes_.contribuir;
     vigilante_ = sesiones::conectar(*despachador_, conexiones_, std::move(v), std::move(r), estado_biblioteca_);
 }

@@ -29,6 +29,7 @@
 #include "hud/atajos_globales.hpp"
 #include "app/bandeja.hpp"
 #include "app/comandos_shell.hpp"
+#include "app/esquemas.hpp"
 #include "app/configuracion_shell.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
@@ -87,7 +88,7 @@ namespace savevyr::observar {
 class Aprendizaje;
 class VigilanteJuegos;
 }
-namespace app::proveedores {
+namespace app::adaptadores {
 class HilosDeLaAplicacion;
 class GrabadorDeLaAplicacion;
 }
@@ -134,6 +135,9 @@ public:
         // The running state this application owns (runtime, events, network, session, caches).
         // None: a new one whose data folder is the environment's at construction.
         std::shared_ptr<nucleo::Contexto> contexto_nucleo;
+        // The custom schemes' handlers of this application, already registered with the shell
+        // (they come before any view exists). None: new ones, for the caller to register.
+        std::shared_ptr<esquemas::Esquemas> esquemas;
         // How long a thread waits for the event loop to run what it posted there.
         std::chrono::milliseconds espera_hilo_principal{2000};
         bool buscar_actualizaciones = true;        // the updater's background checks (never in the store build)
@@ -153,6 +157,8 @@ public:
     // works for this application outside its own runtime, threads and dispatcher.
     const std::shared_ptr<nucleo::Contexto>& contexto_nucleo() const { return nucleo_; }
     puente::Despachador& despachador() { return *despachador_; }
+    // This application's "imagenes" and "clips" providers and the handlers the shell calls.
+    esquemas::Esquemas& esquemas() { return *esquemas_; }
     ContextoShell& contexto() { return contexto_; }
     hilos::Conjunto& hilos() { return hilos_; }
     hilos::Arrancadores& arrancadores() { return arrancadores_; }
@@ -276,8 +282,8 @@ private:
     std::shared_ptr<fps::Capturas> capturas_fps_;
     std::shared_ptr<informe::InformeDeSesiones> informe_;
     std::shared_ptr<savevyr::observar::VigilanteJuegos> descubrir_;
-    std::shared_ptr<proveedores::HilosDeLaAplicacion> hilos_app_;
-    std::shared_ptr<proveedores::GrabadorDeLaAplicacion> grabador_;
+    std::shared_ptr<adaptadores::HilosDeLaAplicacion> hilos_app_;
+    std::shared_ptr<adaptadores::GrabadorDeLaAplicacion> grabador_;
     // What the rules database's update thread and the title bar's check run with.
     std::shared_ptr<const savevyr::bd_vornelle::Vecinos> vecinos_bd_;
     std::thread::id hilo_principal_;
@@ -292,6 +298,7 @@ private:
     std::shared_ptr<configuracion::SincronizacionNube> sincronizacion_nube_;
     std::shared_ptr<hud::atajos::Guardian> atajos_;
     std::once_flag escucha_atajos_;
+    std::shared_ptr<esquemas::Esquemas> esquemas_;
     std::unique_ptr<replay::clips_local::Servidor> clips_;
     std::string base_clips_;
     std::unique_ptr<nucleo::Suscripcion> eventos_;

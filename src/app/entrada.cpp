@@ -226,9 +226,6 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
         }))
         return 0;
 
-    // The custom schemes come before any view exists.
-    for (const char* esquema : esquemas::kEsquemas) shell->registrar_esquema(esquema, esquemas::manejador(esquema));
-
     Aplicacion::Opciones opciones;
     // The store-build flag: a packaged installation, as the platform reports it.
     opciones.tienda_ms = plataforma::arranque()->empaquetada();
@@ -237,6 +234,9 @@ int arrancar_escritorio(std::shared_ptr<Shell> shell, const std::vector<std::str
     // window system calls back runs with its runtime, events and data folder.
     opciones.contexto_nucleo = nucleo::Contexto::crear(nucleo::carpeta_datos_del_entorno());
     nucleo::Ambito ambito(opciones.contexto_nucleo);
+    // The custom schemes come before any view exists.
+    opciones.esquemas = std::make_shared<esquemas::Esquemas>(opciones.contexto_nucleo);
+    for (const char* esquema : esquemas::kEsquemas) shell->registrar_esquema(esquema, opciones.esquemas->manejador(esquema));
     auto aplicacion = construir_aplicacion(shell, std::move(opciones));
     if (!aplicacion) {
         std::fprintf(stderr, "[kestrun] %s\n", aplicacion.mensaje().c_str());

@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/http.hpp"
@@ -44,10 +45,6 @@ std::optional<std::uint64_t> numero(std::string_view s) {
     if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
     return v;
 }
-
-std::mutex cerrojo_proveedores;
-ProveedorImagenes proveedor_imagenes;
-ProveedorClips proveedor_clips;
 
 // The headers and status of a ranged answer; `cuerpo` fills the body of the part it is given
 // (first byte, length) and is false when it cannot (a 500).
@@ -140,48 +137,63 @@ void atender_steamcache(Peticion p, Responder r) {
     r(responder_steamcache(p, tiendas::steam::carpeta_steam()));
 }
 
-void atender_imagenes(Peticion p, Responder r) {
+void Esquemas::atender_imagenes(Peticion p, Responder r) {
     if (!origen_permitido(p.webview)) return r(no_encontrado());
     ProveedorImagenes proveedor;
     {
-        std::lock_guard g(cerrojo_proveedores);
-        proveedor = proveedor_imagenes;
+        std::lock_guard g(m_);
+        proveedor = imagenes_;
     }
-    if (!proveedor) return r(no_encontrado());
+    auto contexto = contexto_.lock();
+    if (!proveedor || !contexto) return r(no_encontrado());
+    // The web engine calls on its own loop with no handle to the application: the work runs on
+    // this application's runtime and reads its data folder.
+    nucleo::Ambito ambito(contexto);
     auto responder = una_vez(std::move(r));
     nucleo::lanzar_bloqueante("imagenes", [proveedor, datos = nucleo::carpeta_datos(), p = std::move(p), responder] {
         proveedor(datos, p, responder);
     });
 }
 
-void atender_clips(Peticion p, Responder r) {
+void Esquemas::atender_clips(Peticion p, Responder r) {
     // Clips are for the main window only, never for the chat views.
     if (p.webview != "main") return r(no_encontrado());
     ProveedorClips proveedor;
     {
-        std::lock_guard g(cerrojo_proveedores);
-        proveedor = proveedor_clips;
+        std::lock_guard g(m_);
+        proveedor = clips_;
     }
-    if (!proveedor) return r(no_encontrado());
+    auto contexto = contexto_.lock();
+    if (!proveedor || !contexto) return r(no_encontrado());
+    nucleo::Ambito ambito(contexto);
     auto responder = una_vez(std::move(r));
     nucleo::lanzar_bloqueante("clips", [proveedor, p = std::move(p), responder] { proveedor(p, responder); });
 }
 
-std::function<void(Peticion, Responder)> manejador(std::string_view esquema) {
+std::function<void(Peticion, Responder)> Esquemas::manejador(std::string_view esquema) {
     if (esquema == "steamcache") return atender_steamcache;
-    if (esquema == "imagenes") return atender_imagenes;
-    if (esquema == "clips") return atender_clips;
+    std::weak_ptr<Esquemas> yo = weak_from_this();
+    if (esquema == "imagenes")
+        return [yo](Peticion p, Responder r) {
+            if (auto e = yo.lock()) return e->atender_imagenes(std::move(p), std::move(r));
+            r(no_encontrado());
+        };
+    if (esquema == "clips")
+        return [yo](Peticion p, Responder r) {
+            if (auto e = yo.lock()) return e->atender_clips(std::move(p), std::move(r));
+            r(no_encontrado());
+        };
     return {};
 }
 
-void fijar_proveedor_imagenes(ProveedorImagenes p) {
-    std::lock_guard g(cerrojo_proveedores);
-    proveedor_imagenes = std::move(p);
+void Esquemas::fijar_proveedor_imagenes(ProveedorImagenes p) {
+    std::lock_guard g(m_);
+    imagenes_ = std::move(p);
 }
 
-void fijar_proveedor_clips(ProveedorClips p) {
-    std::lock_guard g(cerrojo_proveedores);
-    proveedor_clips = std::move(p);
+void Esquemas::fijar_proveedor_clips(ProveedorClips p) {
+    std::lock_guard g(m_);
+    clips_ = std::move(p);
 }
 
 Pedido leer_rango(const std::optional<std::string>& cabecera, std::uint64_t tamano) {

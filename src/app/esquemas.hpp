@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,9 @@
 
 #include "puente/esquema.hpp"
 
+namespace nucleo {
+class Contexto;
+}
 namespace replay::editor {
 class UltimoClip;
 }
@@ -47,18 +51,33 @@ RespuestaEsquema responder_steamcache(const Peticion& p, const std::optional<fs:
 inline constexpr const char* kEsquemas[] = {"steamcache", "imagenes", "clips"};
 
 void atender_steamcache(Peticion p, Responder r);
-void atender_imagenes(Peticion p, Responder r);
-void atender_clips(Peticion p, Responder r);
-// The handler of a scheme by name; nothing for another name.
-std::function<void(Peticion, Responder)> manejador(std::string_view esquema);
 
 // The areas that own "imagenes" and "clips" install their server here; until then every request
 // answers 404. A provider runs as blocking work of the task runtime and answers through `r`.
 // "imagenes" gets the data folder (nothing when it does not resolve).
 using ProveedorImagenes = std::function<void(std::optional<fs::path> datos, Peticion p, Responder r)>;
 using ProveedorClips = std::function<void(Peticion p, Responder r)>;
-void fijar_proveedor_imagenes(ProveedorImagenes p);
-void fijar_proveedor_clips(ProveedorClips p);
+
+// The schemes of one application: its providers, its data folder and its task runtime. The shell
+// holds the handlers; a request that arrives once the application is gone answers 404.
+class Esquemas : public std::enable_shared_from_this<Esquemas> {
+public:
+    explicit Esquemas(std::weak_ptr<nucleo::Contexto> contexto) : contexto_(std::move(contexto)) {}
+
+    void fijar_proveedor_imagenes(ProveedorImagenes p);
+    void fijar_proveedor_clips(ProveedorClips p);
+
+    void atender_imagenes(Peticion p, Responder r);
+    void atender_clips(Peticion p, Responder r);
+    // The handler of a scheme by name, for the shell to register; nothing for another name.
+    std::function<void(Peticion, Responder)> manejador(std::string_view esquema);
+
+private:
+    std::weak_ptr<nucleo::Contexto> contexto_;
+    std::mutex m_;
+    ProveedorImagenes imagenes_;
+    ProveedorClips clips_;
+};
 
 // ---- byte ranges, for the providers that serve files and media -----------------------------
 

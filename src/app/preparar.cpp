@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "app/bandeja.hpp"
-#include "app/proveedores.hpp"
+#include "app/adaptadores.hpp"
 #include "puente/despachador.hpp"
 #include "app/aplicacion.hpp"
 #include "app/ventana_principal.hpp"
@@ -213,7 +213,7 @@ nucleo::Resultado<void> preparar_aplicacion(Aplicacion& app, const std::vector<s
 
     // 3: the fault hook and the queued fault reports.
     if (datos) {
-        informe_fallo::instalar(*datos, supabase::version(), std::make_shared<proveedores::EstadoParaInformes>(app));
+        informe_fallo::instalar(*datos, supabase::version(), std::make_shared<adaptadores::EstadoParaInformes>(app));
     }
     arrancar(3);
     arrancar(4);

@@ -3,18 +3,9 @@
 #include "fps/anfitrion.hpp"
 #include "fps/comandos.hpp"
 #include "fps/hud_lectura.hpp"
-#include "nucleo/contexto.hpp"
 #include "puente/conexiones.hpp"
 
 namespace fps {
-
-namespace {
-
-struct PiezaVecinos {
-    Vecinos v;
-};
-
-}  // namespace
 
 std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v, Herramienta h) {
     c.anotar("fps", "directo", v.directo);
@@ -26,8 +17,7 @@ std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c
     c.anotar("fps", "juegos_en_marcha", v.juegos);
     c.anotar("fps", "ventana", v.ventana);
     c.anotar("fps", "instantanea", v.instantanea);
-    nucleo::contexto().pieza<PiezaVecinos>().v = v;
-    hud::registrar_comandos(d);
+    hud::registrar_comandos(d, v.ventana, v.instantanea);
     auto funciones = std::make_shared<Funciones>(Funciones{h.origen, h.capa, nullptr, v.juegos});
     auto anfitrion = std::make_shared<AnfitrionSistema>(std::move(v), std::move(h));
     auto capturas = std::make_shared<Capturas>(anfitrion);
@@ -36,7 +26,5 @@ std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c
     registrar_comandos(d, std::move(funciones));
     return capturas;
 }
-
-const Vecinos& vecinos() { return nucleo::contexto().pieza<PiezaVecinos>().v; }
 
 }  // namespace fps

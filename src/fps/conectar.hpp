@@ -39,7 +39,5 @@ struct Herramienta {
 // Records what it receives, registers the battery and HUD reading commands, and hands back the
 // capture that follows the running games (what the session watcher calls with them).
 std::shared_ptr<Capturas> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v, Herramienta h);
-// What the calling thread's application connected; empty before conectar.
-const Vecinos& vecinos();
 
 }  // namespace fps

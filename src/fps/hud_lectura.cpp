@@ -198,12 +198,12 @@ Json baterias_play_vyr() {
     return r;
 }
 
-void registrar_comandos(puente::Despachador& d) {
-    d.asincrono("hud_lectura", [](puente::Llamada&) -> nucleo::Resultado<Json> {
-        const auto& v = fps::vecinos();
-        if (!debe_leer(v.ventana->principal())) return a_json(Lectura{});
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<fps::Ventana> ventana,
+                        std::shared_ptr<fps::Instantanea> instantanea) {
+    d.asincrono("hud_lectura", [ventana, instantanea](puente::Llamada&) -> nucleo::Resultado<Json> {
+        if (!debe_leer(ventana->principal())) return a_json(Lectura{});
         try {
-            return a_json(leer_datos(true, *v.instantanea));
+            return a_json(leer_datos(true, *instantanea));
         } catch (const std::exception& e) {
             nucleo::diag("fps", "lectura del HUD: {}", e.what());
             return a_json(Lectura{});

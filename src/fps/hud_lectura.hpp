@@ -3,6 +3,7 @@
 // own, with the commands that hand them to the HUD page and to the gamepad mode.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ bool debe_leer(const fps::EstadoPrincipal& e);
 // The gamepad mode's rows: the PC's battery first, then controllers and headsets that say something.
 Json baterias_play_vyr();
 
-void registrar_comandos(puente::Despachador& d);
+// The reading asks `ventana` whether anyone sees it and reads the sensors through `instantanea`.
+void registrar_comandos(puente::Despachador& d, std::shared_ptr<fps::Ventana> ventana,
+                        std::shared_ptr<fps::Instantanea> instantanea);
 
 }  // namespace hud

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/texto.hpp"
@@ -15,7 +16,14 @@ extern const std::array<std::string_view, NUMERO_TABLAS> TEXTOS_TABLAS;
 
 namespace {
 
-std::atomic<std::size_t> indice_actual{0};
+// The language one application shows, one word read and written without a lock.
+struct Actual {
+    std::atomic<std::size_t> indice{0};
+};
+
+// Read through the calling thread's application: the texts are translated at some hundreds of
+// places deep in every area, on that application's threads, which carry no other handle to it.
+std::atomic<std::size_t>& indice_actual() { return nucleo::contexto().pieza<Actual>().indice; }
 
 char minuscula(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -92,17 +100,17 @@ const std::string& codigo_actual() {
         for (std::size_t i = 0; i < NUMERO_TABLAS; ++i) c[i + 1] = std::string(CODIGOS[i]);
         return c;
     }();
-    std::size_t i = indice_actual.load(std::memory_order_relaxed);
+    std::size_t i = indice_actual().load(std::memory_order_relaxed);
     return i > NUMERO_TABLAS ? codigos[0] : codigos[i];
 }
 
 void poner_idioma(std::string_view codigo) {
     Indice i = indice_idioma(codigo);
-    indice_actual.store(i.encontrado ? i.indice : 1, std::memory_order_relaxed);
+    indice_actual().store(i.encontrado ? i.indice : 1, std::memory_order_relaxed);
 }
 
 namespace detalle {
-void poner_indice_para_prueba(std::size_t i) { indice_actual.store(i, std::memory_order_relaxed); }
+void poner_indice_para_prueba(std::size_t i) { indice_actual().store(i, std::memory_order_relaxed); }
 }  // namespace detalle
 
 std::string traducir(std::string_view texto) { return catalogo().traducir(texto, codigo_actual()); }

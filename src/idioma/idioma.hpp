@@ -3,8 +3,9 @@
 // is written in Spanish in the code and is the key of the other languages' tables. A missing
 // translation falls back to English, then to the Spanish text itself.
 //
-// All functions may be called from any thread. The current language is one word read and
-// written without a lock; each table is parsed once, at its first use.
+// All functions may be called from any thread. The current language belongs to the application
+// the calling thread works for (nucleo::contexto): two applications in one process show their
+// own. Each table is parsed once, at its first use.
 #include <array>
 #include <cstddef>
 #include <initializer_list>

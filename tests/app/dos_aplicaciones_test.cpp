@@ -4,12 +4,16 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "app/esquemas.hpp"
 #include "app/ventana_principal.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -131,6 +135,58 @@ TEST_F(DosAplicaciones, los_archivos_y_las_caches_son_de_cada_una) {
     };
     EXPECT_TRUE(estado(*a));
     EXPECT_FALSE(estado(*b)) << "the settings read by one are not the other's";
+}
+
+TEST_F(DosAplicaciones, cada_una_habla_su_idioma) {
+    ASSERT_TRUE(a->llamar("idioma_cambiar", {{"idioma", "de"}}).exito);
+    ASSERT_TRUE(b->llamar("idioma_cambiar", {{"idioma", "fr"}}).exito);
+    EXPECT_EQ(como(*a, [] { return idioma::codigo_actual(); }), "de");
+    EXPECT_EQ(como(*b, [] { return idioma::codigo_actual(); }), "fr");
+    // A refusal written deep in the dispatcher comes back in each one's own language.
+    auto a_dice = a->llamar("potato_entrar");
+    auto b_dice = b->llamar("potato_entrar");
+    EXPECT_EQ(a_dice.error.rfind("„potato_entrar“ ist noch nicht verfügbar", 0), 0u) << a_dice.error;
+    EXPECT_EQ(b_dice.error.rfind("« potato_entrar » n'est pas encore disponible", 0), 0u) << b_dice.error;
+    // A thread that works for neither keeps the program's own language.
+    EXPECT_EQ(idioma::codigo_actual(), "es");
+}
+
+TEST_F(DosAplicaciones, cada_una_sirve_sus_esquemas_desde_su_carpeta) {
+    // Each one's image provider hears of its own data folder; a clip provider set on one is not
+    // the other's.
+    auto eco = [](std::optional<fs::path> datos, app::esquemas::Peticion, app::esquemas::Responder r) {
+        app::esquemas::RespuestaEsquema x;
+        x.cuerpo = datos ? datos->string() : "";
+        r(std::move(x));
+    };
+    (*a)->esquemas().fijar_proveedor_imagenes(eco);
+    (*b)->esquemas().fijar_proveedor_imagenes(eco);
+    (*a)->esquemas().fijar_proveedor_clips([](app::esquemas::Peticion p, app::esquemas::Responder r) {
+        r(app::esquemas::responder_bytes(p, "clip de a", "video/mp4"));
+    });
+    (*b)->esquemas().fijar_proveedor_clips(nullptr);
+
+    auto pedir = [](apoyo::AplicacionPrueba& x, const char* esquema) {
+        std::mutex m;
+        std::condition_variable cv;
+        std::optional<app::esquemas::RespuestaEsquema> r;
+        app::esquemas::Peticion p;
+        p.webview = "main";
+        p.ruta = "/algo";
+        // Asked from the test's own thread, as the web engine calls with no application set.
+        x->esquemas().manejador(esquema)(p, [&](app::esquemas::RespuestaEsquema y) {
+            std::lock_guard g(m);
+            r = std::move(y);
+            cv.notify_all();
+        });
+        std::unique_lock l(m);
+        EXPECT_TRUE(cv.wait_for(l, 120s, [&] { return r.has_value(); }));
+        return r.value_or(app::esquemas::RespuestaEsquema{});
+    };
+    EXPECT_EQ(pedir(*a, "imagenes").cuerpo, datos_a.string());
+    EXPECT_EQ(pedir(*b, "imagenes").cuerpo, datos_b.string());
+    EXPECT_EQ(pedir(*a, "clips").cuerpo, "clip de a");
+    EXPECT_EQ(pedir(*b, "clips").estado, 404);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "apoyo/respuestas.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/esquemas.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -166,13 +167,17 @@ struct Espera {
     }
 };
 
+// One application's schemes, working for the test's own context.
+std::shared_ptr<Esquemas> esquemas_de_prueba() { return std::make_shared<Esquemas>(nucleo::contexto_compartido()); }
+
 TEST(Esquemas, imagenes_y_clips_pasan_a_su_proveedor_solo_desde_ventanas_permitidas) {
-    fijar_proveedor_imagenes([](std::optional<fs::path>, Peticion p, Responder r) {
+    auto esquemas = esquemas_de_prueba();
+    esquemas->fijar_proveedor_imagenes([](std::optional<fs::path>, Peticion p, Responder r) {
         RespuestaEsquema x;
         x.cuerpo = "imagen " + p.ruta + "?" + p.consulta;
         r(std::move(x));
     });
-    fijar_proveedor_clips([](Peticion p, Responder r) { r(responder_bytes(p, "clip", "video/mp4")); });
+    esquemas->fijar_proveedor_clips([](Peticion p, Responder r) { r(responder_bytes(p, "clip", "video/mp4")); });
 
     struct Caso {
         const char* esquema;
@@ -188,7 +193,7 @@ TEST(Esquemas, imagenes_y_clips_pasan_a_su_proveedor_solo_desde_ventanas_permiti
         Espera e;
         Peticion p = peticion("/portada/10", c.webview);
         p.consulta = "w=300";
-        manejador(c.esquema)(p, e.responder());
+        esquemas->manejador(c.esquema)(p, e.responder());
         auto r = e.esperar();
         EXPECT_EQ(r.estado, c.estado) << c.esquema << " from " << c.webview;
         if (c.estado == 404) {
@@ -198,43 +203,53 @@ TEST(Esquemas, imagenes_y_clips_pasan_a_su_proveedor_solo_desde_ventanas_permiti
     Espera e;
     Peticion p = peticion("/portada/10");
     p.consulta = "w=300";
-    atender_imagenes(p, e.responder());
+    esquemas->atender_imagenes(p, e.responder());
     EXPECT_EQ(e.esperar().cuerpo, "imagen /portada/10?w=300");
-
-    fijar_proveedor_imagenes(nullptr);
-    fijar_proveedor_clips(nullptr);
 }
 
-TEST(Esquemas, sin_proveedor_se_responde_404) {
-    // An application built earlier in this program has installed its own.
-    fijar_proveedor_imagenes(nullptr);
-    fijar_proveedor_clips(nullptr);
+TEST(Esquemas, sin_proveedor_o_sin_aplicacion_se_responde_404) {
+    auto esquemas = esquemas_de_prueba();
     for (const char* esquema : {"imagenes", "clips"}) {
         Espera e;
-        manejador(esquema)(peticion("/algo"), e.responder());
+        esquemas->manejador(esquema)(peticion("/algo"), e.responder());
         EXPECT_EQ(e.esperar().estado, 404) << esquema;
     }
-    EXPECT_FALSE(manejador("otro"));
+    EXPECT_FALSE(esquemas->manejador("otro"));
+
+    // The shell keeps its handlers after the application that gave them is gone.
+    esquemas->fijar_proveedor_clips([](Peticion p, Responder r) { r(responder_bytes(p, "clip", "video/mp4")); });
+    auto clips = esquemas->manejador("clips");
+    esquemas.reset();
+    Espera e;
+    clips(peticion("/algo"), e.responder());
+    EXPECT_EQ(e.esperar().estado, 404);
+
+    // And schemes whose application's running state has ended serve nothing.
+    auto sin_contexto = std::make_shared<Esquemas>(std::weak_ptr<nucleo::Contexto>());
+    sin_contexto->fijar_proveedor_clips([](Peticion p, Responder r) { r(responder_bytes(p, "clip", "video/mp4")); });
+    Espera f;
+    sin_contexto->atender_clips(peticion("/algo"), f.responder());
+    EXPECT_EQ(f.esperar().estado, 404);
 }
 
 TEST(Esquemas, cada_peticion_se_responde_una_sola_vez) {
+    auto esquemas = esquemas_de_prueba();
     Espera e;
     // A provider that answers twice: the second answer is dropped.
-    fijar_proveedor_clips([](Peticion p, Responder r) {
+    esquemas->fijar_proveedor_clips([](Peticion p, Responder r) {
         r(responder_bytes(p, "uno", "text/plain"));
         r(responder_bytes(p, "dos", "text/plain"));
     });
-    atender_clips(peticion("/a"), e.responder());
+    esquemas->atender_clips(peticion("/a"), e.responder());
     EXPECT_EQ(e.esperar().cuerpo, "uno");
     ASSERT_TRUE(nucleo::esperar_tareas(std::chrono::seconds(120)));
     EXPECT_EQ(e.llamadas, 1);
 
     // A provider that forgets to answer: the request still gets its 404.
     Espera olvido;
-    fijar_proveedor_clips([](Peticion, Responder) {});
-    atender_clips(peticion("/b"), olvido.responder());
+    esquemas->fijar_proveedor_clips([](Peticion, Responder) {});
+    esquemas->atender_clips(peticion("/b"), olvido.responder());
     EXPECT_EQ(olvido.esperar().estado, 404);
-    fijar_proveedor_clips(nullptr);
 }
 
 TEST(Esquemas, tabla_de_rangos) {

@@ -226,7 +226,7 @@ TEST_F(Ficha, precargar_baja_a_la_cache_y_el_esquema_la_sirve) {
     app::esquemas::Peticion p;
     p.webview = "main";
     p.ruta = camino;
-    app::esquemas::manejador("imagenes")(p, [&](app::esquemas::RespuestaEsquema x) {
+    a->esquemas().manejador("imagenes")(p, [&](app::esquemas::RespuestaEsquema x) {
         std::lock_guard g(mu);
         respuesta = std::move(x);
         cv.notify_all();

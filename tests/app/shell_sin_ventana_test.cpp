@@ -83,7 +83,6 @@ protected:
     void TearDown() override {
         a.reset();
         plataforma::fijar_monitores(nullptr);
-        app::esquemas::fijar_proveedor_clips(nullptr);
     }
 
     app::Aplicacion& aplicacion() { return **a; }
@@ -317,11 +316,11 @@ TEST_F(VentanaSinPantalla, sin_la_opcion_de_bandeja_cerrar_termina) {
 // ---- the schemes through the shell ------------------------------------------------------------
 
 TEST_F(VentanaSinPantalla, el_esquema_clips_sirve_rangos_solo_a_la_ventana_principal) {
-    for (const char* e : app::esquemas::kEsquemas) shell->registrar_esquema(e, app::esquemas::manejador(e));
+    for (const char* e : app::esquemas::kEsquemas) shell->registrar_esquema(e, aplicacion().esquemas().manejador(e));
     apoyo::CarpetaTemporal tmp;
     const std::string bytes = "0123456789abcdef";
     apoyo::escribir(tmp / "clip.webm", bytes);
-    app::esquemas::fijar_proveedor_clips([archivo = tmp / "clip.webm"](app::esquemas::Peticion p,
+    aplicacion().esquemas().fijar_proveedor_clips([archivo = tmp / "clip.webm"](app::esquemas::Peticion p,
                                                                        app::esquemas::Responder r) {
         r(app::esquemas::responder_archivo(p, archivo, "video/webm"));
     });

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 
+#include "app/aplicacion.hpp"
 #include "app/entrada.hpp"
 #include "app/esquemas.hpp"
 #include "app/shell.hpp"
@@ -417,8 +418,8 @@ struct PedidoClip {
 std::mutex cerrojo_pedidos;
 std::vector<PedidoClip> pedidos_clip;
 
-void servir_clip_de_prueba(const std::string& archivo) {
-    esquemas::fijar_proveedor_clips([archivo](esquemas::Peticion p, esquemas::Responder r) {
+void servir_clip_de_prueba(esquemas::Esquemas& esquemas, const std::string& archivo) {
+    esquemas.fijar_proveedor_clips([archivo](esquemas::Peticion p, esquemas::Responder r) {
         auto respuesta = p.ruta == "/prueba.webm" ? esquemas::responder_archivo(p, archivo, "video/webm")
                                                   : esquemas::no_encontrado();
         // Only for the drive's own clip: the application's page may read the answer of its fetch.
@@ -444,8 +445,8 @@ Json pedidos_vistos() {
 
 class Prueba final : public PruebaVentana {
 public:
-    Prueba(Shell& shell, std::function<bool()> hay_contexto_externo)
-        : shell_(shell), hay_contexto_externo_(std::move(hay_contexto_externo)) {
+    Prueba(Shell& shell, std::function<bool()> hay_contexto_externo, std::function<Aplicacion*()> aplicacion)
+        : shell_(shell), hay_contexto_externo_(std::move(hay_contexto_externo)), aplicacion_(std::move(aplicacion)) {
         if (const char* r = std::getenv("KESTRUN_PRUEBA_REPOSO"); r && std::string_view(r) == "1")
             reposo_ = g_unix_signal_add(SIGUSR2, &Prueba::a_la_bandeja, this);
     }
@@ -512,7 +513,8 @@ public:
         if (etiqueta != "main" || empezada_) return;
         empezada_ = true;
         vista_ = vista;
-        if (const char* clip = std::getenv("KESTRUN_PRUEBA_CLIP")) servir_clip_de_prueba(clip);
+        if (const char* clip = std::getenv("KESTRUN_PRUEBA_CLIP"); clip && aplicacion_())
+            servir_clip_de_prueba(aplicacion_()->esquemas(), clip);
         // Never hang: the whole drive has a bound. It is far: the test that reads these lines
         // gives up sooner when the program stops working, and a busy machine only slows it.
         g_timeout_add_seconds(900, [](gpointer p) -> gboolean {
@@ -1012,6 +1014,7 @@ private:
     guint reposo_ = 0;
     Json contextos_ = Json::array();  // each creation (true) and release (false) of the outside context
     std::function<bool()> hay_contexto_externo_;
+    std::function<Aplicacion*()> aplicacion_;
     bool al_empezar_ = false;
     bool con_la_externa_ = false;
     bool externa_abierta_ = false;
@@ -1035,10 +1038,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell, std::function<bool()> hay_contexto_externo) {
+std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell, std::function<bool()> hay_contexto_externo,
+                                                   std::function<Aplicacion*()> aplicacion) {
     const char* v = std::getenv("KESTRUN_PRUEBA_VENTANA");
     if (!v || std::string_view(v) != "1") return nullptr;
-    return std::make_unique<Prueba>(shell, std::move(hay_contexto_externo));
+    return std::make_unique<Prueba>(shell, std::move(hay_contexto_externo), std::move(aplicacion));
 }
 
 }  // namespace app

@@ -30,6 +30,7 @@ typedef struct _WebKitWebView WebKitWebView;
 
 namespace app {
 
+class Aplicacion;
 class Shell;
 
 class PruebaVentana {
@@ -54,7 +55,8 @@ public:
 };
 
 // Nothing unless the test asked for it. `hay_contexto_externo`: whether the outside pages' web
-// context exists now.
-std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell, std::function<bool()> hay_contexto_externo);
+// context exists now; `aplicacion`: the application the shell works for now (none before it).
+std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell& shell, std::function<bool()> hay_contexto_externo,
+                                                   std::function<Aplicacion*()> aplicacion);
 
 }  // namespace app

@@ -160,7 +160,7 @@ public:
         auto* seguridad = webkit_web_context_get_security_manager(contexto_);
         webkit_security_manager_register_uri_scheme_as_secure(seguridad, kEsquemaApp);
         webkit_security_manager_register_uri_scheme_as_cors_enabled(seguridad, kEsquemaApp);
-        prueba_ = crear_prueba_ventana(*this, [this] { return remoto_ != nullptr; });
+        prueba_ = crear_prueba_ventana(*this, [this] { return remoto_ != nullptr; }, [this] { return app_; });
     }
 
     ~ShellGtk() override {

@@ -4,6 +4,6 @@
 
 namespace app {
 
-std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell&, std::function<bool()>) { return nullptr; }
+std::unique_ptr<PruebaVentana> crear_prueba_ventana(Shell&, std::function<bool()>, std::function<Aplicacion*()>) { return nullptr; }
 
 }  // namespace app

@@ -1,0 +1,364 @@
+#pragma once
+// The shell's side of the capabilities other areas declare (its windows, dialogs, threads, chats
+// and updater), and what areas below the shell offer the shell's own parts: those areas cannot see
+// the shell's interfaces, so each such answer is built here from the providing area's state or
+// functions. Each object names the area that answers. Every other area's adapters sit in its own
+// folder.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/actualizar.hpp"
+#include "app/hilos_fondo.hpp"
+#include "app/preparar.hpp"
+#include "app/ventana_principal.hpp"
+#include "biblioteca/juegos/capacidades.hpp"
+#include "fichas/capacidades.hpp"
+#include "fichas/personajes_escaneo.hpp"
+#include "fichas/trabajo_requisitos.hpp"
+#include "biblioteca/sesiones/capacidades.hpp"
+#include "biblioteca/sesiones/reacciones.hpp"
+#include "graficos/capacidades.hpp"
+#include "graficos/sesion/capacidades.hpp"
+#include "configuracion/nube/capacidades.hpp"
+#include "hw/actualizar.hpp"
+#include "hw/conector.hpp"
+#include "nube/nube.hpp"
+#include "nube/restaurar.hpp"
+#include "hw/sensores_instalar.hpp"
+#include "savevyr/observar/aprender.hpp"
+#include "savevyr/bd/fechas.hpp"
+#include "savevyr/capacidades.hpp"
+#include "savevyr/juego/capacidades.hpp"
+#include "savevyr/observar/capacidades.hpp"
+#include "puente/conexiones.hpp"
+#include "nucleo/tareas.hpp"
+#include "replay/capacidades.hpp"
+#include "fps/capacidades.hpp"
+#include "fps/medicion.hpp"
+#include "replay/control.hpp"
+#include "supabase/informe_fallo.hpp"
+#include "supabase/informe/capacidades.hpp"
+#include "app/comandos_shell.hpp"
+
+namespace savevyr {
+class Estado;
+struct VecinosJuego;
+struct Respaldos;
+}
+namespace savevyr::observar {
+class Aprendizaje;
+}
+namespace sesiones {
+struct Estado;
+}
+namespace horas {
+struct Horas;
+}
+namespace chats {
+class Chats;
+}
+namespace app {
+class Aplicacion;
+}
+namespace plataforma {
+class VentanaActiva;
+}
+namespace savevyr::bd_vornelle {
+struct Vecinos;
+}
+namespace catalogo {
+class Catalogo;
+}
+
+namespace app::adaptadores {
+
+// The save engine's copy lock (savevyr/).
+class CerrojoDeCopias final : public actualizar::CerrojoCopias, public puente::DeArea {
+public:
+    explicit CerrojoDeCopias(std::shared_ptr<savevyr::Estado> estado);
+    void con_cerrojo_copias(const std::function<void()>& f) override;
+
+private:
+    std::shared_ptr<savevyr::Estado> estado_;
+};
+
+// The rules database's forced check (savevyr/bd/).
+class ComprobacionBd final : public actualizar::BaseReglas, public puente::DeArea {
+public:
+    explicit ComprobacionBd(std::shared_ptr<const savevyr::bd_vornelle::Vecinos> bd);
+    nucleo::Resultado<actualizar::EstadoBd> actualizar_bd() override;
+
+private:
+    std::shared_ptr<const savevyr::bd_vornelle::Vecinos> bd_;
+};
+
+// The catalogue's work after the title bar's check (biblioteca/).
+class NovedadesCatalogo final : public actualizar::Novedades, public puente::DeArea {
+public:
+    explicit NovedadesCatalogo(std::shared_ptr<catalogo::Catalogo> catalogo);
+    void enviar_novedades(std::vector<biblioteca::Juego> juegos) override;
+
+private:
+    std::shared_ptr<catalogo::Catalogo> catalogo_;
+};
+
+// The remote configuration's addresses (supabase/).
+class RemotasConfiguradas final : public actualizar::DireccionesRemotas, public puente::DeArea {
+public:
+    RemotasConfiguradas() : DeArea("supabase") {}
+    std::optional<std::string> direccion_remota(std::string_view clave) override;
+};
+
+// The path-sharing switch of metricas.json (app/).
+class MetricasCompartidas final : public catalogo::RutasCompartidas, public puente::DeArea {
+public:
+    MetricasCompartidas() : DeArea("app") {}
+    bool rutas() override;
+};
+
+// The contribution service's endpoint of the build or its run-time override (app/).
+class ServidorConfigurado final : public catalogo::ServidorContribuciones,
+                                  public biblioteca::ServidorContribuciones,
+                                  public puente::DeArea {
+public:
+    ServidorConfigurado() : DeArea("app") {}
+    nucleo::Resultado<catalogo::Servidor> leer_servidor() override;
+    std::optional<std::string> servidor_contribuciones() override;
+};
+
+// The application's thread registry (app/).
+class HilosDeLaAplicacion final : public catalogo::Hilos,
+                                  public personajes::Hilos,
+                                  public sesiones::Hilos,
+                                  public savevyr::observar::Hilos,
+                                  public savevyr::Hilos,
+                                  public nube::Hilos,
+                                  public fps::Hilos,
+                                  public puente::DeArea {
+public:
+    // The registry belongs to the application object, which joins every adopted thread before
+    // anything that holds this object goes.
+    explicit HilosDeLaAplicacion(hilos::Conjunto& hilos) : DeArea("app"), hilos_(hilos) {}
+    void adoptar(nucleo::Hilo hilo) override;
+    bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) override;
+
+private:
+    hilos::Conjunto& hilos_;
+};
+
+// This process's priority through the platform's process table (app/).
+class PrioridadDelProceso final : public sesiones::PrioridadPropia, public puente::DeArea {
+public:
+    PrioridadDelProceso() : DeArea("app") {}
+    void prioridad_propia(bool jugando) override;
+};
+
+// The chat windows (app/).
+class ChatsDeLaAplicacion final : public sesiones::Chats,
+                                  public preparar::Chats,
+                                  public ventana::ChatsAlVolver,
+                                  public puente::DeArea {
+public:
+    explicit ChatsDeLaAplicacion(std::shared_ptr<chats::Chats> chats) : DeArea("app"), chats_(std::move(chats)) {}
+    void colocar_chats() override;
+    bool abrir_chats_al_iniciar() override;
+    void reconectar_chats(bool reconectar) override;
+    bool chat_acoplado() override;
+    std::vector<std::string> chats_abiertos() override;
+    std::string servicio_chat_activo() override;
+    void recordar_chats(const std::vector<std::string>& chats, const std::string& servicio) override;
+    void cerrar_chats() override;
+
+private:
+    std::shared_ptr<chats::Chats> chats_;
+};
+
+// The updater's background checks, on the application's threads (app/). Without them (a test,
+// the store build) the set-up routine asks and nothing starts.
+class ComprobacionesDeVersiones final : public preparar::Actualizaciones, public puente::DeArea {
+public:
+    ComprobacionesDeVersiones(std::shared_ptr<actualizar::Actualizador> act, hilos::Conjunto& hilos, bool activas)
+        : DeArea("app"), act_(std::move(act)), hilos_(hilos), activas_(activas) {}
+    void comprobar_actualizaciones(bool potato, bool minimizado) override;
+
+private:
+    std::shared_ptr<actualizar::Actualizador> act_;
+    hilos::Conjunto& hilos_;
+    bool activas_;
+};
+
+// The main window, worked on the event loop (app/).
+// The tray tooltip's batteries: the peripherals' list under the names the HUD shows.
+class BateriasDeLaBandeja final : public bandeja::Baterias, public puente::DeArea {
+public:
+    BateriasDeLaBandeja() : DeArea("fps") {}
+    std::vector<bandeja::Periferico> baterias() override;
+};
+
+// The main window's state for the HUD page's reading, asked on the interface thread.
+class PrincipalParaHud final : public fps::Ventana, public puente::DeArea {
+public:
+    explicit PrincipalParaHud(Aplicacion& app) : DeArea("app"), app_(app) {}
+    fps::EstadoPrincipal principal() override;
+
+private:
+    Aplicacion& app_;
+};
+
+class VentanaDeLaAplicacion final : public sesiones::VentanaPrincipal, public puente::DeArea {
+public:
+    // The watcher's thread that holds this object is joined before the application goes.
+    explicit VentanaDeLaAplicacion(Aplicacion& app) : DeArea("app"), app_(app) {}
+    bool existe_principal() override;
+    std::optional<bool> principal_visible() override;
+    void guardar_posicion() override;
+    void cerrar_principal() override;
+    bool crear_principal() override;
+    void encajar_principal() override;
+    void mostrar_principal() override;
+    void en_hilo_principal(std::function<void()> f) override;
+
+private:
+    Aplicacion& app_;
+};
+
+// A server name proposal through the contribution switches and service the catalogue uses (app/).
+class ContribucionServidores final : public personajes::Contribucion, public puente::DeArea {
+public:
+    explicit ContribucionServidores(std::shared_ptr<ServidorConfigurado> servidor)
+        : DeArea("app"), servidor_(std::move(servidor)) {}
+    bool envio_activado() override;
+    bool rutas() override;
+    std::string instalacion() override;
+    nucleo::Resultado<void> enviar(const Json& sobre) override;
+
+private:
+    std::shared_ptr<ServidorConfigurado> servidor_;
+};
+
+// The platform's foreground window (app/). One checker for the application's life: it keeps its
+// display connection between passes.
+class VentanaDelante final : public savevyr::observar::PantallaCompleta, public puente::DeArea {
+public:
+    VentanaDelante();
+    std::optional<plataforma::Pid> pantalla_completa() override;
+
+private:
+    std::shared_ptr<plataforma::VentanaActiva> va_;
+};
+
+// The main window shown and not minimised, asked on the event loop (app/).
+class PrincipalALaVista final : public savevyr::observar::PrincipalVisible, public puente::DeArea {
+public:
+    explicit PrincipalALaVista(Aplicacion& app) : DeArea("app"), app_(app) {}
+    bool principal_visible() override;
+
+private:
+    Aplicacion& app_;
+};
+
+// What the advanced sensors' commands ask of the application (app/): the sandbox flag of this
+// machine, the main window, and the service program carried beside the executable.
+class SensoresDeLaAplicacion final : public sensores_instalar::Entorno, public puente::DeArea {
+public:
+    SensoresDeLaAplicacion(Aplicacion& app, std::shared_ptr<hw::Maquina> maquina)
+        : DeArea("app"), app_(app), maquina_(std::move(maquina)) {}
+    bool tienda() override;
+    bool principal_a_la_vista() override;
+    sensores_instalar::Imagen imagen() override;
+
+private:
+    Aplicacion& app_;
+    std::shared_ptr<hw::Maquina> maquina_;
+};
+
+// The shell's services as the updater uses them (app/). A mirror of the download site given at
+// run time (tests point it at a loopback fake) takes the place of the configured endpoints; the
+// key stays the configured one.
+class ShellDelActualizador final : public actualizar::Shell, public puente::DeArea {
+public:
+    // The updater's commands and threads end before the application goes.
+    explicit ShellDelActualizador(Aplicacion& app) : DeArea("app"), app_(app) {}
+    AjustesActualizador ajustes() override;
+    void guardar_ventanas() override;
+    nucleo::Resultado<void> reiniciar() override;
+    bool principal_escondida() override;
+    void mostrar_principal() override;
+
+private:
+    Aplicacion& app_;
+};
+
+// What a fault report reads of the application (app/). Nothing here waits: the window closed
+// for a game is the session reactions' flag.
+class EstadoParaInformes final : public informe_fallo::Estado {
+public:
+    // Dropped (informe_fallo::olvidar_estado) when the application closes.
+    explicit EstadoParaInformes(Aplicacion& app) : app_(app) {}
+    std::optional<nucleo::reloj::Mono::time_point> hora_de_apertura() override;
+    std::optional<std::string> pantalla() override;
+    bool potato_activo() override;
+    bool potato_por_juego() override;
+    bool potato_bench_activo() override { return false; }
+
+private:
+    Aplicacion& app_;
+};
+
+// The shell's file and folder pickers (app/).
+// The recorder: its start-up at the set-up step the routine gives it (with its control thread),
+// whether a recording runs (the updater waits for it), the running games it follows, and its
+// stop when the application closes.
+class GrabadorDeLaAplicacion final : public preparar::Replay,
+                                     public preparar::SonidoTv,
+                                     public actualizar::Grabacion,
+                                     public sesiones::Grabador,
+                                     public puente::DeArea {
+public:
+    GrabadorDeLaAplicacion() : DeArea("replay") {}
+    void iniciar_replay(Aplicacion& app) override;
+    void silencio_tv(Aplicacion& app, const std::filesystem::path& datos) override;
+    bool grabando() override;
+    void avisar_grabador(const std::vector<std::string>& en_marcha) override;
+    // Asks the control thread to end (`Salir`), waits at most 5 s for its answer, then joins it.
+    void parar();
+    // Where the control thread looks the running games up; set before the set-up runs.
+    void usar_biblioteca(std::shared_ptr<replay::BibliotecaGrabador> b) { biblioteca_ = std::move(b); }
+
+private:
+    std::shared_ptr<replay::BibliotecaGrabador> biblioteca_;
+    std::optional<nucleo::Hilo> control_;
+    std::optional<nucleo::Hilo> teclas_;  // "replayvyr-tecla"
+};
+
+class DialogosDelShell final : public savevyr::ElegirCarpeta,
+                               public biblioteca::Dialogos,
+                               public replay::DialogoCarpeta,
+                               public puente::DeArea {
+public:
+    // The commands that hold this object belong to the application's dispatcher, which the
+    // application outlives.
+    explicit DialogosDelShell(Aplicacion& app) : DeArea("app"), app_(app) {}
+    nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string& titulo, const std::string& inicio) override;
+    nucleo::Resultado<std::optional<std::string>> elegir(const biblioteca::Dialogo& d) override;
+
+private:
+    Aplicacion& app_;
+};
+
+// informe.json as the shell's switch command changes it.
+class InformeDelShell final : public comandos_shell::Informe, public puente::DeArea {
+public:
+    InformeDelShell() : DeArea("supabase/informe") {}
+    void con_cerrojo(const std::function<void()>& f) override;
+    nucleo::Resultado<Json> leer() override;
+    std::optional<std::string> serializar(const Json& j) override;
+    void guardar(const Json& j) override;
+    Json estado() override;
+};
+
+}  // namespace app::adaptadores

@@ -1,0 +1,69 @@
+#include "fichas/adaptadores/adaptadores.hpp"
+
+#include "biblioteca/horas.hpp"
+#include "biblioteca/juegos/catalogo.hpp"
+#include "biblioteca/juegos/estado.hpp"
+#include "biblioteca/juegos/lanzar.hpp"
+#include "biblioteca/juegos/ocultar.hpp"
+#include "fichas/portadas.hpp"
+#include "fichas/requisitos.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/entrada_global.hpp"
+#include "plataforma/mandos.hpp"
+#include "plataforma/monitores.hpp"
+#include "plataforma/procesos.hpp"
+#include "plataforma/teclas_globales.hpp"
+#include "plataforma/ventana_activa.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/bd/aprendido.hpp"
+#include "savevyr/bd/conectar.hpp"
+#include "savevyr/bd/marcadores.hpp"
+#include "savevyr/bd/resolver.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/partes.hpp"
+#include "supabase/supabase.hpp"
+#include "tiendas/steam.hpp"
+
+namespace fichas::adaptadores {
+
+bool TrabajoRequisitos::requisitos(const std::vector<biblioteca::Juego>& juegos, std::stop_token parada) {
+    return requisitos::tarea_requisitos(juegos, *portadas_, parada) == requisitos::FinPasada::completa;
+}
+
+nucleo::Resultado<std::optional<std::uint64_t>> PortadasPorNombre::appid_de_nombre(const std::string& nombre) {
+    const auto datos = nucleo::carpeta_datos();
+    if (!datos) return nucleo::fallo("no data folder for the cover search");
+    auto cache = portadas::leer_cache(*datos);
+    const auto b = portadas::buscar_portada(cache, nombre);
+    switch (b.tipo) {
+        case portadas::Hallazgo::encontrado: return std::optional<std::uint64_t>{b.appid};
+        case portadas::Hallazgo::no_encontrado: return std::optional<std::uint64_t>{};
+        case portadas::Hallazgo::no_disponible: break;
+    }
+    return nucleo::fallo("the store's search could not be reached");
+}
+
+std::string PortadasPorNombre::sin_edicion(const std::string& nombre) { return portadas::quitar_edicion(nombre); }
+
+void RequisitosGuardados::con_requisitos(const std::function<void(const savevyr::bd::Requisitos&)>& usar) {
+    // A copy, so the cache is not held while the caller reads Steam's app cache from disk.
+    savevyr::bd::Requisitos r;
+    {
+        auto g = requisitos::cache_requisitos();
+        r.reserve(g->mapa.size());
+        for (const auto& [id, e] : g->mapa) {
+            savevyr::bd::Requisito q;
+            if (e.appid && *e.appid <= std::numeric_limits<std::uint32_t>::max()) q.appid = static_cast<std::uint32_t>(*e.appid);
+            q.fecha = e.salida;
+            r.emplace(id, q);
+        }
+    }
+    usar(r);
+}
+
+}  // namespace fichas::adaptadores

@@ -1,0 +1,154 @@
+#include "nube/adaptadores/adaptadores.hpp"
+
+#include "savevyr/adaptadores/adaptadores.hpp"
+
+#include "biblioteca/horas.hpp"
+#include "biblioteca/juegos/catalogo.hpp"
+#include "biblioteca/juegos/estado.hpp"
+#include "biblioteca/juegos/lanzar.hpp"
+#include "biblioteca/juegos/ocultar.hpp"
+#include "biblioteca/sesiones/estado.hpp"
+#include "configuracion/configuracion.hpp"
+#include "fichas/portadas.hpp"
+#include "fichas/requisitos.hpp"
+#include "nube/copias.hpp"
+#include "nube/huecos.hpp"
+#include "nube/indice.hpp"
+#include "nube/restaurar.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/entrada_global.hpp"
+#include "plataforma/mandos.hpp"
+#include "plataforma/monitores.hpp"
+#include "plataforma/procesos.hpp"
+#include "plataforma/teclas_globales.hpp"
+#include "plataforma/ventana_activa.hpp"
+#include "replay/ajustes.hpp"
+#include "replay/audio_salida.hpp"
+#include "replay/conectar.hpp"
+#include "replay/estado.hpp"
+#include "replay/teclas.hpp"
+#include "savevyr/ajustes.hpp"
+#include "savevyr/bd/aprendido.hpp"
+#include "savevyr/bd/conectar.hpp"
+#include "savevyr/bd/marcadores.hpp"
+#include "savevyr/bd/resolver.hpp"
+#include "savevyr/carpetas.hpp"
+#include "savevyr/juego/juego.hpp"
+#include "savevyr/juego/respaldar.hpp"
+#include "savevyr/partes.hpp"
+#include "supabase/informe/datos/datos.hpp"
+#include "supabase/supabase.hpp"
+#include "tiendas/steam.hpp"
+
+namespace nube::adaptadores {
+
+struct FijadasEnLaNube::Cola {
+    struct Cambio {
+        std::string id, archivo;
+        bool fijar = false;
+    };
+    std::mutex m;
+    std::deque<Cambio> pendientes;
+    bool trabajando = false;  // a thread is taking them in order
+};
+
+FijadasEnLaNube::FijadasEnLaNube(std::shared_ptr<Hilos> hilos)
+    : DeArea("nube"), hilos_(std::move(hilos)), cola_(std::make_shared<Cola>()) {}
+
+void FijadasEnLaNube::fijar_en_nube(const std::string& id, const std::string& archivo, bool fijar) {
+    {
+        std::lock_guard g(cola_->m);
+        cola_->pendientes.push_back({id, archivo, fijar});
+        if (cola_->trabajando) return;
+        cola_->trabajando = true;
+    }
+    auto cola = cola_;
+    const bool creado = hilos_->arrancar("nube_fijar", [cola](std::stop_token parada) {
+        for (;;) {
+            Cola::Cambio c;
+            {
+                std::lock_guard g(cola->m);
+                if (cola->pendientes.empty() || parada.stop_requested()) {
+                    cola->trabajando = false;
+                    return;
+                }
+                c = std::move(cola->pendientes.front());
+                cola->pendientes.pop_front();
+            }
+            nube::hilo_fijar(c.id, c.archivo, c.fijar);
+        }
+    });
+    if (!creado) {
+        std::lock_guard g(cola_->m);
+        cola_->trabajando = false;
+        nucleo::diag("nube", "fijada de {} sin anotar en la nube: no se pudo crear el hilo", id);
+    }
+}
+
+bool CopiasEnLaNube::subir_a_nube(const biblioteca::Juego& j, const std::filesystem::path& copia,
+                                  const std::vector<std::string>& fijadas) {
+    // Without an account no thread is started at all.
+    if (!nube::local().token) return false;
+    nube::CopiaNueva c{j.id, j.nombre, copia, fijadas};
+    auto estado = estado_;
+    auto respaldos = respaldos_;
+    return hilos_->arrancar("nube_subir", [estado, respaldos, c = std::move(c)](std::stop_token) {
+        nube::sincronizar_juego(*estado, c, respaldos->subidas);
+    });
+}
+
+void CopiasEnLaNube::sincronizar_huecos(const biblioteca::Juego& j, std::optional<std::uint32_t> borrado) {
+    if (!nube::local().token) return;
+    auto estado = estado_;
+    if (!hilos_->arrancar("nube_huecos", [estado, j, borrado](std::stop_token) { nube::hilo_huecos(*estado, j, borrado); }))
+        nucleo::diag("nube", "huecos de {} sin sincronizar: no se pudo crear el hilo", j.id);
+}
+
+void CopiasEnLaNube::traer_huecos(const biblioteca::Juego& j) {
+    if (!nube::local().token) return;
+    auto estado = estado_;
+    auto juego = juego_;
+    if (!hilos_->arrancar("nube_traer", [estado, juego, j](std::stop_token) {
+            // Gone only while the application closes: nothing is brought then.
+            auto v = juego.lock();
+            if (!v) return;
+            savevyr::adaptadores::PartidasParaLaNube partidas(std::move(v));
+            nube::hilo_traer_huecos(*estado, partidas, j);
+        }))
+        nucleo::diag("nube", "huecos de {} sin traer de la nube: no se pudo crear el hilo", j.id);
+}
+
+void CopiasEnLaNube::borrar_en_nube(const std::string& id, const std::string& carpeta, const std::string& archivo) {
+    if (!nube::local().token) return;
+    auto estado = estado_;
+    supabase::Pendiente p{id, carpeta, archivo};
+    if (!hilos_->arrancar("nube_borrar", [estado, p](std::stop_token) { nube::hilo_borrar_copia(*estado, p); }))
+        nucleo::diag("nube", "copia {} de {} sin borrar de la nube: no se pudo crear el hilo", archivo, id);
+}
+
+nucleo::Resultado<replay::ClipSubido> ClipsEnLaNube::subir_clip(const std::filesystem::path& grabaciones,
+                                                                 const std::filesystem::path& clip) {
+    auto r = nube::subir_clip(grabaciones, clip);
+    if (!r) return r.error();
+    return replay::ClipSubido{std::move(r->nube), std::move(r->enlace)};
+}
+
+nucleo::Resultado<std::vector<std::string>> ClipsEnLaNube::clips_en_nube() { return nube::clips_en_nube(); }
+
+nucleo::Resultado<void> ClipsEnLaNube::borrar_clip(const std::filesystem::path& clip) {
+    return nube::borrar_clip_de_nube(clip);
+}
+
+std::optional<std::string> ClipsEnLaNube::leer_subido(const std::filesystem::path& clip) {
+    return nube::leer_subido(clip);
+}
+
+nucleo::Resultado<void> ClipsEnLaNube::marcar_subido(const std::filesystem::path& clip, std::string_view nombre) {
+    return nube::marcar_subido(clip, nombre);
+}
+
+}  // namespace nube::adaptadores

@@ -1,0 +1,26 @@
+#pragma once
+// The recorder as the capabilities other areas declare; the application builds these in its
+// order of areas and hands them to the areas that need them.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "graficos/sesion/capacidades.hpp"
+#include "puente/conexiones.hpp"
+
+namespace replay::adaptadores {
+
+// A game's own instant-replay length in the recorder's settings.
+class ReplayDelJuego final : public perfiles_sesion::DuracionReplay, public puente::DeArea {
+public:
+    ReplayDelJuego() : DeArea("replay") {}
+    Duracion duracion_replay(const std::string& id) override;
+    nucleo::Resultado<void> guardar_duracion_replay(const std::string& id, std::optional<std::uint32_t> segundos) override;
+};
+
+}  // namespace replay::adaptadores

@@ -1,0 +1,25 @@
+#pragma once
+// The backend client as the capabilities other areas declare; the application builds these in its
+// order of areas and hands them to the areas that need them.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "biblioteca/juegos/capacidades.hpp"
+#include "puente/conexiones.hpp"
+
+namespace supabase::adaptadores {
+
+// The contribution switch the user set.
+class ConsentimientoEnvio final : public catalogo::Consentimiento, public puente::DeArea {
+public:
+    ConsentimientoEnvio() : DeArea("supabase") {}
+    bool envio_activado() override;
+};
+
+}  // namespace supabase::adaptadores
