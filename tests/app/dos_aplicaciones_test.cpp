@@ -147,7 +147,8 @@ TEST_F(DosAplicaciones, cada_una_habla_su_idioma) {
     auto b_dice = b->llamar("potato_entrar");
     EXPECT_EQ(a_dice.error.rfind("„potato_entrar“ ist noch nicht verfügbar", 0), 0u) << a_dice.error;
     EXPECT_EQ(b_dice.error.rfind("« potato_entrar » n'est pas encore disponible", 0), 0u) << b_dice.error;
-    // A thread that works for neither keeps the program's own language.
+    // A third application's running state still starts in the source language.
+    nucleo::Ambito otra_aplicacion(nucleo::Contexto::crear(datos_a));
     EXPECT_EQ(idioma::codigo_actual(), "es");
 }
 
