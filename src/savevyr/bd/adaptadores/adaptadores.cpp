@@ -1,27 +1,11 @@
 #include "savevyr/bd/adaptadores/adaptadores.hpp"
 
-#include "biblioteca/horas.hpp"
-#include "graficos/graficos_editar.hpp"
-#include "nucleo/diag.hpp"
-#include "nucleo/json.hpp"
-#include "nucleo/reloj.hpp"
-#include "nucleo/tareas.hpp"
-#include "plataforma/entorno.hpp"
-#include "plataforma/entrada_global.hpp"
-#include "plataforma/mandos.hpp"
-#include "plataforma/monitores.hpp"
-#include "plataforma/procesos.hpp"
-#include "plataforma/teclas_globales.hpp"
-#include "plataforma/ventana_activa.hpp"
-#include "savevyr/ajustes.hpp"
+#include <algorithm>
+
+#include "biblioteca/biblioteca.hpp"
 #include "savevyr/bd/aprendido.hpp"
-#include "savevyr/bd/conectar.hpp"
 #include "savevyr/bd/marcadores.hpp"
 #include "savevyr/bd/resolver.hpp"
-#include "savevyr/carpetas.hpp"
-#include "savevyr/partes.hpp"
-#include "supabase/supabase.hpp"
-#include "tiendas/steam.hpp"
 
 namespace savevyr::bd::adaptadores {
 
