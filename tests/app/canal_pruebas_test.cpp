@@ -366,12 +366,15 @@ void preparar_nube(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
                           {"savevyr.json", {{"copias_por_juego", 9}}},
                           {"graficos_juegos.json", {{"steam:1245620", {{"gpu", "RTX 4070"}}}}}}},
                         {"interfaz", {{"tema", "bosque"}}}};
-    const Json cabecera = {{"equipo", "SOBREMESA"}, {"sistema", "windows"}, {"fecha", ahora - 3 * 86400}};
+    // SOBREMESA runs the fixture machine's system, so its machine part (HUD, graphics) is this PC's
+    // to bring: each system keeps its own machine file.
+    const std::string sistema = m.entorno().sistema();
+    const Json cabecera = {{"equipo", "SOBREMESA"}, {"sistema", sistema}, {"fecha", ahora - 3 * 86400}};
     auto partes = configuracion::separar_copia(copia);
     partes.comun.update(cabecera);
     partes.equipo.update(cabecera);
     nube.poner("onedrive", "configuracion.json", nucleo::json::escribir(partes.comun));
-    nube.poner("onedrive", "configuracion-windows.json", nucleo::json::escribir(partes.equipo));
+    nube.poner("onedrive", "configuracion-" + sistema + ".json", nucleo::json::escribir(partes.equipo));
 }
 
 nucleo::Resultado<Json> archivo_de_datos(const Json& cuerpo) {

@@ -420,7 +420,7 @@ describe("the save and cloud notices", () => {
   it("bring back only the ticked sections of the cloud", async () => {
     const pagina = await abrir("?nube");
     const nube = pagina.locator(".dialogo", { hasText: "Ya tienes cosas en tu nube" });
-    await nube.getByText("Opciones de SOBREMESA (Windows), guardadas: hace 3 días").waitFor();
+    await nube.getByText("Opciones de SOBREMESA (Linux), guardadas: hace 3 días").waitFor();
     await nube.getByText("Los ajustes gráficos son de un PC con RTX 4070", { exact: false }).waitFor();
     await nube.getByLabel("Ajustes gráficos de los juegos").uncheck();
     await nube.getByLabel("HUD, mirilla y paneles").uncheck();
