@@ -115,6 +115,27 @@ nucleo::Resultado<void> lanzar_elevado(Entorno& e, const std::string& modo) {
     // root-only folder and checks it there.
     auto codigo = plataforma::elevacion()->ejecutar("/bin/sh", argumentos_elevados(imagen, modo));
     if (!codigo) return codigo.error();
+    // The Linux installer's own codes, and pkexec's refusal after a wrong password or to a user
+    // who may not administer the machine.
+    if (plataforma::entorno()->sistema() == "linux") switch (*codigo) {
+        case 5:
+            return nucleo::fallo_traducible(
+                "No se ha podido instalar el servicio de sensores: alguna de las carpetas del sistema donde va "
+                "(/usr/local/lib, /etc/systemd/system, /etc/polkit-1/rules.d) no es solo del administrador o no se "
+                "puede escribir.",
+                {});
+        case 6:
+            return nucleo::fallo_traducible(
+                "El servicio de sensores está copiado, pero systemd no ha podido recargar su configuración. Prueba "
+                "otra vez o reinicia el PC.",
+                {});
+        case 127:
+            return nucleo::fallo_traducible(
+                "El sistema no ha dado el permiso de administrador: la contraseña no era correcta o tu usuario no "
+                "puede instalar programas.",
+                {});
+        default: break;
+        }
     switch (*codigo) {
     case 0: return nucleo::hecho();
     case plataforma::kElevacionCancelada:

@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -49,11 +50,14 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
 #include "apoyo/firmas.hpp"
+#include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/nube_falsa.hpp"
+#include "apoyo/systemd_dbus.hpp"
 #include "apoyo/requisitos_fijos.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/steam_proton.hpp"
@@ -76,6 +80,8 @@
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "plataforma/servicio_sensores.hpp"
+#include "plataforma/servicios.hpp"
 #include "savevyr/bd/actualizar.hpp"
 #include "savevyr/bd/base.hpp"
 #include "savevyr/carpetas.hpp"
@@ -366,12 +372,15 @@ void preparar_nube(apoyo::NubeFalsa& nube, plataforma::prueba::Maquina& m) {
                           {"savevyr.json", {{"copias_por_juego", 9}}},
                           {"graficos_juegos.json", {{"steam:1245620", {{"gpu", "RTX 4070"}}}}}}},
                         {"interfaz", {{"tema", "bosque"}}}};
-    const Json cabecera = {{"equipo", "SOBREMESA"}, {"sistema", "windows"}, {"fecha", ahora - 3 * 86400}};
+    // SOBREMESA runs the fixture machine's system, so its machine part (HUD, graphics) is this PC's
+    // to bring: each system keeps its own machine file.
+    const std::string sistema = m.entorno().sistema();
+    const Json cabecera = {{"equipo", "SOBREMESA"}, {"sistema", sistema}, {"fecha", ahora - 3 * 86400}};
     auto partes = configuracion::separar_copia(copia);
     partes.comun.update(cabecera);
     partes.equipo.update(cabecera);
     nube.poner("onedrive", "configuracion.json", nucleo::json::escribir(partes.comun));
-    nube.poner("onedrive", "configuracion-windows.json", nucleo::json::escribir(partes.equipo));
+    nube.poner("onedrive", "configuracion-" + sistema + ".json", nucleo::json::escribir(partes.equipo));
 }
 
 nucleo::Resultado<Json> archivo_de_datos(const Json& cuerpo) {
@@ -581,6 +590,61 @@ nucleo::Resultado<Json> paso_requisitos(plataforma::prueba::Maquina& m, const st
     return Json(nullptr);
 }
 
+// "sensores": the advanced sensors' service manager on a private bus and the administrator's step
+// faked; an install loads the unit, whose start runs the real service on fixture sensors (a
+// processor at 47.5 °C), and a removal stops it. "sensoresfallo": the install ends with the Linux
+// installer's code for system folders it may not write.
+class SensoresFalsos {
+public:
+    SensoresFalsos(plataforma::prueba::Maquina& m, bool fallo) : systemd_(bus_.direccion()) {
+        const fs::path raiz = m.raiz() / "sensores";
+        socket_ = raiz / "s.sock";
+        apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/name", "k10temp\n");
+        apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "47500\n");
+        apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_label", "Tctl\n");
+        m.variable("KESTRUN_SENSORES_SOCKET", socket_.string());
+        // The service program is found beside this one, as beside the application.
+        m.procesos().fijar_actual(::getpid(), fs::read_symlink("/proc/self/exe"));
+        plataforma::fijar_gestor_servicios(plataforma::gestor_systemd(bus_.direccion()));
+        systemd_.al_arrancar([this, raiz](const std::string&) {
+            std::lock_guard g(m_);
+            if (!servicio_) {
+                plataforma::servicio_sensores::Opciones o;
+                o.socket = socket_;
+                o.raiz = raiz;
+                servicio_.emplace([o](std::stop_token s) { plataforma::servicio_sensores::servir(o, s); });
+                for (int i = 0; i < 500 && !fs::exists(socket_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return static_cast<std::uint32_t>(::getpid());
+        });
+        m.elevacion().responder = [this, fallo](const fs::path&, const std::vector<std::string>& args) -> nucleo::Resultado<int> {
+            if (args.back() == "--instalar") {
+                if (fallo) return 5;
+                systemd_.cargar(kUnidad, true);
+                return 0;
+            }
+            {
+                std::lock_guard g(m_);
+                servicio_.reset();
+            }
+            systemd_.cargar(kUnidad, false);
+            return 0;
+        };
+    }
+    ~SensoresFalsos() {
+        std::lock_guard g(m_);
+        servicio_.reset();
+    }
+
+private:
+    static constexpr const char* kUnidad = "vornelle-sensores.service";
+    apoyo::BusPrivado bus_;
+    apoyo::SystemdFalso systemd_;
+    fs::path socket_;
+    std::mutex m_;
+    std::optional<std::jthread> servicio_;
+};
+
 TEST(CanalPruebas, servir) {
     const char* activo = std::getenv("KESTRUN_CANAL_PRUEBAS");
     if (!activo || std::string(activo) != "1") GTEST_SKIP() << "only for the front end's browser tests";
@@ -620,6 +684,8 @@ TEST(CanalPruebas, servir) {
         otra_nube.emplace();
         enlazar_dropbox_caducada(*otra_nube, maquina);
     }
+    std::unique_ptr<SensoresFalsos> sensores;
+    if (escenario.count("sensores")) sensores = std::make_unique<SensoresFalsos>(maquina, escenario.count("sensoresfallo") > 0);
     configuracion::olvidar_para_prueba();
     supabase::olvidar_para_prueba();
     const bool con_requisitos = escenario.count("requisitos") > 0;

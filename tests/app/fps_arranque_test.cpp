@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,107 @@ TEST_P(FpsArranqueFin, AlAcabarElJuegoSuSesionSeGuardaYSeAnunciaUnaVez) {
     ASSERT_EQ(recibidas.size(), 1u);
     EXPECT_EQ(recibidas[0].titulo, idioma::traducir("Informe de la partida: {juego}", {{"juego", "Engranajes"}}));
     EXPECT_EQ(recibidas[0].cuerpo, texto);
+}
+
+// The player's whole way on Linux: measuring switched on and its permission given as "Tu PC" does,
+// the OpenGL game started from the library (the launch's own environment carries the preload into
+// it), its frames counted, and once it ends its session is what the statistics page's week shows.
+TEST_F(FpsArranque, UnJuegoAbiertoDesdeLaBibliotecaSeMideYSaleEnLaSemana) {
+    if (!apoyo_x11::hay_programa("glxgears") || !apoyo_x11::hay_programa("Xvfb") || !apoyo_x11::hay_programa("dbus-daemon"))
+        GTEST_SKIP() << "no glxgears/Xvfb/dbus-daemon";
+    apoyo::BusPrivado bus;
+    if (bus.direccion().empty()) GTEST_SKIP() << "dbus-daemon did not start";
+    apoyo::ServidorNotificaciones servidor(bus.direccion());
+    apoyo::VariableBus variable(bus.direccion());
+    plataforma::fijar_notificaciones(nullptr);
+    apoyo_x11::Xvfb x;
+    ASSERT_FALSE(x.nombre().empty());
+    Variable runtime("XDG_RUNTIME_DIR", (tmp.ruta() / "run").string());
+    fs::copy_file(fs::canonical("/usr/bin/glxgears"), carpeta / programa);
+
+    // The library's start runs the game for real, on this machine's display and software renderer,
+    // with whatever the launch added to its environment.
+    std::mutex mx;
+    std::optional<Juego> juego;
+    std::vector<std::pair<std::string, std::string>> anadido;
+    m.procesos().al_iniciar([&](const plataforma::Orden& o) -> std::optional<plataforma::Pid> {
+        if (o.programa != carpeta / programa) return std::nullopt;
+        std::vector<std::pair<std::string, std::string>> v = {
+            {"DISPLAY", x.nombre()}, {"vblank_mode", "0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+        v.insert(v.end(), o.entorno.begin(), o.entorno.end());
+        std::lock_guard g(mx);
+        anadido = o.entorno;
+        juego.emplace(o.programa, v);
+        return static_cast<plataforma::Pid>(juego->pid);
+    });
+
+    apoyo::AplicacionPrueba a;
+    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
+    biblioteca::Juego j;
+    j.id = "manual:engranajes";
+    j.tienda = biblioteca::Tienda::manual;
+    j.id_tienda = "engranajes";
+    j.nombre = "Engranajes";
+    j.carpeta = carpeta.string();
+    j.instalado = true;
+    j.lanzador = biblioteca::Ejecutable{carpeta / programa, carpeta, {}};
+    a->biblioteca().reemplazar({j});
+
+    auto r = a.llamar("fps_activar", Json{{"activado", true}});
+    ASSERT_TRUE(r.exito) << r.error;
+    r = a.llamar("fps_permiso", Json::object());
+    ASSERT_TRUE(r.exito) << r.error;
+    auto leer = [](const puente::Respuesta& x) {
+        auto j = nucleo::json::analizar(x.json);
+        return j ? Json(*j) : Json::object();
+    };
+    EXPECT_EQ(leer(r).value("permiso", false), true) << r.json;
+    r = a.llamar("lanzar_juego", Json{{"id", "manual:engranajes"}});
+    ASSERT_TRUE(r.exito) << r.error;
+    pid_t pid = -1;
+    {
+        std::lock_guard g(mx);
+        ASSERT_TRUE(juego) << "the library did not start the game";
+        pid = juego->pid;
+        const auto precarga = std::find_if(anadido.begin(), anadido.end(), [](const auto& e) { return e.first == "LD_PRELOAD"; });
+        ASSERT_NE(precarga, anadido.end());
+        EXPECT_EQ(precarga->second.substr(0, precarga->second.find(' ')),
+                  (fs::path(KESTRUN_BINARIO) / "libvornelle-fotogramas-gl.so").string());
+    }
+    ASSERT_TRUE(rondas_hasta(a, pid, [&] { return a->capturas_fps().en_marcha(); }));
+    // The week weighs each session by its whole seconds of the game's own frame time: a few of
+    // them, past the thousand frames, so the week has something to weigh on a fast machine too.
+    auto contados = [&]() -> std::pair<std::uint64_t, double> {
+        auto c = std::dynamic_pointer_cast<fps::CapturaEnMarcha>(a->capturas_fps().actual());
+        if (!c) return {0, 0.0};
+        std::lock_guard g(c->contadores().cerrojo);
+        auto it = c->contadores().procesos.find(static_cast<std::uint32_t>(pid));
+        if (it == c->contadores().procesos.end()) return {0, 0.0};
+        return {it->second.frames, it->second.ms};
+    };
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        auto [frames, ms] = contados();
+        return frames >= 1000 && ms >= 3000.0;
+    }, 240s)) << contados().first;
+
+    {
+        std::lock_guard g(mx);
+        juego->terminar();
+    }
+    m.procesos().finalizar(static_cast<plataforma::Pid>(pid));
+    ASSERT_TRUE(rondas_hasta(a, std::nullopt, [&] { return !a->capturas_fps().en_marcha(); }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return fps::leer_sesiones().size() == 1; }));
+    const auto sesion = fps::leer_sesiones()[0];
+    EXPECT_EQ(sesion.id, "manual:engranajes");
+    EXPECT_GE(sesion.frames, 1000u);
+    EXPECT_GE(sesion.segundos, 1u);
+
+    // The statistics page's week: the measured game's frame rate.
+    r = a.llamar("informe_estado", Json::object());
+    ASSERT_TRUE(r.exito) << r.error;
+    Json semana = leer(r)["semana"];
+    ASSERT_TRUE(semana.is_object() && semana["fps_media"].is_number()) << r.json;
+    EXPECT_NEAR(semana["fps_media"].get<double>(), sesion.fps_media, 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(PorFin, FpsArranqueFin, ::testing::Values(Fin::terminado, Fin::sale_solo),

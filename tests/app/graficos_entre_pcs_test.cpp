@@ -92,7 +92,7 @@ TEST(GraficosEntrePCs, preset_y_valores_viajan) {
         ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
         a->biblioteca().reemplazar({a_pc.juego()});
         ASSERT_TRUE(a_pc.esperar([&] {
-            auto t = nube.contenido("onedrive", "configuracion-windows.json");
+            auto t = nube.contenido("onedrive", "configuracion-linux.json");
             if (!t) return false;
             auto j = nucleo::json::analizar(*t);
             if (!j) return false;

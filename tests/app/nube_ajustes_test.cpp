@@ -74,9 +74,9 @@ TEST(NubeAjustes, dos_equipos_convergen) {
             }
             ASSERT_TRUE(nube.contenido(nombre, "historial.json")) << "A's pass never reached the cloud";
             const auto fin2 = std::chrono::steady_clock::now() + 60s;
-            while (!nube.contenido(nombre, "configuracion-windows.json") && std::chrono::steady_clock::now() < fin2)
+            while (!nube.contenido(nombre, "configuracion-linux.json") && std::chrono::steady_clock::now() < fin2)
                 std::this_thread::sleep_for(20ms);
-            auto sistema = en_la_nube(nube, nombre, "configuracion-windows.json");
+            auto sistema = en_la_nube(nube, nombre, "configuracion-linux.json");
             ASSERT_TRUE(sistema);
             EXPECT_EQ((*sistema)["archivos"]["hud.json"]["escala"], 2);
         }

@@ -54,7 +54,7 @@ TEST(PartesDeNube, de_que_archivo_sale_cada_parte) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
-        auto p = partes_de_nube(c.conf, c.win);
+        auto p = partes_de_nube(c.conf, c.win, "windows");
         EXPECT_EQ(p.comun.has_value(), c.comun.has_value());
         if (p.comun && c.comun) EXPECT_EQ(*p.comun, *c.comun);
         EXPECT_EQ(p.sistema.has_value(), c.sistema.has_value());
@@ -62,8 +62,24 @@ TEST(PartesDeNube, de_que_archivo_sale_cada_parte) {
     }
 }
 
+TEST(PartesDeNube, en_linux_la_parte_de_equipo_es_la_de_linux) {
+    const Json de_windows = j(R"({"equipo":"PC","archivos":{"general.json":{"a":1},"hud.json":{"h":1}}})");
+    const Json de_linux = j(R"({"sistema":"linux","equipo":"TUX","archivos":{"general.json":{"a":1},"hud.json":{"h":2}}})");
+    // A Windows PC's machine pieces never become a Linux PC's part.
+    auto p = partes_de_nube(algo(de_windows), std::nullopt, "linux");
+    EXPECT_EQ(*p.comun, j(R"({"archivos":{"general.json":{"a":1}}})"));
+    EXPECT_FALSE(p.sistema);
+    // A copy written whole on Linux (no machine file) gives its pieces to a Linux PC, as a
+    // Windows copy does to a Windows PC.
+    p = partes_de_nube(algo(de_linux), std::nullopt, "linux");
+    ASSERT_TRUE(p.sistema);
+    EXPECT_EQ(*p.sistema, j(R"({"archivos":{"hud.json":{"h":2}}})"));
+    EXPECT_EQ(configuracion::archivo_de_sistema("linux"), "configuracion-linux.json");
+    EXPECT_EQ(configuracion::archivo_de_sistema("windows"), "configuracion-windows.json");
+}
+
 TEST(PartesDeNube, ningun_secreto_llega_de_la_nube) {
-    auto p = partes_de_nube(j(R"({"archivos":{"chat.json":{"ts_clave":"x","tema":1}}})"), std::nullopt);
+    auto p = partes_de_nube(j(R"({"archivos":{"chat.json":{"ts_clave":"x","tema":1}}})"), std::nullopt, "linux");
     EXPECT_EQ(*p.comun, j(R"({"archivos":{"chat.json":{"tema":1}}})"));
 }
 

@@ -12,6 +12,8 @@ class Elegir : public MaquinaAjustes {
 protected:
     void SetUp() override {
         MaquinaAjustes::SetUp();
+        // The cloud below is a Windows PC's; this PC is one too unless a test says otherwise.
+        como_pc_de("windows");
         bienvenida_hecha();
         pendiente();
     }
@@ -215,6 +217,42 @@ TEST_F(Elegir, subir_y_horas) {
     auto e = estado();
     ASSERT_TRUE(e.base_sistema);
     EXPECT_EQ((*e.base_sistema)["archivos"]["hud.json"], j(R"({"mio":1})"));
+}
+
+TEST_F(Elegir, en_linux_de_la_copia_de_windows_solo_se_trae_lo_comun) {
+    como_pc_de("linux");
+    nube_completa();
+    auto o = oferta();
+    ASSERT_TRUE(o && *o) << o.mensaje();
+    // The header still names the Windows PC; its machine part is not this PC's.
+    EXPECT_EQ(Json(**o), j(R"({"equipo":"SOBREMESA","sistema":"windows","fecha":1700000000,"mismo_sistema":false,
+        "apartados":["opciones","hud","savevyr"],"otra_grafica":null})"));
+
+    auto r = elegir("traer");
+    ASSERT_TRUE(r && *r) << r.mensaje();
+    EXPECT_EQ(leer_dato("chat.json")["tema"], "azul");
+    EXPECT_EQ(leer_dato("mirilla.json"), j(R"({"m":1})"));
+    EXPECT_FALSE(hay_dato("hud.json"));
+    EXPECT_FALSE(hay_dato("paneles.json"));
+    EXPECT_FALSE(leer_dato("savevyr.json").contains("carpeta"));
+    EXPECT_FALSE(estado().base_sistema);
+}
+
+TEST_F(Elegir, en_linux_la_parte_de_equipo_sale_de_configuracion_linux) {
+    como_pc_de("linux");
+    nube_completa();
+    en_nube("configuracion-linux.json", j(R"({"equipo":"TUX","sistema":"linux","fecha":1,
+        "archivos":{"hud.json":{"h":2}},"con_windows":false})"));
+    auto o = oferta();
+    ASSERT_TRUE(o && *o) << o.mensaje();
+    EXPECT_TRUE((**o).mismo_sistema);
+    EXPECT_EQ((**o).equipo, "SOBREMESA");
+
+    ASSERT_TRUE(elegir("traer"));
+    EXPECT_EQ(leer_dato("hud.json"), j(R"({"h":2})"));
+    EXPECT_FALSE(hay_dato("paneles.json"));
+    // Bringing from Linux's file wrote nothing into the Windows PCs' one.
+    EXPECT_EQ(subidas("configuracion-windows.json"), 0u);
 }
 
 TEST_F(Elegir, recuperar_solo_el_historial) {

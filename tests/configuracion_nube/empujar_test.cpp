@@ -63,7 +63,7 @@ protected:
 TEST_F(Empujar, primera_subida_crea_los_dos_archivos_sin_anterior) {
     configuracion::sincronizar_con_nube(copia(R"({"general.json":{"a":1},"hud.json":{"h":1}})"));
     auto comun = de_nube("configuracion.json");
-    auto sistema = de_nube("configuracion-windows.json");
+    auto sistema = de_nube("configuracion-linux.json");
     ASSERT_TRUE(comun && sistema);
     EXPECT_EQ((*comun)["archivos"], j(R"({"general.json":{"a":1}})"));
     EXPECT_EQ((*comun)["sistema"], "linux");  // the system that wrote it
@@ -75,6 +75,48 @@ TEST_F(Empujar, primera_subida_crea_los_dos_archivos_sin_anterior) {
     auto e = estado();
     ASSERT_TRUE(e.base_comun && e.base_sistema);
     EXPECT_EQ((*e.base_comun)["archivos"], j(R"({"general.json":{"a":1}})"));
+}
+
+TEST_F(Empujar, cada_sistema_sube_su_parte_de_equipo_a_su_propio_archivo) {
+    struct Caso {
+        const char* sistema;
+        const char* suyo;
+        const char* ajeno;
+    } casos[] = {
+        {"windows", "configuracion-windows.json", "configuracion-linux.json"},
+        {"linux", "configuracion-linux.json", "configuracion-windows.json"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.sistema);
+        nube.vaciar();
+        fijar_estado(configuracion::EstadoNube{});
+        como_pc_de(c.sistema);
+        const std::string ajeno = R"({"archivos":{"hud.json":{"otro":1}},"con_windows":true})";
+        nube.poner("onedrive", c.ajeno, ajeno);
+        configuracion::sincronizar_con_nube(copia(R"({"general.json":{"a":1},"hud.json":{"h":1}})"));
+        auto suyo = de_nube(c.suyo);
+        ASSERT_TRUE(suyo);
+        EXPECT_EQ((*suyo)["sistema"], c.sistema);
+        EXPECT_EQ((*suyo)["archivos"], j(R"({"hud.json":{"h":1}})"));
+        EXPECT_EQ((*de_nube("configuracion.json"))["sistema"], c.sistema);
+        // The other system's PCs keep their own paths and start-up setting.
+        EXPECT_EQ(nube.contenido("onedrive", c.ajeno), ajeno);
+        EXPECT_EQ(subidas(c.ajeno), 0u);
+    }
+}
+
+TEST_F(Empujar, un_archivo_que_la_nube_no_tiene_recibe_toda_la_parte_aunque_haya_base) {
+    // A base agreed with another file (an earlier version pushed Linux's part to Windows's file),
+    // and this PC's own file not in the cloud yet: a change sends the whole part, not just itself.
+    configuracion::EstadoNube e;
+    e.pendiente = false;
+    e.base_sistema = j(R"({"archivos":{"hud.json":{"a":1},"paneles.json":{"p":1}},"con_windows":false})");
+    fijar_estado(e);
+    configuracion::sincronizar_con_nube(copia(R"({"hud.json":{"a":2},"paneles.json":{"p":1}})"));
+    auto suyo = de_nube("configuracion-linux.json");
+    ASSERT_TRUE(suyo);
+    EXPECT_EQ((*suyo)["archivos"], j(R"({"hud.json":{"a":2},"paneles.json":{"p":1}})"));
+    EXPECT_EQ((*suyo)["con_windows"], false);
 }
 
 TEST_F(Empujar, primera_subida_conserva_lo_que_solo_tiene_la_nube_y_guarda_la_anterior) {
@@ -101,11 +143,11 @@ TEST_F(Empujar, sin_cambios_locales_ni_baja_ni_sube_ni_escribe) {
 TEST_F(Empujar, la_clave_cambiada_de_otro_pc_sigue_en_la_nube) {
     configuracion::sincronizar_con_nube(copia(R"({"hud.json":{"a":1,"b":1}})"));
     // Another PC changes b.
-    auto otra = *de_nube("configuracion-windows.json");
+    auto otra = *de_nube("configuracion-linux.json");
     otra["archivos"]["hud.json"]["b"] = 9;
-    en_nube("configuracion-windows.json", otra);
+    en_nube("configuracion-linux.json", otra);
     configuracion::sincronizar_con_nube(copia(R"({"hud.json":{"a":2,"b":1}})"));
-    EXPECT_EQ((*de_nube("configuracion-windows.json"))["archivos"]["hud.json"], j(R"({"a":2,"b":9})"));
+    EXPECT_EQ((*de_nube("configuracion-linux.json"))["archivos"]["hud.json"], j(R"({"a":2,"b":9})"));
 }
 
 TEST_F(Empujar, un_archivo_danado_ni_se_reemplaza_ni_deja_anterior) {
@@ -115,7 +157,7 @@ TEST_F(Empujar, un_archivo_danado_ni_se_reemplaza_ni_deja_anterior) {
     EXPECT_FALSE(nube.contenido("onedrive", "configuracion.anterior.json"));
     EXPECT_EQ(lineas_con("configuracion.json de la nube está dañado: no se sube").size(), 1u);
     // The other target still goes, and only its base is recorded.
-    EXPECT_TRUE(de_nube("configuracion-windows.json"));
+    EXPECT_TRUE(de_nube("configuracion-linux.json"));
     auto e = estado();
     EXPECT_FALSE(e.base_comun);
     EXPECT_TRUE(e.base_sistema);

@@ -81,8 +81,8 @@ TEST_F(HiloAjustes, con_nube_sube_ajustes_y_horas) {
     dato("hud.json", Json{{"a", 1}});
     dato("horas.json", Json{{"j", Json{{"segundos", 5}, {"ultima_vez", 1}, {"sesiones", 1}}}});
     pasada();
-    ASSERT_TRUE(de_nube("configuracion-windows.json"));
-    EXPECT_EQ((*de_nube("configuracion-windows.json"))["archivos"]["hud.json"]["a"], 1);
+    ASSERT_TRUE(de_nube("configuracion-linux.json"));
+    EXPECT_EQ((*de_nube("configuracion-linux.json"))["archivos"]["hud.json"]["a"], 1);
     ASSERT_TRUE(de_nube("historial.json"));
     EXPECT_EQ((*de_nube("historial.json"))["archivos"]["horas.json"]["j"]["segundos"], 5);
 }

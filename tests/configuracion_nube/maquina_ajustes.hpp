@@ -6,6 +6,7 @@
 #include "configuracion/nube/ajustes_nube.hpp"
 #include "nube/maquina.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/prueba/entorno_variables.hpp"
 
 namespace prueba_ajustes_nube {
 
@@ -46,6 +47,11 @@ protected:
         servicios.grafica = grafica;
         nube.cuenta("onedrive", "acceso", "r");
         vincular(nube::Ranura::principal, token(Proveedor::onedrive, "acceso", "r", ahora() + 3600));
+    }
+
+    // This PC runs on `sistema` ("windows", "linux") from now on.
+    void como_pc_de(const std::string& sistema) {
+        std::dynamic_pointer_cast<plataforma::prueba::EntornoDeVariables>(plataforma::entorno())->fijar_sistema(sistema);
     }
 
     void dato(const std::string& nombre, const Json& valor) {

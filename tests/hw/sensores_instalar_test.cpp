@@ -137,21 +137,31 @@ TEST(SensoresInstalar, el_permiso_recibe_el_guion_fijo_y_sus_argumentos_aparte) 
 
 TEST(SensoresInstalar, codigos_del_permiso_y_del_instalador) {
     struct Caso {
+        const char* sistema;
         int codigo;
         const char* frase;
     };
     const Caso casos[] = {
-        {126, "Cancelado: sin tu contraseña de administrador no se puede instalar."},
-        {127, "No se ha podido instalar el servicio de sensores (127)."},
-        {2, "No se ha podido copiar el servicio de sensores a su carpeta. Prueba otra vez."},
-        {3, "La copia del servicio de sensores no es la esperada y no se ha instalado. Prueba otra vez."},
-        {4, "No se ha podido instalar PawnIO."},
-        {5, "No se ha podido instalar el servicio de sensores (5)."},
-        {7, "PawnIO se ha instalado: reinicia el PC para terminar."},
+        {"windows", 126, "Cancelado: sin tu contraseña de administrador no se puede instalar."},
+        {"windows", 127, "No se ha podido instalar el servicio de sensores (127)."},
+        {"windows", 2, "No se ha podido copiar el servicio de sensores a su carpeta. Prueba otra vez."},
+        {"windows", 3, "La copia del servicio de sensores no es la esperada y no se ha instalado. Prueba otra vez."},
+        {"windows", 4, "No se ha podido instalar PawnIO."},
+        {"windows", 5, "No se ha podido instalar el servicio de sensores (5)."},
+        {"windows", 7, "PawnIO se ha instalado: reinicia el PC para terminar."},
+        // Linux's installer and pkexec say what went wrong with their own codes.
+        {"linux", 126, "Cancelado: sin tu contraseña de administrador no se puede instalar."},
+        {"linux", 127, "El sistema no ha dado el permiso de administrador: la contraseña no era correcta o tu usuario "
+                       "no puede instalar programas."},
+        {"linux", 5, "No se ha podido instalar el servicio de sensores: alguna de las carpetas del sistema donde va (/usr/local/lib, /etc/systemd/system, /etc/polkit-1/rules.d) no es solo del administrador o no se puede escribir."},
+        {"linux", 6, "El servicio de sensores está copiado, pero systemd no ha podido recargar su configuración. "
+                     "Prueba otra vez o reinicia el PC."},
+        {"linux", 9, "No se ha podido instalar el servicio de sensores (9)."},
     };
     for (const auto& c : casos) {
-        SCOPED_TRACE(c.codigo);
+        SCOPED_TRACE(std::string(c.sistema) + " " + std::to_string(c.codigo));
         Montaje m;
+        m.maquina.entorno().fijar_sistema(c.sistema);
         m.elevacion.responder = [&](const fs::path&, const std::vector<std::string>&) -> nucleo::Resultado<int> {
             return c.codigo;
         };
@@ -257,7 +267,7 @@ TEST(SensoresInstalar, una_carpeta_del_sistema_que_no_es_solo_de_root_detiene_la
         c.preparar(m, fuera);
         auto r = si::activar(m.entorno);
         ASSERT_FALSE(r);
-        EXPECT_EQ(r.mensaje(), "No se ha podido instalar el servicio de sensores (5).");
+        EXPECT_EQ(r.mensaje(), "No se ha podido instalar el servicio de sensores: alguna de las carpetas del sistema donde va (/usr/local/lib, /etc/systemd/system, /etc/polkit-1/rules.d) no es solo del administrador o no se puede escribir.");
         EXPECT_TRUE(apoyo::entradas(fuera).empty());
     }
 }

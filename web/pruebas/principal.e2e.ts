@@ -225,6 +225,10 @@ describe("the welcome and the tour", () => {
     // On Linux the welcome offers measuring and the sensors too, with Linux's steps; left off,
     // the welcome has no tasks.
     await tarjeta.getByText("apunta su capa en tu carpeta de Vulkan", { exact: false }).waitFor();
+    // What the Linux service reads: no RAM timings, and no Windows program to keep open.
+    const filaSensores = await tarjeta.locator(".fila-opcion", { hasText: "Sensores avanzados" }).textContent();
+    expect(filaSensores).toContain("temperatura de la RAM y los sensores y ventiladores de la placa");
+    expect(filaSensores).not.toContain("HWiNFO");
     for (const titulo of ["Medir los FPS mientras juegas", "Sensores avanzados"]) {
       const interruptor = tarjeta.locator(".fila-opcion", { hasText: titulo }).getByRole("switch");
       expect(await interruptor.getAttribute("aria-checked")).toBe("true");
@@ -416,7 +420,7 @@ describe("the save and cloud notices", () => {
   it("bring back only the ticked sections of the cloud", async () => {
     const pagina = await abrir("?nube");
     const nube = pagina.locator(".dialogo", { hasText: "Ya tienes cosas en tu nube" });
-    await nube.getByText("Opciones de SOBREMESA (Windows), guardadas: hace 3 días").waitFor();
+    await nube.getByText("Opciones de SOBREMESA (Linux), guardadas: hace 3 días").waitFor();
     await nube.getByText("Los ajustes gráficos son de un PC con RTX 4070", { exact: false }).waitFor();
     await nube.getByLabel("Ajustes gráficos de los juegos").uncheck();
     await nube.getByLabel("HUD, mirilla y paneles").uncheck();

@@ -58,3 +58,33 @@ describe("the HUD page", () => {
     await pagina.screenshot({ path: captura("hud") });
   });
 });
+
+// Against the native side the sensor service's manager answers on a private bus and only the
+// administrator's step is faked ("sensores"); "sensoresfallo" makes the install fail.
+describe.skipIf(!NATIVO)("the advanced sensors card", () => {
+  it("installs the service, reads the processor, and removes it", async () => {
+    const pagina = await abrir("?sensores");
+    await abrirTuPc(pagina);
+    const tarjeta = pagina.locator('[data-prueba="tarjeta-sensores"]');
+    await tarjeta.getByText("Apagados").waitFor();
+    await tarjeta.getByRole("button", { name: "Activar" }).click();
+    await tarjeta.getByText("Activados").waitFor();
+    await tarjeta.locator(".linea-sensores", { hasText: "47.5 °C" }).waitFor();
+    await pagina.screenshot({ path: captura("sensores-activos") });
+    await tarjeta.getByRole("button", { name: "Quitar" }).click();
+    await tarjeta.getByText("Apagados").waitFor();
+    expect(await tarjeta.locator(".linea-sensores").count()).toBe(0);
+  });
+
+  it("says why an install failed and stays off", async () => {
+    const pagina = await abrir("?sensores&sensoresfallo");
+    await abrirTuPc(pagina);
+    const tarjeta = pagina.locator('[data-prueba="tarjeta-sensores"]');
+    await tarjeta.getByText("Apagados").waitFor();
+    await tarjeta.getByRole("button", { name: "Activar" }).click();
+    await tarjeta.getByText("no es solo del administrador o no se puede escribir", { exact: false }).waitFor();
+    expect(await tarjeta.getByText("Apagados").count()).toBe(1);
+    expect(await tarjeta.getByRole("button", { name: "Activar" }).isEnabled()).toBe(true);
+    await pagina.screenshot({ path: captura("sensores-fallo") });
+  });
+});

@@ -805,7 +805,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     escenario("nube")
       ? {
           equipo: "SOBREMESA",
-          sistema: "windows",
+          sistema: "linux",
           fecha: Math.floor(Date.now() / 1000) - 3 * 86400,
           mismo_sistema: true,
           apartados: ["opciones", "hud", "savevyr", "graficos"],

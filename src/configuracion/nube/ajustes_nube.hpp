@@ -41,6 +41,11 @@ const std::vector<Apartado>& tabla_apartados();
 
 // "windows" / "linux" / the copy's own `sistema` text.
 std::string sistema_de_copia(const Json& copia);
+// This PC's system, as its copies name it.
+std::string sistema_de_este_pc();
+// The cloud file with the machine part of the PCs of one system ("configuracion-linux.json"):
+// each system keeps its own, since one system's paths and start-up setting mean nothing on another.
+std::string archivo_de_sistema(std::string_view sistema);
 // A cloud settings file read: none when missing; "damaged" over 64 MiB or not JSON.
 Resultado<std::optional<Json>> json_de_nube(const std::optional<std::string>& bytes,
                                             std::uint64_t tope = kMaxArchivoNube);
@@ -50,7 +55,9 @@ struct PartesNube {
     std::optional<Json> comun;
     std::optional<Json> sistema;
 };
-PartesNube partes_de_nube(const std::optional<Json>& configuracion, const std::optional<Json>& windows);
+// `del_sistema` is the machine file of `este_sistema`, this PC's system.
+PartesNube partes_de_nube(const std::optional<Json>& configuracion, const std::optional<Json>& del_sistema,
+                          std::string_view este_sistema);
 Json juntar_partes(const Json& comun, const Json& sistema);
 bool copia_tiene_apartado(const Json& copia, const std::vector<std::string>& nombres);
 

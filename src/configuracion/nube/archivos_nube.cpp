@@ -5,6 +5,7 @@
 #include "configuracion/nube/ajustes_nube.hpp"
 #include "idioma/idioma.hpp"
 #include "nube/nube.hpp"
+#include "plataforma/entorno.hpp"
 
 namespace configuracion {
 
@@ -35,6 +36,10 @@ std::string sistema_de_copia(const Json& copia) {
     return "linux";
 }
 
+std::string sistema_de_este_pc() { return plataforma::entorno()->sistema(); }
+
+std::string archivo_de_sistema(std::string_view sistema) { return "configuracion-" + std::string(sistema) + ".json"; }
+
 Resultado<std::optional<Json>> json_de_nube(const std::optional<std::string>& bytes, std::uint64_t tope) {
     if (!bytes) return std::optional<Json>();
     const auto danada = [] { return nucleo::fallo(idioma::traducir("La configuración guardada en tu nube está dañada")); };
@@ -50,12 +55,13 @@ Resultado<std::optional<Json>> bajar_json_nube(std::string_view nombre) {
     return json_de_nube(*bytes);
 }
 
-PartesNube partes_de_nube(const std::optional<Json>& configuracion, const std::optional<Json>& windows) {
+PartesNube partes_de_nube(const std::optional<Json>& configuracion, const std::optional<Json>& del_sistema,
+                          std::string_view este_sistema) {
     PartesNube p;
     if (configuracion) p.comun = separar_copia(*configuracion).comun;
-    if (windows) {
-        p.sistema = separar_copia(*windows).equipo;
-    } else if (configuracion && sistema_de_copia(*configuracion) == "windows") {
+    if (del_sistema) {
+        p.sistema = separar_copia(*del_sistema).equipo;
+    } else if (configuracion && sistema_de_copia(*configuracion) == este_sistema) {
         auto equipo = separar_copia(*configuracion).equipo;
         if (!equipo["archivos"].empty()) p.sistema = std::move(equipo);
     }

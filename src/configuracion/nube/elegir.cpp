@@ -17,10 +17,14 @@ namespace {
 
 bool conectada() { return nube::local().token.has_value(); }
 
+// The shared file and the machine file of this PC's system; another system's machine file is
+// never read here, so a Linux PC does not take a Windows PC's paths and the other way round.
 struct ArchivosNube {
+    std::string este_sistema = sistema_de_este_pc();
     std::optional<Json> configuracion;
-    std::optional<Json> windows;
-    const std::optional<Json>& cabecera() const { return configuracion ? configuracion : windows; }
+    std::optional<Json> del_sistema;
+    const std::optional<Json>& cabecera() const { return configuracion ? configuracion : del_sistema; }
+    PartesNube partes() const { return partes_de_nube(configuracion, del_sistema, este_sistema); }
 };
 
 Resultado<ArchivosNube> bajar_ajustes() {
@@ -28,9 +32,9 @@ Resultado<ArchivosNube> bajar_ajustes() {
     auto c = bajar_json_nube("configuracion.json");
     if (!c) return c.error();
     a.configuracion = std::move(*c);
-    auto w = bajar_json_nube("configuracion-windows.json");
+    auto w = bajar_json_nube(archivo_de_sistema(a.este_sistema));
     if (!w) return w.error();
-    a.windows = std::move(*w);
+    a.del_sistema = std::move(*w);
     return a;
 }
 
@@ -102,7 +106,7 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
 
     auto archivos = bajar_ajustes();
     if (!archivos) return archivos.error();
-    auto partes = partes_de_nube(archivos->configuracion, archivos->windows);
+    auto partes = archivos->partes();
 
     nube::olvidar_sincronizacion_ajustes();
     if (auto r = sincronizar_nube(true, s.aplicar.horas); !r) return r.error();
@@ -149,12 +153,12 @@ Resultado<std::optional<OfertaNube>> pendiente_nube(const ServiciosNube& s) {
     if (!conectada()) return std::optional<OfertaNube>();
     auto archivos = bajar_ajustes();
     if (!archivos) return archivos.error();
-    if (!archivos->configuracion && !archivos->windows) {
+    if (!archivos->configuracion && !archivos->del_sistema) {
         auto r = elegir_nube(s, "subir", std::nullopt);
         if (!r) return r.error();
         return std::optional<OfertaNube>();
     }
-    auto partes = partes_de_nube(archivos->configuracion, archivos->windows);
+    auto partes = archivos->partes();
     Json copia = juntar_partes(partes.comun ? *partes.comun : Json(nullptr),
                                partes.sistema ? *partes.sistema : Json(nullptr));
     OfertaNube o;
@@ -181,16 +185,16 @@ Resultado<std::optional<Aplicada>> recuperar_de_nube(const ServiciosNube& s) {
     if (auto h = nube::bajar_de_nube_conectada("historial.json"); h && *h)
         if (auto j = json::analizar(**h)) historial = std::move(*j);
 
-    if (!archivos->configuracion && !archivos->windows && !historial) {
+    if (!archivos->configuracion && !archivos->del_sistema && !historial) {
         nube::guardar_configuracion_nube(EstadoNube{});
         return std::optional<Aplicada>();
     }
-    auto partes = partes_de_nube(archivos->configuracion, archivos->windows);
+    auto partes = archivos->partes();
     Json copia = juntar_partes(partes.comun ? *partes.comun : Json(nullptr),
                                partes.sistema ? *partes.sistema : Json(nullptr));
     const Json& fuente = archivos->configuracion ? *archivos->configuracion
-                         : archivos->windows     ? *archivos->windows
-                                                 : *historial;
+                         : archivos->del_sistema ? *archivos->del_sistema
+                                                   : *historial;
     copia["equipo"] = clave_o_nulo(fuente, "equipo");
     copia["fecha"] = clave_o_nulo(fuente, "fecha");
     if (historial) copia["historial"] = clave_o_nulo(*historial, "archivos");

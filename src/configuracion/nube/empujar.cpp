@@ -27,12 +27,16 @@ bool camino_fusionable(const std::vector<std::string>& c) {
 }
 
 struct Destino {
-    const char* nombre;
-    const char* anterior;
+    std::string nombre;
+    std::string anterior;
     bool comun;
 };
-constexpr Destino kDestinos[] = {{"configuracion.json", "configuracion.anterior.json", true},
-                                 {"configuracion-windows.json", "configuracion-windows.anterior.json", false}};
+
+std::vector<Destino> destinos() {
+    auto sistema = archivo_de_sistema(sistema_de_este_pc());
+    auto anterior = sistema.substr(0, sistema.size() - 5) + ".anterior.json";
+    return {{"configuracion.json", "configuracion.anterior.json", true}, {std::move(sistema), std::move(anterior), false}};
+}
 
 }  // namespace
 
@@ -69,7 +73,7 @@ bool sincronizar_con_nube(Json copia) {
     quitar_secretos_copia(partes.equipo);
     bool cambiada = false;
 
-    for (const auto& d : kDestinos) {
+    for (const auto& d : destinos()) {
         const Json& local = d.comun ? partes.comun : partes.equipo;
         const auto& base = d.comun ? leido->base_comun : leido->base_sistema;
         auto& nueva = d.comun ? nueva_comun : nueva_sistema;
@@ -92,7 +96,9 @@ bool sincronizar_con_nube(Json copia) {
             quitar_secretos_copia(destino);
         }
         const Json remota = destino;
-        juntar_cambios(destino, base ? *base : Json(nullptr), local, {});
+        // A file the cloud does not hold gets this PC's whole part: a base agreed with another
+        // file (or with a copy since deleted) would leave every unchanged section out of it.
+        juntar_cambios(destino, base && *bytes ? *base : Json(nullptr), local, {});
         if (*bytes && json::equivalentes(destino, remota)) {
             nueva = local;
             cambiada = true;

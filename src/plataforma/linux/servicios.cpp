@@ -139,6 +139,12 @@ public:
     Resultado<int> ejecutar(const fs::path& programa, const std::vector<std::string>& argumentos) override {
         Orden o;
         o.programa = "/usr/bin/pkexec";
+        // Said in the user's words rather than as the start's "No such file or directory".
+        if (::access(o.programa.c_str(), X_OK) != 0)
+            return nucleo::fallo_traducible(
+                "Para esto hace falta pkexec, que pide la contraseña de administrador, y no está instalado. Instala "
+                "el paquete «pkexec» y vuelve a probar.",
+                {});
         o.argumentos.push_back(programa.string());
         o.argumentos.insert(o.argumentos.end(), argumentos.begin(), argumentos.end());
         auto procesos = plataforma::procesos();

@@ -35,9 +35,13 @@ public:
     std::string usuario() const override { return variable("USERNAME").value_or(""); }
     std::string equipo() const override { return variable("COMPUTERNAME").value_or(""); }
     std::map<char, fs::path> unidades() const override { return {}; }
+    // The host's system unless a test sets another before the environment is used.
+    void fijar_sistema(std::string s) { sistema_ = std::move(s); }
+    std::string sistema() const override { return sistema_ ? *sistema_ : Entorno::sistema(); }
 
 private:
     std::map<std::string, std::string> v_;
+    std::optional<std::string> sistema_;
 };
 
 }  // namespace plataforma::prueba

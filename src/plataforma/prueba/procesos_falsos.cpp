@@ -110,14 +110,26 @@ EsperaVarios ProcesosFalsos::esperar_alguno(const std::vector<Identidad>& proces
     return r;
 }
 
-nucleo::Resultado<Pid> ProcesosFalsos::iniciar(const Orden& orden) {
+void ProcesosFalsos::al_iniciar(std::function<std::optional<Pid>(const Orden&)> hacer) {
     std::lock_guard g(m_);
-    iniciados_.push_back(orden);
-    if (fallo_iniciar_) return nucleo::fallo(*fallo_iniciar_);
-    if (orden.programa.empty()) return nucleo::fallo("No se ha indicado ningún programa");
+    al_iniciar_ = std::move(hacer);
+}
+
+nucleo::Resultado<Pid> ProcesosFalsos::iniciar(const Orden& orden) {
+    std::function<std::optional<Pid>(const Orden&)> hacer;
+    {
+        std::lock_guard g(m_);
+        iniciados_.push_back(orden);
+        if (fallo_iniciar_) return nucleo::fallo(*fallo_iniciar_);
+        if (orden.programa.empty()) return nucleo::fallo("No se ha indicado ningún programa");
+        hacer = al_iniciar_;
+    }
+    // Outside the lock: the hook may look at this table.
+    const std::optional<Pid> real = hacer ? hacer(orden) : std::nullopt;
+    std::lock_guard g(m_);
     while (tabla_.count(siguiente_)) ++siguiente_;
     Proceso p;
-    p.pid = siguiente_++;
+    p.pid = real ? *real : siguiente_++;
     p.padre = actual_;
     p.nombre = orden.programa.filename().string();
     p.ruta = orden.programa;

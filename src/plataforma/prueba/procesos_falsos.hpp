@@ -1,7 +1,8 @@
 #pragma once
 // A fake process table: the processes a test puts in it, and a record of what was asked of it.
-// Nothing is ever started or signalled.
+// Nothing is started or signalled unless the test starts it itself through its start hook.
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,9 @@ public:
 
     // Behaviour the test chooses.
     void fallar_al_iniciar(std::optional<std::string> mensaje);
+    // A start the test carries out for real: the hook answers the started process's pid, which
+    // the table then holds; nothing leaves the start recorded only.
+    void al_iniciar(std::function<std::optional<Pid>(const Orden&)> hacer);
     void fijar_actual(Pid pid, std::optional<fs::path> ejecutable);
     void fijar_siguiente_pid(Pid pid);
     // A process that cannot be opened for waiting (its end is only seen by polling).
@@ -67,6 +71,7 @@ private:
     std::vector<Orden> iniciados_;
     std::vector<Pid> terminaciones_;
     std::optional<std::string> fallo_iniciar_;
+    std::function<std::optional<Pid>(const Orden&)> al_iniciar_;
     Pid siguiente_ = 20000;
     Pid actual_ = 4000;
     std::optional<fs::path> ejecutable_;

@@ -577,7 +577,7 @@ export default function Bienvenida({
               descripcion={
                 esLinux
                   ? traducir(
-                      "Temperatura y vatios del procesador, MHz de cada núcleo y tiempos reales de la RAM, sin tener HWiNFO abierto. Los lee un pequeño servicio de Kestrun, sin drivers. Si lo dejas marcado, al terminar la bienvenida se instalará y el sistema te pedirá una vez tu contraseña de administrador. Se puede quitar cuando quieras en Opciones → Tu PC.",
+                      "Temperatura y vatios del procesador, MHz de cada núcleo, temperatura de la RAM y los sensores y ventiladores de la placa. Los lee un pequeño servicio de Kestrun, sin drivers. Si lo dejas marcado, al terminar la bienvenida se instalará y el sistema te pedirá una vez tu contraseña de administrador. Se puede quitar cuando quieras en Opciones → Tu PC.",
                     )
                   : traducir(
                       "Temperatura y vatios del procesador, MHz de cada núcleo y tiempos reales de la RAM, sin tener HWiNFO abierto. Usa PawnIO, un driver gratuito y firmado que no es de Vornelle. Si lo dejas marcado, al terminar la bienvenida se instalará y Windows te pedirá permiso una vez. Se puede quitar cuando quieras desde el HUD o Benchvyr.",

@@ -72,9 +72,13 @@ export function TarjetaSensores() {
         )}
       </header>
       <p>
-        {traducir(
-          "Para detectar mejor los componentes de tu PC: temperatura y vatios del procesador, MHz de cada núcleo y tiempos reales de la RAM, sin tener HWiNFO abierto.",
-        )}
+        {esLinux
+          ? traducir(
+              "Para detectar mejor los componentes de tu PC: temperatura y vatios del procesador, MHz de cada núcleo, temperatura de la RAM y los sensores y ventiladores de la placa, tal como los da el núcleo de Linux.",
+            )
+          : traducir(
+              "Para detectar mejor los componentes de tu PC: temperatura y vatios del procesador, MHz de cada núcleo y tiempos reales de la RAM, sin tener HWiNFO abierto.",
+            )}
       </p>
       <BotonFantasma onClick={() => setAbierta((a) => !a)}>
         {abierta ? traducir("Menos") : traducir("Cómo funciona")}
@@ -104,12 +108,17 @@ export function TarjetaSensores() {
               <li>{traducir("Windows te pedirá permiso una vez para instalarlos. Se pueden quitar aquí mismo cuando quieras.")}</li>
             </>
           )}
-          <li>
-            {traducir(
-              "Con un juego con anti-trampas delicado abierto (Valorant, FACEIT…) no se usa: mientras tanto sale lo que da Windows.",
-            )}
-          </li>
-          <li>{traducir("Si un anti-trampas se queja del driver, reinicia el PC o quita los sensores avanzados.")}</li>
+          {/* The Linux service loads no driver, so no anti-cheat pauses it. */}
+          {!esLinux && (
+            <>
+              <li>
+                {traducir(
+                  "Con un juego con anti-trampas delicado abierto (Valorant, FACEIT…) no se usa: mientras tanto sale lo que da Windows.",
+                )}
+              </li>
+              <li>{traducir("Si un anti-trampas se queja del driver, reinicia el PC o quita los sensores avanzados.")}</li>
+            </>
+          )}
         </ul>
       )}
       {linea && (
@@ -124,7 +133,11 @@ export function TarjetaSensores() {
       )}
       {estado.activo && !estado.pawnio && (
         <p style={{ color: AMARILLO }}>
-          {traducir("El servicio está, pero PawnIO no responde: reinicia el PC o vuelve a activarlos.")}
+          {esLinux
+            ? traducir(
+                "El servicio está, pero no encuentra el sensor del procesador: comprueba que está cargado el módulo coretemp (Intel) o k10temp (AMD).",
+              )
+            : traducir("El servicio está, pero PawnIO no responde: reinicia el PC o vuelve a activarlos.")}
         </p>
       )}
       {estado.tienda ? (

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { asentar, esperar, instalarPuenteFalso, pintar, pulsar, type PuenteFalso } from "../../../pruebas/apoyo";
+import { fijarSistema } from "../../plataforma";
 import type { EstadoSensores } from "./sensores";
 import { botones, insignia, lineaViva, mostrarAvisoVersion, preguntaPrevia } from "./sensores";
 import { DialogoSensores } from "./DialogoSensores";
@@ -104,6 +105,22 @@ describe("advanced sensors card", () => {
     await esperar(() => expect(q.contenedor.textContent).toContain("61.0 °C · 88 W · RAM 6000 MT/s CL30-36-36-76"));
     expect(q.contenedor.textContent).toContain("Activados");
     expect([...q.contenedor.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["Cómo funciona", "Quitar"]);
+  });
+
+  it("on Linux speaks of what the Linux service reads, with no Windows program, driver or anti-cheat pause", async () => {
+    fijarSistema({ sistema: "linux", areas: [] });
+    try {
+      puente = instalarPuenteFalso({ sensores_avanzados: () => ({ ...ACTIVOS, pawnio: false }) });
+      const p = await pintar(<TarjetaSensores />);
+      cerrar = p.cerrar;
+      await esperar(() => expect(p.contenedor.textContent).toContain("tal como los da el núcleo de Linux"));
+      await pulsar([...p.contenedor.querySelectorAll("button")].find((b) => b.textContent === "Cómo funciona"));
+      const texto = p.contenedor.textContent ?? "";
+      expect(texto).toContain("módulo coretemp (Intel) o k10temp (AMD)");
+      for (const ajeno of ["HWiNFO", "PawnIO", "Windows", "anti-trampas", "tiempos reales de la RAM"]) expect(texto).not.toContain(ajeno);
+    } finally {
+      fijarSistema(null);
+    }
   });
 
   it("shows nothing where it is not compatible", async () => {
