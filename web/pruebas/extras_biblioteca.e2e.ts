@@ -1,0 +1,127 @@
+// What the library knows beside its list, against the real native side (scenario "extras" of
+// tests/app/canal_pruebas_test.cpp): program icons for games without a cover, release dates and
+// their order, the switch that hides Steam games borrowed from family or other accounts, the
+// question about a program played full screen, and a save panel's automatic switch and its
+// "not this game's" answer. Runs in the "nativo" project only.
+import type { Page } from "playwright-core";
+import { describe, expect, it, vi } from "vitest";
+import { ESPERA_LARGA, captura, prepararArchivo } from "./navegador";
+
+vi.setConfig({ testTimeout: 300_000 });
+
+const e2e = prepararArchivo();
+
+/** A data-folder file of the native side as it is on disk (null when there is none). */
+async function archivo<T>(pagina: Page, nombre: string): Promise<T | null> {
+  const r = await e2e.lado(pagina).pedir("/prueba/archivo", { nombre });
+  const { exito, valor } = r.cuerpo as { exito: boolean; valor: unknown };
+  if (r.estado !== 200 || !exito) throw new Error(`archivo ${nombre}: ${JSON.stringify(r.cuerpo)}`);
+  return valor as T | null;
+}
+
+async function abrir(): Promise<Page> {
+  const navegador = await e2e.lanzar("es-ES");
+  const pagina = await navegador.abrir(e2e.servidor.url + "?extras", undefined, { width: 1400, height: 900 });
+  await pagina.locator(".barra-lateral").waitFor();
+  return pagina;
+}
+
+/** The question waits on the library page: it is answered first, so it covers nothing else. */
+async function descartarPregunta(pagina: Page) {
+  const dialogo = pagina.locator(".dialogo", { has: pagina.locator(".pregunta-descubierto") });
+  for (let i = 0; i < 2; i++) {
+    await dialogo.waitFor({ timeout: ESPERA_LARGA });
+    await dialogo.getByRole("button", { name: "No es un juego" }).click();
+  }
+  await dialogo.waitFor({ state: "detached" });
+}
+
+const ids = (pagina: Page) => pagina.locator(".tarjeta-juego").evaluateAll((l) => l.map((e) => e.getAttribute("data-juego")));
+
+describe("the library's extra facts against the real native side", () => {
+  it("shows the program icons of games without a cover and sorts by release date", async () => {
+    const pagina = await abrir();
+    await descartarPregunta(pagina);
+    const lado = e2e.lado(pagina);
+    const iconos = (await lado.invocar("iconos_juegos", { ids: ["steam:730", "steam:1245620", "steam:570"] })) as Record<string, string>;
+    // Dota 2's program has no icon and no shortcut names one.
+    expect(Object.keys(iconos).sort()).toEqual(["steam:1245620", "steam:730"]);
+    for (const id of ["steam:730", "steam:1245620"]) {
+      const img = pagina.locator(`[data-juego="${id}"] .portada-icono img`);
+      await img.waitFor({ timeout: ESPERA_LARGA });
+      expect(await img.getAttribute("src")).toBe(iconos[id]);
+    }
+    expect(await pagina.locator('[data-juego="steam:570"] .portada-icono').count()).toBe(0);
+    expect(await pagina.locator('[data-juego="steam:570"] .portada-vacia').textContent()).toBe("D2");
+
+    await pagina.getByRole("combobox", { name: "Ordenar por" }).selectOption("salida");
+    // Newest first; Fortnite's date is known nowhere, so it goes last.
+    await expect.poll(() => ids(pagina)).toEqual(["steam:1245620", "steam:570", "steam:730", "epic:fn:4fe75bbc:Fortnite"]);
+    const elden = pagina.locator('[data-juego="steam:1245620"] .tarjeta-juego-salida');
+    expect(await elden.textContent()).toContain("2022");
+    expect(await elden.getAttribute("title")).toBe("Fecha de salida: 25 de febrero de 2022");
+    await pagina.screenshot({ path: captura("iconos-fechas") });
+  });
+
+  it("hides the Steam games of family or other accounts with its switch, and back", async () => {
+    const pagina = await abrir();
+    await descartarPregunta(pagina);
+    await pagina.getByRole("combobox", { name: "Tienda" }).selectOption("steam");
+    const witcher = pagina.locator('[data-juego="steam:292030"]');
+    await witcher.waitFor({ timeout: ESPERA_LARGA });
+    const boton = pagina.getByRole("button", { name: "Ocultar 1 de familia u otras cuentas" });
+    await boton.click();
+    await witcher.waitFor({ state: "detached" });
+    // Portal 2 is the account's own, though never installed nor played.
+    await pagina.locator('[data-juego="steam:620"]').waitFor();
+    await pagina.screenshot({ path: captura("familia") });
+    await pagina.getByRole("button", { name: "Ver 1 de familia u otras cuentas" }).click();
+    await witcher.waitFor();
+  });
+
+  it("asks whether a program played full screen is a game, adds it by the name given and remembers a no", async () => {
+    const pagina = await abrir();
+    const dialogo = pagina.locator(".dialogo", { has: pagina.locator(".pregunta-descubierto") });
+    await dialogo.locator('.pregunta-descubierto[data-exe$="Celeste.exe"]').waitFor({ timeout: ESPERA_LARGA });
+    await pagina.screenshot({ path: captura("descubierto") });
+    await dialogo.getByRole("textbox", { name: "Nombre" }).fill("  Celeste Classic ");
+    await dialogo.getByRole("button", { name: "Añadir a la biblioteca" }).click();
+    const grabador = dialogo.locator('.pregunta-descubierto[data-exe$="grabador.exe"]');
+    await grabador.waitFor();
+    await dialogo.getByRole("button", { name: "No es un juego" }).click();
+    await dialogo.waitFor({ state: "detached" });
+
+    await pagina.locator(".tarjeta-juego", { hasText: "Celeste Classic" }).waitFor({ timeout: ESPERA_LARGA });
+    const guardado = await archivo<{ pendientes: unknown[]; descartados: string[] }>(pagina, "descubiertos.json");
+    expect(guardado?.pendientes).toEqual([]);
+    expect(guardado?.descartados).toHaveLength(1);
+    expect(guardado?.descartados[0]).toMatch(/grabador\.exe$/);
+    expect(await pagina.locator(".tarjeta-juego", { hasText: "Grabador" }).count()).toBe(0);
+  });
+
+  it("switches a game's automatic copies off and says a learned folder is not the game's", async () => {
+    const pagina = await abrir();
+    await descartarPregunta(pagina);
+    await pagina.locator('[data-tour="savevyr"] .entrada-menu-boton').click();
+    await pagina.locator('.savevyr-fila[data-juego="steam:570"]').click();
+    const panel = pagina.locator('.partidas-juego[data-juego="steam:570"]');
+    const auto = panel.locator('[data-campo="auto"]').getByRole("switch");
+    await expect.poll(() => auto.getAttribute("aria-checked"), { timeout: ESPERA_LARGA }).toBe("true");
+    await auto.click();
+    await expect
+      .poll(async () => (await archivo<{ sin_auto?: string[] }>(pagina, "savevyr.json"))?.sin_auto, { timeout: ESPERA_LARGA })
+      .toEqual(["steam:570"]);
+    await expect.poll(() => auto.getAttribute("aria-checked")).toBe("false");
+    expect(await e2e.lado(pagina).invocar("savevyr_auto", { id: "steam:570" })).toBe(false);
+
+    const aprendida = panel.locator("[data-ubicacion]", { hasText: "Dota 2 Extra" });
+    await aprendida.waitFor({ timeout: ESPERA_LARGA });
+    await pagina.screenshot({ path: captura("partidas-extras") });
+    const ruta = await aprendida.getAttribute("data-ubicacion");
+    await aprendida.getByRole("button", { name: "No es de este juego" }).click();
+    await aprendida.waitFor({ state: "detached", timeout: ESPERA_LARGA });
+    const aprendido = await archivo<{ juegos: Record<string, { no_son?: string[] }> }>(pagina, "aprendido.json");
+    expect(aprendido?.juegos["steam:570"].no_son).toEqual([ruta!.toLowerCase()]);
+    expect(await pagina.locator(".aviso").allTextContents()).toEqual([]);
+  });
+});
