@@ -72,6 +72,8 @@
 #include "configuracion/configuracion.hpp"
 #include "configuracion/copia.hpp"
 #include "fichas/requisitos.hpp"
+#include "fps/bateria.hpp"
+#include "fps/sesion.hpp"
 #include "hw/hw.hpp"
 #include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
@@ -158,7 +160,9 @@ void arrancar_teamspeak(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina&
 // account owns (the owned list kept today), and The Witcher 3, neither owned nor played: a
 // family-shared one. Counter-Strike 2's program carries a green icon; Elden Ring's comes from
 // Steam's desktop shortcut, an orange one in the icon theme. Two programs played full screen
-// wait for the user's answer, and Dota 2 has a learned save folder.
+// wait for the user's answer, Dota 2 has a learned save folder and two measured plays, and the
+// PC has a monitor without a panel type. The Xbox app's caches list a Game Pass game and a
+// bought one.
 void preparar_extras(plataforma::prueba::Maquina& m, const fs::path& steam) {
     using namespace generador;
     AppInfo info(0x29);
@@ -203,6 +207,47 @@ void preparar_extras(plataforma::prueba::Maquina& m, const fs::path& steam) {
     apoyo::escribir(aprendida / "perfil.dat", "perfil");
     const Json dota = {{"sesiones", 4}, {"carpetas", {{aprendida.string(), 4}}}, {"con_partida", {aprendida.string()}}};
     apoyo::escribir(datos / "aprendido.json", nucleo::json::escribir(Json{{"juegos", {{"steam:570", dota}}}}));
+
+    // Two measured plays of Dota 2, the later one a week ago with one hardware error; and a
+    // monitor whose panel type no one chose yet; a battery reader's log holds one line.
+    std::vector<fps::Sesion> sesiones(2);
+    for (std::size_t i = 0; i < sesiones.size(); ++i) {
+        auto& s = sesiones[i];
+        s.id = "steam:570";
+        s.nombre = "Dota 2";
+        s.fecha = ahora - (i == 0 ? 20 : 7) * 86400;
+        s.segundos = i == 0 ? 1800 : 3720;
+        s.frames = s.segundos * 140;
+        s.fps_media = i == 0 ? 121.4f : 143.6f;
+        s.fps_mediana = s.fps_media;
+        s.fps_1_bajo = i == 0 ? 64.2f : 88.7f;
+    }
+    sesiones[1].whea = hw::Whea{1, 1, 0, 0, 0};
+    fps::guardar_sesiones(sesiones);
+    hw::Hw equipo;
+    equipo.cpu_modelo = "Ryzen 7 7800X3D";
+    equipo.gpu_modelo = "RX 7800 XT";
+    hw::Monitor monitor;
+    monitor.codigo = "GSM5B7F";
+    monitor.modelo = "LG 27GP850";
+    monitor.principal = true;
+    equipo.monitores.push_back(monitor);
+    apoyo::escribir(datos / "hw.json", nucleo::json::escribir(Json(equipo)));
+    // The Xbox app's caches: Halo Infinite comes with Game Pass, Forza Horizon 5 was bought.
+    const fs::path tienda_xbox = fs::path(*plataforma::entorno()->variable("LOCALAPPDATA")) / "Packages" /
+                                 "Microsoft.WindowsStore_8wekyb3d8bbwe" / "LocalCache";
+    const Json pase = {{"ProductId", "9NGAMEPASS"}, {"ProductKind", "Pass"}, {"Status", "Active"}};
+    const Json halo = {{"ProductId", "9PHALOINF"}, {"ProductKind", "Game"}, {"Status", "Active"},
+                       {"SatisfyingProducts", {{{"ProductId", "9NGAMEPASS"}, {"Title", "PC Game Pass"}}}}};
+    const Json forza = {{"ProductId", "9PFORZA5"}, {"ProductKind", "Game"}, {"Status", "Active"}};
+    apoyo::escribir(tienda_xbox / "jugador_PersistentEntitlementsCache.json",
+                    nucleo::json::escribir(Json{{"Entitlements", {pase, halo, forza}}}));
+    apoyo::escribir(tienda_xbox / "jugador_MinimalLibraryCache.json",
+                    nucleo::json::escribir(Json{{"Items", {{{"ProductId", "9PHALOINF"}, {"Title", "Halo Infinite"}},
+                                                           {{"ProductId", "9PFORZA5"}, {"Title", "Forza Horizon 5"}}}}}));
+    // A Razer headset that did not answer, in its reader's log.
+    if (auto registros = bateria::carpeta_registros())
+        apoyo::escribir(*registros / "VornelleKestrun-razer.txt", "2026-12-01 10:00:00 BlackShark V2 Pro: sin respuesta\n");
 }
 
 void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {

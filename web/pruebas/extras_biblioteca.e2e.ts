@@ -1,8 +1,10 @@
 // What the library knows beside its list, against the real native side (scenario "extras" of
 // tests/app/canal_pruebas_test.cpp): program icons for games without a cover, release dates and
 // their order, the switch that hides Steam games borrowed from family or other accounts, the
-// question about a program played full screen, and a save panel's automatic switch and its
-// "not this game's" answer. Runs in the "nativo" project only.
+// Game Pass marks, the question about a program played full screen, a save panel's automatic
+// switch and its "not this game's" answer; the frame rates of a game's measured plays on its
+// card, a monitor's panel type and the hardware-error warning in Tu PC, and the battery log
+// copied from the HUD page. Runs in the "nativo" project only.
 import type { Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
 import { ESPERA_LARGA, captura, prepararArchivo } from "./navegador";
@@ -79,6 +81,18 @@ describe("the library's extra facts against the real native side", () => {
     await witcher.waitFor();
   });
 
+  it("marks the Xbox games that come through Game Pass", async () => {
+    const pagina = await abrir();
+    await descartarPregunta(pagina);
+    await pagina.getByRole("combobox", { name: "Tienda" }).selectOption("xbox");
+    const halo = pagina.locator('[data-juego="xbox:9PHALOINF"]');
+    await halo.waitFor({ timeout: ESPERA_LARGA });
+    expect(await halo.locator(".marca-game-pass").textContent()).toBe("Game Pass");
+    expect(await pagina.locator('[data-juego="xbox:9PFORZA5"] .marca-game-pass').count()).toBe(0);
+    expect(await e2e.lado(pagina).invocar("xbox_game_pass")).toEqual(["xbox:9PHALOINF"]);
+    await pagina.screenshot({ path: captura("game-pass") });
+  });
+
   it("asks whether a program played full screen is a game, adds it by the name given and remembers a no", async () => {
     const pagina = await abrir();
     const dialogo = pagina.locator(".dialogo", { has: pagina.locator(".pregunta-descubierto") });
@@ -123,5 +137,55 @@ describe("the library's extra facts against the real native side", () => {
     const aprendido = await archivo<{ juegos: Record<string, { no_son?: string[] }> }>(pagina, "aprendido.json");
     expect(aprendido?.juegos["steam:570"].no_son).toEqual([ruta!.toLowerCase()]);
     expect(await pagina.locator(".aviso").allTextContents()).toEqual([]);
+  });
+
+  it("lists a game's measured plays on its card, newest first", async () => {
+    const pagina = await abrir();
+    await descartarPregunta(pagina);
+    const tarjeta = pagina.locator('[data-juego="steam:570"]');
+    await tarjeta.hover();
+    await tarjeta.getByRole("button", { name: "Ficha del juego" }).click();
+    const seccion = pagina.locator('[data-seccion="rendimiento"]');
+    await seccion.waitFor({ timeout: ESPERA_LARGA });
+    const filas = await seccion.locator("li").allTextContents();
+    expect(filas).toHaveLength(2);
+    expect(filas[0]).toContain("144 FPS medios");
+    expect(filas[0]).toContain("1 % bajo 89");
+    expect(filas[0]).toContain("1 h 2 min");
+    expect(filas[1]).toContain("121 FPS medios");
+    await seccion.scrollIntoViewIfNeeded();
+    await pagina.screenshot({ path: captura("ficha-fps") });
+  });
+});
+
+describe("Tu PC and the HUD page against the real native side", () => {
+  it("gives a monitor its panel type and warns of recent hardware errors", async () => {
+    const pagina = await abrir();
+    await descartarPregunta(pagina);
+    await pagina.locator('.barra-lateral [data-tour="opciones"] button').click();
+    await pagina.locator('[data-seccion="pc"]').click();
+    await pagina.locator("[data-fps-whea]").waitFor({ timeout: ESPERA_LARGA });
+    const panel = pagina.getByRole("combobox", { name: "Tipo de panel de LG 27GP850" });
+    expect(await panel.inputValue()).toBe("");
+    await panel.selectOption("OLED");
+    await expect.poll(() => archivo(pagina, "paneles.json"), { timeout: ESPERA_LARGA }).toEqual({ GSM5B7F: "OLED" });
+    const hw = (await e2e.lado(pagina).invocar("hw_estado")) as { monitores: { panel: string }[]; pantalla_panel: string };
+    expect(hw.monitores[0].panel).toBe("OLED");
+    expect(await panel.inputValue()).toBe("OLED");
+    await pagina.screenshot({ path: captura("tu-pc-panel") });
+    // None again: the choice is gone from the file.
+    await panel.selectOption("");
+    await expect.poll(() => archivo(pagina, "paneles.json"), { timeout: ESPERA_LARGA }).toEqual({});
+  });
+
+  it("copies the battery readers' log from the HUD page", async () => {
+    const pagina = await abrir();
+    await descartarPregunta(pagina);
+    await pagina.locator('.barra-lateral [data-tour="hud"] button').click();
+    await pagina.locator(".pagina-hud").waitFor();
+    await pagina.locator('[data-accion="copiar-registro-baterias"]').click();
+    await pagina.getByRole("status").filter({ hasText: "Registro copiado: pégalo al informar de un fallo." }).waitFor();
+    const texto = (await e2e.lado(pagina).invocar("bateria_registro")) as string;
+    expect(texto).toBe("== VornelleKestrun-razer.txt\n2026-12-01 10:00:00 BlackShark V2 Pro: sin respuesta\n");
   });
 });
