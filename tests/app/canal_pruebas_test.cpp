@@ -222,7 +222,7 @@ void preparar_extras(plataforma::prueba::Maquina& m, const fs::path& steam) {
         s.fps_mediana = s.fps_media;
         s.fps_1_bajo = i == 0 ? 64.2f : 88.7f;
     }
-    sesiones[1].whea = hw::Whea{1, 1, 0, 0, 0};
+    sesiones[1].whea = whea::Whea{1, 1, 0, 0, 0};
     fps::guardar_sesiones(sesiones);
     hw::Hw equipo;
     equipo.cpu_modelo = "Ryzen 7 7800X3D";

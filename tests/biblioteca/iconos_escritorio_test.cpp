@@ -50,7 +50,7 @@ TEST(IconosEscritorio, lo_que_dice_una_entrada) {
         {"[Desktop Entry]\nExec=/opt/juego/juego --full %U\nIcon=juego\n", true, "/opt/juego/juego", "juego", {}},
         {"[Desktop Entry]\r\nExec = \"/home/a/Mis Juegos/run.sh\" -x\r\nIcon = /home/a/i.png\r\n", true, "/home/a/Mis Juegos/run.sh",
          "/home/a/i.png", {}},
-        {"[Desktop Entry]\nExec=/home/a/Mis\\\\sJuegos/x\nIcon=x\n", true, "/home/a/Mis Juegos/x", "x", {}},
+        {"[Desktop Entry]\nExec=/home/a/Mis\\ Juegos/x\nIcon=x\n", true, "/home/a/Mis Juegos/x", "x", {}},
         {"[Desktop Entry]\nExec=env WINEPREFIX=/p DXVK_HUD=1 /opt/g/bin/g\nIcon=g\n", true, "/opt/g/bin/g", "g", {}},
         {"[Desktop Entry]\nPath=/opt/g\nExec=./bin/g\nIcon=g\n", true, "/opt/g/bin/g", "g", {}},
         {"[Desktop Entry]\nExec=steam steam://rungameid/570\nIcon=steam_icon_570\n", true, "steam", "steam_icon_570", 570u},

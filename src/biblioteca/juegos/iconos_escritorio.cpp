@@ -155,7 +155,7 @@ std::optional<Entrada> leer_entrada(std::string_view texto) {
         if (i < p.size() && !p[i].starts_with('%')) {
             fs::path programa = p[i];
             if (programa.is_relative() && p[i].find('/') != std::string::npos && ruta && fs::path(*ruta).is_absolute())
-                programa = fs::path(*ruta) / programa;
+                programa = (fs::path(*ruta) / programa).lexically_normal();
             e.programa = programa.string();
         }
         for (const auto& w : p)
