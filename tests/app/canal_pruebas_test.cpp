@@ -158,8 +158,9 @@ void arrancar_teamspeak(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina&
 // "extras": what the library knows beside its list. Steam's app cache gives every game its
 // release date and lists two more games of the account, not installed: Portal 2, which the
 // account owns (the owned list kept today), and The Witcher 3, neither owned nor played: a
-// family-shared one. Counter-Strike 2's program carries a green icon; Elden Ring's comes from
-// Steam's desktop shortcut, an orange one in the icon theme. Two programs played full screen
+// family-shared one. Counter-Strike 2's and Fortnite's programs carry a green icon; Elden Ring's
+// comes from Steam's desktop shortcut, an orange one in the icon theme, as does that of Nebula
+// Drift, a native program added by hand, from its menu entry. Two programs played full screen
 // wait for the user's answer, Dota 2 has a learned save folder and two measured plays, and the
 // PC has a monitor without a panel type. The Xbox app's caches list a Game Pass game and a
 // bought one.
@@ -180,18 +181,28 @@ void preparar_extras(plataforma::prueba::Maquina& m, const fs::path& steam) {
     apoyo::escribir(datos / tiendas::steam::kArchivoPropios,
                     nucleo::json::escribir(Json{{"cuenta", kCuenta}, {"fecha", ahora}, {"apps", {570, 730, 1245620, 431960, 620}}, {"error", ""}}));
 
-    apoyo::escribir(steam / "steamapps" / "common" / "Juego730" / "juego.exe",
-                    apoyo_pe::pe_con_iconos({{1, 16, 32, apoyo_pe::dib(16, 32, [](std::uint32_t, std::uint32_t) {
-                                                  return std::array<std::uint8_t, 4>{40, 200, 60, 255};
-                                              })}}));
+    const std::string verde = apoyo_pe::pe_con_iconos({{1, 16, 32, apoyo_pe::dib(16, 32, [](std::uint32_t, std::uint32_t) {
+                                                            return std::array<std::uint8_t, 4>{40, 200, 60, 255};
+                                                        })}});
+    apoyo::escribir(steam / "steamapps" / "common" / "Juego730" / "juego.exe", verde);
+    apoyo::escribir(m.ruta("D:\\Epic\\Fortnite") / "FortniteLauncher.exe", verde);
     const fs::path escritorio = *plataforma::entorno()->variable("XDG_DATA_HOME");
     m.variable("XDG_DATA_DIRS", (m.raiz() / "sin_datos").string());
     apoyo::escribir(escritorio / "applications" / "Elden Ring.desktop",
                     "[Desktop Entry]\nName=Elden Ring\nExec=steam steam://rungameid/1245620\nIcon=steam_icon_1245620\nType=Application\n");
     biblioteca::icono_pe::Imagen naranja{64, 64, {}};
     for (int i = 0; i < 64 * 64; ++i) naranja.rgba.insert(naranja.rgba.end(), {255, 140, 0, 255});
-    apoyo::escribir(escritorio / "icons" / "hicolor" / "64x64" / "apps" / "steam_icon_1245620.png",
-                    *biblioteca::icono_pe::codificar_png(naranja));
+    const std::string png_naranja = *biblioteca::icono_pe::codificar_png(naranja);
+    apoyo::escribir(escritorio / "icons" / "hicolor" / "64x64" / "apps" / "steam_icon_1245620.png", png_naranja);
+    // Nebula Drift, a native program added by hand, whose menu entry names its icon.
+    const fs::path nebula = m.ruta("C:\\Juegos\\Nebula\\nebula");
+    apoyo::escribir(nebula, std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(64, '\0'));
+    fs::permissions(nebula, fs::perms::owner_exec, fs::perm_options::add);
+    apoyo::escribir(escritorio / "applications" / "nebula.desktop",
+                    "[Desktop Entry]\nName=Nebula Drift\nExec=\"" + nebula.string() + "\" %U\nIcon=nebula\nType=Application\n");
+    apoyo::escribir(escritorio / "icons" / "hicolor" / "128x128" / "apps" / "nebula.png", png_naranja);
+    apoyo::escribir(datos / "sin_launcher.json",
+                    nucleo::json::escribir(Json{{"juegos", {{{"id", "sinlauncher:nebula"}, {"nombre", "Nebula Drift"}, {"exe", nebula.string()}}}}}));
 
     const fs::path celeste = m.ruta("C:\\Juegos\\Celeste\\Celeste.exe");
     const fs::path grabador = m.ruta("C:\\Programas\\Grabador\\grabador.exe");

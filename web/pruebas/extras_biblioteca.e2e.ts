@@ -38,31 +38,43 @@ async function descartarPregunta(pagina: Page) {
   await dialogo.waitFor({ state: "detached" });
 }
 
-const ids = (pagina: Page) => pagina.locator(".tarjeta-juego").evaluateAll((l) => l.map((e) => e.getAttribute("data-juego")));
-
 describe("the library's extra facts against the real native side", () => {
   it("shows the program icons of games without a cover and sorts by release date", async () => {
     const pagina = await abrir();
     await descartarPregunta(pagina);
     const lado = e2e.lado(pagina);
-    const iconos = (await lado.invocar("iconos_juegos", { ids: ["steam:730", "steam:1245620", "steam:570"] })) as Record<string, string>;
-    // Dota 2's program has no icon and no shortcut names one.
-    expect(Object.keys(iconos).sort()).toEqual(["steam:1245620", "steam:730"]);
-    for (const id of ["steam:730", "steam:1245620"]) {
-      const img = pagina.locator(`[data-juego="${id}"] .portada-icono img`);
+    const fortnite = pagina.locator(".tarjeta-juego", { hasText: "Fortnite" });
+    const nebula = pagina.locator(".tarjeta-juego", { hasText: "Nebula Drift" });
+    const idFortnite = (await fortnite.getAttribute("data-juego"))!;
+    const idNebula = (await nebula.getAttribute("data-juego"))!;
+    const pedidos = [idFortnite, idNebula, "steam:730", "steam:1245620", "steam:570"];
+    const iconos = (await lado.invocar("iconos_juegos", { ids: pedidos })) as Record<string, string>;
+    // A Windows program's own icon (Fortnite, Counter-Strike 2), a native program's from its menu
+    // entry (Nebula Drift), a Steam game's from Steam's shortcut (Elden Ring); Dota 2's program
+    // has none and no shortcut names one.
+    expect(Object.keys(iconos).sort()).toEqual([idFortnite, idNebula, "steam:1245620", "steam:730"].sort());
+    expect(iconos[idFortnite]).toBe(iconos["steam:730"]);
+    expect(iconos[idNebula]).toBe(iconos["steam:1245620"]);
+    // The library shows them on the games that have no cover at all: the Steam games have theirs.
+    for (const [tarjeta, id] of [
+      [fortnite, idFortnite],
+      [nebula, idNebula],
+    ] as const) {
+      const img = tarjeta.locator(".portada-icono img");
       await img.waitFor({ timeout: ESPERA_LARGA });
       expect(await img.getAttribute("src")).toBe(iconos[id]);
     }
-    expect(await pagina.locator('[data-juego="steam:570"] .portada-icono').count()).toBe(0);
-    expect(await pagina.locator('[data-juego="steam:570"] .portada-vacia').textContent()).toBe("D2");
+    await pagina.screenshot({ path: captura("iconos") });
 
     await pagina.getByRole("combobox", { name: "Ordenar por" }).selectOption("salida");
-    // Newest first; Fortnite's date is known nowhere, so it goes last.
-    await expect.poll(() => ids(pagina)).toEqual(["steam:1245620", "steam:570", "steam:730", "epic:fn:4fe75bbc:Fortnite"]);
+    // Newest first; a game whose date is known nowhere goes last, by name.
+    const nombres = () => pagina.locator(".tarjeta-juego-nombre").allTextContents();
+    await expect.poll(nombres).toEqual(["Elden Ring", "Dota 2", "Counter-Strike 2", "Fortnite", "Nebula Drift"]);
     const elden = pagina.locator('[data-juego="steam:1245620"] .tarjeta-juego-salida');
     expect(await elden.textContent()).toContain("2022");
     expect(await elden.getAttribute("title")).toBe("Fecha de salida: 25 de febrero de 2022");
-    await pagina.screenshot({ path: captura("iconos-fechas") });
+    expect(await fortnite.locator(".tarjeta-juego-salida").count()).toBe(0);
+    await pagina.screenshot({ path: captura("fechas") });
   });
 
   it("hides the Steam games of family or other accounts with its switch, and back", async () => {
