@@ -67,9 +67,10 @@ describe("the library's extra facts against the real native side", () => {
     await pagina.screenshot({ path: captura("iconos") });
 
     await pagina.getByRole("combobox", { name: "Ordenar por" }).selectOption("salida");
-    // Newest first; a game whose date is known nowhere goes last, by name.
+    // Newest first; a game whose date is known nowhere goes last, by name (Celeste is found in
+    // the games folder the library searches by itself).
     const nombres = () => pagina.locator(".tarjeta-juego-nombre").allTextContents();
-    await expect.poll(nombres).toEqual(["Elden Ring", "Dota 2", "Counter-Strike 2", "Fortnite", "Nebula Drift"]);
+    await expect.poll(nombres).toEqual(["Elden Ring", "Dota 2", "Counter-Strike 2", "Celeste", "Fortnite", "Nebula Drift"]);
     const elden = pagina.locator('[data-juego="steam:1245620"] .tarjeta-juego-salida');
     expect(await elden.textContent()).toContain("2022");
     expect(await elden.getAttribute("title")).toBe("Fecha de salida: 25 de febrero de 2022");
