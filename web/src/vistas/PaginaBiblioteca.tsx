@@ -264,7 +264,7 @@ export function PaginaBiblioteca({
                   {info.nombre}
                   {Object.hasOwn(fechas, j.id) && (
                     <span className="tarjeta-juego-salida" data-salida={fechas[j.id]} title={fechaSalida(fechas[j.id])}>
-                      {" · "}
+                      {"· "}
                       {new Date(fechas[j.id] * 1000).getUTCFullYear()}
                     </span>
                   )}
