@@ -34,6 +34,9 @@
 // program in the Steam folder, so Steam games start through it with their launch options. Their
 // fixture steps: POST /prueba/reloj {ms} moves the machine's clock, POST /prueba/iniciados answers
 // every program the application started, as {programa, argumentos}.
+// With "extras" the library has release dates, icons, a family-shared Steam game, two programs
+// waiting for the is-it-a-game question and a learned save folder (see preparar_extras); its
+// fixture step (POST /prueba/archivo {nombre}) answers a data-folder file as it is on disk.
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,6 +55,8 @@
 #include <string>
 #include <thread>
 
+#include "../biblioteca/pe_iconos.hpp"
+#include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
 #include "apoyo/firmas.hpp"
@@ -66,10 +71,13 @@
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
+#include "biblioteca/icono_pe.hpp"
 #include "biblioteca/sesiones/estado.hpp"
 #include "configuracion/configuracion.hpp"
 #include "configuracion/copia.hpp"
 #include "fichas/requisitos.hpp"
+#include "fps/bateria.hpp"
+#include "fps/sesion.hpp"
 #include "hw/hw.hpp"
 #include "nube/indice.hpp"
 #include "nucleo/datos.hpp"
@@ -89,6 +97,7 @@
 #include "savevyr/juego/respaldar.hpp"
 #include "supabase/informe/datos/datos.hpp"
 #include "supabase/supabase.hpp"
+#include "tiendas/steam_cuenta.hpp"
 
 namespace {
 
@@ -150,6 +159,112 @@ void arrancar_teamspeak(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina&
     ASSERT_TRUE(m.reloj().aguardar_esperas_de(std::chrono::milliseconds(350), 1, std::chrono::seconds(30)));
     m.reloj().avanzar(std::chrono::milliseconds(350));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado()["mensajes"].size() == 2; }, std::chrono::seconds(30)));
+}
+
+// "extras": what the library knows beside its list. Steam's app cache gives every game its
+// release date and lists two more games of the account, not installed: Portal 2, which the
+// account owns (the owned list kept today), and The Witcher 3, neither owned nor played: a
+// family-shared one. Counter-Strike 2's and Fortnite's programs carry a green icon; Elden Ring's
+// comes from Steam's desktop shortcut, an orange one in the icon theme, as does that of Nebula
+// Drift, a native program added by hand, from its menu entry. Two programs played full screen
+// wait for the user's answer, Dota 2 has a learned save folder and two measured plays, and the
+// PC has a monitor without a panel type. The Xbox app's caches list a Game Pass game and a
+// bought one.
+void preparar_extras(plataforma::prueba::Maquina& m, const fs::path& steam) {
+    using namespace generador;
+    AppInfo info(0x29);
+    const std::tuple<std::uint32_t, const char*, const char*> apps[] = {
+        {570, "Dota 2", "1373328000"},          {730, "Counter-Strike 2", "1345507200"},
+        {1245620, "Elden Ring", "1645747200"},  {431960, "Wallpaper Engine", "1539734400"},
+        {620, "Portal 2", "1303171200"},        {292030, "The Witcher 3: Wild Hunt", "1431993600"}};
+    for (const auto& [id, nombre, fecha] : apps) info.app(id, app_comun("game", nombre, {txt("steam_release_date", fecha)}));
+    apoyo::escribir(steam / "appcache" / "appinfo.vdf", info.bytes());
+    for (const char* id : {"620", "292030"}) fs::create_directories(steam / "appcache" / "librarycache" / id);
+    constexpr std::uint32_t kCuenta = 4242;
+    m.registro("HKCU\\Software\\Valve\\Steam\\ActiveProcess", plataforma::Valor::dword("ActiveUser", kCuenta));
+    const auto ahora = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count());
+    const fs::path datos = *nucleo::carpeta_datos();
+    apoyo::escribir(datos / tiendas::steam::kArchivoPropios,
+                    nucleo::json::escribir(Json{{"cuenta", kCuenta}, {"fecha", ahora}, {"apps", {570, 730, 1245620, 431960, 620}}, {"error", ""}}));
+
+    const std::string verde = apoyo_pe::pe_con_iconos({{1, 16, 32, apoyo_pe::dib(16, 32, [](std::uint32_t, std::uint32_t) {
+                                                            return std::array<std::uint8_t, 4>{40, 200, 60, 255};
+                                                        })}});
+    apoyo::escribir(steam / "steamapps" / "common" / "Juego730" / "juego.exe", verde);
+    apoyo::escribir(m.ruta("D:\\Epic\\Fortnite") / "FortniteLauncher.exe", verde);
+    const fs::path escritorio = *plataforma::entorno()->variable("XDG_DATA_HOME");
+    m.variable("XDG_DATA_DIRS", (m.raiz() / "sin_datos").string());
+    apoyo::escribir(escritorio / "applications" / "Elden Ring.desktop",
+                    "[Desktop Entry]\nName=Elden Ring\nExec=steam steam://rungameid/1245620\nIcon=steam_icon_1245620\nType=Application\n");
+    biblioteca::icono_pe::Imagen naranja{64, 64, {}};
+    for (int i = 0; i < 64 * 64; ++i) naranja.rgba.insert(naranja.rgba.end(), {255, 140, 0, 255});
+    const std::string png_naranja = *biblioteca::icono_pe::codificar_png(naranja);
+    apoyo::escribir(escritorio / "icons" / "hicolor" / "64x64" / "apps" / "steam_icon_1245620.png", png_naranja);
+    // Nebula Drift, a native program added by hand, whose menu entry names its icon.
+    const fs::path nebula = m.ruta("C:\\Juegos\\Nebula\\nebula");
+    apoyo::escribir(nebula, std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(64, '\0'));
+    fs::permissions(nebula, fs::perms::owner_exec, fs::perm_options::add);
+    apoyo::escribir(escritorio / "applications" / "nebula.desktop",
+                    "[Desktop Entry]\nName=Nebula Drift\nExec=\"" + nebula.string() + "\" %U\nIcon=nebula\nType=Application\n");
+    apoyo::escribir(escritorio / "icons" / "hicolor" / "128x128" / "apps" / "nebula.png", png_naranja);
+    apoyo::escribir(datos / "sin_launcher.json",
+                    nucleo::json::escribir(Json{{"juegos", {{{"id", "sinlauncher:nebula"}, {"nombre", "Nebula Drift"}, {"exe", nebula.string()}}}}}));
+
+    const fs::path celeste = m.ruta("C:\\Juegos\\Celeste\\Celeste.exe");
+    const fs::path grabador = m.ruta("C:\\Programas\\Grabador\\grabador.exe");
+    apoyo::escribir(celeste, "MZ");
+    apoyo::escribir(grabador, "MZ");
+    Json pendientes = Json::array();
+    for (const auto& [exe, nombre] : {std::pair{celeste, "Celeste"}, std::pair{grabador, "Grabador"}})
+        pendientes.push_back(Json{{"exe", exe.string()}, {"nombre", nombre}, {"tienda", ""}, {"carpeta", exe.parent_path().string()},
+                                  {"seguro", false}, {"fuente", "pantalla completa"}});
+    apoyo::escribir(datos / "descubiertos.json", nucleo::json::escribir(Json{{"pendientes", pendientes}, {"descartados", Json::array()}}));
+
+    const fs::path aprendida = m.ruta("C:\\Users\\jugador\\Saved Games\\Dota 2 Extra");
+    apoyo::escribir(aprendida / "perfil.dat", "perfil");
+    const Json dota = {{"sesiones", 4}, {"carpetas", {{aprendida.string(), 4}}}, {"con_partida", {aprendida.string()}}};
+    apoyo::escribir(datos / "aprendido.json", nucleo::json::escribir(Json{{"juegos", {{"steam:570", dota}}}}));
+
+    // Two measured plays of Dota 2, the later one a week ago with one hardware error; and a
+    // monitor whose panel type no one chose yet; a battery reader's log holds one line.
+    std::vector<fps::Sesion> sesiones(2);
+    for (std::size_t i = 0; i < sesiones.size(); ++i) {
+        auto& s = sesiones[i];
+        s.id = "steam:570";
+        s.nombre = "Dota 2";
+        s.fecha = ahora - (i == 0 ? 20 : 7) * 86400;
+        s.segundos = i == 0 ? 1800 : 3720;
+        s.frames = s.segundos * 140;
+        s.fps_media = i == 0 ? 121.4f : 143.6f;
+        s.fps_mediana = s.fps_media;
+        s.fps_1_bajo = i == 0 ? 64.2f : 88.7f;
+    }
+    sesiones[1].whea = whea::Whea{1, 1, 0, 0, 0};
+    fps::guardar_sesiones(sesiones);
+    hw::Hw equipo;
+    equipo.cpu_modelo = "Ryzen 7 7800X3D";
+    equipo.gpu_modelo = "RX 7800 XT";
+    hw::Monitor monitor;
+    monitor.codigo = "GSM5B7F";
+    monitor.modelo = "LG 27GP850";
+    monitor.principal = true;
+    equipo.monitores.push_back(monitor);
+    apoyo::escribir(datos / "hw.json", nucleo::json::escribir(Json(equipo)));
+    // The Xbox app's caches: Halo Infinite comes with Game Pass, Forza Horizon 5 was bought.
+    const fs::path tienda_xbox = fs::path(*plataforma::entorno()->variable("LOCALAPPDATA")) / "Packages" /
+                                 "Microsoft.WindowsStore_8wekyb3d8bbwe" / "LocalCache";
+    const Json pase = {{"ProductId", "9NGAMEPASS"}, {"ProductKind", "Pass"}, {"Status", "Active"}};
+    const Json halo = {{"ProductId", "9PHALOINF"}, {"ProductKind", "Game"}, {"Status", "Active"},
+                       {"SatisfyingProducts", {{{"ProductId", "9NGAMEPASS"}, {"Title", "PC Game Pass"}}}}};
+    const Json forza = {{"ProductId", "9PFORZA5"}, {"ProductKind", "Game"}, {"Status", "Active"}};
+    apoyo::escribir(tienda_xbox / "jugador_PersistentEntitlementsCache.json",
+                    nucleo::json::escribir(Json{{"Entitlements", {pase, halo, forza}}}));
+    apoyo::escribir(tienda_xbox / "jugador_MinimalLibraryCache.json",
+                    nucleo::json::escribir(Json{{"Items", {{{"ProductId", "9PHALOINF"}, {"Title", "Halo Infinite"}},
+                                                           {{"ProductId", "9PFORZA5"}, {"Title", "Forza Horizon 5"}}}}}));
+    // A Razer headset that did not answer, in its reader's log.
+    if (auto registros = bateria::carpeta_registros())
+        apoyo::escribir(*registros / "VornelleKestrun-razer.txt", "2026-12-01 10:00:00 BlackShark V2 Pro: sin respuesta\n");
 }
 
 void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {
@@ -227,6 +342,7 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
         fs::create_directories(dota / "game" / "vacia");
     }
     if (escenario.count("lanzar")) apoyo::escribir(steam / "steam.exe", "MZ");
+    if (escenario.count("extras")) preparar_extras(m, steam);
     // "graficos": Elden Ring keeps Unreal-style settings where the search finds them by its name,
     // with a resolution the page's list does not hold.
     if (escenario.count("graficos"))
@@ -755,6 +871,11 @@ TEST(CanalPruebas, servir) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
                 if (que != "partidas") return nucleo::fallo("unknown fixture step");
                 return partidas_de_elden_ring(a, maquina);
+            });
+        } else if (escenario.count("extras")) {
+            apoyo::servir_canal(a, maquina, [](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
+                if (que != "archivo") return nucleo::fallo("unknown fixture step");
+                return archivo_de_datos(cuerpo);
             });
         } else if (escenario.count("disco") || escenario.count("lanzar")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_disco(maquina, que, cuerpo); });

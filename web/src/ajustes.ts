@@ -25,7 +25,7 @@ export interface Ajustes {
   velocidadMb: boolean;
   ocultarGamePass: boolean;
   ordenPersonajes?: Record<string, string[]>;
-  ordenBiblioteca?: "nombre" | "reciente" | "tiempo";
+  ordenBiblioteca?: "nombre" | "reciente" | "tiempo" | "salida";
   vistaBiblioteca?: "cuadricula" | "lista";
   [otra: string]: unknown;
 }

@@ -633,6 +633,8 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   },
   fps_juego: () => [],
   fps_whea: () => null,
+  hw_panel: () => null,
+  bateria_registro: () => "",
   hud_pantallas: () => [["DP-1", `1 · 2560×1440 · ${traducir("principal")}`]],
   // The reading with no source for any value, as a machine without sensors answers.
   hud_lectura: () => lecturaHudVacia(),
@@ -780,6 +782,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return structuredClone(opcionesLanzarEjemplo);
   },
   steam_dudosos: () => structuredClone(MUESTRAS.steam_dudosos),
+  // No program of the preview carries an icon, and no store dated its games.
+  iconos_juegos: () => ({}),
+  fechas_salida: () => ({}),
   xbox_game_pass: () => structuredClone(MUESTRAS.xbox_game_pass),
   descubiertos_pendientes: () => structuredClone(MUESTRAS.descubiertos_pendientes),
   descubierto_responder: nulo,

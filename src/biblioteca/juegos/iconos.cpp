@@ -2,13 +2,16 @@
 
 #include <sodium.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 
 #include "biblioteca/icono_pe.hpp"
+#include "biblioteca/juegos/iconos_escritorio.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
 #include "puente/despachador.hpp"
 #include "tiendas/exe_principal.hpp"
@@ -66,6 +69,51 @@ std::optional<std::string> extraer(const fs::path& exe) {
     return codificar_png(*img);
 }
 
+// The data folders whose desktop entries and icon themes the desktop reads; none off Linux.
+std::vector<fs::path> carpetas_escritorio() {
+    auto e = plataforma::entorno();
+    if (e->sistema() != "linux") return {};
+    std::vector<fs::path> r;
+    auto absoluta = [](const std::string& t) { return !t.empty() && t.front() == '/'; };
+    if (auto casa = e->variable("XDG_DATA_HOME"); casa && absoluta(*casa)) r.emplace_back(*casa);
+    else if (auto home = e->variable("HOME"); home && absoluta(*home)) r.push_back(fs::path(*home) / ".local" / "share");
+    std::string dirs = e->variable("XDG_DATA_DIRS").value_or("");
+    if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+    for (std::size_t desde = 0; desde <= dirs.size();) {
+        const auto fin = std::min(dirs.find(':', desde), dirs.size());
+        if (std::string d = dirs.substr(desde, fin - desde); absoluta(d)) r.emplace_back(d);
+        desde = fin + 1;
+    }
+    return r;
+}
+
+// A Steam game's app, from its id "steam:<n>".
+std::optional<std::uint32_t> app_steam(std::string_view id) {
+    if (!id.starts_with("steam:")) return std::nullopt;
+    id.remove_prefix(6);
+    std::uint32_t n = 0;
+    auto [fin, ec] = std::from_chars(id.data(), id.data() + id.size(), n);
+    if (ec != std::errc() || fin == id.data() || fin != id.data() + id.size()) return std::nullopt;
+    return n;
+}
+
+// The icon a desktop entry gives the program, at 128 × 128 as PNG.
+std::optional<std::string> de_escritorio(const escritorio::Indice& indice, const std::vector<fs::path>& carpetas,
+                                         const std::string& id, const fs::path& exe) {
+    auto archivo = escritorio::icono_de(indice, exe, app_steam(id), carpetas);
+    if (!archivo) return std::nullopt;
+    std::error_code ec;
+    const auto tam = fs::file_size(*archivo, ec);
+    if (ec || tam > biblioteca::icono_pe::kMaxImagenIcono) return std::nullopt;
+    auto datos = leer_archivo(*archivo);
+    if (!datos) return std::nullopt;
+    auto img = biblioteca::icono_pe::leer_png(*datos);
+    if (!img) return std::nullopt;
+    if (img->ancho != 128 || img->alto != 128) img = biblioteca::icono_pe::escalar(*img, 128);
+    biblioteca::icono_pe::regla_alfa(*img);
+    return codificar_png(*img);
+}
+
 }  // namespace
 
 std::string clave_icono(const fs::path& ejecutable) {
@@ -95,6 +143,8 @@ std::string direccion_datos(std::string_view png) {
 
 std::map<std::string, std::string> iconos_de(const std::vector<std::pair<std::string, fs::path>>& pares) {
     std::map<std::string, std::string> r;
+    std::optional<escritorio::Indice> indice;  // read once, when a game first needs it
+    std::vector<fs::path> carpetas;
     for (const auto& [id, exe] : pares) {
         auto datos = nucleo::carpeta_datos();
         if (!datos) {
@@ -106,6 +156,14 @@ std::map<std::string, std::string> iconos_de(const std::vector<std::pair<std::st
         const fs::path marca = *datos / kCarpeta / (clave + ".sin");
 
         std::optional<std::string> icono = leer_archivo(png);
+        // A desktop entry's icon is read each time, not kept: the user may change the entry.
+        if (!icono) {
+            if (!indice) {
+                carpetas = carpetas_escritorio();
+                indice = escritorio::indexar(carpetas);
+            }
+            icono = de_escritorio(*indice, carpetas, id, exe);
+        }
         if (!icono) {
             const std::string ahora = sello(exe);
             if (leer_archivo(marca) == ahora) {
@@ -152,6 +210,8 @@ nucleo::Resultado<std::vector<std::pair<std::string, fs::path>>> ejecutables_de(
         auto carpeta = plataforma::ruta_local(*j.carpeta);
         if (!carpeta) continue;
         if (auto principal = tiendas::buscar_exe_principal(*carpeta)) r.emplace_back(id, *principal);
+        // A native Steam game has no Windows program to find: Steam's own shortcut names its icon.
+        else if (j.tienda == Tienda::steam) r.emplace_back(id, *carpeta);
     }
     return r;
 }

@@ -32,13 +32,16 @@ std::string sello(const fs::path& ejecutable);
 std::string direccion_datos(std::string_view png);
 
 // Game id → data address; games without an icon are left out; a repeated id keeps the last.
+// On Linux a desktop entry that starts the program (or opens the Steam game) gives its icon
+// first; that one is read anew each time, not kept.
 // Blocking: file work and extraction.
 std::map<std::string, std::string> iconos_de(const std::vector<std::pair<std::string, fs::path>>& pares);
 
 // The (id, executable) pairs of the requested games, in the order asked: the executable the
 // library recorded, except for stores whose recorded program is their launcher, where the main
-// executable of the install folder is searched. Unknown ids and games without an executable are
-// left out. Fails only on a poisoned library lock.
+// executable of the install folder is searched. A Steam game whose folder holds no Windows
+// program gives its folder (its icon comes from Steam's desktop entry). Unknown ids and other
+// games without an executable are left out. Fails only on a poisoned library lock.
 nucleo::Resultado<std::vector<std::pair<std::string, fs::path>>> ejecutables_de(biblioteca::Biblioteca& biblioteca,
                                                                                  const std::vector<std::string>& ids);
 

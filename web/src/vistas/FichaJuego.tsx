@@ -1,7 +1,7 @@
 // A game's card: the store's description and facts, and for Steam games the achievements this
 // user has unlocked, as the native side answers `ficha_juego`; below, how this PC fares against
-// the game's published requirements, what changes by itself while the game runs, and the way
-// into the game's own graphics settings.
+// the game's published requirements, the frame rates of its measured plays, what changes by
+// itself while the game runs, and the way into the game's own graphics settings.
 import { lazy, Suspense, useEffect, useState } from "react";
 import { BotonFantasma } from "../componentes/Botones";
 import { Dialogo } from "../componentes/Dialogo";
@@ -14,6 +14,7 @@ import type { Juego } from "./contexto";
 import { PanelPersonajes } from "./personajes/PanelPersonajes";
 import { OpcionesLanzar } from "./OpcionesLanzar";
 import { PerfilJuego } from "./PerfilJuego";
+import { RendimientoJuego } from "./RendimientoJuego";
 import { NIVELES } from "./requisitos";
 import { usarDetalleRequisitos } from "./usarRequisitos";
 
@@ -189,6 +190,7 @@ export function FichaJuego({ juego, alCerrar }: { juego: Juego; alCerrar: () => 
         )}
         {juego.tienda === "ankama" && <PanelPersonajes juego={juego.id} />}
         <RequisitosJuego id={juego.id} />
+        <RendimientoJuego id={juego.id} />
         <PerfilJuego id={juego.id} />
         <OpcionesLanzar id={juego.id} />
         <BotonFantasma className="ficha-graficos" data-accion="graficos" onClick={() => setGraficos(true)}>

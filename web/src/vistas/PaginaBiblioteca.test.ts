@@ -2,6 +2,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { instalarPuenteFalso, type PuenteFalso } from "../../pruebas/apoyo";
 import { filasVisibles, ordenarJuegos, portadaDe, type HorasJuego } from "./PaginaBiblioteca";
 import type { Juego } from "./contexto";
+import { leerIconos } from "./usarBiblioteca";
+import { leerFechas } from "./usarRequisitos";
 
 const j = (id: string, nombre: string, extra: Partial<Juego> = {}): Juego => ({ id, nombre, tienda: "steam", instalado: true, ...extra });
 
@@ -22,8 +24,11 @@ describe("library order", () => {
     ["reciente", ["Dead Cells", "abzû", "Celeste", "Baba Is You"]],
     // The larger of the two counts: 600 store minutes beat 60 counted seconds.
     ["tiempo", ["Dead Cells", "Celeste", "abzû", "Baba Is You"]],
+    // Newest release first; a date of 0 (1970) is still a date; unknown dates go last, by name.
+    ["salida", ["Celeste", "Dead Cells", "abzû", "Baba Is You"]],
   ] as const)("by %s", (orden, nombres) => {
-    expect(ordenarJuegos(juegos, orden, horas).map((g) => g.nombre)).toEqual(nombres);
+    const fechas = { "steam:1": 1_516_000_000, "sinlauncher:a": 1_400_000_000, "steam:2": 0 };
+    expect(ordenarJuegos(juegos, orden, horas, fechas).map((g) => g.nombre)).toEqual(nombres);
   });
 
   it("does not reorder the caller's list", () => {
@@ -91,5 +96,18 @@ describe("rows drawn", () => {
     const pocos = filasVisibles(50, 6, 314, 0, 900);
     const muchos = filasVisibles(5000, 6, 314, 0, 900);
     expect(muchos.ultima - muchos.primera).toBe(pocos.ultima - pocos.primera);
+  });
+});
+
+describe("icons and release dates as the native side answers them", () => {
+  it("keeps only PNG data addresses and whole non-negative seconds", () => {
+    const png = "data:image/png;base64,iVBORw0KGgo=";
+    expect(leerIconos({ a: png, b: "data:image/svg+xml;base64,PHN2Zz4=", c: "https://x/i.png", d: 4 })).toEqual({ a: png });
+    expect(leerIconos(null)).toEqual({});
+    expect(leerFechas({ a: 1_516_000_000, b: -1, c: 1.5, d: "1516000000", e: 0, f: Number.MAX_SAFE_INTEGER + 2 })).toEqual({
+      a: 1_516_000_000,
+      e: 0,
+    });
+    expect(leerFechas([1, 2])).toEqual({});
   });
 });

@@ -3,7 +3,7 @@
 // library of thousands paints as fast as one of fifty.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Girador } from "../componentes/Girador";
-import { traducir } from "../idioma";
+import { localeFormato, traducir } from "../idioma";
 import { urlImagen } from "../imagenes";
 import { tiendaInfo } from "../tiendas";
 import { iniciales } from "../util";
@@ -11,13 +11,14 @@ import type { Juego } from "./contexto";
 import { NIVELES, type NivelRequisitos } from "./requisitos";
 import "./PaginaBiblioteca.css";
 
-export type OrdenBiblioteca = "nombre" | "reciente" | "tiempo";
+export type OrdenBiblioteca = "nombre" | "reciente" | "tiempo" | "salida";
 export type VistaBiblioteca = "cuadricula" | "lista";
 
 export const ORDENES: { valor: OrdenBiblioteca; nombre: string }[] = [
   { valor: "nombre", nombre: "Nombre" },
   { valor: "reciente", nombre: "Jugado por última vez" },
   { valor: "tiempo", nombre: "Tiempo de juego" },
+  { valor: "salida", nombre: "Fecha de salida" },
 ];
 
 /** What the application itself counted for a game (`horas_jugadas`). */
@@ -53,12 +54,23 @@ export function ordenarJuegos(
   juegos: readonly Juego[],
   orden: OrdenBiblioteca,
   horas: Readonly<Record<string, HorasJuego>> = {},
+  fechas: Readonly<Record<string, number>> = {},
 ): Juego[] {
   const porNombre = [...juegos].sort((a, b) => a.nombre.localeCompare(b.nombre));
   if (orden === "nombre") return porNombre;
-  const clave = orden === "reciente" ? (j: Juego) => ultimaPartida(j, horas) : (j: Juego) => segundosJugados(j, horas);
+  // Newest release first; a game whose date is unknown goes after every dated one.
+  const clave =
+    orden === "salida"
+      ? (j: Juego) => (Object.hasOwn(fechas, j.id) ? fechas[j.id] : -Infinity)
+      : orden === "reciente"
+        ? (j: Juego) => ultimaPartida(j, horas)
+        : (j: Juego) => segundosJugados(j, horas);
   const claves = new Map(porNombre.map((j) => [j.id, clave(j)]));
-  return porNombre.sort((a, b) => claves.get(b.id)! - claves.get(a.id)!);
+  return porNombre.sort((a, b) => {
+    const ka = claves.get(a.id)!;
+    const kb = claves.get(b.id)!;
+    return ka === kb ? 0 : kb > ka ? 1 : -1;
+  });
 }
 
 /**
@@ -75,6 +87,12 @@ export function portadaDe(
   if (j.portada) return urlImagen(j.portada, true);
   if (Object.hasOwn(halladas, j.id)) return urlImagen(halladas[j.id], true);
   return null;
+}
+
+/** A release date in full, as the store gives it (a day, without a time). */
+function fechaSalida(segundos: number): string {
+  const dia = new Date(segundos * 1000).toLocaleDateString(localeFormato(), { dateStyle: "long", timeZone: "UTC" });
+  return traducir("Fecha de salida: {fecha}", { fecha: dia });
 }
 
 /** The rows of a window over `total` items drawn `porFila` to a row: first and last row drawn. */
@@ -113,14 +131,19 @@ function NivelJuego({ nivel }: { nivel: NivelRequisitos }) {
   );
 }
 
-function Portada({ juego, url }: { juego: Juego; url: string | null }) {
+/** A game without a cover shows its program's icon, else its initials, on its store's colour. */
+function Portada({ juego, url, icono }: { juego: Juego; url: string | null; icono?: string }) {
   const [fallo, setFallo] = useState(false);
   useEffect(() => setFallo(false), [url]);
   const info = tiendaInfo(juego.tienda);
   if (!url || fallo) {
     return (
-      <div className="portada-juego portada-vacia" style={{ ["--tienda" as string]: info.color }} aria-hidden="true">
-        {iniciales(juego.nombre)}
+      <div
+        className={`portada-juego portada-vacia${icono ? " portada-icono" : ""}`}
+        style={{ ["--tienda" as string]: info.color }}
+        aria-hidden="true"
+      >
+        {icono ? <img className="icono-juego" src={icono} alt="" decoding="async" /> : iniciales(juego.nombre)}
       </div>
     );
   }
@@ -138,6 +161,8 @@ export function PaginaBiblioteca({
   verFicha,
   niveles = {},
   gamePass,
+  iconos = {},
+  fechas = {},
 }: {
   juegos: Juego[] | null;
   jugar: (id: string) => void;
@@ -152,6 +177,10 @@ export function PaginaBiblioteca({
   niveles?: Readonly<Record<string, NivelRequisitos>>;
   /** Games that come through a Game Pass subscription. */
   gamePass?: ReadonlySet<string>;
+  /** Game id → its program's icon, for games without a cover (`iconos_juegos`). */
+  iconos?: Readonly<Record<string, string>>;
+  /** Game id → release time in UTC seconds (`fechas_salida`). */
+  fechas?: Readonly<Record<string, number>>;
 }) {
   const raiz = useRef<HTMLDivElement>(null);
   const [ventana, setVentana] = useState({ desde: 0, alto: 800, ancho: 1000 });
@@ -226,13 +255,19 @@ export function PaginaBiblioteca({
               style={{ height: cuadricula ? ALTO_TARJETA : ALTO_FILA_LISTA - 8 }}
             >
               <button type="button" className="tarjeta-juego-boton" title={j.nombre} onClick={() => jugar(j.id)}>
-                <Portada juego={j} url={portada} />
+                <Portada juego={j} url={portada} icono={iconos[j.id]} />
                 <span className="tarjeta-juego-nombre">{j.nombre}</span>
                 {Object.hasOwn(niveles, j.id) && <NivelJuego nivel={niveles[j.id]} />}
                 {gamePass?.has(j.id) && <span className="marca-game-pass">Game Pass</span>}
                 <span className="tarjeta-juego-tienda texto-tenue">
                   <span className="punto-tienda" style={{ background: info.color }} />
                   {info.nombre}
+                  {Object.hasOwn(fechas, j.id) && (
+                    <span className="tarjeta-juego-salida" data-salida={fechas[j.id]} title={fechaSalida(fechas[j.id])}>
+                      {"· "}
+                      {new Date(fechas[j.id] * 1000).getUTCFullYear()}
+                    </span>
+                  )}
                 </span>
               </button>
               {((elegirPortada && quitarPortada) || verFicha) && (

@@ -49,7 +49,7 @@ import { DialogoPreguntas } from "./personajes/DialogoPreguntas";
 import { copiaAntesDeJugar, PreguntaNube, type DecisionNube } from "./PreguntaNube";
 import type { Remota } from "../formas.gen";
 import { pasaFiltroRequisitos, type FiltroRequisitos } from "./requisitos";
-import { usarNivelesRequisitos } from "./usarRequisitos";
+import { usarFechasSalida, usarNivelesRequisitos } from "./usarRequisitos";
 import { leerCaja, quedan } from "./cajaSuerte";
 import { usarExtrasBiblioteca } from "./usarExtrasBiblioteca";
 import { PreguntaDescubierto } from "./PreguntaDescubierto";
@@ -609,6 +609,7 @@ export function VistaPrincipal() {
   const titulo =
     efectiva === "biblioteca" && tienda ? tiendaInfo(tienda).nombre : pagina.marca ? pagina.titulo : traducir(pagina.titulo);
   const niveles = usarNivelesRequisitos(esBiblioteca);
+  const fechas = usarFechasSalida(esBiblioteca);
   const orden: OrdenBiblioteca = ajustes.ordenBiblioteca ?? "nombre";
   const vistaBiblioteca: VistaBiblioteca = ajustes.vistaBiblioteca ?? "cuadricula";
   const { dudosos, gamePass } = usarExtrasBiblioteca(juegos);
@@ -623,8 +624,9 @@ export function VistaPrincipal() {
             ),
             orden,
             datosBiblioteca.horas,
+            fechas,
           ),
-    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas, niveles, filtroRequisitos, ocultarDudosos, dudosos],
+    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas, fechas, niveles, filtroRequisitos, ocultarDudosos, dudosos],
   );
   const tiendasFiltro = useMemo(
     () =>
@@ -757,6 +759,8 @@ export function VistaPrincipal() {
                 verFicha={setFichaDe}
                 niveles={niveles}
                 gamePass={gamePass}
+                iconos={datosBiblioteca.iconos}
+                fechas={fechas}
               />
             )}
             {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}

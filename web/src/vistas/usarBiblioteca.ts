@@ -25,6 +25,13 @@ export function leerPropias(v: unknown): Record<string, string> {
   return r;
 }
 
+/** Icons as data addresses of PNG images; anything else is dropped. */
+export function leerIconos(v: unknown): Record<string, string> {
+  const r: Record<string, string> = {};
+  for (const [id, url] of Object.entries(objeto(v))) if (typeof url === "string" && url.startsWith("data:image/png;base64,")) r[id] = url;
+  return r;
+}
+
 export function leerHalladas(v: unknown): Record<string, string> {
   const r: Record<string, string> = {};
   for (const [id, par] of Object.entries(objeto(v))) {
@@ -42,6 +49,8 @@ export function usarBiblioteca(juegos: Juego[] | null, recargar: () => Promise<v
   const [anadiendo, setAnadiendo] = useState(false);
   // Game id → cover found by the native side for games listed without one.
   const [halladas, setHalladas] = useState<Record<string, string>>({});
+  // Game id → its program's icon, for installed games that have no cover at all.
+  const [iconos, setIconos] = useState<Record<string, string>>({});
 
   useEffect(() => {
     const q = escuchar("biblioteca_progreso", (p) => {
@@ -69,13 +78,23 @@ export function usarBiblioteca(juegos: Juego[] | null, recargar: () => Promise<v
     };
   }, [juegos]);
 
-  // Covers for the games without one first, then the image cache filled in the background.
+  // Covers for the games without one first, then the icons of the installed games still
+  // without one, then the image cache filled in the background.
   useEffect(() => {
     if (juegos === null) return;
     let vivo = true;
     const completar = juegos.some((j) => !j.portada)
       ? invocar("completar_portadas")
-          .then((h) => vivo && setHalladas(leerHalladas(h)))
+          .catch(() => ({}))
+          .then(async (h) => {
+            const encontradas = leerHalladas(h);
+            if (!vivo) return;
+            setHalladas(encontradas);
+            const ids = juegos.filter((j) => j.instalado && !j.portada && !Object.hasOwn(encontradas, j.id)).map((j) => j.id);
+            if (ids.length === 0) return;
+            const i = await invocar("iconos_juegos", { ids }).catch(() => ({}));
+            if (vivo) setIconos(leerIconos(i));
+          })
           .catch(() => {})
       : Promise.resolve();
     void completar.then(() => invocar("imagenes_precargar").catch(() => {}));
@@ -133,5 +152,5 @@ export function usarBiblioteca(juegos: Juego[] | null, recargar: () => Promise<v
     [avisar],
   );
 
-  return { horas, propias, halladas, escaneo, anadiendo, buscarJuegos, anadirJuego, elegirPortada, quitarPortada };
+  return { horas, propias, halladas, iconos, escaneo, anadiendo, buscarJuegos, anadirJuego, elegirPortada, quitarPortada };
 }

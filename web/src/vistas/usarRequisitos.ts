@@ -1,4 +1,4 @@
-// The requirement levels and a game's requirement detail, asked again whenever the native side
+// The requirement levels, a game's requirement detail and the release dates, asked again whenever the native side
 // learns new requirements (`requisitos`) or this PC's hardware changes (`hw`).
 import { useEffect, useState } from "react";
 import { escuchar, invocar } from "../puente";
@@ -47,4 +47,26 @@ export function usarDetalleRequisitos(id: string): DetalleRequisitos | null | un
     });
   }, [id]);
   return detalle;
+}
+
+/** Game id → release time (UTC seconds), loaded while the library page is shown. */
+export function usarFechasSalida(activa: boolean): Record<string, number> {
+  const [fechas, setFechas] = useState<Record<string, number>>({});
+  useEffect(() => {
+    if (!activa) return;
+    return alCargarYEnEventos(["requisitos"], (vivo) => {
+      invocar("fechas_salida")
+        .then((f) => vivo() && setFechas(leerFechas(f)))
+        .catch(() => {});
+    });
+  }, [activa]);
+  return fechas;
+}
+
+/** Whole non-negative seconds only: anything else is no date. */
+export function leerFechas(v: unknown): Record<string, number> {
+  const r: Record<string, number> = {};
+  if (typeof v !== "object" || v === null || Array.isArray(v)) return r;
+  for (const [id, s] of Object.entries(v)) if (typeof s === "number" && Number.isSafeInteger(s) && s >= 0) r[id] = s;
+  return r;
 }

@@ -25,6 +25,8 @@ import {
 import "./TuPc.css";
 
 const nada = () => {};
+/** The panel types a monitor can be given; the system reports none of them. */
+const PANELES = ["OLED", "QD-OLED", "IPS", "VA", "TN", "Mini-LED"];
 const fecha = (segundos: number) => new Date(segundos * 1000).toLocaleString(localeFormato(), { dateStyle: "medium", timeStyle: "short" });
 
 function Bloque({ titulo, children }: { titulo: ReactNode; children: ReactNode }) {
@@ -63,6 +65,11 @@ function Componentes() {
     await leer();
     setBuscando(false);
   };
+  // The answer is the profile with the choice applied; a refused call leaves the list as it was.
+  const cambiarPanel = (codigo: string, panel: string) =>
+    invocar("hw_panel", { codigo, panel })
+      .then((h) => h && setHw(h))
+      .catch(nada);
   const nombre = (marca: string, modelo: string) => [marca, modelo].filter((t) => t && !modelo.startsWith(marca)).join(" ") || modelo;
   return (
     <Bloque titulo={traducir("Tus componentes")}>
@@ -75,7 +82,29 @@ function Componentes() {
           {hw.monitores.length > 0 && (
             <>
               <dt>{traducir("Pantallas")}</dt>
-              <dd>{hw.monitores.map((m) => m.modelo || m.codigo).join(" · ")}</dd>
+              <dd>
+                <ul className="tu-pc-pantallas">
+                  {hw.monitores.map((m) => (
+                    <li key={m.codigo} data-pantalla={m.codigo}>
+                      <span>{m.modelo || m.codigo}</span>
+                      <select
+                        className="campo-texto"
+                        aria-label={traducir("Tipo de panel de {pantalla}", { pantalla: m.modelo || m.codigo })}
+                        title={traducir("El sistema no dice de qué tipo es el panel: elígelo tú.")}
+                        value={m.panel}
+                        onChange={(e) => void cambiarPanel(m.codigo, e.target.value)}
+                      >
+                        <option value="">{traducir("Tipo de panel sin indicar")}</option>
+                        {[...new Set([...PANELES, ...(m.panel ? [m.panel] : [])])].map((p) => (
+                          <option key={p} value={p}>
+                            {p}
+                          </option>
+                        ))}
+                      </select>
+                    </li>
+                  ))}
+                </ul>
+              </dd>
             </>
           )}
         </dl>
@@ -91,6 +120,7 @@ function Componentes() {
 
 function MedirFps() {
   const [estado, setEstado] = useState<EstadoFps | null>(null);
+  const [whea, setWhea] = useState(false);
   const [ocupado, setOcupado] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [recienDado, setRecienDado] = useState(false);
@@ -102,6 +132,9 @@ function MedirFps() {
         .then((e) => vivo && esEstadoFps(e) && setEstado(e))
         .catch(nada);
     void leer();
+    invocar("fps_whea")
+      .then((w) => vivo && setWhea(w === true))
+      .catch(nada);
     const quitar = escuchar("fps", () => void leer());
     return () => {
       vivo = false;
@@ -182,6 +215,13 @@ function MedirFps() {
             {traducir("Dar permiso")}
           </BotonNeon>
         </FilaOpcion>
+      )}
+      {whea && (
+        <p className="tu-pc-estado" style={{ color: AMARILLO }} data-fps-whea>
+          {traducir(
+            "En tus partidas medidas de los últimos 30 días hubo errores de hardware: puede ser un overclock inestable, poca tensión o una pieza que empieza a fallar.",
+          )}
+        </p>
       )}
       {error && (
         <p className="tu-pc-error" style={{ color: ROJO }}>

@@ -1,10 +1,12 @@
 // The HUD page: what the in-game HUD would show right now, the monitors it can go on and the
-// batteries of the peripherals. The overlay's own settings come with the HUD itself.
+// batteries of the peripherals, whose readers' log the user can copy to report a battery that
+// reads wrong. The overlay's own settings come with the HUD itself.
 import { useEffect, useState } from "react";
 import { AMARILLO, ROJO } from "../../../avisos";
+import { BotonFantasma } from "../../../componentes/Botones";
 import { Encabezado } from "../../../componentes/Controles";
 import { traducir } from "../../../idioma";
-import { invocar } from "../../../puente";
+import { invocar, textoDeError } from "../../../puente";
 import { TarjetaSensores } from "../../sensores/TarjetaSensores";
 import { datosLectura, intervaloSondeo, textoBateria, type LecturaHud } from "./lectura";
 import "./PaginaHud.css";
@@ -114,8 +116,35 @@ export default function PaginaHud(_: { clave: string; titulo: string }) {
             ))}
           </ul>
         )}
+        <RegistroBaterias />
       </section>
       <TarjetaSensores />
+    </div>
+  );
+}
+
+/** The battery readers' log, copied for a report (`bateria_registro`). */
+function RegistroBaterias() {
+  const [mensaje, setMensaje] = useState<string | null>(null);
+  const copiar = () =>
+    invocar("bateria_registro")
+      .then(async (t) => {
+        const texto = typeof t === "string" ? t : "";
+        if (texto.trim() === "") return setMensaje(traducir("Todavía no hay nada en el registro de baterías."));
+        await navigator.clipboard?.writeText(texto).catch(() => {});
+        setMensaje(traducir("Registro copiado: pégalo al informar de un fallo."));
+      })
+      .catch((e) => setMensaje(textoDeError(e)));
+  return (
+    <div className="pagina-hud-registro">
+      <BotonFantasma data-accion="copiar-registro-baterias" onClick={() => void copiar()}>
+        {traducir("Copiar el registro")}
+      </BotonFantasma>
+      {mensaje && (
+        <p className="texto-tenue" role="status">
+          {mensaje}
+        </p>
+      )}
     </div>
   );
 }
