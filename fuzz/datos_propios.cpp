@@ -1,8 +1,11 @@
 // The program's own data files read back: the first byte picks biblioteca.json, horas.json, the
-// custom covers' index, steam_propios.json or the queue of fault reports; the rest is the file.
-// Whatever a reader accepts, writing it again and reading that back gives the same record.
+// custom covers' index, steam_propios.json, the queue of fault reports or a stored token field; the
+// rest is the file (or the field). Whatever a reader accepts, writing it again and reading that
+// back gives the same record; a token is only ever written protected.
 // fuzz-enlaza: kestrun_biblioteca kestrun_tiendas kestrun_supabase
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/horas.hpp"
@@ -10,6 +13,7 @@
 #include "carpeta.hpp"
 #include "nucleo/json.hpp"
 #include "objetivo.hpp"
+#include "plataforma/proteccion.hpp"
 #include "supabase/supabase.hpp"
 #include "tiendas/steam_cuenta.hpp"
 
@@ -17,9 +21,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ids(const std::vector<biblioteca::Juego>& juegos) {
-    std::string r;
-    for (const auto& j : juegos) r += j.id + '\n';
+// The ids in order: games of the same name may come back in either order.
+std::vector<std::string> ids(const std::vector<biblioteca::Juego>& juegos) {
+    std::vector<std::string> r;
+    for (const auto& j : juegos) r.push_back(j.id);
+    std::sort(r.begin(), r.end());
     return r;
 }
 
@@ -42,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const fs::path a = raiz / "a", b = raiz / "b";
     const auto contenido = fuzz::texto(datos + 1, largo - 1);
 
-    switch (datos[0] % 5) {
+    switch (datos[0] % 6) {
         case 0: {
             fuzz::poner(a / biblioteca::kArchivoBiblioteca, contenido);
             const auto juegos = biblioteca::leer_biblioteca(a);
@@ -83,6 +89,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
             fuzz::poner(a / "fallos_pendientes.json", contenido);
             const auto fallos = supabase::leer_fallos_pendientes(a);
             for (const auto& f : fallos) FUZZ_EXIGIR(f.mensaje.size() <= contenido.size());
+            break;
+        }
+        case 5: {
+            // Sealed under a key of this run, never the user's own.
+            static const bool clave = [&] {
+                plataforma::fijar_proteccion(plataforma::proteccion_con_clave(raiz / "clave"));
+                return true;
+            }();
+            (void)clave;
+            auto j = nucleo::json::analizar(contenido);
+            if (!j || j->is_null()) break;
+            const auto token = supabase::leer_tokens(*j, supabase::CampoToken::principal);
+            if (!token) break;
+            const Json guardado = supabase::guardar_tokens(token, supabase::CampoToken::principal);
+            FUZZ_EXIGIR(guardado.is_string() || guardado.is_null());
+            if (guardado.is_string()) {
+                FUZZ_EXIGIR(guardado.get<std::string>().find(token->acceso) == std::string::npos || token->acceso.size() < 16);
+                const auto otra = supabase::leer_tokens(guardado, supabase::CampoToken::principal);
+                FUZZ_EXIGIR(otra && Json(*otra) == Json(*token));
+            }
             break;
         }
     }

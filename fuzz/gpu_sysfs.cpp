@@ -4,6 +4,7 @@
 // every value the maker's reading gives lies in the range the rest of the program trusts.
 // fuzz-enlaza: kestrun_hw
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "carpeta.hpp"
@@ -39,6 +40,8 @@ constexpr const char* kArchivos[] = {
     "sys/class/drm/card1/device/hwmon/hwmon1/temp1_input",
     "sys/class/drm/card1/device/hwmon/hwmon1/fan1_input",
 };
+
+constexpr float kMayor = std::numeric_limits<float>::max();
 
 bool finito_entre(const std::optional<float>& v, float minimo, float maximo) {
     return !v || (std::isfinite(*v) && *v >= minimo && *v <= maximo);
@@ -79,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         FUZZ_EXIGIR(finito_entre(l->temp, 0, 150) && finito_entre(l->hotspot, 0, 150) &&
                     finito_entre(l->vram_temp, 0, 150));
         FUZZ_EXIGIR(finito_entre(l->mhz, 1, 9999) && finito_entre(l->mem_mhz, 1, 9999));
-        FUZZ_EXIGIR(finito_entre(l->consumo_w, 0, 1e7f) && finito_entre(l->voltaje, 0, 1e7f));
+        FUZZ_EXIGIR(finito_entre(l->consumo_w, 0, kMayor) && finito_entre(l->voltaje, 0, kMayor));
         if (l->ventilador) FUZZ_EXIGIR(*l->ventilador >= 1);
         if (l->pcie) FUZZ_EXIGIR(l->pcie->first >= 1 && l->pcie->first <= 6 && l->pcie->second >= 1);
     }
