@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         }
         const std::size_t n = tipo == 0 ? 4 : 8;
         std::uint64_t v = 0;
-        std::memcpy(&v, resto.data(), std::min(n, resto.size()));
+        if (!resto.empty()) std::memcpy(&v, resto.data(), std::min(n, resto.size()));
         resto.remove_prefix(std::min(n, resto.size()));
         valores[nombre] = tipo == 0 ? Json{{"dword", static_cast<std::uint32_t>(v)}} : Json{{"qword", v}};
     }
