@@ -52,16 +52,7 @@ bool finito_entre(const std::optional<float>& v, float minimo, float maximo) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     const fs::path& raiz = fuzz::carpeta("gpu_sysfs", {"sys/class/drm/card0/device/hwmon/hwmon0",
                                                        "sys/class/drm/card1/device/hwmon/hwmon1"});
-    std::string_view resto = fuzz::texto(datos, largo);
-    for (const char* archivo : kArchivos) {
-        const auto corte = resto.find('\0');
-        const std::string_view pieza = resto.substr(0, corte);
-        std::error_code ec;
-        // "-" leaves the file out, so each one is also read missing.
-        if (pieza == "-") fs::remove(raiz / archivo, ec);
-        else fuzz::poner(raiz / archivo, pieza);
-        resto = corte == std::string_view::npos ? std::string_view() : resto.substr(corte + 1);
-    }
+    fuzz::repartir(raiz, kArchivos, fuzz::texto(datos, largo));
 
     const auto lista = gs::tarjetas(raiz);
     FUZZ_EXIGIR(lista.size() <= 2);

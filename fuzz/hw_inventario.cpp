@@ -104,18 +104,7 @@ const fs::path& arbol() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     const fs::path& raiz = arbol();
-    std::string_view resto = fuzz::texto(datos, largo);
-    std::vector<std::string_view> piezas;
-    for (const auto& archivo : archivos()) {
-        const auto corte = resto.find('\0');
-        const std::string_view pieza = resto.substr(0, corte);
-        piezas.push_back(pieza);
-        std::error_code ec;
-        // "-" leaves the file out, so each one is also read missing.
-        if (pieza == "-") fs::remove(raiz / archivo, ec);
-        else fuzz::poner(raiz / archivo, pieza);
-        resto = corte == std::string_view::npos ? std::string_view() : resto.substr(corte + 1);
-    }
+    const std::string_view resto = fuzz::repartir(raiz, archivos(), fuzz::texto(datos, largo));
 
     const Json c = plataforma::inventario_linux(raiz)->consulta_sistema();
     FUZZ_EXIGIR(c.is_object());
