@@ -32,4 +32,20 @@ inline void poner(const std::filesystem::path& ruta, std::string_view bytes) {
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Fills the files under `raiz` with the input cut at NUL bytes, one piece each in the list's order;
+// a piece "-" leaves its file out, so each one is also read missing. Answers what is left after
+// the last file's piece.
+template <class Lista>
+std::string_view repartir(const std::filesystem::path& raiz, const Lista& archivos, std::string_view entrada) {
+    for (const auto& archivo : archivos) {
+        const auto corte = entrada.find('\0');
+        const std::string_view pieza = entrada.substr(0, corte);
+        std::error_code ec;
+        if (pieza == "-") std::filesystem::remove(raiz / archivo, ec);
+        else poner(raiz / archivo, pieza);
+        entrada = corte == std::string_view::npos ? std::string_view() : entrada.substr(corte + 1);
+    }
+    return entrada;
+}
+
 }  // namespace fuzz

@@ -51,16 +51,7 @@ void sanas(const ss::Lectura& l) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     const fs::path& raiz = fuzz::carpeta("sensores_sistema", {"sys/class/hwmon/hwmon0", "sys/class/thermal/thermal_zone0",
                                                              "sys/devices/system/cpu/cpu0/cpufreq", "sys/class/powercap/intel-rapl:0"});
-    std::string_view resto = fuzz::texto(datos, largo);
-    for (const char* archivo : kArchivos) {
-        const auto corte = resto.find('\0');
-        const std::string_view pieza = resto.substr(0, corte);
-        std::error_code ec;
-        // A piece that is absent leaves its file out, so each file is also read missing.
-        if (pieza == "-") fs::remove(raiz / archivo, ec);
-        else fuzz::poner(raiz / archivo, pieza);
-        resto = corte == std::string_view::npos ? std::string_view() : resto.substr(corte + 1);
-    }
+    fuzz::repartir(raiz, kArchivos, fuzz::texto(datos, largo));
     ss::Lector lector(raiz);
     const auto primera = lector.leer();
     sanas(primera);

@@ -110,18 +110,23 @@ Resultado<std::optional<std::string>> id_de_ruta(Sesion& s, std::string_view nom
     return buscar_en_carpeta(s, archivo, **id, false);
 }
 
+std::vector<std::string> leer_busqueda_google(const Json& respuesta) {
+    std::vector<std::string> ids;
+    if (respuesta.is_object())
+        if (auto f = respuesta.find("files"); f != respuesta.end() && f->is_array())
+            for (const auto& e : *f)
+                if (e.is_object() && e.contains("id") && e["id"].is_string()) ids.push_back(e["id"].get<std::string>());
+    return ids;
+}
+
 Resultado<std::optional<std::string>> buscar_en_carpeta(Sesion& s, std::string_view nom, const std::string& padre,
                                                         bool solo_carpetas) {
-    std::string q = "name = '" + escapar(nom) + "' and '" + padre + "' in parents and trashed = false";
+    std::string q = "name = '" + escapar(nom) + "' and '" + escapar(padre) + "' in parents and trashed = false";
     if (solo_carpetas) q += std::string(" and mimeType = '") + kTipoCarpeta + "'";
     auto r = pedir(s, "GET", "/drive/v3/files",
                    {{"q", q}, {"fields", "files(id)"}, {"orderBy", "createdTime"}, {"pageSize", "10"}}, std::nullopt);
     if (!r) return r.error();
-    std::vector<std::string> ids;
-    if (r->is_object())
-        if (auto f = r->find("files"); f != r->end() && f->is_array())
-            for (const auto& e : *f)
-                if (e.is_object() && e.contains("id") && e["id"].is_string()) ids.push_back(e["id"].get<std::string>());
+    const std::vector<std::string> ids = leer_busqueda_google(*r);
     if (ids.empty()) return std::optional<std::string>();
     if (solo_carpetas) {
         // Two machines may have created the same folder at once: the oldest stays.
@@ -159,7 +164,7 @@ Resultado<void> juntar_carpetas(Sesion& s, const std::string& conservada, const 
 
 Resultado<std::vector<EntradaGoogle>> hijos_de_carpeta(Sesion& s, const std::string& id) {
     auto r = pedir(s, "GET", "/drive/v3/files",
-                   {{"q", "'" + id + "' in parents and trashed = false"},
+                   {{"q", "'" + escapar(id) + "' in parents and trashed = false"},
                     {"fields", "files(id,name,mimeType)"},
                     {"orderBy", "createdTime"},
                     {"pageSize", "1000"}},

@@ -123,6 +123,8 @@ struct EntradaGoogle {
 Resultado<std::optional<std::string>> carpeta_google(Sesion& s, std::string_view ruta, bool crear);
 // The id of a file; none when its folder or the file is missing.
 Resultado<std::optional<std::string>> id_de_ruta(Sesion& s, std::string_view nombre);
+// The ids a Drive search answers with, in the answer's order.
+std::vector<std::string> leer_busqueda_google(const Json& respuesta);
 // The oldest item named `nombre` in a folder; with `solo_carpetas`, folders only, and the later
 // copies of a repeated folder are joined into the oldest.
 Resultado<std::optional<std::string>> buscar_en_carpeta(Sesion& s, std::string_view nombre, const std::string& padre,
@@ -235,6 +237,12 @@ Resultado<std::vector<ArchivoRemoto>> listar(Sesion& s, std::string_view carpeta
 // One listing answer read: its files appended to `lista`, and what asks for the next page
 // (OneDrive's link, Dropbox's cursor while it has more, Drive's page token), empty when none.
 Resultado<std::string> leer_pagina(Proveedor p, std::string_view cuerpo, std::vector<ArchivoRemoto>& lista);
+// OneDrive's answer to an upload session: the session's address, or a sentence.
+Resultado<std::string> leer_sesion_onedrive(std::string_view cuerpo);
+// Dropbox's answer to an upload session: its id, or a sentence.
+Resultado<std::string> leer_sesion_dropbox(std::string_view cuerpo);
+// The "dropbox-api-result" header of a download: the file's revision, empty when it gives none.
+std::string leer_revision_dropbox(std::string_view cabecera);
 // Deletes a remote file; a file that is not there counts as deleted.
 Resultado<void> borrar(Sesion& s, std::string_view nombre);
 

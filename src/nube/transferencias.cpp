@@ -189,10 +189,9 @@ Resultado<void> subir_onedrive(Sesion& s, std::string_view nom, Lector& lector, 
     if (!a) return a;
     auto r = enviar(p, Proveedor::onedrive);
     if (!r) return r.error();
-    auto j = nucleo::json::analizar(r->cuerpo);
-    if (!j) return j.error();
-    auto destino = texto_json(*j, "uploadUrl");
-    if (destino.empty()) return traducida("OneDrive no dio dirección de subida");
+    auto sesion = leer_sesion_onedrive(r->cuerpo);
+    if (!sesion) return sesion.error();
+    const std::string& destino = *sesion;
     for (std::uint64_t desde = 0; desde < tamano;) {
         auto trozo = std::min(kOnedriveTrozo, tamano - desde);
         // The session address carries its own credentials: no Authorization goes there.
@@ -220,10 +219,9 @@ Resultado<void> subir_dropbox(Sesion& s, std::string_view nom, Lector& lector, s
     if (!a) return a;
     auto r = enviar(inicio, Proveedor::dropbox);
     if (!r) return r.error();
-    auto j = nucleo::json::analizar(r->cuerpo);
-    if (!j) return j.error();
-    auto id = texto_json(*j, "session_id");
-    if (id.empty()) return traducida("Dropbox no abrió la subida");
+    auto sesion = leer_sesion_dropbox(r->cuerpo);
+    if (!sesion) return sesion.error();
+    const std::string& id = *sesion;
     for (std::uint64_t desde = 0; desde < tamano;) {
         auto trozo = std::min(kDropboxTrozo, tamano - desde);
         auto p = dropbox_contenido(s, "/2/files/upload_session/append_v2",
@@ -442,6 +440,27 @@ Resultado<std::string> leer_pagina(Proveedor p, std::string_view cuerpo, std::ve
             return texto_json(*j, "nextPageToken");
     }
     return std::string();
+}
+
+Resultado<std::string> leer_sesion_onedrive(std::string_view cuerpo) {
+    auto j = nucleo::json::analizar(cuerpo);
+    if (!j) return j.error();
+    auto destino = texto_json(*j, "uploadUrl");
+    if (destino.empty()) return traducida("OneDrive no dio dirección de subida");
+    return destino;
+}
+
+Resultado<std::string> leer_sesion_dropbox(std::string_view cuerpo) {
+    auto j = nucleo::json::analizar(cuerpo);
+    if (!j) return j.error();
+    auto id = texto_json(*j, "session_id");
+    if (id.empty()) return traducida("Dropbox no abrió la subida");
+    return id;
+}
+
+std::string leer_revision_dropbox(std::string_view cabecera) {
+    auto j = nucleo::json::analizar(cabecera);
+    return j ? texto_json(*j, "rev") : std::string();
 }
 
 Resultado<std::size_t> LectorTexto::leer(char* destino, std::size_t n) {
@@ -671,7 +690,7 @@ Resultado<std::optional<Descarga>> bajar_con_version(Sesion& s, std::string_view
     if (prov == Proveedor::dropbox) {
         d.version.clear();
         if (auto it = respuesta.cabeceras.find("dropbox-api-result"); it != respuesta.cabeceras.end())
-            if (auto j = nucleo::json::analizar(it->second)) d.version = texto_json(*j, "rev");
+            d.version = leer_revision_dropbox(it->second);
     }
     if (auto it = respuesta.cabeceras.find("date"); it != respuesta.cabeceras.end())
         if (auto t = nucleo::fechas::segundos_fecha_http(it->second)) s.desfase = *t - nucleo::reloj::segundos_utc();

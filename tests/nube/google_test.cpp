@@ -115,6 +115,60 @@ TEST_F(Google, los_nombres_se_escapan_en_la_consulta) {
     }
 }
 
+// A folder id comes from the drive's answers: quoted like a name, a quote in one cannot end the
+// search text early and add conditions of its own.
+TEST_F(Google, los_ids_de_carpeta_se_escapan_en_la_consulta) {
+    const std::string padre = "pa'dre' or name = 'otro";
+    auto dentro = nube.drive_crear("x", padre, false);
+    nube.drive_crear("x", "root", false);
+    auto r = pv::buscar_en_carpeta(s, "x", padre, false);
+    ASSERT_TRUE(r && *r) << (r ? "" : r.mensaje());
+    EXPECT_EQ(**r, dentro);
+    auto p = nube.peticiones("/drive/v3/files");
+    ASSERT_EQ(p.size(), 1u);
+    auto q = nucleo::http::decodificar(p[0].consulta).value_or("");
+    EXPECT_NE(q.find(R"('pa\'dre\' or name = \'otro' in parents)"), std::string::npos) << q;
+
+    nube.servidor.olvidar_peticiones();
+    auto hijos = pv::hijos_de_carpeta(s, padre);
+    ASSERT_TRUE(hijos) << hijos.mensaje();
+    ASSERT_EQ(hijos->size(), 1u);
+    EXPECT_EQ((*hijos)[0].id, dentro);
+}
+
+// The upload answers each service gives: the session a large upload goes on with, the revision of
+// a download, the ids of a search.
+TEST(NubeRespuestasSubida, sesiones_revisiones_y_busquedas) {
+    struct Caso {
+        std::string cuerpo;
+        std::optional<std::string> onedrive, dropbox;
+    };
+    const Caso casos[] = {
+        {R"({"uploadUrl":"https://sn3302.up.1drv.com/up/AbC","session_id":"pid.123"})", "https://sn3302.up.1drv.com/up/AbC",
+         "pid.123"},
+        {R"({"uploadUrl":"","session_id":""})", std::nullopt, std::nullopt},
+        {R"({"uploadUrl":7,"session_id":["x"]})", std::nullopt, std::nullopt},
+        {R"(["uploadUrl","session_id"])", std::nullopt, std::nullopt},
+        {"{", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cuerpo);
+        auto o = pv::leer_sesion_onedrive(c.cuerpo);
+        auto d = pv::leer_sesion_dropbox(c.cuerpo);
+        EXPECT_EQ(o ? std::optional(*o) : std::nullopt, c.onedrive);
+        EXPECT_EQ(d ? std::optional(*d) : std::nullopt, c.dropbox);
+        if (!o) EXPECT_FALSE(o.mensaje().empty());
+        if (!d) EXPECT_FALSE(d.mensaje().empty());
+    }
+    EXPECT_EQ(pv::leer_revision_dropbox(R"({"name":"a.zip","rev":"015f9"})"), "015f9");
+    for (const char* sin : {R"({"rev":5})", "{", "", "[]"}) EXPECT_EQ(pv::leer_revision_dropbox(sin), "") << sin;
+    EXPECT_EQ(pv::leer_busqueda_google(*nucleo::json::analizar(R"({"files":[{"id":"a"},{"id":3},{},"b",{"id":"c"}]})")),
+              (std::vector<std::string>{"a", "c"}));
+    EXPECT_TRUE(pv::leer_busqueda_google(*nucleo::json::analizar(R"({"files":{"id":"a"}})")).empty());
+    EXPECT_TRUE(pv::leer_busqueda_google(Json()).empty());
+}
+
 TEST_F(Google, dos_carpetas_de_la_aplicacion_se_juntan_en_la_mas_antigua) {
     auto vieja = nube.drive_crear("Vornelle Kestrun", "root");
     auto juego_viejo = nube.drive_crear("Juego", vieja);
