@@ -151,6 +151,7 @@ Respuesta atender_imagen(std::string_view ruta, std::optional<std::string_view> 
     if (mini) {
         auto pequena = reducir_imagen_ajena(bytes, 960, 450);
         if (!pequena) return no_encontrada();
+        // Only a copy: an unwritten one is reduced again at the next request.
         (void)nucleo::escribir_atomico(reducida, *pequena);
         return servir(std::move(*pequena));
     }
@@ -370,6 +371,7 @@ void hilo_portadas(const fs::path& carpeta_datos, const std::vector<std::string>
             if (revisadas) continue;
             if (auto b = leer_archivo(archivo)) {
                 auto r = reducir_imagen(*b, 1920, 900);
+                // Unwritten, the larger image stays and is reduced at the next pass.
                 if (r.size() != b->size()) (void)nucleo::escribir_atomico(archivo, r);
             }
             continue;
@@ -378,6 +380,7 @@ void hilo_portadas(const fs::path& carpeta_datos, const std::vector<std::string>
         auto r = descargar(d);
         switch (r.tipo) {
             case Descarga::imagen:
+                // Unwritten, the image is fetched again at the next pass.
                 (void)nucleo::escribir_atomico(archivo, r.bytes);
                 pasajeras = 0;
                 break;
@@ -392,6 +395,7 @@ void hilo_portadas(const fs::path& carpeta_datos, const std::vector<std::string>
         if (!nucleo::reloj::esperar(parada, kEntreDescargas)) return;
     }
 
+    // Without the mark the next pass only looks over the stored images again.
     (void)nucleo::escribir_atomico(carpeta / kMarca, "");
     if (conservar.empty()) return;
     const auto ahora = nucleo::reloj::segundos_utc();

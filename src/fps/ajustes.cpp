@@ -1,8 +1,5 @@
 #include "fps/ajustes.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -14,6 +11,7 @@
 #include "nucleo/descriptor.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/fotogramas.hpp"
 
 namespace fps {
@@ -25,14 +23,13 @@ constexpr const char* kArchivo = "fps_ajustes.json";
 // A file:// address names a file on this machine: its bytes, at most one more than the cap so an
 // oversized file is told apart.
 nucleo::Resultado<std::string> leer_local(const fs::path& ruta) {
-    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    auto fd = plataforma::archivos::abrir_lectura(ruta);
     auto no_se_lee = [&] { return nucleo::fallo_traducible("No se pudo leer «{archivo}»", {{"archivo", ruta.string()}}); };
     if (!fd.valido()) return no_se_lee();
     std::string datos;
     char bufer[65536];
     while (datos.size() <= kTamanoMaximoHerramienta) {
-        const ssize_t n = ::read(fd.get(), bufer, sizeof bufer);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = plataforma::archivos::leer(fd.get(), bufer, sizeof bufer);
         if (n < 0) return no_se_lee();
         if (n == 0) break;
         datos.append(bufer, static_cast<std::size_t>(n));
@@ -131,7 +128,7 @@ nucleo::Resultado<nucleo::Descriptor> abrir_presentmon(const OrigenHerramienta& 
     if (auto r = descargar_presentmon(origen); !r) return r.error();
     auto ruta = ruta_presentmon();
     if (!ruta) return ruta.error();
-    nucleo::Descriptor fd(::open(ruta->c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    auto fd = plataforma::archivos::abrir_lectura(*ruta, true);
     if (!fd.valido()) return nucleo::fallo(fmt::format("{}: {}", ruta->string(), std::strerror(errno)));
     auto huella = nucleo::http::sha256_descriptor(fd.get());
     if (!huella || origen.huella.empty() || *huella != origen.huella)

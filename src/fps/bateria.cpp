@@ -1,9 +1,5 @@
 #include "fps/bateria.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <set>
@@ -12,11 +8,13 @@
 #include "fps/bateria_hid.hpp"
 #include "hw/bateria.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/contexto.hpp"
 #include "plataforma/alimentacion.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/bluetooth.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/inventario.hpp"
@@ -64,23 +62,8 @@ std::string primera_palabra(std::string_view nombre) {
     return nucleo::texto::minusculas(t.substr(0, fin));
 }
 
-// The file descriptor of one open log; closed on every path.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
 bool nombre_de_registro(std::string_view archivo) {
     return std::any_of(std::begin(kRegistros), std::end(kRegistros), [&](const char* r) { return archivo == r; });
-}
-
-// A folder only this user can enter: ours, not a link, nobody else's bits set.
-bool carpeta_privada(const fs::path& p) {
-    struct stat st{};
-    if (::lstat(p.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
 }  // namespace
@@ -289,16 +272,12 @@ std::optional<fs::path> carpeta_registros() {
     // under one of them and have us append to a file of their choosing.
     if (auto xdg = plataforma::entorno()->variable("XDG_RUNTIME_DIR"); xdg && !xdg->empty()) {
         fs::path p(*xdg);
-        if (p.is_absolute() && carpeta_privada(p)) return p;
+        if (p.is_absolute() && plataforma::archivos::carpeta_privada(p)) return p;
     }
     auto datos = nucleo::carpeta_datos();
     if (!datos) return std::nullopt;
     fs::path p = *datos / "registros";
-    if (::mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-    struct stat st{};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return std::nullopt;
-    if ((st.st_mode & 077) != 0 && ::chmod(p.c_str(), 0700) != 0) return std::nullopt;
-    return carpeta_privada(p) ? std::optional<fs::path>(p) : std::nullopt;
+    return plataforma::archivos::hacer_carpeta_privada(p) ? std::optional<fs::path>(p) : std::nullopt;
 }
 
 void anotar_registro(std::string_view archivo, const std::vector<std::string>& lineas) {
@@ -316,21 +295,16 @@ void anotar_registro(std::string_view archivo, const std::vector<std::string>& l
     auto carpeta = carpeta_registros();
     if (!carpeta) return recordar();
     const fs::path ruta = *carpeta / std::string(archivo);
-    Descriptor d{::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)};
-    if (d.fd < 0) return recordar();
-    struct stat st{};
-    if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return recordar();
-    if (static_cast<std::uintmax_t>(st.st_size) > kMaximoRegistro) return;
+    auto d = plataforma::archivos::abrir_anadir(ruta);
+    if (!d.valido()) return recordar();
+    const auto tamano = plataforma::archivos::tamano(d.get());
+    if (!tamano) return recordar();
+    if (*tamano > kMaximoRegistro) return;
     const std::string hora = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d %H:%M:%S");
     std::string texto;
     for (const auto* l : nuevas) texto += hora + " " + *l + "\n";
-    std::string_view resto = texto;
-    while (!resto.empty()) {
-        auto n = ::write(d.fd, resto.data(), resto.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        resto.remove_prefix(static_cast<std::size_t>(n));
-    }
+    // A diagnostic log: lines it could not take only leave it shorter.
+    (void)nucleo::escribir_todo(d.get(), texto);
     recordar();
 }
 
@@ -339,15 +313,12 @@ std::optional<std::string> leer_registro(std::string_view archivo) {
     auto carpeta = carpeta_registros();
     if (!carpeta) return std::nullopt;
     const fs::path ruta = *carpeta / std::string(archivo);
-    Descriptor d{::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    if (d.fd < 0) return std::nullopt;
-    struct stat st{};
-    if (::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    auto d = plataforma::archivos::abrir_archivo(ruta, true);
+    if (!d.valido()) return std::nullopt;
     std::string contenido;
     char bloque[8192];
     while (contenido.size() < kMaximoLectura) {
-        auto n = ::read(d.fd, bloque, sizeof bloque);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = plataforma::archivos::leer(d.get(), bloque, sizeof bloque);
         if (n < 0) return std::nullopt;
         if (n == 0) break;
         contenido.append(bloque, static_cast<std::size_t>(n));

@@ -1,8 +1,6 @@
 #pragma once
 // One running capture: the tool as a child process, the thread "presentmon" that counts its rows
 // and the thread "memoria" that samples memory and temperatures, stopped together.
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "fps/muestreo.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/resultado.hpp"
+#include "plataforma/programa_hijo.hpp"
 
 namespace fps {
 
@@ -46,9 +45,8 @@ private:
     explicit CapturaEnMarcha(Piezas p) : piezas_(std::move(p)) {}
 
     Piezas piezas_;
-    pid_t hijo_ = -1;
+    std::unique_ptr<plataforma::ProgramaHijo> hijo_;
     std::int64_t desde_ = 0;
-    int lectura_ = -1;
     std::atomic<bool> en_marcha_{true};
     TablaContadores tabla_;
     RegistroMuestras registro_;

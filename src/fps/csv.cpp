@@ -1,7 +1,5 @@
 #include "fps/csv.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -10,6 +8,7 @@
 #include <system_error>
 
 #include "graficos/graficos.hpp"
+#include "plataforma/archivos.hpp"
 #include "tiendas/steam.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/monitores.hpp"
@@ -153,8 +152,7 @@ void leer_csv(int descriptor, TablaContadores& tabla, Entorno& entorno) {
     std::string pendiente;
     char bufer[65536];
     while (true) {
-        const ssize_t n = ::read(descriptor, bufer, sizeof bufer);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = plataforma::archivos::leer(descriptor, bufer, sizeof bufer);
         if (n <= 0) break;
         pendiente.append(bufer, static_cast<std::size_t>(n));
         std::size_t desde = 0;

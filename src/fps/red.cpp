@@ -1,12 +1,6 @@
 #include "fps/red.hpp"
 
-#include <arpa/inet.h>
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <fmt/format.h>
 
@@ -27,6 +21,7 @@
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/red.hpp"
 #include "puente/despachador.hpp"
 
 namespace red {
@@ -188,48 +183,13 @@ void trabajar(Fase& f, std::stop_token parada) {
     }
 }
 
-struct Direccion {
-    sockaddr_storage sa{};
-    socklen_t largo = 0;
-};
+using Direccion = asio::ip::tcp::endpoint;
 
 std::optional<float> sondear(const Direccion& d) {
     const auto inicio = nucleo::reloj::monotono();
-    nucleo::Descriptor fd(::socket(d.sa.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    if (!fd.valido()) return std::nullopt;
-    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&d.sa), d.largo) != 0) {
-        if (errno != EINPROGRESS) return std::nullopt;
-        pollfd p{fd.get(), POLLOUT, 0};
-        int n;
-        do {
-            n = ::poll(&p, 1, 2000);
-        } while (n < 0 && errno == EINTR);
-        if (n <= 0) return std::nullopt;
-        int error = 0;
-        socklen_t largo = sizeof error;
-        if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &largo) != 0 || error != 0) return std::nullopt;
-    }
+    if (!plataforma::red::probar_conexion(d, 2000ms)) return std::nullopt;
     const auto pasado = nucleo::reloj::monotono() - inicio;
     return static_cast<float>(std::chrono::duration<double, std::milli>(pasado).count());
-}
-
-std::vector<Direccion> resolver(const std::string& host, std::uint16_t puerto, bool solo_numerica) {
-    addrinfo pista{};
-    pista.ai_socktype = SOCK_STREAM;
-    pista.ai_family = AF_UNSPEC;
-    if (solo_numerica) pista.ai_flags = AI_NUMERICHOST;
-    addrinfo* lista = nullptr;
-    std::vector<Direccion> r;
-    if (host.empty() || ::getaddrinfo(host.c_str(), std::to_string(puerto).c_str(), &pista, &lista) != 0) return r;
-    for (addrinfo* a = lista; a; a = a->ai_next) {
-        if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
-        Direccion d;
-        std::memcpy(&d.sa, a->ai_addr, a->ai_addrlen);
-        d.largo = a->ai_addrlen;
-        r.push_back(d);
-    }
-    ::freeaddrinfo(lista);
-    return r;
 }
 
 // The configured service; each part may be replaced by an environment variable of its name, read
@@ -330,7 +290,7 @@ nucleo::Resultado<float> resultado_fase(const Muestras& muestras) {
 }
 
 std::optional<float> tiempo_conexion(const std::string& direccion, std::uint16_t puerto) {
-    auto d = resolver(direccion, puerto, true);
+    auto d = plataforma::red::resolver(direccion, puerto, true);
     if (d.empty()) return std::nullopt;
     return sondear(d.front());
 }
@@ -403,7 +363,7 @@ nucleo::Resultado<hw::Hw> medir_velocidad() {
     emitir_progreso(pr);
 
     const Servicio servicio = servicio_actual(p.servicio);
-    auto direcciones = resolver(servicio.host, servicio.puerto, false);
+    auto direcciones = plataforma::red::resolver(servicio.host, servicio.puerto, false);
     if (direcciones.empty()) return fallo(kSinConexion);
     const Direccion* elegida = &direcciones.front();
     for (const auto& d : direcciones) {

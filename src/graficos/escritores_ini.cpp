@@ -181,6 +181,7 @@ void refrescar_bak(const fs::path& archivo) {
     if (!fs::is_regular_file(destino, ec)) return;
     const auto bytes = leer_bytes(archivo);
     if (!bytes) return;
+    // The backup only follows the settings for the game's sake; the settings file is already written.
     (void)nucleo::escribir_atomico(destino, *bytes);
 }
 

@@ -6,8 +6,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include <sys/stat.h>
-
 #include "biblioteca/biblioteca.hpp"
 #include "graficos/aplicar.hpp"
 #include "graficos/capacidades.hpp"
@@ -18,6 +16,7 @@
 #include "nucleo/json.hpp"
 #include "nucleo/json_texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/rutas.hpp"
 #include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
@@ -84,11 +83,9 @@ struct Copia {
 // small answer. A link counts as there; its time is its target's.
 Copia mirar_copia(const std::filesystem::path& p) {
     Copia c;
-    struct ::stat st {};
-    if (::lstat(p.c_str(), &st) != 0) return c;
+    if (!plataforma::archivos::existe(p)) return c;
     c.existe = true;
-    if (S_ISLNK(st.st_mode) && ::stat(p.c_str(), &st) != 0) return c;
-    if (st.st_mtim.tv_sec >= 0) c.fecha = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    if (auto v = plataforma::archivos::version(p); v && v->escrito_ns >= 0) c.fecha = v->escrito_ns / 1'000'000'000;
     return c;
 }
 

@@ -13,6 +13,7 @@
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -96,14 +97,16 @@ Ajustes leer_ajustes() {
     return **g;
 }
 
-Ajustes guardar_ajustes(const Ajustes& a) {
-    if (auto ruta = nucleo::ruta_datos(kArchivo)) (void)nucleo::guardar_registro(*ruta, a);
+nucleo::Resultado<Ajustes> guardar_ajustes(const Ajustes& a) {
+    // Written first: settings the disk did not take are not kept, so none vanish at the next start.
+    if (auto ruta = nucleo::ruta_datos(kArchivo))
+        if (auto r = nucleo::guardar_registro(*ruta, a); !r) return r.error();
     *estado_conector().cache.bloquear() = a;
     nucleo::emitir("conector_ajustes", escribir_ajustes(a));
     return a;
 }
 
-Ajustes cambiar_ajustes(const std::function<void(Ajustes&)>& cambio) {
+nucleo::Resultado<Ajustes> cambiar_ajustes(const std::function<void(Ajustes&)>& cambio) {
     // Held across the whole read-change-save, so the watch's note of its last alert never puts
     // back a switch the user has just changed.
     auto ruta = nucleo::ruta_datos(kArchivo);
@@ -310,7 +313,9 @@ void Vigia::notificar(const Alerta& a) {
     (void)plataforma::notificaciones()->mostrar(idioma::traducir(titulo), a.texto);
     if (a.nivel == "peligro" && leer_ajustes().sonido) nucleo::lanzar_bloqueante("pitar", pitar);
     auto fecha = nucleo::reloj::segundos_utc();
-    cambiar_ajustes([&](Ajustes& s) { s.ultimo = Ultimo{fecha, a.nivel, a.corto}; });
+    // The note only shows the page the last alert; the alert itself has been given already.
+    if (auto r = cambiar_ajustes([&](Ajustes& s) { s.ultimo = Ultimo{fecha, a.nivel, a.corto}; }); !r)
+        nucleo::diag("conector", "último aviso no guardado: {}", r.mensaje());
     nivel_notificado_ = a.nivel;
     nucleo::emitir("conector", escribir_alerta(a));
 }
@@ -448,11 +453,13 @@ void registrar_comandos(puente::Despachador& d) {
         if (!cargada) return cargada.error();
         auto sonido = ll.argumento<bool>("sonido");
         if (!sonido) return sonido.error();
-        return escribir_ajustes(cambiar_ajustes([&](Ajustes& a) {
+        auto r = cambiar_ajustes([&](Ajustes& a) {
             a.activo = *activo;
             a.cargada = *cargada;
             a.sonido = *sonido;
-        }));
+        });
+        if (!r) return r.error();
+        return escribir_ajustes(*r);
     });
 }
 

@@ -15,6 +15,7 @@
 #include "hw/alerta_conector.hpp"
 #include "hw/gpu_extra.hpp"
 #include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
 
 namespace puente {
 class Despachador;
@@ -44,10 +45,11 @@ inline constexpr const char* kArchivo = "conector.json";
 // The first call reads conector.json (defaults when it is missing or unusable); later calls
 // answer from memory.
 Ajustes leer_ajustes();
-// Writes the file, replaces the cached settings and announces them ("conector_ajustes").
-Ajustes guardar_ajustes(const Ajustes& a);
+// Writes the file, replaces the cached settings and announces them ("conector_ajustes"). A write
+// that fails answers its error and keeps the old settings.
+[[nodiscard]] nucleo::Resultado<Ajustes> guardar_ajustes(const Ajustes& a);
 // Read, change and save as one step, so two writers never undo each other's change.
-Ajustes cambiar_ajustes(const std::function<void(Ajustes&)>& cambio);
+[[nodiscard]] nucleo::Resultado<Ajustes> cambiar_ajustes(const std::function<void(Ajustes&)>& cambio);
 
 enum class Estado { sin_grafica, apagado, esperando, vigilando, sin_hwinfo, sin_sensores };
 std::string nombre_estado(Estado e);

@@ -98,6 +98,8 @@ Resultado<ClipSubido> subir_clip(const fs::path& grabaciones, const fs::path& cl
         return pv::subir_con_enlace(s, kCarpetaClips + nombre, real);
     });
     if (!enlace) return enlace.error();
+    // The clip is uploaded and its link answered now; an unkept note only loses the link shown
+    // later and the mark that spares a second upload.
     if (*enlace) (void)guardar_enlace(clip, **enlace);
     (void)marcar_subido(clip, nombre);
     return ClipSubido{std::string(pv::nombre(*estado.proveedor)), *enlace};

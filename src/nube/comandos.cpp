@@ -70,8 +70,7 @@ void registrar_comandos(puente::Despachador& d, const Vecinos& v) {
         if (!local().token) return nucleo::fallo(idioma::traducir("Conecta tu nube primero"));
         auto e = configuracion::leer_estado_nube(true);
         e.pendiente = true;
-        guardar_configuracion_nube(e);
-        return Json(nullptr);
+        return puente::nulo(guardar_configuracion_nube(e));
     });
     d.asincrono("nube_conectar", [](puente::Llamada& ll) -> Resultado<Json> {
         auto p = proveedor_de(ll);

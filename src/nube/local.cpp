@@ -167,13 +167,14 @@ void BloqueoLocal::guardar() {
     guardar_local(**guardia_);
 }
 
-void guardar_configuracion_nube(const configuracion::EstadoNube& e) {
+Resultado<void> guardar_configuracion_nube(const configuracion::EstadoNube& e) {
     auto ruta = nucleo::ruta_datos("configuracion_nube.json");
-    if (!ruta) return;
+    if (!ruta) return nucleo::hecho();
     Json j = e;
-    (void)nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j));  // logged by the writer
+    auto r = nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j));
     // Also after a failed write: a half-done one may have moved the old file aside.
     configuracion::olvidar_estado_nube();
+    return r;
 }
 
 nucleo::Cerrojo<RecuerdoAjustes>::Guardia bloquear_sincronizacion_ajustes() {

@@ -99,9 +99,9 @@ private:
 };
 BloqueoLocal bloquear_local();
 
-// configuracion_nube.json written; failures are logged, never returned. Callers hold
+// configuracion_nube.json written; a failure is logged and answered. Callers hold
 // configuracion::bloqueo_nube() around their read-change-write.
-void guardar_configuracion_nube(const configuracion::EstadoNube& e);
+Resultado<void> guardar_configuracion_nube(const configuracion::EstadoNube& e);
 
 // ---- settings-sync memory -------------------------------------------------------------------
 

@@ -1,8 +1,4 @@
 // Uploads, downloads, listings and deletions on the three services.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -755,11 +751,9 @@ class LectorArchivo final : public nucleo::http::Lector {
 public:
     explicit LectorArchivo(int fd) : fd_(fd) {}
     Resultado<std::size_t> leer(char* d, std::size_t n) override {
-        for (;;) {
-            auto r = ::read(fd_, d, n);
-            if (r >= 0) return static_cast<std::size_t>(r);
-            if (errno != EINTR) return nucleo::fallo(std::error_code(errno, std::generic_category()).message());
-        }
+        const long r = plataforma::archivos::leer(fd_, d, n);
+        if (r >= 0) return static_cast<std::size_t>(r);
+        return nucleo::fallo(std::error_code(errno, std::generic_category()).message());
     }
 
 private:
@@ -786,10 +780,10 @@ Resultado<std::optional<std::string>> bajar_archivo(proveedores::Sesion& s, std:
 Resultado<void> subir_archivo(proveedores::Sesion& s, std::string_view nombre, const fs::path& ruta) {
     auto fd = plataforma::archivos::abrir_lectura(ruta);
     if (!fd.valido()) return nucleo::fallo(std::error_code(errno, std::generic_category()).message());
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return nucleo::fallo(std::error_code(errno, std::generic_category()).message());
+    const auto tamano = plataforma::archivos::tamano(fd.get());
+    if (!tamano) return nucleo::fallo(std::error_code(errno, std::generic_category()).message());
     LectorArchivo lector(fd.get());
-    return proveedores::subir(s, nombre, lector, static_cast<std::uint64_t>(st.st_size));
+    return proveedores::subir(s, nombre, lector, *tamano);
 }
 
 Resultado<std::optional<std::string>> bajar_de_nube_conectada(std::string_view nombre) {

@@ -49,7 +49,7 @@ Resultado<void> conectar(supabase::Proveedor p) {
         std::lock_guard g(configuracion::bloqueo_nube());
         configuracion::EstadoNube e;
         e.pendiente = true;
-        guardar_configuracion_nube(e);
+        if (auto r = guardar_configuracion_nube(e); !r) return r.error();
         olvidar_sincronizacion_ajustes();
     }
     {

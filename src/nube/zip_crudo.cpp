@@ -1,15 +1,12 @@
 #include "nube/zip_crudo.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
 #include "nucleo/descriptor.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace nube::zip_crudo {
 
@@ -117,33 +114,9 @@ bool leer_en(int fd, std::uint64_t desde, std::size_t n, std::string& salida) {
     salida.resize(n);
     std::size_t hecho = 0;
     while (hecho < n) {
-        const auto r = ::pread(fd, salida.data() + hecho, n - hecho, static_cast<off_t>(desde + hecho));
-        if (r < 0 && errno == EINTR) continue;
+        const long r = plataforma::archivos::leer_en(fd, salida.data() + hecho, n - hecho, desde + hecho);
         if (r <= 0) return false;
         hecho += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
-// The first `n` bytes of `de` into `a`, by the kernel where it can.
-bool copiar_principio(int de, int a, std::uint64_t n) {
-    loff_t entrada = 0;
-    bool nucleo_copia = true;
-    while (entrada < static_cast<loff_t>(n)) {
-        const auto falta = static_cast<std::size_t>(std::min<std::uint64_t>(n - static_cast<std::uint64_t>(entrada), 1u << 30));
-        if (nucleo_copia) {
-            const auto r = ::copy_file_range(de, &entrada, a, nullptr, falta, 0);
-            if (r > 0) continue;
-            if (r < 0 && errno == EINTR) continue;
-            if (r == 0) return false;  // the file is shorter than its directory says
-            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
-            nucleo_copia = false;
-        }
-        std::string bloque;
-        const std::size_t trozo = std::min<std::size_t>(falta, 1u << 20);
-        if (!leer_en(de, static_cast<std::uint64_t>(entrada), trozo, bloque)) return false;
-        if (!nucleo::escribir_todo(a, bloque)) return false;
-        entrada += static_cast<loff_t>(trozo);
     }
     return true;
 }
@@ -152,13 +125,13 @@ bool copiar_principio(int de, int a, std::uint64_t n) {
 
 nucleo::Resultado<bool> reemplazar_ultima(const std::filesystem::path& origen, const std::filesystem::path& destino,
                                           std::string_view nombre, const Entrada& nueva) {
-    nucleo::Descriptor de(::open(origen.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!de.valido()) return fallo_errno();
-    struct stat st {};
-    if (::fstat(de.get(), &st) != 0) return fallo_errno();
-    if (!S_ISREG(st.st_mode)) return false;
+    auto de = plataforma::archivos::abrir_archivo(origen);
+    if (!de.valido()) return errno == EINVAL ? nucleo::Resultado<bool>(false) : fallo_errno();
+    const auto tamano = plataforma::archivos::tamano(de.get());
+    const auto modo = plataforma::archivos::modo(de.get());
+    if (!tamano || !modo) return fallo_errno();
     const Leer leer = [&](std::uint64_t desde, std::size_t n, std::string& salida) { return leer_en(de.get(), desde, n, salida); };
-    const auto d = leer_directorio(leer, static_cast<std::uint64_t>(st.st_size));
+    const auto d = leer_directorio(leer, *tamano);
     if (!d) return false;
 
     const Registro* ultima = nullptr;
@@ -199,9 +172,9 @@ nucleo::Resultado<bool> reemplazar_ultima(const std::filesystem::path& origen, c
     poner16(fin, 20, static_cast<std::uint16_t>(d->comentario.size()));
     fin += d->comentario;
 
-    nucleo::Descriptor a(::open(destino.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777));
+    auto a = plataforma::archivos::crear_escritura_con_modo(destino, *modo);
     if (!a.valido()) return fallo_errno();
-    const bool escrito = copiar_principio(de.get(), a.get(), ultima->local) && nucleo::escribir_todo(a.get(), nueva.local) &&
+    const bool escrito = plataforma::archivos::copiar_principio(de.get(), a.get(), ultima->local) && nucleo::escribir_todo(a.get(), nueva.local) &&
                          nucleo::escribir_todo(a.get(), directorio) && nucleo::escribir_todo(a.get(), fin);
     const int error = errno;
     if (!a.cerrar() || !escrito) {

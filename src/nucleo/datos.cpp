@@ -33,18 +33,7 @@ Cerrojo<std::vector<std::string>>& danados() { return contexto().pieza<Danados>(
 
 std::atomic<std::uint64_t> contador_temporal{0};
 
-std::mutex cerrojo_renombrar;
-Renombrar renombrar_de_prueba;
-
-std::error_code renombrar(const fs::path& de, const fs::path& a) {
-    {
-        std::lock_guard g(cerrojo_renombrar);
-        if (renombrar_de_prueba) return renombrar_de_prueba(de, a);
-    }
-    std::error_code ec;
-    fs::rename(de, a, ec);
-    return ec;
-}
+std::error_code renombrar(const fs::path& de, const fs::path& a) { return sistema()->renombrar(de, a); }
 
 bool existe_entrada(const fs::path& p) {
     struct stat st;
@@ -261,11 +250,6 @@ std::mutex& cerrojo_archivo(const fs::path& ruta) {
     auto& c = cerrojos[ruta];
     if (!c) c = std::make_unique<std::mutex>();
     return *c;
-}
-
-void fijar_renombrar_para_prueba(Renombrar r) {
-    std::lock_guard g(cerrojo_renombrar);
-    renombrar_de_prueba = std::move(r);
 }
 
 void olvidar_sin_leer_para_prueba() { sin_leer().bloquear()->clear(); }

@@ -74,9 +74,6 @@ void apartar_danado(const fs::path& ruta, std::string_view error);
 // The one lock per data file for read-change-write sequences (paths compared as given).
 std::mutex& cerrojo_archivo(const fs::path& ruta);
 
-// Tests only: replace the rename used for set-asides and for the final rename.
-using Renombrar = std::function<std::error_code(const fs::path& de, const fs::path& a)>;
-void fijar_renombrar_para_prueba(Renombrar r);
 void olvidar_sin_leer_para_prueba();
 
 }  // namespace nucleo

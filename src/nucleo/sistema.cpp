@@ -11,6 +11,11 @@ class SinSistema final : public Sistema {
 public:
     std::optional<std::filesystem::path> carpeta_appdata() const override { return std::nullopt; }
     std::optional<LugarLanzamiento> lanzamiento_actual() const override { return std::nullopt; }
+    std::error_code renombrar(const std::filesystem::path& de, const std::filesystem::path& a) const override {
+        std::error_code ec;
+        std::filesystem::rename(de, a, ec);
+        return ec;
+    }
 };
 
 struct Conectado {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace nucleo {
 
@@ -23,6 +24,8 @@ public:
     virtual std::optional<std::filesystem::path> carpeta_appdata() const = 0;
     // Where the exception being handled on the calling thread was thrown.
     virtual std::optional<LugarLanzamiento> lanzamiento_actual() const = 0;
+    // Renames a data file, replacing one at `a` (the writer's last step and its set-asides).
+    virtual std::error_code renombrar(const std::filesystem::path& de, const std::filesystem::path& a) const = 0;
 };
 
 // The connected machine, or the stand-in.

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "nucleo/descriptor.hpp"
@@ -77,11 +79,31 @@ nucleo::Descriptor abrir_lectura(const fs::path& ruta, bool sin_enlace = false);
 // Creates a file to write, or empties it, never through a link at the final name (one planted
 // under a temporary name is not followed either). `privado`: only this user may read it.
 nucleo::Descriptor crear_escritura(const fs::path& ruta, bool privado = false);
+// The same for a file written and read back, for this user alone.
+nucleo::Descriptor crear_lectura_escritura(const fs::path& ruta);
+// Creates or empties a file to write with the permission bits `modo` (as the user's mask leaves
+// them).
+nucleo::Descriptor crear_escritura_con_modo(const fs::path& ruta, unsigned modo);
+// The permission bits of an open file.
+std::optional<unsigned> modo(int fd);
+// The first `n` bytes of the open file `de` to where `a` stands, by the kernel where it can. False
+// when `de` is shorter or a read or write fails (errno set).
+bool copiar_principio(int de, int a, std::uint64_t n);
 // Opens a regular file to read without ever waiting on a pipe or a device: anything but a
 // regular file gives a descriptor that is not valid. `sin_enlace` as above.
 nucleo::Descriptor abrir_archivo(const fs::path& ruta, bool sin_enlace = false);
 // The size of an open file.
 std::optional<std::uint64_t> tamano(int fd);
+
+// What tells one saving of a file from another under the same name. Two equal answers: the same
+// bytes, as far as the system can tell without reading them.
+struct Version {
+    std::uint64_t disco = 0, nodo = 0, tamano = 0;
+    std::int64_t escrito_ns = 0, cambiado_ns = 0;
+    bool operator==(const Version&) const = default;
+};
+// A regular file's, links followed; nothing when it is missing or anything else.
+std::optional<Version> version(const fs::path& ruta);
 // Reads at most `n` bytes, going on after interruptions: how many, 0 at the end, -1 on failure.
 long leer(int fd, char* destino, std::size_t n);
 // Reads and writes at a position of an open file, leaving its offset alone: reading answers as
@@ -116,12 +138,41 @@ bool recorrer_ocupacion(const fs::path& carpeta, bool seguir_enlace,
 // Renames, replacing a file at `a`; the system's text on failure.
 nucleo::Resultado<void> renombrar(const fs::path& de, const fs::path& a);
 
+// The rename the data files' writer ends with and sets damaged files aside by. A facility of its
+// own so a test can have the disk refuse one.
+class Renombrador {
+public:
+    virtual ~Renombrador() = default;
+    virtual std::error_code renombrar(const fs::path& de, const fs::path& a) = 0;
+};
+std::shared_ptr<Renombrador> renombrador();
+void fijar_renombrador(std::shared_ptr<Renombrador> r);  // nullptr: back to the host's
+
 // An unnamed temporary file in `carpeta` (or the system's temporary folder when empty), gone
 // when its descriptor is closed.
 nucleo::Resultado<nucleo::Descriptor> temporal_anonimo(const fs::path& carpeta = {});
 
 // Sets a file's last-write time (nanoseconds since 1970), other times unchanged.
 nucleo::Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns);
+// Sets an open file's last access and last write to `s` seconds since 1970; errno on failure.
+bool fijar_tiempos(int fd, std::int64_t s);
+
+// Takes a name by creating an empty file there (read and write for the user, read for others),
+// never through a link. False when it cannot, with errno set (EEXIST: the name is taken).
+bool crear_nuevo(const fs::path& ruta);
+
+// Whether `carpeta` is a folder only this user can enter: its own, not a link, nobody else's
+// bits set.
+bool carpeta_privada(const fs::path& carpeta);
+// Makes `carpeta` such a folder: created when missing, others' bits taken away when it is this
+// user's own. False when it cannot be made so (a link, someone else's, not a folder).
+bool hacer_carpeta_privada(const fs::path& carpeta);
+// Opens a regular file to append, created for this user alone when missing, never through a
+// link nor waiting on a pipe. Not valid otherwise, with errno set.
+nucleo::Descriptor abrir_anadir(const fs::path& ruta);
+
+// A regular file this user may run, links followed.
+bool puede_ejecutar(const fs::path& ruta);
 
 // The system's temporary folder.
 fs::path carpeta_temporal();

@@ -2,7 +2,11 @@
 // The program's own TCP sockets. Every one is close-on-exec from the moment it exists: the web
 // engine starts its processes while the program runs, and a socket they inherited (a local
 // server's, a connection it accepted) would be theirs to use, outside pages' renderers included.
+#include <chrono>
+#include <cstdint>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include <asio/ip/tcp.hpp>
 #include <asio/ip/v6_only.hpp>
@@ -23,5 +27,12 @@ std::error_code aceptar(asio::ip::tcp::acceptor& aceptor, asio::ip::tcp::socket&
 
 // Opens `socket`, not yet connected, for the family of `protocolo`.
 std::error_code abrir(asio::ip::tcp::socket& socket, const asio::ip::tcp& protocolo);
+
+// The TCP addresses of a name (or, `solo_numerica`, of an address written out) and a port, in the
+// resolver's order; none when it has none.
+std::vector<asio::ip::tcp::endpoint> resolver(const std::string& host, std::uint16_t puerto, bool solo_numerica);
+
+// Whether a TCP connection to `punto` is made within `limite`; it is closed at once.
+bool probar_conexion(const asio::ip::tcp::endpoint& punto, std::chrono::milliseconds limite);
 
 }  // namespace plataforma::red

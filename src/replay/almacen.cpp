@@ -1,9 +1,5 @@
 #include "replay/almacen.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -16,6 +12,7 @@
 
 #include "idioma/idioma.hpp"
 #include "nucleo/descriptor.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace replay::almacen {
 
@@ -74,20 +71,19 @@ private:
 
 nucleo::Resultado<std::vector<std::uint8_t>> leer_de(int fd, const fs::path& ruta, std::uint64_t posicion,
                                                      std::uint64_t largo) {
-    if (posicion > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
-        largo > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) - posicion)
+    if (posicion > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
+        largo > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - posicion)
         return fallo_corto(ruta);
     // Check the file's length first: an index read from a damaged clip must not make us allocate
     // what the file does not hold.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fallo_sistema("No se pudo leer {ruta}: {error}", ruta, errno);
-    if (posicion + largo > static_cast<std::uint64_t>(st.st_size))
-        return fallo_corto(ruta);
+    const auto tamano = plataforma::archivos::tamano(fd);
+    if (!tamano) return fallo_sistema("No se pudo leer {ruta}: {error}", ruta, errno);
+    if (posicion + largo > *tamano) return fallo_corto(ruta);
     std::vector<std::uint8_t> bytes(largo);
     std::uint64_t hecho = 0;
     while (hecho < largo) {
-        const ssize_t n = ::pread(fd, bytes.data() + hecho, largo - hecho, static_cast<off_t>(posicion + hecho));
-        if (n < 0 && errno == EINTR) continue;
+        const long n = plataforma::archivos::leer_en(fd, reinterpret_cast<char*>(bytes.data() + hecho), largo - hecho,
+                                                     posicion + hecho);
         if (n < 0) return fallo_sistema("No se pudo leer {ruta}: {error}", ruta, errno);
         if (n == 0) return fallo_corto(ruta);
         hecho += static_cast<std::uint64_t>(n);
@@ -109,14 +105,8 @@ public:
     }
     nucleo::Resultado<std::uint64_t> anadir(std::span<const std::uint8_t> b) override {
         std::lock_guard l(m_);
-        std::uint64_t hecho = 0;
-        while (hecho < b.size()) {
-            const ssize_t n = ::pwrite(fd_.get(), b.data() + hecho, b.size() - hecho,
-                                       static_cast<off_t>(escritos_ + hecho));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) return fallo_sistema("No se pudo escribir {ruta}: {error}", ruta_, errno);
-            hecho += static_cast<std::uint64_t>(n);
-        }
+        if (!plataforma::archivos::escribir_en(fd_.get(), reinterpret_cast<const char*>(b.data()), b.size(), escritos_))
+            return fallo_sistema("No se pudo escribir {ruta}: {error}", ruta_, errno ? errno : EIO);
         const std::uint64_t desde = escritos_;
         escritos_ += b.size();
         return desde;
@@ -184,13 +174,13 @@ void recortar(Almacen& a, std::uint8_t pista, std::int64_t tiempo, bool clave) {
 std::shared_ptr<Trozo> trozo_memoria() { return std::make_shared<TrozoMemoria>(); }
 
 nucleo::Resultado<std::shared_ptr<Trozo>> trozo_archivo(const fs::path& ruta) {
-    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    auto fd = plataforma::archivos::crear_lectura_escritura(ruta);
     if (!fd.valido()) return fallo_sistema("No se pudo crear {ruta}: {error}", ruta, errno);
     return std::shared_ptr<Trozo>(std::make_shared<TrozoArchivo>(ruta, std::move(fd)));
 }
 
 nucleo::Resultado<std::shared_ptr<Trozo>> trozo_solo_lectura(const fs::path& ruta) {
-    nucleo::Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC));
+    auto fd = plataforma::archivos::abrir_lectura(ruta);
     if (!fd.valido()) return fallo_sistema("No se pudo abrir {ruta}: {error}", ruta, errno);
     return std::shared_ptr<Trozo>(std::make_shared<TrozoSoloLectura>(ruta, std::move(fd)));
 }

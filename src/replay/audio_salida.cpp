@@ -28,6 +28,7 @@ void silenciar_pc(Grabador& g, bool silenciar) {
     }
     if (!ruta) return;
     if (silenciar) {
+        // The mark only restores the sound after a crash; the muting itself does not depend on it.
         (void)nucleo::escribir_atomico(*ruta, "1");
     } else {
         std::error_code ec;

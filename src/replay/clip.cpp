@@ -1,8 +1,5 @@
 #include "replay/clip.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +14,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/notificaciones.hpp"
 #include "replay/carpeta.hpp"
 #include "replay/estado.hpp"
@@ -65,11 +63,7 @@ nucleo::Resultado<fs::path> reservar_nombre(const fs::path& carpeta, const std::
         const fs::path ruta = carpeta / fmt::format("{}.{}", raiz, ext);
         if (existe(carpeta / fmt::format("{}.{}", raiz, otra))) continue;
         // Taking the name by creating the file is what keeps two clips of one second apart.
-        const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (fd >= 0) {
-            ::close(fd);
-            return ruta;
-        }
+        if (plataforma::archivos::crear_nuevo(ruta)) return ruta;
         if (errno != EEXIST) return nucleo::fallo(fmt::format("{}: {}", ruta.string(), std::strerror(errno)));
     }
     return nucleo::fallo(fmt::format("{}: {}", (carpeta / base).string(), std::strerror(EEXIST)));

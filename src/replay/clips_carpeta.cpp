@@ -1,7 +1,5 @@
 #include "replay/clips_carpeta.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/acciones.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/carpeta.hpp"
@@ -297,8 +296,7 @@ std::optional<fs::path> buscar_vlc_en(std::string_view path) {
         // An empty entry means the working folder: never a place to take a program from.
         if (!carpeta.empty() && carpeta.front() == '/') {
             const fs::path p = fs::path(carpeta) / "vlc";
-            std::error_code ec;
-            if (fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0) return p;
+            if (plataforma::archivos::puede_ejecutar(p)) return p;
         }
         if (dos_puntos == std::string_view::npos) return std::nullopt;
         path.remove_prefix(dos_puntos + 1);

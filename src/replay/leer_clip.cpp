@@ -1,9 +1,5 @@
 #include "replay/leer_clip.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -17,6 +13,7 @@
 #include "nucleo/descriptor.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 
 // Unity builds put several sources of the area in one unit: the helpers get a namespace of their own.
 namespace replay::lector_clip {
@@ -78,8 +75,7 @@ private:
     nucleo::Resultado<bool> directo(std::uint64_t pos, std::uint8_t* destino, std::size_t n) {
         std::size_t hecho = 0;
         while (hecho < n) {
-            const ssize_t r = ::pread(fd_, destino + hecho, n - hecho, static_cast<off_t>(pos + hecho));
-            if (r < 0 && errno == EINTR) continue;
+            const long r = plataforma::archivos::leer_en(fd_, reinterpret_cast<char*>(destino + hecho), n - hecho, pos + hecho);
             if (r < 0) return fallo_sistema(ruta_, errno);
             if (r == 0) return false;
             hecho += static_cast<std::size_t>(r);
@@ -105,12 +101,11 @@ struct Abierto {
 nucleo::Resultado<Abierto> abrir(const fs::path& ruta) {
     Abierto a;
     // Without waiting on a pipe someone named like a clip.
-    a.fd = nucleo::Descriptor(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!a.fd.valido()) return fallo_sistema(ruta, errno);
-    struct stat st {};
-    if (::fstat(a.fd.get(), &st) != 0) return fallo_sistema(ruta, errno);
-    if (!S_ISREG(st.st_mode)) return fallo_sistema(ruta, EISDIR);
-    a.largo = static_cast<std::uint64_t>(st.st_size);
+    a.fd = plataforma::archivos::abrir_archivo(ruta);
+    if (!a.fd.valido()) return fallo_sistema(ruta, errno == EINVAL ? EISDIR : errno);
+    const auto largo = plataforma::archivos::tamano(a.fd.get());
+    if (!largo) return fallo_sistema(ruta, errno);
+    a.largo = *largo;
     auto t = almacen::trozo_solo_lectura(ruta);
     if (!t) return t.error();
     a.trozo = std::move(*t);

@@ -6,8 +6,6 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +15,7 @@ extern "C" {
 
 #include "idioma/idioma.hpp"
 #include "nucleo/diag.hpp"
+#include "plataforma/archivos.hpp"
 #include "puente/esquema.hpp"
 #include "replay/leer_clip.hpp"
 
@@ -176,10 +175,10 @@ private:
 
 // What tells one saving of a clip from another under the same path.
 std::optional<std::string> clave_de(const fs::path& ruta) {
-    struct stat st {};
-    if (::stat(ruta.c_str(), &st) != 0) return std::nullopt;
-    return ruta.string() + '\n' + std::to_string(st.st_size) + '\n' + std::to_string(st.st_mtim.tv_sec) + '.' +
-           std::to_string(st.st_mtim.tv_nsec) + '\n' + std::to_string(st.st_ino);
+    auto v = plataforma::archivos::version(ruta);
+    if (!v) return std::nullopt;
+    return ruta.string() + '\n' + std::to_string(v->tamano) + '\n' + std::to_string(v->escrito_ns) + '\n' +
+           std::to_string(v->nodo);
 }
 
 }  // namespace

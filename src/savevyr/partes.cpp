@@ -1,6 +1,5 @@
 #include "savevyr/partes.hpp"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -191,8 +190,7 @@ Resultado<void> escribir_entrada(zip* z, zip_uint64_t indice, const fs::path& de
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(z, indice, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME) && st.mtime > 0) {
-        const struct timespec tiempos[2] = {{st.mtime, 0}, {st.mtime, 0}};
-        if (::futimens(fd.get(), tiempos) != 0) return falla(arch::texto_error(errno));
+        if (!arch::fijar_tiempos(fd.get(), st.mtime)) return falla(arch::texto_error(errno));
     }
     if (!fd.cerrar()) return falla(arch::texto_error(errno));
     return nucleo::hecho();
@@ -456,7 +454,9 @@ bool entrada_enlace(zip* z, zip_uint64_t k) {
     zip_uint8_t so = 0;
     zip_uint32_t atributos = 0;
     if (zip_file_get_external_attributes(z, k, 0, &so, &atributos) != 0 || so != ZIP_OPSYS_UNIX) return false;
-    return ((atributos >> 16) & S_IFMT) == S_IFLNK;
+    // The type bits of a Unix mode, as the zip format stores them.
+    constexpr zip_uint32_t kTipo = 0170000, kEnlace = 0120000;
+    return ((atributos >> 16) & kTipo) == kEnlace;
 }
 
 // Everything that can refuse the copy, asked of the whole archive before anything is written:

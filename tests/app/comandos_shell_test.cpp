@@ -15,6 +15,7 @@
 #include "nucleo/reloj.hpp"
 #include "plataforma/acciones.hpp"
 #include "plataforma/prueba/acciones_grabadas.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace {
 
@@ -117,11 +118,11 @@ TEST_F(ComandosShell, bienvenida_otra_vez) {
     nucleo::reloj::RelojFalso reloj;
     apoyo::escribir(datos / "general.json", R"({"bienvenida":true})");
     configuracion::olvidar_para_prueba();
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
     idioma::poner_idioma("fr");
     auto r = llamar("test_bienvenida");
-    nucleo::fijar_renombrar_para_prueba(nullptr);
+    plataforma::prueba::fijar_renombrar(nullptr);
     idioma::poner_idioma("es");
     EXPECT_FALSE(r.exito);
     EXPECT_EQ(r.error, "Impossible d'enregistrer « general.json » : vous n'avez pas l'autorisation d'écrire dans son dossier.");

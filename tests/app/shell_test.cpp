@@ -14,6 +14,7 @@
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace {
 
@@ -221,10 +222,10 @@ TEST(Shell, las_ventanas_recuerdan_su_sitio_salvo_opciones_chat) {
     // A placement that cannot be stored is reported and the stored one stays.
     const std::string antes = apoyo::leer(archivo);
     (void)shell.operar_ventana("main", "set_position", Json{{"x", 77}, {"y", 66}});
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const std::filesystem::path&, const std::filesystem::path&) { return std::make_error_code(std::errc::io_error); });
     auto r = a.guardar_estados();
-    nucleo::fijar_renombrar_para_prueba(nullptr);
+    plataforma::prueba::fijar_renombrar(nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se pudo guardar «.window-state.json»: el disco dio un error al escribir.");
     EXPECT_EQ(apoyo::leer(archivo), antes);

@@ -52,6 +52,7 @@ TEST(Actualizar, clasificados_y_mostrar_y_emulados) {
     biblioteca::Vecinos v;
     v.biblioteca = std::make_shared<biblioteca::Biblioteca>();
     v.estado = std::make_shared<biblioteca::Estado>();
+    v.horas = std::make_shared<horas::Horas>();
     auto f = std::make_shared<biblioteca::prueba::Vecindad>();
     biblioteca::prueba::poner(v, f);
     v.tiendas = std::make_shared<biblioteca::EscanerTiendas>();

@@ -6,6 +6,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 using namespace biblioteca;
 
@@ -220,10 +221,10 @@ TEST(Biblioteca, una_biblioteca_que_no_se_puede_guardar_lo_dice_y_deja_la_anteri
     ASSERT_TRUE(guardar_biblioteca(t.ruta(), {minimo("steam:10", "Antes")}));
     const std::string antes = apoyo::leer(t / "biblioteca.json");
     nucleo::reloj::RelojFalso reloj;
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
     auto r = guardar_biblioteca(t.ruta(), {minimo("steam:10", "Despues")});
-    nucleo::fijar_renombrar_para_prueba(nullptr);
+    plataforma::prueba::fijar_renombrar(nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "No se pudo guardar «biblioteca.json»: el disco está lleno.");
     EXPECT_EQ(apoyo::leer(t / "biblioteca.json"), antes);

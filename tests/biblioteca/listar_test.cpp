@@ -13,6 +13,7 @@
 
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/horas.hpp"
 #include "biblioteca/juegos/comandos.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -49,6 +50,7 @@ struct Listado {
     Listado() {
         v->biblioteca = std::make_shared<biblioteca::Biblioteca>();
         v->estado = std::make_shared<biblioteca::Estado>();
+        v->horas = std::make_shared<horas::Horas>();
         biblioteca::prueba::poner(*v, f);
     }
     ~Listado() {

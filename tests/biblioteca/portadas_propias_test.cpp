@@ -13,6 +13,7 @@
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace {
 
@@ -130,14 +131,14 @@ TEST_F(PortadasPropias, indice_sin_guardar_deja_la_portada_anterior_entera) {
     const Json indice_antes = indice();
 
     // Only the index's final rename fails: the image itself is written.
-    nucleo::fijar_renombrar_para_prueba([](const fs::path& de, const fs::path& a) {
+    plataforma::prueba::fijar_renombrar([](const fs::path& de, const fs::path& a) {
         if (a.filename() == "indice.json") return std::make_error_code(std::errc::no_space_on_device);
         std::error_code ec;
         fs::rename(de, a, ec);
         return ec;
     });
     auto r = pp::elegir(datos, "g", archivo("b.jpg", apoyo_imagenes::jpeg(100, 100, 80)));
-    nucleo::fijar_renombrar_para_prueba(nullptr);
+    plataforma::prueba::fijar_renombrar(nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(indice(), indice_antes);
     EXPECT_EQ(apoyo::leer(anterior), png) << "the file the index names is still there";

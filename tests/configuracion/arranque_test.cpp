@@ -1,6 +1,7 @@
 // Start with the system: the packaged start-up task, the plain entry, and the XDG entry itself.
 #include "entorno_prueba.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace prueba_configuracion {
 namespace {
@@ -116,7 +117,7 @@ TEST_F(ConSistema, entrada_sin_paquete) {
 
 TEST_F(ConSistema, sin_poder_guardar_no_se_toca_el_registro) {
     nucleo::reloj::RelojFalso reloj;
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); });
     auto r = configuracion::poner_con_windows(false, true);
     ASSERT_FALSE(r);

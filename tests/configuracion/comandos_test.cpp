@@ -11,6 +11,7 @@
 #include "plataforma/prueba/camaras_falsas.hpp"
 #include "plataforma/prueba/energia_falsa.hpp"
 #include "vecindad.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace prueba_configuracion {
 namespace {
@@ -398,7 +399,7 @@ TEST_F(Comandos, una_escritura_fallida_llega_a_la_pagina_y_el_archivo_anterior_q
         {"general.json", "{}"}, {"contribuir.json", "{}"}, {"interfaz.json", "{\"tema\":\"oscuro\"}"},
         {"caja_suerte.json", "0"}, {"caja_memoria.json", "0"}, {"atajos.json", "{}"}};
     for (const auto& [nombre, contenido] : anteriores) apoyo::escribir(datos() / nombre, contenido);
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
     for (const auto& c : casos) {
         idioma::poner_idioma("en");

@@ -3,6 +3,7 @@
 
 #include "entorno_prueba.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace prueba_configuracion {
 namespace {
@@ -156,7 +157,7 @@ TEST_F(General, la_cache_manda_tras_la_primera_lectura) {
 
 TEST_F(General, una_escritura_fallida_conserva_el_cambio_en_memoria) {
     nucleo::reloj::RelojFalso reloj;
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
     auto r = configuracion::cambiar_general([](Ajustes& a) { a.discord = false; });
     ASSERT_FALSE(r);

@@ -20,6 +20,7 @@
 #include "plataforma/prueba/arranque_falso.hpp"
 #include "plataforma/prueba/entorno_variables.hpp"
 #include "supabase/supabase.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace prueba_configuracion {
 
@@ -45,7 +46,7 @@ protected:
 
     void TearDown() override {
         nucleo::capturar_diag(anterior_);
-        nucleo::fijar_renombrar_para_prueba(nullptr);
+        plataforma::prueba::fijar_renombrar(nullptr);
         plataforma::fijar_arranque(nullptr);
         plataforma::fijar_energia(nullptr);
         plataforma::fijar_camaras(nullptr);

@@ -83,7 +83,7 @@ protected:
         return n;
     }
     configuracion::EstadoNube estado() { return configuracion::leer_estado_nube(true); }
-    void fijar_estado(const configuracion::EstadoNube& e) { nube::guardar_configuracion_nube(e); }
+    void fijar_estado(const configuracion::EstadoNube& e) { ASSERT_TRUE(nube::guardar_configuracion_nube(e)); }
 };
 
 }  // namespace prueba_ajustes_nube

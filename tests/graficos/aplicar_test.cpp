@@ -17,6 +17,7 @@
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/registro.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace prueba_aplicar {
 
@@ -221,9 +222,9 @@ TEST_F(Aplicar, escritura_fallida_deja_el_archivo_del_juego) {
     const auto a = archivo("Unreal Engine", "GameUserSettings.ini", kUnreal);
     ASSERT_TRUE(aplicar(a, {{"Nombre", "x"}}).ok());
     const auto antes = apoyo::leer(a.origen);
-    nucleo::fijar_renombrar_para_prueba([](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); });
+    plataforma::prueba::fijar_renombrar([](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::io_error); });
     const auto r = aplicar(a, {{"ResolutionSizeX", "2560"}});
-    nucleo::fijar_renombrar_para_prueba(nullptr);
+    plataforma::prueba::fijar_renombrar(nullptr);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.mensaje(), "No se pudieron guardar los ajustes del juego");
     EXPECT_EQ(apoyo::leer(a.origen), antes);

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apoyo/despacho.hpp"
 #include "apoyo/temporal.hpp"
 #include "hw/hw.hpp"
 #include "imagen_hwinfo.hpp"
@@ -20,6 +21,7 @@
 #include "nucleo/tareas.hpp"
 #include "plataforma/aviso_sonoro.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 
 namespace {
@@ -288,7 +290,7 @@ TEST_F(Conector, una_condicion_de_cuatro_ticks_no_avisa) {
 }
 
 TEST_F(Conector, peligro_sin_sonido_no_pita) {
-    conector::cambiar_ajustes([](conector::Ajustes& a) { a.sonido = false; });
+    ASSERT_TRUE(conector::cambiar_ajustes([](conector::Ajustes& a) { a.sonido = false; }));
     actividad->jugando = true;
     pines(9.9, 5.0);
     ticks(5);
@@ -298,7 +300,7 @@ TEST_F(Conector, peligro_sin_sonido_no_pita) {
 }
 
 TEST_F(Conector, sin_juego_ni_carga_espera_y_no_alerta) {
-    conector::cambiar_ajustes([](conector::Ajustes& a) { a.cargada = false; });
+    ASSERT_TRUE(conector::cambiar_ajustes([](conector::Ajustes& a) { a.cargada = false; }));
     pines(9.9, 5.0);
     EXPECT_EQ(ticks(8), std::vector<std::chrono::milliseconds>(8, 15s));
     EXPECT_EQ(conector::estado(), conector::Estado::esperando);
@@ -364,7 +366,7 @@ TEST_F(Conector, estados_segun_tarjeta_y_ajustes) {
     };
     for (const auto& c : casos) {
         perfil(c.gpus);
-        conector::cambiar_ajustes([&](conector::Ajustes& a) { a.activo = c.activo; });
+        ASSERT_TRUE(conector::cambiar_ajustes([&](conector::Ajustes& a) { a.activo = c.activo; }));
         actividad->jugando = c.jugando;
         if (c.monitor) pines(5, 5);
         else publicar(std::nullopt);
@@ -392,7 +394,7 @@ TEST_F(Conector, un_archivo_a_medias_toma_lo_que_falta_por_defecto) {
 TEST_F(Conector, un_archivo_danado_da_los_de_siempre_y_no_se_pierde) {
     apoyo::escribir(tmp / "datos" / "conector.json", R"({"activo": "no"})");
     EXPECT_TRUE(conector::leer_ajustes().activo);
-    conector::cambiar_ajustes([](conector::Ajustes& a) { a.sonido = false; });
+    ASSERT_TRUE(conector::cambiar_ajustes([](conector::Ajustes& a) { a.sonido = false; }));
     bool apartado = false;
     for (const auto& n : apoyo::entradas(tmp / "datos"))
         if (n != "conector.json" && n.starts_with("conector")) apartado = apoyo::leer(tmp / "datos" / n) == R"({"activo": "no"})";
@@ -403,7 +405,7 @@ TEST_F(Conector, guardar_escribe_bonito_y_anuncia) {
     conector::Ajustes a;
     a.cargada = false;
     a.ultimo = conector::Ultimo{1750000000, "aviso", "11.52 V"};
-    conector::guardar_ajustes(a);
+    ASSERT_TRUE(conector::guardar_ajustes(a));
     EXPECT_EQ(apoyo::leer(tmp / "datos" / "conector.json"),
               "{\n  \"activo\": true,\n  \"cargada\": false,\n  \"sonido\": true,\n  \"ultimo\": {\n    \"fecha\": "
               "1750000000,\n    \"nivel\": \"aviso\",\n    \"corto\": \"11.52 V\"\n  }\n}");
@@ -418,11 +420,11 @@ TEST_F(Conector, un_cambio_del_usuario_no_lo_deshace_el_vigia) {
     std::thread vigia([&, c = ctx] {
         nucleo::Ambito a{c};
         for (std::int64_t i = 0; !parar; ++i)
-            conector::cambiar_ajustes([&](conector::Ajustes& s) { s.ultimo = conector::Ultimo{i, "aviso", "x"}; });
+            ASSERT_TRUE(conector::cambiar_ajustes([&](conector::Ajustes& s) { s.ultimo = conector::Ultimo{i, "aviso", "x"}; }));
     });
     for (int i = 0; i < 50; ++i) {
         bool valor = i % 2 == 0;
-        conector::cambiar_ajustes([&](conector::Ajustes& s) { s.activo = valor; });
+        ASSERT_TRUE(conector::cambiar_ajustes([&](conector::Ajustes& s) { s.activo = valor; }));
         std::this_thread::yield();
         EXPECT_EQ(conector::leer_ajustes().activo, valor) << i;
     }
@@ -432,6 +434,45 @@ TEST_F(Conector, un_cambio_del_usuario_no_lo_deshace_el_vigia) {
     auto archivo = nucleo::json::analizar(apoyo::leer(tmp / "datos" / "conector.json"));
     ASSERT_TRUE(archivo);
     EXPECT_EQ((*archivo)["activo"], false);
+}
+
+// A save the disk refuses: the command answers the error, and the settings, the file and the
+// watch's state stay as they were.
+class ConectorComandos : public Conector, public apoyo::Despacho {
+protected:
+    void SetUp() override {
+        Conector::SetUp();
+        conector::registrar_comandos(d);
+    }
+    void TearDown() override {
+        plataforma::prueba::fijar_renombrar(nullptr);
+        Conector::TearDown();
+    }
+};
+
+TEST_F(ConectorComandos, un_cambio_que_no_se_guarda_responde_error_y_nada_cambia) {
+    auto r = llamar("conector_cambiar", Json{{"activo", true}, {"cargada", true}, {"sonido", false}});
+    ASSERT_TRUE(r.exito) << r.error;
+    actividad->jugando = true;
+    pines(5, 5);
+    ticks(1);
+    ASSERT_EQ(llamar("conector_estado").json, R"("vigilando")");
+    const auto archivo = apoyo::leer(tmp / "datos" / "conector.json");
+    eventos.vaciar();
+
+    plataforma::prueba::fijar_renombrar(
+        [](const std::filesystem::path&, const std::filesystem::path&) { return std::make_error_code(std::errc::no_space_on_device); });
+    EXPECT_NE(error("conector_cambiar", Json{{"activo", false}, {"cargada", false}, {"sonido", true}}), "");
+    ticks(1);
+    EXPECT_EQ(llamar("conector_estado").json, R"("vigilando")");
+    EXPECT_EQ(llamar("conector_ajustes").json, R"({"activo":true,"cargada":true,"sonido":false,"ultimo":null})");
+    EXPECT_EQ(apoyo::leer(tmp / "datos" / "conector.json"), archivo);
+    EXPECT_TRUE(eventos.de("conector_ajustes").empty()) << "nothing announced that was not kept";
+
+    plataforma::prueba::fijar_renombrar(nullptr);
+    ASSERT_TRUE(llamar("conector_cambiar", Json{{"activo", false}, {"cargada", false}, {"sonido", true}}).exito);
+    ticks(1);
+    EXPECT_EQ(llamar("conector_estado").json, R"("apagado")");
 }
 
 }  // namespace

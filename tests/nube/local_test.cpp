@@ -200,7 +200,7 @@ TEST_F(Local, configuracion_nube_se_escribe_compacta_y_se_lee_igual) {
     configuracion::EstadoNube e;
     e.pendiente = true;
     e.base_comun = Json{{"archivos", Json::object()}};
-    nube::guardar_configuracion_nube(e);
+    ASSERT_TRUE(nube::guardar_configuracion_nube(e));
     EXPECT_EQ(apoyo::leer(datos() / "configuracion_nube.json"),
               R"({"pendiente":true,"base_comun":{"archivos":{}},"base_sistema":null})");
     auto leido = configuracion::leer_estado_nube(false);
@@ -216,7 +216,7 @@ TEST_F(Local, configuracion_nube_guardada_se_lee_nueva_aunque_se_guarde_lo_leido
     for (bool pendiente : {true, false, true}) {
         e.pendiente = pendiente;
         e.base_comun = Json{{"archivos", Json{{"hud.json", Json{{"escala", pendiente ? 2 : 3}}}}}};
-        nube::guardar_configuracion_nube(e);
+        ASSERT_TRUE(nube::guardar_configuracion_nube(e));
         EXPECT_EQ(configuracion::estado_nube(false)->pendiente, pendiente);
         EXPECT_EQ(configuracion::estado_nube(false)->base_comun, e.base_comun);
     }

@@ -23,6 +23,7 @@
 #include "plataforma/prueba/entorno_variables.hpp"
 #include "plataforma/prueba/proteccion_falsa.hpp"
 #include "supabase/supabase.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace prueba_nube {
 
@@ -68,7 +69,7 @@ protected:
     void TearDown() override {
         suscripcion_.reset();
         nucleo::capturar_diag(anterior_);
-        nucleo::fijar_renombrar_para_prueba(nullptr);
+        plataforma::prueba::fijar_renombrar(nullptr);
         plataforma::fijar_proteccion(nullptr);
         plataforma::fijar_entorno(nullptr);
         nucleo::olvidar_sin_leer_para_prueba();

@@ -293,6 +293,12 @@ TEST_F(Vincular, volver_a_elegir_los_ajustes_pide_una_nube) {
     EXPECT_EQ(error("configuracion_volver_a_elegir"), "Conecta tu nube primero");
     EXPECT_FALSE(configuracion_nube());
     vincular(nube::Ranura::principal, token(Proveedor::google, "a", "r", static_cast<std::uint64_t>(ahora() + 3600)));
+    const auto antes = configuracion_nube();
+    plataforma::prueba::fijar_renombrar(
+        [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
+    EXPECT_FALSE(error("configuracion_volver_a_elegir").empty()) << "a save the disk refused is no success";
+    plataforma::prueba::fijar_renombrar(nullptr);
+    EXPECT_EQ(configuracion_nube(), antes);
     ASSERT_TRUE(llamar("configuracion_volver_a_elegir").exito);
     auto j = *nucleo::json::analizar(*configuracion_nube());
     EXPECT_EQ(j["pendiente"], true);

@@ -11,6 +11,7 @@
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 using namespace nucleo;
 using apoyo::CarpetaTemporal;
@@ -29,7 +30,7 @@ protected:
     }
     void TearDown() override {
         capturar_diag(anterior_);
-        fijar_renombrar_para_prueba(nullptr);
+        plataforma::prueba::fijar_renombrar(nullptr);
     }
     std::string sello() const { return reloj::hora_local(reloj::ahora(), "%Y%m%d-%H%M%S"); }
 
@@ -71,7 +72,7 @@ TEST_F(DatosTest, escribe_y_reemplaza_sin_dejar_temporales) {
 TEST_F(DatosTest, el_temporal_lleva_pid_y_contador) {
     auto ruta = dir_ / "chat.json";
     std::vector<std::string> temporales;
-    fijar_renombrar_para_prueba([&](const fs::path& de, const fs::path& a) {
+    plataforma::prueba::fijar_renombrar([&](const fs::path& de, const fs::path& a) {
         temporales.push_back(de.string());
         std::error_code ec;
         fs::rename(de, a, ec);
@@ -120,7 +121,7 @@ TEST_F(DatosTest, cada_fallo_de_escritura_nombra_el_archivo_y_la_causa) {
     auto ruta = dir_ / "general.json";
     apoyo::escribir(ruta, "anterior");
     for (const auto& c : casos) {
-        fijar_renombrar_para_prueba([&](const fs::path&, const fs::path&) { return std::make_error_code(c.error); });
+        plataforma::prueba::fijar_renombrar([&](const fs::path&, const fs::path&) { return std::make_error_code(c.error); });
         auto r = escribir_atomico(ruta, "nuevo");
         ASSERT_FALSE(r) << c.frase;
         EXPECT_EQ(r.mensaje(), c.frase);
@@ -147,7 +148,7 @@ TEST_F(DatosTest, sin_poder_crear_el_temporal_la_frase_dice_por_que) {
 
 // The sentence keeps its table key and values, so the page can be told in its own language.
 TEST_F(DatosTest, la_frase_lleva_su_plantilla_para_traducirla) {
-    fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
     auto r = guardar_json(dir_ / "caja_suerte.json", Json(1));
     ASSERT_FALSE(r);
@@ -197,7 +198,7 @@ TEST_F(DatosTest, si_no_se_puede_apartar_no_se_escribe_encima) {
     auto ruta = dir_ / "general.json";
     apoyo::escribir(ruta, "del usuario");
     marcar_sin_leer(ruta);
-    fijar_renombrar_para_prueba([](const fs::path&, const fs::path&) {
+    plataforma::prueba::fijar_renombrar([](const fs::path&, const fs::path&) {
         return std::make_error_code(std::errc::permission_denied);
     });
     auto r = escribir_atomico(ruta, "por defecto");
@@ -210,7 +211,7 @@ TEST_F(DatosTest, si_no_se_puede_apartar_no_se_escribe_encima) {
     EXPECT_EQ(lineas_[0], "[datos] " + ruta.string() + " no se ha podido leer ni apartar: no se guarda encima");
     EXPECT_EQ(apoyo::entradas(dir_.ruta()), std::vector<std::string>{"general.json"});  // no temporary
 
-    fijar_renombrar_para_prueba(nullptr);  // the next write tries again
+    plataforma::prueba::fijar_renombrar(nullptr);  // the next write tries again
     ASSERT_TRUE(escribir_atomico(ruta, "por defecto"));
     EXPECT_EQ(apoyo::leer(ruta.string() + ".sinleer-" + sello()), "del usuario");
 }
@@ -242,7 +243,7 @@ TEST_F(DatosTest, lo_que_no_se_pudo_leer_y_se_aparta_se_anota_como_los_danados) 
     ASSERT_TRUE(escribir_atomico(dir_ / "borrado.json", "x"));
     apoyo::escribir(ruta, "del usuario");
     marcar_sin_leer(ruta);
-    fijar_renombrar_para_prueba([](const fs::path&, const fs::path&) {
+    plataforma::prueba::fijar_renombrar([](const fs::path&, const fs::path&) {
         return std::make_error_code(std::errc::permission_denied);
     });
     EXPECT_FALSE(escribir_atomico(ruta, "por defecto"));
@@ -257,7 +258,7 @@ TEST_F(DatosTest, el_temporal_solo_lo_lee_el_usuario_y_el_reemplazado_conserva_s
     };
     const auto mascara = ::umask(022);
     std::vector<unsigned> temporales;
-    fijar_renombrar_para_prueba([&](const fs::path& de, const fs::path& a) {
+    plataforma::prueba::fijar_renombrar([&](const fs::path& de, const fs::path& a) {
         temporales.push_back(modo(de));
         std::error_code ec;
         fs::rename(de, a, ec);
@@ -314,7 +315,7 @@ TEST_F(DatosTest, archivos_danados_se_apartan_y_se_anotan) {
 TEST_F(DatosTest, danado_que_no_se_puede_apartar_no_se_pisa) {
     auto ruta = dir_ / "general.json";
     apoyo::escribir(ruta, "{roto");
-    fijar_renombrar_para_prueba([](const fs::path&, const fs::path&) {
+    plataforma::prueba::fijar_renombrar([](const fs::path&, const fs::path&) {
         return std::make_error_code(std::errc::permission_denied);
     });
     auto c = cargar_registro<Ajustes>(ruta);

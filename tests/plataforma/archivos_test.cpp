@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 
@@ -173,3 +174,65 @@ TEST(Ocupacion, carpetas_enlaces_y_archivos) {
 }
 
 }  // namespace
+
+// Taking a name by creating the file: a free name is taken once, a taken one or a planted link
+// says EEXIST and leaves what is there alone.
+TEST(CrearNuevo, toma_un_nombre_libre_una_sola_vez) {
+    apoyo::CarpetaTemporal t;
+    apoyo::escribir(t / "victima", "intacta");
+    fs::create_symlink(t / "victima", t / "enlace");
+    EXPECT_TRUE(ar::crear_nuevo(t / "clip.mp4"));
+    for (const char* nombre : {"clip.mp4", "enlace", "victima"}) {
+        errno = 0;
+        EXPECT_FALSE(ar::crear_nuevo(t / nombre)) << nombre;
+        EXPECT_EQ(errno, EEXIST) << nombre;
+    }
+    EXPECT_EQ(apoyo::leer(t / "victima"), "intacta");
+}
+
+// A folder for files with fixed names: made private when it is ours, refused when it is a link or
+// not a folder; a file appended to there is never reached through a link nor a pipe.
+TEST(CarpetaPrivada, se_hace_privada_o_se_rechaza) {
+    apoyo::CarpetaTemporal t;
+    EXPECT_TRUE(ar::hacer_carpeta_privada(t / "nueva"));
+    EXPECT_TRUE(ar::carpeta_privada(t / "nueva"));
+    fs::create_directory(t / "abierta");
+    fs::permissions(t / "abierta", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_exec);
+    EXPECT_FALSE(ar::carpeta_privada(t / "abierta"));
+    EXPECT_TRUE(ar::hacer_carpeta_privada(t / "abierta"));
+    EXPECT_EQ(fs::status(t / "abierta").permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    fs::create_directory_symlink(t / "nueva", t / "enlace");
+    apoyo::escribir(t / "archivo", "x");
+    for (const char* nombre : {"enlace", "archivo"}) EXPECT_FALSE(ar::hacer_carpeta_privada(t / nombre)) << nombre;
+
+    apoyo::escribir(t / "nueva" / "victima", "intacta");
+    fs::create_symlink(t / "nueva" / "victima", t / "nueva" / "registro.log");
+    ASSERT_EQ(::mkfifo((t / "nueva" / "tubo.log").c_str(), 0600), 0);
+    EXPECT_FALSE(ar::abrir_anadir(t / "nueva" / "registro.log").valido());
+    EXPECT_FALSE(ar::abrir_anadir(t / "nueva" / "tubo.log").valido());
+    EXPECT_EQ(apoyo::leer(t / "nueva" / "victima"), "intacta");
+    for (int i = 0; i < 2; ++i) {
+        auto d = ar::abrir_anadir(t / "nueva" / "otro.log");
+        ASSERT_TRUE(d.valido());
+        ASSERT_TRUE(nucleo::escribir_todo(d.get(), "linea\n"));
+    }
+    EXPECT_EQ(apoyo::leer(t / "nueva" / "otro.log"), "linea\nlinea\n");
+    EXPECT_EQ(fs::status(t / "nueva" / "otro.log").permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+}
+
+// A saving of a file is told from another under the same name; only regular files have one.
+TEST(Version, cambia_con_cada_guardado) {
+    apoyo::CarpetaTemporal t;
+    apoyo::escribir(t / "a.ini", "uno");
+    const auto antes = ar::version(t / "a.ini");
+    ASSERT_TRUE(antes);
+    EXPECT_EQ(antes->tamano, 3u);
+    EXPECT_EQ(ar::version(t / "a.ini"), antes);
+    apoyo::escribir(t / "nuevo", "dos");
+    fs::rename(t / "nuevo", t / "a.ini");
+    EXPECT_NE(ar::version(t / "a.ini"), antes);
+    fs::create_directory(t / "carpeta");
+    EXPECT_FALSE(ar::version(t / "carpeta"));
+    EXPECT_FALSE(ar::version(t / "falta"));
+}

@@ -7,6 +7,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace {
 
@@ -333,10 +334,10 @@ TEST(RegistroSistema, una_escritura_que_no_llega_al_archivo_da_error_de_escritur
     const std::string antes = apoyo::leer(archivo_registro());
     std::vector<std::string> lineas;
     auto anterior = nucleo::capturar_diag([&](const std::string& l) { lineas.push_back(l); });
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
     int e = c.escribir(Valor::sz("v", "2"));
-    nucleo::fijar_renombrar_para_prueba(nullptr);
+    plataforma::prueba::fijar_renombrar(nullptr);
     nucleo::capturar_diag(anterior);
     EXPECT_EQ(e, error_registro::escritura);
     EXPECT_EQ(apoyo::leer(archivo_registro()), antes);

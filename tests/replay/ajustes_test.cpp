@@ -6,6 +6,7 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/estado.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace {
 
@@ -238,14 +239,14 @@ TEST(AjustesReplay, un_guardado_fallido_deja_el_archivo_y_el_grabador_como_estab
     auto& g = replay::grabador();
     g.micro_silenciado = true;
     const auto cambios = g.cambios_hud_fuera.load();
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::no_space_on_device); });
     Ajustes despues;
     despues.audio_micro = false;
     despues.hud_en_grabacion = !antes.hud_en_grabacion;
     despues.volumen = {1, 1, 1, 1};
     auto r = replay::guardar_ajustes(despues);
-    nucleo::fijar_renombrar_para_prueba(nullptr);
+    plataforma::prueba::fijar_renombrar(nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.mensaje(), "no se pudo guardar");
     EXPECT_EQ(replay::leer_ajustes(), replay::normalizar(antes));

@@ -158,7 +158,7 @@ TEST_F(Chats, guardar_escribe_en_orden_y_la_clave_sellada_nunca_en_claro) {
     auto aj = chats->leer_ajustes();
     aj.ts_clave = "ABCD-clave-secreta";
     aj.silenciados = {"discord"};
-    chats->guardar_ajustes(aj);
+    ASSERT_TRUE(chats->guardar_ajustes(aj));
 
     std::string texto = apoyo::leer(ruta_chat());
     EXPECT_EQ(texto.find("ABCD-clave-secreta"), std::string::npos) << texto;
@@ -186,11 +186,11 @@ TEST_F(Chats, guardar_escribe_en_orden_y_la_clave_sellada_nunca_en_claro) {
 
     // A key that cannot be sealed is not written at all.
     proteccion->fallar_con("sin protección");
-    chats->guardar_ajustes(aj);
+    ASSERT_TRUE(chats->guardar_ajustes(aj));
     proteccion->fallar_con(std::nullopt);
     EXPECT_TRUE(nucleo::json::analizar(apoyo::leer(ruta_chat()))->at("ts_clave").is_null());
     EXPECT_EQ(chats->leer_ajustes().ts_clave, "ABCD-clave-secreta") << "it holds for this run";
-    chats->guardar_ajustes(aj);
+    ASSERT_TRUE(chats->guardar_ajustes(aj));
     {
         plataforma::prueba::ProteccionInstalada ajena{std::make_shared<plataforma::prueba::ProteccionFalsa>("otro")};
         auto leida = nuevos()->leer_ajustes();
@@ -199,15 +199,24 @@ TEST_F(Chats, guardar_escribe_en_orden_y_la_clave_sellada_nunca_en_claro) {
     }
 }
 
-TEST_F(Chats, tras_guardar_se_lee_la_copia_aunque_el_archivo_no_se_escribiera) {
+// A save the disk refuses answers its error and keeps the settings the file still holds, so none
+// vanish at the next start.
+TEST_F(Chats, un_guardado_que_falla_responde_error_y_deja_los_de_antes) {
     auto chats = nuevos();
     auto aj = chats->leer_ajustes();
     fs::remove_all(ruta_chat().parent_path());
     std::ofstream(ruta_chat().parent_path().string()) << "no es una carpeta";
     aj.abrir_al_iniciar = true;
-    chats->guardar_ajustes(aj);
-    EXPECT_TRUE(chats->leer_ajustes().abrir_al_iniciar);
+    EXPECT_FALSE(chats->guardar_ajustes(aj));
+    EXPECT_FALSE(chats->silenciar("discord", true));
+    EXPECT_FALSE(chats->aplicar_interruptores(false, true, true));
+    EXPECT_FALSE(chats->leer_ajustes().abrir_al_iniciar);
+    EXPECT_TRUE(chats->leer_ajustes().silenciados.empty());
+    EXPECT_TRUE(chats->leer_ajustes().mantener_al_cerrar);
     fs::remove(ruta_chat().parent_path());
+    fs::create_directories(ruta_chat().parent_path());
+    ASSERT_TRUE(chats->guardar_ajustes(aj));
+    EXPECT_TRUE(chats->leer_ajustes().abrir_al_iniciar);
 }
 
 // The undocked window is made by the application, with the chats' own size and frame; a window it

@@ -288,7 +288,7 @@ TEST_F(TeamSpeak, estados_sin_conexion) {
              t.chats = std::make_unique<chats::Chats>(std::make_shared<ShellVacio>(), std::make_shared<SinVentanas>());
              auto a = t.chats->leer_ajustes();
              a.ts_clave = "VIEJA";
-             t.chats->guardar_ajustes(a);
+             ASSERT_TRUE(t.chats->guardar_ajustes(a));
          },
          "clave_invalida"},
         {"the client not listening", [](TeamSpeak& t) { t.clave_en_ini("X"); }, "sin_teamspeak"},

@@ -10,6 +10,7 @@
 #include "plataforma/prueba/entorno_variables.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/registro.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace {
 
@@ -32,7 +33,7 @@ protected:
     }
     void TearDown() override {
         nucleo::capturar_diag(anterior);
-        nucleo::fijar_renombrar_para_prueba(nullptr);
+        plataforma::prueba::fijar_renombrar(nullptr);
         nucleo::olvidar_sin_leer_para_prueba();
     }
     std::vector<std::string> apartados() const {
@@ -134,7 +135,7 @@ TEST_F(AjustesSavevyr, archivo_danado_se_aparta_sin_pisar_otro_y_se_usan_los_val
 TEST_F(AjustesSavevyr, un_archivo_danado_que_no_se_pudo_apartar_nunca_se_pisa) {
     const std::string original = R"({"copias_por_juego": "ocho"})";
     apoyo::escribir(archivo, original);
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
     Estado e{apoyo::vecinos_savevyr()};
     EXPECT_EQ(e.ajustes().copias_por_juego, 5u);
@@ -146,7 +147,7 @@ TEST_F(AjustesSavevyr, un_archivo_danado_que_no_se_pudo_apartar_nunca_se_pisa) {
     EXPECT_EQ(e.ajustes().copias_por_juego, 5u) << "a change the disk did not take is not kept";
 
     // Once the file can be moved aside, the next save goes through and the old text survives.
-    nucleo::fijar_renombrar_para_prueba(nullptr);
+    plataforma::prueba::fijar_renombrar(nullptr);
     a.copias_por_juego = 4;
     EXPECT_TRUE(e.guardar_ajustes(a).ok());
     ASSERT_EQ(apartados().size(), 1u);

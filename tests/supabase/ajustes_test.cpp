@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "maquina.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 using namespace prueba_supabase;
 
@@ -100,7 +101,7 @@ TEST_F(Ajustes, una_clave_repetida_aparta_el_archivo_y_apaga_los_envios) {
 }
 
 TEST_F(Ajustes, tras_una_escritura_fallida_la_copia_en_memoria_manda) {
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
     auto r = supabase::poner_contribuir(true);
     ASSERT_FALSE(r);
@@ -118,7 +119,7 @@ TEST_F(Ajustes, un_interruptor_que_no_se_puede_guardar_lo_dice_y_no_arranca_nada
     supabase::reportar_fallo("interfaz", "se rompió", "Biblioteca", "");
     ASSERT_TRUE(nucleo::esperar_tareas(120s));
     const std::string cola = apoyo::leer(archivo("fallos_pendientes.json"));
-    nucleo::fijar_renombrar_para_prueba(
+    plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::read_only_file_system); });
     EXPECT_EQ(error("contribuir_cambiar", {{"activado", true}}),
               "No se pudo guardar «contribuir.json»: el disco es de solo lectura.");

@@ -28,6 +28,7 @@
 #include "plataforma/prueba/proteccion_falsa.hpp"
 #include "plataforma/registro.hpp"
 #include "supabase/supabase.hpp"
+#include "plataforma/prueba/renombrador_falso.hpp"
 
 namespace prueba_supabase {
 
@@ -82,7 +83,7 @@ protected:
     void TearDown() override {
         ASSERT_TRUE(nucleo::esperar_tareas(10s));
         nucleo::capturar_diag(anterior_);
-        nucleo::fijar_renombrar_para_prueba(nullptr);
+        plataforma::prueba::fijar_renombrar(nullptr);
         plataforma::fijar_registro(nullptr);
         plataforma::fijar_proteccion(nullptr);
         plataforma::fijar_entorno(nullptr);

@@ -64,7 +64,7 @@ std::vector<Juego> actualizar_biblioteca(const Vecinos& v, const std::optional<f
         else
             resto.push_back(std::move(s));
     }
-    if (v.horas) pasar_horas(*v.horas, juegos, duplicados);
+    pasar_horas(*v.horas, juegos, duplicados);
     juegos.insert(juegos.end(), std::make_move_iterator(resto.begin()), std::make_move_iterator(resto.end()));
 
     if (!v.en_paquete) {

@@ -188,10 +188,7 @@ nucleo::Resultado<bool> juego_abierto(Estado& e, std::string_view id) {
 }
 
 nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id) {
-    if (v.estado) {
-        auto abierto = juego_abierto(*v.estado, id);
-        if (!abierto || *abierto) return abierto;
-    }
+    if (auto abierto = juego_abierto(*v.estado, id); !abierto || *abierto) return abierto;
     std::string carpeta;
     {
         auto g = v.biblioteca->mapa().bloquear();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
 
 #include "biblioteca/horas.hpp"
 #include "biblioteca/juegos/lanzar.hpp"
@@ -58,6 +59,7 @@ Json respuesta_opciones(const biblioteca::Juego& juego, const std::optional<std:
 }
 
 void registrar_comandos(puente::Despachador& d, Vec v) {
+    if (!v->biblioteca || !v->horas || !v->estado) throw std::logic_error("the session commands need their state");
     d.sincrono("horas_jugadas", [v](puente::Llamada&) -> Resultado<Json> { return horas_jugadas(*v->horas); });
 
     d.sincrono("opciones_lanzar", [v](puente::Llamada& ll) -> Resultado<Json> {
@@ -110,13 +112,11 @@ void registrar_comandos(puente::Despachador& d, Vec v) {
             else a.cpu[*id] = nueva;
             if (!opciones_lanzar::guardar(*datos, a)) return fallo;
         }
-        if (v->estado) {
-            // The priority thread applies the new settings to the running processes...
-            std::erase_if(*v->estado->procesos_ajustados.bloquear(), [&](const Estado::Ajustado& x) { return x.id == *id; });
-            // ...and gives back what was cleared.
-            if ((!anterior.prioridad.empty() && nueva.prioridad.empty()) || (!anterior.hilos.empty() && nueva.hilos.empty()))
-                v->estado->juegos_a_restablecer.bloquear()->push_back(*id);
-        }
+        // The priority thread applies the new settings to the running processes...
+        std::erase_if(*v->estado->procesos_ajustados.bloquear(), [&](const Estado::Ajustado& x) { return x.id == *id; });
+        // ...and gives back what was cleared.
+        if ((!anterior.prioridad.empty() && nueva.prioridad.empty()) || (!anterior.hilos.empty() && nueva.hilos.empty()))
+            v->estado->juegos_a_restablecer.bloquear()->push_back(*id);
         return respuesta_opciones(*juego, datos);
     });
 }

@@ -142,7 +142,7 @@ Resultado<std::optional<Aplicada>> elegir_nube(const ServiciosNube& s, std::stri
         estado.base_comun = actualizar_base(partes.comun, locales.comun, nombres);
         estado.base_sistema = actualizar_base(partes.sistema, locales.equipo, nombres);
     }
-    nube::guardar_configuracion_nube(estado);
+    if (auto r = nube::guardar_configuracion_nube(estado); !r) return r.error();
     if (!traer) sincronizar_con_nube(partes_locales_o_vacio(s.aplicar));
     return aplicada;
 }
@@ -186,7 +186,7 @@ Resultado<std::optional<Aplicada>> recuperar_de_nube(const ServiciosNube& s) {
         if (auto j = json::analizar(**h)) historial = std::move(*j);
 
     if (!archivos->configuracion && !archivos->del_sistema && !historial) {
-        nube::guardar_configuracion_nube(EstadoNube{});
+        if (auto r = nube::guardar_configuracion_nube(EstadoNube{}); !r) return r.error();
         return std::optional<Aplicada>();
     }
     auto partes = archivos->partes();
@@ -203,7 +203,7 @@ Resultado<std::optional<Aplicada>> recuperar_de_nube(const ServiciosNube& s) {
     EstadoNube e;
     e.base_comun = partes.comun;
     e.base_sistema = partes.sistema;
-    nube::guardar_configuracion_nube(e);
+    if (auto g = nube::guardar_configuracion_nube(e); !g) return g.error();
     return std::optional<Aplicada>(std::move(*r));
 }
 

@@ -127,7 +127,8 @@ bool sincronizar_con_nube(Json copia) {
     if (ahora.pendiente || nube::generacion(nube::Ranura::principal) != generacion) return true;
     ahora.base_comun = nueva_comun ? std::move(nueva_comun) : leido->base_comun;
     ahora.base_sistema = nueva_sistema ? std::move(nueva_sistema) : leido->base_sistema;
-    nube::guardar_configuracion_nube(ahora);
+    // The pushed settings are in the cloud already; the writer has logged why the base is not kept.
+    (void)nube::guardar_configuracion_nube(ahora);
     return true;
 }
 

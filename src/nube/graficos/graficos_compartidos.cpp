@@ -1,7 +1,5 @@
 #include "nube/graficos/graficos_compartidos.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <mutex>
 
@@ -14,6 +12,7 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace nube::graficos {
 
@@ -266,21 +265,10 @@ void sincronizar(const Vecinos& v) {
 
 namespace {
 
-struct Identidad {
-    dev_t dispositivo = 0;
-    ino_t nodo = 0;
-    off_t tamano = 0;
-    std::int64_t modificado_s = 0, modificado_ns = 0, cambiado_s = 0, cambiado_ns = 0;
-    bool operator==(const Identidad&) const = default;
-};
+using Identidad = plataforma::archivos::Version;
 
 // Nothing when the file is missing or not a regular file: such a file is always read again.
-std::optional<Identidad> identidad_de(const std::filesystem::path& ruta) {
-    struct ::stat st {};
-    if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return Identidad{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
-                     st.st_ctim.tv_nsec};
-}
+std::optional<Identidad> identidad_de(const std::filesystem::path& ruta) { return plataforma::archivos::version(ruta); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 
 #include "nucleo/texto.hpp"
 #include "plataforma/entorno.hpp"
+#include "plataforma/instancia.hpp"
 #include "plataforma/rutas.hpp"
 
 namespace plataforma::archivos {
@@ -246,6 +247,47 @@ nucleo::Descriptor crear_escritura(const fs::path& ruta, bool privado) {
         ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, privado ? 0600 : 0666));
 }
 
+nucleo::Descriptor crear_lectura_escritura(const fs::path& ruta) {
+    return nucleo::Descriptor(::open(ruta.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+}
+
+nucleo::Descriptor crear_escritura_con_modo(const fs::path& ruta, unsigned modo) {
+    return nucleo::Descriptor(
+        ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(modo & 0777)));
+}
+
+std::optional<unsigned> modo(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return static_cast<unsigned>(st.st_mode & 0777);
+}
+
+bool copiar_principio(int de, int a, std::uint64_t n) {
+    loff_t entrada = 0;
+    bool por_el_nucleo = true;
+    while (entrada < static_cast<loff_t>(n)) {
+        const auto falta = static_cast<std::size_t>(std::min<std::uint64_t>(n - static_cast<std::uint64_t>(entrada), 1u << 30));
+        if (por_el_nucleo) {
+            const auto r = ::copy_file_range(de, &entrada, a, nullptr, falta, 0);
+            if (r > 0) continue;
+            if (r < 0 && errno == EINTR) continue;
+            if (r == 0) return false;
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+            por_el_nucleo = false;
+        }
+        std::string bloque(std::min<std::size_t>(falta, 1u << 20), '\0');
+        std::size_t hecho = 0;
+        while (hecho < bloque.size()) {
+            const long r = leer_en(de, bloque.data() + hecho, bloque.size() - hecho, static_cast<std::uint64_t>(entrada) + hecho);
+            if (r <= 0) return false;
+            hecho += static_cast<std::size_t>(r);
+        }
+        if (!nucleo::escribir_todo(a, bloque)) return false;
+        entrada += static_cast<loff_t>(bloque.size());
+    }
+    return true;
+}
+
 nucleo::Descriptor abrir_archivo(const fs::path& ruta, bool sin_enlace) {
     nucleo::Descriptor d(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (sin_enlace ? O_NOFOLLOW : 0)));
     struct stat st {};
@@ -262,6 +304,13 @@ std::optional<std::uint64_t> tamano(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<Version> version(const fs::path& ruta) {
+    struct stat st {};
+    if (::stat(ruta.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Version{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                   static_cast<std::uint64_t>(st.st_size), ns_de(st.st_mtim), ns_de(st.st_ctim)};
 }
 
 long leer(int fd, char* destino, std::size_t n) {
@@ -399,6 +448,26 @@ Resultado<void> renombrar(const fs::path& de, const fs::path& a) {
     return nucleo::hecho();
 }
 
+namespace {
+
+class RenombradorSistema final : public Renombrador {
+public:
+    std::error_code renombrar(const fs::path& de, const fs::path& a) override {
+        if (::rename(de.c_str(), a.c_str()) != 0) return {errno, std::system_category()};
+        return {};
+    }
+};
+
+constinit Instancia<Renombrador> instancia_renombrador([]() -> std::shared_ptr<Renombrador> {
+    return std::make_shared<RenombradorSistema>();
+});
+
+}  // namespace
+
+std::shared_ptr<Renombrador> renombrador() { return instancia_renombrador.obtener(); }
+
+void fijar_renombrador(std::shared_ptr<Renombrador> r) { instancia_renombrador.fijar(std::move(r)); }
+
 fs::path carpeta_temporal() {
     if (auto t = entorno()->carpeta(Carpeta::temporal); t && !t->empty()) return *t;
     return "/tmp";
@@ -414,6 +483,49 @@ Resultado<nucleo::Descriptor> temporal_anonimo(const fs::path& carpeta) {
     if (f < 0) return fallo(texto_error(errno));
     ::unlink(plantilla.c_str());
     return nucleo::Descriptor(f);
+}
+
+bool fijar_tiempos(int fd, std::int64_t s) {
+    const struct timespec tiempos[2] = {{static_cast<time_t>(s), 0}, {static_cast<time_t>(s), 0}};
+    return ::futimens(fd, tiempos) == 0;
+}
+
+bool crear_nuevo(const fs::path& ruta) {
+    const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool carpeta_privada(const fs::path& carpeta) {
+    struct stat st {};
+    if (::lstat(carpeta.c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+bool hacer_carpeta_privada(const fs::path& carpeta) {
+    if (::mkdir(carpeta.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st {};
+    if (::lstat(carpeta.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    if ((st.st_mode & 077) != 0 && ::chmod(carpeta.c_str(), 0700) != 0) return false;
+    return carpeta_privada(carpeta);
+}
+
+nucleo::Descriptor abrir_anadir(const fs::path& ruta) {
+    nucleo::Descriptor d(::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+    if (!d.valido()) return d;
+    struct stat st {};
+    if (::fstat(d.get(), &st) != 0) return nucleo::Descriptor(-1);
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return nucleo::Descriptor(-1);
+    }
+    return d;
+}
+
+bool puede_ejecutar(const fs::path& ruta) {
+    struct stat st {};
+    return ::stat(ruta.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(ruta.c_str(), X_OK) == 0;
 }
 
 Resultado<void> fijar_escritura(const fs::path& ruta, std::int64_t ns) {

@@ -1,9 +1,14 @@
 #include "plataforma/red.hpp"
 
+#include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include "nucleo/descriptor.hpp"
 
 namespace plataforma::red {
 
@@ -63,6 +68,41 @@ std::error_code abrir(asio::ip::tcp::socket& socket, const asio::ip::tcp& protoc
     if (fd < 0) return error_sistema();
     if (socket.assign(protocolo, fd, ec); ec) ::close(fd);
     return ec;
+}
+
+std::vector<asio::ip::tcp::endpoint> resolver(const std::string& host, std::uint16_t puerto, bool solo_numerica) {
+    addrinfo pista{};
+    pista.ai_socktype = SOCK_STREAM;
+    pista.ai_family = AF_UNSPEC;
+    if (solo_numerica) pista.ai_flags = AI_NUMERICHOST;
+    addrinfo* lista = nullptr;
+    std::vector<asio::ip::tcp::endpoint> r;
+    if (host.empty() || ::getaddrinfo(host.c_str(), std::to_string(puerto).c_str(), &pista, &lista) != 0) return r;
+    for (addrinfo* a = lista; a; a = a->ai_next) {
+        asio::ip::tcp::endpoint punto;
+        if (a->ai_addrlen > punto.capacity()) continue;
+        std::memcpy(punto.data(), a->ai_addr, a->ai_addrlen);
+        punto.resize(a->ai_addrlen);
+        r.push_back(punto);
+    }
+    ::freeaddrinfo(lista);
+    return r;
+}
+
+bool probar_conexion(const asio::ip::tcp::endpoint& punto, std::chrono::milliseconds limite) {
+    nucleo::Descriptor fd(::socket(punto.data()->sa_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.valido()) return false;
+    if (::connect(fd.get(), punto.data(), static_cast<socklen_t>(punto.size())) == 0) return true;
+    if (errno != EINPROGRESS) return false;
+    pollfd p{fd.get(), POLLOUT, 0};
+    int n;
+    do {
+        n = ::poll(&p, 1, static_cast<int>(limite.count()));
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    int error = 0;
+    socklen_t largo = sizeof error;
+    return ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &largo) == 0 && error == 0;
 }
 
 }  // namespace plataforma::red

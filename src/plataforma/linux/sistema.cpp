@@ -1,6 +1,7 @@
 #include "plataforma/sistema.hpp"
 
 #include "nucleo/sistema.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/pila.hpp"
 
@@ -17,6 +18,9 @@ public:
         auto l = plataforma::lanzamiento_actual();
         if (!l) return std::nullopt;
         return nucleo::LugarLanzamiento{std::move(l->donde), std::move(l->traza)};
+    }
+    std::error_code renombrar(const std::filesystem::path& de, const std::filesystem::path& a) const override {
+        return archivos::renombrador()->renombrar(de, a);
     }
 };
 

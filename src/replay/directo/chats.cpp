@@ -98,16 +98,20 @@ AjustesChat Chats::leer_ajustes() {
     return *e_->ajustes;
 }
 
-void Chats::guardar_ajustes(const AjustesChat& a) {
+Resultado<void> Chats::guardar_ajustes(const AjustesChat& a) {
     if (auto ruta = nucleo::ruta_datos(kArchivo)) {
         std::lock_guard g(nucleo::cerrojo_archivo(*ruta));
-        if (auto r = nucleo::guardar_json(*ruta, a_archivo(a)); !r) nucleo::diag("chats", "{}", r.mensaje());
+        if (auto r = nucleo::guardar_json(*ruta, a_archivo(a)); !r) {
+            nucleo::diag("chats", "{}", r.mensaje());
+            return r;
+        }
     }
     {
         std::lock_guard g(e_->m_ajustes);
         e_->ajustes = a;
     }
     if (auto j = nucleo::json::analizar(serializar_ajustes_chat(a))) nucleo::emitir("chat_ajustes", *j);
+    return nucleo::hecho();
 }
 
 // ---- the event loop -----------------------------------------------------------------------------
@@ -389,7 +393,8 @@ Resultado<void> Chats::abrir_aqui(const std::string& pedido, bool conectar) {
     AjustesChat actual = leer_ajustes();
     if (actual.ultimo_servicio != servicio) {
         actual.ultimo_servicio = servicio;
-        guardar_ajustes(actual);
+        // Only which service opens first next time; the service opens now either way.
+        (void)guardar_ajustes(actual);
     }
 
     acoplar_aqui();
@@ -511,7 +516,7 @@ Resultado<void> Chats::cambiar_acoplado(bool acoplado) {
         const std::string activo = servicio_activo();
         if (a.acoplado != acoplado) {
             a.acoplado = acoplado;
-            guardar_ajustes(a);
+            if (auto r = guardar_ajustes(a); !r) return r;
             // Views cannot change windows: they are made again in the new one. The services'
             // sign-ins live in their web context and survive this.
             for (const auto& v : shell.vistas())
@@ -590,11 +595,11 @@ Resultado<void> Chats::cerrar_servicio(const std::string& servicio) {
     return nucleo::hecho();
 }
 
-void Chats::silenciar(const std::string& servicio, bool silencio) {
+Resultado<void> Chats::silenciar(const std::string& servicio, bool silencio) {
     auto a = leer_ajustes();
     std::erase(a.silenciados, servicio);
     if (silencio) a.silenciados.push_back(servicio);
-    guardar_ajustes(a);
+    if (auto r = guardar_ajustes(a); !r) return r;
     (void)en_bucle([this, etiqueta = kPrefijo + servicio, silencio] {
         puente::Shell& shell = *shell_;
         const auto vistas = shell.vistas();
@@ -602,6 +607,7 @@ void Chats::silenciar(const std::string& servicio, bool silencio) {
             (void)shell.operar_vista(etiqueta, "mute", Json{{"silencio", silencio}});
         return nucleo::hecho();
     });
+    return nucleo::hecho();
 }
 
 Resultado<void> Chats::aplicar_interruptores(bool mantener_al_cerrar, bool abrir_al_iniciar, bool con_teamspeak) {
@@ -610,7 +616,7 @@ Resultado<void> Chats::aplicar_interruptores(bool mantener_al_cerrar, bool abrir
     a.mantener_al_cerrar = mantener_al_cerrar;
     a.abrir_al_iniciar = abrir_al_iniciar;
     a.teamspeak = con_teamspeak;
-    guardar_ajustes(a);
+    if (auto r = guardar_ajustes(a); !r) return r;
     if (antes != con_teamspeak) return ts_->iniciar(std::nullopt);
     return nucleo::hecho();
 }
@@ -698,8 +704,7 @@ std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, V
         if (!servicio) return servicio.error();
         auto silencio = ll.argumento<bool>("silencio");
         if (!silencio) return silencio.error();
-        chats->silenciar(*servicio, *silencio);
-        return Json(nullptr);
+        return puente::nulo(chats->silenciar(*servicio, *silencio));
     });
 
     // TeamSpeak.

@@ -97,8 +97,9 @@ public:
 
     // ---- settings ----
     AjustesChat leer_ajustes();
-    // Saves (failures not reported), replaces the cached copy and sends "chat_ajustes".
-    void guardar_ajustes(const AjustesChat& a);
+    // Saves, replaces the cached copy and sends "chat_ajustes". A save that fails answers its
+    // error and keeps the old settings.
+    [[nodiscard]] Resultado<void> guardar_ajustes(const AjustesChat& a);
 
     // ---- windows (any thread) ----
     // `parada` ends the wait for the main loop early (a background opener at shutdown).
@@ -116,7 +117,7 @@ public:
     // Unloads one service's view; the services still loaded are announced either way.
     Resultado<void> cerrar_servicio(const std::string& servicio);
     // Mutes or unmutes a service (kept in the settings; its view at once when loaded).
-    void silenciar(const std::string& servicio, bool silencio);
+    Resultado<void> silenciar(const std::string& servicio, bool silencio);
     // The three switches of the chat options; the TeamSpeak link follows its switch.
     Resultado<void> aplicar_interruptores(bool mantener_al_cerrar, bool abrir_al_iniciar, bool teamspeak);
 

@@ -480,7 +480,7 @@ Resultado<void> TeamSpeak::iniciar(std::optional<std::string> clave) {
         auto a = chats_.leer_ajustes();
         if (!k.empty() && a.ts_clave != k) {
             a.ts_clave = k;
-            chats_.guardar_ajustes(a);
+            if (auto r = chats_.guardar_ajustes(a); !r) return r;
         }
     }
     if (!chats_.leer_ajustes().teamspeak) {

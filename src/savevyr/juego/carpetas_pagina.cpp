@@ -68,7 +68,6 @@ Resultado<void> comprobar_carpeta_copias(VecinosJuego& v, const fs::path& destin
         auto g = v.biblioteca->mapa().bloquear();
         for (const auto& [id, j] : *g) juegos.push_back(j);
     }
-    if (!v.contexto) return nucleo::hecho();
     const std::string d = rutas::normalizar_ruta(destino.string());
     for (const auto& j : juegos) {
         for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) {
@@ -189,7 +188,7 @@ Resultado<void> quitar_carpeta(VecinosJuego& v, std::string_view id, std::string
 Resultado<void> no_es_del_juego(VecinosJuego& v, std::string_view id, std::string_view ruta) {
     auto j = juego_de_biblioteca(*v.biblioteca, id);
     if (!j) return j.error();
-    if (v.contexto) {
+    {
         auto g = v.contexto->bloquear_aprendido();
         g.datos.juegos[j->id].no_son.insert(nucleo::texto::minusculas(ruta));
         bd::guardar_aprendido(*v.contexto, g.datos);

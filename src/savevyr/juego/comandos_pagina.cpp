@@ -58,8 +58,7 @@ void registrar_comandos_pagina(puente::Despachador& d, std::shared_ptr<VecinosJu
 
     d.sincrono("savevyr_grandes", [v](puente::Llamada&) -> Resultado<Json> {
         Json r = Json::array();
-        if (v->grandes)
-            for (const auto& g : v->grandes->copia()) r.push_back(g);
+        for (const auto& g : v->grandes->copia()) r.push_back(g);
         return r;
     });
 

@@ -126,7 +126,7 @@ Resultado<void> borrar_copia(VecinosJuego& v, std::string_view id, std::string_v
 Resultado<void> decidir_grande(const std::shared_ptr<VecinosJuego>& v, std::string_view id, std::string_view decision) {
     auto j = juego_de_biblioteca(*v->biblioteca, id);
     if (!j) return j.error();
-    if (v->grandes) v->grandes->quitar(j->id);
+    v->grandes->quitar(j->id);
     auto anadir_una_vez = [](std::vector<std::string>& lista, const std::string& x) {
         if (std::find(lista.begin(), lista.end(), x) == lista.end()) lista.push_back(x);
     };

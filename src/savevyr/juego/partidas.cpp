@@ -72,7 +72,7 @@ std::vector<std::string> lugares_compartidos(VecinosJuego& v, const biblioteca::
 }
 
 bool carpeta_compartida(VecinosJuego& v, const std::vector<std::string>& compartidas, std::string_view ruta) {
-    if (v.contexto) {
+    {
         auto g = v.contexto->bloquear_aprendido();
         if (auto it = g.datos.duenos.find(nucleo::texto::minusculas(ruta)); it != g.datos.duenos.end() && it->second.size() > 1)
             return true;
@@ -97,7 +97,7 @@ VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j, boo
     const bool emulado = j.tienda == biblioteca::Tienda::emuvyr;
     std::vector<bd::UbicacionTienda> tiendas;
     std::optional<std::string> unity;
-    if (v.contexto && !emulado) {
+    if (!emulado) {
         const bd::MarcadoresRuta marcadores = bd::marcadores_de_juego(j);
         tiendas = bd::marcadores_de_tiendas(*v.contexto, j, marcadores);
         unity = bd::adivinar_ubicaciones(*v.contexto, j, marcadores).clave_registro;
@@ -107,9 +107,7 @@ VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j, boo
     std::vector<std::string> apagadas;
     if (auto it = ajustes.sin_copiar.find(j.id); it != ajustes.sin_copiar.end()) apagadas = it->second;
 
-    std::vector<bd::UbicacionResuelta> resueltas;
-    if (v.contexto) resueltas = bd::resolver_ubicaciones(*v.contexto, j);
-    for (const auto& u : resueltas) {
+    for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) {
         UbicacionVista l;
         std::tie(l.tamano, l.archivos) = copias::medir_ubicacion(e, u.lugar);
         l.ruta = u.ruta;
@@ -142,7 +140,7 @@ VistaPartidas partidas_de_juego(VecinosJuego& v, const biblioteca::Juego& j, boo
     const std::string nombre = nombre_carpeta_con_ajustes(ajustes, j);
     auto lista = copias::listar_copias(fs::path(ajustes.carpeta), nombre);
     bool compartida = false;
-    if (v.biblioteca) {
+    {
         auto g = v.biblioteca->mapa().bloquear();
         const std::string bajo = nucleo::texto::minusculas(nombre);
         for (const auto& [id, otro] : *g)

@@ -31,14 +31,13 @@ Raices raices_permitidas(VecinosJuego& v, const biblioteca::Juego& j) {
     Raices sin_confirmar;
     for (const auto& c : carpetas_sin_confirmar(v, j)) sin_confirmar.push_back(normal_local(c));
     Raices r;
-    if (v.contexto)
-        for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) {
-            // A folder only a settings copy named is not this game's here until the user says so.
-            if (u.tipo == bd::TipoUbicacion::manual &&
-                std::find(sin_confirmar.begin(), sin_confirmar.end(), normal_local(u.ruta)) != sin_confirmar.end())
-                continue;
-            anadir_raiz(r, u.ruta);
-        }
+    for (const auto& u : bd::resolver_ubicaciones(*v.contexto, j)) {
+        // A folder only a settings copy named is not this game's here until the user says so.
+        if (u.tipo == bd::TipoUbicacion::manual &&
+            std::find(sin_confirmar.begin(), sin_confirmar.end(), normal_local(u.ruta)) != sin_confirmar.end())
+            continue;
+        anadir_raiz(r, u.ruta);
+    }
     if (j.tienda == biblioteca::Tienda::emuvyr)
         for (const auto& p : v.emuladores->rutas_emulador(j).carpetas) anadir_raiz(r, p.string());
     return r;
@@ -67,8 +66,7 @@ Resultado<std::vector<std::string>> comprobar_ubicaciones_seguras(VecinosJuego& 
                                                                   const std::vector<std::string>& rutas,
                                                                   const Raices& raices) {
     using T = bd::TipoUbicacion;
-    std::vector<bd::UbicacionResuelta> ubicaciones;
-    if (v.contexto) ubicaciones = bd::ubicaciones_de_juego(*v.contexto, j);
+    const auto ubicaciones = bd::ubicaciones_de_juego(*v.contexto, j);
     if (std::any_of(ubicaciones.begin(), ubicaciones.end(), [](const auto& u) { return u.tipo == T::probable; }))
         return nucleo::fallo(idioma::traducir(
             "Aún no se sabe seguro dónde guarda este juego. Juega una vez con Kestrun abierto o añade su carpeta de partidas a mano."));

@@ -45,8 +45,7 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
     migrar_carpeta_juego(e, j, true);
 
     std::vector<Ubicacion> ubicaciones;
-    if (v.contexto)
-        for (auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(std::move(u.lugar));
+    for (auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(std::move(u.lugar));
     // A save location that holds the backups root would copy the copies into each new copy, and
     // pruning would then delete inside the game's own saves.
     for (const auto& u : ubicaciones)
@@ -57,7 +56,7 @@ Resultado<Copia> respaldar_juego(VecinosJuego& v, const biblioteca::Juego& j, Mo
         std::uint64_t total = 0;
         for (const auto& u : ubicaciones) total += copias::medir_ubicacion(e, u).first;
         if (total > kUmbralGrande) {
-            if (v.grandes) v.grandes->anadir(Grande{j.id, j.nombre, total});
+            v.grandes->anadir(Grande{j.id, j.nombre, total});
             nucleo::emitir("savevyr_grande", Grande{j.id, j.nombre, total});
             return nucleo::fallo(idioma::traducir(
                 "Las partidas de este juego son muy grandes: Kestrun te pregunta antes de copiarlas"));

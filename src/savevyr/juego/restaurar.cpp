@@ -171,8 +171,7 @@ Resultado<bool> restaurar_copia(VecinosJuego& v, const biblioteca::Juego& j, std
         if (auto c = seguro::lejos_de_copias(e, p.original); !c) return c.error();
 
     std::vector<Ubicacion> ubicaciones;
-    if (v.contexto)
-        for (auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(std::move(u.lugar));
+    for (auto& u : bd::ubicaciones_de_juego(*v.contexto, j)) ubicaciones.push_back(std::move(u.lugar));
     for (const auto& p : *partes)
         if (!cubierta(ubicaciones, p.original)) ubicaciones.push_back(Ubicacion::de_texto(p.original));
 

@@ -149,7 +149,7 @@ nucleo::Resultado<void> mover_copias_de_juego(Estado& e, const fs::path& de, con
 void mantener_carpetas(VecinosJuego& v) {
     Estado& e = *v.estado;
     std::vector<Juego> todos;
-    if (v.biblioteca) {
+    {
         auto g = v.biblioteca->mapa().bloquear();
         if (g.envenenado()) return;
         for (const auto& par : *g) todos.push_back(par.second);
@@ -249,8 +249,7 @@ Resumenes resumen(VecinosJuego& v, const std::vector<Juego>& juegos) {
             migrar_carpeta_juego(e, g, false);
         }
         std::vector<Ubicacion> ubicaciones;
-        if (v.contexto)
-            for (auto& u : bd::ubicaciones_de_juego(*v.contexto, g)) ubicaciones.push_back(std::move(u.lugar));
+        for (auto& u : bd::ubicaciones_de_juego(*v.contexto, g)) ubicaciones.push_back(std::move(u.lugar));
         auto lista = copias::listar_copias(carpeta_copias(e), nombre_carpeta_juego(e, g));
         if (por_carpeta[carpetas[i]] >= 2) {
             const fs::path carpeta = carpeta_copias_juego(e, g);

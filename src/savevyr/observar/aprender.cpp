@@ -208,13 +208,11 @@ void Aprendizaje::cerrar() {
 std::vector<Raiz> Aprendizaje::raices() const { return v_.raices->raices(); }
 
 std::vector<fs::path> Aprendizaje::excluidas() const {
-    if (!v_.contexto) return {};
     auto& e = v_.contexto->estado();
     return e.carpetas_de_copias(fs::path(e.ajustes().carpeta));
 }
 
 std::vector<std::string> Aprendizaje::patrones() const {
-    if (!v_.contexto) return {};
     return v_.contexto->estado().exclusiones();
 }
 
@@ -320,7 +318,6 @@ void Aprendizaje::aprender_ubicaciones(const std::optional<biblioteca::Juego>& j
     a.raices = s->raices;
     a.excluidas = excluidas();
     a.patrones = patrones();
-    if (!v_.contexto) return;
     auto g = v_.contexto->bloquear_aprendido();
     anotar_sesion(g.datos, juego->id, a);
     bd::guardar_aprendido(*v_.contexto, g.datos);
@@ -379,7 +376,7 @@ void Aprendizaje::pasada_fondo() {
         fondo_->retenidas = std::move(tomadas);
         fondo_->inicio = ahora;
     }
-    if (salientes.empty() || !v_.contexto) return;
+    if (salientes.empty()) return;
     const auto fecha = nucleo::reloj::hora_local(nucleo::reloj::ahora(), "%Y-%m-%d");
     auto g = v_.contexto->bloquear_aprendido();
     if (anotar_ruido(g.datos, salientes, fecha)) bd::guardar_aprendido(*v_.contexto, g.datos);

@@ -97,7 +97,7 @@ void VigilanteJuegos::pasada() {
 
     // 3. The library's install folders.
     std::vector<std::string> de_biblioteca;
-    if (v_.biblioteca) {
+    {
         auto g = v_.biblioteca->mapa().bloquear();
         for (const auto& [id, j] : *g)
             if (j.carpeta && !j.carpeta->empty()) de_biblioteca.push_back(con_barra(normalizada(*j.carpeta)));
