@@ -239,9 +239,9 @@ nucleo::Resultado<void> escribir_grupo(Archivo& f, std::vector<Muestra> grupo, c
     return fmp4::escribir_en_escritor(*f.escritor, grupo);
 }
 
-// The mix runs 2.5 s behind the picture and waits up to 3 s more for a source that delivers in
-// bursts: on a loaded machine the last picture's sound comes that late, and a shorter wait cut it.
-constexpr auto kEsperaSonido = std::chrono::seconds(7);
+// The mix runs a quarter second behind the picture and waits up to 3 s more for a source that
+// delivers in bursts; a loaded machine's late ticks add to that.
+constexpr auto kEsperaSonido = std::chrono::seconds(5);
 
 // Every track that has sound has it up to the newest picture, within a tenth of a second.
 bool sonido_al_dia(const LineaGrabacion& l) {

@@ -521,11 +521,11 @@ TEST_F(Escritor, al_parar_se_espera_el_sonido_hasta_la_ultima_imagen) {
     EXPECT_NEAR(a.second, v.second, 0.05) << "the sound lasts as long as the picture";
 }
 
-// The mix runs 2.5 s behind the picture and, while a late source is awaited, up to 3 s more: a
-// loaded machine's sound reaches the store seconds after the last picture.
+// The mix runs a quarter second behind the picture and, while a bursty source is awaited, up to
+// 3 s more: a loaded machine's sound reaches the store seconds after the last picture.
 TEST_F(Escritor, al_parar_el_sonido_que_llega_con_el_retraso_de_la_mezcla_entra_entero) {
     if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
-    for (double retraso : {1.0, 5.5}) {
+    for (double retraso : {1.0, 4.5}) {
         SCOPED_TRACE(retraso);
         const fs::path ruta = tmp_ / fmt::format("retrasada {}.mkv", retraso);
         empezar(ruta, true);
