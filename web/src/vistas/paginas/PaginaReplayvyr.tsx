@@ -14,6 +14,7 @@ import { type Ajustes, type Calculo, type EstadoGrabador, type Pestana, type Sub
 import { Seccion, CampoTecla, CampoTiempo, CampoMando, DialogoJuegos } from "./replay/Campos";
 import { TarjetaGrabar, TarjetaLoUltimo, Estimacion, TarjetaRegistro, TarjetaNubeClips } from "./replay/Tarjetas";
 import { SeccionImagen, SeccionSonido, SeccionHud, PorJuego } from "./replay/Secciones";
+import "./PaginaReplayvyr.css";
 
 const BibliotecaClips = lazy(() => import("./BibliotecaClips"));
 
