@@ -82,6 +82,7 @@ export default defineConfig({
             "pruebas/estadisticas.e2e.ts",
             "pruebas/diskvyr.e2e.ts",
             "pruebas/tu_pc.e2e.ts",
+            "pruebas/sensores.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,
