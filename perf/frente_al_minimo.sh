@@ -3,9 +3,10 @@
 # (one window, one view, a tiny page; perf/minimo/minimo_webkit.cpp) and the window-test build of
 # the program, alternated pair by pair so a loaded machine weighs on both alike. Figures are
 # medians over the pairs, and the verdicts are ratios:
-#   window visible and idle: processor ≤ 2× the minimal program's
+#   the library's first cards drawn (what a user waits for) ≤ 1.4× the minimal program's first paint
+#   window visible and idle, over 30 s: processor ≤ 2× the minimal program's
 #   at rest (window hidden): processor time and wake-ups ≤ 2× the minimal program's
-#   first paint ≤ 1.2× the minimal program's
+#   first paint (the brand alone) ≤ 1.2× the minimal program's
 #   anonymous memory ≤ the minimal program's + 40 MiB (PSS beside it: it moves with every other
 #   web-engine process on the machine)
 # Processor and wake-ups are summed over the whole process tree (web and network processes too);
@@ -18,7 +19,7 @@ set -euo pipefail
 raiz="$(dirname "$0")/.."
 programa="$(realpath "${1:-$raiz/build/perf/prueba_ventana/kestrun}")"
 minimo="$(realpath "${2:-$raiz/build/perf/perf_minimo_webkit}")"
-pares="${3:-3}"
+pares="${3:-5}"
 juegos="${4:-500}"
 
 if [ -z "${DISPLAY:-}" ]; then
@@ -32,7 +33,9 @@ fi
 
 asiento=${ASIENTO:-20}  # for the page to settle once it has what it shows (for the program: its library, whose covers load after it)
 reposo=8    # for the engine to act on a hidden view
-ventana=6   # seconds the visible figures are measured over
+# Seconds the visible figures are measured over: over a few seconds the program gets 0 or 1 clock
+# tick, and the ratio means nothing.
+ventana=${VENTANA_VISIBLE:-30}
 # At rest both programs use a few processor ticks a minute: a short window rounds one of them to
 # zero ticks and the ratio means nothing.
 ventana_reposo=${VENTANA_REPOSO:-30}
@@ -123,14 +126,17 @@ trap 'rm -f "$resultados"' EXIT
 
 # One run: label (programa|minimo). Appends the columns printed at the start.
 una_vuelta() {
-  local tmp salida t0 pid pintura ms visible mem quieto ejecutable
+  local tmp salida t0 pid pintura ms tarjetas ms_tarjetas visible mem quieto ejecutable esperar_tarjetas=""
   tmp="$(mktemp -d)"
   salida="$tmp/salida.txt"
   mkdir -p "$tmp/home" "$tmp/run"
   chmod 700 "$tmp/run"
   if [ "$1" = programa ]; then
     ejecutable="$programa"
-    [ "$juegos" -gt 0 ] && biblioteca_de_prueba "$tmp/home" "$juegos"
+    if [ "$juegos" -gt 0 ]; then
+      biblioteca_de_prueba "$tmp/home" "$juegos"
+      esperar_tarjetas=1
+    fi
   else
     ejecutable="$minimo"
   fi
@@ -138,6 +144,7 @@ una_vuelta() {
   APPDATA="$tmp/appdata" LOCALAPPDATA="$tmp/local" HOME="$tmp/home" USERPROFILE="$tmp/home" \
     XDG_CONFIG_HOME="$tmp/appdata" XDG_DATA_HOME="$tmp/local" XDG_CACHE_HOME="$tmp/cache" \
     XDG_RUNTIME_DIR="$tmp/run" KESTRUN_PRUEBA_VENTANA=1 KESTRUN_PRUEBA_REPOSO=1 NO_AT_BRIDGE=1 \
+    KESTRUN_PRUEBA_TARJETAS="$esperar_tarjetas" \
     KESTRUN_DESCARGAS_URL="http://127.0.0.1:1/" \
     WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING_MODE=1 \
     "$ejecutable" >"$salida" 2>/dev/null &
@@ -161,7 +168,13 @@ una_vuelta() {
     pintura=$(grep -o '"pintura_epoca_ms":[0-9.]*' "$salida" | head -1 | cut -d: -f2 || true)
     [ -n "$pintura" ] || pintura=$(grep -o '"cuadro_epoca_ms":[0-9.]*' "$salida" | head -1 | cut -d: -f2 || true)
     ms=$(awk -v p="${pintura:-0}" -v t="$t0" 'BEGIN { printf "%.0f", p - t }')
-    echo "$1 $ms $visible $mem $quieto" | tee -a "$resultados"
+    # The minimal program draws no cards: its first paint is what the cards are held against.
+    tarjetas=$(grep -o '"tarjetas_epoca_ms":[0-9.]*' "$salida" | head -1 | cut -d: -f2 || true)
+    if [ "$1" = minimo ]; then ms_tarjetas=$ms
+    elif [ -n "$tarjetas" ]; then ms_tarjetas=$(awk -v p="$tarjetas" -v t="$t0" 'BEGIN { printf "%.0f", p - t }')
+    else ms_tarjetas="-"; echo "programa drew no cards" >&2
+    fi
+    echo "$1 $ms $ms_tarjetas $visible $mem $quieto" | tee -a "$resultados"
   else
     echo "$1 did not reach its first paint" >&2
   fi
@@ -173,7 +186,7 @@ una_vuelta() {
 echo "programa: $programa"
 echo "minimo:   $minimo"
 echo "carga:    $(uptime)"
-echo "columns: who first_paint_ms cpu_visible_% wakeups_visible_per_s anon_MiB pss_MiB cpu_rest_% wakeups_rest_per_s"
+echo "columns: who first_paint_ms cards_ms cpu_visible_% wakeups_visible_per_s anon_MiB pss_MiB cpu_rest_% wakeups_rest_per_s"
 for i in $(seq 1 "$pares"); do
   # Alternate who goes first, so a load that grows or shrinks during the run favours neither.
   if [ $((i % 2)) -eq 1 ]; then una_vuelta minimo; una_vuelta programa
@@ -185,16 +198,16 @@ awk '
     for (i = 2; i <= n; i++) { t = arr[i]; for (j = i - 1; j > 0 && arr[j] > t; j--) arr[j + 1] = arr[j]; arr[j + 1] = t }
     return n % 2 ? arr[(n + 1) / 2] : (arr[n / 2] + arr[n / 2 + 1]) / 2
   }
-  # A run that never reached rest is left out of every median.
-  $7 != "-" {
+  # A run that never reached rest, or drew no cards, is left out of every median.
+  $8 != "-" && $3 != "-" {
     q = $1; n[q]++
-    for (k = 2; k <= 8; k++) v[q, k, n[q]] = $k
+    for (k = 2; k <= 9; k++) v[q, k, n[q]] = $k
   }
   END {
-    split("first_paint_ms cpu_visible_% wakeups_visible/s anon_MiB pss_MiB cpu_rest_% wakeups_rest/s", nombre, " ")
+    split("first_paint_ms cards_ms cpu_visible_% wakeups_visible/s anon_MiB pss_MiB cpu_rest_% wakeups_rest/s", nombre, " ")
     if (!n["programa"] || !n["minimo"]) { print "not enough runs to compare"; exit 1 }
     printf "\n%-20s %10s %10s %8s\n", "median", "programa", "minimo", "ratio"
-    for (k = 2; k <= 8; k++) {
+    for (k = 2; k <= 9; k++) {
       delete a; delete b
       for (i = 1; i <= n["programa"]; i++) a[i] = v["programa", k, i]
       for (i = 1; i <= n["minimo"]; i++) b[i] = v["minimo", k, i]
@@ -202,9 +215,10 @@ awk '
       printf "%-20s %10.2f %10.2f %8.2f\n", nombre[k - 1], p[k], m[k], (m[k] > 0 ? p[k] / m[k] : 0)
     }
     printf "\ngoals:\n"
+    printf "  first cards <= 1.4x:            %s\n", (p[3] <= 1.4 * m[3]) ? "yes" : "NO"
     printf "  first paint <= 1.2x:            %s\n", (p[2] <= 1.2 * m[2]) ? "yes" : "NO"
-    printf "  visible idle cpu <= 2x:         %s\n", (p[3] <= 2 * m[3]) ? "yes" : "NO"
-    printf "  anonymous <= minimal + 40 MiB:  %s (%.1f MiB over)\n", (p[5] <= m[5] + 40) ? "yes" : "NO", p[5] - m[5]
-    printf "  rest cpu <= 2x:                 %s\n", (p[7] <= 2 * m[7]) ? "yes" : "NO"
-    printf "  rest wake-ups <= 2x:            %s\n", (p[8] <= 2 * m[8]) ? "yes" : "NO"
+    printf "  visible idle cpu <= 2x:         %s\n", (p[4] <= 2 * m[4]) ? "yes" : "NO"
+    printf "  anonymous <= minimal + 40 MiB:  %s (%.1f MiB over)\n", (p[6] <= m[6] + 40) ? "yes" : "NO", p[6] - m[6]
+    printf "  rest cpu <= 2x:                 %s\n", (p[8] <= 2 * m[8]) ? "yes" : "NO"
+    printf "  rest wake-ups <= 2x:            %s\n", (p[9] <= 2 * m[9]) ? "yes" : "NO"
   }' "$resultados"

@@ -84,6 +84,7 @@ export default defineConfig({
             "pruebas/diskvyr.e2e.ts",
             "pruebas/extras_biblioteca.e2e.ts",
             "pruebas/tu_pc.e2e.ts",
+            "pruebas/sensores.e2e.ts",
           ],
           env: { KESTRUN_FONDO: "nativo" },
           testTimeout: 600_000,

@@ -87,9 +87,12 @@
 #include "plataforma/fotogramas.hpp"
 #include "plataforma/monitores.hpp"
 #include "plataforma/prueba/maquina.hpp"
+#include "plataforma/prueba/equipo_falso.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
 #include "plataforma/servicio_sensores.hpp"
 #include "plataforma/servicios.hpp"
+#include "replay/ajustes.hpp"
+#include "replay/carpeta.hpp"
 #include "savevyr/bd/actualizar.hpp"
 #include "savevyr/bd/base.hpp"
 #include "savevyr/carpetas.hpp"
@@ -343,6 +346,37 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     if (escenario.count("lanzar")) apoyo::escribir(steam / "steam.exe", "MZ");
     if (escenario.count("extras")) preparar_extras(m, steam);
+    // "ramjusta": the recorder's buffer in memory wants more than half of the 150 MB left free.
+    if (escenario.count("ramjusta")) {
+        auto equipo = std::make_shared<plataforma::prueba::EquipoFalso>();
+        equipo->libre = 150'000'000;
+        plataforma::fijar_equipo(equipo);
+    }
+    // "clips": seven clips of three games, one edited and one recorded, a day apart each, newest
+    // first; "seisclips": six replays of one game.
+    if (escenario.count("clips") || escenario.count("seisclips")) {
+        const fs::path carpeta = replay::carpeta_grabaciones(replay::Ajustes{});
+        std::vector<std::tuple<std::string, std::string, std::string>> clips;  // folder, name, extension
+        if (escenario.count("seisclips")) {
+            for (int n = 1; n <= 6; ++n) clips.emplace_back("Elden Ring", fmt::format("Elden Ring 2026-12-0{} 20-00-00", n), "mkv");
+        } else {
+            clips = {{"Elden Ring/Clips", "Malenia a la primera", "mp4"},
+                     {"Elden Ring", "Elden Ring 2026-12-13 22-10-05", "mkv"},
+                     {"Counter-Strike 2", "Counter-Strike 2 2026-12-12 19-40-11", "mkv"},
+                     {"Elden Ring/Grabaciones", "Elden Ring 2026-12-11 21-00-00", "mkv"},
+                     {"Counter-Strike 2", "As con la AWP", "mkv"},
+                     {"Baldur's Gate 3", "Baldur's Gate 3 2026-12-09 23-15-42", "mkv"},
+                     {"Elden Ring", "Elden Ring 2026-12-08 18-05-30", "mkv"}};
+        }
+        std::int64_t hace = 0;
+        for (const auto& [juego, nombre, ext] : clips) {
+            hace += 86400;
+            const fs::path clip = carpeta / juego / (nombre + "." + ext);
+            apoyo::escribir(clip, std::string(4096, 'v'));
+            const auto cuando = std::chrono::sys_seconds(std::chrono::seconds(ahora - hace));
+            fs::last_write_time(clip, std::chrono::file_clock::from_sys(cuando));
+        }
+    }
     // "graficos": Elden Ring keeps Unreal-style settings where the search finds them by its name,
     // with a resolution the page's list does not hold.
     if (escenario.count("graficos"))

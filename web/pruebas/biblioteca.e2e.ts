@@ -3,20 +3,19 @@
 // three ways and filtered by store; a game added by hand that is still there after a restart; a
 // scan that shows its progress and finds a game added meanwhile; a cover of one's own put on a
 // game and taken away; an update whose download fails, then succeeds and says where the package
-// was left. Runs when KESTRUN_TEST_APP names the built test_app program; skipped otherwise.
+// was left. Needs KESTRUN_TEST_APP to name the built test_app program, and fails without it.
 import { existsSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { arrancarNativo, type Nativo } from "./canal";
-import { ESPERA_LARGA, POLITICA, arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
+import { ESPERA_LARGA, POLITICA, arrancarChromium, asegurarConstruida, lanzar, programaDePrueba, servir, type Navegador } from "./navegador";
 
 vi.setConfig({ testTimeout: 600_000 });
 
-const PROGRAMA = process.env.KESTRUN_TEST_APP ? resolve(process.env.KESTRUN_TEST_APP) : "";
 
-describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("the library page against the real native side", () => {
+describe("the library page against the real native side", () => {
   let carpeta: string;
   let nativo: Nativo;
   let servidor: Awaited<ReturnType<typeof servir>> | undefined;
@@ -24,7 +23,7 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("the library page against th
   let navegador: Navegador | undefined;
 
   const arrancar = async () => {
-    nativo = await arrancarNativo(PROGRAMA, "CanalBiblioteca.servir", {
+    nativo = await arrancarNativo(programaDePrueba(), "CanalBiblioteca.servir", {
       KESTRUN_CANAL_PRUEBAS: "biblioteca",
       KESTRUN_CANAL_CARPETA: carpeta,
     });

@@ -26,6 +26,8 @@ async function llamadas(pagina: Page, cmd: string) {
 
 const textos = (pagina: Page, selector: string) => pagina.locator(selector).allTextContents();
 
+// The sample library's wider record, and the preview's slow, refused or empty week, have no
+// counterpart on the fixture machine yet; its own play time is walked further down.
 describe.skipIf(NATIVO)("my summary page", () => {
   it("shows the cards, the months with their games, stores, genres and the top ten", async () => {
     const pagina = await abrir();

@@ -89,15 +89,19 @@ export interface LadoNativo {
   parar(): Promise<void>;
 }
 
-const PROGRAMA = process.env.KESTRUN_TEST_APP ? resolve(process.env.KESTRUN_TEST_APP) : "";
+/** The built test_app program the native walks run; a missing one fails them, it never skips them. */
+export function programaDePrueba(): string {
+  const programa = process.env.KESTRUN_TEST_APP ? resolve(process.env.KESTRUN_TEST_APP) : "";
+  if (!programa || !existsSync(programa)) throw new Error("KESTRUN_TEST_APP must name the built test_app program");
+  return programa;
+}
 
 /**
  * Starts the native side with the scenario `palabras` (the fixture machine's variations). The
  * walks of the "nativo" project need it: a missing program fails them, it never skips them.
  */
 export async function arrancarNativo(palabras: string[] = []): Promise<LadoNativo> {
-  if (!PROGRAMA || !existsSync(PROGRAMA)) throw new Error("KESTRUN_TEST_APP must name the built test_app program");
-  const proceso: ChildProcess = spawn(PROGRAMA, ["--gtest_filter=CanalPruebas.servir"], {
+  const proceso: ChildProcess = spawn(programaDePrueba(), ["--gtest_filter=CanalPruebas.servir"], {
     env: { ...process.env, KESTRUN_CANAL_PRUEBAS: "1", KESTRUN_CANAL_ESCENARIO: palabras.join(" ") },
     stdio: ["ignore", "pipe", "inherit"],
   });

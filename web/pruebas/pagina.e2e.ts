@@ -34,6 +34,25 @@ describe("the main page", () => {
     await pagina.screenshot({ path: captura("principal") });
   });
 
+  it("marks the library's first cards once, for the start-up measures", async () => {
+    const navegador = await e2e.lanzar("es-ES");
+    const pagina = await navegador.abrir(e2e.servidor.url);
+    await pagina.locator(".tarjeta-juego").first().waitFor();
+    const marcas = () => pagina.evaluate(() => performance.getEntriesByName("tarjetas").map((m) => m.startTime));
+    await expect.poll(async () => (await marcas()).length).toBe(1);
+    const [primera] = await marcas();
+    // Drawn again as a list and back as a grid, the cards keep their first mark.
+    await pagina.locator('.conmutador-vista [data-vista="lista"]').click();
+    await pagina.locator('.biblioteca[data-vista="lista"]').waitFor();
+    await pagina.locator('.conmutador-vista [data-vista="cuadricula"]').click();
+    await pagina.locator('.biblioteca[data-vista="cuadricula"] .tarjeta-juego').first().waitFor();
+    await pagina.evaluate(() => new Promise((listo) => requestAnimationFrame(() => requestAnimationFrame(listo))));
+    expect(await marcas()).toEqual([primera]);
+    // Marked after the brand's first paint, not before.
+    const pintura = await pagina.evaluate(() => performance.getEntriesByType("paint").find((e) => e.name === "first-contentful-paint")?.startTime ?? 0);
+    expect(primera).toBeGreaterThanOrEqual(pintura);
+  });
+
   it("starts in the stored language and theme, fetching the table it needs", async () => {
     const navegador = await e2e.lanzar("es-ES");
     const pagina = await navegador.abrir(e2e.servidor.url);

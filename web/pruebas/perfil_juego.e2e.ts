@@ -29,6 +29,8 @@ const textos = (bloque: ReturnType<Page["locator"]>, campo: string) =>
   bloque.locator(`[data-campo="${campo}"] option`).allTextContents();
 
 describe("a game's per-run profile card", () => {
+  // The preview's "presets" and "perfilfalla" (HUD and crosshair presets, a refused save) have no
+  // counterpart on the fixture machine yet.
   it.skipIf(NATIVO)("offers each choice and sends the whole profile with the replay length", async () => {
     const { pagina, bloque } = await abrirTarjeta("?presets");
     expect(await textos(bloque, "hud")).toEqual(["Como siempre", "Ninguno"]);

@@ -23,6 +23,7 @@ async function llamadas(pagina: Page, cmd: string): Promise<Llamada[]> {
   return (await pagina.evaluate(() => window.__llamadasEjemplo ?? [])).filter((l) => l.cmd === cmd);
 }
 
+// The fixture machine holds no Ankama game with characters yet, so these walks run on the preview.
 describe.skipIf(NATIVO)("characters of an Ankama game", () => {
   it("asks where a session was played and assigns it", async () => {
     const pagina = await abrir();

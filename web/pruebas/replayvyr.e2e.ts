@@ -1,6 +1,8 @@
-// The recorder page and its clip library in preview mode, walked as a user would, checking what
+// The recorder page and its clip library, walked as a user would on both back ends, checking what
 // each action sends. The page's clock is faked and stopped once it has loaded, so the half-second
-// wait before a save is stepped through, never slept.
+// wait before a save is stepped through, never slept. Against the native side the fixture machine
+// (tests/app/canal_pruebas_test.cpp) holds the clips of "clips" or "seisclips" and the little free
+// memory of "ramjusta".
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
 import { NATIVO, prepararArchivo } from "./navegador";
@@ -19,9 +21,11 @@ async function abrirGrabador(consulta = ""): Promise<Page> {
   const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1400, height: 1000 });
   await pagina.locator('[data-tour="replay"] .entrada-menu-boton').click();
   await pagina.locator(".pagina-replay .replay-ajustes").waitFor();
-  // Stopped, so time moves only when a walk steps it.
-  await pagina.clock.install();
-  await pagina.clock.pauseAt(Date.now() + 10_000);
+  // Stopped, so time moves only when a walk steps it; from the page's own time, which is the
+  // fixture machine's against the native side.
+  const ahora = await pagina.evaluate(() => Date.now());
+  await pagina.clock.install({ time: ahora });
+  await pagina.clock.pauseAt(ahora + 10_000);
   return pagina;
 }
 
@@ -34,7 +38,7 @@ async function deslizar(control: Locator, valor: number): Promise<void> {
   }, valor);
 }
 
-describe.skipIf(NATIVO)("the recorder page", () => {
+describe("the recorder page", () => {
   it("stores a clip length typed in either unit, and saves once half a second after the last change", async () => {
     const pagina = await abrirGrabador();
     const campo = pagina.locator('.campo-tiempo[data-campo="Tiempo de cada clip"]');
@@ -73,15 +77,16 @@ describe.skipIf(NATIVO)("the recorder page", () => {
     await pagina.getByRole("button", { name: "Personalizada" }).click();
     const mbps = pagina.locator('[data-campo="mbps"]');
     await mbps.waitFor();
-    // The estimate's normal rate is taken when none was set.
-    expect(await mbps.inputValue()).toBe("24");
+    // The estimate's normal rate is taken when none was set: the preview's 1440p AV1, or the fixture
+    // machine's 1080p screen, whose top is lower.
+    expect(await mbps.inputValue()).toBe(NATIVO ? "20" : "24");
 
     await mbps.fill("0,4");
     await mbps.press("Enter");
     expect(await mbps.inputValue()).toBe("1");
     await mbps.fill("999");
     await mbps.blur();
-    expect(await mbps.inputValue()).toBe("130");
+    expect(await mbps.inputValue()).toBe(NATIVO ? "100" : "130");
     await mbps.fill("12,34");
     await mbps.press("Enter");
     expect(await mbps.inputValue()).toBe("12,3");
@@ -166,15 +171,22 @@ describe.skipIf(NATIVO)("the recorder page", () => {
   });
 });
 
+// The clip editor is not built yet: the walks that need it open, cut or play a clip in it run on
+// the preview's "editor" only.
+const itEditor = it.skipIf(NATIVO);
+// Clips kept in a cloud account need the cloud clip service's fake, which the native walks lack.
+const itNubeClips = it.skipIf(NATIVO);
+
 async function abrirClips(consulta = ""): Promise<Page> {
-  const pagina = await abrirGrabador(consulta);
+  // Against the native side the fixture machine holds the seven clips unless told otherwise.
+  const pagina = await abrirGrabador(NATIVO && !consulta.includes("seisclips") ? (consulta ? `${consulta}&clips` : "?clips") : consulta);
   await pagina.locator('[data-pestana="clips"]').click();
   return pagina;
 }
 
 const nombres = (p: Page) => p.locator(".clip-entrada .clip-nombre").allTextContents();
 
-describe.skipIf(NATIVO)("the clip library", () => {
+describe("the clip library", () => {
   it("filters by game, kind and search, each only when it can narrow the list", async () => {
     const pagina = await abrirClips();
     await pagina.locator(".clip-entrada").first().waitFor();
@@ -211,7 +223,7 @@ describe.skipIf(NATIVO)("the clip library", () => {
     expect(await pagina.locator("[data-filtro]").count()).toBe(0);
   });
 
-  it("opens the last clip from the recorder page's card", async () => {
+  itEditor("opens the last clip from the recorder page's card", async () => {
     const pagina = await abrirGrabador("?editor");
     const ultimo = "/home/jugador/Vídeos/Vornelle Kestrun/Elden Ring/Elden Ring 2026-12-13 22-10-05.mkv";
     await pagina.locator('[data-accion="ver-y-editar"]').click();
@@ -229,7 +241,7 @@ describe.skipIf(NATIVO)("the clip library", () => {
     expect(await error.getAttribute("class")).toContain("texto-error");
   });
 
-  it("snaps the cut start to the key frame at or before the chosen time", async () => {
+  itEditor("snaps the cut start to the key frame at or before the chosen time", async () => {
     const pagina = await abrirClips("?editor");
     await pagina.locator(".clip-entrada .clip-nombre").first().click();
     const recorte = pagina.locator('[data-dato="recorte"]');
@@ -248,7 +260,7 @@ describe.skipIf(NATIVO)("the clip library", () => {
     await expect.poll(() => pagina.locator('[data-dato="error-accion"]').textContent()).toContain("«replay_exportar» todavía no está disponible");
   });
 
-  it("warns before uploading a clip a browser may not play, and keeps the link it gets", async () => {
+  itEditor("warns before uploading a clip a browser may not play, and keeps the link it gets", async () => {
     const pagina = await abrirClips("?editor&clipsnube");
     const pregunta = pagina.locator(".dialogo", { hasText: "Se sube a tu nube." });
     const subir = async (n: number) => {
@@ -271,7 +283,7 @@ describe.skipIf(NATIVO)("the clip library", () => {
     await entrada.locator('[data-dato="nube"]').waitFor();
   });
 
-  it("offers VLC for a clip the page cannot play, handing it the clip's path", async () => {
+  itEditor("offers VLC for a clip the page cannot play, handing it the clip's path", async () => {
     const pagina = await abrirClips("?editor&vlc");
     const entrada = pagina.locator(".clip-entrada").nth(2);
     const ruta = await entrada.getAttribute("data-ruta");
@@ -281,7 +293,7 @@ describe.skipIf(NATIVO)("the clip library", () => {
     await expect.poll(() => llamadas(pagina, "replay_abrir_con_vlc")).toEqual([{ ruta }]);
   });
 
-  it("removes from the cloud first, and keeps the local file when that fails", async () => {
+  itNubeClips("removes from the cloud first, and keeps the local file when that fails", async () => {
     const pagina = await abrirClips("?clipsnube&nubefalla");
     const entrada = pagina.locator(".clip-entrada").first();
     await entrada.locator('[data-dato="nube"]').waitFor();
@@ -296,7 +308,7 @@ describe.skipIf(NATIVO)("the clip library", () => {
     expect(await pagina.locator(`.clip-entrada[data-ruta="${ruta}"]`).count()).toBe(1);
   });
 
-  it("removes from both in order cloud then PC, and asks plainly for a local clip", async () => {
+  itNubeClips("removes from both in order cloud then PC, and asks plainly for a local clip", async () => {
     const pagina = await abrirClips("?clipsnube");
     const entrada = pagina.locator(".clip-entrada").first();
     await entrada.locator('[data-dato="nube"]').waitFor();
@@ -329,7 +341,8 @@ describe.skipIf(NATIVO)("the clip library", () => {
     expect(await llamadas(pagina, "replay_renombrar")).toEqual([]);
 
     await entrada.locator('[data-accion="renombrar"]').click();
-    await entrada.locator(".clip-renombrar input").fill("a/b");
+    // The preview refuses a slash; the native side refuses a name another clip of the game holds.
+    await entrada.locator(".clip-renombrar input").fill(NATIVO ? "Elden Ring 2026-12-08 18-05-30" : "a/b");
     await entrada.locator(".clip-renombrar input").press("Enter");
     await expect.poll(() => entrada.locator(".texto-error").count()).toBe(1);
     expect(await entrada.locator(".clip-nombre").textContent()).toBe("Elden Ring 2026-12-13 22-10-05");

@@ -1,18 +1,17 @@
 // A game's save panel against the real native side: a game without a launcher on the fixture
 // machine, its save folder added by hand, two copies; then, through the page, a copy deleted,
 // a slot created, renamed and deleted, and a location excluded, each checked on the fixture's
-// disk. Runs when KESTRUN_TEST_APP names the built test_app program; skipped otherwise.
+// disk. Needs KESTRUN_TEST_APP to name the built test_app program, and fails without it.
 import type { ChildProcess } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
-import { dirname, join, resolve } from "node:path";
+import { dirname, join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { arrancarNativo, type Canal } from "./canal_nativo";
-import { ESPERA_LARGA, POLITICA, arrancarChromium, asegurarConstruida, lanzar, servir, type Navegador } from "./navegador";
+import { ESPERA_LARGA, POLITICA, arrancarChromium, asegurarConstruida, lanzar, programaDePrueba, servir, type Navegador } from "./navegador";
 
 vi.setConfig({ testTimeout: 150_000 });
 
-const PROGRAMA = process.env.KESTRUN_TEST_APP ? resolve(process.env.KESTRUN_TEST_APP) : "";
 
 /** Every file under a folder, as paths relative to it. */
 function archivos(carpeta: string): string[] {
@@ -20,7 +19,7 @@ function archivos(carpeta: string): string[] {
   return readdirSync(carpeta, { recursive: true, encoding: "utf8" }).filter((r) => statSync(join(carpeta, r)).isFile());
 }
 
-describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("a game's save panel against the real native side", () => {
+describe("a game's save panel against the real native side", () => {
   let nativo: { proceso: ChildProcess; canal: Canal };
   let servidor: Awaited<ReturnType<typeof servir>>;
   let chromium: Browser;
@@ -42,7 +41,7 @@ describe.skipIf(!PROGRAMA || !existsSync(PROGRAMA))("a game's save panel against
 
   beforeAll(async () => {
     asegurarConstruida();
-    nativo = await arrancarNativo(PROGRAMA);
+    nativo = await arrancarNativo(programaDePrueba());
     servidor = await servir(POLITICA.replace("connect-src 'self'", `connect-src 'self' ${nativo.canal.url}`));
     chromium = await arrancarChromium();
   }, 180_000);

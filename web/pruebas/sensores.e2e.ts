@@ -42,7 +42,7 @@ describe("the sensor service update notice", () => {
     expect(llamadas.filter((c) => c === "sensores_avanzados_activar")).toHaveLength(1);
   });
 
-  itVistaPrevia("does not show without an older service", async () => {
+  it("does not show without an older service", async () => {
     const pagina = await abrir("");
     await pagina.waitForFunction(() => (window.__llamadasEjemplo ?? []).some((l) => l.cmd === "sensores_avanzados"));
     expect(await pagina.getByText("¿Actualizar el servicio de sensores?").count()).toBe(0);

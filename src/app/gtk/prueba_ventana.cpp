@@ -62,6 +62,11 @@ r.sistema = await h.kestrun.postMessage({cmd: 'sistema_info', args: {}});
 // The recorder's page state and estimate, from the encoders this machine really has.
 r.grabador = await h.kestrun.postMessage({cmd: 'replay_estado', args: {}});
 r.calculo = await h.kestrun.postMessage({cmd: 'replay_calcular', args: {ajustes: {codificador: 'cpu', formato: 'h264'}, segundos: 9000}});
+// The library's first cards, which the page marks once they are on screen; waited for only where
+// the run's library has games (esperar_tarjetas, set before this script).
+const tarjetas = esperar_tarjetas ? await hasta(() => performance.getEntriesByName('tarjetas')[0], 60000)
+                                  : performance.getEntriesByName('tarjetas')[0];
+r.tarjetas_epoca_ms = tarjetas ? performance.timeOrigin + tarjetas.startTime : null;
 const pintura = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint')
   || performance.getEntriesByType('paint')[0];
 r.pintura_epoca_ms = pintura ? performance.timeOrigin + pintura.startTime : null;
@@ -523,7 +528,9 @@ public:
             yo->shell_.salir(3);
             return G_SOURCE_REMOVE;
         }, this);
-        webkit_web_view_call_async_javascript_function(vista, kFasePagina, -1, nullptr, nullptr, nullptr, nullptr,
+        const char* tarjetas = std::getenv("KESTRUN_PRUEBA_TARJETAS");
+        fase_pagina_ = std::string("const esperar_tarjetas = ") + (tarjetas && *tarjetas ? "true" : "false") + ";\n" + kFasePagina;
+        webkit_web_view_call_async_javascript_function(vista, fase_pagina_.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                                        &Prueba::tras_pagina, this);
     }
 
@@ -1033,6 +1040,7 @@ private:
     Json pedida_;  // what the page asked for by KESTRUN_PRUEBA_PAGINA shows
     WebKitWebView* vista_ = nullptr;
     Json pagina_;
+    std::string fase_pagina_;
     Json video_;
 };
 

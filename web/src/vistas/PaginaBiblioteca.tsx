@@ -150,6 +150,10 @@ function Portada({ juego, url, icono }: { juego: Juego; url: string | null; icon
   return <img className="portada-juego" src={url} alt="" loading="lazy" decoding="async" onError={() => setFallo(true)} />;
 }
 
+const MARCA_TARJETAS = "tarjetas";
+// Where the engine keeps no marks there is nothing to measure.
+const marcada = () => typeof performance.getEntriesByName !== "function" || performance.getEntriesByName(MARCA_TARJETAS).length > 0;
+
 export function PaginaBiblioteca({
   juegos,
   jugar,
@@ -215,6 +219,12 @@ export function PaginaBiblioteca({
     () => (juegos ?? []).slice(primera * porFila, (ultima + 1) * porFila),
     [juegos, primera, ultima, porFila],
   );
+
+  // The first cards on screen, for the start-up measures: marked once, two frames after they were
+  // committed, which bounds their paint from above.
+  useEffect(() => {
+    if (conJuegos && !marcada()) requestAnimationFrame(() => requestAnimationFrame(() => marcada() || performance.mark(MARCA_TARJETAS)));
+  }, [conJuegos]);
 
   if (juegos === null) {
     return (

@@ -31,6 +31,7 @@ import {
   type RegistroHoras,
 } from "./estadisticas";
 import { PanelSemana } from "./PanelSemana";
+import "./MisEstadisticas.css";
 
 export interface PropsMisEstadisticas {
   juegos: JuegoEstadisticas[];
