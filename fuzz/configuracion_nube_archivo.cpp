@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const Json& nube = **v;
     (void)configuracion::sistema_de_copia(nube);
     const std::optional<Json> valor(std::in_place, nube);
-    auto partes = configuracion::partes_de_nube(valor, std::nullopt);
-    auto partes_w = configuracion::partes_de_nube(std::nullopt, valor);
+    auto partes = configuracion::partes_de_nube(valor, std::nullopt, "linux");
+    auto partes_w = configuracion::partes_de_nube(std::nullopt, valor, "windows");
     Json copia = configuracion::juntar_partes(partes.comun ? *partes.comun : Json(nullptr),
                                               partes_w.sistema ? *partes_w.sistema : Json(nullptr));
     FUZZ_EXIGIR(copia["archivos"].is_object());
