@@ -37,7 +37,7 @@ public:
 
 class NingunoAbierto final : public graficos::EnEjecucion {
 public:
-    bool juego_en_ejecucion(const std::string&) override { return false; }
+    nucleo::Resultado<bool> juego_en_ejecucion(const std::string&) override { return false; }
 };
 
 class GraficaFija final : public configuracion::GraficaDelEquipo {

@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     s.token = {supabase::Proveedor::dropbox, "acceso", "renovar", std::uint64_t{4'000'000'000}};
     const fs::path bajando = carpeta / "2026-01-20 10-00-00.zip.bajando";
     auto t = Reloj::now();
-    auto bajada = nube::bajar_a_archivo(s, "Juego/2026-01-20 10-00-00.zip", bajando);
+    auto bajada = nube::bajar_a_archivo(s, "Juego/2026-01-20 10-00-00.zip", bajando, 0);
     auto adaptada = bajada ? nube::adaptar_copia(bajando, {}) : nucleo::Resultado<void>(bajada.error());
     const double nuestra = segundos(t);
     if (!adaptada) std::fprintf(stderr, "restaurar: %s\n", adaptada.mensaje().c_str());

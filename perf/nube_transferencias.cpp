@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
 
     Contador contador;
     t = Reloj::now();
-    auto bajada = nube::proveedores::descargar(s, "grande.bin", contador);
+    auto bajada = nube::proveedores::descargar(s, "grande.bin", contador, nube::proveedores::kMaximoDescarga);
     const double nuestra_bajada = segundos(t);
     const long pico_bajada = pico_kib();
     if (!bajada || contador.bytes != tamano_prueba) std::fprintf(stderr, "bajada: %s\n", bajada ? "corta" : bajada.mensaje().c_str());

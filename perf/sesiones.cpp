@@ -81,7 +81,8 @@ public:
     std::vector<plataforma::Proceso> listar_ejecutables() override { return tabla; }
     nucleo::Resultado<plataforma::Pid> iniciar(const plataforma::Orden&) override { return nucleo::fallo("no"); }
     plataforma::Espera esperar(plataforma::Pid, std::chrono::milliseconds) override { return {}; }
-    plataforma::EsperaVarios esperar_alguno(const std::vector<plataforma::Identidad>& p, std::chrono::milliseconds) override {
+    plataforma::EsperaVarios esperar_alguno(const std::vector<plataforma::Identidad>& p, std::chrono::milliseconds,
+                                           std::stop_token) override {
         return {p.size(), {}};
     }
     bool vivo(plataforma::Pid) override { return true; }

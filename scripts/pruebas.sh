@@ -38,10 +38,12 @@ reloj_inicio=$(date +%s)
 # It needs only the built page and the browser, and spends much of its time waiting on the
 # browser: run beside the C++ build, it fills cores the build leaves idle at times.
 web_pid=
-rm -f "$registro/vitest.json" "$registro/web.txt" "$registro/web.rc" "$registro/web.fin"
+rm -f "$registro/vitest.json" "$registro/web.txt" "$registro/web.rc" "$registro/web.fin" "$registro/web.cpu"
 if [ -f web/package.json ]; then
+  # `times` here gives the front end's own processor time: this shell reaps it whenever it ends,
+  # which adds it to whatever phase runs then.
   setsid bash -c 'KESTRUN_VITEST_JSON="$1/vitest.json" bash scripts/pruebas_web.sh >"$1/web.txt" 2>&1
-    echo $? >"$1/web.rc"; date +%s >"$1/web.fin"' _ "$PWD/$registro" &
+    echo $? >"$1/web.rc"; times >"$1/web.cpu"; date +%s >"$1/web.fin"' _ "$PWD/$registro" &
   web_pid=$!
 fi
 detener_web() {
@@ -156,7 +158,6 @@ for linea in "${trabajo[@]}"; do
     for p in "${en_marcha[@]}"; do kill -0 "$p" 2>/dev/null && vivos+=("$p"); done
     en_marcha=("${vivos[@]}")
     [ "${#en_marcha[@]}" -lt "$trabajos" ] && break
-    # Only these: the front end is waited for at the end, so its processor time counts there.
     wait -n "${en_marcha[@]}"
   done
   ejecutar "$tipo" "$nombre" "$i" &
@@ -303,16 +304,35 @@ reloj_fin=$(date +%s)
 # Where the time went, so every log shows it: each phase's wall and processor time (user + system),
 # then the ten test programs that took longest (their processes' wall time added up, and their
 # processor time). The front end runs in the background from the start: its wall time is from the
-# start to its end, and its processor time is counted when it is waited for, at the end.
+# start to its end, and its processor time, which it measured itself, is taken out of the phase
+# during which it ended (when this shell reaped it).
 fase() { printf '    %-36s %7s s %11s s\n' "$1" "$2" "$3"; }
+p_configurar=$(( cpu_configurar - cpu_inicio ))
+p_compilar=$(( cpu_compilar - cpu_configurar ))
+p_pruebas=$(( cpu_pruebas - cpu_compilar ))
+p_nativo=$(( cpu_nativo - cpu_pruebas ))
+p_web=$(( cpu_web - cpu_nativo ))
+if [ -f "$registro/web.cpu" ] && [ -f "$registro/web.fin" ]; then
+  propio=$(tail -1 "$registro/web.cpu" | awk '{
+    for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+  } END { printf "%.0f", t }')
+  fin_web=$(cat "$registro/web.fin")
+  if (( fin_web <= reloj_configurado )); then p_configurar=$(( p_configurar - propio ))
+  elif (( fin_web <= reloj_compilado )); then p_compilar=$(( p_compilar - propio ))
+  elif (( fin_web <= reloj_pruebas )); then p_pruebas=$(( p_pruebas - propio ))
+  elif (( fin_web <= reloj_nativo )); then p_nativo=$(( p_nativo - propio ))
+  else p_web=$(( p_web - propio ))
+  fi
+  p_web=$(( p_web + propio ))
+fi
 echo
 printf '%-40s %9s %13s\n' "[pruebas] tiempos" reloj procesador
-fase configurar $(( reloj_configurado - reloj_inicio )) $(( cpu_configurar - cpu_inicio ))
-fase compilar $(( reloj_compilado - reloj_configurado )) $(( cpu_compilar - cpu_configurar ))
-fase "pruebas C++" $(( reloj_pruebas - reloj_compilado )) $(( cpu_pruebas - cpu_compilar ))
-fase "contra el lado nativo" $(( reloj_nativo - reloj_pruebas )) $(( cpu_nativo - cpu_pruebas ))
+fase configurar $(( reloj_configurado - reloj_inicio )) "$p_configurar"
+fase compilar $(( reloj_compilado - reloj_configurado )) "$p_compilar"
+fase "pruebas C++" $(( reloj_pruebas - reloj_compilado )) "$p_pruebas"
+fase "contra el lado nativo" $(( reloj_nativo - reloj_pruebas )) "$p_nativo"
 if [ -f "$registro/web.fin" ]; then
-  fase "front end (de fondo)" $(( $(cat "$registro/web.fin") - reloj_inicio )) $(( cpu_web - cpu_nativo ))
+  fase "front end (de fondo)" $(( $(cat "$registro/web.fin") - reloj_inicio )) "$p_web"
 fi
 fase todo $(( reloj_fin - reloj_inicio )) $(( cpu_web - cpu_inicio ))
 printf '%-40s %9s %13s\n' "[pruebas] los diez programas más lentos" reloj procesador

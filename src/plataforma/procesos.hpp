@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,8 +90,10 @@ public:
     virtual bool vivo(Pid pid) = 0;
     // Waits at most `limite` for any of the first kMaxEsperados processes to end, then tells
     // which have ended. Processes that cannot be waited on are left out; when none can, it
-    // answers at once with `abiertos` 0.
-    virtual EsperaVarios esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite) = 0;
+    // answers at once with `abiertos` 0. A stop asked through `parada` may end the wait early; the
+    // system's table cannot hear it, which is why its callers keep `limite` short.
+    virtual EsperaVarios esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite,
+                                        std::stop_token parada) = 0;
     // Asks the process to end, and forces it when it has not ended within `gracia`.
     virtual nucleo::Resultado<void> terminar(Pid pid, std::chrono::milliseconds gracia) = 0;
     // Both apply to every thread of the process, as the Windows calls do.

@@ -162,15 +162,15 @@ TEST(ProcesosLinux, esperar_alguno_distingue_un_pid_reciclado) {
         if (p.pid == *pid) inicio = p.inicio;
     ASSERT_NE(inicio, 0u);
 
-    auto r = procesos->esperar_alguno({{*pid, inicio}}, 0ms);
+    auto r = procesos->esperar_alguno({{*pid, inicio}}, 0ms, {});
     EXPECT_EQ(r.abiertos, 1u);
     EXPECT_TRUE(r.terminados.empty()) << "still running";
-    r = procesos->esperar_alguno({{*pid, inicio + 1}}, 0ms);
+    r = procesos->esperar_alguno({{*pid, inicio + 1}}, 0ms, {});
     EXPECT_EQ(r.terminados, std::vector<plataforma::Pid>{*pid}) << "another start time is another process";
     ASSERT_TRUE(procesos->terminar(*pid, 2s).ok());
-    r = procesos->esperar_alguno({{*pid, inicio}}, 0ms);
+    r = procesos->esperar_alguno({{*pid, inicio}}, 0ms, {});
     EXPECT_EQ(r.terminados, std::vector<plataforma::Pid>{*pid}) << "gone and reaped: ended";
-    EXPECT_EQ(procesos->esperar_alguno({}, 0ms).abiertos, 0u);
+    EXPECT_EQ(procesos->esperar_alguno({}, 0ms, {}).abiertos, 0u);
 }
 
 TEST(ProcesosLinux, la_linea_stat) {

@@ -3,6 +3,7 @@
 // recycled pids, the waits, and a thread that could not be created.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -280,6 +281,39 @@ TEST_F(Vigilancia, sin_procesos_esperables_duerme_cinco_segundos) {
     EXPECT_TRUE(m.reloj().aguardar_esperas_de(5s));
     parada.request_stop();
     t.join();
+}
+
+// While games run the wait is in short slices on the clock: the next pass comes when the clock
+// reaches kEntrePasadas after the last pass began, and a stop ends it at once.
+TEST_F(Vigilancia, con_juegos_la_espera_sigue_al_reloj) {
+    empezar();
+    proceso(100, "C:\\Juegos\\Foo\\Foo.exe");
+    w->pasada();
+    ASSERT_TRUE(w->con_juegos());
+    std::stop_source parada;
+    auto fin = std::async(std::launch::async, [&] { return w->esperar(parada.get_token()); });
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(250ms)) << "a slice waits on the clock";
+    pasar(2s);
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(250ms)) << "two seconds in, the next slice waits";
+    EXPECT_EQ(fin.wait_for(0s), std::future_status::timeout);
+    pasar(3s);
+    ASSERT_EQ(fin.wait_for(60s), std::future_status::ready) << "five seconds after the pass began";
+    EXPECT_TRUE(fin.get());
+    EXPECT_EQ(m.procesos().esperas().front(), std::vector<plataforma::Pid>{100});
+
+    // A pass whose time is already up waits for nothing.
+    w->pasada();
+    pasar(sesiones::kEntrePasadas);
+    const auto antes = m.procesos().esperas().size();
+    EXPECT_TRUE(w->esperar(parada.get_token()));
+    EXPECT_EQ(m.procesos().esperas().size(), antes);
+
+    w->pasada();
+    auto parado = std::async(std::launch::async, [&] { return w->esperar(parada.get_token()); });
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(250ms));
+    parada.request_stop();
+    ASSERT_EQ(parado.wait_for(60s), std::future_status::ready) << "a stop ends the slice under way";
+    EXPECT_FALSE(parado.get());
 }
 
 TEST_F(Vigilancia, un_hilo_que_no_arranca_se_reintenta) {

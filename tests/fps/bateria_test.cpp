@@ -538,7 +538,7 @@ struct FuentesFijas {
 // the fast reading only while the test lets it; a Bluetooth set connected, another paired but off.
 TEST(Baterias, un_casco_sin_lectura_cede_mientras_su_fabricante_da_nivel) {
     Entorno e;
-    FuentesFijas f({*nucleo::json::analizar(kFilaArctis)});
+    FuentesFijas f(std::vector<Json>{*nucleo::json::analizar(kFilaArctis)});
     f.bluetooth->fijar({aparato_bt("14:3F:A6:01:02:03", "WH-1000XM4", {"0000110b", "0000111e"}, true),
                         aparato_bt("00:1E:7C:12:34:56", "Car Kit", {"0000111e"}, false)});
     plataforma::hid::Interfaz i;

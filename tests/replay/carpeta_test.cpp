@@ -126,7 +126,7 @@ TEST(CarpetaReplay, en_linux_las_carpetas_que_ejecutan_y_las_compartidas_no_vale
 }
 
 TEST(CarpetaReplay, un_perfil_dentro_de_tmp_sigue_siendo_del_usuario) {
-    EntornoDe entorno({{"HOME", "/tmp/sesion/ana"}});
+    EntornoDe entorno(std::map<std::string, std::string>{{"HOME", "/tmp/sesion/ana"}});
     EXPECT_TRUE(replay::carpeta_permitida("/tmp/sesion/ana/Videos"));
     EXPECT_FALSE(replay::carpeta_permitida("/tmp/sesion/ana/.config/autostart"));
     EXPECT_FALSE(replay::carpeta_permitida("/tmp/sesion/otro"));

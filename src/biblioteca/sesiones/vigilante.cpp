@@ -145,6 +145,7 @@ void Vigilante::pasada() {
                 e.hilos_pendientes.bloquear()->emplace_back(nombre, std::move(cuerpo));
             }
     }
+    siguiente_ = nucleo::reloj::monotono() + kEntrePasadas;
     // 1. Time away (sleep, a held-up thread) is not play.
     const std::uint64_t ahora = segundos_ahora();
     if (ahora > anterior_ + 60 && !sesiones_.empty()) {
@@ -297,10 +298,14 @@ void Vigilante::pasada() {
 }
 
 bool Vigilante::esperar(std::stop_token parada) {
-    // In slices, so a stop is heard within a quarter of a second while games run.
-    for (int tramo = 0; tramo < 20; ++tramo) {
-        if (parada.stop_requested()) return false;
-        auto r = procesos_->esperar_alguno(de_juegos_, 250ms);
+    // In slices, so a stop is heard within a quarter of a second while games run: the system's
+    // process table cannot hear it. The slices end on the clock, so a test moves them on.
+    while (!parada.stop_requested()) {
+        const auto ahora = nucleo::reloj::monotono();
+        if (ahora >= siguiente_) break;
+        const auto tramo = std::min<std::chrono::milliseconds>(
+            250ms, std::chrono::ceil<std::chrono::milliseconds>(siguiente_ - ahora));
+        auto r = procesos_->esperar_alguno(de_juegos_, tramo, parada);
         if (r.abiertos == 0) return nucleo::reloj::esperar(parada, kEntrePasadas);
         if (r.terminados.empty()) continue;
         for (auto pid : r.terminados)

@@ -94,8 +94,8 @@ public:
     void iniciar();
     // One pass: everything but the wait.
     void pasada();
-    // The wait after a pass: until one of the games' first 64 processes ends, kEntrePasadas at
-    // most; false when a stop was asked.
+    // The wait after a pass: until one of the games' first 64 processes ends, kEntrePasadas after
+    // the pass began at most, on the clock; false when a stop was asked.
     bool esperar(std::stop_token parada);
     // Whether the last pass found game processes: only then does the wait watch for their ends;
     // without them it is a plain kEntrePasadas.
@@ -116,6 +116,7 @@ private:
     std::uint32_t pasadas_ = 0;
     std::uint64_t ultimo_guardado_ = 0;
     std::uint64_t anterior_ = 0;
+    std::chrono::steady_clock::time_point siguiente_{};  // when the next pass is due at the latest
     bool prioridad_arrancada_ = false;
     std::vector<plataforma::Identidad> de_juegos_;  // this pass's game processes
     // Each process is classified once per program while the folders stay the same.

@@ -395,7 +395,8 @@ public:
         return v;
     }
 
-    EsperaVarios esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite) override {
+    EsperaVarios esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite,
+                                std::stop_token) override {
         EsperaVarios r;
         std::vector<Descriptor> fds;
         std::vector<pollfd> polls;

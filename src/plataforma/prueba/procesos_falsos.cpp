@@ -6,12 +6,19 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/reloj.hpp"
+
 namespace plataforma::prueba {
 
 void ProcesosFalsos::agregar(Proceso p) {
-    std::lock_guard g(m_);
-    auto pid = p.pid;
-    tabla_[pid] = Entrada{std::move(p), std::nullopt, std::nullopt, std::nullopt};
+    {
+        std::lock_guard g(m_);
+        auto pid = p.pid;
+        tabla_[pid] = Entrada{std::move(p), std::nullopt, std::nullopt, std::nullopt};
+        // A pid taken again by another start ends the process a wait knew by it.
+        for (const auto& s : despertar_) s->request_stop();
+    }
+    cv_.notify_all();
 }
 
 void ProcesosFalsos::finalizar(Pid pid, int codigo) {
@@ -20,6 +27,7 @@ void ProcesosFalsos::finalizar(Pid pid, int codigo) {
         auto it = tabla_.find(pid);
         if (it == tabla_.end() || it->second.fin) return;
         it->second.fin = Espera{true, codigo, std::nullopt};
+        for (const auto& s : despertar_) s->request_stop();
     }
     cv_.notify_all();
 }
@@ -88,7 +96,8 @@ std::vector<std::vector<Pid>> ProcesosFalsos::esperas() const {
     return esperas_;
 }
 
-EsperaVarios ProcesosFalsos::esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite) {
+EsperaVarios ProcesosFalsos::esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite,
+                                            std::stop_token parada) {
     std::unique_lock l(m_);
     std::vector<Identidad> abiertos;
     for (std::size_t k = 0; k < procesos.size() && k < kMaxEsperados; ++k)
@@ -103,8 +112,18 @@ EsperaVarios ProcesosFalsos::esperar_alguno(const std::vector<Identidad>& proces
         auto it = tabla_.find(p.pid);
         return it == tabla_.end() || it->second.fin.has_value() || it->second.proceso.inicio != p.inicio;
     };
-    auto alguno = [&] { return std::any_of(abiertos.begin(), abiertos.end(), terminado); };
-    cv_.wait_for(l, limite, alguno);
+    if (!std::any_of(abiertos.begin(), abiertos.end(), terminado)) {
+        // The wait is the clock's, so a test moves it on with the fake clock instead of waiting.
+        auto despierta = std::make_shared<std::stop_source>();
+        despertar_.push_back(despierta);
+        l.unlock();
+        {
+            std::stop_callback al_parar(parada, [despierta] { despierta->request_stop(); });
+            (void)nucleo::reloj::esperar(despierta->get_token(), limite);
+        }
+        l.lock();
+        std::erase(despertar_, despierta);
+    }
     for (const auto& p : abiertos)
         if (terminado(p)) r.terminados.push_back(p.pid);
     return r;

@@ -4,9 +4,11 @@
 #include <condition_variable>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -44,8 +46,10 @@ public:
 
     std::vector<Proceso> listar() override;
     std::vector<Proceso> listar_ejecutables() override;
-    // Answers at once when one has ended, else waits (bounded, real time) for the test to end one.
-    EsperaVarios esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite) override;
+    // Answers at once when one has ended, else waits on the process's clock (the fake one in a
+    // test: until the test moves it by `limite`) for the test to end one or for `parada`.
+    EsperaVarios esperar_alguno(const std::vector<Identidad>& procesos, std::chrono::milliseconds limite,
+                                std::stop_token parada) override;
     nucleo::Resultado<Pid> iniciar(const Orden& orden) override;
     // Waits (bounded) until the test ends the process; answers at once when it has ended.
     Espera esperar(Pid pid, std::chrono::milliseconds limite) override;
@@ -77,6 +81,7 @@ private:
     std::optional<fs::path> ejecutable_;
     std::set<Pid> no_esperables_;
     std::vector<std::vector<Pid>> esperas_;
+    std::vector<std::shared_ptr<std::stop_source>> despertar_;  // the waits of esperar_alguno under way
     std::map<Pid, ContadoresIo> contadores_;
     std::map<Pid, std::string> usuarios_;
 };
