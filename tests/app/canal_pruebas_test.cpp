@@ -39,8 +39,10 @@
 // fixture step (POST /prueba/archivo {nombre}) answers a data-folder file as it is on disk.
 #include <fmt/format.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <zip.h>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,7 @@
 #include <thread>
 
 #include "../biblioteca/pe_iconos.hpp"
+#include "../plataforma/x11_apoyo.hpp"
 #include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
@@ -77,6 +80,7 @@
 #include "configuracion/copia.hpp"
 #include "fichas/requisitos.hpp"
 #include "fps/bateria.hpp"
+#include "fps/permiso.hpp"
 #include "fps/sesion.hpp"
 #include "hw/hw.hpp"
 #include "nube/indice.hpp"
@@ -795,6 +799,110 @@ private:
     std::optional<std::jthread> servicio_;
 };
 
+// "opengl": a copy of glxgears in the library as a game added by hand, started for real on a
+// private X server with whatever the launch adds to its environment (the frame preload). It ends
+// by itself 80 s later: frames count only after a minute of the game's own frame time, so this
+// leaves it some counted seconds. Its end reaches the process table as a game's exit would.
+// The fake clock moves only through the "reloj" step, so the session watcher passes when the walk
+// says. Without glxgears or Xvfb the machine is not made: the walk fails, it does not skip.
+class JuegoOpenGl {
+public:
+    static constexpr int kSegundos = 80;
+    static constexpr const char* kGlxgears = "/usr/bin/glxgears";
+
+    JuegoOpenGl(plataforma::prueba::Maquina& m) : m_(m) {
+        if (!fs::exists(kGlxgears) || !apoyo_x11::hay_programa("Xvfb")) {
+            ADD_FAILURE() << "the OpenGL walk needs glxgears and Xvfb";
+            return;
+        }
+        x_.emplace();
+        if (x_->nombre().empty()) {
+            ADD_FAILURE() << "Xvfb did not start";
+            return;
+        }
+        // The preload and the capture program meet in the user's private runtime folder.
+        const fs::path run = m.raiz() / "run";
+        fs::create_directories(run);
+        ::chmod(run.c_str(), 0700);
+        if (const char* v = std::getenv("XDG_RUNTIME_DIR")) runtime_antes_ = v;
+        ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+        programa_ = m.ruta("C:\\Juegos\\Engranajes") / "engranajes";
+        fs::create_directories(programa_.parent_path());
+        fs::copy_file(fs::canonical(kGlxgears), programa_);
+        m.procesos().al_iniciar([this](const plataforma::Orden& o) -> std::optional<plataforma::Pid> {
+            if (o.programa != programa_) return std::nullopt;
+            return arrancar(o);
+        });
+        listo_ = true;
+    }
+    ~JuegoOpenGl() {
+        m_.procesos().al_iniciar({});
+        {
+            std::lock_guard g(mx_);
+            for (pid_t p : pids_) ::kill(p, SIGKILL);
+        }
+        recogedores_.clear();
+        if (runtime_antes_) ::setenv("XDG_RUNTIME_DIR", runtime_antes_->c_str(), 1);
+        else ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    JuegoOpenGl(const JuegoOpenGl&) = delete;
+    JuegoOpenGl& operator=(const JuegoOpenGl&) = delete;
+
+    bool listo() const { return listo_; }
+    const fs::path& programa() const { return programa_; }
+
+private:
+    plataforma::Pid arrancar(const plataforma::Orden& o) {
+        std::vector<std::pair<std::string, std::string>> v = {
+            {"DISPLAY", x_->nombre()}, {"vblank_mode", "0"}, {"LIBGL_ALWAYS_SOFTWARE", "1"}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+        v.insert(v.end(), o.entorno.begin(), o.entorno.end());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int nulo = ::open("/dev/null", O_WRONLY);
+            ::dup2(nulo, STDOUT_FILENO);
+            ::dup2(nulo, STDERR_FILENO);
+            for (const auto& [k, val] : v) ::setenv(k.c_str(), val.c_str(), 1);
+            // The alarm outlives exec: the game ends by itself, as a player closing it would.
+            ::alarm(kSegundos);
+            ::execl(programa_.c_str(), programa_.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::lock_guard g(mx_);
+        pids_.push_back(pid);
+        recogedores_.emplace_back([this, pid] {
+            ::waitpid(pid, nullptr, 0);
+            {
+                std::lock_guard g2(mx_);
+                std::erase(pids_, pid);
+            }
+            m_.procesos().finalizar(static_cast<plataforma::Pid>(pid));
+        });
+        return static_cast<plataforma::Pid>(pid);
+    }
+
+    plataforma::prueba::Maquina& m_;
+    std::optional<apoyo_x11::Xvfb> x_;
+    std::optional<std::string> runtime_antes_;
+    fs::path programa_;
+    bool listo_ = false;
+    std::mutex mx_;
+    std::vector<pid_t> pids_;
+    std::vector<std::jthread> recogedores_;
+};
+
+// The OpenGL walk's steps: the fake clock, and what the user's Vulkan folder holds.
+nucleo::Resultado<Json> paso_opengl(plataforma::prueba::Maquina& m, const std::string& que, const Json& cuerpo) {
+    if (que == "capa") {
+        const auto carpeta = plataforma::carpeta_capas_vulkan();
+        if (!carpeta) return Json(nullptr);
+        const fs::path manifiesto = *carpeta / fps::kManifiestoCapa;
+        if (!fs::exists(manifiesto)) return Json(nullptr);
+        auto j = nucleo::json::analizar(apoyo::leer(manifiesto));
+        return j ? Json{{"ruta", manifiesto.string()}, {"manifiesto", *j}} : Json(nullptr);
+    }
+    return paso_disco(m, que, cuerpo);
+}
+
 TEST(CanalPruebas, servir) {
     const char* activo = std::getenv("KESTRUN_CANAL_PRUEBAS");
     if (!activo || std::string(activo) != "1") GTEST_SKIP() << "only for the front end's browser tests";
@@ -836,6 +944,13 @@ TEST(CanalPruebas, servir) {
     }
     std::unique_ptr<SensoresFalsos> sensores;
     if (escenario.count("sensores")) sensores = std::make_unique<SensoresFalsos>(maquina, escenario.count("sensoresfallo") > 0);
+    std::unique_ptr<JuegoOpenGl> opengl;
+    if (escenario.count("opengl")) {
+        // Measured as the application would be: the capture program comes from beside this one.
+        maquina.procesos().fijar_actual(::getpid(), fs::read_symlink("/proc/self/exe"));
+        opengl = std::make_unique<JuegoOpenGl>(maquina);
+        if (!opengl->listo()) return;
+    }
     configuracion::olvidar_para_prueba();
     supabase::olvidar_para_prueba();
     const bool con_requisitos = escenario.count("requisitos") > 0;
@@ -884,6 +999,13 @@ TEST(CanalPruebas, servir) {
         if (teamspeak) arrancar_teamspeak(a, maquina, *teamspeak, escenario.count("teamspeak") > 0);
         if (escenario.count("grande")) jugar_con_partida_grande(a, maquina);
         if (escenario.count("jugando")) jugar_elden_ring(a, maquina);
+        if (opengl) {
+            // Added by hand, as the user's "Añadir juego" does.
+            a.shell->respuestas_dialogo.push_back(std::optional<std::string>(opengl->programa().string()));
+            auto r = a.llamar("sueltos_anadir_juego", Json::object());
+            ASSERT_TRUE(r.exito) << r.error;
+            ASSERT_EQ(r.json, "true");
+        }
         if (sitios) {
             // The check the updater's thread makes soon after start, made now: the page opens on
             // a pending update.
@@ -911,6 +1033,8 @@ TEST(CanalPruebas, servir) {
                 if (que != "archivo") return nucleo::fallo("unknown fixture step");
                 return archivo_de_datos(cuerpo);
             });
+        } else if (opengl) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_opengl(maquina, que, cuerpo); });
         } else if (escenario.count("disco") || escenario.count("lanzar")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_disco(maquina, que, cuerpo); });
         } else {

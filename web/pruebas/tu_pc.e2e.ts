@@ -1,9 +1,10 @@
 // Options → "Tu PC" and the HUD page, walked as a user would: on the preview's samples, and
 // against the native side, where switching measuring on writes the Vulkan layer's manifest into
-// the fixture user's Vulkan folder and the HUD page reads the machine twice.
+// the fixture user's Vulkan folder and the HUD page reads the machine twice; there an OpenGL game
+// started from the library is measured and its week shows on the statistics page.
 import { describe, expect, it, vi } from "vitest";
 import type { Page } from "playwright-core";
-import { NATIVO, captura, prepararArchivo } from "./navegador";
+import { ESPERA_LARGA, NATIVO, captura, prepararArchivo } from "./navegador";
 
 vi.setConfig({ testTimeout: 300_000 });
 
@@ -14,6 +15,14 @@ async function abrir(consulta = "", locale = "es-ES"): Promise<Page> {
   const pagina = await navegador.abrir(e2e.servidor.url + consulta, undefined, { width: 1400, height: 900 });
   await pagina.locator(".barra-lateral").waitFor();
   return pagina;
+}
+
+/** A fixture step of the native side's machine; its answer's value. */
+async function paso<T>(pagina: Page, nombre: string, cuerpo: Record<string, unknown> = {}): Promise<T> {
+  const r = await e2e.lado(pagina).pedir(`/prueba/${nombre}`, cuerpo);
+  const { exito, valor } = r.cuerpo as { exito: boolean; valor: unknown };
+  if (r.estado !== 200 || !exito) throw new Error(`${nombre}: ${JSON.stringify(r.cuerpo)}`);
+  return valor as T;
 }
 
 async function abrirTuPc(pagina: Page) {
@@ -39,6 +48,55 @@ describe("Tu PC", () => {
       expect(estado).toMatchObject({ activado: true, permiso: true });
     }
     await pagina.screenshot({ path: captura("tu-pc") });
+  });
+});
+
+// "opengl": a copy of glxgears in the library, started for real on a private X server, that ends
+// by itself once it has drawn past the capture's minute of warm-up. The fixture's clock moves only when the walk says, so the session
+// watcher notices the game start and end as the walk moves it on.
+describe.skipIf(!NATIVO)("measuring a game from the library", () => {
+  it("switches measuring on, plays an OpenGL game and shows its frame rate in the week", async () => {
+    const pagina = await abrir("?opengl");
+    await abrirTuPc(pagina);
+    const interruptor = pagina.locator(".fila-opcion", { hasText: "Medir los FPS mientras juegas" }).getByRole("switch");
+    expect(await interruptor.getAttribute("aria-checked")).toBe("false");
+    expect(await paso(pagina, "capa")).toBeNull();
+    await interruptor.click();
+    await pagina.locator('[data-fps-paso="listo"]').waitFor();
+    const capa = await paso<{ ruta: string; manifiesto: { layer: { library_path: string } } } | null>(pagina, "capa");
+    expect(capa?.ruta).toMatch(/\/vulkan\/implicit_layer\.d\/vornelle_fotogramas\.json$/);
+    expect(capa?.manifiesto.layer.library_path).toMatch(/\/libvornelle-fotogramas-vk\.so$/);
+    await pagina.keyboard.press("Escape");
+    await pagina.locator("[data-seccion-pc]").waitFor({ state: "detached" });
+
+    const tarjeta = pagina.locator(".tarjeta-juego", { hasText: "Engranajes" });
+    await tarjeta.waitFor({ timeout: ESPERA_LARGA });
+    await tarjeta.locator(".tarjeta-juego-boton").click();
+    // Each look moves the fixture's clock on, so the watcher passes: it sees the game start, then,
+    // once the game has closed by itself, end, and the page says how long the session was. Steps
+    // stay under a minute (a longer gap reads as a machine asleep), and the game's seconds of play
+    // pass the minute a session needs to be kept.
+    const aviso = pagina.getByText(/^Sesión de Engranajes: /);
+    await expect
+      .poll(
+        async () => {
+          await paso(pagina, "reloj", { ms: 20_000 });
+          return aviso.count();
+        },
+        { timeout: 4 * 60_000, interval: 1_000 },
+      )
+      .toBeGreaterThan(0);
+
+    await pagina.locator('[data-tour="mias"] .entrada-menu-boton').click();
+    await pagina.locator('.pagina-estadisticas[data-estado="listo"]').waitFor();
+    const semana = pagina.locator('[data-panel="semana"]');
+    await semana.waitFor();
+    const cifra = (await semana.locator('[data-celda="fps"] .semana-cifra').textContent()) ?? "";
+    expect(cifra).toMatch(/^[1-9]\d*$/);
+    const informe = (await e2e.lado(pagina).invocar("informe_estado")) as { semana: { fps_media: number | null } };
+    expect(Math.round(informe.semana.fps_media ?? 0)).toBe(Number(cifra));
+    expect(await semana.locator(".semana-juego").allTextContents()).toEqual([expect.stringMatching(/^Engranajes · /)]);
+    await pagina.screenshot({ path: captura("fps-semana") });
   });
 });
 
