@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     fuzz::repartir(raiz, archivos, entrada);
     const auto corte = entrada.find('\0');
     const std::string_view metricas =
-        corte == std::string_view::npos ? std::string_view("-") : entrada.substr(corte + 1, entrada.find('\0', corte + 1) - corte - 1);
+        corte == std::string_view::npos ? std::string_view() : entrada.substr(corte + 1, entrada.find('\0', corte + 1) - corte - 1);
 
     // A fresh application state per input, so the sending switch is read from this input's file.
     nucleo::Ambito ambito(nucleo::Contexto::crear(raiz));
