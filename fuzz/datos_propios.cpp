@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         case 4: {
             fuzz::poner(a / "fallos_pendientes.json", contenido);
             const auto fallos = supabase::leer_fallos_pendientes(a);
+            FUZZ_EXIGIR(fallos.size() <= supabase::kMaxPendientes);
             for (const auto& f : fallos) FUZZ_EXIGIR(f.mensaje.size() <= contenido.size());
             break;
         }

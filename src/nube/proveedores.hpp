@@ -239,6 +239,9 @@ Resultado<std::vector<ArchivoRemoto>> listar(Sesion& s, std::string_view carpeta
 Resultado<std::string> leer_pagina(Proveedor p, std::string_view cuerpo, std::vector<ArchivoRemoto>& lista);
 // OneDrive's answer to an upload session: the session's address, or a sentence.
 Resultado<std::string> leer_sesion_onedrive(std::string_view cuerpo);
+// Google's answer to an upload session, its headers (names in lower case): the session's address
+// from "location", or a sentence.
+Resultado<std::string> leer_sesion_google(const std::map<std::string, std::string>& cabeceras);
 // Dropbox's answer to an upload session: its id, or a sentence.
 Resultado<std::string> leer_sesion_dropbox(std::string_view cuerpo);
 // The "dropbox-api-result" header of a download: the file's revision, empty when it gives none.

@@ -269,18 +269,17 @@ Resultado<void> subir_google(Sesion& s, std::string_view nom, Lector& lector, st
     apertura.cabeceras.emplace_back("X-Upload-Content-Length", std::to_string(tamano));
     auto r = enviar(apertura, Proveedor::google);
     if (!r) return r.error();
-    auto location = r->cabeceras.find("location");
-    if (location == r->cabeceras.end() || location->second.empty())
-        return traducida("Google Drive no dio dirección de subida");
+    auto sesion = leer_sesion_google(r->cabeceras);
+    if (!sesion) return sesion.error();
     if (tamano <= kGoogleVentana) {
         auto p = cliente();
         p.metodo = "PUT";
-        p.url = location->second;
+        p.url = *sesion;
         auto rs = enviar_con_lector(std::move(p), lector, tamano, Proveedor::google);
         if (!rs) return rs.error();
         return nucleo::hecho();
     }
-    return subir_por_trozos_google(location->second, lector, tamano);
+    return subir_por_trozos_google(*sesion, lector, tamano);
 }
 
 // ---- downloads ----------------------------------------------------------------------------
@@ -444,6 +443,13 @@ Resultado<std::string> leer_sesion_onedrive(std::string_view cuerpo) {
     auto destino = texto_json(*j, "uploadUrl");
     if (destino.empty()) return traducida("OneDrive no dio dirección de subida");
     return destino;
+}
+
+Resultado<std::string> leer_sesion_google(const std::map<std::string, std::string>& cabeceras) {
+    auto location = cabeceras.find("location");
+    if (location == cabeceras.end() || location->second.empty())
+        return traducida("Google Drive no dio dirección de subida");
+    return location->second;
 }
 
 Resultado<std::string> leer_sesion_dropbox(std::string_view cuerpo) {

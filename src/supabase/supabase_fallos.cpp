@@ -131,7 +131,10 @@ std::string serializar_fallos(const std::vector<Fallo>& fallos) {
 
 std::vector<Fallo> leer_fallos_pendientes(const fs::path& carpeta) {
     // A damaged queue is set aside, never written over: the next report starts a new one.
-    return nucleo::cargar_registro<std::vector<Fallo>>(ruta_cola(carpeta)).valor;
+    auto lista = nucleo::cargar_registro<std::vector<Fallo>>(ruta_cola(carpeta)).valor;
+    // A longer queue (written by hand or by another build) keeps its oldest reports, as adding does.
+    if (lista.size() > kMaxPendientes) lista.resize(kMaxPendientes);
+    return lista;
 }
 
 void anotar_fallo(const fs::path& carpeta, const Fallo& f) {

@@ -119,6 +119,25 @@ TEST_F(Fallos, el_informe_21_se_descarta_sin_tocar_el_archivo) {
     EXPECT_EQ(servidor.cuantas(), 0u);  // sending is off
 }
 
+TEST_F(Fallos, una_cola_de_mas_de_20_se_lee_con_las_20_primeras_y_asi_se_envia) {
+    std::vector<supabase::Fallo> muchos;
+    for (int i = 0; i < 25; ++i) muchos.push_back(fallo("fallo " + std::to_string(i)));
+    apoyo::escribir(cola(), supabase::serializar_fallos(muchos));
+    const auto leidos = mensajes_en_cola();
+    ASSERT_EQ(leidos.size(), 20u);
+    EXPECT_EQ(leidos.front(), "fallo 0");
+    EXPECT_EQ(leidos.back(), "fallo 19");
+    // Full: a new report is still dropped.
+    supabase::anotar_fallo(datos(), fallo("otro"));
+    EXPECT_EQ(mensajes_en_cola(), leidos);
+    // A pass sends those 20 only, and the queue is then done.
+    consentir();
+    servidor.responder("POST", "/rest/v1/fallos", 201, "");
+    supabase::enviar_fallos();
+    EXPECT_EQ(recibidas("fallos").size(), 20u);
+    EXPECT_FALSE(fs::exists(cola()));
+}
+
 TEST_F(Fallos, se_repite_solo_con_otra_version) {
     supabase::reportar_fallo("motor", "igual", "aquí", "detalle uno");
     supabase::reportar_fallo("motor", "igual", "aquí", "detalle dos");

@@ -66,26 +66,6 @@ void guardar_estado(const fs::path& carpeta, const Estado& e) {
     (void)nucleo::guardar_registro(carpeta / kArchivoEstado, e, nucleo::json::Formato::compacto);
 }
 
-std::int64_t leer_maxima(const fs::path& carpeta) {
-    std::lock_guard g(nucleo::cerrojo_archivo(carpeta / kArchivoMaxima));
-    Json j;
-    if (nucleo::cargar_json(carpeta / kArchivoMaxima, j) != nucleo::Carga::leido || !j.is_object()) return 0;
-    auto it = j.find("version");
-    return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
-}
-
-void subir_maxima(const fs::path& carpeta, std::int64_t version) {
-    std::lock_guard g(nucleo::cerrojo_archivo(carpeta / kArchivoMaxima));
-    Json j;
-    std::int64_t antes = 0;
-    if (nucleo::cargar_json(carpeta / kArchivoMaxima, j) == nucleo::Carga::leido && j.is_object())
-        if (auto it = j.find("version"); it != j.end() && it->is_number_integer()) antes = it->get<std::int64_t>();
-    if (version <= antes) return;
-    if (auto r = nucleo::guardar_json(carpeta / kArchivoMaxima, Json{{"version", version}}, nucleo::json::Formato::compacto);
-        !r)
-        nucleo::diag("bd_publica", "{}", r.mensaje());
-}
-
 std::uint64_t ahora() {
     auto s = nucleo::reloj::segundos_utc();
     return s < 0 ? 0 : static_cast<std::uint64_t>(s);
@@ -145,6 +125,26 @@ std::optional<std::string> sondear(const fs::path& archivo, std::int64_t esperad
 }
 
 }  // namespace
+
+std::int64_t leer_maxima(const fs::path& carpeta) {
+    std::lock_guard g(nucleo::cerrojo_archivo(carpeta / kArchivoMaxima));
+    Json j;
+    if (nucleo::cargar_json(carpeta / kArchivoMaxima, j) != nucleo::Carga::leido || !j.is_object()) return 0;
+    auto it = j.find("version");
+    return it != j.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+
+void subir_maxima(const fs::path& carpeta, std::int64_t version) {
+    std::lock_guard g(nucleo::cerrojo_archivo(carpeta / kArchivoMaxima));
+    Json j;
+    std::int64_t antes = 0;
+    if (nucleo::cargar_json(carpeta / kArchivoMaxima, j) == nucleo::Carga::leido && j.is_object())
+        if (auto it = j.find("version"); it != j.end() && it->is_number_integer()) antes = it->get<std::int64_t>();
+    if (version <= antes) return;
+    if (auto r = nucleo::guardar_json(carpeta / kArchivoMaxima, Json{{"version", version}}, nucleo::json::Formato::compacto);
+        !r)
+        nucleo::diag("bd_publica", "{}", r.mensaje());
+}
 
 // ---- records ----------------------------------------------------------------------------------
 

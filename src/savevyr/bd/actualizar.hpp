@@ -59,6 +59,11 @@ void to_json(Json& j, const Estado& e);
 void from_json(const Json& j, Estado& e);
 Estado leer_estado(const fs::path& carpeta);
 
+// "bd_publica_maxima.json": its integer "version", 0 when missing, damaged or of another shape.
+std::int64_t leer_maxima(const fs::path& carpeta);
+// Raises the kept version to `version`; never lowers it.
+void subir_maxima(const fs::path& carpeta, std::int64_t version);
+
 // Whether a release name has the form "BD-" and three groups of 1 to 4 digits.
 bool es_nombre_publicado(std::string_view nombre);
 // Display name of the installed database: its release name, else "v" and the zero-filled
