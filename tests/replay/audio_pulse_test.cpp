@@ -514,9 +514,14 @@ TEST_F(SonidoReal, un_clip_de_una_captura_real_lo_leen_ffprobe_y_mkvinfo) {
     const auto c = (*h)->celdas;
     const std::int64_t hasta = au::tiempo_mf() - c->inicio + 4'000'000;
     esperar_hasta([&] { return au::tiempo_mf() - c->inicio > hasta; }, 5s);
-    // A loaded machine encodes fewer frames in the same wall time: wait for the store to hold
-    // the length the clip is checked for, not for a number of seconds.
-    esperar_hasta([&] { return guardado(*c->almacen, 0) >= 35'000'000; }, 120s);
+    // A loaded machine encodes fewer frames in the same wall time, and its mix runs further behind
+    // the picture: wait for every track in the store to hold the length the clip is checked for,
+    // not for a number of seconds.
+    esperar_hasta([&] {
+        for (std::uint8_t pista : {0, 1, 2})
+            if (guardado(*c->almacen, pista) < 35'000'000) return false;
+        return true;
+    }, 120s);
 
     replay::PedidoClip p;
     p.carpeta = servidor.carpeta() / "clips";
