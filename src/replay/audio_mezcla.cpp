@@ -93,11 +93,10 @@ std::int64_t fin_de_vivas(std::int64_t minimo, BufferFuente& buffer, std::int64_
     return minimo;
 }
 
-Mezclador::Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora,
-                     std::optional<std::int64_t> desde)
+Mezclador::Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora)
     : a_(a), cod_(std::move(codificadores)), fabrica_(a.aac ? a.aac : fabrica_aac()) {
     for (std::size_t i = 0; i < 4; ++i) ganancias_[i] = a_.grabador->volumenes_audio[i].load() / 100.0f;
-    v_ = std::max<std::int64_t>(0, a_cuadros(desde ? *desde : ahora - a_.retraso));
+    v_ = std::max<std::int64_t>(0, a_cuadros(ahora - a_.retraso));
 }
 
 nucleo::Resultado<void> Mezclador::tic(std::int64_t ahora) {
@@ -213,10 +212,8 @@ void Mezclador::mezclar_directo(std::size_t n, std::int64_t tiempo) {
 
 namespace {
 
-// One run: its encoders, then ticks until the stop flag or the first failure. The first run mixes
-// from the capture's start: its sources keep their sound however long the encoders took to open,
-// and the picture starts there too. A later run, and the low-latency mix, go on from now.
-nucleo::Resultado<void> correr(const ArranqueAudio& a, FabricaAac& fabrica, bool primera) {
+// One run: its encoders, then ticks until the stop flag or the first failure.
+nucleo::Resultado<void> correr(const ArranqueAudio& a, FabricaAac& fabrica) {
     std::vector<std::unique_ptr<PistaAac>> cod;
     for (std::size_t i = 0; i < a.pistas.size(); ++i) {
         auto c = fabrica.crear();
@@ -230,7 +227,7 @@ nucleo::Resultado<void> correr(const ArranqueAudio& a, FabricaAac& fabrica, bool
             for (auto& c : cod) g->push_back(c->descripcion());
         }
     }
-    Mezclador m(a, std::move(cod), tiempo_mf() - a.inicio, primera && !a.cola ? std::optional<std::int64_t>(0) : std::nullopt);
+    Mezclador m(a, std::move(cod), tiempo_mf() - a.inicio);
     const auto periodo = std::chrono::milliseconds(a.cola ? 2 : 20);
     while (!a.parar->load()) {
         nucleo::reloj::dormir(periodo);
@@ -244,9 +241,9 @@ nucleo::Resultado<void> correr(const ArranqueAudio& a, FabricaAac& fabrica, bool
 void hilo_audio(const ArranqueAudio& a) {
     auto fabrica = a.aac ? a.aac : fabrica_aac();
     int fallos = 0;
-    for (bool primera = true; !a.parar->load(); primera = false) {
+    while (!a.parar->load()) {
         const auto comienzo = nucleo::reloj::monotono();
-        auto r = correr(a, *fabrica, primera);
+        auto r = correr(a, *fabrica);
         if (r) return;
         const auto linea = "audio: " + r.mensaje();
         nucleo::diag("replayvyr", "{}", linea);

@@ -81,11 +81,10 @@ std::int64_t fin_de_vivas(std::int64_t minimo, BufferFuente& buffer, std::int64_
 std::int64_t fin_comun(std::int64_t minimo, BufferFuente& buffer);
 
 // One run's mixing state; `tic` is one pass of the tick loop at `ahora` (100 ns since the
-// capture start). The mix begins at `desde` (same clock), else `retraso` before `ahora`.
+// capture start).
 class Mezclador {
 public:
-    Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora,
-              std::optional<std::int64_t> desde = std::nullopt);
+    Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora);
     [[nodiscard]] nucleo::Resultado<void> tic(std::int64_t ahora);
     std::int64_t escrito() const { return v_; }
 
