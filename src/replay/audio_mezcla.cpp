@@ -93,10 +93,11 @@ std::int64_t fin_de_vivas(std::int64_t minimo, BufferFuente& buffer, std::int64_
     return minimo;
 }
 
-Mezclador::Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora)
+Mezclador::Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora,
+                     std::optional<std::int64_t> desde)
     : a_(a), cod_(std::move(codificadores)), fabrica_(a.aac ? a.aac : fabrica_aac()) {
     for (std::size_t i = 0; i < 4; ++i) ganancias_[i] = a_.grabador->volumenes_audio[i].load() / 100.0f;
-    v_ = std::max<std::int64_t>(0, a_cuadros(ahora - a_.retraso));
+    v_ = std::max<std::int64_t>(0, a_cuadros(desde ? *desde : ahora - a_.retraso));
 }
 
 nucleo::Resultado<void> Mezclador::tic(std::int64_t ahora) {
@@ -212,8 +213,10 @@ void Mezclador::mezclar_directo(std::size_t n, std::int64_t tiempo) {
 
 namespace {
 
-// One run: its encoders, then ticks until the stop flag or the first failure.
-nucleo::Resultado<void> correr(const ArranqueAudio& a, FabricaAac& fabrica) {
+// One run: its encoders, then ticks until the stop flag or the first failure. The first run mixes
+// from the capture's start: its sources keep their sound however long the encoders took to open,
+// and the picture starts there too. A later run, and the low-latency mix, go on from now.
+nucleo::Resultado<void> correr(const ArranqueAudio& a, FabricaAac& fabrica, bool primera) {
     std::vector<std::unique_ptr<PistaAac>> cod;
     for (std::size_t i = 0; i < a.pistas.size(); ++i) {
         auto c = fabrica.crear();
@@ -227,7 +230,7 @@ nucleo::Resultado<void> correr(const ArranqueAudio& a, FabricaAac& fabrica) {
             for (auto& c : cod) g->push_back(c->descripcion());
         }
     }
-    Mezclador m(a, std::move(cod), tiempo_mf() - a.inicio);
+    Mezclador m(a, std::move(cod), tiempo_mf() - a.inicio, primera && !a.cola ? std::optional<std::int64_t>(0) : std::nullopt);
     const auto periodo = std::chrono::milliseconds(a.cola ? 2 : 20);
     while (!a.parar->load()) {
         nucleo::reloj::dormir(periodo);
@@ -241,9 +244,9 @@ nucleo::Resultado<void> correr(const ArranqueAudio& a, FabricaAac& fabrica) {
 void hilo_audio(const ArranqueAudio& a) {
     auto fabrica = a.aac ? a.aac : fabrica_aac();
     int fallos = 0;
-    while (!a.parar->load()) {
+    for (bool primera = true; !a.parar->load(); primera = false) {
         const auto comienzo = nucleo::reloj::monotono();
-        auto r = correr(a, *fabrica);
+        auto r = correr(a, *fabrica, primera);
         if (r) return;
         const auto linea = "audio: " + r.mensaje();
         nucleo::diag("replayvyr", "{}", linea);

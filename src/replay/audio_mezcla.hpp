@@ -81,10 +81,11 @@ std::int64_t fin_de_vivas(std::int64_t minimo, BufferFuente& buffer, std::int64_
 std::int64_t fin_comun(std::int64_t minimo, BufferFuente& buffer);
 
 // One run's mixing state; `tic` is one pass of the tick loop at `ahora` (100 ns since the
-// capture start).
+// capture start). The mix begins at `desde` (same clock), else `retraso` before `ahora`.
 class Mezclador {
 public:
-    Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora);
+    Mezclador(const ArranqueAudio& a, std::vector<std::unique_ptr<PistaAac>> codificadores, std::int64_t ahora,
+              std::optional<std::int64_t> desde = std::nullopt);
     [[nodiscard]] nucleo::Resultado<void> tic(std::int64_t ahora);
     std::int64_t escrito() const { return v_; }
 

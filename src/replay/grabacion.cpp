@@ -239,7 +239,9 @@ nucleo::Resultado<void> escribir_grupo(Archivo& f, std::vector<Muestra> grupo, c
     return fmp4::escribir_en_escritor(*f.escritor, grupo);
 }
 
-constexpr auto kEsperaSonido = std::chrono::seconds(4);
+// The mix runs a quarter second behind the picture and waits up to 3 s more for a source that
+// delivers in bursts; a loaded machine's late ticks add to that.
+constexpr auto kEsperaSonido = std::chrono::seconds(5);
 
 // Every track that has sound has it up to the newest picture, within a tenth of a second.
 bool sonido_al_dia(const LineaGrabacion& l) {
@@ -292,7 +294,7 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
     // The stop came when the newest picture ended here (before retiming); the sound, mixed a
     // little behind the picture, is waited for up to that point for a few seconds at most.
     std::optional<std::int64_t> corte;
-    nucleo::reloj::Mono::time_point plazo_sonido{};
+    std::optional<nucleo::reloj::Mono::time_point> plazo_sonido;
     for (bool ultimo = false; !ultimo;) {
         const bool parando = p.parar->load() || parada.stop_requested();
         const bool estaba = linea.pausada;
@@ -350,11 +352,15 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
             linea_filtrar(linea, std::move(m));
         }
         describir();
-        if (parando && !corte) {
-            corte = linea.fin_video;
-            plazo_sonido = nucleo::reloj::monotono() + kEsperaSonido;
-        }
-        ultimo = parando && (sonido_al_dia(linea) || nucleo::reloj::monotono() >= plazo_sonido || error);
+        if (parando && !plazo_sonido) plazo_sonido = nucleo::reloj::monotono() + kEsperaSonido;
+        // Without a picture yet, the cut waits for the first ones: what the capture had at the
+        // stop is kept rather than nothing.
+        if (parando && !corte && !linea.tramos.empty()) corte = linea.fin_video;
+        // Samples in hand still wait for their first key frame or their encoder's description (a
+        // capture that just restarted gives them a moment later): a stop waits for those too.
+        const bool esperan = !linea.pausada && (linea.tramos.empty() || !descripcion) &&
+                             (!linea.pendientes.empty() || !linea.audio_espera.empty());
+        ultimo = parando && ((sonido_al_dia(linea) && !esperan) || nucleo::reloj::monotono() >= *plazo_sonido || error);
         if (!error && descripcion) {
             // The pictures still inside the encoder never reach this file: its sound ends with
             // the last picture it has, so every track lasts as long as the video.

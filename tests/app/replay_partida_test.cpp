@@ -358,6 +358,14 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
     EXPECT_GT(largo, 4.5);
     EXPECT_LT(largo, transcurrido - 3.5) << transcurrido;
     EXPECT_EQ(salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");
+    // The sound, mixed seconds behind the picture, still reaches the recording's last picture.
+    auto fin_pista = [&](const std::string& tipo) {
+        const std::string ultimo = salida_de("ffprobe -v error -select_streams " + tipo +
+                                             " -show_entries packet=pts_time,duration_time -of csv=p=0 " + q + " | tail -n 1");
+        const auto coma = ultimo.find(',');
+        return coma == std::string::npos ? -1.0 : std::atof(ultimo.c_str()) + std::atof(ultimo.c_str() + coma + 1);
+    };
+    EXPECT_NEAR(fin_pista("a"), fin_pista("v"), 0.2);
     const auto marcas = replay::leer_marcas(grabacion);
     ASSERT_EQ(marcas.size(), 1u);
     EXPECT_GT(marcas[0], 4.0);

@@ -112,6 +112,27 @@ TEST(MezclaAudio, sin_sonido_se_codifican_bloques_de_silencio_seguidos) {
     EXPECT_EQ(m.g.niveles_audio[0].load(), 0u);
 }
 
+// A loaded machine may take seconds to open the sound encoders: the first run still mixes from the
+// capture's start, where the picture starts.
+TEST(MezclaAudio, una_mezcla_que_empieza_tarde_toma_el_sonido_desde_el_principio) {
+    Mesa m;
+    std::vector<std::unique_ptr<au::PistaAac>> c;
+    c.push_back(std::move(*m.fabrica->crear()));
+    m.sonar(*m.juego, 7, ms(500), 4'800, 0.5f);
+    m.sonar(*m.juego, 7, ms(600), 48'000 * 6, 0.0f);
+    au::Mezclador mz(m.a, std::move(c), ms(6'000), 0);
+    ASSERT_TRUE(mz.tic(ms(6'020)));
+    ASSERT_FALSE(m.fabrica->llamadas.empty());
+    EXPECT_EQ(m.fabrica->llamadas[0].tiempo, 0);
+    std::vector<std::int16_t> todo;
+    for (const auto& l : m.fabrica->llamadas) todo.insert(todo.end(), l.pcm.begin(), l.pcm.end());
+    ASSERT_GT(todo.size(), 2u * 28'800);
+    EXPECT_EQ(todo[2 * 23'999], 0);
+    EXPECT_EQ(todo[2 * 24'000], 16383) << "the game's sound at 0.5 s";
+    EXPECT_EQ(todo[2 * 28'799], 16383);
+    EXPECT_EQ(todo[2 * 28'800], 0);
+}
+
 TEST(MezclaAudio, una_fuente_tardia_se_mezcla_en_su_tiempo_y_lo_que_llega_tras_el_retraso_se_pierde) {
     Mesa m;
     auto mz = m.mezclador(ms(250));  // from frame 0

@@ -521,6 +521,74 @@ TEST_F(Escritor, al_parar_se_espera_el_sonido_hasta_la_ultima_imagen) {
     EXPECT_NEAR(a.second, v.second, 0.05) << "the sound lasts as long as the picture";
 }
 
+// The mix runs a quarter second behind the picture and, while a bursty source is awaited, up to
+// 3 s more: a loaded machine's sound reaches the store seconds after the last picture.
+TEST_F(Escritor, al_parar_el_sonido_que_llega_con_el_retraso_de_la_mezcla_entra_entero) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    for (double retraso : {1.0, 4.5}) {
+        SCOPED_TRACE(retraso);
+        const fs::path ruta = tmp_ / fmt::format("retrasada {}.mkv", retraso);
+        empezar(ruta, true);
+        for (double t = 0; t < 6; t += 0.5) entregar(t - retraso, t + 0.5 - retraso, t, t + 0.5);
+        r_->parar->store(true);
+        // Passes go on while the sound catches up.
+        for (double t = 6;; t += 0.5) {
+            ASSERT_TRUE(reloj_->aguardar_esperas_de(500ms)) << "the writer ended before the sound came, at " << t;
+            {
+                auto a = almacen_->cerrojo.bloquear();
+                ASSERT_TRUE(a->captura);
+                for (auto m : fuente_.muestras)
+                    if (m.pista != 0 && m.tiempo >= (t - retraso) * kS && m.tiempo < (t + 0.5 - retraso) * kS)
+                        a->captura->push_back(m);
+            }
+            reloj_->avanzar(500ms);
+            if (t + 0.5 - retraso >= 6) break;
+        }
+        r_->hilo.parar();
+        {
+            auto c = r_->resultado->bloquear();
+            ASSERT_TRUE(c->has_value());
+            ASSERT_TRUE(c->value().ok()) << c->value().mensaje();
+        }
+        r_.reset();
+        const auto v = extension_pista(ruta, "v");
+        const auto a = extension_pista(ruta, "a");
+        EXPECT_NEAR(v.second, 6.0, 0.05);
+        EXPECT_NEAR(a.second, v.second, 0.05) << "the sound lasts as long as the picture";
+        almacen_->cerrojo.bloquear()->captura.emplace();
+    }
+}
+
+// A capture that just restarted gives its sound first and its encoder's first pictures (with their
+// description) a pass later; a stop seen in between keeps what comes.
+TEST_F(Escritor, un_parar_antes_de_la_primera_imagen_guarda_lo_que_llega_despues) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    const fs::path ruta = tmp_ / "antes de la imagen.mkv";
+    almacen_->cerrojo.bloquear()->descripciones.clear();
+    empezar(ruta, true, false);
+    entregar(0, 1, 0, 0);
+    r_->parar->store(true);
+    entregar(1, 1.5, 0, 0);  // the pass that sees the stop: still no picture
+    {
+        // The encoder's first pictures, with its description; this pass ends the recording.
+        auto a = almacen_->cerrojo.bloquear();
+        a->descripciones[0] = fuente_.descripcion;
+        for (auto m : fuente_.muestras)
+            if ((m.pista == 0 && m.tiempo < 15 * kS / 10) || (m.pista != 0 && m.tiempo >= 15 * kS / 10 && m.tiempo < 2 * kS))
+                a->captura->push_back(m);
+    }
+    reloj_->avanzar(500ms);
+    r_->hilo.parar();
+    auto c = r_->resultado->bloquear();
+    ASSERT_TRUE(c->has_value());
+    ASSERT_TRUE(c->value().ok()) << c->value().mensaje();
+    EXPECT_NEAR(*c->value(), 1.5, 0.1);
+    const auto v = extension_pista(ruta, "v");
+    const auto a = extension_pista(ruta, "a");
+    EXPECT_NEAR(v.second - v.first, 1.5, 0.1);
+    EXPECT_NEAR(a.second, v.second, 0.1);
+}
+
 TEST_F(Escritor, parar_antes_de_que_el_codificador_de_nada_no_deja_archivo) {
     const fs::path ruta = tmp_ / "vacia.mkv";
     std::FILE* f = std::fopen(ruta.c_str(), "w");  // as the name's reservation leaves it
