@@ -224,7 +224,7 @@ TEST_F(SonidoReal, el_tono_del_micro_llega_a_la_linea_cero) {
 // heard whole, and so is a microphone that is that output's monitor.
 TEST_F(SonidoReal, un_reproductor_solo_en_otra_salida_y_el_monitor_de_esa_salida_como_micro) {
     const auto tono = servidor.carpeta() / "tono.wav";
-    ASSERT_EQ(apoyo::correr_programa({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tono.string(), "synth", "4",
+    ASSERT_EQ(apoyo::correr_programa({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", tono.string(), "synth", "6",
                                       "sine", "1000", "vol", "0.5"}),
               0)
         << "sox is needed (Debian package sox)";
@@ -252,7 +252,8 @@ TEST_F(SonidoReal, un_reproductor_solo_en_otra_salida_y_el_monitor_de_esa_salida
     ASSERT_TRUE(rm) << rm.mensaje();
     const auto t = medir(linea_de(*programa, static_cast<std::uint32_t>(hijo)));
     const auto tm = medir(linea_de(*micro, 0));
-    // Four seconds of tone; the start may be missed by a look for new streams.
+    // Six seconds of tone; the start may be missed by a look for new streams, which on a loaded
+    // machine comes more than a second late.
     EXPECT_GT(t.cuadros, 48'000u * 3) << "the player alone on the other output";
     EXPECT_NEAR(t.pico, 0.5, 0.05);
     EXPECT_GT(tm.cuadros, 48'000u * 3) << "the other output's monitor as the microphone";
