@@ -1,8 +1,8 @@
 // The outside pages' proxy reads request heads from the web engine: any bytes are refused or
 // become one place to reach, and a head passed on to a server is one well-formed head that asks
 // for that place only.
-// fuzz-enlaza: kestrun_replay kestrun_tiendas
-// fuzz-compila: src/app/proxy_externo.cpp src/app/esquemas.cpp
+// fuzz-enlaza: kestrun_plataforma
+// fuzz-compila: src/app/proxy_externo.cpp
 #include <string>
 
 #include "app/proxy_externo.hpp"

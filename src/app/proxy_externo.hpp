@@ -2,7 +2,7 @@
 // The outside pages' only way out. The web engine does not tell the program which address a
 // page's request connects to, so the outside pages' web context sends every request through
 // this proxy on 127.0.0.1: it resolves each name itself, refuses with a plain 403 when any
-// address the name has is one outside content must never reach (nucleo/direcciones.hpp), and
+// address the name has is one outside content must never reach (plataforma::red::destinos), and
 // connects to exactly an address it checked, so a name cannot answer one address for the check
 // and another for the connection.
 //
@@ -53,16 +53,9 @@ struct Lectura {
 };
 Lectura leer_peticion(std::string_view texto);
 
-struct Opciones {
-    // Loopback places (address, port) where a test's own fake listens, reached as if they were
-    // outside when a request names that address itself: the window test's chat page and the
-    // proxy's tests. The program never fills it.
-    std::vector<std::pair<std::string, std::uint16_t>> permitidos_de_prueba;
-};
-
 class Proxy {
 public:
-    static nucleo::Resultado<std::unique_ptr<Proxy>> abrir(Opciones opciones = {});
+    static nucleo::Resultado<std::unique_ptr<Proxy>> abrir();
     // Stops listening, closes every connection and joins its thread.
     ~Proxy();
     Proxy(const Proxy&) = delete;
@@ -72,9 +65,8 @@ public:
     // "http://127.0.0.1:<port>"
     std::string direccion() const;
 
-    struct Estado;
-
 private:
+    struct Estado;
     Proxy() = default;
     std::unique_ptr<Estado> e_;
 };

@@ -109,10 +109,6 @@ void poner_idioma(std::string_view codigo) {
     indice_actual().store(i.encontrado ? i.indice : 1, std::memory_order_relaxed);
 }
 
-namespace detalle {
-void poner_indice_para_prueba(std::size_t i) { indice_actual().store(i, std::memory_order_relaxed); }
-}  // namespace detalle
-
 std::string traducir(std::string_view texto) { return catalogo().traducir(texto, codigo_actual()); }
 
 const Mapa* mapa_de(std::string_view codigo) { return catalogo().mapa_de(codigo); }

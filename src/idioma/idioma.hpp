@@ -87,9 +87,4 @@ private:
 // The tables built into the program.
 const Catalogo& catalogo();
 
-namespace detalle {
-// Tests only: stores a raw index, as a stray value beyond the table would be.
-void poner_indice_para_prueba(std::size_t indice);
-}  // namespace detalle
-
 }  // namespace idioma

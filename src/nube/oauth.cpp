@@ -1,16 +1,12 @@
 // The account-linking flow with its loopback listener, and the revocation of a removed token.
 #include "nube/oauth.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sodium.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 
+#include <asio/buffer.hpp>
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <utility>
@@ -20,7 +16,6 @@
 #include "nube/proveedores.hpp"
 #include "nucleo/aleatorio.hpp"
 #include "nucleo/contexto.hpp"
-#include "nucleo/descriptor.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/reloj.hpp"
@@ -180,12 +175,14 @@ struct Visita {
 // will send no more): it is then ready to be answered.
 bool leer_visita(Visita& v) {
     char bufer[kLecturaMaxima];
+    std::error_code ec;
+    if (v.conexion.non_blocking(true, ec); ec) return true;
     while (v.leido.find('\n') == std::string::npos && v.leido.size() < kLecturaMaxima) {
-        const auto n = ::recv(v.conexion.native_handle(), bufer, kLecturaMaxima - v.leido.size(), MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
-        if (n == 0) return true;
-        v.leido.append(bufer, static_cast<std::size_t>(n));
+        const auto n = v.conexion.read_some(asio::buffer(bufer, kLecturaMaxima - v.leido.size()), ec);
+        if (ec == asio::error::interrupted) continue;
+        if (ec == asio::error::would_block || ec == asio::error::try_again) return false;
+        if (ec) return true;  // the end, or a failure: nothing more will come
+        v.leido.append(bufer, n);
     }
     return true;
 }
@@ -194,11 +191,9 @@ bool leer_visita(Visita& v) {
 // visit is taken as soon as it comes, and only the application's clock decides when the link
 // gives up. An interrupted wait is one more turn of the loop.
 void esperar_visita(tcp::acceptor& v4, tcp::acceptor& v6, const std::vector<std::unique_ptr<Visita>>& visitas) {
-    std::vector<pollfd> fds;
-    fds.push_back({v4.native_handle(), POLLIN, 0});
-    fds.push_back({v6.is_open() ? v6.native_handle() : -1, POLLIN, 0});
-    for (const auto& v : visitas) fds.push_back({v->conexion.native_handle(), POLLIN, 0});
-    (void)::poll(fds.data(), fds.size(), static_cast<int>(kPausa.count()));
+    std::vector<int> descriptores{v4.native_handle(), v6.is_open() ? v6.native_handle() : -1};
+    for (const auto& v : visitas) descriptores.push_back(v->conexion.native_handle());
+    plataforma::red::esperar_lectura(descriptores, kPausa);
 }
 
 // Listens on the IPv4 and the IPv6 loopback on one port, since "localhost" in the redirect may
@@ -298,7 +293,7 @@ std::string url_autorizacion(Proveedor p, std::string_view redireccion, std::str
     return url;
 }
 
-std::optional<std::string> responder_visita(int conexion, std::string_view leido, std::string_view nombre,
+std::optional<std::string> responder_visita(tcp::socket& conexion, std::string_view leido, std::string_view nombre,
                                             std::string_view estado_esperado) {
     const auto linea = leido.substr(0, leido.find('\n'));
     auto consulta = consulta_de_linea(linea);
@@ -331,13 +326,12 @@ std::optional<std::string> responder_visita(int conexion, std::string_view leido
         estado = "404 Not Found";
     }
     // Sent whole or not at all within a moment: a visitor that never reads cannot hold the wait.
-    const int banderas = ::fcntl(conexion, F_GETFL);
-    if (banderas >= 0) (void)::fcntl(conexion, F_SETFL, banderas & ~O_NONBLOCK);
-    timeval espera{1, 0};
-    (void)::setsockopt(conexion, SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera);
     // The browser may have closed the tab already: nothing to do about an answer it never reads.
-    nucleo::enviar_todo(conexion, "HTTP/1.1 " + estado + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                                std::to_string(cuerpo.size()) + "\r\nConnection: close\r\n\r\n" + cuerpo);
+    (void)plataforma::red::enviar_con_plazo(
+        conexion,
+        "HTTP/1.1 " + estado + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+            std::to_string(cuerpo.size()) + "\r\nConnection: close\r\n\r\n" + cuerpo,
+        std::chrono::seconds(1));
     if (estado != "200 OK") return std::nullopt;
     return consulta;
 }
@@ -382,7 +376,7 @@ Resultado<Token> iniciar_sesion(Proveedor p) {
     std::vector<std::unique_ptr<Visita>> visitas;
     std::optional<std::string> respuesta;
     auto atender = [&](Visita& v) {
-        auto consulta = responder_visita(v.conexion.native_handle(), v.leido, nombre, estado);
+        auto consulta = responder_visita(v.conexion, v.leido, nombre, estado);
         std::error_code e;
         v.conexion.close(e);
         if (consulta && !respuesta) respuesta = std::move(consulta);

@@ -2,6 +2,8 @@
 // Linking an account: the authorisation-code grant with PKCE (S256) and a state value. The user's
 // browser opens the provider's page and comes back to a listener on the loopback address, which
 // answers it with a small page; the code is then exchanged for tokens.
+#include <asio/ip/tcp.hpp>
+
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -44,7 +46,7 @@ std::string url_autorizacion(Proveedor p, std::string_view redireccion, std::str
 // the success or the error page and is given back; with another state or none, a page that says
 // the link is not this attempt's (nothing is given back: the wait goes on); anything else an
 // empty 404.
-std::optional<std::string> responder_visita(int conexion, std::string_view leido, std::string_view nombre,
+std::optional<std::string> responder_visita(asio::ip::tcp::socket& conexion, std::string_view leido, std::string_view nombre,
                                             std::string_view estado);
 
 // One whole attempt: listens on both loopback addresses of one port (or fails with the busy-ports

@@ -2,7 +2,6 @@
 // to this machine, checked like any copy from another PC, then restored by the save engine.
 #include "nube/restaurar.hpp"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -608,17 +607,18 @@ Resultado<std::uint32_t> traer_huecos_sin_cerrojo(savevyr::Estado& e, PartidasDe
 
 namespace {
 
-std::uint64_t segundos_de(const struct stat& st) {
-    return st.st_mtim.tv_sec < 0 ? 0 : static_cast<std::uint64_t>(st.st_mtim.tv_sec);
+std::uint64_t segundos_de(const plataforma::archivos::Entrada& e) {
+    return e.escrito_ns < 0 ? 0 : static_cast<std::uint64_t>(e.escrito_ns / 1'000'000'000);
 }
 
 }  // namespace
 
 std::uint64_t ultimo_cambio(const fs::path& ruta) {
-    struct stat st {};
-    if (::stat(ruta.c_str(), &st) != 0) return 0;
-    std::uint64_t t = segundos_de(st);
-    if (!S_ISDIR(st.st_mode)) return t;
+    namespace ar = plataforma::archivos;
+    const auto raiz = ar::detalles_propios(ruta, true);
+    if (!raiz) return 0;
+    std::uint64_t t = segundos_de(*raiz);
+    if (raiz->tipo != ar::Tipo::carpeta) return t;
     // A loop, not recursion: a deep tree must not exhaust the stack.
     std::vector<fs::path> pendientes{ruta};
     while (!pendientes.empty()) {
@@ -629,10 +629,11 @@ std::uint64_t ultimo_cambio(const fs::path& ruta) {
         if (ec) continue;
         for (; it != fin; it.increment(ec)) {
             if (ec) break;
-            struct stat h {};
-            if (::lstat(it->path().c_str(), &h) != 0 || S_ISLNK(h.st_mode)) continue;
-            t = std::max(t, segundos_de(h));
-            if (S_ISDIR(h.st_mode)) pendientes.push_back(it->path());
+            // Links are left alone: what they point at is not this game's to date.
+            const auto h = ar::detalles_propios(it->path(), false);
+            if (!h || h->tipo == ar::Tipo::otro) continue;
+            t = std::max(t, segundos_de(*h));
+            if (h->tipo == ar::Tipo::carpeta) pendientes.push_back(it->path());
         }
     }
     return t;

@@ -41,6 +41,11 @@ nucleo::Resultado<std::vector<Entrada>> listar_tipos(const fs::path& carpeta);
 // Details of one path without following a final link.
 std::optional<Entrada> detalles(const fs::path& ruta);
 
+// A path's own type and last write, as the system keeps them: a link is `otro` whatever it points
+// at, unless `seguir_enlace`, where a final link stands for its target. Nothing when it cannot be
+// reached.
+std::optional<Entrada> detalles_propios(const fs::path& ruta, bool seguir_enlace);
+
 // The path with each component that does not exist as written replaced by the first entry of
 // its folder whose name is the same ignoring letter case (full Unicode lower-casing). Components
 // with no such entry stay as written.

@@ -4,7 +4,9 @@
 // server's, a connection it accepted) would be theirs to use, outside pages' renderers included.
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -31,6 +33,26 @@ std::error_code abrir(asio::ip::tcp::socket& socket, const asio::ip::tcp& protoc
 // The TCP addresses of a name (or, `solo_numerica`, of an address written out) and a port, in the
 // resolver's order; none when it has none.
 std::vector<asio::ip::tcp::endpoint> resolver(const std::string& host, std::uint16_t puerto, bool solo_numerica);
+
+// Where content from outside (an outside page, through its proxy) may connect. The host's answer
+// refuses every address of this machine and of the local network (nucleo/direcciones.hpp). A
+// facility of its own so a test can have a fake listening on loopback stand for an outside place.
+class Destinos {
+public:
+    virtual ~Destinos() = default;
+    // `host`: the name or address as the request wrote it; `punto`: one address it has.
+    virtual bool permitido(std::string_view host, const asio::ip::tcp::endpoint& punto) = 0;
+};
+std::shared_ptr<Destinos> destinos();
+void fijar_destinos(std::shared_ptr<Destinos> d);  // nullptr: back to the host's
+
+// Sends all of `datos` on a connected socket, waiting at most `plazo` for the peer to take them
+// (the socket is left blocking). A peer that went away answers an error; it never ends the process.
+std::error_code enviar_con_plazo(asio::ip::tcp::socket& socket, std::string_view datos, std::chrono::milliseconds plazo);
+
+// Waits until one of these listeners or sockets (native handles; -1 is skipped) has something to
+// take (a connection, bytes, an end), or `limite` passes. A wait cut short by a signal just returns.
+void esperar_lectura(const std::vector<int>& descriptores, std::chrono::milliseconds limite);
 
 // Whether a TCP connection to `punto` is made within `limite`; it is closed at once.
 bool probar_conexion(const asio::ip::tcp::endpoint& punto, std::chrono::milliseconds limite);

@@ -8,9 +8,8 @@
 //   auto s = clips_local::Servidor::abrir(manejador);
 //   s->base();   // "http://127.0.0.1:41234/5f0c...e1": the page asks for base() + "/clip.mp4"
 //
-// Anything on this machine can connect, token or not, so the server holds its own: a bounded
-// number of connections (a new one pushes out the oldest still sending its head), a pause after
-// a failed accept, idle connections closed, and file answers sent a bounded piece at a time.
+// Anything on this machine can connect, token or not, so the server holds its own (the loopback
+// server's limits, plataforma/servidor_local.hpp), and file answers go a bounded piece at a time.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "plataforma/servidor_local.hpp"
 #include "puente/esquema.hpp"
 #include "nucleo/resultado.hpp"
 
@@ -40,13 +40,8 @@ inline constexpr std::chrono::seconds kInactividad{15};
 inline constexpr std::size_t kTrozo = 256 * 1024;
 
 // A request head as read from the socket.
-struct Cabecera {
-    std::string metodo;
-    std::string objetivo;  // path and query as sent
-    std::vector<std::pair<std::string, std::string>> cabeceras;
-};
-// Nothing when the text is not an HTTP/1.x request head.
-std::optional<Cabecera> leer_cabecera(std::string_view texto);
+using Cabecera = plataforma::servidor_local::Cabecera;
+using plataforma::servidor_local::leer_cabecera;
 
 // The scheme request a head stands for, when its path starts with "/<token>/" and it has no body;
 // otherwise the status to answer (400, 404, 405).
@@ -76,9 +71,8 @@ public:
     // origen() + "/" + token, without a trailing slash.
     std::string base() const;
 
-    struct Estado;
-
 private:
+    struct Estado;
     Servidor() = default;
     std::unique_ptr<Estado> e_;
 };

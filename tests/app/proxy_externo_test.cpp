@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "app/proxy_externo.hpp"
 #include "nucleo/descriptor.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/prueba/destinos_abiertos.hpp"
 
 namespace {
 
@@ -109,11 +113,14 @@ std::string leer(int fd, std::string_view hasta = {}) {
 
 bool enviar(int fd, std::string_view datos) { return nucleo::escribir_todo(fd, datos); }
 
+asio::ip::tcp::endpoint local(std::uint16_t puerto) { return {asio::ip::make_address_v4("127.0.0.1"), puerto}; }
+
 // A proxy that may reach `permitido` (a fake on this machine standing for an outside service);
 // `secreto` is a service of this machine, which nothing through the proxy may reach.
 struct Banco {
     apoyo::ServidorHttp permitido;
     apoyo::ServidorHttp secreto;
+    std::optional<plataforma::prueba::AbrirDestinos> abiertos;
     std::unique_ptr<Proxy> proxy;
 
     Banco() {
@@ -122,9 +129,8 @@ struct Banco {
             return apoyo::RespuestaFalsa{200, {}, "eco:" + p.cuerpo};
         });
         secreto.responder("GET", "/secreto", 200, "secreto", "text/plain");
-        proxy_externo::Opciones o;
-        o.permitidos_de_prueba = {{"127.0.0.1", permitido.puerto()}};
-        auto p = Proxy::abrir(o);
+        abiertos.emplace(std::vector{local(permitido.puerto())});
+        auto p = Proxy::abrir();
         EXPECT_TRUE(p) << p.mensaje();
         if (p) proxy = std::move(*p);
     }
@@ -217,9 +223,8 @@ TEST(ProxyExterno, un_sitio_permitido_que_no_escucha_se_contesta_502) {
         apoyo::ServidorHttp cerrado;
         libre = cerrado.puerto();
     }
-    proxy_externo::Opciones o;
-    o.permitidos_de_prueba = {{"127.0.0.1", libre}};
-    auto p = Proxy::abrir(o);
+    plataforma::prueba::AbrirDestinos abiertos({local(libre)});
+    auto p = Proxy::abrir();
     ASSERT_TRUE(p) << p.mensaje();
     Descriptor d = conectar((*p)->puerto());
     ASSERT_TRUE(enviar(d.get(), fmt::format("CONNECT 127.0.0.1:{} HTTP/1.1\r\n\r\n", libre)));

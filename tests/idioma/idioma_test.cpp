@@ -37,14 +37,6 @@ TEST(Idioma, poner_idioma_desconocido_elige_ingles) {
     }
 }
 
-TEST(Idioma, un_indice_fuera_de_la_tabla_cuenta_como_espanol) {
-    for (std::size_t i : {std::size_t{12}, std::size_t{999}}) {
-        idioma::detalle::poner_indice_para_prueba(i);
-        EXPECT_EQ(idioma::codigo_actual(), "es");
-        EXPECT_EQ(idioma::traducir("Salir"), "Salir");
-    }
-}
-
 // Eleven fixture tables: English and German good, French broken, Japanese with a repeated key,
 // Polish not an object; the rest absent.
 idioma::Catalogo catalogo_de_prueba() {

@@ -28,14 +28,12 @@ protected:
 
     void SetUp() override {
         fs::create_directories(datos);
-        o::olvidar_descubiertos_para_prueba();
         nucleo::olvidar_sin_leer_para_prueba();
         nucleo::tomar_danados();
         anterior = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
     }
     void TearDown() override {
         nucleo::capturar_diag(anterior);
-        o::olvidar_descubiertos_para_prueba();
         nucleo::olvidar_sin_leer_para_prueba();
     }
 };

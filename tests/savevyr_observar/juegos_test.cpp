@@ -69,7 +69,6 @@ protected:
     std::unique_ptr<o::VigilanteJuegos> vigilante;
 
     void SetUp() override {
-        o::olvidar_descubiertos_para_prueba();
         sqlite3* bd = nullptr;
         ASSERT_EQ(sqlite3_open((base / savevyr::bd_vornelle::kArchivoBd).c_str(), &bd), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(bd, kBase, nullptr, nullptr, nullptr), SQLITE_OK);
@@ -96,7 +95,6 @@ protected:
     void TearDown() override {
         vigilante.reset();
         aprendizaje.reset();
-        o::olvidar_descubiertos_para_prueba();
     }
 
     // An executable on disk, running as `pid`.

@@ -14,6 +14,7 @@
 #include "app/entrada.hpp"
 #include "app/esquemas.hpp"
 #include "app/shell.hpp"
+#include "plataforma/prueba/destinos_abiertos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 
@@ -454,21 +455,10 @@ public:
         : shell_(shell), hay_contexto_externo_(std::move(hay_contexto_externo)), aplicacion_(std::move(aplicacion)) {
         if (const char* r = std::getenv("KESTRUN_PRUEBA_REPOSO"); r && std::string_view(r) == "1")
             reposo_ = g_unix_signal_add(SIGUSR2, &Prueba::a_la_bandeja, this);
+        if (auto p = puerto_chat())
+            abiertos_.emplace(std::vector{asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), *p)});
     }
     ~Prueba() override { g_clear_handle_id(&reposo_, g_source_remove); }
-
-    std::vector<std::pair<std::string, std::uint16_t>> permitidos_de_prueba() override {
-        // Only the fixture page's own place: a loopback address written with its port.
-        const auto d = direccion_chat();
-        constexpr std::string_view kLocal = "http://127.0.0.1:";
-        if (!d || !d->starts_with(kLocal)) return {};
-        const std::string_view resto = std::string_view(*d).substr(kLocal.size());
-        unsigned puerto = 0;
-        auto [fin, error] = std::from_chars(resto.data(), resto.data() + resto.size(), puerto);
-        if (error != std::errc() || puerto == 0 || puerto > 65535 || (fin != resto.data() + resto.size() && *fin != '/'))
-            return {};
-        return {{"127.0.0.1", static_cast<std::uint16_t>(puerto)}};
-    }
 
     void contexto_externo(bool vivo) override {
         contextos_.push_back(vivo);
@@ -854,6 +844,20 @@ private:
 
     // ---- the chat windows ----
 
+    // The chat's fixture page is served on this machine, where outside pages never go: its own
+    // place (a loopback address written with its port) stands for an outside one.
+    static std::optional<std::uint16_t> puerto_chat() {
+        const auto d = direccion_chat();
+        constexpr std::string_view kLocal = "http://127.0.0.1:";
+        if (!d || !d->starts_with(kLocal)) return std::nullopt;
+        const std::string_view resto = std::string_view(*d).substr(kLocal.size());
+        unsigned puerto = 0;
+        auto [fin, error] = std::from_chars(resto.data(), resto.data() + resto.size(), puerto);
+        if (error != std::errc() || puerto == 0 || puerto > 65535 || (fin != resto.data() + resto.size() && *fin != '/'))
+            return std::nullopt;
+        return static_cast<std::uint16_t>(puerto);
+    }
+
     static std::optional<std::string> direccion_chat() {
         const char* d = std::getenv("KESTRUN_DIRECCION_DISCORD");
         return d && *d ? std::optional<std::string>(d) : std::nullopt;
@@ -1019,6 +1023,7 @@ private:
 
     Shell& shell_;
     guint reposo_ = 0;
+    std::optional<plataforma::prueba::AbrirDestinos> abiertos_;  // the chat fixture's place, while the check runs
     Json contextos_ = Json::array();  // each creation (true) and release (false) of the outside context
     std::function<bool()> hay_contexto_externo_;
     std::function<Aplicacion*()> aplicacion_;

@@ -45,9 +45,6 @@ public:
     // Lets one navigation to another origin through, to see what such a page would get if it
     // ever got in; for a chat view, lets its fixture page (served on this machine) load.
     virtual bool forzar_navegacion(const std::string& etiqueta, const std::string& uri) = 0;
-    // Places on this machine the outside pages may reach as if they were outside: the chat's
-    // fixture page, served on loopback ("127.0.0.1", port).
-    virtual std::vector<std::pair<std::string, std::uint16_t>> permitidos_de_prueba() = 0;
     // The outside pages' web context was created (true) or let go (false).
     virtual void contexto_externo(bool vivo) = 0;
     // The file a dialog with this title picks by itself, or nothing (the user answers).

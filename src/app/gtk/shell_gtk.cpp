@@ -218,9 +218,7 @@ public:
         // Every request of an outside page leaves through the proxy, which keeps them off this
         // machine and the local network; without it no outside page is shown at all.
         if (!proxy_) {
-            proxy_externo::Opciones opciones;
-            if (prueba_) opciones.permitidos_de_prueba = prueba_->permitidos_de_prueba();
-            auto proxy = proxy_externo::Proxy::abrir(std::move(opciones));
+            auto proxy = proxy_externo::Proxy::abrir();
             if (!proxy) {
                 nucleo::diag("shell", "{}", proxy.mensaje());
                 return nullptr;

@@ -127,6 +127,17 @@ std::optional<Entrada> detalles(const fs::path& ruta) {
     return e;
 }
 
+std::optional<Entrada> detalles_propios(const fs::path& ruta, bool seguir_enlace) {
+    struct stat st {};
+    if ((seguir_enlace ? ::stat(ruta.c_str(), &st) : ::lstat(ruta.c_str(), &st)) != 0) return std::nullopt;
+    Entrada e;
+    e.nombre = ruta.filename().string();
+    e.tamano = static_cast<std::uint64_t>(st.st_size);
+    e.escrito_ns = ns_de(st.st_mtim);
+    e.tipo = S_ISREG(st.st_mode) ? Tipo::archivo : S_ISDIR(st.st_mode) ? Tipo::carpeta : Tipo::otro;
+    return e;
+}
+
 namespace {
 
 // Whether a path is there as written; nothing when the system would not say (no permission, too

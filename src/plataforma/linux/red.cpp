@@ -3,12 +3,15 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "nucleo/descriptor.hpp"
+#include "nucleo/direcciones.hpp"
+#include "plataforma/instancia.hpp"
 
 namespace plataforma::red {
 
@@ -16,7 +19,27 @@ namespace {
 
 std::error_code error_sistema() { return {errno, std::system_category()}; }
 
+class DestinosSistema final : public Destinos {
+public:
+    bool permitido(std::string_view, const asio::ip::tcp::endpoint& punto) override {
+        const auto a = punto.address();
+        if (a.is_v4()) {
+            const auto b = a.to_v4().to_bytes();
+            return !nucleo::direcciones::interna(std::span<const unsigned char>(b.data(), b.size()));
+        }
+        const auto b = a.to_v6().to_bytes();
+        return !nucleo::direcciones::interna(std::span<const unsigned char>(b.data(), b.size()));
+    }
+};
+
+constinit Instancia<Destinos> instancia_destinos([]() -> std::shared_ptr<Destinos> {
+    return std::make_shared<DestinosSistema>();
+});
+
 }  // namespace
+
+std::shared_ptr<Destinos> destinos() { return instancia_destinos.obtener(); }
+void fijar_destinos(std::shared_ptr<Destinos> d) { instancia_destinos.fijar(std::move(d)); }
 
 std::error_code escuchar_local(asio::ip::tcp::acceptor& aceptor) {
     const asio::ip::tcp::endpoint punto(asio::ip::make_address_v4("127.0.0.1"), 0);
@@ -87,6 +110,22 @@ std::vector<asio::ip::tcp::endpoint> resolver(const std::string& host, std::uint
     }
     ::freeaddrinfo(lista);
     return r;
+}
+
+std::error_code enviar_con_plazo(asio::ip::tcp::socket& socket, std::string_view datos, std::chrono::milliseconds plazo) {
+    std::error_code ec;
+    if (socket.non_blocking(false, ec); ec) return ec;
+    timeval espera{static_cast<time_t>(plazo.count() / 1000), static_cast<suseconds_t>(plazo.count() % 1000 * 1000)};
+    if (::setsockopt(socket.native_handle(), SOL_SOCKET, SO_SNDTIMEO, &espera, sizeof espera) != 0) return error_sistema();
+    if (!nucleo::enviar_todo(socket.native_handle(), datos)) return error_sistema();
+    return {};
+}
+
+void esperar_lectura(const std::vector<int>& descriptores, std::chrono::milliseconds limite) {
+    std::vector<pollfd> fds;
+    fds.reserve(descriptores.size());
+    for (int d : descriptores) fds.push_back({d, POLLIN, 0});
+    (void)::poll(fds.data(), fds.size(), static_cast<int>(limite.count()));  // the caller looks again either way
 }
 
 bool probar_conexion(const asio::ip::tcp::endpoint& punto, std::chrono::milliseconds limite) {

@@ -120,11 +120,6 @@ void Descubiertos::guardar() {
         nucleo::diag("savevyr", "{}", r.mensaje());
 }
 
-void olvidar_descubiertos_para_prueba() {
-    std::lock_guard g(cerrojo());
-    cache().reset();
-}
-
 std::vector<std::string> filtrar_claves(const std::vector<std::string>& claves) {
     std::vector<std::string> r;
     for (const auto& clave : claves) {

@@ -95,7 +95,4 @@ nucleo::Resultado<void> responder_descubierto(const VecinosDescubiertos& v, std:
 
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<const VecinosDescubiertos> v);
 
-// Tests only: forget the cached record so the next user reads the file again.
-void olvidar_descubiertos_para_prueba();
-
 }  // namespace savevyr::observar
