@@ -78,6 +78,8 @@ struct ProgresoGrabacion {
     double capturados = 0;
     bool pausada = false;
     bool sin_disco = false;
+    // A write found the disk full: the file holds what came before and the rest is lost.
+    bool disco_lleno = false;
 };
 
 // ---- orders ---------------------------------------------------------------------------------

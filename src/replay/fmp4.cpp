@@ -271,6 +271,7 @@ nucleo::Resultado<EscritorMp4> abrir(const std::filesystem::path& ruta, const Pi
     e.pos_moov = f.size();
     if (auto r = e.salida.escribir(f); !r) return r.error();
     if (auto r = e.salida.escribir(escribir_moov(video, audio, 0)); !r) return r.error();
+    if (auto r = e.salida.confirmar(); !r) return r.error();
     return e;
 }
 
@@ -411,7 +412,7 @@ nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almace
             }
         if (auto r = e.salida.escribir(std::span(lote_datos).subspan(desde, largo)); !r) return r;
     }
-    return e.salida.vaciar();
+    return e.salida.confirmar();
 }
 
 nucleo::Resultado<void> terminar(EscritorMp4 e) {
@@ -440,7 +441,25 @@ nucleo::Resultado<EscritorClip> abrir_escritor(const std::filesystem::path& ruta
 
 nucleo::Resultado<void> escribir_en_escritor(EscritorClip& e, std::span<const almacen::Muestra> lote) {
     if (auto* m = std::get_if<mkv::EscritorMkv>(&e)) return mkv::escribir_muestra(*m, lote);
-    return escribir_muestras(std::get<EscritorMp4>(e), lote);
+    auto& f = std::get<EscritorMp4>(e);
+    // A batch the disk had no room for is taken back whole: the file ends on a whole fragment
+    // and its header's duration speaks only of what it holds.
+    const auto base = f.base;
+    const auto fin_mayor = f.fin_mayor;
+    const auto secuencia = f.secuencia;
+    const auto ultimas = f.ultimas;
+    auto r = escribir_muestras(f, lote);
+    if (!r && f.salida.sin_sitio() && f.salida.volver_a_lo_firme()) {
+        f.base = base;
+        f.fin_mayor = fin_mayor;
+        f.secuencia = secuencia;
+        f.ultimas = ultimas;
+    }
+    return r;
+}
+
+bool sin_sitio(const EscritorClip& e) {
+    return std::visit([](const auto& x) { return x.salida.sin_sitio(); }, e);
 }
 
 nucleo::Resultado<void> terminar_escritor(EscritorClip e) {

@@ -80,6 +80,8 @@ nucleo::Resultado<EscritorClip> abrir_escritor(const std::filesystem::path& ruta
                                                const almacen::Muestra* primera_clave, bool mkv);
 [[nodiscard]] nucleo::Resultado<void> escribir_en_escritor(EscritorClip& e, std::span<const almacen::Muestra> lote);
 [[nodiscard]] nucleo::Resultado<void> terminar_escritor(EscritorClip e);
+// A write of this file failed because the disk is full.
+bool sin_sitio(const EscritorClip& e);
 
 // The video from one group start to the next (a new group at the first key frame 10 s or more
 // after the current start), with the audio that falls before the next group's first video.

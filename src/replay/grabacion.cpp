@@ -231,12 +231,14 @@ nucleo::Resultado<void> escribir_grupo(Archivo& f, std::vector<Muestra> grupo, c
         if (!e) return e.error();
         f.escritor = std::move(*e);
     }
+    // The file's length counts only what reached it.
+    if (auto r = fmp4::escribir_en_escritor(*f.escritor, grupo); !r) return r;
     for (const auto& m : grupo)
         if (m.pista == 0) {
             if (!f.desde) f.desde = m.tiempo;
             f.hasta = std::max(f.hasta, m.tiempo + m.duracion);
         }
-    return fmp4::escribir_en_escritor(*f.escritor, grupo);
+    return nucleo::hecho();
 }
 
 // The mix runs a quarter second behind the picture and waits up to 3 s more for a source that
@@ -282,6 +284,11 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
     Archivo f{p.ruta, std::nullopt, std::nullopt, 0};
     AvisosDisco avisos;
     std::optional<std::string> error;
+    bool lleno = false;  // a write found the disk full
+    auto fallo_de = [&](const nucleo::Resultado<void>& r) {
+        error = r.mensaje();
+        if (f.escritor && fmp4::sin_sitio(*f.escritor)) lleno = true;
+    };
 
     auto cerrar = [&]() -> nucleo::Resultado<void> {
         if (!f.escritor) return {};
@@ -332,7 +339,7 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
                     cortar_sonido_al_video(linea);
                     auto r = escribir_grupo(f, std::exchange(linea.pendientes, {}), descripcion, p);
                     if (!r) {
-                        error = r.mensaje();
+                        fallo_de(r);
                         break;
                     }
                     const bool habia = f.escritor.has_value();
@@ -366,7 +373,7 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
             // the last picture it has, so every track lasts as long as the video.
             if (ultimo) cortar_sonido_al_video(linea);
             auto grupo = ultimo ? std::exchange(linea.pendientes, {}) : partir_pendientes(linea);
-            if (auto r = escribir_grupo(f, std::move(grupo), descripcion, p); !r) error = r.mensaje();
+            if (auto r = escribir_grupo(f, std::move(grupo), descripcion, p); !r) fallo_de(r);
         } else if (!error && ultimo && !linea.pendientes.empty()) {
             anotar_perdida(fmt::format("{} muestras de un codificador que no describió su salida", linea.pendientes.size()));
         }
@@ -405,7 +412,17 @@ nucleo::Resultado<double> hilo_grabar(Grabador& g, PedidoGrabacion p, std::stop_
         if (!a.envenenado()) a->captura.reset();
     }
     if (!error && !fin) error = fin.mensaje();
-    if (!error && !abierto && terminados <= 0) error = idioma::traducir("Todavía no hay nada grabado");
+    // A disk that filled leaves a whole, playable file of what came before: that much is kept
+    // and the user is told the rest was lost, not that the recording was saved.
+    if (lleno && fin && terminados > 0) {
+        auto pr = p.progreso->bloquear();
+        if (!pr.envenenado()) pr->disco_lleno = true;
+        if (!p.parar->load()) enviar_orden(g, orden::Parar{});
+        return terminados;
+    }
+    // Stopped for the disk before anything reached the file: that is what the user reads.
+    if (!error && !abierto && terminados <= 0)
+        error = idioma::traducir(avisos.parar ? "El disco está lleno" : "Todavía no hay nada grabado");
     if (error) {
         // The empty file taken for the recording's name is not a recording.
         std::error_code ec;
@@ -455,17 +472,29 @@ void grabacion_terminada(Grabador& g, GrabacionEnMarcha r) {
         auto c = r.resultado->bloquear();
         if (!c.envenenado() && *c) resultado = std::move(**c);
     }
-    bool sin_disco = false;
+    bool sin_disco = false, lleno = false;
     {
         auto pr = r.progreso->bloquear();
-        if (!pr.envenenado()) sin_disco = pr->sin_disco;
+        if (!pr.envenenado()) {
+            sin_disco = pr->sin_disco;
+            lleno = pr->disco_lleno;
+        }
     }
     {
         auto s = g.grabacion_actual.bloquear();
         if (!s.envenenado()) s->reset();
     }
     escribir_en_estado(g, [](EstadoGrabador& e) { e.grabacion.reset(); });
-    if (resultado) {
+    if (resultado && lleno) {
+        const std::string tiempo = formato_tiempo(*resultado);
+        const std::string linea = "grabación: disco lleno, se guardan " + tiempo;
+        std::fprintf(stderr, "[replayvyr] %s\n", linea.c_str());
+        registrar(linea);
+        notificar(idioma::traducir("Grabación cortada: {juego} ({tiempo}). El disco se llenó y el resto no se pudo guardar.",
+                                   {{"juego", r.nombre}, {"tiempo", tiempo}}));
+        poner_aviso(g, idioma::traducir("Grabación cortada: el disco está lleno ({tiempo})", {{"tiempo", tiempo}}));
+        escribir_en_estado(g, [&](EstadoGrabador& e) { e.ultimo_clip = r.ruta.string(); });
+    } else if (resultado) {
         const std::string tiempo = formato_tiempo(*resultado);
         std::string cuerpo = idioma::traducir("Grabación guardada: {juego} ({tiempo})", {{"juego", r.nombre}, {"tiempo", tiempo}});
         if (sin_disco) cuerpo += ". " + idioma::traducir("Se ha parado porque se acababa el disco.");

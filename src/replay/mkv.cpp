@@ -177,10 +177,32 @@ nucleo::Resultado<EscritorMkv> abrir(const std::filesystem::path& ruta, const Pi
     const auto p = pistas(video, audio);
     cab.insert(cab.end(), p.begin(), p.end());
     if (auto r = e.salida.escribir(cab); !r) return r.error();
+    if (auto r = e.salida.confirmar(); !r) return r.error();
     return e;
 }
 
+namespace {
+nucleo::Resultado<void> escribir_lote(EscritorMkv& e, std::span<const almacen::Muestra> lote);
+}  // namespace
+
 nucleo::Resultado<void> escribir_muestra(EscritorMkv& e, std::span<const almacen::Muestra> lote) {
+    // A batch the disk had no room for is taken back whole, so the file ends on a whole cluster
+    // and its duration and index speak only of what it holds.
+    const auto base = e.base;
+    const auto fin_mayor = e.fin_mayor;
+    const auto indice = e.indice.size();
+    auto r = escribir_lote(e, lote);
+    if (!r && e.salida.sin_sitio() && e.salida.volver_a_lo_firme()) {
+        e.base = base;
+        e.fin_mayor = fin_mayor;
+        e.indice.resize(indice);
+    }
+    return r;
+}
+
+namespace {
+
+nucleo::Resultado<void> escribir_lote(EscritorMkv& e, std::span<const almacen::Muestra> lote) {
     if (!e.base) {
         const auto v = std::find_if(lote.begin(), lote.end(), [](const auto& m) { return m.pista == 0; });
         if (v == lote.end()) return nucleo::hecho();
@@ -260,8 +282,10 @@ nucleo::Resultado<void> escribir_muestra(EscritorMkv& e, std::span<const almacen
         bloques.insert(bloques.end(), cuerpo.begin(), cuerpo.end());
     }
     if (auto r = cerrar_cluster(); !r) return r;
-    return e.salida.vaciar();
+    return e.salida.confirmar();
 }
+
+}  // namespace
 
 nucleo::Resultado<void> terminar(EscritorMkv e) {
     auto fin = [&]() -> nucleo::Resultado<void> {
@@ -270,12 +294,20 @@ nucleo::Resultado<void> terminar(EscritorMkv e) {
         const std::uint64_t c = *p - e.inicio_segmento;
         Bytes cues;
         elemento(cues, kCues, e.indice);
-        if (auto r = e.salida.escribir(cues); !r) return r;
+        // On a full disk the file ends without its index: players still read it front to back,
+        // and its size and duration below still go in, in place.
+        bool con_cues = true;
+        if (auto r = e.salida.escribir(cues); !r || !(r = e.salida.confirmar())) {
+            if (!e.salida.sin_sitio()) return r;
+            if (auto v = e.salida.volver_a_lo_firme(); !v) return v;
+            con_cues = false;
+        }
         auto f = e.salida.posicion();
         if (!f) return f.error();
         Bytes seek;
         const std::pair<std::uint32_t, std::uint64_t> destinos[] = {{kInfo, e.pos_info}, {kPistas, e.pos_pistas}, {kCues, c}};
         for (auto [objetivo, pos] : destinos) {
+            if (objetivo == kCues && !con_cues) continue;
             Bytes s, idb;
             id(idb, objetivo);
             elemento(s, 0x53AB, idb);

@@ -1,5 +1,8 @@
 #include "replay/salida_buffer.hpp"
 
+#include <stdio_ext.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -11,6 +14,7 @@
 namespace replay {
 
 nucleo::Fallo fallo_es(const char* que) {
+    if (errno == ENOSPC || errno == EDQUOT) return nucleo::fallo(idioma::traducir("El disco está lleno"));
     return nucleo::fallo(idioma::traducir("Error al escribir el archivo: {error}",
                                           {{"error", fmt::format("{} ({})", std::strerror(errno), que)}}));
 }
@@ -28,6 +32,8 @@ SalidaBuffer& SalidaBuffer::operator=(SalidaBuffer&& o) noexcept {
         if (f_) std::fclose(f_);
         f_ = std::exchange(o.f_, nullptr);
         buf_ = std::move(o.buf_);
+        firme_ = o.firme_;
+        sin_sitio_ = o.sin_sitio_;
     }
     return *this;
 }
@@ -38,34 +44,55 @@ SalidaBuffer::~SalidaBuffer() {
 
 nucleo::Resultado<void> SalidaBuffer::escribir(std::span<const std::uint8_t> b) {
     if (!f_) return nucleo::fallo(idioma::traducir("Error al escribir el archivo: {error}", {{"error", "cerrado"}}));
-    if (!b.empty() && std::fwrite(b.data(), 1, b.size(), f_) != b.size()) return fallo_es("fwrite");
+    if (!b.empty() && std::fwrite(b.data(), 1, b.size(), f_) != b.size()) return fallo("fwrite");
     return nucleo::hecho();
 }
 
 nucleo::Resultado<void> SalidaBuffer::vaciar() {
-    if (f_ && std::fflush(f_) != 0) return fallo_es("fflush");
+    if (f_ && std::fflush(f_) != 0) return fallo("fflush");
     return nucleo::hecho();
 }
 
 nucleo::Resultado<std::uint64_t> SalidaBuffer::posicion() {
     if (auto v = vaciar(); !v) return v.error();
     const auto p = ::ftello(f_);
-    if (p < 0) return fallo_es("ftello");
+    if (p < 0) return fallo("ftello");
     return static_cast<std::uint64_t>(p);
 }
 
 nucleo::Resultado<void> SalidaBuffer::escribir_en(std::uint64_t donde, std::span<const std::uint8_t> b) {
     if (auto v = vaciar(); !v) return v;
-    if (::fseeko(f_, static_cast<off_t>(donde), SEEK_SET) != 0) return fallo_es("fseeko");
+    if (::fseeko(f_, static_cast<off_t>(donde), SEEK_SET) != 0) return fallo("fseeko");
     if (auto v = escribir(b); !v) return v;
-    if (::fseeko(f_, 0, SEEK_END) != 0) return fallo_es("fseeko");
+    if (::fseeko(f_, 0, SEEK_END) != 0) return fallo("fseeko");
     return nucleo::hecho();
 }
 
 nucleo::Resultado<void> SalidaBuffer::cerrar() {
     if (!f_) return nucleo::hecho();
     const int r = std::fclose(std::exchange(f_, nullptr));
-    if (r != 0) return fallo_es("fclose");
+    if (r != 0) return fallo("fclose");
+    return nucleo::hecho();
+}
+
+nucleo::Fallo SalidaBuffer::fallo(const char* que) {
+    if (errno == ENOSPC || errno == EDQUOT) sin_sitio_ = true;
+    return fallo_es(que);
+}
+
+nucleo::Resultado<void> SalidaBuffer::confirmar() {
+    auto p = posicion();
+    if (!p) return p.error();
+    firme_ = *p;
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> SalidaBuffer::volver_a_lo_firme() {
+    if (!f_) return nucleo::hecho();
+    // What the buffer still holds belongs to the piece being dropped.
+    ::__fpurge(f_);
+    if (::ftruncate(::fileno(f_), static_cast<off_t>(firme_)) != 0) return fallo("ftruncate");
+    if (::fseeko(f_, static_cast<off_t>(firme_), SEEK_SET) != 0) return fallo("fseeko");
     return nucleo::hecho();
 }
 

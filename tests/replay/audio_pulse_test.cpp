@@ -112,6 +112,23 @@ std::int64_t guardado(replay::almacen::AlmacenCompartido& a, std::uint8_t pista)
     return hasta > desde ? hasta - desde : 0;
 }
 
+// What a clip of the store would span now: the newest run from its first key frame to where the
+// sound of all `pistas` tracks reaches, in 100 ns units.
+std::int64_t largo_de_clip(replay::almacen::AlmacenCompartido& a, std::uint8_t pistas) {
+    auto c = replay::almacen::copiar_para_clip(a, 30 * 10'000'000LL);
+    if (!c || c->muestras.empty()) return 0;
+    std::optional<std::int64_t> desde;
+    std::vector<std::int64_t> fin(pistas + 1u, INT64_MIN);
+    for (const auto& m : c->muestras) {
+        if (m.pista == 0 && !desde) desde = m.tiempo;
+        if (m.pista >= 1 && m.pista <= pistas) fin[m.pista] = std::max(fin[m.pista], m.tiempo + m.duracion);
+    }
+    if (!desde) return 0;
+    std::int64_t hasta = INT64_MAX;
+    for (std::uint8_t p = 1; p <= pistas; ++p) hasta = std::min(hasta, fin[p]);
+    return hasta == INT64_MIN ? 0 : std::max<std::int64_t>(0, hasta - *desde);
+}
+
 // Plays a tone into the pipe microphone at the pace a real one would deliver it.
 class MicroDeTubo {
 public:
@@ -515,14 +532,11 @@ TEST_F(SonidoReal, un_clip_de_una_captura_real_lo_leen_ffprobe_y_mkvinfo) {
     const auto c = (*h)->celdas;
     const std::int64_t hasta = au::tiempo_mf() - c->inicio + 4'000'000;
     esperar_hasta([&] { return au::tiempo_mf() - c->inicio > hasta; }, 5s);
-    // A loaded machine encodes fewer frames in the same wall time, and its mix runs further behind
-    // the picture: wait for every track in the store to hold the length the clip is checked for,
-    // not for a number of seconds.
-    esperar_hasta([&] {
-        for (std::uint8_t pista : {0, 1, 2})
-            if (guardado(*c->almacen, pista) < 35'000'000) return false;
-        return true;
-    }, 120s);
+    // A loaded machine encodes fewer frames in the same wall time, its mix runs further behind
+    // the picture, and a capture the watchdog restarts begins a new run whose picture comes
+    // seconds after its sound: wait until what a clip takes (the newest run, from its first key
+    // frame to where every track's sound reaches) holds the length checked below.
+    esperar_hasta([&] { return largo_de_clip(*c->almacen, 2) >= 35'000'000; }, 120s);
 
     replay::PedidoClip p;
     p.carpeta = servidor.carpeta() / "clips";

@@ -655,11 +655,14 @@ TEST(GrabacionTerminada, lo_que_se_dice_al_acabar) {
         bool sin_disco;
         const char* cuerpo;
         std::optional<std::string> aviso;
+        bool lleno = false;  // a write met a full disk after `segundos` were kept
     } casos[] = {
         {59.6, false, "Grabación guardada: Juego A (1:00)", "Grabación guardada (1:00)"},
         {3725, true, "Grabación guardada: Juego A (1:02:05). Se ha parado porque se acababa el disco.",
          "Grabación guardada (1:02:05)"},
         {std::nullopt, false, "No se pudo guardar la grabación: disco roto", std::nullopt},
+        {9.2, false, "Grabación cortada: Juego A (0:09). El disco se llenó y el resto no se pudo guardar.",
+         "Grabación cortada: el disco está lleno (0:09)", true},
     };
     for (const auto& c : casos) {
         replay::Grabador g;
@@ -670,11 +673,13 @@ TEST(GrabacionTerminada, lo_que_se_dice_al_acabar) {
         r.pausa = std::make_shared<std::atomic<bool>>(false);
         r.progreso = std::make_shared<nucleo::Cerrojo<replay::ProgresoGrabacion>>(replay::ProgresoGrabacion{});
         r.progreso->bloquear()->sin_disco = c.sin_disco;
+        r.progreso->bloquear()->disco_lleno = c.lleno;
         r.resultado = std::make_shared<nucleo::Cerrojo<std::optional<nucleo::Resultado<double>>>>(
             c.segundos ? nucleo::Resultado<double>(*c.segundos) : nucleo::Resultado<double>(nucleo::fallo("disco roto")));
         *g.grabacion_actual.bloquear() = r.progreso;
         replay::escribir_en_estado(g, [](replay::EstadoGrabador& e) { e.grabacion.emplace(); });
         const auto antes = notas->mostradas().size();
+        SCOPED_TRACE(c.cuerpo);
         replay::grabacion_terminada(g, std::move(r));
         ASSERT_EQ(notas->mostradas().size(), antes + 1);
         EXPECT_EQ(notas->mostradas().back().cuerpo, c.cuerpo);

@@ -3,6 +3,9 @@
 // record, pause, marker and stop orders with what the user is told.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -625,6 +628,89 @@ TEST_F(Escritor, con_9_gb_libres_avisa_una_vez_y_con_1_9_gb_para) {
     EXPECT_EQ(recibidas, (std::vector<std::string>{"PocoDisco", "Parar"}));
     EXPECT_TRUE(r_->progreso->bloquear()->sin_disco);
     (void)terminar();
+}
+
+TEST_F(Escritor, parar_por_falta_de_disco_antes_de_grabar_nada_dice_que_el_disco_esta_lleno) {
+    const fs::path ruta = tmp_ / "lleno.mkv";
+    std::FILE* f = std::fopen(ruta.c_str(), "w");  // as the name's reservation leaves it
+    std::fclose(f);
+    disco_->bytes = 1'500'000'000;
+    empezar(ruta, true);
+    pase(0, 0);
+    auto s = terminar();
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.mensaje(), "El disco está lleno") << "not \"nothing recorded yet\"";
+    EXPECT_FALSE(fs::exists(ruta));
+}
+
+// A real small disk (a tmpfs of its own), so every write meets the system's own ENOSPC.
+class DiscoPequeno {
+public:
+    explicit DiscoPequeno(const fs::path& donde) : donde_(donde) {
+        fs::create_directories(donde_);
+        montado_ = ::mount("tmpfs", donde_.c_str(), "tmpfs", 0, "size=4m") == 0;
+        error_ = errno;
+    }
+    ~DiscoPequeno() {
+        if (montado_) ::umount2(donde_.c_str(), MNT_DETACH);
+    }
+    bool montado() const { return montado_; }
+    std::string error() const { return std::strerror(error_); }
+    // Takes every byte left.
+    void llenar() const {
+        std::FILE* f = std::fopen((donde_ / "relleno").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        const std::vector<char> b(4096, 'x');
+        while (std::fwrite(b.data(), 1, b.size(), f) == b.size()) {
+        }
+        std::fclose(f);
+    }
+
+private:
+    fs::path donde_;
+    bool montado_ = false;
+    int error_ = 0;
+};
+
+TEST_F(Escritor, un_disco_que_se_llena_deja_el_archivo_entero_hasta_donde_cupo_y_lo_dice) {
+    if (ejecutar("command -v ffprobe").empty()) GTEST_SKIP() << "sin ffprobe";
+    for (bool mkv : {true, false}) {
+        SCOPED_TRACE(mkv ? "mkv" : "mp4");
+        DiscoPequeno disco(tmp_ / (mkv ? "disco_mkv" : "disco_mp4"));
+        if (!disco.montado()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disco.error();
+        const fs::path ruta = tmp_ / (mkv ? "disco_mkv" : "disco_mp4") / (mkv ? "partida.mkv" : "partida.mp4");
+        empezar(ruta, mkv);
+        pase(0, 2);
+        pase(2, 3);
+        pase(3, 4);
+        disco.llenar();
+        // The next pass meets the full disk and the writer ends by itself.
+        ASSERT_TRUE(reloj_->aguardar_esperas_de(500ms));
+        {
+            auto a = almacen_->cerrojo.bloquear();
+            for (auto m : fuente_.muestras)
+                if (m.tiempo >= 4 * kS && m.tiempo < 7 * kS) a->captura->push_back(m);
+        }
+        reloj_->avanzar(500ms);
+        const auto progreso = r_->progreso;
+        r_->hilo.parar();
+        auto s = r_->resultado->bloquear()->value_or(nucleo::fallo("sin resultado"));
+        r_.reset();
+        ASSERT_TRUE(s.ok()) << "what was written stays and is counted: " << s.mensaje();
+        EXPECT_GT(*s, 1.5);
+        EXPECT_LT(*s, 4.1);
+        EXPECT_TRUE(progreso->bloquear()->disco_lleno) << "the user is told the rest was lost";
+        bool parar = false;
+        while (auto o = receptor_->intentar_recibir()) parar = parar || std::holds_alternative<replay::orden::Parar>(*o);
+        EXPECT_TRUE(parar) << "the recording stops by itself";
+        const std::string q = "'" + ruta.string() + "'";
+        EXPECT_EQ(ejecutar("ffmpeg -v error -i " + q + " -f null - 2>&1"), "") << "a whole, playable file";
+        EXPECT_NEAR(duracion(ruta), *s, 0.25) << "its length is what it holds";
+        if (mkv && !ejecutar("command -v mkvinfo").empty())
+            EXPECT_EQ(ejecutar("mkvinfo " + q + " >/dev/null 2>&1 && echo bien"), "bien\n");
+        almacen_->cerrojo.bloquear()->captura.emplace();
+    }
 }
 
 }  // namespace

@@ -115,7 +115,16 @@ std::atomic<Aplicacion*> aplicacion_de_la_pantalla{nullptr};
 
 // Xlib ends the process once this returns, and GTK cannot go on without its display: what must be
 // kept is kept first, the user is told, and the process ends.
+std::atomic<bool> pantalla_ya_perdida{false};
+
 int al_perder_pantalla(_XDisplay*) {
+    // Every Xlib connection of the process meets the loss, each on its own thread: the first one
+    // keeps what must be kept, and the others wait for it (bounded) instead of ending the process
+    // in the middle of that.
+    if (pantalla_ya_perdida.exchange(true)) {
+        for (int i = 0; i < 300; ++i) ::usleep(100'000);
+        _exit(1);
+    }
     if (auto* a = aplicacion_de_la_pantalla.exchange(nullptr)) a->pantalla_perdida();
     std::fflush(nullptr);
     _exit(1);
