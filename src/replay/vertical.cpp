@@ -185,7 +185,7 @@ struct Paso {
     Bytes salida = Bytes(kBytesCuadro, 0);
     Bytes cuadro;
     editor::CodificadorAbierto& codificador;
-    almacen::AlmacenCompartido& almacen;
+    almacen::AlmacenCompartido& tienda;
     std::int64_t duracion = 0;
 };
 
@@ -217,7 +217,7 @@ nucleo::Resultado<void> recortar(Paso& p) {
         c.paso_y = kAncho;
         c.uv = p.salida.data() + std::size_t(kAncho) * kAlto;
         c.paso_uv = kAncho;
-        if (auto r = editor::procesar_muestra(p.codificador.estado, c, p.almacen, *p.codificador.celda); !r)
+        if (auto r = editor::procesar_muestra(p.codificador.estado, c, p.tienda, *p.codificador.celda); !r)
             return no_se_pudo(r.mensaje());
     }
 }
@@ -226,7 +226,7 @@ codificador::Codec codec_de(mkv::CodecVideo c) { return static_cast<codificador:
 
 }  // namespace
 
-nucleo::Resultado<Resultado> pasar_a_vertical(const Entrada& e, FabricaDecodificador fabrica) {
+nucleo::Resultado<Recodificado> pasar_a_vertical(const Entrada& e, FabricaDecodificador fabrica) {
     if (e.ancho == 0 || e.alto == 0 || e.ancho > kLadoMaximo || e.alto > kLadoMaximo) return no_vertical();
     std::int64_t fin_real = 0;
     for (const auto& m : e.muestras) fin_real = std::max(fin_real, m.tiempo + m.duracion);
@@ -265,8 +265,8 @@ nucleo::Resultado<Resultado> pasar_a_vertical(const Entrada& e, FabricaDecodific
         editor::cerrar_codificador(enc->estado);
         return no_se_pudo(alm.mensaje());
     }
-    auto almacen = almacen::compartir(std::move(*alm));
-    Paso paso{*dec, e, recorte, std::nullopt, Bytes(kBytesCuadro, 0), {}, *enc, *almacen, 10'000'000 / fps};
+    auto tienda = almacen::compartir(std::move(*alm));
+    Paso paso{*dec, e, recorte, std::nullopt, Bytes(kBytesCuadro, 0), {}, *enc, *tienda, 10'000'000 / fps};
     auto hecho = [&]() -> nucleo::Resultado<void> {
         Bytes entrada;
         for (const auto& m : e.muestras) {
@@ -287,23 +287,23 @@ nucleo::Resultado<Resultado> pasar_a_vertical(const Entrada& e, FabricaDecodific
         }
         if (auto r = editor::fin_de_decodificacion(*dec); !r) return no_se_pudo(r.mensaje());
         if (auto r = recortar(paso); !r) return r;
-        if (auto r = editor::vaciar_codificador(enc->estado, *almacen, *enc->celda); !r) return no_se_pudo(r.mensaje());
+        if (auto r = editor::vaciar_codificador(enc->estado, *tienda, *enc->celda); !r) return no_se_pudo(r.mensaje());
         return nucleo::hecho();
     }();
     editor::cerrar_codificador(enc->estado);
     if (!hecho) return hecho.error();
-    Resultado r;
+    Recodificado r;
     {
         auto c = enc->celda->bloquear();
         if (c.envenenado() || !c->descripcion) return no_vertical();
         r.descripcion = *c->descripcion;
     }
     {
-        auto g = almacen->cerrojo.bloquear();
+        auto g = tienda->cerrojo.bloquear();
         if (g.envenenado()) return nucleo::fallo("vertical");
         r.muestras = almacen::sacar_muestras(*g);
     }
-    r.almacen = almacen;
+    r.tienda = tienda;
     return r;
 }
 

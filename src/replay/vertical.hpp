@@ -78,15 +78,15 @@ struct Entrada {
     std::int64_t fin = 0;
     double vertical = 0.5;
 };
-struct Resultado {
+struct Recodificado {
     std::vector<almacen::Muestra> muestras;
     std::vector<std::uint8_t> descripcion;  // the encoder's output description
-    std::shared_ptr<almacen::AlmacenCompartido> almacen;  // holds the samples' bytes
+    std::shared_ptr<almacen::AlmacenCompartido> tienda;  // holds the samples' bytes
 };
 
 // Which decoder the step makes; tests take the decoders away.
 using FabricaDecodificador = nucleo::Resultado<std::unique_ptr<editor::Decodificador>> (*)(const codificador::Descripcion&);
 
-nucleo::Resultado<Resultado> pasar_a_vertical(const Entrada& e, FabricaDecodificador fabrica = &editor::crear_decodificador);
+nucleo::Resultado<Recodificado> pasar_a_vertical(const Entrada& e, FabricaDecodificador fabrica = &editor::crear_decodificador);
 
 }  // namespace replay::vertical

@@ -12,6 +12,7 @@
 #include "replay/codificador.hpp"
 #include "replay/fmp4.hpp"
 #include "replay/leer_clip.hpp"
+#include "replay/superficies.hpp"
 #include "replay/vertical.hpp"
 
 namespace {
