@@ -7,6 +7,7 @@
 #include "replay/estado.hpp"
 #include "salida_recogida.hpp"
 
+namespace prueba_directo_registro {
 namespace {
 
 namespace di = replay::directo;
@@ -47,6 +48,7 @@ TEST(Repartir, una_salida_que_pierde_un_cuadro_espera_al_siguiente_clave) {
     di::repartir(g, q, video(3, false));     // waiting for a key frame: not offered
     di::repartir(g, q, di::Cabecera{{1, 2}, "avc1", 1280, 720, 30});
     di::repartir(g, std::nullopt, sonido(4));
+    lenta->copia();
     di::repartir(g, q, video(5, true));
     di::repartir(g, q, video(6, false));
 
@@ -151,3 +153,4 @@ TEST(Repartir, una_salida_que_llega_tarde_recibe_la_ultima_cabecera_y_espera_un_
 }
 
 }  // namespace
+}  // namespace prueba_directo_registro

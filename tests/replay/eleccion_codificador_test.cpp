@@ -14,6 +14,7 @@
 #include "replay/eleccion_codificador.hpp"
 #include "replay/registro.hpp"
 
+namespace prueba_eleccion {
 namespace {
 
 namespace co = replay::codificador;
@@ -239,7 +240,10 @@ TEST(EleccionCodificador, con_gop_corto_un_clave_cada_medio_segundo_en_el_archiv
     co::CeldaCompartida celda;
     std::vector<std::uint8_t> y(128 * 96), uv(128 * 48, 128);
     for (int i = 0; i < 60; ++i) {
-        for (std::size_t k = 0; k < y.size(); ++k) y[k] = static_cast<std::uint8_t>((k * 31 + i) & 0xFF);
+        // A still picture with a small square moving: no scene cut makes a key frame of its own.
+        for (std::size_t k = 0; k < y.size(); ++k) y[k] = static_cast<std::uint8_t>(64 + (k % 128) / 2);
+        for (int r = 0; r < 8; ++r)
+            for (int x = 0; x < 8; ++x) y[static_cast<std::size_t>((40 + r) * 128 + i + x)] = 235;
         co::CuadroNv12 c{i * 10'000'000ll / 30, 10'000'000 / 30, y.data(), 128, uv.data(), 128, false};
         ASSERT_TRUE(ed::procesar_muestra(*e, c, *almacen, celda).ok());
     }
@@ -261,3 +265,4 @@ TEST(EleccionCodificador, con_gop_corto_un_clave_cada_medio_segundo_en_el_archiv
 }
 
 }  // namespace
+}  // namespace prueba_eleccion

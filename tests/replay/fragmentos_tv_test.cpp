@@ -17,6 +17,7 @@
 #include "replay/fragmentos_tv.hpp"
 #include "replay/superficies.hpp"
 
+namespace prueba_fragmentos_tv {
 namespace {
 
 using namespace std::chrono_literals;
@@ -304,7 +305,9 @@ TEST(FragmentosTv, ffprobe_lee_la_lista_hls_de_los_trozos) {
     lista += "#EXT-X-ENDLIST\n";
     http.responder("GET", "/index.m3u8", 200, lista, "application/vnd.apple.mpegurl");
     const std::string url = http.url("/index.m3u8");
-    EXPECT_EQ(salida_de("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + url), "video\naudio\n");
+    // The playlist's program lists the streams once more.
+    const auto tipos = salida_de("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 " + url);
+    EXPECT_TRUE(tipos.starts_with("video\naudio\n")) << tipos;
     for (const char* flujo : {"v", "a"}) {
         SCOPED_TRACE(flujo);
         const auto t = numeros(salida_de(std::string("ffprobe -v error -select_streams ") + flujo +
@@ -315,3 +318,4 @@ TEST(FragmentosTv, ffprobe_lee_la_lista_hls_de_los_trozos) {
 }
 
 }  // namespace
+}  // namespace prueba_fragmentos_tv

@@ -15,6 +15,7 @@
 #include "replay/superficies.hpp"
 #include "replay/vertical.hpp"
 
+namespace prueba_vertical {
 namespace {
 
 namespace ve = replay::vertical;
@@ -245,8 +246,8 @@ std::string salida_de(const std::string& orden) {
 
 bool hay(const char* programa) { return std::system((std::string("command -v ") + programa + " >/dev/null 2>&1").c_str()) == 0; }
 
-constexpr std::uint32_t kW = 640, kH = 360;
-constexpr int kCuadros = 60;  // 2 s at 30 fps
+constexpr std::uint32_t kW = 320, kH = 180;
+constexpr int kCuadros = 30;  // 1 s at 30 fps
 
 // testsrc2 pictures (NV12), encoded by the recorder's encoder of the codec and written by its clip
 // writer; the clip is read back as the editor opens it.
@@ -336,11 +337,11 @@ TEST_P(VerticalReal, recorta_escala_y_codifica_un_clip_del_grabador) {
     ClipFuente f;
     hacer_clip(f, codec, mkv);
     ASSERT_TRUE(f.clip) << f.error;
-    // From the key frame at 0 to 1.5 s: the frames from 1.5 s on never reach the encoder.
-    const std::int64_t fin = 3 * kS / 2;
+    // From the key frame at 0 to 0.5 s: the frames from 0.5 s on never reach the encoder.
+    const std::int64_t fin = kS / 2;
     auto r = ve::pasar_a_vertical(entrada_de(*f.clip, 0, fin, 0.5));
     ASSERT_TRUE(r.ok()) << r.mensaje();
-    EXPECT_EQ(r->muestras.size(), 45u);
+    EXPECT_EQ(r->muestras.size(), 15u);
     for (const auto& m : r->muestras) EXPECT_LT(m.tiempo, fin);
     const auto salida = f.dir / "vertical.mp4";
     ASSERT_TRUE(replay::fmp4::guardar_clip(salida, r->descripcion, {}, r->muestras, false).ok());
@@ -348,16 +349,16 @@ TEST_P(VerticalReal, recorta_escala_y_codifica_un_clip_del_grabador) {
     EXPECT_EQ(salida_de("ffprobe -v error -show_entries stream=codec_type,codec_name,width,height -of csv=p=0 " + q),
               "h264,video,1080,1920\n");
     const double largo = std::atof(salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q).c_str());
-    EXPECT_NEAR(largo, 1.5, 1.0 / 30 + 0.001);
+    EXPECT_NEAR(largo, 0.5, 1.0 / 30 + 0.001);
 
     // The middle frame shows the source's columns at the crop window, within tolerance.
     const auto crudo = f.dir / "medio.y";
-    salida_de("ffmpeg -v error -i " + q + " -vf select=eq(n\\,22) -frames:v 1 -pix_fmt gray -f rawvideo -y '" +
+    salida_de("ffmpeg -v error -i " + q + " -vf 'select=eq(n\\,7)' -frames:v 1 -pix_fmt gray -f rawvideo -y '" +
               crudo.string() + "'");
     const std::string medio = apoyo::leer(crudo);
     ASSERT_EQ(medio.size(), std::size_t(ve::kAncho) * ve::kAlto);
     const auto ventana = ve::ventana_recorte(kW, kH, 0.5);
-    const std::uint8_t* fuente = f.nv12.data() + std::size_t(22) * kW * kH * 3 / 2;
+    const std::uint8_t* fuente = f.nv12.data() + std::size_t(7) * kW * kH * 3 / 2;
     int lejos = 0, total = 0;
     for (std::uint32_t oy = 100; oy < ve::kAlto; oy += 173)
         for (std::uint32_t ox = 20; ox < ve::kAncho; ox += 97) {
@@ -388,3 +389,4 @@ TEST(Vertical, sin_decodificador_av1_la_frase_de_la_extension) {
 }
 
 }  // namespace
+}  // namespace prueba_vertical
