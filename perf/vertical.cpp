@@ -47,36 +47,39 @@ struct Clip {
     std::filesystem::path ruta;
 };
 
+void preparar(Clip& r) {
+    r.ruta = r.dir / "fuente.mkv";
+    co::AjustesCodificador a;
+    a.dispositivo = {co::Dispositivo::Tipo::Cpu, 0};
+    a.ancho = 1920;
+    a.alto = 1080;
+    a.fps = kFps;
+    a.bitrate = 20'000'000;
+    auto e = co::crear_codificador(a);
+    if (!e) return;
+    FILE* p = ::popen("ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=60 -frames:v 3600 -pix_fmt nv12 -f rawvideo -", "r");
+    if (!p) return;
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    co::CeldaCompartida celda;
+    std::vector<std::uint8_t> cuadro(1920 * 1080 * 3 / 2);
+    for (int i = 0; i < kCuadros && std::fread(cuadro.data(), 1, cuadro.size(), p) == cuadro.size(); ++i) {
+        co::CuadroNv12 c{i * kSeg / kFps, kSeg / kFps, cuadro.data(), 1920, cuadro.data() + 1920 * 1080, 1920, i == 0};
+        (void)ed::procesar_muestra(*e, c, *almacen, celda);
+    }
+    ::pclose(p);
+    (void)ed::vaciar_codificador(*e, *almacen, celda);
+    ed::cerrar_codificador(*e);
+    if (!celda.bloquear()->descripcion) return;
+    if (!replay::fmp4::guardar_clip(r.ruta, *celda.bloquear()->descripcion, {},
+                                    *al::copiar_ultimos(*almacen, al::kVentanaSinFin), true))
+        return;
+    if (auto a2 = ed::abrir_clip(r.ruta)) r.abierto = std::move(*a2);
+}
+
 Clip& clip() {
-    static Clip c = [] {
-        Clip r;
-        r.ruta = r.dir / "fuente.mkv";
-        co::AjustesCodificador a;
-        a.dispositivo = {co::Dispositivo::Tipo::Cpu, 0};
-        a.ancho = 1920;
-        a.alto = 1080;
-        a.fps = kFps;
-        a.bitrate = 20'000'000;
-        auto e = co::crear_codificador(a);
-        FILE* p = ::popen("ffmpeg -v error -f lavfi -i testsrc2=size=1920x1080:rate=60 -frames:v 3600 -pix_fmt nv12 -f rawvideo -", "r");
-        if (!e || !p) return r;
-        auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
-        co::CeldaCompartida celda;
-        std::vector<std::uint8_t> cuadro(1920 * 1080 * 3 / 2);
-        for (int i = 0; i < kCuadros && std::fread(cuadro.data(), 1, cuadro.size(), p) == cuadro.size(); ++i) {
-            co::CuadroNv12 c{i * kSeg / kFps, kSeg / kFps, cuadro.data(), 1920, cuadro.data() + 1920 * 1080, 1920, i == 0};
-            (void)ed::procesar_muestra(*e, c, *almacen, celda);
-        }
-        ::pclose(p);
-        (void)ed::vaciar_codificador(*e, *almacen, celda);
-        ed::cerrar_codificador(*e);
-        if (!celda.bloquear()->descripcion) return r;
-        if (!replay::fmp4::guardar_clip(r.ruta, *celda.bloquear()->descripcion, {},
-                                        *al::copiar_ultimos(*almacen, al::kVentanaSinFin), true))
-            return r;
-        if (auto a2 = ed::abrir_clip(r.ruta)) r.abierto = std::move(*a2);
-        return r;
-    }();
+    static Clip c;
+    static const bool hecho = (preparar(c), true);
+    (void)hecho;
     return c;
 }
 

@@ -9,6 +9,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "codificadores_falsos.hpp"
+#include "orden_salida.hpp"
 #include "replay/fmp4.hpp"
 #include "replay/superficies.hpp"
 #include "replay/eleccion_codificador.hpp"
@@ -255,10 +256,13 @@ TEST(EleccionCodificador, con_gop_corto_un_clave_cada_medio_segundo_en_el_archiv
                                            *replay::almacen::copiar_ultimos(*almacen, replay::almacen::kVentanaSinFin), true)
                     .ok());
     std::string banderas;
-    if (FILE* p = ::popen(("ffprobe -v error -select_streams v -show_entries packet=flags -of csv=p=0 '" + ruta.string() + "'").c_str(), "r")) {
-        char b[256];
-        while (std::fgets(b, sizeof b, p)) banderas += b[0] == 'K' ? 'K' : '.';
-        ::pclose(p);
+    const auto lineas = prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries packet=flags -of csv=p=0 '" +
+                                                 ruta.string() + "'");
+    for (std::size_t i = 0; i < lineas.size();) {
+        banderas += lineas[i] == 'K' ? 'K' : '.';
+        const std::size_t fin = lineas.find('\n', i);
+        if (fin == std::string::npos) break;
+        i = fin + 1;
     }
     ASSERT_EQ(banderas.size(), 60u);
     for (std::size_t i = 0; i < banderas.size(); ++i) EXPECT_EQ(banderas[i] == 'K', i % 15 == 0) << "packet " << i << ": " << banderas;

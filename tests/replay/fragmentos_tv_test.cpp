@@ -11,6 +11,7 @@
 
 #include "apoyo/servidor_http.hpp"
 #include "muestras_falsas.hpp"
+#include "orden_salida.hpp"
 #include "replay/codificador.hpp"
 #include "replay/config_video.hpp"
 #include "nucleo/reloj.hpp"
@@ -207,16 +208,7 @@ TEST(FragmentosTv, el_sonido_antes_del_primer_cuadro_queda_pendiente) {
     EXPECT_EQ(duraciones_trun(*e.colas[0].trozos[1].bytes).size(), 1u);
 }
 
-std::string salida_de(const std::string& orden) {
-    std::string r;
-    FILE* p = ::popen(orden.c_str(), "r");
-    if (!p) return r;
-    char b[4096];
-    std::size_t n;
-    while ((n = std::fread(b, 1, sizeof b, p)) > 0) r.append(b, n);
-    ::pclose(p);
-    return r;
-}
+using prueba_replay::salida_de;
 
 std::vector<double> numeros(const std::string& texto) {
     std::vector<double> r;

@@ -9,6 +9,7 @@
 #include "codificadores_falsos.hpp"
 #include "idioma/idioma.hpp"
 #include "muestras_falsas.hpp"
+#include "orden_salida.hpp"
 #include "replay/codificador.hpp"
 #include "replay/fmp4.hpp"
 #include "replay/leer_clip.hpp"
@@ -233,16 +234,7 @@ TEST(Vertical, rechazos_antes_de_decodificar) {
 
 // ---- end to end on real clips -------------------------------------------------------------------
 
-std::string salida_de(const std::string& orden) {
-    std::string r;
-    FILE* p = ::popen(orden.c_str(), "r");
-    if (!p) return r;
-    char b[4096];
-    std::size_t n;
-    while ((n = std::fread(b, 1, sizeof b, p)) > 0) r.append(b, n);
-    ::pclose(p);
-    return r;
-}
+using prueba_replay::salida_de;
 
 bool hay(const char* programa) { return std::system((std::string("command -v ") + programa + " >/dev/null 2>&1").c_str()) == 0; }
 
