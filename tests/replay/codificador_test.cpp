@@ -337,6 +337,7 @@ TEST(Codificador, cada_salida_de_un_codificador_va_a_su_destino) {
         ed::cerrar_codificador(e);
     }
     g.salidas_directo.bloquear()->clear();
+    g.cabeceras_directo.bloquear()->clear();
 }
 
 TEST(Codificador, aac_guarda_un_paquete_cada_1024_muestras_con_su_tiempo) {
