@@ -317,11 +317,14 @@ nucleo::Resultado<EstadoCodificador> crear_codificador(const AjustesCodificador&
 }
 
 nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a) {
+    AjustesCodificador cpu = a;
+    cpu.dispositivo = Dispositivo{Dispositivo::Tipo::Cpu, 0};
+    // A machine without hardware encoders is the CPU's, with nothing to say about it.
+    if (a.dispositivo.tipo == Dispositivo::Tipo::Automatico && editor::candidatos(a.codec, a.dispositivo, a.preferida).empty())
+        return crear_codificador(cpu);
     auto e = crear_codificador(a);
     if (e || a.dispositivo.tipo == Dispositivo::Tipo::Cpu) return e;
     anotar(fmt::format("la gráfica no codifica ({}): con la CPU", e.mensaje()));
-    AjustesCodificador cpu = a;
-    cpu.dispositivo = Dispositivo{Dispositivo::Tipo::Cpu, 0};
     return crear_codificador(cpu);
 }
 

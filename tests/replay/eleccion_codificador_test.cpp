@@ -194,6 +194,39 @@ TEST(EleccionCodificador, un_candidato_que_no_abre_se_anota_y_se_prueba_el_sigui
     EXPECT_FALSE(ed::abrir_codificador(a).ok()) << "the automatic choice is hardware only";
 }
 
+// The recorder's own encoder: without hardware encoders the automatic choice is the CPU's,
+// silently; a device that does not encode falls back to the CPU with a line in the log.
+TEST(EleccionCodificador, el_grabador_cae_a_la_cpu) {
+    prueba_replay::ConCodificadores cc;
+    cc.falsos->lista_software = {{"h264", "libx264"}};
+    co::AjustesCodificador a;
+    a.ancho = 64;
+    a.alto = 64;
+    a.fps = 30;
+    struct Caso {
+        const char* que;
+        std::vector<plataforma::GraficaCodificadora> graficas;
+        co::Dispositivo d;
+        bool linea;
+    };
+    const Caso casos[] = {
+        {"no device", {}, {Tipo::Automatico, 0}, false},
+        {"a device that cannot be reached", {grafica(0xFFFF'FFFF, {{"h264", "h264_vaapi"}})}, {Tipo::Automatico, 0}, true},
+        {"a device asked for that has no encoder", {}, {Tipo::Adaptador, 0x300}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.que);
+        replay::borrar_registro();
+        cc.falsos->lista_graficas = c.graficas;
+        a.dispositivo = c.d;
+        auto e = co::crear(a);
+        ASSERT_TRUE(e.ok()) << e.mensaje();
+        EXPECT_EQ(e->nombre, "libx264");
+        ed::cerrar_codificador(*e);
+        EXPECT_EQ(replay::texto_registro().find("con la CPU") != std::string::npos, c.linea) << replay::texto_registro();
+    }
+}
+
 TEST(EleccionCodificador, abrir_codificador_da_una_celda_vacia_propia) {
     prueba_replay::ConCodificadores cc;
     cc.falsos->lista_software = {{"h264", "libx264"}};
