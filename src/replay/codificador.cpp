@@ -15,6 +15,8 @@ extern "C" {
 
 #include "nucleo/diag.hpp"
 #include "plataforma/codificadores.hpp"
+#include "replay/config_video.hpp"
+#include "replay/eleccion_codificador.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
 
@@ -151,6 +153,55 @@ private:
     Cuadro sw_, hw_;
 };
 
+// The tuning knobs over libavcodec's context and the encoder's private options.
+class ApiAv final : public editor::ApiCodec {
+public:
+    ApiAv(AVCodecContext* c, Codec codec, bool vaapi) : c_(c), codec_(codec), vaapi_(vaapi) {}
+    bool poner(editor::Propiedad p, std::uint64_t v, std::string& error) override {
+        using editor::Propiedad;
+        auto privada = [&](const char* nombre, const std::string& valor) {
+            const int r = av_opt_set(c_->priv_data, nombre, valor.c_str(), 0);
+            if (r < 0) error = texto_av(r);
+            return r >= 0;
+        };
+        switch (p) {
+            case Propiedad::ModoControl:
+                if (vaapi_) return privada("rc_mode", v == 3 ? "CQP" : v == 1 ? "VBR" : "CBR");
+                return v == 0 || v == 1 || v == 3;
+            case Propiedad::Qp:
+                if (vaapi_) {
+                    c_->global_quality = static_cast<int>(v);
+                    return true;
+                }
+                if (codec_ == Codec::Hevc) return privada("x265-params", fmt::format("log-level=error:qp={}", v));
+                {
+                    const int r = av_opt_set_int(c_->priv_data, "qp", static_cast<std::int64_t>(v), 0);
+                    if (r < 0) error = texto_av(r);
+                    return r >= 0;
+                }
+            case Propiedad::BitrateMedio: c_->bit_rate = static_cast<std::int64_t>(v); return true;
+            case Propiedad::BitrateMaximo: c_->rc_max_rate = static_cast<std::int64_t>(v); return true;
+            case Propiedad::Buffer: c_->rc_buffer_size = static_cast<int>(v); return true;
+            case Propiedad::CalidadVelocidad:
+                if (!vaapi_ && codec_ == Codec::H264) return privada("preset", v >= 80 ? "veryfast" : "superfast");
+                return true;
+            case Propiedad::Gop: c_->gop_size = static_cast<int>(v); return true;
+            case Propiedad::BFrames: c_->max_b_frames = static_cast<int>(v); return true;
+            case Propiedad::BajaLatencia:
+                if (!vaapi_ && codec_ != Codec::Av1) return privada("tune", "zerolatency");
+                return true;
+            case Propiedad::QpPorTipo:
+            case Propiedad::Cabac: return true;  // the quantizer covers every frame type; CABAC is x264's own default
+        }
+        return false;
+    }
+
+private:
+    AVCodecContext* c_;
+    Codec codec_;
+    bool vaapi_;
+};
+
 const char* nombre_vaapi(Codec c) {
     switch (c) {
         case Codec::Hevc: return "hevc_vaapi";
@@ -189,25 +240,10 @@ nucleo::Resultado<EstadoCodificador> crear_vaapi(const AjustesCodificador& a, st
     c->time_base = AVRational{1, static_cast<int>(kSegundo)};
     c->framerate = AVRational{static_cast<int>(a.fps), 1};
     c->max_b_frames = 0;
-    c->gop_size = static_cast<int>(a.baja_latencia ? 3 * a.fps : (a.calidad_directo ? 2 * a.fps : a.fps));
-    if (a.qp_constante) {
-        av_opt_set(c->priv_data, "rc_mode", "CQP", 0);
-        c->global_quality = static_cast<int>(a.qp);
-    } else {
-        c->bit_rate = a.bitrate;
-        c->rc_max_rate = static_cast<std::int64_t>(a.bitrate / 2) * 3;
-    }
+    ApiAv api(c, a.codec, true);
+    editor::aplicar_ajustes(api, a, a.calidad_directo);
     if (int r = avcodec_open2(c, codec, nullptr); r < 0) return nucleo::fallo(fmt::format("{}: {}", nombre, texto_av(r)));
     return con_motor(nombre, std::make_unique<MotorVa>(std::move(ctx), std::move(marcos)), kSegundo / a.fps);
-}
-
-const char* nombre_software(Codec c) {
-    switch (c) {
-        case Codec::Hevc: return "libx265";
-        case Codec::Av1: return "libsvtav1";
-        case Codec::H264: break;
-    }
-    return "libx264";
 }
 
 bool admite(const AVCodec* codec, AVPixelFormat f) {
@@ -221,19 +257,10 @@ void opcion(AVCodecContext* c, const char* nombre, const std::string& valor) {
     av_opt_set(c->priv_data, nombre, valor.c_str(), 0);
 }
 
-}  // namespace
 
-nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a) {
-    if (a.grafica) {
-        auto e = crear_vaapi(a, *a.grafica);
-        if (e) return e;
-        anotar(fmt::format("la gráfica no codifica ({}): con la CPU", e.mensaje()));
-    }
-    const char* nombre = nombre_software(a.codec);
+nucleo::Resultado<EstadoCodificador> crear_software(const AjustesCodificador& a, const char* nombre) {
     const AVCodec* codec = avcodec_find_encoder_by_name(nombre);
     if (!codec) return nucleo::fallo(fmt::format("no hay codificador {}", nombre));
-    if (a.ancho == 0 || a.alto == 0 || a.ancho % 2 || a.alto % 2 || a.fps == 0)
-        return nucleo::fallo(fmt::format("el codificador {} no vale: tamaño {}x{} a {} fps", nombre, a.ancho, a.alto, a.fps));
     Contexto ctx(avcodec_alloc_context3(codec));
     if (!ctx) return nucleo::fallo("sin memoria para el codificador");
     AVCodecContext* c = ctx.get();
@@ -242,44 +269,63 @@ nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a) {
     c->pix_fmt = admite(codec, AV_PIX_FMT_NV12) ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
     c->time_base = AVRational{1, static_cast<int>(kSegundo)};
     c->framerate = AVRational{static_cast<int>(a.fps), 1};
+    // The clip writers and readers here take frames in decode order as presentation order.
     c->max_b_frames = 0;
-    c->gop_size = static_cast<int>(a.baja_latencia ? 3 * a.fps : (a.calidad_directo ? 2 * a.fps : a.fps));
     if (a.codec == Codec::H264) {
-        opcion(c, "preset", a.baja_latencia && a.alto > 1440 ? "superfast" : "veryfast");
+        opcion(c, "preset", "veryfast");
         opcion(c, "forced-idr", "1");
-        if (a.baja_latencia) opcion(c, "tune", "zerolatency");
     } else if (a.codec == Codec::Hevc) {
         opcion(c, "preset", "ultrafast");
         opcion(c, "forced-idr", "1");
-        if (a.baja_latencia) opcion(c, "tune", "zerolatency");
         // x265 prints its whole configuration otherwise.
         opcion(c, "x265-params", "log-level=error");
     } else {
         opcion(c, "preset", "10");
     }
-    bool calidad = a.qp_constante;
-    if (calidad) {
-        int r = 0;
-        if (a.codec == Codec::Hevc) r = av_opt_set(c->priv_data, "x265-params", fmt::format("log-level=error:qp={}", a.qp).c_str(), 0);
-        else r = av_opt_set_int(c->priv_data, "qp", a.qp, 0);
-        if (r < 0) {
-            anotar(fmt::format("el codificador no admite el QP {}: {}", a.qp, texto_av(r)));
-            calidad = false;
-        }
-    }
-    if (!calidad) {
-        c->bit_rate = a.bitrate;
-        if (a.baja_latencia) {
-            c->rc_max_rate = static_cast<std::int64_t>(a.bitrate / 2) * 3;
-            c->rc_buffer_size = static_cast<int>((a.bitrate / 32) * 3);
-        }
-    }
-    if (int r = avcodec_open2(c, codec, nullptr); r < 0) {
-        const std::string linea = fmt::format("el codificador {} no vale: {}", nombre, texto_av(r));
-        anotar(linea);
-        return nucleo::fallo(linea);
-    }
+    ApiAv api(c, a.codec, false);
+    editor::aplicar_ajustes(api, a, a.calidad_directo);
+    if (int r = avcodec_open2(c, codec, nullptr); r < 0) return nucleo::fallo(texto_av(r));
     return con_motor(nombre, std::make_unique<MotorAv>(std::move(ctx)), kSegundo / a.fps);
+}
+
+}  // namespace
+
+nucleo::Resultado<EstadoCodificador> abrir_candidato(const AjustesCodificador& a, const editor::Candidato& c) {
+    if (c.grafica) return crear_vaapi(a, *c.grafica);
+    return crear_software(a, c.nombre.c_str());
+}
+
+nucleo::Resultado<EstadoCodificador> crear_codificador(const AjustesCodificador& a) {
+    if (a.ancho == 0 || a.alto == 0 || a.ancho % 2 || a.alto % 2 || a.fps == 0)
+        return nucleo::fallo(fmt::format("el codificador no vale: tamaño {}x{} a {} fps", a.ancho, a.alto, a.fps));
+    const auto lista = editor::candidatos(a.codec, a.dispositivo, a.preferida);
+    if (lista.empty()) return nucleo::fallo("no hay codificador");
+    std::string error;
+    for (const auto& c : lista) {
+        auto e = abrir_candidato(a, c);
+        if (e) {
+            e->ancho = a.ancho;
+            e->alto = a.alto;
+            e->fps = a.fps;
+            e->codec = a.codec;
+            return e;
+        }
+        error = e.mensaje();
+        anotar(fmt::format("el codificador {} no vale: {}", c.nombre, error));
+    }
+    return nucleo::fallo(error);
+}
+
+nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a) {
+    AjustesCodificador cpu = a;
+    cpu.dispositivo = Dispositivo{Dispositivo::Tipo::Cpu, 0};
+    // A machine without hardware encoders is the CPU's, with nothing to say about it.
+    if (a.dispositivo.tipo == Dispositivo::Tipo::Automatico && editor::candidatos(a.codec, a.dispositivo, a.preferida).empty())
+        return crear_codificador(cpu);
+    auto e = crear_codificador(a);
+    if (e || a.dispositivo.tipo == Dispositivo::Tipo::Cpu) return e;
+    anotar(fmt::format("la gráfica no codifica ({}): con la CPU", e.mensaje()));
+    return crear_codificador(cpu);
 }
 
 EstadoCodificador con_motor(std::string nombre, std::unique_ptr<Motor> motor, std::int64_t duracion_cuadro) {
@@ -328,20 +374,62 @@ nucleo::Resultado<void> procesar_muestra(EstadoCodificador& e, const CuadroNv12&
 }
 
 namespace {
-void enviar_a_salidas(const EstadoCodificador& e, const AVPacket& p) {
-    if (p.size <= 0) return;
-    Grabador& g = grabador();
-    const auto salidas = directo::salidas_de(g, *e.directo);
-    if (salidas.empty()) return;
-    std::vector<std::uint64_t> ids;
-    for (const auto& s : salidas) ids.push_back(s.second);
-    directo::PaqueteDirecto paquete;
-    paquete.video = true;
-    paquete.datos = std::make_shared<const std::vector<std::uint8_t>>(p.data, p.data + p.size);
-    paquete.tiempo = p.pts == AV_NOPTS_VALUE ? 0 : p.pts;
-    paquete.clave = (p.flags & AV_PKT_FLAG_KEY) != 0;
-    directo::enviar_paquete(g, ids, paquete);
+
+const char* etiqueta_de(Codec c) {
+    switch (c) {
+        case Codec::Hevc: return "hvc1";
+        case Codec::Av1: return "av01";
+        case Codec::H264: break;
+    }
+    return "avc1";
 }
+
+// The frame to the live outputs of the encoder's quality, after the header of the current
+// output description; a frame that cannot give a header yet goes nowhere.
+void publicar_directo(EstadoCodificador& e, const AVPacket& p) {
+    if (p.size <= 0) return;
+    const std::span<const std::uint8_t> cuadro(p.data, static_cast<std::size_t>(p.size));
+    const bool clave = (p.flags & AV_PKT_FLAG_KEY) != 0;
+    const auto codec = static_cast<mkv::CodecVideo>(e.codec);
+    Grabador& g = grabador();
+    if (!e.cabecera_enviada) {
+        std::span<const std::uint8_t> global;
+        if (e.descripcion.size() > 16) global = std::span(e.descripcion).subspan(16);
+        auto privado = mkv::configuracion(codec, global, clave ? cuadro : std::span<const std::uint8_t>{});
+        if (!privado) return;
+        directo::Cabecera cab{std::move(*privado), etiqueta_de(e.codec), e.ancho, e.alto, e.fps};
+        {
+            auto l = g.cabeceras_directo.bloquear();
+            if (!l.envenenado()) {
+                std::erase_if(*l, [&](const auto& x) { return x.first == *e.directo; });
+                l->emplace_back(*e.directo, cab);
+            }
+        }
+        directo::repartir(g, e.directo, cab);
+        e.cabecera_enviada = true;
+    }
+    directo::Video v;
+    v.datos = std::make_shared<const std::vector<std::uint8_t>>(mkv::convertir_muestra(codec, cuadro));
+    v.tiempo = p.pts == AV_NOPTS_VALUE ? 0 : p.pts;
+    v.clave = clave;
+    directo::repartir(g, e.directo, v);
+}
+
+// A new output description is a stream change: the clip writers' description is taken again
+// and the live outputs get a fresh header.
+void seguir_descripcion(EstadoCodificador& e, CeldaCompartida& celda) {
+    auto d = e.motor->descripcion();
+    if (d == e.descripcion) return;
+    const bool cambio = !e.descripcion.empty();
+    e.descripcion = std::move(d);
+    if (!cambio) return;
+    if (!e.sin_almacen) {
+        auto g = celda.bloquear();
+        if (!g.envenenado()) g->descripcion.reset();
+    }
+    e.cabecera_enviada = false;
+}
+
 }  // namespace
 
 nucleo::Resultado<bool> escribir_salida_codificador(EstadoCodificador& e, almacen::AlmacenCompartido& almacen,
@@ -357,9 +445,10 @@ nucleo::Resultado<bool> escribir_salida_codificador(EstadoCodificador& e, almace
     }
     if (e.en_vuelo > 0) --e.en_vuelo;
     e.entradas = std::max(e.entradas, 1);
-    if (e.directo) enviar_a_salidas(e, *p);
+    seguir_descripcion(e, celda);
     if (!e.sin_almacen && (!e.directo || e.tambien_almacen))
-        guardar_salida_video(*p, e.duracion_cuadro, e.motor->descripcion(), almacen, celda);
+        guardar_salida_video(*p, e.duracion_cuadro, e.descripcion, almacen, celda);
+    if (e.directo) publicar_directo(e, *p);
     return true;
 }
 

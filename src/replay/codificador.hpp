@@ -23,7 +23,16 @@ namespace replay::codificador {
 
 enum class Codec { H264 = 0, Hevc = 1, Av1 = 2 };
 
+// Where an encoder may run: any graphics device's hardware encoders, one device's (its PCI
+// number), or the CPU's software encoders.
+struct Dispositivo {
+    enum class Tipo : std::uint8_t { Automatico, Adaptador, Cpu } tipo = Tipo::Automatico;
+    std::uint64_t adaptador = 0;
+    bool operator==(const Dispositivo&) const = default;
+};
+
 struct AjustesCodificador {
+    Dispositivo dispositivo;
     bool qp_constante = false;
     std::uint32_t qp = 23;
     std::uint32_t ancho = 0;
@@ -33,9 +42,8 @@ struct AjustesCodificador {
     bool baja_latencia = false;
     bool calidad_directo = false;         // serves a live quality: longer GOP, no B-frames
     Codec codec = Codec::H264;
-    // The graphics device (its id in the encoder catalogue) whose VAAPI encoder is wanted; the
-    // CPU's encoder when it cannot be used.
-    std::optional<std::uint64_t> grafica;
+    // The device the capture draws on: with the automatic choice its encoders come first.
+    std::optional<std::uint64_t> preferida;
 };
 
 // What the clip writers learn of the video track: the encoder's codec parameters, serialised,
@@ -86,10 +94,18 @@ struct EstadoCodificador {
     // too while it feeds it.
     std::optional<directo::CalidadPedida> directo;
     bool tambien_almacen = false;
+    // The live outputs got the header of the current output description.
+    bool cabecera_enviada = false;
+    std::uint32_t ancho = 0, alto = 0, fps = 0;
+    Codec codec = Codec::H264;
+    // The output description last seen; a new one is a stream change.
+    std::vector<std::uint8_t> descripcion;
 };
 
-// The encoder of the codec, set up from `a`: the device's h264_vaapi, hevc_vaapi or av1_vaapi
-// when a device is asked for and opens, else libx264, libx265 or libsvtav1.
+// The first candidate of the device choice that opens (each failure logged); the error of the
+// last one tried, or "no hay codificador" when there was none.
+nucleo::Resultado<EstadoCodificador> crear_codificador(const AjustesCodificador& a);
+// The recorder's encoder: the device choice, then the CPU's encoder when no device encodes.
 nucleo::Resultado<EstadoCodificador> crear(const AjustesCodificador& a);
 // Wraps an already made engine (a scripted one in tests).
 EstadoCodificador con_motor(std::string nombre, std::unique_ptr<Motor> motor, std::int64_t duracion_cuadro);

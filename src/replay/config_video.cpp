@@ -305,6 +305,21 @@ void convertir_muestra_en(CodecVideo codec, std::span<const std::uint8_t> datos,
     else a_longitudes_en(datos, codec == CodecVideo::Hevc, destino);
 }
 
+std::optional<std::vector<std::uint8_t>> configuracion(CodecVideo codec, std::span<const std::uint8_t> cabecera,
+                                                      std::span<const std::uint8_t> clave) {
+    std::optional<Bytes> r;
+    if (codec == CodecVideo::Av1) {
+        auto obu = mp4::recorrer_obus(cabecera);
+        if (!obu) obu = mp4::recorrer_obus(clave);
+        if (obu) r = config_av1(*obu);
+    } else {
+        const auto crear = codec == CodecVideo::Hevc ? config_hevc : config_avc;
+        if (!cabecera.empty()) r = crear(cabecera);
+        if (!r) r = crear(clave);
+    }
+    return r;
+}
+
 nucleo::Resultado<PistaVideo> pista_desde_descripcion(std::span<const std::uint8_t> d, const almacen::Muestra* clave) {
     auto u32 = [&](std::size_t i) {
         std::uint32_t v = 0;
@@ -323,16 +338,7 @@ nucleo::Resultado<PistaVideo> pista_desde_descripcion(std::span<const std::uint8
     if (clave) {
         if (auto m = almacen::leer_trozo(*clave)) muestra = std::move(*m);
     }
-    std::optional<Bytes> r;
-    if (p.codec == CodecVideo::Av1) {
-        auto obu = mp4::recorrer_obus(cabecera);
-        if (!obu) obu = mp4::recorrer_obus(muestra);
-        if (obu) r = config_av1(*obu);
-    } else {
-        const auto crear = p.codec == CodecVideo::Hevc ? config_hevc : config_avc;
-        if (!cabecera.empty()) r = crear(cabecera);
-        if (!r) r = crear(muestra);
-    }
+    auto r = configuracion(p.codec, cabecera, muestra);
     if (!r) return nucleo::fallo(idioma::traducir("No se pudo sacar la configuración del vídeo"));
     p.privado = std::move(*r);
     return p;

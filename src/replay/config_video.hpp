@@ -37,6 +37,10 @@ std::optional<std::vector<std::uint8_t>> config_hevc(std::span<const std::uint8_
 // From one sequence header OBU.
 std::optional<std::vector<std::uint8_t>> config_av1(std::span<const std::uint8_t> cabecera);
 
+// The configuration record from the encoder's global header (its extradata), else from a key
+// frame's in-band parameter sets.
+std::optional<std::vector<std::uint8_t>> configuracion(CodecVideo codec, std::span<const std::uint8_t> cabecera,
+                                                      std::span<const std::uint8_t> clave);
 // The track from the encoder's output description (replay::codificador's serialised codec
 // parameters) and, as the fallback source of the parameter sets, the first key frame's bytes.
 nucleo::Resultado<PistaVideo> pista_desde_descripcion(std::span<const std::uint8_t> descripcion,

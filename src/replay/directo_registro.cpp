@@ -10,19 +10,80 @@
 
 namespace replay::directo {
 
-void enviar_paquete(Grabador& g, const std::optional<std::vector<std::uint64_t>>& filtro, const PaqueteDirecto& p) {
-    std::vector<std::shared_ptr<SalidaDirecto>> destino;
+bool CanalDirecto::intentar_enviar(MensajeDirecto m) {
     {
-        auto s = g.salidas_directo.bloquear();
-        if (s.envenenado()) return;
-        for (const auto& salida : *s) {
-            if (salida->terminada->load() || !salida->destino) continue;
-            if (filtro && std::find(filtro->begin(), filtro->end(), salida->id) == filtro->end()) continue;
-            destino.push_back(salida);
+        std::lock_guard l(m_);
+        if (cerrado_ || cola_.size() >= capacidad_) return false;
+        cola_.push_back(std::move(m));
+    }
+    cv_.notify_one();
+    return true;
+}
+
+std::optional<MensajeDirecto> CanalDirecto::recibir(std::chrono::milliseconds espera) {
+    std::unique_lock l(m_);
+    cv_.wait_for(l, espera, [&] { return cerrado_ || !cola_.empty(); });
+    if (cola_.empty()) return std::nullopt;
+    auto m = std::move(cola_.front());
+    cola_.pop_front();
+    return m;
+}
+
+void CanalDirecto::cerrar() {
+    {
+        std::lock_guard l(m_);
+        cerrado_ = true;
+    }
+    cv_.notify_all();
+}
+
+void repartir(Grabador& g, const std::optional<CalidadPedida>& filtro, const MensajeDirecto& m) {
+    const auto* video = std::get_if<Video>(&m);
+    const bool clave = video && video->clave;
+    {
+        auto r = g.grabacion_directo.bloquear();
+        if (!r.envenenado() && r->canal && (!filtro || r->calidad == filtro)) {
+            if (!video || clave || !r->resincronizar) {
+                const bool dentro = r->canal->intentar_enviar(m);
+                if (video) r->resincronizar = !dentro;
+            }
         }
     }
-    // Delivered outside the registry's lock: an output's own work never holds the others up.
-    for (const auto& s : destino) s->destino->recibir(p);
+    auto s = g.salidas_directo.bloquear();
+    if (s.envenenado()) return;
+    for (const auto& salida : *s) {
+        if (salida->terminada->load() || (filtro && salida->calidad != *filtro)) continue;
+        if (video && !clave && salida->esperando_clave) {
+            ++salida->contadores.perdidos;
+            continue;
+        }
+        if (salida->canal && salida->canal->intentar_enviar(m)) {
+            ++salida->entregados;
+            if (video) salida->esperando_clave = false;
+        } else if (video) {
+            salida->esperando_clave = true;
+            ++salida->contadores.perdidos;
+        }
+    }
+}
+
+std::optional<Cabecera> ultima_cabecera(Grabador& g, const CalidadPedida& c) {
+    auto l = g.cabeceras_directo.bloquear();
+    if (l.envenenado()) return std::nullopt;
+    for (const auto& [calidad, cabecera] : *l)
+        if (calidad == c) return cabecera;
+    return std::nullopt;
+}
+
+void anadir_salida(Grabador& g, std::shared_ptr<SalidaDirecto> s) {
+    const auto cabecera = ultima_cabecera(g, s->calidad);
+    auto l = g.salidas_directo.bloquear();
+    if (l.envenenado()) return;
+    if (cabecera) {
+        if (s->canal && s->canal->intentar_enviar(*cabecera)) ++s->entregados;
+        s->esperando_clave = true;
+    }
+    l->push_back(std::move(s));
 }
 
 std::vector<CalidadPedida> calidades_pedidas(Grabador& g) {
@@ -149,10 +210,10 @@ float ganancia_directo(Grabador& g) {
 }
 
 void enviar_audio_directo(Grabador& g, std::span<const std::uint8_t> bytes, std::int64_t tiempo) {
-    directo::PaqueteDirecto p;
-    p.datos = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
-    p.tiempo = tiempo;
-    directo::enviar_paquete(g, std::nullopt, p);
+    directo::Sonido s;
+    s.datos = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    s.tiempo = tiempo;
+    directo::repartir(g, std::nullopt, s);
 }
 
 }  // namespace replay::audio

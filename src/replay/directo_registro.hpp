@@ -3,6 +3,10 @@
 // for and where its packets go, the live scene set with the stream's chosen scene, and the scene
 // the stream shows now (the pause scene while the privacy cover is due).
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace replay {
@@ -31,20 +36,52 @@ struct CalidadPedida {
     bool operator==(const CalidadPedida&) const = default;
 };
 
-struct PaqueteDirecto {
-    bool video = false;
+// The codec header a live output needs before any frame: the configuration record (avcC, hvcC
+// or av1C) and its sample entry's tag ("avc1", "hvc1" or "av01").
+struct Cabecera {
+    std::vector<std::uint8_t> privado;
+    std::string etiqueta;
+    std::uint32_t ancho = 0;
+    std::uint32_t alto = 0;
+    std::uint32_t fps = 0;
+    bool operator==(const Cabecera&) const = default;
+};
+// One encoded frame in container form (length-prefixed units, or OBUs without delimiters).
+struct Video {
     std::shared_ptr<const std::vector<std::uint8_t>> datos;
     std::int64_t tiempo = 0;  // 100 ns units
-    bool clave = false;       // video only
+    bool clave = false;
 };
+// One AAC packet of the stream's mix.
+struct Sonido {
+    std::shared_ptr<const std::vector<std::uint8_t>> datos;
+    std::int64_t tiempo = 0;
+};
+using MensajeDirecto = std::variant<Cabecera, Video, Sonido>;
 
-// Where a running output's packets go (its connection, or the stream's own recording).
-class DestinoDirecto {
+// A bounded queue between the encoders and one consumer (a connection, the stream's recording).
+// Sending never waits: a full or closed channel refuses the message.
+class CanalDirecto {
 public:
-    virtual ~DestinoDirecto() = default;
-    virtual void recibir(const PaqueteDirecto& p) = 0;
+    explicit CanalDirecto(std::size_t capacidad = 512) : capacidad_(capacidad) {}
+    bool intentar_enviar(MensajeDirecto m);
+    // The next message, waiting at most `espera`; nothing on time-out or once closed and empty.
+    std::optional<MensajeDirecto> recibir(std::chrono::milliseconds espera);
+    void cerrar();
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<MensajeDirecto> cola_;
+    std::size_t capacidad_;
+    bool cerrado_ = false;
 };
 
+struct ContadoresSalida {
+    std::uint64_t perdidos = 0;  // video frames this output did not get
+};
+
+// The registry's entry of a running output. Its delivery state changes under the registry's lock.
 struct SalidaDirecto {
     std::string plataforma;
     std::uint64_t id = 0;
@@ -52,11 +89,27 @@ struct SalidaDirecto {
     bool retrasada = false;
     std::shared_ptr<std::atomic<bool>> soltar_y_parar = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<std::atomic<bool>> terminada = std::make_shared<std::atomic<bool>>(false);
-    std::shared_ptr<DestinoDirecto> destino;
+    std::shared_ptr<CanalDirecto> canal;
+    std::uint64_t entregados = 0;
+    bool esperando_clave = false;  // missed a frame: nothing more until a key frame
+    ContadoresSalida contadores;
 };
 
-// Delivers the packet to every running output, or only to the outputs whose ids are listed.
-void enviar_paquete(Grabador& g, const std::optional<std::vector<std::uint64_t>>& filtro, const PaqueteDirecto& p);
+// The stream's own recording: its channel while one runs.
+struct GrabacionDirecto {
+    std::shared_ptr<CanalDirecto> canal;
+    std::optional<CalidadPedida> calidad;
+    bool resincronizar = false;  // missed a frame: only key frames until one gets through
+};
+
+// Hands a message to the stream's recording and to every running output of the quality (every
+// output without one), never waiting on any of them.
+void repartir(Grabador& g, const std::optional<CalidadPedida>& filtro, const MensajeDirecto& m);
+// The header the live encoder of that quality published last, for an output that joins later.
+std::optional<Cabecera> ultima_cabecera(Grabador& g, const CalidadPedida& c);
+// Adds a running output; when its quality's encoder already runs, the output gets its last
+// header first and waits for the next key frame.
+void anadir_salida(Grabador& g, std::shared_ptr<SalidaDirecto> s);
 // The distinct qualities of the running outputs (ended ones skipped), in output order.
 std::vector<CalidadPedida> calidades_pedidas(Grabador& g);
 // The running outputs of one quality, as (platform, output id).

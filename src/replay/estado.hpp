@@ -215,6 +215,9 @@ struct Grabador {
     // (none until the streaming settings are applied), the chosen scene's name, and whether
     // another window has covered the game during the stream.
     nucleo::Cerrojo<std::vector<std::shared_ptr<directo::SalidaDirecto>>> salidas_directo;
+    // The stream's recording, and each live encoder's last header by quality.
+    nucleo::Cerrojo<directo::GrabacionDirecto> grabacion_directo;
+    nucleo::Cerrojo<std::vector<std::pair<directo::CalidadPedida, directo::Cabecera>>> cabeceras_directo;
     nucleo::Cerrojo<std::optional<directo::Escenas>> escenas_directo;
     nucleo::Cerrojo<std::string> escena_directo;
     std::atomic<bool> juego_tapado{false};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "idioma/idioma.hpp"
 
@@ -275,7 +276,11 @@ nucleo::Resultado<EscritorMp4> abrir(const std::filesystem::path& ruta, const Pi
     return e;
 }
 
-nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almacen::Muestra> lote) {
+namespace {
+
+// Cuts a batch into fragments onto the writer's output, a file or memory alike.
+template <class Escritor>
+nucleo::Resultado<void> escribir_lote(Escritor& e, std::span<const almacen::Muestra> lote) {
     if (!e.base) {
         std::optional<std::int64_t> menor;
         for (const auto& m : lote)
@@ -413,6 +418,49 @@ nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almace
         if (auto r = e.salida.escribir(std::span(lote_datos).subspan(desde, largo)); !r) return r;
     }
     return e.salida.confirmar();
+}
+
+}  // namespace
+
+nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almacen::Muestra> lote) {
+    return escribir_lote(e, lote);
+}
+
+nucleo::Resultado<void> SalidaMemoria::escribir(std::span<const std::uint8_t> b) {
+    bytes.insert(bytes.end(), b.begin(), b.end());
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> SalidaMemoria::escribir_en(std::uint64_t donde, std::span<const std::uint8_t> b) {
+    // A piece already taken out is published and never changes: its last duration stays a guess.
+    if (donde < sacados || donde + b.size() > sacados + bytes.size()) return nucleo::hecho();
+    std::copy(b.begin(), b.end(), bytes.begin() + static_cast<std::ptrdiff_t>(donde - sacados));
+    return nucleo::hecho();
+}
+
+std::vector<std::uint8_t> SalidaMemoria::sacar() {
+    sacados += bytes.size();
+    return std::exchange(bytes, {});
+}
+
+EscritorMemoria abrir_fragmentos(const PistaVideo& video, const std::vector<std::string>& audio) {
+    EscritorMemoria e;
+    e.video = video;
+    e.audio = audio;
+    e.ultimas.resize(audio.size() + 1);
+    const auto f = ftyp();
+    e.pos_moov = f.size();
+    (void)e.salida.escribir(f);
+    (void)e.salida.escribir(escribir_moov(video, audio, 0));
+    return e;
+}
+
+nucleo::Resultado<void> escribir_fragmento(EscritorMemoria& e, std::span<const almacen::Muestra> lote) {
+    // Every sample is read before anything is written, so a failed batch leaves no trace.
+    const auto antes = e.salida.bytes.size();
+    auto r = escribir_lote(e, lote);
+    if (!r) e.salida.bytes.resize(antes);
+    return r;
 }
 
 nucleo::Resultado<void> terminar(EscritorMp4 e) {

@@ -71,6 +71,38 @@ nucleo::Resultado<EscritorMp4> abrir(const std::filesystem::path& ruta, const Pi
 [[nodiscard]] nucleo::Resultado<void> escribir_muestras(EscritorMp4& e, std::span<const almacen::Muestra> lote);
 [[nodiscard]] nucleo::Resultado<void> terminar(EscritorMp4 e);
 
+// ---- fragments in memory, for the TV's live stream ------------------------------------------------
+
+// A growing buffer in place of a file. Bytes taken out are gone: a later patch of them is dropped.
+struct SalidaMemoria {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t sacados = 0;  // bytes taken out before `bytes`
+    [[nodiscard]] nucleo::Resultado<void> escribir(std::span<const std::uint8_t> b);
+    [[nodiscard]] nucleo::Resultado<void> vaciar() { return nucleo::hecho(); }
+    nucleo::Resultado<std::uint64_t> posicion() { return sacados + bytes.size(); }
+    [[nodiscard]] nucleo::Resultado<void> escribir_en(std::uint64_t donde, std::span<const std::uint8_t> b);
+    // Everything written since the last call.
+    std::vector<std::uint8_t> sacar();
+};
+
+// The fragment writer of a clip file, writing into memory.
+struct EscritorMemoria {
+    std::optional<std::int64_t> base;
+    SalidaMemoria salida;
+    PistaVideo video;
+    std::vector<std::string> audio;
+    std::uint64_t pos_moov = 0;  // the initialisation segment's ftyp length
+    std::int64_t fin_mayor = 0;
+    std::uint32_t secuencia = 0;
+    std::vector<std::uint8_t> lote;
+    std::vector<std::optional<UltimaMuestra>> ultimas;
+};
+
+// A writer whose buffer holds the initialisation segment: ftyp and an empty moov.
+EscritorMemoria abrir_fragmentos(const PistaVideo& video, const std::vector<std::string>& audio);
+// The batch's fragments appended to the buffer; on a sample that cannot be read, nothing is.
+[[nodiscard]] nucleo::Resultado<void> escribir_fragmento(EscritorMemoria& e, std::span<const almacen::Muestra> lote);
+
 // ---- clip files from stored samples -------------------------------------------------------------
 
 using EscritorClip = std::variant<mkv::EscritorMkv, EscritorMp4>;

@@ -68,34 +68,8 @@ nucleo::Fallo fallo_sonido(int err) {
     return nucleo::fallo(idioma::traducir("No se pudo leer el sonido ({error})", {{"error", texto_av(err)}}));
 }
 
-struct Decodificador {
-    AVCodecContext* ctx = nullptr;
-    AVPacket* paquete = nullptr;
-    AVFrame* cuadro = nullptr;
-    ~Decodificador() {
-        av_frame_free(&cuadro);
-        av_packet_free(&paquete);
-        avcodec_free_context(&ctx);
-    }
-};
-
-nucleo::Resultado<void> crear(Decodificador& d) {
-    const AVCodec* c = avcodec_find_decoder(AV_CODEC_ID_AAC);
-    if (!c) return fallo_sonido(AVERROR_DECODER_NOT_FOUND);
-    d.ctx = avcodec_alloc_context3(c);
-    d.paquete = av_packet_alloc();
-    d.cuadro = av_frame_alloc();
-    if (!d.ctx || !d.paquete || !d.cuadro) return fallo_sonido(AVERROR(ENOMEM));
-    d.ctx->extradata = static_cast<std::uint8_t*>(av_mallocz(sizeof kConfigAac + AV_INPUT_BUFFER_PADDING_SIZE));
-    if (!d.ctx->extradata) return fallo_sonido(AVERROR(ENOMEM));
-    std::memcpy(d.ctx->extradata, kConfigAac, sizeof kConfigAac);
-    d.ctx->extradata_size = sizeof kConfigAac;
-    d.ctx->sample_rate = static_cast<int>(kHz);
-    av_channel_layout_default(&d.ctx->ch_layout, 2);
-    d.ctx->pkt_timebase = AVRational{1, static_cast<int>(kSegundo)};
-    if (int r = avcodec_open2(d.ctx, c, nullptr); r < 0) return fallo_sonido(r);
-    return nucleo::hecho();
-}
+using Decodificador = DecodificadorAac;
+nucleo::Resultado<void> crear(Decodificador& d) { return abrir_decodificador_aac(d); }
 
 std::int16_t a_16(float v) {
     const float x = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
@@ -187,6 +161,44 @@ std::optional<std::string> clave_de(const fs::path& ruta) {
 
 namespace replay::editor {
 
+DecodificadorAac::~DecodificadorAac() {
+    av_frame_free(&cuadro);
+    av_packet_free(&paquete);
+    avcodec_free_context(&ctx);
+}
+
+nucleo::Resultado<void> abrir_decodificador_aac(DecodificadorAac& d) {
+    using namespace sonido_wav;
+    const AVCodec* c = avcodec_find_decoder(AV_CODEC_ID_AAC);
+    if (!c) return fallo_sonido(AVERROR_DECODER_NOT_FOUND);
+    d.ctx = avcodec_alloc_context3(c);
+    d.paquete = av_packet_alloc();
+    d.cuadro = av_frame_alloc();
+    if (!d.ctx || !d.paquete || !d.cuadro) return fallo_sonido(AVERROR(ENOMEM));
+    d.ctx->extradata = static_cast<std::uint8_t*>(av_mallocz(sizeof kConfigAac + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (!d.ctx->extradata) return fallo_sonido(AVERROR(ENOMEM));
+    std::memcpy(d.ctx->extradata, kConfigAac, sizeof kConfigAac);
+    d.ctx->extradata_size = sizeof kConfigAac;
+    d.ctx->sample_rate = static_cast<int>(kHz);
+    av_channel_layout_default(&d.ctx->ch_layout, 2);
+    d.ctx->pkt_timebase = AVRational{1, static_cast<int>(kSegundo)};
+    if (int r = avcodec_open2(d.ctx, c, nullptr); r < 0) return fallo_sonido(r);
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> sacar_pcm(DecodificadorAac& d, std::int64_t tiempo,
+                                  std::vector<std::pair<std::int64_t, std::vector<std::int16_t>>>& pcm) {
+    using namespace sonido_wav;
+    for (;;) {
+        const int recibido = avcodec_receive_frame(d.ctx, d.cuadro);
+        if (recibido == AVERROR(EAGAIN) || recibido == AVERROR_EOF || recibido == AVERROR_INVALIDDATA) return nucleo::hecho();
+        if (recibido < 0) return fallo_sonido(recibido);
+        const std::int64_t t = d.cuadro->pts != AV_NOPTS_VALUE ? d.cuadro->pts : tiempo;
+        pcm.emplace_back(t, intercalar(*d.cuadro));
+        av_frame_unref(d.cuadro);
+    }
+}
+
 std::vector<std::vector<almacen::Muestra>> pistas_de_sonido(const ClipAbierto& c, std::size_t n) {
     std::vector<std::vector<almacen::Muestra>> r(n);
     for (const auto& m : c.muestras)
@@ -252,6 +264,7 @@ nucleo::Resultado<std::vector<std::int16_t>> leer_sonido(const PistasSonido& p, 
         }
         *cursor = saturar(static_cast<__int128>(*cursor) + n);
     };
+    std::vector<std::pair<std::int64_t, std::vector<std::int16_t>>> trozos;
     for (; it != pista.end() && it->tiempo < hasta; ++it) {
         auto bytes = almacen::leer_trozo(*it);
         if (!bytes) return bytes.error();
@@ -269,15 +282,9 @@ nucleo::Resultado<std::vector<std::int16_t>> leer_sonido(const PistasSonido& p, 
         // One damaged packet is a moment of silence, not a track that cannot be heard.
         if (enviado == AVERROR_INVALIDDATA) continue;
         if (enviado < 0) return fallo_sonido(enviado);
-        for (;;) {
-            const int recibido = avcodec_receive_frame(d.ctx, d.cuadro);
-            if (recibido == AVERROR(EAGAIN) || recibido == AVERROR_EOF) break;
-            if (recibido == AVERROR_INVALIDDATA) break;
-            if (recibido < 0) return fallo_sonido(recibido);
-            const std::int64_t t = d.cuadro->pts != AV_NOPTS_VALUE ? d.cuadro->pts : it->tiempo;
-            colocar(t, intercalar(*d.cuadro));
-            av_frame_unref(d.cuadro);
-        }
+        trozos.clear();
+        if (auto hecho = sacar_pcm(d, it->tiempo, trozos); !hecho) return hecho.error();
+        for (const auto& [t, valores] : trozos) colocar(t, valores);
     }
     return r;
 }

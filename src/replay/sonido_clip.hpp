@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "nucleo/resultado.hpp"
@@ -16,6 +17,9 @@
 namespace puente {
 class FuenteTramo;
 }
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
 
 namespace replay::editor {
 
@@ -43,6 +47,22 @@ std::uint64_t cuadros_pista(const PistasSonido& p, std::size_t indice);
 // settled when the window starts.
 nucleo::Resultado<std::vector<std::int16_t>> leer_sonido(const PistasSonido& p, std::size_t indice, std::uint64_t a,
                                                          std::uint64_t c);
+
+// An AAC decoder for the recorder's tracks (AAC-LC, 48 kHz, stereo); packets go in through `ctx`.
+struct DecodificadorAac {
+    AVCodecContext* ctx = nullptr;
+    AVPacket* paquete = nullptr;
+    AVFrame* cuadro = nullptr;
+    DecodificadorAac() = default;
+    DecodificadorAac(const DecodificadorAac&) = delete;
+    DecodificadorAac& operator=(const DecodificadorAac&) = delete;
+    ~DecodificadorAac();
+};
+nucleo::Resultado<void> abrir_decodificador_aac(DecodificadorAac& d);
+// Appends every decoded chunk that is ready as (its time, interleaved stereo 16-bit values); a
+// chunk without a time takes `tiempo`. A damaged packet gives no chunk.
+nucleo::Resultado<void> sacar_pcm(DecodificadorAac& d, std::int64_t tiempo,
+                                  std::vector<std::pair<std::int64_t, std::vector<std::int16_t>>>& pcm);
 
 // The WAV header of `cuadros` frames.
 std::array<std::uint8_t, kCabeceraWav> cabecera_wav(std::uint64_t cuadros);

@@ -249,7 +249,9 @@ codificador::AjustesCodificador ajustes_de(const PeticionCaptura& p) {
     a.bitrate = p.bitrate;
     a.baja_latencia = p.tv;
     a.codec = p.codec;
-    if (p.tipo_codificador == 1) a.grafica = p.adaptador;
+    using Tipo = codificador::Dispositivo::Tipo;
+    if (p.tipo_codificador == 1) a.dispositivo = {Tipo::Adaptador, p.adaptador};
+    else if (p.tipo_codificador == 2) a.dispositivo = {Tipo::Cpu, 0};
     return a;
 }
 

@@ -5,6 +5,7 @@
 #include "nucleo/reloj.hpp"
 #include "replay/almacen.hpp"
 #include "replay/audio_mezcla.hpp"
+#include "salida_recogida.hpp"
 #include "replay/directo_registro.hpp"
 #include "replay/estado.hpp"
 
@@ -418,19 +419,12 @@ TEST(MezclaDirecto, un_fallo_del_codificador_del_directo_no_acaba_la_vuelta_y_se
 
 // The stream's packets through the real AAC encoder reach the running outputs, and only them.
 TEST(MezclaDirecto, los_paquetes_aac_del_directo_llegan_a_las_salidas_en_marcha) {
-    struct Recogida final : di::DestinoDirecto {
-        void recibir(const di::PaqueteDirecto& p) override { paquetes.push_back(p); }
-        std::vector<di::PaqueteDirecto> paquetes;
-    };
+    using prueba_replay::Recogida;
     Mesa m;
     m.a.aac = au::fabrica_aac();
     auto uno = std::make_shared<Recogida>(), dos = std::make_shared<Recogida>(), fin = std::make_shared<Recogida>();
     auto salida = [](std::uint64_t id, std::shared_ptr<Recogida> d) {
-        auto s = std::make_shared<di::SalidaDirecto>();
-        s->plataforma = "twitch";
-        s->id = id;
-        s->destino = std::move(d);
-        return s;
+        return prueba_replay::salida_a("twitch", id, di::CalidadPedida{}, d);
     };
     {
         auto r = m.g.salidas_directo.bloquear();
@@ -447,23 +441,17 @@ TEST(MezclaDirecto, los_paquetes_aac_del_directo_llegan_a_las_salidas_en_marcha)
         m.sonar(*m.juego, 7, ms(20 * (i - 1)), 960, 0.3f);
         ASSERT_TRUE(mz.tic(ms(250 + 20 * i)));
     }
-    ASSERT_GE(uno->paquetes.size(), 40u);
-    EXPECT_EQ(dos->paquetes.size(), uno->paquetes.size());
-    EXPECT_TRUE(fin->paquetes.empty()) << "an ended output gets nothing";
-    for (std::size_t i = 0; i < uno->paquetes.size(); ++i) {
-        const auto& p = uno->paquetes[i];
-        EXPECT_FALSE(p.video);
-        ASSERT_TRUE(p.datos);
-        EXPECT_FALSE(p.datos->empty());
-        if (i) EXPECT_GT(p.tiempo, uno->paquetes[i - 1].tiempo);
+    const auto recibidos = uno->copia();
+    ASSERT_GE(recibidos.size(), 40u);
+    EXPECT_EQ(dos->copia().size(), recibidos.size());
+    EXPECT_TRUE(fin->copia().empty()) << "an ended output gets nothing";
+    for (std::size_t i = 0; i < recibidos.size(); ++i) {
+        const auto* p = std::get_if<di::Sonido>(&recibidos[i]);
+        ASSERT_TRUE(p) << "sound only";
+        ASSERT_TRUE(p->datos);
+        EXPECT_FALSE(p->datos->empty());
+        if (i) EXPECT_GT(p->tiempo, std::get<di::Sonido>(recibidos[i - 1]).tiempo);
     }
-    // A filtered packet reaches only the outputs listed.
-    di::PaqueteDirecto p;
-    p.datos = std::make_shared<const std::vector<std::uint8_t>>(3, 9);
-    const auto antes = uno->paquetes.size();
-    di::enviar_paquete(m.g, std::vector<std::uint64_t>{2}, p);
-    EXPECT_EQ(uno->paquetes.size(), antes);
-    EXPECT_EQ(dos->paquetes.size(), antes + 1);
 }
 
 TEST(HiloAudio, cinco_fallos_rapidos_seguidos_acaban_el_hilo_con_el_error_a_la_vista) {

@@ -23,6 +23,9 @@ extern "C" {
 #include "replay/superficies.hpp"
 #include "replay/video.hpp"
 #include "replay/vigia.hpp"
+#include "replay/config_video.hpp"
+#include "replay/vertical.hpp"
+#include "salida_recogida.hpp"
 
 namespace prueba_captura {
 namespace {
@@ -881,29 +884,11 @@ public:
     std::vector<std::string> notas;
 };
 
-// Where a live output's packets land in these tests.
-class Recogida final : public di::DestinoDirecto {
-public:
-    void recibir(const di::PaqueteDirecto& p) override {
-        std::lock_guard l(m);
-        paquetes.push_back(p);
-    }
-    std::vector<di::PaqueteDirecto> copia() {
-        std::lock_guard l(m);
-        return paquetes;
-    }
-    std::mutex m;
-    std::vector<di::PaqueteDirecto> paquetes;
-};
+using prueba_replay::Recogida;
 
 std::shared_ptr<di::SalidaDirecto> salida(std::string plataforma, std::uint64_t id, di::CalidadPedida c,
                                           std::shared_ptr<Recogida> destino = std::make_shared<Recogida>()) {
-    auto s = std::make_shared<di::SalidaDirecto>();
-    s->plataforma = std::move(plataforma);
-    s->id = id;
-    s->calidad = std::move(c);
-    s->destino = std::move(destino);
-    return s;
+    return prueba_replay::salida_a(std::move(plataforma), id, std::move(c), destino);
 }
 
 TEST(Directo, un_video_parado_para_solo_las_salidas_de_su_calidad_con_un_aviso_cada_una) {
@@ -927,10 +912,14 @@ struct Visto {
     int ancho = 0, alto = 0, cuadros = 0;
     std::array<int, 3> rgb{};
 };
-Visto decodificar_h264(const std::vector<di::PaqueteDirecto>& paquetes, int x, int y) {
+// The frames are length-prefixed, so the decoder reads its parameter sets from the header's avcC.
+Visto decodificar_h264(const di::Cabecera& cabecera, const std::vector<di::Video>& paquetes, int x, int y) {
     Visto v;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->extradata = static_cast<std::uint8_t*>(av_mallocz(cabecera.privado.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    std::copy(cabecera.privado.begin(), cabecera.privado.end(), ctx->extradata);
+    ctx->extradata_size = static_cast<int>(cabecera.privado.size());
     if (avcodec_open2(ctx, codec, nullptr) < 0) return v;
     AVPacket* pkt = av_packet_alloc();
     AVFrame* f = av_frame_alloc();
@@ -966,17 +955,35 @@ TEST_F(PantallaDoble, las_salidas_de_una_calidad_reciben_su_video_escalado_y_se_
     auto& g = replay::grabador();
     const auto q = calidad("120", 800'000, 15);  // 320×240 scaled to 160×120
     auto uno = std::make_shared<Recogida>(), dos = std::make_shared<Recogida>();
-    *g.salidas_directo.bloquear() = {salida("twitch", 1, q, uno), salida("kick", 2, q, dos)};
+    di::anadir_salida(g, salida("twitch", 1, q, uno));
+    di::anadir_salida(g, salida("kick", 2, q, dos));
     auto h = replay::arrancar_grabador(arranque(), fijo(monitor("DER")));
     ASSERT_TRUE(h.ok()) << h.mensaje();
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return uno->copia().size() >= 10; }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return uno->videos().size() >= 10; }));
     {
-        const auto paquetes = uno->copia();
-        EXPECT_TRUE(paquetes.front().video);
+        const auto recibidos = uno->copia();
+        ASSERT_TRUE(std::holds_alternative<di::Cabecera>(recibidos.front())) << "the header comes before any frame";
+        const auto cabeceras = uno->cabeceras();
+        ASSERT_EQ(cabeceras.size(), 1u);
+        EXPECT_EQ(cabeceras[0].etiqueta, "avc1");
+        EXPECT_EQ(cabeceras[0].ancho, 160u);
+        EXPECT_EQ(cabeceras[0].alto, 120u);
+        EXPECT_EQ(cabeceras[0].fps, 15u);
+        const auto unidades = replay::vertical::cabecera_secuencia(replay::mkv::CodecVideo::H264, cabeceras[0].privado);
+        ASSERT_TRUE(unidades) << "an avcC the readers take";
+        EXPECT_EQ(replay::mkv::config_avc(*unidades), cabeceras[0].privado);
+        const auto paquetes = uno->videos();
+        for (const auto& p : paquetes) {
+            std::size_t i = 0;
+            while (i + 4 <= p.datos->size())
+                i += 4 + (std::size_t((*p.datos)[i]) << 24 | std::size_t((*p.datos)[i + 1]) << 16 |
+                          std::size_t((*p.datos)[i + 2]) << 8 | (*p.datos)[i + 3]);
+            EXPECT_EQ(i, p.datos->size()) << "length prefixes walk the frame exactly";
+        }
         EXPECT_TRUE(paquetes.front().clave) << "an output starts on a key frame";
         for (std::size_t i = 1; i < paquetes.size(); ++i)
             EXPECT_GE(paquetes[i].tiempo - paquetes[i - 1].tiempo, kSeg / 15) << "on the quality's own 15 fps";
-        const auto v = decodificar_h264(paquetes, 80, 60);
+        const auto v = decodificar_h264(cabeceras[0], paquetes, 80, 60);
         EXPECT_EQ(v.ancho, 160);
         EXPECT_EQ(v.alto, 120);
         EXPECT_TRUE(cerca(v.rgb, 0x2020E0, 30)) << v.rgb[0] << "," << v.rgb[1] << "," << v.rgb[2];

@@ -16,6 +16,8 @@ extern "C" {
 #include "replay/mp4.hpp"
 #include "replay/registro.hpp"
 #include "replay/video.hpp"
+#include "replay/config_video.hpp"
+#include "salida_recogida.hpp"
 
 namespace {
 
@@ -138,7 +140,7 @@ TEST(Codificador, una_grafica_que_no_se_puede_usar_deja_la_cpu_y_lo_anota) {
     a.ancho = 128;
     a.alto = 96;
     a.fps = 30;
-    a.grafica = 0xFFFF'FFFF;  // no device has this address
+    a.dispositivo = {co::Dispositivo::Tipo::Adaptador, 0xFFFF'FFFF};  // no device has this address
     for (auto [codec, nombre] : {std::pair{co::Codec::H264, "libx264"}, {co::Codec::Hevc, "libx265"}}) {
         SCOPED_TRACE(nombre);
         a.codec = codec;
@@ -148,7 +150,7 @@ TEST(Codificador, una_grafica_que_no_se_puede_usar_deja_la_cpu_y_lo_anota) {
         ed::cerrar_codificador(*e);
     }
     const std::string registro = replay::texto_registro();
-    EXPECT_NE(registro.find("la gráfica no codifica (ningún nodo de render lleva a la gráfica ffffffff): con la CPU"),
+    EXPECT_NE(registro.find("la gráfica no codifica (no hay codificador): con la CPU"),
               std::string::npos)
         << registro;
 }
@@ -164,7 +166,7 @@ TEST(Codificador, la_grafica_codifica_por_vaapi_donde_un_nodo_la_ofrece) {
     a.alto = 96;
     a.fps = 30;
     a.baja_latencia = true;
-    a.grafica = g->id;
+    a.dispositivo = {co::Dispositivo::Tipo::Adaptador, g->id};
     auto e = co::crear(a);
     ASSERT_TRUE(e.ok()) << e.mensaje();
     EXPECT_EQ(e->nombre, "h264_vaapi");
@@ -190,6 +192,13 @@ TEST(Codificador, tamanos_que_no_sirven_se_rechazan) {
 }
 
 // An engine with a queue of `capacidad` frames whose outputs come only when the test says.
+// A start-code access unit with its parameter sets: SPS (High profile), PPS, then an IDR slice.
+std::vector<std::uint8_t> h264_clave(std::uint8_t marca = 0x80) {
+    return {0, 0, 0, 1, 0x67, 0x64, 0x00, 0x1F, 0xAC, 0xD9, 0x40, 0x50, 0x05, 0xBB, 0x01, 0x10,
+            0, 0, 0, 1, 0x68, 0xEB, 0xE3, 0xCB, 0x22, 0xC0,
+            0, 0, 0, 1, 0x65, 0x88, 0x84, marca, 0x33};
+}
+
 class MotorGuionado final : public co::Motor {
 public:
     explicit MotorGuionado(std::size_t capacidad) : capacidad_(capacidad) {}
@@ -201,17 +210,24 @@ public:
     int recibir(AVPacket* p) override {
         if (listos == 0 || cola.empty()) return AVERROR(EAGAIN);
         --listos;
-        av_new_packet(p, 4);
-        std::memset(p->data, 0x42, 4);
+        const bool clave = claves.empty() || claves.front();
+        if (!claves.empty()) claves.pop_front();
+        const auto& datos = clave ? bytes : bytes_p;
+        av_new_packet(p, static_cast<int>(datos.size()));
+        std::copy(datos.begin(), datos.end(), p->data);
         p->pts = cola.front();
-        p->flags = AV_PKT_FLAG_KEY;
+        p->flags = clave ? AV_PKT_FLAG_KEY : 0;
         cola.pop_front();
         return 0;
     }
-    std::vector<std::uint8_t> descripcion() override { return {1, 2, 3}; }
+    std::vector<std::uint8_t> descripcion() override { return desc; }
     void poner_bitrate(std::uint32_t b) override { tasas.push_back(b); }
     std::deque<std::int64_t> cola;
     int listos = 0;
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(4, 0x42);  // a key frame's
+    std::vector<std::uint8_t> bytes_p = {0, 0, 0, 1, 0x41, 0x9A, 0x01};  // another frame's
+    std::deque<bool> claves;  // per output; key when empty
+    std::vector<std::uint8_t> desc = {1, 2, 3};
     std::vector<std::uint32_t> tasas;
 
 private:
@@ -259,12 +275,7 @@ TEST(Codificador, los_creditos_de_entrada_de_un_motor_asincrono) {
     EXPECT_FALSE(ed::procesar_muestra(e, im.cuadro(3, 0), *almacen, celda).ok());
 }
 
-// Where a live output's packets land here.
-class Recogida final : public replay::directo::DestinoDirecto {
-public:
-    void recibir(const replay::directo::PaqueteDirecto& p) override { paquetes.push_back(p); }
-    std::vector<replay::directo::PaqueteDirecto> paquetes;
-};
+using prueba_replay::Recogida;
 
 TEST(Codificador, cada_salida_de_un_codificador_va_a_su_destino) {
     namespace di = replay::directo;
@@ -278,12 +289,7 @@ TEST(Codificador, cada_salida_de_un_codificador_va_a_su_destino) {
     auto& g = replay::grabador();
     auto de720 = std::make_shared<Recogida>(), otra720 = std::make_shared<Recogida>(), de1080 = std::make_shared<Recogida>();
     auto salida = [](std::uint64_t id, di::CalidadPedida c, std::shared_ptr<Recogida> r) {
-        auto s = std::make_shared<di::SalidaDirecto>();
-        s->plataforma = "twitch";
-        s->id = id;
-        s->calidad = std::move(c);
-        s->destino = std::move(r);
-        return s;
+        return prueba_replay::salida_a("twitch", id, std::move(c), r);
     };
     *g.salidas_directo.bloquear() = {salida(1, q720, de720), salida(2, q720, otra720), salida(3, q1080, de1080)};
     struct Caso {
@@ -301,9 +307,11 @@ TEST(Codificador, cada_salida_de_un_codificador_va_a_su_destino) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
-        for (auto* r : {de720.get(), otra720.get(), de1080.get()}) r->paquetes.clear();
+        for (auto* r : {de720.get(), otra720.get(), de1080.get()}) r->copia();
+        const auto antes720 = de720->videos().size(), antes_otra = otra720->videos().size(), antes1080 = de1080->videos().size();
         auto motor = std::make_unique<MotorGuionado>(4);
         MotorGuionado* m = motor.get();
+        m->bytes = h264_clave();
         auto e = co::con_motor("guion", std::move(motor), kSeg / 30);
         e.directo = c.directo;
         e.tambien_almacen = c.tambien_almacen;
@@ -312,23 +320,24 @@ TEST(Codificador, cada_salida_de_un_codificador_va_a_su_destino) {
         Imagen im(4, 4, 0);
         m->listos = 1;
         ASSERT_TRUE(ed::procesar_muestra(e, im.cuadro(kSeg, kSeg / 30), *almacen, celda).ok());
-        EXPECT_EQ(de720->paquetes.size(), c.a_720);
-        EXPECT_EQ(otra720->paquetes.size(), c.a_720) << "every output of the quality, from one encoder";
-        EXPECT_EQ(de1080->paquetes.size(), c.a_1080);
-        if (!de720->paquetes.empty()) {
-            const auto& p = de720->paquetes.front();
-            EXPECT_TRUE(p.video);
+        const auto v720 = de720->videos();
+        EXPECT_EQ(v720.size() - antes720, c.a_720);
+        EXPECT_EQ(otra720->videos().size() - antes_otra, c.a_720) << "every output of the quality, from one encoder";
+        EXPECT_EQ(de1080->videos().size() - antes1080, c.a_1080);
+        if (c.a_720) {
+            const auto& p = v720.back();
             EXPECT_TRUE(p.clave);
             EXPECT_EQ(p.tiempo, kSeg);
-            EXPECT_EQ(*p.datos, std::vector<std::uint8_t>(4, 0x42));
+            EXPECT_EQ(*p.datos, replay::mkv::a_longitudes(h264_clave(), false)) << "in container form";
         }
-        EXPECT_EQ(almacen->bytes_muestras(), c.al_almacen ? 4u : 0u);
+        EXPECT_EQ(almacen->bytes_muestras(), c.al_almacen ? h264_clave().size() : 0u);
         EXPECT_EQ(celda.bloquear()->descripcion.has_value(), c.al_almacen)
             << "the clip writers' description comes only with the store's samples";
         EXPECT_EQ(e.entradas, 1) << "the output gave its credit back wherever it went";
         ed::cerrar_codificador(e);
     }
     g.salidas_directo.bloquear()->clear();
+    g.cabeceras_directo.bloquear()->clear();
 }
 
 TEST(Codificador, aac_guarda_un_paquete_cada_1024_muestras_con_su_tiempo) {
@@ -476,6 +485,59 @@ TEST(Codificador, x264_en_marcha_cambia_de_tasa) {
     const auto bajo = bytes(75, 105);
     EXPECT_LT(3 * bajo, alto) << alto << " → " << bajo;
     ed::cerrar_codificador(*e);
+}
+
+// A live encoder: one header before its first frame, none again until the output description
+// changes; then the clip writers' slot is emptied and the next frame brings a fresh header.
+TEST(Codificador, un_cambio_de_formato_vacia_la_descripcion_y_manda_otra_cabecera) {
+    namespace di = replay::directo;
+    di::CalidadPedida q;
+    q.resolucion = "720";
+    auto& g = replay::grabador();
+    auto r = std::make_shared<Recogida>();
+    *g.salidas_directo.bloquear() = {prueba_replay::salida_a("twitch", 1, q, r)};
+    auto motor = std::make_unique<MotorGuionado>(8);
+    MotorGuionado* m = motor.get();
+    m->bytes = h264_clave();
+    auto e = co::con_motor("guion", std::move(motor), kSeg / 30);
+    e.directo = q;
+    e.tambien_almacen = true;
+    e.ancho = 1280;
+    e.alto = 720;
+    e.fps = 30;
+    auto almacen = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    co::CeldaCompartida celda;
+    Imagen im(4, 4, 0);
+    auto cuadro = [&](int i, bool clave) {
+        m->claves.push_back(clave);
+        m->listos = 1;
+        ASSERT_TRUE(ed::procesar_muestra(e, im.cuadro(i * kSeg / 30, kSeg / 30), *almacen, celda).ok());
+    };
+    cuadro(0, true);
+    cuadro(1, false);
+    EXPECT_EQ(r->cabeceras().size(), 1u);
+    EXPECT_TRUE(celda.bloquear()->descripcion.has_value());
+    const auto primera = r->cabeceras().front();
+    EXPECT_EQ(primera, (di::Cabecera{*replay::mkv::config_avc(h264_clave()), "avc1", 1280, 720, 30}));
+    EXPECT_EQ(di::ultima_cabecera(g, q), primera) << "kept for an output that joins later";
+
+    // The encoder changes its output description: its next frame is not a key frame, so it can
+    // give no header and goes nowhere; the slot is empty until a frame is stored again.
+    m->desc = {4, 5, 6};
+    m->bytes = h264_clave(0x90);
+    e.tambien_almacen = false;
+    cuadro(2, false);
+    EXPECT_FALSE(celda.bloquear()->descripcion.has_value());
+    EXPECT_EQ(r->videos().size(), 2u) << "no frame without the new header";
+    cuadro(3, true);
+    const auto cabeceras = r->cabeceras();
+    ASSERT_EQ(cabeceras.size(), 2u);
+    const auto todo = r->copia();
+    ASSERT_EQ(todo.size(), 5u);
+    EXPECT_TRUE(std::holds_alternative<di::Cabecera>(todo[3])) << "the header comes right before the frame";
+    EXPECT_TRUE(std::get<di::Video>(todo[4]).clave);
+    g.salidas_directo.bloquear()->clear();
+    g.cabeceras_directo.bloquear()->clear();
 }
 
 }  // namespace

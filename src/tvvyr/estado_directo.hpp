@@ -1,0 +1,45 @@
+#pragma once
+// The TV server's live state: the newest pieces of the live picture its request handlers serve,
+// in three queues, and the counter its readers wait on for the next piece.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "nucleo/reloj.hpp"
+
+namespace tvvyr::web {
+
+// One published piece; its bytes are shared with every reader and never change.
+struct Trozo {
+    nucleo::reloj::Mono::time_point publicado;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    std::uint64_t secuencia = 0;
+    std::uint8_t bandera = 0;
+};
+
+struct ColaDirecto {
+    std::deque<Trozo> trozos;
+    std::uint64_t secuencia = 0;  // pieces ever published here: the next piece's number
+};
+
+// Queue kinds: fragments with sound, video-only fragments (one per frame), raw sound packets.
+inline constexpr int kFragmentos = 0;
+inline constexpr int kSoloVideo = 1;
+inline constexpr int kSonido = 2;
+
+struct EstadoDirecto {
+    std::mutex cerrojo;
+    // Guarded by `cerrojo`.
+    std::optional<nucleo::reloj::Mono::time_point> ultimo_uso;
+    std::array<ColaDirecto, 3> colas;
+    std::uint64_t claves = 0;  // kind-0 pieces that began with a key frame
+    // Outside the lock: bumped after each publication; readers wait on it.
+    std::atomic<std::uint32_t> despertar{0};
+};
+
+}  // namespace tvvyr::web
