@@ -133,6 +133,9 @@ public:
             }
         }
         if (!pequeno.construir()) return false;
+        // The longest run count this many codes can need.
+        int bits_repeticion = 0;
+        for (std::size_t t = largos_.size() - 9; t != 0; t >>= 1) ++bits_repeticion;
         std::uint8_t ultimo = 0;
         std::size_t i = 0;
         while (i < largos_.size()) {
@@ -142,7 +145,7 @@ public:
                 continue;
             }
             std::uint32_t veces = b.leer(3) + 2;
-            if (veces == 7 + 2) veces += b.leer(7);
+            if (veces == 7 + 2) veces += b.leer(bits_repeticion);
             for (; veces != 0 && i < largos_.size(); --veces) largos_[i++] = ultimo;
         }
         return !b.pasado() && construir();
