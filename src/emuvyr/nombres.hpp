@@ -22,4 +22,10 @@ struct ArchivoUnico {
 // nothing for another extension, an unreadable archive, or none or several files.
 std::optional<ArchivoUnico> leer_de_archivo(const std::filesystem::path& ruta);
 
+// The largest ROM read whole into memory.
+inline constexpr std::uint64_t kRomMaxima = 64ull << 20;
+// The bytes of that single file, decompressed as a stream and given up once past kRomMaxima,
+// whatever size the archive declares; nothing on any failure.
+std::optional<std::string> leer_unico_de_archivo(const std::filesystem::path& ruta);
+
 }  // namespace emuvyr::nombres

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 #include "apoyo/temporal.hpp"
 #include "emuvyr/nombres.hpp"
@@ -194,6 +195,44 @@ TEST_F(Deteccion, pbp_y_archivos_comprimidos) {
     EXPECT_EQ(unico->nombre, "dentro/juego.gba");
     EXPECT_EQ(unico->bytes, std::string("rom dentro/juego.gba").size());
     EXPECT_FALSE(emuvyr::nombres::leer_de_archivo(archivo("n.rar", "x")));
+}
+
+TEST_F(Deteccion, el_archivo_unico_se_lee_con_tope) {
+    const auto zip = archivo_comprimido("a.zip", {"dentro/", "dentro/juego.gba"});
+    EXPECT_EQ(emuvyr::nombres::leer_unico_de_archivo(zip), std::optional<std::string>("rom dentro/juego.gba"));
+    EXPECT_EQ(emuvyr::nombres::leer_unico_de_archivo(archivo_comprimido("b.7z", {"juego.md"}, true)),
+              std::optional<std::string>("rom juego.md"));
+    EXPECT_FALSE(emuvyr::nombres::leer_unico_de_archivo(archivo_comprimido("c.zip", {"a.gb", "b.gb"})));
+    // One byte past the cap, while the archive's directory says it is small: the stream is cut.
+    const fs::path origen = t / "grande";
+    fs::create_directories(origen);
+    {
+        std::ofstream f(origen / "juego.n64", std::ios::binary);
+        const std::string cero(1 << 20, '\0');
+        for (int i = 0; i < 64; ++i) f.write(cero.data(), static_cast<std::streamsize>(cero.size()));
+        f.put('\0');
+    }
+    ASSERT_TRUE(ejecutar("cd " + comillas(origen) + " && zip -q " + comillas(raiz / "d.zip") + " juego.n64"));
+    fs::remove_all(origen);
+    auto v = bytes_de(raiz / "d.zip");
+    // The uncompressed size made 1 KiB in the local header (offset 22) and in the central
+    // directory's entry (offset 24).
+    v[22] = 0;
+    v[23] = 4;
+    v[24] = 0;
+    v[25] = 0;
+    for (std::size_t i = v.size() - 22; i-- > 0;)
+        if (v[i] == 'P' && v[i + 1] == 'K' && v[i + 2] == 1 && v[i + 3] == 2) {
+            v[i + 24] = 0;
+            v[i + 25] = 4;
+            v[i + 26] = 0;
+            v[i + 27] = 0;
+            break;
+        }
+    escribir_bytes(raiz / "d.zip", v);
+    ASSERT_TRUE(emuvyr::nombres::leer_de_archivo(raiz / "d.zip"));
+    EXPECT_EQ(emuvyr::nombres::leer_de_archivo(raiz / "d.zip")->bytes, 1024u);
+    EXPECT_FALSE(emuvyr::nombres::leer_unico_de_archivo(raiz / "d.zip"));
 }
 
 TEST_F(Deteccion, la_cache_vale_mientras_el_archivo_no_cambia) {
