@@ -1,7 +1,10 @@
 #include "emuvyr/chd.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include <FLAC/stream_decoder.h>
 #include <lzma.h>

@@ -1,8 +1,10 @@
 #include "emuvyr/discos.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include <zlib.h>
 

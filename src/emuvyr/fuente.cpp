@@ -1,5 +1,6 @@
 #include "emuvyr/fuente.hpp"
 
+#include <algorithm>
 #include <fstream>
 
 namespace emuvyr::discos {
