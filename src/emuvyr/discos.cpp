@@ -382,7 +382,7 @@ std::optional<std::string_view> sistema_de_disco(Imagen& im, bool cd) {
     if (!d || d->size() < 40) return std::nullopt;
     const std::string sistema_crudo(reinterpret_cast<const char*>(d->data() + 8), 32);
     std::string sistema = nucleo::utf8::con_sustitucion(sistema_crudo);
-    while (!sistema.empty() && (sistema.back() == ' ' || sistema.back() == '\0' || std::isspace(static_cast<unsigned char>(sistema.back()))))
+    while (!sistema.empty() && std::isspace(static_cast<unsigned char>(sistema.back())))
         sistema.pop_back();
     std::size_t ini = 0;
     while (ini < sistema.size() && std::isspace(static_cast<unsigned char>(sistema[ini]))) ++ini;
