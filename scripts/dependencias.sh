@@ -66,6 +66,11 @@ paquetes=(
   # sound plays through libcanberra; the window-restore test needs a window manager; the journal
   # reader's test writes its journal file with systemd-journal-remote
   libsystemd-dev libcanberra-gtk3-dev openbox systemd-journal-remote
+  # the emulator front end looks inside game files: FLAC audio hunks of compressed CD images
+  # (zlib, LZMA and zstd are above), and the single file of a zip or 7z archive through libarchive
+  libflac-dev libarchive-dev
+  # its tests make their disc images, compressed images and archives with Debian's own tools
+  xorriso mame-tools 7zip
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )

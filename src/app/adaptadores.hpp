@@ -37,6 +37,7 @@
 #include "puente/conexiones.hpp"
 #include "nucleo/tareas.hpp"
 #include "replay/capacidades.hpp"
+#include "emuvyr/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "fps/medicion.hpp"
 #include "replay/control.hpp"
@@ -338,6 +339,7 @@ private:
 class DialogosDelShell final : public savevyr::ElegirCarpeta,
                                public biblioteca::Dialogos,
                                public replay::DialogoCarpeta,
+                               public emuvyr::DialogoCarpeta,
                                public puente::DeArea {
 public:
     // The commands that hold this object belong to the application's dispatcher, which the

@@ -61,6 +61,7 @@
 #include "puente/despachador.hpp"
 #include "fps/anfitrion.hpp"
 #include "plataforma/fotogramas.hpp"
+#include "emuvyr/conectar.hpp"
 #include "fps/conectar.hpp"
 #include "app/huella_fotogramas.hpp"
 #include "replay/clips_carpeta.hpp"
@@ -343,6 +344,7 @@ void Aplicacion::conectar_areas() {
     v_bib->hilos = hilos_app_;
     v_bib->entorno = std::make_shared<fps::adaptadores::PrecargaDeFotogramas>(herramienta_fps().precarga);
     biblioteca::conectar(d, c, std::move(v_bib));
+    emuvyr::conectar(d, c, emuvyr::Vecinos{dialogos});
     requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;

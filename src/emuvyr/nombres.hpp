@@ -1,6 +1,9 @@
 #pragma once
 // Game titles as the emulator front end and the other areas compare them: two titles name the
 // same game when their title keys are equal.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,5 +13,19 @@ namespace emuvyr::nombres {
 // ii to ix made digits, the runs joined: "Star Quest VII" and "star-quest 7" give "starquest7".
 // Possibly empty.
 std::string clave_titulo(std::string_view titulo);
+
+struct ArchivoUnico {
+    std::string nombre;  // as stored in the archive
+    std::uint64_t bytes = 0;
+};
+// The only file of a .zip or .7z archive (folders ignored), read from its directory alone;
+// nothing for another extension, an unreadable archive, or none or several files.
+std::optional<ArchivoUnico> leer_de_archivo(const std::filesystem::path& ruta);
+
+// The largest ROM read whole into memory.
+inline constexpr std::uint64_t kRomMaxima = 64ull << 20;
+// The bytes of that single file, decompressed as a stream and given up once past kRomMaxima,
+// whatever size the archive declares; nothing on any failure.
+std::optional<std::string> leer_unico_de_archivo(const std::filesystem::path& ruta);
 
 }  // namespace emuvyr::nombres

@@ -151,6 +151,8 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"replay_borrar_de_nube", {{"ruta", ruta_juego + "/clip.mkv"}}},
         {"replay_clip_ya", Json::object()},
         {"replay_elegir_carpeta", Json::object()},
+        {"emuvyr_anadir_carpeta", Json::object()},
+        {"emuvyr_quitar_carpeta", {{"ruta", "/no/esta"}}},
         {"replay_estado", Json::object()},
         {"replay_grabar", Json::object()},
         {"replay_guardar", {{"ajustes", Json::object()}}},

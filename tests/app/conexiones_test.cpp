@@ -64,8 +64,8 @@ bool existe_area(const std::string& area) {
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
 // stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
-// settings), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: only its title key, which the cover search
-// compares names by). Each keeps its stand-in until the rest of it is built; what is
+// settings), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
+// compares names by, its settings, disc reading and game folders; its emulated games are not built). Each keeps its stand-in until the rest of it is built; what is
 // built answers for real.
 const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "hud", "replay/directo", "tvvyr"};
 
@@ -94,7 +94,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
-                                               "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "emuvyr", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "hud",
                                              "movil", "potato", "replay/directo", "tvvyr"}));
@@ -120,6 +120,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("app", "actualizar_bd"), "savevyr/bd");
     EXPECT_EQ(proveedor("savevyr", "reglas_guardado"), "savevyr/bd");
     EXPECT_EQ(proveedor("replay/directo", "ventanas"), "app");
+    EXPECT_EQ(proveedor("emuvyr", "dialogo_carpeta"), "app");
     // What the session watcher and the save watcher were lent by hooks before.
     EXPECT_EQ(proveedor("biblioteca/sesiones", "chats"), "app");
     EXPECT_EQ(proveedor("biblioteca/sesiones", "ventana_principal"), "app");

@@ -1,0 +1,18 @@
+#pragma once
+// What the emulator front end needs of the areas above it.
+#include <optional>
+#include <string>
+
+#include "nucleo/resultado.hpp"
+
+namespace emuvyr {
+
+// The shell's folder picker on the main window; nothing when the user closes it.
+class DialogoCarpeta {
+public:
+    virtual ~DialogoCarpeta() = default;
+    virtual nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string& titulo,
+                                                                        const std::string& inicio) = 0;
+};
+
+}  // namespace emuvyr

@@ -1,0 +1,24 @@
+#pragma once
+// The file that holds an emulated game's data, and its size and time.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace emuvyr::partidas {
+
+namespace fs = std::filesystem;
+
+// A .cue's first FILE, an .m3u's first entry resolved again; any other path itself. Never fails.
+fs::path archivo_de_datos(const fs::path& ruta);
+
+struct TamanoFecha {
+    std::uint64_t bytes = 0;
+    std::uint64_t fecha = 0;  // whole seconds since 1970, 0 before
+    bool operator==(const TamanoFecha&) const = default;
+};
+// Of the data file behind the path (so a .cue reports its .bin); nothing when unreadable.
+std::optional<TamanoFecha> tamano_y_fecha(const fs::path& ruta);
+// Of the path itself.
+std::optional<TamanoFecha> tamano_y_fecha_propios(const fs::path& ruta);
+
+}  // namespace emuvyr::partidas
