@@ -79,6 +79,8 @@ struct SalidaMemoria {
     std::uint64_t sacados = 0;  // bytes taken out before `bytes`
     [[nodiscard]] nucleo::Resultado<void> escribir(std::span<const std::uint8_t> b);
     [[nodiscard]] nucleo::Resultado<void> vaciar() { return nucleo::hecho(); }
+    // Memory never fills half-way through a piece, so there is nothing to mark.
+    [[nodiscard]] nucleo::Resultado<void> confirmar() { return nucleo::hecho(); }
     nucleo::Resultado<std::uint64_t> posicion() { return sacados + bytes.size(); }
     [[nodiscard]] nucleo::Resultado<void> escribir_en(std::uint64_t donde, std::span<const std::uint8_t> b);
     // Everything written since the last call.
