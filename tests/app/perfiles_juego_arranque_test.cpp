@@ -11,6 +11,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/maquina_graficos.hpp"
+#include "apoyo/pasadas.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
@@ -58,15 +59,11 @@ protected:
     // The stand-in game in the fixture machine's process table, or ended; the clock moves so the
     // session watcher's rounds come, until `condicion` holds.
     template <class F>
-    bool rondas_hasta(apoyo::AplicacionPrueba&, bool jugando, F condicion) {
+    bool rondas_hasta(apoyo::AplicacionPrueba& a, bool jugando, F condicion) {
         if (jugando && !jugando_) m.maquina.proceso(4242, "Cumbre.exe", exe.string());
         if (!jugando && jugando_) m.maquina.procesos().finalizar(4242);
         jugando_ = jugando;
-        for (int i = 0; i < 12; ++i) {
-            m.maquina.reloj().avanzar(10s);
-            if (apoyo::esperar_hasta(condicion, 5s)) return true;
-        }
-        return false;
+        return apoyo::pasadas_hasta(m.maquina.reloj(), a->sesiones(), condicion);
     }
 
     Json puestos() const {
@@ -131,12 +128,8 @@ TEST_F(PerfilesJuegoArranque, el_fin_de_un_juego_se_oye_al_momento_y_el_vigilant
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return vigilantes() == 1; }));
 
     m.maquina.proceso(4343, "Cumbre.exe", exe.string());
-    bool visto = false;
-    for (int i = 0; i < 12 && !visto; ++i) {
-        m.maquina.reloj().avanzar(5s);
-        visto = apoyo::esperar_hasta([&] { return !a->sesiones().juegos_en_marcha.bloquear()->empty(); }, 5s);
-    }
-    EXPECT_TRUE(visto) << "the next game is found by the passes on the beat";
+    EXPECT_TRUE(apoyo::pasadas_hasta(m.maquina.reloj(), a->sesiones(),
+                                     [&] { return !a->sesiones().juegos_en_marcha.bloquear()->empty(); }, 12, 5s)) << "the next game is found by the passes on the beat";
 }
 
 TEST_F(PerfilesJuegoArranque, una_devolucion_fallida_queda_para_el_siguiente_arranque) {

@@ -11,6 +11,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/maquina_graficos.hpp"
+#include "apoyo/pasadas.hpp"
 #include "apoyo/steam_proton.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -91,12 +92,8 @@ protected:
     }
 
     template <class F>
-    bool rondas_hasta(F condicion) {
-        for (int i = 0; i < 12; ++i) {
-            m.maquina.reloj().avanzar(10s);
-            if (apoyo::esperar_hasta(condicion, 5s)) return true;
-        }
-        return false;
+    bool rondas_hasta(apoyo::AplicacionPrueba& a, F condicion) {
+        return apoyo::pasadas_hasta(m.maquina.reloj(), a->sesiones(), condicion);
     }
 
     Json puestos() const {
@@ -140,7 +137,7 @@ TEST_F(ProtonArranque, sesion_rechazo_perfil_y_devolucion) {
     EXPECT_EQ(puestos()["antes"], (Json{{"/graphics/advanced|ScreenSpaceReflections", "0"}}));
 
     jugar();
-    ASSERT_TRUE(rondas_hasta([&] { return !a->sesiones().juegos_en_marcha.bloquear()->empty(); }))
+    ASSERT_TRUE(rondas_hasta(a, [&] { return !a->sesiones().juegos_en_marcha.bloquear()->empty(); }))
         << "the game under Proton is seen running";
     EXPECT_EQ(*a->sesiones().juegos_en_marcha.bloquear(), std::vector<std::string>{"steam:100"});
 
@@ -149,7 +146,7 @@ TEST_F(ProtonArranque, sesion_rechazo_perfil_y_devolucion) {
     EXPECT_EQ(apoyo::leer(ajustes), puesto);
 
     // It plays a while: the watcher's heartbeat file says for how long.
-    ASSERT_TRUE(rondas_hasta([&] {
+    ASSERT_TRUE(rondas_hasta(a, [&] {
         auto j = nucleo::json::analizar(apoyo::leer(datos / "en_curso.json")).valor_o(Json());
         if (!j.is_object() || !j["latido"].is_number_unsigned() || !j["juegos"].is_object() ||
             !j["juegos"]["steam:100"].is_number_unsigned())
@@ -159,7 +156,7 @@ TEST_F(ProtonArranque, sesion_rechazo_perfil_y_devolucion) {
 
     ASSERT_TRUE(procesos->terminar(*pid, 5s));
     pid.reset();
-    ASSERT_TRUE(rondas_hasta([&] { return puestos().is_null(); })) << puestos().dump();
+    ASSERT_TRUE(rondas_hasta(a, [&] { return puestos().is_null(); })) << puestos().dump();
     // The game's writer lays the file out its own way; the values are the player's again.
     EXPECT_EQ(nucleo::json::analizar(apoyo::leer(ajustes)).valor_o(Json()), nucleo::json::analizar(kAjustes).valor_o(Json(1)))
         << "given back at its end";

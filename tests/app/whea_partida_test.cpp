@@ -15,6 +15,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
+#include "apoyo/pasadas.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/sesiones/estado.hpp"
@@ -73,28 +74,12 @@ protected:
     }
     void TearDown() override { plataforma::fijar_registro_eventos(nullptr); }
 
-    // The clock moves and the watcher makes its pass over the process table. A pass already under
-    // way when the clock moved waits from the new time: one more second wakes it.
     bool ronda(apoyo::AplicacionPrueba& a, std::chrono::seconds paso = 10s) {
-        m.reloj().avanzar(paso);
-        const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());
-        for (int i = 0; i < 20; ++i) {
-            if (apoyo::esperar_hasta(
-                    [&] {
-                        auto v = *a->sesiones().procesos_vistos.bloquear();
-                        return v && v->cuando >= ahora;
-                    },
-                    6s))
-                return true;
-            m.reloj().avanzar(1s);
-        }
-        return false;
+        return apoyo::pasada_del_vigilante(m.reloj(), a->sesiones(), paso);
     }
     template <class F>
     bool rondas_hasta(apoyo::AplicacionPrueba& a, F condicion) {
-        for (int i = 0; i < 12; ++i)
-            if (ronda(a) && condicion()) return true;
-        return false;
+        return apoyo::pasadas_hasta(m.reloj(), a->sesiones(), condicion);
     }
 
     // The game runs long enough to count as played (a step over a minute would be taken for time
