@@ -5,19 +5,16 @@ import {
   lazy,
   useCallback,
   useEffect,
-  useLayoutEffect,
   useMemo,
   useReducer,
   useRef,
   useState,
   useSyncExternalStore,
-  type ComponentType,
 } from "react";
 import { ajustesPorDefecto, guardarAjustes, leerAjustes, type Ajustes } from "../ajustes";
 import { AMARILLO, CIAN, NARANJA, ROJO, ROSA, duracionAviso, ponerAviso, type Aviso } from "../avisos";
 import { DialogoChinoTradicional } from "../componentes/DialogoChinoTradicional";
-import { Girador } from "../componentes/Girador";
-import { hayDialogoAbierto, ponerModoMandoAbierto, suscribirDialogos } from "../dialogos";
+import { hayDialogoAbierto, suscribirDialogos } from "../dialogos";
 import { cargarIdioma, chinoTradicionalSinElegir, ponerIdioma, resolverIdioma, traducir } from "../idioma";
 import { NOMBRES_FAMILIA, familiaDeMando, leerVuelta, ponerMandoPersonal } from "../mando";
 import { PAGINAS, esPaginaBiblioteca, paginaEfectiva } from "../menu";
@@ -30,7 +27,7 @@ import { AvisoActualizacion } from "./AvisoActualizacion";
 import { AvisoSensores } from "./sensores/AvisoSensores";
 import { BordesVentana, ControlesVentana } from "./BarraTitulo";
 import { cambiosHud, guardarCambiosHud, olvidarCambiosHud } from "./cambiosHud";
-import { normalizarTs, usarEstadoChat, type EstadoTs } from "./chats/estadoChat";
+import { normalizarTs, type EstadoTs } from "./chats/estadoChat";
 import { Contexto, cuentasTiendas, type ContextoPrincipal, type Juego } from "./contexto";
 import { Banner, CLAVE_AVISO_FPS, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
 import { avisoDeCopia, avisoNovedades, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
@@ -39,7 +36,6 @@ import {
   PaginaBiblioteca,
   juegosVisibles,
   ordenarJuegos,
-  segundosJugados,
   type OrdenBiblioteca,
   type VistaBiblioteca,
 } from "./PaginaBiblioteca";
@@ -53,37 +49,17 @@ import { usarFechasSalida, usarNivelesRequisitos } from "./usarRequisitos";
 import { leerCaja, quedan } from "./cajaSuerte";
 import { usarExtrasBiblioteca } from "./usarExtrasBiblioteca";
 import { PreguntaDescubierto } from "./PreguntaDescubierto";
+import { ChatAcoplado } from "./chats/ChatAcoplado";
+import { ModoMando } from "./ModoMando";
+import { PaginaActual } from "./PaginaActual";
 
 // Only what the first view draws loads before its first paint; the rest comes when first shown.
 const cargarOpciones = () => import("./Opciones");
 const Opciones = lazy(() => cargarOpciones().then((m) => ({ default: m.Opciones })));
-const ServicioApagado = lazy(() => import("./chats/VistasChat").then((m) => ({ default: m.ServicioApagado })));
 const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
-const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
-const PaginaDiskvyr = lazy(() => import("./paginas/PaginaDiskvyr"));
 const CajaSuerte = lazy(() => import("./CajaSuerte"));
-const MisEstadisticas = lazy(() => import("./paginas/MisEstadisticas"));
 const PartidasJuego = lazy(() => import("./paginas/PartidasJuego").then((m) => ({ default: m.PartidasJuego })));
-
-// Feature pages load on first display; each area replaces its entry with its own chunk.
-const cargarProvisional = () => import("./paginas/PaginaProvisional");
-const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null }>>();
-function paginaPerezosa(clave: string) {
-  let p = paginasPerezosas.get(clave);
-  if (!p)
-    paginasPerezosas.set(
-      clave,
-      (p = lazy(
-        clave === "replay"
-          ? () => import("./paginas/PaginaReplayvyr")
-          : clave === "hud"
-            ? () => import("./paginas/hud/PaginaHud")
-            : cargarProvisional,
-      )),
-    );
-  return p;
-}
 
 const VEINTE_S = 20_000;
 const MEDIA_HORA = 30 * 60_000;
@@ -92,64 +68,6 @@ function esJuego(v: unknown): v is Juego {
   return typeof v === "object" && v !== null && typeof (v as Juego).id === "string" && typeof (v as Juego).nombre === "string";
 }
 
-function ChatAcoplado() {
-  const { activo, cargados } = usarEstadoChat();
-  const zona = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
-    const el = zona.current;
-    if (!el) return;
-    const medir = () => {
-      const r = el.getBoundingClientRect();
-      void invocar("chat_zona", {
-        x: Math.round(r.left + window.scrollX),
-        y: Math.round(r.top + window.scrollY),
-        ancho: Math.round(r.width),
-        alto: Math.round(r.height),
-      }).catch(() => {});
-    };
-    medir();
-    const observador = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(medir);
-    observador?.observe(el);
-    window.addEventListener("resize", medir);
-    return () => {
-      observador?.disconnect();
-      window.removeEventListener("resize", medir);
-    };
-  }, []);
-  return (
-    <div className="chat-acoplado">
-      <div className="chat-acoplado-banda" />
-      <div className="chat-acoplado-zona" ref={zona}>
-        <Suspense fallback={null}>
-          <ServicioApagado activo={activo} cargados={cargados} />
-        </Suspense>
-      </div>
-    </div>
-  );
-}
-
-/** Playvyr's place until the gamepad mode is built with the library. */
-function ModoMando({ alCerrar }: { alCerrar: () => void }) {
-  useEffect(() => {
-    ponerModoMandoAbierto(true);
-    const tecla = (e: KeyboardEvent) => {
-      if (e.key === "Escape" && !hayDialogoAbierto()) alCerrar();
-    };
-    window.addEventListener("keydown", tecla);
-    return () => {
-      ponerModoMandoAbierto(false);
-      window.removeEventListener("keydown", tecla);
-    };
-  }, [alCerrar]);
-  return (
-    <div className="modo-mando" role="dialog" aria-label="Playvyr">
-      <h1>Playvyr</h1>
-      <button type="button" className="boton-neon" onClick={alCerrar}>
-        {traducir("Cerrar")}
-      </button>
-    </div>
-  );
-}
 
 export function VistaPrincipal() {
   const [ajustes, setAjustes] = useState<Ajustes>(leerAjustes);
@@ -598,10 +516,6 @@ export function VistaPrincipal() {
     recargarBiblioteca: cargarJuegos,
   };
 
-  const juegosPartidas = useMemo(
-    () => (juegos === null ? null : juegos.map((j) => ({ ...j, jugando: jugando.includes(j.id) }))),
-    [juegos, jugando],
-  );
   const juegoPartidas = partidasDe === null ? undefined : juegos?.find((j) => j.id === partidasDe);
 
   const pagina = PAGINAS[efectiva];
@@ -637,15 +551,6 @@ export function VistaPrincipal() {
         : null,
     [efectiva, juegos, ocultas],
   );
-  const juegosEstadisticas = useMemo(
-    () =>
-      efectiva !== "mias" || juegos === null
-        ? null
-        : juegos.map((j) => ({ ...j, segundos: segundosJugados(j, datosBiblioteca.horas) })),
-    [efectiva, juegos, datosBiblioteca.horas],
-  );
-  const Perezosa =
-    esBiblioteca || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" || efectiva === "disk" ? null : paginaPerezosa(efectiva);
 
   return (
     <Contexto.Provider value={contexto}>
@@ -766,65 +671,17 @@ export function VistaPrincipal() {
             {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}
             <DialogoPreguntas oculta={bienvenida || tour} />
             {efectiva === "chat" && <ChatAcoplado />}
-            {efectiva === "savevyr" &&
-              (juegosPartidas === null ? (
-                <div className="centrado">
-                  <Girador />
-                </div>
-              ) : (
-                <Suspense
-                  fallback={
-                    <div className="centrado">
-                      <Girador />
-                    </div>
-                  }
-                >
-                  <PaginaSavevyr juegos={juegosPartidas} alAbrir={setPartidasDe} alAvisar={avisarTexto} />
-                </Suspense>
-              ))}
-            {efectiva === "disk" &&
-              (juegos === null ? (
-                <div className="centrado">
-                  <Girador />
-                </div>
-              ) : (
-                <Suspense
-                  fallback={
-                    <div className="centrado">
-                      <Girador />
-                    </div>
-                  }
-                >
-                  <PaginaDiskvyr juegos={juegos} alAvisar={avisarTexto} />
-                </Suspense>
-              ))}
-            {efectiva === "mias" &&
-              (juegosEstadisticas === null ? (
-                <div className="centrado">
-                  <Girador />
-                </div>
-              ) : (
-                <Suspense
-                  fallback={
-                    <div className="centrado">
-                      <Girador />
-                    </div>
-                  }
-                >
-                  <MisEstadisticas juegos={juegosEstadisticas} alAbrir={setFichaDe} />
-                </Suspense>
-              ))}
-            {Perezosa && (
-              <Suspense
-                fallback={
-                  <div className="centrado">
-                    <Girador />
-                  </div>
-                }
-              >
-                <Perezosa clave={efectiva} titulo={titulo} error={efectiva === "bench" ? errorVuelta : null} />
-              </Suspense>
-            )}
+            <PaginaActual
+              efectiva={efectiva}
+              titulo={titulo}
+              juegos={juegos}
+              jugando={jugando}
+              horas={datosBiblioteca.horas}
+              errorVuelta={errorVuelta}
+              alAbrirPartidas={setPartidasDe}
+              alAbrirFicha={setFichaDe}
+              alAvisar={avisarTexto}
+            />
           </main>
         </div>
 
