@@ -47,6 +47,16 @@ const VARIADAS: Record<string, string> = {
   contribuir_estado: "sending is on and has sent once",
   sueltos_estado: "a folder of games installed by hand is watched",
   horas_jugadas: "the sample library's games were played over the last months",
+  requisitos_niveles: "the sample library's games fare at every level",
+  savevyr_resumen: "the sample library's games hold saves and copies",
+  informe_estado: "the week's report of the sample library's games",
+  clasificar_ocultos: "two hidden entries, one of them a game to give back",
+  personajes_juegos: "the characters of the sample Ankama game",
+  personajes_preguntas: "a session of the sample Ankama game waits for its server",
+  chat_estado: "Steam's chat is muted, as the chat walks expect",
+  chat_integrado: "the chat is docked only in its scenario",
+  chat_activo: "Discord is the chat last opened",
+  ts_estado: "the sidebar's TeamSpeak entry shows its not-installed state",
 };
 
 describe("preview samples", () => {
