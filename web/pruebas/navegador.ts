@@ -153,9 +153,10 @@ export async function arrancarNativo(palabras: string[] = []): Promise<LadoNativ
  * native side's clock (so times it shows are the fixture's), and a record of every command it
  * sends, kept where the preview keeps its own (window.__llamadasEjemplo) so walks read both alike.
  */
-export async function conectarPagina(pagina: Page, nativo: LadoNativo): Promise<void> {
-  const { ahora } = await nativo.estado();
-  await pagina.clock.setFixedTime(ahora);
+export async function conectarPagina(pagina: Page, nativo: LadoNativo, relojFijo = true): Promise<void> {
+  // The fixed clock also stands in for the page's performance timeline, whose marks it drops: a
+  // walk that reads the page's start-up marks keeps the real clock.
+  if (relojFijo) await pagina.clock.setFixedTime((await nativo.estado()).ahora);
   await pagina.addInitScript((canal) => {
     // Store images go to the shell's image scheme, which Chromium has not: the page's own server
     // stands in, so the walks load no remote image.
@@ -185,6 +186,7 @@ export interface Navegador {
     vista?: string,
     tamano?: { width: number; height: number },
     preparar?: (p: Page) => Promise<void>,
+    opciones?: { relojFijo?: boolean },
   ): Promise<Page>;
   cerrar(): Promise<void>;
 }
@@ -236,14 +238,14 @@ export async function lanzar(
   return {
     contexto,
     errores,
-    async abrir(url, vista, tamano, preparar) {
+    async abrir(url, vista, tamano, preparar, opciones) {
       const pagina = await contexto.newPage();
       // Sized before the first paint: a resize after it would race the page's own measuring.
       if (tamano) await pagina.setViewportSize(tamano);
       if (nativo) {
         const lado = await nativo(palabrasDe(url));
         ladoDePagina.set(pagina, lado);
-        await conectarPagina(pagina, lado);
+        await conectarPagina(pagina, lado, opciones?.relojFijo ?? true);
       }
       if (vista) await pagina.addInitScript((v) => (window.__VISTA__ = v), vista);
       if (preparar) await preparar(pagina);

@@ -34,11 +34,10 @@ describe("the main page", () => {
     await pagina.screenshot({ path: captura("principal") });
   });
 
-  // Against the native side the mark was not seen within the poll in one loaded run; the walk stays
-  // on the preview until that is understood.
-  it.skipIf(NATIVO)("marks the library's first cards once, for the start-up measures", async () => {
+  it("marks the library's first cards once, for the start-up measures", async () => {
     const navegador = await e2e.lanzar("es-ES");
-    const pagina = await navegador.abrir(e2e.servidor.url);
+    // A fixed clock would replace the timeline the marks are kept in.
+    const pagina = await navegador.abrir(e2e.servidor.url, undefined, undefined, undefined, { relojFijo: false });
     await pagina.locator(".tarjeta-juego").first().waitFor();
     const marcas = () => pagina.evaluate(() => performance.getEntriesByName("tarjetas").map((m) => m.startTime));
     await expect.poll(async () => (await marcas()).length).toBe(1);

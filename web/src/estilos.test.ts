@@ -1,10 +1,15 @@
 import path from "node:path";
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 
 // A layer that covers the window and is blurred or animated for ever is repainted by the engine,
 // in software, every frame the window shows: a whole core for a background.
-const hoja = readFileSync(path.join(__dirname, "estilos.css"), "utf8").replace(/\/\*[\s\S]*?\*\//g, "");
+const leer = (archivo: string) => readFileSync(archivo, "utf8").replace(/\/\*[\s\S]*?\*\//g, "");
+const hoja = leer(path.join(__dirname, "estilos.css"));
+// The pages' own sheets are drawn in the same window.
+const paginas = readdirSync(path.join(__dirname, "vistas"), { recursive: true, encoding: "utf8" })
+  .filter((f) => f.endsWith(".css"))
+  .map((f) => leer(path.join(__dirname, "vistas", f)));
 
 function reglas(css: string): { selector: string; cuerpo: string }[] {
   const r: { selector: string; cuerpo: string }[] = [];
@@ -20,7 +25,9 @@ describe("estilos", () => {
   });
 
   it("keeps every window-sized layer free of blur and endless animation", () => {
-    const caras = reglas(hoja)
+    expect(paginas.length).toBeGreaterThan(0);
+    const caras = [hoja, ...paginas]
+      .flatMap(reglas)
       .filter((r) => aVentanaEntera(r.cuerpo))
       .filter((r) => /(^|[^-])filter:\s*blur/.test(r.cuerpo) || /animation:[^;]*infinite/.test(r.cuerpo))
       .map((r) => r.selector);

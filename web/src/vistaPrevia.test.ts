@@ -39,12 +39,49 @@ function ejemplo(f: Forma): unknown {
 
 afterEach(() => history.replaceState(null, "", "/"));
 
+// Where the preview, with no scenario, answers otherwise than the native side's recording, and why.
+// Every other recorded command is answered with its recording.
+const VARIADAS: Record<string, string> = {
+  general_estado: "the welcome was seen, so the library shows at once",
+  savevyr_estado: "one game keeps fewer copies than the rest",
+  contribuir_estado: "sending is on and has sent once",
+  sueltos_estado: "a folder of games installed by hand is watched",
+  horas_jugadas: "the sample library's games were played over the last months",
+  requisitos_niveles: "the sample library's games fare at every level",
+  savevyr_resumen: "the sample library's games hold saves and copies",
+  informe_estado: "the week's report of the sample library's games",
+  clasificar_ocultos: "two hidden entries, one of them a game to give back",
+  personajes_juegos: "the characters of the sample Ankama game",
+  personajes_preguntas: "a session of the sample Ankama game waits for its server",
+  chat_estado: "Steam's chat is muted, as the chat walks expect",
+  chat_integrado: "the chat is docked only in its scenario",
+  chat_activo: "Discord is the chat last opened",
+  ts_estado: "the sidebar's TeamSpeak entry shows its not-installed state",
+};
+
 describe("preview samples", () => {
   it("recorded from the native side fit their commands' declarations", () => {
     for (const [clave, valor] of Object.entries(MUESTRAS)) {
       const cmd = clave.split(":")[0] as keyof ComandosDeclarados;
       expect(Object.hasOwn(FORMAS_COMANDOS, cmd), clave).toBe(true);
       expect(validarRespuesta(cmd, valor), clave).toEqual([]);
+    }
+  });
+
+  it("answer a recorded command with its recording, unless they vary it on purpose", async () => {
+    const distintas: string[] = [];
+    for (const [clave, valor] of Object.entries(MUESTRAS)) {
+      // Another situation of the same command (the store build, Windows) is chosen by a scenario.
+      if (clave.includes(":") || Object.hasOwn(VARIADAS, clave)) continue;
+      const manejador = manejadoresEjemplo[clave];
+      if (!manejador) continue; // answered by the bridge itself (sistema_info)
+      if (JSON.stringify(await manejador({})) !== JSON.stringify(valor)) distintas.push(clave);
+    }
+    expect(distintas).toEqual([]);
+    // A variation names a recorded command that the preview really answers otherwise.
+    for (const clave of Object.keys(VARIADAS)) {
+      expect(Object.hasOwn(MUESTRAS, clave), clave).toBe(true);
+      expect(JSON.stringify(await manejadoresEjemplo[clave]({})), clave).not.toBe(JSON.stringify(MUESTRAS[clave as keyof typeof MUESTRAS]));
     }
   });
 

@@ -388,15 +388,7 @@ function lecturaHudVacia() {
   return { ...nulos, programas: [], fuentes: {}, alerta_conector: null, alerta_temp: null, baterias: [], bateria_equipo: null };
 }
 
-const estadoFps = () => ({
-  activado: fpsActivado,
-  descargado: fpsActivado,
-  permiso: false,
-  falta_reiniciar_sesion: false,
-  midiendo: false,
-  version: "2.6.0",
-  permiso_caducado: false,
-});
+const estadoFps = () => ({ ...structuredClone(MUESTRAS.fps_estado), activado: fpsActivado, descargado: fpsActivado });
 
 // A game's graphics settings as an Unreal Engine game's file gives them: a copy of the untouched
 // settings appears with the first save and goes with a return to the originals.
@@ -632,10 +624,10 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return { ...estadoFps(), falta_reiniciar_sesion: true };
   },
   fps_juego: () => [],
-  fps_whea: () => null,
+  fps_whea: () => structuredClone(MUESTRAS.fps_whea),
   hw_panel: () => null,
-  bateria_registro: () => "",
-  hud_pantallas: () => [["DP-1", `1 · 2560×1440 · ${traducir("principal")}`]],
+  bateria_registro: () => structuredClone(MUESTRAS.bateria_registro),
+  hud_pantallas: () => structuredClone(MUESTRAS.hud_pantallas),
   // The reading with no source for any value, as a machine without sensors answers.
   hud_lectura: () => lecturaHudVacia(),
   hud_estado: () => ({
@@ -649,10 +641,10 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     aviso_temp: { activo: false, gpu: 0, cpu: 0 },
   }),
   // The state before the watch's first tick, and the settings of a missing file.
-  conector_estado: () => "sin_grafica",
-  conector_ajustes: () => ({ activo: true, cargada: true, sonido: true, ultimo: null }),
+  conector_estado: () => structuredClone(MUESTRAS.conector_estado),
+  conector_ajustes: () => structuredClone(MUESTRAS.conector_ajustes),
   conector_cambiar: (a) => ({ activo: a.activo === true, cargada: a.cargada === true, sonido: a.sonido === true, ultimo: null }),
-  metricas_estado: () => ({ rutas: true, hardware: true, pantallas: true, perifericos: true, red: true, pais: true, partidas: true, bench: true, aimvyr: true }),
+  metricas_estado: () => structuredClone(MUESTRAS.metricas_estado),
   red_medir: () => {
     throw traducir("No hay conexión con el servidor");
   },
@@ -667,7 +659,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   potato_al_iniciar: nulo,
   potato_plus_extras: nulo,
   aviso_remoto: nulo,
-  hw_estado: () => null,
+  hw_estado: () => structuredClone(MUESTRAS.hw_estado),
   hw_refrescar: nulo,
   lootvyr_nuevos: () => 3,
   clasificar_ocultos: () => [
@@ -784,7 +776,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   steam_dudosos: () => structuredClone(MUESTRAS.steam_dudosos),
   // No program of the preview carries an icon, and no store dated its games.
   iconos_juegos: () => ({}),
-  fechas_salida: () => ({}),
+  fechas_salida: () => structuredClone(MUESTRAS.fechas_salida),
   xbox_game_pass: () => structuredClone(MUESTRAS.xbox_game_pass),
   descubiertos_pendientes: () => structuredClone(MUESTRAS.descubiertos_pendientes),
   descubierto_responder: nulo,

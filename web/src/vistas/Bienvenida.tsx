@@ -20,6 +20,7 @@ import { NUBES } from "./paginas/nube";
 import { avisoQuedan } from "./paginas/savevyr";
 import { textoEsperaPermiso } from "./sensores/sensores";
 import { TarjetaNube } from "./paginas/TarjetaNube";
+import "./Bienvenida.css";
 
 const COLORES_PASO = ["#ff9000", "#ffd23f", "#2ee6a0", "#3d9bff", "#ff5fb8", "#b06bff"];
 const COLOR_PREVIO = "#1de9d0";

@@ -15,6 +15,7 @@ import { SeccionMando } from "./opciones/Mando";
 import { SeccionRendimiento } from "./opciones/Rendimiento";
 import { SeccionDatos } from "./opciones/Datos";
 import { SeccionTest } from "./opciones/Test";
+import "./Opciones.css";
 
 export { EXTRAS_PLUS, MOTIVOS_CONTRIBUCION, SECCIONES, cambiarExtraPlus, motivoContribucion, moverTienda, ocultosConVyrs } from "./opciones/comun";
 export { textoEnvio } from "./opciones/Datos";

@@ -6,6 +6,7 @@ import { registrarCapa } from "../dialogos";
 import { traducir } from "../idioma";
 import { usarPrincipal } from "./contexto";
 import { pasosTour } from "./pasosTour";
+import "./Tour.css";
 
 type Caja = { top: number; left: number; width: number; height: number } | null;
 

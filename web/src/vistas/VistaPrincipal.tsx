@@ -5,41 +5,35 @@ import {
   lazy,
   useCallback,
   useEffect,
-  useLayoutEffect,
   useMemo,
   useReducer,
   useRef,
   useState,
   useSyncExternalStore,
-  type ComponentType,
 } from "react";
 import { ajustesPorDefecto, guardarAjustes, leerAjustes, type Ajustes } from "../ajustes";
-import { AMARILLO, CIAN, NARANJA, ROJO, ROSA, duracionAviso, ponerAviso, type Aviso } from "../avisos";
+import { CIAN, ROJO, duracionAviso, ponerAviso, type Aviso } from "../avisos";
 import { DialogoChinoTradicional } from "../componentes/DialogoChinoTradicional";
-import { Girador } from "../componentes/Girador";
-import { hayDialogoAbierto, ponerModoMandoAbierto, suscribirDialogos } from "../dialogos";
+import { hayDialogoAbierto, suscribirDialogos } from "../dialogos";
 import { cargarIdioma, chinoTradicionalSinElegir, ponerIdioma, resolverIdioma, traducir } from "../idioma";
-import { NOMBRES_FAMILIA, familiaDeMando, leerVuelta, ponerMandoPersonal } from "../mando";
+import { ponerMandoPersonal } from "../mando";
 import { PAGINAS, esPaginaBiblioteca, paginaEfectiva } from "../menu";
-import { dentroDeLaApp, escuchar, invocar, minimizarVentana, mostrarVentana, textoDeError } from "../puente";
+import { dentroDeLaApp, invocar, minimizarVentana, textoDeError } from "../puente";
 import { tiendaInfo } from "../tiendas";
-import { formatoDuracion } from "../util";
 import { AvisoGrandes, ComprobacionCierre, NubePendiente } from "./AvisosPartidas";
 import { BarraLateral } from "./BarraLateral";
 import { AvisoActualizacion } from "./AvisoActualizacion";
 import { AvisoSensores } from "./sensores/AvisoSensores";
 import { BordesVentana, ControlesVentana } from "./BarraTitulo";
 import { cambiosHud, guardarCambiosHud, olvidarCambiosHud } from "./cambiosHud";
-import { normalizarTs, usarEstadoChat, type EstadoTs } from "./chats/estadoChat";
 import { Contexto, cuentasTiendas, type ContextoPrincipal, type Juego } from "./contexto";
-import { Banner, CLAVE_AVISO_FPS, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
-import { avisoDeCopia, avisoNovedades, colorRemoto, hoy, textoDatosDanados } from "./mensajesPrincipal";
+import { Banner, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
+import { avisoNovedades } from "./mensajesPrincipal";
 import { CabeceraBiblioteca } from "./CabeceraBiblioteca";
 import {
   PaginaBiblioteca,
   juegosVisibles,
   ordenarJuegos,
-  segundosJugados,
   type OrdenBiblioteca,
   type VistaBiblioteca,
 } from "./PaginaBiblioteca";
@@ -47,136 +41,42 @@ import { usarBiblioteca } from "./usarBiblioteca";
 import { FichaJuego } from "./FichaJuego";
 import { DialogoPreguntas } from "./personajes/DialogoPreguntas";
 import { copiaAntesDeJugar, PreguntaNube, type DecisionNube } from "./PreguntaNube";
-import type { Remota } from "../formas.gen";
 import { pasaFiltroRequisitos, type FiltroRequisitos } from "./requisitos";
 import { usarFechasSalida, usarNivelesRequisitos } from "./usarRequisitos";
 import { leerCaja, quedan } from "./cajaSuerte";
 import { usarExtrasBiblioteca } from "./usarExtrasBiblioteca";
 import { PreguntaDescubierto } from "./PreguntaDescubierto";
+import { ChatAcoplado } from "./chats/ChatAcoplado";
+import { ModoMando } from "./ModoMando";
+import { PaginaActual } from "./PaginaActual";
+import { usarArranquePrincipal } from "./arranquePrincipal";
+import { VENTANA_INICIAL, cambiarEstadoVentana } from "./ventanaPrincipal";
 
 // Only what the first view draws loads before its first paint; the rest comes when first shown.
 const cargarOpciones = () => import("./Opciones");
 const Opciones = lazy(() => cargarOpciones().then((m) => ({ default: m.Opciones })));
-const ServicioApagado = lazy(() => import("./chats/VistasChat").then((m) => ({ default: m.ServicioApagado })));
 const Bienvenida = lazy(() => import("./Bienvenida"));
 const Tour = lazy(() => import("./Tour"));
-const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
-const PaginaDiskvyr = lazy(() => import("./paginas/PaginaDiskvyr"));
 const CajaSuerte = lazy(() => import("./CajaSuerte"));
-const MisEstadisticas = lazy(() => import("./paginas/MisEstadisticas"));
 const PartidasJuego = lazy(() => import("./paginas/PartidasJuego").then((m) => ({ default: m.PartidasJuego })));
 
-// Feature pages load on first display; each area replaces its entry with its own chunk.
-const cargarProvisional = () => import("./paginas/PaginaProvisional");
-const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null }>>();
-function paginaPerezosa(clave: string) {
-  let p = paginasPerezosas.get(clave);
-  if (!p)
-    paginasPerezosas.set(
-      clave,
-      (p = lazy(
-        clave === "replay"
-          ? () => import("./paginas/PaginaReplayvyr")
-          : clave === "hud"
-            ? () => import("./paginas/hud/PaginaHud")
-            : cargarProvisional,
-      )),
-    );
-  return p;
-}
-
-const VEINTE_S = 20_000;
-const MEDIA_HORA = 30 * 60_000;
 
 function esJuego(v: unknown): v is Juego {
   return typeof v === "object" && v !== null && typeof (v as Juego).id === "string" && typeof (v as Juego).nombre === "string";
 }
 
-function ChatAcoplado() {
-  const { activo, cargados } = usarEstadoChat();
-  const zona = useRef<HTMLDivElement>(null);
-  useLayoutEffect(() => {
-    const el = zona.current;
-    if (!el) return;
-    const medir = () => {
-      const r = el.getBoundingClientRect();
-      void invocar("chat_zona", {
-        x: Math.round(r.left + window.scrollX),
-        y: Math.round(r.top + window.scrollY),
-        ancho: Math.round(r.width),
-        alto: Math.round(r.height),
-      }).catch(() => {});
-    };
-    medir();
-    const observador = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(medir);
-    observador?.observe(el);
-    window.addEventListener("resize", medir);
-    return () => {
-      observador?.disconnect();
-      window.removeEventListener("resize", medir);
-    };
-  }, []);
-  return (
-    <div className="chat-acoplado">
-      <div className="chat-acoplado-banda" />
-      <div className="chat-acoplado-zona" ref={zona}>
-        <Suspense fallback={null}>
-          <ServicioApagado activo={activo} cargados={cargados} />
-        </Suspense>
-      </div>
-    </div>
-  );
-}
-
-/** Playvyr's place until the gamepad mode is built with the library. */
-function ModoMando({ alCerrar }: { alCerrar: () => void }) {
-  useEffect(() => {
-    ponerModoMandoAbierto(true);
-    const tecla = (e: KeyboardEvent) => {
-      if (e.key === "Escape" && !hayDialogoAbierto()) alCerrar();
-    };
-    window.addEventListener("keydown", tecla);
-    return () => {
-      ponerModoMandoAbierto(false);
-      window.removeEventListener("keydown", tecla);
-    };
-  }, [alCerrar]);
-  return (
-    <div className="modo-mando" role="dialog" aria-label="Playvyr">
-      <h1>Playvyr</h1>
-      <button type="button" className="boton-neon" onClick={alCerrar}>
-        {traducir("Cerrar")}
-      </button>
-    </div>
-  );
-}
 
 export function VistaPrincipal() {
   const [ajustes, setAjustes] = useState<Ajustes>(leerAjustes);
   const [pantalla, setPantalla] = useState("biblioteca");
   const [tienda, setTienda] = useState<string | null>(null);
-  const [version, setVersion] = useState<string | null>(null);
   const [juegos, setJuegos] = useState<Juego[] | null>(null);
-  const [preguntaNube, setPreguntaNube] = useState<{ nombre: string; remota: Remota; alDecidir: (d: DecisionNube) => void } | null>(null);
-  const [jugando, setJugando] = useState<string[]>([]);
   const [cola, setCola] = useState<Aviso[]>([]);
-  const [ts, setTs] = useState<EstadoTs>({ estado: "sin_teamspeak" });
-  const [chat, setChat] = useState({ acoplado: false, abierto: false });
-  const [cargados, setCargados] = useState<string[]>([]);
-  const [opciones, setOpciones] = useState(false);
-  const [bienvenida, setBienvenida] = useState(false);
-  const [tour, setTour] = useState(false);
-  const [modoMando, setModoMando] = useState(false);
-  const [potato, setPotato] = useState<null | { plus: boolean }>(null);
-  const [permisoFps, setPermisoFps] = useState(false);
-  const [salida, setSalida] = useState<null | { pagina: string; tienda: string | null; mirilla: boolean; hud: boolean }>(null);
-  const [remoto, setRemoto] = useState<{ texto: string; color: string } | null>(null);
-  const [gpu, setGpu] = useState<string | null>(null);
+  const [ventana, cambiarVentana] = useReducer(cambiarEstadoVentana, VENTANA_INICIAL);
+  const { opciones, bienvenida, tour, modoMando, potato, permisoFps, salida, cajaAbierta, fichaDe, partidasDe, preguntaNube } = ventana;
   const [gpuCerrado, setGpuCerrado] = useState(false);
   const [buscando, setBuscando] = useState(false);
   const [busqueda, setBusqueda] = useState("");
-  const [errorVuelta, setErrorVuelta] = useState<string | null>(null);
-  const [partidasDe, setPartidasDe] = useState<string | null>(null);
   const [, repintar] = useReducer((n: number) => n + 1, 0);
   const dialogoAbierto = useSyncExternalStore(suscribirDialogos, hayDialogoAbierto, hayDialogoAbierto);
 
@@ -186,8 +86,6 @@ export function VistaPrincipal() {
   juegosRef.current = juegos;
   const pantallaRef = useRef(pantalla);
   pantallaRef.current = pantalla;
-  const chatRef = useRef(chat);
-  chatRef.current = chat;
   const minimizadoAlJugar = useRef(false);
 
   // Options opens at once although it is not part of the first load: fetched once the first view
@@ -236,7 +134,7 @@ export function VistaPrincipal() {
     if (pantallaRef.current === "hud" && pagina !== "hud") {
       const c = cambiosHud();
       if (c.mirilla || c.hud) {
-        setSalida({ pagina, tienda: tiendaNueva, ...c });
+        cambiarVentana({ salida: { pagina, tienda: tiendaNueva, ...c } });
         return;
       }
     }
@@ -258,12 +156,14 @@ export function VistaPrincipal() {
       if (remota) {
         const nombre = juegosRef.current?.find((j) => j.id === id)?.nombre ?? "";
         const decision = await new Promise<DecisionNube>((resolver) =>
-          setPreguntaNube({
-            nombre,
-            remota,
-            alDecidir: (d) => {
-              setPreguntaNube(null);
-              resolver(d);
+          cambiarVentana({
+            preguntaNube: {
+              nombre,
+              remota,
+              alDecidir: (d) => {
+                cambiarVentana({ preguntaNube: null });
+                resolver(d);
+              },
             },
           }),
         );
@@ -320,194 +220,18 @@ export function VistaPrincipal() {
     return () => clearTimeout(t);
   }, [primero]);
 
-  // Start-up calls.
-  useEffect(() => {
-    let vivo = true;
-    const temporizadores: ReturnType<typeof setTimeout>[] = [];
-    cargarJuegos();
-    invocar("version_app")
-      .then((v) => vivo && setVersion(typeof v === "string" ? v : null))
-      .catch(() => {});
-    invocar("vista_al_volver")
-      .then((r) => {
-        if (!vivo || !Array.isArray(r) || typeof r[0] !== "string") return;
-        irA(r[0]);
-        setErrorVuelta(typeof r[1] === "string" ? r[1] : null);
-      })
-      .catch(() => {});
-    invocar("general_estado")
-      .then(async (g) => {
-        if (!vivo || !g) return;
-        if (g.bienvenida === false) {
-          setBienvenida(true);
-          return;
-        }
-        let ultima: string | null = null;
-        try {
-          ultima = localStorage.getItem(CLAVE_AVISO_FPS);
-        } catch {
-          ultima = null;
-        }
-        if (ultima === hoy()) return;
-        const f = await invocar("fps_estado");
-        if (vivo && f?.activado && f.permiso === false && f.falta_reiniciar_sesion === false) setPermisoFps(true);
-      })
-      .catch(() => {});
-    temporizadores.push(
-      setTimeout(() => {
-        invocar("datos_danados")
-          .then((l) => {
-            const texto = textoDatosDanados(l);
-            if (vivo && texto) {
-              avisar({
-                texto,
-                color: AMARILLO,
-                accion: { texto: traducir("Abrir carpeta de datos"), al: () => void invocar("abrir_datos").catch(() => {}) },
-              });
-            }
-          })
-          .catch(() => {});
-      }, 9000),
-    );
-    let clave: string | null = null;
-    try {
-      clave = localStorage.getItem("kestrun_ts_clave");
-      localStorage.removeItem("kestrun_ts_clave");
-    } catch {
-      clave = null;
-    }
-    invocar("ts_iniciar", { clave })
-      .then((e) => {
-        if (vivo && typeof e === "object" && e !== null) setTs(normalizarTs(e));
-      })
-      .catch(() => {});
-    const pedirRemoto = () => {
-      invocar("aviso_remoto", { idioma: resolverIdioma(ajustesRef.current.idioma) })
-        .then((r) => {
-          if (!vivo || !r || typeof r.texto !== "string" || !r.texto) return;
-          let cerrado: string | null = null;
-          try {
-            cerrado = localStorage.getItem("avisoRemotoCerrado");
-          } catch {
-            cerrado = null;
-          }
-          setRemoto(r.texto === cerrado ? null : { texto: r.texto, color: colorRemoto(r.color) });
-        })
-        .catch(() => {});
-    };
-    pedirRemoto();
-    let cadaMedia: ReturnType<typeof setInterval> | null = null;
-    temporizadores.push(
-      setTimeout(() => {
-        pedirRemoto();
-        cadaMedia = setInterval(pedirRemoto, MEDIA_HORA);
-      }, VEINTE_S),
-    );
-    const ponerGpu = (h: unknown) => {
-      const m = (h as { gpu_sin_controlador?: unknown } | null)?.gpu_sin_controlador;
-      setGpu(typeof m === "string" && m ? m : null);
-      return typeof m === "string" && m.length > 0;
-    };
-    invocar("hw_estado")
-      .then((h) => {
-        if (vivo && ponerGpu(h)) void invocar("hw_refrescar").catch(() => {});
-      })
-      .catch(() => {});
-    invocar("chat_integrado")
-      .then((c) => vivo && c && setChat({ acoplado: c.acoplado === true, abierto: c.abierto === true }))
-      .catch(() => {});
-    invocar("chat_estado")
-      .then((e) => vivo && Array.isArray(e?.cargados) && setCargados(e.cargados.filter((s): s is string => typeof s === "string")))
-      .catch(() => {});
-
-    // Back from a game played in the gamepad mode: reopen it once the page is visible.
-    if (leerVuelta()) {
-      const abrirAlVer = () => {
-        if (document.hidden) return;
-        document.removeEventListener("visibilitychange", abrirAlVer);
-        setModoMando(true);
-      };
-      document.addEventListener("visibilitychange", abrirAlVer);
-      abrirAlVer();
-    }
-
-    const escuchas = [
-      escuchar("jugando", (j) => {
-        const ids = Array.isArray(j?.en_marcha) ? j.en_marcha.filter((s): s is string => typeof s === "string") : [];
-        setJugando(ids);
-        if (ids.length === 0 && minimizadoAlJugar.current) {
-          minimizadoAlJugar.current = false;
-          if (ajustesRef.current.mostrarAlTerminar) void mostrarVentana();
-        }
-        if (Array.isArray(j?.terminada) && typeof j.terminada[0] === "string") {
-          const [id, segundos] = j.terminada as [string, number];
-          cargarJuegos();
-          const nombre = juegosRef.current?.find((g) => g.id === id)?.nombre ?? id;
-          avisar({ texto: traducir("Sesión de {nombre}: {tiempo}", { nombre, tiempo: formatoDuracion(segundos) }), color: CIAN });
-        }
-      }),
-      escuchar("teamspeak", (e) => setTs(normalizarTs(e))),
-      escuchar("nube", (n) => {
-        if (n && typeof n.error === "string" && n.error) avisar({ texto: traducir("Nube: {error}", { error: n.error }), color: ROJO });
-      }),
-      escuchar("savevyr", (ev) => {
-        const a = avisoDeCopia(ev);
-        if (a) avisar(a);
-      }),
-      escuchar("conector", (c) => {
-        if (c && typeof c.texto === "string") avisar({ texto: c.texto, color: c.nivel === "peligro" ? "#ff3b3b" : AMARILLO });
-      }),
-      escuchar("conector_no_vigila", (t) => {
-        if (typeof t === "string") avisar({ texto: t, color: AMARILLO });
-      }),
-      escuchar("novedades_envio", (e) => {
-        if (e === "enviado") avisar({ texto: traducir("Datos de tus juegos enviados. ¡Gracias!"), color: ROSA });
-      }),
-      escuchar("hw", (h) => ponerGpu(h)),
-      escuchar("chat_panel", (p) => setChat((c) => ({ ...c, abierto: p?.abierto === true }))),
-      escuchar("chat_acoplado", (a) => {
-        const acoplado = a === true;
-        setChat((c) => ({ ...c, acoplado }));
-        if (acoplado) irA("chat");
-        else if (pantallaRef.current === "chat") irA("biblioteca");
-      }),
-      escuchar("chat_cargados", (c) => setCargados(Array.isArray(c) ? c.filter((s): s is string => typeof s === "string") : [])),
-    ];
-
-    const alTour = () => {
-      setOpciones(false);
-      setTour(true);
-    };
-    window.addEventListener("vornelle-tour", alTour);
-    const alTeclear = (e: KeyboardEvent) => {
-      if ((e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "f") {
-        const campo = document.getElementById("buscar-juegos");
-        if (campo) {
-          e.preventDefault();
-          campo.focus();
-        }
-      } else if (e.key === "F11") {
-        e.preventDefault();
-        setModoMando(true);
-      }
-    };
-    window.addEventListener("keydown", alTeclear);
-    const alMando = (e: GamepadEvent) => {
-      const familia = familiaDeMando(e.gamepad?.id);
-      avisar({ texto: traducir("Mando conectado: {mando}", { mando: NOMBRES_FAMILIA[familia] }), color: NARANJA });
-    };
-    window.addEventListener("gamepadconnected", alMando);
-
-    return () => {
-      vivo = false;
-      temporizadores.forEach(clearTimeout);
-      if (cadaMedia) clearInterval(cadaMedia);
-      for (const q of escuchas) void q.then((f) => f());
-      window.removeEventListener("vornelle-tour", alTour);
-      window.removeEventListener("keydown", alTeclear);
-      window.removeEventListener("gamepadconnected", alMando);
-    };
-  }, [avisar, cargarJuegos, irA]);
+  const { version, errorVuelta, ts, remoto, cerrarRemoto, gpu, chat, cargados, jugando } = usarArranquePrincipal({
+    avisar,
+    cargarJuegos,
+    irA,
+    ventana: cambiarVentana,
+    ajustesRef,
+    juegosRef,
+    pantallaRef,
+    minimizadoAlJugar,
+  });
+  const chatRef = useRef(chat);
+  chatRef.current = chat;
 
   // The docked chat's panel closes when its page is left, not when it opens while another page
   // shows (at start-up, or from the tray).
@@ -561,8 +285,6 @@ export function VistaPrincipal() {
 
   const ocultas = useMemo(() => ajustes.tiendasOcultas ?? [], [ajustes.tiendasOcultas]);
   const datosBiblioteca = usarBiblioteca(juegos, cargarJuegos, avisar);
-  const [fichaDe, setFichaDe] = useState<string | null>(null);
-  const [cajaAbierta, setCajaAbierta] = useState(false);
   const [tiradas, setTiradas] = useState<number | null>(null);
   useEffect(() => {
     let vivo = true;
@@ -598,10 +320,6 @@ export function VistaPrincipal() {
     recargarBiblioteca: cargarJuegos,
   };
 
-  const juegosPartidas = useMemo(
-    () => (juegos === null ? null : juegos.map((j) => ({ ...j, jugando: jugando.includes(j.id) }))),
-    [juegos, jugando],
-  );
   const juegoPartidas = partidasDe === null ? undefined : juegos?.find((j) => j.id === partidasDe);
 
   const pagina = PAGINAS[efectiva];
@@ -637,15 +355,6 @@ export function VistaPrincipal() {
         : null,
     [efectiva, juegos, ocultas],
   );
-  const juegosEstadisticas = useMemo(
-    () =>
-      efectiva !== "mias" || juegos === null
-        ? null
-        : juegos.map((j) => ({ ...j, segundos: segundosJugados(j, datosBiblioteca.horas) })),
-    [efectiva, juegos, datosBiblioteca.horas],
-  );
-  const Perezosa =
-    esBiblioteca || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" || efectiva === "disk" ? null : paginaPerezosa(efectiva);
 
   return (
     <Contexto.Provider value={contexto}>
@@ -668,12 +377,12 @@ export function VistaPrincipal() {
           vyrsArriba={ajustes.vyrsArriba === true}
           ordenVyrs={ajustes.ordenVyrs}
           irA={irA}
-          abrirOpciones={() => setOpciones(true)}
+          abrirOpciones={() => cambiarVentana({ opciones: true })}
           abrirChat={abrirChat}
           desconectarChat={() => void desconectarChat()}
-          abrirPotato={(plus) => setPotato({ plus })}
-          abrirCaja={() => setCajaAbierta(true)}
-          abrirModoMando={() => setModoMando(true)}
+          abrirPotato={(plus) => cambiarVentana({ potato: { plus } })}
+          abrirCaja={() => cambiarVentana({ cajaAbierta: true })}
+          abrirModoMando={() => cambiarVentana({ modoMando: true })}
         />
         <div className="columna-principal">
           <div className="barra-titulo region-arrastre">
@@ -690,14 +399,7 @@ export function VistaPrincipal() {
             <Banner
               texto={remoto.texto}
               color={remoto.color}
-              alCerrar={() => {
-                try {
-                  localStorage.setItem("avisoRemotoCerrado", remoto.texto);
-                } catch {
-                  // Shown again next time.
-                }
-                setRemoto(null);
-              }}
+              alCerrar={cerrarRemoto}
             />
           )}
           {gpu && !gpuCerrado && (
@@ -756,87 +458,39 @@ export function VistaPrincipal() {
                 elegirPortada={(id) => void datosBiblioteca.elegirPortada(id)}
                 quitarPortada={(id) => void datosBiblioteca.quitarPortada(id)}
                 halladas={datosBiblioteca.halladas}
-                verFicha={setFichaDe}
+                verFicha={(id) => cambiarVentana({ fichaDe: id })}
                 niveles={niveles}
                 gamePass={gamePass}
                 iconos={datosBiblioteca.iconos}
                 fechas={fechas}
               />
             )}
-            {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => setFichaDe(null)} />}
+            {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => cambiarVentana({ fichaDe: null })} />}
             <DialogoPreguntas oculta={bienvenida || tour} />
             {efectiva === "chat" && <ChatAcoplado />}
-            {efectiva === "savevyr" &&
-              (juegosPartidas === null ? (
-                <div className="centrado">
-                  <Girador />
-                </div>
-              ) : (
-                <Suspense
-                  fallback={
-                    <div className="centrado">
-                      <Girador />
-                    </div>
-                  }
-                >
-                  <PaginaSavevyr juegos={juegosPartidas} alAbrir={setPartidasDe} alAvisar={avisarTexto} />
-                </Suspense>
-              ))}
-            {efectiva === "disk" &&
-              (juegos === null ? (
-                <div className="centrado">
-                  <Girador />
-                </div>
-              ) : (
-                <Suspense
-                  fallback={
-                    <div className="centrado">
-                      <Girador />
-                    </div>
-                  }
-                >
-                  <PaginaDiskvyr juegos={juegos} alAvisar={avisarTexto} />
-                </Suspense>
-              ))}
-            {efectiva === "mias" &&
-              (juegosEstadisticas === null ? (
-                <div className="centrado">
-                  <Girador />
-                </div>
-              ) : (
-                <Suspense
-                  fallback={
-                    <div className="centrado">
-                      <Girador />
-                    </div>
-                  }
-                >
-                  <MisEstadisticas juegos={juegosEstadisticas} alAbrir={setFichaDe} />
-                </Suspense>
-              ))}
-            {Perezosa && (
-              <Suspense
-                fallback={
-                  <div className="centrado">
-                    <Girador />
-                  </div>
-                }
-              >
-                <Perezosa clave={efectiva} titulo={titulo} error={efectiva === "bench" ? errorVuelta : null} />
-              </Suspense>
-            )}
+            <PaginaActual
+              efectiva={efectiva}
+              titulo={titulo}
+              juegos={juegos}
+              jugando={jugando}
+              horas={datosBiblioteca.horas}
+              errorVuelta={errorVuelta}
+              alAbrirPartidas={(id) => cambiarVentana({ partidasDe: id })}
+              alAbrirFicha={(id) => cambiarVentana({ fichaDe: id })}
+              alAvisar={avisarTexto}
+            />
           </main>
         </div>
 
-        {modoMando && <ModoMando alCerrar={() => setModoMando(false)} />}
+        {modoMando && <ModoMando alCerrar={() => cambiarVentana({ modoMando: false })} />}
         <PreguntaDescubierto alAvisar={(texto) => avisar({ texto, color: ROJO })} alAnadido={() => void cargarJuegos()} />
         {cajaAbierta && juegos !== null && (
           <Suspense fallback={null}>
             <CajaSuerte
               juegos={juegos}
-              alCerrar={() => setCajaAbierta(false)}
+              alCerrar={() => cambiarVentana({ cajaAbierta: false })}
               alJugar={(id) => {
-                setCajaAbierta(false);
+                cambiarVentana({ cajaAbierta: false });
                 void jugar(id);
               }}
               alCambiarTiradas={setTiradas}
@@ -849,7 +503,7 @@ export function VistaPrincipal() {
               key={juegoPartidas.id}
               id={juegoPartidas.id}
               nombre={juegoPartidas.nombre}
-              alCerrar={() => setPartidasDe(null)}
+              alCerrar={() => cambiarVentana({ partidasDe: null })}
               alAvisar={avisarTexto}
             />
           </Suspense>
@@ -859,7 +513,7 @@ export function VistaPrincipal() {
             <Opciones
               instalados={instalados}
               totales={todas.totales}
-              alCerrar={() => setOpciones(false)}
+              alCerrar={() => cambiarVentana({ opciones: false })}
             />
           </Suspense>
         )}
@@ -868,8 +522,7 @@ export function VistaPrincipal() {
             <Bienvenida
               juegos={instaladosJuegos}
               alTerminar={(resultado) => {
-                setBienvenida(false);
-                if (resultado !== "recuperada") setTour(true);
+                cambiarVentana(resultado === "recuperada" ? { bienvenida: false } : { bienvenida: false, tour: true });
               }}
             />
           </Suspense>
@@ -878,28 +531,28 @@ export function VistaPrincipal() {
           <Suspense fallback={null}>
             <Tour
               alCerrar={() => {
-                setTour(false);
+                cambiarVentana({ tour: false });
                 irA("biblioteca");
               }}
             />
           </Suspense>
         )}
-        {potato && <DialogoPotato plus={potato.plus} alCerrar={() => setPotato(null)} avisar={avisar} />}
-        {permisoFps && <DialogoPermisoFps alCerrar={() => setPermisoFps(false)} avisar={avisar} />}
+        {potato && <DialogoPotato plus={potato.plus} alCerrar={() => cambiarVentana({ potato: null })} avisar={avisar} />}
+        {permisoFps && <DialogoPermisoFps alCerrar={() => cambiarVentana({ permisoFps: false })} avisar={avisar} />}
         {salida && (
           <DialogoSalirHud
             mirilla={salida.mirilla}
             hud={salida.hud}
-            alCerrar={() => setSalida(null)}
+            alCerrar={() => cambiarVentana({ salida: null })}
             alSalir={() => {
               olvidarCambiosHud();
-              setSalida(null);
+              cambiarVentana({ salida: null });
               setPantalla(salida.pagina);
               setTienda(salida.tienda);
             }}
             alGuardar={() => {
               void guardarCambiosHud().then((bien) => {
-                setSalida(null);
+                cambiarVentana({ salida: null });
                 if (!bien) return;
                 olvidarCambiosHud();
                 setPantalla(salida.pagina);

@@ -12,6 +12,7 @@ import type { AjusteEditable, VistaAjustesGraficos } from "../../formas.gen";
 import { localeFormato, traducir } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
 import { PerfilesGraficos } from "./PerfilesGraficos";
+import "./GraficosJuego.css";
 
 export interface Grupo {
   nombre: string;

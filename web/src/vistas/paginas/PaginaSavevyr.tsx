@@ -29,6 +29,7 @@ import {
   type Resumen,
 } from "./savevyr";
 import { TarjetaNube } from "./TarjetaNube";
+import "./PaginaSavevyr.css";
 
 export interface PropsPaginaSavevyr {
   juegos: JuegoPartidas[];

@@ -1,0 +1,130 @@
+// The page the main window shows below its header, other than the library's: each loads its own
+// chunk when first shown.
+import { Suspense, lazy, useMemo, type ComponentType } from "react";
+import { Girador } from "../componentes/Girador";
+import { esPaginaBiblioteca } from "../menu";
+import type { Juego } from "./contexto";
+import { segundosJugados } from "./PaginaBiblioteca";
+
+const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
+const PaginaDiskvyr = lazy(() => import("./paginas/PaginaDiskvyr"));
+const MisEstadisticas = lazy(() => import("./paginas/MisEstadisticas"));
+
+// Feature pages load on first display; each area replaces its entry with its own chunk.
+const cargarProvisional = () => import("./paginas/PaginaProvisional");
+const paginasPerezosas = new Map<string, ComponentType<{ clave: string; titulo: string; error?: string | null }>>();
+function paginaPerezosa(clave: string) {
+  let p = paginasPerezosas.get(clave);
+  if (!p)
+    paginasPerezosas.set(
+      clave,
+      (p = lazy(
+        clave === "replay"
+          ? () => import("./paginas/PaginaReplayvyr")
+          : clave === "hud"
+            ? () => import("./paginas/hud/PaginaHud")
+            : cargarProvisional,
+      )),
+    );
+  return p;
+}
+
+type Horas = Parameters<typeof segundosJugados>[1];
+
+export function PaginaActual({
+  efectiva,
+  titulo,
+  juegos,
+  jugando,
+  horas,
+  errorVuelta,
+  alAbrirPartidas,
+  alAbrirFicha,
+  alAvisar,
+}: {
+  efectiva: string;
+  titulo: string;
+  juegos: Juego[] | null;
+  jugando: string[];
+  horas: Horas;
+  errorVuelta: string | null;
+  alAbrirPartidas: (id: string) => void;
+  alAbrirFicha: (id: string) => void;
+  alAvisar: (texto: string, color: string) => void;
+}) {
+  const juegosPartidas = useMemo(
+    () => (juegos === null ? null : juegos.map((j) => ({ ...j, jugando: jugando.includes(j.id) }))),
+    [juegos, jugando],
+  );
+  const juegosEstadisticas = useMemo(
+    () => (efectiva !== "mias" || juegos === null ? null : juegos.map((j) => ({ ...j, segundos: segundosJugados(j, horas) }))),
+    [efectiva, juegos, horas],
+  );
+  const Perezosa =
+    esPaginaBiblioteca(efectiva) || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" || efectiva === "disk"
+      ? null
+      : paginaPerezosa(efectiva);
+  return (
+    <>
+            {efectiva === "savevyr" &&
+              (juegosPartidas === null ? (
+                <div className="centrado">
+                  <Girador />
+                </div>
+              ) : (
+                <Suspense
+                  fallback={
+                    <div className="centrado">
+                      <Girador />
+                    </div>
+                  }
+                >
+                  <PaginaSavevyr juegos={juegosPartidas} alAbrir={alAbrirPartidas} alAvisar={alAvisar} />
+                </Suspense>
+              ))}
+            {efectiva === "disk" &&
+              (juegos === null ? (
+                <div className="centrado">
+                  <Girador />
+                </div>
+              ) : (
+                <Suspense
+                  fallback={
+                    <div className="centrado">
+                      <Girador />
+                    </div>
+                  }
+                >
+                  <PaginaDiskvyr juegos={juegos} alAvisar={alAvisar} />
+                </Suspense>
+              ))}
+            {efectiva === "mias" &&
+              (juegosEstadisticas === null ? (
+                <div className="centrado">
+                  <Girador />
+                </div>
+              ) : (
+                <Suspense
+                  fallback={
+                    <div className="centrado">
+                      <Girador />
+                    </div>
+                  }
+                >
+                  <MisEstadisticas juegos={juegosEstadisticas} alAbrir={alAbrirFicha} />
+                </Suspense>
+              ))}
+            {Perezosa && (
+              <Suspense
+                fallback={
+                  <div className="centrado">
+                    <Girador />
+                  </div>
+                }
+              >
+                <Perezosa clave={efectiva} titulo={titulo} error={efectiva === "bench" ? errorVuelta : null} />
+              </Suspense>
+            )}
+    </>
+  );
+}
