@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fuzzes each target of fuzz/ for a while with libFuzzer (clang needed).
 #   bash scripts/fuzz.sh [seconds per target, 30 by default] [target ...]
+# Named targets are built alone; with none, every target is built and run.
 # New inputs go to a scratch copy of each folder (build/fuzz-trabajo/<target>), never into fuzz/;
 # a crashing input is left in build/fuzz-trabajo/ and belongs in fuzz/<target>/ once the fault is fixed.
 set -euo pipefail
@@ -9,14 +10,20 @@ cd "$(dirname "$0")/.."
 segundos=${1:-30}
 shift || true
 programas=build/debug/fuzz-clang/fuzz
-cmake --build --preset debug --target fuzz_clang >/dev/null
+# Parallel jobs of the coverage build: KESTRUN_FUZZ_HILOS, 2 by default (the machine is shared).
+hilos=${KESTRUN_FUZZ_HILOS:-2}
 
 objetivos=("$@")
 if [ ${#objetivos[@]} -eq 0 ]; then
+  cmake --build --preset debug --target fuzz_clang >/dev/null
   for f in fuzz/*.cpp; do
     n=$(basename "$f" .cpp)
     [ -d "fuzz/$n" ] && objetivos+=("$n")
   done
+else
+  # Only the named programs: the whole coverage build is several hundred steps.
+  cmake --build --preset debug --target fuzz_clang-configure >/dev/null
+  cmake --build build/debug/fuzz-clang --parallel "$hilos" --target "${objetivos[@]/#/fuzz_}" >/dev/null
 fi
 
 fallos=0
