@@ -32,13 +32,16 @@ for n in "${objetivos[@]}"; do
   mkdir -p "$trabajo/corpus"
   cp -n fuzz/"$n"/* "$trabajo/corpus/" 2>/dev/null || true
   echo "== $n: $segundos s"
-  if ! "$programas/fuzz_$n" -max_total_time="$segundos" -artifact_prefix="$trabajo/" -print_final_stats=1 \
+  # The files a target writes per input go to a folder of this run, removed afterwards.
+  rm -rf "$trabajo/tmp" && mkdir -p "$trabajo/tmp"
+  if ! TMPDIR="$PWD/$trabajo/tmp" "$programas/fuzz_$n" -max_total_time="$segundos" -artifact_prefix="$trabajo/" -print_final_stats=1 \
       "$trabajo/corpus" >"$trabajo/registro.txt" 2>&1; then
     fallos=$((fallos + 1))
     echo "   fallo: $(ls "$trabajo"/crash-* "$trabajo"/leak-* "$trabajo"/timeout-* 2>/dev/null | head -1)"
     grep -m3 -E "ERROR|regla rota|SUMMARY" "$trabajo/registro.txt" | sed 's/^/   /'
   else
-    grep -E "stat::number_of_executed_units" "$trabajo/registro.txt" | sed 's/^/   /'
+    grep -E "stat::number_of_executed_units|^#[0-9]+[[:space:]]+DONE" "$trabajo/registro.txt" | sed 's/^/   /'
   fi
+  rm -rf "$trabajo/tmp"
 done
 exit $((fallos > 0))
