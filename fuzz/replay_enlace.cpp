@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     if (!leido) return 0;
     FUZZ_EXIGIR(leido->size() > 7 && leido->rfind("https://", 0) == 0);
     FUZZ_EXIGIR(nucleo::utf8::es_valido(*leido));
-    FUZZ_EXIGIR(leido->front() > ' ' && leido->back() > ' ');
+    // Compared as bytes: a link may end in a letter beyond ASCII, whose bytes are above 0x7F.
+    FUZZ_EXIGIR(static_cast<unsigned char>(leido->front()) > ' ' && static_cast<unsigned char>(leido->back()) > ' ');
     fuzz::poner(c / "clip.enlace", *leido);
     FUZZ_EXIGIR(replay::leer_enlace(c / "clip.mkv") == leido);
     return 0;

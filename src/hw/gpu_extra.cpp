@@ -27,6 +27,8 @@ constexpr auto kReusoAmd = 300ms;
 constexpr auto kVentanaPotencia = 3s;
 constexpr auto kFrescoSensores = 900ms;
 constexpr auto kViejoSensores = 5s;
+// Far above any PCIe generation: a larger link speed is a garbled file, not a reading.
+constexpr double kMaxGts = 1000;
 
 
 
@@ -288,7 +290,7 @@ std::optional<std::uint32_t> generacion_pcie(std::int64_t s) {
 std::optional<std::int64_t> velocidad_enlace(std::string_view t) {
     double gts = 0;
     auto [p, e] = std::from_chars(t.data(), t.data() + t.size(), gts);
-    if (e != std::errc() || !std::isfinite(gts) || gts <= 0) return std::nullopt;
+    if (e != std::errc() || !std::isfinite(gts) || gts <= 0 || gts > kMaxGts) return std::nullopt;
     std::string_view resto(p, static_cast<std::size_t>(t.data() + t.size() - p));
     if (!resto.starts_with(" GT/s")) return std::nullopt;
     return static_cast<std::int64_t>(std::llround(gts * 1000));

@@ -126,9 +126,19 @@ TEST(GpuLecturas, niveles_dpm_y_enlace_pcie) {
     for (const auto& c : std::vector<Pcie>{{16000, 4}, {3, 4}, {0, 1}, {5, 6}, {2500, 1}, {25, 1}, {80, 3}, {32000, 5},
                                            {64000, 6}, {100, std::nullopt}, {-1, std::nullopt}, {6, std::nullopt}})
         EXPECT_EQ(gpu_extra::generacion_pcie(c.velocidad), c.gen) << c.velocidad;
-    EXPECT_EQ(gpu_extra::velocidad_enlace("16.0 GT/s PCIe"), 16000);
-    EXPECT_EQ(gpu_extra::velocidad_enlace("2.5 GT/s PCIe"), 2500);
-    EXPECT_FALSE(gpu_extra::velocidad_enlace("Unknown"));
+    struct Enlace {
+        const char* texto;
+        std::optional<std::int64_t> mts;
+    };
+    // A speed no link has is refused, not rounded into a number beyond the integer's range.
+    for (const auto& c : std::vector<Enlace>{{"16.0 GT/s PCIe", 16000},
+                                             {"2.5 GT/s PCIe", 2500},
+                                             {"64 GT/s", 64000},
+                                             {"Unknown", std::nullopt},
+                                             {"0 GT/s", std::nullopt},
+                                             {"1e48 GT/s", std::nullopt},
+                                             {"1666666666666666666666666666666666666668666666666 GT/s", std::nullopt}})
+        EXPECT_EQ(gpu_extra::velocidad_enlace(c.texto), c.mts) << c.texto;
 }
 
 TEST(GpuLecturas, potencia_mediana_de_tres_segundos) {
