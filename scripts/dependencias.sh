@@ -66,6 +66,8 @@ paquetes=(
   # sound plays through libcanberra; the window-restore test needs a window manager; the journal
   # reader's test writes its journal file with systemd-journal-remote
   libsystemd-dev libcanberra-gtk3-dev openbox systemd-journal-remote
+  # perf/ compares the benchmark engines with Debian's own benchmark tools
+  sysbench mbw 7zip likwid
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )

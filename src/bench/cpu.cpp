@@ -88,16 +88,17 @@ std::uint64_t correr_fisica(Datos& d) {
 
 std::uint64_t correr_logica(Datos& d) {
     constexpr std::uint32_t kSin = 0xFFFFFFFF;
-    constexpr std::uint32_t kCeldas = kLado * kLado;
+    constexpr std::uint32_t kCeldas = static_cast<std::uint32_t>(kLado * kLado);
+    constexpr std::uint32_t kAncho = static_cast<std::uint32_t>(kLado);
     std::fill(d.distancias.begin(), d.distancias.end(), kSin);
     d.distancias[0] = 0;
     std::size_t frente = 0, fin = 0;
     d.cola[fin++] = 0;
     while (frente < fin) {
         const std::uint32_t c = d.cola[frente++];
-        const std::uint32_t col = c % kLado;
-        const std::uint32_t vecinos[4] = {col != 0 ? c - 1 : kSin, col < kLado - 1 ? c + 1 : kSin,
-                                          c >= kLado ? c - kLado : kSin, c < kCeldas - kLado ? c + kLado : kSin};
+        const std::uint32_t col = c % kAncho;
+        const std::uint32_t vecinos[4] = {col != 0 ? c - 1 : kSin, col < kAncho - 1 ? c + 1 : kSin,
+                                          c >= kAncho ? c - kAncho : kSin, c < kCeldas - kAncho ? c + kAncho : kSin};
         for (auto v : vecinos) {
             if (v == kSin || !d.rejilla[v] || d.distancias[v] != kSin) continue;
             d.distancias[v] = d.distancias[c] + 1;
