@@ -7,6 +7,7 @@ namespace {
 std::mutex g_mutex;
 std::optional<bench::Cpuid> g_cpuid;
 std::atomic<std::uint64_t> g_estropear{0};
+std::atomic<std::uint64_t> g_ultimo{0};
 }  // namespace
 
 namespace apoyo::bench_forzado {
@@ -17,6 +18,7 @@ void forzar_cpuid(std::optional<bench::Cpuid> c) {
 }
 
 void estropear_unidades(std::uint64_t n) { g_estropear.store(n); }
+std::uint64_t ultimo_resultado() { return g_ultimo.load(); }
 
 }  // namespace apoyo::bench_forzado
 
@@ -30,6 +32,7 @@ std::optional<Cpuid> cpuid_forzado() {
 }  // namespace lab
 
 std::uint64_t resultado_de_unidad(std::uint64_t r) {
+    g_ultimo.store(r);
     auto n = g_estropear.load();
     while (n > 0 && !g_estropear.compare_exchange_weak(n, n - 1)) {
     }

@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool contiene(const Json& lista, const char* nombre) {
+bool lista_con_bench(const Json& lista, const char* nombre) {
     for (const auto& e : lista)
         if (e == nombre) return true;
     return false;
@@ -143,7 +143,7 @@ TEST(BenchArranque, capacidades_de_estres_con_la_deteccion_de_los_motores) {
     ASSERT_TRUE(r.exito) << r.error;
     Json v = Json::parse(r.json);
     EXPECT_EQ(v["instrucciones"], Json(bench::lab::niveles_simd()));
-    if (contiene(v["instrucciones"], "avx512")) {
+    if (lista_con_bench(v["instrucciones"], "avx512")) {
         EXPECT_EQ(v["instrucciones"], (Json{"avx512", "avx2", "sse2"}));
         EXPECT_EQ(v["pruebas_cpu"][0], "avx512");
     }
@@ -153,9 +153,9 @@ TEST(BenchArranque, capacidades_de_estres_con_la_deteccion_de_los_motores) {
     ASSERT_TRUE(r.exito) << r.error;
     v = Json::parse(r.json);
     EXPECT_EQ(v["instrucciones"], (Json{"sse2"}));
-    EXPECT_FALSE(contiene(v["pruebas_cpu"], "avx2"));
-    EXPECT_FALSE(contiene(v["pruebas_cpu"], "avx512"));
-    EXPECT_TRUE(contiene(v["pruebas_cpu"], "sse2"));
+    EXPECT_FALSE(lista_con_bench(v["pruebas_cpu"], "avx2"));
+    EXPECT_FALSE(lista_con_bench(v["pruebas_cpu"], "avx512"));
+    EXPECT_TRUE(lista_con_bench(v["pruebas_cpu"], "sse2"));
 }
 
 }  // namespace

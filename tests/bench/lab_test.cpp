@@ -32,6 +32,7 @@ TEST(Simd, medir_en_el_mejor_nivel) {
     const auto m = medir_simd(2, 0.2, {}, cancelado);
     EXPECT_GT(m.tasa, 0.0);
     EXPECT_EQ(m.fallos, 0u);
+    EXPECT_EQ(apoyo::bench_forzado::ultimo_resultado(), flops(mejor_simd()).huella) << "ran at " << mejor_simd();
     apoyo::bench_forzado::estropear_unidades(2);
     const auto mal = medir_simd(1, 0.2, {}, cancelado);
     apoyo::bench_forzado::estropear_unidades(0);
@@ -47,6 +48,7 @@ TEST(Simd, medir_con_avx2_sin_fma_usa_sse2) {
     const auto m = medir_simd(1, 0.05, {}, cancelado);
     EXPECT_GT(m.tasa, 0.0);
     EXPECT_EQ(m.fallos, 0u);
+    EXPECT_EQ(apoyo::bench_forzado::ultimo_resultado(), flops("sse2").huella);
 }
 
 TEST(Rebotar, parada_y_respuestas) {
