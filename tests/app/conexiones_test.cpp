@@ -62,7 +62,7 @@ bool existe_area(const std::string& area) {
 }
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
-// stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
+// benchmark engines (bench: no stress run exists to stop), the overlays' shortcuts
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: only its title key, which the cover search
 // compares names by). Each keeps its stand-in until the rest of it is built; what is
