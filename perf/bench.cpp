@@ -101,7 +101,7 @@ int main() {
     };
     std::optional<double> escala_sysbench;
     if (auto a = sysbench_cpu(1), b = sysbench_cpu(hilos); a && b && *a > 0) escala_sysbench = *b / *a;
-    auto siete = [&](unsigned n) { return numero(salida(fmt::format("7z b -mmt{}", n)), R"(Tot:\s+\S+\s+\S+\s+([0-9]+))"); };
+    auto siete = [&](unsigned n) { return numero(salida(fmt::format("7zz b -mmt{}", n)), R"(Tot:\s+\S+\s+\S+\s+([0-9]+))"); };
     std::optional<double> escala_7z;
     if (auto a = siete(1), b = siete(hilos); a && b && *a > 0) escala_7z = *b / *a;
     fila("comprimir scaling (sysbench cpu)", escala_comprimir, escala_sysbench, "x", "0.7x to 1.3x");

@@ -6,6 +6,10 @@ namespace bench::ram {
 
 namespace {
 constexpr std::size_t kPalabrasMib = 131072;
+
+// The buffer may have changed and the sum is used: an optimised build can neither hoist a read
+// pass out of its loop nor drop it.
+void leer_de_verdad(std::uint64_t& suma) { asm volatile("" : "+r"(suma) : : "memory"); }
 constexpr std::uint64_t kLote = 262144;
 
 std::uint64_t recorrer(const std::uint64_t* cadena, std::uint64_t indice, std::uint64_t cargas) {
@@ -51,7 +55,14 @@ struct Pasadas {
 
     void pasada() {
         switch (modo) {
-            case Modo::leer: sumidero ^= sumar_bufer(parte); break;
+            case Modo::leer: {
+                std::uint64_t s = 0;
+                leer_de_verdad(s);
+                s += sumar_bufer(parte);
+                leer_de_verdad(s);
+                sumidero ^= s;
+                break;
+            }
             case Modo::escribir: llenar_bufer(parte, valor++); break;
             case Modo::copiar: {
                 const std::size_t mitad = parte.size() / 2;
@@ -118,7 +129,11 @@ void leer_en_bucle(const std::atomic<bool>& parar, const std::atomic<bool>& para
     std::uint64_t sumidero = 0;
     if (parar.load(std::memory_order_relaxed)) return;
     while (!parar_tambien.load(std::memory_order_relaxed)) {
-        sumidero ^= sumar_bufer(region);
+        std::uint64_t s = 0;
+        leer_de_verdad(s);
+        s += sumar_bufer(region);
+        leer_de_verdad(s);
+        sumidero ^= s;
         if (parar.load(std::memory_order_relaxed)) break;
     }
     asm volatile("" : : "r"(sumidero));

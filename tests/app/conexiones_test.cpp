@@ -147,10 +147,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The HUD page's reading: the snapshot from the hardware area, the window from the application;
     // the tray's tooltip lists the batteries the battery caches hold.
     EXPECT_EQ(proveedor("fps", "instantanea"), "hw");
-    // The speed test holds back while a game runs (the library's watcher), a benchmark runs or a
-    // stream is live (neither built yet).
+    // The speed test holds back while a game runs (the library's watcher), a benchmark runs (the
+    // benchmark state) or a stream is live (not built yet).
     EXPECT_EQ(proveedor("fps", "red_juegos"), "biblioteca");
-    EXPECT_EQ(proveedor("fps", "red_prueba"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "red_prueba"), "bench");
     EXPECT_EQ(proveedor("fps", "red_directo"), "sin construir");
     // A changed sharing choice starts a contribution pass, once contributions are built.
     EXPECT_EQ(proveedor("app", "contribuir"), "sin construir");
