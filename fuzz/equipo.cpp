@@ -42,14 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const auto hilos = e->hilos_logicos();
     FUZZ_EXIGIR(hilos <= 65536);
     FUZZ_EXIGIR(e->nucleos_fisicos().size() <= hilos);
-    const auto simd = e->niveles_simd();
-    const std::vector<std::string> orden = {"avx512", "avx2", "sse2"};
-    std::size_t j = 0;
-    for (const auto& n : simd) {
-        while (j < orden.size() && orden[j] != n) ++j;
-        FUZZ_EXIGIR(j < orden.size());
-        ++j;
-    }
     if (auto libre = e->memoria_libre()) FUZZ_EXIGIR(*libre % 1024 == 0);
     return 0;
 }

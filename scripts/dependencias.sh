@@ -71,6 +71,8 @@ paquetes=(
   libflac-dev libarchive-dev
   # its tests make their disc images, compressed images and archives with Debian's own tools
   xorriso mame-tools 7zip
+  # perf/ compares the benchmark engines with Debian's own benchmark tools
+  sysbench mbw likwid
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )

@@ -7,6 +7,8 @@
 #include "biblioteca/juegos/sueltos.hpp"
 #include "app/esquemas.hpp"
 #include "replay/clips_local.hpp"
+#include "bench/adaptadores/adaptadores.hpp"
+#include "bench/estado.hpp"
 #include "bench/estres.hpp"
 #include "graficos/graficos_editar.hpp"
 #include "graficos/sesion/perfiles_sesion.hpp"
@@ -192,6 +194,8 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
     // it already around the members above).
     nucleo::Ambito ambito(nucleo_);
     esquemas_ = opciones_.esquemas ? opciones_.esquemas : std::make_shared<esquemas::Esquemas>(nucleo_);
+    bench_ = std::make_shared<bench::Estado>();
+    prueba_bench_ = std::make_shared<bench::adaptadores::PruebaEnCurso>(bench_);
     bandeja_.icono = opciones_.icono;
     bandeja_.tv = conexiones_.anotar("app", "tv", std::shared_ptr<bandeja::Tv>(suplentes_.tvvyr));
     conexiones_.anotar("savevyr/bd", "carpetas_emulador", contexto_bd_->emuladores());
@@ -298,12 +302,12 @@ void Aplicacion::conectar_areas() {
     auto v_save = std::make_shared<savevyr::Vecinos>();
     v_save->biblioteca = biblioteca_;
     v_save->estado = savevyr_;
-    savevyr::conectar(d, c, std::move(v_save), savevyr::VecinosRevision{juegos_en_marcha_, suplentes_.bench});
+    savevyr::conectar(d, c, std::move(v_save), savevyr::VecinosRevision{juegos_en_marcha_, prueba_bench_});
     auto v_fechas = std::make_shared<savevyr::bd::VecinosFechas>();
     v_fechas->biblioteca = biblioteca_;
     v_fechas->requisitos = std::make_shared<fichas::adaptadores::RequisitosGuardados>();
     vecinos_bd_ = savevyr::bd_vornelle::conectar(
-        d, c, savevyr::bd_vornelle::Vecinos{juegos_en_marcha_, suplentes_.bench, std::nullopt}, std::move(v_fechas));
+        d, c, savevyr::bd_vornelle::Vecinos{juegos_en_marcha_, prueba_bench_, std::nullopt}, std::move(v_fechas));
     auto v_juego = std::make_shared<savevyr::VecinosJuego>();
     v_juego->biblioteca = biblioteca_;
     v_juego->estado = savevyr_;
@@ -354,7 +358,7 @@ void Aplicacion::conectar_areas() {
     v_cat.estado = estado_biblioteca_;
     v_cat.consentimiento = std::make_shared<supabase::adaptadores::ConsentimientoEnvio>();
     v_cat.rutas = std::make_shared<adaptadores::MetricasCompartidas>();
-    v_cat.prueba = suplentes_.bench;
+    v_cat.prueba = prueba_bench_;
     v_cat.servidor = servidor;
     v_cat.emulados = suplentes_.emuvyr;
     v_cat.hilos = hilos_app_;
@@ -404,7 +408,7 @@ void Aplicacion::conectar_areas() {
     });
     tiendas::conectar(d, c,
                       diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
-                                       juegos_en_marcha_, suplentes_.bench});
+                                       juegos_en_marcha_, prueba_bench_});
 
     graficos_editar::conectar(d, c, v_graficos);
     conectar_actualizador();
@@ -424,7 +428,7 @@ void Aplicacion::conectar_areas() {
     vigia_conector_ = std::make_shared<conector::Vigia>(
         c.anotar("hw", "actividad",
                  std::shared_ptr<conector::Actividad>(
-                     std::make_shared<sesiones::adaptadores::ActividadDelConector>(juegos_en_marcha_, suplentes_.bench))),
+                     std::make_shared<sesiones::adaptadores::ActividadDelConector>(juegos_en_marcha_, prueba_bench_))),
         gpu_extra::Origen{});
     {
         auto en_vivo = std::make_shared<hw::adaptadores::LecturaEnVivo>();
@@ -437,7 +441,7 @@ void Aplicacion::conectar_areas() {
         red::conectar(std::move(servicio),
                       red::Vecinos{c.anotar("fps", "red_juegos", std::shared_ptr<fps::JuegosAbiertos>(
                                                                              std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_))),
-                                   c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(suplentes_.bench)),
+                                   c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(prueba_bench_)),
                                    c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(suplentes_.directo))});
         red::registrar_comandos(d);
     }
@@ -482,7 +486,7 @@ void Aplicacion::conectar_actualizador() {
     actualizar::Vecinos v;
     v.juego = juegos_en_marcha_;
     v.emulador = suplentes_.emuvyr;
-    v.prueba = suplentes_.bench;
+    v.prueba = prueba_bench_;
     v.grabacion = grabador_;
     v.directo = suplentes_.directo;
     v.pantallas = suplentes_.tvvyr;
@@ -579,7 +583,7 @@ void Aplicacion::registrar_hilos() {
         return hilos_.arrancar(f.clave, [v = vecinos_juego_](std::stop_token parada) { savevyr::hilo_periodico(*v, parada); });
     };
     a["revisar_copias"] = [this](const hilos::Fila& f) {
-        savevyr::VecinosRevision vr{juegos_en_marcha_, suplentes_.bench};
+        savevyr::VecinosRevision vr{juegos_en_marcha_, prueba_bench_};
         return hilos_.arrancar(f.clave, [e = savevyr_, vr](std::stop_token parada) { savevyr::hilo_revision(*e, vr, parada); });
     };
     a["descubrir"] = [this](const hilos::Fila& f) { return arrancar_descubrir(f); };
@@ -651,7 +655,7 @@ void Aplicacion::conectar_sesiones() {
     r.presencia = suplentes_.directo;
     r.graficos = perfiles_juego_;
     r.potato = suplentes_.potato;
-    r.prueba = suplentes_.bench;
+    r.prueba = prueba_bench_;
     r.aprendizaje = std::make_shared<savevyr::observar::adaptadores::AprendizajeDeGuardados>(aprendizaje_);
     r.copia = std::make_shared<savevyr::adaptadores::CopiaDeSesion>(vecinos_juego_);
     r.fps = std::make_shared<fps::adaptadores::MedidaDeFotogramas>(capturas_fps_);

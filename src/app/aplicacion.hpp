@@ -44,6 +44,12 @@
 namespace informe {
 class InformeDeSesiones;
 }
+namespace bench {
+class Estado;
+namespace adaptadores {
+class PruebaEnCurso;
+}
+}  // namespace bench
 namespace hw {
 class Maquina;
 struct Vecinos;
@@ -184,6 +190,8 @@ public:
     chats::Chats& chats() { return *chats_; }
     // The cloud area: its accounts' sessions and details.
     nube::Nube& nube() { return *nube_; }
+    // The benchmark area: its cancel and in-progress flags and the measurements that stop on them.
+    bench::Estado& bench() { return *bench_; }
 
     // The script every application view runs before its page; `etiqueta` is the view's label.
     // It does nothing in a document that is not one of the application's pages, so the clips
@@ -256,6 +264,8 @@ private:
     std::unique_ptr<puente::Despachador> despachador_;
     puente::Conexiones conexiones_;
     sin_construir::Suplentes suplentes_;
+    std::shared_ptr<bench::Estado> bench_;
+    std::shared_ptr<bench::adaptadores::PruebaEnCurso> prueba_bench_;  // answers whether a benchmark runs
     // What the hardware scan asks of this machine.
     std::shared_ptr<hw::Maquina> maquina_hw_;
     std::shared_ptr<hw::ServicioSensores> sensores_hw_;

@@ -37,15 +37,10 @@
 
 namespace app::sin_construir {
 
-// Benchmarks and stress runs (bench/): none ever runs, so none has to be stopped.
-class Bench final : public savevyr::PruebaEnCurso,
-                    public diskvyr::PruebaEnCurso,
-                    public fps::PruebaEnCurso,
-                    public configuracion::Estres,
-                    public puente::SinConstruir {
+// Stress runs (bench/): none ever runs, so none has to be stopped.
+class Bench final : public configuracion::Estres, public puente::SinConstruir {
 public:
     Bench() : SinConstruir("bench") {}
-    bool prueba_en_curso() override { return false; }
     void parar_estres() override {}
 };
 

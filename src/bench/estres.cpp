@@ -6,6 +6,7 @@
 
 #include <fmt/core.h>
 
+#include "bench/comun.hpp"
 #include "plataforma/equipo.hpp"
 #include "puente/despachador.hpp"
 
@@ -13,7 +14,7 @@ namespace estres {
 
 namespace {
 
-// The first three run only where the processor has that instruction set.
+// The first three run only where the processor and system can run that instruction set.
 constexpr const char* kPruebasCpu[] = {"avx512", "avx2",        "sse2", "matrices",  "primos",
                                        "mezcla", "cache",       "enteros_vec", "f64", "comprimir",
                                        "resumenes", "fisica",   "logica", "juego"};
@@ -36,7 +37,7 @@ double gib(std::uint64_t bytes) {
 Json capacidades() {
     auto equipo = plataforma::equipo();
     const auto nucleos = equipo->nucleos_fisicos();
-    const auto simd = equipo->niveles_simd();
+    const auto simd = bench::lab::niveles_simd();
 
     Json cpu = Json::array();
     for (std::size_t i = 0; i < std::size(kPruebasCpu); ++i) {

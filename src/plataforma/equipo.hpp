@@ -23,8 +23,6 @@ public:
     virtual std::uint32_t hilos_logicos() = 0;
     // One entry per physical core.
     virtual std::vector<NucleoFisico> nucleos_fisicos() = 0;
-    // The vector instruction-set levels offered, a subset of "avx512", "avx2", "sse2" in that order.
-    virtual std::vector<std::string> niveles_simd() = 0;
     // Free physical memory in bytes; nothing when it cannot be read.
     virtual std::optional<std::uint64_t> memoria_libre() = 0;
 };

@@ -62,7 +62,7 @@ bool existe_area(const std::string& area) {
 }
 
 // Areas begun with one piece that another area uses, whose own capabilities are not built yet: the
-// stress tests' processor capabilities (bench: no benchmark runs), the overlays' shortcuts
+// benchmark engines (bench: no stress run exists to stop), the overlays' shortcuts
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
 // compares names by, its settings, disc reading and game folders; its emulated games are not built). Each keeps its stand-in until the rest of it is built; what is
@@ -148,10 +148,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // The HUD page's reading: the snapshot from the hardware area, the window from the application;
     // the tray's tooltip lists the batteries the battery caches hold.
     EXPECT_EQ(proveedor("fps", "instantanea"), "hw");
-    // The speed test holds back while a game runs (the library's watcher), a benchmark runs or a
-    // stream is live (neither built yet).
+    // The speed test holds back while a game runs (the library's watcher), a benchmark runs (the
+    // benchmark state) or a stream is live (not built yet).
     EXPECT_EQ(proveedor("fps", "red_juegos"), "biblioteca");
-    EXPECT_EQ(proveedor("fps", "red_prueba"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "red_prueba"), "bench");
     EXPECT_EQ(proveedor("fps", "red_directo"), "sin construir");
     // A changed sharing choice starts a contribution pass, once contributions are built.
     EXPECT_EQ(proveedor("app", "contribuir"), "sin construir");

@@ -42,24 +42,9 @@ TEST(EquipoLinux, hilos_nucleos_e_hibrido) {
     EXPECT_EQ(clases, (std::multiset<std::uint32_t>{0, 0, 0, 1, 1}));
 }
 
-TEST(EquipoLinux, instrucciones_y_memoria) {
+TEST(EquipoLinux, memoria) {
     apoyo::CarpetaTemporal tmp;
     const fs::path r = tmp.ruta();
-    struct Caso {
-        const char* banderas;
-        std::vector<std::string> esperado;
-    } casos[] = {
-        {"fpu sse sse2 avx avx2 avx512f avx512bw", {"avx512", "avx2", "sse2"}},
-        {"fpu sse sse2 avx avx2", {"avx2", "sse2"}},
-        {"fpu sse avx512bw", {}},  // avx512bw alone is not the foundation set
-        {"", {}},
-    };
-    for (const auto& c : casos) {
-        apoyo::escribir(r / "proc/cpuinfo", std::string("processor\t: 0\nflags\t\t: ") + c.banderas +
-                                                "\n\nprocessor\t: 1\nflags\t\t: sse2 avx2 avx512f\n");
-        EXPECT_EQ(equipo_linux(r)->niveles_simd(), c.esperado) << c.banderas;
-    }
-
     EXPECT_FALSE(equipo_linux(r)->memoria_libre()) << "no meminfo";
     apoyo::escribir(r / "proc/meminfo", "MemTotal:       16000000 kB\nMemFree:  100 kB\nMemAvailable:    6291456 kB\n");
     EXPECT_EQ(equipo_linux(r)->memoria_libre(), std::uint64_t{6} << 30);
@@ -72,7 +57,6 @@ TEST(EquipoLinux, sin_sys_ni_proc_no_falla) {
     auto e = equipo_linux(tmp.ruta());
     EXPECT_EQ(e->hilos_logicos(), 0u);
     EXPECT_TRUE(e->nucleos_fisicos().empty());
-    EXPECT_TRUE(e->niveles_simd().empty());
     apoyo::escribir(tmp / "sys/devices/system/cpu/online", "3-1\n");
     EXPECT_EQ(e->hilos_logicos(), 0u) << "a malformed list";
 }

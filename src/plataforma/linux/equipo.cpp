@@ -106,27 +106,6 @@ public:
         return r;
     }
 
-    std::vector<std::string> niveles_simd() override {
-        auto t = leer(raiz_ / "proc/cpuinfo");
-        if (!t) return {};
-        std::istringstream s(*t);
-        std::string linea;
-        std::set<std::string> banderas;
-        while (std::getline(s, linea)) {
-            if (linea.rfind("flags", 0) != 0) continue;
-            auto dos_puntos = linea.find(':');
-            if (dos_puntos == std::string::npos) continue;
-            std::istringstream b(linea.substr(dos_puntos + 1));
-            for (std::string w; b >> w;) banderas.insert(w);
-            break;  // the first processor speaks for all of them
-        }
-        std::vector<std::string> r;
-        if (banderas.count("avx512f")) r.push_back("avx512");
-        if (banderas.count("avx2")) r.push_back("avx2");
-        if (banderas.count("sse2")) r.push_back("sse2");
-        return r;
-    }
-
     std::optional<std::uint64_t> memoria_libre() override {
         auto t = leer(raiz_ / "proc/meminfo");
         if (!t) return std::nullopt;

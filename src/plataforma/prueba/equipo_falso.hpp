@@ -8,12 +8,10 @@ class EquipoFalso final : public Equipo {
 public:
     std::uint32_t hilos = 8;
     std::vector<NucleoFisico> nucleos = std::vector<NucleoFisico>(4);
-    std::vector<std::string> simd = {"avx2", "sse2"};
     std::optional<std::uint64_t> libre = std::uint64_t{6} << 30;
 
     std::uint32_t hilos_logicos() override { return hilos; }
     std::vector<NucleoFisico> nucleos_fisicos() override { return nucleos; }
-    std::vector<std::string> niveles_simd() override { return simd; }
     std::optional<std::uint64_t> memoria_libre() override { return libre; }
 };
 

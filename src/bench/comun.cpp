@@ -1,0 +1,186 @@
+#include "bench/comun.hpp"
+
+#include <cerrno>
+#include <cpuid.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace bench {
+
+std::uint64_t huella(const std::vector<std::uint64_t>& valores) {
+    Huella h;
+    for (auto v : valores) h(v);
+    return h.h;
+}
+
+std::uint64_t splitmix64(std::uint64_t x) {
+    std::uint64_t z = x + kOro;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+double mediana(std::vector<double> v) {
+    if (v.empty()) return 0;
+    // Total order: a NaN sorts to an end by its sign instead of breaking the sort.
+    auto clave = [](double d) {
+        const auto b = std::bit_cast<std::int64_t>(d);
+        return b ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(b >> 63) >> 1);
+    };
+    std::sort(v.begin(), v.end(), [&](double a, double b) { return clave(a) < clave(b); });
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// --- SIMD levels ---------------------------------------------------------------------------
+
+namespace lab {
+
+std::vector<std::string> niveles_de(const Cpuid& c) {
+    // The system must save the vector state it would lose on a switch: SSE+AVX (bits 1, 2), and
+    // for AVX-512 also the mask and upper-register state (bits 5, 6, 7).
+    const bool ymm = c.avx && (c.xcr0 & 0x6) == 0x6;
+    const bool zmm = ymm && (c.xcr0 & 0xE0) == 0xE0;
+    std::vector<std::string> r;
+    if (c.avx512f && zmm) r.push_back("avx512");
+    if (c.avx2 && c.fma && ymm) r.push_back("avx2");
+    r.push_back("sse2");
+    return r;
+}
+
+namespace {
+
+Cpuid leer_cpuid() {
+    Cpuid c;
+    unsigned a = 0, b = 0, cx = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &cx, &d)) return c;
+    c.fma = cx & bit_FMA;
+    const bool osxsave = cx & bit_OSXSAVE;
+    c.avx = (cx & bit_AVX) && osxsave;
+    if (osxsave) {
+        std::uint32_t bajo = 0, alto = 0;
+        __asm__ volatile("xgetbv" : "=a"(bajo), "=d"(alto) : "c"(0));
+        c.xcr0 = (static_cast<std::uint64_t>(alto) << 32) | bajo;
+    }
+    if (__get_cpuid_count(7, 0, &a, &b, &cx, &d)) {
+        c.avx2 = b & bit_AVX2;
+        c.avx512f = b & bit_AVX512F;
+    }
+    return c;
+}
+
+}  // namespace
+
+// Tests may stand in other flags; the program never does.
+[[gnu::weak]] std::optional<Cpuid> cpuid_forzado() { return std::nullopt; }
+
+std::vector<std::string> niveles_simd() {
+    if (auto f = cpuid_forzado()) return niveles_de(*f);
+    static const std::vector<std::string> niveles = niveles_de(leer_cpuid());  // fixed for the process
+    return niveles;
+}
+
+std::string mejor_simd() { return niveles_simd().front(); }
+
+}  // namespace lab
+
+[[gnu::weak]] std::uint64_t resultado_de_unidad(std::uint64_t r) { return r; }
+
+// --- priority and placement ----------------------------------------------------------------
+
+namespace estres {
+
+int bajar_prioridad() {
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    errno = 0;
+    const int ahora = ::getpriority(PRIO_PROCESS, tid);
+    if (ahora == -1 && errno != 0) return errno;
+    if (::setpriority(PRIO_PROCESS, tid, std::min(ahora + 1, 19)) != 0) return errno;
+    return 0;
+}
+
+namespace {
+bool aplicar(const Afinidad& a) {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    bool alguna = false;
+    for (unsigned bit = 0; bit < 64; ++bit) {
+        if (!(a.mascara >> bit & 1)) continue;
+        const std::size_t cpu = 64u * a.grupo + bit;
+        if (cpu >= CPU_SETSIZE) continue;
+        CPU_SET(cpu, &cpus);
+        alguna = true;
+    }
+    return alguna && ::pthread_setaffinity_np(::pthread_self(), sizeof cpus, &cpus) == 0;
+}
+}  // namespace
+
+void fijar_nucleo(const std::vector<Afinidad>& tabla, std::size_t indice) {
+    if (indice < tabla.size()) aplicar(tabla[indice]);
+}
+
+bool preparar_hilo(const std::optional<Afinidad>& afinidad) {
+    bajar_prioridad();
+    return !afinidad || aplicar(*afinidad);
+}
+
+}  // namespace estres
+
+// --- worker model --------------------------------------------------------------------------
+
+std::chrono::nanoseconds duracion(double segundos) {
+    // 9e9 s is far below the nanosecond count's limit (about 292 years).
+    if (!std::isfinite(segundos) || segundos < 0 || segundos > 9e9)
+        throw std::invalid_argument("tiempo de medida no válido");
+    return std::chrono::nanoseconds(static_cast<std::int64_t>(segundos * 1e9));
+}
+
+Contexto::Contexto(std::size_t hilos, double segundos, const std::atomic<bool>& cancelado)
+    : barrera_(static_cast<std::ptrdiff_t>(hilos)), duracion_(duracion(segundos)), cancelado_(cancelado) {}
+
+std::chrono::steady_clock::time_point Contexto::esperar_salida() {
+    barrera_.arrive_and_wait();
+    std::call_once(una_vez_, [this] { inicio_ = std::chrono::steady_clock::now(); });
+    return inicio_;
+}
+
+void Contexto::sumar(double tasa, std::uint64_t fallos) {
+    std::lock_guard l(mutex_);
+    suma_ += tasa;
+    fallos_ += fallos;
+}
+
+Medida Contexto::resultado() {
+    std::lock_guard l(mutex_);
+    return {fallos_, suma_};
+}
+
+double segundos_desde(std::chrono::steady_clock::time_point inicio) {
+    return std::max(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 1e-9);
+}
+
+void en_hilos(std::size_t hilos, const std::function<void(std::size_t)>& hilo) {
+    hilos = std::max<std::size_t>(hilos, 1);
+    std::mutex m;
+    std::exception_ptr fallo;
+    {
+        std::vector<std::jthread> trabajadores;
+        trabajadores.reserve(hilos);
+        for (std::size_t i = 0; i < hilos; ++i) {
+            trabajadores.emplace_back([&, i] {
+                try {
+                    hilo(i);
+                } catch (...) {
+                    std::lock_guard l(m);
+                    if (!fallo) fallo = std::current_exception();
+                }
+            });
+        }
+    }
+    if (fallo) std::rethrow_exception(fallo);
+}
+
+}  // namespace bench

@@ -1,0 +1,45 @@
+#pragma once
+// The benchmark area's state, owned by the application object: the cancel flag every running
+// measurement checks at its next work unit, and the flag that says a benchmark is running (the
+// save engine, the disk measurement and the frame-rate capture wait while it is set). Each
+// measurement run through here stops when this object's cancel flag is set.
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+#include "bench/comun.hpp"
+#include "bench/cpu.hpp"
+#include "bench/lab.hpp"
+#include "bench/ram.hpp"
+#include "bench/reloj.hpp"
+
+namespace bench {
+
+class Estado {
+public:
+    std::atomic<bool> parar{false};
+    std::atomic<bool> prueba_en_curso{false};
+
+    // Stops every running measurement at its next check, until the next run clears it.
+    void cancelar() { parar.store(true); }
+
+    Medida medir_prueba(std::uint8_t tipo, std::size_t hilos, double segundos, const Accion& accion) const {
+        return cpu::medir_prueba(tipo, hilos, segundos, accion, parar);
+    }
+    Medida medir_carga(std::size_t trozos, std::size_t hilos, double segundos, const Accion& accion) const {
+        return lab::medir_carga(trozos, hilos, segundos, accion, parar);
+    }
+    Medida medir_simd(std::size_t hilos, double segundos, const Accion& accion) const {
+        return lab::medir_simd(hilos, segundos, accion, parar);
+    }
+    double medir_ram(std::span<std::uint64_t> region, ram::Modo modo, std::size_t hilos, double segundos,
+                     const Accion& accion) const {
+        return ram::medir(region, modo, hilos, segundos, accion, parar);
+    }
+    double cronometrar(std::span<const std::uint64_t> cadena, double segundos) const {
+        return ram::cronometrar(cadena, segundos, parar);
+    }
+    reloj::Lectura medir_reloj(std::uint32_t ms, const Accion& accion) const { return reloj::medir(ms, accion); }
+};
+
+}  // namespace bench

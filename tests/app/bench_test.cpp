@@ -1,0 +1,161 @@
+// The benchmark area through the real start-up: the application's measurements stop on its own
+// cancel flag, its in-progress flag is what the save engine, the disk measurement, the speed test
+// and the updater wait for, and the stress page's capabilities come from the engines' detection.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+#include "apoyo/aplicacion.hpp"
+#include "apoyo/bench_forzado.hpp"
+#include "apoyo/temporal.hpp"
+#include "biblioteca/biblioteca.hpp"
+#include "bench/estado.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "puente/conexiones.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool lista_con_bench(const Json& lista, const char* nombre) {
+    for (const auto& e : lista)
+        if (e == nombre) return true;
+    return false;
+}
+
+TEST(BenchArranque, cada_medida_corre_y_para_con_la_bandera_de_la_aplicacion) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    bench::Estado& b = a->bench();
+    EXPECT_FALSE(b.parar.load());
+    EXPECT_FALSE(b.prueba_en_curso.load());
+
+    for (std::uint8_t tipo = 0; tipo <= 4; ++tipo) {
+        const auto m = b.medir_prueba(tipo, 2, 0.05, {});
+        EXPECT_GT(m.tasa, 0.0) << int(tipo);
+        EXPECT_EQ(m.fallos, 0u) << int(tipo);
+    }
+    EXPECT_GT(b.medir_carga(1, 2, 0.05, {}).tasa, 0.0);
+    EXPECT_GT(b.medir_simd(2, 0.05, {}).tasa, 0.0);
+    auto bufer = bench::ram::reservar_bufer(8);
+    for (auto modo : {bench::ram::Modo::leer, bench::ram::Modo::escribir, bench::ram::Modo::copiar})
+        EXPECT_GT(b.medir_ram(bufer, modo, 2, 0.05, {}), 0.0);
+    const auto cadena = bench::ram::cadena_aleatoria(1 << 20);
+    EXPECT_GT(b.cronometrar(cadena, 0.05), 0.0);
+    bool en_su_hilo = false;
+    b.medir_reloj(5, [&] { en_su_hilo = true; });
+    EXPECT_TRUE(en_su_hilo);
+
+    // A cancel reaches every measurement run through the application.
+    b.cancelar();
+    EXPECT_EQ(b.medir_prueba(0, 2, 10.0, {}).tasa, 0.0);
+    EXPECT_EQ(b.medir_simd(1, 10.0, {}).tasa, 0.0);
+    EXPECT_EQ(b.medir_ram(bufer, bench::ram::Modo::leer, 1, 10.0, {}), 0.0);
+
+    // Two applications keep their own flags.
+    apoyo::AplicacionPrueba otra;
+    EXPECT_FALSE(otra->bench().parar.load());
+}
+
+TEST(BenchArranque, quien_responde_si_hay_una_prueba_en_curso) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    std::map<std::pair<std::string, std::string>, puente::Conexion> por_nombre;
+    for (const auto& c : a->conexiones().lista()) por_nombre[{c.area, c.capacidad}] = c;
+    for (auto [area, capacidad] : std::vector<std::pair<std::string, std::string>>{
+             {"savevyr", "prueba_en_curso"}, {"savevyr/bd", "prueba_en_curso"}, {"tiendas", "prueba_en_curso"},
+             {"fps", "red_prueba"}, {"app", "prueba_en_curso"}, {"biblioteca", "prueba_en_curso"}}) {
+        ASSERT_TRUE(por_nombre.count({area, capacidad})) << area << " " << capacidad;
+        const auto& c = por_nombre[{area, capacidad}];
+        EXPECT_EQ(c.proveedor, "bench") << area;
+        EXPECT_FALSE(c.sin_construir) << area << ": answered by the benchmark state, not a stand-in";
+    }
+}
+
+TEST(BenchArranque, con_una_prueba_en_curso_esperan_la_actualizacion_y_el_test_de_velocidad) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    app::ConfigVentana principal;
+    principal.etiqueta = "main";
+    ASSERT_TRUE(a->crear_ventana(principal));
+    const std::string espera = "Espera a que acabe la prueba de Benchvyr antes de actualizar Kestrun";
+    const std::string velocidad = "Cierra el juego para medir la velocidad (así no le quita conexión)";
+
+    a->bench().prueba_en_curso = true;
+    EXPECT_EQ(a.error("actualizacion_instalar"), espera);
+    EXPECT_EQ(a.error("red_medir"), velocidad);
+    a->bench().prueba_en_curso = false;
+    EXPECT_NE(a.error("actualizacion_instalar"), espera);
+    const auto r = a.llamar("red_medir");
+    EXPECT_TRUE(r.exito || r.error != velocidad) << r.error;
+}
+
+TEST(BenchArranque, la_medicion_del_disco_espera_a_que_acabe_la_prueba) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    app::ConfigVentana principal;
+    principal.etiqueta = "main";
+    ASSERT_TRUE(a->crear_ventana(principal));
+    const fs::path juegos = maquina.unidad('D') / "MyGames";
+    biblioteca::Juego j;
+    j.id = "manual:a";
+    j.tienda = biblioteca::Tienda::manual;
+    j.id_tienda = "a";
+    j.nombre = "A";
+    j.carpeta = (juegos / "A").string();
+    j.instalado = true;
+    apoyo::escribir(juegos / "A" / "x.bin", std::string(300, 'x'));
+    a->biblioteca().reemplazar({j});
+
+    std::mutex mx;
+    std::condition_variable cv;
+    std::vector<Json> eventos;
+    nucleo::Suscripcion s([&](const std::string& n, const Json& c) {
+        if (n != "diskvyr") return;
+        std::lock_guard g(mx);
+        eventos.push_back(c);
+        cv.notify_all();
+    });
+    a->bench().prueba_en_curso = true;
+    auto medida = std::async(std::launch::async, [&] { return a.llamar("diskvyr_medir"); });
+    {
+        std::unique_lock g(mx);
+        ASSERT_TRUE(cv.wait_for(g, 30s, [&] { return !eventos.empty(); }));
+        EXPECT_EQ(eventos.front(), (Json{{"hechos", 0}, {"total", 1}, {"esperando", true}}));
+    }
+    EXPECT_EQ(medida.wait_for(0s), std::future_status::timeout);
+    a->bench().prueba_en_curso = false;
+    auto r = medida.get();
+    ASSERT_TRUE(r.exito) << r.error;
+    std::lock_guard g(mx);
+    EXPECT_EQ(eventos.back(), (Json{{"hechos", 1}, {"total", 1}, {"fin", true}}));
+}
+
+TEST(BenchArranque, capacidades_de_estres_con_la_deteccion_de_los_motores) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    auto r = a.despachar("estres_capacidades");
+    ASSERT_TRUE(r.exito) << r.error;
+    Json v = Json::parse(r.json);
+    EXPECT_EQ(v["instrucciones"], Json(bench::lab::niveles_simd()));
+    if (lista_con_bench(v["instrucciones"], "avx512")) {
+        EXPECT_EQ(v["instrucciones"], (Json{"avx512", "avx2", "sse2"}));
+        EXPECT_EQ(v["pruebas_cpu"][0], "avx512");
+    }
+
+    apoyo::bench_forzado::CpuidForzado f(apoyo::bench_forzado::avx2_sin_fma());
+    r = a.despachar("estres_capacidades");
+    ASSERT_TRUE(r.exito) << r.error;
+    v = Json::parse(r.json);
+    EXPECT_EQ(v["instrucciones"], (Json{"sse2"}));
+    EXPECT_FALSE(lista_con_bench(v["pruebas_cpu"], "avx2"));
+    EXPECT_FALSE(lista_con_bench(v["pruebas_cpu"], "avx512"));
+    EXPECT_TRUE(lista_con_bench(v["pruebas_cpu"], "sse2"));
+}
+
+}  // namespace
