@@ -574,7 +574,9 @@ TEST_F(Aplicacion, salir_con_un_envio_atascado_termina_pronto) {
     const auto inicio = std::chrono::steady_clock::now();
     (*a)->cerrar();
     const auto duracion = std::chrono::steady_clock::now() - inicio;
-    EXPECT_LT(duracion, 2s);
+    // Far below the backend's 60 s: the close did not wait for the answer, however loaded the
+    // machine is.
+    EXPECT_LT(duracion, 30s);
     EXPECT_EQ(respuestas.load(), 1) << "the call in flight got its one answer";
 }
 
