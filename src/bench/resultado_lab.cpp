@@ -85,26 +85,8 @@ void from_json(const Json& j, Textos& t) {
     t.v = std::move(r);
 }
 
-// Keys are appended in order; none repeats, so no search is needed.
-class Objeto {
-public:
-    explicit Objeto(Json& j) : j_(j) { j_ = Json::object(); }
-    template <class V>
-    Objeto& operator()(const char* clave, V&& valor) {
-        json::anadir_nueva(j_, clave, Json(std::forward<V>(valor)));
-        return *this;
-    }
-
-private:
-    Json& j_;
-};
-
-template <class T>
-Json lista(const std::vector<T>& v) {
-    Json r = Json::array();
-    for (const auto& e : v) r.push_back(Json(e));
-    return r;
-}
+using escritura::lista;
+using escritura::Objeto;
 
 }  // namespace
 

@@ -131,6 +131,32 @@ void from_json(const Json& j, Aviso& a);
 void to_json(Json& j, const Lab& l);
 void from_json(const Json& j, Lab& l);
 
+// The writers' pieces, shared by every benchmark record.
+namespace escritura {
+
+// Keys are appended in order; none repeats, so no search is needed.
+class Objeto {
+public:
+    explicit Objeto(Json& j) : j_(j) { j_ = Json::object(); }
+    template <class V>
+    Objeto& operator()(const char* clave, V&& valor) {
+        nucleo::json::anadir_nueva(j_, clave, Json(std::forward<V>(valor)));
+        return *this;
+    }
+
+private:
+    Json& j_;
+};
+
+template <class T>
+Json lista(const std::vector<T>& v) {
+    Json r = Json::array();
+    for (const auto& e : v) r.push_back(Json(e));
+    return r;
+}
+
+}  // namespace escritura
+
 // A list of pairs, each [unsigned 32-bit, float]; the reader's and the writer's form.
 Json pares_a_json(const std::vector<Par>& pares);
 std::vector<Par> leer_pares(const Json& j);

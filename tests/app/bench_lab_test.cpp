@@ -8,6 +8,7 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/lab/resultados.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -51,7 +52,7 @@ TEST_F(LabArranque, historial_borrar_y_etiqueta) {
     EXPECT_EQ(lista[1]["os"], "windows") << "filled from its report";
     EXPECT_EQ(lista[0]["mejor"], true) << "each system is its own group";
     EXPECT_EQ(lista[1]["mejor"], true);
-    EXPECT_EQ(lista[0]["curva"], Json::parse("[[16,1.5],[32,null]]"));
+    EXPECT_EQ(lista[0]["curva"], Json::parse("[[16,1.5],[32,0.0]]")) << "a latency that was not finite reads as 0";
     EXPECT_EQ(lista[0].size(), 29u);
 
     lista = ok("benchlab_etiqueta", {{"fecha", 100}, {"etiqueta", "  Torre  "}});
@@ -75,15 +76,20 @@ TEST_F(LabArranque, historial_borrar_y_etiqueta) {
 TEST_F(LabArranque, importar_copia_deja_fuera_las_borradas_y_espera_al_cerrojo) {
     ok("benchlab_borrar", {{"fecha", 200}});
     const fs::path archivo = maquina.ruta("C:\\Users\\jugador\\copia.json");
-    apoyo::escribir(archivo, std::string(R"({"tipo": "copia_kestrun", "archivos": {"benchlab.json": )") + kGuardado +
-                                 "}}");
+    // The other PC's copy still holds the result deleted here, and one this PC lacks.
+    apoyo::escribir(archivo, R"({"tipo": "copia_kestrun", "historial": {"benchlab.json": [
+        {"fecha": 300, "version": 3, "version_gpu": 2, "os": "windows", "valida": true, "puntos": {"total": 5}},
+        {"fecha": 200, "version": 3, "version_gpu": 2, "os": "linux", "valida": true, "puntos": {"total": 900}}]}})");
     a->shell->respuestas_dialogo.push_back(std::optional<std::string>(archivo.string()));
 
     // While the file's lock is held the import cannot touch benchlab.json.
     std::future<puente::Respuesta> importar;
     {
         auto cerrojo = bench::lab::bloqueo_resultados();
-        importar = std::async(std::launch::async, [&] { return a->llamar("configuracion_importar"); });
+        importar = std::async(std::launch::async, [&] {
+            nucleo::Ambito ambito(a->estado_nucleo);
+            return a->llamar("configuracion_importar");
+        });
         EXPECT_EQ(importar.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
         const Json lista = *nucleo::json::analizar(apoyo::leer(datos / "benchlab.json"));
         EXPECT_EQ(lista.size(), 1u) << "untouched while held";
@@ -91,8 +97,10 @@ TEST_F(LabArranque, importar_copia_deja_fuera_las_borradas_y_espera_al_cerrojo) 
     auto r = importar.get();
     ASSERT_TRUE(r.exito) << r.error;
     const Json lista = ok("benchlab_historial");
-    ASSERT_EQ(lista.size(), 1u) << "the deleted result stays deleted: " << lista;
-    EXPECT_EQ(lista[0]["fecha"], 100);
+    ASSERT_EQ(lista.size(), 2u) << "the deleted result stays deleted: " << lista;
+    EXPECT_EQ(lista[0]["fecha"], 300);
+    EXPECT_EQ(lista[0]["enviada"], true) << "what comes from another PC is never sent from here";
+    EXPECT_EQ(lista[1]["fecha"], 100);
 }
 
 }  // namespace

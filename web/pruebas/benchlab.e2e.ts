@@ -63,7 +63,7 @@ describe("the lab history against the real native side", () => {
 
     const lista = await invocar("benchlab_historial");
     expect(lista.map((l) => [l.fecha, l.os, l.mejor])).toEqual([[200, "linux", true], [100, "windows", true]]);
-    expect(lista[0].curva).toEqual([[16, 1.5], [32, null]]);
+    expect(lista[0].curva).toEqual([[16, 1.5], [32, 0]]);
 
     const etiquetada = await invocar("benchlab_etiqueta", { fecha: 100, etiqueta: "  Torre  " });
     expect(etiquetada[1].etiqueta).toBe("Torre");

@@ -29,25 +29,8 @@ Json opcional(const std::optional<T>& v) {
     else return Json(*v);
 }
 
-class Objeto {
-public:
-    explicit Objeto(Json& j) : j_(j) { j_ = Json::object(); }
-    template <class V>
-    Objeto& operator()(const char* clave, V&& valor) {
-        json::anadir_nueva(j_, clave, Json(std::forward<V>(valor)));
-        return *this;
-    }
-
-private:
-    Json& j_;
-};
-
-template <class T>
-Json lista(const std::vector<T>& v) {
-    Json r = Json::array();
-    for (const auto& e : v) r.push_back(Json(e));
-    return r;
-}
+using escritura::lista;
+using escritura::Objeto;
 
 Json ram_completa(const sensores::Ram& r) {
     Json j;
