@@ -419,6 +419,12 @@ void registrar_comandos(puente::Despachador& d) {
         if (!h) return h.error();
         return Json(*h);
     });
+    // The stream page's upload measurement: the same checks and flag as the network test's.
+    d.asincrono("replay_directo_medir_subida", [](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = medir_subida();
+        if (!r) return r.error();
+        return Json(*r);
+    });
     d.sincrono("red_parar", [](puente::Llamada&) -> nucleo::Resultado<Json> {
         estado().parar = true;
         return Json(nullptr);

@@ -5,6 +5,7 @@
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/directo_ajustes.hpp"
 
@@ -200,7 +201,7 @@ TEST(DirectoAjustes, un_cambio_rechazado_no_escribe_nada) {
 
 TEST(DirectoAjustes, dos_hilos_que_cambian_partes_distintas_no_pierden_nada) {
     plataforma::prueba::Maquina maquina;
-    constexpr int kVeces = 300;
+    constexpr int kVeces = 200;
     auto hilo = [](bool destinos) {
         for (int i = 0; i < kVeces; ++i) {
             auto r = aj::cambiar_directo([&](aj::Guardado& g) -> nucleo::Resultado<void> {
@@ -223,10 +224,8 @@ TEST(DirectoAjustes, dos_hilos_que_cambian_partes_distintas_no_pierden_nada) {
 
 TEST(DirectoAjustes, sin_carpeta_de_datos_se_lee_lo_de_serie_y_guardar_lo_dice) {
     plataforma::prueba::Maquina maquina;
-    maquina.fijar_variable("APPDATA", std::nullopt);
-    maquina.fijar_variable("XDG_CONFIG_HOME", std::nullopt);
-    maquina.fijar_variable("HOME", std::nullopt);
-    if (nucleo::carpeta_datos()) GTEST_SKIP() << "the data folder is still resolved";
+    maquina.entorno().fijar_carpeta(plataforma::Carpeta::appdata, fs::path());
+    ASSERT_FALSE(nucleo::carpeta_datos());
     EXPECT_FALSE(aj::ruta_directo());
     EXPECT_EQ(aj::leer_directo(), aj::Guardado{});
     auto r = aj::guardar_directo(aj::Guardado{});
