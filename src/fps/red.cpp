@@ -407,6 +407,9 @@ nucleo::Resultado<double> medir_subida() {
     if (juego_o_prueba(p.vecinos)) return fallo(kCierraElJuego);
     if (p.estado.midiendo.exchange(true)) return fallo(kYaMidiendo);
     Midiendo limpiar{p.estado};
+    // No service to reach answers at once, as the full test does, instead of timing a phase.
+    const Servicio servicio = servicio_actual(p.servicio);
+    if (plataforma::red::resolver(servicio.host, servicio.puerto, false).empty()) return fallo(kSinConexion);
     p.estado.parar = false;
     auto r = medir_fase(true, [](float, float) {});
     if (!r) return r.error();

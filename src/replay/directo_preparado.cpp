@@ -4,6 +4,7 @@
 #include "nucleo/texto.hpp"
 #include "replay/directo_plataformas.hpp"
 #include "replay/directo_registro.hpp"
+#include "replay/escena.hpp"
 
 namespace replay {
 
@@ -76,7 +77,7 @@ DirectoPreparado preparar(const ajustes::Guardado& g) {
         auto it = g.destinos.find(p.id);
         r.destinos.push_back(destino_preparado(p, it == g.destinos.end() ? nullptr : &it->second));
     }
-    r.escenas = g.escenas;
+    r.escenas = escena::normalizar_escenas(g.escenas);
     r.general = g.general;
     return r;
 }

@@ -32,7 +32,7 @@ struct DirectoPreparado {
     std::vector<DestinoPreparado> destinos;  // always the five, in the platform table's order
     double mbps_tope = 100.0;
     bool disponible = true;
-    ajustes::Escenas escenas;
+    ajustes::Escenas escenas;  // normalised
     ajustes::General general;
 };
 void to_json(Json& j, const DestinoPreparado& d);

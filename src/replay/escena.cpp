@@ -199,7 +199,8 @@ std::string limpiar(std::string_view texto, std::size_t n) {
         nucleo::utf8::agregar(r, c);
         ++cuenta;
     }
-    return r;
+    // Again after the cut, so that cleaning a cleaned text changes nothing.
+    return std::string(nucleo::texto::recortar(r));
 }
 
 std::string nombre_canal(std::string_view texto) {

@@ -193,8 +193,20 @@ TEST(Escenas, los_canales_de_chat_salen_de_lo_que_se_pega) {
     e.alertas.segundos = 1;
     const auto r = normalizar_escenas(e);
     EXPECT_EQ(r.chat.twitch, "streamer");
-    EXPECT_EQ(r.chat.etiquetas, (std::map<std::string, std::string>{{"kick", "Kick de verdad, muy "}}));
+    EXPECT_EQ(r.chat.etiquetas, (std::map<std::string, std::string>{{"kick", "Kick de verdad, muy"}}));
     EXPECT_EQ(r.alertas.segundos, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Escenas, limpiar_un_texto_limpio_no_lo_cambia) {
+    for (const char* t : {" \x01 a", "abc d", "\t\x7f x \x02", "ñandú"}) {
+        const std::string una = replay::escena::limpiar(t, 4);
+        EXPECT_EQ(replay::escena::limpiar(una, 4), una) << t;
+    }
+    EXPECT_EQ(replay::escena::limpiar("ñandú y más", 5), "ñandú");
 }
 
 }  // namespace
