@@ -444,7 +444,7 @@ void Aplicacion::conectar_areas() {
                       red::Vecinos{c.anotar("fps", "red_juegos", std::shared_ptr<fps::JuegosAbiertos>(
                                                                              std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_))),
                                    c.anotar("fps", "red_prueba", std::shared_ptr<fps::PruebaEnCurso>(prueba_bench_)),
-                                   c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(suplentes_.directo))});
+                                   c.anotar("fps", "red_directo", std::shared_ptr<fps::Directo>(std::make_shared<replay::adaptadores::DirectoDelGrabador>()))});
         red::registrar_comandos(d);
     }
     sensores_instalar::conectar(d, c, std::make_shared<adaptadores::SensoresDeLaAplicacion>(*this, maquina_hw_));

@@ -407,6 +407,9 @@ nucleo::Resultado<double> medir_subida() {
     if (juego_o_prueba(p.vecinos)) return fallo(kCierraElJuego);
     if (p.estado.midiendo.exchange(true)) return fallo(kYaMidiendo);
     Midiendo limpiar{p.estado};
+    // No service to reach answers at once, as the full test does, instead of timing a phase.
+    const Servicio servicio = servicio_actual(p.servicio);
+    if (plataforma::red::resolver(servicio.host, servicio.puerto, false).empty()) return fallo(kSinConexion);
     p.estado.parar = false;
     auto r = medir_fase(true, [](float, float) {});
     if (!r) return r.error();
@@ -418,6 +421,12 @@ void registrar_comandos(puente::Despachador& d) {
         auto h = medir_velocidad();
         if (!h) return h.error();
         return Json(*h);
+    });
+    // The stream page's upload measurement: the same checks and flag as the network test's.
+    d.asincrono("replay_directo_medir_subida", [](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = medir_subida();
+        if (!r) return r.error();
+        return Json(*r);
     });
     d.sincrono("red_parar", [](puente::Llamada&) -> nucleo::Resultado<Json> {
         estado().parar = true;

@@ -51,6 +51,8 @@ std::pair<std::uint32_t, std::uint32_t> monitor_principal() {
 
 }  // namespace
 
+std::pair<std::uint32_t, std::uint32_t> tamano_monitor() { return monitor_principal(); }
+
 std::pair<std::uint32_t, std::uint32_t> tamano_salida(std::string_view resolucion, std::uint32_t w, std::uint32_t h) {
     auto objetivo = nucleo::texto::leer_u32(resolucion);
     const std::uint64_t h2 = std::max<std::uint32_t>(h, 240);

@@ -55,6 +55,9 @@ struct PaginaGrabador {
 };
 Json escribir_pagina(const PaginaGrabador& p);
 
+// The primary monitor's size; 1920 by 1080 when it cannot be read.
+std::pair<std::uint32_t, std::uint32_t> tamano_monitor();
+
 // The output size for a resolution text and a source size: never taller than the source, at
 // most 4096 wide, even sizes.
 std::pair<std::uint32_t, std::uint32_t> tamano_salida(std::string_view resolucion, std::uint32_t ancho,

@@ -243,6 +243,10 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"puede_suspender", Json::object()},
         {"reiniciar_kestrun", Json::object()},
         {"replay_directo_camaras", Json::object()},
+        {"replay_directo_ajustes", Json::object()},
+        {"replay_directo_elegir", {{"plataformas", {"kick", "twitch"}}}},
+        {"replay_directo_recomendar", {{"subida", 12.5}}},
+        {"replay_directo_medir_subida", Json::object()},
         {"savevyr_carpeta_copiar", {{"id", "steam:1"}, {"ruta", "C:\\Partidas"}, {"copiar", false}}},
         {"savevyr_partidas", {{"id", "steam:1"}}},
         {"savevyr_restaurar", {{"id", "steam:1"}, {"archivo", "2024-01-01_10-00-00 manual.zip"}}},
@@ -397,7 +401,7 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // Nothing was sent yet on this fresh machine.
         "test_ultimo_envio",
         // No speed-test service is named here; the test itself is tests/app/fps_comandos_test.cpp's.
-        "red_medir",
+        "red_medir", "replay_directo_medir_subida",
         // The sensor service cannot be installed or removed without the administrator's consent.
         "sensores_avanzados_activar", "sensores_avanzados_quitar",
         // No character was seen and no session waits for its server on this fresh machine.

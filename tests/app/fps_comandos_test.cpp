@@ -18,6 +18,7 @@
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/monitores_falsos.hpp"
+#include "replay/estado.hpp"
 
 namespace prueba_fps_comandos {
 
@@ -220,6 +221,35 @@ TEST_F(ComandosFps, medir_la_red_con_su_avance_y_pararla) {
     }
     // A stop asked for while nothing runs answers at once; the next test clears it.
     EXPECT_TRUE(pedir("red_parar").is_null());
+}
+
+TEST_F(ComandosFps, la_subida_del_directo_se_mide_y_se_niega_en_directo) {
+    apoyo::ServidorVelocidad servidor;
+    maquina.variable("KESTRUN_RED_HOST", "127.0.0.1");
+    maquina.variable("KESTRUN_RED_PUERTO", std::to_string(servidor.puerto()));
+    maquina.variable("KESTRUN_RED_CA", servidor.ca().string());
+    a.emplace();
+
+    replay::grabador().directo_activo = true;
+    auto en_directo = a->despachar("replay_directo_medir_subida");
+    replay::grabador().directo_activo = false;
+    ASSERT_FALSE(en_directo.exito);
+    EXPECT_EQ(en_directo.error, "Para el directo antes de medir la subida.");
+    EXPECT_EQ(servidor.subidos(), 0u);
+
+    auto fin = std::async(std::launch::async, [&] { return a->despachar("replay_directo_medir_subida"); });
+    for (int intentos = 0; intentos < 3000 && fin.wait_for(0s) != std::future_status::ready; ++intentos) {
+        if (!maquina.reloj().aguardar_esperas_de(250ms, 1, 100ms)) continue;
+        const auto antes = servidor.subidos();
+        apoyo::esperar_hasta([&] { return servidor.subidos() > antes; }, 2s);
+        maquina.reloj().avanzar(250ms);
+    }
+    auto r = fin.get();
+    ASSERT_TRUE(r.exito) << r.error;
+    const Json mbps = *nucleo::json::analizar(r.json);
+    ASSERT_TRUE(mbps.is_number());
+    EXPECT_GT(mbps.get<double>(), 0.0);
+    EXPECT_EQ(servidor.bajados(), 0u);  // the upload alone
 }
 
 }  // namespace prueba_fps_comandos

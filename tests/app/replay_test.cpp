@@ -351,3 +351,49 @@ TEST_F(Grabador, el_estado_cuenta_los_bytes_del_almacen_en_marcha) {
 }
 
 }  // namespace
+
+TEST_F(Grabador, los_ajustes_del_directo_se_eligen_y_aconsejan_por_el_arranque_real) {
+    apoyo::escribir(datos / "replayvyr_directo.json",
+                    R"({"plataforma": "nada", "elegidas": ["twitch", "nada"],
+                        "destinos": {"youtube": {"servidor": "  ", "clave": "protegida", "mbps": 0, "formato": "av1",
+                                                 "resolucion": "480", "fps": 30},
+                                     "kick": {"servidor": "rtmps://k/app", "clave": "", "de_sesion": true, "mbps": 7.5}}})");
+    arrancar();
+    const Json p = ok("replay_directo_ajustes");
+    EXPECT_EQ(p["plataforma"], "twitch");
+    EXPECT_EQ(p["elegidas"], Json({"twitch"}));
+    ASSERT_EQ(p["destinos"].size(), 5u);
+    std::vector<std::string> ids;
+    for (const auto& d : p["destinos"]) ids.push_back(d["id"]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"twitch", "youtube", "kick", "tiktok", "otro"}));
+    const Json& yt = p["destinos"][1];
+    EXPECT_EQ(yt["servidor"], yt["servidor_de_serie"]);
+    EXPECT_EQ(yt["tiene_clave"], true);
+    EXPECT_EQ(yt["mbps"], 12.0);
+    EXPECT_EQ(yt["formato"], "av1");
+    EXPECT_EQ(yt["resolucion"], "nativa");
+    EXPECT_EQ(yt["fps"], 30);
+    EXPECT_FALSE(yt.contains("clave"));
+    const Json& kick = p["destinos"][2];
+    EXPECT_EQ(kick["servidor"], "rtmps://k/app");
+    EXPECT_EQ(kick["tiene_clave"], false);
+    EXPECT_EQ(kick["de_sesion"], false);  // no key, so not the sign-in's
+    EXPECT_EQ(kick["mbps"], 7.5);
+    EXPECT_EQ(kick["resolucion"], "1080");
+    EXPECT_EQ(kick["fps"], 60);
+    EXPECT_EQ(p["destinos"][4]["nombre"], "Otro servidor");
+    EXPECT_EQ(p["mbps_tope"], 100.0);
+
+    // Unknown and repeated ids are dropped; the rest of the file is kept.
+    const Json elegido = ok("replay_directo_elegir", {{"plataformas", {"youtube", "x", "twitch", "youtube"}}});
+    EXPECT_EQ(elegido["elegidas"], Json({"youtube", "twitch"}));
+    EXPECT_EQ(ok("replay_directo_ajustes"), elegido);
+    EXPECT_NE(apoyo::leer(datos / "replayvyr_directo.json").find("\"clave\": \"protegida\""), std::string::npos);
+
+    const Json r = ok("replay_directo_recomendar", {{"subida", 10.0}});
+    EXPECT_EQ(r, Json::parse(R"({"usable": 7.0, "plataformas": [
+        {"id": "youtube", "nombre": "YouTube", "mbps": 3.0, "ideal": 12.0},
+        {"id": "twitch", "nombre": "Twitch", "mbps": 3.0, "ideal": 6.0}], "poca": false})"));
+    EXPECT_EQ(ok("replay_directo_recomendar", {{"subida", 2.0}})["poca"], true);
+    EXPECT_FALSE(a->llamar("replay_directo_elegir", {{"plataformas", "twitch"}}).exito);
+}

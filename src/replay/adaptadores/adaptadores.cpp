@@ -1,6 +1,7 @@
 #include "replay/adaptadores/adaptadores.hpp"
 
 #include "replay/ajustes.hpp"
+#include "replay/estado.hpp"
 
 namespace replay::adaptadores {
 
@@ -20,5 +21,7 @@ nucleo::Resultado<void> ReplayDelJuego::guardar_duracion_replay(const std::strin
     if (!r) return r.error();
     return {};
 }
+
+bool DirectoDelGrabador::directo_activo() { return replay::grabador().directo_activo.load(); }
 
 }  // namespace replay::adaptadores

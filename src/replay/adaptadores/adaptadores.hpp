@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fps/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
 #include "puente/conexiones.hpp"
 
@@ -21,6 +22,13 @@ public:
     ReplayDelJuego() : DeArea("replay") {}
     Duracion duracion_replay(const std::string& id) override;
     nucleo::Resultado<void> guardar_duracion_replay(const std::string& id, std::optional<std::uint32_t> segundos) override;
+};
+
+// Whether the recorder is streaming now, for the checks that must not run during a stream.
+class DirectoDelGrabador final : public fps::Directo, public puente::DeArea {
+public:
+    DirectoDelGrabador() : DeArea("replay") {}
+    bool directo_activo() override;
 };
 
 }  // namespace replay::adaptadores
