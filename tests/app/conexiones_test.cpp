@@ -149,10 +149,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     // the tray's tooltip lists the batteries the battery caches hold.
     EXPECT_EQ(proveedor("fps", "instantanea"), "hw");
     // The speed test holds back while a game runs (the library's watcher), a benchmark runs (the
-    // benchmark state) or a stream is live (not built yet).
+    // benchmark state) or a stream is live (the recorder's live state).
     EXPECT_EQ(proveedor("fps", "red_juegos"), "biblioteca");
     EXPECT_EQ(proveedor("fps", "red_prueba"), "bench");
-    EXPECT_EQ(proveedor("fps", "red_directo"), "sin construir");
+    EXPECT_EQ(proveedor("fps", "red_directo"), "replay");
     // A changed sharing choice starts a contribution pass, once contributions are built.
     EXPECT_EQ(proveedor("app", "contribuir"), "sin construir");
     EXPECT_EQ(proveedor("fps", "ventana"), "app");
