@@ -13,6 +13,9 @@ public:
     virtual ~DialogoCarpeta() = default;
     virtual nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string& titulo,
                                                                         const std::string& inicio) = 0;
+    // The shell's file picker with one filter; nothing when the user closes it.
+    virtual nucleo::Resultado<std::optional<std::string>> elegir_archivo(const std::string& titulo, const std::string& filtro,
+                                                                        const std::string& extension) = 0;
 };
 
 }  // namespace emuvyr

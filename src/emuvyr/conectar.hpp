@@ -24,5 +24,14 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
 // appended unless it is there already (ASCII letter case ignored).
 nucleo::Resultado<bool> anadir_carpeta(DialogoCarpeta& dialogo);
 void quitar_carpeta(const std::string& ruta);
+// Adding an emulator: false when the picker was closed; a program no known emulator claims is
+// refused.
+nucleo::Resultado<bool> anadir_emulador(DialogoCarpeta& dialogo);
+void quitar_emulador(const std::string& exe);
+// Choices per console; "?" for an unknown console, emulator or core.
+nucleo::Resultado<void> elegir(const std::string& consola, const std::string& emulador);
+nucleo::Resultado<void> elegir_nucleo(const std::string& consola, const std::string& nucleo);
+// Opens a known emulator's download page; "?" for no such emulator or page.
+nucleo::Resultado<void> abrir_web(const std::string& id);
 
 }  // namespace emuvyr
