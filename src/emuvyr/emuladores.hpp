@@ -60,3 +60,18 @@ std::vector<std::string> nucleos_de_consola(const EmuladorInstalado& e, std::str
 std::optional<std::string> nucleo_elegido(const EmuladorInstalado& e, std::string_view sistema, const Ajustes& ajustes);
 
 }  // namespace emuvyr
+
+#include <set>
+
+#include "plataforma/procesos.hpp"
+
+namespace emuvyr {
+
+// One turn of learning from running programs: the processes not seen before (`vistos` keeps the
+// ids of this and earlier turns, forgetting those gone) whose executables pass the strict check
+// are added to the learned list, unless the search finds them already or another of the same
+// emulator beside them. The change goes through the settings lock, so a folder or emulator the
+// user adds meanwhile is kept. True when something was learned.
+bool aprender_de(const std::vector<plataforma::Proceso>& procesos, std::set<plataforma::Pid>& vistos);
+
+}  // namespace emuvyr

@@ -277,3 +277,40 @@ std::optional<std::string> nucleo_elegido(const EmuladorInstalado& e, std::strin
 }
 
 }  // namespace emuvyr
+
+namespace emuvyr {
+
+bool aprender_de(const std::vector<plataforma::Proceso>& procesos, std::set<plataforma::Pid>& vistos) {
+    std::set<plataforma::Pid> ahora;
+    for (const auto& p : procesos) ahora.insert(p.pid);
+    std::erase_if(vistos, [&](plataforma::Pid pid) { return !ahora.contains(pid); });
+    std::vector<fs::path> candidatos;
+    for (const auto& p : procesos) {
+        if (!vistos.insert(p.pid).second || !p.ruta) continue;
+        if (emulador_verificado(*p.ruta)) candidatos.push_back(*p.ruta);
+    }
+    if (candidatos.empty()) return false;
+    const auto hallados = buscar_emuladores(false);
+    bool anadido = false;
+    (void)cambiar_ajustes([&](Ajustes& a) {
+        for (const auto& c : candidatos) {
+            if (!es_archivo(c)) continue;
+            const std::string clave = clave_de(c);
+            const auto* fila = emulador_por_exe(c);
+            const bool ya = std::any_of(hallados.begin(), hallados.end(), [&](const EmuladorInstalado& h) {
+                return clave_de(h.exe) == clave || (fila && h.id == fila->id && fs::path(h.exe).parent_path() == c.parent_path());
+            });
+            const std::string texto = texto_ruta(c);
+            const bool repetido = std::any_of(a.aprendidos.begin(), a.aprendidos.end(),
+                                              [&](const std::string& t) { return nucleo::texto::iguales_sin_mayusculas_ascii(t, texto); });
+            if (ya || repetido) continue;
+            a.aprendidos.push_back(texto);
+            anadido = true;
+        }
+        if (anadido) std::erase_if(a.aprendidos, [](const std::string& t) { return !es_archivo(fs::path(t)); });
+    });
+    if (anadido) (void)buscar_emuladores(true);
+    return anadido;
+}
+
+}  // namespace emuvyr

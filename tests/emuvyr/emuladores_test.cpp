@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "apoyo/temporal.hpp"
 #include "emuvyr/ajustes.hpp"
@@ -237,6 +238,37 @@ TEST_F(Busqueda, nucleos_del_programa_del_anfitrion) {
     EXPECT_EQ(emuvyr::consolas_de_retroarch(ra.string()), (std::vector<std::string>{"nes", "gb", "gbc"}));
     // A Windows build only loads its own folder's cores.
     EXPECT_TRUE(emuvyr::nucleos_instalados(m.raiz() / "w/retroarch.exe").empty());
+}
+
+TEST_F(Busqueda, aprender_de_los_programas_en_marcha) {
+    const fs::path otro = m.raiz() / "otro";
+    const auto con_textos = exe(otro / "b/retroarch.exe", con("RetroArch"));
+    const auto sin_textos = exe(otro / "a/cemu.exe", {});
+    const auto instalado = exe(m.carpeta(plataforma::Carpeta::programfiles) / "Dolphin/Dolphin.exe", con("Dolphin"));
+    const auto al_lado = exe(m.carpeta(plataforma::Carpeta::programfiles) / "Dolphin/dolphin.exe.old", con("Dolphin"));
+    (void)emuvyr::cambiar_ajustes([](emuvyr::Ajustes& a) { a.carpetas = {"/juegos"}; });
+    auto proceso = [](plataforma::Pid pid, fs::path ruta) {
+        plataforma::Proceso p;
+        p.pid = pid;
+        p.ruta = std::move(ruta);
+        return p;
+    };
+    std::set<plataforma::Pid> vistos;
+    const std::vector<plataforma::Proceso> procesos = {proceso(1, sin_textos), proceso(2, instalado), proceso(3, con_textos), proceso(4, al_lado)};
+    EXPECT_TRUE(emuvyr::aprender_de(procesos, vistos));
+    const auto a = emuvyr::leer_ajustes();
+    EXPECT_EQ(a.aprendidos, std::vector<std::string>{con_textos.string()});
+    EXPECT_EQ(a.carpetas, std::vector<std::string>{"/juegos"});  // the user's own change is kept
+    EXPECT_EQ(emuvyr::busqueda_guardada()->size(), 2u);          // searched again with the new entry
+
+    // Seen processes are not examined again; a pid that went away and came back is.
+    fs::remove(con_textos);
+    EXPECT_FALSE(emuvyr::aprender_de(procesos, vistos));
+    exe(con_textos, con("RetroArch"));
+    EXPECT_FALSE(emuvyr::aprender_de({}, vistos));
+    EXPECT_TRUE(vistos.empty());
+    EXPECT_FALSE(emuvyr::aprender_de(procesos, vistos));  // already learned
+    EXPECT_EQ(emuvyr::leer_ajustes().aprendidos.size(), 1u);
 }
 
 emuvyr::EmuladorInstalado inst(std::string id, std::vector<std::string> consolas, std::string exe = "/x") {
