@@ -210,4 +210,20 @@ TEST_F(EmuladoresEmuvyr, anadir_y_quitar_un_emulador_con_el_dialogo) {
     EXPECT_TRUE(ok("emuvyr_estado", {{"buscar", false}})["instalados"].empty());
 }
 
+// Emulators installed from Debian by the dependency script, found where the host keeps them.
+TEST_F(CarpetasEmuvyr, emuladores_instalados_de_debian) {
+    arrancar();
+    const Json e = ok("emuvyr_estado", {{"buscar", true}});
+    Json ra, mgba;
+    for (const auto& i : e["instalados"]) {
+        if (i["id"] == "retroarch" && i["exe"] == "/usr/bin/retroarch") ra = i;
+        if (i["id"] == "mgba") mgba = i;
+    }
+    ASSERT_FALSE(ra.is_null()) << e["instalados"].dump();
+    EXPECT_EQ(ra["consolas"], Json::array({"nes", "gb", "gbc"}));
+    EXPECT_EQ(ra["a_mano"], false);
+    ASSERT_FALSE(mgba.is_null()) << e["instalados"].dump();
+    EXPECT_EQ(mgba["consolas"], Json::array({"gba", "gbc", "gb"}));
+}
+
 }  // namespace
