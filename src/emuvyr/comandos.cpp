@@ -1,5 +1,8 @@
 // The emulator area's commands: each reads its arguments and calls the feature.
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "emuvyr/ajustes.hpp"
@@ -8,7 +11,11 @@
 #include "emuvyr/estado.hpp"
 #include "emuvyr/sistemas.hpp"
 #include "idioma/idioma.hpp"
+#include "emuvyr/emuladores.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "plataforma/acciones.hpp"
 #include "puente/conexiones.hpp"
@@ -77,8 +84,23 @@ nucleo::Resultado<void> abrir_web(const std::string& id) {
     return plataforma::acciones()->abrir(*e->web);
 }
 
+void aprender_emuladores(ProcesosRecientes& procesos, std::stop_token parada) {
+    std::set<plataforma::Pid> vistos;
+    while (nucleo::reloj::esperar(parada, std::chrono::seconds(10))) {
+        if (auto lista = procesos.procesos_recientes(30)) (void)aprender_de(*lista, vistos);
+    }
+}
+
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     auto dialogo = c.anotar("emuvyr", "dialogo_carpeta", v.dialogo);
+    std::shared_ptr<ProcesosRecientes> procesos;
+    if (v.procesos) procesos = c.anotar("emuvyr", "procesos_recientes", v.procesos);
+    // Started by the first look at the area's state and stopped with the commands.
+    struct Aprendizaje {
+        std::once_flag una;
+        nucleo::Hilo hilo;
+    };
+    auto aprendizaje = std::make_shared<Aprendizaje>();
     d.asincrono("emuvyr_anadir_carpeta", [dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {
         auto r = anadir_carpeta(*dialogo);
         if (!r) return r.error();
@@ -89,9 +111,16 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         if (!r) return r.error();
         return Json(*r);
     });
-    d.asincrono("emuvyr_estado", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.asincrono("emuvyr_estado", [procesos, aprendizaje](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto buscar = ll.argumento<bool>("buscar");
         if (!buscar) return buscar.error();
+        if (procesos)
+            std::call_once(aprendizaje->una, [&] {
+                aprendizaje->hilo = nucleo::Hilo("emuvyr-aprender", [procesos, ctx = nucleo::contexto_compartido()](std::stop_token parada) {
+                    nucleo::Ambito ambito(ctx);
+                    aprender_emuladores(*procesos, parada);
+                });
+            });
         return Json(estado(*buscar));
     });
     d.sincrono("emuvyr_quitar_emulador", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {

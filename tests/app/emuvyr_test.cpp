@@ -226,4 +226,23 @@ TEST_F(CarpetasEmuvyr, emuladores_instalados_de_debian) {
     EXPECT_EQ(mgba["consolas"], Json::array({"gba", "gbc", "gb"}));
 }
 
+bool hilo_vivo(const std::string& nombre) {
+    for (const auto& t : fs::directory_iterator("/proc/self/task")) {
+        std::string comm = apoyo::leer(t.path() / "comm");
+        while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        if (comm == nombre) return true;
+    }
+    return false;
+}
+
+TEST_F(CarpetasEmuvyr, el_estado_arranca_el_aprendizaje_una_vez) {
+    arrancar();
+    EXPECT_FALSE(hilo_vivo("emuvyr-aprender"));
+    (void)ok("emuvyr_estado", {{"buscar", false}});
+    (void)ok("emuvyr_estado", {{"buscar", false}});
+    EXPECT_TRUE(hilo_vivo("emuvyr-aprender"));
+    a.reset();
+    EXPECT_FALSE(hilo_vivo("emuvyr-aprender"));
+}
+
 }  // namespace
