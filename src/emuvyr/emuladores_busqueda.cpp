@@ -10,6 +10,7 @@
 #include "emuvyr/sistemas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/registro.hpp"
 #include "plataforma/unidades.hpp"
@@ -31,10 +32,7 @@ std::string clave_de(const fs::path& p) {
 
 std::string texto_ruta(const fs::path& p) { return nucleo::utf8::con_sustitucion(p.string()); }
 
-bool es_archivo(const fs::path& p) {
-    std::error_code ec;
-    return fs::is_regular_file(p, ec);
-}
+using plataforma::archivos::es_archivo;
 
 bool es_carpeta(const fs::path& p) {
     std::error_code ec;
