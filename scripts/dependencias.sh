@@ -71,6 +71,8 @@ paquetes=(
   libflac-dev libarchive-dev
   # its tests make their disc images, compressed images and archives with Debian's own tools
   xorriso mame-tools 7zip
+  # the emulator search's start-up test finds emulators installed from Debian and their cores
+  retroarch libretro-nestopia libretro-gambatte mgba-sdl
   # perf/ compares the benchmark engines with Debian's own benchmark tools
   sysbench mbw likwid
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)

@@ -302,6 +302,15 @@ nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir(const bib
     return app_.shell().elegir_archivo(dialogo);
 }
 
+nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir_archivo(const std::string& titulo, const std::string& filtro,
+                                                                              const std::string& extension) {
+    DialogoArchivo dialogo;
+    dialogo.titulo = titulo;
+    dialogo.filtro = filtro;
+    dialogo.extensiones = {extension};
+    return app_.shell().elegir_archivo(dialogo);
+}
+
 std::optional<std::string> ServidorConfigurado::servidor_contribuciones() { return app::servidor_contribuciones(); }
 
 AjustesActualizador ShellDelActualizador::ajustes() {

@@ -347,6 +347,8 @@ public:
     explicit DialogosDelShell(Aplicacion& app) : DeArea("app"), app_(app) {}
     nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string& titulo, const std::string& inicio) override;
     nucleo::Resultado<std::optional<std::string>> elegir(const biblioteca::Dialogo& d) override;
+    nucleo::Resultado<std::optional<std::string>> elegir_archivo(const std::string& titulo, const std::string& filtro,
+                                                                const std::string& extension) override;
 
 private:
     Aplicacion& app_;

@@ -349,7 +349,7 @@ void Aplicacion::conectar_areas() {
     v_bib->hilos = hilos_app_;
     v_bib->entorno = std::make_shared<fps::adaptadores::PrecargaDeFotogramas>(herramienta_fps().precarga);
     biblioteca::conectar(d, c, std::move(v_bib));
-    emuvyr::conectar(d, c, emuvyr::Vecinos{dialogos});
+    emuvyr::conectar(d, c, emuvyr::Vecinos{dialogos, std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_)});
     requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;

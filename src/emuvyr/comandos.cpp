@@ -1,11 +1,23 @@
 // The emulator area's commands: each reads its arguments and calls the feature.
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/conectar.hpp"
+#include "emuvyr/conocidos.hpp"
+#include "emuvyr/estado.hpp"
+#include "emuvyr/sistemas.hpp"
 #include "idioma/idioma.hpp"
+#include "emuvyr/emuladores.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
+#include "plataforma/acciones.hpp"
 #include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
 
@@ -32,12 +44,112 @@ void quitar_carpeta(const std::string& ruta) {
     });
 }
 
+nucleo::Resultado<bool> anadir_emulador(DialogoCarpeta& dialogo) {
+    auto elegido = dialogo.elegir_archivo(idioma::traducir("Elige el ejecutable (.exe) del emulador"), idioma::traducir("Emulador"), "exe");
+    if (!elegido) return elegido.error();
+    if (!*elegido) return false;
+    const std::string texto = **elegido;
+    if (texto.empty() || !emulador_por_exe(fs::path(texto))) return nucleo::fallo(idioma::traducir("Ese programa no es un emulador que Emuvyr conozca"));
+    cambiar_ajustes([&](Ajustes& a) {
+        for (const auto& e : a.emuladores)
+            if (nucleo::texto::iguales_sin_mayusculas_ascii(e, texto)) return;
+        a.emuladores.push_back(texto);
+    });
+    return true;
+}
+
+void quitar_emulador(const std::string& exe) {
+    cambiar_ajustes([&](Ajustes& a) {
+        std::erase_if(a.emuladores, [&](const std::string& e) { return nucleo::texto::iguales_sin_mayusculas_ascii(e, exe); });
+    });
+}
+
+nucleo::Resultado<void> elegir(const std::string& consola, const std::string& emulador) {
+    if (!sistema_por_id(consola) || !emulador_por_id(emulador)) return nucleo::fallo("?");
+    cambiar_ajustes([&](Ajustes& a) { a.elegidos[consola] = emulador; });
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> elegir_nucleo(const std::string& consola, const std::string& nucleo) {
+    const auto* s = sistema_por_id(consola);
+    if (!s || std::find(s->nucleos.begin(), s->nucleos.end(), nucleo) == s->nucleos.end()) return nucleo::fallo("?");
+    cambiar_ajustes([&](Ajustes& a) { a.nucleos[consola] = nucleo; });
+    return nucleo::hecho();
+}
+
+nucleo::Resultado<void> abrir_web(const std::string& id) {
+    const auto* e = emulador_por_id(id);
+    if (!e || !e->web) return nucleo::fallo("?");
+    // Only the table's own addresses ever reach the opener.
+    return plataforma::acciones()->abrir(*e->web);
+}
+
+void aprender_emuladores(ProcesosRecientes& procesos, std::stop_token parada) {
+    std::set<plataforma::Pid> vistos;
+    while (nucleo::reloj::esperar(parada, std::chrono::seconds(10))) {
+        if (auto lista = procesos.procesos_recientes(30)) (void)aprender_de(*lista, vistos);
+    }
+}
+
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     auto dialogo = c.anotar("emuvyr", "dialogo_carpeta", v.dialogo);
+    std::shared_ptr<ProcesosRecientes> procesos;
+    if (v.procesos) procesos = c.anotar("emuvyr", "procesos_recientes", v.procesos);
+    // Started by the first look at the area's state and stopped with the commands.
+    struct Aprendizaje {
+        std::once_flag una;
+        nucleo::Hilo hilo;
+    };
+    auto aprendizaje = std::make_shared<Aprendizaje>();
     d.asincrono("emuvyr_anadir_carpeta", [dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {
         auto r = anadir_carpeta(*dialogo);
         if (!r) return r.error();
         return Json(*r);
+    });
+    d.asincrono("emuvyr_anadir_emulador", [dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {
+        auto r = anadir_emulador(*dialogo);
+        if (!r) return r.error();
+        return Json(*r);
+    });
+    d.asincrono("emuvyr_estado", [procesos, aprendizaje](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto buscar = ll.argumento<bool>("buscar");
+        if (!buscar) return buscar.error();
+        if (procesos)
+            std::call_once(aprendizaje->una, [&] {
+                aprendizaje->hilo = nucleo::Hilo("emuvyr-aprender", [procesos, ctx = nucleo::contexto_compartido()](std::stop_token parada) {
+                    nucleo::Ambito ambito(ctx);
+                    aprender_emuladores(*procesos, parada);
+                });
+            });
+        return Json(estado(*buscar));
+    });
+    d.sincrono("emuvyr_quitar_emulador", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto exe = ll.argumento<std::string>("exe");
+        if (!exe) return exe.error();
+        quitar_emulador(*exe);
+        return Json(nullptr);
+    });
+    d.sincrono("emuvyr_elegir", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto consola = ll.argumento<std::string>("consola");
+        if (!consola) return consola.error();
+        auto emulador = ll.argumento<std::string>("emulador");
+        if (!emulador) return emulador.error();
+        if (auto r = elegir(*consola, *emulador); !r) return r.error();
+        return Json(nullptr);
+    });
+    d.sincrono("emuvyr_elegir_nucleo", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto consola = ll.argumento<std::string>("consola");
+        if (!consola) return consola.error();
+        auto nucleo = ll.argumento<std::string>("nucleo");
+        if (!nucleo) return nucleo.error();
+        if (auto r = elegir_nucleo(*consola, *nucleo); !r) return r.error();
+        return Json(nullptr);
+    });
+    d.sincrono("emuvyr_web", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto id = ll.argumento<std::string>("id");
+        if (!id) return id.error();
+        if (auto r = abrir_web(*id); !r) return r.error();
+        return Json(nullptr);
     });
     d.sincrono("emuvyr_quitar_carpeta", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto ruta = ll.argumento<std::string>("ruta");

@@ -2,6 +2,7 @@
 // The emulator front end's commands and what it is lent.
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include "emuvyr/capacidades.hpp"
@@ -16,6 +17,7 @@ namespace emuvyr {
 
 struct Vecinos {
     std::shared_ptr<DialogoCarpeta> dialogo;
+    std::shared_ptr<ProcesosRecientes> procesos;  // learning emulators from running programs
 };
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
@@ -24,5 +26,17 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
 // appended unless it is there already (ASCII letter case ignored).
 nucleo::Resultado<bool> anadir_carpeta(DialogoCarpeta& dialogo);
 void quitar_carpeta(const std::string& ruta);
+// Adding an emulator: false when the picker was closed; a program no known emulator claims is
+// refused.
+// The learning loop: every 10 seconds, the programs of a process list younger than 30 seconds.
+void aprender_emuladores(ProcesosRecientes& procesos, std::stop_token parada);
+
+nucleo::Resultado<bool> anadir_emulador(DialogoCarpeta& dialogo);
+void quitar_emulador(const std::string& exe);
+// Choices per console; "?" for an unknown console, emulator or core.
+nucleo::Resultado<void> elegir(const std::string& consola, const std::string& emulador);
+nucleo::Resultado<void> elegir_nucleo(const std::string& consola, const std::string& nucleo);
+// Opens a known emulator's download page; "?" for no such emulator or page.
+nucleo::Resultado<void> abrir_web(const std::string& id);
 
 }  // namespace emuvyr

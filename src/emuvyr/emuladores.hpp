@@ -1,7 +1,9 @@
 #pragma once
 // The installed emulators as the last search found them, kept until the settings change.
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "nucleo/json_fwd.hpp"
@@ -22,5 +24,54 @@ struct EmuladorInstalado {
 std::optional<std::vector<EmuladorInstalado>> busqueda_guardada();
 void guardar_busqueda(std::vector<EmuladorInstalado> lista);
 void vaciar_busqueda();
+
+}  // namespace emuvyr
+
+namespace emuvyr {
+
+struct EmuladorConocido;
+
+// The user's emulators, then those found on disk and those learned from running programs, each
+// once. With `forzar` false the cached result is answered when there is one.
+std::vector<EmuladorInstalado> buscar_emuladores(bool forzar);
+
+// One folder of the search: its executables, and its sub-folders while `profundidad` is above 0.
+// `vistos` holds the canonical paths already taken.
+struct Hallado {
+    std::string exe;
+    const EmuladorConocido* fila = nullptr;
+};
+void buscar_en_carpeta(const std::filesystem::path& carpeta, unsigned profundidad, std::vector<std::string>& vistos,
+                       std::vector<Hallado>& hallados);
+
+// Of the executables of one emulator in one folder, only the most preferred names stay.
+void preferidos_por_carpeta(std::vector<Hallado>& hallados);
+
+// The systems a RetroArch installation opens: those with one of its cores installed.
+std::vector<std::string> consolas_de_retroarch(const std::string& exe);
+
+// The emulator to open a system's games with: the user's choice when it is installed and serves
+// the system, else the first standalone one, else RetroArch.
+struct Ajustes;
+std::optional<EmuladorInstalado> emulador_para_consola(std::string_view sistema, const Ajustes& ajustes,
+                                                       const std::vector<EmuladorInstalado>& instalados);
+// The installation's cores usable for the system, in the systems table's order.
+std::vector<std::string> nucleos_de_consola(const EmuladorInstalado& e, std::string_view sistema);
+std::optional<std::string> nucleo_elegido(const EmuladorInstalado& e, std::string_view sistema, const Ajustes& ajustes);
+
+}  // namespace emuvyr
+
+#include <set>
+
+#include "plataforma/procesos.hpp"
+
+namespace emuvyr {
+
+// One turn of learning from running programs: the processes not seen before (`vistos` keeps the
+// ids of this and earlier turns, forgetting those gone) whose executables pass the strict check
+// are added to the learned list, unless the search finds them already or another of the same
+// emulator beside them. The change goes through the settings lock, so a folder or emulator the
+// user adds meanwhile is kept. True when something was learned.
+bool aprender_de(const std::vector<plataforma::Proceso>& procesos, std::set<plataforma::Pid>& vistos);
 
 }  // namespace emuvyr

@@ -1,6 +1,8 @@
 #include "emuvyr/nombres.hpp"
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
 #include <utility>
 
 #include "nucleo/texto.hpp"
@@ -33,6 +35,40 @@ std::string clave_titulo(std::string_view titulo) {
     }
     cerrar();
     return clave;
+}
+
+std::string limpiar_nombre(std::string_view nombre) {
+    std::string fuera;
+    int nivel = 0;
+    for (char c : nombre) {
+        if (c == '(' || c == '[') {
+            ++nivel;
+        } else if (c == ')' || c == ']') {
+            nivel = std::max(0, nivel - 1);
+        } else if (nivel == 0) {
+            fuera.push_back(c == '_' ? ' ' : c);
+        }
+    }
+    std::string limpio;
+    for (std::size_t i = 0; i < fuera.size();) {
+        const std::size_t inicio = i;
+        const char32_t c = nucleo::utf8::siguiente(fuera, i);
+        if (nucleo::utf8::es_espacio(c)) {
+            if (!limpio.empty() && limpio.back() != ' ') limpio.push_back(' ');
+        } else {
+            limpio.append(fuera, inicio, i - inicio);
+        }
+    }
+    if (!limpio.empty() && limpio.back() == ' ') limpio.pop_back();
+    if (limpio.empty()) return std::string(nombre);
+    return limpio;
+}
+
+std::string nombre_de_archivo(const std::filesystem::path& ruta) {
+    std::string nombre = nucleo::utf8::con_sustitucion(ruta.filename().string());
+    if (const auto punto = nombre.rfind('.'); punto != std::string::npos) nombre.resize(punto);
+    if (nombre.empty()) return {};
+    return limpiar_nombre(nombre);
 }
 
 }  // namespace emuvyr::nombres

@@ -14,6 +14,12 @@ namespace emuvyr::nombres {
 // Possibly empty.
 std::string clave_titulo(std::string_view titulo);
 
+// Bracketed text dropped (round and square, nested), "_" made a space, white space collapsed;
+// the name unchanged when nothing is left.
+std::string limpiar_nombre(std::string_view nombre);
+// The file name up to its last dot, cleaned; empty for an empty stem.
+std::string nombre_de_archivo(const std::filesystem::path& ruta);
+
 struct ArchivoUnico {
     std::string nombre;  // as stored in the archive
     std::uint64_t bytes = 0;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/ajustes.hpp"
+#include "emuvyr/conocidos.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -93,6 +95,154 @@ TEST_F(CarpetasEmuvyr, un_emuvyr_json_danado_se_aparta_al_primer_comando) {
     std::vector<std::string> claves;
     for (auto it = escrito.begin(); it != escrito.end(); ++it) claves.push_back(it.key());
     EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "emuladores", "aprendidos", "elegidos", "auto", "nucleos"}));
+}
+
+// The area's state and the emulator commands on a fixture machine.
+class EmuladoresEmuvyr : public CarpetasEmuvyr {
+protected:
+    void SetUp() override {
+        emuvyr::fijar_carpetas_anfitrion(emuvyr::CarpetasAnfitrion{{m.raiz() / "usr/bin"}, m.raiz() / "usr/lib/libretro"});
+    }
+    void TearDown() override {
+        emuvyr::fijar_carpetas_anfitrion(std::nullopt);
+        CarpetasEmuvyr::TearDown();
+    }
+    Json consola(const Json& estado, const std::string& id) {
+        for (const auto& c : estado["consolas"])
+            if (c["id"] == id) return c;
+        return Json();
+    }
+};
+
+TEST_F(EmuladoresEmuvyr, estado_con_cartuchos_un_iso_y_un_rom_comprimido) {
+    apoyo::escribir(juegos / "Super Mario World (USA).sfc", "x");
+    apoyo::escribir(juegos / "gba/Zelda.gba", "x");
+    std::string gc(4096, '\0');
+    gc.replace(28, 4, "\xC2\x33\x9F\x3D");
+    apoyo::escribir(juegos / "Disco.iso", gc);
+    apoyo::escribir(m.raiz() / "zip/Sonic.md", "x");
+    ASSERT_EQ(std::system(("cd '" + (m.raiz() / "zip").string() + "' && zip -q '" + (juegos / "Sonic.zip").string() + "' Sonic.md").c_str()), 0);
+    apoyo::escribir(m.raiz() / "usr/bin/retroarch", "\x7f" "ELF");
+    apoyo::escribir(m.raiz() / "usr/lib/libretro/snes9x_libretro.so", "");
+    apoyo::escribir(m.raiz() / "usr/lib/libretro/bsnes_libretro.so", "");
+    apoyo::escribir(m.raiz() / "usr/bin/mgba", "\x7f" "ELF");
+    fs::create_directories(datos);
+    apoyo::escribir(datos / "emuvyr.json", R"({"carpetas":[")" + juegos.string() + R"(", ")" + (juegos / "gba").string() + R"("]})");
+    arrancar();
+
+    const Json e = ok("emuvyr_estado", {{"buscar", true}});
+    std::vector<std::string> claves;
+    for (const auto& [k, _] : e.items()) claves.push_back(k);
+    EXPECT_EQ(claves, (std::vector<std::string>{"carpetas", "instalados", "consolas", "conocidos", "sin_emulador"}));
+    // One folder: its listing order is the file system's.
+    ASSERT_EQ(e["instalados"].size(), 2u);
+    const bool ra_primero = e["instalados"][0]["id"] == "retroarch";
+    const Json& ra = e["instalados"][ra_primero ? 0 : 1];
+    EXPECT_EQ(ra["id"], "retroarch");
+    EXPECT_EQ(ra["consolas"], Json::array({"snes"}));
+    EXPECT_EQ(ra["version"], Json(nullptr));
+    EXPECT_EQ(e["instalados"][ra_primero ? 1 : 0]["id"], "mgba");
+    std::vector<std::string> miembros;
+    const Json snes = consola(e, "snes");
+    for (const auto& [k, _] : snes.items()) miembros.push_back(k);
+    EXPECT_EQ(miembros, (std::vector<std::string>{"id", "nombre", "juegos", "emulador", "posibles", "nucleos", "nucleos_hay", "nucleo"}));
+    EXPECT_EQ(consola(e, "snes")["juegos"], 1);
+    EXPECT_EQ(consola(e, "snes")["emulador"], "retroarch");
+    EXPECT_EQ(consola(e, "snes")["nucleos_hay"], Json::array({"snes9x", "bsnes"}));
+    EXPECT_EQ(consola(e, "snes")["nucleo"], "snes9x");
+    EXPECT_EQ(consola(e, "gba")["juegos"], 1);  // reached through both folders, counted once
+    EXPECT_EQ(consola(e, "gba")["emulador"], "mgba");
+    EXPECT_EQ(consola(e, "gba")["nucleo"], Json(nullptr));
+    EXPECT_EQ(consola(e, "gc_wii")["juegos"], 1);
+    EXPECT_EQ(consola(e, "megadrive")["juegos"], 1);
+    EXPECT_EQ(e["sin_emulador"], 2);  // the disc and the Mega Drive game
+    ASSERT_EQ(e["conocidos"].size(), 11u);
+    EXPECT_EQ(e["conocidos"][0]["consolas"].size(), 15u);
+    EXPECT_EQ(e["conocidos"][10]["web"], Json(nullptr));
+
+    // Choices change emuvyr.json; refusals answer "?".
+    EXPECT_EQ(ok("emuvyr_elegir_nucleo", {{"consola", "snes"}, {"nucleo", "bsnes"}}), Json(nullptr));
+    EXPECT_EQ(ok("emuvyr_elegir", {{"consola", "gba"}, {"emulador", "retroarch"}}), Json(nullptr));
+    EXPECT_EQ(en_archivo()["nucleos"], Json({{"snes", "bsnes"}}));
+    EXPECT_EQ(en_archivo()["elegidos"], Json({{"gba", "retroarch"}}));
+    EXPECT_EQ(consola(ok("emuvyr_estado", {{"buscar", false}}), "snes")["nucleo"], "bsnes");
+    const std::pair<const char*, Json> rechazos[] = {
+        {"emuvyr_elegir", {{"consola", "dreamcast"}, {"emulador", "retroarch"}}},
+        {"emuvyr_elegir", {{"consola", "snes"}, {"emulador", "RetroArch"}}},
+        {"emuvyr_elegir_nucleo", {{"consola", "snes"}, {"nucleo", "mgba"}}},
+        {"emuvyr_elegir_nucleo", {{"consola", "wiiu"}, {"nucleo", "snes9x"}}},
+        {"emuvyr_web", {{"id", "ryujinx"}}},
+        {"emuvyr_web", {{"id", "https://example.com"}}},
+    };
+    for (const auto& [comando, args] : rechazos) EXPECT_EQ(a->error(comando, args), "?") << comando << args.dump();
+    EXPECT_EQ(en_archivo()["elegidos"], Json({{"gba", "retroarch"}}));
+
+    EXPECT_EQ(ok("emuvyr_web", {{"id", "dolphin"}}), Json(nullptr));
+    ASSERT_EQ(m.acciones().pedidas().size(), 1u);
+    EXPECT_EQ(m.acciones().pedidas()[0].objetivo, "https://dolphin-emu.org/download/");
+}
+
+TEST_F(EmuladoresEmuvyr, anadir_y_quitar_un_emulador_con_el_dialogo) {
+    const fs::path cemu = m.raiz() / "Cemu/Cemu.exe";
+    apoyo::escribir(cemu, "");
+    apoyo::escribir(m.raiz() / "notas.exe", "");
+    arrancar();
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>((m.raiz() / "notas.exe").string()));
+    EXPECT_EQ(a->error("emuvyr_anadir_emulador"), "Ese programa no es un emulador que Emuvyr conozca");
+    EXPECT_EQ(a->shell->dialogos.back().titulo, "Elige el ejecutable (.exe) del emulador");
+    EXPECT_EQ(a->shell->dialogos.back().filtro, "Emulador");
+    EXPECT_EQ(a->shell->dialogos.back().extensiones, std::vector<std::string>{"exe"});
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>());
+    EXPECT_EQ(ok("emuvyr_anadir_emulador"), Json(false));
+    EXPECT_FALSE(fs::exists(datos / "emuvyr.json"));
+    for (int i = 0; i < 2; ++i) {
+        a->shell->respuestas_dialogo.push_back(std::optional<std::string>(cemu.string()));
+        EXPECT_EQ(ok("emuvyr_anadir_emulador"), Json(true));
+    }
+    EXPECT_EQ(en_archivo()["emuladores"], Json::array({cemu.string()}));
+    const Json e = ok("emuvyr_estado", {{"buscar", false}});
+    ASSERT_EQ(e["instalados"].size(), 1u);
+    EXPECT_EQ(e["instalados"][0]["a_mano"], true);
+    EXPECT_EQ(consola(e, "wiiu")["emulador"], "cemu");
+    EXPECT_EQ(ok("emuvyr_quitar_emulador", {{"exe", cemu.string()}}), Json(nullptr));
+    EXPECT_EQ(en_archivo()["emuladores"], Json::array());
+    EXPECT_TRUE(fs::exists(cemu));
+    EXPECT_TRUE(ok("emuvyr_estado", {{"buscar", false}})["instalados"].empty());
+}
+
+// Emulators installed from Debian by the dependency script, found where the host keeps them.
+TEST_F(CarpetasEmuvyr, emuladores_instalados_de_debian) {
+    arrancar();
+    const Json e = ok("emuvyr_estado", {{"buscar", true}});
+    Json ra, mgba;
+    for (const auto& i : e["instalados"]) {
+        if (i["id"] == "retroarch" && i["exe"] == "/usr/bin/retroarch") ra = i;
+        if (i["id"] == "mgba") mgba = i;
+    }
+    ASSERT_FALSE(ra.is_null()) << e["instalados"].dump();
+    EXPECT_EQ(ra["consolas"], Json::array({"nes", "gb", "gbc"}));
+    EXPECT_EQ(ra["a_mano"], false);
+    ASSERT_FALSE(mgba.is_null()) << e["instalados"].dump();
+    EXPECT_EQ(mgba["consolas"], Json::array({"gba", "gbc", "gb"}));
+}
+
+bool hilo_vivo(const std::string& nombre) {
+    for (const auto& t : fs::directory_iterator("/proc/self/task")) {
+        std::string comm = apoyo::leer(t.path() / "comm");
+        while (!comm.empty() && comm.back() == '\n') comm.pop_back();
+        if (comm == nombre) return true;
+    }
+    return false;
+}
+
+TEST_F(CarpetasEmuvyr, el_estado_arranca_el_aprendizaje_una_vez) {
+    arrancar();
+    EXPECT_FALSE(hilo_vivo("emuvyr-aprender"));
+    (void)ok("emuvyr_estado", {{"buscar", false}});
+    (void)ok("emuvyr_estado", {{"buscar", false}});
+    EXPECT_TRUE(hilo_vivo("emuvyr-aprender"));
+    a.reset();
+    EXPECT_FALSE(hilo_vivo("emuvyr-aprender"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "biblioteca/sesiones/capacidades.hpp"
+#include "emuvyr/capacidades.hpp"
 #include "fichas/personajes_escaneo.hpp"
 #include "fps/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
@@ -42,6 +43,7 @@ private:
 // The session watcher's last process list (biblioteca/).
 class ProcesosDeSesiones final : public savevyr::observar::ProcesosRecientes,
                                  public personajes::ProcesosRecientes,
+                                 public emuvyr::ProcesosRecientes,
                                  public puente::DeArea {
 public:
     explicit ProcesosDeSesiones(std::shared_ptr<sesiones::Estado> s) : DeArea("biblioteca"), s_(std::move(s)) {}

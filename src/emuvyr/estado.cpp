@@ -1,0 +1,112 @@
+#include "emuvyr/estado.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "emuvyr/ajustes.hpp"
+#include "emuvyr/conocidos.hpp"
+#include "emuvyr/recorrido.hpp"
+#include "emuvyr/sistemas.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
+
+namespace emuvyr {
+
+namespace {
+
+Json texto_o_nulo(const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); }
+
+}  // namespace
+
+void to_json(Json& j, const EmuladorInstalado& e) {
+    j = Json::object();
+    j["id"] = e.id;
+    j["nombre"] = e.nombre;
+    j["exe"] = e.exe;
+    j["version"] = texto_o_nulo(e.version);
+    j["consolas"] = e.consolas;
+    j["a_mano"] = e.a_mano;
+}
+
+void to_json(Json& j, const EstadoConsola& c) {
+    j = Json::object();
+    j["id"] = c.id;
+    j["nombre"] = c.nombre;
+    j["juegos"] = c.juegos;
+    j["emulador"] = texto_o_nulo(c.emulador);
+    j["posibles"] = c.posibles;
+    j["nucleos"] = c.nucleos;
+    j["nucleos_hay"] = c.nucleos_hay;
+    j["nucleo"] = texto_o_nulo(c.nucleo);
+}
+
+void to_json(Json& j, const Conocido& c) {
+    j = Json::object();
+    j["id"] = c.id;
+    j["nombre"] = c.nombre;
+    j["web"] = texto_o_nulo(c.web);
+    j["consolas"] = c.consolas;
+}
+
+void to_json(Json& j, const Estado& e) {
+    j = Json::object();
+    j["carpetas"] = e.carpetas;
+    j["instalados"] = e.instalados;
+    j["consolas"] = e.consolas;
+    j["conocidos"] = e.conocidos;
+    j["sin_emulador"] = e.sin_emulador;
+}
+
+Estado estado(bool buscar) {
+    Estado e;
+    Ajustes ajustes = leer_ajustes();
+    e.instalados = buscar_emuladores(buscar);
+    movidos::leer_cache();
+    std::unordered_set<std::string> contados;
+    std::unordered_map<std::string, std::uint64_t> juegos;
+    for (const auto& carpeta : ajustes.carpetas)
+        for (const auto& j : juegos_en_carpeta(fs::path(carpeta)))
+            if (contados.insert(nucleo::texto::minusculas(j.ruta)).second) ++juegos[j.sistema];
+    movidos::guardar_cache();
+
+    e.consolas.reserve(sistemas().size());
+    for (const auto& s : sistemas()) {
+        EstadoConsola c;
+        c.id = s.id;
+        c.nombre = s.nombre;
+        if (auto n = juegos.find(c.id); n != juegos.end()) c.juegos = n->second;
+        for (const auto& i : e.instalados)
+            if (std::find(i.consolas.begin(), i.consolas.end(), c.id) != i.consolas.end() &&
+                std::find(c.posibles.begin(), c.posibles.end(), i.id) == c.posibles.end())
+                c.posibles.push_back(i.id);
+        c.nucleos.assign(s.nucleos.begin(), s.nucleos.end());
+        if (const auto elegido = emulador_para_consola(c.id, ajustes, e.instalados)) {
+            c.emulador = elegido->id;
+            c.nucleos_hay = nucleos_de_consola(*elegido, c.id);
+            c.nucleo = nucleo_elegido(*elegido, c.id, ajustes);
+        } else {
+            e.sin_emulador += c.juegos;
+        }
+        e.consolas.push_back(std::move(c));
+    }
+
+    e.conocidos.reserve(emuladores_conocidos().size());
+    for (const auto& k : emuladores_conocidos()) {
+        Conocido c;
+        c.id = k.id;
+        c.nombre = k.nombre;
+        if (k.web) c.web = std::string(*k.web);
+        if (k.arranque == ModoArranque::PorNucleo) {
+            for (const auto& s : sistemas())
+                if (!s.nucleos.empty()) c.consolas.emplace_back(s.id);
+        } else {
+            c.consolas.assign(k.consolas.begin(), k.consolas.end());
+        }
+        e.conocidos.push_back(std::move(c));
+    }
+    e.carpetas = std::move(ajustes.carpetas);
+    return e;
+}
+
+}  // namespace emuvyr

@@ -1,0 +1,48 @@
+#pragma once
+// The emulator page's whole view in one record: game folders, installed and known emulators, and
+// per console its game count, emulator and core.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "emuvyr/emuladores.hpp"
+#include "nucleo/json_fwd.hpp"
+
+namespace emuvyr {
+
+struct EstadoConsola {
+    std::string id;
+    std::string nombre;
+    std::uint64_t juegos = 0;
+    std::optional<std::string> emulador;
+    std::vector<std::string> posibles;
+    std::vector<std::string> nucleos;
+    std::vector<std::string> nucleos_hay;
+    std::optional<std::string> nucleo;
+};
+
+struct Conocido {
+    std::string id;
+    std::string nombre;
+    std::optional<std::string> web;
+    std::vector<std::string> consolas;
+};
+
+struct Estado {
+    std::vector<std::string> carpetas;
+    std::vector<EmuladorInstalado> instalados;
+    std::vector<EstadoConsola> consolas;
+    std::vector<Conocido> conocidos;
+    std::uint64_t sin_emulador = 0;
+};
+
+void to_json(Json& j, const EmuladorInstalado& e);
+void to_json(Json& j, const EstadoConsola& c);
+void to_json(Json& j, const Conocido& c);
+void to_json(Json& j, const Estado& e);
+
+// Blocks while it walks the game folders; `buscar` searches the machine for emulators again.
+Estado estado(bool buscar);
+
+}  // namespace emuvyr
