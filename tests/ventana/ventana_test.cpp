@@ -30,6 +30,7 @@
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "nucleo/json.hpp"
+#include "replay/orden_salida.hpp"
 
 namespace {
 
@@ -452,9 +453,9 @@ TEST(Ventana, un_clip_grabado_se_reproduce_con_cada_pista_de_sonido) {
 
 namespace {
 
-// The program itself among the processes the test started (xvfb-run, Xvfb, the session bus, the
-// web processes): the one in their process group whose executable is named kestrun.
-std::optional<pid_t> hijo_kestrun(pid_t grupo) {
+// A process of the group the test started (xvfb-run, Xvfb, the session bus, the program, the web
+// processes), by its executable's name.
+std::optional<pid_t> del_grupo(pid_t grupo, const std::string& ejecutable) {
     for (const auto& e : fs::directory_iterator("/proc")) {
         const std::string nombre = e.path().filename().string();
         if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -463,7 +464,7 @@ std::optional<pid_t> hijo_kestrun(pid_t grupo) {
         if (!std::getline(f, linea)) continue;
         auto abre = linea.find('('), cierra = linea.rfind(')');
         if (abre == std::string::npos || cierra == std::string::npos) continue;
-        if (linea.substr(abre + 1, cierra - abre - 1) != "kestrun") continue;
+        if (linea.substr(abre + 1, cierra - abre - 1) != ejecutable) continue;
         std::istringstream resto(linea.substr(cierra + 2));
         char estado = 0;
         pid_t ppid = 0, pgrp = 0;
@@ -472,6 +473,9 @@ std::optional<pid_t> hijo_kestrun(pid_t grupo) {
     }
     return std::nullopt;
 }
+
+// The program itself among them.
+std::optional<pid_t> hijo_kestrun(pid_t grupo) { return del_grupo(grupo, "kestrun"); }
 
 // The program on a display of its own, past its start-up ("listo"): the test's data folder, the
 // process group it leads, and the program's own process.
@@ -503,6 +507,56 @@ TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
     EXPECT_EQ(m.p->terminar(), 0);
     EXPECT_TRUE(fs::exists(m.tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
+}
+
+// The X server dies in the middle of a recording: every Xlib connection of the program meets the
+// loss at once, and the recording is still finished (duration and index written) before the
+// program ends, instead of one connection ending the process while another finishes the file.
+TEST(Ventana, perder_la_pantalla_a_media_grabacion_deja_el_video_terminado) {
+    for (const char* p : {"xvfb-run", "xdotool", "ffprobe", "ffmpeg", "pulseaudio"})
+        if (!hay_programa(p)) GTEST_SKIP() << p << " no está instalado";
+    apoyo::ServidorPulse pulso;
+    ASSERT_TRUE(pulso.listo()) << pulso.error();
+    EnMarcha m;
+    ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m));
+    std::ifstream entorno(fs::path("/proc") / std::to_string(m.kestrun) / "environ");
+    std::string pantalla;  // DISPLAY and XAUTHORITY, as xvfb-run gave them to the program
+    for (std::string v; std::getline(entorno, v, '\0');)
+        if (v.starts_with("DISPLAY=") || v.starts_with("XAUTHORITY=")) pantalla += v + " ";
+    ASSERT_FALSE(pantalla.empty());
+
+    // The recording key as the player presses it, then a few seconds of recording on disk.
+    const auto grabacion = [&]() -> std::optional<fs::path> {
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(m.tmp.ruta(), ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->path().extension() == ".mkv" && it->path().string().find("Replayvyr") != std::string::npos)
+                return it->path();
+        return std::nullopt;
+    };
+    const auto tope = Reloj::now() + std::chrono::seconds(90);
+    std::optional<fs::path> video;
+    while (!video && Reloj::now() < tope) {
+        ASSERT_EQ(std::system((pantalla + "xdotool key alt+F9").c_str()), 0);
+        for (int i = 0; i < 30 && !(video = grabacion()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(video) << "no recording started";
+    std::error_code ec;
+    while (fs::file_size(*video, ec) < 200'000 && Reloj::now() < tope)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_GE(fs::file_size(*video, ec), 200'000u) << "the recording did not grow";
+
+    auto servidor_x = del_grupo(m.p->pid(), "Xvfb");
+    ASSERT_TRUE(servidor_x);
+    ASSERT_EQ(kill(*servidor_x, SIGKILL), 0);
+    auto codigo = m.p->terminar(Plazo(std::chrono::seconds(90)));
+    ASSERT_TRUE(codigo) << "the program did not end after losing its display";
+    EXPECT_EQ(kill(m.kestrun, 0), -1) << "the program is gone";
+
+    const std::string q = "'" + video->string() + "'";
+    const std::string largo = prueba_replay::salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q);
+    EXPECT_GT(std::atof(largo.c_str()), 0.5) << "ffprobe: " << largo;
+    EXPECT_EQ(prueba_replay::salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1 | head -c 400"), "");
 }
 
 // The targets of a process's descriptors ("socket:[123]", "/dev/null", ...).
