@@ -42,6 +42,8 @@ paquetes=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   # tests
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils chromium
+  # an X server whose screen changes size through RandR (Xvfb's cannot), for the recording tests
+  tigervnc-standalone-server
   # the updater and rules database tests make their keys and signatures with the real signing tool
   minisign
   # the frame-capture test measures glxgears (Mesa's software OpenGL) under the preload library

@@ -559,6 +559,94 @@ TEST(Ventana, perder_la_pantalla_a_media_grabacion_deja_el_video_terminado) {
     EXPECT_EQ(prueba_replay::salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1 | head -c 400"), "");
 }
 
+// The screen changes size twice during a recording (a server that resizes, as a desktop does when
+// the player changes resolution): the capture starts again at each new size, and the recording goes
+// on in the next files of the same name, "… (2)" and "… (3)", each playable.
+TEST(Ventana, una_grabacion_sigue_en_otro_archivo_cuando_la_pantalla_cambia_de_tamano) {
+    for (const char* p : {"Xtigervnc", "xrandr", "xdotool", "ffprobe", "pulseaudio", "dbus-run-session"})
+        if (!hay_programa(p)) GTEST_SKIP() << p << " no está instalado";
+    const fs::path programa = fs::path(KESTRUN_BINARIO) / "prueba_ventana" / "kestrun";
+    ASSERT_TRUE(maquina_preparada(programa));
+    apoyo::ServidorPulse pulso;
+    ASSERT_TRUE(pulso.listo()) << pulso.error();
+    apoyo::CarpetaTemporal tmp;
+
+    // Unlike Xvfb, this server changes its screen's size through RandR; it prints its display
+    // number once it takes connections.
+    Proceso servidor({"Xtigervnc", "-displayfd", "1", "-geometry", "1600x1000", "-depth", "24", "-SecurityTypes",
+                      "None", "-rfbport", "-1", "-nolisten", "tcp"},
+                     {});
+    ASSERT_TRUE(servidor.iniciado());
+    Plazo limite;
+    auto numero = servidor.linea(limite);
+    ASSERT_TRUE(numero && numero->is_number_integer());
+    const std::string pantalla = ":" + std::to_string(numero->get<int>());
+    const auto orden = [&](const std::string& o) { return std::system(("DISPLAY=" + pantalla + " " + o + " >/dev/null 2>&1").c_str()); };
+
+    auto entorno = entorno_de_prueba(tmp.ruta());
+    entorno["DISPLAY"] = pantalla;
+    Proceso en_marcha({"dbus-run-session", "--", programa.string()}, entorno);
+    ASSERT_TRUE(en_marcha.iniciado());
+    std::vector<Json> vistos;
+    ASSERT_TRUE(esperar_paso(en_marcha, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
+
+    const auto grabaciones = [&] {
+        std::vector<fs::path> r;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(tmp.ruta(), ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec))
+            if (it->path().extension() == ".mkv" && it->path().string().find("Replayvyr") != std::string::npos)
+                r.push_back(it->path());
+        // "X.mkv" before "X (2).mkv": the shorter name first.
+        std::sort(r.begin(), r.end(), [](const fs::path& a, const fs::path& b) {
+            return std::pair(a.string().size(), a) < std::pair(b.string().size(), b);
+        });
+        return r;
+    };
+    const auto esperar = [&](auto listo) {
+        const auto tope = Reloj::now() + std::chrono::seconds(90);
+        while (!listo() && Reloj::now() < tope) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return listo();
+    };
+    const auto crece = [&](std::size_t cuantos) {
+        return esperar([&] {
+            auto g = grabaciones();
+            std::error_code ec;
+            return g.size() >= cuantos && fs::file_size(g.back(), ec) > 150'000;
+        });
+    };
+    const auto tope = Reloj::now() + std::chrono::seconds(90);
+    while (grabaciones().empty() && Reloj::now() < tope) {
+        ASSERT_EQ(orden("xdotool key alt+F9"), 0);
+        esperar([&] { return !grabaciones().empty(); });
+    }
+    ASSERT_TRUE(crece(1)) << "no recording started";
+    ASSERT_EQ(orden("xrandr -s 1280x800"), 0);
+    ASSERT_TRUE(crece(2)) << "no second file after the first size change";
+    ASSERT_EQ(orden("xrandr -s 1600x1000"), 0);
+    ASSERT_TRUE(crece(3)) << "no third file after the second size change";
+    ASSERT_EQ(orden("xdotool key alt+F9"), 0);  // stop
+
+    const auto g = grabaciones();
+    ASSERT_EQ(g.size(), 3u);
+    const std::string raiz = g[0].stem().string();
+    EXPECT_EQ(g[1].filename(), raiz + " (2).mkv");
+    EXPECT_EQ(g[2].filename(), raiz + " (3).mkv");
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(g[i].filename().string());
+        const std::string q = "'" + g[i].string() + "'";
+        // The last file is finished once the stop is through; the others were finished at the change.
+        ASSERT_TRUE(esperar([&] {
+            return std::atof(prueba_replay::salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q).c_str()) > 0.5;
+        }));
+        // The recording keeps the size it started with; the smaller desktop is scaled to it.
+        EXPECT_EQ(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 " + q),
+                  "1600,1000\n");
+    }
+    ASSERT_EQ(kill(*hijo_kestrun(en_marcha.pid()), SIGTERM), 0);
+    EXPECT_EQ(en_marcha.terminar(), 0);
+}
+
 // The targets of a process's descriptors ("socket:[123]", "/dev/null", ...).
 std::set<std::string> descriptores(pid_t pid) {
     std::set<std::string> r;
