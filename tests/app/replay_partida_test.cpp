@@ -1,7 +1,8 @@
 // A library game captured through the real start-up: a stand-in game (a window and a tone) runs
 // from the game's folder on a private X server and a private PulseAudio server; the running-game
 // watcher reports it, the control thread captures it, and `replay_clip_ya` saves a Matroska and
-// then an MP4 clip in the game's folder that ffprobe and mkvinfo read.
+// then an MP4 clip in the game's folder that ffprobe and mkvinfo read; a game the user always
+// records is recorded when it starts.
 //
 // The capture, its sound and the clip's timing are real time by nature: this test runs on the real
 // clock. It never assumes how fast the machine is: it waits, with generous limits, until the
@@ -137,67 +138,106 @@ struct Juego {
     }
 };
 
-TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_mp4_en_su_carpeta) {
-    for (const char* p : {"Xvfb", "ffprobe", "ffmpeg", "mkvinfo", "pulseaudio"})
-        if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
-    const fs::path cliente = fs::path(KESTRUN_BINARIO) / "kestrun_juego_prueba";
-    ASSERT_TRUE(fs::exists(cliente)) << cliente;
+// The stand-in game from a library game's folder, seen by the running-game watcher, with the
+// real start-up, a private X server, a private sound server and the notices kept.
+class ReplayPartida : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* p : {"Xvfb", "ffprobe", "ffmpeg", "mkvinfo", "pulseaudio"})
+            if (!apoyo_x11::hay_programa(p)) GTEST_SKIP() << p << " missing";
+        const fs::path cliente = fs::path(KESTRUN_BINARIO) / "kestrun_juego_prueba";
+        ASSERT_TRUE(fs::exists(cliente)) << cliente;
 
-    Entorno entorno;
-    if (const char* d = std::getenv("DISPLAY")) entorno.display = d;
-    apoyo_x11::Xvfb x(std::nullopt, "320x240x24");
-    ASSERT_FALSE(x.nombre().empty());
-    setenv("DISPLAY", x.nombre().c_str(), 1);
-    apoyo::ServidorPulse servidor;
-    ASSERT_TRUE(servidor.listo()) << servidor.error();
-    plataforma::fijar_sonido(plataforma::sonido_pulse());
-    plataforma::fijar_codificadores(std::make_shared<SoloCpu>());
-    auto avisos = std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
-    plataforma::fijar_notificaciones(avisos);
+        if (const char* d = std::getenv("DISPLAY")) entorno_.display = d;
+        x_ = std::make_unique<apoyo_x11::Xvfb>(std::nullopt, "320x240x24");
+        ASSERT_FALSE(x_->nombre().empty());
+        setenv("DISPLAY", x_->nombre().c_str(), 1);
+        servidor_ = std::make_unique<apoyo::ServidorPulse>();
+        ASSERT_TRUE(servidor_->listo()) << servidor_->error();
+        plataforma::fijar_sonido(plataforma::sonido_pulse());
+        plataforma::fijar_codificadores(std::make_shared<SoloCpu>());
+        plataforma::fijar_notificaciones(avisos);
 
-    plataforma::prueba::Maquina m;
-    nucleo::reloj::instalar(nullptr);
-    const fs::path carpeta = m.ruta("C:\\Juegos\\Prueba");
-    fs::create_directories(carpeta);
-    fs::copy_file(cliente, carpeta / "juego");
-    fs::permissions(carpeta / "juego", fs::perms::owner_all);
+        m = std::make_unique<plataforma::prueba::Maquina>();
+        nucleo::reloj::instalar(nullptr);
+        carpeta = m->ruta("C:\\Juegos\\Prueba");
+        fs::create_directories(carpeta);
+        fs::copy_file(cliente, carpeta / "juego");
+        fs::permissions(carpeta / "juego", fs::perms::owner_all);
 
-    apoyo::AplicacionPrueba a;
-    ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
-    idioma::poner_idioma("es");
-    auto ok = [&](const std::string& comando, Json argumentos = Json::object()) {
-        auto r = a.llamar(comando, std::move(argumentos));
+        a = std::make_unique<apoyo::AplicacionPrueba>();
+        ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+        idioma::poner_idioma("es");
+        ajustes = replay::ajustes_por_defecto();
+        ajustes["activo"] = true;
+        ajustes["codificador"] = "cpu";
+        ajustes["fps"] = 30;
+        ajustes["audio_discord"] = false;
+        ajustes["audio_micro"] = false;
+        ajustes["audio_resto"] = false;
+        ajustes["contenedor"] = "mkv";
+    }
+
+    Json ok(const std::string& comando, Json argumentos = Json::object()) {
+        auto r = a->llamar(comando, std::move(argumentos));
         EXPECT_TRUE(r.exito) << comando << ": " << r.error;
         return r.exito ? *nucleo::json::analizar(r.json) : Json();
-    };
-    Json ajustes = replay::ajustes_por_defecto();
-    ajustes["activo"] = true;
-    ajustes["codificador"] = "cpu";
-    ajustes["fps"] = 30;
-    ajustes["audio_discord"] = false;
-    ajustes["audio_micro"] = false;
-    ajustes["audio_resto"] = false;
-    ajustes["contenedor"] = "mkv";
+    }
+    Json estado() { return ok("replay_estado"); }
+
+    // The game in the library, then running: its real process is put in the fixture machine's
+    // process table, which the watcher lists, with its real id and path, which the sound server
+    // also knows it by.
+    void jugar() {
+        biblioteca::Juego j;
+        j.id = "prueba:juego";
+        j.tienda = biblioteca::Tienda::steam;
+        j.id_tienda = "juego";
+        j.nombre = "Juego de prueba";
+        j.carpeta = carpeta.string();
+        j.instalado = true;
+        (*a)->biblioteca().reemplazar({j});
+        // It lives far longer than the test needs even on a loaded machine; the test ends it.
+        juego_.pid = apoyo::lanzar_programa({(carpeta / "juego").string(), "900"});
+        ASSERT_GT(juego_.pid, 0);
+        m->proceso(juego_.pid, "juego", "C:\\Juegos\\Prueba\\juego");
+    }
+
+    // The first notice from `desde` on that starts with one of `inicios`.
+    std::optional<std::string> aviso(std::size_t desde, std::initializer_list<std::string_view> inicios) {
+        std::string r;
+        const bool llego = apoyo::esperar_hasta(
+            [&] {
+                const auto n = avisos->mostradas();
+                for (std::size_t i = desde; i < n.size(); ++i)
+                    for (auto inicio : inicios)
+                        if (n[i].cuerpo.starts_with(inicio)) {
+                            r = n[i].cuerpo;
+                            return true;
+                        }
+                return false;
+            },
+            180s);
+        return llego ? std::optional(r) : std::nullopt;
+    }
+
+    // Members go in reverse: the game, the application, the machine, then the servers.
+    Entorno entorno_;
+    std::unique_ptr<apoyo_x11::Xvfb> x_;
+    std::unique_ptr<apoyo::ServidorPulse> servidor_;
+    std::shared_ptr<plataforma::prueba::NotificacionesGrabadas> avisos =
+        std::make_shared<plataforma::prueba::NotificacionesGrabadas>();
+    std::unique_ptr<plataforma::prueba::Maquina> m;
+    fs::path carpeta;
+    std::unique_ptr<apoyo::AplicacionPrueba> a;
+    Json ajustes;
+    Juego juego_;
+};
+
+TEST_F(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_mp4_en_su_carpeta) {
     ok("replay_guardar", {{"ajustes", ajustes}});
+    ASSERT_NO_FATAL_FAILURE(jugar());
 
-    biblioteca::Juego j;
-    j.id = "prueba:juego";
-    j.tienda = biblioteca::Tienda::steam;
-    j.id_tienda = "juego";
-    j.nombre = "Juego de prueba";
-    j.carpeta = carpeta.string();
-    j.instalado = true;
-    a->biblioteca().reemplazar({j});
-
-    Juego juego;
-    // It lives far longer than the test needs even on a loaded machine; the test ends it.
-    juego.pid = apoyo::lanzar_programa({(carpeta / "juego").string(), "900"});
-    ASSERT_GT(juego.pid, 0);
-    // The fixture machine's process table is the one the watcher lists: the real process is put in
-    // it with its real id and path, which the sound server also knows it by.
-    m.proceso(juego.pid, "juego", "C:\\Juegos\\Prueba\\juego");
-
-    auto estado = [&] { return ok("replay_estado"); };
     auto capturando_desde = [&]() -> std::optional<std::uint64_t> {
         const Json e = estado();
         if (!e["grabando"].is_object() || e["grabando"]["juego"] != "prueba:juego") return std::nullopt;
@@ -213,25 +253,13 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
         if (!listo) return std::nullopt;
         EXPECT_EQ(ok("replay_clip_ya"), Json(nullptr));
         // Other notices (the watchdog's) may come between: the clip's own is looked for.
-        std::string aviso;
-        const bool llego = apoyo::esperar_hasta(
-            [&] {
-                const auto n = avisos->mostradas();
-                for (std::size_t i = avisos_antes; i < n.size(); ++i)
-                    if (n[i].cuerpo.starts_with("Clip guardado") ||
-                        n[i].cuerpo.starts_with("No se pudo guardar el clip")) {
-                        aviso = n[i].cuerpo;
-                        return true;
-                    }
-                return false;
-            },
-            180s);
-        if (!llego) return std::nullopt;
+        const auto dicho = aviso(avisos_antes, {"Clip guardado", "No se pudo guardar el clip"});
+        if (!dicho) return std::nullopt;
         const std::string inicio = "Clip guardado: Juego de prueba (";
-        EXPECT_TRUE(aviso.starts_with(inicio) && aviso.ends_with(" s)")) << aviso;
+        EXPECT_TRUE(dicho->starts_with(inicio) && dicho->ends_with(" s)")) << *dicho;
         const Json e = estado();
         if (!e["ultimo_clip"].is_string()) return std::nullopt;
-        return std::pair{fs::path(e["ultimo_clip"].get<std::string>()), std::atoi(aviso.c_str() + inicio.size())};
+        return std::pair{fs::path(e["ultimo_clip"].get<std::string>()), std::atoi(dicho->c_str() + inicio.size())};
     };
 
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return capturando_desde().has_value(); }, 180s)) << estado().dump();
@@ -248,7 +276,7 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
     ASSERT_TRUE(mp4) << estado().dump();
 
     // The game's own folder, named safely from the game's name.
-    const fs::path esperada = m.carpeta(plataforma::Carpeta::videos) / "Replayvyr" / "Juego de prueba";
+    const fs::path esperada = m->carpeta(plataforma::Carpeta::videos) / "Replayvyr" / "Juego de prueba";
     EXPECT_EQ(mkv->first.parent_path(), esperada);
     EXPECT_EQ(mkv->first.extension(), ".mkv");
     EXPECT_EQ(mp4->first.parent_path(), esperada);
@@ -337,19 +365,9 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
     // The video the capture took from the order to record until the order to stop.
     const double transcurrido = fin_video() - inicio;
     EXPECT_EQ(ok("replay_grabar"), Json(nullptr));
-    std::string fin;
-    ASSERT_TRUE(apoyo::esperar_hasta(
-        [&] {
-            const auto n = avisos->mostradas();
-            for (std::size_t i = antes; i < n.size(); ++i)
-                if (n[i].cuerpo.starts_with("Grabación guardada") || n[i].cuerpo.starts_with("No se pudo guardar la grabación")) {
-                    fin = n[i].cuerpo;
-                    return true;
-                }
-            return false;
-        },
-        180s));
-    EXPECT_TRUE(fin.starts_with("Grabación guardada: Juego de prueba (0:0")) << fin;
+    const auto fin = aviso(antes, {"Grabación guardada", "No se pudo guardar la grabación"});
+    ASSERT_TRUE(fin);
+    EXPECT_TRUE(fin->starts_with("Grabación guardada: Juego de prueba (0:0")) << *fin;
     const std::string q = "'" + grabacion.string() + "'";
     EXPECT_EQ(salida_de("ffprobe -v error -show_entries stream=codec_type,codec_name -of csv=p=0 " + q + " 2>&1"),
               "h264,video\naac,audio\n");
@@ -370,6 +388,42 @@ TEST(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_y_
     ASSERT_EQ(marcas.size(), 1u);
     EXPECT_GT(marcas[0], 4.0);
     EXPECT_LT(marcas[0], largo);
+}
+
+// A game the user always records, with the replay buffer off: its recording starts with the game,
+// and once the user stops it, no other starts while the game keeps running.
+TEST_F(ReplayPartida, un_juego_que_siempre_se_graba_se_graba_al_empezar_y_no_otra_vez_tras_pararlo) {
+    ajustes["activo"] = false;
+    ajustes["grabar_siempre"] = true;
+    ajustes["grabar_siempre_juegos"] = {"prueba:juego"};
+    ok("replay_guardar", {{"ajustes", ajustes}});
+    ASSERT_NO_FATAL_FAILURE(jugar());
+
+    const auto grabando = [&] { return estado()["grabacion"].is_object(); };
+    ASSERT_TRUE(apoyo::esperar_hasta(grabando, 180s)) << estado().dump();
+    const fs::path grabacion = estado()["grabacion"]["ruta"].get<std::string>();
+    EXPECT_EQ(grabacion.parent_path(),
+              m->carpeta(plataforma::Carpeta::videos) / "Replayvyr" / "Juego de prueba" / "Grabaciones");
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return estado()["grabacion"].value("segundos", 0.0) >= 2; }, 180s))
+        << estado().dump();
+
+    // The user stops it, as the page's button or the recording key does.
+    const auto antes = avisos->mostradas().size();
+    EXPECT_EQ(ok("replay_grabar"), Json(nullptr));
+    const auto fin = aviso(antes, {"Grabación guardada", "No se pudo guardar la grabación"});
+    ASSERT_TRUE(fin);
+    EXPECT_TRUE(fin->starts_with("Grabación guardada: Juego de prueba (")) << *fin;
+    const std::string q = "'" + grabacion.string() + "'";
+    EXPECT_GT(std::atof(salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q).c_str()), 1.0);
+    EXPECT_EQ(salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1"), "");
+
+    // The watcher keeps reporting the running game; the control thread sees it many times over
+    // and starts nothing.
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(250ms);
+        ASSERT_FALSE(grabando()) << "recorded again after the user stopped it: " << estado().dump();
+    }
+    EXPECT_FALSE(estado()["grabando"].is_object()) << "the buffer is off: no capture without a recording";
 }
 
 }  // namespace
