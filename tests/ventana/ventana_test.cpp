@@ -509,6 +509,62 @@ TEST(Ventana, la_senal_de_terminar_sale_limpia) {
     EXPECT_TRUE(fs::exists(m.tmp / "appdata" / "com.vornelle.kestrun" / ".window-state.json"));
 }
 
+// The recordings under `carpeta`, "X.mkv" before "X (2).mkv".
+std::vector<fs::path> grabaciones_en(const fs::path& carpeta) {
+    std::vector<fs::path> r;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(carpeta, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->path().extension() == ".mkv" && it->path().string().find("Replayvyr") != std::string::npos)
+            r.push_back(it->path());
+    std::sort(r.begin(), r.end(), [](const fs::path& a, const fs::path& b) {
+        return std::pair(a.string().size(), a) < std::pair(b.string().size(), b);
+    });
+    return r;
+}
+
+// Waits (looking five times a second, for at most 90 s) until `listo` holds.
+template <class F>
+bool esperar_a(F&& listo) {
+    const auto tope = Reloj::now() + std::chrono::seconds(90);
+    while (!listo() && Reloj::now() < tope) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return listo();
+}
+
+// The recording key as the player presses it (`x` holds DISPLAY and what else xdotool needs),
+// pressed again when a loaded program missed it, until a recording shows under `carpeta`; then
+// until the newest of `cuantos` files holds some seconds.
+::testing::AssertionResult grabar_con_la_tecla(const std::string& x, const fs::path& carpeta, std::size_t cuantos = 1) {
+    const auto tope = Reloj::now() + std::chrono::seconds(90);
+    while (grabaciones_en(carpeta).empty() && Reloj::now() < tope) {
+        if (std::system((x + " xdotool key alt+F9").c_str()) != 0) return ::testing::AssertionFailure() << "xdotool failed";
+        for (int i = 0; i < 30 && grabaciones_en(carpeta).empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!esperar_a([&] {
+            auto g = grabaciones_en(carpeta);
+            std::error_code ec;
+            return g.size() >= cuantos && fs::file_size(g.back(), ec) > 200'000;
+        }))
+        return ::testing::AssertionFailure() << "no recording of " << cuantos << " files grew";
+    return ::testing::AssertionSuccess();
+}
+
+// The environment a program started from xvfb-run got for its display.
+std::string pantalla_de(pid_t pid) {
+    std::ifstream entorno(fs::path("/proc") / std::to_string(pid) / "environ");
+    std::string r;
+    for (std::string v; std::getline(entorno, v, '\0');)
+        if (v.starts_with("DISPLAY=") || v.starts_with("XAUTHORITY=")) r += v + " ";
+    return r;
+}
+
+// ffprobe's duration of a file, 0 when it has none.
+double duracion(const fs::path& f) {
+    return std::atof(
+        prueba_replay::salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + f.string() + "'").c_str());
+}
+
 // The X server dies in the middle of a recording: every Xlib connection of the program meets the
 // loss at once, and the recording is still finished (duration and index written) before the
 // program ends, instead of one connection ending the process while another finishes the file.
@@ -519,32 +575,8 @@ TEST(Ventana, perder_la_pantalla_a_media_grabacion_deja_el_video_terminado) {
     ASSERT_TRUE(pulso.listo()) << pulso.error();
     EnMarcha m;
     ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m));
-    std::ifstream entorno(fs::path("/proc") / std::to_string(m.kestrun) / "environ");
-    std::string pantalla;  // DISPLAY and XAUTHORITY, as xvfb-run gave them to the program
-    for (std::string v; std::getline(entorno, v, '\0');)
-        if (v.starts_with("DISPLAY=") || v.starts_with("XAUTHORITY=")) pantalla += v + " ";
-    ASSERT_FALSE(pantalla.empty());
-
-    // The recording key as the player presses it, then a few seconds of recording on disk.
-    const auto grabacion = [&]() -> std::optional<fs::path> {
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(m.tmp.ruta(), ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            if (it->path().extension() == ".mkv" && it->path().string().find("Replayvyr") != std::string::npos)
-                return it->path();
-        return std::nullopt;
-    };
-    const auto tope = Reloj::now() + std::chrono::seconds(90);
-    std::optional<fs::path> video;
-    while (!video && Reloj::now() < tope) {
-        ASSERT_EQ(std::system((pantalla + "xdotool key alt+F9").c_str()), 0);
-        for (int i = 0; i < 30 && !(video = grabacion()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    ASSERT_TRUE(video) << "no recording started";
-    std::error_code ec;
-    while (fs::file_size(*video, ec) < 200'000 && Reloj::now() < tope)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    ASSERT_GE(fs::file_size(*video, ec), 200'000u) << "the recording did not grow";
+    ASSERT_TRUE(grabar_con_la_tecla(pantalla_de(m.kestrun), m.tmp.ruta()));
+    const fs::path video = grabaciones_en(m.tmp.ruta()).front();
 
     auto servidor_x = del_grupo(m.p->pid(), "Xvfb");
     ASSERT_TRUE(servidor_x);
@@ -553,10 +585,53 @@ TEST(Ventana, perder_la_pantalla_a_media_grabacion_deja_el_video_terminado) {
     ASSERT_TRUE(codigo) << "the program did not end after losing its display";
     EXPECT_EQ(kill(m.kestrun, 0), -1) << "the program is gone";
 
-    const std::string q = "'" + video->string() + "'";
-    const std::string largo = prueba_replay::salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q);
-    EXPECT_GT(std::atof(largo.c_str()), 0.5) << "ffprobe: " << largo;
-    EXPECT_EQ(prueba_replay::salida_de("ffmpeg -v error -i " + q + " -f null - 2>&1 | head -c 400"), "");
+    EXPECT_GT(duracion(video), 0.5);
+    EXPECT_EQ(prueba_replay::salida_de("ffmpeg -v error -i '" + video.string() + "' -f null - 2>&1 | head -c 400"), "");
+}
+
+// A player alone on a second sound output (headphones beside the speakers, say) is heard in the
+// desktop recording's game track, as the one on the default output would be.
+TEST(Ventana, un_reproductor_solo_en_otra_salida_se_oye_en_la_grabacion) {
+    for (const char* p : {"xvfb-run", "xdotool", "ffprobe", "ffmpeg", "pulseaudio", "pactl", "paplay", "sox"})
+        if (!hay_programa(p)) GTEST_SKIP() << p << " no está instalado";
+    apoyo::ServidorPulse pulso;
+    ASSERT_TRUE(pulso.listo()) << pulso.error();
+    ASSERT_EQ(std::system("pactl load-module module-null-sink sink_name=auriculares rate=48000 channels=2 >/dev/null"), 0);
+    const fs::path tono = pulso.carpeta() / "tono.wav";
+    ASSERT_EQ(std::system(("sox -n -r 48000 -c 2 '" + tono.string() + "' synth 120 sine 1000 vol 0.5").c_str()), 0);
+    EnMarcha m;
+    ASSERT_NO_FATAL_FAILURE(arrancar_hasta_listo(m));
+    const pid_t reproductor = apoyo::lanzar_programa({"paplay", "--device=auriculares", tono.string()});
+    ASSERT_GT(reproductor, 0);
+    struct Parar {
+        pid_t pid;
+        ~Parar() {
+            kill(pid, SIGTERM);
+            apoyo::esperar_programa(pid);
+        }
+    } parar{reproductor};
+
+    const std::string x = pantalla_de(m.kestrun);
+    ASSERT_TRUE(grabar_con_la_tecla(x, m.tmp.ruta()));
+    const fs::path video = grabaciones_en(m.tmp.ruta()).front();
+    // Some seconds of sound past the first picture, then the key again to stop.
+    ASSERT_TRUE(esperar_a([&] {
+        std::error_code ec;
+        return fs::file_size(video, ec) > 600'000;
+    }));
+    ASSERT_EQ(std::system((x + " xdotool key alt+F9").c_str()), 0);
+    ASSERT_TRUE(esperar_a([&] { return duracion(video) > 0.5; })) << "the recording was not finished";
+
+    const std::string q = "'" + video.string() + "'";
+    const std::string pistas = prueba_replay::salida_de("ffprobe -v error -select_streams a -show_entries stream_tags=title -of csv=p=0 " + q);
+    // The game track comes first, named in the program's language.
+    ASSERT_TRUE(pistas.starts_with("Game\n") || pistas.starts_with("Juego\n")) << pistas;
+    const std::string volumen = prueba_replay::salida_de("ffmpeg -v info -i " + q + " -map 0:a:0 -af volumedetect -f null - 2>&1");
+    const auto at = volumen.find("max_volume: ");
+    ASSERT_NE(at, std::string::npos) << volumen;
+    EXPECT_GT(std::atof(volumen.c_str() + at + 12), -20.0) << "the game track is silent: " << volumen;
+    ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
+    EXPECT_EQ(m.p->terminar(), 0);
 }
 
 // The screen changes size twice during a recording (a server that resizes, as a desktop does when
@@ -580,67 +655,35 @@ TEST(Ventana, una_grabacion_sigue_en_otro_archivo_cuando_la_pantalla_cambia_de_t
     Plazo limite;
     auto numero = servidor.linea(limite);
     ASSERT_TRUE(numero && numero->is_number_integer());
-    const std::string pantalla = ":" + std::to_string(numero->get<int>());
-    const auto orden = [&](const std::string& o) { return std::system(("DISPLAY=" + pantalla + " " + o + " >/dev/null 2>&1").c_str()); };
+    const std::string x = "DISPLAY=:" + std::to_string(numero->get<int>());
+    const auto orden = [&](const std::string& o) { return std::system((x + " " + o + " >/dev/null 2>&1").c_str()); };
 
     auto entorno = entorno_de_prueba(tmp.ruta());
-    entorno["DISPLAY"] = pantalla;
+    entorno["DISPLAY"] = x.substr(8);
     Proceso en_marcha({"dbus-run-session", "--", programa.string()}, entorno);
     ASSERT_TRUE(en_marcha.iniciado());
     std::vector<Json> vistos;
     ASSERT_TRUE(esperar_paso(en_marcha, "listo", limite, vistos)) << nucleo::json::escribir(Json(vistos));
 
-    const auto grabaciones = [&] {
-        std::vector<fs::path> r;
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(tmp.ruta(), ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec))
-            if (it->path().extension() == ".mkv" && it->path().string().find("Replayvyr") != std::string::npos)
-                r.push_back(it->path());
-        // "X.mkv" before "X (2).mkv": the shorter name first.
-        std::sort(r.begin(), r.end(), [](const fs::path& a, const fs::path& b) {
-            return std::pair(a.string().size(), a) < std::pair(b.string().size(), b);
-        });
-        return r;
-    };
-    const auto esperar = [&](auto listo) {
-        const auto tope = Reloj::now() + std::chrono::seconds(90);
-        while (!listo() && Reloj::now() < tope) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        return listo();
-    };
-    const auto crece = [&](std::size_t cuantos) {
-        return esperar([&] {
-            auto g = grabaciones();
-            std::error_code ec;
-            return g.size() >= cuantos && fs::file_size(g.back(), ec) > 150'000;
-        });
-    };
-    const auto tope = Reloj::now() + std::chrono::seconds(90);
-    while (grabaciones().empty() && Reloj::now() < tope) {
-        ASSERT_EQ(orden("xdotool key alt+F9"), 0);
-        esperar([&] { return !grabaciones().empty(); });
-    }
-    ASSERT_TRUE(crece(1)) << "no recording started";
+    ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta()));
     ASSERT_EQ(orden("xrandr -s 1280x800"), 0);
-    ASSERT_TRUE(crece(2)) << "no second file after the first size change";
+    ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta(), 2)) << "no second file after the first size change";
     ASSERT_EQ(orden("xrandr -s 1600x1000"), 0);
-    ASSERT_TRUE(crece(3)) << "no third file after the second size change";
+    ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta(), 3)) << "no third file after the second size change";
     ASSERT_EQ(orden("xdotool key alt+F9"), 0);  // stop
 
-    const auto g = grabaciones();
+    const auto g = grabaciones_en(tmp.ruta());
     ASSERT_EQ(g.size(), 3u);
     const std::string raiz = g[0].stem().string();
     EXPECT_EQ(g[1].filename(), raiz + " (2).mkv");
     EXPECT_EQ(g[2].filename(), raiz + " (3).mkv");
-    for (std::size_t i = 0; i < 3; ++i) {
-        SCOPED_TRACE(g[i].filename().string());
-        const std::string q = "'" + g[i].string() + "'";
+    for (const auto& f : g) {
+        SCOPED_TRACE(f.filename().string());
         // The last file is finished once the stop is through; the others were finished at the change.
-        ASSERT_TRUE(esperar([&] {
-            return std::atof(prueba_replay::salida_de("ffprobe -v error -show_entries format=duration -of csv=p=0 " + q).c_str()) > 0.5;
-        }));
+        ASSERT_TRUE(esperar_a([&] { return duracion(f) > 0.5; }));
         // The recording keeps the size it started with; the smaller desktop is scaled to it.
-        EXPECT_EQ(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 " + q),
+        EXPECT_EQ(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 '" +
+                                           f.string() + "'"),
                   "1600,1000\n");
     }
     ASSERT_EQ(kill(*hijo_kestrun(en_marcha.pid()), SIGTERM), 0);
