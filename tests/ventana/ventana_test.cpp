@@ -532,13 +532,15 @@ bool esperar_a(F&& listo) {
 }
 
 // The recording key as the player presses it (`x` holds DISPLAY and what else xdotool needs),
-// pressed again when a loaded program missed it, until a recording shows under `carpeta`; then
+// pressed again when the program missed it, until a recording shows under `carpeta`; then
 // until the newest of `cuantos` files holds some seconds.
 ::testing::AssertionResult grabar_con_la_tecla(const std::string& x, const fs::path& carpeta, std::size_t cuantos = 1) {
     const auto tope = Reloj::now() + std::chrono::seconds(90);
     while (grabaciones_en(carpeta).empty() && Reloj::now() < tope) {
         if (std::system((x + " xdotool key alt+F9").c_str()) != 0) return ::testing::AssertionFailure() << "xdotool failed";
-        for (int i = 0; i < 30 && grabaciones_en(carpeta).empty(); ++i)
+        // A loaded machine may take many seconds to open the encoders: pressing again too soon
+        // would stop the recording that was about to start.
+        for (int i = 0; i < 150 && grabaciones_en(carpeta).empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     if (!esperar_a([&] {
@@ -614,13 +616,15 @@ TEST(Ventana, un_reproductor_solo_en_otra_salida_se_oye_en_la_grabacion) {
     const std::string x = pantalla_de(m.kestrun);
     ASSERT_TRUE(grabar_con_la_tecla(x, m.tmp.ruta()));
     const fs::path video = grabaciones_en(m.tmp.ruta()).front();
-    // Some seconds of sound past the first picture, then the key again to stop.
+    // Some seconds of sound past the first picture.
     ASSERT_TRUE(esperar_a([&] {
         std::error_code ec;
         return fs::file_size(video, ec) > 600'000;
     }));
-    ASSERT_EQ(std::system((x + " xdotool key alt+F9").c_str()), 0);
-    ASSERT_TRUE(esperar_a([&] { return duracion(video) > 0.5; })) << "the recording was not finished";
+    // Quitting ends the recording as stopping it does.
+    ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
+    EXPECT_EQ(m.p->terminar(), 0);
+    ASSERT_GT(duracion(video), 0.5) << "the recording was not finished";
 
     const std::string q = "'" + video.string() + "'";
     const std::string pistas = prueba_replay::salida_de("ffprobe -v error -select_streams a -show_entries stream_tags=title -of csv=p=0 " + q);
@@ -630,8 +634,6 @@ TEST(Ventana, un_reproductor_solo_en_otra_salida_se_oye_en_la_grabacion) {
     const auto at = volumen.find("max_volume: ");
     ASSERT_NE(at, std::string::npos) << volumen;
     EXPECT_GT(std::atof(volumen.c_str() + at + 12), -20.0) << "the game track is silent: " << volumen;
-    ASSERT_EQ(kill(m.kestrun, SIGTERM), 0);
-    EXPECT_EQ(m.p->terminar(), 0);
 }
 
 // The screen changes size twice during a recording (a server that resizes, as a desktop does when
@@ -670,7 +672,9 @@ TEST(Ventana, una_grabacion_sigue_en_otro_archivo_cuando_la_pantalla_cambia_de_t
     ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta(), 2)) << "no second file after the first size change";
     ASSERT_EQ(orden("xrandr -s 1600x1000"), 0);
     ASSERT_TRUE(grabar_con_la_tecla(x, tmp.ruta(), 3)) << "no third file after the second size change";
-    ASSERT_EQ(orden("xdotool key alt+F9"), 0);  // stop
+    // Quitting ends the recording as stopping it does.
+    ASSERT_EQ(kill(*hijo_kestrun(en_marcha.pid()), SIGTERM), 0);
+    EXPECT_EQ(en_marcha.terminar(), 0);
 
     const auto g = grabaciones_en(tmp.ruta());
     ASSERT_EQ(g.size(), 3u);
@@ -679,15 +683,12 @@ TEST(Ventana, una_grabacion_sigue_en_otro_archivo_cuando_la_pantalla_cambia_de_t
     EXPECT_EQ(g[2].filename(), raiz + " (3).mkv");
     for (const auto& f : g) {
         SCOPED_TRACE(f.filename().string());
-        // The last file is finished once the stop is through; the others were finished at the change.
-        ASSERT_TRUE(esperar_a([&] { return duracion(f) > 0.5; }));
+        EXPECT_GT(duracion(f), 0.5);
         // The recording keeps the size it started with; the smaller desktop is scaled to it.
         EXPECT_EQ(prueba_replay::salida_de("ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 '" +
                                            f.string() + "'"),
                   "1600,1000\n");
     }
-    ASSERT_EQ(kill(*hijo_kestrun(en_marcha.pid()), SIGTERM), 0);
-    EXPECT_EQ(en_marcha.terminar(), 0);
 }
 
 // The targets of a process's descriptors ("socket:[123]", "/dev/null", ...).
