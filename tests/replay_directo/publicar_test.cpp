@@ -22,7 +22,7 @@ using namespace replay::directo;
 using plataforma::prueba::Notificacion;
 using std::chrono::seconds;
 
-std::shared_ptr<const std::vector<std::uint8_t>> datos(std::vector<std::uint8_t> d) {
+std::shared_ptr<const std::vector<std::uint8_t>> compartidos(std::vector<std::uint8_t> d) {
     return std::make_shared<const std::vector<std::uint8_t>>(std::move(d));
 }
 
@@ -110,8 +110,8 @@ TEST(Publicar, salir_del_registro_durante_la_espera_termina_sin_frase) {
 void alimentar(Directo& d, const std::string& etiqueta, std::atomic<bool>& basta) {
     d.canal->intentar_enviar(Cabecera{{1, 2, 3}, etiqueta, 1280, 720, 30});
     for (int i = 0; !d.terminado && !basta && i < 20'000; ++i) {
-        d.canal->intentar_enviar(Video{datos({0x10, static_cast<std::uint8_t>(i)}), i * 333'333LL, i % 30 == 0});
-        d.canal->intentar_enviar(Sonido{datos({0x21, static_cast<std::uint8_t>(i)}), i * 333'333LL});
+        d.canal->intentar_enviar(Video{compartidos({0x10, static_cast<std::uint8_t>(i)}), i * 333'333LL, i % 30 == 0});
+        d.canal->intentar_enviar(Sonido{compartidos({0x21, static_cast<std::uint8_t>(i)}), i * 333'333LL});
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
@@ -142,10 +142,10 @@ TEST(Publicar, un_directo_av1_byte_a_byte_y_su_final) {
     d.entrada.no_h264 = true;
     d.empezar();
     d.canal->intentar_enviar(Cabecera{{0x81, 0x05}, "av01", 1920, 1080, 60});
-    d.canal->intentar_enviar(Video{datos({0x12, 0x00}), 50'000'000, true});
-    d.canal->intentar_enviar(Sonido{datos({0x21}), 50'000'000});
-    d.canal->intentar_enviar(Video{datos({0x32, 0x01}), 50'166'666, false});
-    d.canal->intentar_enviar(Sonido{datos({0x22}), 50'213'333});
+    d.canal->intentar_enviar(Video{compartidos({0x12, 0x00}), 50'000'000, true});
+    d.canal->intentar_enviar(Sonido{compartidos({0x21}), 50'000'000});
+    d.canal->intentar_enviar(Video{compartidos({0x32, 0x01}), 50'166'666, false});
+    d.canal->intentar_enviar(Sonido{compartidos({0x22}), 50'213'333});
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return d.servidor.medios() >= 6; }));
     const auto e = d.estado();
     EXPECT_EQ(e.fase, "directo");
