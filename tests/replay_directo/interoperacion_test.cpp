@@ -87,7 +87,6 @@ void comprobar_archivo(const fs::path& archivo, std::size_t minimo_video) {
             EXPECT_EQ(s["width"], 320);
             EXPECT_EQ(s["height"], 240);
         }
-    ASSERT_TRUE((*j)["format"].contains("tags")) << "no metadata";
     std::size_t video = 0;
     double anterior = -1;
     bool primero = true;
@@ -123,6 +122,7 @@ TEST(Interoperacion, nginx_rtmp_graba_lo_publicado) {
     emision.parar();
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return fs::exists(e.carpeta / "nginx/grabado/clave.flv"); }));
     nginx.reset();  // the recording is complete once nginx lets go of it
+    // nginx's recorder keeps no stream metadata of its own input; ffmpeg shows it below.
     comprobar_archivo(e.carpeta / "nginx/grabado/clave.flv", total - 2);
     EXPECT_TRUE(emision.avisos->mostradas().empty());
 }
@@ -132,10 +132,10 @@ TEST(Interoperacion, ffmpeg_a_la_escucha_recibe_el_directo) {
     const auto paquetes = pares::paquetes_flv(pares::flv_de_prueba(e.carpeta.ruta(), 2));
     const auto puerto = pares::puerto_libre();
     const auto salida = e.carpeta / "recibido.flv";
-    pares::Hijo ffmpeg({"ffmpeg", "-v", "error", "-listen", "1", "-f", "flv", "-i",
+    pares::Hijo ffmpeg({"ffmpeg", "-hide_banner", "-v", "info", "-listen", "1", "-f", "flv", "-i",
                         "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app/clave", "-c", "copy", salida.string()},
                        e.carpeta / "ffmpeg.salida");
-    ASSERT_TRUE(pares::esperar_puerto(puerto));
+    ASSERT_TRUE(pares::esperar_escucha(puerto));  // a probe would be the one connection it takes
     Emision emision(DestinoRtmp{"rtmp://rtmp.test:" + std::to_string(puerto) + "/app", "rtmp.test", "app", puerto, false},
                     "clave");
     emision.enviar(paquetes);
@@ -144,6 +144,10 @@ TEST(Interoperacion, ffmpeg_a_la_escucha_recibe_el_directo) {
     emision.parar();
     ASSERT_TRUE(ffmpeg.esperar_fin(std::chrono::seconds(60)));
     comprobar_archivo(salida, total - 2);
+    // ffmpeg read the stream's metadata message as it describes its input.
+    const auto registro = apoyo::leer(e.carpeta / "ffmpeg.salida");
+    EXPECT_NE(registro.find("encoder         : Vornelle Kestrun"), std::string::npos) << registro;
+    EXPECT_NE(registro.find("320x240"), std::string::npos) << registro;
 }
 
 TEST(Interoperacion, rtmps_por_stunnel_con_la_autoridad_de_prueba_y_con_otra) {

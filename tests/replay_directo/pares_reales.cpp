@@ -65,6 +65,24 @@ bool esperar_puerto(std::uint16_t puerto) {
         [&] { return plataforma::red::probar_conexion(punto, std::chrono::milliseconds(200)); }, std::chrono::seconds(60));
 }
 
+bool esperar_escucha(std::uint16_t puerto) {
+    char buscado[32];
+    std::snprintf(buscado, sizeof buscado, "0100007F:%04X", puerto);
+    return apoyo::esperar_hasta(
+        [&] {
+            std::ifstream f("/proc/net/tcp");
+            std::string linea;
+            while (std::getline(f, linea)) {
+                std::istringstream l(linea);
+                std::string n, local, remoto, estado;
+                l >> n >> local >> remoto >> estado;
+                if (local == buscado && estado == "0A") return true;
+            }
+            return false;
+        },
+        std::chrono::seconds(60));
+}
+
 std::unique_ptr<Hijo> nginx_rtmp(const fs::path& carpeta, std::uint16_t puerto) {
     fs::create_directories(carpeta / "grabado");
     fs::create_directories(carpeta / "logs");

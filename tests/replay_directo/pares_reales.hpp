@@ -33,6 +33,8 @@ private:
 std::uint16_t puerto_libre();
 // True once something accepts connections on 127.0.0.1:puerto (bounded).
 bool esperar_puerto(std::uint16_t puerto);
+// True once a socket listens on 127.0.0.1:puerto, without connecting to it (bounded).
+bool esperar_escucha(std::uint16_t puerto);
 
 // nginx's RTMP server with "application app { live on; record all; }" recording into `carpeta`.
 std::unique_ptr<Hijo> nginx_rtmp(const fs::path& carpeta, std::uint16_t puerto);

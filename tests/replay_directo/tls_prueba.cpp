@@ -28,7 +28,7 @@ std::string leer_archivo(const std::filesystem::path& p) {
 }
 
 void crear(Autoridad* a, const std::string& nombre) {
-    const auto d = a->carpeta.ruta().string();
+    const auto d = a->carpeta.string();
     ejecutar("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout " + d +
              "/ca.key -out " + d + "/ca.pem -days 2 -subj '/CN=" + nombre + "' -addext basicConstraints=critical,CA:TRUE"
              " -addext keyUsage=critical,keyCertSign,cRLSign");
@@ -37,8 +37,19 @@ void crear(Autoridad* a, const std::string& nombre) {
 
 }  // namespace
 
+Autoridad::Autoridad() {
+    std::string plantilla = std::string("/tmp/kestrun-autoridad-XXXXXX");
+    if (!::mkdtemp(plantilla.data())) throw std::runtime_error("carpeta de la autoridad");
+    carpeta = plantilla;
+}
+
+Autoridad::~Autoridad() {
+    std::error_code e;
+    std::filesystem::remove_all(carpeta, e);
+}
+
 std::pair<std::string, std::string> Autoridad::emitir(const std::vector<std::string>& nombres, const std::string& nombre) {
-    const auto d = carpeta.ruta().string();
+    const auto d = carpeta.string();
     std::string san = "subjectAltName=";
     for (std::size_t i = 0; i < nombres.size(); ++i) san += (i ? ",DNS:" : "DNS:") + nombres[i];
     std::ofstream(carpeta / (nombre + ".ext")) << san << "\n";

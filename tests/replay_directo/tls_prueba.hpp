@@ -10,12 +10,15 @@
 
 #include <openssl/ssl.h>
 
-#include "apoyo/temporal.hpp"
+#include <filesystem>
 
 namespace prueba_tls {
 
 struct Autoridad {
-    apoyo::CarpetaTemporal carpeta;
+    Autoridad();
+    ~Autoridad();
+    // Its own folder, outside any test's fixture machine: the authority outlives each test.
+    std::filesystem::path carpeta;
     std::string pem;  // the authority's certificate
     // A server certificate and key for these DNS names, signed by this authority.
     std::pair<std::string, std::string> emitir(const std::vector<std::string>& nombres, const std::string& nombre);
