@@ -74,6 +74,16 @@ prueba_rtmp::Guion con(auto f) {
     return g;
 }
 
+// Feeds a header, then frames until the publisher ends or `basta` says so.
+void alimentar(Directo& d, const std::string& etiqueta, std::atomic<bool>& basta) {
+    d.canal->intentar_enviar(Cabecera{{1, 2, 3}, etiqueta, 1280, 720, 30});
+    for (int i = 0; !d.terminado && !basta && i < 20'000; ++i) {
+        d.canal->intentar_enviar(Video{compartidos({0x10, static_cast<std::uint8_t>(i)}), i * 333'333LL, i % 30 == 0});
+        d.canal->intentar_enviar(Sonido{compartidos({0x21, static_cast<std::uint8_t>(i)}), i * 333'333LL});
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 TEST(Publicar, la_primera_conexion_falla_tres_veces_antes_de_parar) {
     Directo d(con([](auto& g) { g.s0 = 6; }));
     d.empezar();
@@ -96,6 +106,35 @@ TEST(Publicar, una_clave_rechazada_para_sin_reintentar) {
     EXPECT_FALSE(salida_registrada(d.g_, "twitch", 1));
 }
 
+TEST(Publicar, un_connect_con_error_se_reintenta) {
+    Directo d(con([](auto& g) { g.error_connect = "NetConnection.Connect.Rejected"; }));
+    d.empezar();
+    ASSERT_TRUE(d.esperar_fin());
+    EXPECT_EQ(d.servidor.conexiones(), 3u);
+    EXPECT_EQ(d.estado().error, "No se pudo conectar con el servidor (NetConnection.Connect.Rejected).");
+}
+
+TEST(Publicar, un_unpublish_en_directo_es_un_corte_y_vuelve_a_conectar) {
+    Directo d(con([](auto& g) { g.estado_en_directo = "NetStream.Unpublish.Success"; }));
+    d.empezar();
+    std::atomic<bool> basta{false};
+    std::thread feeder([&] { alimentar(d, "avc1", basta); });
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return d.servidor.medios() >= 1; }));
+    // The status poll runs every half second of the loop's clock: moved on until it saw the code.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        if (d.estado().cortes == 1) return true;
+        d.maquina.reloj().avanzar(std::chrono::milliseconds(600));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return false;
+    }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return d.servidor.conexiones() == 2u; }));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return d.estado().fase == "directo"; }));
+    basta = true;
+    feeder.join();
+    EXPECT_EQ(d.maquina.reloj().dormido(), seconds(0));  // a reconnection that works at once waits for nothing
+    EXPECT_EQ(d.avisos->mostradas(), (std::vector<Notificacion>{{"Replayvyr", "Se ha cortado: volviendo a conectar con Twitch…"}}));
+}
+
 TEST(Publicar, salir_del_registro_durante_la_espera_termina_sin_frase) {
     Directo d(con([](auto& g) { g.s0 = 6; }));
     d.empezar();
@@ -104,16 +143,6 @@ TEST(Publicar, salir_del_registro_durante_la_espera_termina_sin_frase) {
     ASSERT_TRUE(d.esperar_fin());
     EXPECT_TRUE(d.avisos->mostradas().empty());
     EXPECT_EQ(d.estado().error, "");
-}
-
-// Feeds a header, then frames until the publisher ends or `basta` says so.
-void alimentar(Directo& d, const std::string& etiqueta, std::atomic<bool>& basta) {
-    d.canal->intentar_enviar(Cabecera{{1, 2, 3}, etiqueta, 1280, 720, 30});
-    for (int i = 0; !d.terminado && !basta && i < 20'000; ++i) {
-        d.canal->intentar_enviar(Video{compartidos({0x10, static_cast<std::uint8_t>(i)}), i * 333'333LL, i % 30 == 0});
-        d.canal->intentar_enviar(Sonido{compartidos({0x21, static_cast<std::uint8_t>(i)}), i * 333'333LL});
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
 }
 
 TEST(Publicar, un_corte_vuelve_a_conectar_y_para_tras_los_reintentos) {
