@@ -12,6 +12,11 @@
 #include <optional>
 #include <thread>
 
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
+
+#include "plataforma/confianza.hpp"
 #include "plataforma/prueba/autoridad_de_prueba.hpp"
 #include "plataforma/prueba/nombres_de_prueba.hpp"
 #include "tls_prueba.hpp"
@@ -182,6 +187,30 @@ TEST(ConexionTcp, sin_tls_los_bytes_van_tal_cual) {
     ASSERT_FALSE((*c)->escribir(bytes("RTMP")));
     EXPECT_EQ(leer_todo(**c, 4), "RTMP");
     t.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RaicesPublicas, son_autoridades_de_raiz_que_se_leen_todas) {
+    const auto pem = plataforma::confianza::raices_publicas();
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())), &BIO_free);
+    int leidas = 0;
+    while (X509* c = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+        EXPECT_EQ(X509_check_ca(c), 1) << leidas;
+        // A root signs itself.
+        EXPECT_EQ(X509_NAME_cmp(X509_get_subject_name(c), X509_get_issuer_name(c)), 0) << leidas;
+        X509_free(c);
+        ++leidas;
+    }
+    ERR_clear_error();
+    EXPECT_GE(leidas, 100);
+    std::size_t bloques = 0;
+    for (auto i = pem.find("-----BEGIN CERTIFICATE-----"); i != std::string_view::npos; i = pem.find("-----BEGIN CERTIFICATE-----", i + 1)) ++bloques;
+    EXPECT_EQ(static_cast<std::size_t>(leidas), bloques);
+    // What a connection trusts by default is exactly that set.
+    EXPECT_EQ(plataforma::confianza::autoridades()->pem(), pem);
 }
 
 }  // namespace
