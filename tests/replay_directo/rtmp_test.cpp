@@ -264,6 +264,23 @@ TEST(ConexionRtmp, secuencia_completa_con_un_servidor_que_acepta) {
     EXPECT_EQ(pong->datos, (std::vector<std::uint8_t>{0, 7, 0xDE, 0xAD, 0xBE, 0xEF}));
 }
 
+TEST(ConexionRtmp, c1_sale_del_xorshift_sembrado_con_la_hora) {
+    nucleo::reloj::RelojFalso reloj;  // 1,750,000,000 s: a known seed
+    Intento i;
+    ConexionRtmp c;
+    ASSERT_FALSE(conectar_rtmp(i.destino(), "k", false, c));
+    const std::uint64_t ms = 1'750'000'000'000ULL;
+    auto x = static_cast<std::uint32_t>(ms) | 1u;
+    const auto c1 = i.servidor.sesiones()[0].c1;
+    ASSERT_EQ(c1.size(), 1536u);
+    for (std::size_t k = 8; k < c1.size(); ++k) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        ASSERT_EQ(c1[k], static_cast<std::uint8_t>(x)) << k;
+    }
+}
+
 TEST(ConexionRtmp, lista_de_formatos_cuando_no_es_h264) {
     Intento i;
     ConexionRtmp c;
