@@ -9,6 +9,7 @@
 #include <asio/read.hpp>
 #include <asio/write.hpp>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -156,6 +157,29 @@ TEST(ConexionTls, lectura_sin_datos_es_una_espera) {
     ASSERT_TRUE(l.error);
     EXPECT_TRUE(replay::chat::es_espera(*l.error));
     ASSERT_FALSE((*c)->escribir(bytes("fin")));
+}
+
+TEST(ConexionTls, un_par_que_no_contesta_al_saludo_tls_no_cuelga_la_escritura) {
+    // Takes the connection and reads, but never answers the TLS handshake.
+    asio::io_context io;
+    asio::ip::tcp::acceptor a(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    std::atomic<bool> fin{false};
+    std::thread t([&] {
+        asio::ip::tcp::socket s(io);
+        a.accept(s);
+        char b[4096];
+        std::error_code e;
+        s.read_some(asio::buffer(b), e);
+        while (!fin) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    plataforma::prueba::NombresLocales nombres;
+    auto c = conectar_tls("chat.test", a.local_endpoint().port());
+    ASSERT_TRUE(c) << c.mensaje();
+    const auto error = (*c)->escribir(bytes("hola"));
+    fin = true;
+    t.join();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(*error, "Connection timed out");
 }
 
 TEST(ConexionTls, nombres_dns) {

@@ -148,6 +148,9 @@ Leido Conexion::leer(std::span<std::uint8_t> destino) {
 }
 
 std::optional<std::string> Conexion::escribir(std::span<const std::uint8_t> datos) {
+    // A TLS write may first have to read the handshake under the short read time-out; a peer that
+    // never answers it fails like a write that makes no progress. Socket time, as the kernel's.
+    const auto limite = std::chrono::steady_clock::now() + espera_escritura;
     while (!datos.empty()) {
         const int tope = static_cast<int>(std::min<std::size_t>(datos.size(), 1 << 30));
         if (!e_->ssl) {
@@ -169,7 +172,10 @@ std::optional<std::string> Conexion::escribir(std::span<const std::uint8_t> dato
         const int e_sistema = errno;
         const int tipo = SSL_get_error(e_->ssl.get(), n);
         if (tipo == SSL_ERROR_WANT_WRITE) return texto_errno(ETIMEDOUT);
-        if (tipo == SSL_ERROR_WANT_READ) continue;  // the handshake's read under the short read time-out
+        if (tipo == SSL_ERROR_WANT_READ) {
+            if (std::chrono::steady_clock::now() > limite) return texto_errno(ETIMEDOUT);
+            continue;
+        }
         if (const long v = SSL_get_verify_result(e_->ssl.get()); v != X509_V_OK) {
             ERR_clear_error();
             return std::string(X509_verify_cert_error_string(v));
