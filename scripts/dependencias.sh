@@ -46,6 +46,10 @@ paquetes=(
   tigervnc-standalone-server
   # the updater and rules database tests make their keys and signatures with the real signing tool
   minisign
+  # the live publisher is tested against real peers on loopback: nginx's RTMP module, stunnel in
+  # front of it for RTMPS and of a python WebSocket echo server, and the ca-certificates the
+  # program's stored root authorities are made from
+  nginx-light libnginx-mod-rtmp stunnel4 python3-websockets ca-certificates
   # the frame-capture test measures glxgears (Mesa's software OpenGL) under the preload library
   mesa-utils libgl1-mesa-dri
   # and vkcube (Mesa's software Vulkan) under the frame-capture layer, which builds on the Vulkan headers

@@ -34,6 +34,20 @@ std::error_code abrir(asio::ip::tcp::socket& socket, const asio::ip::tcp& protoc
 // resolver's order; none when it has none.
 std::vector<asio::ip::tcp::endpoint> resolver(const std::string& host, std::uint16_t puerto, bool solo_numerica);
 
+// The names of the program's own outgoing connections (chat, alerts, live publishing): the host's
+// resolver, or a test's names for its fakes on loopback.
+struct Resolucion {
+    std::vector<asio::ip::tcp::endpoint> direcciones;  // in the resolver's order
+    std::string error;                                 // the resolver's own text when it failed
+};
+class Nombres {
+public:
+    virtual ~Nombres() = default;
+    virtual Resolucion buscar(const std::string& host, std::uint16_t puerto) = 0;
+};
+std::shared_ptr<Nombres> nombres();
+void fijar_nombres(std::shared_ptr<Nombres> n);  // nullptr: back to the host's
+
 // Where content from outside (an outside page, through its proxy) may connect. The host's answer
 // refuses every address of this machine and of the local network (nucleo/direcciones.hpp). A
 // facility of its own so a test can have a fake listening on loopback stand for an outside place.

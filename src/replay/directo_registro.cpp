@@ -37,6 +37,16 @@ void CanalDirecto::cerrar() {
     cv_.notify_all();
 }
 
+std::size_t CanalDirecto::pendientes() {
+    std::lock_guard l(m_);
+    return cola_.size();
+}
+
+bool CanalDirecto::agotado() {
+    std::lock_guard l(m_);
+    return cerrado_ && cola_.empty();
+}
+
 void repartir(Grabador& g, const std::optional<CalidadPedida>& filtro, const MensajeDirecto& m) {
     const auto* video = std::get_if<Video>(&m);
     const bool clave = video && video->clave;

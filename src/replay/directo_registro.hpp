@@ -68,6 +68,10 @@ public:
     // The next message, waiting at most `espera`; nothing on time-out or once closed and empty.
     std::optional<MensajeDirecto> recibir(std::chrono::milliseconds espera);
     void cerrar();
+    // Messages waiting to be taken.
+    std::size_t pendientes();
+    // Closed and emptied: nothing more will come.
+    bool agotado();
 
 private:
     std::mutex m_;

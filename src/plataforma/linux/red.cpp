@@ -36,7 +36,39 @@ constinit Instancia<Destinos> instancia_destinos([]() -> std::shared_ptr<Destino
     return std::make_shared<DestinosSistema>();
 });
 
+class NombresSistema final : public Nombres {
+public:
+    Resolucion buscar(const std::string& host, std::uint16_t puerto) override {
+        addrinfo pista{};
+        pista.ai_socktype = SOCK_STREAM;
+        pista.ai_family = AF_UNSPEC;
+        addrinfo* lista = nullptr;
+        Resolucion r;
+        if (const int e = ::getaddrinfo(host.c_str(), std::to_string(puerto).c_str(), &pista, &lista); e != 0) {
+            // A name the resolver does not know is an empty answer, not a failure of the resolver.
+            if (e != EAI_NONAME && e != EAI_NODATA) r.error = e == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(e);
+            return r;
+        }
+        for (addrinfo* a = lista; a; a = a->ai_next) {
+            asio::ip::tcp::endpoint punto;
+            if (a->ai_addrlen > punto.capacity()) continue;
+            std::memcpy(punto.data(), a->ai_addr, a->ai_addrlen);
+            punto.resize(a->ai_addrlen);
+            r.direcciones.push_back(punto);
+        }
+        ::freeaddrinfo(lista);
+        return r;
+    }
+};
+
+constinit Instancia<Nombres> instancia_nombres([]() -> std::shared_ptr<Nombres> {
+    return std::make_shared<NombresSistema>();
+});
+
 }  // namespace
+
+std::shared_ptr<Nombres> nombres() { return instancia_nombres.obtener(); }
+void fijar_nombres(std::shared_ptr<Nombres> n) { instancia_nombres.fijar(std::move(n)); }
 
 std::shared_ptr<Destinos> destinos() { return instancia_destinos.obtener(); }
 void fijar_destinos(std::shared_ptr<Destinos> d) { instancia_destinos.fijar(std::move(d)); }
