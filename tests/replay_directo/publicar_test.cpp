@@ -147,12 +147,11 @@ TEST(Publicar, salir_del_registro_durante_la_espera_termina_sin_frase) {
 
 TEST(Publicar, un_corte_vuelve_a_conectar_y_para_tras_los_reintentos) {
     Directo d(con([](auto& g) { g.cortar_tras_medios = 3; }));
+    d.servidor.cambiar_al_cortar(con([](auto& g) { g.s0 = 6; }));
     d.entrada.reintentos = 3;
     d.empezar();
     std::atomic<bool> basta{false};
     std::thread feeder([&] { alimentar(d, "avc1", basta); });
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return d.servidor.medios() >= 1; }));
-    d.servidor.cambiar(con([](auto& g) { g.s0 = 6; }));
     ASSERT_TRUE(d.esperar_fin());
     basta = true;
     feeder.join();

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace prueba_rtmp {
 
@@ -82,6 +83,11 @@ void ServidorRtmpFalso::cambiar(Guion g) {
     guion_ = std::move(g);
 }
 
+void ServidorRtmpFalso::cambiar_al_cortar(Guion g) {
+    std::lock_guard l(m_);
+    al_cortar_ = std::move(g);
+}
+
 std::vector<Sesion> ServidorRtmpFalso::sesiones() {
     std::lock_guard l(m_);
     return sesiones_;
@@ -153,7 +159,11 @@ void ServidorRtmpFalso::atender(int fd) {
             if (msg.tipo == 8 || msg.tipo == 9 || msg.tipo == 18) {
                 ++medios;
                 if (g.estado_en_directo && medios == 1) responder(fd, 1, {ValorAmf::de_texto("onStatus"), ValorAmf::de_numero(0), ValorAmf{}, estado(*g.estado_en_directo)});
-                if (g.cortar_tras_medios && medios >= *g.cortar_tras_medios) return;
+                if (g.cortar_tras_medios && medios >= *g.cortar_tras_medios) {
+                    std::lock_guard l(m_);
+                    if (al_cortar_) guion_ = *std::exchange(al_cortar_, std::nullopt);
+                    return;
+                }
                 continue;
             }
             if (msg.tipo != 20) continue;

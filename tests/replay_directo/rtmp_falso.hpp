@@ -42,6 +42,9 @@ public:
     ~ServidorRtmpFalso();
     std::uint16_t puerto() const { return puerto_; }
     void cambiar(Guion g);
+    // The script from the connection after this script's cut on: changed by the server itself,
+    // so no reconnection can come in between.
+    void cambiar_al_cortar(Guion g);
     std::vector<Sesion> sesiones();
     std::size_t conexiones() const { return conexiones_.load(); }
     // Media messages (audio, video, data) of the last session.
@@ -56,6 +59,7 @@ private:
     std::uint16_t puerto_ = 0;
     std::mutex m_;
     Guion guion_;
+    std::optional<Guion> al_cortar_;
     std::vector<Sesion> sesiones_;
     std::atomic<std::size_t> conexiones_{0};
     std::atomic<bool> parar_{false};
