@@ -161,11 +161,11 @@ public:
         std::map<std::set<std::uint32_t>, std::uint64_t> caches;
         for (std::uint32_t n : *c) {
             const fs::path carpeta = base / ("cpu" + std::to_string(n)) / "cache";
-            for (int i = 0; i < 16; ++i) {
-                const fs::path indice = carpeta / ("index" + std::to_string(i));
-                auto nivel = leer(indice / "level");
-                if (!nivel) continue;
-                if (*nivel != "3") continue;
+            std::error_code ec;
+            for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+                if (it->path().filename().string().rfind("index", 0) != 0) continue;
+                const fs::path& indice = it->path();
+                if (leer(indice / "level") != "3") continue;
                 auto bytes = tamano(leer(indice / "size").value_or(""));
                 auto compartida = lista(indice / "shared_cpu_list");
                 if (!bytes || !compartida) continue;
