@@ -1,23 +1,24 @@
 // The stress engines beside Debian's own stress tools, in one run:
 // - 20 s of `matrices` and `primos` on every thread against `stress-ng --matrix 0 -t 20
-//   --metrics-brief`: the processor time each used (from /proc/stat), goal 0.95x or more;
+//   --metrics-brief`: the processor time each used, goal 0.95x or more;
 // - the memory stress of 1 GiB on 4 threads for 20 s against `stressapptest -s 20 -M 1024 -m 4`:
 //   verified MB/s, goal 0.5x or more, with `memtester 256M 1`'s own verdict printed beside it;
 // - a 50 % duty cycle on every thread for 10 s: the processor use it gives, expected 45 % to 55 %.
 //
 //   build/perf/perf_estres            (about two minutes; run on an otherwise idle machine)
+#include <sys/resource.h>
+
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fmt/core.h>
 
+#include "apoyo/herramientas.hpp"
 #include "bench/estres_cpu.hpp"
 #include "bench/estres_memoria.hpp"
 #include "bench/sinteticos.hpp"
@@ -26,43 +27,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::optional<std::string> salida(const std::string& orden) {
-    FILE* p = ::popen((orden + " 2>&1").c_str(), "r");
-    if (!p) return std::nullopt;
-    std::string r;
-    char b[4096];
-    for (std::size_t n; (n = std::fread(b, 1, sizeof b, p)) > 0;) r.append(b, n);
-    if (::pclose(p) != 0) return std::nullopt;
-    return r;
+using perf::numero;
+using perf::salida;
+
+// Processor seconds used by this process, or by its waited-for children. Per process, not the
+// machine's /proc/stat: on a shared machine the others' load would hide what each tool used.
+double segundos_cpu(int quien) {
+    rusage u{};
+    ::getrusage(quien, &u);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
 }
 
-std::optional<double> numero(const std::optional<std::string>& texto, const std::string& patron) {
-    if (!texto) return std::nullopt;
-    std::smatch m;
-    if (!std::regex_search(*texto, m, std::regex(patron))) return std::nullopt;
-    return std::stod(m[1].str());
-}
-
-// Busy and total jiffies of every processor, from the first line of /proc/stat.
-std::pair<double, double> jiffies() {
-    std::ifstream f("/proc/stat");
-    std::string cpu;
-    double v[10] = {};
-    f >> cpu;
-    for (double& x : v) f >> x;
-    const double ocioso = v[3] + v[4];
-    double total = 0;
-    for (int i = 0; i < 8; ++i) total += v[i];
-    return {total - ocioso, total};
-}
-
-// The machine's processor use while `f` runs, 0 to 1.
+// The share of every thread's time that `f` kept busy in this process (RUSAGE_SELF) or in the
+// children it ran (RUSAGE_CHILDREN), 0 to 1.
 template <class F>
-double uso(F&& f) {
-    const auto a = jiffies();
+double uso(int quien, F&& f) {
+    const double antes = segundos_cpu(quien);
+    const auto inicio = std::chrono::steady_clock::now();
     f();
-    const auto b = jiffies();
-    return b.second > a.second ? (b.first - a.first) / (b.second - a.second) : 0;
+    const double pared = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    return (segundos_cpu(quien) - antes) / (pared * std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void fila(const std::string& que, double nuestro, std::optional<double> suyo, const char* unidad, const char* meta) {
@@ -92,30 +77,40 @@ int main() {
     // --- processor: matrices and primos against stress-ng's matrix stressor ---
     const auto plan = bench::estres::preparar_plan({"matrices", "primos"}, false);
     bench::estres::Contadores c;
-    const double nuestro = uso([&] { correr(plan, 20s, c); });
+    const double nuestro = uso(RUSAGE_SELF, [&] { correr(plan, 20s, c); });
     std::optional<std::string> ng;
-    const double suyo = uso([&] { ng = salida("stress-ng --matrix 0 -t 20 --metrics-brief"); });
+    const double suyo = uso(RUSAGE_CHILDREN, [&] { ng = salida("stress-ng --matrix 0 -t 20 --metrics-brief"); });
     fila("CPU use, matrices+primos (stress-ng --matrix)", 100 * nuestro, ng ? std::optional<double>(100 * suyo) : std::nullopt,
          "%", ">= 0.95x");
     fmt::print("  our units {}, errors {}\n", c.hechos.load(), c.errores.load());
 
     // --- memory: against stressapptest, memtester beside it ---
-    bench::estres::AjustesMemoria a;
-    a.mib = 1024;
-    a.hilos = 4;
-    bench::estres::ContadoresMemoria m;
-    std::atomic<bool> parar{false};
-    const auto inicio = std::chrono::steady_clock::now();
-    std::thread t([&] { bench::estres::memoria(a, parar, m); });
-    std::this_thread::sleep_for(20s);
-    parar = true;
-    t.join();
-    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    // One block is one MiB read back; MB as stressapptest counts them (2^20 bytes).
-    const double mbs = static_cast<double>(m.bloques.load()) / segundos;
     auto sat = numero(salida("stressapptest -s 20 -M 1024 -m 4"), R"(Stats: Completed: [0-9.]+M in [0-9.]+s ([0-9.]+)MB/s)");
-    fila("memory verified MB/s, 1 GiB on 4 threads (stressapptest)", mbs, sat, "MB/s", ">= 0.5x");
-    fmt::print("  our errors {}, MiB under test {}\n", m.errores.load(), m.mib.load());
+    // The eight default patterns (the hammering one reaches the chips on purpose, slowly), then
+    // the sweeps alone, which are what stressapptest's copies compare with.
+    for (const auto& [que, patrones] : {std::pair<const char*, std::vector<std::string>>{"default patterns", {}},
+                                        {"sweeps: fijos direccion azar copia", {"fijos", "direccion", "azar", "copia"}}}) {
+        bench::estres::AjustesMemoria a;
+        a.mib = 1024;
+        a.hilos = 4;
+        a.patrones = patrones;
+        bench::estres::ContadoresMemoria m;
+        std::atomic<bool> parar{false};
+        std::thread t([&] { bench::estres::memoria(a, parar, m); });
+        // Timed from the first verified block: the reservation's zero fill is not a test.
+        while (m.bloques.load() == 0) std::this_thread::sleep_for(1ms);
+        const auto desde = m.bloques.load();
+        const auto inicio = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(20s);
+        const double bloques = static_cast<double>(m.bloques.load() - desde);
+        const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        parar = true;
+        t.join();
+        // One block is one MiB read back; stressapptest's MB are MiB too.
+        fila(fmt::format("memory MB/s verified, 1 GiB on 4 threads, {} (stressapptest)", que), bloques / segundos, sat,
+             "MB/s", ">= 0.5x");
+        fmt::print("  our errors {}, MiB under test {}\n", m.errores.load(), m.mib.load());
+    }
     auto mt = salida("memtester 256M 1");
     fmt::print("  memtester 256M 1: {}\n", mt ? (mt->find("FAILURE") == std::string::npos ? "ok" : "FAILURE") : "did not run");
 
@@ -123,7 +118,7 @@ int main() {
     auto mitad = bench::estres::preparar_plan({"f64"}, false);
     mitad.carga_min = mitad.carga_max = 50;
     bench::estres::Contadores d;
-    const double u = uso([&] { correr(mitad, 10s, d); });
+    const double u = uso(RUSAGE_SELF, [&] { correr(mitad, 10s, d); });
     fmt::print("{:<48} {:>10.1f} %     (expected 45 % to 55 %)\n", "CPU use at a 50 % duty cycle", 100 * u);
     return 0;
 }

@@ -170,14 +170,14 @@ TEST(Sinteticos, recorrer_cache_usa_la_menor_longitud) {
     EXPECT_EQ(justo[10], std::rotl(c.l1_origen[10], 13) ^ (10 + 2));
 }
 
-class Plan : public ::testing::Test {
+class PlanEstres : public ::testing::Test {
 protected:
     void SetUp() override { plataforma::fijar_equipo(equipo); }
     void TearDown() override { plataforma::fijar_equipo(nullptr); }
     std::shared_ptr<plataforma::prueba::EquipoFalso> equipo = std::make_shared<plataforma::prueba::EquipoFalso>();
 };
 
-TEST_F(Plan, sin_cache_ni_mezcla_la_cadena_es_cero) {
+TEST_F(PlanEstres, sin_cache_ni_mezcla_la_cadena_es_cero) {
     const auto p = preparar_plan({"matrices", "nada", "primos", "matrices"}, false);
     EXPECT_EQ(p.pruebas, (std::vector<Prueba>{{1, 0}, {2, 0}, {1, 0}})) << "unknown dropped, repeats kept";
     EXPECT_EQ(p.cadena, std::vector<std::uint32_t>{0});
@@ -191,7 +191,7 @@ TEST_F(Plan, sin_cache_ni_mezcla_la_cadena_es_cero) {
     EXPECT_EQ(p.referencias[12], enteros_vec(bench::lab::mejor_simd()));
 }
 
-TEST_F(Plan, la_cadena_sale_de_la_cache_del_equipo) {
+TEST_F(PlanEstres, la_cadena_sale_de_la_cache_del_equipo) {
     equipo->l3 = {{0, 0xF, 1ull << 20}};
     const auto p = preparar_plan({"cache"}, false);
     EXPECT_EQ(p.cadena.size(), 262144u);
@@ -200,9 +200,11 @@ TEST_F(Plan, la_cadena_sale_de_la_cache_del_equipo) {
     equipo->l3.clear();
     EXPECT_EQ(preparar_plan({"mezcla"}, false).cadena.size(), 2097152u);
     EXPECT_EQ(bench::lab::tamano_juego_cache(), 8u);
+    equipo->l3 = {{0, 0xF, 32ull << 20}, {0, 0xF0, 96ull << 20}};
+    EXPECT_EQ(bench::lab::tamano_juego_cache(), 16u) << "the lab's cache-sized world follows the same rule";
 }
 
-TEST_F(Plan, sin_nombres_validos_toda_la_tabla_que_corre_aqui) {
+TEST_F(PlanEstres, sin_nombres_validos_toda_la_tabla_que_corre_aqui) {
     const auto p = preparar_plan({"Juego"}, false);
     const auto niveles = bench::lab::niveles_simd();
     EXPECT_EQ(p.pruebas.size(), 11 + niveles.size());
