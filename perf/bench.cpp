@@ -24,6 +24,7 @@
 
 #include <fmt/core.h>
 
+#include "apoyo/herramientas.hpp"
 #include "bench/comun.hpp"
 #include "bench/cpu.hpp"
 #include "bench/lab.hpp"
@@ -34,23 +35,8 @@ namespace {
 
 const std::atomic<bool> kNunca{false};
 
-// The tool's standard output, or nothing when it did not run or failed.
-std::optional<std::string> salida(const std::string& orden) {
-    FILE* p = ::popen((orden + " 2>/dev/null").c_str(), "r");
-    if (!p) return std::nullopt;
-    std::string r;
-    char b[4096];
-    for (std::size_t n; (n = std::fread(b, 1, sizeof b, p)) > 0;) r.append(b, n);
-    if (::pclose(p) != 0) return std::nullopt;
-    return r;
-}
-
-std::optional<double> numero(const std::optional<std::string>& texto, const std::string& patron) {
-    if (!texto) return std::nullopt;
-    std::smatch m;
-    if (!std::regex_search(*texto, m, std::regex(patron))) return std::nullopt;
-    return std::stod(m[1].str());
-}
+using perf::numero;
+using perf::salida;
 
 void fila(const char* que, double nuestro, std::optional<double> suyo, const char* unidad, const char* esperado) {
     if (!suyo || *suyo <= 0) {

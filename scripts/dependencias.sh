@@ -81,6 +81,8 @@ paquetes=(
   retroarch libretro-nestopia libretro-gambatte mgba-sdl
   # perf/ compares the benchmark engines with Debian's own benchmark tools
   sysbench mbw likwid
+  # and the stress engines with Debian's stress tools
+  stress-ng stressapptest memtester
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )

@@ -16,13 +16,6 @@ std::uint64_t huella(const std::vector<std::uint64_t>& valores) {
     return h.h;
 }
 
-std::uint64_t splitmix64(std::uint64_t x) {
-    std::uint64_t z = x + kOro;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
 double mediana(std::vector<double> v) {
     if (v.empty()) return 0;
     // Total order: a NaN sorts to an end by its sign instead of breaking the sort.

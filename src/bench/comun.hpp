@@ -60,8 +60,14 @@ struct Xorshift {
     }
 };
 
-// SplitMix64's finaliser of x + the increment: the mix the engines use.
-std::uint64_t splitmix64(std::uint64_t x);
+// SplitMix64's finaliser of x + the increment: the mix the engines use. Inline: the memory
+// stress computes it for every word it writes and reads back.
+inline std::uint64_t splitmix64(std::uint64_t x) {
+    std::uint64_t z = x + kOro;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
 // 0 for an empty list; else the middle of the values in IEEE total order (the mean of the two
 // middle ones for an even count).

@@ -9,6 +9,8 @@
 
 #include "bench/comun.hpp"
 #include "bench/cpu.hpp"
+#include "bench/estres_cpu.hpp"
+#include "bench/estres_memoria.hpp"
 #include "bench/lab.hpp"
 #include "bench/ram.hpp"
 #include "bench/reloj.hpp"
@@ -40,6 +42,20 @@ public:
         return ram::cronometrar(cadena, segundos, parar);
     }
     reloj::Lectura medir_reloj(std::uint32_t ms, const Accion& accion) const { return reloj::medir(ms, accion); }
+
+    // The stress workers: they run until the cancel flag is set.
+    void lanzar_cpu(std::size_t hilos, const estres::Plan& plan, estres::Contadores& contadores,
+                    const std::optional<estres::Afinidad>& afinidad) const {
+        estres::lanzar_cpu(hilos, plan, parar, contadores, afinidad);
+    }
+    void recorrer_nucleos(const estres::Plan& plan, estres::Contadores& contadores, std::uint64_t periodo_s,
+                          const std::vector<estres::Afinidad>& tabla, std::atomic<std::uint64_t>& nucleo,
+                          std::atomic<std::uint64_t>& mhz) const {
+        estres::recorrer_nucleos(plan, parar, contadores, periodo_s, tabla, nucleo, mhz);
+    }
+    void memoria(const estres::AjustesMemoria& ajustes, estres::ContadoresMemoria& contadores) const {
+        estres::memoria(ajustes, parar, contadores);
+    }
 };
 
 }  // namespace bench

@@ -7,6 +7,8 @@
 #include <fmt/core.h>
 
 #include "bench/comun.hpp"
+#include "bench/estres_cpu.hpp"
+#include "bench/estres_memoria.hpp"
 #include "plataforma/equipo.hpp"
 #include "puente/despachador.hpp"
 
@@ -15,12 +17,7 @@ namespace estres {
 namespace {
 
 // The first three run only where the processor and system can run that instruction set.
-constexpr const char* kPruebasCpu[] = {"avx512", "avx2",        "sse2", "matrices",  "primos",
-                                       "mezcla", "cache",       "enteros_vec", "f64", "comprimir",
-                                       "resumenes", "fisica",   "logica", "juego"};
 constexpr std::size_t kConInstrucciones = 3;
-constexpr const char* kPruebasRam[] = {"fijos", "bit", "direccion", "azar", "inversiones",
-                                       "copia", "saltos", "martilleo", "desvanecimiento"};
 
 // Single precision as the page expects it: the float's shortest text, not the digits its
 // widening to double would show.
@@ -40,12 +37,13 @@ Json capacidades() {
     const auto simd = bench::lab::niveles_simd();
 
     Json cpu = Json::array();
-    for (std::size_t i = 0; i < std::size(kPruebasCpu); ++i) {
-        if (i < kConInstrucciones && std::find(simd.begin(), simd.end(), kPruebasCpu[i]) == simd.end()) continue;
-        cpu.push_back(kPruebasCpu[i]);
+    for (std::size_t i = 0; i < std::size(bench::estres::kCargas); ++i) {
+        const char* n = bench::estres::kCargas[i];
+        if (i < kConInstrucciones && std::find(simd.begin(), simd.end(), n) == simd.end()) continue;
+        cpu.push_back(n);
     }
     Json ram = Json::array();
-    for (const char* p : kPruebasRam) ram.push_back(p);
+    for (const char* p : bench::estres::kPatrones) ram.push_back(p);
 
     bool hibrido = false;
     if (nucleos.size() >= 2) {

@@ -4,11 +4,13 @@
 
 namespace bench::lab {
 
-Kernel flops(std::string_view nivel) {
-    if (nivel == "avx512") return kernel_avx512();
-    if (nivel == "avx2") return kernel_avx2();
-    return kernel_sse2();
+const Nucleos& nucleos_de(std::string_view nivel) {
+    if (nivel == "avx512") return kNucleosAvx512;
+    if (nivel == "avx2") return kNucleosAvx2;
+    return kNucleosSse2;
 }
+
+Kernel flops(std::string_view nivel) { return nucleos_de(nivel).flops(); }
 
 namespace {
 struct Flops {

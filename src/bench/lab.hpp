@@ -10,6 +10,9 @@
 
 namespace bench::lab {
 
+// That level's kernels; a name other than "avx2" or "avx512" gives "sse2"'s.
+const Nucleos& nucleos_de(std::string_view nivel);
+
 // The kernel of that level once; a name other than "avx2" or "avx512" runs "sse2". Only levels
 // niveles_simd offers may be asked for.
 Kernel flops(std::string_view nivel);

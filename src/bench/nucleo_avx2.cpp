@@ -3,35 +3,33 @@
 #include "bench/nucleos_simd.hpp"
 
 namespace bench::lab {
-
 namespace {
-inline std::uint64_t rotar(std::uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
+// 256-bit vectors with fused multiply-add.
+struct Nivel {
+    using F = __m256;
+    using I = __m256i;
+    using D = __m256d;
+    static constexpr std::size_t kCarriles = 8;
+    static constexpr std::size_t kCarrilesF64 = 4;
+    static F f_uno(float x) { return _mm256_set1_ps(x); }
+    static F f_madd(F x, F m, F a) { return _mm256_fmadd_ps(x, m, a); }
+    static F f_cargar(const float* p) { return _mm256_loadu_ps(p); }
+    static void f_guardar(float* p, F x) { _mm256_storeu_ps(p, x); }
+    static I i_uno(std::uint32_t x) { return _mm256_set1_epi32(static_cast<int>(x)); }
+    static I i_mul(I x, I y) { return _mm256_mullo_epi32(x, y); }
+    static I i_add(I x, I y) { return _mm256_add_epi32(x, y); }
+    static I i_xor(I x, I y) { return _mm256_xor_si256(x, y); }
+    static I i_srl15(I x) { return _mm256_srli_epi32(x, 15); }
+    static void i_guardar(std::uint32_t* p, I x) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x); }
+    static D d_uno(double x) { return _mm256_set1_pd(x); }
+    static D d_madd(D x, D m, D a) { return _mm256_fmadd_pd(x, m, a); }
+    static void d_guardar(double* p, D x) { _mm256_storeu_pd(p, x); }
+};
 }  // namespace
+}  // namespace bench::lab
 
-// Twelve independent accumulators, x = x * 0.9999 + 0.0001 per lane, 4096 times.
-Kernel kernel_avx2() {
-    constexpr int kRegistros = 12;
-    constexpr int kCarriles = 8;
-    __m256 r[kRegistros];
-    for (int k = 0; k < kRegistros; ++k) r[k] = _mm256_set1_ps(0.50f + 0.01f * static_cast<float>(k));
-    const __m256 m = _mm256_set1_ps(0.9999f);
-    const __m256 a = _mm256_set1_ps(0.0001f);
-    for (int i = 0; i < 4096; ++i) {
-        for (int k = 0; k < kRegistros; ++k) r[k] = _mm256_fmadd_ps(r[k], m, a);
-    }
-    std::uint64_t h = 0;
-    for (int k = 0; k < kRegistros; ++k) {
-        alignas(64) float carriles[kCarriles];
-        _mm256_storeu_ps(carriles, r[k]);
-        std::uint64_t g = 0;
-        for (int l = 0; l < kCarriles; ++l) {
-            std::uint32_t bits;
-            __builtin_memcpy(&bits, &carriles[l], sizeof bits);
-            g = rotar(g, 3) ^ bits;
-        }
-        h = rotar(h, 5) ^ g;
-    }
-    return {h, 786432};
-}
+#include "bench/nucleos_cuerpo.hpp"
 
+namespace bench::lab {
+constinit const Nucleos kNucleosAvx2 = nucleos_del_nivel();
 }  // namespace bench::lab

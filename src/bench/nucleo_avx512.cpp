@@ -3,35 +3,33 @@
 #include "bench/nucleos_simd.hpp"
 
 namespace bench::lab {
-
 namespace {
-inline std::uint64_t rotar(std::uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
+// 512-bit vectors with fused multiply-add.
+struct Nivel {
+    using F = __m512;
+    using I = __m512i;
+    using D = __m512d;
+    static constexpr std::size_t kCarriles = 16;
+    static constexpr std::size_t kCarrilesF64 = 8;
+    static F f_uno(float x) { return _mm512_set1_ps(x); }
+    static F f_madd(F x, F m, F a) { return _mm512_fmadd_ps(x, m, a); }
+    static F f_cargar(const float* p) { return _mm512_loadu_ps(p); }
+    static void f_guardar(float* p, F x) { _mm512_storeu_ps(p, x); }
+    static I i_uno(std::uint32_t x) { return _mm512_set1_epi32(static_cast<int>(x)); }
+    static I i_mul(I x, I y) { return _mm512_mullo_epi32(x, y); }
+    static I i_add(I x, I y) { return _mm512_add_epi32(x, y); }
+    static I i_xor(I x, I y) { return _mm512_xor_si512(x, y); }
+    static I i_srl15(I x) { return _mm512_srli_epi32(x, 15); }
+    static void i_guardar(std::uint32_t* p, I x) { _mm512_storeu_si512(p, x); }
+    static D d_uno(double x) { return _mm512_set1_pd(x); }
+    static D d_madd(D x, D m, D a) { return _mm512_fmadd_pd(x, m, a); }
+    static void d_guardar(double* p, D x) { _mm512_storeu_pd(p, x); }
+};
 }  // namespace
+}  // namespace bench::lab
 
-// Twelve independent accumulators, x = x * 0.9999 + 0.0001 per lane, 4096 times.
-Kernel kernel_avx512() {
-    constexpr int kRegistros = 12;
-    constexpr int kCarriles = 16;
-    __m512 r[kRegistros];
-    for (int k = 0; k < kRegistros; ++k) r[k] = _mm512_set1_ps(0.50f + 0.01f * static_cast<float>(k));
-    const __m512 m = _mm512_set1_ps(0.9999f);
-    const __m512 a = _mm512_set1_ps(0.0001f);
-    for (int i = 0; i < 4096; ++i) {
-        for (int k = 0; k < kRegistros; ++k) r[k] = _mm512_fmadd_ps(r[k], m, a);
-    }
-    std::uint64_t h = 0;
-    for (int k = 0; k < kRegistros; ++k) {
-        alignas(64) float carriles[kCarriles];
-        _mm512_storeu_ps(carriles, r[k]);
-        std::uint64_t g = 0;
-        for (int l = 0; l < kCarriles; ++l) {
-            std::uint32_t bits;
-            __builtin_memcpy(&bits, &carriles[l], sizeof bits);
-            g = rotar(g, 3) ^ bits;
-        }
-        h = rotar(h, 5) ^ g;
-    }
-    return {h, 1572864};
-}
+#include "bench/nucleos_cuerpo.hpp"
 
+namespace bench::lab {
+constinit const Nucleos kNucleosAvx512 = nucleos_del_nivel();
 }  // namespace bench::lab

@@ -3,35 +3,39 @@
 #include "bench/nucleos_simd.hpp"
 
 namespace bench::lab {
-
 namespace {
-inline std::uint64_t rotar(std::uint64_t v, int n) { return (v << n) | (v >> (64 - n)); }
+// 128-bit vectors with separate multiply and add; one double lane for the f64 chains.
+struct Nivel {
+    using F = __m128;
+    using I = __m128i;
+    using D = double;
+    static constexpr std::size_t kCarriles = 4;
+    static constexpr std::size_t kCarrilesF64 = 1;
+    static F f_uno(float x) { return _mm_set1_ps(x); }
+    static F f_madd(F x, F m, F a) { return _mm_add_ps(_mm_mul_ps(x, m), a); }
+    static F f_cargar(const float* p) { return _mm_loadu_ps(p); }
+    static void f_guardar(float* p, F x) { _mm_storeu_ps(p, x); }
+    static I i_uno(std::uint32_t x) { return _mm_set1_epi32(static_cast<int>(x)); }
+    // SSE2 has no 32-bit lane multiply: the even and odd lanes' 64-bit products, low halves kept.
+    static I i_mul(I x, I y) {
+        const I pares = _mm_mul_epu32(x, y);
+        const I impares = _mm_mul_epu32(_mm_srli_si128(x, 4), _mm_srli_si128(y, 4));
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(pares, _MM_SHUFFLE(0, 0, 2, 0)),
+                                  _mm_shuffle_epi32(impares, _MM_SHUFFLE(0, 0, 2, 0)));
+    }
+    static I i_add(I x, I y) { return _mm_add_epi32(x, y); }
+    static I i_xor(I x, I y) { return _mm_xor_si128(x, y); }
+    static I i_srl15(I x) { return _mm_srli_epi32(x, 15); }
+    static void i_guardar(std::uint32_t* p, I x) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), x); }
+    static D d_uno(double x) { return x; }
+    static D d_madd(D x, D m, D a) { return x * m + a; }
+    static void d_guardar(double* p, D x) { *p = x; }
+};
 }  // namespace
+}  // namespace bench::lab
 
-// Twelve independent accumulators, x = x * 0.9999 + 0.0001 per lane, 4096 times.
-Kernel kernel_sse2() {
-    constexpr int kRegistros = 12;
-    constexpr int kCarriles = 4;
-    __m128 r[kRegistros];
-    for (int k = 0; k < kRegistros; ++k) r[k] = _mm_set1_ps(0.50f + 0.01f * static_cast<float>(k));
-    const __m128 m = _mm_set1_ps(0.9999f);
-    const __m128 a = _mm_set1_ps(0.0001f);
-    for (int i = 0; i < 4096; ++i) {
-        for (int k = 0; k < kRegistros; ++k) r[k] = _mm_add_ps(_mm_mul_ps(r[k], m), a);
-    }
-    std::uint64_t h = 0;
-    for (int k = 0; k < kRegistros; ++k) {
-        alignas(64) float carriles[kCarriles];
-        _mm_storeu_ps(carriles, r[k]);
-        std::uint64_t g = 0;
-        for (int l = 0; l < kCarriles; ++l) {
-            std::uint32_t bits;
-            __builtin_memcpy(&bits, &carriles[l], sizeof bits);
-            g = rotar(g, 3) ^ bits;
-        }
-        h = rotar(h, 5) ^ g;
-    }
-    return {h, 393216};
-}
+#include "bench/nucleos_cuerpo.hpp"
 
+namespace bench::lab {
+constinit const Nucleos kNucleosSse2 = nucleos_del_nivel();
 }  // namespace bench::lab

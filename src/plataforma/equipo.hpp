@@ -14,6 +14,16 @@ namespace fs = std::filesystem;
 struct NucleoFisico {
     // Higher is faster. Machines with one kind of core give every core the same class.
     std::uint32_t clase_eficiencia = 0;
+    // Its logical processors: the CPUs 64·grupo + each set bit of the mask.
+    std::uint16_t grupo = 0;
+    std::uint64_t mascara = 0;
+};
+
+// One level-3 cache and the logical processors that share it (as a core's group and mask).
+struct CacheL3 {
+    std::uint16_t grupo = 0;
+    std::uint64_t mascara = 0;
+    std::uint64_t bytes = 0;
 };
 
 class Equipo {
@@ -21,8 +31,10 @@ public:
     virtual ~Equipo() = default;
     // Logical processors; 0 when unknown.
     virtual std::uint32_t hilos_logicos() = 0;
-    // One entry per physical core.
+    // One entry per physical core, in the order of their first logical processor.
     virtual std::vector<NucleoFisico> nucleos_fisicos() = 0;
+    // Each distinct level-3 cache once; empty when none is reported.
+    virtual std::vector<CacheL3> caches_l3() = 0;
     // Free physical memory in bytes; nothing when it cannot be read.
     virtual std::optional<std::uint64_t> memoria_libre() = 0;
 };

@@ -1,13 +1,24 @@
 #include "apoyo/bench_forzado.hpp"
 
+#include "bench/estres_memoria.hpp"
+
 #include <atomic>
 #include <mutex>
+#include <span>
 
 namespace {
 std::mutex g_mutex;
 std::optional<bench::Cpuid> g_cpuid;
 std::atomic<std::uint64_t> g_estropear{0};
 std::atomic<std::uint64_t> g_ultimo{0};
+std::atomic<std::uint64_t> g_memoria{0};
+
+bool tomar(std::atomic<std::uint64_t>& n) {
+    auto v = n.load();
+    while (v > 0 && !n.compare_exchange_weak(v, v - 1)) {
+    }
+    return v > 0;
+}
 }  // namespace
 
 namespace apoyo::bench_forzado {
@@ -18,6 +29,7 @@ void forzar_cpuid(std::optional<bench::Cpuid> c) {
 }
 
 void estropear_unidades(std::uint64_t n) { g_estropear.store(n); }
+void estropear_memoria(std::uint64_t n) { g_memoria.store(n); }
 std::uint64_t ultimo_resultado() { return g_ultimo.load(); }
 
 }  // namespace apoyo::bench_forzado
@@ -33,9 +45,13 @@ std::optional<Cpuid> cpuid_forzado() {
 
 std::uint64_t resultado_de_unidad(std::uint64_t r) {
     g_ultimo.store(r);
-    auto n = g_estropear.load();
-    while (n > 0 && !g_estropear.compare_exchange_weak(n, n - 1)) {
-    }
-    return n > 0 ? ~r : r;
+    return tomar(g_estropear) ? ~r : r;
 }
+
+namespace estres {
+// A failing module: one bit of one word flips between the write and the read-back.
+void antes_de_verificar(std::span<std::uint64_t> memoria) {
+    if (!memoria.empty() && tomar(g_memoria)) memoria[memoria.size() / 2] ^= 1;
+}
+}  // namespace estres
 }  // namespace bench

@@ -11,6 +11,8 @@ namespace apoyo::bench_forzado {
 void forzar_cpuid(std::optional<bench::Cpuid> c);
 // The next n timed units (of any measurement) return a result other than their own.
 void estropear_unidades(std::uint64_t n);
+// The next n read-back passes of the memory stress find one word changed since it was written.
+void estropear_memoria(std::uint64_t n);
 // The result of the last timed unit, as the unit gave it.
 std::uint64_t ultimo_resultado();
 

@@ -153,9 +153,21 @@ public:
             std::string c = "sys/devices/system/cpu/cpu" + std::to_string(n) + "/topology/";
             archivo(c + "physical_package_id", "0\n");
             archivo(c + "core_id", std::to_string(n < 2 * dobles ? n / 2 : n - dobles) + "\n");
+            archivo(c + "core_cpus_list", n < 2 * dobles ? std::to_string(n & ~1) + "-" + std::to_string(n | 1) + "\n"
+                                                         : std::to_string(n) + "\n");
         }
         archivo("proc/cpuinfo", info);
         archivo("sys/devices/system/cpu/online", "0-" + std::to_string(hilos - 1) + "\n");
+    }
+    // Cache `indice` of the processors primero..ultimo: one cache of that level and size
+    // ("32768K") that they share.
+    void cache(int primero, int ultimo, int indice, int nivel, const std::string& tamano) const {
+        for (int n = primero; n <= ultimo; ++n) {
+            const std::string c = "sys/devices/system/cpu/cpu" + std::to_string(n) + "/cache/index" + std::to_string(indice) + "/";
+            archivo(c + "level", std::to_string(nivel) + "\n");
+            archivo(c + "size", tamano + "\n");
+            archivo(c + "shared_cpu_list", std::to_string(primero) + "-" + std::to_string(ultimo) + "\n");
+        }
     }
     void dmi(const std::string& fabricante, const std::string& producto, const std::string& placa_marca,
              const std::string& placa, const std::string& bios, const std::string& fecha, int chasis) const {
@@ -305,6 +317,10 @@ inline void comunes(const Arbol& a, const std::string& os_release, const std::st
 inline Equipo escritorio(const fs::path& raiz) {
     Arbol a(raiz);
     a.cpus("AMD Ryzen 9 7950X 16-Core Processor", "AuthenticAMD", 16, 32);
+    // Two chiplets, each with its own 32 MiB level-3 cache; a level-2 cache per core.
+    for (int n = 0; n < 32; n += 2) a.cache(n, n + 1, 2, 2, "1024K");
+    a.cache(0, 15, 3, 3, "32768K");
+    a.cache(16, 31, 3, 3, "32768K");
     comunes(a, "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nID=debian\n",
             "6.1.0-28-amd64", "65015568");
     a.dmi("Micro-Star International Co., Ltd.", "MS-7E12", "Micro-Star International Co., Ltd.",
@@ -385,6 +401,7 @@ inline Equipo escritorio(const fs::path& raiz) {
 inline Equipo portatil(const fs::path& raiz) {
     Arbol a(raiz);
     a.cpus("13th Gen Intel(R) Core(TM) i7-1360P", "GenuineIntel", 12, 16);
+    a.cache(0, 15, 3, 3, "18432K");
     comunes(a, "PRETTY_NAME=\"Ubuntu 24.04.1 LTS\"\nNAME=\"Ubuntu\"\nVERSION_ID=\"24.04\"\nVERSION=\"24.04.1 LTS (Noble Numbat)\"\n",
             "6.8.0-45-generic", "32238292");
     a.dmi("LENOVO", "21HD0033SP", "LENOVO", "21HD0033SP", "R2FET41W (1.21 )", "05/15/2024", 10);
@@ -449,6 +466,7 @@ inline Equipo portatil(const fs::path& raiz) {
 inline Equipo steam_deck(const fs::path& raiz) {
     Arbol a(raiz);
     a.cpus("AMD Custom APU 0405", "AuthenticAMD", 4, 8);
+    a.cache(0, 7, 3, 3, "4096K");
     comunes(a, "NAME=\"SteamOS\"\nPRETTY_NAME=\"SteamOS\"\nVERSION_CODENAME=holo\nID=steamos\nVERSION_ID=3.6.19\n",
             "6.5.0-valve22-1-neptune-65-g9a338d8a2d6e", "15197332");
     a.dmi("Valve", "Jupiter", "Valve", "Jupiter", "F7A0131", "01/30/2024", 10);

@@ -6,12 +6,15 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/bench_forzado.hpp"
+#include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "bench/estado.hpp"
+#include "bench/sinteticos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -156,6 +159,32 @@ TEST(BenchArranque, capacidades_de_estres_con_la_deteccion_de_los_motores) {
     EXPECT_FALSE(lista_con_bench(v["pruebas_cpu"], "avx2"));
     EXPECT_FALSE(lista_con_bench(v["pruebas_cpu"], "avx512"));
     EXPECT_TRUE(lista_con_bench(v["pruebas_cpu"], "sse2"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BenchArranque, los_trabajadores_del_estres_corren_y_paran_con_la_bandera_de_la_aplicacion) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    bench::Estado& b = a->bench();
+    const auto plan = bench::estres::preparar_plan({"comprimir", "enteros_vec"}, false);
+    bench::estres::Contadores cpu;
+    bench::estres::ContadoresMemoria ram;
+    bench::estres::AjustesMemoria ajustes;
+    ajustes.mib = 32;
+    ajustes.hilos = 2;
+    std::thread t1([&] { b.lanzar_cpu(2, plan, cpu, std::nullopt); });
+    std::thread t2([&] { b.memoria(ajustes, ram); });
+    const bool corren = apoyo::esperar_hasta([&] { return cpu.hechos.load() > 0 && ram.bloques.load() > 0; });
+    b.cancelar();
+    t1.join();
+    t2.join();
+    EXPECT_TRUE(corren);
+    EXPECT_EQ(cpu.errores.load(), 0u);
+    EXPECT_EQ(ram.errores.load(), 0u);
+    EXPECT_EQ(ram.mib.load(), 32u);
 }
 
 }  // namespace

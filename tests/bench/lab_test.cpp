@@ -12,14 +12,18 @@ using namespace bench::lab;
 
 TEST(Simd, flops_y_huellas_de_cada_nivel) {
     const auto niveles = niveles_simd();
+    // The fingerprints are fixed: the lab's stored references were made with these kernels.
     struct Caso {
         const char* nivel;
         std::uint64_t flops;
-    } casos[] = {{"sse2", 393216}, {"avx2", 786432}, {"avx512", 1572864}};
+        std::uint64_t huella;
+    } casos[] = {{"sse2", 393216, 0x083390f5347a52e7}, {"avx2", 786432, 0x6fc8116f0dee0bce},
+                 {"avx512", 1572864, 0x00c5ff64c381c3df}};
     for (const auto& c : casos) {
         if (std::find(niveles.begin(), niveles.end(), c.nivel) == niveles.end()) continue;
         const Kernel a = flops(c.nivel);
         EXPECT_EQ(a.flops, c.flops) << c.nivel;
+        EXPECT_EQ(a.huella, c.huella) << c.nivel;
         EXPECT_EQ(flops(c.nivel).huella, a.huella) << c.nivel;
         EXPECT_NE(a.huella, 0u) << c.nivel;
     }

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "apoyo/equipos_linux.hpp"
 #include "apoyo/temporal.hpp"
 
 namespace {
@@ -59,6 +60,70 @@ TEST(EquipoLinux, sin_sys_ni_proc_no_falla) {
     EXPECT_TRUE(e->nucleos_fisicos().empty());
     apoyo::escribir(tmp / "sys/devices/system/cpu/online", "3-1\n");
     EXPECT_EQ(e->hilos_logicos(), 0u) << "a malformed list";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plataforma;
+
+TEST(EquipoLinux, mascaras_de_cada_nucleo_y_caches_de_nivel_3) {
+    apoyo::CarpetaTemporal tmp;
+    apoyo::linux_equipo::escritorio(tmp.ruta());
+    auto e = equipo_linux(tmp.ruta());
+    const auto n = e->nucleos_fisicos();
+    ASSERT_EQ(n.size(), 16u);
+    EXPECT_EQ(n[0].mascara, 0x3u);
+    EXPECT_EQ(n[1].mascara, 0xCu);
+    EXPECT_EQ(n[15].mascara, 0xC0000000u);
+    const auto l3 = e->caches_l3();
+    ASSERT_EQ(l3.size(), 2u) << "each chiplet's cache once, the level-2 caches left out";
+    EXPECT_EQ(l3[0].mascara, 0xFFFFu);
+    EXPECT_EQ(l3[1].mascara, 0xFFFF0000u);
+    EXPECT_EQ(l3[0].bytes, 32ull << 20);
+
+    apoyo::CarpetaTemporal otro;
+    apoyo::linux_equipo::portatil(otro.ruta());
+    const auto p = equipo_linux(otro.ruta())->nucleos_fisicos();
+    ASSERT_EQ(p.size(), 12u);
+    EXPECT_EQ(p[4].mascara, 0x100u) << "the single-thread cores after the four doubles";
+    EXPECT_EQ(equipo_linux(otro.ruta())->caches_l3().at(0).bytes, 18432ull << 10);
+}
+
+TEST(EquipoLinux, grupos_listas_de_hermanos_y_tamanos) {
+    apoyo::CarpetaTemporal tmp;
+    const fs::path r = tmp.ruta();
+    const fs::path base = r / "sys/devices/system/cpu";
+    apoyo::escribir(base / "online", "0,64-65,130\n");
+    // 64 and 65 share a core through the older siblings' list; 130 has no topology at all.
+    apoyo::escribir(base / "cpu0/topology/core_cpus_list", "0\n");
+    apoyo::escribir(base / "cpu64/topology/thread_siblings_list", "64-65\n");
+    apoyo::escribir(base / "cpu65/topology/thread_siblings_list", "64-65\n");
+    struct Caso {
+        const char* tamano;
+        std::uint64_t bytes;
+    } tamanos[] = {{"32M", 32ull << 20}, {"4096K", 4ull << 20}, {"1048576", 1ull << 20}};
+    for (const auto& t : tamanos) {
+        for (const char* cpu : {"cpu64", "cpu65"}) {
+            apoyo::escribir(base / cpu / "cache/index3/level", "3\n");
+            apoyo::escribir(base / cpu / "cache/index3/size", std::string(t.tamano) + "\n");
+            apoyo::escribir(base / cpu / "cache/index3/shared_cpu_list", "64-65\n");
+        }
+        auto l3 = equipo_linux(r)->caches_l3();
+        ASSERT_EQ(l3.size(), 1u) << t.tamano;
+        EXPECT_EQ(l3[0].bytes, t.bytes) << t.tamano;
+        EXPECT_EQ(l3[0].grupo, 1u);
+        EXPECT_EQ(l3[0].mascara, 0x3u);
+    }
+    const auto n = equipo_linux(r)->nucleos_fisicos();
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_EQ(std::make_pair(n[0].grupo, n[0].mascara), std::make_pair(std::uint16_t{0}, std::uint64_t{1}));
+    EXPECT_EQ(std::make_pair(n[1].grupo, n[1].mascara), std::make_pair(std::uint16_t{1}, std::uint64_t{3}));
+    EXPECT_EQ(std::make_pair(n[2].grupo, n[2].mascara), std::make_pair(std::uint16_t{2}, std::uint64_t{4}));
+    apoyo::escribir(base / "cpu64/cache/index3/size", "lots\n");
+    apoyo::escribir(base / "cpu65/cache/index3/size", "lots\n");
+    EXPECT_TRUE(equipo_linux(r)->caches_l3().empty()) << "an unreadable size is no cache";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <utility>
 
 #include "plataforma/instancia.hpp"
@@ -65,6 +66,29 @@ std::optional<std::set<std::uint32_t>> lista_cpus(std::string_view t) {
     return r;
 }
 
+// The group of the lowest processor and the processors of that group as its mask (a core or a
+// cache spanning two groups keeps the first group's).
+std::pair<std::uint16_t, std::uint64_t> grupo_y_mascara(const std::set<std::uint32_t>& cpus) {
+    if (cpus.empty()) return {0, 0};
+    const std::uint32_t grupo = *cpus.begin() / 64;
+    std::uint64_t mascara = 0;
+    for (auto n : cpus)
+        if (n / 64 == grupo) mascara |= std::uint64_t{1} << (n % 64);
+    return {static_cast<std::uint16_t>(grupo), mascara};
+}
+
+// "32768K", "32M" or a count of bytes, as the kernel writes a cache's size.
+std::optional<std::uint64_t> tamano(std::string_view t) {
+    std::uint64_t escala = 1;
+    if (!t.empty() && (t.back() == 'K' || t.back() == 'M' || t.back() == 'G')) {
+        escala = t.back() == 'K' ? 1ull << 10 : t.back() == 'M' ? 1ull << 20 : 1ull << 30;
+        t.remove_suffix(1);
+    }
+    auto n = numero(t);
+    if (!n || *n > (~std::uint64_t{0} >> 30)) return std::nullopt;
+    return *n * escala;
+}
+
 class EquipoLinux final : public Equipo {
 public:
     explicit EquipoLinux(fs::path raiz) : raiz_(std::move(raiz)) {}
@@ -83,26 +107,78 @@ public:
         std::set<std::uint32_t> eficientes;
         if (auto t = leer(raiz_ / "sys/devices/cpu_atom/cpus"))
             if (auto l = lista_cpus(*t)) eficientes = *l;
-        std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> nucleos;  // (package, core) → class
+        struct Nucleo {
+            std::set<std::uint32_t> cpus;
+            std::uint32_t clase = 0;
+        };
+        // A core is known by its siblings' list, else by (package, core id); without topology
+        // every logical processor counts as a core of its own.
+        std::map<std::pair<std::uint64_t, std::uint64_t>, Nucleo> nucleos;
+        constexpr std::uint64_t kPorLista = ~std::uint64_t{0} - 1, kSolo = ~std::uint64_t{0};
         for (std::uint32_t n : *c) {
             const fs::path cpu = base / ("cpu" + std::to_string(n));
-            auto paquete = leer(cpu / "topology/physical_package_id");
-            auto nucleo = leer(cpu / "topology/core_id");
-            auto p = paquete ? numero(*paquete) : std::nullopt;
-            auto k = nucleo ? numero(*nucleo) : std::nullopt;
-            // Without topology every logical processor counts as a core of its own.
-            std::pair<std::uint64_t, std::uint64_t> clave{~std::uint64_t{0}, n};
-            if (p && k) clave = {*p, *k};
-            std::uint32_t clase = 0;
-            if (!eficientes.empty()) {
-                clase = eficientes.count(n) ? 0 : 1;
-            } else if (auto cap = leer(cpu / "cpu_capacity")) {
-                clase = static_cast<std::uint32_t>(numero(*cap).value_or(0));
+            std::pair<std::uint64_t, std::uint64_t> clave{kSolo, n};
+            std::set<std::uint32_t> hermanos{n};
+            auto l = lista(cpu / "topology/core_cpus_list");
+            if (!l) l = lista(cpu / "topology/thread_siblings_list");
+            if (l) {
+                for (auto h : *l)
+                    if (c->count(h)) hermanos.insert(h);
+                clave = {kPorLista, *hermanos.begin()};
+            } else {
+                auto paquete = leer(cpu / "topology/physical_package_id");
+                auto nucleo = leer(cpu / "topology/core_id");
+                auto p = paquete ? numero(*paquete) : std::nullopt;
+                auto k = nucleo ? numero(*nucleo) : std::nullopt;
+                if (p && k) clave = {*p, *k};
             }
-            nucleos.emplace(clave, clase);
+            auto [it, nuevo] = nucleos.try_emplace(clave);
+            it->second.cpus.insert(hermanos.begin(), hermanos.end());
+            if (!nuevo) continue;
+            if (!eficientes.empty()) {
+                it->second.clase = eficientes.count(n) ? 0 : 1;
+            } else if (auto cap = leer(cpu / "cpu_capacity")) {
+                it->second.clase = static_cast<std::uint32_t>(numero(*cap).value_or(0));
+            }
         }
+        std::vector<std::pair<std::uint32_t, NucleoFisico>> orden;
+        for (const auto& [clave, k] : nucleos) {
+            NucleoFisico f{k.clase};
+            std::tie(f.grupo, f.mascara) = grupo_y_mascara(k.cpus);
+            orden.emplace_back(*k.cpus.begin(), f);
+        }
+        std::sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<NucleoFisico> r;
-        for (const auto& par : nucleos) r.push_back({par.second});
+        for (const auto& par : orden) r.push_back(par.second);
+        return r;
+    }
+
+    std::vector<CacheL3> caches_l3() override {
+        auto c = cpus();
+        if (!c) return {};
+        const fs::path base = raiz_ / "sys/devices/system/cpu";
+        // Every processor sharing a cache lists it again: one entry per set of sharers.
+        std::map<std::set<std::uint32_t>, std::uint64_t> caches;
+        for (std::uint32_t n : *c) {
+            const fs::path carpeta = base / ("cpu" + std::to_string(n)) / "cache";
+            std::error_code ec;
+            for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+                if (it->path().filename().string().rfind("index", 0) != 0) continue;
+                const fs::path& indice = it->path();
+                if (leer(indice / "level") != "3") continue;
+                auto bytes = tamano(leer(indice / "size").value_or(""));
+                auto compartida = lista(indice / "shared_cpu_list");
+                if (!bytes || !compartida) continue;
+                caches.emplace(*compartida, *bytes);
+            }
+        }
+        std::vector<CacheL3> r;
+        for (const auto& [compartida, bytes] : caches) {
+            CacheL3 k;
+            std::tie(k.grupo, k.mascara) = grupo_y_mascara(compartida);
+            k.bytes = bytes;
+            r.push_back(k);
+        }
         return r;
     }
 
@@ -124,6 +200,11 @@ public:
     }
 
 private:
+    std::optional<std::set<std::uint32_t>> lista(const fs::path& ruta) {
+        auto t = leer(ruta);
+        return t ? lista_cpus(*t) : std::nullopt;
+    }
+
     std::optional<std::set<std::uint32_t>> cpus() {
         if (auto t = leer(raiz_ / "sys/devices/system/cpu/online"))
             if (auto l = lista_cpus(*t)) return l;
