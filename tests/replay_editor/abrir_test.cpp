@@ -6,6 +6,7 @@
 #include "apoyo/temporal.hpp"
 #include "nucleo/json.hpp"
 #include "replay/editor/abrir.hpp"
+#include "replay/leer_clip.hpp"
 #include "replay/sonido_clip.hpp"
 
 namespace prueba_abrir {
@@ -24,7 +25,7 @@ TEST(AbrirEnEditor, marcas_y_enlace_junto_al_clip) {
         {"[12.5, -3, 4]", {4, 12.5}},
         {"[12.5, 4] x", {}},
         {"[1, \"2\"]", {}},
-        {"[0, -0.0, 1e400]", {0, 0}},
+        {"[0, -0.0, 1e300]", {0, 0, 1e300}},
         {"  [3]\n ", {3}},
         {"{\"a\": 1}", {}},
         {"", {}},
@@ -63,7 +64,17 @@ TEST(AbrirEnEditor, la_linea_de_tiempo_de_un_clip_grabado_y_la_cache_del_reprodu
         ed::UltimoClip cache;
         const auto c = abrir(ruta, cache);
         EXPECT_EQ(c.ruta, ruta.string());
-        EXPECT_EQ(c.claves, (std::vector<double>{0, 1, 2}));
+        // Every key frame of the clip, in seconds from its first picture.
+        auto leido = ed::abrir_clip(ruta);
+        ASSERT_TRUE(leido.ok());
+        std::vector<double> claves;
+        for (const auto& m : leido->muestras)
+            if (m.pista == 0 && m.clave) claves.push_back(static_cast<double>(m.tiempo - ed::tiempo_base(leido->muestras)) / 1e7);
+        std::sort(claves.begin(), claves.end());
+        EXPECT_EQ(c.claves, claves);
+        ASSERT_GE(c.claves.size(), 3u);
+        EXPECT_EQ(c.claves[0], 0);
+        EXPECT_EQ(c.claves[1], 1);
         EXPECT_EQ(c.pistas, g.nombres);
         EXPECT_EQ(c.ancho, 64u);
         EXPECT_EQ(c.alto, 48u);

@@ -97,6 +97,13 @@ std::string privado_mkvmerge(const fs::path& p) {
     return "-";
 }
 
+std::string privado_ffprobe(const fs::path& p) {
+    auto j = nucleo::json::analizar(
+        ejecutar("ffprobe -v error -select_streams v:0 -show_streams -show_data -of json " + comillas(p)));
+    if (!j || !j->contains("streams") || (*j)["streams"].empty()) return "?";
+    return (*j)["streams"][0].value("extradata", std::string("-"));
+}
+
 TEST(ExportarClip, una_copia_guarda_contenedor_privado_y_paquetes_tal_cual) {
     for (bool mkv : {true, false}) {
         SCOPED_TRACE(mkv ? "mkv" : "mp4");
@@ -128,9 +135,13 @@ TEST(ExportarClip, una_copia_guarda_contenedor_privado_y_paquetes_tal_cual) {
             EXPECT_EQ(bytes_de(*b, a_pista), esperados) << de;
             EXPECT_GT(esperados.size(), 100u);
         }
-        if (hay("mkvmerge")) {
+        if (mkv && hay("mkvmerge")) {
             EXPECT_EQ(privado_mkvmerge(salida), privado_mkvmerge(c.fuente));
             EXPECT_NE(privado_mkvmerge(salida), "-");
+        }
+        if (hay("ffprobe")) {
+            EXPECT_EQ(privado_ffprobe(salida), privado_ffprobe(c.fuente));
+            EXPECT_GT(privado_ffprobe(salida).size(), 10u);
         }
         // The source is untouched and a second export gets the next number.
         auto otra = ed::exportar(e);

@@ -24,14 +24,14 @@ nucleo::Resultado<void> guardar_muestras(const std::filesystem::path& ruta, cons
 
 nucleo::Resultado<void> guardar_mp4(const std::filesystem::path& ruta, const mkv::PistaVideo& video,
                                     const std::vector<std::string>& audio, std::span<const almacen::Muestra> muestras) {
-    auto e = abrir(ruta, video, audio);
+    auto e = fmp4::abrir(ruta, video, audio);
     if (!e) return e.error();
     for (auto& g : agrupar_muestras(muestras)) {
         if (auto r = escribir_muestras(*e, g); !r) return r;
         g.clear();
         g.shrink_to_fit();
     }
-    return terminar(std::move(*e));
+    return fmp4::terminar(std::move(*e));
 }
 
 }  // namespace replay::fmp4
