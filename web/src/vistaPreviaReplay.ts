@@ -234,8 +234,8 @@ export const manejadoresReplay: Record<string, Manejador> = {
     };
   },
   replay_exportar: (a) => {
-    const c = buscarClip(a.exportar.ruta);
-    const { exportar } = a;
+    const exportar = a.exportar as { ruta: string; desde: number; hasta: number; vertical?: number | null };
+    const c = buscarClip(exportar.ruta);
     if (exportar.desde >= exportar.hasta) throw "El final tiene que ir después del principio";
     // The next number of the game's "Clips", with the recording's date when its name has one.
     const lista = listaClips();
