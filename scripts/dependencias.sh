@@ -32,8 +32,9 @@ paquetes=(
   # peripherals' batteries: vendor protocols over the kernel's hidraw nodes through hidapi
   libhidapi-dev
   # perf/ compares the encoders with the ffmpeg command line; tests check written files with ffprobe;
-  # the capture test splits one Xvfb screen into two monitors with xrandr; mkvinfo reads the clips
-  ffmpeg x11-xserver-utils mkvtoolnix
+  # the capture test splits one Xvfb screen into two monitors with xrandr; mkvinfo reads the clips;
+  # mediainfo is a second, independent reader of the exported clips
+  ffmpeg x11-xserver-utils mkvtoolnix mediainfo
   # faces for every language the page ships: Chinese and Japanese (Noto CJK), Arabic (Noto core);
   # a fresh desktop may have none of them and draws those labels as empty boxes
   fonts-noto-cjk fonts-noto-core

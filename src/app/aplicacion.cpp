@@ -69,6 +69,7 @@
 #include "app/huella_fotogramas.hpp"
 #include "replay/clips_carpeta.hpp"
 #include "replay/conectar.hpp"
+#include "replay/editor/conectar.hpp"
 #include "replay/sonido_clip.hpp"
 #include "replay/directo/chats.hpp"
 #include "savevyr/ajustes.hpp"
@@ -402,11 +403,13 @@ void Aplicacion::conectar_areas() {
         responder(std::move(r));
     });
     // Clips are served from the recordings folder of the settings in force at each request.
-    // The audio of the last clip asked for lives as long as the provider.
-    esquemas_->fijar_proveedor_clips([sonido = std::make_shared<replay::editor::UltimoClip>()](
-                                        esquemas::Peticion p, esquemas::Responder responder) {
+    // The audio of the last clip asked for is shared with the editor, which fills it when it
+    // opens a clip, so the player's first requests open nothing again.
+    auto sonido_clips = std::make_shared<replay::editor::UltimoClip>();
+    esquemas_->fijar_proveedor_clips([sonido = sonido_clips](esquemas::Peticion p, esquemas::Responder responder) {
         responder(esquemas::responder_clip(p, replay::carpeta_de_clips(), kOrigenApp, *sonido));
     });
+    replay::editor::conectar(d, sonido_clips);
     tiendas::conectar(d, c,
                       diskvyr::Vecinos{biblioteca_, std::make_shared<biblioteca::OcultosDelListado>(estado_biblioteca_),
                                        juegos_en_marcha_, prueba_bench_});

@@ -338,6 +338,10 @@ nucleo::Resultado<ClipAbierto> leer_mkv(const fs::path& ruta) {
                                 break;
                             }
                     if (pista) {
+                        // A laced block holds several frames behind one header; taking it as one
+                        // frame would give wrong sound, so such a clip is refused instead.
+                        if ((cab[3] & 0x06) != 0)
+                            return nucleo::fallo(idioma::traducir("Este clip no se puede editar: agrupa varios paquetes en un mismo bloque"));
                         const auto rel = static_cast<std::int16_t>(static_cast<std::uint16_t>(cab[1] << 8 | cab[2]));
                         const bool clave = *pista != 0 || (cab[3] & 0x80) != 0;
                         muestras.push_back(muestra(*a, b.datos + 4, b.tam - 4, *pista, clave));

@@ -147,14 +147,6 @@ private:
     std::vector<std::int16_t> bloque_;
 };
 
-// What tells one saving of a clip from another under the same path.
-std::optional<std::string> clave_de(const fs::path& ruta) {
-    auto v = plataforma::archivos::version(ruta);
-    if (!v) return std::nullopt;
-    return ruta.string() + '\n' + std::to_string(v->tamano) + '\n' + std::to_string(v->escrito_ns) + '\n' +
-           std::to_string(v->nodo);
-}
-
 }  // namespace
 
 }  // namespace replay::editor::sonido_wav
@@ -315,6 +307,14 @@ std::array<std::uint8_t, kCabeceraWav> cabecera_wav(std::uint64_t cuadros) {
     return c;
 }
 
+std::optional<std::string> clave_de_clip(const std::filesystem::path& ruta) {
+    // What tells one saving of a clip from another under the same path.
+    auto v = plataforma::archivos::version(ruta);
+    if (!v) return std::nullopt;
+    return ruta.string() + '\n' + std::to_string(v->tamano) + '\n' + std::to_string(v->escrito_ns) + '\n' +
+           std::to_string(v->nodo);
+}
+
 std::shared_ptr<const PistasSonido> UltimoClip::buscar(const std::string& clave) {
     std::lock_guard g(m_);
     return clave == clave_ ? pistas_ : nullptr;
@@ -333,7 +333,7 @@ WavDePista wav_de_pista(UltimoClip& cache, const std::filesystem::path& ruta, st
         w.estado = 404;
         return w;
     }
-    const auto clave = clave_de(ruta);
+    const auto clave = clave_de_clip(ruta);
     std::shared_ptr<const PistasSonido> p = clave ? cache.buscar(*clave) : nullptr;
     if (!p) {
         // Opened outside the cache's lock: the video and every track ask at once.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +81,10 @@ private:
     std::string clave_;
     std::shared_ptr<const PistasSonido> pistas_;
 };
+
+// What the cache knows a clip by: its path with its size, last write and file number; nothing
+// when the file cannot be looked at.
+std::optional<std::string> clave_de_clip(const std::filesystem::path& ruta);
 
 // The WAV of audio track `pista` (from 1) of the clip at `ruta` (resolved and confined by the
 // caller): its length and its bytes made on demand. `estado` 404 for a track the clip does not

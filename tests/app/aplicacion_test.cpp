@@ -144,6 +144,9 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"replay_mostrar_clip", {{"ruta", ruta_juego + "/clip.mkv"}}},
         {"replay_abrir_carpeta", Json::object()},
         {"replay_renombrar", {{"ruta", ruta_juego + "/clip.mkv"}, {"nombre", "otro"}}},
+        {"replay_abrir_clip", {{"ruta", ruta_juego + "/clip.mkv"}}},
+        {"replay_exportar",
+         {{"exportar", {{"ruta", ruta_juego + "/clip.mkv"}, {"desde", 0}, {"hasta", 1}, {"pistas", Json::array()}, {"juntar", false}}}}},
         {"replay_borrar_clip", {{"ruta", ruta_juego + "/clip.mkv"}}},
         {"replay_guardar_imagen", {{"ruta", ruta_juego + "/clip.mkv"}, {"segundo", 1.5}, {"datos", "iVBORw=="}}},
         {"replay_hay_vlc", Json::object()},
@@ -426,7 +429,7 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // No clip in the recordings folder: every clip command's path is refused; BibliotecaClips
         // answers them on real clips.
         "replay_abrir_con_vlc", "replay_borrar_clip", "replay_borrar_de_nube", "replay_guardar_imagen",
-        "replay_mostrar_clip", "replay_renombrar", "replay_subir_clip",
+        "replay_mostrar_clip", "replay_renombrar", "replay_subir_clip", "replay_abrir_clip", "replay_exportar",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

@@ -62,6 +62,7 @@
 #include "../tiendas/generador_steam.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
+#include "apoyo/clip_grabado.hpp"
 #include "apoyo/firmas.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/nube_falsa.hpp"
@@ -380,6 +381,17 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
             const auto cuando = std::chrono::sys_seconds(std::chrono::seconds(ahora - hace));
             fs::last_write_time(clip, std::chrono::file_clock::from_sys(cuando));
         }
+    }
+    // "clipreal": a clip of two seconds the recorder's own encoders made, with two tracks, the
+    // newest of Elden Ring's.
+    if (escenario.count("clipreal")) {
+        const fs::path clip = replay::carpeta_grabaciones(replay::Ajustes{}) / "Elden Ring" / "Elden Ring 2026-12-15 21-00-00.mkv";
+        fs::create_directories(clip.parent_path());
+        apoyo::ClipGrabado g;
+        g.tonos = {440, 1000};
+        g.nombres = {"Juego", "Micro"};
+        if (auto r = apoyo::grabar_clip(clip, g); !r) ADD_FAILURE() << r.mensaje();
+        fs::last_write_time(clip, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(ahora))));
     }
     // "graficos": Elden Ring keeps Unreal-style settings where the search finds them by its name,
     // with a resolution the page's list does not hold.

@@ -20,6 +20,7 @@
 #include "plataforma/acciones.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/entrada_global.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/equipo.hpp"
 #include "plataforma/mandos.hpp"
 #include "plataforma/procesos.hpp"
@@ -146,13 +147,17 @@ TEST_F(BibliotecaClips, cada_comando_con_ruta_rechaza_lo_que_no_es_un_clip_de_la
     EXPECT_TRUE(fs::exists(fuera));
     EXPECT_TRUE(fs::exists(texto));
     EXPECT_TRUE(m.acciones().pedidas().empty());
-    // The editor's opening and its export answer that their part is not built yet.
-    const fs::path p = clip("Juego/a.mkv");
-    for (const auto& [comando, args] : std::vector<std::pair<std::string, Json>>{
-             {"replay_abrir_clip", {{"ruta", p.string()}}},
-             {"replay_exportar",
-              {{"exportar", {{"ruta", p.string()}, {"desde", 0}, {"hasta", 1}, {"pistas", Json::array()}, {"juntar", false}}}}}})
-        EXPECT_NE(a->error(comando, args).find("todavía no está disponible"), std::string::npos) << comando;
+    // The editor's opening and its export refuse before any work: no "Clips" folder appears.
+    for (const fs::path& ruta : {fuera, texto}) {
+        EXPECT_EQ(a->error("replay_abrir_clip", {{"ruta", ruta.string()}}), kNoEsClip) << ruta;
+        EXPECT_EQ(a->error("replay_exportar", {{"exportar",
+                                                {{"ruta", ruta.string()}, {"desde", 0}, {"hasta", 1}, {"pistas", Json::array()},
+                                                 {"juntar", false}}}}),
+                  kNoEsClip)
+            << ruta;
+    }
+    EXPECT_FALSE(fs::exists(grabaciones / "Juego" / "Clips"));
+    EXPECT_FALSE(fs::exists(m.raiz() / "Clips"));
 }
 
 TEST_F(BibliotecaClips, mostrar_abrir_la_carpeta_y_la_extension_pasan_por_las_acciones_del_escritorio) {
@@ -408,6 +413,102 @@ TEST_F(BibliotecaClips, cada_pista_de_sonido_es_un_wav_que_ffprobe_lee_con_la_du
     auto x = pedir(base + "/?r=" + nucleo::http::codificar(roto.string()) + "&p=1");
     EXPECT_EQ(x.estado, 500);
     EXPECT_TRUE(x.cuerpo.empty());
+}
+
+// ---- the clip editor --------------------------------------------------------------------------
+
+// Spoils the clip's index (its first bytes) and puts its last write back: the file the audio
+// cache knows is the same, but nothing could open it again.
+void estropear_indice(const fs::path& p) {
+    const auto escrito = fs::last_write_time(p);
+    FILE* f = std::fopen(p.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    const char ceros[8] = {};
+    std::fwrite(ceros, 1, sizeof ceros, f);
+    std::fclose(f);
+    fs::last_write_time(p, escrito);
+}
+
+TEST_F(BibliotecaClips, el_editor_abre_un_clip_y_deja_su_sonido_listo_para_el_reproductor) {
+    arrancar(true);
+    const std::string base = base_de(*a);
+    ASSERT_FALSE(base.empty());
+    apoyo::ClipGrabado g;
+    g.tonos = {440, 1000};
+    g.nombres = {"Juego", "Micro"};
+    const fs::path p = grabaciones / "Juego" / "Juego 2025-03-14 21-07-45.mkv";
+    const fs::path otro = grabaciones / "Juego" / "otro.mkv";
+    fs::create_directories(p.parent_path());
+    ASSERT_TRUE(apoyo::grabar_clip(p, g).ok());
+    ASSERT_TRUE(apoyo::grabar_clip(otro, g).ok());
+    escribir(grabaciones / "Juego" / "Juego 2025-03-14 21-07-45.marcas", "[1.5, -2, 0.25]");
+    // A leftover of the editor's temporary folder goes when a clip is opened.
+    const fs::path temporal = *plataforma::entorno()->carpeta(plataforma::Carpeta::temporal);
+    escribir(temporal / "VornelleReplayvyr" / "editor" / "viejo.wav", "x");
+
+    const Json c = ok("replay_abrir_clip", {{"ruta", p.string()}});
+    EXPECT_EQ(c["ruta"], p.string());
+    EXPECT_EQ(c["claves"], Json::parse("[0.0, 1.0]"));
+    EXPECT_EQ(c["pistas"], Json::parse(R"([{"nombre":"Juego"},{"nombre":"Micro"}])"));
+    EXPECT_EQ(c["ancho"], 64);
+    EXPECT_EQ(c["alto"], 48);
+    EXPECT_EQ(c["codec"], "H.264");
+    EXPECT_EQ(c["marcas"], Json::parse("[0.25, 1.5]"));
+    EXPECT_EQ(c["enlace"], nullptr);
+    EXPECT_NEAR(c["duracion"].get<double>(), 2.0, 0.02);
+    EXPECT_FALSE(fs::exists(temporal / "VornelleReplayvyr" / "editor"));
+
+    // The first audio request opens nothing again: the clip's index is spoilt, its sound still
+    // comes out of what opening it left in the cache. A clip never opened cannot be heard then.
+    estropear_indice(p);
+    estropear_indice(otro);
+    auto x = pedir(base + "/?r=" + nucleo::http::codificar(p.string()) + "&p=2");
+    EXPECT_EQ(x.estado, 200);
+    ASSERT_GT(x.cuerpo.size(), 44u + 4 * 72'000);
+    const auto pcm = apoyo::valores_pcm(std::string_view(x.cuerpo).substr(44 + 4 * 48'000, 4 * 24'000));
+    EXPECT_NEAR(apoyo::frecuencia(pcm), 1000, 20);
+    EXPECT_EQ(pedir(base + "/?r=" + nucleo::http::codificar(otro.string()) + "&p=1").estado, 500);
+    EXPECT_FALSE(a->error("replay_abrir_clip", {{"ruta", p.string()}}).empty());
+}
+
+TEST_F(BibliotecaClips, el_editor_exporta_un_recorte_llano_y_en_vertical_que_la_lista_muestra) {
+    arrancar();
+    apoyo::ClipGrabado g;
+    g.tonos = {440, 1000};
+    g.nombres = {"Juego", "Micro"};
+    const fs::path p = grabaciones / "Juego" / "Juego 2025-03-14 21-07-45.mkv";
+    fs::create_directories(p.parent_path());
+    ASSERT_TRUE(apoyo::grabar_clip(p, g).ok());
+    const auto antes = leer(p);
+
+    Json e = {{"ruta", p.string()}, {"desde", 0.5}, {"hasta", 1.5},
+              {"pistas", Json::parse(R"([{"activa":true,"volumen":1},{"activa":false,"volumen":1}])")}, {"juntar", false}};
+    const Json llano = ok("replay_exportar", {{"exportar", e}});
+    EXPECT_EQ(llano, (grabaciones / "Juego" / "Clips" / "Clip 1 - Juego - 2025-03-14 21-07-45.mkv").string());
+    e["vertical"] = 0.25;
+    e["pistas"] = Json::parse(R"([{"activa":true,"volumen":1},{"activa":true,"volumen":0.5}])");
+    const Json vertical = ok("replay_exportar", {{"exportar", e}});
+    EXPECT_EQ(vertical, (grabaciones / "Juego" / "Clips" / "Clip 2 - Juego - 2025-03-14 21-07-45.mp4").string());
+    EXPECT_EQ(leer(p), antes);
+
+    // Both are in the library, as the game's edited clips.
+    std::vector<std::string> editados;
+    for (const auto& c : ok("replay_clips"))
+        if (c["editado"] == true) editados.push_back(c["ruta"]);
+    std::sort(editados.begin(), editados.end());
+    EXPECT_EQ(editados, (std::vector<std::string>{llano.get<std::string>(), vertical.get<std::string>()}));
+    if (!ejecutar("command -v ffprobe").empty()) {
+        auto f = campos_ffprobe(vertical.get<std::string>(), "stream=codec_name,width,height");
+        EXPECT_EQ(f["width"], "1080");
+        EXPECT_EQ(f["height"], "1920");
+        EXPECT_EQ(campos_ffprobe(llano.get<std::string>(), "format=format_name")["format_name"], "matroska,webm");
+    }
+    // A malformed argument is the bridge's sentence.
+    e.erase("juntar");
+    EXPECT_NE(a->error("replay_exportar", {{"exportar", e}}).find("exportar"), std::string::npos);
+    e["juntar"] = false;
+    e["hasta"] = 0.5;
+    EXPECT_EQ(a->error("replay_exportar", {{"exportar", e}}), "El final tiene que ir después del principio");
 }
 
 }  // namespace

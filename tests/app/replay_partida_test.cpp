@@ -325,6 +325,32 @@ TEST_F(ReplayPartida, un_juego_de_la_biblioteca_se_captura_y_clip_ya_guarda_mkv_
     EXPECT_NE(info.find("A_AAC"), std::string::npos) << info;
     EXPECT_EQ(info.find("Error"), std::string::npos) << info;
 
+    // The editor opens both of the recorder's clips and exports a cut of each beside them, in the
+    // game's "Clips"; the MKV also as a vertical MP4.
+    for (const auto& [ruta, segundos] : {*mkv, *mp4}) {
+        SCOPED_TRACE(ruta.string());
+        const Json abierto = ok("replay_abrir_clip", {{"ruta", ruta.string()}});
+        EXPECT_EQ(abierto["ancho"], 320);
+        EXPECT_EQ(abierto["alto"], 240);
+        EXPECT_EQ(abierto["codec"], "H.264");
+        ASSERT_FALSE(abierto["claves"].empty());
+        ASSERT_FALSE(abierto["pistas"].empty());
+        EXPECT_NEAR(abierto["duracion"].get<double>(), segundos, 1.0);
+        Json e = {{"ruta", ruta.string()}, {"desde", 0}, {"hasta", abierto["duracion"]},
+                  {"pistas", Json::array({Json{{"activa", true}, {"volumen", 1}}})}, {"juntar", false}};
+        const fs::path llano = ok("replay_exportar", {{"exportar", e}}).get<std::string>();
+        EXPECT_EQ(llano.parent_path(), esperada / "Clips");
+        EXPECT_EQ(llano.extension(), ruta.extension());
+        EXPECT_EQ(salida_de("ffmpeg -v error -i '" + llano.string() + "' -f null - 2>&1"), "");
+        if (ruta.extension() != ".mkv") continue;
+        e["vertical"] = 0.5;
+        const fs::path vertical = ok("replay_exportar", {{"exportar", e}}).get<std::string>();
+        EXPECT_EQ(vertical.extension(), ".mp4");
+        EXPECT_EQ(salida_de("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0 '" +
+                            vertical.string() + "' 2>&1"),
+                  "h264,1080,1920\n");
+    }
+
     // A recording of the same capture, paused for a while and marked, as the page and the marker
     // key send it.
     // Its steps are timed by the video the capture has taken, not by the wall clock: 3 s recorded,

@@ -61,6 +61,14 @@ Bytes mkv_a_mano(const std::string& codec) {
     return cat({cabeza, Bytes{0x18, 0x53, 0x80, 0x67, 0xFF}, pistas, cluster});
 }
 
+// The hand-made file with one block's lacing bits set: `bloque` is the block's first five bytes.
+Bytes con_lazos(Bytes bloque, std::uint8_t lazos) {
+    Bytes b = mkv_a_mano("V_MPEG4/ISO/AVC");
+    auto it = std::search(b.begin(), b.end(), bloque.begin(), bloque.end());
+    if (it != b.end()) it[3] = static_cast<std::uint8_t>(it[3] | lazos);
+    return b;
+}
+
 struct Vista {
     std::int64_t tiempo, duracion;
     int pista, clave;
@@ -107,6 +115,8 @@ TEST(LeerClip, un_mkv_hecho_a_mano_da_sus_muestras_con_tiempos_y_duraciones) {
     EXPECT_EQ(cortado->muestras[2].tiempo, 140 * MS);
 }
 
+const std::string kLazos = "Este clip no se puede editar: agrupa varios paquetes en un mismo bloque";
+
 TEST(LeerClip, lo_que_no_es_un_clip_nuestro_se_rechaza_con_su_frase) {
     apoyo::CarpetaTemporal tmp;
     const Bytes ebml = el({0x1A, 0x45, 0xDF, 0xA3}, {});
@@ -126,6 +136,10 @@ TEST(LeerClip, lo_que_no_es_un_clip_nuestro_se_rechaza_con_su_frase) {
         {"sin_pistas.mkv", cat({ebml, Bytes{0x18, 0x53, 0x80, 0x67, 0x80}}), "Este clip no tiene un vídeo que se pueda editar"},
         {"vacio.mp4", {}, "Este clip no tiene un vídeo que se pueda editar"},
         {"texto.mp4", de_texto("no es un mp4 en absoluto"), "Este clip no tiene un vídeo que se pueda editar"},
+        // Laced blocks (Xiph, fixed-size, EBML) hold several frames behind one header.
+        {"sonido_en_lazo.mkv", con_lazos({0x82, 0xFF, 0xF6, 0x80, 0xBB}, 0x02), kLazos},
+        {"video_en_lazo.mkv", con_lazos({0x81, 0x00, 40, 0x00, 0xAC}, 0x04), kLazos},
+        {"lazo_ebml.mkv", con_lazos({0x81, 0x00, 100, 0x00, 0xAE}, 0x06), kLazos},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -135,6 +149,9 @@ TEST(LeerClip, lo_que_no_es_un_clip_nuestro_se_rechaza_con_su_frase) {
         EXPECT_EQ(r.mensaje(), c.error);
     }
     EXPECT_FALSE(ed::abrir_clip(tmp / "no_existe.mkv").ok());
+    // A laced block of a track the editor does not read changes nothing.
+    apoyo::escribir(tmp / "subtitulo_en_lazo.mkv", como_texto(con_lazos({0x83, 0x00, 0x00, 0x80, 0xCC}, 0x02)));
+    EXPECT_TRUE(ed::abrir_clip(tmp / "subtitulo_en_lazo.mkv").ok());
 }
 
 // ---- clips of the real encoders ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 // wait before a save is stepped through, never slept. Against the native side the fixture machine
 // (tests/app/canal_pruebas_test.cpp) holds the clips of "clips" or "seisclips" and the little free
 // memory of "ramjusta".
+import { spawnSync } from "node:child_process";
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it, vi } from "vitest";
 import { NATIVO, prepararArchivo } from "./navegador";
@@ -171,9 +172,10 @@ describe("the recorder page", () => {
   });
 });
 
-// The clip editor is not built yet: the walks that need it open, cut or play a clip in it run on
-// the preview's "editor" only.
+// The native fixture's seven clips are stand-in bytes, not recordings: walks that open, cut or play
+// one of them run on the preview; the native walk with a real recording is "clipreal"'s.
 const itEditor = it.skipIf(NATIVO);
+const itNativo = it.skipIf(!NATIVO);
 // Clips kept in a cloud account need the cloud clip service's fake, which the native walks lack.
 const itNubeClips = it.skipIf(NATIVO);
 
@@ -232,13 +234,54 @@ describe("the clip library", () => {
     expect(await llamadas(pagina, "replay_abrir_clip")).toEqual([{ ruta: ultimo }]);
   });
 
-  it("shows the rejection in red while the clip editor is not there", async () => {
+  itNativo("shows in red why a clip cannot be opened", async () => {
     const pagina = await abrirClips();
     await pagina.locator(".clip-entrada .clip-nombre").first().click();
     const error = pagina.locator('[data-dato="error-abrir"]');
     await error.waitFor();
-    expect(await error.textContent()).toContain("«replay_abrir_clip» todavía no está disponible");
+    // The fixture's MP4 holds no boxes at all.
+    expect(await error.textContent()).toBe("Este clip no tiene un vídeo que se pueda editar");
     expect(await error.getAttribute("class")).toContain("texto-error");
+  });
+
+  itNativo("cuts a recorded clip, mutes a track and exports it plain and vertical", async () => {
+    const pagina = await abrirClips("?clipreal");
+    const real = pagina.locator('.clip-entrada[data-ruta$="Elden Ring 2026-12-15 21-00-00.mkv"]');
+    await real.locator(".clip-nombre").click();
+    const recorte = pagina.locator('[data-dato="recorte"]');
+    await recorte.waitFor({ timeout: 60_000 });
+    expect(await recorte.textContent()).toBe("Recorte: 0:00.0 – 0:02.0 (0:02.0)");
+    expect(await pagina.locator(".clip-linea .clip-clave").count()).toBe(2);
+    expect(await pagina.locator(".clip-pista").count()).toBe(2);
+    // The start snaps back to the key frame of 1 s.
+    await deslizar(pagina.locator('[data-control="desde"]'), 1.4);
+    await expect.poll(() => recorte.textContent()).toBe("Recorte: 0:01.0 – 0:02.0 (0:01.0)");
+    await pagina.locator('.clip-pista[data-pista="2"] button').first().click();
+
+    const exportar = pagina.locator('[data-accion="exportar"]').last();
+    const resultado = pagina.locator('[data-dato="resultado"]');
+    await exportar.click();
+    await expect.poll(() => resultado.textContent(), { timeout: 60_000 }).toContain("Guardado: Clip 1 - Elden Ring - 2026-12-15 21-00-00.mkv");
+    await pagina.locator(".clip-exportar label", { hasText: "En vertical" }).locator("button").click();
+    await exportar.click();
+    await expect.poll(() => resultado.textContent(), { timeout: 120_000 }).toContain("Guardado: Clip 2 - Elden Ring - 2026-12-15 21-00-00.mp4");
+
+    // The library lists both; ffprobe reads them.
+    const nuevos = pagina.locator('.clip-entrada[data-ruta*="/Clips/Clip "]');
+    await expect.poll(() => nuevos.count()).toBe(2);
+    const rutas = await nuevos.evaluateAll((l) => l.map((e) => e.getAttribute("data-ruta") ?? ""));
+    const leido = (r: string) =>
+      spawnSync("ffprobe", ["-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name,width,height", "-of", "csv=p=0", r], {
+        encoding: "utf8",
+      }).stdout.trim();
+    const vertical = rutas.find((r) => r.endsWith(".mp4"))!;
+    const plano = rutas.find((r) => r.endsWith(".mkv"))!;
+    expect(leido(vertical)).toBe("h264,1080,1920");
+    expect(leido(plano)).toBe("h264,64,48");
+    // The plain one kept the one track left on, and the second of the cut.
+    await pagina.locator(`.clip-entrada[data-ruta="${plano}"] .clip-nombre`).click();
+    await expect.poll(() => recorte.textContent(), { timeout: 60_000 }).toBe("Recorte: 0:00.0 – 0:01.0 (0:01.0)");
+    expect(await pagina.locator(".clip-pista").count()).toBe(1);
   });
 
   itEditor("snaps the cut start to the key frame at or before the chosen time", async () => {
@@ -255,9 +298,11 @@ describe("the clip library", () => {
     // The end keeps half a second after the start.
     await deslizar(pagina.locator('[data-control="hasta"]'), 15.1);
     await expect.poll(() => recorte.textContent()).toBe("Recorte: 0:15.0 – 0:15.5 (0:00.5)");
-    // Export is not built yet: its rejection shows beside the action.
+    // The export sends the cut as it stands, and its clip joins the list.
     await pagina.locator('[data-accion="exportar"]').last().click();
-    await expect.poll(() => pagina.locator('[data-dato="error-accion"]').textContent()).toContain("«replay_exportar» todavía no está disponible");
+    await expect.poll(() => pagina.locator('[data-dato="resultado"]').textContent()).toContain("Guardado: Clip 1 - Elden Ring - ");
+    expect((await llamadas(pagina, "replay_exportar"))[0]).toMatchObject({ exportar: { desde: 15, hasta: 15.5, juntar: false, vertical: null } });
+    await pagina.locator(".clip-entrada .clip-nombre", { hasText: "Clip 1 - Elden Ring - " }).waitFor();
   });
 
   itEditor("warns before uploading a clip a browser may not play, and keeps the link it gets", async () => {

@@ -179,10 +179,6 @@ function buscarClip(ruta: unknown) {
   return c;
 }
 
-function noConstruido(comando: string): never {
-  throw traducir("«{comando}» todavía no está disponible: la parte de {area} aún no está construida.", { comando, area: "Replayvyr" });
-}
-
 export const manejadoresReplay: Record<string, Manejador> = {
   replay_estado: () => estadoEjemplo(),
   replay_calcular: (a) => calculoEjemplo((a.ajustes ?? {}) as Record<string, unknown>, Number(a.segundos) || 30),
@@ -225,7 +221,6 @@ export const manejadoresReplay: Record<string, Manejador> = {
   replay_clips_en_nube: () => [...nombresEnNube()],
   replay_abrir_clip: (a) => {
     const c = buscarClip(a.ruta);
-    if (!escenario("editor")) noConstruido("replay_abrir_clip");
     return {
       ruta: c.ruta,
       duracion: 30,
@@ -238,7 +233,18 @@ export const manejadoresReplay: Record<string, Manejador> = {
       enlace: c.enlace,
     };
   },
-  replay_exportar: () => noConstruido("replay_exportar"),
+  replay_exportar: (a) => {
+    const exportar = a.exportar as { ruta: string; desde: number; hasta: number; vertical?: number | null };
+    const c = buscarClip(exportar.ruta);
+    if (exportar.desde >= exportar.hasta) throw "El final tiene que ir después del principio";
+    // The next number of the game's "Clips", with the recording's date when its name has one.
+    const lista = listaClips();
+    const n = 1 + Math.max(0, ...lista.map((x) => Number(/^Clip (\d+) /.exec(x.nombre)?.[1] ?? 0)));
+    const fecha = /\d{4}-\d\d-\d\d \d\d-\d\d-\d\d/.exec(c.nombre)?.[0] ?? "2026-12-14 20-00-00";
+    const nuevo = clipEjemplo(c.juego, `Clip ${n} - ${c.juego} - ${fecha}`, 0, "clip", exportar.vertical == null ? (c.ruta.endsWith(".mp4") ? "mp4" : "mkv") : "mp4");
+    clips = [nuevo, ...lista];
+    return nuevo.ruta;
+  },
   replay_renombrar: (a) => {
     const c = buscarClip(a.ruta);
     const nombre = String(a.nombre ?? "").trim();

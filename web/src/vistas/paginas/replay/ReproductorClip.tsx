@@ -57,6 +57,7 @@ export function Reproductor({
   const [resultado, setResultado] = useState<{ texto: string; ruta: string } | null>(null);
   const [errorAccion, setErrorAccion] = useState<string | null>(null);
   const [subiendo, setSubiendo] = useState<"pregunta" | "subiendo" | null>(null);
+  const [exportando, setExportando] = useState(false);
   const [sinVideo, setSinVideo] = useState(false);
   const video = useRef<HTMLVideoElement | null>(null);
   const audios = useRef<(HTMLAudioElement | null)[]>([]);
@@ -177,6 +178,7 @@ export function Reproductor({
 
   const exportar = () => {
     setErrorAccion(null);
+    setExportando(true);
     invocar("replay_exportar", {
       exportar: { ruta: clip.ruta, desde, hasta, pistas, juntar: puedeJuntar && juntar, vertical: vertical ? encuadre : null },
     })
@@ -184,7 +186,8 @@ export function Reproductor({
         setResultado({ texto: traducir("Guardado: {nombre}", { nombre: nombreArchivo(String(r)) }), ruta: String(r) });
         alCambio();
       })
-      .catch((e) => setErrorAccion(textoDeError(e)));
+      .catch((e) => setErrorAccion(textoDeError(e)))
+      .finally(() => setExportando(false));
   };
 
   const guardarImagen = () => {
@@ -377,8 +380,8 @@ export function Reproductor({
             <Interruptor activo={juntar} color={ACENTO} alCambiar={setJuntar} /> {traducir("Juntar en una pista")}
           </label>
         )}
-        <BotonNeon color={ACENTO} data-accion="exportar" onClick={exportar}>
-          {traducir("Exportar")}
+        <BotonNeon color={ACENTO} data-accion="exportar" disabled={exportando} onClick={exportar}>
+          {exportando ? traducir("Exportando…") : traducir("Exportar")}
         </BotonNeon>
       </div>
       <div className="clip-acciones-abierto">
