@@ -33,8 +33,8 @@ inline bool pedir_nombre(GDBusConnection* c, const char* nombre, guint32 bandera
 }
 
 // A fake service's thread with its own main context: it connects to the bus, has `registrar` put
-// the service's objects on the connection (with the interfaces of `xml`), takes `nombre` and serves
-// until destroyed. The constructor returns once that is done or has failed. Declare it after
+// the service's objects on the connection (with the interfaces of `xml`), takes `nombre` (none:
+// the service stays nameless) and serves until destroyed. The constructor returns once that is done or has failed. Declare it after
 // everything its callbacks use, so it stops first.
 class BucleBus {
 public:
@@ -70,7 +70,7 @@ private:
         bool propietario = false;
         if (c) {
             registrar_(c, info);
-            propietario = pedir_nombre(c, nombre_, 4u /* do not queue */, &e);
+            if (nombre_) propietario = pedir_nombre(c, nombre_, 4u /* do not queue */, &e);
         }
         GMainLoop* bucle = g_main_loop_new(ctx, FALSE);
         {
