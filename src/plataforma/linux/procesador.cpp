@@ -38,13 +38,13 @@ private:
     const Cpuid banderas_ = leer_cpuid();  // fixed for the process
 };
 
-constinit Instancia<Procesador> instancia([]() -> std::shared_ptr<Procesador> {
+constinit Instancia<Procesador> instancia_procesador([]() -> std::shared_ptr<Procesador> {
     return std::make_shared<ProcesadorSistema>();
 });
 
 }  // namespace
 
-std::shared_ptr<Procesador> procesador() { return instancia.obtener(); }
-void fijar_procesador(std::shared_ptr<Procesador> p) { instancia.fijar(std::move(p)); }
+std::shared_ptr<Procesador> procesador() { return instancia_procesador.obtener(); }
+void fijar_procesador(std::shared_ptr<Procesador> p) { instancia_procesador.fijar(std::move(p)); }
 
 }  // namespace plataforma
