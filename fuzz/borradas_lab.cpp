@@ -31,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     FUZZ_EXIGIR(j && j->is_array() && j->size() <= bench::lab::kMaxBorradas);
     FUZZ_EXIGIR(std::find(j->begin(), j->end(), Json(fecha)) != j->end());
     nucleo::tomar_danados();
-    nucleo::olvidar_sin_leer_para_prueba();
     return 0;
 }

@@ -13,18 +13,20 @@ namespace fuzz {
 
 // "<temp>/kestrun_fuzz_<nombre>_<pid>", made once with `sub` folders inside.
 inline const std::filesystem::path& carpeta(std::string_view nombre, std::initializer_list<const char*> sub) {
-    static const std::filesystem::path r = [&] {
-        auto p = std::filesystem::temp_directory_path() /
-                 ("kestrun_fuzz_" + std::string(nombre) + "_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
-        for (const char* s : sub) std::filesystem::create_directories(p / s);
+    // Never destroyed: the exit handler runs after the statics made before it are gone, and a
+    // path destroyed by then would remove nothing.
+    static const std::filesystem::path* const r = [&] {
+        auto* p = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("kestrun_fuzz_" + std::string(nombre) + "_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*p);
+        for (const char* s : sub) std::filesystem::create_directories(*p / s);
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(r, ec);
+            std::filesystem::remove_all(*r, ec);
         });
         return p;
     }();
-    return r;
+    return *r;
 }
 
 inline void poner(const std::filesystem::path& ruta, std::string_view bytes) {

@@ -25,6 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const auto otra = bench::comunidad::leer_resultados();
     FUZZ_EXIGIR(nucleo::json::escribir(Json(otra)) == nucleo::json::escribir(Json(lista)));
     nucleo::tomar_danados();
-    nucleo::olvidar_sin_leer_para_prueba();
     return 0;
 }

@@ -31,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     const auto otra = bench::lab::leer_resultados();
     FUZZ_EXIGIR(bench::lab::escribir_resultado(otra) == bench::lab::escribir_resultado(lista));
     nucleo::tomar_danados();
-    nucleo::olvidar_sin_leer_para_prueba();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <fmt/core.h>
 
 #include "fichas/capacidades.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/json.hpp"
 
 namespace {
@@ -63,7 +64,7 @@ void leer_archivo(benchmark::State& estado) {
 BENCHMARK(leer_archivo)->Unit(benchmark::kMillisecond);
 
 void niveles(benchmark::State& estado) {
-    requisitos::olvidar_para_prueba();
+    nucleo::Ambito ambito(nucleo::Contexto::crear());  // a cache of its own
     requisitos::cache_requisitos()->mapa = mapa(3000);
     requisitos::Vecinos v{std::make_shared<EquipoFijo>(), std::make_shared<ComparacionFija>()};
     for (auto _ : estado) {

@@ -1,7 +1,6 @@
 #include "bench/comun.hpp"
 
 #include <cerrno>
-#include <cpuid.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -44,43 +43,11 @@ std::vector<std::string> niveles_de(const Cpuid& c) {
     return r;
 }
 
-namespace {
-
-Cpuid leer_cpuid() {
-    Cpuid c;
-    unsigned a = 0, b = 0, cx = 0, d = 0;
-    if (!__get_cpuid(1, &a, &b, &cx, &d)) return c;
-    c.fma = cx & bit_FMA;
-    const bool osxsave = cx & bit_OSXSAVE;
-    c.avx = (cx & bit_AVX) && osxsave;
-    if (osxsave) {
-        std::uint32_t bajo = 0, alto = 0;
-        __asm__ volatile("xgetbv" : "=a"(bajo), "=d"(alto) : "c"(0));
-        c.xcr0 = (static_cast<std::uint64_t>(alto) << 32) | bajo;
-    }
-    if (__get_cpuid_count(7, 0, &a, &b, &cx, &d)) {
-        c.avx2 = b & bit_AVX2;
-        c.avx512f = b & bit_AVX512F;
-    }
-    return c;
-}
-
-}  // namespace
-
-// Tests may stand in other flags; the program never does.
-[[gnu::weak]] std::optional<Cpuid> cpuid_forzado() { return std::nullopt; }
-
-std::vector<std::string> niveles_simd() {
-    if (auto f = cpuid_forzado()) return niveles_de(*f);
-    static const std::vector<std::string> niveles = niveles_de(leer_cpuid());  // fixed for the process
-    return niveles;
-}
+std::vector<std::string> niveles_simd() { return niveles_de(plataforma::procesador()->banderas()); }
 
 std::string mejor_simd() { return niveles_simd().front(); }
 
 }  // namespace lab
-
-[[gnu::weak]] std::uint64_t resultado_de_unidad(std::uint64_t r) { return r; }
 
 // --- priority and placement ----------------------------------------------------------------
 

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "plataforma/procesador.hpp"
+
 namespace bench {
 
 // The start action each worker thread runs first, before any preparation.
@@ -74,26 +76,15 @@ inline std::uint64_t splitmix64(std::uint64_t x) {
 double mediana(std::vector<double> valores);
 
 // Raw processor and system flags behind the SIMD levels.
-struct Cpuid {
-    bool avx512f = false;
-    bool avx2 = false;
-    bool fma = false;
-    bool avx = false;      // the processor has AVX and the system uses XSAVE
-    std::uint64_t xcr0 = 0;  // register state the system saves (0 without OSXSAVE)
-};
+using Cpuid = plataforma::Cpuid;
 
 namespace lab {
 // The levels a processor with these flags can run, best first, always ending with "sse2".
 std::vector<std::string> niveles_de(const Cpuid& c);
-// This processor's, detected once per process.
+// This processor's (plataforma::procesador()).
 std::vector<std::string> niveles_simd();
 std::string mejor_simd();
-// Flags that stand in for the processor's; only tests give any.
-std::optional<Cpuid> cpuid_forzado();
 }  // namespace lab
-
-// A timed unit's result passes through here; only tests change it, to prove mismatches count.
-std::uint64_t resultado_de_unidad(std::uint64_t r);
 
 namespace estres {
 // A processor group and an affinity mask within it: the CPUs 64·grupo + each set bit.

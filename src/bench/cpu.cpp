@@ -350,8 +350,9 @@ namespace {
 struct Trabajo {
     std::uint8_t tipo;
     Datos datos;
+    std::shared_ptr<plataforma::Procesador> procesador = plataforma::procesador();
     std::uint64_t referencia() { return ejecutar(tipo, datos); }
-    std::pair<double, std::uint64_t> unidad() { return {1.0, resultado_de_unidad(ejecutar(tipo, datos))}; }
+    std::pair<double, std::uint64_t> unidad() { return {1.0, procesador->resultado(ejecutar(tipo, datos))}; }
 };
 }  // namespace
 

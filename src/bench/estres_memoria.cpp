@@ -12,10 +12,9 @@
 #include "bench/comun.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/equipo.hpp"
+#include "plataforma/procesador.hpp"
 
 namespace bench::estres {
-
-[[gnu::weak]] void antes_de_verificar(std::span<std::uint64_t>) {}
 
 namespace {
 
@@ -42,7 +41,7 @@ bool escribir(std::span<std::uint64_t> m, const std::atomic<bool>& parar, F f) {
 // Reads every word back against f(i), counting the wrong ones per block.
 template <class F>
 bool verificar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, F f) {
-    antes_de_verificar(m);
+    plataforma::procesador()->antes_de_releer(m);
     for (std::size_t b = 0; b < m.size(); b += kPalabrasBloque) {
         if (parado(parar)) return false;
         const std::size_t fin = std::min(m.size(), b + kPalabrasBloque);
@@ -57,7 +56,7 @@ bool verificar(std::span<std::uint64_t> m, const std::atomic<bool>& parar, Conta
 // Upward or downward, block by block: each word must hold `antes`; it is left holding `despues`.
 bool invertir(std::span<std::uint64_t> m, const std::atomic<bool>& parar, ContadoresMemoria& c, std::uint64_t antes,
               std::uint64_t despues, bool subiendo) {
-    antes_de_verificar(m);
+    plataforma::procesador()->antes_de_releer(m);
     const std::size_t bloques = (m.size() + kPalabrasBloque - 1) / kPalabrasBloque;
     for (std::size_t k = 0; k < bloques; ++k) {
         if (parado(parar)) return false;

@@ -47,7 +47,4 @@ void hilo_memoria(ContadoresMemoria& contadores, const std::atomic<bool>& parar,
 bool turno(std::span<std::uint64_t> memoria, const std::vector<std::string>& patrones, std::uint64_t m,
            std::size_t indice, const std::atomic<bool>& parar, ContadoresMemoria& contadores);
 
-// A read-back pass is about to start over this memory; only tests change what it holds.
-void antes_de_verificar(std::span<std::uint64_t> memoria);
-
 }  // namespace bench::estres

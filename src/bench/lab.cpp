@@ -15,10 +15,11 @@ Kernel flops(std::string_view nivel) { return nucleos_de(nivel).flops(); }
 namespace {
 struct Flops {
     std::string nivel;
+    std::shared_ptr<plataforma::Procesador> procesador = plataforma::procesador();
     std::uint64_t referencia() { return flops(nivel).huella; }
     std::pair<double, std::uint64_t> unidad() {
         const Kernel k = flops(nivel);
-        return {static_cast<double>(k.flops) / 1e9, resultado_de_unidad(k.huella)};
+        return {static_cast<double>(k.flops) / 1e9, procesador->resultado(k.huella)};
     }
 };
 }  // namespace

@@ -220,11 +220,4 @@ void hilo_fichas(const fs::path& carpeta_datos, const std::vector<std::string>& 
     }
 }
 
-void olvidar_para_prueba() {
-    *tabla().bloquear() = Tabla{};
-    tabla().sanar();
-    sin_datos().bloquear()->clear();
-    sin_conexion().store(false);
-}
-
 }  // namespace fichas

@@ -90,7 +90,4 @@ std::string decodificar_entidades(std::string_view texto);
 // The store's address (KESTRUN_TIENDA_STEAM_URL overrides it), without a trailing "/".
 std::string base_tienda();
 
-// Tests only: the process-wide table, the no-data set and the offline mark back to their start.
-void olvidar_para_prueba();
-
 }  // namespace fichas

@@ -420,9 +420,4 @@ std::optional<fs::path> buscar_imagen_guardada(const fs::path& carpeta, std::str
     return std::nullopt;
 }
 
-void olvidar_para_prueba() {
-    estado().fallidas.bloquear()->clear();
-    *estado().escrito_tarjetas.bloquear() = std::nullopt;
-}
-
 }  // namespace imagenes

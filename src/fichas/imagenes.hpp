@@ -69,7 +69,4 @@ void hilo_portadas(const fs::path& carpeta_datos, const std::vector<std::string>
 // The first of name.jpg, .png, .webp, .gif, .avif that exists in the folder.
 std::optional<fs::path> buscar_imagen_guardada(const fs::path& carpeta, std::string_view nombre);
 
-// Tests only: the failed set and the written count back to start.
-void olvidar_para_prueba();
-
 }  // namespace imagenes

@@ -596,16 +596,4 @@ std::map<std::string, Par> completar(const fs::path& carpeta_datos, const std::v
     return r;
 }
 
-void olvidar_para_prueba() {
-    auto& b = busquedas();
-    {
-        std::lock_guard g(b.ultima_cerrojo);
-        b.ultima.reset();
-    }
-    b.fallos_seguidos.store(0);
-    b.pausa_hasta.store(0);
-    *tabla().bloquear() = Tabla{};
-    tabla().sanar();
-}
-
 }  // namespace portadas

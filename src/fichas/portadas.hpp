@@ -98,7 +98,4 @@ std::map<std::string, Par> completar(const fs::path& carpeta_datos, const std::v
 // The Steam web API's address (KESTRUN_API_STEAM_URL overrides it), without a trailing "/".
 std::string base_api();
 
-// Tests only: the search spacing, failure count and pause, and the shared map, back to start.
-void olvidar_para_prueba();
-
 }  // namespace portadas

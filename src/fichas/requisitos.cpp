@@ -165,11 +165,6 @@ void guardar_requisitos() {
     (void)nucleo::escribir_atomico(*ruta, texto);
 }
 
-void olvidar_para_prueba() {
-    auto g = nucleo::contexto().pieza<PiezaCache>().bloquear();
-    *g = Cache{};
-}
-
 // ---- a store's requirement text ---------------------------------------------------------------
 
 namespace {

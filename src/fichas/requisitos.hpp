@@ -143,7 +143,4 @@ std::optional<RequisitosTienda> leer_respuesta_gog(std::string_view cuerpo);
 // The GOG store by product id (decimal digits). A body that is not JSON counts as no answer.
 RequisitosTienda requisitos_gog(std::string_view id, std::stop_token parada = {});
 
-// Tests only: the cache back to unloaded and empty.
-void olvidar_para_prueba();
-
 }  // namespace requisitos

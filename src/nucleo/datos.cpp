@@ -252,8 +252,6 @@ std::mutex& cerrojo_archivo(const fs::path& ruta) {
     return *c;
 }
 
-void olvidar_sin_leer_para_prueba() { sin_leer().bloquear()->clear(); }
-
 std::uint64_t escritor_propio() { return static_cast<std::uint64_t>(::getpid()); }
 
 }  // namespace nucleo

@@ -74,6 +74,4 @@ void apartar_danado(const fs::path& ruta, std::string_view error);
 // The one lock per data file for read-change-write sequences (paths compared as given).
 std::mutex& cerrojo_archivo(const fs::path& ruta);
 
-void olvidar_sin_leer_para_prueba();
-
 }  // namespace nucleo

@@ -1,5 +1,6 @@
 #pragma once
-// Test-only stand-ins for the benchmark engines: other processor flags than this machine's, and
+// Test-only stand-ins for the benchmark engines, through a stand-in processor that the whole test
+// program uses (plataforma::prueba::ProcesadorFalso): other processor flags than this machine's, and
 // timed work units that give a wrong result. Reset each by calling it with nothing / 0.
 #include <cstdint>
 #include <optional>

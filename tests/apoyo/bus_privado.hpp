@@ -1,9 +1,14 @@
 #pragma once
-// What a test's fake D-Bus service does on a private bus: connect to it, and take its well-known
-// name there.
+// What a test's fake D-Bus service does on a private bus: connect to it, take its well-known name
+// there, and serve from a thread of its own.
 #include <gio/gio.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace apoyo {
 
@@ -26,5 +31,81 @@ inline bool pedir_nombre(GDBusConnection* c, const char* nombre, guint32 bandera
     g_variant_unref(r);
     return respuesta == 1;
 }
+
+// A fake service's thread with its own main context: it connects to the bus, has `registrar` put
+// the service's objects on the connection (with the interfaces of `xml`), takes `nombre` (none:
+// the service stays nameless) and serves until destroyed. The constructor returns once that is done or has failed. Declare it after
+// everything its callbacks use, so it stops first.
+class BucleBus {
+public:
+    using Registrar = std::function<void(GDBusConnection*, GDBusNodeInfo*)>;
+    BucleBus(std::string direccion, const char* nombre, const char* xml, Registrar registrar)
+        : direccion_(std::move(direccion)), nombre_(nombre), xml_(xml), registrar_(std::move(registrar)) {
+        hilo_ = std::thread([this] { servir(); });
+        std::unique_lock l(m_);
+        cv_.wait_for(l, std::chrono::seconds(20), [&] { return listo_; });
+    }
+    ~BucleBus() {
+        {
+            std::lock_guard g(m_);
+            if (bucle_) g_main_loop_quit(bucle_);
+        }
+        if (hilo_.joinable()) hilo_.join();
+    }
+    BucleBus(const BucleBus&) = delete;
+    BucleBus& operator=(const BucleBus&) = delete;
+
+    bool propietario() {
+        std::lock_guard g(m_);
+        return propietario_;
+    }
+
+private:
+    void servir() {
+        GMainContext* ctx = g_main_context_new();
+        g_main_context_push_thread_default(ctx);
+        GError* e = nullptr;
+        GDBusConnection* c = conectar_bus(direccion_, &e);
+        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml_, nullptr);
+        bool propietario = false;
+        if (c) {
+            registrar_(c, info);
+            if (nombre_) propietario = pedir_nombre(c, nombre_, 4u /* do not queue */, &e);
+        }
+        GMainLoop* bucle = g_main_loop_new(ctx, FALSE);
+        {
+            std::lock_guard g(m_);
+            bucle_ = bucle;
+            propietario_ = propietario;
+            listo_ = true;
+        }
+        cv_.notify_all();
+        if (c) g_main_loop_run(bucle);
+        {
+            std::lock_guard g(m_);
+            bucle_ = nullptr;
+        }
+        g_main_loop_unref(bucle);
+        if (c) {
+            g_dbus_connection_close_sync(c, nullptr, nullptr);
+            g_object_unref(c);
+        }
+        g_dbus_node_info_unref(info);
+        g_clear_error(&e);
+        g_main_context_pop_thread_default(ctx);
+        g_main_context_unref(ctx);
+    }
+
+    std::string direccion_;
+    const char* nombre_;
+    const char* xml_;
+    Registrar registrar_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    GMainLoop* bucle_ = nullptr;
+    bool listo_ = false;
+    bool propietario_ = false;
+    std::thread hilo_;
+};
 
 }  // namespace apoyo

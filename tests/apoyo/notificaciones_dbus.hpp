@@ -69,27 +69,18 @@ struct Recibida {
 // main context; it records what it receives.
 class ServidorNotificaciones {
 public:
-    explicit ServidorNotificaciones(std::string direccion) : direccion_(std::move(direccion)) {
-        hilo_ = std::thread([this] { servir(); });
-        std::unique_lock l(m_);
-        cv_.wait_for(l, std::chrono::seconds(20), [&] { return listo_; });
-    }
-    ~ServidorNotificaciones() {
-        {
-            std::lock_guard g(m_);
-            if (bucle_) g_main_loop_quit(bucle_);
-        }
-        if (hilo_.joinable()) hilo_.join();
-    }
+    explicit ServidorNotificaciones(std::string direccion)
+        : bus_(std::move(direccion), "org.freedesktop.Notifications", kXml, [this](GDBusConnection* c, GDBusNodeInfo* info) {
+              GDBusInterfaceVTable tabla{&ServidorNotificaciones::al_llamar, nullptr, nullptr, {}};
+              g_dbus_connection_register_object(c, "/org/freedesktop/Notifications", info->interfaces[0], &tabla, this,
+                                                nullptr, nullptr);
+          }) {}
     // Notify is answered from now on with a D-Bus error carrying this text.
     void rechazar(std::string motivo) {
         std::lock_guard g(m_);
         rechazo_ = std::move(motivo);
     }
-    bool propietario() {
-        std::lock_guard g(m_);
-        return propietario_;
-    }
+    bool propietario() { return bus_.propietario(); }
     std::vector<Recibida> recibidas() {
         std::lock_guard g(m_);
         return recibidas_;
@@ -123,52 +114,10 @@ private:
         g_dbus_method_invocation_return_value(inv, g_variant_new("(u)", 7u));
     }
 
-    void servir() {
-        GMainContext* ctx = g_main_context_new();
-        g_main_context_push_thread_default(ctx);
-        GError* e = nullptr;
-        GDBusConnection* c = conectar_bus(direccion_, &e);
-        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
-        bool propietario = false;
-        if (c) {
-            GDBusInterfaceVTable tabla{&ServidorNotificaciones::al_llamar, nullptr, nullptr, {}};
-            g_dbus_connection_register_object(c, "/org/freedesktop/Notifications", info->interfaces[0], &tabla, this,
-                                              nullptr, nullptr);
-            propietario = pedir_nombre(c, "org.freedesktop.Notifications", 4u /* do not queue */, &e);
-        }
-        GMainLoop* bucle = g_main_loop_new(ctx, FALSE);
-        {
-            std::lock_guard g(m_);
-            bucle_ = bucle;
-            propietario_ = propietario;
-            listo_ = true;
-        }
-        cv_.notify_all();
-        if (c) g_main_loop_run(bucle);
-        {
-            std::lock_guard g(m_);
-            bucle_ = nullptr;
-        }
-        g_main_loop_unref(bucle);
-        if (c) {
-            g_dbus_connection_close_sync(c, nullptr, nullptr);
-            g_object_unref(c);
-        }
-        g_dbus_node_info_unref(info);
-        g_clear_error(&e);
-        g_main_context_pop_thread_default(ctx);
-        g_main_context_unref(ctx);
-    }
-
-    std::string direccion_;
-    std::thread hilo_;
     std::mutex m_;
-    std::condition_variable cv_;
-    GMainLoop* bucle_ = nullptr;
-    bool listo_ = false;
-    bool propietario_ = false;
     std::vector<Recibida> recibidas_;
     std::optional<std::string> rechazo_;
+    BucleBus bus_;  // last: it stops before what its calls use goes
 };
 
 // DBUS_SESSION_BUS_ADDRESS for one test, put back afterwards.

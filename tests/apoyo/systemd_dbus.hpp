@@ -21,25 +21,17 @@ namespace apoyo {
 
 class SystemdFalso {
 public:
-    explicit SystemdFalso(std::string direccion) : direccion_(std::move(direccion)) {
-        hilo_ = std::thread([this] { servir(); });
-        std::unique_lock l(m_);
-        cv_.wait_for(l, std::chrono::seconds(20), [&] { return listo_; });
-    }
-    ~SystemdFalso() {
-        {
-            std::lock_guard g(m_);
-            if (bucle_) g_main_loop_quit(bucle_);
-        }
-        if (hilo_.joinable()) hilo_.join();
-    }
+    explicit SystemdFalso(std::string direccion)
+        : bus_(std::move(direccion), "org.freedesktop.systemd1", kXml, [this](GDBusConnection* c, GDBusNodeInfo* info) {
+              info_ = info;
+              GDBusInterfaceVTable tabla{&SystemdFalso::al_llamar, nullptr, nullptr, {}};
+              g_dbus_connection_register_object(c, "/org/freedesktop/systemd1", info->interfaces[0], &tabla, this,
+                                                nullptr, nullptr);
+          }) {}
     SystemdFalso(const SystemdFalso&) = delete;
     SystemdFalso& operator=(const SystemdFalso&) = delete;
 
-    bool propietario() {
-        std::lock_guard g(m_);
-        return propietario_;
-    }
+    bool propietario() { return bus_.propietario(); }
     // A unit file appears (the installer wrote it) or goes; a gone unit has no process.
     void cargar(const std::string& unidad, bool si) {
         std::lock_guard g(m_);
@@ -136,55 +128,13 @@ private:
         g_dbus_connection_register_object(c, ruta.c_str(), info_->interfaces[1], &tabla, this, nullptr, nullptr);
     }
 
-    void servir() {
-        GMainContext* ctx = g_main_context_new();
-        g_main_context_push_thread_default(ctx);
-        GError* e = nullptr;
-        GDBusConnection* c = conectar_bus(direccion_, &e);
-        info_ = g_dbus_node_info_new_for_xml(kXml, nullptr);
-        bool propietario = false;
-        if (c) {
-            GDBusInterfaceVTable tabla{&SystemdFalso::al_llamar, nullptr, nullptr, {}};
-            g_dbus_connection_register_object(c, "/org/freedesktop/systemd1", info_->interfaces[0], &tabla, this,
-                                              nullptr, nullptr);
-            propietario = pedir_nombre(c, "org.freedesktop.systemd1", 4u /* do not queue */, &e);
-        }
-        GMainLoop* bucle = g_main_loop_new(ctx, FALSE);
-        {
-            std::lock_guard g(m_);
-            bucle_ = bucle;
-            propietario_ = propietario;
-            listo_ = true;
-        }
-        cv_.notify_all();
-        if (c) g_main_loop_run(bucle);
-        {
-            std::lock_guard g(m_);
-            bucle_ = nullptr;
-        }
-        g_main_loop_unref(bucle);
-        if (c) {
-            g_dbus_connection_close_sync(c, nullptr, nullptr);
-            g_object_unref(c);
-        }
-        g_dbus_node_info_unref(info_);
-        g_clear_error(&e);
-        g_main_context_pop_thread_default(ctx);
-        g_main_context_unref(ctx);
-    }
-
-    std::string direccion_;
-    std::thread hilo_;
     std::mutex m_;
-    std::condition_variable cv_;
-    GMainLoop* bucle_ = nullptr;
-    GDBusNodeInfo* info_ = nullptr;
-    bool listo_ = false;
-    bool propietario_ = false;
+    GDBusNodeInfo* info_ = nullptr;  // the bus's, while it serves
     std::map<std::string, std::uint32_t> unidades_;  // loaded units and their main process (0: none)
     std::map<std::string, bool> registradas_;
     std::function<std::uint32_t(const std::string&)> arrancar_;
     std::vector<std::string> llamadas_;
+    BucleBus bus_;  // last: it stops before what its calls use goes
 };
 
 }  // namespace apoyo

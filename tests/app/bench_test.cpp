@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/arranque.hpp"
 #include "apoyo/bench_forzado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
@@ -68,8 +69,7 @@ TEST(BenchArranque, cada_medida_corre_y_para_con_la_bandera_de_la_aplicacion) {
 TEST(BenchArranque, quien_responde_si_hay_una_prueba_en_curso) {
     plataforma::prueba::Maquina maquina;
     apoyo::AplicacionPrueba a;
-    std::map<std::pair<std::string, std::string>, puente::Conexion> por_nombre;
-    for (const auto& c : a->conexiones().lista()) por_nombre[{c.area, c.capacidad}] = c;
+    auto por_nombre = apoyo::conexiones_por_nombre(*a);
     for (auto [area, capacidad] : std::vector<std::pair<std::string, std::string>>{
              {"savevyr", "prueba_en_curso"}, {"savevyr/bd", "prueba_en_curso"}, {"tiendas", "prueba_en_curso"},
              {"fps", "red_prueba"}, {"app", "prueba_en_curso"}, {"biblioteca", "prueba_en_curso"}}) {

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/arranque.hpp"
 #include "apoyo/firmas.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
@@ -109,11 +110,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     for (const auto& e : kEmpezadas) EXPECT_TRUE(existe_area(e)) << e << " is begun";
 
     // The three capabilities whose absence went unnoticed are answered by their real areas.
-    auto proveedor = [&](const std::string& area, const std::string& capacidad) {
-        for (const auto& c : lista)
-            if (c.area == area && c.capacidad == capacidad) return c.sin_construir ? "sin construir" : c.proveedor;
-        return std::string("ninguno");
-    };
+    auto proveedor = [&](const std::string& area, const std::string& capacidad) { return apoyo::proveedor(*a, area, capacidad); };
     EXPECT_EQ(proveedor("app", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("tiendas", "juego_abierto"), "biblioteca");
     EXPECT_EQ(proveedor("savevyr/bd", "juego_abierto"), "biblioteca");

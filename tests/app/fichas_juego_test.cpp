@@ -70,17 +70,9 @@ protected:
     apoyo::TiendaSteamFalsa tienda;
     fs::path steam = m.ruta("C:\\Steam");
     Ficha() {
-        fichas::olvidar_para_prueba();
-        portadas::olvidar_para_prueba();
-        imagenes::olvidar_para_prueba();
         m.entorno().fijar_variable("KESTRUN_TIENDA_STEAM_URL", tienda.servidor.base());
         m.entorno().fijar_variable("KESTRUN_API_STEAM_URL", tienda.servidor.base());
         m.entorno().fijar_variable("KESTRUN_IMAGENES_URL", tienda.servidor.base());
-    }
-    ~Ficha() override {
-        fichas::olvidar_para_prueba();
-        portadas::olvidar_para_prueba();
-        imagenes::olvidar_para_prueba();
     }
     void con_steam() {
         fs::create_directories(steam / "steamapps");

@@ -22,6 +22,7 @@
 
 #include "../plataforma/x11_apoyo.hpp"
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/arranque.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/temporal.hpp"
@@ -112,10 +113,7 @@ protected:
     void SetUp() override {
         fs::create_directory(tmp.ruta() / "run");
         chmod((tmp.ruta() / "run").c_str(), 0700);
-        // The application knows where it was installed from its own executable.
-        m.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
-        carpeta = m.ruta("C:\\Juegos\\Engranajes");
-        fs::create_directories(carpeta);
+        carpeta = apoyo::carpeta_juego_a_mano(m);
     }
 
     // The watcher's published process list, with the game or without it; the clock moves so its
@@ -140,14 +138,7 @@ protected:
     }
 
     void juego_en_biblioteca(apoyo::AplicacionPrueba& a) {
-        biblioteca::Juego j;
-        j.id = "manual:engranajes";
-        j.tienda = biblioteca::Tienda::manual;
-        j.id_tienda = "engranajes";
-        j.nombre = "Engranajes";
-        j.carpeta = carpeta.string();
-        j.instalado = true;
-        a->biblioteca().reemplazar({j});
+        a->biblioteca().reemplazar({apoyo::juego_a_mano(carpeta)});
     }
 
     apoyo::CarpetaTemporal tmp;
@@ -409,13 +400,7 @@ TEST_F(FpsArranque, UnJuegoAbiertoDesdeLaBibliotecaSeMideYSaleEnLaSemana) {
 
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
-    biblioteca::Juego j;
-    j.id = "manual:engranajes";
-    j.tienda = biblioteca::Tienda::manual;
-    j.id_tienda = "engranajes";
-    j.nombre = "Engranajes";
-    j.carpeta = carpeta.string();
-    j.instalado = true;
+    biblioteca::Juego j = apoyo::juego_a_mano(carpeta);
     j.lanzador = biblioteca::Ejecutable{carpeta / programa, carpeta, {}};
     a->biblioteca().reemplazar({j});
 

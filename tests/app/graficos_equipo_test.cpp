@@ -57,10 +57,7 @@ TEST_F(EquipoGraficos, el_perfil_cargado_al_arrancar_oculta_las_opciones_de_otro
     monitores->n = 3;
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(a.aplicacion);
-    bool anotada = false;
-    for (const auto& c : a->conexiones().lista())
-        if (c.area == "graficos" && c.capacidad == "equipo") anotada = c.proveedor == "hw" && !c.sin_construir;
-    EXPECT_TRUE(anotada);
+    EXPECT_EQ(apoyo::proveedor(*a, "graficos", "equipo"), "hw");
     hw::adaptadores::EquipoDelPerfil equipo;
     EXPECT_EQ(equipo.modelo_gpu(), "AMD Radeon RX 7800 XT");
     EXPECT_EQ(equipo.monitores(), 3u);

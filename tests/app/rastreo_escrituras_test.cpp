@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/arranque.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -75,24 +76,15 @@ private:
 TEST(RastreoEscrituras, un_juego_anadido_a_mano_pide_al_servicio_sus_escrituras) {
     plataforma::prueba::Maquina m;
     apoyo::CarpetaTemporal tmp;
-    m.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
+    const fs::path carpeta = apoyo::carpeta_juego_a_mano(m);
     const fs::path socket = tmp / "s.sock";
     m.variable("KESTRUN_SENSORES_SOCKET", socket.string());
     m.gestor().pid = static_cast<plataforma::Pid>(::getpid());
-    const fs::path carpeta = m.ruta("C:\\Juegos\\Engranajes");
-    fs::create_directories(carpeta);
     ServicioGrabado servicio(socket, R"({"ok":true,"error":null,"carpetas":[],"archivos":[],"claves":[]})");
 
     apoyo::AplicacionPrueba a;
     ASSERT_TRUE(apoyo::preparar_aplicacion(*a, {"kestrun"}).ok());
-    biblioteca::Juego j;
-    j.id = "manual:engranajes";
-    j.tienda = biblioteca::Tienda::manual;
-    j.id_tienda = "engranajes";
-    j.nombre = "Engranajes";
-    j.carpeta = carpeta.string();
-    j.instalado = true;
-    a->biblioteca().reemplazar({j});
+    a->biblioteca().reemplazar({apoyo::juego_a_mano(carpeta)});
     m.proceso(kPid, "engranajes.exe", "C:\\Juegos\\Engranajes\\engranajes.exe");
 
     // Each step moves the clock past the watcher's and the tracing's waits.

@@ -21,14 +21,12 @@ protected:
 
     void SetUp() override {
         fs::create_directories(archivo.parent_path());
-        nucleo::olvidar_sin_leer_para_prueba();
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
     }
     void TearDown() override {
         a.reset();
-        nucleo::olvidar_sin_leer_para_prueba();
         idioma::poner_idioma(idioma_antes);
     }
     Json estado() {

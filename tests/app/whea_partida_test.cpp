@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/arranque.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/pasadas.hpp"
@@ -56,10 +57,7 @@ private:
 class WheaPartida : public ::testing::Test {
 protected:
     void SetUp() override {
-        // The application knows where it was installed from its own executable.
-        m.procesos().fijar_actual(getpid(), fs::path(KESTRUN_BINARIO) / "test_app");
-        carpeta = m.ruta("C:\\Juegos\\Engranajes");
-        fs::create_directories(carpeta);
+        carpeta = apoyo::carpeta_juego_a_mano(m);
         bus.emplace();
         if (bus->direccion().empty()) GTEST_SKIP() << "dbus-daemon did not start";
         servidor.emplace(bus->direccion());
@@ -91,14 +89,7 @@ protected:
     }
 
     void juego_en_biblioteca(apoyo::AplicacionPrueba& a) {
-        biblioteca::Juego j;
-        j.id = "manual:engranajes";
-        j.tienda = biblioteca::Tienda::manual;
-        j.id_tienda = "engranajes";
-        j.nombre = "Engranajes";
-        j.carpeta = carpeta.string();
-        j.instalado = true;
-        a->biblioteca().reemplazar({j});
+        a->biblioteca().reemplazar({apoyo::juego_a_mano(carpeta)});
         m.proceso(kPid, "engranajes.exe", "C:\\Juegos\\Engranajes\\engranajes.exe");
     }
 

@@ -83,7 +83,6 @@ protected:
     }
     void TearDown() override {
         plataforma::prueba::fijar_renombrar(nullptr);
-        nucleo::olvidar_sin_leer_para_prueba();
     }
 };
 

@@ -53,7 +53,6 @@ protected:
     }
     void TearDown() override {
         plataforma::prueba::fijar_renombrar(nullptr);
-        nucleo::olvidar_sin_leer_para_prueba();
     }
     void poner(const std::vector<Lab>& lista) { guardar_resultados(lista); }
     std::vector<fs::path> apartados() {

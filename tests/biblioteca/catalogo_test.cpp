@@ -327,7 +327,6 @@ public:
 
     void SetUp() override {
         fs::create_directories(datos);
-        nucleo::olvidar_sin_leer_para_prueba();
         anterior = nucleo::capturar_diag([this](const std::string& l) {
             std::lock_guard g(cerrojo_hilos);
             lineas.push_back(l);
@@ -350,7 +349,6 @@ public:
     void TearDown() override {
         for (auto& h : hilos) h.parar();
         nucleo::capturar_diag(anterior);
-        nucleo::olvidar_sin_leer_para_prueba();
     }
 
     void juegos(int n) {

@@ -16,6 +16,7 @@
 #include "biblioteca/juegos/generos.hpp"
 #include "fichas/fichas.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/reloj.hpp"
@@ -42,14 +43,14 @@ protected:
         std::size_t peticiones;  // store requests seen when it was sent
     };
     std::vector<Evento> eventos;
-    nucleo::Suscripcion suscripcion{[this](const std::string& nombre, const Json& carga) {
+    void oir(const std::string& nombre, const Json& carga) {
         if (nombre != "generos_guardados") return;
         std::lock_guard g(mu);
         eventos.push_back({carga, tienda.cuantas()});
-    }};
+    }
+    nucleo::Suscripcion suscripcion{[this](const std::string& nombre, const Json& carga) { oir(nombre, carga); }};
 
     Generos() {
-        fichas::olvidar_para_prueba();
         m.entorno().fijar_variable("KESTRUN_TIENDA_STEAM_URL", tienda.servidor.base());
         ruta = *nucleo::carpeta_datos() / "fichas.json";
         v->estado = std::make_shared<biblioteca::Estado>();
@@ -64,7 +65,6 @@ protected:
             fin = std::move(hilos);
         }
         fin.clear();
-        fichas::olvidar_para_prueba();
     }
 
     std::size_t cuantos_hilos() {
@@ -132,7 +132,7 @@ TEST_F(Generos, guardados_responde_lo_que_hay) {
 
 TEST_F(Generos, guardados_sin_archivo_o_danado_deja_fuera) {
     EXPECT_EQ(llamar("generos_guardados", {{"appids", ids({"10"})}}).json, "{}");
-    fichas::olvidar_para_prueba();
+    nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
     apoyo::escribir(ruta, "{\"10\":{\"generos\":[\"Acción\"]}");
     EXPECT_EQ(llamar("generos_guardados", {{"appids", ids({"10"})}}).json, "{}");
 }
@@ -186,7 +186,9 @@ TEST_F(Generos, aviso_solo_con_alguna_ficha_conseguida) {
         {{false, true}, {2}},
     };
     for (const auto& c : casos) {
-        fichas::olvidar_para_prueba();
+        // A fresh run of the program, heard as the one before.
+        nucleo::Ambito nueva(nucleo::Contexto::crear());
+        nucleo::Suscripcion oyente{[this](const std::string& nombre, const Json& carga) { oir(nombre, carga); }};
         {
             std::lock_guard g(mu);
             eventos.clear();

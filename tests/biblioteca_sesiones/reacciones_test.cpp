@@ -36,7 +36,6 @@ struct Reacciones : ::testing::Test {
     sesiones::VecinosReacciones v = sesiones::prueba::reacciones(f, estado, biblioteca);
 
     Reacciones() {
-        nucleo::pasos_vaciar_para_prueba();
         std::vector<biblioteca::Juego> juegos;
         for (const char* id : {"steam:1", "steam:2"}) {
             biblioteca::Juego j;
@@ -47,7 +46,13 @@ struct Reacciones : ::testing::Test {
         biblioteca->reemplazar(juegos);
     }
     bool hubo(const std::string& x) { return f->hubo(x); }
-    bool paso(const std::string& x) { return nucleo::pasos_recientes().find(x) != std::string::npos; }
+    bool paso(const std::string& x) { return veces_paso(x) > 0; }
+    std::size_t veces_paso(const std::string& x) {
+        const auto pasos = nucleo::pasos_recientes();
+        std::size_t n = 0;
+        for (auto i = pasos.find(x); i != std::string::npos; i = pasos.find(x, i + 1)) ++n;
+        return n;
+    }
 };
 
 TEST_F(Reacciones, cerrar_la_ventana_al_empezar_segun_ajustes_y_perfil) {
@@ -71,7 +76,6 @@ TEST_F(Reacciones, cerrar_la_ventana_al_empezar_segun_ajustes_y_perfil) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         hecho.clear();
-        nucleo::pasos_vaciar_para_prueba();
         estado->potato_por_juego = false;
         estado->en_potato = false;
         ajustes = {c.cerrar_ventana, c.chats.empty(), false};
@@ -80,8 +84,9 @@ TEST_F(Reacciones, cerrar_la_ventana_al_empezar_segun_ajustes_y_perfil) {
         chats = c.chats;
         *estado->abiertos_al_arrancar.bloquear() =
             c.ya_abierto ? std::optional<std::set<std::string>>({"steam:1"}) : std::nullopt;
+        const auto antes = veces_paso("juego abierto");
         sesiones::reacciones_sesion(v, {{}, {"steam:1"}, {}, std::nullopt});
-        EXPECT_TRUE(paso("juego abierto"));
+        EXPECT_EQ(veces_paso("juego abierto"), antes + 1);
         EXPECT_EQ(hubo("cerrar_principal"), c.cierra_principal);
         EXPECT_EQ(hubo("cerrar_chats"), c.cierra_chats);
         EXPECT_EQ(estado->potato_por_juego.load(), c.cierra_principal);

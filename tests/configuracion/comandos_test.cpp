@@ -499,7 +499,6 @@ TEST_F(Comandos, datos_danados_ordenados_sin_repetir_y_vacia_la_lista) {
 }
 
 TEST_F(Comandos, fallo_pantalla_filtra_y_anota_un_paso_por_cambio) {
-    nucleo::pasos_vaciar_para_prueba();
     valor("fallo_pantalla", {{"pantalla", "bibli oteca/ñ!_2-x"}});
     EXPECT_EQ(configuracion::pantalla_actual(), "biblioteca_2-x");
     valor("fallo_pantalla", {{"pantalla", "biblioteca_2-x"}});

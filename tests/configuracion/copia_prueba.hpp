@@ -56,7 +56,6 @@ protected:
         configuracion::olvidar_para_prueba();
         supabase::olvidar_para_prueba();
         nucleo::tomar_danados();
-        nucleo::olvidar_sin_leer_para_prueba();
         idioma::poner_idioma("es");
         anterior_ = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
         fs::create_directories(datos());
@@ -67,7 +66,6 @@ protected:
         plataforma::fijar_arranque(nullptr);
         configuracion::olvidar_para_prueba();
         supabase::olvidar_para_prueba();
-        nucleo::olvidar_sin_leer_para_prueba();
     }
 
     fs::path datos() const { return *nucleo::carpeta_datos(); }

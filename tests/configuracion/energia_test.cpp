@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "apoyo/temporal.hpp"
@@ -55,13 +56,14 @@ public:
         bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
         g_test_dbus_up(bus_);
         direccion_ = g_test_dbus_get_bus_address(bus_);
-        hilo_ = std::thread([this] { servir(); });
-        std::unique_lock l(m_);
-        cv_.wait_for(l, std::chrono::seconds(20), [&] { return listo_; });
+        bucle_.emplace(direccion_, "org.freedesktop.login1", kXml, [this](GDBusConnection* c, GDBusNodeInfo* info) {
+            GDBusInterfaceVTable tabla{&LogindFalso::al_llamar, nullptr, nullptr, {}};
+            g_dbus_connection_register_object(c, "/org/freedesktop/login1", info->interfaces[0], &tabla, this, nullptr,
+                                              nullptr);
+        });
     }
     ~LogindFalso() {
-        if (bucle_) g_main_loop_quit(bucle_);
-        if (hilo_.joinable()) hilo_.join();
+        bucle_.reset();
         g_test_dbus_down(bus_);
         g_object_unref(bus_);
     }
@@ -98,39 +100,11 @@ private:
         g_dbus_method_invocation_return_value(inv, nullptr);
     }
 
-    void servir() {
-        GMainContext* ctx = g_main_context_new();
-        g_main_context_push_thread_default(ctx);
-        GError* e = nullptr;
-        GDBusConnection* c = apoyo::conectar_bus(direccion_, &e);
-        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
-        GDBusInterfaceVTable tabla{&LogindFalso::al_llamar, nullptr, nullptr, {}};
-        g_dbus_connection_register_object(c, "/org/freedesktop/login1", info->interfaces[0], &tabla, this, nullptr, nullptr);
-        apoyo::pedir_nombre(c, "org.freedesktop.login1", 0u, &e);
-        bucle_ = g_main_loop_new(ctx, FALSE);
-        {
-            std::lock_guard g(m_);
-            listo_ = true;
-        }
-        cv_.notify_all();
-        g_main_loop_run(bucle_);
-        g_main_loop_unref(bucle_);
-        g_dbus_connection_close_sync(c, nullptr, nullptr);
-        g_object_unref(c);
-        g_dbus_node_info_unref(info);
-        g_clear_error(&e);
-        g_main_context_pop_thread_default(ctx);
-        g_main_context_unref(ctx);
-    }
-
     GTestDBus* bus_ = nullptr;
     std::string direccion_;
-    std::thread hilo_;
-    GMainLoop* bucle_ = nullptr;
     std::mutex m_;
-    std::condition_variable cv_;
-    bool listo_ = false;
     std::vector<std::string> ordenes_;
+    std::optional<apoyo::BucleBus> bucle_;  // made once the bus is up, gone before it goes down
 };
 
 TEST(EnergiaLinux, logind_responde_capacidades_y_recibe_las_ordenes_sin_programas) {

@@ -39,7 +39,6 @@ protected:
         configuracion::olvidar_para_prueba();
         supabase::olvidar_para_prueba();
         nucleo::tomar_danados();
-        nucleo::olvidar_sin_leer_para_prueba();
         idioma::poner_idioma("es");
         anterior_ = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
     }
@@ -54,7 +53,6 @@ protected:
         plataforma::fijar_acciones(nullptr);
         configuracion::olvidar_para_prueba();
         supabase::olvidar_para_prueba();
-        nucleo::olvidar_sin_leer_para_prueba();
         idioma::poner_idioma("es");
         ::unsetenv("APPDATA");
     }

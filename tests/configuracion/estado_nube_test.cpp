@@ -36,7 +36,6 @@ TEST_F(EstadoNube, lectura_del_archivo) {
             for (const auto& c : casos) {
                 SCOPED_TRACE(std::string(c.nombre) + (bienvenida ? " bienvenida" : "") + (conectada ? " conectada" : ""));
                 configuracion::olvidar_para_prueba();
-                nucleo::olvidar_sin_leer_para_prueba();
                 fs::remove_all(datos());
                 fs::create_directories(datos());
                 if (bienvenida) apoyo::escribir(general(), R"({"bienvenida":true})");

@@ -11,6 +11,7 @@
 #include "apoyo/tienda_steam.hpp"
 #include "fichas/fichas.hpp"
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -198,11 +199,9 @@ protected:
     fs::path ruta;
 
     FichasTienda() {
-        fichas::olvidar_para_prueba();
         m.entorno().fijar_variable("KESTRUN_TIENDA_STEAM_URL", tienda.servidor.base());
         ruta = *nucleo::carpeta_datos() / "fichas.json";
     }
-    ~FichasTienda() override { fichas::olvidar_para_prueba(); }
 
     std::uint64_t ahora() const { return static_cast<std::uint64_t>(nucleo::reloj::segundos_utc()); }
 
@@ -235,7 +234,7 @@ TEST_F(FichasTienda, trae_la_ficha_en_el_idioma_y_la_guarda) {
     };
     tienda.ficha(570, apoyo::TiendaSteamFalsa::datos({"Acción"}, "<b>Dota</b> &amp; más"));
     for (const auto& c : casos) {
-        fichas::olvidar_para_prueba();
+        nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
         fs::remove(ruta);
         idioma::poner_idioma(c.interfaz);
         const auto antes = tienda.cuantas();
@@ -262,7 +261,7 @@ TEST_F(FichasTienda, edad_de_120_dias) {
     } casos[] = {{10'368'000, false}, {10'368'001, true}, {0, false}, {-86'400, false}};
     tienda.ficha(10, apoyo::TiendaSteamFalsa::datos({"Nueva"}));
     for (const auto& c : casos) {
-        fichas::olvidar_para_prueba();
+        nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
         poner_archivo({{"10", guardada({"Vieja"}, static_cast<std::uint64_t>(static_cast<std::int64_t>(ahora()) - c.edad))}});
         const auto antes = tienda.cuantas();
         auto f = fichas::ficha_steam(ruta, "10");
@@ -321,7 +320,7 @@ TEST_F(FichasTienda, fallos_de_la_tienda_no_escriben) {
         {{200, {}, "", {}, true}},
     };
     for (const auto& c : casos) {
-        fichas::olvidar_para_prueba();
+        nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
         tienda.poner(40, c.respuesta);
         EXPECT_FALSE(fichas::ficha_steam(ruta, "40")) << c.respuesta.estado << c.respuesta.cuerpo;
         EXPECT_FALSE(fs::exists(ruta));

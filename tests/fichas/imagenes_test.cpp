@@ -14,6 +14,7 @@
 #include "apoyo/tienda_steam.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
 #include "fichas/imagenes.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -77,11 +78,9 @@ protected:
     fs::path datos;
 
     Esquema() {
-        imagenes::olvidar_para_prueba();
         m.entorno().fijar_variable("KESTRUN_IMAGENES_URL", cdn.servidor.base());
         datos = *nucleo::carpeta_datos();
     }
-    ~Esquema() override { imagenes::olvidar_para_prueba(); }
 
     imagenes::Respuesta pedir(std::string_view ruta, std::optional<std::string_view> consulta = std::nullopt) {
         return imagenes::atender(ruta, consulta, datos);
@@ -223,7 +222,8 @@ TEST_F(Esquema, una_imagen_que_el_codec_rechaza_no_se_guarda_ni_se_sirve) {
         EXPECT_FALSE(fs::exists(mini_en_cache(url)));
         EXPECT_TRUE(imagenes::fallo_conocido(url));
 
-        imagenes::olvidar_para_prueba();
+        // A fresh run of the program finds the image already in its cache.
+        nucleo::Ambito nueva(nucleo::Contexto::crear());
         apoyo::escribir(en_cache(url), bytes);
         EXPECT_EQ(pedir(ruta).estado, 404);
         EXPECT_FALSE(fs::exists(en_cache(url)));

@@ -13,6 +13,7 @@
 #include "apoyo/tienda_steam.hpp"
 #include "emuvyr/nombres.hpp"
 #include "fichas/portadas.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -165,14 +166,12 @@ protected:
     fs::path datos;
 
     PortadasTienda() {
-        portadas::olvidar_para_prueba();
         m.entorno().fijar_variable("KESTRUN_TIENDA_STEAM_URL", tienda.servidor.base());
         m.entorno().fijar_variable("KESTRUN_API_STEAM_URL", tienda.servidor.base());
         // Past the moment from which negative answers are trusted.
         m.reloj().avanzar(std::chrono::seconds(1'800'000'000 - 1'750'000'000));
         datos = *nucleo::carpeta_datos();
     }
-    ~PortadasTienda() override { portadas::olvidar_para_prueba(); }
 
     std::uint64_t ahora() const { return static_cast<std::uint64_t>(nucleo::reloj::segundos_utc()); }
     portadas::Mapa archivo() const {
@@ -194,7 +193,7 @@ TEST_F(PortadasTienda, variantes_de_la_busqueda) {
         {"Ab", {"Ab"}},
     };
     for (const auto& c : casos) {
-        portadas::olvidar_para_prueba();
+        nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
         fs::remove(datos / "portadas.json");
         tienda.servidor.olvidar_peticiones();
         const auto antes = tienda.terminos().size();

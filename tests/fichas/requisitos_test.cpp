@@ -10,6 +10,7 @@
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "fichas/requisitos.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -115,11 +116,9 @@ protected:
     fs::path ruta;
 
     RequisitosCache() {
-        requisitos::olvidar_para_prueba();
         ruta = *requisitos::ruta_requisitos();
         nucleo::tomar_danados();
     }
-    ~RequisitosCache() override { requisitos::olvidar_para_prueba(); }
 };
 
 TEST_F(RequisitosCache, se_carga_una_vez_y_se_guarda_entero) {
@@ -159,7 +158,7 @@ TEST_F(RequisitosCache, un_archivo_ausente_o_danado_da_una_cache_vacia_y_el_dana
         {"{\"a\":{}} basura", true},
     };
     for (const auto& c : casos) {
-        requisitos::olvidar_para_prueba();
+        nucleo::Ambito nueva(nucleo::Contexto::crear());  // a fresh run of the program
         for (const auto& n : apoyo::entradas(ruta.parent_path())) fs::remove_all(ruta.parent_path() / n);
         if (c.contenido) apoyo::escribir(ruta, *c.contenido);
         EXPECT_TRUE(requisitos::cache_requisitos()->mapa.empty());

@@ -114,7 +114,6 @@ protected:
     std::unique_ptr<nucleo::Suscripcion> sus;
 
     Trabajo() {
-        requisitos::olvidar_para_prueba();
         m.entorno().fijar_variable("KESTRUN_TIENDA_STEAM_URL", steam.servidor.base());
         m.entorno().fijar_variable("KESTRUN_TIENDA_EPIC_URL", epic.base());
         m.entorno().fijar_variable("KESTRUN_TIENDA_GOG_URL", gog.base());
@@ -127,7 +126,6 @@ protected:
             eventos.push_back(requisitos::cache_requisitos()->mapa.size());
         });
     }
-    ~Trabajo() override { requisitos::olvidar_para_prueba(); }
 
     void steam_con(std::uint32_t appid, float ram) {
         steam.ficha(appid, {{"pc_requirements", {{"minimum", "Memory: " + std::to_string(static_cast<int>(ram)) + " GB"}}},

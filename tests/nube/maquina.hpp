@@ -54,7 +54,6 @@ protected:
         nucleo::renovar_contexto_del_proceso_para_prueba();
         fijar_variables();
         plataforma::fijar_proteccion(proteccion);
-        nucleo::olvidar_sin_leer_para_prueba();
         nucleo::tomar_danados();
         anterior_ = nucleo::capturar_diag([this](const std::string& l) {
             std::lock_guard g(m_);
@@ -72,7 +71,6 @@ protected:
         plataforma::prueba::fijar_renombrar(nullptr);
         plataforma::fijar_proteccion(nullptr);
         plataforma::fijar_entorno(nullptr);
-        nucleo::olvidar_sin_leer_para_prueba();
         nucleo::renovar_contexto_del_proceso_para_prueba();
     }
 

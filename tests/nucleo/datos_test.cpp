@@ -24,7 +24,6 @@ protected:
     void SetUp() override {
         setenv("TZ", "UTC", 1);
         tzset();
-        olvidar_sin_leer_para_prueba();
         tomar_danados();
         anterior_ = capturar_diag([this](const std::string& l) { lineas_.push_back(l); });
     }

@@ -7,6 +7,7 @@
 
 #include "apoyo/esperar.hpp"
 #include "nucleo/cerrojo.hpp"
+#include "nucleo/contexto.hpp"
 #include "nucleo/pasos.hpp"
 #include "nucleo/reloj.hpp"
 
@@ -19,12 +20,12 @@ const char* const kTextos[] = {"p1",  "p2",  "p3",  "p4",  "p5",  "p6",  "p7",  
 
 // Runs `mientras` while another thread holds the ring's lock.
 template <class F>
-void con_anillo_ocupado(F mientras) {
+void con_anillo_ocupado(Pasos& pasos, F mientras) {
     std::mutex m;
     std::condition_variable cv;
     bool tomado = false, soltar = false;
     std::thread t([&] {
-        pasos_bloquear_para_prueba();
+        auto ocupado = pasos.anillo.bloquear();
         {
             std::lock_guard g(m);
             tomado = true;
@@ -32,7 +33,6 @@ void con_anillo_ocupado(F mientras) {
         cv.notify_all();
         std::unique_lock l(m);
         cv.wait(l, [&] { return soltar; });
-        pasos_soltar_para_prueba();
     });
     {
         std::unique_lock l(m);
@@ -50,41 +50,60 @@ void con_anillo_ocupado(F mientras) {
 }  // namespace
 
 TEST(Pasos, sin_pasos_el_bloque_esta_vacio) {
-    pasos_vaciar_para_prueba();
-    EXPECT_EQ(pasos_recientes(), "");
+    Pasos pasos;
+    EXPECT_EQ(pasos.recientes(), "");
 }
 
 TEST(Pasos, el_paso_21_echa_al_mas_viejo) {
     reloj::RelojFalso r;
-    pasos_vaciar_para_prueba();
-    for (auto t : kTextos) anotar_paso(t);
+    Pasos pasos;
+    for (auto t : kTextos) pasos.anotar(t);
     std::string esperado;
     for (int i = 1; i < 21; ++i) esperado += std::string(i > 1 ? "\n" : "") + "hace 0.0 s: " + kTextos[i];
-    EXPECT_EQ(pasos_recientes(), esperado);
-    EXPECT_EQ(pasos_recientes(), esperado);  // reading does not empty it
+    EXPECT_EQ(pasos.recientes(), esperado);
+    EXPECT_EQ(pasos.recientes(), esperado);  // reading does not empty it
 }
 
 TEST(Pasos, el_tiempo_se_redondea_a_una_cifra) {
     reloj::RelojFalso r;
-    pasos_vaciar_para_prueba();
-    anotar_paso("crear ventana: chats");
+    Pasos pasos;
+    pasos.anotar("crear ventana: chats");
     r->avanzar(std::chrono::milliseconds(12340));
-    EXPECT_EQ(pasos_recientes(), "hace 12.3 s: crear ventana: chats");
-    anotar_paso("otro");
+    EXPECT_EQ(pasos.recientes(), "hace 12.3 s: crear ventana: chats");
+    pasos.anotar("otro");
     r->avanzar(std::chrono::milliseconds(50));
-    EXPECT_EQ(pasos_recientes(), "hace 12.4 s: crear ventana: chats\nhace 0.1 s: otro");
+    EXPECT_EQ(pasos.recientes(), "hace 12.4 s: crear ventana: chats\nhace 0.1 s: otro");
 }
 
 TEST(Pasos, con_el_anillo_ocupado_se_pierde_el_paso_y_el_informe_dice_ocupado) {
-    pasos_vaciar_para_prueba();
-    anotar_paso("antes");
-    con_anillo_ocupado([] {
-        anotar_paso("perdido");
-        EXPECT_EQ(pasos_recientes(), "(ocupado)");
+    Pasos pasos;
+    pasos.anotar("antes");
+    con_anillo_ocupado(pasos, [&] {
+        pasos.anotar("perdido");
+        EXPECT_EQ(pasos.recientes(), "(ocupado)");
     });
-    auto bloque = pasos_recientes();
+    auto bloque = pasos.recientes();
     EXPECT_NE(bloque.find("antes"), std::string::npos);
     EXPECT_EQ(bloque.find("perdido"), std::string::npos);
+}
+
+// The steps noted while an application's context is current are that application's alone.
+TEST(Pasos, cada_contexto_lleva_los_suyos) {
+    reloj::RelojFalso r;
+    auto uno = Contexto::crear();
+    auto otro = Contexto::crear();
+    {
+        Ambito a(uno);
+        anotar_paso("en uno");
+    }
+    {
+        Ambito a(otro);
+        EXPECT_EQ(pasos_recientes(), "");
+        anotar_paso("en otro");
+        EXPECT_EQ(pasos_recientes(), "hace 0.0 s: en otro");
+    }
+    Ambito a(uno);
+    EXPECT_EQ(pasos_recientes(), "hace 0.0 s: en uno");
 }
 
 TEST(Cerrojo, un_fallo_con_el_cerrojo_tomado_lo_envenena_pero_sigue_sirviendo) {

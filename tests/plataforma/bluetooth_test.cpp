@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "apoyo/bus_privado.hpp"
@@ -20,17 +21,17 @@ using plataforma::DispositivoBluetooth;
 // GVariant's text form.
 class BluezFalso {
 public:
-    explicit BluezFalso(std::string objetos, bool tomar_nombre = true) : objetos_(std::move(objetos)), tomar_nombre_(tomar_nombre) {
+    explicit BluezFalso(std::string objetos, bool tomar_nombre = true) : objetos_(std::move(objetos)) {
         bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
         g_test_dbus_up(bus_);
         direccion_ = g_test_dbus_get_bus_address(bus_);
-        hilo_ = std::thread([this] { servir(); });
-        std::unique_lock l(m_);
-        cv_.wait_for(l, std::chrono::seconds(20), [&] { return listo_; });
+        bucle_.emplace(direccion_, tomar_nombre ? "org.bluez" : nullptr, kXml, [this](GDBusConnection* c, GDBusNodeInfo* info) {
+            GDBusInterfaceVTable tabla{&BluezFalso::al_llamar, nullptr, nullptr, {}};
+            g_dbus_connection_register_object(c, "/", info->interfaces[0], &tabla, this, nullptr, nullptr);
+        });
     }
     ~BluezFalso() {
-        if (bucle_) g_main_loop_quit(bucle_);
-        if (hilo_.joinable()) hilo_.join();
+        bucle_.reset();
         g_test_dbus_down(bus_);
         g_object_unref(bus_);
     }
@@ -56,41 +57,12 @@ private:
         g_dbus_method_invocation_return_value(inv, g_variant_new_tuple(&v, 1));
     }
 
-    void servir() {
-        GMainContext* ctx = g_main_context_new();
-        g_main_context_push_thread_default(ctx);
-        GError* e = nullptr;
-        GDBusConnection* c = apoyo::conectar_bus(direccion_, &e);
-        GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kXml, nullptr);
-        GDBusInterfaceVTable tabla{&BluezFalso::al_llamar, nullptr, nullptr, {}};
-        g_dbus_connection_register_object(c, "/", info->interfaces[0], &tabla, this, nullptr, nullptr);
-        if (tomar_nombre_) apoyo::pedir_nombre(c, "org.bluez", 0u, &e);
-        bucle_ = g_main_loop_new(ctx, FALSE);
-        {
-            std::lock_guard g(m_);
-            listo_ = true;
-        }
-        cv_.notify_all();
-        g_main_loop_run(bucle_);
-        g_main_loop_unref(bucle_);
-        g_dbus_connection_close_sync(c, nullptr, nullptr);
-        g_object_unref(c);
-        g_dbus_node_info_unref(info);
-        g_clear_error(&e);
-        g_main_context_pop_thread_default(ctx);
-        g_main_context_unref(ctx);
-    }
-
     std::string objetos_;
-    bool tomar_nombre_;
     GTestDBus* bus_ = nullptr;
     std::string direccion_;
-    std::thread hilo_;
-    GMainLoop* bucle_ = nullptr;
     std::mutex m_;
-    std::condition_variable cv_;
-    bool listo_ = false;
     int llamadas_ = 0;
+    std::optional<apoyo::BucleBus> bucle_;  // made once the bus is up, gone before it goes down
 };
 
 // An adapter, a paired headset with an alias, a pad whose service list came in upper case, a

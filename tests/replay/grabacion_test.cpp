@@ -592,25 +592,34 @@ TEST_F(Escritor, un_parar_antes_de_la_primera_imagen_guarda_lo_que_llega_despues
     EXPECT_NEAR(a.second, v.second, 0.1);
 }
 
-TEST_F(Escritor, parar_antes_de_que_el_codificador_de_nada_no_deja_archivo) {
-    const fs::path ruta = tmp_ / "vacia.mkv";
-    std::FILE* f = std::fopen(ruta.c_str(), "w");  // as the name's reservation leaves it
-    std::fclose(f);
-    almacen_->cerrojo.bloquear()->descripciones.clear();
-    replay::PedidoGrabacion p;
-    p.ruta = ruta;
-    p.pistas = {"Juego"};
-    p.almacen = almacen_;
-    p.tipos_audio = tipos_;
-    auto r = replay::empezar_grabacion(g_, std::move(p), "Juego A");
-    ASSERT_TRUE(r.ok());
-    r_.emplace(std::move(*r));
-    // Samples without their encoder's description cannot be written.
-    pase(0, 2);
-    auto s = terminar();
-    ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.mensaje(), "Todavía no hay nada grabado");
-    EXPECT_FALSE(fs::exists(ruta));
+// A recording that ends before anything could be written leaves no file, not even the empty one
+// the name's reservation left, and says why.
+TEST_F(Escritor, parar_sin_nada_grabado_no_deja_archivo_y_dice_por_que) {
+    struct Caso {
+        const char* nombre;
+        bool descritas;  // samples without their encoder's description cannot be written
+        std::uint64_t libres;
+        double hasta;
+        const char* mensaje;
+    } casos[] = {
+        {"the encoder gave nothing yet", false, 50'000'000'000, 2, "Todavía no hay nada grabado"},
+        {"the disk is full before anything was written", true, 1'500'000'000, 0, "El disco está lleno"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const fs::path ruta = tmp_ / (std::string(c.nombre) + ".mkv");
+        std::FILE* f = std::fopen(ruta.c_str(), "w");  // as the name's reservation leaves it
+        std::fclose(f);
+        almacen_->cerrojo.bloquear()->descripciones.clear();
+        disco_->bytes = c.libres;
+        empezar(ruta, true, c.descritas);
+        pase(0, c.hasta);
+        auto s = terminar();
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.mensaje(), c.mensaje);
+        EXPECT_FALSE(fs::exists(ruta));
+        almacen_->cerrojo.bloquear()->captura.emplace();
+    }
 }
 
 TEST_F(Escritor, con_9_gb_libres_avisa_una_vez_y_con_1_9_gb_para) {
@@ -628,19 +637,6 @@ TEST_F(Escritor, con_9_gb_libres_avisa_una_vez_y_con_1_9_gb_para) {
     EXPECT_EQ(recibidas, (std::vector<std::string>{"PocoDisco", "Parar"}));
     EXPECT_TRUE(r_->progreso->bloquear()->sin_disco);
     (void)terminar();
-}
-
-TEST_F(Escritor, parar_por_falta_de_disco_antes_de_grabar_nada_dice_que_el_disco_esta_lleno) {
-    const fs::path ruta = tmp_ / "lleno.mkv";
-    std::FILE* f = std::fopen(ruta.c_str(), "w");  // as the name's reservation leaves it
-    std::fclose(f);
-    disco_->bytes = 1'500'000'000;
-    empezar(ruta, true);
-    pase(0, 0);
-    auto s = terminar();
-    ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.mensaje(), "El disco está lleno") << "not \"nothing recorded yet\"";
-    EXPECT_FALSE(fs::exists(ruta));
 }
 
 // A real small disk (a tmpfs of its own), so every write meets the system's own ENOSPC.

@@ -28,13 +28,11 @@ protected:
 
     void SetUp() override {
         fs::create_directories(datos);
-        nucleo::olvidar_sin_leer_para_prueba();
         anterior = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
     }
     void TearDown() override {
         nucleo::capturar_diag(anterior);
         plataforma::prueba::fijar_renombrar(nullptr);
-        nucleo::olvidar_sin_leer_para_prueba();
     }
     std::vector<std::string> apartados() const {
         std::vector<std::string> v;

@@ -22,7 +22,6 @@ protected:
     void SetUp() override {
         Base::SetUp();
         fs::create_directories(carpeta);
-        nucleo::olvidar_sin_leer_para_prueba();
         anterior = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
     }
     void TearDown() override { nucleo::capturar_diag(anterior); }

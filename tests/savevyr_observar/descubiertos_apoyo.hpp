@@ -28,13 +28,11 @@ protected:
 
     void SetUp() override {
         fs::create_directories(datos);
-        nucleo::olvidar_sin_leer_para_prueba();
         nucleo::tomar_danados();
         anterior = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
     }
     void TearDown() override {
         nucleo::capturar_diag(anterior);
-        nucleo::olvidar_sin_leer_para_prueba();
     }
 };
 

@@ -57,7 +57,6 @@ protected:
     void SetUp() override {
         Maquina::SetUp();
         fijar_variables({{"USERPROFILE", "C:\\Users\\Jugador"}, {"USERNAME", "Jugador"}});
-        nucleo::pasos_vaciar_para_prueba();
         {
             std::lock_guard g(m_anteriores);
             anteriores().clear();

@@ -72,7 +72,6 @@ protected:
         plataforma::fijar_proteccion(proteccion);
         plataforma::fijar_registro(*plataforma::registro_en_memoria(Json::object()));
         supabase::olvidar_para_prueba();
-        nucleo::olvidar_sin_leer_para_prueba();
         nucleo::tomar_danados();
         anterior_ = nucleo::capturar_diag([this](const std::string& l) {
             std::lock_guard g(m_lineas);
@@ -88,7 +87,6 @@ protected:
         plataforma::fijar_proteccion(nullptr);
         plataforma::fijar_entorno(nullptr);
         supabase::olvidar_para_prueba();
-        nucleo::olvidar_sin_leer_para_prueba();
     }
 
     fs::path datos() const { return tmp / "roaming" / nucleo::kIdentificador; }

@@ -1,6 +1,6 @@
 // The page the main window shows below its header, other than the library's: each loads its own
 // chunk when first shown.
-import { Suspense, lazy, useMemo, type ComponentType } from "react";
+import { Suspense, lazy, useMemo, type ComponentType, type ReactNode } from "react";
 import { Girador } from "../componentes/Girador";
 import { esPaginaBiblioteca } from "../menu";
 import type { Juego } from "./contexto";
@@ -30,6 +30,19 @@ function paginaPerezosa(clave: string) {
 }
 
 type Horas = Parameters<typeof segundosJugados>[1];
+
+function Cargando() {
+  return (
+    <div className="centrado">
+      <Girador />
+    </div>
+  );
+}
+
+// A spinner while the page's list loads, then the page, with the same spinner while its chunk loads.
+export function TrasCargar<T>({ datos, children }: { datos: T | null; children: (datos: T) => ReactNode }) {
+  return datos === null ? <Cargando /> : <Suspense fallback={<Cargando />}>{children(datos)}</Suspense>;
+}
 
 export function PaginaActual({
   efectiva,
@@ -66,65 +79,22 @@ export function PaginaActual({
       : paginaPerezosa(efectiva);
   return (
     <>
-            {efectiva === "savevyr" &&
-              (juegosPartidas === null ? (
-                <div className="centrado">
-                  <Girador />
-                </div>
-              ) : (
-                <Suspense
-                  fallback={
-                    <div className="centrado">
-                      <Girador />
-                    </div>
-                  }
-                >
-                  <PaginaSavevyr juegos={juegosPartidas} alAbrir={alAbrirPartidas} alAvisar={alAvisar} />
-                </Suspense>
-              ))}
-            {efectiva === "disk" &&
-              (juegos === null ? (
-                <div className="centrado">
-                  <Girador />
-                </div>
-              ) : (
-                <Suspense
-                  fallback={
-                    <div className="centrado">
-                      <Girador />
-                    </div>
-                  }
-                >
-                  <PaginaDiskvyr juegos={juegos} alAvisar={alAvisar} />
-                </Suspense>
-              ))}
-            {efectiva === "mias" &&
-              (juegosEstadisticas === null ? (
-                <div className="centrado">
-                  <Girador />
-                </div>
-              ) : (
-                <Suspense
-                  fallback={
-                    <div className="centrado">
-                      <Girador />
-                    </div>
-                  }
-                >
-                  <MisEstadisticas juegos={juegosEstadisticas} alAbrir={alAbrirFicha} />
-                </Suspense>
-              ))}
-            {Perezosa && (
-              <Suspense
-                fallback={
-                  <div className="centrado">
-                    <Girador />
-                  </div>
-                }
-              >
-                <Perezosa clave={efectiva} titulo={titulo} error={efectiva === "bench" ? errorVuelta : null} />
-              </Suspense>
-            )}
+      {efectiva === "savevyr" && (
+        <TrasCargar datos={juegosPartidas}>
+          {(j) => <PaginaSavevyr juegos={j} alAbrir={alAbrirPartidas} alAvisar={alAvisar} />}
+        </TrasCargar>
+      )}
+      {efectiva === "disk" && (
+        <TrasCargar datos={juegos}>{(j) => <PaginaDiskvyr juegos={j} alAvisar={alAvisar} />}</TrasCargar>
+      )}
+      {efectiva === "mias" && (
+        <TrasCargar datos={juegosEstadisticas}>{(j) => <MisEstadisticas juegos={j} alAbrir={alAbrirFicha} />}</TrasCargar>
+      )}
+      {Perezosa && (
+        <Suspense fallback={<Cargando />}>
+          <Perezosa clave={efectiva} titulo={titulo} error={efectiva === "bench" ? errorVuelta : null} />
+        </Suspense>
+      )}
     </>
   );
 }
