@@ -75,6 +75,8 @@ paquetes=(
   retroarch libretro-nestopia libretro-gambatte mgba-sdl
   # perf/ compares the benchmark engines with Debian's own benchmark tools
   sysbench mbw likwid
+  # perf/ compares the benchmark history files' read and rewrite with jq's
+  jq
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )
