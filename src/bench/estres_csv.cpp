@@ -25,19 +25,19 @@ constexpr std::string_view kEtiquetas[] = {
 constexpr std::string_view kCabeceraSensores = "pieza,sensor,unidad,minimo,maximo,ultimo\n";
 
 // No field is quoted: whatever would end a field or a line becomes a space.
-std::string campo(std::string t) {
+std::string sin_separadores(std::string t) {
     std::replace_if(t.begin(), t.end(), [](char c) { return c == ',' || c == '"' || c == '\n'; }, ' ');
     return t;
 }
 
-std::string etiqueta(const Fila& f) {
+std::string etiqueta_csv(const Fila& f) {
     std::string t = f.nombre;
     if (std::find(std::begin(kEtiquetas), std::end(kEtiquetas), t) != std::end(kEtiquetas)) t = idioma::traducir(t);
     if (f.n) {
         const std::string n = std::to_string(*f.n);
         for (auto p = t.find("{n}"); p != std::string::npos; p = t.find("{n}", p + n.size())) t.replace(p, 3, n);
     }
-    return campo(std::move(t));
+    return sin_separadores(std::move(t));
 }
 
 }  // namespace
@@ -78,11 +78,11 @@ std::string csv_sensores(const std::vector<Fila>& filas) {
     r += kCabeceraSensores;
     for (const auto& f : filas) {
         const int decimales = f.unidad == "V" ? 3 : 1;
-        r += campo(f.grupo);
+        r += sin_separadores(f.grupo);
         r += ',';
-        r += etiqueta(f);
+        r += etiqueta_csv(f);
         r += ',';
-        r += campo(f.unidad);
+        r += sin_separadores(f.unidad);
         for (const auto* v : {&f.min, &f.max, &f.ahora}) {
             r += ',';
             r += decimal(*v, decimales);

@@ -9,10 +9,10 @@ namespace {
 using escritura::lista;
 using escritura::Objeto;
 
-Json real(const std::optional<float>& v) { return v ? real32(*v) : Json(nullptr); }
+Json real_o_nulo(const std::optional<float>& v) { return v ? real32(*v) : Json(nullptr); }
 
 template <class T>
-Json opcional(const std::optional<T>& v) {
+Json valor_o_nulo(const std::optional<T>& v) {
     return v ? Json(*v) : Json(nullptr);
 }
 
@@ -43,11 +43,11 @@ Json escribir_whea(const std::optional<whea::Whea>& w) {
 }
 
 // Any JSON value; null is no options.
-struct Opciones {
+struct OpcionesEstres {
     std::optional<Json>& v;
 };
 
-void from_json(const Json& j, Opciones& o) {
+void from_json(const Json& j, OpcionesEstres& o) {
     if (j.is_null()) o.v.reset();
     else o.v = j;
 }
@@ -63,9 +63,9 @@ void from_json(const Json& j, Parte& p) {
 }
 
 void to_json(Json& j, const Punto& p) {
-    Objeto(j)("s", p.s)("ct", real(p.ct))("cw", real(p.cw))("cm", real(p.cm))("gt", real(p.gt))("gh", real(p.gh))(
-        "gw", real(p.gw))("gm", real(p.gm))("rt", real(p.rt))("cu", real(p.cu))("gu", real(p.gu))("ru", real(p.ru))(
-        "vu", real(p.vu))("e", p.e);
+    Objeto(j)("s", p.s)("ct", real_o_nulo(p.ct))("cw", real_o_nulo(p.cw))("cm", real_o_nulo(p.cm))("gt", real_o_nulo(p.gt))("gh", real_o_nulo(p.gh))(
+        "gw", real_o_nulo(p.gw))("gm", real_o_nulo(p.gm))("rt", real_o_nulo(p.rt))("cu", real_o_nulo(p.cu))("gu", real_o_nulo(p.gu))("ru", real_o_nulo(p.ru))(
+        "vu", real_o_nulo(p.vu))("e", p.e);
 }
 
 void from_json(const Json& j, Punto& p) {
@@ -75,8 +75,8 @@ void from_json(const Json& j, Punto& p) {
 }
 
 void to_json(Json& j, const Fila& f) {
-    Objeto(j)("grupo", f.grupo)("nombre", f.nombre)("n", opcional(f.n))("unidad", f.unidad)("ahora", real(f.ahora))(
-        "min", real(f.min))("max", real(f.max));
+    Objeto(j)("grupo", f.grupo)("nombre", f.nombre)("n", valor_o_nulo(f.n))("unidad", f.unidad)("ahora", real_o_nulo(f.ahora))(
+        "min", real_o_nulo(f.min))("max", real_o_nulo(f.max));
 }
 
 void from_json(const Json& j, Fila& f) {
@@ -86,8 +86,8 @@ void from_json(const Json& j, Fila& f) {
 }
 
 void to_json(Json& j, const Memorias& m) {
-    Objeto(j)("ram_gb", real(m.ram_gb))("ram_total_gb", real(m.ram_total_gb))("vram_gb", real(m.vram_gb))(
-        "vram_total_gb", real(m.vram_total_gb));
+    Objeto(j)("ram_gb", real_o_nulo(m.ram_gb))("ram_total_gb", real_o_nulo(m.ram_total_gb))("vram_gb", real_o_nulo(m.vram_gb))(
+        "vram_total_gb", real_o_nulo(m.vram_total_gb));
 }
 
 void from_json(const Json& j, Memorias& m) {
@@ -100,23 +100,23 @@ void to_json(Json& j, const Estres& e) {
     auto parte = [](const std::optional<Parte>& p) { return p ? Json(*p) : Json(nullptr); };
     Objeto(j)("fecha", e.fecha)("kestrun", e.kestrun)("os", e.os)("preset", e.preset)("etiqueta", e.etiqueta)(
         "potencia", e.potencia)("minutos", e.minutos)("segundos", e.segundos)("fin", e.fin)(
-        "detalle", opcional(e.detalle))("calor_temp", real(e.calor_temp))("cpu", parte(e.cpu))("ram", parte(e.ram))(
+        "detalle", valor_o_nulo(e.detalle))("calor_temp", real_o_nulo(e.calor_temp))("cpu", parte(e.cpu))("ram", parte(e.ram))(
         "gpu", parte(e.gpu))("whea", escribir_whea(e.whea))("ventiladores", e.ventiladores)(
         "cpu_modelo", e.cpu_modelo)("gpu_modelo", e.gpu_modelo)("ram_texto", e.ram_texto)(
-        "instrucciones", e.instrucciones)("hilos", e.hilos)("ram_gb", real(e.ram_gb))(
-        "opciones", e.opciones ? *e.opciones : Json(nullptr))("sitios_de", opcional(e.sitios_de))(
+        "instrucciones", e.instrucciones)("hilos", e.hilos)("ram_gb", real_o_nulo(e.ram_gb))(
+        "opciones", e.opciones ? *e.opciones : Json(nullptr))("sitios_de", valor_o_nulo(e.sitios_de))(
         "sitios", Json(e.sitios))("avisos", lista(e.avisos))("curva", lista(e.curva))(
-        "cpu_temp_max", real(e.cpu_temp_max))("cpu_vatios_max", real(e.cpu_vatios_max))(
-        "cpu_mhz_media", real(e.cpu_mhz_media))("vcore_max", real(e.vcore_max))("ram_temp_max", real(e.ram_temp_max))(
-        "gpu_temp_max", real(e.gpu_temp_max))("gpu_hotspot_max", real(e.gpu_hotspot_max))(
-        "gpu_vatios_max", real(e.gpu_vatios_max))("gpu_mhz_media", real(e.gpu_mhz_media))(
-        "gpu_fps_media", real(e.gpu_fps_media))("gpu_tflops_media", real(e.gpu_tflops_media))(
+        "cpu_temp_max", real_o_nulo(e.cpu_temp_max))("cpu_vatios_max", real_o_nulo(e.cpu_vatios_max))(
+        "cpu_mhz_media", real_o_nulo(e.cpu_mhz_media))("vcore_max", real_o_nulo(e.vcore_max))("ram_temp_max", real_o_nulo(e.ram_temp_max))(
+        "gpu_temp_max", real_o_nulo(e.gpu_temp_max))("gpu_hotspot_max", real_o_nulo(e.gpu_hotspot_max))(
+        "gpu_vatios_max", real_o_nulo(e.gpu_vatios_max))("gpu_mhz_media", real_o_nulo(e.gpu_mhz_media))(
+        "gpu_fps_media", real_o_nulo(e.gpu_fps_media))("gpu_tflops_media", real_o_nulo(e.gpu_tflops_media))(
         "sensores", lista(e.sensores));
 }
 
 void from_json(const Json& j, Estres& e) {
     WheaEstricta w{e.whea};
-    Opciones o{e.opciones};
+    OpcionesEstres o{e.opciones};
     json::Lector{j}("fecha", e.fecha)("kestrun", e.kestrun)("os", e.os)("preset", e.preset)("etiqueta", e.etiqueta)(
         "potencia", e.potencia)("minutos", e.minutos)("segundos", e.segundos)("fin", e.fin)("detalle", e.detalle)(
         "calor_temp", e.calor_temp)("cpu", e.cpu)("ram", e.ram)("gpu", e.gpu)("whea", w)(

@@ -19,7 +19,8 @@
 #include "plataforma/registro_kernel.hpp"
 #include "puente/formas_comprobar.hpp"
 
-namespace {
+// A named namespace: the area's tests are compiled together, and their helpers' names would meet.
+namespace prueba_estres_arranque {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -186,4 +187,4 @@ TEST_F(EstresArranque, csv_al_sitio_que_elige_el_dialogo) {
     EXPECT_EQ(r.error, idioma::traducir("No hay datos de esa prueba"));
 }
 
-}  // namespace
+}  // namespace prueba_estres_arranque

@@ -9,7 +9,9 @@
 #include "nucleo/datos.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
-namespace {
+// A named namespace: the area's tests are compiled together, and these using-directives
+// would reach the others.
+namespace prueba_estres_csv {
 
 using namespace bench;
 using namespace bench::estres;
@@ -153,4 +155,4 @@ TEST(EstresCsvRuta, en_la_carpeta_estres_de_los_datos) {
     EXPECT_EQ(ruta_csv(0)->filename(), "0.csv");
 }
 
-}  // namespace
+}  // namespace prueba_estres_csv

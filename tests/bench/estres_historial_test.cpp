@@ -14,7 +14,9 @@
 #include "plataforma/prueba/renombrador_falso.hpp"
 #include "plataforma/registro_eventos.hpp"
 
-namespace {
+// A named namespace: the area's tests are compiled together, and these using-directives
+// would reach the others.
+namespace prueba_estres_historial {
 
 namespace fs = std::filesystem;
 namespace json = nucleo::json;
@@ -29,6 +31,13 @@ Estres resultado(std::uint64_t fecha, std::string etiqueta = "") {
     e.fin = "completa";
     e.os = "linux";
     return e;
+}
+
+Punto punto(std::uint64_t s, float ct) {
+    Punto p;
+    p.s = s;
+    p.ct = ct;
+    return p;
 }
 
 std::vector<std::uint64_t> fechas(const std::vector<Estres>& lista) {
@@ -145,7 +154,7 @@ TEST_F(EstresHistorial, registros_de_otras_versiones_se_leen) {
 TEST_F(EstresHistorial, guardado_con_dos_espacios_y_leido_igual) {
     auto a = resultado(2, "Torre");
     a.cpu_temp_max = std::numeric_limits<float>::quiet_NaN();
-    a.curva.push_back(Punto{5, 71.0f});
+    a.curva.push_back(punto(5, 71.0f));
     poner({a, resultado(1)});
     const std::string t = apoyo::leer(archivo);
     EXPECT_TRUE(t.starts_with("[\n  {\n    \"fecha\": 2,\n    \"kestrun\": \"\",")) << t.substr(0, 60);
@@ -269,7 +278,7 @@ TEST_F(EstresHistorial, prueba_que_no_acabo_entra_como_cuelgue_una_vez) {
     auto colgada = resultado(nucleo::reloj::segundos_utc() - 600, "noche");
     colgada.fin = "cuelgue";
     colgada.segundos = 590;
-    colgada.curva = {Punto{10, 80.0f}, Punto{20, 81.0f}};
+    colgada.curva = {punto(10, 80.0f), punto(20, 81.0f)};
     colgada.whea = whea::Whea{};
     apoyo::escribir(en_curso, escribir_resultado(colgada) + "\n");
 
@@ -394,4 +403,4 @@ TEST_F(EstresHistorial, exportar_csv_al_sitio_elegido) {
     EXPECT_EQ(dialogo.pedidos.size(), pedidos);
 }
 
-}  // namespace
+}  // namespace prueba_estres_historial

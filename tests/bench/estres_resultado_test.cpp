@@ -8,7 +8,9 @@
 #include "apoyo/temporal.hpp"
 #include "nucleo/json.hpp"
 
-namespace {
+// A named namespace: the area's tests are compiled together, and these using-directives
+// would reach the others.
+namespace prueba_estres_resultado {
 
 namespace json = nucleo::json;
 using namespace bench;
@@ -212,4 +214,4 @@ TEST(EstresResultado, lista_compacta_para_los_comandos) {
     EXPECT_EQ(escribir_lista({}), "[]");
 }
 
-}  // namespace
+}  // namespace prueba_estres_resultado
