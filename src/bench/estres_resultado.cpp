@@ -9,10 +9,11 @@ namespace {
 using escritura::lista;
 using escritura::Objeto;
 
-Json real_o_nulo(const std::optional<float>& v) { return v ? real32(*v) : Json(nullptr); }
+// An optional float: null when absent or not finite.
+Json f32(const std::optional<float>& v) { return v ? real32(*v) : Json(nullptr); }
 
 template <class T>
-Json valor_o_nulo(const std::optional<T>& v) {
+Json o_nulo(const std::optional<T>& v) {
     return v ? Json(*v) : Json(nullptr);
 }
 
@@ -63,9 +64,9 @@ void from_json(const Json& j, Parte& p) {
 }
 
 void to_json(Json& j, const Punto& p) {
-    Objeto(j)("s", p.s)("ct", real_o_nulo(p.ct))("cw", real_o_nulo(p.cw))("cm", real_o_nulo(p.cm))("gt", real_o_nulo(p.gt))("gh", real_o_nulo(p.gh))(
-        "gw", real_o_nulo(p.gw))("gm", real_o_nulo(p.gm))("rt", real_o_nulo(p.rt))("cu", real_o_nulo(p.cu))("gu", real_o_nulo(p.gu))("ru", real_o_nulo(p.ru))(
-        "vu", real_o_nulo(p.vu))("e", p.e);
+    Objeto(j)("s", p.s)("ct", f32(p.ct))("cw", f32(p.cw))("cm", f32(p.cm))("gt", f32(p.gt))("gh", f32(p.gh))(
+        "gw", f32(p.gw))("gm", f32(p.gm))("rt", f32(p.rt))("cu", f32(p.cu))("gu", f32(p.gu))("ru", f32(p.ru))(
+        "vu", f32(p.vu))("e", p.e);
 }
 
 void from_json(const Json& j, Punto& p) {
@@ -75,8 +76,8 @@ void from_json(const Json& j, Punto& p) {
 }
 
 void to_json(Json& j, const Fila& f) {
-    Objeto(j)("grupo", f.grupo)("nombre", f.nombre)("n", valor_o_nulo(f.n))("unidad", f.unidad)("ahora", real_o_nulo(f.ahora))(
-        "min", real_o_nulo(f.min))("max", real_o_nulo(f.max));
+    Objeto(j)("grupo", f.grupo)("nombre", f.nombre)("n", o_nulo(f.n))("unidad", f.unidad)("ahora", f32(f.ahora))(
+        "min", f32(f.min))("max", f32(f.max));
 }
 
 void from_json(const Json& j, Fila& f) {
@@ -86,8 +87,8 @@ void from_json(const Json& j, Fila& f) {
 }
 
 void to_json(Json& j, const Memorias& m) {
-    Objeto(j)("ram_gb", real_o_nulo(m.ram_gb))("ram_total_gb", real_o_nulo(m.ram_total_gb))("vram_gb", real_o_nulo(m.vram_gb))(
-        "vram_total_gb", real_o_nulo(m.vram_total_gb));
+    Objeto(j)("ram_gb", f32(m.ram_gb))("ram_total_gb", f32(m.ram_total_gb))("vram_gb", f32(m.vram_gb))(
+        "vram_total_gb", f32(m.vram_total_gb));
 }
 
 void from_json(const Json& j, Memorias& m) {
@@ -100,17 +101,17 @@ void to_json(Json& j, const Estres& e) {
     auto parte = [](const std::optional<Parte>& p) { return p ? Json(*p) : Json(nullptr); };
     Objeto(j)("fecha", e.fecha)("kestrun", e.kestrun)("os", e.os)("preset", e.preset)("etiqueta", e.etiqueta)(
         "potencia", e.potencia)("minutos", e.minutos)("segundos", e.segundos)("fin", e.fin)(
-        "detalle", valor_o_nulo(e.detalle))("calor_temp", real_o_nulo(e.calor_temp))("cpu", parte(e.cpu))("ram", parte(e.ram))(
+        "detalle", o_nulo(e.detalle))("calor_temp", f32(e.calor_temp))("cpu", parte(e.cpu))("ram", parte(e.ram))(
         "gpu", parte(e.gpu))("whea", escribir_whea(e.whea))("ventiladores", e.ventiladores)(
         "cpu_modelo", e.cpu_modelo)("gpu_modelo", e.gpu_modelo)("ram_texto", e.ram_texto)(
-        "instrucciones", e.instrucciones)("hilos", e.hilos)("ram_gb", real_o_nulo(e.ram_gb))(
-        "opciones", e.opciones ? *e.opciones : Json(nullptr))("sitios_de", valor_o_nulo(e.sitios_de))(
+        "instrucciones", e.instrucciones)("hilos", e.hilos)("ram_gb", f32(e.ram_gb))(
+        "opciones", e.opciones ? *e.opciones : Json(nullptr))("sitios_de", o_nulo(e.sitios_de))(
         "sitios", Json(e.sitios))("avisos", lista(e.avisos))("curva", lista(e.curva))(
-        "cpu_temp_max", real_o_nulo(e.cpu_temp_max))("cpu_vatios_max", real_o_nulo(e.cpu_vatios_max))(
-        "cpu_mhz_media", real_o_nulo(e.cpu_mhz_media))("vcore_max", real_o_nulo(e.vcore_max))("ram_temp_max", real_o_nulo(e.ram_temp_max))(
-        "gpu_temp_max", real_o_nulo(e.gpu_temp_max))("gpu_hotspot_max", real_o_nulo(e.gpu_hotspot_max))(
-        "gpu_vatios_max", real_o_nulo(e.gpu_vatios_max))("gpu_mhz_media", real_o_nulo(e.gpu_mhz_media))(
-        "gpu_fps_media", real_o_nulo(e.gpu_fps_media))("gpu_tflops_media", real_o_nulo(e.gpu_tflops_media))(
+        "cpu_temp_max", f32(e.cpu_temp_max))("cpu_vatios_max", f32(e.cpu_vatios_max))(
+        "cpu_mhz_media", f32(e.cpu_mhz_media))("vcore_max", f32(e.vcore_max))("ram_temp_max", f32(e.ram_temp_max))(
+        "gpu_temp_max", f32(e.gpu_temp_max))("gpu_hotspot_max", f32(e.gpu_hotspot_max))(
+        "gpu_vatios_max", f32(e.gpu_vatios_max))("gpu_mhz_media", f32(e.gpu_mhz_media))(
+        "gpu_fps_media", f32(e.gpu_fps_media))("gpu_tflops_media", f32(e.gpu_tflops_media))(
         "sensores", lista(e.sensores));
 }
 

@@ -316,7 +316,10 @@ TEST_F(EstresHistorial, prueba_en_marcha_no_se_toca) {
 
 TEST_F(EstresHistorial, en_curso_roto_se_borra_sin_rastro) {
     poner({resultado(100)});
-    for (const char* roto : {"{\"fecha\": 5", "", "{\"fecha\": 5} {}", "{\"fecha\": \"5\"}", "[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40]"}) {
+    std::string cuarenta = "[1";  // an array of 40 values is no record
+    for (int i = 0; i < 39; ++i) cuarenta += ", 2";
+    const std::vector<std::string> rotos = {"{\"fecha\": 5", "", "{\"fecha\": 5} {}", "{\"fecha\": \"5\"}", cuarenta + "]"};
+    for (const auto& roto : rotos) {
         apoyo::escribir(en_curso, roto);
         EXPECT_EQ(fechas(historial(corriendo)), std::vector<std::uint64_t>{100}) << roto;
         EXPECT_FALSE(fs::exists(en_curso)) << roto;
