@@ -95,8 +95,8 @@ protected:
                                   linea(200, "amdgpu 0000:03:00.0: amdgpu: GPU reset begin!") +
                                   linea(200, "amdgpu 0000:03:00.0: amdgpu: GPU reset(1) succeeded!") +
                                   linea(300, "usb 1-1: new high-speed USB device number 2"));
-        plataforma::fijar_registro_eventos(
-            plataforma::registro_kernel::de_archivo_kmsg(kmsg, maquina.reloj().ahora() - std::chrono::seconds(kArranque)));
+        const auto arranque = maquina.reloj().ahora() - std::chrono::seconds(kArranque);
+        plataforma::fijar_registro_eventos(plataforma::registro_kernel::de_archivo_kmsg(kmsg, arranque));
         a.emplace();
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
     }

@@ -16,7 +16,9 @@ namespace prueba_estres_csv {
 using namespace bench;
 using namespace bench::estres;
 
-std::size_t campos(const std::string& linea) { return static_cast<std::size_t>(std::count(linea.begin(), linea.end(), ',')) + 1; }
+std::size_t campos(const std::string& linea) {
+    return static_cast<std::size_t>(std::count(linea.begin(), linea.end(), ',')) + 1;
+}
 
 std::vector<std::string> lineas(const std::string& t) {
     std::vector<std::string> r;

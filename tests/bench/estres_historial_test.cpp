@@ -318,7 +318,8 @@ TEST_F(EstresHistorial, en_curso_roto_se_borra_sin_rastro) {
     poner({resultado(100)});
     std::string cuarenta = "[1";  // an array of 40 values is no record
     for (int i = 0; i < 39; ++i) cuarenta += ", 2";
-    const std::vector<std::string> rotos = {"{\"fecha\": 5", "", "{\"fecha\": 5} {}", "{\"fecha\": \"5\"}", cuarenta + "]"};
+    const std::vector<std::string> rotos = {"{\"fecha\": 5", "", "{\"fecha\": 5} {}", "{\"fecha\": \"5\"}",
+                                            cuarenta + "]"};
     for (const auto& roto : rotos) {
         apoyo::escribir(en_curso, roto);
         EXPECT_EQ(fechas(historial(corriendo)), std::vector<std::uint64_t>{100}) << roto;
@@ -365,8 +366,11 @@ TEST_F(EstresHistorial, csv_reconstruido_del_historial) {
     poner({resultado(78), r});
     auto t = texto_csv(77);
     ASSERT_TRUE(t) << t.mensaje();
-    EXPECT_EQ(*t, std::string(kCabeceraCsv) + "3,71.3,,,,,,,,,,,,1\n\npieza,sensor,unidad,minimo,maximo,ultimo\n"
-                                              "CPU,Temperatura núcleo 3,°C,40.0,71.3,70.0\nCPU,Voltaje,V,0.900,1.350,1.200\n");
+    EXPECT_EQ(*t, std::string(kCabeceraCsv) +
+                      "3,71.3,,,,,,,,,,,,1\n"
+                      "\npieza,sensor,unidad,minimo,maximo,ultimo\n"
+                      "CPU,Temperatura núcleo 3,°C,40.0,71.3,70.0\n"
+                      "CPU,Voltaje,V,0.900,1.350,1.200\n");
     // A file that is not text is rebuilt too.
     apoyo::escribir(*ruta_csv(77), "\xFF\xFE roto");
     EXPECT_EQ(*texto_csv(77), *t);

@@ -103,7 +103,8 @@ TEST(EstresResultado, lectura_de_claves_que_faltan_sobran_o_no_encajan) {
         const char* escrito_contiene;  // in what the record writes back, when read
     } casos[] = {
         // No key is required: a record of an older version lacks curve, sensors and options.
-        {R"({"fecha": 5, "fin": "completa"})", true, R"("opciones":null,"sitios_de":null,"sitios":[],"avisos":[],"curva":[])"},
+        {R"({"fecha": 5, "fin": "completa"})", true,
+         R"("opciones":null,"sitios_de":null,"sitios":[],"avisos":[],"curva":[])"},
         {R"({"fecha": 5, "clave_futura": {"x": [1, 2]}, "fin": "completa"})", true, R"("fecha":5,)"},
         {R"({"opciones": null})", true, R"("opciones":null)"},
         {R"({"opciones": [1, "dos"]})", true, R"("opciones":[1,"dos"])"},
