@@ -38,7 +38,7 @@ void from_json(const Json& j, WheaEstricta& w) {
 Json escribir_whea(const std::optional<whea::Whea>& w) {
     if (!w) return nullptr;
     Json j;
-    Objeto(j)("total", w->total)("procesador", w->procesador)("memoria", w->memoria)("pcie", w->pcie)(
+    Objeto{j}("total", w->total)("procesador", w->procesador)("memoria", w->memoria)("pcie", w->pcie)(
         "driver", w->driver);
     return j;
 }
@@ -56,7 +56,7 @@ void from_json(const Json& j, OpcionesEstres& o) {
 }  // namespace
 
 void to_json(Json& j, const Parte& p) {
-    Objeto(j)("errores", p.errores)("de_windows", p.de_windows)("hecho", p.hecho)("parar", p.parar);
+    Objeto{j}("errores", p.errores)("de_windows", p.de_windows)("hecho", p.hecho)("parar", p.parar);
 }
 
 void from_json(const Json& j, Parte& p) {
@@ -64,7 +64,7 @@ void from_json(const Json& j, Parte& p) {
 }
 
 void to_json(Json& j, const Punto& p) {
-    Objeto(j)("s", p.s)("ct", f32(p.ct))("cw", f32(p.cw))("cm", f32(p.cm))("gt", f32(p.gt))("gh", f32(p.gh))(
+    Objeto{j}("s", p.s)("ct", f32(p.ct))("cw", f32(p.cw))("cm", f32(p.cm))("gt", f32(p.gt))("gh", f32(p.gh))(
         "gw", f32(p.gw))("gm", f32(p.gm))("rt", f32(p.rt))("cu", f32(p.cu))("gu", f32(p.gu))("ru", f32(p.ru))(
         "vu", f32(p.vu))("e", p.e);
 }
@@ -76,7 +76,7 @@ void from_json(const Json& j, Punto& p) {
 }
 
 void to_json(Json& j, const Fila& f) {
-    Objeto(j)("grupo", f.grupo)("nombre", f.nombre)("n", o_nulo(f.n))("unidad", f.unidad)("ahora", f32(f.ahora))(
+    Objeto{j}("grupo", f.grupo)("nombre", f.nombre)("n", o_nulo(f.n))("unidad", f.unidad)("ahora", f32(f.ahora))(
         "min", f32(f.min))("max", f32(f.max));
 }
 
@@ -87,7 +87,7 @@ void from_json(const Json& j, Fila& f) {
 }
 
 void to_json(Json& j, const Memorias& m) {
-    Objeto(j)("ram_gb", f32(m.ram_gb))("ram_total_gb", f32(m.ram_total_gb))("vram_gb", f32(m.vram_gb))(
+    Objeto{j}("ram_gb", f32(m.ram_gb))("ram_total_gb", f32(m.ram_total_gb))("vram_gb", f32(m.vram_gb))(
         "vram_total_gb", f32(m.vram_total_gb));
 }
 
@@ -99,7 +99,7 @@ void from_json(const Json& j, Memorias& m) {
 
 void to_json(Json& j, const Estres& e) {
     auto parte = [](const std::optional<Parte>& p) { return p ? Json(*p) : Json(nullptr); };
-    Objeto(j)("fecha", e.fecha)("kestrun", e.kestrun)("os", e.os)("preset", e.preset)("etiqueta", e.etiqueta)(
+    Objeto{j}("fecha", e.fecha)("kestrun", e.kestrun)("os", e.os)("preset", e.preset)("etiqueta", e.etiqueta)(
         "potencia", e.potencia)("minutos", e.minutos)("segundos", e.segundos)("fin", e.fin)(
         "detalle", o_nulo(e.detalle))("calor_temp", f32(e.calor_temp))("cpu", parte(e.cpu))("ram", parte(e.ram))(
         "gpu", parte(e.gpu))("whea", escribir_whea(e.whea))("ventiladores", e.ventiladores)(
