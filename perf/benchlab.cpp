@@ -4,20 +4,18 @@
 //   build/debug/perf_benchlab
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
 #include <fmt/core.h>
 
+#include "apoyo/frente_a_jq.hpp"
 #include "bench/lab/resultados.hpp"
 #include "nucleo/contexto.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Reloj = std::chrono::steady_clock;
 
 bench::Lab resultado(std::uint64_t fecha) {
     bench::Lab l;
@@ -51,31 +49,17 @@ int main() {
     const fs::path archivo = carpeta / "benchlab.json";
     constexpr int kVueltas = 20;
 
-    auto t0 = Reloj::now();
-    for (int i = 0; i < kVueltas; ++i) {
+    const bool hecho = perf::frente_a_jq(archivo, kVueltas, [] {
         auto g = bench::lab::bloqueo_resultados();
         auto lista = bench::lab::leer_resultados();
         if (lista.size() != 50) {
             fmt::print("read {} results\n", lista.size());
-            return 1;
+            return false;
         }
         bench::lab::guardar_resultados(lista);
-    }
-    const double nuestro = std::chrono::duration<double>(Reloj::now() - t0).count() / kVueltas;
-
-    const std::string orden = fmt::format("jq -c . '{}' > /dev/null", archivo.string());
-    t0 = Reloj::now();
-    bool jq = true;
-    for (int i = 0; i < kVueltas && jq; ++i) jq = std::system(orden.c_str()) == 0;
-    const double suyo = std::chrono::duration<double>(Reloj::now() - t0).count() / kVueltas;
-
-    fmt::print("benchlab.json {:.0f} KiB\n", static_cast<double>(fs::file_size(archivo)) / 1024.0);
-    if (jq)
-        fmt::print("read+rewrite {:8.2f} ms   jq -c . {:8.2f} ms   ratio {:.2f}x (goal <= 2x)\n", nuestro * 1e3,
-                   suyo * 1e3, nuestro / suyo);
-    else
-        fmt::print("read+rewrite {:8.2f} ms   (jq did not run)\n", nuestro * 1e3);
+        return true;
+    });
     std::error_code ec;
     fs::remove_all(carpeta, ec);
-    return 0;
+    return hecho ? 0 : 1;
 }

@@ -84,6 +84,8 @@ paquetes=(
   sysbench mbw likwid
   # and the stress engines with Debian's stress tools
   stress-ng stressapptest memtester
+  # perf/ compares the benchmark history files' read and rewrite with jq's
+  jq
   # fuzz targets: clang and its runtime (libFuzzer, sanitizers)
   clang libclang-rt-14-dev
 )

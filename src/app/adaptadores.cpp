@@ -311,6 +311,19 @@ nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir_archivo(c
     return app_.shell().elegir_archivo(dialogo);
 }
 
+nucleo::Resultado<std::optional<std::string>> DialogosDelShell::guardar_como(const std::string& titulo,
+                                                                            const std::string& nombre,
+                                                                            const std::string& filtro,
+                                                                            const std::string& extension) {
+    DialogoArchivo dialogo;
+    dialogo.guardar = true;
+    dialogo.titulo = titulo;
+    dialogo.nombre = nombre;
+    dialogo.filtro = filtro;
+    dialogo.extensiones = {extension};
+    return app_.shell().elegir_archivo(dialogo);
+}
+
 std::optional<std::string> ServidorConfigurado::servidor_contribuciones() { return app::servidor_contribuciones(); }
 
 AjustesActualizador ShellDelActualizador::ajustes() {

@@ -44,6 +44,7 @@
 #include "supabase/informe_fallo.hpp"
 #include "supabase/informe/capacidades.hpp"
 #include "app/comandos_shell.hpp"
+#include "bench/estres_dialogo.hpp"
 
 namespace savevyr {
 class Estado;
@@ -340,6 +341,7 @@ class DialogosDelShell final : public savevyr::ElegirCarpeta,
                                public biblioteca::Dialogos,
                                public replay::DialogoCarpeta,
                                public emuvyr::DialogoCarpeta,
+                               public bench::estres::DialogoGuardar,
                                public puente::DeArea {
 public:
     // The commands that hold this object belong to the application's dispatcher, which the
@@ -349,6 +351,9 @@ public:
     nucleo::Resultado<std::optional<std::string>> elegir(const biblioteca::Dialogo& d) override;
     nucleo::Resultado<std::optional<std::string>> elegir_archivo(const std::string& titulo, const std::string& filtro,
                                                                 const std::string& extension) override;
+    nucleo::Resultado<std::optional<std::string>> guardar_como(const std::string& titulo, const std::string& nombre,
+                                                              const std::string& filtro,
+                                                              const std::string& extension) override;
 
 private:
     Aplicacion& app_;

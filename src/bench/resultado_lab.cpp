@@ -86,6 +86,7 @@ void from_json(const Json& j, Textos& t) {
 }
 
 using escritura::lista;
+// Written `Objeto{j}(...)`: with parentheses g++ reads the statement as a declaration of a new `j`.
 using escritura::Objeto;
 
 }  // namespace
@@ -113,7 +114,7 @@ std::vector<Par> leer_pares(const Json& j) {
 }
 
 void to_json(Json& j, const Puntos& p) {
-    Objeto(j)("total", opcional(p.total))("cpu", opcional(p.cpu))("ram", opcional(p.ram))("gpu", opcional(p.gpu))(
+    Objeto{j}("total", opcional(p.total))("cpu", opcional(p.cpu))("ram", opcional(p.ram))("gpu", opcional(p.gpu))(
         "dx12", opcional(p.dx12));
 }
 
@@ -122,7 +123,7 @@ void from_json(const Json& j, Puntos& p) {
 }
 
 void to_json(Json& j, const Piezas& p) {
-    Objeto(j)("cpu_marca", p.cpu_marca)("cpu_modelo", p.cpu_modelo)("cpu_nucleos", p.cpu_nucleos)(
+    Objeto{j}("cpu_marca", p.cpu_marca)("cpu_modelo", p.cpu_modelo)("cpu_nucleos", p.cpu_nucleos)(
         "cpu_hilos", p.cpu_hilos)("gpu_marca", p.gpu_marca)("gpu_modelo", p.gpu_modelo)(
         "gpu_vram_gb", real(p.gpu_vram_gb))("gpu_w", opcional(p.gpu_w))("ram_gb", p.ram_gb)("ram_tipo", p.ram_tipo)(
         "ram_mts", p.ram_mts)("ram_mts_fabrica", opcional(p.ram_mts_fabrica))("ram_cl", opcional(p.ram_cl))(
@@ -139,7 +140,7 @@ void from_json(const Json& j, Piezas& p) {
 }
 
 void to_json(Json& j, const Dato& d) {
-    Objeto(j)("id", d.id)("valor", real(d.valor))("ruido", real(d.ruido))("unidad", d.unidad)(
+    Objeto{j}("id", d.id)("valor", real(d.valor))("ruido", real(d.ruido))("unidad", d.unidad)(
         "menos_mejor", d.menos_mejor);
 }
 
@@ -150,7 +151,7 @@ void from_json(const Json& j, Dato& d) {
 }
 
 void to_json(Json& j, const NucleoLab& n) {
-    Objeto(j)("n", n.n)("clase", n.clase)("puntos", real(n.puntos))("mhz", opcional(n.mhz));
+    Objeto{j}("n", n.n)("clase", n.clase)("puntos", real(n.puntos))("mhz", opcional(n.mhz));
 }
 
 void from_json(const Json& j, NucleoLab& n) {
@@ -159,7 +160,7 @@ void from_json(const Json& j, NucleoLab& n) {
 }
 
 void to_json(Json& j, const GpuRes& g) {
-    Objeto(j)("id", g.id)("fps", real(g.fps))("fps_1", real(g.fps_1))("fps_01", opcional(g.fps_01))(
+    Objeto{j}("id", g.id)("fps", real(g.fps))("fps_1", real(g.fps_1))("fps_01", opcional(g.fps_01))(
         "mhz", opcional(g.mhz))("vatios", opcional(g.vatios));
 }
 
@@ -170,7 +171,7 @@ void from_json(const Json& j, GpuRes& g) {
 }
 
 void to_json(Json& j, const Aviso& a) {
-    Objeto(j)("id", a.id)("n", opcional(a.n))("m", opcional(a.m))("texto", opcional(a.texto));
+    Objeto{j}("id", a.id)("n", opcional(a.n))("m", opcional(a.m))("texto", opcional(a.texto));
 }
 
 void from_json(const Json& j, Aviso& a) { json::Lector{j}("id", a.id)("n", a.n)("m", a.m)("texto", a.texto).fin(); }
@@ -184,7 +185,7 @@ void to_json(Json& j, const Lab& l) {
     }
     Json ajustes = Json::array();
     for (const auto& [a, b] : l.ajustes) ajustes.push_back(Json::array({a, b}));
-    Objeto(j)("fecha", l.fecha)("version", l.version)("version_gpu", l.version_gpu)("kestrun", l.kestrun)("os", l.os)(
+    Objeto{j}("fecha", l.fecha)("version", l.version)("version_gpu", l.version_gpu)("kestrun", l.kestrun)("os", l.os)(
         "etiqueta", l.etiqueta)("repeticiones", l.repeticiones)("cpu_modelo", l.cpu_modelo)(
         "gpu_modelo", l.gpu_modelo)("hilos", l.hilos)("ram_texto", l.ram_texto)(
         "piezas", l.piezas ? Json(*l.piezas) : Json(nullptr))("instrucciones", l.instrucciones)("puntos", Json(l.puntos))(

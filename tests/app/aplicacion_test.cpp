@@ -138,6 +138,10 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"benchlab_historial", Json::object()},
         {"benchlab_borrar", {{"fecha", 1}}},
         {"benchlab_etiqueta", {{"fecha", 1}, {"etiqueta", "x"}}},
+        {"estres_historial", Json::object()},
+        {"estres_borrar", {{"fecha", 1}}},
+        {"estres_etiqueta", {{"fecha", 1}, {"etiqueta", "x"}}},
+        {"estres_csv", {{"fecha", 1}}},
         {"replay_calcular", {{"ajustes", Json::object()}, {"segundos", 30}}},
         {"replay_extensiones", Json::object()},
         {"replay_clips", Json::object()},
@@ -409,6 +413,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "protonvyr_releases", "protonvyr_tamanos",
         // Nothing was sent yet on this fresh machine.
         "test_ultimo_envio",
+        // No stress test ran on this fresh machine: nothing to export (estres_test.cpp exports one).
+        "estres_csv",
         // No speed-test service is named here; the test itself is tests/app/fps_comandos_test.cpp's.
         "red_medir", "replay_directo_medir_subida",
         // The sensor service cannot be installed or removed without the administrator's consent.

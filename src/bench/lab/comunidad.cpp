@@ -34,7 +34,7 @@ using escritura::Objeto;
 
 Json ram_completa(const sensores::Ram& r) {
     Json j;
-    Objeto(j)("ddr5", r.ddr5)("mts", r.mts)("cl", r.cl)("trcd", r.trcd)("trp", r.trp)("tras", r.tras)("trc", r.trc)(
+    Objeto{j}("ddr5", r.ddr5)("mts", r.mts)("cl", r.cl)("trcd", r.trcd)("trp", r.trp)("tras", r.tras)("trc", r.trc)(
         "trrds", r.trrds)("trrdl", r.trrdl)("tfaw", r.tfaw)("twtrs", r.twtrs)("twtrl", r.twtrl)("twr", r.twr)(
         "trfc", r.trfc)("cwl", r.cwl)("trtp", r.trtp)("gdm", r.gdm)("cmd2t", r.cmd2t);
     return j;
@@ -58,14 +58,14 @@ void from_json(const Json& j, RamCompleta& c) {
 
 }  // namespace
 
-void to_json(Json& j, const CpuPrueba& v) { Objeto(j)("id", v.id)("un_nucleo", v.un_nucleo)("todos", v.todos); }
+void to_json(Json& j, const CpuPrueba& v) { Objeto{j}("id", v.id)("un_nucleo", v.un_nucleo)("todos", v.todos); }
 void from_json(const Json& j, CpuPrueba& v) { json::Lector{j}("id", v.id)("un_nucleo", v.un_nucleo)("todos", v.todos).fin(); }
 
-void to_json(Json& j, const JuegoCache& v) { Objeto(j)("mb", v.mb)("un_nucleo", v.un_nucleo)("todos", v.todos); }
+void to_json(Json& j, const JuegoCache& v) { Objeto{j}("mb", v.mb)("un_nucleo", v.un_nucleo)("todos", v.todos); }
 void from_json(const Json& j, JuegoCache& v) { json::Lector{j}("mb", v.mb)("un_nucleo", v.un_nucleo)("todos", v.todos).fin(); }
 
 void to_json(Json& j, const ResCpu& v) {
-    Objeto(j)("un_nucleo", v.un_nucleo)("todos", v.todos)("escala", real32(v.escala))("pruebas", lista(v.pruebas))(
+    Objeto{j}("un_nucleo", v.un_nucleo)("todos", v.todos)("escala", real32(v.escala))("pruebas", lista(v.pruebas))(
         "variacion", real32(v.variacion))("errores", v.errores)("mhz_un_nucleo", opcional(v.mhz_un_nucleo))(
         "mhz_todos", opcional(v.mhz_todos))("limite", opcional(v.limite))("temp_max", opcional(v.temp_max))(
         "vatios_max", opcional(v.vatios_max))("mitades", v.mitades)("hibrido", v.hibrido)(
@@ -85,7 +85,7 @@ void from_json(const Json& j, ResCpu& v) {
 }
 
 void to_json(Json& j, const RamReal& v) {
-    Objeto(j)("mts", opcional(v.mts))("cl", opcional(v.cl))("trcd", opcional(v.trcd))("trp", opcional(v.trp))(
+    Objeto{j}("mts", opcional(v.mts))("cl", opcional(v.cl))("trcd", opcional(v.trcd))("trp", opcional(v.trp))(
         "tras", opcional(v.tras))("completos", v.completos ? ram_completa(*v.completos) : Json(nullptr));
 }
 
@@ -95,7 +95,7 @@ void from_json(const Json& j, RamReal& v) {
 }
 
 void to_json(Json& j, const ResRam& v) {
-    Objeto(j)("puntos", v.puntos)("lectura", real32(v.lectura))("escritura", real32(v.escritura))(
+    Objeto{j}("puntos", v.puntos)("lectura", real32(v.lectura))("escritura", real32(v.escritura))(
         "copia", real32(v.copia))("latencia", real32(v.latencia))("caches", pares_a_json(v.caches))(
         "variacion", real32(v.variacion))("real", v.real ? Json(*v.real) : Json(nullptr))(
         "temp_max", opcional(v.temp_max))("fclk", opcional(v.fclk))("uclk", opcional(v.uclk));
@@ -111,7 +111,7 @@ void from_json(const Json& j, ResRam& v) {
 }
 
 void to_json(Json& j, const Enlace& v) {
-    Objeto(j)("version", v.version)("lineas", v.lineas)("version_max", v.version_max)("lineas_max", v.lineas_max);
+    Objeto{j}("version", v.version)("lineas", v.lineas)("version_max", v.version_max)("lineas_max", v.lineas_max);
 }
 void from_json(const Json& j, Enlace& v) {
     json::Lector{j}("version", v.version)("lineas", v.lineas)("version_max", v.version_max)("lineas_max", v.lineas_max)
@@ -119,7 +119,7 @@ void from_json(const Json& j, Enlace& v) {
 }
 
 void to_json(Json& j, const ResGpu& v) {
-    Objeto(j)("version", v.version)("puntos", v.puntos)("fps", real32(v.fps))("fps_bajos", real32(v.fps_bajos))(
+    Objeto{j}("version", v.version)("puntos", v.puntos)("fps", real32(v.fps))("fps_bajos", real32(v.fps_bajos))(
         "fps_4k", opcional(v.fps_4k))("fps_4k_bajos", opcional(v.fps_4k_bajos))("variacion", real32(v.variacion))(
         "errores", v.errores)("adaptador", v.adaptador)("driver", v.driver)("tipo", v.tipo)("medida", v.medida)(
         "mhz", opcional(v.mhz))("mhz_memoria", opcional(v.mhz_memoria))("temp_max", opcional(v.temp_max))(
@@ -141,7 +141,7 @@ void from_json(const Json& j, ResGpu& v) {
 }
 
 void to_json(Json& j, const Resultado& v) {
-    Objeto(j)("fecha", v.fecha)("version", v.version)("kestrun", v.kestrun)("cpu_modelo", v.cpu_modelo)(
+    Objeto{j}("fecha", v.fecha)("version", v.version)("kestrun", v.kestrun)("cpu_modelo", v.cpu_modelo)(
         "hilos", v.hilos)("ram_texto", v.ram_texto)("cpu", v.cpu ? Json(*v.cpu) : Json(nullptr))(
         "ram", v.ram ? Json(*v.ram) : Json(nullptr))("gpu", v.gpu ? Json(*v.gpu) : Json(nullptr))(
         "avisos", lista(v.avisos))("valida", v.valida)("piezas", v.piezas ? Json(*v.piezas) : Json(nullptr))(
