@@ -33,6 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     FUZZ_EXIGIR(tras.front().fecha == nuevo.fecha && tras.front().fin == "completa");
     for (std::size_t i = 1; i < tras.size(); ++i) FUZZ_EXIGIR(tras[i].fecha != nuevo.fecha);
     nucleo::tomar_danados();
-    nucleo::olvidar_sin_leer_para_prueba();
     return 0;
 }

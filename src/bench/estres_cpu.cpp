@@ -6,6 +6,7 @@
 #include "bench/lab.hpp"
 #include "bench/sinteticos.hpp"
 #include "nucleo/reloj.hpp"
+#include "plataforma/procesador.hpp"
 
 namespace bench::estres {
 
@@ -16,7 +17,7 @@ using namespace std::chrono_literals;
 constexpr Prueba kMezclaFija[] = {{0, 0}, {7, 0}, {5, 0}, {6, 0}, {7, 3}};
 
 std::pair<std::uint64_t, std::uint64_t> una(std::uint64_t resultado, std::uint64_t referencia) {
-    return {resultado_de_unidad(resultado) != referencia ? 1 : 0, 1};
+    return {plataforma::procesador()->resultado(resultado) != referencia ? 1 : 0, 1};
 }
 
 std::pair<std::uint64_t, std::uint64_t> nivel(const Plan& plan, std::uint64_t fila, Hilo& hilo) {
@@ -29,7 +30,7 @@ std::pair<std::uint64_t, std::uint64_t> nivel(const Plan& plan, std::uint64_t fi
         const auto trozo = std::span<const float>(plan.flujo->datos).subspan(c * kFlotantesTrozo, kFlotantesTrozo);
         return una(flops_datos(n.nombre, trozo), refs[c]);
     }
-    const bool mal = resultado_de_unidad(lab::flops(n.nombre).huella) != n.referencia;
+    const bool mal = plataforma::procesador()->resultado(lab::flops(n.nombre).huella) != n.referencia;
     return {mal ? 32 : 0, 32};
 }
 

@@ -90,7 +90,6 @@ protected:
     void TearDown() override {
         plataforma::fijar_registro_eventos(nullptr);
         plataforma::prueba::fijar_renombrar(nullptr);
-        nucleo::olvidar_sin_leer_para_prueba();
     }
     void poner(const std::vector<Estres>& lista) { guardar_historial(lista); }
     std::vector<fs::path> apartados() {
