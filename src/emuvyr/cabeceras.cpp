@@ -24,7 +24,7 @@ std::uint64_t desplazamiento_cabecera(const std::vector<std::uint8_t>& inicio) {
 
 }  // namespace
 
-std::optional<Cabecera> leer_cabecera(Fuente& f) {
+std::optional<Cabecera> leer_cabecera_de(Fuente& f) {
     const auto inicio = leer_en(f, 0, 16);
     if (inicio.size() < 4) return std::nullopt;
     const auto c = leer_en(f, desplazamiento_cabecera(inicio), 32);
@@ -43,7 +43,7 @@ std::optional<Cabecera> leer_cabecera(Fuente& f) {
 std::optional<Cabecera> leer_cabecera(const fs::path& ruta) {
     auto f = fuente_de_archivo(ruta);
     if (!f) return std::nullopt;
-    return leer_cabecera(*f);
+    return leer_cabecera_de(*f);
 }
 
 std::optional<std::string> serie_de_umd(const std::vector<std::uint8_t>& umd) {

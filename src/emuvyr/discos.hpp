@@ -74,7 +74,7 @@ struct Cabecera {
     bool operator==(const Cabecera&) const = default;
 };
 std::optional<Cabecera> leer_cabecera(const fs::path& ruta);
-std::optional<Cabecera> leer_cabecera(Fuente& f);
+std::optional<Cabecera> leer_cabecera_de(Fuente& f);
 
 // The PSP serial of UMD_DATA.BIN in the disc's root ("ULUS-10041" gives ULUS10041), read each
 // time; nothing without the file or a well-formed serial.
