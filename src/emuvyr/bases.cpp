@@ -70,7 +70,6 @@ void cargar(MapaNombres& n) {
     if (const auto ruta = ruta_nombres()) n.mapa = leer_base(*ruta);
 }
 
-// Made last of the pieces a run uses, so it is dropped (and the run joined) before them.
 struct HiloNombres {
     std::atomic<bool> activo{false};
     std::mutex m;
@@ -443,15 +442,6 @@ void hilo_nombres(const std::vector<RefJuego>& juegos, std::stop_token parada) {
 
 bool arrancar_nombres(std::vector<RefJuego> juegos) {
     if (juegos.empty()) return false;
-    // Every piece the run uses exists before the thread's own piece, which is then dropped
-    // (joining the run) first.
-    (void)cache_claves();
-    (void)mapa_nombres();
-    { std::lock_guard g(cache_bases().m); }
-    (void)partidas::recordada("", 0, 0);
-    (void)nucleo::http::todo_cancelado();
-    nucleo::desuscribir(0);
-    (void)nucleo::esta_sin_leer(fs::path());
     auto& h = hilo();
     if (h.activo.exchange(true)) return false;
     nucleo::Hilo anterior;
@@ -463,8 +453,7 @@ bool arrancar_nombres(std::vector<RefJuego> juegos) {
     anterior.parar();
     std::lock_guard g(h.m);
     h.corriendo = true;
-    h.hilo = nucleo::Hilo("emuvyr-nombres", [juegos = std::move(juegos), ctx = nucleo::contexto_compartido()](std::stop_token parada) {
-        nucleo::Ambito ambito(ctx);
+    h.hilo = nucleo::Hilo("emuvyr-nombres", [juegos = std::move(juegos)](std::stop_token parada) {
         auto& yo = hilo();
         struct AlSalir {
             HiloNombres& h;

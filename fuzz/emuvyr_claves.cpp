@@ -1,0 +1,36 @@
+// emuvyr_claves.json and emuvyr_nombres.json as the emulator front end reads them: any text is a
+// map of records or refused, and a map written back reads as the same map.
+// fuzz-enlaza: kestrun_emuvyr
+#include <map>
+
+#include "emuvyr/bases.hpp"
+#include "emuvyr/identificar.hpp"
+#include "nucleo/json.hpp"
+#include "objetivo.hpp"
+
+namespace {
+
+template <class T>
+void ida_y_vuelta(std::string_view texto) {
+    auto r = nucleo::json::registro_de_texto<T>(texto);
+    if (!r) {
+        FUZZ_EXIGIR(!r.mensaje().empty());
+        return;
+    }
+    const std::string escrito = nucleo::json::escribir(Json(*r));
+    auto otra = nucleo::json::registro_de_texto<T>(escrito);
+    FUZZ_EXIGIR(static_cast<bool>(otra));
+    FUZZ_EXIGIR(*otra == *r);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
+    const auto texto = fuzz::texto(datos, largo);
+    auto claves = emuvyr::nombres::leer_claves(texto);
+    auto directo = nucleo::json::registro_de_texto<std::map<std::string, emuvyr::nombres::Guardada>>(texto);
+    FUZZ_EXIGIR(static_cast<bool>(claves) == static_cast<bool>(directo));
+    ida_y_vuelta<std::map<std::string, emuvyr::nombres::Guardada>>(texto);
+    ida_y_vuelta<std::map<std::string, emuvyr::nombres::Hallado>>(texto);
+    return 0;
+}
