@@ -142,9 +142,8 @@ std::optional<std::string> comprobar_dat(const fs::path& tmp) {
 void poner_al_dia(const FuenteDat& f, const fs::path& local, Corrida& corrida) {
     const auto fecha = fecha_de(local);
     const std::int64_t ahora = nucleo::reloj::segundos_utc();
-    if (fecha && *fecha > 0 && static_cast<std::int64_t>(*fecha) <= ahora && ahora - static_cast<std::int64_t>(*fecha) < kEdadDat) return;
-    // A file older than 1970 reads as 0 and is as old as can be.
-    if (fecha && *fecha == 0 && ahora < kEdadDat) return;
+    // A time in the future is not trusted; one before 1970 reads as 0, as old as can be.
+    if (fecha && static_cast<std::int64_t>(*fecha) <= ahora && ahora - static_cast<std::int64_t>(*fecha) < kEdadDat) return;
     const std::string nombre = local.filename().string();
     if (corrida.fallidas.contains(nombre)) return;
     if (host_bases().empty()) return;
