@@ -154,13 +154,20 @@ TEST_F(Nombres, un_mes_de_vida_y_la_descarga_que_falla_deja_el_archivo_viejo) {
     EXPECT_EQ(s.cuantas(), 0u);
     EXPECT_EQ(n::base_nombres("emuvyr:nes:a"), "Aventura (USA)");
 
+    // A time in the future is not trusted either.
+    edad("nes-0.dat", -2);
+    reiniciar();
+    n::hilo_nombres({{"emuvyr:nes:a", a.string()}});
+    EXPECT_EQ(s.cuantas(), 1u);
+
+    s.olvidar_peticiones();
     edad("nes-0.dat", 30);
     reiniciar();
     n::hilo_nombres({{"emuvyr:nes:a", a.string()}});
     EXPECT_EQ(s.cuantas(), 1u);
     EXPECT_EQ(apoyo::leer(bd() / "nes-0.dat"), viejo);
     EXPECT_EQ(archivo().at("emuvyr:nes:a").nombre, "Aventura (USA)");
-    EXPECT_EQ(eventos(), 2);
+    EXPECT_EQ(eventos(), 3);
 }
 
 TEST_F(Nombres, cuerpos_cortos_paginas_y_cuerpos_enormes_no_tocan_el_archivo) {
@@ -230,10 +237,12 @@ TEST_F(Nombres, por_titulo_con_su_region_y_sin_nombre_no_hay_evento) {
     n::hilo_nombres({{"emuvyr:snes:r", r.string()}});
     EXPECT_EQ(eventos(), 0);
     EXPECT_EQ(archivo().at("emuvyr:snes:r"), (n::Hallado{1, archivo().at("emuvyr:snes:r").fecha, n::fecha_lista("snes"), std::nullopt, std::nullopt, false, 1}));
-    n::hilo_nombres({{"emuvyr:snes:p", p.string()}});
+    // A game whose file is gone is still named by the title of its path.
+    n::hilo_nombres({{"emuvyr:snes:p", p.string()}, {"emuvyr:snes:ido", (m.raiz() / "Puzzle (USA).sfc").string()}});
     EXPECT_EQ(n::base_nombres("emuvyr:snes:p"), "Puzzle (Europe)");
     EXPECT_EQ(eventos(), 1);
-    EXPECT_EQ(archivo().size(), 2u);
+    EXPECT_EQ(archivo().size(), 3u);
+    EXPECT_EQ(archivo().at("emuvyr:snes:ido"), (n::Hallado{0, 0, n::fecha_lista("snes"), "Puzzle (USA)", "Nintendo - Super Nintendo Entertainment System", false, 1}));
 }
 
 TEST_F(Nombres, sin_red_ni_archivo_cada_base_se_pide_una_vez_por_pasada) {
