@@ -103,6 +103,25 @@ TEST_F(Huellas, n64_en_sus_tres_ordenes_da_el_mismo_sha) {
     EXPECT_EQ(hn->sha, hz->sha);
 }
 
+TEST_F(Huellas, un_archivo_leido_por_bloques_da_lo_mismo_que_sus_bytes) {
+    struct Caso {
+        const char* sistema;
+        const char* nombre;
+        std::string datos;
+    };
+    const std::string grande = azar((3u << 20) + 3, 6);
+    const Caso casos[] = {
+        {"n64", "par.v64", "\x37\x80\x40\x12" + grande},
+        {"n64", "palabra.n64", "\x40\x12\x37\x80" + grande},
+        {"n64", "orden.z64", "\x80\x37\x12\x40" + grande},
+        {"snes", "copiadora.sfc", std::string(512, '\x01') + grande.substr(0, 2u << 20)},
+        {"nes", "ines.nes", std::string("NES\x1A", 4) + std::string(12, '\0') + grande},
+        {"nes", "justo.nes", std::string("NES\x1A", 4) + std::string(12, '\0')},
+        {"gb", "vacio.gb", ""},
+    };
+    for (const auto& c : casos) EXPECT_EQ(n::huellas(c.sistema, archivo(c.nombre, c.datos)), n::huellas_de(c.sistema, c.datos)) << c.nombre;
+}
+
 TEST_F(Huellas, rom_dentro_de_zip_y_7z) {
     const std::string rom = azar(100000, 4);
     const fs::path dir = m.raiz() / "arch";
