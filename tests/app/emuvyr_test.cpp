@@ -299,8 +299,9 @@ TEST_F(CarpetasEmuvyr, los_nombres_oficiales_desde_las_bases_de_juegos) {
     EXPECT_EQ(nombres[(juegos / "Puzzle (Germany).gb").string()], "Puzzle (Europe)");
     EXPECT_EQ(nombres[(juegos / "Sin base.3ds").string()], std::nullopt);
 
-    // Another start of the program within the month asks for nothing.
+    // Another start of the program a day later asks for nothing.
     a.reset();
+    m.reloj().avanzar(std::chrono::hours(24));
     arrancar();
     const auto segunda = pasada();
     EXPECT_EQ(segunda.second, 1);
