@@ -1,4 +1,4 @@
-// The fingerprints of a 64 MiB ROM (read whole, CRC-32 and the headerless SHA-256), beside
+// The fingerprints of a 64 MiB ROM (read, CRC-32 and the headerless SHA-256), beside
 // Debian's 7-Zip hashing the same file with CRC-32 and SHA-256, in one run. Goal: ours takes at
 // most 1.1 times 7-Zip's wall time. The ROM is noise of a fixed seed.
 //
