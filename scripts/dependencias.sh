@@ -76,6 +76,8 @@ paquetes=(
   # the emulator front end looks inside game files: FLAC audio hunks of compressed CD images
   # (zlib, LZMA and zstd are above), and the single file of a zip or 7z archive through libarchive
   libflac-dev libarchive-dev
+  # the emulator front end's title keys: full Unicode lower-casing and character classes (ICU)
+  libicu-dev
   # its tests make their disc images, compressed images and archives with Debian's own tools
   xorriso mame-tools 7zip
   # the emulator search's start-up test finds emulators installed from Debian and their cores

@@ -66,4 +66,20 @@ std::optional<std::vector<std::uint8_t>> leer_archivo_disco(const fs::path& ruta
 // gc_wii, psp, ps1, ps2 or nothing; `cd` picks ps1 over ps2 for a bare PLAYSTATION disc.
 std::optional<std::string_view> sistema_de_disco(Imagen& im, bool cd);
 
+// A GameCube or Wii disc's game id (six ASCII letters and digits, case kept) and whether it is a
+// Wii disc; the header is found inside CISO, RVZ, WIA and WBFS containers.
+struct Cabecera {
+    std::string id;
+    bool wii = false;
+    bool operator==(const Cabecera&) const = default;
+};
+std::optional<Cabecera> leer_cabecera(const fs::path& ruta);
+std::optional<Cabecera> leer_cabecera_de(Fuente& f);
+
+// The PSP serial of UMD_DATA.BIN in the disc's root ("ULUS-10041" gives ULUS10041), read each
+// time; nothing without the file or a well-formed serial.
+std::optional<std::string> leer_umd_data(const fs::path& ruta);
+// The same rule over the file's bytes.
+std::optional<std::string> serie_de_umd(const std::vector<std::uint8_t>& umd);
+
 }  // namespace emuvyr::discos

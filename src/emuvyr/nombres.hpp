@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace emuvyr::nombres {
 
@@ -19,6 +20,21 @@ std::string clave_titulo(std::string_view titulo);
 std::string limpiar_nombre(std::string_view nombre);
 // The file name up to its last dot, cleaned; empty for an empty stem.
 std::string nombre_de_archivo(const std::filesystem::path& ruta);
+
+// The key the names databases file a game under: the name cleaned as a file name, every word
+// "the" dropped (commas around it ignored), then its title key. "Story of Star Quest, The (USA)"
+// and "The Story of Star Quest" meet.
+std::string clave_titulo_dat(std::string_view nombre);
+
+// One game of a names database: its name there and the database it came from.
+struct Entrada {
+    std::string juego;
+    std::string base;
+    bool operator==(const Entrada&) const = default;
+};
+// The regional variant for a file of region `region` (none: no tags) among one title's entries,
+// in database order; nothing when none suits.
+const Entrada* elegir_por_region(const std::vector<Entrada>& candidatos, const std::optional<std::string>& region);
 
 struct ArchivoUnico {
     std::string nombre;  // as stored in the archive

@@ -2,14 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
 #include <cstdlib>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/ajustes.hpp"
+#include "emuvyr/bases.hpp"
+#include "emuvyr/recorrido.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/reloj.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
@@ -243,6 +251,62 @@ TEST_F(CarpetasEmuvyr, el_estado_arranca_el_aprendizaje_una_vez) {
     EXPECT_TRUE(hilo_vivo("emuvyr-aprender"));
     a.reset();
     EXPECT_FALSE(hilo_vivo("emuvyr-aprender"));
+}
+
+// The names databases through the application: the walk's games named from a loopback DAT host,
+// the event once, the names answered, and no request again within the month.
+TEST_F(CarpetasEmuvyr, los_nombres_oficiales_desde_las_bases_de_juegos) {
+    apoyo::ServidorHttp bases;
+    const std::string ruta = "/libretro/libretro-database/master/metadat/no-intro/";
+    bases.responder("GET", ruta + "Nintendo%20-%20Nintendo%20Entertainment%20System.dat",
+                    200, "clrmamepro (\n\tname \"Nintendo - Nintendo Entertainment System\"\n)\n\n"
+                         "game (\n\tname \"Legend of Hero, The (USA)\"\n\trom ( name \"x.nes\" size 3 crc 00000001 )\n)\n", "text/plain");
+    bases.responder("GET", ruta + "Nintendo%20-%20Game%20Boy.dat", 200,
+                    "clrmamepro (\n\tname \"Nintendo - Game Boy\"\n)\n\ngame (\n\tname \"Puzzle (Europe)\"\n)\n"
+                    "game (\n\tname \"Puzzle (USA)\"\n)\n", "text/plain");
+    m.variable("KESTRUN_EMUVYR_BASES", bases.base());
+    // The application's clock at the real time, so the files just downloaded are days young.
+    m.reloj().avanzar(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now() - nucleo::reloj::ahora()));
+    apoyo::escribir(juegos / "nes" / "legend of hero.nes", "abc");
+    apoyo::escribir(juegos / "Puzzle (Germany).gb", "def");
+    apoyo::escribir(juegos / "Sin base.3ds", "ghi");
+    arrancar();
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>(juegos.string()));
+    ASSERT_EQ(ok("emuvyr_anadir_carpeta"), Json(true));
+
+    auto pasada = [&] {
+        std::vector<emuvyr::nombres::RefJuego> lista;
+        for (const auto& carpeta : emuvyr::leer_ajustes().carpetas)
+            for (const auto& j : emuvyr::juegos_en_carpeta(carpeta))
+                lista.push_back({fmt::format("emuvyr:{}:{:012x}", j.sistema, lista.size()), j.ruta});
+        std::atomic<int> avisos{0};
+        nucleo::Suscripcion s([&](const std::string& n, const Json& c) {
+            if (n == "emuvyr_nombres" && c.is_null()) ++avisos;
+        });
+        EXPECT_TRUE(emuvyr::nombres::arrancar_nombres(lista));
+        EXPECT_TRUE(emuvyr::nombres::esperar_nombres(std::chrono::seconds(120)));
+        return std::make_pair(lista, avisos.load());
+    };
+    const auto [lista, avisos] = pasada();
+    ASSERT_EQ(lista.size(), 3u);
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(bases.cuantas(), 2u);
+    const Json guardado = *nucleo::json::analizar(apoyo::leer(datos / "emuvyr_nombres.json"));
+    EXPECT_EQ(guardado.size(), 2u);
+    std::map<std::string, std::optional<std::string>> nombres;
+    for (const auto& r : lista) nombres[r.ruta] = emuvyr::nombres::base_nombres(r.id);
+    EXPECT_EQ(nombres[(juegos / "nes" / "legend of hero.nes").string()], "Legend of Hero, The (USA)");
+    EXPECT_EQ(nombres[(juegos / "Puzzle (Germany).gb").string()], "Puzzle (Europe)");
+    EXPECT_EQ(nombres[(juegos / "Sin base.3ds").string()], std::nullopt);
+
+    // Another start of the program a day later asks for nothing.
+    a.reset();
+    m.reloj().avanzar(std::chrono::hours(24));
+    arrancar();
+    const auto segunda = pasada();
+    EXPECT_EQ(segunda.second, 1);
+    EXPECT_EQ(bases.cuantas(), 2u);
+    a.reset();
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+// The serial readers of disc games: GameCube and Wii headers in their containers, UMD_DATA.BIN,
+// SYSTEM.CNF and Wii U's meta.xml. Any bytes give nothing or a serial of the documented shape.
+// fuzz-enlaza: kestrun_emuvyr
+#include "emuvyr/discos.hpp"
+#include "emuvyr/partidas/series.hpp"
+#include "objetivo.hpp"
+
+namespace {
+
+bool alfanumerico(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
+    std::vector<std::uint8_t> bytes(datos, datos + largo);
+    auto f = emuvyr::discos::fuente_de_memoria(bytes);
+    if (auto c = emuvyr::discos::leer_cabecera_de(*f)) {
+        FUZZ_EXIGIR(c->id.size() == 6);
+        for (char ch : c->id) FUZZ_EXIGIR(alfanumerico(ch));
+    }
+    if (auto s = emuvyr::discos::serie_de_umd(bytes)) {
+        FUZZ_EXIGIR(s->size() == 9);
+        for (char ch : *s) FUZZ_EXIGIR(alfanumerico(ch) && !(ch >= 'a' && ch <= 'z'));
+    }
+    const auto texto = fuzz::texto(datos, largo);
+    if (auto s = emuvyr::partidas::serie_de_cnf(texto)) {
+        FUZZ_EXIGIR(s->size() == 10 && (*s)[4] == '-');
+    }
+    if (auto s = emuvyr::partidas::title_id_de_meta(texto)) FUZZ_EXIGIR(s->size() == 16);
+    return 0;
+}
