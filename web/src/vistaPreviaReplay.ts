@@ -12,6 +12,7 @@
 //   vlc           VLC is installed
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
+import MUESTRAS from "./muestras.json";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -208,7 +209,7 @@ export const manejadoresReplay: Record<string, Manejador> = {
   },
   replay_niveles: () => [0.5, 0, 0.1, 0.02],
   replay_volumen: () => null,
-  replay_mando_botones: () => 0,
+  replay_mando_botones: () => MUESTRAS.replay_mando_botones,
   replay_registro: () => registro,
   replay_registro_borrar: () => {
     registro = "";
@@ -279,6 +280,6 @@ export const manejadoresReplay: Record<string, Manejador> = {
   },
   replay_extensiones: () => ({ av1: false }),
   replay_abrir_extension: () => null,
-  replay_hay_vlc: () => escenario("vlc"),
+  replay_hay_vlc: () => escenario("vlc") || MUESTRAS.replay_hay_vlc,
   replay_abrir_con_vlc: () => null,
 };
