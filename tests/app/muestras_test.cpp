@@ -82,6 +82,8 @@ const Muestra kMuestras[] = {
     {"replay_hay_vlc", "replay_hay_vlc", "{}"},
     {"replay_clips", "replay_clips", "{}"},
     {"replay_clips_en_nube", "replay_clips_en_nube", "{}"},
+    {"nube_clips", "nube_clips", "{}"},
+    {"completar_portadas", "completar_portadas", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend

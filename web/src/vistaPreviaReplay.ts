@@ -217,8 +217,8 @@ export const manejadoresReplay: Record<string, Manejador> = {
   },
   nube_clips: () =>
     escenario("clipsnube")
-      ? { proveedor: "google", proveedor_nombre: "Google Drive", cuenta: { nombre: "ana@gmail.com", usado: 1, total: 2 }, propia: true, subir: true, caducada: false }
-      : { proveedor: null, proveedor_nombre: "", cuenta: null, propia: false, subir: true, caducada: false },
+      ? { ...MUESTRAS.nube_clips, proveedor: "google", proveedor_nombre: "Google Drive", cuenta: { nombre: "ana@gmail.com", usado: 1, total: 2 }, propia: true }
+      : structuredClone(MUESTRAS.nube_clips),
   nube_clips_subir: () => null,
   nube_clips_conectar: () => null,
   nube_clips_desconectar: () => null,
