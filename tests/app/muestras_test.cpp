@@ -77,6 +77,13 @@ const Muestra kMuestras[] = {
     {"savevyr_resumen", "savevyr_resumen", "{}"},
     {"informe_estado", "informe_estado", "{}"},
     {"configuracion_pendiente", "configuracion_pendiente", "{}"},
+    {"listar_juegos", "listar_juegos", "{}"},
+    {"replay_mando_botones", "replay_mando_botones", "{}"},
+    {"replay_hay_vlc", "replay_hay_vlc", "{}"},
+    {"replay_clips", "replay_clips", "{}"},
+    {"replay_clips_en_nube", "replay_clips_en_nube", "{}"},
+    {"nube_clips", "nube_clips", "{}"},
+    {"completar_portadas", "completar_portadas", "{}"},
 };
 
 // The fixture machine's temporary folders become one fixed home, so a recording does not depend

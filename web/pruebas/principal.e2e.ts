@@ -255,6 +255,24 @@ describe("the welcome and the tour", () => {
     await tour.waitFor({ state: "detached" });
   });
 
+  it("waits on a cloud sign-in, cancels it and goes on as a first start", async () => {
+    const pagina = await abrir("?bienvenida&nubeespera");
+    const tarjeta = pagina.locator(".bienvenida");
+    await tarjeta.getByRole("button", { name: "Continuar" }).click();
+    await tarjeta.getByRole("button", { name: "Conectar mi nube" }).click();
+    await tarjeta.getByRole("button", { name: "OneDrive" }).click();
+    await tarjeta.getByText("Termina de iniciar sesión en el navegador y vuelve aquí.").waitFor();
+    // While one sign-in waits, neither another service nor the way out can be taken.
+    expect(await tarjeta.getByRole("button", { name: "Google Drive" }).isDisabled()).toBe(true);
+    expect(await tarjeta.getByRole("button", { name: "Es mi primera vez" }).isDisabled()).toBe(true);
+    await tarjeta.getByRole("button", { name: "Cancelar" }).click();
+    await tarjeta.locator(".texto-error", { hasText: "Conexión cancelada." }).waitFor();
+    expect((await llamadas(pagina, "nube_conectar"))[0].args).toEqual({ proveedor: "onedrive" });
+    expect((await llamadas(pagina)).filter((l) => l.cmd === "configuracion_recuperar")).toHaveLength(0);
+    await tarjeta.getByRole("button", { name: "Es mi primera vez" }).click();
+    await tarjeta.getByText("He encontrado").waitFor();
+  });
+
   // Against the native side the Windows fixture machine fetches the frame-rate tool built beside
   // the program, cannot make the capture layer's folder (the refused permission), and its consent
   // prompt accepts the sensors' service.

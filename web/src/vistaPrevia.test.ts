@@ -57,6 +57,8 @@ const VARIADAS: Record<string, string> = {
   chat_integrado: "the chat is docked only in its scenario",
   chat_activo: "Discord is the chat last opened",
   ts_estado: "the sidebar's TeamSpeak entry shows its not-installed state",
+  listar_juegos: "the sample library holds games of every store",
+  replay_clips: "the clip library holds sample replays, recordings and edited clips",
 };
 
 describe("preview samples", () => {

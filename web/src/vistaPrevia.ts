@@ -523,7 +523,7 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
     return estadoInformeEjemplo();
   },
   portadas_propias: () => structuredClone(MUESTRAS.portadas_propias),
-  completar_portadas: () => ({}),
+  completar_portadas: () => structuredClone(MUESTRAS.completar_portadas),
   imagenes_precargar: () => null,
   ficha_juego: () => ({
     logros: { conseguidos: 12, total: 40, ultimo: "Primer paso", ultimo_fecha: 1_700_000_000 },

@@ -12,6 +12,7 @@
 //   vlc           VLC is installed
 import { traducir } from "./idioma";
 import { escenario } from "./plataforma";
+import MUESTRAS from "./muestras.json";
 
 type Manejador = (args: Record<string, unknown>) => unknown;
 
@@ -204,7 +205,7 @@ export const manejadoresReplay: Record<string, Manejador> = {
   },
   replay_niveles: () => [0.5, 0, 0.1, 0.02],
   replay_volumen: () => null,
-  replay_mando_botones: () => 0,
+  replay_mando_botones: () => MUESTRAS.replay_mando_botones,
   replay_registro: () => registro,
   replay_registro_borrar: () => {
     registro = "";
@@ -212,8 +213,8 @@ export const manejadoresReplay: Record<string, Manejador> = {
   },
   nube_clips: () =>
     escenario("clipsnube")
-      ? { proveedor: "google", proveedor_nombre: "Google Drive", cuenta: { nombre: "ana@gmail.com", usado: 1, total: 2 }, propia: true, subir: true, caducada: false }
-      : { proveedor: null, proveedor_nombre: "", cuenta: null, propia: false, subir: true, caducada: false },
+      ? { ...MUESTRAS.nube_clips, proveedor: "google", proveedor_nombre: "Google Drive", cuenta: { nombre: "ana@gmail.com", usado: 1, total: 2 }, propia: true }
+      : structuredClone(MUESTRAS.nube_clips),
   nube_clips_subir: () => null,
   nube_clips_conectar: () => null,
   nube_clips_desconectar: () => null,
@@ -285,6 +286,6 @@ export const manejadoresReplay: Record<string, Manejador> = {
   },
   replay_extensiones: () => ({ av1: false }),
   replay_abrir_extension: () => null,
-  replay_hay_vlc: () => escenario("vlc"),
+  replay_hay_vlc: () => escenario("vlc") || MUESTRAS.replay_hay_vlc,
   replay_abrir_con_vlc: () => null,
 };

@@ -1,32 +1,27 @@
 // The first-start welcome: language, a cloud to recover from, the games found, save copies,
 // start options and consent, then what the user chose gets installed.
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { AMARILLO, NARANJA, ROJO } from "../avisos";
 import { BotonFantasma, BotonNeon } from "../componentes/Botones";
 import { Chip } from "../componentes/Chip";
 import { FilaOpcion, Interruptor } from "../componentes/Controles";
-import { DialogoPedirIdioma } from "../componentes/DialogoPedirIdioma";
 import { Girador } from "../componentes/Girador";
 import { Marca } from "../componentes/Marca";
 import { registrarCapa } from "../dialogos";
 import { POLITICA_PRIVACIDAD } from "../direcciones";
-import { idiomaDelSistema, nombresIdioma, tieneOpcion, traducir, vistaRegiones } from "../idioma";
+import { traducir } from "../idioma";
 import { esLinux, esWindows } from "../plataforma";
 import { invocar, textoDeError } from "../puente";
 import type { EstadoSensores } from "../formas.gen";
 import { tiendaInfo } from "../tiendas";
 import { usarPrincipal, type Juego } from "./contexto";
-import { NUBES } from "./paginas/nube";
 import { avisoQuedan } from "./paginas/savevyr";
 import { textoEsperaPermiso } from "./sensores/sensores";
 import { TarjetaNube } from "./paginas/TarjetaNube";
+import { COLOR_PREVIO, objeto, usarPasosPrevios } from "./BienvenidaPrevia";
 import "./Bienvenida.css";
 
 const COLORES_PASO = ["#ff9000", "#ffd23f", "#2ee6a0", "#3d9bff", "#ff5fb8", "#b06bff"];
-const COLOR_PREVIO = "#1de9d0";
-
-
-type Previo = "idioma" | "pregunta" | "nubes" | null;
 
 interface EstadoFps {
   activado?: boolean;
@@ -40,10 +35,6 @@ interface Tarea {
   estado: "espera" | "trabajando" | "hecha" | "error";
   texto?: string;
   correr: () => Promise<string>;
-}
-
-function objeto<T>(v: unknown): T | null {
-  return typeof v === "object" && v !== null && !Array.isArray(v) ? (v as T) : null;
 }
 
 /** Stores with their game counts, largest first. */
@@ -60,12 +51,9 @@ export default function Bienvenida({
   juegos: Juego[] | null;
   alTerminar: (resultado?: "recuperada") => void;
 }) {
-  const { avisar, quitarJuego, ajustes, cambiarAjustes, reemplazarAjustes } = usarPrincipal();
-  const [previo, setPrevio] = useState<Previo>("idioma");
+  const { avisar, quitarJuego, cambiarAjustes } = usarPrincipal();
+  const previa = usarPasosPrevios(alTerminar);
   const [paso, setPaso] = useState(0);
-  const [conectando, setConectando] = useState<string | null>(null);
-  const [recuperada, setRecuperada] = useState<{ equipo?: string } | null>(null);
-  const [errorPrevio, setErrorPrevio] = useState<string | null>(null);
   const [marcados, setMarcados] = useState<string[]>([]);
   const [chip, setChip] = useState("todos");
   const [savevyr, setSavevyr] = useState<{ carpeta?: string; al_cerrar?: boolean; config?: boolean; limite?: number; copias_por_juego?: number } | null>(null);
@@ -77,7 +65,6 @@ export default function Bienvenida({
   const [ligero, setLigero] = useState(true);
   const [tareas, setTareas] = useState<Tarea[] | null>(null);
   const [fallo, setFallo] = useState(false);
-  const [pedirIdioma, setPedirIdioma] = useState(false);
   const terminando = useRef(false);
 
   useEffect(() => registrarCapa(), []);
@@ -101,41 +88,8 @@ export default function Bienvenida({
     }
   }, []);
 
-  const sistema = useMemo(() => idiomaDelSistema(), []);
-  const regiones = useMemo(
-    () =>
-      vistaRegiones(tieneOpcion).map((r) => ({
-        ...r,
-        idiomas: r.codigos.map((c) => ({ codigo: c, nombre: nombresIdioma[c] ?? c })),
-      })),
-    [],
-  );
   const sensoresOfrecidos = sensores !== null && sensores !== "tienda" && sensores !== "activo";
-  const color = previo ? COLOR_PREVIO : COLORES_PASO[paso];
-
-  async function conectarNube(proveedor: string) {
-    setConectando(proveedor);
-    setErrorPrevio(null);
-    try {
-      await invocar("nube_conectar", { proveedor });
-      const conf = objeto<{ interfaz?: unknown; equipo?: string }>(await invocar("configuracion_recuperar"));
-      if (!conf) {
-        avisar({ texto: traducir("Tu nube está conectada, pero no tiene ninguna configuración de Kestrun guardada. Sigue con la bienvenida."), color: AMARILLO });
-        setPrevio(null);
-        return;
-      }
-      const interfaz = objeto<Record<string, unknown>>(conf.interfaz);
-      if (interfaz) reemplazarAjustes(interfaz);
-      setRecuperada({ equipo: typeof conf.equipo === "string" ? conf.equipo : undefined });
-      setTimeout(() => {
-        invocar("reiniciar_kestrun").catch(() => alTerminar("recuperada"));
-      }, 2500);
-    } catch (e) {
-      setErrorPrevio(textoDeError(e));
-    } finally {
-      setConectando(null);
-    }
-  }
+  const color = previa.cuerpo ? COLOR_PREVIO : COLORES_PASO[paso];
 
   async function quitarMarcados() {
     const lista = marcados;
@@ -225,27 +179,6 @@ export default function Bienvenida({
   let cuerpo: React.ReactNode;
   let pie: React.ReactNode = null;
 
-  const textosNube = (
-    <>
-      <p>
-        {traducir(
-          "Si lo tenías en otro PC (o antes de formatear) con tu nube conectada, conéctala de nuevo y Kestrun recuperará tu configuración automáticamente: todo quedará como lo tenías.",
-        )}
-      </p>
-      <div className="caja-info">
-        <strong>{traducir("Qué se recupera")}</strong>
-        <p>
-          {traducir(
-            "Las opciones que elegiste: tema, idioma, Savevyr, HUD y mirilla, Replayvyr, chat, privacidad… Tus partidas siguen en tu nube y puedes restaurarlas cuando quieras desde Savevyr.",
-          )}
-        </p>
-        <p className="texto-tenue">
-          {traducir("Solo se usa la carpeta de Kestrun de tu nube: el resto no se toca. Si es tu primera vez, sigue con la bienvenida normal.")}
-        </p>
-      </div>
-    </>
-  );
-
   if (tareas) {
     cuerpo = (
       <>
@@ -273,98 +206,9 @@ export default function Bienvenida({
       </>
     );
     if (fallo) pie = <BotonNeon color={color} onClick={() => alTerminar()}>{traducir("Continuar")}</BotonNeon>;
-  } else if (recuperada) {
-    cuerpo = (
-      <>
-        <h2>{traducir("¡Configuración recuperada!")}</h2>
-        <p>
-          {recuperada.equipo
-            ? traducir("Se ha traído la de {equipo}. Kestrun se reinicia para aplicarla…", { equipo: recuperada.equipo })
-            : traducir("Kestrun se reinicia para aplicarla…")}
-        </p>
-      </>
-    );
-  } else if (previo === "idioma") {
-    const ofrecido = sistema.codigo !== undefined;
-    cuerpo = (
-      <>
-        <Marca />
-        <h2>
-          {esWindows
-            ? traducir("He detectado que Windows está en {idioma}", { idioma: sistema.nombre })
-            : esLinux
-              ? traducir("He detectado que Linux está en {idioma}", { idioma: sistema.nombre })
-              : traducir("He detectado que tu sistema está en {idioma}", { idioma: sistema.nombre })}
-        </h2>
-        <p>
-          {ofrecido
-            ? traducir("¿Quieres seguir con este o prefieres otro de los que tengo? Púlsalo y se cambia al momento.")
-            : traducir("Todavía no lo tengo traducido. Elige el que prefieras de los que hay: se cambia al momento.")}
-        </p>
-        {regiones.map((r) => (
-          <section key={r.titulo} className="region-idiomas">
-            <h3 style={{ color: r.color }}>{traducir(r.titulo)}</h3>
-            <div className="fila-chips">
-              {r.idiomas.map((i) => {
-                const valor = i.codigo === sistema.codigo ? "auto" : i.codigo;
-                return (
-                  <Chip key={i.codigo} color={r.color} activo={ajustes.idioma === valor} onClick={() => cambiarAjustes({ idioma: valor })}>
-                    {i.nombre}
-                  </Chip>
-                );
-              })}
-            </div>
-          </section>
-        ))}
-        <FilaOpcion titulo={traducir("¿No tengo tu idioma?")} descripcion={traducir("Dime cuál es y, si puedo, lo añado.")}>
-          <BotonFantasma onClick={() => setPedirIdioma(true)}>{traducir("Pide tu idioma")}</BotonFantasma>
-        </FilaOpcion>
-      </>
-    );
-    pie = (
-      <BotonNeon color={color} onClick={() => setPrevio("pregunta")}>
-        {traducir("Continuar")}
-      </BotonNeon>
-    );
-  } else if (previo === "pregunta" || previo === "nubes") {
-    cuerpo = (
-      <>
-        <Marca />
-        <h2>{traducir("¿Ya has usado Kestrun antes?")}</h2>
-        {textosNube}
-        {previo === "nubes" && (
-          <>
-            <h3>{traducir("¿Qué nube usabas?")}</h3>
-            <div className="fila-botones">
-              {NUBES.map((n) => (
-                <BotonNeon key={n.id} color={n.color} disabled={conectando !== null} onClick={() => void conectarNube(n.id)}>
-                  {conectando === n.id && <Girador tamano={12} color={n.color} />} {n.nombre}
-                </BotonNeon>
-              ))}
-            </div>
-            {conectando && (
-              <div className="fila-botones">
-                <span className="texto-tenue">{traducir("Termina de iniciar sesión en el navegador y vuelve aquí.")}</span>
-                <BotonFantasma onClick={() => void invocar("nube_cancelar_conectar").catch(() => {})}>{traducir("Cancelar")}</BotonFantasma>
-              </div>
-            )}
-          </>
-        )}
-        {errorPrevio && <p className="texto-error">{errorPrevio}</p>}
-      </>
-    );
-    pie = (
-      <>
-        <BotonFantasma disabled={conectando !== null} onClick={() => setPrevio(null)}>
-          {traducir("Es mi primera vez")}
-        </BotonFantasma>
-        {previo === "pregunta" && (
-          <BotonNeon color={color} onClick={() => setPrevio("nubes")}>
-            {traducir("Conectar mi nube")}
-          </BotonNeon>
-        )}
-      </>
-    );
+  } else if (previa.cuerpo) {
+    cuerpo = previa.cuerpo;
+    pie = previa.pie;
   } else {
     const atras = paso >= 1 ? <BotonFantasma onClick={() => setPaso(paso - 1)}>{traducir("Atrás")}</BotonFantasma> : null;
     const siguiente = (al: () => void = () => setPaso(paso + 1)) => (
@@ -648,7 +492,7 @@ export default function Bienvenida({
     <div className="bienvenida-fondo">
       <div className="bienvenida" role="dialog" aria-modal="true" style={{ ["--acento" as string]: color }}>
         <div className="bienvenida-linea" />
-        {!previo && !recuperada && !tareas && (
+        {!previa.cuerpo && !tareas && (
           <div className="puntos-paso">
             {COLORES_PASO.map((c, i) => (
               <span
@@ -662,7 +506,7 @@ export default function Bienvenida({
         <div className="bienvenida-cuerpo">{cuerpo}</div>
         {pie && <footer className="fila-botones bienvenida-pie">{pie}</footer>}
       </div>
-      {pedirIdioma && <DialogoPedirIdioma alCerrar={() => setPedirIdioma(false)} />}
+      {previa.dialogo}
     </div>
   );
 }
