@@ -144,3 +144,5 @@ void BM_publicar_sin_ritmo(benchmark::State& s) {
 BENCHMARK(BM_publicar_sin_ritmo)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+BENCHMARK_MAIN();
