@@ -16,6 +16,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/arranque.hpp"
+#include "apoyo/disco_retenido.hpp"
 #include "apoyo/firmas.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
@@ -305,40 +306,7 @@ TEST(Conexiones, la_medicion_del_disco_espera_mientras_hay_un_juego_abierto) {
     plataforma::prueba::Maquina maquina;
     ConVentana v;
     auto& a = v.a;
-    const fs::path juegos = maquina.unidad('D') / "MyGames";
-    biblioteca::Juego j;
-    j.id = "manual:a";
-    j.tienda = biblioteca::Tienda::manual;
-    j.id_tienda = "a";
-    j.nombre = "A";
-    j.carpeta = (juegos / "A").string();
-    j.instalado = true;
-    apoyo::escribir(juegos / "A" / "x.bin", std::string(300, 'x'));
-    a->biblioteca().reemplazar({j});
-
-    std::mutex mx;
-    std::condition_variable cv;
-    std::vector<Json> eventos;
-    nucleo::Suscripcion s([&](const std::string& n, const Json& c) {
-        if (n != "diskvyr") return;
-        std::lock_guard g(mx);
-        eventos.push_back(c);
-        cv.notify_all();
-    });
-    jugando(*a, true);
-    auto medida = std::async(std::launch::async, [&] { return a.llamar("diskvyr_medir"); });
-    {
-        std::unique_lock g(mx);
-        ASSERT_TRUE(cv.wait_for(g, 30s, [&] { return !eventos.empty(); }));
-        EXPECT_EQ(eventos.front(), (Json{{"hechos", 0}, {"total", 1}, {"esperando", true}}))
-            << "nothing is measured while a game runs";
-    }
-    EXPECT_EQ(medida.wait_for(0s), std::future_status::timeout);
-    jugando(*a, false);
-    auto r = medida.get();
-    ASSERT_TRUE(r.exito) << r.error;
-    std::lock_guard g(mx);
-    EXPECT_EQ(eventos.back(), (Json{{"hechos", 1}, {"total", 1}, {"fin", true}}));
+    apoyo::medicion_retenida(a, maquina, [&](bool si) { jugando(*a, si); }, "nothing is measured while a game runs");
 }
 
 // The rules database's download site, played by a loopback fake.
