@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "apoyo/escucha.hpp"
+
 namespace prueba_rtmp {
 
 namespace {
@@ -45,15 +47,7 @@ std::vector<ValorAmf> valores(const replay::directo::MensajeRtmp& m) {
 }
 
 ServidorRtmpFalso::ServidorRtmpFalso(Guion g) : guion_(std::move(g)) {
-    escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(escucha_, 8) != 0)
-        throw std::runtime_error("escucha RTMP");
-    socklen_t l = sizeof a;
-    ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &l);
-    puerto_ = ntohs(a.sin_port);
+    escucha_ = apoyo::escuchar_en_loopback(puerto_, "el servidor RTMP falso");
     hilo_ = std::thread([this] {
         while (!parar_) {
             pollfd p{escucha_, POLLIN, 0};

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "apoyo/escucha.hpp"
+
 namespace prueba_tls {
 
 namespace {
@@ -79,15 +81,7 @@ ServidorTls::ServidorTls(const std::string& certificado, const std::string& clav
     if (SSL_CTX_use_certificate_chain_file(ctx_, certificado.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(ctx_, clave.c_str(), SSL_FILETYPE_PEM) != 1)
         throw std::runtime_error("certificado del servidor de prueba");
-    escucha_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(escucha_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(escucha_, 8) != 0)
-        throw std::runtime_error("escucha del servidor de prueba");
-    socklen_t l = sizeof a;
-    ::getsockname(escucha_, reinterpret_cast<sockaddr*>(&a), &l);
-    puerto_ = ntohs(a.sin_port);
+    escucha_ = apoyo::escuchar_en_loopback(puerto_, "el servidor TLS de prueba");
     hilo_ = std::thread([this] {
         while (!parar_) {
             pollfd p{escucha_, POLLIN, 0};
