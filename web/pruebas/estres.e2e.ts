@@ -2,15 +2,11 @@
 // native side: an estres.json of two results (one with its curve and sensor rows), the list each
 // command answers checked by the generated validators, and the CSV export written where the
 // headless save dialog chose. Needs KESTRUN_TEST_APP to name the built test_app program.
-import type { ChildProcess } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { validarRespuesta } from "../src/formas";
+import { describe, expect, it, vi } from "vitest";
 import type { Estres } from "../src/formas.gen";
-import { arrancarNativo, type Canal } from "./canal_nativo";
-import { POLITICA, arrancarChromium, asegurarConstruida, lanzar, programaDePrueba, servir, type Navegador } from "./navegador";
+import { paginaNativa } from "./pagina_nativa";
 
 vi.setConfig({ testTimeout: 150_000 });
 
@@ -26,64 +22,9 @@ const GUARDADO = [
 ];
 
 describe("the stress history against the real native side", () => {
-  let nativo: { proceso: ChildProcess; canal: Canal };
-  let servidor: Awaited<ReturnType<typeof servir>>;
-  let chromium: Browser;
-  let navegador: Navegador | undefined;
-  let pagina: Page;
-
-  const pedir = async (ruta: string, cuerpo?: unknown) => {
-    const r = await fetch(nativo.canal.url + ruta, {
-      method: cuerpo === undefined ? "GET" : "POST",
-      headers: { "content-type": "application/json", "x-kestrun-token": nativo.canal.token },
-      body: cuerpo === undefined ? undefined : JSON.stringify(cuerpo),
-    });
-    return (await r.json()) as unknown;
-  };
+  const { pedir, invocar: desdeLaPagina } = paginaNativa();
   type Comando = "estres_historial" | "estres_borrar" | "estres_etiqueta" | "estres_csv";
-  async function invocar<T>(cmd: Comando, args: Record<string, unknown> = {}): Promise<T> {
-    // From the page, the way its bridge reaches the native side.
-    const r = await pagina.evaluate(
-      async ({ cmd, args }) => {
-        const canal = window.__KESTRUN__!.canal!;
-        const respuesta = await fetch(`${canal.url}/invocar`, {
-          method: "POST",
-          headers: { "content-type": "application/json", "x-kestrun-token": canal.token },
-          body: JSON.stringify({ cmd, args }),
-        });
-        return (await respuesta.json()) as { exito: boolean; valor: unknown };
-      },
-      { cmd, args },
-    );
-    if (!r.exito) throw new Error(`${cmd}: ${String(r.valor)}`);
-    expect(validarRespuesta(cmd, r.valor)).toEqual([]);
-    return r.valor as T;
-  }
-
-  beforeAll(async () => {
-    asegurarConstruida();
-    nativo = await arrancarNativo(programaDePrueba());
-    servidor = await servir(POLITICA.replace("connect-src 'self'", `connect-src 'self' ${nativo.canal.url}`));
-    chromium = await arrancarChromium();
-    navegador = await lanzar(chromium, "es-ES");
-    pagina = await navegador.contexto.newPage();
-    await pagina.addInitScript((canal) => (window.__KESTRUN__ = { canal }), nativo.canal);
-    await pagina.goto(servidor.url);
-  }, 180_000);
-
-  afterAll(async () => {
-    await navegador?.cerrar();
-    await chromium?.close();
-    await servidor?.cerrar();
-    if (nativo) {
-      await pedir("/parar", {}).catch(() => {});
-      await new Promise((listo) => {
-        if (nativo.proceso.exitCode !== null) listo(null);
-        nativo.proceso.on("exit", listo);
-        setTimeout(() => nativo.proceso.kill(), 30_000);
-      });
-    }
-  });
+  const invocar = <T,>(cmd: Comando, args: Record<string, unknown> = {}) => desdeLaPagina<T>(cmd, args);
 
   it("lists, relabels, deletes and exports, each answer of its declared shape", async () => {
     const { datos, raiz } = (await pedir("/estado")) as { datos: string; raiz: string };

@@ -1,0 +1,80 @@
+// The application's page in Chromium against the real native side (test_app's channel), opened
+// before a describe block's tests and closed after them: the walks that call commands from the
+// page the way its bridge does, each answer checked by the generated validators.
+import type { ChildProcess } from "node:child_process";
+import type { Browser, Page } from "playwright-core";
+import { afterAll, beforeAll, expect } from "vitest";
+import { validarRespuesta } from "../src/formas";
+import type { ComandosDeclarados } from "../src/formas.gen";
+import { arrancarNativo, type Canal } from "./canal_nativo";
+import { POLITICA, arrancarChromium, asegurarConstruida, lanzar, programaDePrueba, servir, type Navegador } from "./navegador";
+
+export interface PaginaNativa {
+  // A request to the native test channel itself (state, dialog answers, stop).
+  pedir(ruta: string, cuerpo?: unknown): Promise<unknown>;
+  // A command sent from the page; its answer must be of its declared shape.
+  invocar<T>(cmd: keyof ComandosDeclarados, args?: Record<string, unknown>): Promise<T>;
+}
+
+// Call inside a describe block.
+export function paginaNativa(): PaginaNativa {
+  let nativo: { proceso: ChildProcess; canal: Canal } | undefined;
+  let servidor: Awaited<ReturnType<typeof servir>> | undefined;
+  let chromium: Browser | undefined;
+  let navegador: Navegador | undefined;
+  let pagina: Page;
+
+  const pedir = async (ruta: string, cuerpo?: unknown) => {
+    const r = await fetch(nativo!.canal.url + ruta, {
+      method: cuerpo === undefined ? "GET" : "POST",
+      headers: { "content-type": "application/json", "x-kestrun-token": nativo!.canal.token },
+      body: cuerpo === undefined ? undefined : JSON.stringify(cuerpo),
+    });
+    return (await r.json()) as unknown;
+  };
+  async function invocar<T>(cmd: keyof ComandosDeclarados, args: Record<string, unknown> = {}): Promise<T> {
+    const r = await pagina.evaluate(
+      async ({ cmd, args }) => {
+        const canal = window.__KESTRUN__!.canal!;
+        const respuesta = await fetch(`${canal.url}/invocar`, {
+          method: "POST",
+          headers: { "content-type": "application/json", "x-kestrun-token": canal.token },
+          body: JSON.stringify({ cmd, args }),
+        });
+        return (await respuesta.json()) as { exito: boolean; valor: unknown };
+      },
+      { cmd, args },
+    );
+    if (!r.exito) throw new Error(`${cmd}: ${String(r.valor)}`);
+    expect(validarRespuesta(cmd, r.valor)).toEqual([]);
+    return r.valor as T;
+  }
+
+  beforeAll(async () => {
+    asegurarConstruida();
+    nativo = await arrancarNativo(programaDePrueba());
+    servidor = await servir(POLITICA.replace("connect-src 'self'", `connect-src 'self' ${nativo.canal.url}`));
+    chromium = await arrancarChromium();
+    navegador = await lanzar(chromium, "es-ES");
+    pagina = await navegador.contexto.newPage();
+    await pagina.addInitScript((canal) => (window.__KESTRUN__ = { canal }), nativo.canal);
+    await pagina.goto(servidor.url);
+  }, 180_000);
+
+  afterAll(async () => {
+    await navegador?.cerrar();
+    await chromium?.close();
+    await servidor?.cerrar();
+    const n = nativo;
+    if (n) {
+      await pedir("/parar", {}).catch(() => {});
+      await new Promise((listo) => {
+        if (n.proceso.exitCode !== null) listo(null);
+        n.proceso.on("exit", listo);
+        setTimeout(() => n.proceso.kill(), 30_000);
+      });
+    }
+  });
+
+  return { pedir, invocar };
+}
