@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/escucha.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "replay/clips_local.hpp"
@@ -291,16 +292,7 @@ void archivo_disperso(const fs::path& ruta, std::uint64_t tamano, const std::vec
     for (auto m : marcas) ASSERT_EQ(::pwrite(d.get(), "K", 1, static_cast<off_t>(m)), 1);
 }
 
-Descriptor conectar(std::uint16_t puerto) {
-    Descriptor d(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!d.valido()) return d;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(puerto);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(d.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return Descriptor();
-    return d;
-}
+Descriptor conectar(std::uint16_t puerto) { return apoyo::conectar_a_loopback(puerto); }
 
 // Reads from a blocking socket with a bound on each wait; 0 at the end, -1 on error or time-out.
 ssize_t recibir(int fd, char* b, std::size_t n, int espera_ms = 10'000) {
@@ -444,16 +436,13 @@ TEST(ClipsLocal, sin_descriptores_espera_sin_gastar_un_nucleo_y_luego_atiende) {
     // The socket exists before the limit drops: connecting takes no new descriptor, accepting does.
     Descriptor d(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     ASSERT_TRUE(d.valido());
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(s.servidor->puerto());
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const sockaddr_in a = apoyo::direccion_loopback(s.servidor->puerto());
     std::optional<long> antes, despues;
     {
         // Not one descriptor free (the count includes the one that lists them).
         LimiteDescriptores limite(descriptores_abiertos() - 1);
         ASSERT_TRUE(limite.puesto());
-        ASSERT_EQ(::connect(d.get(), reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << std::strerror(errno);
+        ASSERT_EQ(::connect(d.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a), 0) << std::strerror(errno);
         antes = cpu.leer();
         std::this_thread::sleep_for(std::chrono::seconds(1));  // the span whose CPU time is measured
         despues = cpu.leer();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/escucha.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "app/proxy_externo.hpp"
 #include "nucleo/descriptor.hpp"
@@ -87,15 +88,7 @@ TEST(ProxyExterno, lee_connect_y_peticiones_en_forma_absoluta) {
 
 // ---- over loopback ----------------------------------------------------------------------------
 
-Descriptor conectar(std::uint16_t puerto) {
-    Descriptor d(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(puerto);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (!d.valido() || ::connect(d.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return Descriptor();
-    return d;
-}
+Descriptor conectar(std::uint16_t puerto) { return apoyo::conectar_a_loopback(puerto); }
 
 // Reads until the peer closes or `hasta` shows up; bounded on each wait.
 std::string leer(int fd, std::string_view hasta = {}) {

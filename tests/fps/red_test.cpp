@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apoyo/escucha.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_velocidad.hpp"
 #include "apoyo/temporal.hpp"
@@ -64,15 +65,8 @@ TEST(RedReglas, tasa_y_resultado_de_una_fase) {
 }
 
 TEST(RedReglas, sondeo_de_conexion) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
-    socklen_t largo = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &largo);
-    const std::uint16_t abierto = ntohs(a.sin_port);
+    std::uint16_t abierto = 0;
+    const int fd = apoyo::escuchar_en_loopback(abierto, "sondeo");
     auto t = red::tiempo_conexion("127.0.0.1", abierto);
     ASSERT_TRUE(t);
     EXPECT_GE(*t, 0.0f);

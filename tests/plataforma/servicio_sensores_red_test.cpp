@@ -12,6 +12,7 @@
 #include <future>
 #include <thread>
 
+#include "apoyo/escucha.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/descriptor.hpp"
@@ -46,14 +47,8 @@ std::optional<std::uint64_t> recibido(const fs::path& socket) {
 // One connection: a loopback server sends `kDescarga` bytes and closes; this process reads them
 // all and closes its end. Returns the bytes read.
 std::size_t descargar() {
-    nucleo::Descriptor escucha(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t largo = sizeof a;
-    if (::bind(escucha.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(escucha.get(), 1) != 0 ||
-        ::getsockname(escucha.get(), reinterpret_cast<sockaddr*>(&a), &largo) != 0)
-        return 0;
+    std::uint16_t puerto = 0;
+    nucleo::Descriptor escucha(apoyo::escuchar_en_loopback(puerto, "descarga"));
     auto servidor = std::async(std::launch::async, [&] {
         nucleo::Descriptor c(::accept4(escucha.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!c.valido()) return;
@@ -62,8 +57,8 @@ std::size_t descargar() {
     });
     std::size_t leidos = 0;
     {
-        nucleo::Descriptor c(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (::connect(c.get(), reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        nucleo::Descriptor c = apoyo::conectar_a_loopback(puerto);
+        if (c.valido()) {
             char buf[65536];
             for (;;) {
                 auto n = ::read(c.get(), buf, sizeof buf);
