@@ -9,6 +9,7 @@
 #include "replay/almacen.hpp"
 #include "replay/codificador.hpp"
 #include "replay/editor/exportar.hpp"
+#include "replay/leer_clip.hpp"
 #include "replay/sonido_clip.hpp"
 
 namespace prueba_exportar {
@@ -249,6 +250,42 @@ TEST(SonidoExportado, un_trozo_5_ms_tarde_sigue_al_anterior_y_uno_20_ms_tarde_de
             EXPECT_LT(hueco, 8u);
         }
     }
+}
+
+// A track encoded again is decoded window after window; where two windows meet, the sound must
+// go on as if it had been decoded in one go: no silence, no jump.
+TEST(SonidoExportado, una_pista_larga_compuesta_de_nuevo_sigue_sin_saltos_entre_ventanas) {
+    constexpr std::size_t kCuadros = 25 * 48'000;
+    auto aac = ed::crear_codificador_aac();
+    ASSERT_TRUE(aac.ok());
+    auto tienda = al::compartir(*al::crear(std::nullopt, al::kVentanaSinFin));
+    std::vector<std::int16_t> tono(2 * kCuadros);
+    for (std::size_t i = 0; i < kCuadros; ++i)
+        tono[2 * i] = tono[2 * i + 1] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(i) / 48'000));
+    ASSERT_TRUE(ed::comprimir_bloque(**aac, tono, 0, *tienda, 1).ok());
+    ed::ClipAbierto clip;
+    clip.nombres_audio = {"Juego"};
+    clip.muestras = al::sacar_muestras(*tienda->cerrojo.bloquear());
+
+    const std::vector<ed::PistaElegida> mitad = {{true, 0.5f}};
+    auto r = ed::sonido_exportado(clip, mitad, false, false, 0, 24 * S);
+    ASSERT_TRUE(r.ok()) << r.mensaje();
+    ed::ClipAbierto exportado;
+    exportado.nombres_audio = {"Juego"};
+    exportado.muestras = r->muestras;
+    auto v = ed::leer_sonido(ed::sonido_de(exportado), 0, 0, 24 * 48'000);
+    ASSERT_TRUE(v.ok()) << v.mensaje();
+
+    EXPECT_LT(hueco_mayor(*v, 4'800, 23 * 48'000), 8u);
+    // A 440 Hz tone at 4,000 moves by at most about 230 from one frame to the next.
+    int salto = 0;
+    std::size_t donde = 0;
+    for (std::size_t i = 4'800; i + 1 < 23 * 48'000; ++i)
+        if (const int d = std::abs((*v)[2 * (i + 1)] - (*v)[2 * i]); d > salto) {
+            salto = d;
+            donde = i;
+        }
+    EXPECT_LT(salto, 400) << "at frame " << donde;
 }
 
 TEST(ArgumentoExportar, campos_exigidos_y_opcionales) {

@@ -28,6 +28,7 @@ namespace {
 constexpr std::int64_t kSegundo = 10'000'000;
 constexpr std::int64_t kHz = 48'000;
 constexpr std::uint64_t kBloque = 48'000;
+constexpr std::uint64_t kVentanaLectura = 10 * kBloque;
 // Silence fed after the cut so the encoders hand out the packets covering its last frames.
 constexpr std::uint64_t kColaSilencio = 2'400;
 constexpr std::int64_t kTolerancia = 10'000;  // 1 ms
@@ -237,9 +238,28 @@ nucleo::Resultado<SonidoExportado> sonido_exportado(const ClipAbierto& c, std::s
     if (!creado) return no_comprime(creado.mensaje());
     auto tienda = almacen::compartir(std::move(*creado));
 
+    // Each track is decoded ten seconds at a time and served to the mix a block at a time: every
+    // decoding window starts with a few packets before it that only prime the decoder, a cost
+    // worth paying once per ten seconds rather than once per block.
+    struct Ventana {
+        std::uint64_t desde = 0;
+        std::vector<std::int16_t> pcm;
+    };
+    std::vector<Ventana> ventanas(c.nombres_audio.size());
+    auto leer = [&](std::size_t indice, std::uint64_t a, std::uint64_t n) -> nucleo::Resultado<std::vector<std::int16_t>> {
+        if (indice >= ventanas.size()) return leer_sonido(p, indice, a, n);
+        auto& v = ventanas[indice];
+        if (a < v.desde || a + n > v.desde + v.pcm.size() / 2) {
+            auto pcm = leer_sonido(p, indice, a, std::max(n, kVentanaLectura));
+            if (!pcm) return pcm.error();
+            v.desde = a;
+            v.pcm = std::move(*pcm);
+        }
+        const auto o = static_cast<std::ptrdiff_t>(2 * (a - v.desde));
+        return std::vector<std::int16_t>(v.pcm.begin() + o, v.pcm.begin() + o + static_cast<std::ptrdiff_t>(2 * n));
+    };
     auto hecho = mezclar_bloques(
-        elegidas, mezclar, primero, largo, inicio,
-        [&](std::size_t indice, std::uint64_t a, std::uint64_t n) { return leer_sonido(p, indice, a, n); },
+        elegidas, mezclar, primero, largo, inicio, leer,
         [&](std::size_t k, std::span<const std::int16_t> v, std::int64_t t) -> nucleo::Resultado<void> {
             if (auto r = comprimir_bloque(*aac[k], v, t, *tienda, static_cast<std::uint8_t>(k + 1)); !r) {
                 if (r.mensaje() == "sonido") return r;
