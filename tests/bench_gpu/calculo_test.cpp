@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "bench/gpu/gpu.hpp"
@@ -82,6 +83,14 @@ TEST(Calculo, bloques_de_la_prueba_de_memoria) {
     EXPECT_EQ(calculo::bloques_para(819 * mib, 256 * mib), 3u);
     EXPECT_EQ(calculo::bloques_para(10 * mib, 256 * mib), 1u) << "at least one";
     EXPECT_EQ(calculo::bloques_para(1ull << 50, 256 * mib), 512u) << "never more than 512";
+    // Only the first word of each 16-byte counter entry counts; an empty read-back counts none.
+    std::vector<std::uint8_t> cuentas(32 + 3, 0xFF);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const std::uint32_t x = i == 0 ? 3 : 5;
+        std::memcpy(cuentas.data() + 16 * i, &x, 4);
+    }
+    EXPECT_EQ(calculo::sumar_contadores(cuentas), 8u);
+    EXPECT_EQ(calculo::sumar_contadores({}), 0u);
 }
 
 TEST(Calculo, numeros_y_nulos_de_las_lineas) {

@@ -3,7 +3,6 @@
 #include <fmt/core.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,8 +16,6 @@
 namespace bench_gpu::calculo {
 
 namespace {
-
-using Segundos = std::chrono::duration<double>;
 
 bool hay(const std::vector<std::string>& args, std::string_view s) {
     return std::find(args.begin(), args.end(), s) != args.end();
@@ -124,6 +121,16 @@ std::uint64_t bloques_para(std::uint64_t objetivo, std::uint64_t bloque) {
     return std::clamp<std::uint64_t>(objetivo / bloque, 1, 512);
 }
 
+std::uint64_t sumar_contadores(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 16) {
+        std::uint32_t x = 0;
+        std::memcpy(&x, bytes.data() + i, 4);
+        total += x;
+    }
+    return total;
+}
+
 std::string numero(double x, int decimales) {
     if (!std::isfinite(x)) x = 0;
     return fmt::format("{:.{}f}", x, decimales);
@@ -165,12 +172,7 @@ std::string linea_calculo(const Medidas& m) {
 std::optional<double> opcion_numero(const std::vector<std::string>& args, std::string_view prefijo) {
     for (const auto& a : args) {
         if (std::string_view(a).substr(0, prefijo.size()) != prefijo) continue;
-        std::string_view v = std::string_view(a).substr(prefijo.size());
-        if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-        double x = 0;
-        const auto [fin, error] = std::from_chars(v.data(), v.data() + v.size(), x);
-        if (v.empty() || error != std::errc() || fin != v.data() + v.size() || std::isnan(x)) continue;
-        return x;
+        if (auto x = leer_decimal(std::string_view(a).substr(prefijo.size()))) return x;
     }
     return std::nullopt;
 }
@@ -195,12 +197,7 @@ std::uint64_t errores_vram(Gpu& gpu, const Tamanos& t, const Bufer& a, const Buf
             g.copiar(a, *lectura, contadores);
         });
         // An unreadable pass counts no errors.
-        const auto bytes = lectura->leer();
-        for (std::size_t i = 0; i + 4 <= bytes.size(); i += 16) {
-            std::uint32_t x = 0;
-            std::memcpy(&x, bytes.data() + i, 4);
-            errores += x;
-        }
+        errores += sumar_contadores(lectura->leer());
     }
     return errores;
 }

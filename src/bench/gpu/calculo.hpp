@@ -46,6 +46,9 @@ double latencia_ns(double minimo_largos, double minimo_cortos, std::uint32_t sal
 // Blocks the video-memory stress holds for a target: as many as fit, at least 1, at most 512.
 std::uint64_t bloques_para(std::uint64_t objetivo, std::uint64_t bloque);
 
+// The error total of a read-back of per-workgroup counters: the first word of each 16-byte entry.
+std::uint64_t sumar_contadores(const std::vector<std::uint8_t>& bytes);
+
 // ---- output --------------------------------------------------------------------------------
 // `x` with exactly `decimales` digits after the point.
 std::string numero(double x, int decimales);

@@ -51,16 +51,6 @@ private:
     double duracion_ = 0;
 };
 
-std::uint64_t sumar_contadores(const std::vector<std::uint8_t>& bytes) {
-    std::uint64_t total = 0;
-    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 16) {
-        std::uint32_t x = 0;
-        std::memcpy(&x, bytes.data() + i, 4);
-        total += x;
-    }
-    return total;
-}
-
 nucleo::Resultado<void> terminar(std::uint64_t errores) {
     imprimir_linea(fmt::format("{{\"fin_estres\":{{\"errores\":{}}}}}", errores));
     return nucleo::hecho();

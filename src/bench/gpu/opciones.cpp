@@ -31,18 +31,17 @@ std::optional<std::uint64_t> entero(std::string_view v, std::uint64_t maximo) {
     return n;
 }
 
-// A decimal floating-point number, the whole text; not-a-number counts as malformed.
-std::optional<double> decimal(std::string_view v) {
+std::uint64_t nivel(std::uint64_t p) { return std::clamp<std::uint64_t>(p, 5, 100); }
+
+}  // namespace
+
+std::optional<double> leer_decimal(std::string_view v) {
     if (!v.empty() && v.front() == '+') v.remove_prefix(1);
     double x = 0;
     const auto [fin, error] = std::from_chars(v.data(), v.data() + v.size(), x);
     if (error != std::errc() || fin != v.data() + v.size() || std::isnan(x)) return std::nullopt;
     return x;
 }
-
-std::uint64_t nivel(std::uint64_t p) { return std::clamp<std::uint64_t>(p, 5, 100); }
-
-}  // namespace
 
 Opciones leer_opciones(const std::vector<std::string>& args) {
     Opciones o;
@@ -65,9 +64,9 @@ Opciones leer_opciones(const std::vector<std::string>& args) {
         } else if (empieza(a, "--pasadas=")) {
             if (auto n = entero(a.substr(10), ~0ull)) o.pasadas = std::clamp<std::uint64_t>(*n, 1, 5);
         } else if (empieza(a, "--calentar=")) {
-            if (auto s = decimal(a.substr(11))) o.calentar = std::clamp(*s, 1.0, 10.0);
+            if (auto s = leer_decimal(a.substr(11))) o.calentar = std::clamp(*s, 1.0, 10.0);
         } else if (empieza(a, "--segundos=")) {
-            if (auto s = decimal(a.substr(11))) o.segundos = std::clamp(*s, 0.0, kSegundosMaximos);
+            if (auto s = leer_decimal(a.substr(11))) o.segundos = std::clamp(*s, 0.0, kSegundosMaximos);
         }
     }
     return o;

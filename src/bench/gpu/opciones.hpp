@@ -2,6 +2,7 @@
 // What the two GPU child modes share: their options, the stress load pattern that says when work
 // is due, and the one-object-per-line output their parent reads.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct Opciones {
 // Reads the process's arguments in order; a later argument overrides an earlier one, and one that
 // does not fit its rule is ignored without a message. Each mode reads it once, at its start.
 Opciones leer_opciones(const std::vector<std::string>& args);
+
+// A decimal number, the whole text, one optional leading "+"; not-a-number counts as malformed.
+std::optional<double> leer_decimal(std::string_view texto);
 
 // The stress load pattern of "--carga=": when work may run at a given elapsed time.
 struct Carga {
