@@ -83,6 +83,12 @@ TEST(Calculo, bloques_de_la_prueba_de_memoria) {
     EXPECT_EQ(calculo::bloques_para(819 * mib, 256 * mib), 3u);
     EXPECT_EQ(calculo::bloques_para(10 * mib, 256 * mib), 1u) << "at least one";
     EXPECT_EQ(calculo::bloques_para(1ull << 50, 256 * mib), 512u) << "never more than 512";
+    // The share of the largest heap, clamped; 80 % of 1,024 MiB when the heaps are unknown.
+    EXPECT_EQ(calculo::objetivo_vram(10'000, 99, 256 * mib), 9'500 * mib);
+    EXPECT_EQ(calculo::objetivo_vram(10'000, 5, 256 * mib), 1'000 * mib);
+    EXPECT_EQ(calculo::objetivo_vram(std::nullopt, std::nullopt, 256 * mib), 819 * mib);
+    EXPECT_EQ(calculo::bloques_para(calculo::objetivo_vram(std::nullopt, std::nullopt, 256 * mib), 256 * mib), 3u);
+    EXPECT_EQ(calculo::objetivo_vram(100, 10, 256 * mib), 256 * mib) << "at least one block";
     // Only the first word of each 16-byte counter entry counts; an empty read-back counts none.
     std::vector<std::uint8_t> cuentas(32 + 3, 0xFF);
     for (std::size_t i = 0; i < 2; ++i) {

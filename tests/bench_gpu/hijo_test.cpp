@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <optional>
 
@@ -28,6 +30,7 @@ struct Hijo {
     std::vector<std::string> args;
     bool cpu = true;                 // KESTRUN_GPU_CPU=1
     bool lector_cerrado = false;     // the parent closed its end before the child wrote
+    std::size_t lineas_maximas = 0;  // ended by the parent after this many lines (0: never)
 };
 
 class HijoGpu : public testing::Test {
@@ -73,6 +76,12 @@ protected:
                 if (n < 0 && errno == EINTR) continue;
                 if (n < 0) break;
                 texto.append(bloque, static_cast<std::size_t>(n));
+                // As the stress run does with a child that has no end of its own.
+                if (h.lineas_maximas && static_cast<std::size_t>(std::count(texto.begin(), texto.end(), '\n')) >=
+                                            h.lineas_maximas) {
+                    kill(pid, SIGKILL);
+                    break;
+                }
             }
             close(tubo[0]);
             for (std::size_t i = 0; i < texto.size();) {
@@ -201,6 +210,15 @@ TEST_F(HijoGpu, estres_de_memoria) {
     }
     EXPECT_EQ(s.lineas.back(), R"({"fin_estres":{"errores":0}})");
     sin_errores_de_validacion();
+}
+
+TEST_F(HijoGpu, sin_duracion_el_estres_no_termina_solo) {
+    for (const char* segundos : {"--segundos=0", "--segundos=-3"}) {
+        const auto s = correr({{"--estres=vram", "--vram=10", segundos}, true, false, 4});
+        ASSERT_GE(s.lineas.size(), 4u);
+        EXPECT_TRUE(WIFSIGNALED(s.estado)) << "still running when the parent ended it";
+        for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(s.lineas[i].rfind("{\"estres\":", 0), 0u) << s.lineas[i];
+    }
 }
 
 TEST_F(HijoGpu, estres_aritmetico) {

@@ -121,6 +121,13 @@ std::uint64_t bloques_para(std::uint64_t objetivo, std::uint64_t bloque) {
     return std::clamp<std::uint64_t>(objetivo / bloque, 1, 512);
 }
 
+std::uint64_t objetivo_vram(std::optional<std::uint64_t> vram_mb, std::optional<double> porcentaje,
+                            std::uint64_t bloque) {
+    const double p = std::clamp(porcentaje.value_or(80), 10.0, 95.0);
+    const double base = static_cast<double>(vram_mb.value_or(1024));
+    return std::max<std::uint64_t>(static_cast<std::uint64_t>(std::floor(base * p / 100)) << 20, bloque);
+}
+
 std::uint64_t sumar_contadores(const std::vector<std::uint8_t>& bytes) {
     std::uint64_t total = 0;
     for (std::size_t i = 0; i + 4 <= bytes.size(); i += 16) {

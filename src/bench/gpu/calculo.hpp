@@ -45,6 +45,10 @@ std::uint32_t saltos_de_calibracion(double segundos);
 double latencia_ns(double minimo_largos, double minimo_cortos, std::uint32_t saltos);
 // Blocks the video-memory stress holds for a target: as many as fit, at least 1, at most 512.
 std::uint64_t bloques_para(std::uint64_t objetivo, std::uint64_t bloque);
+// The video-memory stress's target in bytes: "--vram=" percent (10 .. 95, 80 when not given) of
+// the largest device-local heap (1,024 MiB when unknown), whole MiB, at least one block.
+std::uint64_t objetivo_vram(std::optional<std::uint64_t> vram_mb, std::optional<double> porcentaje,
+                            std::uint64_t bloque);
 
 // The error total of a read-back of per-workgroup counters: the first word of each 16-byte entry.
 std::uint64_t sumar_contadores(const std::vector<std::uint8_t>& bytes);

@@ -58,10 +58,7 @@ nucleo::Resultado<void> terminar(std::uint64_t errores) {
 
 nucleo::Resultado<void> memoria(Gpu& gpu, const Tamanos& t, const Memorias& memorias, const std::vector<std::string>& args) {
     Marcha marcha(args);
-    const double porcentaje = std::clamp(opcion_numero(args, "--vram=").value_or(80), 10.0, 95.0);
-    const double base = static_cast<double>(memorias.vram_mb.value_or(1024));
-    const auto objetivo =
-        std::max<std::uint64_t>(static_cast<std::uint64_t>(std::floor(base * porcentaje / 100)) << 20, t.bloque);
+    const auto objetivo = objetivo_vram(memorias.vram_mb, opcion_numero(args, "--vram="), t.bloque);
     const VkDeviceSize contadores = std::uint64_t{t.grupos} * 16;
     auto cuentas = gpu.bufer(contadores, Uso::dispositivo);
     auto lectura = gpu.bufer(contadores, Uso::lectura);
