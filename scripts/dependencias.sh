@@ -55,6 +55,9 @@ paquetes=(
   mesa-utils libgl1-mesa-dri
   # and vkcube (Mesa's software Vulkan) under the frame-capture layer, which builds on the Vulkan headers
   libvulkan-dev mesa-vulkan-drivers vulkan-tools
+  # the compute-only GPU child: its programs are GLSL compiled to SPIR-V at build time; its tests run
+  # on Mesa's software card under Vulkan's validation layer, and perf/ sets it beside clpeak on pocl
+  glslang-tools vulkan-validationlayers clpeak pocl-opencl-icd
   # the sound tests start their own PulseAudio server and play a tone made with sox into it
   pulseaudio pulseaudio-utils sox
   # the window tests give the program a session bus of its own (dbus-run-session); the battery

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "replay/clips_local.hpp"
+#include "bench/gpu/calculo.hpp"
+#include "bench/gpu/opciones.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
 #include "puente/despachador.hpp"
@@ -59,8 +61,6 @@ std::optional<std::string> huella_equipo() {
     if (!guid || guid->empty()) return std::nullopt;
     return nucleo::http::sha256(*guid);
 }
-
-std::string entrecomillar_json(std::string_view texto) { return nucleo::json::escribir(Json(std::string(texto))); }
 
 }  // namespace
 
@@ -261,9 +261,7 @@ Modos modos_de_serie() {
         nucleo::diag("kestrun", "el modo --potato-ui no está disponible en esta compilación");
         return 1;
     };
-    m.bench_gpu_calculo = [](const std::vector<std::string>&) -> nucleo::Resultado<void> {
-        return nucleo::fallo("el benchmark de GPU no está disponible en esta compilación");
-    };
+    m.bench_gpu_calculo = bench_gpu::calculo::ejecutar;
     m.bench_gpu_ventana = [](const std::vector<std::string>&) -> nucleo::Resultado<bool> {
         return nucleo::fallo("el benchmark de GPU no está disponible en esta compilación");
     };
@@ -272,25 +270,22 @@ Modos modos_de_serie() {
     return m;
 }
 
-bool imprimir_linea(std::string_view linea) {
-    if (std::fwrite(linea.data(), 1, linea.size(), stdout) != linea.size()) return false;
-    if (std::fputc('\n', stdout) == EOF) return false;
-    return std::fflush(stdout) == 0;
-}
-
 int principal(const std::vector<std::string>& args, const Modos& m) {
     switch (elegir_modo(args)) {
         case ModoProceso::interfaz_potato:
             return m.interfaz_potato(args);
+        // The GPU children: a parent that has gone makes the next line end the child with code 1.
         case ModoProceso::bench_gpu_calculo: {
+            bench_gpu::ignorar_sigpipe();
             auto r = m.bench_gpu_calculo(args);
-            if (!r && !imprimir_linea("{\"error\":" + entrecomillar_json(r.mensaje()) + "}")) return 1;
+            if (!r) bench_gpu::imprimir_linea("{\"error\":" + bench_gpu::entrecomillar_json(r.mensaje()) + "}");
             return 0;
         }
         case ModoProceso::bench_gpu: {
+            bench_gpu::ignorar_sigpipe();
             auto r = m.bench_gpu_ventana(args);
-            if (!r) return imprimir_linea("{\"error\":" + entrecomillar_json("ventana: " + r.mensaje()) + "}") ? 0 : 1;
-            if (!*r && !imprimir_linea("{\"cancelada\":true}")) return 1;
+            if (!r) bench_gpu::imprimir_linea("{\"error\":" + bench_gpu::entrecomillar_json("ventana: " + r.mensaje()) + "}");
+            else if (!*r) bench_gpu::imprimir_linea("{\"cancelada\":true}");
             return 0;
         }
         case ModoProceso::baja:

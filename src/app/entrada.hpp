@@ -98,9 +98,6 @@ struct Modos {
 // The modes of this build: the ones whose areas are not built say so.
 Modos modos_de_serie();
 
-// Writes one line to standard output and flushes; false when it cannot.
-bool imprimir_linea(std::string_view linea);
-
 // Runs the chosen mode; the process's exit code.
 int principal(const std::vector<std::string>& args, const Modos& modos);
 

@@ -216,7 +216,7 @@ TEST(Entrada, los_modos_de_benchmark_escriben_su_linea) {
     const Caso casos[] = {
         {{"k", "--bench-gpu-calculo"},
          [](app::Modos& m) { m.bench_gpu_calculo = [](const Args&) -> nucleo::Resultado<void> { return nucleo::fallo("sin \"GPU\"\n"); }; },
-         "{\"error\":\"sin \\\"GPU\\\"\\n\"}\n"},
+         "{\"error\":\"sin \\\"GPU\\\" \"}\n"},
         {{"k", "--bench-gpu-calculo"},
          [](app::Modos& m) { m.bench_gpu_calculo = [](const Args&) -> nucleo::Resultado<void> { return nucleo::hecho(); }; },
          ""},
@@ -239,9 +239,6 @@ TEST(Entrada, los_modos_de_benchmark_escriben_su_linea) {
         EXPECT_EQ(codigo, 0);
     }
     // The modes of areas not built yet say so instead of pretending.
-    testing::internal::CaptureStdout();
-    app::principal({"k", "--bench-gpu-calculo"}, m);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("no está disponible"), std::string::npos);
     EXPECT_EQ(app::principal({"k", "--potato-ui"}, m), 1);
 }
 

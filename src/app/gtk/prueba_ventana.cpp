@@ -14,6 +14,7 @@
 #include "app/entrada.hpp"
 #include "app/esquemas.hpp"
 #include "app/shell.hpp"
+#include "bench/gpu/opciones.hpp"
 #include "plataforma/prueba/destinos_abiertos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -326,7 +327,7 @@ return {url: location.href, visto: window.__visto, oidos: window.__oidos,
   ventana: await probar('kestrun_ventana', {op: 'maximizada', args: {}})};
 )JS";
 
-void linea(const Json& j) { imprimir_linea(nucleo::json::escribir(j)); }
+void linea(const Json& j) { bench_gpu::imprimir_linea(nucleo::json::escribir(j)); }
 
 // ---- the chat windows ---------------------------------------------------------------------------
 
