@@ -177,10 +177,18 @@ TEST(Rutinas, minimo_por_grupo) {
 TEST(Rutinas, latencia_entre_los_procesadores_0_y_1) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "needs two processors";
     bench::Estado b;
-    const auto ns = en_otro_hilo([&] { return latencia_entre_nucleos(b, {0, 0x1}, {0, 0x2}); });
-    ASSERT_TRUE(ns);
-    EXPECT_GT(*ns, 0.0);
-    EXPECT_LT(*ns, 10000.0);
+    // Other programs on these processors (other test programs run beside this one) can preempt
+    // either side for whole time slices; the best of runs spread over a few seconds is the
+    // machine's own figure, as the lab's best batch is on a quiet machine.
+    double mejor = std::numeric_limits<double>::max();
+    for (int vez = 0; vez < 40 && !(mejor < 10000.0); ++vez) {
+        if (vez > 0) std::this_thread::sleep_for(250ms);
+        const auto ns = en_otro_hilo([&] { return latencia_entre_nucleos(b, {0, 0x1}, {0, 0x2}); });
+        ASSERT_TRUE(ns);
+        EXPECT_GT(*ns, 0.0);
+        mejor = std::min(mejor, *ns);
+    }
+    EXPECT_LT(mejor, 10000.0);
 }
 
 TEST(Rutinas, latencia_cancelada_da_0) {
@@ -189,40 +197,37 @@ TEST(Rutinas, latencia_cancelada_da_0) {
     EXPECT_EQ(en_otro_hilo([&] { return latencia_entre_nucleos(b, {0, 0x1}, {0, 0x2}); }), 0.0);
 }
 
+// The fault a latency measurement with this partner ends with ("no fault" when it returns), or
+// nothing when it hangs.
+std::optional<std::string> fallo_de_latencia(const bench::Estado& b, const Rebote& rebote) {
+    return en_otro_hilo([&] {
+        try {
+            latencia_entre_nucleos(b, {0, 0x1}, {0, 0x2}, rebote);
+            return std::string("no fault");
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    });
+}
+
 TEST(Rutinas, si_el_lado_que_mide_falla_el_otro_acaba) {
     bench::Estado b;
     // A partner that never answers: the measuring side gives up, and the partner, which waits for
     // the stop flag, must see it, or the join would never return.
     std::atomic<bool> el_otro_acabo{false};
-    const auto mudo = [&](std::atomic<std::uint64_t>&, const std::atomic<bool>& parar) {
-        while (!parar.load()) _mm_pause();
-        el_otro_acabo = true;
-    };
-    const auto r = en_otro_hilo([&] {
-        try {
-            latencia_entre_nucleos(b, {0, 0x1}, {0, 0x2}, mudo);
-            return std::string("no fault");
-        } catch (const std::runtime_error& e) {
-            return std::string(e.what());
-        }
-    });
-    EXPECT_EQ(r, "el otro núcleo no contesta");
+    EXPECT_EQ(fallo_de_latencia(b, [&](std::atomic<std::uint64_t>&, const std::atomic<bool>& parar) {
+                  while (!parar.load()) _mm_pause();
+                  el_otro_acabo = true;
+              }),
+              "el otro núcleo no contesta");
     EXPECT_TRUE(el_otro_acabo.load());
 
     // A partner that fails is the caller's failure too, and the measuring side stops waiting.
-    const auto falla = [](std::atomic<std::uint64_t>& contador, const std::atomic<bool>&) {
-        while (contador.load() != 1) _mm_pause();
-        throw std::logic_error("partner");
-    };
-    const auto r2 = en_otro_hilo([&] {
-        try {
-            latencia_entre_nucleos(b, {0, 0x1}, {0, 0x2}, falla);
-            return std::string("no fault");
-        } catch (const std::logic_error& e) {
-            return std::string(e.what());
-        }
-    });
-    EXPECT_EQ(r2, "partner");
+    EXPECT_EQ(fallo_de_latencia(b, [](std::atomic<std::uint64_t>& contador, const std::atomic<bool>&) {
+                  while (contador.load() != 1) _mm_pause();
+                  throw std::logic_error("partner");
+              }),
+              "partner");
 }
 
 TEST(Rutinas, avance_de_fase) {
