@@ -53,17 +53,22 @@ std::string mejor_simd() { return niveles_simd().front(); }
 
 namespace estres {
 
-int bajar_prioridad() {
+namespace {
+int mover_prioridad(int pasos) {
     const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
     errno = 0;
     const int ahora = ::getpriority(PRIO_PROCESS, tid);
     if (ahora == -1 && errno != 0) return errno;
-    if (::setpriority(PRIO_PROCESS, tid, std::min(ahora + 1, 19)) != 0) return errno;
+    if (::setpriority(PRIO_PROCESS, tid, std::clamp(ahora + pasos, -20, 19)) != 0) return errno;
     return 0;
 }
+}  // namespace
 
-namespace {
-bool aplicar(const Afinidad& a) {
+int bajar_prioridad() { return mover_prioridad(1); }
+
+int subir_prioridad() { return mover_prioridad(-2); }
+
+bool fijar(const Afinidad& a) {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     bool alguna = false;
@@ -76,15 +81,14 @@ bool aplicar(const Afinidad& a) {
     }
     return alguna && ::pthread_setaffinity_np(::pthread_self(), sizeof cpus, &cpus) == 0;
 }
-}  // namespace
 
 void fijar_nucleo(const std::vector<Afinidad>& tabla, std::size_t indice) {
-    if (indice < tabla.size()) aplicar(tabla[indice]);
+    if (indice < tabla.size()) fijar(tabla[indice]);
 }
 
 bool preparar_hilo(const std::optional<Afinidad>& afinidad) {
     bajar_prioridad();
-    return !afinidad || aplicar(*afinidad);
+    return !afinidad || fijar(*afinidad);
 }
 
 }  // namespace estres

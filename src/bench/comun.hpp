@@ -94,6 +94,11 @@ struct Afinidad {
 };
 // Lowers the calling thread's priority by one nice step; 0 or the system's error code.
 int bajar_prioridad();
+// Raises it by two (the highest a thread asks for short of real time); 0 or the system's error
+// code, which without the privilege to raise is the usual answer.
+int subir_prioridad();
+// Pins the calling thread to the placement; false when it names no processor or the system refused.
+bool fijar(const Afinidad& a);
 // Pins the calling thread to the entry at that index; an index past the table does nothing and a
 // failed placement leaves the thread unpinned.
 void fijar_nucleo(const std::vector<Afinidad>& tabla, std::size_t indice);

@@ -11,6 +11,7 @@
 #include "bench/cpu.hpp"
 #include "bench/estres_cpu.hpp"
 #include "bench/estres_memoria.hpp"
+#include "bench/frecuencia.hpp"
 #include "bench/lab.hpp"
 #include "bench/ram.hpp"
 #include "bench/reloj.hpp"
@@ -21,6 +22,8 @@ class Estado {
 public:
     std::atomic<bool> parar{false};
     std::atomic<bool> prueba_en_curso{false};
+    // The sensor service's answers to the processor samples; a lab run resets it before its tests.
+    nucleo::Cerrojo<lab::RecuentoSensores> recuento;
 
     // Stops every running measurement at its next check, until the next run clears it.
     void cancelar() { parar.store(true); }
@@ -41,6 +44,12 @@ public:
     double cronometrar(std::span<const std::uint64_t> cadena, double segundos) const {
         return ram::cronometrar(cadena, segundos, parar);
     }
+    // The lab's sampler thread; its heat stop stops every measurement run through here.
+    void muestrear_frecuencia(const std::atomic<bool>& hasta, std::atomic<bool>& calor, lab::ListaMuestras& lista,
+                              const std::atomic<std::uint8_t>& fase, float umbral) {
+        lab::muestrear_frecuencia(hasta, calor, lista, fase, umbral, parar, recuento);
+    }
+    lab::LecturaCpu leer_contadores(const lab::ContadoresCpu& c) { return lab::leer_contadores(c, recuento); }
     reloj::Lectura medir_reloj(std::uint32_t ms, const Accion& accion) const { return reloj::medir(ms, accion); }
 
     // The stress workers: they run until the cancel flag is set.

@@ -9,6 +9,7 @@
 #include "bench/comun.hpp"
 #include "bench/estres_cpu.hpp"
 #include "bench/estres_memoria.hpp"
+#include "bench/topologia.hpp"
 #include "plataforma/equipo.hpp"
 #include "puente/despachador.hpp"
 
@@ -33,7 +34,7 @@ double gib(std::uint64_t bytes) {
 
 Json capacidades() {
     auto equipo = plataforma::equipo();
-    const auto nucleos = equipo->nucleos_fisicos();
+    const auto nucleos = bench::lab::nucleos_fisicos();
     const auto simd = bench::lab::niveles_simd();
 
     Json cpu = Json::array();
@@ -45,13 +46,6 @@ Json capacidades() {
     Json ram = Json::array();
     for (const char* p : bench::estres::kPatrones) ram.push_back(p);
 
-    bool hibrido = false;
-    if (nucleos.size() >= 2) {
-        auto [menor, mayor] = std::minmax_element(nucleos.begin(), nucleos.end(), [](const auto& a, const auto& b) {
-            return a.clase_eficiencia < b.clase_eficiencia;
-        });
-        hibrido = menor->clase_eficiencia != mayor->clase_eficiencia;
-    }
     const auto libre = equipo->memoria_libre();
 
     Json r = Json::object();
@@ -60,7 +54,7 @@ Json capacidades() {
     r["instrucciones"] = simd;
     r["hilos"] = std::max<std::uint32_t>(equipo->hilos_logicos(), 1);
     r["nucleos"] = nucleos.size();
-    r["hibrido"] = hibrido;
+    r["hibrido"] = bench::lab::es_hibrido(nucleos);
     r["ram_libre_gb"] = libre ? gib(*libre) : 0.0;
     r["ventiladores"] = true;
     r["ventiladores_min"] = 70;

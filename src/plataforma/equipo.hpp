@@ -26,6 +26,14 @@ struct CacheL3 {
     std::uint64_t bytes = 0;
 };
 
+// The processors' clocks at one moment, in MHz.
+struct Relojes {
+    // The nominal clock; 0 when the machine does not tell it.
+    float mhz_base = 0;
+    // The current clock of each logical processor that reports one, in processor order.
+    std::vector<float> mhz;
+};
+
 class Equipo {
 public:
     virtual ~Equipo() = default;
@@ -37,6 +45,9 @@ public:
     virtual std::vector<CacheL3> caches_l3() = 0;
     // Free physical memory in bytes; nothing when it cannot be read.
     virtual std::optional<std::uint64_t> memoria_libre() = 0;
+    // From cpufreq, or from /proc/cpuinfo where the kernel has no cpufreq driver (virtual
+    // machines); never fails.
+    virtual Relojes relojes() = 0;
 };
 
 std::shared_ptr<Equipo> equipo();

@@ -3,19 +3,25 @@
 // and the updater wait for, and the stress page's capabilities come from the engines' detection.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/arranque.hpp"
 #include "apoyo/disco_retenido.hpp"
+#include "apoyo/equipos_linux.hpp"
+#include "apoyo/servicio_sensores_falso.hpp"
 #include "apoyo/bench_forzado.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "bench/estado.hpp"
+#include "bench/lab/rutinas.hpp"
 #include "bench/sinteticos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -155,6 +161,83 @@ TEST(BenchArranque, los_trabajadores_del_estres_corren_y_paran_con_la_bandera_de
     EXPECT_EQ(cpu.errores.load(), 0u);
     EXPECT_EQ(ram.errores.load(), 0u);
     EXPECT_EQ(ram.mib.load(), 32u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BenchArranque, capacidades_de_estres_con_los_nucleos_fisicos_de_la_topologia) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    auto r = a.despachar("estres_capacidades");
+    ASSERT_TRUE(r.exito) << r.error;
+    Json v = Json::parse(r.json);
+    const auto nucleos = bench::lab::nucleos_fisicos();
+    EXPECT_EQ(v["nucleos"], nucleos.size());
+    EXPECT_EQ(v["hibrido"], bench::lab::es_hibrido(nucleos));
+
+    // A laptop with four performance and eight efficiency cores.
+    apoyo::CarpetaTemporal tmp;
+    apoyo::linux_equipo::Arbol arbol(tmp.ruta());
+    arbol.cpus("13th Gen Intel(R) Core(TM) i7-1360P", "GenuineIntel", 12, 16);
+    arbol.archivo("sys/devices/cpu_atom/cpus", "8-15\n");
+    plataforma::fijar_equipo(plataforma::equipo_linux(tmp.ruta()));
+    r = a.despachar("estres_capacidades");
+    plataforma::fijar_equipo(nullptr);
+    ASSERT_TRUE(r.exito) << r.error;
+    v = Json::parse(r.json);
+    EXPECT_EQ(v["nucleos"], 12);
+    EXPECT_EQ(v["hibrido"], true);
+    EXPECT_EQ(v["hilos"], 16);
+}
+
+TEST(BenchArranque, el_muestreo_del_lab_para_las_medidas_de_la_aplicacion_por_calor) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::CarpetaTemporal tmp;
+    const fs::path socket = tmp.ruta() / "s.sock";
+    maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
+    maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+    apoyo::ServicioSensoresFalso servicio(socket, R"({"version":17,"cpu":{"marca":"AMD","temp":96},"ram_temps":[47]})");
+    apoyo::AplicacionPrueba a;
+    bench::Estado& b = a->bench();
+    std::atomic<bool> calor{false};
+    std::atomic<std::uint8_t> fase{3};
+    bench::lab::ListaMuestras lista;
+    // The lab's sampler runs until the run stops; here the heat stop is that stop.
+    std::thread hilo([&] { b.muestrear_frecuencia(b.parar, calor, lista, fase, 95.0f); });
+    bool paro = false;
+    for (int i = 0; i < 10 && !paro; ++i) {
+        maquina.reloj().aguardar_esperas_de(500ms, 1, 5s);
+        maquina.reloj().avanzar(1s);
+        paro = apoyo::esperar_hasta([&] { return b.parar.load(); }, 2s);
+    }
+    hilo.join();
+    ASSERT_TRUE(paro);
+    EXPECT_TRUE(calor.load());
+    const auto muestras = *lista.bloquear();
+    ASSERT_EQ(muestras.size(), 1u);
+    EXPECT_EQ(muestras[0].lectura.temp, 96.0f);
+    EXPECT_EQ(muestras[0].lectura.ram_temp, 47.0f);
+    EXPECT_EQ(b.recuento.bloquear()->con_temp, 1u);
+    // Every measurement run through the application now stops at once.
+    EXPECT_EQ(b.medir_simd(1, 10.0, {}).tasa, 0.0);
+}
+
+TEST(BenchArranque, latencia_entre_nucleos_con_la_bandera_de_la_aplicacion) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::AplicacionPrueba a;
+    bench::Estado& b = a->bench();
+    const auto nucleos = bench::lab::nucleos_fisicos();
+    if (nucleos.size() < 2) GTEST_SKIP() << "needs two cores";
+    const bench::lab::Afinidad uno{nucleos[0].grupo, nucleos[0].mascara}, dos{nucleos[1].grupo, nucleos[1].mascara};
+    double ns = 0;
+    std::thread([&] { ns = bench::lab::latencia_entre_nucleos(b, uno, dos); }).join();
+    EXPECT_GT(ns, 0.0);
+    EXPECT_TRUE(std::isfinite(ns));
+    b.cancelar();
+    std::thread([&] { ns = bench::lab::latencia_entre_nucleos(b, uno, dos); }).join();
+    EXPECT_EQ(ns, 0.0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/servicio_sensores_falso.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "imagen_hwinfo.hpp"
 #include "apoyo/temporal.hpp"
@@ -257,42 +258,7 @@ TEST(GpuLecturas, nvidia_frenos_y_temperaturas) {
 
 // ---- the sensor service's reading -----------------------------------------------------------
 
-// Answers every connection with a fixed reply and counts them.
-class Servicio {
-public:
-    Servicio(const fs::path& ruta, std::string respuesta) : respuesta_(std::move(respuesta)) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un d{};
-        d.sun_family = AF_UNIX;
-        std::strncpy(d.sun_path, ruta.c_str(), sizeof d.sun_path - 1);
-        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&d), sizeof d), 0);
-        EXPECT_EQ(::listen(fd_, 8), 0);
-        hilo_ = std::jthread([this](std::stop_token s) {
-            while (!s.stop_requested()) {
-                int c = ::accept(fd_, nullptr, nullptr);
-                if (c < 0) return;
-                ++cuantas;
-                char b[256];
-                while (::read(c, b, sizeof b) > 0) {
-                }
-                (void)!::send(c, respuesta_.data(), respuesta_.size(), MSG_NOSIGNAL);
-                ::close(c);
-            }
-        });
-    }
-    ~Servicio() {
-        hilo_.request_stop();
-        ::shutdown(fd_, SHUT_RDWR);
-        hilo_.join();
-        ::close(fd_);
-    }
-    std::atomic<int> cuantas{0};
-
-private:
-    int fd_ = -1;
-    std::string respuesta_;
-    std::jthread hilo_;
-};
+using Servicio = apoyo::ServicioSensoresFalso;
 
 TEST(GpuSensores, una_peticion_cada_0_9_s_y_olvidar_tras_instalar) {
     Entorno e;

@@ -127,3 +127,39 @@ TEST(EquipoLinux, grupos_listas_de_hermanos_y_tamanos) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clocks come from cpufreq where the kernel has a driver for it, else from cpuinfo's figures.
+TEST(EquipoLinux, relojes_de_cpufreq_o_de_cpuinfo) {
+    struct Caso {
+        const char* nombre;
+        std::vector<std::pair<std::string, std::string>> archivos;
+        float base;
+        std::vector<float> mhz;
+    };
+    const std::string cpuinfo = "processor\t: 0\ncpu MHz\t\t: 2445.406\n\nprocessor\t: 1\ncpu MHz\t\t: 2445.406\n\n"
+                                "processor\t: 2\ncpu MHz\t\t: lots\n\nprocessor\t: 3\ncpu MHz\t\t: 1800.5\n";
+    const std::string f0 = "sys/devices/system/cpu/cpu0/cpufreq/", f1 = "sys/devices/system/cpu/cpu1/cpufreq/";
+    const std::vector<Caso> casos = {
+        {"intel: base_frequency first", {{f0 + "scaling_cur_freq", "4700000"}, {f1 + "scaling_cur_freq", "800000"},
+                                         {f0 + "base_frequency", "3600000"}, {f0 + "cpuinfo_max_freq", "5400000"},
+                                         {"proc/cpuinfo", cpuinfo}}, 3600, {4700, 800}},
+        {"amd: the highest clock as base", {{f0 + "scaling_cur_freq", "3000000"}, {f1 + "scaling_cur_freq", "4550000"},
+                                            {f0 + "cpuinfo_max_freq", "5000000"}}, 5000, {3000, 4550}},
+        {"cpufreq without a base: no base, not cpuinfo's", {{f0 + "scaling_cur_freq", "3000000"},
+                                                            {"proc/cpuinfo", cpuinfo}}, 0, {3000}},
+        {"virtual machine: cpuinfo", {{"proc/cpuinfo", cpuinfo}}, 2445.406f, {2445.406f, 2445.406f, 1800.5f}},
+        {"nothing at all", {}, 0, {}},
+    };
+    for (const auto& c : casos) {
+        apoyo::CarpetaTemporal tmp;
+        apoyo::escribir(tmp.ruta() / "sys/devices/system/cpu/online", "0-3\n");
+        for (const auto& [ruta, texto] : c.archivos) apoyo::escribir(tmp.ruta() / ruta, texto + "\n");
+        const auto r = equipo_linux(tmp.ruta())->relojes();
+        EXPECT_EQ(r.mhz_base, c.base) << c.nombre;
+        EXPECT_EQ(r.mhz, c.mhz) << c.nombre;
+    }
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -87,6 +89,32 @@ std::optional<std::uint64_t> tamano(std::string_view t) {
     auto n = numero(t);
     if (!n || *n > (~std::uint64_t{0} >> 30)) return std::nullopt;
     return *n * escala;
+}
+
+// A clock in MHz from "2445.406"; nothing for text that is not a plausible clock.
+std::optional<float> mhz_de(std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    double v = 0;
+    auto [fin, e] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (e != std::errc() || fin != t.data() + t.size() || !std::isfinite(v) || v <= 0 || v >= 1e6) return std::nullopt;
+    return static_cast<float>(v);
+}
+
+// The "cpu MHz" of each processor /proc/cpuinfo lists, in its order.
+std::vector<float> mhz_cpuinfo(std::string_view t) {
+    std::vector<float> r;
+    std::size_t i = 0;
+    while (i < t.size()) {
+        auto fin = t.find('\n', i);
+        if (fin == std::string_view::npos) fin = t.size();
+        std::string_view linea = t.substr(i, fin - i);
+        i = fin + 1;
+        if (!linea.starts_with("cpu MHz")) continue;
+        auto dos_puntos = linea.find(':');
+        if (dos_puntos == std::string_view::npos) continue;
+        if (auto v = mhz_de(linea.substr(dos_puntos + 1))) r.push_back(*v);
+    }
+    return r;
 }
 
 class EquipoLinux final : public Equipo {
@@ -197,6 +225,34 @@ public:
             return *kb * 1024;
         }
         return std::nullopt;
+    }
+
+    Relojes relojes() override {
+        Relojes r;
+        auto c = cpus();
+        if (!c) return r;
+        const fs::path base = raiz_ / "sys/devices/system/cpu";
+        std::optional<fs::path> primera;
+        for (std::uint32_t n : *c) {
+            const fs::path cpufreq = base / ("cpu" + std::to_string(n)) / "cpufreq";
+            auto actual = leer(cpufreq / "scaling_cur_freq");
+            if (!actual) continue;
+            if (!primera) primera = cpufreq;
+            if (auto khz = numero(*actual); khz && *khz > 0 && *khz < 1'000'000'000)
+                r.mhz.push_back(static_cast<float>(static_cast<double>(*khz) / 1000.0));
+        }
+        if (primera) {
+            auto nominal = leer(*primera / "base_frequency");
+            if (!nominal) nominal = leer(*primera / "cpuinfo_max_freq");
+            if (auto khz = nominal ? numero(*nominal) : std::nullopt; khz && *khz < 1'000'000'000)
+                r.mhz_base = static_cast<float>(static_cast<double>(*khz) / 1000.0);
+            return r;
+        }
+        // Without a cpufreq driver the kernel's own figure is all there is; in a virtual machine it
+        // is the host's nominal clock.
+        if (auto t = leer(raiz_ / "proc/cpuinfo")) r.mhz = mhz_cpuinfo(*t);
+        if (!r.mhz.empty()) r.mhz_base = r.mhz.front();
+        return r;
     }
 
 private:
