@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo) {
     namespace es = replay::escena;
-    const std::string texto = fuzz::texto(datos, largo);
+    const std::string texto(fuzz::texto(datos, largo));
     (void)es::lienzo_de_perfil(texto);
     auto j = nucleo::json::analizar(texto);
     if (!j) return 0;
