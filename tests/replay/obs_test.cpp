@@ -5,13 +5,19 @@
 
 #include <cmath>
 
+#include "apoyo/temporal.hpp"
 #include "nucleo/json.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/prueba/maquina.hpp"
+#include "replay/escena_guardar.hpp"
+#include "replay/estado.hpp"
 #include "replay/obs.hpp"
 
 namespace prueba_obs {
 namespace {
 
 namespace es = replay::escena;
+namespace fs = std::filesystem;
 using es::NotaObs;
 
 Json pantalla(const std::string& nombre) {
@@ -313,6 +319,47 @@ TEST(ObsFuentes, una_coleccion_de_otro_tipo_no_rompe_nada) {
         const auto r = es::convertir_coleccion(Json::parse(texto), entorno());
         for (const auto& s : r.escenas) EXPECT_TRUE(s.elementos.empty());
     }
+}
+
+TEST(ObsImportar, con_quince_escenas_entra_la_primera_y_las_otras_dos_se_anotan) {
+    plataforma::prueba::Maquina maquina;
+    auto& g = replay::grabador();
+    replay::ajustes::Escenas e;
+    e.version = 2;
+    for (int i = 0; i < 15; ++i) {
+        replay::ajustes::EscenaPropia s;
+        s.id = "s" + std::to_string(i);
+        e.propias.push_back(s);
+    }
+    ASSERT_TRUE(es::guardar_escenas(g, e));
+    const auto obs = *es::carpeta_obs();
+    apoyo::escribir(obs / "scenes" / "c.json",
+                    coleccion({escena("Uno", Json::array()), escena("Dos", Json::array()), escena("Tres", Json::array())})
+                        .dump());
+    auto r = es::importar_obs(g, "c.json");
+    ASSERT_TRUE(r) << r.mensaje();
+    EXPECT_EQ(r->escenas, 1u);
+    EXPECT_EQ(r->fuentes, 0u);
+    EXPECT_EQ(r->fallos, (std::vector<NotaObs>{{"Dos", "No cabe: como mucho 16 escenas."},
+                                               {"Tres", "No cabe: como mucho 16 escenas."}}));
+    const auto guardado = replay::ajustes::leer_directo().escenas;
+    ASSERT_EQ(guardado.propias.size(), 16u);
+    EXPECT_EQ(guardado.propias.back().nombre, "Uno");
+    EXPECT_TRUE(guardado.propias.back().id.starts_with("o"));
+    EXPECT_EQ(r->vista.escenas, guardado);
+
+    // Full: nothing more comes in, and the set is saved as it was.
+    auto lleno = es::importar_obs(g, "c.json");
+    ASSERT_TRUE(lleno);
+    EXPECT_EQ(lleno->escenas, 0u);
+    EXPECT_EQ(lleno->fallos.size(), 3u);
+    EXPECT_EQ(replay::ajustes::leer_directo().escenas, guardado);
+
+    maquina.entorno().fijar_carpeta(plataforma::Carpeta::appdata, fs::path());
+    auto sin = es::importar_obs(g, "c.json");
+    ASSERT_FALSE(sin);
+    EXPECT_EQ(sin.mensaje(), "sin carpeta de OBS");
+    *g.escenas_directo.bloquear() = std::nullopt;
 }
 
 }  // namespace
