@@ -22,32 +22,32 @@ namespace replay::escena {
 
 namespace {
 
-std::string minusculas(std::string_view t) { return nucleo::texto::minusculas(t); }
+std::string minusculas_ruta(std::string_view t) { return nucleo::texto::minusculas(t); }
 
-bool solo_digitos(std::string_view t) {
+bool solo_digitos_ascii(std::string_view t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "{digits}-{digits}.png", ".jpg" or ".jpeg", the extension in any case: the names copiar_imagen
 // gives. A WebP an import copied is never one of them, so it is never removed.
-bool nombre_propio(const std::string& nombre) {
+bool nombre_de_copia(const std::string& nombre) {
     const auto punto = nombre.rfind('.');
     if (punto == std::string::npos) return false;
-    const std::string ext = minusculas(nombre.substr(punto + 1));
+    const std::string ext = minusculas_ruta(nombre.substr(punto + 1));
     if (ext != "png" && ext != "jpg" && ext != "jpeg") return false;
     const std::string_view base = std::string_view(nombre).substr(0, punto);
     const auto guion = base.find('-');
     if (guion == std::string_view::npos) return false;
-    return solo_digitos(base.substr(0, guion)) && solo_digitos(base.substr(guion + 1));
+    return solo_digitos_ascii(base.substr(0, guion)) && solo_digitos_ascii(base.substr(guion + 1));
 }
 
-std::int64_t ms_ahora() {
+std::int64_t ms_desde_1970() {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::ahora().time_since_epoch()).count();
     return std::max<std::int64_t>(0, ms);
 }
 
-std::optional<std::string> leer_bytes(const fs::path& ruta) {
+std::optional<std::string> leer_imagen_entera(const fs::path& ruta) {
     std::ifstream f(ruta, std::ios::binary);
     if (!f) return std::nullopt;
     std::string b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -65,9 +65,9 @@ Resultado<std::string> copiar_imagen(const fs::path& origen, std::uint32_t n) {
     std::error_code ec;
     fs::create_directories(*carpeta, ec);
     if (ec) return nucleo::fallo(ec.message());
-    std::string ext = minusculas(origen.extension().string());
+    std::string ext = minusculas_ruta(origen.extension().string());
     ext = ext.empty() ? "png" : ext.substr(1);
-    const fs::path destino = *carpeta / fmt::format("{}-{}.{}", ms_ahora(), n, ext);
+    const fs::path destino = *carpeta / fmt::format("{}-{}.{}", ms_desde_1970(), n, ext);
     fs::copy_file(origen, destino, fs::copy_options::overwrite_existing, ec);
     if (ec) {
         fs::remove(destino, ec);
@@ -80,7 +80,7 @@ ImagenComprobada comprobar_imagen(const fs::path& ruta) {
     std::error_code ec;
     const auto tam = fs::file_size(ruta, ec);
     if (ec || tam > kBytesImagen) return {FalloImagen::grande};
-    const auto bytes = leer_bytes(ruta);
+    const auto bytes = leer_imagen_entera(ruta);
     if (!bytes) return {FalloImagen::no_imagen};
     // The header is believed first: a small file may claim a picture too big to decode.
     const auto declarado = imagenes::tamano_declarado(*bytes);
@@ -104,7 +104,7 @@ std::vector<std::string> imagenes_en_uso(const ajustes::Escenas& e) {
 
 void limpiar_imagenes(const fs::path& carpeta, const ajustes::Escenas& e) {
     std::set<std::string> en_uso;
-    for (auto& i : imagenes_en_uso(e)) en_uso.insert(minusculas(i));
+    for (auto& i : imagenes_en_uso(e)) en_uso.insert(minusculas_ruta(i));
     std::error_code ec;
     fs::directory_iterator it(carpeta, ec);
     if (ec) return;
@@ -112,8 +112,8 @@ void limpiar_imagenes(const fs::path& carpeta, const ajustes::Escenas& e) {
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) return;
         const fs::path ruta = it->path();
-        if (!nombre_propio(ruta.filename().string())) continue;
-        if (en_uso.contains(minusculas(ruta.string()))) continue;
+        if (!nombre_de_copia(ruta.filename().string())) continue;
+        if (en_uso.contains(minusculas_ruta(ruta.string()))) continue;
         std::error_code ec2;
         const auto escrito = fs::last_write_time(ruta, ec2);
         if (ec2) continue;
@@ -164,7 +164,7 @@ namespace replay::chat {
 
 namespace {
 
-directo::Escena en_uso(const ajustes::EscenaPropia& s) {
+directo::Escena escena_en_uso(const ajustes::EscenaPropia& s) {
     directo::Escena r;
     r.nombre = s.id;
     r.vertical = s.vertical;
@@ -176,8 +176,8 @@ directo::Escena en_uso(const ajustes::EscenaPropia& s) {
 
 void aplicar_escenas(Grabador& g, const ajustes::Escenas& e) {
     directo::Escenas nuevo;
-    for (const auto& s : e.propias) nuevo.propias.push_back(en_uso(s));
-    for (const auto& s : e.copias) nuevo.copias.push_back(en_uso(s));
+    for (const auto& s : e.propias) nuevo.propias.push_back(escena_en_uso(s));
+    for (const auto& s : e.copias) nuevo.copias.push_back(escena_en_uso(s));
     nuevo.pausa = e.pausa;
     nuevo.silencio = e.silencio;
     nuevo.privacidad = e.privacidad;
@@ -194,7 +194,7 @@ namespace replay {
 namespace {
 
 // The change was not made: the file stays as it is.
-constexpr const char* kSinCambio = "sin cambio";
+constexpr const char* kSinCambioCapa = "sin cambio";
 
 }  // namespace
 
@@ -204,13 +204,13 @@ void alternar_elemento(Grabador& g, const std::string& escena, std::size_t indic
         s.escenas = escena::normalizar_escenas(s.escenas);
         auto it = std::find_if(s.escenas.propias.begin(), s.escenas.propias.end(),
                                [&](const ajustes::EscenaPropia& p) { return p.id == escena; });
-        if (it == s.escenas.propias.end() || indice >= it->elementos.size()) return nucleo::fallo(kSinCambio);
+        if (it == s.escenas.propias.end() || indice >= it->elementos.size()) return nucleo::fallo(kSinCambioCapa);
         it->elementos[indice].on = !it->elementos[indice].on;
         s.escenas = escena::normalizar_escenas(s.escenas);
         return {};
     });
     if (!escrito) {
-        if (escrito.mensaje() != kSinCambio) nucleo::diag("replayvyr", "tecla de capa: {}", escrito.mensaje());
+        if (escrito.mensaje() != kSinCambioCapa) nucleo::diag("replayvyr", "tecla de capa: {}", escrito.mensaje());
         return;
     }
     chat::aplicar_escenas(g, escrito->escenas);
