@@ -24,14 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         return std::pair<double, double>{static_cast<double>(ruta.size()), 7};
     };
     const auto r = es::convertir_coleccion(*j, entorno);
-    replay::ajustes::Escenas set;
-    set.version = 2;
-    for (const auto& s : r.escenas) {
-        FUZZ_EXIGIR(s.elementos.size() <= es::kMaxElementos);
-        set.propias.push_back(s);
-        set.propias.back().id = "o" + std::to_string(set.propias.size());
-    }
-    for (const auto& s : es::normalizar_escenas(set).propias)
+    for (const auto& s : r.escenas) FUZZ_EXIGIR(s.elementos.size() <= es::kMaxElementos);
+    // Placements may be beyond the frame or not numbers at all; the scene rules settle them.
+    auto normal = [](const es::ColeccionConvertida& c) {
+        replay::ajustes::Escenas set;
+        set.version = 2;
+        for (const auto& s : c.escenas) {
+            set.propias.push_back(s);
+            set.propias.back().id = "o" + std::to_string(set.propias.size());
+        }
+        return es::normalizar_escenas(set);
+    };
+    const auto normalizado = normal(r);
+    for (const auto& s : normalizado.propias)
         for (const auto& e : s.elementos) {
             FUZZ_EXIGIR(e.x >= 0 && e.y >= 0 && e.ancho > 0 && e.alto > 0 && e.x + e.ancho <= 1.0001f && e.y + e.alto <= 1.0001f);
             FUZZ_EXIGIR(std::isfinite(e.tam) && e.recorte.size() == 4);
@@ -40,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         for (std::size_t i = 0; i < l->size(); ++i)
             for (std::size_t k = i + 1; k < l->size(); ++k) FUZZ_EXIGIR(!((*l)[i] == (*l)[k]));
     const auto otra = es::convertir_coleccion(*j, entorno);
-    FUZZ_EXIGIR(otra.escenas == r.escenas && otra.fallos == r.fallos && otra.avisos == r.avisos);
-    // Every item of the collection's scenes placed alone: finite for any member values.
+    FUZZ_EXIGIR(normal(otra) == normalizado && otra.fallos == r.fallos && otra.avisos == r.avisos);
+    // Every item of the collection's scenes placed alone: never a negative size.
     if (j->is_object() && j->contains("sources") && (*j)["sources"].is_array())
         for (const auto& f : (*j)["sources"])
             if (f.is_object() && f.contains("settings") && f["settings"].is_object() && f["settings"].contains("items") &&
