@@ -293,6 +293,16 @@ nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir_carpeta(c
     return app_.shell().elegir_archivo(dialogo);
 }
 
+nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir_abrir(const std::string& titulo,
+                                                                            const std::string& filtro,
+                                                                            const std::vector<std::string>& extensiones) {
+    DialogoArchivo dialogo;
+    dialogo.titulo = titulo;
+    dialogo.filtro = filtro;
+    dialogo.extensiones = extensiones;
+    return app_.shell().elegir_archivo(dialogo);
+}
+
 nucleo::Resultado<std::optional<std::string>> DialogosDelShell::elegir(const biblioteca::Dialogo& d) {
     DialogoArchivo dialogo;
     dialogo.titulo = d.titulo;

@@ -348,6 +348,8 @@ public:
     // application outlives.
     explicit DialogosDelShell(Aplicacion& app) : DeArea("app"), app_(app) {}
     nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string& titulo, const std::string& inicio) override;
+    nucleo::Resultado<std::optional<std::string>> elegir_abrir(const std::string& titulo, const std::string& filtro,
+                                                              const std::vector<std::string>& extensiones) override;
     nucleo::Resultado<std::optional<std::string>> elegir(const biblioteca::Dialogo& d) override;
     nucleo::Resultado<std::optional<std::string>> elegir_archivo(const std::string& titulo, const std::string& filtro,
                                                                 const std::string& extension) override;

@@ -365,6 +365,28 @@ std::optional<std::string> reducir_imagen_ajena(std::string_view bytes, std::uin
     return reducir_o_nada(bytes, ancho_max, alto_max);
 }
 
+std::optional<Tamano> tamano_declarado(std::string_view b) {
+    const auto tipo = tipo_imagen(b);
+    if (!tipo) return std::nullopt;
+    std::optional<Medidas> m;
+    if (*tipo == "image/png") {
+        if (b.substr(12, 4) == "IHDR") m = Medidas{be32(b, 16), be32(b, 20)};
+    } else if (*tipo == "image/jpeg") {
+        int escaneos = 0;
+        m = medidas_jpeg(b, escaneos);
+    } else if (*tipo == "image/webp") {
+        m = medidas_webp(b);
+    }
+    if (!m || m->ancho == 0 || m->alto == 0 || std::max(m->ancho, m->alto) > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return Tamano{static_cast<std::uint32_t>(m->ancho), static_cast<std::uint32_t>(m->alto)};
+}
+
+std::optional<Tamano> tamano_decodificado(std::string_view b) {
+    auto p = decodificar(b);
+    if (!p) return std::nullopt;
+    return Tamano{p->ancho, p->alto};
+}
+
 std::optional<std::string> tipo_imagen(std::string_view b) {
     if (b.size() < 64) return std::nullopt;
     if (empieza(b, 0, "\xFF\xD8\xFF")) return "image/jpeg";

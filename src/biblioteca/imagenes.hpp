@@ -37,6 +37,18 @@ bool imagen_admisible(std::string_view bytes);
 std::optional<std::string> reducir_imagen_ajena(std::string_view bytes, std::uint32_t ancho_max,
                                                 std::uint32_t alto_max);
 
+struct Tamano {
+    std::uint32_t ancho = 0;
+    std::uint32_t alto = 0;
+};
+
+// The size a PNG, JPEG or WebP states in its header, without decoding it; nothing for any other
+// bytes or a header that cannot be read.
+std::optional<Tamano> tamano_declarado(std::string_view bytes);
+
+// The size of a PNG, JPEG or WebP that decodes whole within kPixelesMaximos; nothing otherwise.
+std::optional<Tamano> tamano_decodificado(std::string_view bytes);
+
 }  // namespace imagenes
 
 namespace imagenes {

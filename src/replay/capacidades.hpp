@@ -36,6 +36,10 @@ public:
     virtual ~DialogoCarpeta() = default;
     virtual nucleo::Resultado<std::optional<std::string>> elegir_carpeta(const std::string& titulo,
                                                                         const std::string& inicio) = 0;
+    // The open dialog for one file of those extensions (without the dot), under the filter's name.
+    virtual nucleo::Resultado<std::optional<std::string>> elegir_abrir(const std::string& titulo,
+                                                                      const std::string& filtro,
+                                                                      const std::vector<std::string>& extensiones) = 0;
 };
 
 // The cloud account chosen for clips: uploading a clip of the recordings folder, the names

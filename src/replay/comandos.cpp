@@ -40,7 +40,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     auto hud = c.anotar("replay", "secciones_hud", v.hud);
     auto dialogo = c.anotar("replay", "dialogo_carpeta", v.dialogo);
     conectar_clips(d, c.anotar("replay", "nube_clips", v.nube));
-    conectar_directo(d);
+    conectar_directo(d, dialogo);
 
     auto pagina = [procesador, hud]() -> Json { return escribir_pagina(estado_pagina(*procesador, *hud)); };
 

@@ -5,7 +5,11 @@
 #include "replay/calculo.hpp"
 #include "replay/conectar.hpp"
 #include "replay/directo_plataformas.hpp"
+#include "replay/directo_general.hpp"
 #include "replay/directo_preparado.hpp"
+#include "replay/escena_guardar.hpp"
+#include "replay/estado.hpp"
+#include "replay/obs.hpp"
 
 namespace replay {
 
@@ -29,7 +33,7 @@ std::vector<DestinoAconsejado> aconsejados(const DirectoPreparado& p) {
 
 }  // namespace
 
-void conectar_directo(puente::Despachador& d) {
+void conectar_directo(puente::Despachador& d, std::shared_ptr<DialogoCarpeta> dialogo) {
     d.sincrono("replay_directo_ajustes", [](Llamada&) -> Resultado<Json> { return Json(chat::preparar_directo()); });
 
     d.sincrono("replay_directo_elegir", [](Llamada& ll) -> Resultado<Json> {
@@ -45,6 +49,38 @@ void conectar_directo(puente::Despachador& d) {
         if (!subida) return subida.error();
         const auto destinos = aconsejados(chat::preparar_directo());
         return Json(recomendar(*subida, destinos));
+    });
+
+    d.sincrono("replay_directo_escenas", [](Llamada& ll) -> Resultado<Json> {
+        auto escenas = ll.argumento<ajustes::Escenas>("escenas");
+        if (!escenas) return escenas.error();
+        auto p = escena::guardar_escenas(grabador(), *escenas);
+        if (!p) return p.error();
+        return Json(*p);
+    });
+
+    d.sincrono("replay_directo_general", [](Llamada& ll) -> Resultado<Json> {
+        auto valor = ll.argumento<Json>("general");
+        if (!valor) return valor.error();
+        auto general = leer_general(*valor);
+        if (!general) return nucleo::fallo(puente::texto_argumento_invalido("general", ll.comando(), general.mensaje()));
+        auto p = guardar_general(grabador(), *general);
+        if (!p) return p.error();
+        return Json(*p);
+    });
+
+    d.asincrono("replay_directo_imagen", [dialogo](Llamada&) -> Resultado<Json> {
+        auto ruta = escena::elegir_imagen(*dialogo);
+        if (!ruta) return ruta.error();
+        return *ruta ? Json(**ruta) : Json(nullptr);
+    });
+
+    d.asincrono("replay_directo_obs_importar", [](Llamada& ll) -> Resultado<Json> {
+        auto archivo = ll.argumento<std::string>("archivo");
+        if (!archivo) return archivo.error();
+        auto r = escena::importar_obs(grabador(), *archivo);
+        if (!r) return r.error();
+        return Json(*r);
     });
 }
 

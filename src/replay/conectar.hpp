@@ -24,8 +24,8 @@ struct Vecinos {
 };
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
-// The stream page's commands on the streaming settings.
-void conectar_directo(puente::Despachador& d);
+// The stream page's commands on the streaming settings, its scenes and their pictures.
+void conectar_directo(puente::Despachador& d, std::shared_ptr<DialogoCarpeta> dialogo);
 
 // The start-up, once per application: the log's path and recent lines, the HUD flag, the leftover
 // buffer folder removed, and a fresh order channel whose receiving end waits for the control

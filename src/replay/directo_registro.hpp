@@ -126,11 +126,13 @@ void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id)
 struct CapaEscena {
     std::string tipo;  // "pantalla", "camara", "imagen", ...
     bool on = false;
+    bool operator==(const CapaEscena&) const = default;
 };
 struct Escena {
-    std::string nombre;
+    std::string nombre;  // the scene's id
     bool vertical = false;
     std::vector<CapaEscena> capas;
+    bool operator==(const Escena&) const = default;
 };
 // The scene set in force for the stream.
 struct Escenas {
@@ -139,6 +141,7 @@ struct Escenas {
     std::string pausa;
     bool silencio = false;    // mute the stream's sound while the pause scene shows
     bool privacidad = false;  // show the pause scene while another window covers the game
+    bool operator==(const Escenas&) const = default;
 };
 
 }  // namespace replay::directo

@@ -197,6 +197,10 @@ struct Grabador {
     std::atomic<bool> repeticion_activa{false};
     std::atomic<bool> parar_repeticion{false};
     std::atomic<bool> micro_silenciado{false};
+    // The stream options that act on a running stream at once.
+    std::atomic<bool> aviso_subida{true};
+    // Scene changes made outside the page (layer keys), which the stream status reports.
+    std::atomic<std::uint64_t> cambios_escena{0};
     std::array<std::atomic<std::uint32_t>, 4> volumenes_audio{100, 100, 100, 100};
     std::array<std::atomic<std::uint32_t>, 4> niveles_audio{0, 0, 0, 0};
     std::atomic<bool> hud_fuera_de_captura{false};

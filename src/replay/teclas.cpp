@@ -8,6 +8,8 @@
 #include "nucleo/diag.hpp"
 #include "plataforma/mandos.hpp"
 #include "plataforma/teclas_globales.hpp"
+#include "replay/escena.hpp"
+#include "replay/escena_guardar.hpp"
 #include "replay/estado.hpp"
 #include "replay/mando.hpp"
 #include "replay/registro.hpp"
@@ -26,6 +28,21 @@ std::array<const Tecla*, kAcciones> teclas_de(const Ajustes& a) {
 }
 
 }  // namespace
+
+std::vector<std::pair<Tecla, AtajoEscena>> atajos_de_escenas(const ajustes::Escenas& crudo) {
+    const ajustes::Escenas e = escena::normalizar_escenas(crudo);
+    const auto orden = escena::orden_escenas(e);
+    std::vector<std::pair<Tecla, AtajoEscena>> r;
+    for (const auto& id : orden)
+        if (auto it = e.teclas.find(id); it != e.teclas.end()) r.push_back({it->second, {id, std::nullopt}});
+    for (const auto& id : orden) {
+        const auto s = std::find_if(e.propias.begin(), e.propias.end(), [&](const auto& p) { return p.id == id; });
+        if (s == e.propias.end()) continue;
+        for (std::size_t i = 0; i < s->elementos.size(); ++i)
+            if (const auto& t = s->elementos[i].tecla) r.push_back({*t, {id, i}});
+    }
+    return r;
+}
 
 void Cola::enviar(Mensaje m) {
     {
@@ -126,6 +143,15 @@ void Teclas::registrar_teclas() {
         tablas_->acciones[i].store(t.vk != 0 && !tomada ? palabra(t) : 0);
     }
     tablas_->abajo.store(0);
+    for (const auto& [id, atajo] : atajos_escenas_) atajos_->soltar(id);
+    atajos_escenas_.clear();
+    int siguiente = kIdEscenas;
+    for (auto& [t, atajo] : atajos_de_escenas(ajustes::leer_directo().escenas)) {
+        const int id = siguiente++;
+        // A key another program holds, or one of the six, simply does not act.
+        if (atajos_->registrar(id, t.mods & 0xF, t.vk).toma == plataforma::Toma::aceptado)
+            atajos_escenas_.emplace(id, std::move(atajo));
+    }
     tablas_->boton_clip.store(a.clip_raton <= 2 ? a.clip_raton : 0);
     tablas_->poner_mando(a.clip_mando);
     escribir_en_estado(g_, [&](EstadoGrabador& e) {
@@ -143,6 +169,16 @@ void Teclas::pulsar(unsigned accion) { cola_->enviar({Mensaje::Tipo::accion, acc
 void Teclas::atender(const Mensaje& m) {
     if (m.tipo == Mensaje::Tipo::registrar) {
         registrar_teclas();
+        return;
+    }
+    if (m.tipo == Mensaje::Tipo::atajo) {
+        const auto it = atajos_escenas_.find(static_cast<int>(m.indice));
+        // A scene key switches the scene on the air, which a stream does not do yet.
+        if (it == atajos_escenas_.end() || !it->second.elemento) return;
+        std::erase_if(cortos_, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
+        cortos_.emplace_back("replayvyr-fuente-tecla", [&g = g_, a = it->second](std::stop_token) {
+            alternar_elemento(g, a.escena, *a.elemento);
+        });
         return;
     }
     if (m.indice >= kAcciones || !antirrebote_.pasa(m.indice, nucleo::reloj::monotono())) return;
@@ -176,6 +212,8 @@ void Teclas::correr(std::stop_token parada) {
         auto r = atajos->escuchar(p, [&](int id) {
             if (id >= kIdAcciones && id < kIdAcciones + static_cast<int>(kAcciones))
                 cola->enviar({Mensaje::Tipo::accion, static_cast<unsigned>(id - kIdAcciones)});
+            else if (id >= kIdEscenas)
+                cola->enviar({Mensaje::Tipo::atajo, static_cast<unsigned>(id)});
         });
         if (!r) nucleo::diag("replayvyr", "atajos: {}", r.mensaje());
     });
@@ -212,6 +250,8 @@ void Teclas::correr(std::stop_token parada) {
 
     for (auto& h : oyentes) h.parar();
     for (unsigned i = 0; i < kAcciones; ++i) atajos_->soltar(kIdAcciones + static_cast<int>(i));
+    for (const auto& [id, atajo] : atajos_escenas_) atajos_->soltar(id);
+    atajos_escenas_.clear();
     auto c = g_.cola_teclas.bloquear();
     if (!c.envenenado() && *c == cola_) c->reset();
 }

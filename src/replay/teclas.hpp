@@ -11,16 +11,19 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 #include "plataforma/entrada_global.hpp"
 #include "replay/ajustes.hpp"
+#include "replay/directo_ajustes.hpp"
 
 namespace plataforma {
 class TeclasGlobales;
@@ -38,12 +41,25 @@ namespace teclas {
 inline constexpr int kIdAcciones = 21064;
 inline constexpr unsigned kAcciones = 6;
 inline constexpr auto kAntirrebote = std::chrono::milliseconds(500);
+// The first identifier of the stream's scene keys and layer keys, one each, in the order they are
+// registered.
+inline constexpr int kIdEscenas = 21200;
 
 // A message to the keys' thread.
 struct Mensaje {
-    enum class Tipo : std::uint8_t { registrar, accion } tipo = Tipo::accion;
-    unsigned indice = 0;  // the action, 0-5
+    enum class Tipo : std::uint8_t { registrar, accion, atajo } tipo = Tipo::accion;
+    unsigned indice = 0;  // the action, 0-5; for `atajo`, the shortcut's identifier
 };
+
+// A scene key (no element) or a layer key of the stream's scene set.
+struct AtajoEscena {
+    std::string escena;
+    std::optional<std::size_t> elemento;
+};
+
+// The scene keys and layer keys of a set, normalised first: the scene keys of `teclas` in the
+// scenes' display order, then per scene in that order the keys of its elements.
+std::vector<std::pair<Tecla, AtajoEscena>> atajos_de_escenas(const ajustes::Escenas& e);
 
 // The thread's queue: any thread posts, the keys' thread waits.
 class Cola {
@@ -113,7 +129,8 @@ public:
     ~Teclas();
 
     // Registers the six keys again from the saved settings, fills the tables and publishes which
-    // keys another program holds; also takes the mouse button and gamepad combination.
+    // keys another program holds; also takes the mouse button and gamepad combination, and the
+    // stream's scene and layer keys from the streaming settings.
     void registrar_teclas();
     // One press of an action from any source, through its debounce.
     void pulsar(unsigned accion);
@@ -133,7 +150,8 @@ private:
     std::shared_ptr<Cola> cola_ = std::make_shared<Cola>();
     std::shared_ptr<Tablas> tablas_ = std::make_shared<Tablas>();
     Antirrebote antirrebote_;
-    std::vector<nucleo::Hilo> cortos_;  // "replayvyr-micro-tecla" threads
+    std::map<int, AtajoEscena> atajos_escenas_;  // by shortcut identifier
+    std::vector<nucleo::Hilo> cortos_;  // "replayvyr-micro-tecla" and "replayvyr-fuente-tecla" threads
 };
 
 }  // namespace teclas

@@ -260,6 +260,10 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"replay_directo_elegir", {{"plataformas", {"kick", "twitch"}}}},
         {"replay_directo_recomendar", {{"subida", 12.5}}},
         {"replay_directo_medir_subida", Json::object()},
+        {"replay_directo_escenas", {{"escenas", Json::object()}}},
+        {"replay_directo_general", {{"general", Json::object()}}},
+        {"replay_directo_imagen", Json::object()},
+        {"replay_directo_obs_importar", {{"archivo", "escenas.json"}}},
         {"savevyr_carpeta_copiar", {{"id", "steam:1"}, {"ruta", "C:\\Partidas"}, {"copiar", false}}},
         {"savevyr_partidas", {{"id", "steam:1"}}},
         {"savevyr_restaurar", {{"id", "steam:1"}, {"archivo", "2024-01-01_10-00-00 manual.zip"}}},
@@ -436,6 +440,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // answers them on real clips.
         "replay_abrir_con_vlc", "replay_borrar_clip", "replay_borrar_de_nube", "replay_guardar_imagen",
         "replay_mostrar_clip", "replay_renombrar", "replay_subir_clip", "replay_abrir_clip", "replay_exportar",
+        // No OBS scene collection on this fresh machine; Grabador's start-up test imports one.
+        "replay_directo_obs_importar",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

@@ -10,11 +10,13 @@ extern "C" {
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
+#include "biblioteca/imagenes_apoyo.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/codificadores.hpp"
 #include "plataforma/equipo.hpp"
+#include "plataforma/entorno.hpp"
 #include "plataforma/entrada_global.hpp"
 #include "plataforma/mandos.hpp"
 #include "plataforma/prueba/entrada_falsa.hpp"
@@ -28,6 +30,7 @@ extern "C" {
 #include "replay/almacen.hpp"
 #include "replay/codificador.hpp"
 #include "replay/conectar.hpp"
+#include "replay/directo_ajustes.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
 
@@ -396,4 +399,95 @@ TEST_F(Grabador, los_ajustes_del_directo_se_eligen_y_aconsejan_por_el_arranque_r
         {"id": "twitch", "nombre": "Twitch", "mbps": 3.0, "ideal": 6.0}], "poca": false})"));
     EXPECT_EQ(ok("replay_directo_recomendar", {{"subida", 2.0}})["poca"], true);
     EXPECT_FALSE(a->llamar("replay_directo_elegir", {{"plataformas", "twitch"}}).exito);
+}
+
+TEST_F(Grabador, las_escenas_opciones_imagenes_y_colecciones_de_obs_llegan_por_el_arranque_real) {
+    const fs::path appdata = *plataforma::entorno()->carpeta(plataforma::Carpeta::appdata);
+    const fs::path obs = appdata / "obs-studio" / "basic";
+    const fs::path fotos = m.raiz() / "fotos";
+    const std::string logo = apoyo_imagenes::png(40, 20, true);
+    apoyo::escribir(fotos / "logo.png", logo);
+    apoyo::escribir(fotos / "falsa.png", std::string(100, 'x'));
+    apoyo::escribir(obs / "profiles" / "Perfil" / "basic.ini", "[Video]\nBaseCX=1280\nBaseCY=720\n");
+    const Json imagen = {{"id", "image_source"}, {"name", "Logo"}, {"settings", {{"file", (fotos / "logo.png").string()}}}};
+    const Json item = {{"name", "Logo"}, {"pos", {{"x", 640}, {"y", 360}}}, {"align", 5}};
+    const Json escena_obs = {{"id", "scene"}, {"name", "Charla"}, {"settings", {{"items", {item, item, {{"name", "Micro"}}}}}}};
+    const Json otra_obs = {{"id", "scene"}, {"name", "Juego OBS"}, {"settings", {{"items", Json::array({item})}}}};
+    apoyo::escribir(obs / "scenes" / "Directo.json",
+                    Json({{"name", "Directo"},
+                          {"sources", {escena_obs, otra_obs, imagen, {{"id", "pulse_input_capture"}, {"name", "Micro"}}}}})
+                        .dump());
+    arrancar();
+
+    // The whole scene set from the editor: cleaned, stored and put in use.
+    Json escenas = Json(replay::ajustes::Escenas{});
+    escenas["version"] = 2;
+    escenas["propias"] = {{{"id", "mía"}, {"nombre", "Mía"}, {"elementos", {{{"tipo", "pantalla"}}, {{"tipo", "?"}}}}}};
+    const Json vista = ok("replay_directo_escenas", {{"escenas", escenas}});
+    EXPECT_EQ(vista["escenas"]["propias"][0]["id"], "ma");
+    EXPECT_EQ(vista["escenas"]["propias"][0]["elementos"].size(), 1u);
+    EXPECT_EQ(replay::ajustes::leer_directo().escenas.propias.at(0).id, "ma");
+    {
+        auto uso = replay::grabador().escenas_directo.bloquear();
+        ASSERT_TRUE(*uso);
+        EXPECT_EQ((*uso)->propias.at(0).nombre, "ma");
+    }
+    EXPECT_FALSE(a->llamar("replay_directo_escenas", Json::object()).exito);
+    EXPECT_FALSE(a->llamar("replay_directo_escenas", {{"escenas", {{"propias", 3}}}}).exito);
+
+    const Json general = ok("replay_directo_general", {{"general", {{"retraso", 900}, {"reintentos", 70}}}});
+    EXPECT_EQ(general["general"]["retraso"], 600);
+    EXPECT_EQ(general["general"]["reintentos"], 50);
+    EXPECT_EQ(replay::ajustes::leer_directo().general.reintentos, 50u);
+    EXPECT_FALSE(a->llamar("replay_directo_general", {{"general", {{"retraso", "no"}}}}).exito);
+
+    // A picture the user chooses is checked and copied; a cancel answers null.
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>((fotos / "logo.png").string()));
+    const Json copia = ok("replay_directo_imagen");
+    ASSERT_TRUE(copia.is_string());
+    EXPECT_EQ(fs::path(copia.get<std::string>()).parent_path(), datos / "replayvyr_escenas");
+    EXPECT_EQ(apoyo::leer(copia.get<std::string>()), logo);
+    EXPECT_EQ(a->shell->dialogos.back().titulo, "Elige una imagen");
+    EXPECT_EQ(a->shell->dialogos.back().extensiones, (std::vector<std::string>{"png", "jpg", "jpeg"}));
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>());
+    EXPECT_EQ(ok("replay_directo_imagen"), Json(nullptr));
+    a->shell->respuestas_dialogo.push_back(std::optional<std::string>((fotos / "falsa.png").string()));
+    auto falsa = a->llamar("replay_directo_imagen", Json::object());
+    EXPECT_FALSE(falsa.exito);
+    EXPECT_EQ(falsa.error, "No se puede abrir esa imagen: tiene que ser PNG o JPG.");
+
+    // An OBS collection becomes two more scenes; its picture is copied once for its three items.
+    const Json r = ok("replay_directo_obs_importar", {{"archivo", "Directo.json"}});
+    EXPECT_EQ(r["escenas"], 2);
+    EXPECT_EQ(r["fuentes"], 3);
+    EXPECT_EQ(r["fallos"], Json::parse(R"([{"fuente": "Micro", "motivo": "Es sonido: se elige en los ajustes de sonido de Replayvyr."}])"));
+    EXPECT_EQ(r["avisos"], Json::array());
+    const auto guardado = replay::ajustes::leer_directo().escenas;
+    ASSERT_EQ(guardado.propias.size(), 3u);  // "ma" and the two imported
+    const auto& charla = guardado.propias[1];
+    EXPECT_EQ(charla.nombre, "Charla");
+    EXPECT_TRUE(charla.id.starts_with("o"));
+    ASSERT_EQ(charla.elementos.size(), 2u);
+    EXPECT_EQ(charla.elementos[0].imagen, charla.elementos[1].imagen);
+    EXPECT_EQ(guardado.propias[2].elementos.at(0).imagen, charla.elementos[0].imagen);
+    EXPECT_EQ(apoyo::leer(charla.elementos[0].imagen), logo);
+    EXPECT_FLOAT_EQ(charla.elementos[0].x, 0.5f);  // on the profile's 1280 by 720 canvas
+    EXPECT_EQ(guardado.orden.back(), guardado.propias[2].id);
+    {
+        auto uso = replay::grabador().escenas_directo.bloquear();
+        EXPECT_EQ((*uso)->propias.size(), 3u);
+    }
+    std::size_t copias = 0;
+    for (const auto& e : fs::directory_iterator(datos / "replayvyr_escenas")) copias += e.path().stem().string().ends_with("-1");
+    EXPECT_EQ(copias, 1u);
+
+    for (const char* archivo : {"../Directo.json", "Directo.JSON", "Directo.txt", "sub/Directo.json", "", "a\\b.json"}) {
+        auto mal = a->llamar("replay_directo_obs_importar", {{"archivo", archivo}});
+        EXPECT_FALSE(mal.exito);
+        EXPECT_EQ(mal.error, "archivo no válido") << archivo;
+    }
+    auto falta = a->llamar("replay_directo_obs_importar", {{"archivo", "Otra.json"}});
+    EXPECT_EQ(falta.error, "No se ha podido leer esa colección de OBS.");
+    EXPECT_EQ(replay::ajustes::leer_directo().escenas, guardado);
+    *replay::grabador().escenas_directo.bloquear() = std::nullopt;
 }

@@ -38,6 +38,10 @@ public:
         respuestas.pop_front();
         return r;
     }
+    nucleo::Resultado<std::optional<std::string>> elegir_abrir(const std::string& t, const std::string&,
+                                                              const std::vector<std::string>&) override {
+        return elegir_carpeta(t, "");
+    }
 };
 
 // No cloud account for clips.

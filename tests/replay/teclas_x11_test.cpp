@@ -16,6 +16,7 @@
 #include "plataforma/teclas_globales.hpp"
 #include "plataforma/x11_apoyo.hpp"
 #include "replay/ajustes.hpp"
+#include "replay/escena_guardar.hpp"
 #include "replay/estado.hpp"
 #include "replay/teclas.hpp"
 
@@ -30,6 +31,7 @@ class AtajosContados final : public plataforma::TeclasGlobales {
 public:
     explicit AtajosContados(std::shared_ptr<plataforma::TeclasGlobales> real) : real_(std::move(real)) {}
     plataforma::RespuestaToma registrar(int id, std::uint32_t mods, std::uint32_t tecla) override {
+        if (id >= replay::teclas::kIdEscenas) ++de_escenas;
         return real_->registrar(id, mods, tecla);
     }
     void soltar(int id) override { real_->soltar(id); }
@@ -37,9 +39,10 @@ public:
         return real_->escuchar(p, [&](int id) {
             f(id);
             if (id == kIdAcciones) ++clips;
+            if (id >= replay::teclas::kIdEscenas) ++capas;
         });
     }
-    std::atomic<int> clips{0};
+    std::atomic<int> clips{0}, capas{0}, de_escenas{0};
 
 private:
     std::shared_ptr<plataforma::TeclasGlobales> real_;
@@ -168,6 +171,49 @@ TEST_F(TeclasX11Grabador, una_tecla_que_otro_programa_tomo_antes_se_publica_como
     ASSERT_TRUE(xdotool("keyup F10 keyup alt"));
     t_->pulsar(5);
     EXPECT_EQ(ordenes_hasta("Marcar"), (std::vector<std::string>{"Marcar"}));
+}
+
+TEST_F(TeclasX11Grabador, una_tecla_de_capa_alterna_su_elemento_y_al_cambiarla_solo_vale_la_nueva) {
+    namespace aj = replay::ajustes;
+    auto visible = [] {
+        for (const auto& s : aj::leer_directo().escenas.propias)
+            if (s.id == "directo") return s.elementos.at(1).on;
+        return true;
+    };
+    auto en_uso = [&] {
+        auto e = g_.escenas_directo.bloquear();
+        return *e && !(*e)->propias.empty() && (*e)->propias[0].capas.size() == 2 && (*e)->propias[0].capas[1].on;
+    };
+    aj::Escenas e;
+    e.version = 2;
+    aj::EscenaPropia s;
+    s.id = "directo";
+    aj::Elemento pantalla = aj::texto_por_defecto();
+    pantalla.tipo = "pantalla";
+    aj::Elemento texto = aj::texto_por_defecto();
+    texto.tecla = replay::Tecla{2, 0x78, "Ctrl+F9"};
+    s.elementos = {pantalla, texto};
+    e.propias = {s};
+    ASSERT_TRUE(replay::escena::guardar_escenas(g_, e));
+    g_.directo_activo = true;
+    arrancar();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return atajos_->de_escenas.load() == 1; }, 30s));
+
+    ASSERT_TRUE(xdotool("key ctrl+F9"));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !visible() && !en_uso(); }, 30s));
+    EXPECT_EQ(atajos_->capas.load(), 1);
+
+    // The page saves the set with another key for that element: the old one stops acting.
+    e = aj::leer_directo().escenas;
+    e.propias.at(0).elementos.at(1).tecla = replay::Tecla{2, 0x77, "Ctrl+F8"};
+    ASSERT_TRUE(replay::escena::guardar_escenas(g_, e));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return atajos_->de_escenas.load() == 2; }, 30s));
+    ASSERT_TRUE(xdotool("key ctrl+F9"));
+    ASSERT_TRUE(xdotool("key ctrl+F8"));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return visible() && en_uso(); }, 30s));
+    EXPECT_EQ(atajos_->capas.load(), 2) << "the old key still reached the program";
+    g_.directo_activo = false;
+    *g_.escenas_directo.bloquear() = std::nullopt;
 }
 
 }  // namespace

@@ -154,7 +154,8 @@ Salida emitir(Grabador& g, EntradaPublicador& e, ConexionRtmp& c, Empaquetado& e
                 s.perdidas = perdidas;
                 if (cambia) {
                     s.salud = texto;
-                    s.aviso = texto_aviso_subida(medida.nivel);
+                    // The user may turn the upload warning off during the stream.
+                    s.aviso = g.aviso_subida.load() ? texto_aviso_subida(medida.nivel) : std::nullopt;
                 }
             }, cambia);
         }
