@@ -226,7 +226,6 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("replay", "secciones_hud"), "sin construir");
     // The clip library uploads, lists and removes clips through the cloud area.
     EXPECT_EQ(proveedor("replay", "nube_clips"), "nube");
-    EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "sin construir");
 }
 
 // A game the rules database knows, running outside the library, as the running-game watcher

@@ -51,7 +51,7 @@ protected:
         apoyo::escribir(retroarch / "retroarch.cfg", "savestate_auto_save = \"false\"\n");
         a.emplace();
         // The library scan of emulated games puts them in the library this way.
-        a->biblioteca().reemplazar({emulado("emuvyr:nes:mario", "/usr/bin/retroarch", juegos / "Mario.nes", "Mario"),
+        (*a)->biblioteca().reemplazar({emulado("emuvyr:nes:mario", "/usr/bin/retroarch", juegos / "Mario.nes", "Mario"),
                                     emulado("emuvyr:gba:pokemon", "/usr/games/mgba-qt", juegos / "Pokemon.gba", "Pokemon")});
     }
 

@@ -108,6 +108,19 @@ TEST_F(Rutas, pcsx2_tarjeta_de_carpeta_con_y_sin_serie) {
     EXPECT_EQ(std::find(sin.permitidas.begin(), sin.permitidas.end(), tarjeta), sin.permitidas.end());
 }
 
+TEST_F(Rutas, valores_con_letra_de_unidad_pasan_por_la_tabla_de_unidades) {
+    // Settings written by the Windows build name drive folders; D: has no host folder here.
+    const fs::path exe = emulador("DuckStation", "duckstation-qt.exe");
+    archivo(exe.parent_path() / "portable.txt");
+    archivo(exe.parent_path() / "settings.ini",
+            "[MemoryCards]\nDirectory = C:\\Tarjetas\nCard1Type = Shared\nCard1Path = C:\\Otras\\comun.mcd\n"
+            "Card2Type = Shared\nCard2Path = D:\\comun.mcd\n[Folders]\nSaveStates = C:\\Estados\n");
+    archivo(m.unidad('C') / "Otras" / "comun.mcd");
+    const auto r = p::rutas_partida(juego(exe, archivo(juegos() / "x.iso")));
+    EXPECT_EQ(rel(r.compartidas), (std::vector<std::string>{"C/Otras/comun.mcd"}));
+    EXPECT_EQ(rel(r.permitidas), (std::vector<std::string>{"C/Estados", "C/Tarjetas"}));
+}
+
 TEST_F(Rutas, duckstation_tarjetas_por_titulo_o_serie_y_compartidas) {
     const fs::path exe = emulador("DuckStation", "duckstation-qt-x64-ReleaseLTCG.exe");
     // No %LOCALAPPDATA%/DuckStation: Documents.
@@ -337,11 +350,13 @@ TEST_F(Rutas, una_carpeta_de_ajustes_protegida_no_se_permite_ni_se_busca) {
     const fs::path rom = archivo(juegos() / "Juego.nes");
     const fs::path casa = m.carpeta(Carpeta::perfil);
     archivo(casa / "juego.srm");
+    // Under "/" too, but also in the states folder that stays allowed.
+    const fs::path estado = archivo(exe.parent_path() / "states" / "juego.state1");
     for (const std::string& valor : {std::string("/"), std::string("C:\\"), casa.string(), std::string("..\\..")}) {
         archivo(exe.parent_path() / "retroarch.cfg", "savefile_directory = \"" + valor + "\"\n");
         const auto r = p::rutas_partida(juego(exe, rom));
         EXPECT_EQ(r.permitidas, (std::vector<fs::path>{exe.parent_path() / "states"})) << valor;
-        EXPECT_TRUE(r.propias.empty()) << valor;
+        EXPECT_EQ(r.propias, (std::vector<fs::path>{estado})) << valor;
     }
     // PCSX2 whose cards folder is the home folder: the folder and the cards in it go.
     const fs::path pcsx2 = emulador("PCSX2", "pcsx2-qt.exe");

@@ -15,13 +15,6 @@ namespace emuvyr::partidas {
 
 namespace {
 
-std::string_view recortar_atajo(std::string_view s) {
-    const auto es = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!s.empty() && es(s.front())) s.remove_prefix(1);
-    while (!s.empty() && es(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 // Decimal, one leading "+" allowed, at most 65535.
 std::optional<std::uint16_t> leer_u16(std::string_view s) {
     auto n = nucleo::texto::leer_u32(s);
@@ -50,7 +43,7 @@ std::optional<ComoGuardar> retroarch(const fs::path& emulador) {
 }  // namespace
 
 std::optional<std::uint16_t> tecla_por_nombre(std::string_view nombre) {
-    const std::string n = nucleo::texto::minusculas_ascii(recortar_atajo(nombre));
+    const std::string n = nucleo::texto::minusculas_ascii(nucleo::texto::recortar(nombre));
     if (n == "alt" || n == "lalt" || n == "ralt") return 18;
     if (n == "ctrl" || n == "lctrl" || n == "rctrl" || n == "control") return 17;
     if (n == "shift" || n == "lshift" || n == "rshift") return 16;
@@ -69,7 +62,7 @@ std::optional<std::vector<std::uint16_t>> teclas_de_atajo(std::string_view atajo
     std::vector<std::uint16_t> r;
     while (true) {
         const auto y = atajo.find('&');
-        const std::string_view parte = recortar_atajo(atajo.substr(0, y));
+        const std::string_view parte = nucleo::texto::recortar(atajo.substr(0, y));
         if (parte.size() <= kTeclado.size() || !parte.starts_with(kTeclado)) return std::nullopt;
         const auto t = tecla_por_nombre(parte.substr(kTeclado.size()));
         if (!t) return std::nullopt;
@@ -83,7 +76,7 @@ std::optional<std::vector<std::uint16_t>> teclas_de_atajo(std::string_view atajo
 std::optional<std::uint16_t> tecla_ppsspp(std::string_view atajo) {
     while (true) {
         const auto coma = atajo.find(',');
-        const std::string_view parte = recortar_atajo(atajo.substr(0, coma));
+        const std::string_view parte = nucleo::texto::recortar(atajo.substr(0, coma));
         if (parte.size() > 1 && parte.starts_with("1-")) {
             const auto codigo = leer_u16(parte.substr(2));
             if (!codigo) return std::nullopt;

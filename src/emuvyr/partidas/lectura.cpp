@@ -13,13 +13,6 @@ namespace emuvyr::partidas {
 
 namespace {
 
-std::string_view recortar(std::string_view s) {
-    const auto es = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    while (!s.empty() && es(s.front())) s.remove_prefix(1);
-    while (!s.empty() && es(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 bool letra(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool barra(char c) { return c == '\\' || c == '/'; }
 
@@ -54,17 +47,17 @@ std::optional<std::string> valor_ini(std::string_view texto, std::optional<std::
         const auto fin = texto.find('\n');
         std::string_view linea = texto.substr(0, fin);
         texto = fin == std::string_view::npos ? std::string_view() : texto.substr(fin + 1);
-        linea = recortar(linea);
+        linea = nucleo::texto::recortar(linea);
         if (linea.size() >= 2 && linea.front() == '[' && linea.back() == ']') {
             if (seccion)
-                dentro = nucleo::texto::iguales_sin_mayusculas_ascii(recortar(linea.substr(1, linea.size() - 2)), *seccion);
+                dentro = nucleo::texto::iguales_sin_mayusculas_ascii(nucleo::texto::recortar(linea.substr(1, linea.size() - 2)), *seccion);
             continue;
         }
         if (!dentro) continue;
         const auto igual = linea.find('=');
         if (igual == std::string_view::npos) continue;
-        if (!nucleo::texto::iguales_sin_mayusculas_ascii(recortar(linea.substr(0, igual)), clave)) continue;
-        std::string_view valor = recortar(linea.substr(igual + 1));
+        if (!nucleo::texto::iguales_sin_mayusculas_ascii(nucleo::texto::recortar(linea.substr(0, igual)), clave)) continue;
+        std::string_view valor = nucleo::texto::recortar(linea.substr(igual + 1));
         if (valor.size() >= 2 && valor.front() == '"' && valor.back() == '"') valor = valor.substr(1, valor.size() - 2);
         else if (valor.size() >= 2 && valor.front() == '\'' && valor.back() == '\'') valor = valor.substr(1, valor.size() - 2);
         return std::string(valor);

@@ -21,6 +21,8 @@
 
 namespace emuvyr::partidas {
 
+namespace seguro = savevyr::seguro;
+
 namespace {
 
 bool empieza(std::string_view s, std::string_view p) { return s.starts_with(p); }
@@ -223,7 +225,7 @@ bool prueba_retroarch(const std::string& n, const std::string& base) {
     return resto.size() >= 4 && acaba(n, ".mcr");
 }
 
-void regla_retroarch(const Juego& j, RutasPartida& r, const savevyr::seguro::Protegidas& protegidas) {
+void regla_retroarch(const Juego& j, RutasPartida& r, const seguro::Protegidas& protegidas) {
     const auto cfg = ajustes_retroarch(j.emulador);
     const std::string base = nombre_base(j.archivo);
     std::vector<std::string> nombres;
@@ -290,21 +292,27 @@ bool dentro_de(const std::string& ruta, const std::string& carpeta) {
 }
 
 // An emulator's own settings may name "/", the home folder or a system folder as its save
-// folder: a restore must never write there, so such places and whatever was found under them go.
-void sin_protegidas(RutasPartida& r, const savevyr::seguro::Protegidas& protegidas) {
-    std::vector<std::string> fuera;
+// folder: a restore must never write there, so such places go, and so does what was found only
+// under them (a find that also lies in a folder still allowed, as a state under "/" does, stays).
+void sin_protegidas(RutasPartida& r, const seguro::Protegidas& protegidas) {
+    std::vector<std::string> fuera, quedan;
     std::erase_if(r.permitidas, [&](const fs::path& p) {
-        if (!protegidas.protegida(p.lexically_normal())) return false;
-        fuera.push_back(clave(p.lexically_normal()));
+        const fs::path n = p.lexically_normal();
+        if (!protegidas.protegida(n)) {
+            quedan.push_back(clave(n));
+            return false;
+        }
+        fuera.push_back(clave(n));
         return true;
     });
     if (fuera.empty()) return;
-    auto bajo_alguna = [&](const fs::path& p) {
+    auto solo_bajo_fuera = [&](const fs::path& p) {
         const std::string k = clave(p.lexically_normal());
-        return std::any_of(fuera.begin(), fuera.end(), [&](const std::string& f) { return dentro_de(k, f); });
+        const auto bajo = [&](const std::string& f) { return dentro_de(k, f); };
+        return std::any_of(fuera.begin(), fuera.end(), bajo) && std::none_of(quedan.begin(), quedan.end(), bajo);
     };
-    std::erase_if(r.propias, bajo_alguna);
-    std::erase_if(r.compartidas, bajo_alguna);
+    std::erase_if(r.propias, solo_bajo_fuera);
+    std::erase_if(r.compartidas, solo_bajo_fuera);
 }
 
 }  // namespace
@@ -329,7 +337,7 @@ RutasPartida rutas_partida(const biblioteca::Juego& juego) {
     j.emulador = exe->ruta.parent_path();
     j.contenido = j.archivo.has_parent_path() ? j.archivo.parent_path() : j.emulador;
     j.nombre = juego.nombre;
-    const auto protegidas = savevyr::seguro::Protegidas::de_esta_maquina();
+    const auto protegidas = seguro::Protegidas::de_esta_maquina();
 
     if (id == "pcsx2") regla_pcsx2(j, r);
     else if (id == "duckstation") regla_duckstation(j, r);
