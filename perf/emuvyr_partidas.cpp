@@ -68,3 +68,5 @@ void BM_rutas_partida_contra_find(benchmark::State& estado) {
 BENCHMARK(BM_rutas_partida_contra_find)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "plataforma/entorno.hpp"
 #include "plataforma/rutas.hpp"
 #include "savevyr/bd/marcadores.hpp"
@@ -19,23 +20,20 @@ bool barra(char c) { return c == '\\' || c == '/'; }
 // Searches nest at most this deep below what a rule asks for, whatever the depth passed.
 constexpr int kProfundidadMaxima = 8;
 
+// Listed with the types the system gives while listing: a folder of thousands of saves costs no
+// look per entry. A link to a folder is its own type; a link to a file reads as a file, so the
+// few names that pass are looked at once more.
 void buscar_en(const fs::path& carpeta, int profundidad, const Prueba& prueba, std::vector<fs::path>& r) {
-    std::error_code ec;
-    fs::directory_iterator it(carpeta, fs::directory_options::skip_permission_denied, ec);
-    if (ec) return;
-    for (const fs::directory_iterator fin; it != fin; it.increment(ec)) {
-        if (ec) return;
-        const auto estado = it->symlink_status(ec);
-        if (ec) {
-            ec.clear();
-            continue;
+    auto lista = plataforma::archivos::listar_tipos(carpeta);
+    if (!lista) return;
+    for (const auto& e : *lista) {
+        if (e.tipo == plataforma::archivos::Tipo::carpeta) {
+            if (profundidad > 0) buscar_en(carpeta / e.nombre, profundidad - 1, prueba, r);
+        } else if (e.tipo == plataforma::archivos::Tipo::archivo && prueba(en_minusculas(e.nombre))) {
+            fs::path p = carpeta / e.nombre;
+            std::error_code ec;
+            if (!fs::is_symlink(fs::symlink_status(p, ec))) r.push_back(std::move(p));
         }
-        if (fs::is_symlink(estado)) continue;
-        if (fs::is_directory(estado)) {
-            if (profundidad > 0) buscar_en(it->path(), profundidad - 1, prueba, r);
-            continue;
-        }
-        if (prueba(en_minusculas(it->path().filename().string()))) r.push_back(it->path());
     }
 }
 
@@ -98,22 +96,17 @@ std::vector<fs::path> buscar_archivos(const fs::path& carpeta, int profundidad, 
 
 std::vector<fs::path> buscar_carpetas(const fs::path& carpeta, const Prueba& prueba) {
     std::vector<fs::path> r;
-    std::error_code ec;
-    fs::directory_iterator it(carpeta, fs::directory_options::skip_permission_denied, ec);
-    if (ec) return r;
-    for (const fs::directory_iterator fin; it != fin; it.increment(ec)) {
-        if (ec) break;
-        const auto estado = it->symlink_status(ec);
-        if (ec) {
-            ec.clear();
-            continue;
-        }
-        if (fs::is_directory(estado) && prueba(en_minusculas(it->path().filename().string()))) r.push_back(it->path());
-    }
+    auto lista = plataforma::archivos::listar_tipos(carpeta);
+    if (!lista) return r;
+    for (const auto& e : *lista)
+        if (e.tipo == plataforma::archivos::Tipo::carpeta && prueba(en_minusculas(e.nombre))) r.push_back(carpeta / e.nombre);
     return r;
 }
 
-std::string en_minusculas(std::string_view nombre) { return nucleo::texto::minusculas(nucleo::utf8::con_sustitucion(nombre)); }
+std::string en_minusculas(std::string_view nombre) {
+    if (nucleo::utf8::es_valido(nombre)) return nucleo::texto::minusculas(nombre);
+    return nucleo::texto::minusculas(nucleo::utf8::con_sustitucion(nombre));
+}
 
 std::string nombre_base(const fs::path& archivo) { return en_minusculas(archivo.stem().string()); }
 
