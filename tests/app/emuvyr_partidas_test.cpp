@@ -36,7 +36,7 @@ protected:
     const fs::path juegos = m.raiz() / "Juegos";
     const fs::path srm = retroarch / "saves" / "mario.srm";
     const fs::path estado = retroarch / "states" / "mario.state1";
-    const fs::path sav = juegos / "pokemon.sav";
+    const fs::path sav = juegos / "Pokemon.sav";  // as mGBA for Linux writes it
     std::optional<apoyo::AplicacionPrueba> a;
 
     void SetUp() override {

@@ -216,9 +216,9 @@ TEST_F(Rutas, mgba_sin_ajustes_once_candidatos_y_melonds_con_carpeta) {
     const auto r = p::rutas_partida(juego(exe, rom));
     EXPECT_EQ(r.permitidas.size(), 11u);
     for (const auto& x : r.permitidas) EXPECT_EQ(x.parent_path(), rom.parent_path()) << x;
-    // Candidates are built lower-case; the files on disk answer on a case-sensitive host only as
-    // their own names, so only the exact candidates exist here.
-    EXPECT_EQ(textos(r.propias, rom.parent_path()), (std::vector<std::string>{"metroid fusion.sav"}));
+    // A candidate is found whatever the letters the emulator wrote it with.
+    EXPECT_EQ(textos(r.propias, rom.parent_path()), (std::vector<std::string>{"metroid fusion.sav", "Metroid Fusion.ss1"}));
+    EXPECT_EQ(textos(r.estados, rom.parent_path()), (std::vector<std::string>{"Metroid Fusion.ss1"}));
 
     const fs::path melon = emulador("melonDS", "melonDS.exe");
     archivo(melon.parent_path() / "melonDS.toml", "[Instance0]\nSaveFilePath = \"partidas\"\nSavestatePath = \"\"\n");

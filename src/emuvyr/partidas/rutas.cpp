@@ -17,6 +17,7 @@
 #include "emuvyr/identificadores.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 #include "savevyr/seguro.hpp"
 
 namespace emuvyr::partidas {
@@ -318,8 +319,19 @@ void sin_protegidas(RutasPartida& r, const seguro::Protegidas& protegidas) {
 }  // namespace
 
 void anadir_candidatos(RutasPartida& r, const fs::path& carpeta, const std::vector<std::string>& nombres) {
+    // The names are lower-cased; an emulator on a case-sensitive host writes the game's own
+    // letters ("Metroid Fusion.sav"), so the folder is read once for the files that differ only so.
+    std::optional<std::vector<plataforma::archivos::Entrada>> listado;
     for (const auto& n : nombres) {
-        const fs::path p = carpeta / n;
+        fs::path p = carpeta / n;
+        if (!es_archivo(p)) {
+            if (!listado) listado = plataforma::archivos::listar_tipos(carpeta).valor_o({});
+            for (const auto& e : *listado)
+                if (e.tipo == plataforma::archivos::Tipo::archivo && e.nombre != n && en_minusculas(e.nombre) == en_minusculas(n)) {
+                    p = carpeta / e.nombre;
+                    break;
+                }
+        }
         r.permitidas.push_back(p);
         if (es_archivo(p)) r.propias.push_back(p);
     }
