@@ -2,6 +2,7 @@
 // where a RetroArch game (installed from the host's packages) and an mGBA game keep their saves,
 // lists them on the save page, backs them up and restores them.
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,26 @@ biblioteca::Juego emulado(const std::string& id, const fs::path& exe, const fs::
     j.instalado = true;
     j.lanzador = biblioteca::Ejecutable{exe, exe.parent_path(), {archivo.string()}};
     return j;
+}
+
+// The index (vornelle.json) of a copy, found by its file name under the game's backups folder.
+std::string indice_copia(const fs::path& raiz, const std::string& archivo) {
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(raiz, ec)) {
+        if (e.path().filename() != archivo) continue;
+        int error = 0;
+        zip_t* z = zip_open(e.path().c_str(), ZIP_RDONLY, &error);
+        if (!z) return {};
+        std::string texto;
+        if (zip_file_t* f = zip_fopen(z, "vornelle.json", 0)) {
+            char trozo[4096];
+            for (zip_int64_t n; (n = zip_fread(f, trozo, sizeof trozo)) > 0;) texto.append(trozo, static_cast<std::size_t>(n));
+            zip_fclose(f);
+        }
+        zip_discard(z);
+        return texto;
+    }
+    return {};
 }
 
 class PartidasEmuladas : public ::testing::Test {
@@ -84,6 +105,14 @@ TEST_F(PartidasEmuladas, la_pagina_lista_copia_y_restaura_las_partidas_del_emula
     const std::string copia_gba = respaldar("emuvyr:gba:pokemon");
     ASSERT_FALSE(copia_ra.empty());
     ASSERT_FALSE(copia_gba.empty());
+    const auto estado_motor = a->despachar("savevyr_estado");
+    ASSERT_TRUE(estado_motor.exito) << estado_motor.error;
+    const fs::path copias = nucleo::json::analizar(estado_motor.json).valor_o(Json::object()).value("carpeta", "");
+    const std::string indice_ra = indice_copia(copias / "Mario", copia_ra);
+    EXPECT_NE(indice_ra.find(Json(srm.string()).dump()), std::string::npos) << indice_ra;
+    EXPECT_NE(indice_ra.find(Json(estado.string()).dump()), std::string::npos) << indice_ra;
+    const std::string indice_gba = indice_copia(copias / "Pokemon", copia_gba);
+    EXPECT_NE(indice_gba.find(Json(sav.string()).dump()), std::string::npos) << indice_gba;
     fs::remove(srm);
     fs::remove(estado);
     fs::remove(sav);
