@@ -1,8 +1,9 @@
 // The serial readers of disc games: GameCube and Wii headers in their containers, UMD_DATA.BIN,
-// SYSTEM.CNF and Wii U's meta.xml. Any bytes give nothing or a serial of the documented shape.
+// SYSTEM.CNF, Wii U's meta.xml, cue sheets and playlists. Any bytes give nothing or a serial of the documented shape.
 // fuzz-enlaza: kestrun_emuvyr
+#include "emuvyr/archivos_datos.hpp"
 #include "emuvyr/discos.hpp"
-#include "emuvyr/partidas/series.hpp"
+#include "emuvyr/identificadores.hpp"
 #include "objetivo.hpp"
 
 namespace {
@@ -27,5 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
         FUZZ_EXIGIR(s->size() == 10 && (*s)[4] == '-');
     }
     if (auto s = emuvyr::partidas::title_id_de_meta(texto)) FUZZ_EXIGIR(s->size() == 16);
+    // Cue sheets and playlists: a name of one line or none.
+    if (auto n = emuvyr::partidas::nombre_en_cue(texto)) FUZZ_EXIGIR(!n->empty() && n->find('\n') == std::string::npos);
+    if (auto e = emuvyr::partidas::entrada_de_m3u(texto))
+        FUZZ_EXIGIR(!e->empty() && (*e)[0] != '#' && e->find('\n') == std::string::npos);
     return 0;
 }

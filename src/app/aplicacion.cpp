@@ -66,6 +66,7 @@
 #include "fps/anfitrion.hpp"
 #include "plataforma/fotogramas.hpp"
 #include "emuvyr/conectar.hpp"
+#include "emuvyr/partidas/conectar.hpp"
 #include "fps/conectar.hpp"
 #include "app/huella_fotogramas.hpp"
 #include "replay/clips_carpeta.hpp"
@@ -188,7 +189,7 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       horas_(std::make_shared<horas::Horas>()),
       savevyr_(std::make_shared<savevyr::Estado>(savevyr::Estado::Vecinos{
           std::make_shared<savevyr::bd_vornelle::ExclusionesDeLaBase>(), suplentes_.emuvyr})),
-      contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_, suplentes_.emuvyr)),
+      contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_, rutas_emulador_)),
       grandes_(std::make_shared<savevyr::ListaGrandes>()),
       sesiones_(std::make_shared<sesiones::Estado>()),
       respaldos_(std::make_shared<savevyr::Respaldos>()),
@@ -316,7 +317,7 @@ void Aplicacion::conectar_areas() {
     v_juego->estado = savevyr_;
     v_juego->contexto = contexto_bd_;
     v_juego->en_marcha = std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_);
-    v_juego->emuladores = suplentes_.emuvyr;
+    v_juego->emuladores = rutas_emulador_;
     v_juego->poda = std::make_shared<savevyr::PodaDelMotor>(savevyr_);
     v_juego->respaldos = respaldos_;
     v_juego->hilos = hilos_app_;
@@ -352,6 +353,7 @@ void Aplicacion::conectar_areas() {
     v_bib->entorno = std::make_shared<fps::adaptadores::PrecargaDeFotogramas>(herramienta_fps().precarga);
     biblioteca::conectar(d, c, std::move(v_bib));
     emuvyr::conectar(d, c, emuvyr::Vecinos{dialogos, std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_)});
+    emuvyr::partidas::conectar(c, suplentes_.emuvyr);
     requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;

@@ -264,6 +264,9 @@ private:
     std::unique_ptr<puente::Despachador> despachador_;
     puente::Conexiones conexiones_;
     sin_construir::Suplentes suplentes_;
+    // Where emulated games keep their saves: the save engine's two emulator capabilities.
+    std::shared_ptr<emuvyr::partidas::RutasDelEmulador> rutas_emulador_ =
+        std::make_shared<emuvyr::partidas::RutasDelEmulador>(suplentes_.emuvyr);
     std::shared_ptr<bench::Estado> bench_;
     std::shared_ptr<bench::adaptadores::PruebaEnCurso> prueba_bench_;  // answers whether a benchmark runs
     // What the hardware scan asks of this machine.

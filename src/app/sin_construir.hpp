@@ -19,6 +19,7 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
+#include "emuvyr/partidas/conectar.hpp"
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "supabase/informe/capacidades.hpp"
@@ -45,20 +46,17 @@ public:
 };
 
 // Emulators (emuvyr/): no emulator session is open or copied during play, no file of a copy has
-// moved, no emulated game has community records or emulator folders.
+// moved, no emulated game has community records.
 class Emuvyr final : public actualizar::SesionEmulador,
                      public savevyr::ArchivosMovidos,
                      public catalogo::Emulados,
-                     public savevyr::Emuladores,
+                     public emuvyr::partidas::SesionesEmulador,
                      public biblioteca::Emulados,
-                     public savevyr::bd::Emuladores,
                      public puente::SinConstruir {
 public:
     Emuvyr() : SinConstruir("emuvyr") {}
-    savevyr::bd::CarpetasEmulador carpetas_emulador(const biblioteca::Juego&) override { return {}; }
     std::vector<biblioteca::Juego> juegos_emulados() override { return {}; }
     bool emulador_abierto(const biblioteca::Juego&) override { return false; }
-    savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego&) override { return {}; }
     std::vector<std::string> sesiones_emulador() override { return {}; }
     bool sesion_emulador() override { return false; }
     std::optional<std::string> ruta_movida(const std::string&, const std::string&) override { return std::nullopt; }

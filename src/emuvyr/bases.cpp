@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "emuvyr/huellas.hpp"
-#include "emuvyr/partidas/archivos.hpp"
-#include "emuvyr/partidas/series.hpp"
+#include "emuvyr/archivos_datos.hpp"
+#include "emuvyr/identificadores.hpp"
 #include "emuvyr/region.hpp"
 #include "emuvyr_config.hpp"
 #include "nucleo/archivo_json.hpp"

@@ -11,7 +11,7 @@
 
 #include "emuvyr/discos.hpp"
 #include "emuvyr/nombres.hpp"
-#include "emuvyr/partidas/series.hpp"
+#include "emuvyr/identificadores.hpp"
 #include "nucleo/hex.hpp"
 #include "nucleo/texto.hpp"
 

@@ -7,8 +7,8 @@
 #include "emuvyr/bases.hpp"
 #include "emuvyr/huellas.hpp"
 #include "emuvyr/nombres.hpp"
-#include "emuvyr/partidas/archivos.hpp"
-#include "emuvyr/partidas/series.hpp"
+#include "emuvyr/archivos_datos.hpp"
+#include "emuvyr/identificadores.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
@@ -161,7 +161,7 @@ std::map<std::string, Identidad> identificar(const std::vector<RefJuego>& juegos
         if (!propio || *propio != p.tf) continue;
         const auto datos = partidas::tamano_y_fecha(p.ruta);
         if (!datos) continue;
-        partidas::recordar(partidas::clave_memoria(p.sistema == "psp" ? "psp" : "ps", p.ruta), {series_de[i], datos->bytes, datos->fecha}, true);
+        cache_identificadores().guardar(partidas::clave_cache(p.sistema == "psp" ? "psp" : "ps", p.ruta), *datos, series_de[i], true);
     }
     std::vector<std::pair<std::string, Guardada>> calculadas;
     calculadas.reserve(pendientes.size());

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "emuvyr/nombres.hpp"
-#include "emuvyr/partidas/archivos.hpp"
+#include "emuvyr/archivos_datos.hpp"
 #include "emuvyr/sistemas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"

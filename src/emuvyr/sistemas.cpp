@@ -6,7 +6,7 @@
 
 #include "emuvyr/discos.hpp"
 #include "emuvyr/nombres.hpp"
-#include "emuvyr/partidas/archivos.hpp"
+#include "emuvyr/archivos_datos.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"

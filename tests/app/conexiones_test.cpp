@@ -96,7 +96,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     }
     // The areas that receive capabilities today, and the missing areas they are waiting for.
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
-                                               "emuvyr", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
+                                               "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
     EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "hud",
                                              "movil", "potato", "replay/directo", "tvvyr"}));
@@ -119,6 +119,10 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr", "reglas_guardado"), "savevyr/bd");
     EXPECT_EQ(proveedor("replay/directo", "ventanas"), "app");
     EXPECT_EQ(proveedor("emuvyr", "dialogo_carpeta"), "app");
+    // Emulated games' save folders come from the emulator save area; the open sessions still wait.
+    EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "emuvyr/partidas");
+    EXPECT_EQ(proveedor("savevyr/juego", "emuladores"), "emuvyr/partidas");
+    EXPECT_EQ(proveedor("emuvyr/partidas", "sesiones_emulador"), "sin construir");
     EXPECT_EQ(proveedor("bench", "dialogo_guardar"), "app");
     // What the session watcher and the save watcher were lent by hooks before.
     EXPECT_EQ(proveedor("biblioteca/sesiones", "chats"), "app");
@@ -222,7 +226,6 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("replay", "secciones_hud"), "sin construir");
     // The clip library uploads, lists and removes clips through the cloud area.
     EXPECT_EQ(proveedor("replay", "nube_clips"), "nube");
-    EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "sin construir");
 }
 
 // A game the rules database knows, running outside the library, as the running-game watcher

@@ -10,7 +10,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "emuvyr/discos.hpp"
-#include "emuvyr/partidas/series.hpp"
+#include "emuvyr/identificadores.hpp"
 #include "imagenes.hpp"
 #include "plataforma/prueba/maquina.hpp"
 
@@ -216,14 +216,16 @@ TEST_F(Huellas, cabeceras_de_gamecube_y_wii_por_contenedor) {
 TEST(SerieDeCnf, la_linea_boot) {
     const std::pair<const char*, std::optional<std::string>> casos[] = {
         {"BOOT2 = cdrom0:\\SLUS_203.12;1\r\nVER = 1.00\r\n", "SLUS-20312"},
-        {"boot = cdrom:\\scus_944.55;1\n", "SCUS-94455"},
+        {"BOOT = cdrom:\\scus_944.55;1\n", "scus-94455"},  // letters as the disc wrote them
+        {"boot = cdrom:\\SCUS_944.55;1\n", std::nullopt},
         {"VMODE = NTSC\nBOOT=cdrom:/SLES_123.45\n", "SLES-12345"},
         {"BOOT2 = cdrom0:\\SLUS_2031.2;1", "SLUS-20312"},
         {"BOOT2 = cdrom0:\\SLUS_203.1;1", std::nullopt},
         {"BOOT2 = cdrom0:\\SLUS_203.123;1", std::nullopt},
         {"BOOT2 = cdrom0:\\SLU1_203.12;1", std::nullopt},
         {"BOOT2 cdrom0:\\SLUS_203.12", std::nullopt},
-        {"  BOOT2 = cdrom0:\\SLUS_203.12;1", std::nullopt},
+        {"  BOOT2 = cdrom0:\\SLUS_203.12;1", "SLUS-20312"},
+        {"BOOT2 = cdrom0:\\SLUS_20a.12;1", std::nullopt},
         {"", std::nullopt},
     };
     for (const auto& [cnf, serie] : casos) EXPECT_EQ(emuvyr::partidas::serie_de_cnf(cnf), serie) << cnf;
@@ -239,7 +241,7 @@ TEST_F(Huellas, serie_playstation_del_disco_y_por_su_hoja_cue) {
     EXPECT_FALSE(n::serie_de_juego("ps1", prueba_emuvyr::hacer_iso(m.raiz() / "sin.iso", {{"OTRO.TXT", "x"}})));
 }
 
-TEST_F(Huellas, psp_sin_umd_data_se_lee_cada_vez_y_con_el_una_vez) {
+TEST_F(Huellas, psp_sin_umd_data_se_recuerda_hasta_que_cambia_el_archivo) {
     const fs::path sin = prueba_emuvyr::hacer_iso(m.raiz() / "sin.iso", {{"OTRO.TXT", "x"}}, "PSP GAME");
     const fs::path con = prueba_emuvyr::hacer_iso(m.raiz() / "con.iso", {{"UMD_DATA.BIN", "ULUS-10041|0001|G"}}, "PSP GAME");
     const fs::path otra = prueba_emuvyr::hacer_iso(m.raiz() / "otra.iso", {{"UMD_DATA.BIN", "ULJM-05000|0001|G"}}, "PSP GAME");
@@ -255,8 +257,11 @@ TEST_F(Huellas, psp_sin_umd_data_se_lee_cada_vez_y_con_el_una_vez) {
     poner(sin);
     EXPECT_FALSE(emuvyr::partidas::serie_psp(juego));
     poner(con);
-    EXPECT_EQ(emuvyr::partidas::serie_psp(juego), "ULUS10041");  // read again: nothing was kept
+    EXPECT_FALSE(emuvyr::partidas::serie_psp(juego));  // the failure is remembered: same size and time
+    fs::last_write_time(juego, hora + std::chrono::seconds(2));
+    EXPECT_EQ(emuvyr::partidas::serie_psp(juego), "ULUS10041");
     poner(otra);
+    fs::last_write_time(juego, hora + std::chrono::seconds(2));
     EXPECT_EQ(emuvyr::partidas::serie_psp(juego), "ULUS10041");  // same size and time: kept
     fs::last_write_time(juego, hora + std::chrono::seconds(5));
     EXPECT_EQ(n::serie_de_juego("psp", juego), "ULJM05000");

@@ -9,8 +9,8 @@
 
 #include "apoyo/temporal.hpp"
 #include "emuvyr/bases.hpp"
-#include "emuvyr/partidas/archivos.hpp"
-#include "emuvyr/partidas/series.hpp"
+#include "emuvyr/archivos_datos.hpp"
+#include "emuvyr/identificadores.hpp"
 #include "imagenes.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"

@@ -9,7 +9,7 @@
 
 #include "apoyo/temporal.hpp"
 #include "emuvyr/nombres.hpp"
-#include "emuvyr/partidas/archivos.hpp"
+#include "emuvyr/archivos_datos.hpp"
 #include "imagenes.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "biblioteca/biblioteca.hpp"
+#include "nucleo/descriptor.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
 #include "plataforma/archivos.hpp"
@@ -245,6 +246,12 @@ TablaMarcadores tabla_marcadores(const MarcadoresRuta& m) {
     if (const std::string* u = valor_de(m.pares, "<osUserName>")) t.usuario_so = *u;
     if (m.cuenta_steam) t.usuario_tienda = std::to_string(*m.cuenta_steam);
     return t;
+}
+
+std::string leer_texto(const fs::path& ruta) {
+    auto t = nucleo::leer_archivo(ruta, kMaximoTexto);
+    if (!t || !nucleo::utf8::es_valido(*t)) return {};
+    return std::move(*t);
 }
 
 std::optional<fs::path> carpeta_documentos() {

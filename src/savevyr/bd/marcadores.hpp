@@ -43,6 +43,12 @@ TablaMarcadores tabla_marcadores(const MarcadoresRuta& marcadores);
 // The user's Documents folder as the registry's "Shell Folders" names it.
 std::optional<fs::path> carpeta_documentos();
 
+// Another program's settings file as UTF-8 text: empty when it is missing, unreadable, not valid
+// UTF-8 or larger than the cap (such a file is no settings file, and reading it whole would cost
+// its size in memory). Never fails.
+inline constexpr std::size_t kMaximoTexto = 16u << 20;
+std::string leer_texto(const fs::path& ruta);
+
 // A template for one game: placeholders replaced by this machine's values, "<base>" by the
 // game's install folder, "<root>" by the Steam folder (Steam games only), "<storeUserId>" and
 // "<game>" by "*", backslashes by "/". Nothing when a needed value is empty or missing, when a

@@ -1,12 +1,20 @@
 #pragma once
-// The file that holds an emulated game's data, and its size and time.
+// The file that holds an emulated game's data, and its size and time (the front end's scan and the
+// emulator save area both ask).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace emuvyr::partidas {
 
 namespace fs = std::filesystem;
+
+// The texts behind it: the name a cue sheet's first FILE line gives (quoted or up to white space),
+// and a playlist's first entry that is no comment.
+std::optional<std::string> nombre_en_cue(std::string_view hoja);
+std::optional<std::string> entrada_de_m3u(std::string_view lista);
 
 // A .cue's first FILE, an .m3u's first entry resolved again; any other path itself. Never fails.
 fs::path archivo_de_datos(const fs::path& ruta);

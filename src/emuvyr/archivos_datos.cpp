@@ -1,0 +1,102 @@
+#include "emuvyr/archivos_datos.hpp"
+
+#include <chrono>
+#include <string>
+#include <system_error>
+
+#include "nucleo/descriptor.hpp"
+#include "nucleo/texto.hpp"
+
+namespace emuvyr::partidas {
+
+namespace {
+
+std::string recortar(std::string s) {
+    const auto es = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
+    while (!s.empty() && es(s.back())) s.pop_back();
+    std::size_t i = 0;
+    while (i < s.size() && es(s[i])) ++i;
+    return s.substr(i);
+}
+
+std::string extension(const fs::path& ruta) {
+    std::string e = ruta.extension().string();
+    if (!e.empty()) e.erase(0, 1);
+    return nucleo::texto::minusculas_ascii(e);
+}
+
+// A sheet or playlist is a few lines; past the cap it is no such file.
+std::string leer_lista(const fs::path& ruta) { return nucleo::leer_archivo(ruta, 1u << 20).value_or(std::string()); }
+
+template <class F>
+void por_lineas(std::string_view texto, F&& f) {
+    while (!texto.empty()) {
+        const auto fin = texto.find('\n');
+        if (f(recortar(std::string(texto.substr(0, fin))))) return;
+        texto = fin == std::string_view::npos ? std::string_view() : texto.substr(fin + 1);
+    }
+}
+
+fs::path resolver(const fs::path& ruta, int profundidad) {
+    const std::string ext = extension(ruta);
+    if (ext == "cue") {
+        if (auto nombre = nombre_en_cue(leer_lista(ruta))) return ruta.parent_path() / *nombre;
+        return ruta;
+    }
+    // A playlist that names itself or another playlist ends after a few steps.
+    if (ext == "m3u" && profundidad < 4) {
+        if (auto entrada = entrada_de_m3u(leer_lista(ruta))) return resolver(ruta.parent_path() / *entrada, profundidad + 1);
+    }
+    return ruta;
+}
+
+}  // namespace
+
+std::optional<std::string> nombre_en_cue(std::string_view hoja) {
+    std::optional<std::string> nombre;
+    por_lineas(hoja, [&](const std::string& linea) {
+        if (linea.size() < 5 || !nucleo::texto::iguales_sin_mayusculas_ascii(std::string_view(linea).substr(0, 5), "FILE "))
+            return false;
+        const std::string resto = recortar(linea.substr(5));
+        std::string n;
+        if (!resto.empty() && resto[0] == '"') {
+            const auto fin = resto.find('"', 1);
+            n = resto.substr(1, fin == std::string::npos ? std::string::npos : fin - 1);
+        } else {
+            n = resto.substr(0, resto.find_first_of(" \t"));
+        }
+        // A FILE line that names nothing is passed over.
+        if (n.empty()) return false;
+        nombre = std::move(n);
+        return true;
+    });
+    return nombre;
+}
+
+std::optional<std::string> entrada_de_m3u(std::string_view lista) {
+    std::optional<std::string> entrada;
+    por_lineas(lista, [&](const std::string& linea) {
+        if (linea.empty() || linea[0] == '#') return false;
+        entrada = linea;
+        return true;
+    });
+    return entrada;
+}
+
+fs::path archivo_de_datos(const fs::path& ruta) { return resolver(ruta, 0); }
+
+std::optional<TamanoFecha> tamano_y_fecha_propios(const fs::path& ruta) {
+    std::error_code ec;
+    const auto bytes = fs::file_size(ruta, ec);
+    if (ec) return std::nullopt;
+    const auto escrito = fs::last_write_time(ruta, ec);
+    if (ec) return std::nullopt;
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::file_clock::to_sys(escrito).time_since_epoch())
+                       .count();
+    return TamanoFecha{bytes, s < 0 ? 0 : static_cast<std::uint64_t>(s)};
+}
+
+std::optional<TamanoFecha> tamano_y_fecha(const fs::path& ruta) { return tamano_y_fecha_propios(archivo_de_datos(ruta)); }
+
+}  // namespace emuvyr::partidas
