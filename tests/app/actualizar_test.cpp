@@ -178,14 +178,10 @@ protected:
         ajustes.endpoints = {sitio.url("/descargas/latest.json"), sitio.url("/repo/latest.json")};
         ajustes.pubkey = claves().publica_base64();
         vecinos.juego_abierto = [this] { return jugando.load(); };
-        supabase::olvidar_para_prueba();
-        configuracion::olvidar_para_prueba();
     }
     void TearDown() override {
         nucleo::esperar_tareas(120s);
         plataforma::fijar_instalador(nullptr);
-        supabase::olvidar_para_prueba();
-        configuracion::olvidar_para_prueba();
     }
 
     std::shared_ptr<act::Actualizador> crear() {
