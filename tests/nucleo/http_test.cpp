@@ -848,7 +848,7 @@ TEST(HttpHiloInterfaz, la_red_no_se_usa_en_el_hilo_de_la_interfaz) {
             lineas.clear();
         }
         std::string en_interfaz, fuera;
-        std::thread hilo([&] {
+        std::thread hilo(apoyo::en_este_contexto([&] {
             {
                 nucleo::MarcaHiloInterfaz marca;
                 EXPECT_TRUE(nucleo::en_hilo_interfaz());
@@ -856,7 +856,7 @@ TEST(HttpHiloInterfaz, la_red_no_se_usa_en_el_hilo_de_la_interfaz) {
             }
             EXPECT_FALSE(nucleo::en_hilo_interfaz());
             fuera = c.llamar();
-        });
+        }));
         hilo.join();
         EXPECT_EQ(en_interfaz, "No se puede usar la red desde el hilo de la interfaz");
         EXPECT_EQ(fuera, "");
