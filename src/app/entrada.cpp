@@ -152,7 +152,9 @@ void baja(const std::vector<std::string>& args, const EnvioBaja& enviar, std::ch
         std::optional<nucleo::Resultado<void>> valor;
     };
     auto canal = std::make_shared<Canal>();
-    std::thread emisor([canal, registro = std::move(registro), enviar] {
+    // The sender works in its caller's running state (its transfers are that state's to cancel).
+    std::thread emisor([canal, registro = std::move(registro), enviar, contexto = nucleo::contexto_compartido()] {
+        nucleo::Ambito ambito(contexto);
         nucleo::ejecutar_protegido("enviar_baja", [&] {
             auto r = enviar(registro);
             std::lock_guard<std::mutex> l(canal->m);

@@ -239,7 +239,4 @@ void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> v
 // Notes what the commands receive and registers them.
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos);
 
-// Tests only: empty the cache and the process-wide state of these commands.
-void olvidar_para_prueba();
-
 }  // namespace configuracion

@@ -412,15 +412,4 @@ Json camaras() {
     return lista;
 }
 
-// ---- tests ------------------------------------------------------------------------------------
-
-void olvidar_para_prueba() {
-    bloquear_general()->reset();
-    cache_atajos().bloquear()->reset();
-    for (auto& r : marcas_atajos().registro) r.store(0);
-    *pantalla().bloquear() = "";
-    pantalla().sanar();
-    olvidar_estado_nube();
-}
-
 }  // namespace configuracion

@@ -7,11 +7,6 @@
 
 namespace nube {
 
-namespace detalle {
-void olvidar_local();
-void olvidar_ranuras();
-}  // namespace detalle
-
 namespace {
 
 using supabase::Proveedor;
@@ -125,11 +120,6 @@ Resultado<Cuenta> leer_cuenta(proveedores::Sesion& s) {
 
 Resultado<Cuenta> Nube::cuenta(Ranura r) {
     return con_sesion(r, [](proveedores::Sesion& s) { return leer_cuenta(s); });
-}
-
-void olvidar_para_prueba() {
-    detalle::olvidar_local();
-    detalle::olvidar_ranuras();
 }
 
 }  // namespace nube

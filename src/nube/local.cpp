@@ -186,13 +186,4 @@ void olvidar_sincronizacion_ajustes() {
     *g = RecuerdoAjustes{};
 }
 
-namespace detalle {
-void olvidar_local() {
-    *cache().bloquear() = std::nullopt;
-    olvidar_sincronizacion_ajustes();
-    nucleo::contexto().pieza<AvisoCifrado>().avisado = false;
-    nucleo::contexto().pieza<AvisoCifrado>().clave_avisada = false;
-}
-}  // namespace detalle
-
 }  // namespace nube

@@ -243,7 +243,4 @@ struct Vecinos {
 // Registers the cloud commands; every neighbour is required.
 std::shared_ptr<Nube> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
 
-// Tests only: forget the cache, the memory and the slots of the calling context.
-void olvidar_para_prueba();
-
 }  // namespace nube

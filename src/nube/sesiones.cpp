@@ -117,14 +117,4 @@ Resultado<void> con_sesion_base(Ranura r, const std::function<Resultado<void>(pr
     return salida;
 }
 
-namespace detalle {
-void olvidar_ranuras() {
-    for (auto r : {Ranura::principal, Ranura::clips}) {
-        auto& e = ranura(r);
-        *e.cerrojo.bloquear() = Guardada{};
-        e.generacion = 0;
-    }
-}
-}  // namespace detalle
-
 }  // namespace nube

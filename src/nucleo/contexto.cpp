@@ -9,7 +9,7 @@ namespace {
 thread_local Contexto* contexto_del_hilo = nullptr;
 
 // The process's own context, for threads no application marked. Built on first use and kept to
-// the end of the process (tests renew it between tests); no application object ever uses it.
+// the end of the process; no application object ever uses it.
 struct DelProceso {
     std::mutex m;
     std::shared_ptr<Contexto> c;
@@ -72,15 +72,5 @@ Ambito::Ambito(std::shared_ptr<Contexto> c) : propio_(std::move(c)), anterior_cr
 Ambito::~Ambito() { contexto_del_hilo = anterior_crudo_; }
 
 void fijar_contexto_del_hilo(Contexto* c) { contexto_del_hilo = c; }
-
-void renovar_contexto_del_proceso_para_prueba() {
-    std::shared_ptr<Contexto> viejo;
-    {
-        auto& d = del_proceso();
-        std::lock_guard g(d.m);
-        viejo = std::move(d.c);
-    }
-    // Outside the lock: its end waits for its tasks, which may still ask for the context.
-}
 
 }  // namespace nucleo

@@ -7,8 +7,8 @@
 // calling thread by an `Ambito`. The application's runtime threads, its named threads (Hilo) and
 // its dispatcher set it around everything they run, and the application's owner sets it on the
 // thread that runs the event loop, so a deep call site needs no extra parameter. A thread on
-// which no application set one (a command-line mode, a unit test of a single area) gets the
-// process's own context, which no application uses.
+// which no application set one (a command-line mode) gets the process's own context, which no
+// application uses.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -92,9 +92,5 @@ private:
 // For the runtime's own threads, whose context owns them and outlives them: sets it for the
 // thread's life without holding it.
 void fijar_contexto_del_hilo(Contexto* c);
-
-// Tests only: replaces the process's own context (the old one ends here, stopping its runtime),
-// so nothing one test leaves in it reaches the next. Nothing: a fresh one on the next use.
-void renovar_contexto_del_proceso_para_prueba();
 
 }  // namespace nucleo

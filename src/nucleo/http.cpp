@@ -806,8 +806,6 @@ void cancelar_todo() {
     for (CURLM* m : r.activas) curl_multi_wakeup(m);
 }
 
-void reanudar() { red().cancelado.store(false); }
-
 bool todo_cancelado() { return red().cancelado.load(); }
 
 bool es_cancelacion(const Fallo& f) { return f.mensaje == kCancelada; }

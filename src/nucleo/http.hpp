@@ -115,10 +115,9 @@ Resultado<void> descargar(const Descarga& d);
 // stalled on a server that sends nothing, with the failure "La transferencia fue cancelada".
 // cancelar_todo is for the application's shutdown: every transfer of the calling thread's context
 // (nucleo/contexto.hpp) in progress ends, and every later one of that context fails at once
-// without connecting; another context's transfers go on. reanudar undoes it (tests of the
-// process's own context). Both may be called from any thread, any number of times.
+// without connecting; another context's transfers go on. It may be called from any thread, any
+// number of times.
 void cancelar_todo();
-void reanudar();
 bool todo_cancelado();
 // Whether a failure of enviar or descargar was a cancellation (not the server's fault).
 bool es_cancelacion(const Fallo& f);

@@ -33,11 +33,10 @@ constexpr auto kConexion = 30s;
 constexpr auto kTotal = std::chrono::minutes(2);
 constexpr int kRedirecciones = 5;
 
-// Process-wide values, each behind its own lock; empty until set or first read.
+// One application's values, each behind its own lock; empty until first read.
 struct Estado {
-    nucleo::Cerrojo<std::optional<std::string>> version;  // set by fijar_version
-    nucleo::Cerrojo<std::optional<Json>> remoto;          // the remote configuration document
-    nucleo::Cerrojo<std::optional<Ajustes>> ajustes;      // contribuir.json, read once
+    nucleo::Cerrojo<std::optional<Json>> remoto;      // the remote configuration document
+    nucleo::Cerrojo<std::optional<Ajustes>> ajustes;  // contribuir.json, read once
 };
 Estado& estado() {
     // One per application: it lives in the context of the work that asks (nucleo/contexto.hpp).
@@ -68,13 +67,7 @@ std::string direccion_base() {
 
 std::string clave_publica() { return variable_o("KESTRUN_BACKEND_CLAVE", kBackendClave); }
 
-std::string version() {
-    return estado().version.bloquear()->value_or(kVersionAplicacion);
-}
-
-void fijar_version(std::string texto) {
-    *estado().version.bloquear() = std::move(texto);
-}
+std::string version() { return kVersionAplicacion; }
 
 // ---- REST client ------------------------------------------------------------------------------
 
@@ -310,15 +303,6 @@ Resultado<void> cambiar_contribuir(bool activo) {
     if (auto r = poner_contribuir(activo); !r) return r;
     if (activo) nucleo::lanzar_bloqueante("fallos", [] { enviar_fallos(); });
     return nucleo::hecho();
-}
-
-void olvidar_para_prueba() {
-    auto& e = estado();
-    e.ajustes.bloquear()->reset();
-    e.remoto.bloquear()->reset();
-    e.version.bloquear()->reset();
-    interno::olvidar_tokens();
-    interno::olvidar_peticiones();
 }
 
 }  // namespace supabase

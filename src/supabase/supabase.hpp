@@ -42,9 +42,8 @@ using nucleo::Resultado;
 std::string direccion_base();
 std::string clave_publica();
 
-// The application's version text; tests may set their own.
+// The application's version text.
 std::string version();
-void fijar_version(std::string v);
 
 // ---- REST client ----------------------------------------------------------------------------
 
@@ -272,9 +271,5 @@ std::optional<std::string> ticket_aimvyr(std::string_view modo, std::optional<st
 void registrar_comandos(puente::Despachador& d, std::shared_ptr<const Vecinos> vecinos);
 // Notes what the area receives and registers its commands.
 void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos vecinos);
-
-// Tests only: forget every process-wide state of this module (cache, remote document, tokens
-// kept for the session, protection failure, version).
-void olvidar_para_prueba();
 
 }  // namespace supabase

@@ -19,7 +19,4 @@ std::string texto_rechazo(int estado, std::string_view cuerpo);
 // Whether the user lets aim-trainer results be shared (sending on and the aimvyr switch).
 bool compartir_aimvyr();
 
-void olvidar_tokens();
-void olvidar_peticiones();
-
 }  // namespace supabase::interno

@@ -4,6 +4,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
@@ -23,8 +24,14 @@ constexpr std::size_t kMaxPedido = 70;
 
 constexpr std::array<std::string_view, 6> kModos{"rejilla", "flick", "micro", "orden", "seguimiento", "reaccion"};
 
-// A language request being sent; guarded by the installation lock.
-bool pidiendo_idioma = false;
+// A language request being sent; guarded by the installation lock, which is one per application
+// as this is (it lives in the context of the work that asks: nucleo/contexto.hpp).
+bool& pidiendo_idioma() {
+    struct PiezaPidiendoIdioma {
+        bool valor = false;
+    };
+    return nucleo::contexto().pieza<PiezaPidiendoIdioma>().valor;
+}
 
 }  // namespace
 
@@ -50,13 +57,13 @@ Resultado<void> pedir_idioma(std::string_view pedido, std::string_view idioma) {
     {
         // Check and mark in one step, so two requests at once never both go out.
         BloqueoInstalacion b;
-        if (!ajustes().idioma_pedido.empty() || pidiendo_idioma) return nucleo::fallo("ya pedido");
-        pidiendo_idioma = true;
+        if (!ajustes().idioma_pedido.empty() || pidiendo_idioma()) return nucleo::fallo("ya pedido");
+        pidiendo_idioma() = true;
     }
     auto r = enviar_sugerencia("sugerencia", "Idioma pedido en la bienvenida: " + p, "", idioma);
     if (!r && r.mensaje().starts_with("respuesta 409")) r = nucleo::hecho();
     BloqueoInstalacion b;
-    pidiendo_idioma = false;
+    pidiendo_idioma() = false;
     if (!r) return r;
     auto a = ajustes();
     a.idioma_pedido = p;
@@ -99,11 +106,6 @@ std::optional<std::string> ticket_aimvyr(std::string_view modo, std::optional<st
     }
     nucleo::diag("aimvyr", "ticket: {}", error);
     return std::nullopt;
-}
-
-void interno::olvidar_peticiones() {
-    BloqueoInstalacion b;
-    pidiendo_idioma = false;
 }
 
 }  // namespace supabase

@@ -154,11 +154,4 @@ std::optional<std::string> tomar_fallo_cifrado() {
     return std::exchange(s.fallo_cifrado, std::nullopt);
 }
 
-void interno::olvidar_tokens() {
-    auto& s = sesion();
-    std::lock_guard g(s.m);
-    s.tokens = {};
-    s.fallo_cifrado.reset();
-}
-
 }  // namespace supabase

@@ -3,12 +3,8 @@
 
 #include <cstdlib>
 
-#include "nucleo/contexto.hpp"
+#include "apoyo/contexto.hpp"
 #include "plataforma/sistema.hpp"
-
-#ifdef KESTRUN_PRUEBAS_IDIOMA
-#include "idioma/idioma.hpp"
-#endif
 
 namespace {
 
@@ -23,20 +19,11 @@ class RepartoPropio : public testing::EmptyTestEventListener {
     }
 };
 
-#ifdef KESTRUN_PRUEBAS_IDIOMA
-// In programs that link the interface language, every test starts in Spanish, the language the
-// code is written in, whatever an earlier test in the same process chose: the interface language
-// is one value for the whole process, and the application's own start-up sets it from the
-// settings it reads.
-class IdiomaDeOrigen : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { idioma::poner_idioma("es"); }
-};
-#endif
-
-// Work outside any application runs in the process's own context: each test gets a fresh one,
-// so no cache, listener, cancel or stopped runtime of one test reaches the next.
+// Each test runs in a fresh context of its own (apoyo/contexto.hpp), so it also starts in Spanish,
+// the language the code is written in, whatever an earlier test chose.
 class ContextoPropio : public testing::EmptyTestEventListener {
-    void OnTestEnd(const testing::TestInfo&) override { nucleo::renovar_contexto_del_proceso_para_prueba(); }
+    void OnTestStart(const testing::TestInfo&) override { apoyo::contexto_nuevo(); }
+    void OnTestEnd(const testing::TestInfo&) override { apoyo::terminar_contexto(); }
 };
 
 }  // namespace
@@ -46,9 +33,6 @@ int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     auto& oyentes = testing::UnitTest::GetInstance()->listeners();
     oyentes.Append(new RepartoPropio);
-#ifdef KESTRUN_PRUEBAS_IDIOMA
-    oyentes.Append(new IdiomaDeOrigen);
-#endif
     oyentes.Append(new ContextoPropio);
     return RUN_ALL_TESTS();
 }

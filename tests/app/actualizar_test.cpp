@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/firmas.hpp"
 #include "apoyo/servidor_http.hpp"
@@ -178,14 +179,10 @@ protected:
         ajustes.endpoints = {sitio.url("/descargas/latest.json"), sitio.url("/repo/latest.json")};
         ajustes.pubkey = claves().publica_base64();
         vecinos.juego_abierto = [this] { return jugando.load(); };
-        supabase::olvidar_para_prueba();
-        configuracion::olvidar_para_prueba();
     }
     void TearDown() override {
         nucleo::esperar_tareas(120s);
         plataforma::fijar_instalador(nullptr);
-        supabase::olvidar_para_prueba();
-        configuracion::olvidar_para_prueba();
     }
 
     std::shared_ptr<act::Actualizador> crear() {
@@ -624,7 +621,7 @@ TEST_F(Actualizar, la_entrega_espera_al_cerrojo_de_copias) {
     std::unique_lock copia_en_marcha(copias);
     auto a = crear();
     std::optional<nucleo::Resultado<Json>> r;
-    std::thread t([&] { r.emplace(a->instalar()); });
+    std::thread t(apoyo::en_este_contexto([&] { r.emplace(a->instalar()); }));
     ASSERT_TRUE(sitio.esperar_peticiones(2));
     std::this_thread::sleep_for(100ms);  // lets a wrong implementation hand over early
     EXPECT_TRUE(instalador->entregas().empty()) << "no hand-over while a copy is written";

@@ -329,8 +329,6 @@ protected:
         backend.prefijo("*", "/rest/v1/", [](const apoyo::PeticionRecibida&) {
             return apoyo::RespuestaFalsa{201, {{"Content-Type", "application/json"}}, "[]"};
         });
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
@@ -340,8 +338,6 @@ protected:
         idioma::poner_idioma(idioma_antes);
         plataforma::fijar_energia(nullptr);
         plataforma::fijar_monitores(nullptr);
-        supabase::olvidar_para_prueba();
-        configuracion::olvidar_para_prueba();
     }
 };
 

@@ -116,8 +116,6 @@ TEST(CanalBiblioteca, servir) {
     ASSERT_TRUE(datos);
     ASSERT_EQ(datos->string().rfind((raiz / "appdata").string(), 0), 0u) << *datos;
     fs::create_directories(*datos);
-    configuracion::olvidar_para_prueba();
-    supabase::olvidar_para_prueba();
 
     const fs::path steam = maquina.ruta("C:\\Steam");
     maquina.registro("HKCU\\Software\\Valve\\Steam", "SteamPath", "C:\\Steam");
@@ -170,8 +168,6 @@ TEST(CanalBiblioteca, servir) {
         });
     }
     plataforma::fijar_monitores(nullptr);
-    configuracion::olvidar_para_prueba();
-    supabase::olvidar_para_prueba();
 }
 
 }  // namespace canal_biblioteca

@@ -963,8 +963,6 @@ TEST(CanalPruebas, servir) {
         opengl = std::make_unique<JuegoOpenGl>(maquina);
         if (!opengl->listo()) return;
     }
-    configuracion::olvidar_para_prueba();
-    supabase::olvidar_para_prueba();
     const bool con_requisitos = escenario.count("requisitos") > 0;
     if (con_requisitos) {
         guardar_requisitos_fijos(
@@ -1054,8 +1052,6 @@ TEST(CanalPruebas, servir) {
         }
     }
     plataforma::fijar_monitores(nullptr);
-    configuracion::olvidar_para_prueba();
-    supabase::olvidar_para_prueba();
 }
 
 }  // namespace

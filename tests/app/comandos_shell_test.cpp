@@ -33,12 +33,16 @@ protected:
         ::setenv("APPDATA", tmp.ruta().c_str(), 1);
         datos = *nucleo::carpeta_datos();
         fs::create_directories(datos);
-        configuracion::olvidar_para_prueba();
         idioma::poner_idioma("es");
         plataforma::fijar_acciones(acciones);
+        arrancar();
+    }
+    // The application started (again: a new run, which reads its files afresh), with the page
+    // that calls these commands.
+    void arrancar() {
+        a.reset();
         a.emplace();
         ASSERT_TRUE(a->aplicacion);
-        // The page that calls these commands.
         app::ConfigVentana principal;
         principal.etiqueta = "main";
         ASSERT_TRUE((*a)->crear_ventana(principal));
@@ -46,7 +50,6 @@ protected:
     void TearDown() override {
         a.reset();
         plataforma::fijar_acciones(nullptr);
-        configuracion::olvidar_para_prueba();
         nucleo::tomar_danados();
         ::unsetenv("APPDATA");
     }
@@ -117,7 +120,7 @@ TEST_F(ComandosShell, bienvenida_otra_vez) {
     // A write that fails is told to the page, in its language, and the file stays as it was.
     nucleo::reloj::RelojFalso reloj;
     apoyo::escribir(datos / "general.json", R"({"bienvenida":true})");
-    configuracion::olvidar_para_prueba();
+    arrancar();
     plataforma::prueba::fijar_renombrar(
         [](const fs::path&, const fs::path&) { return std::make_error_code(std::errc::permission_denied); });
     idioma::poner_idioma("fr");

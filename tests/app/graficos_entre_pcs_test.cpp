@@ -37,8 +37,6 @@ struct Pc {
 
     Pc(apoyo::NubeFalsa& nube, const std::string& ajustes, bool ya_elegido, const std::optional<std::string>& perfiles) {
         for (const auto& [k, v] : nube.variables()) m.maquina.entorno().fijar_variable(k, v);
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
         carpeta = m.maquina.unidad('D') / "SteamLibrary" / "steamapps" / "common" / "Cumbre";
         apoyo::MaquinaGraficos::juego_unreal(carpeta, "Cumbre");
         ini = m.gameusersettings(m.local() / "Cumbre", kCabecera + ajustes);

@@ -123,8 +123,6 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
         fs::create_directories(*nucleo::carpeta_datos());
         // A fixed machine id: a fresh cloud state draws a new one.
         apoyo::escribir(*nucleo::carpeta_datos() / "nube.json", R"({"equipo_id":"5f0c2a9e41d7b386"})");
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
         // Files other tests of this process set aside are not this fresh machine's.
         nucleo::tomar_danados();
         {
@@ -144,8 +142,6 @@ TEST(Muestras, las_de_la_vista_previa_son_las_respuestas_grabadas_y_encajan_en_s
                 grabadas[m.clave] = std::move(valor);
             }
         }
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
     }
 
     const std::string texto = nucleo::json::escribir(grabadas, nucleo::json::Formato::bonito) + "\n";

@@ -30,8 +30,6 @@ Json horas_de(const char* juego, int segundos) {
 void preparar_pc(apoyo::NubeFalsa& nube, prueba::Maquina& m, supabase::Proveedor p, const Json& hud, const Json& horas,
                  bool ya_elegido) {
     for (const auto& [k, v] : nube.variables()) m.entorno().fijar_variable(k, v);
-    configuracion::olvidar_para_prueba();
-    supabase::olvidar_para_prueba();
     const auto datos = *nucleo::carpeta_datos();
     fs::create_directories(datos);
     const auto ahora = static_cast<std::uint64_t>(nucleo::reloj::segundos_utc());

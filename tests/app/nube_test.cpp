@@ -44,13 +44,9 @@ protected:
 
     void SetUp() override {
         for (const auto& [k, v] : nube.variables()) maquina.entorno().fijar_variable(k, v);
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
     }
     void TearDown() override {
         a.reset();
-        supabase::olvidar_para_prueba();
-        configuracion::olvidar_para_prueba();
     }
 };
 

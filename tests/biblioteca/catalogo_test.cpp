@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
@@ -363,10 +364,10 @@ public:
     // One run on its own thread; every wait it makes passes at once on the fake clock.
     void pasada(const std::shared_ptr<catalogo::Catalogo>& c, bool forzar) {
         std::atomic<bool> fin{false};
-        std::jthread t([&](std::stop_token p) {
+        std::jthread t(apoyo::en_este_contexto([&](std::stop_token p) {
             c->enviar(p, forzar);
             fin = true;
-        });
+        }));
         ASSERT_TRUE(apoyo::esperar_hasta([&] {
             if (reloj->esperando() > 0) reloj->avanzar(7200s);
             return fin.load();

@@ -16,6 +16,24 @@
 namespace prueba_configuracion {
 namespace {
 
+// The answer's value; fails the test when the command was rejected.
+Json valor_de(const std::string& comando, const puente::Respuesta& r) {
+    EXPECT_TRUE(r.exito) << comando << ": " << r.error;
+    auto j = nucleo::json::analizar(r.json);
+    return j ? *j : Json("sin analizar");
+}
+
+// These commands on a dispatcher of their own, which works in the running state of the thread
+// that builds it.
+class Registrados : protected apoyo::Despacho {
+public:
+    explicit Registrados(const configuracion::Vecinos& v) {
+        configuracion::registrar_comandos(d, std::make_shared<const configuracion::Vecinos>(v));
+    }
+    using apoyo::Despacho::error;
+    using apoyo::Despacho::llamar;
+};
+
 class Comandos : public Base, protected apoyo::Despacho {
 protected:
     std::shared_ptr<biblioteca::Biblioteca> bib = std::make_shared<biblioteca::Biblioteca>();
@@ -27,12 +45,19 @@ protected:
         configuracion::registrar_comandos(d, std::make_shared<const configuracion::Vecinos>(Vecindad::vecinos(vecinos, bib)));
     }
 
-    // The answer's value; fails the test when the command was rejected.
+    // A fresh run of the program with these commands, for one case of a table: nothing the
+    // cases before it cached is kept.
+    struct Ejecucion {
+        nucleo::Ambito ambito{nucleo::Contexto::crear()};
+        Registrados comandos;
+        explicit Ejecucion(const configuracion::Vecinos& v) : comandos(v) {}
+    };
+    std::unique_ptr<Ejecucion> otra_ejecucion() {
+        return std::make_unique<Ejecucion>(Vecindad::vecinos(vecinos, bib));
+    }
+
     Json valor(const std::string& comando, Json argumentos = Json::object()) {
-        auto r = llamar(comando, std::move(argumentos));
-        EXPECT_TRUE(r.exito) << comando << ": " << r.error;
-        auto j = nucleo::json::analizar(r.json);
-        return j ? *j : Json("sin analizar");
+        return valor_de(comando, llamar(comando, std::move(argumentos)));
     }
 
     configuracion::Ajustes en_disco() { return configuracion::leer_ajustes(general()); }
@@ -229,11 +254,11 @@ TEST_F(Comandos, atajos_cambiar_valida_y_describe) {
         {"hud", {3, 88}, "Ese atajo ya es el del otro (HUD o mirilla).", nullptr},
     };
     for (const auto& c : casos) {
-        configuracion::olvidar_para_prueba();
+        auto ejecucion = otra_ejecucion();
         fs::remove(datos() / "atajos.json");
         Json args = {{"cual", c.cual}};
         if (!c.atajo.is_null()) args["atajo"] = c.atajo;
-        auto r = llamar("atajos_cambiar", args);
+        auto r = ejecucion->comandos.llamar("atajos_cambiar", args);
         if (c.error) {
             EXPECT_FALSE(r.exito) << c.atajo;
             EXPECT_EQ(r.error, c.error) << c.atajo;
@@ -269,10 +294,10 @@ TEST_F(Comandos, atajos_registrados_por_el_hilo_del_overlay) {
     std::atomic<bool> parar{false};
     auto antes = configuracion::contador_cambios_atajos();
     // Stands in for the overlay's thread: registers again once the counter moves.
-    std::thread hilo([&] {
+    std::thread hilo(apoyo::en_este_contexto([&] {
         while (!parar && configuracion::contador_cambios_atajos() == antes) std::this_thread::yield();
         configuracion::marcar_registro_atajo(configuracion::CualAtajo::hud, configuracion::Registro::aceptado);
-    });
+    }));
     auto j = valor("atajos_cambiar", {{"cual", "hud"}, {"atajo", {{"mods", 2}, {"tecla", 49}}}});
     parar = true;
     hilo.join();
@@ -294,7 +319,7 @@ TEST_F(Comandos, atajos_json_invalido_o_repetido_da_los_defectos) {
         {R"({"hud":{"mods":8,"tecla":65}})", "Ctrl+Alt+H", "Ctrl+Alt+X"},
     };
     for (const auto& c : casos) {
-        configuracion::olvidar_para_prueba();
+        auto ejecucion = otra_ejecucion();
         apoyo::escribir(datos() / "atajos.json", c.texto);
         auto j = configuracion::estado_atajos();
         EXPECT_EQ(j["hud"]["texto"], c.hud) << c.texto;
@@ -538,15 +563,14 @@ TEST_F(Comandos, aviso_remoto) {
         {{{"es", "Hola"}, {"color", "#a1b2cg"}}, "es", {{"texto", "Hola"}, {"color", "#ffd23f"}}},
     };
     for (const auto& c : casos) {
+        auto ejecucion = otra_ejecucion();
         // The remote configuration as the backend client keeps it.
-        supabase::olvidar_para_prueba();
         if (!c.aviso.is_null()) {
             apoyo::escribir(datos() / "ajustes_remotos.json", nucleo::json::escribir(Json{{"aviso", c.aviso}}));
             supabase::cargar_ajustes_remotos();
         }
-        EXPECT_EQ(nucleo::json::escribir(valor("aviso_remoto", {{"idioma", c.idioma}})),
-                  nucleo::json::escribir(c.esperado))
-            << c.aviso;
+        auto r = ejecucion->comandos.llamar("aviso_remoto", {{"idioma", c.idioma}});
+        EXPECT_EQ(nucleo::json::escribir(valor_de("aviso_remoto", r)), nucleo::json::escribir(c.esperado)) << c.aviso;
     }
 }
 

@@ -181,9 +181,9 @@ TEST_F(General, sin_carpeta_de_datos_lee_defectos_y_no_escribe) {
 TEST_F(General, cambios_simultaneos_no_se_pierden) {
     std::vector<std::thread> hilos;
     for (int i = 0; i < 8; ++i)
-        hilos.emplace_back([i] {
+        hilos.emplace_back(apoyo::en_este_contexto([i] {
             EXPECT_TRUE(configuracion::cambiar_general([i](Ajustes& a) { a.plus_extras.push_back(std::to_string(i)); }));
-        });
+        }));
     for (auto& h : hilos) h.join();
     EXPECT_EQ(configuracion::leer_general().plus_extras.size(), 8u);
     EXPECT_EQ(configuracion::leer_ajustes(general()).plus_extras.size(), 8u);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "configuracion/copia.hpp"
@@ -53,8 +54,6 @@ protected:
 
     void SetUp() override {
         plataforma::fijar_arranque(arranque);
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
         nucleo::tomar_danados();
         idioma::poner_idioma("es");
         anterior_ = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
@@ -64,8 +63,6 @@ protected:
     void TearDown() override {
         nucleo::capturar_diag(anterior_);
         plataforma::fijar_arranque(nullptr);
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
     }
 
     fs::path datos() const { return *nucleo::carpeta_datos(); }

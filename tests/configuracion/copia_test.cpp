@@ -452,8 +452,7 @@ TEST_F(Respaldo, de_un_pc_a_otro) {
 
     // The other PC: its own data folder, with settings and play time of its own.
     maquina.entorno().fijar_carpeta(plataforma::Carpeta::appdata, maquina.raiz() / "otro");
-    configuracion::olvidar_para_prueba();
-    supabase::olvidar_para_prueba();
+    apoyo::contexto_nuevo();
     fs::create_directories(datos());
     poner("general.json", R"({"bandeja":true,"idioma":"fr"})");
     poner("savevyr.json", R"({"carpeta":"/sitio/propio","manuales":{}})");

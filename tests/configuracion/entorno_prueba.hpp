@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
 #include "idioma/idioma.hpp"
@@ -36,8 +37,6 @@ protected:
     void SetUp() override {
         ::setenv("APPDATA", tmp.ruta().c_str(), 1);
         plataforma::fijar_arranque(arranque);
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
         nucleo::tomar_danados();
         idioma::poner_idioma("es");
         anterior_ = nucleo::capturar_diag([this](const std::string& l) { lineas.push_back(l); });
@@ -51,8 +50,6 @@ protected:
         plataforma::fijar_camaras(nullptr);
         plataforma::fijar_entorno(nullptr);
         plataforma::fijar_acciones(nullptr);
-        configuracion::olvidar_para_prueba();
-        supabase::olvidar_para_prueba();
         idioma::poner_idioma("es");
         ::unsetenv("APPDATA");
     }

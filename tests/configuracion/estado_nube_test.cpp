@@ -35,7 +35,7 @@ TEST_F(EstadoNube, lectura_del_archivo) {
         for (bool conectada : {false, true}) {
             for (const auto& c : casos) {
                 SCOPED_TRACE(std::string(c.nombre) + (bienvenida ? " bienvenida" : "") + (conectada ? " conectada" : ""));
-                configuracion::olvidar_para_prueba();
+                apoyo::contexto_nuevo();
                 fs::remove_all(datos());
                 fs::create_directories(datos());
                 if (bienvenida) apoyo::escribir(general(), R"({"bienvenida":true})");
@@ -59,7 +59,6 @@ TEST_F(EstadoNube, lectura_del_archivo) {
 // The parsed file is kept between reads, and any change to it by another hand shows at the next
 // read: replaced by another file, rewritten in place with the same size, removed, damaged.
 TEST_F(EstadoNube, lo_guardado_sigue_al_archivo) {
-    configuracion::olvidar_para_prueba();
     fs::create_directories(datos());
     const fs::path ruta = datos() / "configuracion_nube.json";
     apoyo::escribir(ruta, R"({"pendiente":false,"base_comun":{"a":1}})");

@@ -152,7 +152,7 @@ TEST_F(EstadoNubeArchivo, sin_pendiente_es_invalido_y_depende_de_la_bienvenida) 
     EXPECT_FALSE(e.pendiente);
     EXPECT_FALSE(e.base_comun);
     bienvenida_hecha();
-    configuracion::olvidar_para_prueba();
+    otro_proceso();
     e = configuracion::leer_estado_nube(true);
     EXPECT_TRUE(e.pendiente);
     EXPECT_FALSE(e.base_comun);

@@ -185,8 +185,9 @@ TEST_F(Elegir, traer_con_apartados_nulos_o_vacios) {
 
     // Another PC, same cloud, none ticked: nothing brought, history joined, bases are this PC's.
     fs::remove_all(datos());
+    otro_proceso();
+    vincular(nube::Ranura::principal, token(Proveedor::onedrive, "acceso", "r", ahora() + 3600));
     bienvenida_hecha();
-    configuracion::olvidar_para_prueba();
     pendiente();
     dato("hud.json", j(R"({"mio":1})"));
     auto nada = elegir("traer", std::vector<std::string>{});

@@ -91,7 +91,7 @@ TEST_F(HiloAjustes, el_hilo_espera_20_s_y_para_al_pedirlo) {
     bienvenida_hecha();
     desvincular(nube::Ranura::principal);
     {
-        std::jthread hilo([this](std::stop_token p) { configuracion::hilo_sincronizar(p, servicios, graficos); });
+        std::jthread hilo(apoyo::en_este_contexto([this](std::stop_token p) { configuracion::hilo_sincronizar(p, servicios, graficos); }));
         ASSERT_TRUE(reloj->aguardar_esperas_de(20s));
         EXPECT_FALSE(hay_dato("configuracion.json"));
         reloj->avanzar(20s);

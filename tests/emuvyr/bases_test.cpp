@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
@@ -106,7 +107,7 @@ protected:
     // A new process as far as the emulator area knows: its indexes are built once per process.
     void reiniciar() {
         sub.reset();
-        nucleo::renovar_contexto_del_proceso_para_prueba();
+        apoyo::contexto_nuevo();
         escuchar();
     }
     void escuchar() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "biblioteca/imagenes_apoyo.hpp"
@@ -393,7 +394,7 @@ TEST_F(Precarga, baja_lo_que_falta_reduce_lo_grande_una_vez_y_limpia) {
     fs::last_write_time(carpeta / "b.1.1.tmp", hace(std::chrono::minutes(2)));
     apoyo::escribir(carpeta / ".oculto", "x");
 
-    std::jthread hilo([&] { imagenes::hilo_portadas(datos, urls); });
+    std::jthread hilo(apoyo::en_este_contexto([&] { imagenes::hilo_portadas(datos, urls); }));
     ASSERT_TRUE(m.reloj().aguardar_esperas_de(std::chrono::milliseconds(40)));
     m.reloj().avanzar(std::chrono::milliseconds(40));
     hilo.join();
@@ -424,7 +425,7 @@ TEST_F(Precarga, cinco_fallos_pasajeros_seguidos_paran) {
     }
     apoyo::escribir(datos / "imagenes" / "viejo", "x");
     fs::last_write_time(datos / "imagenes" / "viejo", hace(std::chrono::days(8)));
-    std::jthread hilo([&] { imagenes::hilo_portadas(datos, urls); });
+    std::jthread hilo(apoyo::en_este_contexto([&] { imagenes::hilo_portadas(datos, urls); }));
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(m.reloj().aguardar_esperas_de(std::chrono::milliseconds(40)));
         m.reloj().avanzar(std::chrono::milliseconds(40));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "fichas/personajes.hpp"
@@ -259,7 +260,7 @@ TEST_F(Escaneo, una_sesion_abierta_sigue_tras_reiniciar) {
     ronda();
     ventanas->lista.pop_back();
     ronda();  // written because A went out of sight
-    nucleo::renovar_contexto_del_proceso_para_prueba();
+    apoyo::contexto_nuevo();
     fs::create_directories(*nucleo::carpeta_datos());
     escaneo = std::make_unique<personajes::Escaneo>(personajes::VecinosEscaneo{bib, procesos, ventanas});
     ventana(100, "A - Warden - 3.1");

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "apoyo/tienda_steam.hpp"
 #include "emuvyr/nombres.hpp"
@@ -309,12 +310,12 @@ TEST_F(PortadasTienda, dos_completados_a_la_vez_no_pierden_entradas) {
     // Each has read the file before the other writes anything.
     auto primera = portadas::leer_cache(datos);
     auto segunda = portadas::leer_cache(datos);
-    std::jthread a([&] {
+    std::jthread a(apoyo::en_este_contexto([&] {
         for (int i = 0; i < 6; i += 2) portadas::buscar_portada(primera, nombres[static_cast<std::size_t>(i)]);
-    });
-    std::jthread b([&] {
+    }));
+    std::jthread b(apoyo::en_este_contexto([&] {
         for (int i = 1; i < 6; i += 2) portadas::buscar_portada(segunda, nombres[static_cast<std::size_t>(i)]);
-    });
+    }));
     a.join();
     b.join();
     auto guardado = archivo();

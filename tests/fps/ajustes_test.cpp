@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
@@ -55,8 +56,8 @@ TEST(AjustesFps, dos_cambios_a_la_vez_no_se_pierden) {
     plataforma::prueba::Maquina m;
     for (int vuelta = 0; vuelta < 20; ++vuelta) {
         ASSERT_TRUE(fps::guardar_ajustes({}));
-        std::thread a([] { (void)fps::cambiar_ajustes([](fps::Ajustes& x) { x.activado = true; }); });
-        std::thread b([] { (void)fps::cambiar_ajustes([](fps::Ajustes& x) { x.permiso_pedido = true; }); });
+        std::thread a(apoyo::en_este_contexto([] { (void)fps::cambiar_ajustes([](fps::Ajustes& x) { x.activado = true; }); }));
+        std::thread b(apoyo::en_este_contexto([] { (void)fps::cambiar_ajustes([](fps::Ajustes& x) { x.permiso_pedido = true; }); }));
         a.join();
         b.join();
         ASSERT_EQ(fps::leer_ajustes(), (fps::Ajustes{true, true})) << vuelta;

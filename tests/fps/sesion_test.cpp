@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -195,8 +196,8 @@ TEST(ArchivoSesiones, dos_sesiones_a_la_vez_no_se_pierden) {
     plataforma::prueba::Maquina m;
     for (int vuelta = 0; vuelta < 10; ++vuelta) {
         fps::guardar_sesiones({});
-        std::thread a([] { fps::anadir_sesion(sesion("a", 1)); });
-        std::thread b([] { fps::anadir_sesion(sesion("b", 2)); });
+        std::thread a(apoyo::en_este_contexto([] { fps::anadir_sesion(sesion("a", 1)); }));
+        std::thread b(apoyo::en_este_contexto([] { fps::anadir_sesion(sesion("b", 2)); }));
         a.join();
         b.join();
         ASSERT_EQ(fps::leer_sesiones().size(), 2u) << vuelta;

@@ -9,6 +9,7 @@
 #include <future>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "configuracion/configuracion.hpp"
@@ -39,11 +40,9 @@ class Atajos : public ::testing::Test {
 protected:
     void SetUp() override {
         ::setenv("APPDATA", tmp.ruta().c_str(), 1);
-        configuracion::olvidar_para_prueba();
         teclas = std::make_shared<TeclasFalsas>();
     }
     void TearDown() override {
-        configuracion::olvidar_para_prueba();
         plataforma::fijar_teclas_globales(nullptr);
         ::unsetenv("APPDATA");
     }
@@ -67,7 +66,7 @@ TEST_F(Atajos, un_intento_al_arrancar_dice_si_funcionan_y_los_suelta_sin_overlay
         {true, false, Json::array({false, false})},
     };
     for (const auto& c : casos) {
-        configuracion::olvidar_para_prueba();
+        apoyo::contexto_nuevo();
         auto t = std::make_shared<TeclasFalsas>();
         t->sin_pantalla = c.sin_pantalla;
         if (c.hud_ocupado) t->ocupados.insert({3, 72});
@@ -88,8 +87,8 @@ TEST_F(Atajos, un_cambio_se_registra_de_nuevo_y_la_respuesta_lo_dice) {
     nucleo::reloj::RelojFalso reloj;
     teclas->ocupados.insert({2, 49});  // Ctrl+1 belongs to another program
     Guardian g(teclas, sin_uso());
-    std::jthread hud([&](std::stop_token parada) { g.vigilar(0, parada); });
-    std::jthread mirilla([&](std::stop_token parada) { g.vigilar(1, parada); });
+    std::jthread hud(apoyo::en_este_contexto([&](std::stop_token parada) { g.vigilar(0, parada); }));
+    std::jthread mirilla(apoyo::en_este_contexto([&](std::stop_token parada) { g.vigilar(1, parada); }));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->intentos() == 2; })) << "one attempt each at start";
 
     auto ocupado = configuracion::cambiar_atajo(configuracion::CualAtajo::hud, configuracion::Atajo{2, 49});
@@ -111,10 +110,10 @@ TEST_F(Atajos, el_hilo_duerme_hasta_un_cambio_de_uso_y_una_parada_lo_termina_ens
     Guardian g(teclas, v);
     auto fin = std::make_shared<std::promise<void>>();
     auto terminado = fin->get_future();
-    std::jthread hilo([&, fin](std::stop_token parada) {
+    std::jthread hilo(apoyo::en_este_contexto([&, fin](std::stop_token parada) {
         g.vigilar(0, parada);
         fin->set_value();
-    });
+    }));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return teclas->intentos() == 1 && teclas->tomados().empty(); }))
         << "tried once at start, released while the overlay is not in use";
 
@@ -145,7 +144,7 @@ TEST_F(Atajos, con_el_overlay_en_uso_se_queda_tomado_y_la_pulsacion_le_llega) {
     EXPECT_EQ(tomados.begin()->first, kIdMirilla);
     EXPECT_EQ(tomados.begin()->second, (std::pair<std::uint32_t, std::uint32_t>{3, 88}));
 
-    std::jthread oyente([&](std::stop_token parada) { g.escuchar(parada); });
+    std::jthread oyente(apoyo::en_este_contexto([&](std::stop_token parada) { g.escuchar(parada); }));
     teclas->pulsar(kIdMirilla);
     teclas->pulsar(kIdHud);  // released: no press
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return mirilla->pulsaciones == 1; }));

@@ -11,9 +11,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
@@ -195,7 +195,7 @@ TEST(Actualizar, segunda_lectura_del_servicio) {
         EXPECT_EQ(h->ram_mts, c.mts);
         EXPECT_EQ(h->ram_tiempos, c.tiempos);
         ASSERT_TRUE(nucleo::esperar_tareas(10s));
-        nucleo::renovar_contexto_del_proceso_para_prueba();
+        apoyo::contexto_nuevo();
     }
 }
 
@@ -205,13 +205,13 @@ TEST(Actualizar, una_rafaga_hace_un_escaneo_y_todos_oyen_hw) {
     Oidos oidos;
     auto retenida = std::make_shared<MaquinaRetenida>(consulta("AMD Ryzen 5 7600"), true);
     Vecindario v{retenida};
-    std::thread primero([&] { hw::actualizar(v.vecinos()); });
+    std::thread primero(apoyo::en_este_contexto([&] { hw::actualizar(v.vecinos()); }));
     ASSERT_TRUE(retenida->aguardar_pasada());
     std::atomic<pid_t> tid{0};
-    std::thread segundo([&] {
+    std::thread segundo(apoyo::en_este_contexto([&] {
         tid = static_cast<pid_t>(::syscall(SYS_gettid));
         hw::actualizar(v.vecinos());
-    });
+    }));
     // The first pass is let go only once the second caller waits for it: on a loaded machine the
     // second thread may not have asked yet, and would then run a pass of its own.
     auto esperando = [&] { return tid.load() != 0 && en_espera_de_cerrojo(tid.load()); };

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/contexto.hpp"
 #include "hw/escanear.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/tareas.hpp"
 
 namespace {
@@ -80,7 +80,7 @@ TEST(Escanear, una_pasada_colgada_bloquea_las_siguientes_hasta_que_termina) {
         nucleo::reloj::RelojFalso reloj;
         auto lenta = std::make_shared<MaquinaLenta>();
         std::optional<hw::Hw> resultado{hw::Hw{}};
-        std::thread escaneo([&] { resultado = hw::escanear(lenta); });
+        std::thread escaneo(apoyo::en_este_contexto([&] { resultado = hw::escanear(lenta); }));
         ASSERT_TRUE(reloj->aguardar_esperas_de(hw::kEsperaConsulta));
         reloj->avanzar(119s);
         reloj->avanzar(1s);
@@ -98,7 +98,7 @@ TEST(Escanear, una_pasada_colgada_bloquea_las_siguientes_hasta_que_termina) {
         EXPECT_TRUE(hw::escanear(otra));
         EXPECT_EQ(otra->pasadas, 1);
         EXPECT_EQ(lenta->pasadas, 1);
-        nucleo::renovar_contexto_del_proceso_para_prueba();
+        apoyo::contexto_nuevo();
     }
 }
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/equipos_linux.hpp"
 #include "apoyo/temporal.hpp"
 #include "hw/actualizar.hpp"
 #include "hw/maquina.hpp"
 #include "nucleo/json.hpp"
-#include "nucleo/contexto.hpp"
 #include "plataforma/inventario.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/bluetooth_falso.hpp"
@@ -91,7 +91,7 @@ TEST(MaquinaDelSistema, equipos_linux_dan_su_hw_json) {
         plataforma::fijar_bluetooth(nullptr);
         ASSERT_TRUE(h);
         EXPECT_EQ(hw::texto_hw(*h), apoyo::leer(fs::path(KESTRUN_FIXTURES) / "hw" / (std::string(c.nombre) + ".hw.json")));
-        nucleo::renovar_contexto_del_proceso_para_prueba();
+        apoyo::contexto_nuevo();
     }
 }
 
@@ -109,7 +109,6 @@ TEST(MaquinaDelSistema, este_equipo_da_un_hw_json_que_se_relee) {
     auto leido = hw::registro_hw(*nucleo::json::analizar(apoyo::leer(*hw::ruta_hw())));
     ASSERT_TRUE(leido);
     EXPECT_EQ(hw::texto_hw(*leido), hw::texto_hw(*h));
-    nucleo::renovar_contexto_del_proceso_para_prueba();
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "hw/escanear.hpp"
 #include "hw/hw.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -124,7 +124,7 @@ TEST(Perfil, leer_hw_toma_el_archivo_una_vez_y_nada_si_falta_o_esta_danado) {
     apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"Y\"}");
     EXPECT_EQ(hw::leer_hw()->cpu_modelo, "X");
 
-    nucleo::renovar_contexto_del_proceso_para_prueba();
+    apoyo::contexto_nuevo();
     apoyo::escribir(datos / "hw.json", "{\"cpu_modelo\": \"Y\"} x");
     EXPECT_FALSE(hw::leer_hw());
 }
@@ -189,7 +189,7 @@ TEST(Perfil, maquinas_de_ejemplo_dan_su_hw_json) {
         EXPECT_EQ(hw::texto_hw(*h), apoyo::leer(carpeta / (std::string(nombre) + ".hw.json"))) << nombre;
         // Only an NVIDIA main adapter asks for its power limit.
         EXPECT_EQ(m->preguntas_potencia, std::string(nombre) == "escritorio_dos_graficas" ? 1 : 0) << nombre;
-        nucleo::renovar_contexto_del_proceso_para_prueba();
+        apoyo::contexto_nuevo();
     }
 }
 

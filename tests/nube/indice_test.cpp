@@ -301,7 +301,7 @@ TEST_F(Indice, dos_equipos_a_la_vez_no_pierden_ningun_cambio) {
                 EXPECT_TRUE(hecho) << archivo;
             }
         };
-        std::thread a(trabajo, "a"), b(trabajo, "b");
+        std::thread a(apoyo::en_este_contexto(trabajo), "a"), b(apoyo::en_este_contexto(trabajo), "b");
         a.join();
         b.join();
         EXPECT_EQ(remoto(p).fijadas["juego"].size(), 12u);

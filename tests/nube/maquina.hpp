@@ -1,7 +1,7 @@
 #pragma once
 // A fixture machine for the cloud area: a temporary data folder, an environment of only the
 // given variables pointing every service at a loopback fake of the three providers, a protection
-// double, the fake clock, a fresh context and captured diagnostics and events.
+// double, the fake clock and captured diagnostics and events (each test has a fresh context).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/temporal.hpp"
 #include "nube/nube.hpp"
-#include "nucleo/contexto.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/eventos.hpp"
@@ -51,7 +51,6 @@ protected:
     }
 
     void SetUp() override {
-        nucleo::renovar_contexto_del_proceso_para_prueba();
         fijar_variables();
         plataforma::fijar_proteccion(proteccion);
         nucleo::tomar_danados();
@@ -71,13 +70,12 @@ protected:
         plataforma::prueba::fijar_renombrar(nullptr);
         plataforma::fijar_proteccion(nullptr);
         plataforma::fijar_entorno(nullptr);
-        nucleo::renovar_contexto_del_proceso_para_prueba();
     }
 
     // A new run of the program: nothing of this one's memory is kept.
     void otro_proceso() {
         suscripcion_.reset();
-        nucleo::renovar_contexto_del_proceso_para_prueba();
+        apoyo::contexto_nuevo();
         suscripcion_.emplace([this](const std::string& nombre, const Json& carga) {
             std::lock_guard g(m_);
             eventos.emplace_back(nombre, carga);

@@ -10,6 +10,7 @@
 #include <future>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 
 #include "apoyo/navegador_falso.hpp"
@@ -196,7 +197,7 @@ TEST_F(Oauth, un_visitante_lento_no_retiene_la_redireccion_ni_cancelar) {
         apoyo::NavegadorFalso navegador(nube, "google", {paso});
         navegador.al_cancelar = [] { oauth::cancelar(); };
         plataforma::fijar_acciones(std::make_shared<Abridor>(goteo, navegador.acciones()));
-        auto intento = std::async(std::launch::async, [&] { return oauth::iniciar_sesion(Proveedor::google); });
+        auto intento = std::async(std::launch::async, apoyo::en_este_contexto([&] { return oauth::iniciar_sesion(Proveedor::google); }));
         // Generous: the old listener waited on the slow visitor for as long as it kept sending.
         ASSERT_EQ(intento.wait_for(60s), std::future_status::ready);
         auto t = intento.get();
@@ -214,7 +215,7 @@ TEST_F(Oauth, un_visitante_lento_no_retiene_la_redireccion_ni_cancelar) {
 // the attempt goes on waiting.
 TEST_F(Oauth, una_visita_sin_peticion_entera_se_cierra_a_los_5_s) {
     apoyo::NavegadorFalso navegador(nube, "google", {});
-    auto intento = std::async(std::launch::async, [&] { return intentar(Proveedor::google, navegador); });
+    auto intento = std::async(std::launch::async, apoyo::en_este_contexto([&] { return intentar(Proveedor::google, navegador); }));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !navegador.abiertas().empty(); }, 30s));
     const std::string r = navegador.consulta()["redirect_uri"];
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -383,7 +384,7 @@ TEST_F(Oauth, dropbox_toma_el_primer_puerto_libre_y_sin_ninguno_no_abre_el_naveg
 
 TEST_F(Oauth, sin_visita_el_plazo_de_300_s_acaba_el_intento_y_cierra_la_escucha) {
     apoyo::NavegadorFalso navegador(nube, "onedrive", {});
-    auto intento = std::async(std::launch::async, [&] { return intentar(Proveedor::onedrive, navegador); });
+    auto intento = std::async(std::launch::async, apoyo::en_este_contexto([&] { return intentar(Proveedor::onedrive, navegador); }));
     // While the clock stands still the link keeps waiting, however long that takes in real time.
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !navegador.abiertas().empty(); }, 30s));
     EXPECT_EQ(intento.wait_for(400ms), std::future_status::timeout);
@@ -403,11 +404,10 @@ TEST_F(Oauth, sin_visita_el_plazo_de_300_s_acaba_el_intento_y_cierra_la_escucha)
 
 TEST_F(Oauth, el_cierre_de_la_aplicacion_acaba_un_enlace_que_espera) {
     apoyo::NavegadorFalso navegador(nube, "google", {});
-    auto intento = std::async(std::launch::async, [&] { return intentar(Proveedor::google, navegador); });
+    auto intento = std::async(std::launch::async, apoyo::en_este_contexto([&] { return intentar(Proveedor::google, navegador); }));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return !navegador.abiertas().empty(); }, 30s));
     nucleo::http::cancelar_todo();
     const auto listo = intento.wait_for(30s);
-    nucleo::http::reanudar();
     ASSERT_EQ(listo, std::future_status::ready) << "the exit waited on the browser";
     auto t = intento.get();
     ASSERT_FALSE(t);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/archivo_json.hpp"
 #include "nucleo/diag.hpp"
@@ -377,7 +378,7 @@ TEST_F(DatosTest, leer_cambiar_escribir_bajo_el_cerrojo_del_archivo_no_pierde_ca
     ASSERT_TRUE(guardar_json(ruta, Json{{"n", 0}}));
     std::vector<std::thread> hilos;
     for (int h = 0; h < 4; ++h) {
-        hilos.emplace_back([&] {
+        hilos.emplace_back(apoyo::en_este_contexto([&] {
             for (int i = 0; i < 25; ++i) {
                 std::lock_guard g(cerrojo_archivo(ruta));
                 Json j;
@@ -385,7 +386,7 @@ TEST_F(DatosTest, leer_cambiar_escribir_bajo_el_cerrojo_del_archivo_no_pierde_ca
                 j["n"] = j["n"].get<int>() + 1;
                 ASSERT_TRUE(guardar_json(ruta, j));
             }
-        });
+        }));
     }
     for (auto& h : hilos) h.join();
     Json j;

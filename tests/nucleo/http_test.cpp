@@ -12,6 +12,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/diag.hpp"
@@ -550,7 +551,7 @@ TEST(Http, dos_descargas_al_mismo_destino_no_se_pisan) {
     d.url = s.url("/lento");
     d.destino = t / "a.bin";
     std::optional<nucleo::Resultado<void>> primera;
-    std::thread hilo([&] { primera.emplace(http::descargar(d)); });
+    std::thread hilo(apoyo::en_este_contexto([&] { primera.emplace(http::descargar(d)); }));
     ASSERT_TRUE(s.esperar_peticiones(1));
     auto segunda = http::descargar(d);
     soltar.set_value();
@@ -633,7 +634,7 @@ TEST(ServidorHttp, una_demora_termina_al_destruir_el_servidor) {
     s->estancar("GET", "/colgado", 50s);
     auto p = get(s->url("/colgado"));
     std::optional<nucleo::Resultado<http::Respuesta>> r;
-    std::thread cliente([&] { r.emplace(http::enviar(p)); });
+    std::thread cliente(apoyo::en_este_contexto([&] { r.emplace(http::enviar(p)); }));
     ASSERT_TRUE(s->esperar_peticiones(1));
     s.reset();  // must not wait out the fifty seconds
     cliente.join();
@@ -651,7 +652,7 @@ const std::string kCancelada = "La transferencia fue cancelada";
 template <class R>
 std::optional<R> cancelar_en_vuelo(apoyo::ServidorHttp& s, std::function<R()> llamada,
                                    const std::function<void()>& parar) {
-    auto futuro = std::async(std::launch::async, std::move(llamada));
+    auto futuro = std::async(std::launch::async, apoyo::en_este_contexto(std::move(llamada)));
     if (!s.esperar_peticiones(1)) return std::nullopt;
     parar();
     // The server holds the answer for fifty seconds and the request's own limit is longer:
@@ -676,10 +677,8 @@ TEST(HttpCancelar, una_transferencia_estancada_termina_al_cancelarla) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.que);
-        // The next case starts with transfers accepted again.
-        struct Reanudar {
-            ~Reanudar() { http::reanudar(); }
-        } reanudar;
+        // Each case in a running state of its own: one that cancels everything ends with it.
+        nucleo::Ambito caso(nucleo::Contexto::crear());
         apoyo::ServidorHttp s;
         s.estancar("GET", "/colgado", 50s);
         std::stop_source fuente;
@@ -733,6 +732,7 @@ TEST(HttpCancelar, una_descarga_a_medias_no_deja_su_tmp) {
     };
     for (auto c : {Caso{"su señal de parada", false}, Caso{"cancelar todo", true}}) {
         SCOPED_TRACE(c.que);
+        nucleo::Ambito caso(nucleo::Contexto::crear());
         s.olvidar_peticiones();
         apoyo::CarpetaTemporal t;
         std::stop_source fuente;
@@ -743,7 +743,7 @@ TEST(HttpCancelar, una_descarga_a_medias_no_deja_su_tmp) {
         d.destino = t / "clip.mp4";
         d.parada = fuente.get_token();
         d.progreso = [&](std::uint64_t, std::uint64_t) { std::call_once(una, [&] { empezada.set_value(); }); };
-        auto futuro = std::async(std::launch::async, [&] { return http::descargar(d); });
+        auto futuro = std::async(std::launch::async, apoyo::en_este_contexto([&] { return http::descargar(d); }));
         ASSERT_EQ(empezada.get_future().wait_for(20s), std::future_status::ready);
         EXPECT_EQ(apoyo::entradas(t.ruta()), std::vector<std::string>{"clip.mp4.tmp"});  // the part is on disk
         if (c.global)
@@ -755,11 +755,10 @@ TEST(HttpCancelar, una_descarga_a_medias_no_deja_su_tmp) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.mensaje(), kCancelada);
         EXPECT_TRUE(apoyo::entradas(t.ruta()).empty());
-        http::reanudar();
     }
 }
 
-TEST(HttpCancelar, tras_cancelar_todo_fallan_sin_conectar_hasta_reanudar) {
+TEST(HttpCancelar, tras_cancelar_todo_fallan_sin_conectar_y_otra_aplicacion_sigue) {
     apoyo::ServidorHttp s;
     s.responder("GET", "/x", 200, "{}");
     apoyo::CarpetaTemporal t;
@@ -767,22 +766,24 @@ TEST(HttpCancelar, tras_cancelar_todo_fallan_sin_conectar_hasta_reanudar) {
     d.url = s.url("/x");
     d.destino = t / "x.json";
 
-    http::cancelar_todo();
-    http::cancelar_todo();  // twice is the same as once
-    EXPECT_TRUE(http::todo_cancelado());
-    auto r = http::enviar(get(s.url("/x")));
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.mensaje(), kCancelada);
-    auto j = http::enviar_json("POST", s.url("/x"), Json::object());
-    ASSERT_FALSE(j);
-    EXPECT_EQ(j.mensaje(), kCancelada);
-    auto dr = http::descargar(d);
-    ASSERT_FALSE(dr);
-    EXPECT_EQ(dr.mensaje(), kCancelada);
-    EXPECT_TRUE(apoyo::entradas(t.ruta()).empty());
-    EXPECT_EQ(s.cuantas(), 0u);  // nothing reached the server
+    {
+        nucleo::Ambito cerrandose(nucleo::Contexto::crear());  // an application that is closing
+        http::cancelar_todo();
+        http::cancelar_todo();  // twice is the same as once
+        EXPECT_TRUE(http::todo_cancelado());
+        auto r = http::enviar(get(s.url("/x")));
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.mensaje(), kCancelada);
+        auto j = http::enviar_json("POST", s.url("/x"), Json::object());
+        ASSERT_FALSE(j);
+        EXPECT_EQ(j.mensaje(), kCancelada);
+        auto dr = http::descargar(d);
+        ASSERT_FALSE(dr);
+        EXPECT_EQ(dr.mensaje(), kCancelada);
+        EXPECT_TRUE(apoyo::entradas(t.ruta()).empty());
+        EXPECT_EQ(s.cuantas(), 0u);  // nothing reached the server
+    }
 
-    http::reanudar();
     EXPECT_FALSE(http::todo_cancelado());
     auto otra = http::enviar(get(s.url("/x")));
     ASSERT_TRUE(otra) << otra.mensaje();
@@ -847,7 +848,7 @@ TEST(HttpHiloInterfaz, la_red_no_se_usa_en_el_hilo_de_la_interfaz) {
             lineas.clear();
         }
         std::string en_interfaz, fuera;
-        std::thread hilo([&] {
+        std::thread hilo(apoyo::en_este_contexto([&] {
             {
                 nucleo::MarcaHiloInterfaz marca;
                 EXPECT_TRUE(nucleo::en_hilo_interfaz());
@@ -855,7 +856,7 @@ TEST(HttpHiloInterfaz, la_red_no_se_usa_en_el_hilo_de_la_interfaz) {
             }
             EXPECT_FALSE(nucleo::en_hilo_interfaz());
             fuera = c.llamar();
-        });
+        }));
         hilo.join();
         EXPECT_EQ(en_interfaz, "No se puede usar la red desde el hilo de la interfaz");
         EXPECT_EQ(fuera, "");
@@ -885,7 +886,7 @@ TEST(Http, una_respuesta_que_se_detiene_se_corta_por_falta_de_datos) {
     p.url = s.url("/detenida");
     p.tiempo_total = std::chrono::hours{24};
     p.tiempo_sin_datos = 1s;
-    auto futuro = std::async(std::launch::async, [&] { return http::enviar(p); });
+    auto futuro = std::async(std::launch::async, apoyo::en_este_contexto([&] { return http::enviar(p); }));
     ASSERT_EQ(futuro.wait_for(30s), std::future_status::ready) << "cut long before the server lets go";
     auto r = futuro.get();
     ASSERT_FALSE(r);

@@ -17,6 +17,7 @@
 #include "replay/almacen.hpp"
 #include "replay/carpeta.hpp"
 #include "plataforma/prueba/vigilancia_falsa.hpp"
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "replay/marcas.hpp"
@@ -306,7 +307,8 @@ TEST_F(ControlGrabador, salir_para_la_captura_y_responde) {
     ajustes(true);
     auto canal = std::make_shared<replay::Canal>();
     replay::Emisor emisor(canal);
-    std::thread hilo([&] { replay::hilo_control(replay::Receptor(canal), std::make_shared<BibliotecaFija>(), capturas_); });
+    std::thread hilo(apoyo::en_este_contexto(
+        [&] { replay::hilo_control(replay::Receptor(canal), std::make_shared<BibliotecaFija>(), capturas_); }));
     emisor.enviar(replay::orden::Juegos{{"a"}});
     auto r = std::make_shared<replay::Respuesta>();
     emisor.enviar(replay::orden::Salir{r});

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/json.hpp"
@@ -212,8 +213,8 @@ TEST(DirectoAjustes, dos_hilos_que_cambian_partes_distintas_no_pierden_nada) {
             ASSERT_TRUE(r) << r.mensaje();
         }
     };
-    std::thread a(hilo, true);
-    std::thread b(hilo, false);
+    std::thread a(apoyo::en_este_contexto(hilo), true);
+    std::thread b(apoyo::en_este_contexto(hilo), false);
     a.join();
     b.join();
     const aj::Guardado g = aj::leer_directo();

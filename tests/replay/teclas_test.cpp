@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/pad_virtual.hpp"
 #include "idioma/idioma.hpp"
@@ -63,7 +64,7 @@ protected:
         return *t_;
     }
     void arrancar() {
-        hilo_ = std::jthread([this](std::stop_token p) { teclas().correr(p); });
+        hilo_ = std::jthread(apoyo::en_este_contexto([this](std::stop_token p) { teclas().correr(p); }));
         ASSERT_TRUE(entrada_->esperar_escucha());
     }
     void parar() {

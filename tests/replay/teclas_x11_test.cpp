@@ -8,6 +8,7 @@
 
 #include <fmt/core.h>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/entrada_global.hpp"
@@ -98,7 +99,7 @@ protected:
     }
     void arrancar() {
         t_.emplace(g_, atajos_, entrada_, std::make_shared<SinMandos>());
-        hilo_ = std::jthread([this](std::stop_token p) { t_->correr(p); });
+        hilo_ = std::jthread(apoyo::en_este_contexto([this](std::stop_token p) { t_->correr(p); }));
         // The raw events flow once a key no table holds comes through.
         ASSERT_TRUE(apoyo::esperar_hasta(
             [&] {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 
 #include "idioma/idioma.hpp"
@@ -155,7 +156,8 @@ protected:
         }
     }
     void arrancar() {
-        hilo_ = std::jthread([v = v_](std::stop_token t) mutable { replay::vigilar(std::move(v), std::move(t)); });
+        hilo_ = std::jthread(
+            apoyo::en_este_contexto([v = v_](std::stop_token t) mutable { replay::vigilar(std::move(v), std::move(t)); }));
         ASSERT_TRUE(reloj_->aguardar_esperas_de(100ms));  // tick 0 done
     }
     // Lets `n` more ticks run and waits until the last has finished.

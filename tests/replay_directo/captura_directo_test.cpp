@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/contexto.hpp"
@@ -90,7 +91,7 @@ TEST(DirectoDesdeLaCaptura, el_codificador_en_vivo_llega_a_ffmpeg_y_vuelve_tras_
     e.canal = salida->canal;
     auto estado = e.estado;
     auto estadisticas = e.estadisticas;
-    std::thread hilo([&g, e] { publicar(g, e); });
+    std::thread hilo(apoyo::en_este_contexto([&g, e] { publicar(g, e); }));
 
     replay::ArranqueCaptura a;
     a.peticion.ancho = 320;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/contexto.hpp"
@@ -43,10 +44,10 @@ struct Emision {
         entrada.destino = std::move(d);
         entrada.clave = std::move(clave);
         entrada.canal = canal;
-        hilo = std::thread([this] {
+        hilo = std::thread(apoyo::en_este_contexto([this] {
             publicar(g, entrada);
             fin = true;
-        });
+        }));
     }
     ~Emision() {
         parar();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/esperar.hpp"
 #include "nucleo/contexto.hpp"
 #include "plataforma/notificaciones.hpp"
@@ -47,10 +48,10 @@ struct Directo {
         plataforma::fijar_notificaciones(nullptr);
     }
     void empezar() {
-        hilo = std::thread([this] {
+        hilo = std::thread(apoyo::en_este_contexto([this] {
             publicar(g_, entrada);
             terminado = true;
-        });
+        }));
     }
     bool esperar_fin() { return apoyo::esperar_hasta([&] { return terminado.load(); }); }
     EstadoDestino estado() { return *entrada.estado->bloquear(); }
@@ -118,7 +119,7 @@ TEST(Publicar, un_unpublish_en_directo_es_un_corte_y_vuelve_a_conectar) {
     Directo d(con([](auto& g) { g.estado_en_directo = "NetStream.Unpublish.Success"; }));
     d.empezar();
     std::atomic<bool> basta{false};
-    std::thread feeder([&] { alimentar(d, "avc1", basta); });
+    std::thread feeder(apoyo::en_este_contexto([&] { alimentar(d, "avc1", basta); }));
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return d.servidor.medios() >= 1; }));
     // The status poll runs every half second of the loop's clock: moved on until it saw the code.
     ASSERT_TRUE(apoyo::esperar_hasta([&] {
@@ -151,7 +152,7 @@ TEST(Publicar, un_corte_vuelve_a_conectar_y_para_tras_los_reintentos) {
     d.entrada.reintentos = 3;
     d.empezar();
     std::atomic<bool> basta{false};
-    std::thread feeder([&] { alimentar(d, "avc1", basta); });
+    std::thread feeder(apoyo::en_este_contexto([&] { alimentar(d, "avc1", basta); }));
     ASSERT_TRUE(d.esperar_fin());
     basta = true;
     feeder.join();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/capacidades.hpp"
 #include "apoyo/temporal.hpp"
 #include "nucleo/datos.hpp"
@@ -252,7 +253,8 @@ TEST_F(AjustesSavevyr, dos_cambios_a_la_vez_no_se_pierden) {
     Estado e{apoyo::vecinos_savevyr()};
     std::vector<std::thread> hilos;
     for (int i = 0; i < 8; ++i)
-        hilos.emplace_back([&e, i] { EXPECT_TRUE(e.cambiar_ajustes([i](Ajustes& a) { a.sin_nube.push_back(std::to_string(i)); }).ok()); });
+        hilos.emplace_back(apoyo::en_este_contexto(
+            [&e, i] { EXPECT_TRUE(e.cambiar_ajustes([i](Ajustes& a) { a.sin_nube.push_back(std::to_string(i)); }).ok()); }));
     for (auto& h : hilos) h.join();
     EXPECT_EQ(e.ajustes().sin_nube.size(), 8u);
     Estado otra{apoyo::vecinos_savevyr()};

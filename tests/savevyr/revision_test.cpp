@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/capacidades.hpp"
 #include "apoyo/temporal.hpp"
 #include "copias_apoyo.hpp"
@@ -337,7 +338,7 @@ TEST_F(RevisionPasada, mientras_hay_juego_espera_y_una_parada_la_corta) {
         ocupado->juego = true;
         savevyr::VecinosRevision v{ocupado, ocupado};
         std::stop_source fuente;
-        auto p = std::async(std::launch::async, [&] { return pasada(v, fuente.get_token()); });
+        auto p = std::async(std::launch::async, apoyo::en_este_contexto([&] { return pasada(v, fuente.get_token()); }));
         const auto espera = std::chrono::seconds(savevyr::revision::kEsperaOcupado);
         EXPECT_TRUE(maquina.reloj().aguardar_esperas_de(espera));
         maquina.reloj().avanzar(espera);

@@ -6,6 +6,7 @@
 #include <random>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "juego_apoyo.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
@@ -518,7 +519,7 @@ TEST_F(Respaldar, la_vista_no_mueve_carpetas_con_el_candado_tomado) {
     ajustar([&](savevyr::Ajustes& a) { a.nombres[juego.id] = "Nombre Viejo"; });
     {
         std::lock_guard g(estado->candado_copias());
-        std::thread([&] { (void)savevyr::partidas_de_juego(v(), juego); }).join();
+        std::thread(apoyo::en_este_contexto([&] { (void)savevyr::partidas_de_juego(v(), juego); })).join();
         EXPECT_TRUE(fs::exists(raiz / "Nombre Viejo" / nombre_copia(1, "manual")));
     }
     (void)savevyr::partidas_de_juego(v(), juego);

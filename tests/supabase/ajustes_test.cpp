@@ -85,7 +85,7 @@ TEST_F(Ajustes, un_archivo_con_solo_activado_toma_el_resto_por_defecto) {
     EXPECT_TRUE(a.huellas.empty());
     EXPECT_EQ(a.formato, 0u);
     // The array form of the record is accepted as well.
-    supabase::olvidar_para_prueba();
+    apoyo::contexto_nuevo();
     apoyo::escribir(archivo("contribuir.json"), R"([true,"ab"])");
     EXPECT_EQ(supabase::ajustes().instalacion, "ab");
 }

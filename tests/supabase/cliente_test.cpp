@@ -141,14 +141,14 @@ TEST_F(Cliente, valor_remoto_y_el_interruptor_de_envios) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.documento ? c.documento : "(ninguno)");
-        supabase::olvidar_para_prueba();
+        apoyo::contexto_nuevo();
         if (c.documento) {
             apoyo::escribir(archivo("ajustes_remotos.json"), c.documento);
             supabase::cargar_ajustes_remotos();
         }
         EXPECT_EQ(uso::envios_permitidos("supabase"), c.permitido);
     }
-    supabase::olvidar_para_prueba();
+    apoyo::contexto_nuevo();
     apoyo::escribir(archivo("ajustes_remotos.json"), "[1]");
     supabase::cargar_ajustes_remotos();
     EXPECT_FALSE(supabase::valor_remoto({"aviso"}));

@@ -1,5 +1,6 @@
 // Failure reports: the queue file, its limits and the sending passes.
 #include "maquina.hpp"
+#include "version.hpp"
 #include "nucleo/utf8.hpp"
 
 using namespace prueba_supabase;
@@ -36,7 +37,6 @@ protected:
 
 TEST_F(Fallos, el_informe_se_anonimiza_se_corta_y_se_guarda_antes_de_enviar) {
     fijar_variables({{"USERPROFILE", "C:\\Users\\Jugador"}, {"USERNAME", "Jugador"}});
-    supabase::fijar_version("1.2.3");
     std::string largo;
     for (int i = 0; i < 2990; ++i) largo += "é";
     EXPECT_EQ(valor("fallo_interfaz", {{"mensaje", "C:\\Users\\Jugador\\a.txt " + largo},
@@ -53,7 +53,7 @@ TEST_F(Fallos, el_informe_se_anonimiza_se_corta_y_se_guarda_antes_de_enviar) {
     EXPECT_EQ(f.donde, "<usuario>/vista");
     EXPECT_EQ(f.detalle, "at x (<ruta>");
     EXPECT_EQ(f.fecha, "2025-06-15 15:06");
-    EXPECT_EQ(f.version, "1.2.3");
+    EXPECT_EQ(f.version, kVersionAplicacion);
     EXPECT_EQ(apoyo::leer(cola()).rfind(R"([{"origen":"interfaz","mensaje":"<ruta> )", 0), 0u);
 }
 
@@ -139,15 +139,17 @@ TEST_F(Fallos, una_cola_de_mas_de_20_se_lee_con_las_20_primeras_y_asi_se_envia) 
 }
 
 TEST_F(Fallos, se_repite_solo_con_otra_version) {
+    // The same failure as an older version of the program left it in the queue.
+    supabase::anotar_fallo(datos(), supabase::Fallo{"motor", "igual", "aquí", "detalle cero", "2025-06-14 10:00", "0.9.0"});
     supabase::reportar_fallo("motor", "igual", "aquí", "detalle uno");
     supabase::reportar_fallo("motor", "igual", "aquí", "detalle dos");
     supabase::reportar_fallo("motor", "igual", "allí", "detalle tres");
     auto lista = supabase::leer_fallos_pendientes(datos());
-    ASSERT_EQ(lista.size(), 2u);
-    EXPECT_EQ(lista[0].detalle, "detalle uno");
-    supabase::fijar_version("9.9.9");
-    supabase::reportar_fallo("motor", "igual", "aquí", "detalle cuatro");
-    EXPECT_EQ(supabase::leer_fallos_pendientes(datos()).size(), 3u);
+    ASSERT_EQ(lista.size(), 3u);
+    EXPECT_EQ(lista[0].detalle, "detalle cero");
+    EXPECT_EQ(lista[1].detalle, "detalle uno");
+    EXPECT_EQ(lista[1].version, kVersionAplicacion);
+    EXPECT_EQ(lista[2].detalle, "detalle tres");
 }
 
 TEST_F(Fallos, un_400_se_descarta_y_un_500_para_la_pasada) {

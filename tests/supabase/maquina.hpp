@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/contexto.hpp"
 #include "apoyo/despacho.hpp"
 #include "apoyo/esperar.hpp"
 #include "apoyo/servidor_http.hpp"
@@ -71,7 +72,6 @@ protected:
         fijar_variables({});
         plataforma::fijar_proteccion(proteccion);
         plataforma::fijar_registro(*plataforma::registro_en_memoria(Json::object()));
-        supabase::olvidar_para_prueba();
         nucleo::tomar_danados();
         anterior_ = nucleo::capturar_diag([this](const std::string& l) {
             std::lock_guard g(m_lineas);
@@ -86,7 +86,6 @@ protected:
         plataforma::fijar_registro(nullptr);
         plataforma::fijar_proteccion(nullptr);
         plataforma::fijar_entorno(nullptr);
-        supabase::olvidar_para_prueba();
     }
 
     fs::path datos() const { return tmp / "roaming" / nucleo::kIdentificador; }

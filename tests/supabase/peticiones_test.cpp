@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "maquina.hpp"
+#include "version.hpp"
 
 using namespace prueba_supabase;
 
@@ -30,12 +31,11 @@ std::string repetir(std::string_view s, int n) {
 
 TEST_F(Peticiones, la_sugerencia_lleva_su_fila_en_orden) {
     consentir();
-    supabase::fijar_version("3.1.4");
     EXPECT_EQ(valor("sugerencia_enviar", args("problema", "  no arranca  ", " yo@correo ", "pt-BR-extra-largo")), "null");
     auto j = sugerencia();
     EXPECT_EQ(nucleo::json::escribir(j),
               R"({"instalacion":")" + supabase::instalacion() +
-                  R"(","version":"3.1.4","tipo":"problema","texto":"no arranca","contacto":"yo@correo","idioma":"pt-BR-extr"})");
+                  R"(","version":")" + kVersionAplicacion + R"(","tipo":"problema","texto":"no arranca","contacto":"yo@correo","idioma":"pt-BR-extr"})");
     EXPECT_EQ(recibidas("sugerencias")[0].cabecera("Prefer"), "return=minimal");
 }
 
@@ -114,7 +114,7 @@ TEST_F(Peticiones, dos_peticiones_a_la_vez_solo_envian_una) {
         return apoyo::RespuestaFalsa{201, {}, ""};
     });
     nucleo::Resultado<void> primera = nucleo::hecho();
-    std::thread t([&] { primera = supabase::pedir_idioma("eu", "es"); });
+    std::thread t(apoyo::en_este_contexto([&] { primera = supabase::pedir_idioma("eu", "es"); }));
     ASSERT_TRUE(servidor.esperar_peticiones(1));
     auto segunda = supabase::pedir_idioma("gl", "es");
     soltar = true;

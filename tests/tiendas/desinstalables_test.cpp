@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "apoyo/contexto.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "tiendas/desinstalables.hpp"
 
@@ -52,8 +53,8 @@ TEST(Desinstalables, dos_lecturas_a_la_vez_recorren_el_registro_una_sola_vez) {
     plataforma::fijar_registro(contado);
     std::vector<EntradaDesinstalar> a, b;
     {
-        std::jthread h1([&] { a = tiendas::leer_desinstalables(); });
-        std::jthread h2([&] { b = tiendas::leer_desinstalables(); });
+        std::jthread h1(apoyo::en_este_contexto([&] { a = tiendas::leer_desinstalables(); }));
+        std::jthread h2(apoyo::en_este_contexto([&] { b = tiendas::leer_desinstalables(); }));
     }
     EXPECT_EQ(contado->recorridos, 2) << "una vista de 64 y una de 32, una vez";
     EXPECT_EQ(nombres(a), (std::vector<std::string>{"Uno", "Dos"}));

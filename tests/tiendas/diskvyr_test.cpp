@@ -1,3 +1,4 @@
+#include "apoyo/contexto.hpp"
 #include "apoyo/capacidades.hpp"
 #include "tiendas/diskvyr.hpp"
 
@@ -446,7 +447,7 @@ TEST(DiskvyrMedir, en_pausa_no_sigue_hasta_que_se_reanuda_o_se_para) {
             return pausa;
         };
         const auto dormido_antes = m.reloj().dormido();
-        auto medida = std::async(std::launch::async, [&] { return diskvyr::medir_carpeta(raiz, parar, en_pausa); });
+        auto medida = std::async(std::launch::async, apoyo::en_este_contexto([&] { return diskvyr::medir_carpeta(raiz, parar, en_pausa); }));
         {
             std::unique_lock g(mx);
             EXPECT_TRUE(cv.wait_for(g, 30s, [&] { return miradas >= 3; }));
@@ -494,7 +495,7 @@ TEST(DiskvyrMedir, mientras_se_juega_la_medicion_avisa_que_espera) {
         auto jugando = std::make_shared<apoyo::Actividad>();
         jugando->juego = true;
         diskvyr::Vecinos v = vecinos(jugando);
-        auto run = std::async(std::launch::async, [&] { return diskvyr::medir(lista, v); });
+        auto run = std::async(std::launch::async, apoyo::en_este_contexto([&] { return diskvyr::medir(lista, v); }));
         {
             std::unique_lock g(mx);
             EXPECT_TRUE(cv.wait_for(g, 30s, [&] { return !eventos.empty(); }));
