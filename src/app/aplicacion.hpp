@@ -61,6 +61,12 @@ struct Estado;
 namespace horas {
 struct Horas;
 }
+namespace emuvyr {
+struct Vecinos;
+namespace adaptadores {
+class JuegosEmulados;
+}
+}  // namespace emuvyr
 namespace savevyr {
 class Estado;
 class ListaGrandes;
@@ -275,6 +281,10 @@ private:
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
     std::shared_ptr<biblioteca::Estado> estado_biblioteca_;
     std::shared_ptr<horas::Horas> horas_;
+    // What the emulator area is lent (filled while the areas connect), and its answers to the
+    // library and the save engine.
+    std::shared_ptr<emuvyr::Vecinos> vecinos_emuvyr_;
+    std::shared_ptr<emuvyr::adaptadores::JuegosEmulados> emulados_;
     std::shared_ptr<savevyr::Estado> savevyr_;
     std::shared_ptr<savevyr::bd::Contexto> contexto_bd_;
     std::shared_ptr<savevyr::ListaGrandes> grandes_;  // large saves waiting for the user

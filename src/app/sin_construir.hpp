@@ -44,24 +44,19 @@ public:
     void parar_estres() override {}
 };
 
-// Emulators (emuvyr/): no emulator session is open or copied during play, no file of a copy has
-// moved, no emulated game has community records or emulator folders.
-class Emuvyr final : public actualizar::SesionEmulador,
-                     public savevyr::ArchivosMovidos,
-                     public catalogo::Emulados,
+// Emulator saves and community (emuvyr/partidas/): no emulated game has community records or
+// emulator save folders. Its sessions are the emulator area's own (emuvyr::adaptadores), which
+// hands the save folders of a game on to this stand-in.
+class Emuvyr final : public catalogo::Emulados,
                      public savevyr::Emuladores,
-                     public biblioteca::Emulados,
                      public savevyr::bd::Emuladores,
                      public puente::SinConstruir {
 public:
     Emuvyr() : SinConstruir("emuvyr") {}
     savevyr::bd::CarpetasEmulador carpetas_emulador(const biblioteca::Juego&) override { return {}; }
-    std::vector<biblioteca::Juego> juegos_emulados() override { return {}; }
     bool emulador_abierto(const biblioteca::Juego&) override { return false; }
     savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego&) override { return {}; }
     std::vector<std::string> sesiones_emulador() override { return {}; }
-    bool sesion_emulador() override { return false; }
-    std::optional<std::string> ruta_movida(const std::string&, const std::string&) override { return std::nullopt; }
     std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>&) override { return {}; }
 };
 
