@@ -116,13 +116,14 @@ void sumar(const App& app, const std::string& id, std::uint64_t segundos, std::u
     horas::guardar_horas(app->horas->ruta, *g);
 }
 
-// The first visible top-level window without an owner of the process, restored and activated.
+// The first shown top-level window without an owner of the process (a minimised one counts as
+// shown, as on Windows: X unmaps it), restored and activated.
 void traer_al_frente(std::uint32_t pid) {
     auto lista = plataforma::lista_ventanas();
     auto ventanas = lista->ventanas();
     if (!ventanas) return;
     for (const auto& v : *ventanas)
-        if (v.pid == pid && v.visible && !v.con_dueno) {
+        if (v.pid == pid && (v.visible || v.minimizada) && !v.con_dueno) {
             if (!lista->restaurar(v.id)) nucleo::diag("emuvyr", "no se pudo traer al frente la ventana de {}", pid);
             return;
         }

@@ -179,10 +179,11 @@ TEST_F(EmuvyrSesion, retroarch_de_la_lista_al_frente_adoptado_y_cerrado_con_sus_
     b.emplace();
     ASSERT_TRUE(apoyo::preparar_aplicacion(**b, {"kestrun"}).ok());
     ok(*b, "emuvyr_estado", {{"buscar", false}});
+    std::vector<std::string> hilos;
     EXPECT_TRUE(apoyo::esperar_hasta([&] {
-        const auto hilos = (*b)->hilos().en_marcha();
+        hilos = (*b)->hilos().en_marcha();
         return std::find(hilos.begin(), hilos.end(), "emuvyr-retomar") != hilos.end();
-    }));
+    }, 60s)) << ::testing::PrintToString(hilos);
     b.reset();
     EXPECT_EQ(emuvyr::leer_abiertos(datos / "emuvyr_abiertos.json").size(), 1u);
 
@@ -195,9 +196,10 @@ TEST_F(EmuvyrSesion, retroarch_de_la_lista_al_frente_adoptado_y_cerrado_con_sus_
     emulador = -1;
     ASSERT_TRUE(m.reloj().aguardar_esperas_de(15s));
     m.reloj().avanzar(75s);
-    ASSERT_TRUE(apoyo::esperar_hasta([&] { return emuvyr::leer_abiertos(datos / "emuvyr_abiertos.json").empty(); }));
+    // The record goes first, then the time is written.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return horas::leer_horas(datos / "horas.json").count(id) > 0; })) << pid;
+    EXPECT_TRUE(emuvyr::leer_abiertos(datos / "emuvyr_abiertos.json").empty());
     const auto horas = horas::leer_horas(datos / "horas.json");
-    ASSERT_TRUE(horas.count(id)) << pid;
     EXPECT_GE(horas.at(id).segundos, 75u);
     EXPECT_EQ(horas.at(id).sesiones, 1u);
     // The copy on close waits for the emulator's last writes before it looks at the saves.

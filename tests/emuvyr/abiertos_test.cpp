@@ -211,7 +211,7 @@ TEST_F(Sesiones, lanzar_vigilar_traer_al_frente_y_cerrar) {
     ventanas->lista = {{4242, false, u"oculta", std::nullopt, false, false, 1},
                        {4242, true, u"diálogo", std::nullopt, true, false, 2},
                        {7, true, u"otro", std::nullopt, false, false, 3},
-                       {4242, true, u"RetroArch", std::nullopt, false, true, 4}};
+                       {4242, false, u"RetroArch", std::nullopt, false, true, 4}};  // minimised: unmapped
     ASSERT_TRUE(emuvyr::lanzar(app, juego));
     EXPECT_EQ(ventanas->restauradas, (std::vector<std::uint32_t>{4}));
     EXPECT_EQ(m.procesos().iniciados().size(), 1u);

@@ -12,12 +12,20 @@
 
 namespace emuvyr::adaptadores {
 
-JuegosEmulados::JuegosEmulados(std::shared_ptr<const Vecinos> vecinos, std::shared_ptr<savevyr::Emuladores> rutas)
+JuegosEmulados::JuegosEmulados(std::weak_ptr<const Vecinos> vecinos, std::shared_ptr<savevyr::Emuladores> rutas)
     : DeArea("emuvyr"), v_(std::move(vecinos)), rutas_(std::move(rutas)) {}
 
-std::vector<biblioteca::Juego> JuegosEmulados::juegos_emulados() { return movidos::escanear(v_); }
+// The application is closing when its handle is gone: no games, no start.
+std::vector<biblioteca::Juego> JuegosEmulados::juegos_emulados() {
+    auto v = v_.lock();
+    return v ? movidos::escanear(v) : std::vector<biblioteca::Juego>{};
+}
 
-nucleo::Resultado<void> JuegosEmulados::lanzar_emulado(const biblioteca::Juego& j) { return lanzar(v_, j); }
+nucleo::Resultado<void> JuegosEmulados::lanzar_emulado(const biblioteca::Juego& j) {
+    auto v = v_.lock();
+    if (!v) return nucleo::fallo_traducible("No se encuentra el emulador de este juego", {});
+    return lanzar(v, j);
+}
 
 std::optional<std::string> JuegosEmulados::ruta_movida(const std::string& id, const std::string& original) {
     return movidos::ruta_movida(id, original);

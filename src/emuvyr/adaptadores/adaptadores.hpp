@@ -23,9 +23,10 @@ class JuegosEmulados final : public biblioteca::Emulados,
                              public savevyr::Emuladores,
                              public puente::DeArea {
 public:
-    // `vecinos` is filled before the first call; `rutas` answers the emulators' save folders,
-    // which belong to the emulator saves.
-    JuegosEmulados(std::shared_ptr<const Vecinos> vecinos, std::shared_ptr<savevyr::Emuladores> rutas);
+    // `vecinos` is filled before the first call and owned by the application (held weakly here:
+    // it reaches the save engine, which holds this object); `rutas` answers the emulators' save
+    // folders, which belong to the emulator saves.
+    JuegosEmulados(std::weak_ptr<const Vecinos> vecinos, std::shared_ptr<savevyr::Emuladores> rutas);
     std::vector<biblioteca::Juego> juegos_emulados() override;
     nucleo::Resultado<void> lanzar_emulado(const biblioteca::Juego& j) override;
     std::optional<std::string> ruta_movida(const std::string& id, const std::string& original) override;
@@ -34,7 +35,7 @@ public:
     std::vector<std::string> sesiones_emulador() override;
 
 private:
-    std::shared_ptr<const Vecinos> v_;
+    std::weak_ptr<const Vecinos> v_;
     std::shared_ptr<savevyr::Emuladores> rutas_;
 };
 
