@@ -251,9 +251,11 @@ TEST_F(Sesiones, un_reinicio_con_el_emulador_abierto_lo_adopta_y_cuenta_todo) {
     escribir_abiertos({de_otra_corrida(5000, inicio, inicio + 540)});
     emuvyr::arrancar(app);
     pasar(15s);
+    // Watching again before the emulator ends.
+    ASSERT_TRUE(m.reloj().aguardar_esperas_de(15s));
     EXPECT_EQ(emuvyr::sesiones_abiertas(), (std::vector<std::string>{juego.id}));
     m.procesos().finalizar(5000);
-    pasar(15s);
+    m.reloj().avanzar(15s);
     ASSERT_TRUE(hilos->terminados());
     EXPECT_EQ(horas_de(juego.id).segundos, 630u);
     EXPECT_EQ(copias->lista().size(), 1u);
