@@ -68,6 +68,9 @@ protected:
         setenv("DISPLAY", x_->nombre().c_str(), 1);
         wm_.emplace(x_->nombre());
         plataforma::fijar_lista_ventanas(plataforma::lista_ventanas_x11(x_->nombre()));
+        // Windows are listed once the window manager publishes its client list.
+        ASSERT_TRUE(apoyo::esperar_hasta([] { return plataforma::lista_ventanas()->ventanas().has_value(); }, 60s))
+            << "the window manager did not start";
 
         fs::create_directories(datos);
         apoyo::escribir(rom, rom_ines());
@@ -78,7 +81,7 @@ protected:
             std::vector<std::string> args{"env", "HOME=" + casa.ruta().string(),
                                           "XDG_CONFIG_HOME=" + (casa.ruta() / ".config").string(), o.programa.string()};
             args.insert(args.end(), o.argumentos.begin(), o.argumentos.end());
-            const pid_t pid = apoyo::lanzar_programa(args);
+            const pid_t pid = apoyo::lanzar_programa(args, (casa.ruta() / "retroarch.log").string());
             if (pid <= 0) return std::nullopt;
             emulador = pid;
             return static_cast<plataforma::Pid>(pid);
@@ -109,7 +112,7 @@ protected:
     // The process that owns the active window, as xdotool reads it.
     std::optional<pid_t> pid_delante() {
         const fs::path salida = casa.ruta() / "delante.txt";
-        if (apoyo::correr_programa({"xdotool", "getactivewindow", "getwindowpid"}, salida.string()) != 0) return std::nullopt;
+        if (apoyo::correr_programa({"timeout", "10", "xdotool", "getactivewindow", "getwindowpid"}, salida.string()) != 0) return std::nullopt;
         const std::string t = apoyo::leer(salida);
         return t.empty() ? std::nullopt : std::optional<pid_t>(std::atoi(t.c_str()));
     }
@@ -165,8 +168,8 @@ TEST_F(EmuvyrSesion, retroarch_de_la_lista_al_frente_adoptado_y_cerrado_con_sus_
     // A second start brings the same window back to the front and starts nothing.
     std::optional<std::uint32_t> ventana;
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return (ventana = ventana_de(emulador)).has_value(); }, 120s))
-        << "RetroArch showed no window";
-    ASSERT_EQ(apoyo::correr_programa({"xdotool", "windowminimize", std::to_string(*ventana)}), 0);
+        << "RetroArch showed no window: " << apoyo::leer(casa.ruta() / "retroarch.log");
+    ASSERT_EQ(apoyo::correr_programa({"timeout", "10", "xdotool", "windowminimize", std::to_string(*ventana)}), 0);
     ASSERT_TRUE(apoyo::esperar_hasta([&] { return pid_delante() != emulador; }, 60s));
     ok(*a, "lanzar_juego", {{"id", id}});
     EXPECT_TRUE(apoyo::esperar_hasta([&] { return pid_delante() == emulador; }, 60s));
@@ -189,7 +192,7 @@ TEST_F(EmuvyrSesion, retroarch_de_la_lista_al_frente_adoptado_y_cerrado_con_sus_
 
     // The emulator ends; past 60 s the session is credited and the save engine asked for its copy.
     const auto dormido = m.reloj().dormido();
-    ::kill(emulador, SIGTERM);
+    ::kill(emulador, SIGKILL);
     apoyo::esperar_programa(emulador);
     m.procesos().finalizar(static_cast<plataforma::Pid>(emulador));
     const auto pid = emulador;
