@@ -1,5 +1,7 @@
 #include "app/adaptadores.hpp"
 
+#include "emuvyr/abiertos.hpp"
+
 #include "hw/whea.hpp"
 
 #include <algorithm>
@@ -105,6 +107,8 @@ nucleo::Resultado<catalogo::Servidor> ServidorConfigurado::leer_servidor() {
 }
 
 void HilosDeLaAplicacion::adoptar(nucleo::Hilo hilo) { hilos_.adoptar(std::move(hilo)); }
+
+bool SesionesDeEmuladores::sesion_emulador() { return !emuvyr::sesiones_abiertas().empty(); }
 
 bool HilosDeLaAplicacion::arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) {
     return hilos_.arrancar(nombre, std::move(cuerpo));

@@ -140,6 +140,7 @@ class HilosDeLaAplicacion final : public catalogo::Hilos,
                                   public savevyr::Hilos,
                                   public nube::Hilos,
                                   public fps::Hilos,
+                                  public emuvyr::Hilos,
                                   public puente::DeArea {
 public:
     // The registry belongs to the application object, which joins every adopted thread before
@@ -309,6 +310,13 @@ public:
 
 private:
     Aplicacion& app_;
+};
+
+// The emulator area's open sessions: the updater waits while one is.
+class SesionesDeEmuladores final : public actualizar::SesionEmulador, public puente::DeArea {
+public:
+    SesionesDeEmuladores() : DeArea("emuvyr") {}
+    bool sesion_emulador() override;
 };
 
 // The shell's file and folder pickers (app/).

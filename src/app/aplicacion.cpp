@@ -65,6 +65,7 @@
 #include "puente/despachador.hpp"
 #include "fps/anfitrion.hpp"
 #include "plataforma/fotogramas.hpp"
+#include "emuvyr/adaptadores/adaptadores.hpp"
 #include "emuvyr/conectar.hpp"
 #include "emuvyr/partidas/conectar.hpp"
 #include "fps/conectar.hpp"
@@ -187,8 +188,10 @@ Aplicacion::Aplicacion(std::shared_ptr<Shell> shell, ContextoShell contexto, Opc
       biblioteca_(std::make_shared<biblioteca::Biblioteca>()),
       estado_biblioteca_(std::make_shared<biblioteca::Estado>()),
       horas_(std::make_shared<horas::Horas>()),
+      vecinos_emuvyr_(std::make_shared<emuvyr::Vecinos>()),
+      emulados_(std::make_shared<emuvyr::adaptadores::JuegosEmulados>(vecinos_emuvyr_, rutas_emulador_)),
       savevyr_(std::make_shared<savevyr::Estado>(savevyr::Estado::Vecinos{
-          std::make_shared<savevyr::bd_vornelle::ExclusionesDeLaBase>(), suplentes_.emuvyr})),
+          std::make_shared<savevyr::bd_vornelle::ExclusionesDeLaBase>(), emulados_})),
       contexto_bd_(std::make_shared<savevyr::bd::Contexto>(savevyr_, biblioteca_, rutas_emulador_)),
       grandes_(std::make_shared<savevyr::ListaGrandes>()),
       sesiones_(std::make_shared<sesiones::Estado>()),
@@ -317,7 +320,7 @@ void Aplicacion::conectar_areas() {
     v_juego->estado = savevyr_;
     v_juego->contexto = contexto_bd_;
     v_juego->en_marcha = std::make_shared<sesiones::adaptadores::IdsEnMarcha>(sesiones_);
-    v_juego->emuladores = rutas_emulador_;
+    v_juego->emuladores = emulados_;
     v_juego->poda = std::make_shared<savevyr::PodaDelMotor>(savevyr_);
     v_juego->respaldos = respaldos_;
     v_juego->hilos = hilos_app_;
@@ -342,7 +345,8 @@ void Aplicacion::conectar_areas() {
     auto dialogos = std::make_shared<adaptadores::DialogosDelShell>(*this);
     auto perfil_equipo = std::make_shared<hw::adaptadores::PerfilDelEquipo>();
     v_bib->tiendas = std::make_shared<biblioteca::EscanerTiendas>();
-    v_bib->emulados = suplentes_.emuvyr;
+    v_bib->emulados = emulados_;
+    v_bib->emulador = emulados_;
     v_bib->graficos = perfiles_juego_;
     v_bib->vigilar = suplentes_.potato;
     v_bib->servidor = servidor;
@@ -352,8 +356,14 @@ void Aplicacion::conectar_areas() {
     v_bib->hilos = hilos_app_;
     v_bib->entorno = std::make_shared<fps::adaptadores::PrecargaDeFotogramas>(herramienta_fps().precarga);
     biblioteca::conectar(d, c, std::move(v_bib));
-    emuvyr::conectar(d, c, emuvyr::Vecinos{dialogos, std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_)});
-    emuvyr::partidas::conectar(c, suplentes_.emuvyr);
+    vecinos_emuvyr_->dialogo = dialogos;
+    vecinos_emuvyr_->procesos = std::make_shared<sesiones::adaptadores::ProcesosDeSesiones>(sesiones_);
+    vecinos_emuvyr_->biblioteca = biblioteca_;
+    vecinos_emuvyr_->horas = horas_;
+    vecinos_emuvyr_->copia = std::make_shared<savevyr::adaptadores::CopiaDeSesion>(vecinos_juego_);
+    vecinos_emuvyr_->hilos = hilos_app_;
+    emuvyr::conectar(d, c, vecinos_emuvyr_);
+    emuvyr::partidas::conectar(c, *rutas_emulador_, emulados_);
     requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;
@@ -494,7 +504,7 @@ void Aplicacion::conectar_actualizador() {
     s.biblioteca = biblioteca_;
     actualizar::Vecinos v;
     v.juego = juegos_en_marcha_;
-    v.emulador = suplentes_.emuvyr;
+    v.emulador = std::make_shared<adaptadores::SesionesDeEmuladores>();
     v.prueba = prueba_bench_;
     v.grabacion = grabador_;
     v.directo = suplentes_.directo;

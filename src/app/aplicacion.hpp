@@ -37,6 +37,7 @@
 #include "fichas/capacidades.hpp"
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
+#include "emuvyr/partidas/conectar.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/resultado.hpp"
 #include "puente/conexiones.hpp"
@@ -61,6 +62,12 @@ struct Estado;
 namespace horas {
 struct Horas;
 }
+namespace emuvyr {
+struct Vecinos;
+namespace adaptadores {
+class JuegosEmulados;
+}
+}  // namespace emuvyr
 namespace savevyr {
 class Estado;
 class ListaGrandes;
@@ -266,7 +273,7 @@ private:
     sin_construir::Suplentes suplentes_;
     // Where emulated games keep their saves: the save engine's two emulator capabilities.
     std::shared_ptr<emuvyr::partidas::RutasDelEmulador> rutas_emulador_ =
-        std::make_shared<emuvyr::partidas::RutasDelEmulador>(suplentes_.emuvyr);
+        std::make_shared<emuvyr::partidas::RutasDelEmulador>();
     std::shared_ptr<bench::Estado> bench_;
     std::shared_ptr<bench::adaptadores::PruebaEnCurso> prueba_bench_;  // answers whether a benchmark runs
     // What the hardware scan asks of this machine.
@@ -278,6 +285,10 @@ private:
     std::shared_ptr<biblioteca::Biblioteca> biblioteca_;
     std::shared_ptr<biblioteca::Estado> estado_biblioteca_;
     std::shared_ptr<horas::Horas> horas_;
+    // What the emulator area is lent (filled while the areas connect), and its answers to the
+    // library and the save engine.
+    std::shared_ptr<emuvyr::Vecinos> vecinos_emuvyr_;
+    std::shared_ptr<emuvyr::adaptadores::JuegosEmulados> emulados_;
     std::shared_ptr<savevyr::Estado> savevyr_;
     std::shared_ptr<savevyr::bd::Contexto> contexto_bd_;
     std::shared_ptr<savevyr::ListaGrandes> grandes_;  // large saves waiting for the user

@@ -19,7 +19,6 @@
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/capacidades.hpp"
-#include "emuvyr/partidas/conectar.hpp"
 #include "fichas/capacidades.hpp"
 #include "fps/capacidades.hpp"
 #include "supabase/informe/capacidades.hpp"
@@ -45,21 +44,10 @@ public:
     void parar_estres() override {}
 };
 
-// Emulators (emuvyr/): no emulator session is open or copied during play, no file of a copy has
-// moved, no emulated game has community records.
-class Emuvyr final : public actualizar::SesionEmulador,
-                     public savevyr::ArchivosMovidos,
-                     public catalogo::Emulados,
-                     public emuvyr::partidas::SesionesEmulador,
-                     public biblioteca::Emulados,
-                     public puente::SinConstruir {
+// Emulator community (emuvyr/partidas/): no emulated game has community records.
+class Emuvyr final : public catalogo::Emulados, public puente::SinConstruir {
 public:
     Emuvyr() : SinConstruir("emuvyr") {}
-    std::vector<biblioteca::Juego> juegos_emulados() override { return {}; }
-    bool emulador_abierto(const biblioteca::Juego&) override { return false; }
-    std::vector<std::string> sesiones_emulador() override { return {}; }
-    bool sesion_emulador() override { return false; }
-    std::optional<std::string> ruta_movida(const std::string&, const std::string&) override { return std::nullopt; }
     std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>&) override { return {}; }
 };
 

@@ -10,6 +10,7 @@
 #include "nucleo/json_texto.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/procesos.hpp"
 
 namespace biblioteca {
 
@@ -310,6 +311,12 @@ std::optional<std::vector<Juego>> Biblioteca::copia() {
     v.reserve(g->size());
     for (const auto& [id, j] : *g) v.push_back(j);
     return v;
+}
+
+bool proceso_vivo(std::uint32_t pid, std::string_view ruta) {
+    for (const auto& p : plataforma::procesos()->listar())
+        if (p.pid == pid) return p.ruta && nucleo::texto::iguales_sin_mayusculas_ascii(p.ruta->string(), ruta);
+    return false;
 }
 
 }  // namespace biblioteca

@@ -111,6 +111,10 @@ std::optional<std::vector<Juego>> leer_biblioteca(const fs::path& carpeta_datos)
 // Stable sort by the name lower-cased with full Unicode rules, compared byte by byte.
 void ordenar_por_nombre(std::vector<Juego>& juegos);
 
+// Whether the process exists and its program is `ruta` (ASCII case ignored): a process id that
+// now names another program is not the one started.
+bool proceso_vivo(std::uint32_t pid, std::string_view ruta);
+
 // The shared library state: one lock over the games by id.
 class Biblioteca {
 public:

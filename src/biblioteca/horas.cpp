@@ -96,7 +96,7 @@ void guardar_horas(const fs::path& ruta, const Mapa& mapa) {
 std::string mes_local(std::uint64_t t) {
     std::time_t tt = static_cast<std::time_t>(t);
     std::tm tm{};
-    localtime_r(&tt, &tm);
+    if (!localtime_r(&tt, &tm)) return {};
     char buf[16];
     std::strftime(buf, sizeof buf, "%Y-%m", &tm);
     return buf;
@@ -110,7 +110,10 @@ void sumar_sesion(Mapa& mapa, const std::string& id, std::uint64_t segundos, std
     const std::uint64_t inicio = fin >= segundos ? fin - segundos : 0;
     const std::string mes_inicio = mes_local(inicio);
     const std::string mes_fin = mes_local(fin);
-    if (mes_inicio == mes_fin) {
+    // A moment the calendar cannot hold has no month: the end's month takes it all, and an end
+    // without a month is counted in no month at all.
+    if (mes_fin.empty()) return;
+    if (mes_inicio == mes_fin || mes_inicio.empty()) {
         r.meses[mes_fin] += segundos;
         return;
     }

@@ -56,7 +56,7 @@ void fusionar(Json& base, const Json& entrante);
 // to the end and one more session. The caller holds the lock and saves.
 void sumar_sesion(Mapa& mapa, const std::string& id, std::uint64_t segundos, std::uint64_t fin);
 
-// "%Y-%m" of a Unix time in local time.
+// "%Y-%m" of a Unix time in local time; empty when the calendar cannot hold it.
 std::string mes_local(std::uint64_t t);
 
 // A game folder as the lookups compare it: "/" separators, lower case, one trailing "/" (so a

@@ -1,13 +1,19 @@
 #pragma once
 // What the emulator front end needs of the areas above it.
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "plataforma/procesos.hpp"
 
 #include "nucleo/resultado.hpp"
+
+namespace biblioteca {
+struct Juego;
+}
 
 namespace emuvyr {
 
@@ -27,6 +33,21 @@ class ProcesosRecientes {
 public:
     virtual ~ProcesosRecientes() = default;
     virtual std::optional<std::vector<plataforma::Proceso>> procesos_recientes(std::uint64_t edad) = 0;
+};
+
+// The save engine's copy when an emulator session of a game ends (it decides whether one is due).
+class CopiaAlCerrar {
+public:
+    virtual ~CopiaAlCerrar() = default;
+    virtual void copia_al_cerrar(const biblioteca::Juego& juego, std::uint64_t segundos) = 0;
+};
+
+// The application's named threads, stopped and joined at shutdown; false when one could not be
+// created.
+class Hilos {
+public:
+    virtual ~Hilos() = default;
+    virtual bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) = 0;
 };
 
 }  // namespace emuvyr

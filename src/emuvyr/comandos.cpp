@@ -3,8 +3,10 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 
+#include "emuvyr/abiertos.hpp"
 #include "emuvyr/ajustes.hpp"
 #include "emuvyr/conectar.hpp"
 #include "emuvyr/conocidos.hpp"
@@ -91,16 +93,15 @@ void aprender_emuladores(ProcesosRecientes& procesos, std::stop_token parada) {
     }
 }
 
-void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
-    auto dialogo = c.anotar("emuvyr", "dialogo_carpeta", v.dialogo);
-    std::shared_ptr<ProcesosRecientes> procesos;
-    if (v.procesos) procesos = c.anotar("emuvyr", "procesos_recientes", v.procesos);
-    // Started by the first look at the area's state and stopped with the commands.
-    struct Aprendizaje {
-        std::once_flag una;
-        nucleo::Hilo hilo;
-    };
-    auto aprendizaje = std::make_shared<Aprendizaje>();
+void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
+    if (!v->dialogo || !v->biblioteca || !v->horas || !v->copia || !v->hilos)
+        throw std::logic_error("the emulator front end needs its neighbours");
+    auto dialogo = c.anotar("emuvyr", "dialogo_carpeta", v->dialogo);
+    if (v->procesos) (void)c.anotar("emuvyr", "procesos_recientes", v->procesos);
+    (void)c.anotar("emuvyr", "copia_al_cerrar", v->copia);
+    (void)c.anotar("emuvyr", "hilos", v->hilos);
+    // Sessions recorded from here on carry this run's start.
+    (void)arranque_propio();
     d.asincrono("emuvyr_anadir_carpeta", [dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {
         auto r = anadir_carpeta(*dialogo);
         if (!r) return r.error();
@@ -111,16 +112,10 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
         if (!r) return r.error();
         return Json(*r);
     });
-    d.asincrono("emuvyr_estado", [procesos, aprendizaje](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+    d.asincrono("emuvyr_estado", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto buscar = ll.argumento<bool>("buscar");
         if (!buscar) return buscar.error();
-        if (procesos)
-            std::call_once(aprendizaje->una, [&] {
-                aprendizaje->hilo = nucleo::Hilo("emuvyr-aprender", [procesos, ctx = nucleo::contexto_compartido()](std::stop_token parada) {
-                    nucleo::Ambito ambito(ctx);
-                    aprender_emuladores(*procesos, parada);
-                });
-            });
+        arrancar(v);
         return Json(estado(*buscar));
     });
     d.sincrono("emuvyr_quitar_emulador", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {

@@ -8,6 +8,12 @@
 #include "emuvyr/capacidades.hpp"
 #include "nucleo/resultado.hpp"
 
+namespace biblioteca {
+class Biblioteca;
+}
+namespace horas {
+struct Horas;
+}
 namespace puente {
 class Conexiones;
 class Despachador;
@@ -15,12 +21,18 @@ class Despachador;
 
 namespace emuvyr {
 
+// What the area is lent; the scan and the emulator sessions carry it as the application's handle.
 struct Vecinos {
     std::shared_ptr<DialogoCarpeta> dialogo;
     std::shared_ptr<ProcesosRecientes> procesos;  // learning emulators from running programs
+    std::shared_ptr<biblioteca::Biblioteca> biblioteca;
+    std::shared_ptr<horas::Horas> horas;
+    std::shared_ptr<CopiaAlCerrar> copia;
+    std::shared_ptr<Hilos> hilos;
 };
 
-void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v);
+// Every member is required. Marks this run's start for the sessions it records.
+void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v);
 
 // The work behind the folder commands. Adding: false when the picker was closed; the folder is
 // appended unless it is there already (ASCII letter case ignored).

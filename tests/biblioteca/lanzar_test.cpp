@@ -170,18 +170,13 @@ TEST(Lanzar, empaquetado_exige_esquema_registrado) {
     EXPECT_EQ(l.abiertos(), (std::vector<std::string>{"uplay://launch/5", ":raro"}));
 }
 
-TEST(Lanzar, juegos_emulados) {
+TEST(Lanzar, un_juego_emulado_lo_arranca_el_area_de_emuladores_sin_perfil_ni_opciones) {
     Lanzamiento l;
-    auto j = juego("emuvyr:x", Enlace{"x"}, Tienda::emuvyr);
-    EXPECT_EQ(l.iniciar(j).mensaje(), "No se encuentra el emulador de este juego");
-    const fs::path emu = l.m.ruta("D:\\Emus\\emu.exe");
-    j.lanzador = Ejecutable{emu, emu.parent_path(), {"--rom", "juego.iso"}};
-    j.id_tienda = l.m.ruta("D:\\Roms\\juego.iso").string();
-    EXPECT_EQ(l.iniciar(j).mensaje(), "No se encuentra el archivo del juego");
-    apoyo::escribir(j.id_tienda, "iso");
-    l.opciones(R"({"juegos":{"emuvyr:x":[{"texto":"-extra","activa":true}]}})");
+    auto j = juego("emuvyr:nes:0123456789ab", Enlace{"x"}, Tienda::emuvyr);
+    l.opciones(R"({"juegos":{"emuvyr:nes:0123456789ab":[{"texto":"-extra","activa":true}]}})");
     ASSERT_TRUE(l.iniciar(j));
-    EXPECT_EQ(l.m.procesos().iniciados().at(0).argumentos, (std::vector<std::string>{"--rom", "juego.iso"}));
+    EXPECT_EQ(l.f->emulados_lanzados, (std::vector<std::string>{"emuvyr:nes:0123456789ab"}));
+    EXPECT_TRUE(l.m.procesos().iniciados().empty());
     EXPECT_TRUE(l.perfiles.empty());
 }
 

@@ -17,6 +17,7 @@ namespace biblioteca::prueba {
 
 class Vecindad final : public Tiendas,
                        public Emulados,
+                       public LanzarEmulado,
                        public Graficos,
                        public Vigilar,
                        public ServidorContribuciones,
@@ -30,6 +31,7 @@ public:
     std::condition_variable cv;
     std::vector<Juego> escaneo;
     std::vector<Juego> emulados;
+    std::vector<std::string> emulados_lanzados;  // ids handed to the emulator area to start
     std::vector<std::string> perfiles;  // ids whose profile was applied
     int graficos = 0;                   // times the pending settings were given back
     bool vigilar = true;
@@ -62,6 +64,11 @@ public:
 
     std::vector<Juego> escanear_tiendas() override { return escaneo; }
     std::vector<Juego> juegos_emulados() override { return emulados; }
+    nucleo::Resultado<void> lanzar_emulado(const Juego& j) override {
+        std::lock_guard g(mu);
+        emulados_lanzados.push_back(j.id);
+        return nucleo::hecho();
+    }
     void aplicar_perfil(const Juego& j) override {
         std::lock_guard g(mu);
         perfiles.push_back(j.id);
@@ -98,6 +105,7 @@ public:
 inline void poner(Vecinos& v, const std::shared_ptr<Vecindad>& f) {
     v.tiendas = f;
     v.emulados = f;
+    v.emulador = f;
     v.graficos = f;
     v.vigilar = f;
     v.servidor = f;

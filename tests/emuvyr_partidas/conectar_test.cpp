@@ -12,10 +12,12 @@ namespace prueba_conectar_partidas {
 
 namespace fs = std::filesystem;
 
-class SesionesFijas final : public emuvyr::partidas::SesionesEmulador {
+// The emulator area's session answers; its save folders are not what is asked of it here.
+class SesionesFijas final : public savevyr::Emuladores {
 public:
     bool emulador_abierto(const biblioteca::Juego& j) override { return j.id == "emuvyr:abierto"; }
     std::vector<std::string> sesiones_emulador() override { return {"emuvyr:abierto"}; }
+    savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego&) override { return {}; }
 };
 
 TEST(RutasDelEmulador, partidas_sin_estados_tarjetas_compartidas_y_duckstation) {
@@ -37,7 +39,9 @@ TEST(RutasDelEmulador, partidas_sin_estados_tarjetas_compartidas_y_duckstation) 
     j.nombre = "Juego";
     j.lanzador = biblioteca::Ejecutable{exe, exe.parent_path(), {}};
 
-    emuvyr::partidas::RutasDelEmulador r(std::make_shared<SesionesFijas>());
+    auto sesiones = std::make_shared<SesionesFijas>();
+    emuvyr::partidas::RutasDelEmulador r;
+    r.prestar_sesiones(sesiones);
     const auto bd = r.carpetas_emulador(j);
     EXPECT_EQ(bd.partidas, (std::vector<fs::path>{propia, comun}));
     EXPECT_EQ(bd.estados, (std::vector<fs::path>{estado}));

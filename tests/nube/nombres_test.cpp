@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "apoyo/zona_horaria.hpp"
 #include "apoyo/crecimiento_lineal.hpp"
 #include "nube/proveedores.hpp"
 
@@ -15,23 +16,7 @@ namespace {
 
 namespace pv = nube::proveedores;
 
-// The machine's time zone for one test.
-class ZonaHoraria {
-public:
-    explicit ZonaHoraria(const char* zona) {
-        if (const char* a = ::getenv("TZ")) anterior_ = a;
-        ::setenv("TZ", zona, 1);
-        ::tzset();
-    }
-    ~ZonaHoraria() {
-        if (anterior_) ::setenv("TZ", anterior_->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> anterior_;
-};
+using apoyo::ZonaHoraria;
 
 TEST(NombresDeCopias, hueco_de_nombre) {
     struct Caso {

@@ -1,6 +1,6 @@
 #pragma once
 // A private X server for the tests of the X11 stand-ins: Xvfb started by the test, its display
-// number read back once it accepts clients, stopped when the object goes.
+// number read back once it accepts clients, stopped when the object goes; and a window manager on it.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -69,6 +69,33 @@ private:
     pid_t pid_ = -1;
     int numero_ = -1;
     std::string nombre_;
+};
+
+// A window manager on a test's server: minimising, restoring and activating windows is its work.
+class Openbox {
+public:
+    explicit Openbox(const std::string& pantalla) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            setenv("DISPLAY", pantalla.c_str(), 1);
+            int nulo = open("/dev/null", O_WRONLY);
+            dup2(nulo, STDOUT_FILENO);
+            dup2(nulo, STDERR_FILENO);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Openbox() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Openbox(const Openbox&) = delete;
+    Openbox& operator=(const Openbox&) = delete;
+
+private:
+    pid_t pid_ = -1;
 };
 
 }  // namespace apoyo_x11

@@ -22,30 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A window manager on the test's server: minimising and restoring are its work.
-class Openbox {
-public:
-    explicit Openbox(const std::string& pantalla) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setenv("DISPLAY", pantalla.c_str(), 1);
-            int nulo = open("/dev/null", O_WRONLY);
-            dup2(nulo, STDOUT_FILENO);
-            dup2(nulo, STDERR_FILENO);
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Openbox() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using apoyo_x11::Openbox;
 
 xcb_atom_t atomo(xcb_connection_t* c, const char* nombre) {
     auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(nombre)), nombre), nullptr);

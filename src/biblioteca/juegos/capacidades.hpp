@@ -95,6 +95,14 @@ public:
     virtual std::vector<Juego> juegos_emulados() = 0;
 };
 
+// The emulator area's start of an emulated game: a new session recorded and watched, or the
+// emulator of a session still open brought to the front.
+class LanzarEmulado {
+public:
+    virtual ~LanzarEmulado() = default;
+    [[nodiscard]] virtual nucleo::Resultado<void> lanzar_emulado(const Juego& j) = 0;
+};
+
 // The graphics profiles: the one applied before a start (its failures stay in its own log), and
 // the games whose profile is still applied while they are not running, given their own settings
 // back.

@@ -23,6 +23,7 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<con
     constexpr const char* kArea = "biblioteca/juegos";
     c.anotar(kArea, "escanear_tiendas", v->tiendas);
     c.anotar(kArea, "juegos_emulados", v->emulados);
+    c.anotar(kArea, "lanzar_emulado", v->emulador);
     c.anotar(kArea, "graficos", v->graficos);
     c.anotar(kArea, "hace_falta_vigilar", v->vigilar);
     c.anotar(kArea, "servidor_contribuciones", v->servidor);

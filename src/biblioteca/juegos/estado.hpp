@@ -67,6 +67,7 @@ struct Vecinos {
     bool en_paquete = false;
     std::shared_ptr<Tiendas> tiendas;
     std::shared_ptr<Emulados> emulados;
+    std::shared_ptr<LanzarEmulado> emulador;
     std::shared_ptr<Graficos> graficos;
     std::shared_ptr<Vigilar> vigilar;
     std::shared_ptr<ServidorContribuciones> servidor;

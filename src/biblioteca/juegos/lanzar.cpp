@@ -77,22 +77,6 @@ nucleo::Resultado<void> esquema_registrado(const std::string& enlace) {
     return nucleo::hecho();
 }
 
-nucleo::Resultado<void> iniciar_emulado(const Juego& j) {
-    auto* e = std::get_if<Ejecutable>(&j.lanzador);
-    if (!e) return nucleo::fallo_traducible("No se encuentra el emulador de este juego", {});
-    std::error_code ec;
-    if (j.id_tienda.empty() || !fs::exists(fs::path(j.id_tienda), ec))
-        return nucleo::fallo_traducible("No se encuentra el archivo del juego", {});
-    plataforma::Orden o;
-    o.programa = e->ruta;
-    o.argumentos = e->argumentos;
-    if (!e->carpeta.empty()) o.carpeta = e->carpeta;
-    o.separado = true;
-    auto pid = plataforma::procesos()->iniciar(o);
-    if (!pid) return pid.error();
-    return nucleo::hecho();
-}
-
 // Backslashes as slashes, lower case, one trailing slash.
 std::string ruta_para_comparar(std::string texto) {
     std::replace(texto.begin(), texto.end(), '\\', '/');
@@ -148,7 +132,7 @@ Lanzador resolver_lanzamiento(const Lanzador& propio, const std::vector<std::str
 }
 
 nucleo::Resultado<void> iniciar_juego(const Vecinos& v, const std::optional<fs::path>& carpeta_datos, const Juego& juego) {
-    if (juego.tienda == Tienda::emuvyr) return iniciar_emulado(juego);
+    if (juego.tienda == Tienda::emuvyr) return v.emulador->lanzar_emulado(juego);
 
     // Put in only when the game is known not to run: one running would write its own back over it.
     if (auto abierto = juego_abierto(*v.estado, juego.id); abierto && !*abierto && v.vigilar->hace_falta_vigilar())
@@ -204,12 +188,6 @@ nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id
         const std::string r = ruta_para_comparar(p.ruta->string());
         if (r.compare(0, carpeta.size(), carpeta) == 0) return true;
     }
-    return false;
-}
-
-bool proceso_vivo(std::uint32_t pid, std::string_view ruta) {
-    for (const auto& p : plataforma::procesos()->listar())
-        if (p.pid == pid) return p.ruta && nucleo::texto::iguales_sin_mayusculas_ascii(p.ruta->string(), ruta);
     return false;
 }
 

@@ -36,7 +36,4 @@ nucleo::Resultado<bool> juego_abierto(Estado& e, std::string_view id);
 // check that cannot complete (a broken lock) fails: callers that would write take it as "running".
 nucleo::Resultado<bool> juego_en_ejecucion(const Vecinos& v, std::string_view id);
 
-// Whether the process exists and its program is `ruta` (ASCII case ignored).
-bool proceso_vivo(std::uint32_t pid, std::string_view ruta);
-
 }  // namespace biblioteca

@@ -9,8 +9,9 @@
 
 namespace emuvyr::partidas {
 
-RutasDelEmulador::RutasDelEmulador(std::shared_ptr<SesionesEmulador> sesiones)
-    : DeArea("emuvyr/partidas"), sesiones_(std::move(sesiones)) {}
+RutasDelEmulador::RutasDelEmulador() : DeArea("emuvyr/partidas") {}
+
+void RutasDelEmulador::prestar_sesiones(std::weak_ptr<savevyr::Emuladores> sesiones) { sesiones_ = std::move(sesiones); }
 
 savevyr::bd::CarpetasEmulador RutasDelEmulador::carpetas_emulador(const biblioteca::Juego& j) {
     auto r = rutas_partida(j);
@@ -33,12 +34,19 @@ savevyr::RutasEmulador RutasDelEmulador::rutas_emulador(const biblioteca::Juego&
     return e;
 }
 
-bool RutasDelEmulador::emulador_abierto(const biblioteca::Juego& j) { return sesiones_->emulador_abierto(j); }
+// Asked only while the application stands, which holds the emulator area's answers.
+bool RutasDelEmulador::emulador_abierto(const biblioteca::Juego& j) {
+    auto s = sesiones_.lock();
+    return s && s->emulador_abierto(j);
+}
 
-std::vector<std::string> RutasDelEmulador::sesiones_emulador() { return sesiones_->sesiones_emulador(); }
+std::vector<std::string> RutasDelEmulador::sesiones_emulador() {
+    auto s = sesiones_.lock();
+    return s ? s->sesiones_emulador() : std::vector<std::string>{};
+}
 
-void conectar(puente::Conexiones& c, const std::shared_ptr<SesionesEmulador>& sesiones) {
-    c.anotar("emuvyr/partidas", "sesiones_emulador", sesiones);
+void conectar(puente::Conexiones& c, RutasDelEmulador& rutas, const std::shared_ptr<savevyr::Emuladores>& sesiones) {
+    rutas.prestar_sesiones(c.anotar("emuvyr/partidas", "sesiones_emulador", sesiones));
 }
 
 }  // namespace emuvyr::partidas

@@ -1,7 +1,7 @@
 #pragma once
 // The emulator save area's answers to the save engine: where an emulated game's saves, cards and
 // states are (the rules database and the engine's operations on one game ask). Which emulator
-// sessions are open is the library's emulated-games side, lent here.
+// sessions are open is the emulator area's answer, lent here.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,14 +12,6 @@
 
 namespace emuvyr::partidas {
 
-// Whether an emulated game's emulator is open, and the games in an emulator session now.
-class SesionesEmulador {
-public:
-    virtual ~SesionesEmulador() = default;
-    virtual bool emulador_abierto(const biblioteca::Juego& j) = 0;
-    virtual std::vector<std::string> sesiones_emulador() = 0;
-};
-
 // Both save-engine capabilities from one game's save locations:
 //   rules database: partidas = own saves without the states, then the shared containers;
 //                   estados = the states;
@@ -27,17 +19,21 @@ public:
 //                   estados = the states, duckstation = the emulator is DuckStation.
 class RutasDelEmulador final : public savevyr::Emuladores, public savevyr::bd::Emuladores, public puente::DeArea {
 public:
-    explicit RutasDelEmulador(std::shared_ptr<SesionesEmulador> sesiones);
+    RutasDelEmulador();
+    // The emulator area's session answers. Held weakly: that area asks this object for the save
+    // folders, so a strong hold each way would keep both alive for ever.
+    void prestar_sesiones(std::weak_ptr<savevyr::Emuladores> sesiones);
     savevyr::bd::CarpetasEmulador carpetas_emulador(const biblioteca::Juego& j) override;
     savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego& j) override;
     bool emulador_abierto(const biblioteca::Juego& j) override;
     std::vector<std::string> sesiones_emulador() override;
 
 private:
-    std::shared_ptr<SesionesEmulador> sesiones_;
+    std::weak_ptr<savevyr::Emuladores> sesiones_;
 };
 
-// Notes what the area receives; the application hands the answers it builds to the save areas.
-void conectar(puente::Conexiones& c, const std::shared_ptr<SesionesEmulador>& sesiones);
+// Lends `rutas` the emulator area's session answers and notes them; the application hands `rutas`
+// to the save areas.
+void conectar(puente::Conexiones& c, RutasDelEmulador& rutas, const std::shared_ptr<savevyr::Emuladores>& sesiones);
 
 }  // namespace emuvyr::partidas

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "biblioteca/sesiones/capacidades.hpp"
+#include "emuvyr/capacidades.hpp"
 #include "nube/restaurar.hpp"
 #include "puente/conexiones.hpp"
 
@@ -39,7 +40,7 @@ private:
 };
 
 // The copy at the end of a session.
-class CopiaDeSesion final : public sesiones::CopiaAlCerrar, public puente::DeArea {
+class CopiaDeSesion final : public sesiones::CopiaAlCerrar, public emuvyr::CopiaAlCerrar, public puente::DeArea {
 public:
     explicit CopiaDeSesion(std::shared_ptr<savevyr::VecinosJuego> v) : DeArea("savevyr"), v_(std::move(v)) {}
     void copia_al_cerrar(const biblioteca::Juego& juego, std::uint64_t segundos) override;

@@ -1,0 +1,293 @@
+#include "emuvyr/abiertos.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+
+#include "biblioteca/biblioteca.hpp"
+#include "biblioteca/horas.hpp"
+#include "emuvyr/conectar.hpp"
+#include "emuvyr/movidos.hpp"
+#include "nucleo/cerrojo.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/procesos.hpp"
+#include "plataforma/ventana_activa.hpp"
+
+namespace emuvyr {
+
+using namespace std::chrono_literals;
+
+void to_json(Json& j, const Abierto& a) {
+    j = Json::object();
+    j["id"] = a.id;
+    j["pid"] = a.pid;
+    j["exe"] = a.exe;
+    j["inicio"] = a.inicio;
+    j["visto"] = a.visto;
+    j["sesion"] = a.sesion;
+    j["arranque"] = a.arranque;
+}
+
+void from_json(const Json& j, Abierto& a) {
+    nucleo::json::exigir_claves(j, {"id", "pid", "exe", "inicio", "visto", "sesion"}, 6);
+    nucleo::json::Lector{j}("id", a.id)("pid", a.pid)("exe", a.exe)("inicio", a.inicio)("visto", a.visto)(
+        "sesion", a.sesion)("arranque", a.arranque)
+        .fin();
+}
+
+std::optional<std::filesystem::path> ruta_abiertos() { return nucleo::ruta_datos(kArchivoAbiertos); }
+
+nucleo::Resultado<std::vector<Abierto>> leer_abiertos_texto(std::string_view texto) {
+    auto j = nucleo::json::analizar(texto);
+    if (!j) return j.error();
+    if (!j->is_array()) return nucleo::fallo("no es una lista");
+    return nucleo::json::a_registro<std::vector<Abierto>>(*j);
+}
+
+std::vector<Abierto> leer_abiertos(const std::filesystem::path& ruta) {
+    auto b = nucleo::leer_bytes(ruta);
+    if (b.estado != nucleo::Carga::leido) return {};
+    auto r = leer_abiertos_texto(b.datos);
+    if (!r) {
+        nucleo::apartar_danado(ruta, r.mensaje());
+        return {};
+    }
+    return std::move(*r);
+}
+
+std::string escribir_abiertos(const std::vector<Abierto>& registros) {
+    return nucleo::json::escribir(Json(registros), nucleo::json::Formato::compacto);
+}
+
+void quitar_abierto(std::vector<Abierto>& registros, std::uint32_t pid, const std::string& id) {
+    std::erase_if(registros, [&](const Abierto& a) { return a.pid == pid && a.id == id; });
+}
+
+namespace {
+
+// The sessions this application watches, and this run's start.
+struct Sesiones {
+    nucleo::Cerrojo<std::vector<std::string>> abiertas;
+    std::once_flag arrancado;
+    std::mutex m_arranque;
+    std::optional<std::uint64_t> arranque;
+};
+Sesiones& sesiones() { return nucleo::contexto().pieza<Sesiones>(); }
+
+std::uint64_t ahora() { return static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc())); }
+
+// Read, change and write the file under its one lock; a failed write is dropped (the next change
+// writes the whole list again).
+template <class F>
+void cambiar_archivo(F&& cambio) {
+    const auto ruta = ruta_abiertos();
+    if (!ruta) return;
+    std::lock_guard g(nucleo::cerrojo_archivo(*ruta));
+    auto registros = leer_abiertos(*ruta);
+    if (!cambio(registros)) return;
+    (void)nucleo::escribir_atomico(*ruta, escribir_abiertos(registros));
+}
+
+void anadir_a_lista(const std::string& id) {
+    auto g = sesiones().abiertas.bloquear();
+    if (!g.envenenado()) g->push_back(id);
+}
+
+void quitar_de_lista(const std::string& id) {
+    auto g = sesiones().abiertas.bloquear();
+    if (g.envenenado()) return;
+    if (auto it = std::find(g->begin(), g->end(), id); it != g->end()) g->erase(it);
+}
+
+std::optional<biblioteca::Juego> buscar_en_biblioteca(const App& app, const std::string& id) {
+    auto g = app->biblioteca->mapa().bloquear();
+    auto it = g->find(id);
+    if (it == g->end()) return std::nullopt;
+    return it->second;
+}
+
+void sumar(const App& app, const std::string& id, std::uint64_t segundos, std::uint64_t fin) {
+    auto g = app->horas->mapa.bloquear();
+    horas::sumar_sesion(*g, id, segundos, fin);
+    horas::guardar_horas(app->horas->ruta, *g);
+}
+
+// The first shown top-level window without an owner of the process (a minimised one counts as
+// shown, as on Windows: X unmaps it), restored and activated.
+void traer_al_frente(std::uint32_t pid) {
+    auto lista = plataforma::lista_ventanas();
+    auto ventanas = lista->ventanas();
+    if (!ventanas) return;
+    for (const auto& v : *ventanas)
+        if (v.pid == pid && (v.visible || v.minimizada) && !v.con_dueno) {
+            if (!lista->restaurar(v.id)) nucleo::diag("emuvyr", "no se pudo traer al frente la ventana de {}", pid);
+            return;
+        }
+}
+
+// A sleep of the watchers: false when the application is closing.
+bool dormir(std::stop_token parada, std::chrono::seconds s) { return nucleo::reloj::esperar(parada, s); }
+
+}  // namespace
+
+std::vector<std::string> sesiones_abiertas() {
+    auto g = sesiones().abiertas.bloquear();
+    if (g.envenenado()) return {};
+    return *g;
+}
+
+std::uint64_t arranque_propio() {
+    auto& s = sesiones();
+    std::lock_guard g(s.m_arranque);
+    if (!s.arranque) s.arranque = ahora();
+    return *s.arranque;
+}
+
+bool de_esta_corrida(const Abierto& a) { return a.sesion == plataforma::pid_propio() && a.arranque == arranque_propio(); }
+
+void refrescar_sesion(std::uint32_t pid) {
+    const auto t = ahora();
+    cambiar_archivo([&](std::vector<Abierto>& r) {
+        bool alguno = false;
+        for (auto& a : r)
+            if (a.pid == pid) {
+                a.visto = t;
+                alguno = true;
+            }
+        return alguno;
+    });
+}
+
+void cerrar_sesion(const App& app, const biblioteca::Juego& juego, std::uint32_t pid, std::uint64_t inicio,
+                   std::uint64_t fin, bool en_lista) {
+    if (en_lista) quitar_de_lista(juego.id);
+    cambiar_archivo([&](std::vector<Abierto>& r) {
+        quitar_abierto(r, pid, juego.id);
+        return true;
+    });
+    const std::uint64_t segundos = fin > inicio ? fin - inicio : 0;
+    if (segundos < kSesionMinima) return;
+    sumar(app, juego.id, segundos, fin);
+    app->copia->copia_al_cerrar(juego, segundos);
+}
+
+void vigilar_emulador(const App& app, const biblioteca::Juego& juego, std::uint32_t pid, std::uint64_t inicio,
+                      std::stop_token parada) {
+    auto procesos = plataforma::procesos();
+    for (std::uint64_t despertar = 1;; ++despertar) {
+        if (procesos->esperar(pid, 0ms).termino) break;
+        if (!dormir(parada, 15s)) return;
+        if (despertar % 4 == 0) refrescar_sesion(pid);
+    }
+    cerrar_sesion(app, juego, pid, inicio, ahora(), true);
+}
+
+void retomar_sesion(const App& app, const Abierto& a, std::stop_token parada) {
+    auto juego = buscar_en_biblioteca(app, a.id);
+    for (int vez = 1; !juego && vez <= 24; ++vez) {
+        if (!dormir(parada, 5s)) return;
+        juego = buscar_en_biblioteca(app, a.id);
+    }
+    if (!juego) {
+        for (auto& j : movidos::escanear(app))
+            if (j.id == a.id) {
+                juego = std::move(j);
+                break;
+            }
+    }
+    if (!juego) {
+        // Left for the next run while its emulator still runs; closed with what was seen otherwise.
+        if (biblioteca::proceso_vivo(a.pid, a.exe)) return;
+        if (a.visto >= a.inicio && a.visto - a.inicio >= kSesionMinima) sumar(app, a.id, a.visto - a.inicio, a.visto);
+        cambiar_archivo([&](std::vector<Abierto>& r) {
+            quitar_abierto(r, a.pid, a.id);
+            return true;
+        });
+        return;
+    }
+    std::uint64_t fin = a.visto;
+    bool en_lista = false;
+    if (biblioteca::proceso_vivo(a.pid, a.exe)) {
+        anadir_a_lista(a.id);
+        en_lista = true;
+        for (std::uint64_t despertar = 1; biblioteca::proceso_vivo(a.pid, a.exe); ++despertar) {
+            if (!dormir(parada, 15s)) {
+                quitar_de_lista(a.id);
+                return;
+            }
+            if (despertar % 4 == 0) refrescar_sesion(a.pid);
+        }
+        fin = ahora();
+    }
+    cerrar_sesion(app, *juego, a.pid, a.inicio, fin, en_lista);
+}
+
+nucleo::Resultado<void> lanzar(const App& app, const biblioteca::Juego& juego) {
+    auto* e = std::get_if<biblioteca::Ejecutable>(&juego.lanzador);
+    if (!e) return nucleo::fallo_traducible("No se encuentra el emulador de este juego", {});
+
+    const auto abiertas = sesiones_abiertas();
+    if (std::find(abiertas.begin(), abiertas.end(), juego.id) != abiertas.end()) {
+        std::optional<Abierto> ultimo;
+        if (const auto ruta = ruta_abiertos()) {
+            std::lock_guard g(nucleo::cerrojo_archivo(*ruta));
+            for (const auto& a : leer_abiertos(*ruta))
+                if (a.id == juego.id) ultimo = a;
+        }
+        if (ultimo && biblioteca::proceso_vivo(ultimo->pid, e->ruta.string())) {
+            traer_al_frente(ultimo->pid);
+            return nucleo::hecho();
+        }
+    }
+
+    std::error_code ec;
+    if (juego.id_tienda.empty() || !std::filesystem::exists(std::filesystem::path(juego.id_tienda), ec))
+        return nucleo::fallo_traducible("No se encuentra el archivo del juego", {});
+    plataforma::Orden o;
+    o.programa = e->ruta;
+    o.argumentos = e->argumentos;
+    if (!e->carpeta.empty()) o.carpeta = e->carpeta;
+    // Our own child, so its end is heard without polling the process table.
+    o.separado = false;
+    auto pid = plataforma::procesos()->iniciar(o);
+    if (!pid) return pid.error();
+
+    const std::uint64_t inicio = ahora();
+    anadir_a_lista(juego.id);
+    Abierto a{juego.id, *pid, e->ruta.string(), inicio, inicio, plataforma::pid_propio(), arranque_propio()};
+    cambiar_archivo([&](std::vector<Abierto>& r) {
+        r.push_back(a);
+        return true;
+    });
+    const bool vigilado = app->hilos->arrancar("emuvyr-sesion", [app, juego, p = *pid, inicio](std::stop_token parada) {
+        vigilar_emulador(app, juego, p, inicio, parada);
+    });
+    if (!vigilado) nucleo::diag("emuvyr", "sin vigilante para la sesión de {}", juego.id);
+    return nucleo::hecho();
+}
+
+void arrancar(const App& app) {
+    std::call_once(sesiones().arrancado, [&] {
+        std::vector<Abierto> ajenos;
+        cambiar_archivo([&](std::vector<Abierto>& r) {
+            for (const auto& a : r)
+                if (!de_esta_corrida(a)) ajenos.push_back(a);
+            // Written back unchanged; a missing file is not created for nothing.
+            return !r.empty();
+        });
+        for (const auto& a : ajenos)
+            if (!app->hilos->arrancar("emuvyr-retomar", [app, a](std::stop_token parada) { retomar_sesion(app, a, parada); }))
+                nucleo::diag("emuvyr", "sin vigilante para la sesión retomada de {}", a.id);
+        if (app->procesos) {
+            auto procesos = app->procesos;
+            (void)app->hilos->arrancar("emuvyr-aprender",
+                                       [procesos](std::stop_token parada) { aprender_emuladores(*procesos, parada); });
+        }
+    });
+}
+
+}  // namespace emuvyr

@@ -1,0 +1,494 @@
+#include "emuvyr/movidos.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <fmt/core.h>
+
+#include "biblioteca/biblioteca.hpp"
+#include "emuvyr/abiertos.hpp"
+#include "emuvyr/ajustes.hpp"
+#include "emuvyr/bases.hpp"
+#include "emuvyr/conocidos.hpp"
+#include "emuvyr/huellas.hpp"
+#include "emuvyr/identificar.hpp"
+#include "emuvyr/archivos_datos.hpp"
+#include "emuvyr/sistemas.hpp"
+#include "emuvyr_config.hpp"
+#include "nucleo/archivo_json.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/diag.hpp"
+#include "nucleo/http.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/texto.hpp"
+#include "plataforma/entorno.hpp"
+
+namespace emuvyr {
+
+std::string codificar_url(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size());
+    for (unsigned char c : texto) {
+        const bool queda = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           std::string_view("!'(),-._~").find(static_cast<char>(c)) != std::string_view::npos;
+        if (queda) r.push_back(static_cast<char>(c));
+        else r += fmt::format("%{:02X}", c);
+    }
+    return r;
+}
+
+std::string host_portadas() {
+    std::string h = kEmuvyrPortadas;
+    if (auto v = plataforma::entorno()->variable("KESTRUN_EMUVYR_PORTADAS")) h = *v;
+    if (!h.empty() && h.back() != '/') h.push_back('/');
+    return h;
+}
+
+}  // namespace emuvyr
+
+namespace emuvyr::movidos {
+
+void to_json(Json& j, const Ficha& f) {
+    j = Json::object();
+    j["ruta"] = f.ruta;
+    j["bytes"] = f.bytes;
+    j["fecha"] = f.fecha;
+    j["visto"] = f.visto;
+    if (!f.antes.empty()) j["antes"] = f.antes;
+}
+
+void from_json(const Json& j, Ficha& f) {
+    nucleo::json::exigir_claves(j, {"ruta", "bytes"}, 2);
+    nucleo::json::Lector{j}("ruta", f.ruta)("bytes", f.bytes)("fecha", f.fecha)("visto", f.visto)("antes", f.antes).fin();
+}
+
+nucleo::Resultado<TablaIds> leer_ids(std::string_view texto) {
+    auto j = nucleo::json::analizar(texto);
+    if (!j) return j.error();
+    if (!j->is_object()) return nucleo::fallo("no es un objeto");
+    return nucleo::json::a_registro<TablaIds>(*j);
+}
+
+std::string escribir_ids(const TablaIds& tabla) {
+    Json j = Json::object();
+    for (const auto& [id, f] : tabla) nucleo::json::anadir_nueva(j, id, Json(f));
+    return nucleo::json::escribir(j, nucleo::json::Formato::compacto);
+}
+
+std::optional<fs::path> ruta_ids() { return nucleo::ruta_datos(kArchivoIds); }
+
+std::string huella(std::string_view texto) {
+    return nucleo::http::sha256(nucleo::texto::minusculas(texto)).substr(0, 12);
+}
+
+bool es_del_sistema(std::string_view id, std::string_view sistema) {
+    constexpr std::string_view kPrefijo = "emuvyr:";
+    if (!id.starts_with(kPrefijo)) return false;
+    id.remove_prefix(kPrefijo.size());
+    return id.substr(0, id.find(':')) == sistema;
+}
+
+namespace {
+
+bool separador(char c) { return c == '/' || c == '\\'; }
+
+std::optional<std::size_t> ultimo_separador(std::string_view ruta) {
+    auto p = ruta.find_last_of("/\\");
+    if (p == std::string_view::npos) return std::nullopt;
+    return p;
+}
+
+// The stem of a file name: up to its last dot, the whole name without one (".x" has none).
+std::string tallo(std::string_view nombre) {
+    auto p = nombre.rfind('.');
+    if (p == std::string_view::npos || p == 0) return std::string(nombre);
+    return std::string(nombre.substr(0, p));
+}
+
+std::string carpeta_sin_final(std::string_view carpeta) {
+    while (!carpeta.empty() && separador(carpeta.back())) carpeta.remove_suffix(1);
+    return std::string(carpeta);
+}
+
+}  // namespace
+
+std::string normalizar_carpeta(std::string_view ruta) { return nucleo::texto::minusculas(carpeta_sin_final(ruta)); }
+
+std::optional<std::string> carpeta_de(std::string_view ruta) {
+    auto p = ultimo_separador(ruta);
+    if (!p) return std::nullopt;
+    // "/x.iso" lies in the root folder.
+    if (*p == 0) return std::string(ruta.substr(0, 1));
+    return std::string(ruta.substr(0, *p));
+}
+
+std::string nombre_de(std::string_view ruta) {
+    auto p = ultimo_separador(ruta);
+    return std::string(p ? ruta.substr(*p + 1) : ruta);
+}
+
+bool huerfana(const std::string& id, const Ficha& f, const std::set<std::string>& reclamadas,
+              const std::set<std::string>& rutas_escaneo) {
+    if (reclamadas.count(id)) return false;
+    if (rutas_escaneo.count(nucleo::texto::minusculas(f.ruta))) return false;
+    std::error_code ec;
+    (void)fs::status(fs::path(f.ruta), ec);
+    return static_cast<bool>(ec);
+}
+
+bool mismo_archivo(const std::string& id, const Ficha& huerfana, const JuegoEncontrado& archivo) {
+    return es_del_sistema(id, archivo.sistema) && huerfana.bytes == archivo.bytes &&
+           nucleo::texto::minusculas(nombre_de(huerfana.ruta)) == nucleo::texto::minusculas(nombre_de(archivo.ruta));
+}
+
+namespace {
+
+std::uint64_t diferencia(std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; }
+
+// A pair that shares system, size and name is the same game when its content says so, or, with
+// nothing to tell by content, when its time is the same give or take 2 s, or an hour off.
+bool verificar(const std::string& id, const Ficha& antigua, const JuegoEncontrado& archivo,
+               const std::map<std::string, nombres::Guardada>& claves) {
+    auto it = claves.find(id);
+    if (it != claves.end()) {
+        const auto& g = it->second;
+        const bool igual = g.bytes == archivo.bytes && g.fecha == archivo.fecha;
+        if (g.serie) {
+            if (igual) return true;
+            auto serie = nombres::serie_de_juego(archivo.sistema, fs::path(archivo.ruta));
+            return serie && *serie == *g.serie;
+        }
+        if (g.clave && g.clave->find(":h:") != std::string::npos) {
+            if (igual) return true;
+            auto h = nombres::huellas(archivo.sistema, fs::path(archivo.ruta));
+            return h && h->sha && archivo.sistema + ":h:" + *h->sha == *g.clave;
+        }
+    }
+    const std::uint64_t d = diferencia(archivo.fecha, antigua.fecha);
+    return d <= 2 || diferencia(d, 3600) <= 2;
+}
+
+void mover(Ficha& f, const std::string& nueva) {
+    const std::string vieja = f.ruta;
+    const std::string vieja_min = nucleo::texto::minusculas(vieja), nueva_min = nucleo::texto::minusculas(nueva);
+    std::erase_if(f.antes, [&](const std::string& a) {
+        const auto m = nucleo::texto::minusculas(a);
+        return m == vieja_min || m == nueva_min;
+    });
+    f.antes.insert(f.antes.begin(), vieja);
+    if (f.antes.size() > kAntesMaximos) f.antes.resize(kAntesMaximos);
+}
+
+}  // namespace
+
+std::vector<std::string> asignar_ids(TablaIds& tabla, const std::vector<JuegoEncontrado>& archivos,
+                                     const std::map<std::string, nombres::Guardada>& claves,
+                                     std::string (*huella_de)(std::string_view)) {
+    std::vector<std::string> ids(archivos.size());
+    std::vector<std::string> minusculas(archivos.size());
+    for (std::size_t i = 0; i < archivos.size(); ++i) minusculas[i] = nucleo::texto::minusculas(archivos[i].ruta);
+    std::set<std::string> reclamadas;
+
+    // By path.
+    std::unordered_map<std::string, const std::string*> por_ruta;
+    for (const auto& [id, f] : tabla) por_ruta.emplace(nucleo::texto::minusculas(f.ruta), &id);
+    for (std::size_t i = 0; i < archivos.size(); ++i) {
+        auto it = por_ruta.find(minusculas[i]);
+        if (it == por_ruta.end()) continue;
+        const std::string& id = *it->second;
+        if (!es_del_sistema(id, archivos[i].sistema) || reclamadas.count(id)) continue;
+        ids[i] = id;
+        reclamadas.insert(id);
+    }
+
+    // Moves: only files still without an id meet the entries whose file vanished.
+    bool faltan = std::any_of(ids.begin(), ids.end(), [](const std::string& s) { return s.empty(); });
+    if (faltan) {
+        const std::set<std::string> rutas(minusculas.begin(), minusculas.end());
+        std::vector<std::string> huerfanas;
+        for (const auto& [id, f] : tabla)
+            if (huerfana(id, f, reclamadas, rutas)) huerfanas.push_back(id);
+        if (!huerfanas.empty()) {
+            std::vector<std::pair<std::size_t, std::size_t>> pares;  // (file, orphan)
+            std::vector<int> por_archivo(archivos.size(), 0), por_huerfana(huerfanas.size(), 0);
+            for (std::size_t i = 0; i < archivos.size(); ++i) {
+                if (!ids[i].empty()) continue;
+                for (std::size_t h = 0; h < huerfanas.size(); ++h)
+                    if (mismo_archivo(huerfanas[h], tabla.at(huerfanas[h]), archivos[i])) {
+                        pares.emplace_back(i, h);
+                        ++por_archivo[i];
+                        ++por_huerfana[h];
+                    }
+            }
+            for (const auto& [i, h] : pares) {
+                if (por_archivo[i] != 1 || por_huerfana[h] != 1) continue;
+                const std::string& id = huerfanas[h];
+                Ficha& f = tabla.at(id);
+                if (!verificar(id, f, archivos[i], claves)) continue;
+                mover(f, archivos[i].ruta);
+                ids[i] = id;
+                reclamadas.insert(id);
+            }
+        }
+    }
+
+    // New ids.
+    for (std::size_t i = 0; i < archivos.size(); ++i) {
+        if (!ids[i].empty()) continue;
+        const std::string base = "emuvyr:" + archivos[i].sistema + ":";
+        for (std::uint64_t n = 0;; ++n) {
+            const std::string texto = n == 0 ? archivos[i].ruta : fmt::format("{}#{}", archivos[i].ruta, n);
+            std::string candidato = base + huella_de(texto);
+            if (reclamadas.count(candidato)) continue;
+            auto it = tabla.find(candidato);
+            if (it != tabla.end() && nucleo::texto::minusculas(it->second.ruta) != minusculas[i]) continue;
+            ids[i] = candidato;
+            reclamadas.insert(std::move(candidato));
+            break;
+        }
+    }
+    return ids;
+}
+
+bool guardar_fichas(TablaIds& tabla, const std::vector<JuegoEncontrado>& archivos, const std::vector<std::string>& ids,
+                    std::uint64_t ahora) {
+    bool cambiada = false;
+    for (std::size_t i = 0; i < archivos.size(); ++i) {
+        const auto& a = archivos[i];
+        auto it = tabla.find(ids[i]);
+        if (it != tabla.end()) {
+            const Ficha& f = it->second;
+            const std::uint64_t edad = ahora > f.visto ? ahora - f.visto : 0;
+            if (f.ruta == a.ruta && f.bytes == a.bytes && f.fecha == a.fecha && edad < kRefrescoVisto) continue;
+        }
+        Ficha nueva{a.ruta, a.bytes, a.fecha, ahora, it != tabla.end() ? it->second.antes : std::vector<std::string>{}};
+        tabla[ids[i]] = std::move(nueva);
+        cambiada = true;
+    }
+    return cambiada;
+}
+
+std::size_t podar(TablaIds& tabla, const std::vector<JuegoEncontrado>& archivos, const std::vector<std::string>& ids,
+                  std::uint64_t ahora) {
+    const std::unordered_set<std::string> reclamadas(ids.begin(), ids.end());
+    std::unordered_set<std::string> rutas;
+    for (const auto& a : archivos) rutas.insert(nucleo::texto::minusculas(a.ruta));
+    return std::erase_if(tabla, [&](const auto& par) {
+        const auto& [id, f] = par;
+        if (reclamadas.count(id)) return false;
+        const std::uint64_t edad = ahora > f.visto ? ahora - f.visto : 0;
+        return edad >= kOlvidarTras || rutas.count(nucleo::texto::minusculas(f.ruta)) > 0;
+    });
+}
+
+std::vector<Movido> tabla_movidos(const TablaIds& tabla) {
+    std::vector<Movido> r;
+    for (const auto& [id, f] : tabla) {
+        auto actual = carpeta_de(f.ruta);
+        if (!actual) continue;
+        const std::string actual_norm = normalizar_carpeta(*actual);
+        for (const auto& antes : f.antes) {
+            auto carpeta = carpeta_de(antes);
+            const std::string nombre = nombre_de(antes);
+            if (!carpeta || nombre.empty()) continue;
+            const std::string t = tallo(nombre);
+            if (t.empty()) continue;
+            std::string norm = normalizar_carpeta(*carpeta);
+            if (norm == actual_norm) continue;
+            r.push_back(Movido{id, std::move(norm), nucleo::texto::minusculas(t) + ".", carpeta_sin_final(*actual)});
+        }
+    }
+    return r;
+}
+
+namespace {
+
+// The id table and its lock, held through the assignment, the write and the table rebuild.
+struct EstadoIds {
+    std::mutex m;
+    bool cargada = false;
+    TablaIds tabla;
+};
+EstadoIds& estado_ids() { return nucleo::contexto().pieza<EstadoIds>(); }
+
+// Read by the save areas at any time; swapped whole by a scan.
+struct EstadoMovidos {
+    std::shared_mutex m;
+    std::vector<Movido> lista;
+};
+EstadoMovidos& estado_movidos() { return nucleo::contexto().pieza<EstadoMovidos>(); }
+
+void cargar(EstadoIds& e) {
+    if (e.cargada) return;
+    e.cargada = true;
+    const auto ruta = ruta_ids();
+    if (!ruta) return;
+    e.tabla = nucleo::cargar_con<TablaIds>(
+                  *ruta,
+                  [](const Json& j) -> nucleo::Resultado<TablaIds> {
+                      if (!j.is_object()) return nucleo::fallo("no es un objeto");
+                      return nucleo::json::a_registro<TablaIds>(j);
+                  },
+                  nucleo::SiDanado::apartar)
+                  .valor;
+}
+
+}  // namespace
+
+void reconstruir_movidos(const TablaIds& tabla) {
+    auto lista = tabla_movidos(tabla);
+    auto& m = estado_movidos();
+    std::unique_lock g(m.m);
+    m.lista = std::move(lista);
+}
+
+std::optional<std::string> ruta_movida(const std::string& id, const std::string& ruta) {
+    auto carpeta = carpeta_de(ruta);
+    const std::string nombre = nombre_de(ruta);
+    if (!carpeta || nombre.empty()) return std::nullopt;
+    const std::string norm = normalizar_carpeta(*carpeta);
+    const std::string nombre_min = nucleo::texto::minusculas(nombre);
+    auto& e = estado_movidos();
+    std::shared_lock g(e.m);
+    for (const auto& m : e.lista) {
+        if (m.clave != id || m.carpeta_antes != norm || !nombre_min.starts_with(m.prefijo)) continue;
+        // The separator the game's current folder is written with.
+        const char sep = m.carpeta_nueva.find('\\') != std::string::npos && m.carpeta_nueva.find('/') == std::string::npos ? '\\' : '/';
+        if (!m.carpeta_nueva.empty() && separador(m.carpeta_nueva.back())) return m.carpeta_nueva + nombre;
+        return m.carpeta_nueva + sep + nombre;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> argumentos(const EmuladorInstalado& e, const JuegoEncontrado& archivo, const Ajustes& ajustes) {
+    const auto* fila = emulador_por_id(e.id);
+    if (fila && fila->arranque == ModoArranque::PorNucleo) {
+        auto nucleo = nucleo_elegido(e, archivo.sistema, ajustes);
+        if (!nucleo) return {archivo.ruta};
+        const fs::path exe(e.exe);
+        fs::path core = exe.parent_path() / "cores" / (*nucleo + "_libretro.dll");
+        std::error_code ec;
+        // This host's RetroArch loads its cores from the system's libretro folder.
+        if (!fs::exists(core, ec)) {
+            const fs::path so = carpetas_anfitrion().libretro / (*nucleo + "_libretro.so");
+            if (fs::exists(so, ec)) core = so;
+        }
+        return {"-L", core.string(), archivo.ruta};
+    }
+    if (fila && fila->arranque == ModoArranque::ConArgumentos) {
+        std::vector<std::string> r(fila->argumentos.begin(), fila->argumentos.end());
+        r.push_back(archivo.ruta);
+        return r;
+    }
+    return {archivo.ruta};
+}
+
+std::string direccion_portada(const std::string& sistema, const std::string& nombre) {
+    std::string limpio = nombre;
+    for (auto& c : limpio)
+        if (std::string_view("&*/:`<>?\\|\"").find(c) != std::string_view::npos) c = '_';
+    return host_portadas() + codificar_url(sistema) + "/Named_Boxarts/" + codificar_url(limpio) + ".png";
+}
+
+TablaIds tabla_ids() {
+    auto& e = estado_ids();
+    std::lock_guard g(e.m);
+    return e.tabla;
+}
+
+namespace {
+
+// Names and covers found earlier; the games still to name go to the names thread.
+void pasada_nombres(std::vector<biblioteca::Juego>& juegos) {
+    const auto mapa = nombres::mapa_nombres();
+    std::vector<nombres::RefJuego> cola;
+    for (auto& j : juegos) {
+        auto sistema = nombres::sistema_de_id(j.id);
+        if (!sistema || nombres::fuentes_de(*sistema).empty()) continue;
+        const auto tf = partidas::tamano_y_fecha_propios(fs::path(j.id_tienda)).value_or(partidas::TamanoFecha{});
+        const auto bytes = tf.bytes, fecha = tf.fecha;
+        auto it = mapa.find(j.id);
+        if (it == mapa.end() || !(it->second.por_serie || (it->second.bytes == bytes && it->second.fecha == fecha))) {
+            cola.push_back({j.id, j.id_tienda});
+            continue;
+        }
+        const auto& h = it->second;
+        if (h.nombre && h.sistema) {
+            j.nombre = nombres::nombre_de_archivo(fs::path(*h.nombre + ".x"));
+            j.portada = direccion_portada(*h.sistema, *h.nombre);
+        } else if (!(h.lista >= nombres::fecha_lista(*sistema) && h.v != 0)) {
+            cola.push_back({j.id, j.id_tienda});
+        }
+    }
+    if (!cola.empty()) (void)nombres::arrancar_nombres(std::move(cola));
+}
+
+}  // namespace
+
+std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& app) {
+    arrancar(app);
+    const Ajustes ajustes = leer_ajustes();
+    if (ajustes.carpetas.empty()) return {};
+    const auto instalados = buscar_emuladores(false);
+    leer_cache();
+
+    std::vector<Escaneado> escaneados;
+    std::unordered_set<std::string> vistos;
+    for (const auto& carpeta : ajustes.carpetas)
+        for (auto& j : juegos_en_carpeta(fs::path(carpeta))) {
+            if (!vistos.insert(nucleo::texto::minusculas(j.ruta)).second) continue;
+            auto e = emulador_para_consola(j.sistema, ajustes, instalados);
+            if (!e) continue;
+            escaneados.push_back({std::move(j), std::move(*e)});
+        }
+    std::vector<JuegoEncontrado> archivos;
+    archivos.reserve(escaneados.size());
+    for (const auto& s : escaneados) archivos.push_back(s.juego);
+
+    // Read before the id table's lock: the identification cache has a lock of its own.
+    std::map<std::string, nombres::Guardada> claves;
+    std::vector<std::string> ids;
+    {
+        auto& e = estado_ids();
+        std::lock_guard g(e.m);
+        cargar(e);
+        const std::uint64_t ahora = static_cast<std::uint64_t>(std::max<std::int64_t>(0, nucleo::reloj::segundos_utc()));
+        claves = nombres::cache_claves();
+        ids = asignar_ids(e.tabla, archivos, claves);
+        const bool guardadas = guardar_fichas(e.tabla, archivos, ids, ahora);
+        const bool podadas = podar(e.tabla, archivos, ids, ahora) > 0;
+        if (guardadas || podadas)
+            if (auto ruta = ruta_ids())
+                if (auto r = nucleo::escribir_atomico(*ruta, escribir_ids(e.tabla)); !r)
+                    nucleo::diag("emuvyr", "{} sin guardar: {}", kArchivoIds, r.mensaje());
+        reconstruir_movidos(e.tabla);
+    }
+
+    std::vector<biblioteca::Juego> juegos;
+    juegos.reserve(escaneados.size());
+    for (std::size_t i = 0; i < escaneados.size(); ++i) {
+        const auto& s = escaneados[i];
+        biblioteca::Juego j;
+        j.id = ids[i];
+        j.tienda = biblioteca::Tienda::emuvyr;
+        j.id_tienda = s.juego.ruta;
+        j.nombre = s.juego.nombre;
+        j.tamano = s.juego.bytes;
+        j.instalado = true;
+        const fs::path exe(s.emulador.exe);
+        fs::path carpeta = exe.has_parent_path() ? exe.parent_path() : fs::path();
+        j.lanzador = biblioteca::Ejecutable{exe, carpeta, argumentos(s.emulador, s.juego, ajustes)};
+        juegos.push_back(std::move(j));
+    }
+    guardar_cache();
+    pasada_nombres(juegos);
+    return juegos;
+}
+
+}  // namespace emuvyr::movidos
