@@ -65,6 +65,45 @@ std::vector<Fila> copia_ordenada(const std::vector<Fila>& tabla) {
     return r;
 }
 
+Json muestrear(Estado& estado, const std::optional<lab::ContadoresCpu>& contadores, gpu_extra::Lector& lector,
+               std::uint64_t s) {
+    Punto p;
+    p.s = s;
+    std::optional<lab::LecturaCpu> cpu;
+    std::optional<float> vcore;
+    if (contadores) {
+        cpu = estado.leer_contadores(*contadores);
+        p.ct = cpu->temp;
+        p.cw = cpu->vatios;
+        p.cm = cpu->mhz_media;
+        p.rt = cpu->ram_temp;
+        vcore = cpu->vcore;
+    } else {
+        p.ct = temp_cpu_externa();
+    }
+    const auto gpu = estres::limite_consumo_gpu(&lector);
+    p.gt = gpu.gpu_temp;
+    p.gh = gpu.gpu_hotspot;
+    p.gw = gpu.gpu_consumo_w;
+    p.gm = gpu.gpu_mhz;
+    const auto resumen = estres::resumir_muestra(gpu);
+    p.cu = resumen.cu;
+    p.gu = resumen.gu;
+    p.ru = resumen.ru;
+    p.vu = resumen.vu;
+    auto filas = estres::filas_hud(cpu, gpu, contadores ? std::nullopt : p.ct);
+
+    std::vector<Fila> copia;
+    {
+        auto t = estado.tabla.bloquear();
+        if (!t.envenenado()) {
+            leer_muestra(*t, std::move(filas));
+            copia = copia_ordenada(*t);
+        }
+    }
+    return carga_evento(p, vcore, resumen.memorias, copia);
+}
+
 void hilo_sensores(const std::shared_ptr<Estado>& estado, std::stop_token parada) {
     BajarBandera bajar{estado->hilo_activo};
     const auto contadores = lab::contador_frecuencia();
@@ -78,43 +117,10 @@ void hilo_sensores(const std::shared_ptr<Estado>& estado, std::stop_token parada
         // A running test samples the same sources itself.
         if (estado->prueba_en_curso.load()) continue;
 
-        Punto p;
-        p.s = static_cast<std::uint64_t>(
+        const auto s = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::seconds>(nucleo::reloj::monotono() - inicio).count());
-        std::optional<lab::LecturaCpu> cpu;
-        std::optional<float> vcore;
-        if (contadores) {
-            cpu = estado->leer_contadores(*contadores);
-            p.ct = cpu->temp;
-            p.cw = cpu->vatios;
-            p.cm = cpu->mhz_media;
-            p.rt = cpu->ram_temp;
-            vcore = cpu->vcore;
-        } else {
-            p.ct = temp_cpu_externa();
-        }
-        const auto gpu = estres::limite_consumo_gpu(&lector);
-        p.gt = gpu.gpu_temp;
-        p.gh = gpu.gpu_hotspot;
-        p.gw = gpu.gpu_consumo_w;
-        p.gm = gpu.gpu_mhz;
-        const auto resumen = estres::resumir_muestra(gpu);
-        p.cu = resumen.cu;
-        p.gu = resumen.gu;
-        p.ru = resumen.ru;
-        p.vu = resumen.vu;
-        auto filas = estres::filas_hud(cpu, gpu, contadores ? std::nullopt : p.ct);
-
-        std::vector<Fila> copia;
-        {
-            auto t = estado->tabla.bloquear();
-            if (!t.envenenado()) {
-                leer_muestra(*t, std::move(filas));
-                copia = copia_ordenada(*t);
-            }
-        }
         try {
-            nucleo::emitir("estres_sensores", carga_evento(p, vcore, resumen.memorias, copia));
+            nucleo::emitir("estres_sensores", muestrear(*estado, contadores, lector, s));
         } catch (const std::exception& e) {
             nucleo::diag("bench", "estres_sensores no se pudo enviar: {}", e.what());
         }

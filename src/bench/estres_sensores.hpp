@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "bench/fila_sensor.hpp"
+#include "nucleo/json_fwd.hpp"
 
 namespace puente {
 class Conexiones;
@@ -18,6 +20,14 @@ class Despachador;
 
 namespace bench {
 class Estado;
+}
+
+namespace bench::lab {
+struct ContadoresCpu;
+}
+
+namespace gpu_extra {
+struct Lector;
 }
 
 namespace bench::estres_sensores {
@@ -38,6 +48,12 @@ public:
     virtual ~Hilos() = default;
     virtual bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) = 0;
 };
+
+// One sample of the view, `s` seconds into the thread: reads the processor counters (or the
+// outside sources' temperature without them) and the graphics card through `lector`, merges the
+// rows into the shared table and answers the event's payload.
+Json muestrear(Estado& estado, const std::optional<lab::ContadoresCpu>& contadores, gpu_extra::Lector& lector,
+               std::uint64_t s);
 
 // The thread's body: samples until no request came for 6 s or a stop is asked, then clears the
 // running flag.

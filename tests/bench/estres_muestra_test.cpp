@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace prueba_estres_muestra {
 
 using namespace bench::estres;
 namespace ge = gpu_extra;
@@ -237,4 +237,4 @@ TEST(TextoLecturas, fila_de_texto_solo_con_texto) {
     EXPECT_EQ(filas[0].texto, "72 °C");
 }
 
-}  // namespace
+}  // namespace prueba_estres_muestra

@@ -6,21 +6,26 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "apoyo/esperar.hpp"
+#include "apoyo/servicio_sensores_en_hilo.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
 #include "bench/estres_resultado.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/tareas.hpp"
+#include "hw/gpu_extra.hpp"
+#include "plataforma/equipo.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "puente/formas_comprobar.hpp"
 
-namespace {
+namespace prueba_estres_sensores {
 
 namespace es = bench::estres_sensores;
 using bench::Fila;
@@ -234,4 +239,103 @@ TEST_F(HiloSensores, limpiar_reinicia_minimos_y_maximos) {
     EXPECT_EQ((*t)[0].ahora, 65.0f);
 }
 
-}  // namespace
+
+namespace fs = std::filesystem;
+
+// A fixture machine's /proc and /sys: its memory, an AMD processor's sensor, a board chip with a temperature, a voltage
+// and a fan, and an amdgpu card with its usage, video memory and hwmon readings.
+void arbol(const fs::path& raiz) {
+    auto hw = [&](int n) { return raiz / "sys/class/hwmon" / ("hwmon" + std::to_string(n)); };
+    apoyo::escribir(hw(0) / "name", "k10temp\n");
+    apoyo::escribir(hw(0) / "temp1_input", "63500\n");
+    apoyo::escribir(hw(0) / "temp1_label", "Tctl\n");
+    apoyo::escribir(hw(1) / "name", "nct6798\n");
+    apoyo::escribir(hw(1) / "temp1_input", "38500\n");
+    apoyo::escribir(hw(1) / "temp1_label", "SYSTIN\n");
+    apoyo::escribir(hw(1) / "in1_input", "1016\n");
+    apoyo::escribir(hw(1) / "in1_label", "+5V\n");
+    apoyo::escribir(hw(1) / "fan1_input", "912\n");
+    apoyo::escribir(raiz / "proc/meminfo", "MemTotal:       16777216 kB\nMemAvailable:    4194304 kB\n");
+    apoyo::escribir(raiz / "sys/devices/system/cpu/online", "0-1\n");
+    apoyo::escribir(raiz / "sys/devices/system/cpu/cpu0/cpufreq/scaling_cur_freq", "4800000\n");
+    apoyo::escribir(raiz / "sys/devices/system/cpu/cpu1/cpufreq/scaling_cur_freq", "3600000\n");
+    apoyo::escribir(raiz / "sys/devices/system/cpu/cpu0/cpufreq/base_frequency", "3600000\n");
+    const fs::path d = raiz / "sys/class/drm/card0/device";
+    apoyo::escribir(d / "uevent", "DRIVER=amdgpu\nPCI_CLASS=30000\nPCI_SLOT_NAME=0000:03:00.0\n");
+    apoyo::escribir(d / "vendor", "0x1002\n");
+    apoyo::escribir(d / "mem_info_vram_total", std::to_string(16ull << 30) + "\n");
+    apoyo::escribir(d / "mem_info_vram_used", std::to_string(4ull << 30) + "\n");
+    apoyo::escribir(d / "gpu_busy_percent", "37\n");
+    apoyo::escribir(d / "pp_dpm_sclk", "0: 500Mhz\n1: 2400Mhz *\n");
+    for (const auto& [k, v] : std::vector<std::pair<const char*, const char*>>{{"temp1_input", "61000\n"},
+                                                                                {"temp1_label", "edge\n"},
+                                                                                {"temp2_input", "78000\n"},
+                                                                                {"temp2_label", "junction\n"},
+                                                                                {"fan1_input", "1450\n"},
+                                                                                {"power1_average", "210000000\n"},
+                                                                                {"power1_cap", "300000000\n"}})
+        apoyo::escribir(d / "hwmon/hwmon3" / k, v);
+}
+
+std::optional<float> valor(const Json& sensores, std::string_view grupo, std::string_view nombre,
+                           std::string_view unidad) {
+    for (const auto& f : sensores)
+        if (f.at("grupo") == grupo && f.at("nombre") == nombre && f.at("unidad") == unidad)
+            return f.at("ahora").is_null() ? std::nullopt : std::optional<float>(f.at("ahora").get<float>());
+    return std::nullopt;
+}
+
+TEST(SensoresFuentesReales, el_servicio_y_la_tarjeta_del_arbol_llenan_las_filas) {
+    plataforma::prueba::Maquina maquina;
+    apoyo::CarpetaTemporal tmp;
+    const fs::path socket = tmp.ruta() / "s.sock";
+    const fs::path raiz = tmp.ruta() / "maquina";
+    arbol(raiz);
+    maquina.variable("KESTRUN_SENSORES_SOCKET", socket.string());
+    maquina.gestor().pid = static_cast<plataforma::Pid>(::getpid());
+    apoyo::ServicioSensoresEnHilo servicio(socket, raiz);
+    ASSERT_TRUE(servicio.escuchando());
+    // An earlier test's "no service" goes stale after a few seconds of the fake clock.
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        maquina.reloj().avanzar(1s);
+        return gpu_extra::datos_sensores().has_value();
+    }));
+    plataforma::fijar_equipo(plataforma::equipo_linux(raiz));
+    struct Restaurar {
+        ~Restaurar() { plataforma::fijar_equipo(nullptr); }
+    } restaurar;
+
+    bench::Estado estado;
+    const auto contadores = bench::lab::contador_frecuencia();
+    ASSERT_TRUE(contadores);
+    auto lector = gpu_extra::abrir_lector({raiz, 1, "kestrun-prueba-" + std::to_string(::getpid()) + "-"});
+    const Json e = es::muestrear(estado, contadores, lector, 1);
+    EXPECT_EQ(puente::formas::comprobar_evento("estres_sensores", e), std::vector<std::string>{});
+    const Json& s = e.at("sensores");
+    EXPECT_EQ(valor(s, "cpu", "Temperatura", "°C"), 63.5f);
+    EXPECT_EQ(valor(s, "cpu", "MHz del núcleo más rápido", "MHz"), 4800.0f);
+    EXPECT_EQ(valor(s, "placa", "SYSTIN", "°C"), 38.5f);
+    EXPECT_EQ(valor(s, "placa", "+5V", "V"), 1.016f);
+    // The fan carries the chip's own channel name, whatever the service calls it.
+    EXPECT_TRUE(std::any_of(s.begin(), s.end(), [](const Json& f) {
+        return f.at("grupo") == "placa" && f.at("unidad") == "RPM" && f.at("ahora") == 912.0;
+    }));
+    EXPECT_EQ(valor(s, "gpu", "Temperatura", "°C"), 61.0f);
+    EXPECT_EQ(valor(s, "gpu", "Uso", "%"), 37.0f);
+    EXPECT_EQ(valor(s, "gpu", "VRAM usada", "GB"), 4.0f);
+    EXPECT_EQ(valor(s, "gpu", "VRAM usada", "%"), 25.0f);
+    EXPECT_EQ(valor(s, "gpu", "MHz", "MHz"), 2400.0f);
+    EXPECT_EQ(e.at("punto").at("gt"), 61.0);
+    EXPECT_EQ(e.at("punto").at("ct"), 63.5);
+    EXPECT_EQ(e.at("memorias").at("vram_total_gb"), 16.0);
+    EXPECT_EQ(valor(s, "ram", "Usada", "GB"), 12.0f);
+    EXPECT_EQ(valor(s, "ram", "Uso", "%"), 75.0f);
+    EXPECT_EQ(e.at("punto").at("ru"), 75.0);
+    // The groups come in their order, the board's last.
+    std::string grupos;
+    for (const auto& f : s)
+        if (grupos.empty() || grupos.back() != f.at("grupo").get<std::string>()[0]) grupos += f.at("grupo").get<std::string>()[0];
+    EXPECT_EQ(grupos, "cgrp");
+}
+
+}  // namespace prueba_estres_sensores
