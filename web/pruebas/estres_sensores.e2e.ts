@@ -67,7 +67,7 @@ describe("the live sensor view against the real native side", () => {
           await paso(pagina, "reloj", { ms: 1000 });
           return (await paso<string[]>(pagina, "hilos")).includes("estres_sensores");
         },
-        { timeout: 120_000, intervals: [200] },
+        { timeout: 120_000, interval: 200 },
       )
       .toBe(false);
   });
