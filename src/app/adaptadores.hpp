@@ -14,6 +14,7 @@
 #include "app/actualizar.hpp"
 #include "app/hilos_fondo.hpp"
 #include "app/preparar.hpp"
+#include "bench/estres_sensores.hpp"
 #include "app/ventana_principal.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
 #include "fichas/capacidades.hpp"
@@ -141,6 +142,7 @@ class HilosDeLaAplicacion final : public catalogo::Hilos,
                                   public nube::Hilos,
                                   public fps::Hilos,
                                   public emuvyr::Hilos,
+                                  public bench::estres_sensores::Hilos,
                                   public puente::DeArea {
 public:
     // The registry belongs to the application object, which joins every adopted thread before

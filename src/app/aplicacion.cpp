@@ -11,6 +11,7 @@
 #include "bench/estado.hpp"
 #include "bench/estres.hpp"
 #include "bench/estres_historial.hpp"
+#include "bench/estres_sensores.hpp"
 #include "bench/lab/resultados.hpp"
 #include "graficos/graficos_editar.hpp"
 #include "graficos/sesion/perfiles_sesion.hpp"
@@ -441,6 +442,7 @@ void Aplicacion::conectar_areas() {
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     bench::estres::conectar_historial(d, c, {bench_, std::make_shared<adaptadores::DialogosDelShell>(*this)});
+    bench::estres_sensores::conectar_sensores(d, c, {bench_, hilos_app_});
     bench::lab::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
     conector::registrar_comandos(d);

@@ -6,11 +6,13 @@
 #include <atomic>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "bench/comun.hpp"
 #include "bench/cpu.hpp"
 #include "bench/estres_cpu.hpp"
 #include "bench/estres_memoria.hpp"
+#include "bench/fila_sensor.hpp"
 #include "bench/frecuencia.hpp"
 #include "bench/lab.hpp"
 #include "bench/ram.hpp"
@@ -24,6 +26,12 @@ public:
     std::atomic<bool> prueba_en_curso{false};
     // The sensor service's answers to the processor samples; a lab run resets it before its tests.
     nucleo::Cerrojo<lab::RecuentoSensores> recuento;
+    // The live sensor view: the latest request (Unix ms, 0 before any), whether its sampling
+    // thread lives, and the sensor table that thread and the stress engine merge their samples
+    // into; only its clearing empties it.
+    std::atomic<std::int64_t> ultima_peticion{0};
+    std::atomic<bool> hilo_activo{false};
+    nucleo::Cerrojo<std::vector<Fila>> tabla;
 
     // Stops every running measurement at its next check, until the next run clears it.
     void cancelar() { parar.store(true); }

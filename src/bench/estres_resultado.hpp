@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/fila_sensor.hpp"
 #include "bench/resultado_lab.hpp"
 #include "hw/whea.hpp"
 #include "nucleo/json.hpp"
@@ -38,25 +39,6 @@ struct Punto {
     std::optional<float> ru;
     std::optional<float> vu;
     std::uint64_t e = 0;  // errors so far
-};
-
-// One row of the sensor summary; `nombre` may hold "{n}", which `n` replaces.
-struct Fila {
-    std::string grupo;
-    std::string nombre;
-    std::optional<std::uint32_t> n;
-    std::string unidad;  // "V" marks a voltage
-    std::optional<float> ahora;
-    std::optional<float> min;
-    std::optional<float> max;
-};
-
-// Memory in use and installed, graphics memory in use and installed, GB.
-struct Memorias {
-    std::optional<float> ram_gb;
-    std::optional<float> ram_total_gb;
-    std::optional<float> vram_gb;
-    std::optional<float> vram_total_gb;
 };
 
 struct Estres {

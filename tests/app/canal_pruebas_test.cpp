@@ -34,6 +34,7 @@
 // program in the Steam folder, so Steam games start through it with their launch options. Their
 // fixture steps: POST /prueba/reloj {ms} moves the machine's clock, POST /prueba/iniciados answers
 // every program the application started, as {programa, argumentos}.
+// With "vista_sensores" the live sensor view's fixture steps answer (see paso_sensores).
 // With "extras" the library has release dates, icons, a family-shared Steam game, two programs
 // waiting for the is-it-a-game question and a learned save folder (see preparar_extras); its
 // fixture step (POST /prueba/archivo {nombre}) answers a data-folder file as it is on disk.
@@ -453,6 +454,18 @@ void jugar_elden_ring(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m
         visto = apoyo::esperar_hasta(jugando, 3s);
     }
     ASSERT_TRUE(visto) << "the session watcher never saw Elden Ring running";
+}
+
+// "vista_sensores": the live sensor view's steps. POST /prueba/reloj {ms} moves the machine's clock,
+// POST /prueba/hilos answers the names of the application's running threads.
+nucleo::Resultado<Json> paso_sensores(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m, const std::string& que,
+                                      const Json& cuerpo) {
+    if (que == "reloj" && cuerpo.contains("ms") && cuerpo["ms"].is_number_integer()) {
+        m.reloj().avanzar(std::chrono::milliseconds(cuerpo["ms"].get<std::int64_t>()));
+        return Json(nullptr);
+    }
+    if (que == "hilos") return Json(a->hilos().en_marcha());
+    return nucleo::fallo("unknown fixture step");
 }
 
 nucleo::Resultado<Json> paso_disco(plataforma::prueba::Maquina& m, const std::string& que, const Json& cuerpo) {
@@ -1045,6 +1058,8 @@ TEST(CanalPruebas, servir) {
             });
         } else if (opengl) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_opengl(maquina, que, cuerpo); });
+        } else if (escenario.count("vista_sensores")) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_sensores(a, maquina, que, cuerpo); });
         } else if (escenario.count("disco") || escenario.count("lanzar")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) { return paso_disco(maquina, que, cuerpo); });
         } else {

@@ -531,6 +531,7 @@ export interface EventosDeclarados {
   juego_descubierto: Descubierto;
   fps: { midiendo: boolean; guardado?: boolean; };
   informe_partida: { id: string; nombre: string; segundos: number; texto: string; };
+  estres_sensores: { punto: Punto; vcore: number | null; memorias: { ram_gb: number | null; ram_total_gb: number | null; vram_gb: number | null; vram_total_gb: number | null; }; sensores: Fila[]; };
   biblioteca_progreso: { hechas: number; total: number; };
 }
 
@@ -2316,5 +2317,6 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   juego_descubierto: { c: "nombre", v: "Descubierto" },
   fps: { c: "objeto", campos: [{ clave: "midiendo", forma: { c: "logico" } }, { clave: "guardado", opcional: true, forma: { c: "logico" } }] },
   informe_partida: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "segundos", forma: { c: "entero" } }, { clave: "texto", forma: { c: "texto" } }] },
+  estres_sensores: { c: "objeto", campos: [{ clave: "punto", forma: { c: "nombre", v: "Punto" } }, { clave: "vcore", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "memorias", forma: { c: "objeto", campos: [{ clave: "ram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "ram_total_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "vram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "vram_total_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }] } }, { clave: "sensores", forma: { c: "lista", de: [{ c: "nombre", v: "Fila" }] } }] },
   biblioteca_progreso: { c: "objeto", campos: [{ clave: "hechas", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }] },
 };
