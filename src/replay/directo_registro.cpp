@@ -6,6 +6,8 @@
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/notificaciones.hpp"
+#include "replay/directo_ajustes.hpp"
+#include "replay/escena.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
 #include "replay/video.hpp"
@@ -207,6 +209,29 @@ void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id,
         enviar_orden(g, orden::Revisar{});
     }
     avisar_interfaz();
+}
+
+Resultado<void> cambiar_escena(Grabador& g, const std::optional<std::string>& nombre) {
+    {
+        auto e = g.escenas_directo.bloquear();
+        if (e.envenenado() || !*e) return nucleo::fallo(idioma::traducir("sin escenas"));
+    }
+    const auto orden = escena::orden_escenas(escena::normalizar_escenas(ajustes::leer_directo().escenas));
+    if (orden.empty()) return nucleo::fallo(idioma::traducir("sin escenas"));
+    std::string elegida;
+    if (nombre) {
+        if (std::find(orden.begin(), orden.end(), *nombre) == orden.end()) return nucleo::fallo(idioma::traducir("escena desconocida"));
+        elegida = *nombre;
+    } else {
+        const auto actual = video::escena_elegida(g);
+        const auto it = std::find(orden.begin(), orden.end(), actual);
+        if (it == orden.end()) elegida = orden.size() > 1 ? orden[1] : orden[0];
+        else elegida = std::next(it) == orden.end() ? orden.front() : *std::next(it);
+    }
+    if (auto n = g.escena_directo.bloquear(); !n.envenenado()) *n = elegida;
+    ++g.cambios_escena;
+    avisar_interfaz();
+    return {};
 }
 
 }  // namespace replay::directo

@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "nucleo/resultado.hpp"
+
 namespace replay {
 struct Grabador;
 // The current time as Unix milliseconds (0 before 1970).
@@ -152,6 +154,14 @@ struct ResumenDirecto {
     std::vector<DestinoResumen> destinos;
 };
 
+// How far the stream's recording has got, while one runs.
+struct ProgresoGrabacionDirecto {
+    std::uint64_t numero = 0;  // the recording's sequence number
+    double segundos = 0;
+    double mb = 0;
+    std::string ruta;
+};
+
 // The stream's own recording: its channel while one runs.
 struct GrabacionDirecto {
     std::shared_ptr<CanalDirecto> canal;
@@ -176,6 +186,9 @@ std::vector<std::pair<std::string, std::uint64_t>> salidas_de(Grabador& g, const
 // the live state ends once: the summary is written, the recording and the encoders stop.
 void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id,
                    const std::optional<std::string>& error = std::nullopt);
+// The named scene goes on the air, or without a name the next in display order (after the last,
+// the first); "sin escenas" without a scene set, "escena desconocida" for a name not in it.
+nucleo::Resultado<void> cambiar_escena(Grabador& g, const std::optional<std::string>& nombre);
 // Moves the stream's recording to the highest quality asked for when its own is no longer asked
 // for; ends it when none is.
 void ajustar_calidad(Grabador& g);

@@ -224,6 +224,7 @@ struct Grabador {
     nucleo::Cerrojo<directo::GrabacionDirecto> grabacion_directo;
     // The stream session's destinations as its status shows them, one per started output.
     nucleo::Cerrojo<std::vector<std::shared_ptr<nucleo::Cerrojo<directo::EstadoDestino>>>> destinos_directo;
+    nucleo::Cerrojo<std::optional<directo::ProgresoGrabacionDirecto>> grabacion_estado;
     // The last ended stream's summary, until the next stream starts.
     nucleo::Cerrojo<std::optional<directo::ResumenDirecto>> resumen_directo;
     // Unix ms the session's first destination went live (0 before), shared with the publishers.

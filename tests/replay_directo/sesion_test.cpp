@@ -12,6 +12,8 @@
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/nombres_de_prueba.hpp"
+#include "nucleo/json.hpp"
+#include "replay/directo/comandos_sesion.hpp"
 #include "replay/directo/publicar.hpp"
 #include "replay/directo/salida.hpp"
 #include "replay/directo_ajustes.hpp"
@@ -299,6 +301,44 @@ TEST(SesionDirecto, guardar_destino_guarda_la_clave_protegida) {
     EXPECT_EQ(aj::leer_directo().destinos.at("twitch").clave, d.clave);
     ASSERT_TRUE(guardar_destino("twitch", "", "", 6, {}, {}, {}));
     EXPECT_EQ(aj::leer_directo().destinos.at("twitch").clave, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EstadoDirecto, el_registro_y_el_atasco_de_mas_de_dos_segundos) {
+    Sesion s;
+    s.destino("otro", s.uno);
+    ASSERT_TRUE(empezar(s.g, {"otro"}));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return s.estado("otro")->fase == "directo"; }));
+    auto e = estado_directo(s.g);
+    EXPECT_EQ(e["activo"], Json(true));
+    EXPECT_EQ(e["desde"], Json(replay::ahora_ms()));
+    EXPECT_EQ(e["codificados"], Json(1));
+    ASSERT_EQ(e["destinos"].size(), 1u);
+    const auto d = e["destinos"][0];
+    EXPECT_EQ(d["id"], Json("otro"));
+    EXPECT_EQ(d["fase"], Json("directo"));
+    EXPECT_EQ(d["aviso"], Json(nullptr));
+    EXPECT_EQ(e.dump().find("clave_otro"), std::string::npos);
+    EXPECT_EQ(e["resumen"], Json(nullptr));
+
+    const auto est = s.salidas()[0]->estadisticas;
+    est->atasco = replay::ahora_ms() - 2000;
+    EXPECT_NE(estado_directo(s.g)["destinos"][0]["salud"], Json("mal"));
+    est->atasco = replay::ahora_ms() - 2001;
+    const auto mal = estado_directo(s.g)["destinos"][0];
+    EXPECT_EQ(mal["salud"], Json("mal"));
+    EXPECT_EQ(mal["aviso"], Json("Tu subida no da para estos Mbps: baja los Mbps del directo."));
+    est->atasco = 0;
+
+    parar(s.g, std::nullopt, true);
+    e = estado_directo(s.g);
+    EXPECT_EQ(e["activo"], Json(false));
+    EXPECT_EQ(e["destinos"][0]["activo"], Json(false));
+    ASSERT_TRUE(e["resumen"].is_object());
+    EXPECT_EQ(e["resumen"]["fin"], Json(replay::ahora_ms()));
 }
 
 }  // namespace

@@ -306,29 +306,6 @@ Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas
     return {};
 }
 
-Resultado<void> cambiar_escena(Grabador& g, const std::optional<std::string>& nombre) {
-    {
-        auto e = g.escenas_directo.bloquear();
-        if (e.envenenado() || !*e) return nucleo::fallo(frase("sin escenas"));
-    }
-    const auto orden = escena::orden_escenas(escena::normalizar_escenas(ajustes::leer_directo().escenas));
-    if (orden.empty()) return nucleo::fallo(frase("sin escenas"));
-    std::string elegida;
-    if (nombre) {
-        if (std::find(orden.begin(), orden.end(), *nombre) == orden.end()) return nucleo::fallo(frase("escena desconocida"));
-        elegida = *nombre;
-    } else {
-        const auto actual = video::escena_elegida(g);
-        const auto it = std::find(orden.begin(), orden.end(), actual);
-        if (it == orden.end()) elegida = orden.size() > 1 ? orden[1] : orden[0];
-        else elegida = std::next(it) == orden.end() ? orden.front() : *std::next(it);
-    }
-    if (auto n = g.escena_directo.bloquear(); !n.envenenado()) *n = elegida;
-    ++g.cambios_escena;
-    avisar_interfaz();
-    return {};
-}
-
 Resultado<DirectoPreparado> guardar_destino(const std::string& plataforma, const std::string& servidor,
                                             const std::optional<std::string>& clave, double mbps,
                                             const std::optional<std::string>& formato,

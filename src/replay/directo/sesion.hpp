@@ -42,8 +42,6 @@ std::optional<CalidadPlan> calidad_comun(const std::vector<CalidadPlan>& lista);
 // Starts the chosen platforms that are not live yet; a sentence at the first destination that
 // cannot go, and then nothing has started.
 Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas);
-// The named scene, or without a name the next in display order (after the last, the first).
-Resultado<void> cambiar_escena(Grabador& g, const std::optional<std::string>& nombre);
 // One destination's server, key, rate and quality; the key is stored only protected.
 Resultado<DirectoPreparado> guardar_destino(const std::string& plataforma, const std::string& servidor,
                                             const std::optional<std::string>& clave, double mbps,
