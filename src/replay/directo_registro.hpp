@@ -166,6 +166,7 @@ struct ProgresoGrabacionDirecto {
 struct GrabacionDirecto {
     std::shared_ptr<CanalDirecto> canal;
     std::optional<CalidadPedida> calidad;
+    std::uint64_t numero = 0;  // the recording's sequence number
     bool resincronizar = false;  // missed a frame: only key frames until one gets through
 };
 

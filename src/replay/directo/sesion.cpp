@@ -9,6 +9,7 @@
 #include "idioma/idioma.hpp"
 #include "nucleo/texto.hpp"
 #include "replay/calculo.hpp"
+#include "replay/directo/grabar.hpp"
 #include "replay/directo/publicar.hpp"
 #include "replay/directo/salida.hpp"
 #include "replay/directo_ajustes.hpp"
@@ -301,6 +302,7 @@ Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas
         if (!hilo) quitar_salida(g, p.id, id, hilo.mensaje());
     }
 
+    if (en_marcha.empty() && general.grabar_directo && g.directo_activo.load()) empezar_grabacion(g);
     avisar_interfaz();
     enviar_orden(g, orden::Revisar{});
     return {};
