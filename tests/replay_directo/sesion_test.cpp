@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "apoyo/esperar.hpp"
+#include "apoyo/temporal.hpp"
 #include "nucleo/contexto.hpp"
 #include "plataforma/notificaciones.hpp"
 #include "plataforma/prueba/maquina.hpp"
@@ -16,16 +17,20 @@
 #include "replay/directo/comandos_sesion.hpp"
 #include "replay/directo/publicar.hpp"
 #include "replay/directo/salida.hpp"
+#include "replay/ajustes.hpp"
+#include "replay/carpeta.hpp"
 #include "replay/directo_ajustes.hpp"
 #include "replay/escena.hpp"
 #include "replay/escena_guardar.hpp"
 #include "replay/estado.hpp"
+#include "pares_reales.hpp"
 #include "rtmp_falso.hpp"
 
 namespace {
 
 using namespace replay::directo;
 namespace aj = replay::ajustes;
+namespace fs = std::filesystem;
 
 TEST(DireccionDirecto, se_lee_o_se_rechaza) {
     struct Caso {
@@ -339,6 +344,72 @@ TEST(EstadoDirecto, el_registro_y_el_atasco_de_mas_de_dos_segundos) {
     EXPECT_EQ(e["destinos"][0]["activo"], Json(false));
     ASSERT_TRUE(e["resumen"].is_object());
     EXPECT_EQ(e["resumen"]["fin"], Json(replay::ahora_ms()));
+}
+
+}  // namespace
+
+namespace {
+
+// Two platforms on two real receivers at two qualities, the stream recorded: one stops and the
+// other stays live; the end leaves a recording that ffprobe and mkvinfo read.
+TEST(DirectoReal, dos_receptores_dos_calidades_y_la_grabacion) {
+    Sesion s;
+    apoyo::CarpetaTemporal tmp;
+    const auto paquetes = pares::paquetes_flv(pares::flv_de_prueba(tmp.ruta(), 2));
+    const auto p1 = pares::puerto_libre();
+    auto nginx = pares::nginx_rtmp(tmp.ruta() / "nginx", p1);
+    const auto p2 = pares::puerto_libre();
+    const auto recibido = tmp.ruta() / "recibido.flv";
+    pares::Hijo ffmpeg({"ffmpeg", "-hide_banner", "-v", "error", "-listen", "1", "-f", "flv", "-i",
+                        "rtmp://127.0.0.1:" + std::to_string(p2) + "/app/clave_twitch", "-c", "copy", recibido.string()},
+                       tmp.ruta() / "ffmpeg.salida");
+    ASSERT_TRUE(pares::esperar_escucha(p2));
+    ASSERT_TRUE(guardar_destino("youtube", "rtmp://127.0.0.1:" + std::to_string(p1) + "/app", "clave_youtube", 4, "h264", "1080", {}));
+    ASSERT_TRUE(guardar_destino("twitch", "rtmp://127.0.0.1:" + std::to_string(p2) + "/app", "clave_twitch", 2, "h264", "720", {}));
+    s.general([](aj::General& ge) { ge.grabar_directo = true; });
+    ASSERT_TRUE(empezar(s.g, {"youtube", "twitch"}));
+    const auto calidades = calidades_pedidas(s.g);
+    ASSERT_EQ(calidades.size(), 2u);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return s.g.grabacion_estado.bloquear()->has_value(); }));
+
+    std::size_t total = 0;
+    for (const auto& p : paquetes) {
+        if (std::holds_alternative<Sonido>(p)) {
+            repartir(s.g, std::nullopt, p);
+            continue;
+        }
+        if (std::holds_alternative<Video>(p)) ++total;
+        for (const auto& c : calidades) repartir(s.g, c, p);
+    }
+    const auto salidas = s.salidas();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        return salidas[0]->estadisticas->enviadas.load() + 2 >= total && salidas[1]->estadisticas->enviadas.load() + 2 >= total;
+    }));
+    parar(s.g, "twitch", false);
+    EXPECT_TRUE(s.g.directo_activo.load());
+    ASSERT_EQ(s.salidas().size(), 1u);
+    EXPECT_EQ(*s.g.grabacion_directo.bloquear()->calidad, calidades[0]);
+    ASSERT_TRUE(ffmpeg.esperar_fin(std::chrono::seconds(60)));
+    EXPECT_NE(pares::sondear(recibido).find("\"codec_name\": \"h264\""), std::string::npos);
+
+    parar(s.g, std::nullopt, false);
+    EXPECT_FALSE(s.g.directo_activo.load());
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !s.avisos->mostradas().empty(); }));
+    EXPECT_TRUE(s.avisos->mostradas()[0].cuerpo.starts_with("Directo guardado (0:0")) << s.avisos->mostradas()[0].cuerpo;
+    const auto resumen = *s.g.resumen_directo.bloquear();
+    ASSERT_TRUE(resumen.has_value());
+    EXPECT_EQ(resumen->destinos.size(), 2u);
+
+    std::vector<fs::path> grabados;
+    for (const auto& e : fs::recursive_directory_iterator(replay::carpeta_grabaciones(replay::leer_ajustes())))
+        if (e.path().extension() == ".mkv") grabados.push_back(e.path());
+    ASSERT_EQ(grabados.size(), 1u);
+    EXPECT_EQ(grabados[0].parent_path().filename(), "Grabaciones");
+    EXPECT_EQ(grabados[0].parent_path().parent_path().filename(), "Directos");
+    const auto info = pares::sondear(grabados[0]);
+    EXPECT_NE(info.find("\"codec_name\": \"h264\""), std::string::npos);
+    EXPECT_NE(info.find("\"codec_name\": \"aac\""), std::string::npos);
+    EXPECT_EQ(std::system(("mkvinfo '" + grabados[0].string() + "' > /dev/null").c_str()), 0);
 }
 
 }  // namespace
