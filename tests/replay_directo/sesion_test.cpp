@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "apoyo/esperar.hpp"
 #include "apoyo/temporal.hpp"
@@ -410,6 +411,52 @@ TEST(DirectoReal, dos_receptores_dos_calidades_y_la_grabacion) {
     EXPECT_NE(info.find("\"codec_name\": \"h264\""), std::string::npos);
     EXPECT_NE(info.find("\"codec_name\": \"aac\""), std::string::npos);
     EXPECT_EQ(std::system(("mkvinfo '" + grabados[0].string() + "' > /dev/null").c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With a 5 s delay, a stop right after the stream went in still hands ffmpeg the held part.
+TEST(DirectoReal, con_retraso_el_receptor_recibe_lo_retenido_tras_parar) {
+    Sesion s;
+    apoyo::CarpetaTemporal tmp;
+    const auto paquetes = pares::paquetes_flv(pares::flv_de_prueba(tmp.ruta(), 2));
+    const auto puerto = pares::puerto_libre();
+    const auto recibido = tmp.ruta() / "recibido.flv";
+    pares::Hijo ffmpeg({"ffmpeg", "-hide_banner", "-v", "error", "-listen", "1", "-f", "flv", "-i",
+                        "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app/clave_otro", "-c", "copy", recibido.string()},
+                       tmp.ruta() / "ffmpeg.salida");
+    ASSERT_TRUE(pares::esperar_escucha(puerto));
+    ASSERT_TRUE(guardar_destino("otro", "rtmp://127.0.0.1:" + std::to_string(puerto) + "/app", "clave_otro", 2, {}, {}, {}));
+    s.general([](aj::General& ge) { ge.retraso = 5; });
+    ASSERT_TRUE(empezar(s.g, {"otro"}));
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return s.estado("otro")->fase == "retraso"; }));
+    std::size_t total = 0;
+    for (const auto& p : paquetes) {
+        if (std::holds_alternative<Video>(p)) ++total;
+        repartir(s.g, std::nullopt, p);
+    }
+    const auto salida = s.salidas()[0];
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return salida->canal->pendientes() == 0; }));
+    const auto parada = replay::ahora_ms();
+    parar(s.g, "otro", false);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return s.estado("otro")->acaba != 0; }));
+    EXPECT_EQ(s.estado("otro")->acaba, parada + 5000);
+    EXPECT_TRUE(s.g.directo_activo.load());
+    ASSERT_TRUE(apoyo::esperar_hasta([&] {
+        if (!s.g.directo_activo.load()) return true;
+        s.maquina.reloj().avanzar(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return false;
+    }));
+    EXPECT_GE(salida->estadisticas->enviadas.load() + 2, total);
+    ASSERT_TRUE(ffmpeg.esperar_fin(std::chrono::seconds(60)));
+    EXPECT_NE(pares::sondear(recibido).find("\"codec_name\": \"h264\""), std::string::npos);
+    const auto resumen = *s.g.resumen_directo.bloquear();
+    ASSERT_TRUE(resumen.has_value());
+    ASSERT_EQ(resumen->destinos.size(), 1u);
+    EXPECT_EQ(resumen->destinos[0].id, "otro");
 }
 
 }  // namespace
