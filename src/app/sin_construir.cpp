@@ -1,6 +1,7 @@
 #include "app/sin_construir.hpp"
 
 #include "puente/despachador.hpp"
+#include "replay/estado.hpp"
 
 namespace app::sin_construir {
 
@@ -17,6 +18,9 @@ nucleo::Resultado<void> sin_tv() {
     return nucleo::fallo(puente::Despachador::texto_sin_construir(*e));
 }
 }  // namespace
+
+bool Directo::en_directo() { return replay::grabador().directo_activo.load(); }
+bool Directo::directo_activo() { return replay::grabador().directo_activo.load(); }
 
 nucleo::Resultado<void> Tvvyr::alternar_tv() { return sin_tv(); }
 nucleo::Resultado<void> Tvvyr::alternar_cast() { return sin_tv(); }

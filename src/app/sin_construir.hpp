@@ -62,8 +62,8 @@ public:
     std::optional<comunidad::Detalle> comparar_requisitos(const std::string&) override { return std::nullopt; }
 };
 
-// Streaming and voice (replay/directo/, whose chat windows are built): no stream is live and no
-// Discord presence watches the settings.
+// Streaming and voice (replay/directo/, whose chat windows and stream are built): whether a
+// stream is live is the recorder's; no Discord presence watches the settings.
 class Directo final : public actualizar::Directo,
                       public fps::Directo,
                       public configuracion::Presencia,
@@ -71,8 +71,8 @@ class Directo final : public actualizar::Directo,
                       public puente::SinConstruir {
 public:
     Directo() : SinConstruir("replay/directo") {}
-    bool en_directo() override { return false; }
-    bool directo_activo() override { return false; }
+    bool en_directo() override;
+    bool directo_activo() override;
     void despertar_vigilante() override {}
     void despertar_presencia() override {}
 };

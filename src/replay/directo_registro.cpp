@@ -4,9 +4,22 @@
 
 #include "idioma/idioma.hpp"
 #include "nucleo/diag.hpp"
+#include "nucleo/reloj.hpp"
 #include "plataforma/notificaciones.hpp"
+#include "replay/directo_ajustes.hpp"
+#include "replay/escena.hpp"
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
+#include "replay/video.hpp"
+
+namespace replay {
+
+std::int64_t ahora_ms() {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::ahora().time_since_epoch()).count();
+    return std::max<std::int64_t>(ms, 0);
+}
+
+}  // namespace replay
 
 namespace replay::directo {
 
@@ -115,14 +128,110 @@ std::vector<std::pair<std::string, std::uint64_t>> salidas_de(Grabador& g, const
     return r;
 }
 
-void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id) {
-    auto s = g.salidas_directo.bloquear();
-    if (s.envenenado()) return;
-    std::erase_if(*s, [&](const std::shared_ptr<SalidaDirecto>& salida) {
-        if (salida->plataforma != plataforma || salida->id != id) return false;
-        salida->terminada->store(true);
-        return true;
-    });
+void ajustar_calidad(Grabador& g) {
+    const auto pedidas = calidades_pedidas(g);
+    auto r = g.grabacion_directo.bloquear();
+    if (r.envenenado() || !r->canal) return;
+    if (r->calidad && std::find(pedidas.begin(), pedidas.end(), *r->calidad) != pedidas.end()) return;
+    const auto mayor = video::calidad_mayor(pedidas);
+    if (!mayor) {
+        r->canal->cerrar();
+        *r = {};
+        return;
+    }
+    // Until the new quality's header is in, its frames would be unreadable.
+    const auto cabecera = ultima_cabecera(g, *mayor);
+    r->resincronizar = !cabecera || !r->canal->intentar_enviar(*cabecera);
+    r->calidad = *mayor;
+}
+
+void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id, const std::optional<std::string>& error) {
+    std::shared_ptr<EstadisticasSalida> estadisticas;
+    bool quedan = false;
+    {
+        auto s = g.salidas_directo.bloquear();
+        if (!s.envenenado()) {
+            std::erase_if(*s, [&](const std::shared_ptr<SalidaDirecto>& salida) {
+                if (salida->plataforma != plataforma || salida->id != id) return false;
+                if (!estadisticas) estadisticas = salida->estadisticas;
+                salida->terminada->store(true);
+                return true;
+            });
+            quedan = !s->empty();
+        }
+    }
+    std::vector<EstadoDestino> destinos;
+    {
+        auto l = g.destinos_directo.bloquear();
+        if (!l.envenenado()) {
+            bool cerrado = false;
+            for (const auto& d : *l) {
+                auto e = d->bloquear();
+                if (!cerrado && e->plataforma == plataforma && e->salida == id) {
+                    cerrado = true;
+                    if (e->activo && e->desde > 0) e->activo_ms += std::max<std::int64_t>(ahora_ms() - e->desde, 0);
+                    if (estadisticas) {
+                        e->enviadas = estadisticas->enviadas.load();
+                        e->perdidas = estadisticas->perdidas.load();
+                    }
+                    e->activo = false;
+                    e->fase.clear();
+                    e->kbps = 0;
+                    e->aviso.reset();
+                    if (error) e->error = *error;
+                }
+                destinos.push_back(*e);
+            }
+        }
+    }
+    if (quedan) {
+        ajustar_calidad(g);
+    } else if (g.directo_activo.exchange(false)) {
+        ResumenDirecto resumen;
+        resumen.fin = static_cast<std::uint64_t>(ahora_ms());
+        const auto desde = g.directo_desde->load();
+        const bool envio = std::any_of(destinos.begin(), destinos.end(), [](const EstadoDestino& d) { return d.enviadas > 0; });
+        if (desde > 0 && envio) {
+            resumen.segundos = static_cast<std::uint64_t>(std::max<std::int64_t>(ahora_ms() - desde, 0) / 1000);
+            for (const auto& d : destinos) {
+                if (d.enviadas == 0) continue;
+                resumen.destinos.push_back({d.plataforma, d.nombre, static_cast<std::uint64_t>(d.activo_ms / 1000), d.enviadas,
+                                            d.perdidas, d.cortes, d.pico,
+                                            d.error.empty() ? std::nullopt : std::optional<std::string>(d.error)});
+            }
+        }
+        if (auto r = g.resumen_directo.bloquear(); !r.envenenado()) *r = std::move(resumen);
+        if (auto r = g.grabacion_directo.bloquear(); !r.envenenado()) {
+            if (r->canal) r->canal->cerrar();
+            *r = {};
+        }
+        if (auto c = g.cabeceras_directo.bloquear(); !c.envenenado()) c->clear();
+        enviar_orden(g, orden::Revisar{});
+    }
+    avisar_interfaz();
+}
+
+Resultado<void> cambiar_escena(Grabador& g, const std::optional<std::string>& nombre) {
+    {
+        auto e = g.escenas_directo.bloquear();
+        if (e.envenenado() || !*e) return nucleo::fallo(idioma::traducir("sin escenas"));
+    }
+    const auto orden = escena::orden_escenas(escena::normalizar_escenas(ajustes::leer_directo().escenas));
+    if (orden.empty()) return nucleo::fallo(idioma::traducir("sin escenas"));
+    std::string elegida;
+    if (nombre) {
+        if (std::find(orden.begin(), orden.end(), *nombre) == orden.end()) return nucleo::fallo(idioma::traducir("escena desconocida"));
+        elegida = *nombre;
+    } else {
+        const auto actual = video::escena_elegida(g);
+        const auto it = std::find(orden.begin(), orden.end(), actual);
+        if (it == orden.end()) elegida = orden.size() > 1 ? orden[1] : orden[0];
+        else elegida = std::next(it) == orden.end() ? orden.front() : *std::next(it);
+    }
+    if (auto n = g.escena_directo.bloquear(); !n.envenenado()) *n = elegida;
+    ++g.cambios_escena;
+    avisar_interfaz();
+    return {};
 }
 
 }  // namespace replay::directo
@@ -141,7 +250,7 @@ void avisar_directo_parado(Grabador& g, const std::string& plataforma, std::uint
     const auto linea = "directo " + plataforma + ": " + motivo;
     registrar(linea);
     nucleo::diag("replayvyr", "{}", linea);
-    directo::quitar_salida(g, plataforma, id);
+    directo::quitar_salida(g, plataforma, id, motivo);
     auto cuerpo = idioma::traducir("Se ha parado el directo en {plataforma}.");
     if (auto i = cuerpo.find("{plataforma}"); i != std::string::npos) cuerpo.replace(i, 12, nombre_servidor(plataforma));
     // A notice that cannot be shown changes nothing for the stream.

@@ -17,8 +17,12 @@
 #include <variant>
 #include <vector>
 
+#include "nucleo/resultado.hpp"
+
 namespace replay {
 struct Grabador;
+// The current time as Unix milliseconds (0 before 1970).
+std::int64_t ahora_ms();
 }
 
 namespace replay::directo {
@@ -81,6 +85,13 @@ private:
     bool cerrado_ = false;
 };
 
+// What the publisher counts, shared with the stream's status.
+struct EstadisticasSalida {
+    std::atomic<std::uint64_t> enviadas{0};
+    std::atomic<std::uint64_t> perdidas{0};
+    std::atomic<std::int64_t> atasco{0};  // Unix ms a write began, 0 when not writing
+};
+
 struct ContadoresSalida {
     std::uint64_t perdidos = 0;  // video frames this output did not get
 };
@@ -97,12 +108,65 @@ struct SalidaDirecto {
     std::uint64_t entregados = 0;
     bool esperando_clave = false;  // missed a frame: nothing more until a key frame
     ContadoresSalida contadores;
+    std::shared_ptr<EstadisticasSalida> estadisticas = std::make_shared<EstadisticasSalida>();
+};
+
+// One started destination in the stream's status list, matched by platform and output id.
+struct EstadoDestino {
+    std::string plataforma;
+    std::uint64_t salida = 0;  // the output's id
+    std::string nombre;
+    bool activo = true;
+    std::string fase = "conectando";
+    std::int64_t empieza = 0;  // Unix ms a delayed destination starts sending, 0 unset
+    std::int64_t acaba = 0;    // Unix ms a stopped delayed destination ends, 0 unset
+    std::string formato;
+    std::int64_t desde = 0;
+    std::string error;
+    std::uint32_t kbps = 0;
+    double mbps = 0;
+    double cola = 0;
+    std::string salud;
+    std::optional<std::string> aviso;
+    std::optional<std::uint32_t> espectadores;
+    std::optional<std::uint32_t> pico;
+    std::uint32_t cortes = 0;
+    std::uint64_t enviadas = 0;
+    std::uint64_t perdidas = 0;
+    std::int64_t activo_desde_ms = 0;  // start of the active period, 0 unset
+    std::int64_t activo_ms = 0;        // active time of the periods already closed
+};
+
+// One destination of an ended stream that sent something.
+struct DestinoResumen {
+    std::string id;
+    std::string nombre;
+    std::uint64_t segundos = 0;
+    std::uint64_t enviadas = 0;
+    std::uint64_t perdidas = 0;
+    std::uint32_t cortes = 0;
+    std::optional<std::uint32_t> pico;
+    std::optional<std::string> error;
+};
+struct ResumenDirecto {
+    std::uint64_t fin = 0;  // Unix ms
+    std::uint64_t segundos = 0;
+    std::vector<DestinoResumen> destinos;
+};
+
+// How far the stream's recording has got, while one runs.
+struct ProgresoGrabacionDirecto {
+    std::uint64_t numero = 0;  // the recording's sequence number
+    double segundos = 0;
+    double mb = 0;
+    std::string ruta;
 };
 
 // The stream's own recording: its channel while one runs.
 struct GrabacionDirecto {
     std::shared_ptr<CanalDirecto> canal;
     std::optional<CalidadPedida> calidad;
+    std::uint64_t numero = 0;  // the recording's sequence number
     bool resincronizar = false;  // missed a frame: only key frames until one gets through
 };
 
@@ -118,8 +182,17 @@ void anadir_salida(Grabador& g, std::shared_ptr<SalidaDirecto> s);
 std::vector<CalidadPedida> calidades_pedidas(Grabador& g);
 // The running outputs of one quality, as (platform, output id).
 std::vector<std::pair<std::string, std::uint64_t>> salidas_de(Grabador& g, const CalidadPedida& c);
-// Removes that output from the running ones.
-void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id);
+// Removes that output and closes its destination's status (with the error, when one is given).
+// With outputs left, the recording follows the best quality still asked for; after the last one
+// the live state ends once: the summary is written, the recording and the encoders stop.
+void quitar_salida(Grabador& g, const std::string& plataforma, std::uint64_t id,
+                   const std::optional<std::string>& error = std::nullopt);
+// The named scene goes on the air, or without a name the next in display order (after the last,
+// the first); "sin escenas" without a scene set, "escena desconocida" for a name not in it.
+nucleo::Resultado<void> cambiar_escena(Grabador& g, const std::optional<std::string>& nombre);
+// Moves the stream's recording to the highest quality asked for when its own is no longer asked
+// for; ends it when none is.
+void ajustar_calidad(Grabador& g);
 
 // ---- scenes ---------------------------------------------------------------------------------
 

@@ -62,6 +62,14 @@ void Canal::cerrar_receptor() {
 
 Emisor::Emisor(std::shared_ptr<Canal> c) : c_(c), cierre_(std::make_shared<Cierre>(std::move(c))) {}
 
+Grabador::~Grabador() {
+    if (auto s = salidas_directo.bloquear(); !s.envenenado()) {
+        for (const auto& salida : *s) salida->terminada->store(true);
+        s->clear();
+    }
+    if (auto r = grabacion_directo.bloquear(); !r.envenenado() && r->canal) r->canal->cerrar();
+}
+
 Grabador& grabador() { return nucleo::contexto().pieza<Grabador>(); }
 
 void poner_hud_fuera_de_captura(Grabador& g, bool fuera) {

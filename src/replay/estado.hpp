@@ -18,6 +18,7 @@
 
 #include "nucleo/cerrojo.hpp"
 #include "nucleo/json_fwd.hpp"
+#include "nucleo/tareas.hpp"
 #include "replay/directo_registro.hpp"
 
 namespace replay {
@@ -221,6 +222,13 @@ struct Grabador {
     nucleo::Cerrojo<std::vector<std::shared_ptr<directo::SalidaDirecto>>> salidas_directo;
     // The stream's recording, and each live encoder's last header by quality.
     nucleo::Cerrojo<directo::GrabacionDirecto> grabacion_directo;
+    // The stream session's destinations as its status shows them, one per started output.
+    nucleo::Cerrojo<std::vector<std::shared_ptr<nucleo::Cerrojo<directo::EstadoDestino>>>> destinos_directo;
+    nucleo::Cerrojo<std::optional<directo::ProgresoGrabacionDirecto>> grabacion_estado;
+    // The last ended stream's summary, until the next stream starts.
+    nucleo::Cerrojo<std::optional<directo::ResumenDirecto>> resumen_directo;
+    // Unix ms the session's first destination went live (0 before), shared with the publishers.
+    std::shared_ptr<std::atomic<std::int64_t>> directo_desde = std::make_shared<std::atomic<std::int64_t>>(0);
     nucleo::Cerrojo<std::vector<std::pair<directo::CalidadPedida, directo::Cabecera>>> cabeceras_directo;
     nucleo::Cerrojo<std::optional<directo::Escenas>> escenas_directo;
     nucleo::Cerrojo<std::string> escena_directo;
@@ -229,6 +237,11 @@ struct Grabador {
     nucleo::Cerrojo<std::optional<std::filesystem::path>> salida_guardada;
     // The keys' thread's queue while that thread runs.
     nucleo::Cerrojo<std::shared_ptr<teclas::Cola>> cola_teclas;
+    // The live outputs' and the stream recording's threads; last, so they end before the rest.
+    nucleo::Cerrojo<std::vector<nucleo::Hilo>> hilos_directo;
+
+    // Ends what is still live first, so that the stream's threads find nothing to wait for.
+    ~Grabador();
 };
 
 // The current application context's recorder.

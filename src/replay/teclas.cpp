@@ -173,8 +173,12 @@ void Teclas::atender(const Mensaje& m) {
     }
     if (m.tipo == Mensaje::Tipo::atajo) {
         const auto it = atajos_escenas_.find(static_cast<int>(m.indice));
-        // A scene key switches the scene on the air, which a stream does not do yet.
-        if (it == atajos_escenas_.end() || !it->second.elemento) return;
+        if (it == atajos_escenas_.end()) return;
+        if (!it->second.elemento) {
+            // A scene's own key puts it on the air; off the air there is nothing to switch.
+            if (g_.directo_activo.load()) (void)directo::cambiar_escena(g_, it->second.escena);
+            return;
+        }
         std::erase_if(cortos_, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
         cortos_.emplace_back("replayvyr-fuente-tecla", [&g = g_, a = it->second](std::stop_token) {
             alternar_elemento(g, a.escena, *a.elemento);
@@ -187,7 +191,8 @@ void Teclas::atender(const Mensaje& m) {
     case 1: enviar_orden(g_, orden::Grabar{}); break;
     case 2: enviar_orden(g_, orden::Pausar{}); break;
     case 3:
-        // The scene key only acts on a running live stream, and no stream can run yet.
+        // The scene key only acts on a running live stream.
+        if (g_.directo_activo.load()) (void)directo::cambiar_escena(g_, std::nullopt);
         break;
     case 4: {
         std::erase_if(cortos_, [](const nucleo::Hilo& h) { return !h.en_marcha(); });

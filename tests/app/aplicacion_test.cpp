@@ -264,6 +264,12 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"replay_directo_general", {{"general", Json::object()}}},
         {"replay_directo_imagen", Json::object()},
         {"replay_directo_obs_importar", {{"archivo", "escenas.json"}}},
+        {"replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", "rtmp://127.0.0.1/app"}, {"clave", "k"}, {"mbps", 6.0}}},
+        {"replay_directo_empezar", {{"plataformas", Json::array()}}},
+        {"replay_directo_estado", Json::object()},
+        {"replay_directo_escena", {{"escena", "juego"}}},
+        {"replay_directo_parar", {{"plataforma", nullptr}}},
+        {"replay_directo_parar_ya", Json::object()},
         {"savevyr_carpeta_copiar", {{"id", "steam:1"}, {"ruta", "C:\\Partidas"}, {"copiar", false}}},
         {"savevyr_partidas", {{"id", "steam:1"}}},
         {"savevyr_restaurar", {{"id", "steam:1"}, {"archivo", "2024-01-01_10-00-00 manual.zip"}}},
@@ -438,6 +444,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "replay_mostrar_clip", "replay_renombrar", "replay_subir_clip", "replay_abrir_clip", "replay_exportar",
         // No OBS scene collection on this fresh machine; Grabador's start-up test imports one.
         "replay_directo_obs_importar",
+        // No platform is chosen and no stream is live here; Grabador's start-up test goes live.
+        "replay_directo_empezar", "replay_directo_escena",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

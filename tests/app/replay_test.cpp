@@ -1,6 +1,10 @@
 // The recorder's page commands and start-up through the real application object.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <thread>
 
 extern "C" {
@@ -491,3 +495,58 @@ TEST_F(Grabador, las_escenas_opciones_imagenes_y_colecciones_de_obs_llegan_por_e
     EXPECT_EQ(replay::ajustes::leer_directo().escenas, guardado);
     *replay::grabador().escenas_directo.bloquear() = std::nullopt;
 }
+
+namespace {
+
+// A loopback port that takes connections and never answers.
+struct Mudo {
+    Mudo() {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd, 8);
+        socklen_t n = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+        puerto = ntohs(a.sin_port);
+    }
+    ~Mudo() { ::close(fd); }
+    int fd = -1;
+    std::uint16_t puerto = 0;
+};
+
+TEST_F(Grabador, el_directo_se_guarda_empieza_informa_y_para_por_el_arranque_real) {
+    arrancar();
+    Mudo servidor;
+    const std::string direccion = "rtmp://127.0.0.1:" + std::to_string(servidor.puerto) + "/app";
+    const Json vista = ok("replay_directo_guardar", {{"plataforma", "otro"}, {"servidor", direccion}, {"clave", "live_clave_secreta"},
+                                                     {"mbps", 4.0}, {"formato", nullptr}, {"resolucion", nullptr}, {"fps", nullptr}});
+    EXPECT_EQ(vista.dump().find("live_clave_secreta"), std::string::npos);
+    EXPECT_EQ(apoyo::leer(datos / "replayvyr_directo.json").find("live_clave_secreta"), std::string::npos);
+    EXPECT_EQ(a->llamar("replay_directo_empezar", {{"plataformas", Json::array()}}).error, "Elige dónde emitir.");
+    EXPECT_EQ(a->llamar("replay_directo_escena", {{"escena", "x"}}).error, "sin escenas");
+
+    ok("replay_directo_elegir", {{"plataformas", {"otro"}}});
+    EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
+    Json e = ok("replay_directo_estado");
+    EXPECT_EQ(e["activo"], Json(true));
+    ASSERT_EQ(e["destinos"].size(), 1u);
+    EXPECT_EQ(e["destinos"][0]["id"], Json("otro"));
+    EXPECT_EQ(e["destinos"][0]["fase"], Json("conectando"));
+    EXPECT_EQ(e["destinos"][0]["mbps"], Json(4.0));
+    EXPECT_EQ(e.dump().find("live_clave_secreta"), std::string::npos);
+    EXPECT_TRUE(replay::grabador().directo_activo.load());
+
+    ok("replay_directo_parar", {{"plataforma", "kick"}});
+    EXPECT_EQ(ok("replay_directo_estado")["activo"], Json(true));
+    EXPECT_EQ(ok("replay_directo_parar_ya", {{"plataforma", nullptr}}), Json(nullptr));
+    e = ok("replay_directo_estado");
+    EXPECT_EQ(e["activo"], Json(false));
+    EXPECT_EQ(e["destinos"][0]["activo"], Json(false));
+    ASSERT_TRUE(e["resumen"].is_object());
+    EXPECT_EQ(e["resumen"]["destinos"], Json::array());
+    EXPECT_EQ(apoyo::leer(datos / "replayvyr_registro.log").find("live_clave_secreta"), std::string::npos);
+}
+
+}  // namespace

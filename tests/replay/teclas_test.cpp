@@ -16,6 +16,8 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/teclas_falsas.hpp"
 #include "replay/ajustes.hpp"
+#include "replay/escena.hpp"
+#include "replay/escena_guardar.hpp"
 #include "replay/estado.hpp"
 
 namespace prueba_teclas {
@@ -336,6 +338,35 @@ TEST_F(TeclasGrabador, la_tecla_del_micro_silencia_y_avisa_al_volver) {
         EXPECT_EQ(g_.micro_silenciado.load(), c.silenciado_despues);
         EXPECT_EQ(g_.aviso.bloquear()->texto, c.aviso);
     }
+}
+
+TEST_F(TeclasGrabador, la_tecla_de_escena_cambia_la_escena_solo_en_directo) {
+    auto vista = replay::escena::cambiar_escenas(g_, [](replay::ajustes::Escenas& e) {
+        for (const char* id : {"a", "b", "c"}) {
+            replay::ajustes::EscenaPropia p;
+            p.id = id;
+            p.nombre = id;
+            e.propias.push_back(p);
+        }
+    });
+    ASSERT_TRUE(vista) << vista.mensaje();
+    replay::chat::aplicar_escenas(g_, vista->escenas);
+    const auto orden = replay::escena::orden_escenas(vista->escenas);
+    ASSERT_GE(orden.size(), 2u);
+    *g_.escena_directo.bloquear() = orden.back();
+    arrancar();
+    teclas().pulsar(3);
+    ordenes_con_marca();
+    EXPECT_EQ(*g_.escena_directo.bloquear(), orden.back());  // off the air nothing switches
+    g_.directo_activo = true;
+    reloj_->avanzar(600ms);
+    teclas().pulsar(3);
+    reloj_->avanzar(600ms);
+    ordenes_con_marca();
+    EXPECT_EQ(*g_.escena_directo.bloquear(), orden.front());
+    g_.directo_activo = false;
+    *g_.escena_directo.bloquear() = "";
+    *g_.escenas_directo.bloquear() = std::nullopt;
 }
 
 }  // namespace

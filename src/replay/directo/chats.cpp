@@ -18,6 +18,7 @@
 #include "puente/conexiones.hpp"
 #include "puente/despachador.hpp"
 #include "puente/shell.hpp"
+#include "replay/directo/comandos_sesion.hpp"
 #include "replay/directo/teamspeak.hpp"
 
 namespace chats {
@@ -624,6 +625,7 @@ Resultado<void> Chats::aplicar_interruptores(bool mantener_al_cerrar, bool abrir
 // ---- commands -------------------------------------------------------------------------------------
 
 std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
+    replay::directo::conectar_sesion(d);
     auto chats = std::make_shared<Chats>(std::move(v.shell), c.anotar("replay/directo", "ventanas", v.ventanas));
     using puente::Llamada;
     d.asincrono("abrir_chats", [chats](Llamada& ll) -> Resultado<Json> {

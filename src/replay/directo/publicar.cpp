@@ -12,15 +12,6 @@
 #include "replay/estado.hpp"
 #include "replay/registro.hpp"
 
-namespace replay {
-
-std::int64_t ahora_ms() {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(nucleo::reloj::ahora().time_since_epoch()).count();
-    return std::max<std::int64_t>(ms, 0);
-}
-
-}  // namespace replay
-
 namespace replay::directo {
 
 namespace {
@@ -29,6 +20,10 @@ using std::chrono::milliseconds;
 
 std::int64_t mono_ms() {
     return std::chrono::duration_cast<milliseconds>(nucleo::reloj::monotono().time_since_epoch()).count();
+}
+
+bool sigue(Grabador& g, const EntradaPublicador& e) {
+    return e.retrasada ? salida_presente(g, e.plataforma, e.id) : salida_registrada(g, e.plataforma, e.id);
 }
 
 void anotar(const std::string& linea) {
@@ -46,7 +41,7 @@ void cambiar_estado(EntradaPublicador& e, F&& f, bool avisar = true) {
 }
 
 void parar(Grabador& g, EntradaPublicador& e, const std::string& frase) {
-    if (!salida_registrada(g, e.plataforma, e.id)) return;
+    if (!sigue(g, e)) return;
     cambiar_estado(e, [&](EstadoDestino& s) { s.error = frase; }, false);
     avisar_directo_parado(g, e.plataforma, e.id, frase);
 }
@@ -68,7 +63,7 @@ void formato_de(EntradaPublicador& e, const MensajeDirecto& m) {
 bool esperar_reintento(Grabador& g, EntradaPublicador& e, Empaquetado& emp, milliseconds espera) {
     const auto fin = nucleo::reloj::monotono() + espera;
     while (nucleo::reloj::monotono() < fin) {
-        if (!salida_registrada(g, e.plataforma, e.id)) return false;
+        if (!sigue(g, e)) return false;
         bool alguno = false;
         while (auto m = e.canal->recibir(milliseconds(0))) {
             alguno = true;
@@ -77,7 +72,7 @@ bool esperar_reintento(Grabador& g, EntradaPublicador& e, Empaquetado& emp, mill
         }
         if (!alguno) nucleo::reloj::dormir(milliseconds(100));
     }
-    return salida_registrada(g, e.plataforma, e.id);
+    return sigue(g, e);
 }
 
 enum class Fin { registro, canal, corte };
@@ -104,7 +99,7 @@ Salida emitir(Grabador& g, EntradaPublicador& e, ConexionRtmp& c, Empaquetado& e
         salud_texto = l->salud;
     }
     while (true) {
-        if (!salida_registrada(g, e.plataforma, e.id)) return {Fin::registro, {}};
+        if (!sigue(g, e)) return {Fin::registro, {}};
         if (auto m = e.canal->recibir(milliseconds(50))) {
             formato_de(e, *m);
             if (emp.tomar(*m, e.canal->pendientes(), mono_ms()) && emp.ultimo_video() > 0) ++e.estadisticas->perdidas;
@@ -172,6 +167,13 @@ bool salida_registrada(Grabador& g, const std::string& plataforma, std::uint64_t
     });
 }
 
+bool salida_presente(Grabador& g, const std::string& plataforma, std::uint64_t id) {
+    auto s = g.salidas_directo.bloquear();
+    if (s.envenenado()) return false;
+    return std::any_of(s->begin(), s->end(),
+                       [&](const std::shared_ptr<SalidaDirecto>& x) { return x->plataforma == plataforma && x->id == id; });
+}
+
 void publicar(Grabador& g, EntradaPublicador e) {
     Empaquetado emp(e.bitrate);
     bool primera = true;
@@ -179,7 +181,7 @@ void publicar(Grabador& g, EntradaPublicador e) {
         ConexionRtmp c;
         std::uint32_t intento = 0;
         while (true) {
-            if (!salida_registrada(g, e.plataforma, e.id)) return;
+            if (!sigue(g, e)) return;
             if (!primera)
                 cambiar_estado(e, [](EstadoDestino& s) {
                     s.fase = "reconectando";
@@ -227,7 +229,7 @@ void publicar(Grabador& g, EntradaPublicador e) {
         if (salida.fin != Fin::corte) return;
 
         anotar("directo cortado: " + ocultar_clave(salida.texto, e.clave));
-        if (salida_registrada(g, e.plataforma, e.id)) {
+        if (sigue(g, e)) {
             cambiar_estado(e, [](EstadoDestino& s) { ++s.cortes; }, false);
             if (e.avisar_corte)
                 notificar(idioma::traducir("Se ha cortado: volviendo a conectar con {plataforma}…", {{"plataforma", e.nombre}}));

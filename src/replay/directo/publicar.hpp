@@ -11,35 +11,7 @@
 #include "replay/directo/rtmp.hpp"
 #include "replay/directo_registro.hpp"
 
-namespace replay {
-struct Grabador;
-// The current time as Unix milliseconds (0 before 1970).
-std::int64_t ahora_ms();
-}  // namespace replay
-
 namespace replay::directo {
-
-// Shared with the stream's status: what the publisher counts.
-struct EstadisticasSalida {
-    std::atomic<std::uint64_t> enviadas{0};
-    std::atomic<std::uint64_t> perdidas{0};
-    std::atomic<std::int64_t> atasco{0};  // Unix ms a write began, 0 when not writing
-};
-
-// The destination's entry in the stream's status list.
-struct EstadoDestino {
-    std::string fase = "conectando";
-    std::string formato;
-    std::int64_t desde = 0;
-    std::string error;
-    std::uint32_t kbps = 0;
-    double cola = 0;
-    std::string salud;
-    std::optional<std::string> aviso;
-    std::uint32_t cortes = 0;
-    std::uint64_t enviadas = 0;
-    std::uint64_t perdidas = 0;
-};
 
 struct EntradaPublicador {
     std::string plataforma;  // "twitch", ...
@@ -55,9 +27,15 @@ struct EntradaPublicador {
     std::shared_ptr<CanalDirecto> canal;
     std::uint32_t reintentos = 0;  // 0: no limit
     bool avisar_corte = true;
+    // Behind a stream delay: a stop asked for lets the publisher send what the relay hands it, so
+    // only leaving the registry ends it.
+    bool retrasada = false;
 };
 
+// The output is in the registry and has not been asked to end.
 bool salida_registrada(Grabador& g, const std::string& plataforma, std::uint64_t id);
+// The output is in the registry, even when asked to end (a delayed one still sending).
+bool salida_presente(Grabador& g, const std::string& plataforma, std::uint64_t id);
 
 void publicar(Grabador& g, EntradaPublicador e);
 

@@ -1,0 +1,166 @@
+#include "replay/directo/comandos_sesion.hpp"
+
+#include <algorithm>
+
+#include "nucleo/json.hpp"
+#include "puente/despachador.hpp"
+#include "replay/directo/empaquetado.hpp"
+#include "replay/directo/sesion.hpp"
+#include "replay/directo_registro.hpp"
+#include "replay/estado.hpp"
+#include "replay/video.hpp"
+
+namespace replay::directo {
+
+namespace {
+
+using puente::Llamada;
+
+constexpr std::int64_t kAtascoMs = 2000;
+
+Json texto_o_nulo(const std::optional<std::string>& t) { return t ? Json(*t) : Json(nullptr); }
+
+std::shared_ptr<EstadisticasSalida> estadisticas_de(Grabador& g, const std::string& plataforma, std::uint64_t id) {
+    auto s = g.salidas_directo.bloquear();
+    if (s.envenenado()) return nullptr;
+    for (const auto& x : *s)
+        if (x->plataforma == plataforma && x->id == id) return x->estadisticas;
+    return nullptr;
+}
+
+Json destino_json(const EstadoDestino& e) {
+    Json d = Json::object();
+    d["id"] = e.plataforma;
+    d["nombre"] = e.nombre;
+    d["activo"] = e.activo;
+    d["fase"] = e.fase;
+    d["empieza"] = e.empieza;
+    d["acaba"] = e.acaba;
+    d["desde"] = e.desde;
+    d["kbps"] = e.kbps;
+    d["mbps"] = e.mbps;
+    d["formato"] = e.formato;
+    d["aviso"] = texto_o_nulo(e.aviso);
+    d["error"] = e.error.empty() ? Json(nullptr) : Json(e.error);
+    d["enviadas"] = e.enviadas;
+    d["perdidas"] = e.perdidas;
+    d["cola"] = e.cola;
+    d["salud"] = e.salud;
+    d["espectadores"] = e.espectadores ? Json(*e.espectadores) : Json(nullptr);
+    return d;
+}
+
+Json resumen_json(const ResumenDirecto& r) {
+    Json j = Json::object();
+    j["fin"] = r.fin;
+    j["segundos"] = r.segundos;
+    Json lista = Json::array();
+    for (const auto& d : r.destinos) {
+        Json x = Json::object();
+        x["id"] = d.id;
+        x["nombre"] = d.nombre;
+        x["segundos"] = d.segundos;
+        x["enviadas"] = d.enviadas;
+        x["perdidas"] = d.perdidas;
+        x["cortes"] = d.cortes;
+        x["pico"] = d.pico ? Json(*d.pico) : Json(nullptr);
+        x["error"] = texto_o_nulo(d.error);
+        lista.push_back(std::move(x));
+    }
+    j["destinos"] = std::move(lista);
+    return j;
+}
+
+}  // namespace
+
+Json estado_directo(Grabador& g) {
+    std::vector<std::shared_ptr<nucleo::Cerrojo<EstadoDestino>>> lista;
+    if (auto l = g.destinos_directo.bloquear(); !l.envenenado()) lista = *l;
+    const auto ahora = ahora_ms();
+    std::int64_t desde = 0;
+    Json destinos = Json::array();
+    for (const auto& d : lista) {
+        EstadoDestino e = *d->bloquear();
+        if (e.activo && e.fase == "directo") {
+            const auto est = estadisticas_de(g, e.plataforma, e.salida);
+            const auto atasco = est ? est->atasco.load() : 0;
+            if (atasco > 0 && ahora - atasco > kAtascoMs) {
+                e.salud = "mal";
+                e.aviso = g.aviso_subida.load() ? texto_aviso_subida(2) : std::nullopt;
+            }
+        }
+        if (e.activo && e.desde > 0 && (desde == 0 || e.desde < desde)) desde = e.desde;
+        destinos.push_back(destino_json(e));
+    }
+    Json j = Json::object();
+    j["activo"] = g.directo_activo.load();
+    j["desde"] = desde;
+    j["codificados"] = calidades_pedidas(g).size();
+    j["destinos"] = std::move(destinos);
+    j["escena"] = audio::escena_actual(g);
+    j["tapado"] = video::escena_con_pantalla(g);
+    j["probando"] = false;
+    j["camara_errores"] = Json::array();
+    j["escenas_rotas"] = Json::array();
+    j["chat"] = Json::array();
+    j["alertas"] = Json::array();
+    j["cambios"] = g.cambios_escena.load();
+    j["grabacion"] = nullptr;
+    if (auto r = g.grabacion_estado.bloquear(); !r.envenenado() && *r) {
+        Json x = Json::object();
+        x["segundos"] = (*r)->segundos;
+        x["mb"] = (*r)->mb;
+        x["ruta"] = (*r)->ruta;
+        j["grabacion"] = std::move(x);
+    }
+    j["resumen"] = nullptr;
+    if (auto r = g.resumen_directo.bloquear(); !r.envenenado() && *r) j["resumen"] = resumen_json(**r);
+    return j;
+}
+
+void conectar_sesion(puente::Despachador& d) {
+    d.sincrono("replay_directo_empezar", [](Llamada& ll) -> Resultado<Json> {
+        auto ids = ll.argumento<std::vector<std::string>>("plataformas");
+        if (!ids) return ids.error();
+        auto r = empezar(grabador(), *ids);
+        if (!r) return r.error();
+        return Json(nullptr);
+    });
+    for (const auto& [comando, ya] : {std::pair{"replay_directo_parar", false}, std::pair{"replay_directo_parar_ya", true}}) {
+        d.sincrono(comando, [ya = ya](Llamada& ll) -> Resultado<Json> {
+            auto p = ll.opcional<std::string>("plataforma");
+            if (!p) return p.error();
+            parar(grabador(), *p, ya);
+            return Json(nullptr);
+        });
+    }
+    d.sincrono("replay_directo_estado", [](Llamada&) -> Resultado<Json> { return estado_directo(grabador()); });
+    d.sincrono("replay_directo_escena", [](Llamada& ll) -> Resultado<Json> {
+        auto escena = ll.argumento<std::string>("escena");
+        if (!escena) return escena.error();
+        auto r = cambiar_escena(grabador(), *escena);
+        if (!r) return r.error();
+        return estado_directo(grabador());
+    });
+    d.sincrono("replay_directo_guardar", [](Llamada& ll) -> Resultado<Json> {
+        auto plataforma = ll.argumento<std::string>("plataforma");
+        if (!plataforma) return plataforma.error();
+        auto servidor = ll.argumento<std::string>("servidor");
+        if (!servidor) return servidor.error();
+        auto clave = ll.opcional<std::string>("clave");
+        if (!clave) return clave.error();
+        auto mbps = ll.argumento<double>("mbps");
+        if (!mbps) return mbps.error();
+        auto formato = ll.opcional<std::string>("formato");
+        if (!formato) return formato.error();
+        auto resolucion = ll.opcional<std::string>("resolucion");
+        if (!resolucion) return resolucion.error();
+        auto fps = ll.opcional<std::uint32_t>("fps");
+        if (!fps) return fps.error();
+        auto r = guardar_destino(*plataforma, *servidor, *clave, *mbps, *formato, *resolucion, *fps);
+        if (!r) return r.error();
+        return Json(*r);
+    });
+}
+
+}  // namespace replay::directo

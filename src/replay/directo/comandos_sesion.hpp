@@ -1,0 +1,20 @@
+#pragma once
+// The stream's own commands: start, stops, status, scene and one destination's save.
+#include "nucleo/json_fwd.hpp"
+
+namespace puente {
+class Despachador;
+}
+namespace replay {
+struct Grabador;
+}
+
+namespace replay::directo {
+
+// The live stream's status record as the page polls it. A destination live for more than two
+// seconds on one stalled write shows as in trouble.
+Json estado_directo(Grabador& g);
+
+void conectar_sesion(puente::Despachador& d);
+
+}  // namespace replay::directo
