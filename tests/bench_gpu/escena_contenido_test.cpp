@@ -166,9 +166,8 @@ TEST(EscenaUniformes, camara_sol_y_proyeccion) {
     EXPECT_NEAR(u[38], -0.703411f, 1e-6);
     EXPECT_EQ(u[39], 0.0f);
     // The sun's view keeps the origin at the middle of the shadow map, whatever the time.
-    EXPECT_EQ(std::vector<float>(u.begin() + 16, u.begin() + 32),
-              std::vector<float>(escena::uniformes(7, 1920, 1080).begin() + 16,
-                                 escena::uniformes(7, 1920, 1080).begin() + 32));
+    const auto u7 = escena::uniformes(7, 1920, 1080);
+    EXPECT_EQ(std::vector<float>(u.begin() + 16, u.begin() + 32), std::vector<float>(u7.begin() + 16, u7.begin() + 32));
     EXPECT_NEAR(u[16 + 12], 0.0f, 1e-5);
     EXPECT_NEAR(u[16 + 13], 0.0f, 1e-5);
 
