@@ -2,6 +2,7 @@
 // frame's passes, the integrity check against the processor's table, and the final image.
 #include "bench/gpu/escena.hpp"
 
+#include <dlfcn.h>
 #include <png.h>
 #include <stdlib.h>
 
@@ -132,6 +133,9 @@ void escribir_png(const std::filesystem::path& ruta, const std::vector<std::uint
 class EscenaEnTarjeta : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The driver and the layer stay loaded, so what they keep to the end is told apart by name.
+        dlopen("libvulkan_lvp.so", RTLD_LAZY | RTLD_NODELETE);
+        dlopen("libVkLayer_khronos_validation.so", RTLD_LAZY | RTLD_NODELETE);
         carpeta_ = new apoyo::CarpetaTemporal();
         const auto ajustes = carpeta_->ruta() / "vk_layer_settings.txt";
         apoyo::escribir(ajustes, "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
@@ -164,7 +168,7 @@ protected:
     static inline apoyo::CarpetaTemporal* carpeta_ = nullptr;
 };
 
-TEST_F(EscenaEnTarjeta, veinte_fotogramas_sin_errores_y_una_imagen_con_contenido) {
+TEST_F(EscenaEnTarjeta, fotogramas_sin_errores_y_una_imagen_con_contenido) {
     ASSERT_NE(escena_, nullptr);
     auto& e = *escena_;
     EXPECT_EQ(e.tipo, "otra");  // the software card, let in by the tests' switch
@@ -172,13 +176,13 @@ TEST_F(EscenaEnTarjeta, veinte_fotogramas_sin_errores_y_una_imagen_con_contenido
     const auto antes = escena::leer_errores(e);
     std::vector<std::uint32_t> huecos;
     bench_gpu::EnvioFotograma ultimo;
-    for (int i = 1; i <= 20; ++i) {
-        ultimo = escena::dibujar(e, 0.3f * static_cast<float>(i), false, 0.0f);
+    // A software card takes seconds a frame: a few frames cover every slot and reuse the first.
+    for (int i = 1; i <= 6; ++i) {
+        ultimo = escena::dibujar(e, static_cast<float>(i), false, 0.0f);
         huecos.push_back(ultimo.hueco);
     }
     ASSERT_TRUE(escena::esperar(e, ultimo.envio));
-    EXPECT_EQ(huecos[0], 0u);
-    EXPECT_EQ(huecos[4], 0u);
+    EXPECT_EQ(huecos, (std::vector<std::uint32_t>{0, 1, 2, 3, 0, 1}));
     EXPECT_EQ(ultimo.con_marcas, e.marcas);
     EXPECT_EQ(escena::leer_errores(e), antes);
     EXPECT_EQ(antes, 0u);
@@ -217,14 +221,16 @@ TEST_F(EscenaEnTarjeta, una_entrada_falsa_cuenta_uno_por_fotograma) {
     ASSERT_NE(falso, verdadero);
     una_vez(e, [&](VkCommandBuffer cmd) { vkCmdUpdateBuffer(cmd, e.tabla.bufer, 4242 * 4, 4, &falso); });
     bench_gpu::EnvioFotograma f;
-    for (int i = 0; i < 3; ++i) f = escena::dibujar(e, 1.0f, false, 0.0f);
-    ASSERT_TRUE(escena::esperar(e, f.envio));
-    EXPECT_EQ(escena::leer_errores(e), antes + 3);
+    for (std::uint32_t i = 1; i <= 2; ++i) {
+        f = escena::dibujar(e, 1.0f, false, 0.0f);
+        ASSERT_TRUE(escena::esperar(e, f.envio));
+        EXPECT_EQ(escena::leer_errores(e), antes + i);
+    }
     una_vez(e, [&](VkCommandBuffer cmd) { vkCmdUpdateBuffer(cmd, e.tabla.bufer, 4242 * 4, 4, &verdadero); });
     f = escena::dibujar(e, 1.0f, false, 0.0f);
     ASSERT_TRUE(escena::esperar(e, f.envio));
     // Never cleared during a run: the count stays where it got to.
-    EXPECT_EQ(escena::leer_errores(e), antes + 3);
+    EXPECT_EQ(escena::leer_errores(e), antes + 2);
     sin_errores_de_validacion();
 }
 
