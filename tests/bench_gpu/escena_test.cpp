@@ -13,6 +13,7 @@
 #include <set>
 
 #include "apoyo/temporal.hpp"
+#include "bench_gpu_pruebas/muestras.h"
 
 namespace {
 
@@ -30,10 +31,10 @@ struct Temporal {
     escena::EscenaGpu& e;
     VkBuffer bufer = VK_NULL_HANDLE;
     VkDeviceMemory memoria = VK_NULL_HANDLE;
-    Temporal(escena::EscenaGpu& escena, VkDeviceSize tamano) : e(escena) {
+    Temporal(escena::EscenaGpu& escena, VkDeviceSize tamano, VkBufferUsageFlags uso = 0) : e(escena) {
         auto info = estructura<VkBufferCreateInfo>(VK_STRUCTURE_TYPE_BUFFER_CREATE_INFO);
         info.size = tamano;
-        info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT;
+        info.usage = VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT | uso;
         EXPECT_EQ(vkCreateBuffer(e.dispositivo, &info, nullptr, &bufer), VK_SUCCESS);
         VkMemoryRequirements req;
         vkGetBufferMemoryRequirements(e.dispositivo, bufer, &req);
@@ -130,12 +131,16 @@ void escribir_png(const std::filesystem::path& ruta, const std::vector<std::uint
     std::fclose(f);
 }
 
+// The driver and the layer stay loaded, so what they keep to the end is told apart by name.
+void mantener_cargados() {
+    dlopen("libvulkan_lvp.so", RTLD_LAZY | RTLD_NODELETE);
+    dlopen("libVkLayer_khronos_validation.so", RTLD_LAZY | RTLD_NODELETE);
+}
+
 class EscenaEnTarjeta : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The driver and the layer stay loaded, so what they keep to the end is told apart by name.
-        dlopen("libvulkan_lvp.so", RTLD_LAZY | RTLD_NODELETE);
-        dlopen("libVkLayer_khronos_validation.so", RTLD_LAZY | RTLD_NODELETE);
+        mantener_cargados();
         carpeta_ = new apoyo::CarpetaTemporal();
         const auto ajustes = carpeta_->ruta() / "vk_layer_settings.txt";
         apoyo::escribir(ajustes, "khronos_validation.debug_action = VK_DBG_LAYER_ACTION_LOG_MSG\n"
@@ -182,10 +187,11 @@ TEST_F(EscenaEnTarjeta, fotogramas_sin_errores_y_una_imagen_con_contenido) {
         huecos.push_back(ultimo.hueco);
     }
     ASSERT_TRUE(escena::esperar(e, ultimo.envio));
-    EXPECT_EQ(huecos, (std::vector<std::uint32_t>{0, 1, 2, 3, 0, 1}));
+    // The suite shares one scene, so the cycle goes on from wherever an earlier test left it.
+    for (std::size_t i = 0; i < huecos.size(); ++i) EXPECT_EQ(huecos[i], (huecos[0] + i) % 4) << i;
     EXPECT_EQ(ultimo.con_marcas, e.marcas);
+    // A correct card adds nothing, however many frames run.
     EXPECT_EQ(escena::leer_errores(e), antes);
-    EXPECT_EQ(antes, 0u);
 
     // The last frame is t = 6: its picture is kept for a person to look at.
     const auto rgba = imagen_final(e);
@@ -234,7 +240,94 @@ TEST_F(EscenaEnTarjeta, una_entrada_falsa_cuenta_uno_por_fotograma) {
     sin_errores_de_validacion();
 }
 
+// The scene's GLSL hash and height at sample points, against the processor's: the hash bit for
+// bit, the height within float rounding, so gems and lights stand on the drawn ground.
+TEST_F(EscenaEnTarjeta, hash_y_altura_como_el_procesador) {
+    ASSERT_NE(escena_, nullptr);
+    auto& e = *escena_;
+    const VkDevice d = e.dispositivo;
+    auto minfo = estructura<VkShaderModuleCreateInfo>(VK_STRUCTURE_TYPE_SHADER_MODULE_CREATE_INFO);
+    minfo.codeSize = sizeof(kSpirvMuestras);
+    minfo.pCode = kSpirvMuestras;
+    VkShaderModule modulo;
+    ASSERT_EQ(vkCreateShaderModule(d, &minfo, nullptr, &modulo), VK_SUCCESS);
+    VkDescriptorSetLayoutBinding enlace{0, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1, VK_SHADER_STAGE_COMPUTE_BIT, nullptr};
+    auto linfo = estructura<VkDescriptorSetLayoutCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_LAYOUT_CREATE_INFO);
+    linfo.bindingCount = 1;
+    linfo.pBindings = &enlace;
+    VkDescriptorSetLayout disp;
+    ASSERT_EQ(vkCreateDescriptorSetLayout(d, &linfo, nullptr, &disp), VK_SUCCESS);
+    auto pl = estructura<VkPipelineLayoutCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO);
+    pl.setLayoutCount = 1;
+    pl.pSetLayouts = &disp;
+    VkPipelineLayout disp_tub;
+    ASSERT_EQ(vkCreatePipelineLayout(d, &pl, nullptr, &disp_tub), VK_SUCCESS);
+    auto cinfo = estructura<VkComputePipelineCreateInfo>(VK_STRUCTURE_TYPE_COMPUTE_PIPELINE_CREATE_INFO);
+    cinfo.stage = estructura<VkPipelineShaderStageCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO);
+    cinfo.stage.stage = VK_SHADER_STAGE_COMPUTE_BIT;
+    cinfo.stage.module = modulo;
+    cinfo.stage.pName = "main";
+    cinfo.layout = disp_tub;
+    VkPipeline tub;
+    ASSERT_EQ(vkCreateComputePipelines(d, VK_NULL_HANDLE, 1, &cinfo, nullptr, &tub), VK_SUCCESS);
+    const VkDescriptorPoolSize tam{VK_DESCRIPTOR_TYPE_STORAGE_BUFFER, 1};
+    auto pinfo = estructura<VkDescriptorPoolCreateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_POOL_CREATE_INFO);
+    pinfo.maxSets = 1;
+    pinfo.poolSizeCount = 1;
+    pinfo.pPoolSizes = &tam;
+    VkDescriptorPool reserva;
+    ASSERT_EQ(vkCreateDescriptorPool(d, &pinfo, nullptr, &reserva), VK_SUCCESS);
+    auto ainfo = estructura<VkDescriptorSetAllocateInfo>(VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO);
+    ainfo.descriptorPool = reserva;
+    ainfo.descriptorSetCount = 1;
+    ainfo.pSetLayouts = &disp;
+    VkDescriptorSet grupo;
+    ASSERT_EQ(vkAllocateDescriptorSets(d, &ainfo, &grupo), VK_SUCCESS);
+    constexpr std::size_t kValores = 65'536 + 4'096;
+    {
+        Temporal salida(e, kValores * 4, VK_BUFFER_USAGE_STORAGE_BUFFER_BIT);
+        VkDescriptorBufferInfo bi{salida.bufer, 0, VK_WHOLE_SIZE};
+        auto w = estructura<VkWriteDescriptorSet>(VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET);
+        w.dstSet = grupo;
+        w.descriptorCount = 1;
+        w.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
+        w.pBufferInfo = &bi;
+        vkUpdateDescriptorSets(d, 1, &w, 0, nullptr);
+        una_vez(e, [&](VkCommandBuffer cmd) {
+            vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, tub);
+            vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_COMPUTE, disp_tub, 0, 1, &grupo, 0, nullptr);
+            vkCmdDispatch(cmd, 65'536 / 64, 1, 1);
+            auto b = estructura<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
+            b.srcAccessMask = VK_ACCESS_SHADER_WRITE_BIT;
+            b.dstAccessMask = VK_ACCESS_HOST_READ_BIT;
+            vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT, VK_PIPELINE_STAGE_HOST_BIT, 0, 1, &b, 0,
+                                 nullptr, 0, nullptr);
+        });
+        const auto bytes = salida.leer(kValores * 4);
+        std::vector<std::uint32_t> v(kValores);
+        std::memcpy(v.data(), bytes.data(), bytes.size());
+        std::size_t distintos = 0;
+        for (std::uint32_t g = 0; g < 65'536; ++g) distintos += v[g] != bench_gpu::hashu(g * 2654435761u + 7u);
+        EXPECT_EQ(distintos, 0u);
+        for (std::uint32_t g = 0; g < 4'096; ++g) {
+            const float x = (static_cast<float>(g % 64) + 0.37f) / 64.0f * 440.0f - 220.0f;
+            const float z = (static_cast<float>(g / 64) + 0.37f) / 64.0f * 440.0f - 220.0f;
+            float tarjeta;
+            std::memcpy(&tarjeta, &v[65'536 + g], 4);
+            const float cpu = bench_gpu::altura(x, z);
+            EXPECT_NEAR(tarjeta, cpu, 1e-4f * std::max(1.0f, std::abs(cpu))) << x << "," << z;
+        }
+    }
+    vkDestroyDescriptorPool(d, reserva, nullptr);
+    vkDestroyPipeline(d, tub, nullptr);
+    vkDestroyPipelineLayout(d, disp_tub, nullptr);
+    vkDestroyDescriptorSetLayout(d, disp, nullptr);
+    vkDestroyShaderModule(d, modulo, nullptr);
+    sin_errores_de_validacion();
+}
+
 TEST(EscenaCrear, rechazos) {
+    mantener_cargados();
     bench_gpu::Opciones o;
     o.ancho = 64;
     o.alto = 36;
