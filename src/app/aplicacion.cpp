@@ -11,6 +11,7 @@
 #include "bench/estado.hpp"
 #include "bench/estres.hpp"
 #include "bench/estres_historial.hpp"
+#include "bench/estres_limites.hpp"
 #include "bench/lab/resultados.hpp"
 #include "graficos/graficos_editar.hpp"
 #include "graficos/sesion/perfiles_sesion.hpp"
@@ -430,6 +431,7 @@ void Aplicacion::conectar_areas() {
         c.anotar("app", "contribuir", std::shared_ptr<biblioteca::Contribuir>(suplentes_.contribuir));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
+    bench::estres::registrar_comandos_limites(d);
     bench::estres::conectar_historial(d, c, {bench_, std::make_shared<adaptadores::DialogosDelShell>(*this)});
     bench::lab::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
