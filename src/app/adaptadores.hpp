@@ -19,7 +19,9 @@
 #include "fichas/capacidades.hpp"
 #include "fichas/personajes_escaneo.hpp"
 #include "fichas/trabajo_requisitos.hpp"
+#include "bench/estres_entorno.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
+#include "biblioteca/sesiones/conectar.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
@@ -150,6 +152,18 @@ public:
 
 private:
     hilos::Conjunto& hilos_;
+};
+
+// The session watcher's open games for the benchmark's environment check: the watcher's area
+// cannot see the benchmark's interfaces (sesiones).
+class JuegoParaBench final : public bench::estres::JuegoAbierto, public puente::DeArea {
+public:
+    explicit JuegoParaBench(std::shared_ptr<sesiones::JuegosEnMarcha> juegos)
+        : DeArea("sesiones"), juegos_(std::move(juegos)) {}
+    bool juego_abierto() override { return juegos_->juego_abierto(); }
+
+private:
+    std::shared_ptr<sesiones::JuegosEnMarcha> juegos_;
 };
 
 // This process's priority through the platform's process table (app/).

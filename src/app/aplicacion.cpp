@@ -432,6 +432,10 @@ void Aplicacion::conectar_areas() {
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
     bench::estres::registrar_comandos_limites(d);
+    bench::estres::registrar_comandos_entorno(
+        d, {bench_, c.anotar("bench", "juego_abierto",
+                             std::shared_ptr<bench::estres::JuegoAbierto>(
+                                 std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_)))});
     bench::estres::conectar_historial(d, c, {bench_, std::make_shared<adaptadores::DialogosDelShell>(*this)});
     bench::lab::registrar_comandos(d);
     hw::conectar(d, c, vecinos_hw());
