@@ -20,6 +20,7 @@
 #include "fichas/personajes_escaneo.hpp"
 #include "fichas/trabajo_requisitos.hpp"
 #include "bench/estres_entorno.hpp"
+#include "bench/estres_fin.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/conectar.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
@@ -72,6 +73,9 @@ namespace plataforma {
 class VentanaActiva;
 }
 namespace savevyr::bd_vornelle {
+struct Vecinos;
+}
+namespace configuracion {
 struct Vecinos;
 }
 namespace catalogo {
@@ -164,6 +168,18 @@ public:
 
 private:
     std::shared_ptr<sesiones::JuegosEnMarcha> juegos_;
+};
+
+// The settings' power action for the stress test's power-off (configuracion): the same
+// routine as the settings' command, with its wait for running save copies.
+class EnergiaDeAjustes final : public bench::estres::AccionEnergia, public puente::DeArea {
+public:
+    explicit EnergiaDeAjustes(std::shared_ptr<const configuracion::Vecinos> v)
+        : DeArea("configuracion"), v_(std::move(v)) {}
+    void ejecutar(std::string_view accion) override;
+
+private:
+    std::shared_ptr<const configuracion::Vecinos> v_;
 };
 
 // This process's priority through the platform's process table (app/).

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "nucleo/contexto.hpp"
+#include "plataforma/energia.hpp"
 #include "plataforma/sistema.hpp"
 
 #ifdef KESTRUN_PRUEBAS_IDIOMA
@@ -39,6 +40,33 @@ class ContextoPropio : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override { nucleo::renovar_contexto_del_proceso_para_prueba(); }
 };
 
+// The test machines run as root: a real suspend or power-off would stop the machine under the
+// run. Every test starts with this facility in place of the host's, which still answers what the
+// PC can do but fails the test that asks it to act; a test of the power actions installs its own
+// (a recording double, or logind's mock on a private bus).
+class EnergiaVedada final : public plataforma::Energia {
+public:
+    nucleo::Resultado<plataforma::CapacidadesEnergia> capacidades() override {
+        return plataforma::energia_linux()->capacidades();
+    }
+    nucleo::Resultado<void> suspender() override { return vedada("suspender"); }
+    nucleo::Resultado<void> hibernar() override { return vedada("hibernar"); }
+    nucleo::Resultado<void> apagar() override { return vedada("apagar"); }
+    nucleo::Resultado<void> reiniciar() override { return vedada("reiniciar"); }
+
+private:
+    static nucleo::Resultado<void> vedada(const char* accion) {
+        ADD_FAILURE() << "the test would " << accion << " this machine: install a power double or logind's mock";
+        return nucleo::fallo("no power actions in tests");
+    }
+};
+
+class SinEnergiaReal : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        plataforma::fijar_energia(std::make_shared<EnergiaVedada>());
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,5 +78,6 @@ int main(int argc, char** argv) {
     oyentes.Append(new IdiomaDeOrigen);
 #endif
     oyentes.Append(new ContextoPropio);
+    oyentes.Append(new SinEnergiaReal);
     return RUN_ALL_TESTS();
 }
