@@ -81,22 +81,22 @@ TEST_F(EstresServicios, limites_leidos_cambiados_y_rechazados) {
     EXPECT_FALSE(r.exito);
     EXPECT_EQ(r.error, "The limits could not be saved");
     EXPECT_EQ(apoyo::leer(datos / "bench_limites.json"), guardado);
-    EXPECT_EQ(a->bench().cargar_limites().cpu, 80.0f);
+    EXPECT_EQ((*a)->bench().cargar_limites().cpu, 80.0f);
 }
 
 TEST_F(EstresServicios, entorno_duracion_y_temperatura) {
     arrancar();
-    const auto antes = std::chrono::steady_clock::now();
+    const auto antes = maquina.reloj().dormido();
     Json e = ok("bench_entorno");
-    EXPECT_GE(std::chrono::steady_clock::now() - antes, 1400ms) << "the load is measured over 1.5 s";
+    EXPECT_EQ(maquina.reloj().dormido() - antes, 1500ms) << "the load is measured over 1.5 s";
     EXPECT_EQ(e["juego_abierto"], false);
     EXPECT_GE(e["hilos"].get<std::uint64_t>(), 1u);
     EXPECT_EQ(e["sensores"], Json::array()) << "no outside source and no sensor service";
     EXPECT_EQ(e["sin_temperatura"], true);
 
-    a->bench().prueba_en_curso.store(true);
+    (*a)->bench().prueba_en_curso.store(true);
     EXPECT_EQ(ok("bench_entorno")["juego_abierto"], true) << "a benchmark already runs";
-    a->bench().prueba_en_curso.store(false);
+    (*a)->bench().prueba_en_curso.store(false);
 
     Json d = ok("bench_duracion");
     ASSERT_TRUE(d.is_array());
@@ -152,7 +152,7 @@ TEST_F(EstresServicios, la_pagina_cancela_la_cuenta_atras) {
         return r;
     };
 
-    a->bench().apagado->apagar_al_acabar("apagar");
+    (*a)->bench().apagado->apagar_al_acabar("apagar");
     pasar(236);
     EXPECT_EQ(ok("estres_no_apagar"), nullptr);
     // The countdown sees the cancel at its next check, well before the minute is up.
@@ -160,7 +160,7 @@ TEST_F(EstresServicios, la_pagina_cancela_la_cuenta_atras) {
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(acciones().empty());
 
-    a->bench().apagado->apagar_al_acabar("suspender");
+    (*a)->bench().apagado->apagar_al_acabar("suspender");
     pasar(240);
     for (int k = 0; k < 500 && acciones().empty(); ++k) std::this_thread::sleep_for(10ms);
     EXPECT_EQ(acciones(), std::vector<std::string>{"Suspend"});
