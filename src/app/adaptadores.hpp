@@ -159,11 +159,11 @@ private:
 };
 
 // The session watcher's open games for the benchmark's environment check: the watcher's area
-// cannot see the benchmark's interfaces (sesiones).
+// cannot see the benchmark's interfaces (biblioteca).
 class JuegoParaBench final : public bench::estres::JuegoAbierto, public puente::DeArea {
 public:
     explicit JuegoParaBench(std::shared_ptr<sesiones::JuegosEnMarcha> juegos)
-        : DeArea("sesiones"), juegos_(std::move(juegos)) {}
+        : DeArea("biblioteca"), juegos_(std::move(juegos)) {}
     bool juego_abierto() override { return juegos_->juego_abierto(); }
 
 private:
