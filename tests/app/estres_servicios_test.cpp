@@ -8,6 +8,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/dbusmock.hpp"
+#include "apoyo/servicio_sensores_real.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
 #include "bench/estres_fin.hpp"
@@ -19,7 +20,6 @@
 #include "plataforma/energia.hpp"
 #include "plataforma/prueba/maquina.hpp"
 #include "plataforma/prueba/renombrador_falso.hpp"
-#include "plataforma/servicio_sensores.hpp"
 #include "puente/formas_comprobar.hpp"
 
 namespace prueba_estres_servicios {
@@ -111,11 +111,7 @@ TEST_F(EstresServicios, temperatura_con_el_servicio_real) {
     apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/name", "coretemp\n");
     apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_input", "52000\n");
     apoyo::escribir(raiz / "sys/class/hwmon/hwmon0/temp1_label", "Package id 0\n");
-    plataforma::servicio_sensores::Opciones o;
-    o.socket = socket;
-    o.raiz = raiz;
-    std::jthread servicio([o](std::stop_token s) { plataforma::servicio_sensores::servir(o, s); });
-    for (int i = 0; i < 500 && !fs::exists(socket); ++i) std::this_thread::sleep_for(10ms);
+    apoyo::ServicioEnHilo servicio(socket, raiz);
     arrancar();
     EXPECT_EQ(ok("estres_temperatura"), true);
     Json e = ok("bench_entorno");

@@ -4,11 +4,11 @@
 #include <unistd.h>
 
 #include "apoyo/servicio_sensores_falso.hpp"
+#include "apoyo/servicio_sensores_real.hpp"
 #include "apoyo/temporal.hpp"
 #include "idioma/idioma.hpp"
 #include "nucleo/reloj.hpp"
 #include "plataforma/prueba/maquina.hpp"
-#include "plataforma/servicio_sensores.hpp"
 
 // A named namespace: the area's tests are compiled together.
 namespace prueba_estres_ventiladores {
@@ -36,24 +36,9 @@ struct Banco {
     }
 };
 
-// The real service program's loop on the fixture tree.
-class ServicioEnHilo {
-public:
-    ServicioEnHilo(const fs::path& socket, const fs::path& raiz) {
-        plataforma::servicio_sensores::Opciones o;
-        o.socket = socket;
-        o.raiz = raiz;
-        hilo_ = std::jthread([o](std::stop_token s) { plataforma::servicio_sensores::servir(o, s); });
-        for (int i = 0; i < 500 && !fs::exists(socket); ++i) std::this_thread::sleep_for(10ms);
-    }
-
-private:
-    std::jthread hilo_;
-};
-
 TEST(EstresVentiladores, el_servicio_real_sujeta_y_devuelve_los_ventiladores) {
     Banco b;
-    ServicioEnHilo servicio(b.socket, b.raiz);
+    apoyo::ServicioEnHilo servicio(b.socket, b.raiz);  // the real service program's loop
     struct Caso {
         std::uint8_t pedido, puesto;
         const char* pwm;
