@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t lar
     fs::remove_all(carpeta, ec);
     fs::create_directories(carpeta);
     nucleo::Ambito ambito(nucleo::Contexto::crear(carpeta));
-    const std::string texto = fuzz::texto(datos, largo);
+    const std::string texto(fuzz::texto(datos, largo));
     const fs::path archivo = carpeta / "bench_limites.json";
 
     fuzz::poner(archivo, texto);
