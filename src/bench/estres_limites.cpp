@@ -4,7 +4,6 @@
 #include <cmath>
 #include <future>
 #include <mutex>
-#include <thread>
 
 #include "bench/frecuencia.hpp"
 #include "bench/topologia.hpp"
