@@ -114,6 +114,11 @@ bool HilosDeLaAplicacion::arrancar(const std::string& nombre, std::function<void
     return hilos_.arrancar(nombre, std::move(cuerpo));
 }
 
+void EnergiaDeAjustes::ejecutar(std::string_view accion) {
+    // A PC that refuses to suspend is not reported: the user is away.
+    (void)configuracion::sistema_energia_accion(*v_, accion);
+}
+
 void PrioridadDelProceso::prioridad_propia(bool jugando) {
     // Only a lower priority while a game runs; the stand-in cannot always raise it back, so a
     // refusal there is left as it is.

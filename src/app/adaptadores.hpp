@@ -20,7 +20,10 @@
 #include "fichas/capacidades.hpp"
 #include "fichas/personajes_escaneo.hpp"
 #include "fichas/trabajo_requisitos.hpp"
+#include "bench/estres_entorno.hpp"
+#include "bench/estres_fin.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
+#include "biblioteca/sesiones/conectar.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
 #include "graficos/capacidades.hpp"
 #include "graficos/sesion/capacidades.hpp"
@@ -71,6 +74,9 @@ namespace plataforma {
 class VentanaActiva;
 }
 namespace savevyr::bd_vornelle {
+struct Vecinos;
+}
+namespace configuracion {
 struct Vecinos;
 }
 namespace catalogo {
@@ -153,6 +159,30 @@ public:
 
 private:
     hilos::Conjunto& hilos_;
+};
+
+// The session watcher's open games for the benchmark's environment check: the watcher's area
+// cannot see the benchmark's interfaces (biblioteca).
+class JuegoParaBench final : public bench::estres::JuegoAbierto, public puente::DeArea {
+public:
+    explicit JuegoParaBench(std::shared_ptr<sesiones::JuegosEnMarcha> juegos)
+        : DeArea("biblioteca"), juegos_(std::move(juegos)) {}
+    bool juego_abierto() override { return juegos_->juego_abierto(); }
+
+private:
+    std::shared_ptr<sesiones::JuegosEnMarcha> juegos_;
+};
+
+// The settings' power action for the stress test's power-off (configuracion): the same
+// routine as the settings' command, with its wait for running save copies.
+class EnergiaDeAjustes final : public bench::estres::AccionEnergia, public puente::DeArea {
+public:
+    explicit EnergiaDeAjustes(std::shared_ptr<const configuracion::Vecinos> v)
+        : DeArea("configuracion"), v_(std::move(v)) {}
+    void ejecutar(std::string_view accion) override;
+
+private:
+    std::shared_ptr<const configuracion::Vecinos> v_;
 };
 
 // This process's priority through the platform's process table (app/).

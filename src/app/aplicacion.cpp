@@ -12,6 +12,8 @@
 #include "bench/estres.hpp"
 #include "bench/estres_historial.hpp"
 #include "bench/estres_sensores.hpp"
+#include "bench/estres_fin.hpp"
+#include "bench/estres_limites.hpp"
 #include "bench/lab/resultados.hpp"
 #include "graficos/graficos_editar.hpp"
 #include "graficos/sesion/perfiles_sesion.hpp"
@@ -303,6 +305,7 @@ void Aplicacion::conectar_areas() {
     v_conf.descubiertos = std::make_shared<savevyr::observar::PendientesDescubiertos>();
     v_conf.graficos = graficos_compartidos;
     v_conf.lectores = std::make_shared<LectoresDeDatos>();
+    auto v_energia = std::make_shared<const configuracion::Vecinos>(v_conf);
     configuracion::conectar(d, c, std::move(v_conf));
 
     supabase::conectar(d, c, supabase::Vecinos{biblioteca_, suplentes_.contribuir});
@@ -441,6 +444,15 @@ void Aplicacion::conectar_areas() {
         c.anotar("app", "contribuir", std::shared_ptr<biblioteca::Contribuir>(suplentes_.contribuir));
     comandos_shell::registrar_comandos(d, *this);
     estres::registrar_comandos(d);
+    bench::estres::registrar_comandos_limites(d);
+    bench_->apagado = std::make_shared<bench::estres::Apagado>(c.anotar(
+        "bench", "accion_energia",
+        std::shared_ptr<bench::estres::AccionEnergia>(std::make_shared<adaptadores::EnergiaDeAjustes>(v_energia))));
+    bench::estres::registrar_comandos_apagado(d, bench_->apagado);
+    bench::estres::registrar_comandos_entorno(
+        d, {bench_, c.anotar("bench", "juego_abierto",
+                             std::shared_ptr<bench::estres::JuegoAbierto>(
+                                 std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_)))});
     bench::estres::conectar_historial(d, c, {bench_, std::make_shared<adaptadores::DialogosDelShell>(*this)});
     bench::estres_sensores::conectar_sensores(d, c, {bench_, hilos_app_});
     bench::lab::registrar_comandos(d);

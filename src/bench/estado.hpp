@@ -5,18 +5,24 @@
 // measurement run through here stops when this object's cancel flag is set.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "bench/comun.hpp"
 #include "bench/cpu.hpp"
 #include "bench/estres_cpu.hpp"
+#include "bench/estres_limites.hpp"
 #include "bench/estres_memoria.hpp"
 #include "bench/fila_sensor.hpp"
 #include "bench/frecuencia.hpp"
 #include "bench/lab.hpp"
 #include "bench/ram.hpp"
 #include "bench/reloj.hpp"
+
+namespace bench::estres {
+class Apagado;
+}
 
 namespace bench {
 
@@ -32,6 +38,20 @@ public:
     std::atomic<std::int64_t> ultima_peticion{0};
     std::atomic<bool> hilo_activo{false};
     nucleo::Cerrojo<std::vector<Fila>> tabla;
+    // The temperatures the running test stops at, loaded from the file when a test starts: a
+    // change of the file takes effect from the next test.
+    nucleo::Cerrojo<estres::Limites> limites_vigentes;
+    // Unix milliseconds at which a benchmark last reported activity (last writer wins); what the
+    // run keeps alive falls silent a minute after it stops.
+    std::atomic<std::uint64_t> latido{0};
+    // The power action after a stress test and its cancel (set by the application).
+    std::shared_ptr<estres::Apagado> apagado;
+
+    estres::Limites cargar_limites() {
+        const auto l = estres::leer_limites();
+        *limites_vigentes.bloquear() = l;
+        return l;
+    }
 
     // Stops every running measurement at its next check, until the next run clears it.
     void cancelar() { parar.store(true); }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "apoyo/contexto.hpp"
+#include "nucleo/contexto.hpp"
+#include "plataforma/energia.hpp"
 #include "plataforma/sistema.hpp"
 
 namespace {
@@ -26,6 +28,33 @@ class ContextoPropio : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override { apoyo::terminar_contexto(); }
 };
 
+// The test machines run as root: a real suspend or power-off would stop the machine under the
+// run. Every test starts with this facility in place of the host's, which still answers what the
+// PC can do but fails the test that asks it to act; a test of the power actions installs its own
+// (a recording double, or logind's mock on a private bus).
+class EnergiaVedada final : public plataforma::Energia {
+public:
+    nucleo::Resultado<plataforma::CapacidadesEnergia> capacidades() override {
+        return plataforma::energia_linux()->capacidades();
+    }
+    nucleo::Resultado<void> suspender() override { return vedada("suspender"); }
+    nucleo::Resultado<void> hibernar() override { return vedada("hibernar"); }
+    nucleo::Resultado<void> apagar() override { return vedada("apagar"); }
+    nucleo::Resultado<void> reiniciar() override { return vedada("reiniciar"); }
+
+private:
+    static nucleo::Resultado<void> vedada(const char* accion) {
+        ADD_FAILURE() << "the test would " << accion << " this machine: install a power double or logind's mock";
+        return nucleo::fallo("no power actions in tests");
+    }
+};
+
+class SinEnergiaReal : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        plataforma::fijar_energia(std::make_shared<EnergiaVedada>());
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,5 +63,6 @@ int main(int argc, char** argv) {
     auto& oyentes = testing::UnitTest::GetInstance()->listeners();
     oyentes.Append(new RepartoPropio);
     oyentes.Append(new ContextoPropio);
+    oyentes.Append(new SinEnergiaReal);
     return RUN_ALL_TESTS();
 }

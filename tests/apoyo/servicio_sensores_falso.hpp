@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,11 @@ public:
                 if (c < 0) return;
                 ++cuantas;
                 char b[256];
-                while (::read(c, b, sizeof b) > 0) {
+                std::string pedida;
+                for (ssize_t n; (n = ::read(c, b, sizeof b)) > 0;) pedida.append(b, static_cast<std::size_t>(n));
+                {
+                    std::lock_guard g(m_);
+                    peticiones_.push_back(std::move(pedida));
                 }
                 const std::string r = respuesta();
                 (void)!::send(c, r.data(), r.size(), MSG_NOSIGNAL);
@@ -58,12 +63,19 @@ public:
         return respuesta_;
     }
 
+    // Every request received, in order, as the client wrote it.
+    std::vector<std::string> peticiones() {
+        std::lock_guard g(m_);
+        return peticiones_;
+    }
+
     std::atomic<int> cuantas{0};
 
 private:
     int fd_ = -1;
     std::mutex m_;
     std::string respuesta_;
+    std::vector<std::string> peticiones_;
     std::jthread hilo_;
 };
 

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/dbusmock.hpp"
 #include "apoyo/bus_privado.hpp"
 #include "apoyo/equipos_linux.hpp"
 #include "app/ventana_principal.hpp"
@@ -243,69 +244,12 @@ TEST_F(BateriasApp, unos_cascos_usb_salen_con_su_aviso_hasta_que_dan_nivel) {
 
 // BlueZ as its own D-Bus mock (python3-dbusmock's bluez5 template) on a private bus: an adapter,
 // a connected headset with a Battery1 interface added, and a paired pad that is not connected.
-class BluezMock {
+class BluezMock : public apoyo::MockDbus {
 public:
-    BluezMock() {
-        bus_ = g_test_dbus_new(G_TEST_DBUS_NONE);
-        g_test_dbus_up(bus_);
-        direccion_ = g_test_dbus_get_bus_address(bus_);
-        gchar** entorno = g_environ_setenv(g_get_environ(), "DBUS_SESSION_BUS_ADDRESS", direccion_.c_str(), TRUE);
-        const gchar* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--session", "-t", "bluez5", nullptr};
-        GError* e = nullptr;
-        lanzado_ = g_spawn_async(nullptr, const_cast<gchar**>(argv), entorno, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid_, &e);
-        g_strfreev(entorno);
-        if (!lanzado_) {
-            ADD_FAILURE() << (e ? e->message : "no se lanza dbusmock");
-            g_clear_error(&e);
-            return;
-        }
-        c_ = apoyo::conectar_bus(direccion_, &e);
-        g_clear_error(&e);
-        // The mock takes its name when its template is loaded; real time, bounded.
-        for (int k = 0; k < 300 && !listo(); ++k) g_usleep(100'000);
-    }
-    ~BluezMock() {
-        if (c_) g_object_unref(c_);
-        if (lanzado_) {
-            ::kill(pid_, SIGTERM);
-            int estado = 0;
-            ::waitpid(pid_, &estado, 0);
-            g_spawn_close_pid(pid_);
-        }
-        g_test_dbus_down(bus_);
-        g_object_unref(bus_);
-    }
-    bool listo() {
-        if (!c_) return false;
-        GVariant* r = g_dbus_connection_call_sync(c_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                                  "NameHasOwner", g_variant_new("(s)", "org.bluez"), G_VARIANT_TYPE("(b)"),
-                                                  G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
-        if (!r) return false;
-        gboolean si = FALSE;
-        g_variant_get(r, "(b)", &si);
-        g_variant_unref(r);
-        return si;
-    }
+    BluezMock() : MockDbus("bluez5", "org.bluez") {}
     bool llamar(const char* ruta, const char* interfaz, const char* metodo, GVariant* argumentos) {
-        GError* e = nullptr;
-        GVariant* r = g_dbus_connection_call_sync(c_, "org.bluez", ruta, interfaz, metodo, argumentos, nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                  10000, nullptr, &e);
-        if (!r) {
-            ADD_FAILURE() << metodo << ": " << (e ? e->message : "?");
-            g_clear_error(&e);
-            return false;
-        }
-        g_variant_unref(r);
-        return true;
+        return ordenar(ruta, interfaz, metodo, argumentos);
     }
-    const std::string& direccion() const { return direccion_; }
-
-private:
-    GTestDBus* bus_ = nullptr;
-    std::string direccion_;
-    GPid pid_{};
-    bool lanzado_ = false;
-    GDBusConnection* c_ = nullptr;
 };
 
 TEST_F(BateriasApp, bluez_da_las_entradas_bt) {

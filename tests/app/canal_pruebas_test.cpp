@@ -35,6 +35,10 @@
 // fixture steps: POST /prueba/reloj {ms} moves the machine's clock, POST /prueba/iniciados answers
 // every program the application started, as {programa, argumentos}.
 // With "vista_sensores" the live sensor view's fixture steps answer (see paso_sensores).
+// With "apagado" the power actions go to logind's mock on a private bus; its fixture steps: POST
+// /prueba/apagar {accion} starts the power-off countdown a finished stress test starts, POST
+// /prueba/cuenta {segundos} moves the machine's clock that far a countdown check at a time, POST
+// /prueba/acciones answers the power actions logind was asked for.
 // With "extras" the library has release dates, icons, a family-shared Steam game, two programs
 // waiting for the is-it-a-game question and a learned save folder (see preparar_extras); its
 // fixture step (POST /prueba/archivo {nombre}) answers a data-folder file as it is on disk.
@@ -64,6 +68,10 @@
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/canal.hpp"
 #include "apoyo/clip_grabado.hpp"
+#include "apoyo/dbusmock.hpp"
+#include "bench/estado.hpp"
+#include "bench/estres_fin.hpp"
+#include "plataforma/energia.hpp"
 #include "apoyo/firmas.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/nube_falsa.hpp"
@@ -928,6 +936,30 @@ nucleo::Resultado<Json> paso_opengl(plataforma::prueba::Maquina& m, const std::s
     return paso_disco(m, que, cuerpo);
 }
 
+nucleo::Resultado<Json> paso_apagado(app::Aplicacion& a, plataforma::prueba::Maquina& m, apoyo::MockDbus& logind,
+                                     const std::string& que, const Json& cuerpo) {
+    if (que == "apagar" && cuerpo.contains("accion") && cuerpo["accion"].is_string()) {
+        a.bench().apagado->apagar_al_acabar(cuerpo["accion"].get<std::string>());
+        return Json(nullptr);
+    }
+    if (que == "cuenta" && cuerpo.contains("segundos") && cuerpo["segundos"].is_number_integer()) {
+        // Each step waits for the countdown's check, if one still runs (a cancelled one has ended).
+        for (std::int64_t i = 0; i < cuerpo["segundos"].get<std::int64_t>() * 4; ++i) {
+            m.reloj().aguardar_esperas_de(std::chrono::milliseconds(250), 1, std::chrono::milliseconds(500));
+            m.reloj().avanzar(std::chrono::milliseconds(250));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // an action at the deadline is sent
+        return Json(nullptr);
+    }
+    if (que == "acciones") {
+        Json r = Json::array();
+        for (const auto& l : logind.llamadas("/org/freedesktop/login1"))
+            if (l == "PowerOff" || l == "Suspend") r.push_back(l);
+        return r;
+    }
+    return nucleo::fallo("unknown fixture step");
+}
+
 TEST(CanalPruebas, servir) {
     const char* activo = std::getenv("KESTRUN_CANAL_PRUEBAS");
     if (!activo || std::string(activo) != "1") GTEST_SKIP() << "only for the front end's browser tests";
@@ -1051,6 +1083,14 @@ TEST(CanalPruebas, servir) {
                 if (que != "partidas") return nucleo::fallo("unknown fixture step");
                 return partidas_de_elden_ring(a, maquina);
             });
+        } else if (escenario.count("apagado")) {
+            apoyo::MockDbus logind("logind", "org.freedesktop.login1");
+            ASSERT_TRUE(logind.listo());
+            plataforma::fijar_energia(plataforma::energia_linux("/", logind.direccion()));
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json& cuerpo) {
+                return paso_apagado(*a, maquina, logind, que, cuerpo);
+            });
+            plataforma::fijar_energia(nullptr);
         } else if (escenario.count("extras")) {
             apoyo::servir_canal(a, maquina, [](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
                 if (que != "archivo") return nucleo::fallo("unknown fixture step");

@@ -13,6 +13,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
+#include "apoyo/servicio_sensores_real.hpp"
 #include "apoyo/systemd_dbus.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/ventana_principal.hpp"
@@ -27,19 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class ServicioEnHilo {
-public:
-    ServicioEnHilo(const fs::path& socket, const fs::path& raiz) {
-        plataforma::servicio_sensores::Opciones o;
-        o.socket = socket;
-        o.raiz = raiz;
-        hilo_ = std::jthread([o](std::stop_token s) { plataforma::servicio_sensores::servir(o, s); });
-        for (int i = 0; i < 500 && !fs::exists(socket); ++i) std::this_thread::sleep_for(10ms);
-    }
-
-private:
-    std::jthread hilo_;
-};
+using apoyo::ServicioEnHilo;
 
 Json respuesta(const puente::Respuesta& r) {
     EXPECT_TRUE(r.exito) << r.error;

@@ -8,9 +8,13 @@ export interface Canal {
   token: string;
 }
 
-export async function arrancarNativo(programa: string): Promise<{ proceso: ChildProcess; canal: Canal }> {
+// `palabras`: the fixture machine's scenario (see the native side's preparar_maquina).
+export async function arrancarNativo(
+  programa: string,
+  palabras: string[] = [],
+): Promise<{ proceso: ChildProcess; canal: Canal }> {
   const proceso = spawn(programa, ["--gtest_filter=CanalPruebas.servir"], {
-    env: { ...process.env, KESTRUN_CANAL_PRUEBAS: "1" },
+    env: { ...process.env, KESTRUN_CANAL_PRUEBAS: "1", KESTRUN_CANAL_ESCENARIO: palabras.join(" ") },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const lineas = createInterface({ input: proceso.stdout! });

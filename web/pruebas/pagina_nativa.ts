@@ -16,8 +16,8 @@ export interface PaginaNativa {
   invocar<T>(cmd: keyof ComandosDeclarados, args?: Record<string, unknown>): Promise<T>;
 }
 
-// Call inside a describe block.
-export function paginaNativa(): PaginaNativa {
+// Call inside a describe block; `palabras` is the fixture machine's scenario.
+export function paginaNativa(palabras: string[] = []): PaginaNativa {
   let nativo: { proceso: ChildProcess; canal: Canal } | undefined;
   let servidor: Awaited<ReturnType<typeof servir>> | undefined;
   let chromium: Browser | undefined;
@@ -52,7 +52,7 @@ export function paginaNativa(): PaginaNativa {
 
   beforeAll(async () => {
     asegurarConstruida();
-    nativo = await arrancarNativo(programaDePrueba());
+    nativo = await arrancarNativo(programaDePrueba(), palabras);
     servidor = await servir(POLITICA.replace("connect-src 'self'", `connect-src 'self' ${nativo.canal.url}`));
     chromium = await arrancarChromium();
     navegador = await lanzar(chromium, "es-ES");

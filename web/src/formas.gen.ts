@@ -390,7 +390,7 @@ export interface ComandosDeclarados {
   bench_entorno: { args: Record<string, never>; respuesta: { juego_abierto: boolean; carga_pct: number | null; procesos: [string, number][]; sin_enchufe: boolean; ahorro: boolean; ram_libre_gb: number | null; sensores: string[]; sin_temperatura: boolean; hilos: number; hilos_quitados: number; } };
   bench_guardar_imagen: { args: { nombre: string; datos: string; }; respuesta: null };
   bench_limites: { args: Record<string, never>; respuesta: Limites };
-  bench_limites_cambiar: { args: { limites: Limites | unknown[]; }; respuesta: Limites };
+  bench_limites_cambiar: { args: { limites: { cpu?: number; gpu?: number; hotspot?: number; vram?: number; } | unknown[]; }; respuesta: Limites };
   bench_vulkan: { args: Record<string, never>; respuesta: string | null };
   benchlab_historial: { args: Record<string, never>; respuesta: Lab[] };
   benchlab_pasar: { args: { opciones: unknown; }; respuesta: unknown };
@@ -532,6 +532,7 @@ export interface EventosDeclarados {
   fps: { midiendo: boolean; guardado?: boolean; };
   informe_partida: { id: string; nombre: string; segundos: number; texto: string; };
   estres_sensores: { punto: Punto; vcore: number | null; memorias: { ram_gb: number | null; ram_total_gb: number | null; vram_gb: number | null; vram_total_gb: number | null; }; sensores: Fila[]; };
+  estres_apagar: ["suspender" | "apagar", number];
   biblioteca_progreso: { hechas: number; total: number; };
 }
 
@@ -1848,7 +1849,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
     respuesta: { c: "nombre", v: "Limites" },
   },
   bench_limites_cambiar: {
-    args: { c: "objeto", campos: [{ clave: "limites", forma: { c: "alternativas", de: [{ c: "nombre", v: "Limites" }, { c: "lista", de: [{ c: "json" }] }] } }] },
+    args: { c: "objeto", campos: [{ clave: "limites", forma: { c: "alternativas", de: [{ c: "objeto", campos: [{ clave: "cpu", opcional: true, forma: { c: "real" } }, { clave: "gpu", opcional: true, forma: { c: "real" } }, { clave: "hotspot", opcional: true, forma: { c: "real" } }, { clave: "vram", opcional: true, forma: { c: "real" } }] }, { c: "lista", de: [{ c: "json" }] }] } }] },
     respuesta: { c: "nombre", v: "Limites" },
   },
   bench_vulkan: {
@@ -2318,5 +2319,6 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   fps: { c: "objeto", campos: [{ clave: "midiendo", forma: { c: "logico" } }, { clave: "guardado", opcional: true, forma: { c: "logico" } }] },
   informe_partida: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "segundos", forma: { c: "entero" } }, { clave: "texto", forma: { c: "texto" } }] },
   estres_sensores: { c: "objeto", campos: [{ clave: "punto", forma: { c: "nombre", v: "Punto" } }, { clave: "vcore", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "memorias", forma: { c: "objeto", campos: [{ clave: "ram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "ram_total_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "vram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "vram_total_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }] } }, { clave: "sensores", forma: { c: "lista", de: [{ c: "nombre", v: "Fila" }] } }] },
+  estres_apagar: { c: "tupla", de: [{ c: "alternativas", de: [{ c: "literal", v: "suspender" }, { c: "literal", v: "apagar" }] }, { c: "entero" }] },
   biblioteca_progreso: { c: "objeto", campos: [{ clave: "hechas", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }] },
 };

@@ -35,11 +35,14 @@ std::optional<Stat> leer_stat(std::string_view linea) {
     auto padre = numero<std::int64_t>(campo(linea, i));
     if (!padre) return std::nullopt;
     std::uint32_t banderas = 0;
+    std::uint64_t ticks = 0;
     for (int n = 5; n < 22; ++n) {
         auto c = campo(linea, i);
         if (c.empty()) return std::nullopt;
         // Flags are unsigned; a line that does not hold a number there keeps none.
         if (n == 9) banderas = numero<std::uint32_t>(c).value_or(0);
+        // utime (14) and stime (15); a field that is no number counts nothing.
+        if (n == 14 || n == 15) ticks += numero<std::uint64_t>(c).value_or(0);
     }
     auto inicio = numero<std::uint64_t>(campo(linea, i));
     if (!inicio) return std::nullopt;
@@ -48,6 +51,8 @@ std::optional<Stat> leer_stat(std::string_view linea) {
     s.padre = *padre > 0 && *padre <= 0xFFFFFFFF ? static_cast<std::uint32_t>(*padre) : 0;
     s.inicio = *inicio;
     s.banderas = banderas;
+    s.ticks = ticks;
+    s.nombre = linea.substr(abre + 1, cierra - abre - 1);
     return s;
 }
 

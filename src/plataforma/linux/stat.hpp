@@ -2,6 +2,7 @@
 // The fields of a /proc/<pid>/stat line that the process table uses.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace plataforma::linux_stat {
@@ -13,6 +14,9 @@ struct Stat {
     // Clock ticks after boot at which the process started: with the pid, what tells a process
     // from a later one that was given the same pid.
     std::uint64_t inicio = 0;
+    // Clock ticks the process has run, in user and kernel mode, since it started.
+    std::uint64_t ticks = 0;
+    std::string_view nombre;  // the kernel's short name, a view into the line read
 };
 
 // The name in parentheses may hold anything, parentheses and blanks included, so the fields are
