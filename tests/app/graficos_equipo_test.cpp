@@ -2,6 +2,7 @@
 // the application loaded, and the displays connected now, decide which REDengine options show.
 #include <gtest/gtest.h>
 
+#include "apoyo/arranque.hpp"
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/temporal.hpp"
 #include "hw/adaptadores/adaptadores.hpp"
