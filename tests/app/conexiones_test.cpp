@@ -119,10 +119,11 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr", "reglas_guardado"), "savevyr/bd");
     EXPECT_EQ(proveedor("replay/directo", "ventanas"), "app");
     EXPECT_EQ(proveedor("emuvyr", "dialogo_carpeta"), "app");
-    // Emulated games' save folders come from the emulator save area; the open sessions still wait.
+    // Emulated games' save folders come from the emulator save area, their open sessions from the
+    // emulator area, which hands the save engine both.
     EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "emuvyr/partidas");
-    EXPECT_EQ(proveedor("savevyr/juego", "emuladores"), "emuvyr/partidas");
-    EXPECT_EQ(proveedor("emuvyr/partidas", "sesiones_emulador"), "sin construir");
+    EXPECT_EQ(proveedor("savevyr/juego", "emuladores"), "emuvyr");
+    EXPECT_EQ(proveedor("emuvyr/partidas", "sesiones_emulador"), "emuvyr");
     EXPECT_EQ(proveedor("bench", "dialogo_guardar"), "app");
     // What the session watcher and the save watcher were lent by hooks before.
     EXPECT_EQ(proveedor("biblioteca/sesiones", "chats"), "app");

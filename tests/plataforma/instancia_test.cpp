@@ -125,6 +125,8 @@ using Facilidades = ::testing::Types<
 TYPED_TEST_SUITE(Accesor, Facilidades);
 
 TYPED_TEST(Accesor, instalar_cambiar_y_volver_al_del_sistema) {
+    // The system's own instance, whatever the test programs put in its place for every test.
+    TypeParam::fijar(nullptr);
     auto sistema = TypeParam::obtener();
     ASSERT_TRUE(sistema);
 
