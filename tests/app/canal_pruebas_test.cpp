@@ -37,6 +37,10 @@
 // With "extras" the library has release dates, icons, a family-shared Steam game, two programs
 // waiting for the is-it-a-game question and a learned save folder (see preparar_extras); its
 // fixture step (POST /prueba/archivo {nombre}) answers a data-folder file as it is on disk.
+// With "emuvyr" the user's console folder holds a NES game for Debian's RetroArch and a GBA game
+// for Debian's mGBA, with the saves and the state their emulators wrote
+// (tests/apoyo/juegos_emulados.hpp); its fixture step (POST /prueba/emulados) answers each game's
+// id, its save files and the entries of each of its copies, as SHA-256 digests.
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -64,6 +68,7 @@
 #include "apoyo/canal.hpp"
 #include "apoyo/clip_grabado.hpp"
 #include "apoyo/firmas.hpp"
+#include "apoyo/juegos_emulados.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/systemd_dbus.hpp"
@@ -351,6 +356,7 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     if (escenario.count("lanzar")) apoyo::escribir(steam / "steam.exe", "MZ");
     if (escenario.count("extras")) preparar_extras(m, steam);
+    if (escenario.count("emuvyr")) apoyo::JuegosEmulados(m).escribir();
     // "ramjusta": the recorder's buffer in memory wants more than half of the 150 MB left free.
     if (escenario.count("ramjusta")) {
         auto equipo = std::make_shared<plataforma::prueba::EquipoFalso>();
@@ -729,6 +735,29 @@ nucleo::Resultado<Json> partidas_de_elden_ring(apoyo::AplicacionPrueba& a, plata
     return Json{{"partidas", partidas}, {"copias", copias}};
 }
 
+// The emulated games of "emuvyr": for each, its id, its save files and its copies' entries.
+nucleo::Resultado<Json> emulados(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
+    const apoyo::JuegosEmulados e(m);
+    Json r = Json::object();
+    for (const auto& [clave, id, partidas] : {std::tuple{"mario", e.id_mario, std::vector{e.srm, e.estado}},
+                                               std::tuple{"pokemon", e.id_pokemon, std::vector{e.sav}}}) {
+        const auto juego = juego_de(a, id);
+        if (!juego) return nucleo::fallo(id + " is not in the library");
+        Json archivos = Json::object();
+        for (const auto& p : partidas) archivos[p.string()] = nucleo::http::sha256(apoyo::leer(p));
+        Json copias = Json::array();
+        std::error_code ec;
+        for (const auto& c : fs::directory_iterator(savevyr::carpeta_copias_juego(a->savevyr(), *juego), ec)) {
+            if (!c.is_regular_file() || c.path().extension() != ".zip") continue;
+            auto entradas = entradas_de_copia(c.path());
+            if (!entradas) return entradas.error();
+            copias.push_back(Json{{"archivo", c.path().filename().string()}, {"entradas", *entradas}});
+        }
+        r[clave] = Json{{"id", id}, {"partidas", archivos}, {"copias", copias}};
+    }
+    return r;
+}
+
 requisitos::Req req_de(float gb, const char* gpu, const char* cpu) { return requisitos::Req{gb, std::nullopt, std::nullopt, std::nullopt, gpu, cpu}; }
 
 // The fixture PC has 16 GB: Dota 2 runs with room to spare, Counter-Strike 2 runs, Elden Ring
@@ -1037,6 +1066,11 @@ TEST(CanalPruebas, servir) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
                 if (que != "partidas") return nucleo::fallo("unknown fixture step");
                 return partidas_de_elden_ring(a, maquina);
+            });
+        } else if (escenario.count("emuvyr")) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
+                if (que != "emulados") return nucleo::fallo("unknown fixture step");
+                return emulados(a, maquina);
             });
         } else if (escenario.count("extras")) {
             apoyo::servir_canal(a, maquina, [](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
