@@ -735,6 +735,32 @@ nucleo::Resultado<Json> partidas_de_elden_ring(apoyo::AplicacionPrueba& a, plata
     return Json{{"partidas", partidas}, {"copias", copias}};
 }
 
+// A copy of files only, its entries as the paths they were copied from (its index names each
+// numbered part), with their SHA-256 digests.
+nucleo::Resultado<Json> originales_de_copia(const fs::path& archivo) {
+    auto entradas = entradas_de_copia(archivo);
+    if (!entradas) return entradas.error();
+    int err = 0;
+    zip_t* z = zip_open(archivo.c_str(), ZIP_RDONLY, &err);
+    if (!z) return nucleo::fallo("not a copy: " + archivo.string());
+    std::string texto;
+    if (zip_file_t* f = zip_fopen(z, savevyr::copias::kIndice, 0)) {
+        char trozo[4096];
+        for (zip_int64_t n; (n = zip_fread(f, trozo, sizeof trozo)) > 0;) texto.append(trozo, static_cast<std::size_t>(n));
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    const Json partes = nucleo::json::analizar(texto).valor_o(Json::object()).value("partes", Json::array());
+    Json r = Json::object();
+    for (const auto& [nombre, sha] : entradas->items()) {
+        if (nombre.empty() || nombre.find_first_not_of("0123456789") != std::string::npos) return nucleo::fallo("not a file part: " + nombre);
+        const auto parte = std::strtoul(nombre.c_str(), nullptr, 10);
+        if (parte >= partes.size() || !partes[parte].is_object()) return nucleo::fallo("an entry of no part: " + nombre);
+        r[partes[parte].value("original", "")] = sha;
+    }
+    return r;
+}
+
 // The emulated games of "emuvyr": for each, its id, its save files and its copies' entries.
 nucleo::Resultado<Json> emulados(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
     const apoyo::JuegosEmulados e(m);
@@ -749,7 +775,7 @@ nucleo::Resultado<Json> emulados(apoyo::AplicacionPrueba& a, plataforma::prueba:
         std::error_code ec;
         for (const auto& c : fs::directory_iterator(savevyr::carpeta_copias_juego(a->savevyr(), *juego), ec)) {
             if (!c.is_regular_file() || c.path().extension() != ".zip") continue;
-            auto entradas = entradas_de_copia(c.path());
+            auto entradas = originales_de_copia(c.path());
             if (!entradas) return entradas.error();
             copias.push_back(Json{{"archivo", c.path().filename().string()}, {"entradas", *entradas}});
         }

@@ -3,7 +3,6 @@
 // game run by Debian's mGBA, found by the library's scan. Each game's panel shows where its
 // emulator keeps its saves and states, and the row's backup button copies them, checked in the
 // copy on disk. Needs KESTRUN_TEST_APP to name the built test_app program, and fails without it.
-import { basename } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { ESPERA_LARGA, captura, prepararArchivo } from "./navegador";
@@ -14,15 +13,16 @@ interface Emulado {
   id: string;
   /** Each save file's path and its SHA-256 digest. */
   partidas: Record<string, string>;
-  /** Each copy's entries but its index, by file name, with their digests. */
+  /** Each copy's entries but its index, by the path each was copied from, with their digests. */
   copias: { archivo: string; entradas: Record<string, string> }[];
 }
 type Emulados = Record<"mario" | "pokemon", Emulado>;
 
 async function emulados(pagina: Page): Promise<Emulados> {
   const r = await e2e.lado(pagina).pedir("/prueba/emulados", {});
-  expect(r.estado).toBe(200);
-  return r.cuerpo as Emulados;
+  const { exito, valor } = r.cuerpo as { exito: boolean; valor: unknown };
+  if (r.estado !== 200 || !exito) throw new Error(`emulados: ${JSON.stringify(r.cuerpo)}`);
+  return valor as Emulados;
 }
 
 describe("emulated games on the save page", () => {
@@ -45,12 +45,14 @@ describe("emulated games on the save page", () => {
       expect(mostradas.sort()).toEqual(rutas);
       if (clave === "mario") await pagina.screenshot({ path: captura("savevyr-emulados") });
 
+      await pagina.locator(".dialogo-cerrar").click();
+      await panel.waitFor({ state: "detached" });
+
       // The row's backup button: one copy holding every save file as it is on disk.
       await fila.locator('[data-accion="respaldar"]').click();
-      const esperadas = Object.fromEntries(Object.entries(juego.partidas).map(([ruta, sha]) => [basename(ruta), sha]));
       await expect
         .poll(async () => (await emulados(pagina))[clave].copias.map((c) => c.entradas), { timeout: ESPERA_LARGA })
-        .toEqual([esperadas]);
+        .toEqual([juego.partidas]);
     }
   });
 });
