@@ -753,7 +753,8 @@ nucleo::Resultado<Json> originales_de_copia(const fs::path& archivo) {
     const Json partes = nucleo::json::analizar(texto).valor_o(Json::object()).value("partes", Json::array());
     Json r = Json::object();
     for (const auto& [nombre, sha] : entradas->items()) {
-        if (nombre.empty() || nombre.find_first_not_of("0123456789") != std::string::npos) return nucleo::fallo("not a file part: " + nombre);
+        if (nombre.empty() || nombre.find_first_not_of("0123456789") != std::string::npos)
+            return nucleo::fallo("not a file part: " + nombre);
         const auto parte = std::strtoul(nombre.c_str(), nullptr, 10);
         if (parte >= partes.size() || !partes[parte].is_object()) return nucleo::fallo("an entry of no part: " + nombre);
         r[partes[parte].value("original", "")] = sha;
