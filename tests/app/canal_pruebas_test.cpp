@@ -42,6 +42,10 @@
 // With "extras" the library has release dates, icons, a family-shared Steam game, two programs
 // waiting for the is-it-a-game question and a learned save folder (see preparar_extras); its
 // fixture step (POST /prueba/archivo {nombre}) answers a data-folder file as it is on disk.
+// With "emuvyr" the user's console folder holds a NES game for Debian's RetroArch and a GBA game
+// for Debian's mGBA, with the saves and the state their emulators wrote
+// (tests/apoyo/juegos_emulados.hpp); its fixture step (POST /prueba/emulados) answers each game's
+// id, its save files and the entries of each of its copies, as SHA-256 digests.
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -73,6 +77,7 @@
 #include "bench/estres_fin.hpp"
 #include "plataforma/energia.hpp"
 #include "apoyo/firmas.hpp"
+#include "apoyo/juegos_emulados.hpp"
 #include "apoyo/notificaciones_dbus.hpp"
 #include "apoyo/nube_falsa.hpp"
 #include "apoyo/systemd_dbus.hpp"
@@ -360,6 +365,7 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     if (escenario.count("lanzar")) apoyo::escribir(steam / "steam.exe", "MZ");
     if (escenario.count("extras")) preparar_extras(m, steam);
+    if (escenario.count("emuvyr")) apoyo::JuegosEmulados(m).escribir();
     // "ramjusta": the recorder's buffer in memory wants more than half of the 150 MB left free.
     if (escenario.count("ramjusta")) {
         auto equipo = std::make_shared<plataforma::prueba::EquipoFalso>();
@@ -750,6 +756,56 @@ nucleo::Resultado<Json> partidas_de_elden_ring(apoyo::AplicacionPrueba& a, plata
     return Json{{"partidas", partidas}, {"copias", copias}};
 }
 
+// A copy of files only, its entries as the paths they were copied from (its index names each
+// numbered part), with their SHA-256 digests.
+nucleo::Resultado<Json> originales_de_copia(const fs::path& archivo) {
+    auto entradas = entradas_de_copia(archivo);
+    if (!entradas) return entradas.error();
+    int err = 0;
+    zip_t* z = zip_open(archivo.c_str(), ZIP_RDONLY, &err);
+    if (!z) return nucleo::fallo("not a copy: " + archivo.string());
+    std::string texto;
+    if (zip_file_t* f = zip_fopen(z, savevyr::copias::kIndice, 0)) {
+        char trozo[4096];
+        for (zip_int64_t n; (n = zip_fread(f, trozo, sizeof trozo)) > 0;) texto.append(trozo, static_cast<std::size_t>(n));
+        zip_fclose(f);
+    }
+    zip_discard(z);
+    const Json partes = nucleo::json::analizar(texto).valor_o(Json::object()).value("partes", Json::array());
+    Json r = Json::object();
+    for (const auto& [nombre, sha] : entradas->items()) {
+        if (nombre.empty() || nombre.find_first_not_of("0123456789") != std::string::npos)
+            return nucleo::fallo("not a file part: " + nombre);
+        const auto parte = std::strtoul(nombre.c_str(), nullptr, 10);
+        if (parte >= partes.size() || !partes[parte].is_object()) return nucleo::fallo("an entry of no part: " + nombre);
+        r[partes[parte].value("original", "")] = sha;
+    }
+    return r;
+}
+
+// The emulated games of "emuvyr": for each, its id, its save files and its copies' entries.
+nucleo::Resultado<Json> emulados(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
+    const apoyo::JuegosEmulados e(m);
+    Json r = Json::object();
+    for (const auto& [clave, id, partidas] : {std::tuple{"mario", e.id_mario, std::vector{e.srm, e.estado}},
+                                               std::tuple{"pokemon", e.id_pokemon, std::vector{e.sav}}}) {
+        const auto juego = juego_de(a, id);
+        if (!juego) return nucleo::fallo(id + " is not in the library");
+        Json archivos = Json::object();
+        for (const auto& p : partidas) archivos[p.string()] = nucleo::http::sha256(apoyo::leer(p));
+        Json copias = Json::array();
+        std::error_code ec;
+        for (const auto& c : fs::directory_iterator(savevyr::carpeta_copias_juego(a->savevyr(), *juego), ec)) {
+            if (!c.is_regular_file() || c.path().extension() != ".zip") continue;
+            auto entradas = originales_de_copia(c.path());
+            if (!entradas) return entradas.error();
+            copias.push_back(Json{{"archivo", c.path().filename().string()}, {"entradas", *entradas}});
+        }
+        r[clave] = Json{{"id", id}, {"partidas", archivos}, {"copias", copias}};
+    }
+    return r;
+}
+
 requisitos::Req req_de(float gb, const char* gpu, const char* cpu) { return requisitos::Req{gb, std::nullopt, std::nullopt, std::nullopt, gpu, cpu}; }
 
 // The fixture PC has 16 GB: Dota 2 runs with room to spare, Counter-Strike 2 runs, Elden Ring
@@ -1091,6 +1147,11 @@ TEST(CanalPruebas, servir) {
                 return paso_apagado(*a, maquina, logind, que, cuerpo);
             });
             plataforma::fijar_energia(nullptr);
+        } else if (escenario.count("emuvyr")) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
+                if (que != "emulados") return nucleo::fallo("unknown fixture step");
+                return emulados(a, maquina);
+            });
         } else if (escenario.count("extras")) {
             apoyo::servir_canal(a, maquina, [](const std::string& que, const Json& cuerpo) -> nucleo::Resultado<Json> {
                 if (que != "archivo") return nucleo::fallo("unknown fixture step");

@@ -1,14 +1,19 @@
-// Emulated games' saves through the real start-up: the save engine asks the emulator save area
-// where a RetroArch game (installed from the host's packages) and an mGBA game keep their saves,
-// lists them on the save page, backs them up and restores them.
+// Emulated games' saves through the real start-up: a library refresh finds a NES game for
+// Debian's RetroArch with its NES core and a GBA game for Debian's mGBA in the user's console
+// folder, and the save engine asks the emulator save area where they keep their saves, lists them
+// on the save page, backs them up and restores them.
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/juegos_emulados.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "nucleo/json.hpp"
@@ -17,18 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-biblioteca::Juego emulado(const std::string& id, const fs::path& exe, const fs::path& archivo, const std::string& nombre) {
-    biblioteca::Juego j;
-    j.id = id;
-    j.tienda = biblioteca::Tienda::emuvyr;
-    j.id_tienda = archivo.string();
-    j.nombre = nombre;
-    j.carpeta = archivo.parent_path().string();
-    j.instalado = true;
-    j.lanzador = biblioteca::Ejecutable{exe, exe.parent_path(), {archivo.string()}};
-    return j;
-}
 
 // The index (vornelle.json) of a copy, found by its file name under the game's backups folder.
 std::string indice_copia(const fs::path& raiz, const std::string& archivo) {
@@ -53,27 +46,38 @@ std::string indice_copia(const fs::path& raiz, const std::string& archivo) {
 class PartidasEmuladas : public ::testing::Test {
 protected:
     prueba::Maquina m;
-    const fs::path retroarch = m.carpeta(plataforma::Carpeta::appdata) / "retroarch";  // $XDG_CONFIG_HOME
-    const fs::path juegos = m.raiz() / "Juegos";
-    const fs::path srm = retroarch / "saves" / "mario.srm";
-    const fs::path estado = retroarch / "states" / "mario.state1";
-    const fs::path sav = juegos / "Pokemon.sav";  // as mGBA for Linux writes it
+    const apoyo::JuegosEmulados e{m};
+    const fs::path& retroarch = e.retroarch;
+    const fs::path &srm = e.srm, &estado = e.estado, &sav = e.sav;
+    const std::string &id_mario = e.id_mario, &id_pokemon = e.id_pokemon;
+    std::map<std::string, std::string> nombres;  // as the library names the games
     std::optional<apoyo::AplicacionPrueba> a;
 
     void SetUp() override {
-        // A generated iNES image and a GBA image, with the files their emulators wrote.
-        std::string ines = "NES\x1A";
-        ines += std::string("\x01\x01", 2) + std::string(10, '\0') + std::string(16384 + 8192, '\x42');
-        apoyo::escribir(juegos / "Mario.nes", ines);
-        apoyo::escribir(juegos / "Pokemon.gba", std::string(4096, '\x24'));
-        apoyo::escribir(srm, "partida-ra");
-        apoyo::escribir(estado, "estado-ra");
-        apoyo::escribir(sav, "partida-gba");
-        apoyo::escribir(retroarch / "retroarch.cfg", "savestate_auto_save = \"false\"\n");
+        if (auto falta = apoyo::falta_emulador()) GTEST_SKIP() << *falta << " missing";
+        e.escribir();
         a.emplace();
-        // The library scan of emulated games puts them in the library this way.
-        (*a)->biblioteca().reemplazar({emulado("emuvyr:nes:mario", "/usr/bin/retroarch", juegos / "Mario.nes", "Mario"),
-                                    emulado("emuvyr:gba:pokemon", "/usr/games/mgba-qt", juegos / "Pokemon.gba", "Pokemon")});
+        ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
+        // The library refresh finds both games and the emulators that run them.
+        auto r = a->despachar("listar_juegos");
+        ASSERT_TRUE(r.exito) << r.error;
+        Json lista = nucleo::json::analizar(r.json).valor_o(Json::array());
+        if (lista.is_object()) lista = lista.value("juegos", Json::array());
+        const auto copia = (*a)->biblioteca().copia();
+        ASSERT_TRUE(copia);
+        for (const auto& juego_y_emulador : {std::pair{id_mario, apoyo::kRetroarch}, std::pair{id_pokemon, apoyo::kMgba}}) {
+            const std::string& id = juego_y_emulador.first;
+            const fs::path& exe = juego_y_emulador.second;
+            const auto j = std::find_if(lista.begin(), lista.end(), [&](const Json& x) { return x.value("id", "") == id; });
+            ASSERT_NE(j, lista.end()) << id << " not listed: " << r.json;
+            EXPECT_EQ(j->value("tienda", ""), "emuvyr");
+            nombres[id] = j->value("nombre", "");
+            const auto juego = std::find_if(copia->begin(), copia->end(), [&](const biblioteca::Juego& x) { return x.id == id; });
+            ASSERT_NE(juego, copia->end());
+            const auto* lanzador = std::get_if<biblioteca::Ejecutable>(&juego->lanzador);
+            ASSERT_TRUE(lanzador) << id;
+            EXPECT_EQ(lanzador->ruta, exe);
+        }
     }
 
     Json partidas(const std::string& id) {
@@ -98,25 +102,25 @@ protected:
 };
 
 TEST_F(PartidasEmuladas, la_pagina_lista_copia_y_restaura_las_partidas_del_emulador) {
-    EXPECT_EQ(rutas("emuvyr:nes:mario"), (std::vector<std::string>{srm.string(), estado.string()}));
-    EXPECT_EQ(rutas("emuvyr:gba:pokemon"), (std::vector<std::string>{sav.string()}));
+    EXPECT_EQ(rutas(id_mario), (std::vector<std::string>{srm.string(), estado.string()}));
+    EXPECT_EQ(rutas(id_pokemon), (std::vector<std::string>{sav.string()}));
 
-    const std::string copia_ra = respaldar("emuvyr:nes:mario");
-    const std::string copia_gba = respaldar("emuvyr:gba:pokemon");
+    const std::string copia_ra = respaldar(id_mario);
+    const std::string copia_gba = respaldar(id_pokemon);
     ASSERT_FALSE(copia_ra.empty());
     ASSERT_FALSE(copia_gba.empty());
     const auto estado_motor = a->despachar("savevyr_estado");
     ASSERT_TRUE(estado_motor.exito) << estado_motor.error;
     const fs::path copias = nucleo::json::analizar(estado_motor.json).valor_o(Json::object()).value("carpeta", "");
-    const std::string indice_ra = indice_copia(copias / "Mario", copia_ra);
+    const std::string indice_ra = indice_copia(copias / nombres[id_mario], copia_ra);
     EXPECT_NE(indice_ra.find(Json(srm.string()).dump()), std::string::npos) << indice_ra;
     EXPECT_NE(indice_ra.find(Json(estado.string()).dump()), std::string::npos) << indice_ra;
-    const std::string indice_gba = indice_copia(copias / "Pokemon", copia_gba);
+    const std::string indice_gba = indice_copia(copias / nombres[id_pokemon], copia_gba);
     EXPECT_NE(indice_gba.find(Json(sav.string()).dump()), std::string::npos) << indice_gba;
     fs::remove(srm);
     fs::remove(estado);
     fs::remove(sav);
-    for (const auto& [id, archivo] : {std::pair{"emuvyr:nes:mario", copia_ra}, std::pair{"emuvyr:gba:pokemon", copia_gba}}) {
+    for (const auto& [id, archivo] : {std::pair{id_mario, copia_ra}, std::pair{id_pokemon, copia_gba}}) {
         auto r = a->despachar("savevyr_restaurar", {{"id", id}, {"archivo", archivo}});
         EXPECT_TRUE(r.exito) << id << ": " << r.error;
     }
@@ -127,7 +131,7 @@ TEST_F(PartidasEmuladas, la_pagina_lista_copia_y_restaura_las_partidas_del_emula
 
 TEST_F(PartidasEmuladas, una_carpeta_raiz_en_retroarch_cfg_no_anade_nada) {
     apoyo::escribir(retroarch / "retroarch.cfg", "savefile_directory = \"/\"\n");
-    EXPECT_EQ(rutas("emuvyr:nes:mario"), (std::vector<std::string>{estado.string()}));
+    EXPECT_EQ(rutas(id_mario), (std::vector<std::string>{estado.string()}));
 }
 
 }  // namespace

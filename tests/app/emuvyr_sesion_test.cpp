@@ -14,6 +14,7 @@
 
 #include "apoyo/aplicacion.hpp"
 #include "apoyo/esperar.hpp"
+#include "apoyo/juegos_emulados.hpp"
 #include "apoyo/pulse_privado.hpp"
 #include "apoyo/temporal.hpp"
 #include "app/aplicacion.hpp"
@@ -35,26 +36,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path kRetroarch = "/usr/bin/retroarch";
-const fs::path kNestopia = "/usr/lib/x86_64-linux-gnu/libretro/nestopia_libretro.so";
-
+using apoyo::kNestopia;
+using apoyo::kRetroarch;
+using apoyo::rom_ines;
 using apoyo_x11::Openbox;
-
-// A 16 KiB NROM cartridge whose program loops at its reset vector.
-std::string rom_ines() {
-    std::string r = "NES\x1a";
-    r += std::string{'\x01', '\x01'};
-    r += std::string(10, '\0');
-    std::string prg(16384, '\0');
-    prg[0] = '\x4c';  // JMP $C000
-    prg[1] = '\x00';
-    prg[2] = '\xc0';
-    for (int v : {0x3ffa, 0x3ffc, 0x3ffe}) {
-        prg[static_cast<std::size_t>(v)] = '\x00';
-        prg[static_cast<std::size_t>(v) + 1] = '\xc0';
-    }
-    return r + prg + std::string(8192, '\0');
-}
 
 class EmuvyrSesion : public ::testing::Test {
 protected:
