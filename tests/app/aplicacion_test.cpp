@@ -148,6 +148,8 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"bench_limites_cambiar", {{"limites", {{"cpu", 90}}}}},
         {"bench_duracion", Json::object()},
         {"bench_entorno", Json::object()},
+        {"estres_sensores", Json::object()},
+        {"estres_sensores_limpiar", Json::object()},
         {"replay_calcular", {{"ajustes", Json::object()}, {"segundos", 30}}},
         {"replay_extensiones", Json::object()},
         {"replay_clips", Json::object()},
