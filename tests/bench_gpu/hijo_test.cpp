@@ -125,7 +125,11 @@ std::vector<std::string> claves(const Json& j) {
     return r;
 }
 
-bool sale_con(const Salida& s, int codigo) { return WIFEXITED(s.estado) && WEXITSTATUS(s.estado) == codigo; }
+testing::AssertionResult sale_con(const Salida& s, int codigo) {
+    if (WIFEXITED(s.estado) && WEXITSTATUS(s.estado) == codigo) return testing::AssertionSuccess();
+    if (WIFSIGNALED(s.estado)) return testing::AssertionFailure() << "the child ended by signal " << WTERMSIG(s.estado);
+    return testing::AssertionFailure() << "the child ended with code " << WEXITSTATUS(s.estado);
+}
 
 TEST_F(HijoGpu, sin_el_interruptor_una_tarjeta_de_cpu_no_vale) {
     const auto s = correr({{}, false});

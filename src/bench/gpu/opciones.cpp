@@ -8,8 +8,10 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
 
 #include "bench/comun.hpp"
+#include "nucleo/descriptor.hpp"
 
 namespace bench_gpu {
 
@@ -143,10 +145,14 @@ std::string entrecomillar_json(std::string_view texto) {
 }
 
 void imprimir_linea(std::string_view linea) {
+    std::string texto(linea);
+    texto += '\n';
+    // One write loop under the stream's lock, after whatever the stream still holds: a signal
+    // that interrupts a write (the card's driver runs threads of its own) is no failed reader,
+    // and only a failed reader ends the child.
     std::FILE* f = stdout;
     flockfile(f);
-    const bool escrita = fwrite_unlocked(linea.data(), 1, linea.size(), f) == linea.size() &&
-                         fputc_unlocked('\n', f) != EOF && fflush_unlocked(f) == 0;
+    const bool escrita = fflush_unlocked(f) == 0 && nucleo::escribir_todo(fileno_unlocked(f), texto);
     funlockfile(f);
     if (!escrita) std::_Exit(1);
 }
