@@ -121,10 +121,7 @@ protected:
     std::optional<apoyo::AplicacionPrueba> b;
 };
 
-// Disabled until its hang is found: in one clean-clone run of the whole suite it never
-// returned, and the run's time limit ended its process with no failure printed. Run it with
-// --gtest_also_run_disabled_tests --gtest_filter='EmuvyrSesion.*'.
-TEST_F(EmuvyrSesion, DISABLED_retroarch_de_la_lista_al_frente_adoptado_y_cerrado_con_sus_horas) {
+TEST_F(EmuvyrSesion, retroarch_de_la_lista_al_frente_adoptado_y_cerrado_con_sus_horas) {
     // A library refresh lists the game under its id.
     const std::string id = "emuvyr:nes:" + emuvyr::movidos::huella(rom.string());
     const Json lista = ok(*a, "listar_juegos");

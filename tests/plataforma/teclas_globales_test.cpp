@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
@@ -55,6 +58,14 @@ public:
 private:
     Display* d_;
 };
+
+// Whether the thread is blocked in poll(2), as the kernel reports its current system call.
+bool en_poll(pid_t hilo) {
+    if (hilo == 0) return false;
+    std::ifstream f("/proc/self/task/" + std::to_string(hilo) + "/syscall");
+    long n = -1;
+    return f >> n && n == SYS_poll;
+}
 
 class Pulsaciones {
 public:
@@ -168,6 +179,48 @@ TEST(TeclasX11, la_escucha_duerme_y_una_parada_la_termina_enseguida) {
     // wait itself has no timeout, so only the stop request can end it.
     ASSERT_EQ(fin.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     EXPECT_TRUE(fin.get());
+}
+
+TEST(TeclasX11, parar_una_escucha_no_depende_de_otra_sobre_el_mismo_objeto) {
+    if (!hay_programa("Xvfb")) GTEST_SKIP() << "Xvfb no está instalado";
+    Xvfb x;
+    ASSERT_FALSE(x.nombre().empty()) << "Xvfb did not start";
+    auto t = teclas_x11(x.nombre());
+    ASSERT_EQ(t->registrar(3, 3, 'K').toma, Toma::aceptado);
+
+    // Two application objects in one process listen on one object. Whichever drained a shared
+    // wake-up left the other asleep for good; the race is lost often enough in a few rounds.
+    for (int ronda = 0; ronda < 8; ++ronda) {
+        Pulsaciones p;
+        std::stop_source primera, segunda;
+        std::atomic<pid_t> hilo1{0}, hilo2{0};
+        auto fin1 = std::async(std::launch::async, [&] {
+            hilo1 = ::gettid();
+            return bool(t->escuchar(primera.get_token(), std::ref(p)));
+        });
+        auto fin2 = std::async(std::launch::async, [&] {
+            hilo2 = ::gettid();
+            return bool(t->escuchar(segunda.get_token(), std::ref(p)));
+        });
+        // On a failure the futures still wait for their listeners: stopping the first one too
+        // wakes the shared descriptor once more.
+        struct Parar {
+            std::stop_source& a;
+            std::stop_source& b;
+            ~Parar() {
+                a.request_stop();
+                b.request_stop();
+            }
+        } parar{primera, segunda};
+        // Both asleep in their wait before the stop comes, or there is no race to lose.
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return en_poll(hilo1) && en_poll(hilo2); }));
+        segunda.request_stop();
+        ASSERT_EQ(fin2.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "round " << ronda;
+        EXPECT_TRUE(fin2.get());
+        primera.request_stop();
+        ASSERT_EQ(fin1.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "round " << ronda;
+        EXPECT_TRUE(fin1.get());
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <fmt/core.h>
 
+#include "nucleo/descriptor.hpp"
 #include "plataforma/instancia.hpp"
 #include "plataforma/linux/teclas_vk.hpp"
 
@@ -106,9 +107,16 @@ public:
             if (auto fallo = conectar()) return nucleo::fallo(*fallo);
             c = c_;
         }
-        if (despertador_ < 0) return nucleo::fallo("no puedo crear el aviso de parada");
+        // The stop has its own descriptor: a second listener on this object (two application
+        // objects in one process) drains the shared one and would leave this one asleep.
+        const nucleo::Descriptor aviso(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (despertador_ < 0 || !aviso.valido()) return nucleo::fallo("no puedo crear el aviso de parada");
+        const int aviso_parada = aviso.get();
         const int fd = xcb_get_file_descriptor(c);
-        std::stop_callback al_parar(parada, [this] { despertar(); });
+        std::stop_callback al_parar(parada, [aviso_parada] {
+            const std::uint64_t uno = 1;
+            [[maybe_unused]] auto escrito = ::write(aviso_parada, &uno, sizeof uno);
+        });
         while (!parada.stop_requested()) {
             // Another thread's reply wait may already have queued events: drain before waiting.
             xcb_generic_event_t* ev = xcb_poll_for_event(c);
@@ -128,7 +136,7 @@ public:
             if (xcb_connection_has_error(c)) return nucleo::fallo("la conexión con la pantalla se cortó");
             // Asleep until the display sends something, a stop is asked, or a request made on
             // another thread may have queued events that the socket will not announce again.
-            std::array<pollfd, 2> p{pollfd{fd, POLLIN, 0}, pollfd{despertador_, POLLIN, 0}};
+            std::array<pollfd, 3> p{pollfd{fd, POLLIN, 0}, pollfd{despertador_, POLLIN, 0}, pollfd{aviso_parada, POLLIN, 0}};
             if (::poll(p.data(), p.size(), -1) < 0 && errno != EINTR)
                 return nucleo::fallo("no puedo esperar a la pantalla X");
             if (p[1].revents & POLLIN) {
