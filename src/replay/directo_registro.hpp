@@ -214,6 +214,10 @@ struct Escenas {
     std::string pausa;
     bool silencio = false;    // mute the stream's sound while the pause scene shows
     bool privacidad = false;  // show the pause scene while another window covers the game
+    // The alert settings that came with the set: what the intake lets through while it is live.
+    bool alertas_seguidores = true;
+    bool alertas_suscripciones = true;
+    std::uint32_t alertas_segundos = 6;
     bool operator==(const Escenas&) const = default;
 };
 

@@ -181,6 +181,9 @@ void aplicar_escenas(Grabador& g, const ajustes::Escenas& e) {
     nuevo.pausa = e.pausa;
     nuevo.silencio = e.silencio;
     nuevo.privacidad = e.privacidad;
+    nuevo.alertas_seguidores = e.alertas.seguidores;
+    nuevo.alertas_suscripciones = e.alertas.suscripciones;
+    nuevo.alertas_segundos = e.alertas.segundos;
     auto guardia = g.escenas_directo.bloquear();
     if (guardia.envenenado()) return;
     if (*guardia && **guardia == nuevo) return;

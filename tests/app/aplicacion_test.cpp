@@ -278,6 +278,12 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"replay_directo_escena", {{"escena", "juego"}}},
         {"replay_directo_parar", {{"plataforma", nullptr}}},
         {"replay_directo_parar_ya", Json::object()},
+        {"replay_directo_kick", Json::object()},
+        {"replay_directo_kick_entrar", Json::object()},
+        {"replay_directo_kick_salir", Json::object()},
+        {"replay_directo_kick_cancelar", Json::object()},
+        {"replay_directo_kick_abrir", Json::object()},
+        {"replay_directo_alerta_probar", Json::object()},
         {"savevyr_carpeta_copiar", {{"id", "steam:1"}, {"ruta", "C:\\Partidas"}, {"copiar", false}}},
         {"savevyr_partidas", {{"id", "steam:1"}}},
         {"savevyr_restaurar", {{"id", "steam:1"}, {"archivo", "2024-01-01_10-00-00 manual.zip"}}},
@@ -454,6 +460,9 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "replay_directo_obs_importar",
         // No platform is chosen and no stream is live here; Grabador's start-up test goes live.
         "replay_directo_empezar", "replay_directo_escena",
+        // This build has no Kick exchange service, so no sign-in starts and no link waits to be
+        // opened again; tests/app/kick_test.cpp signs in against a fake.
+        "replay_directo_kick_entrar", "replay_directo_kick_abrir",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

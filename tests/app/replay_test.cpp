@@ -31,6 +31,7 @@ extern "C" {
 #include "plataforma/prueba/vigilancia_falsa.hpp"
 #include "plataforma/notificaciones.hpp"
 #include "replay/ajustes.hpp"
+#include "replay/alertas.hpp"
 #include "replay/almacen.hpp"
 #include "replay/codificador.hpp"
 #include "replay/conectar.hpp"
@@ -528,7 +529,10 @@ TEST_F(Grabador, el_directo_se_guarda_empieza_informa_y_para_por_el_arranque_rea
     EXPECT_EQ(a->llamar("replay_directo_escena", {{"escena", "x"}}).error, "sin escenas");
 
     ok("replay_directo_elegir", {{"plataformas", {"otro"}}});
+    ok("replay_directo_alerta_probar");
+    ASSERT_EQ(replay::alertas::cola_alertas().bloquear()->esperando.size(), 1u);
     EXPECT_EQ(ok("replay_directo_empezar", {{"plataformas", {"otro"}}}), Json(nullptr));
+    EXPECT_TRUE(replay::alertas::cola_alertas().bloquear()->esperando.empty()) << "a fresh stream starts with no alert";
     Json e = ok("replay_directo_estado");
     EXPECT_EQ(e["activo"], Json(true));
     ASSERT_EQ(e["destinos"].size(), 1u);

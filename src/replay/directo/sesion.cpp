@@ -8,6 +8,7 @@
 
 #include "idioma/idioma.hpp"
 #include "nucleo/texto.hpp"
+#include "replay/alertas.hpp"
 #include "replay/calculo.hpp"
 #include "replay/directo/grabar.hpp"
 #include "replay/directo/publicar.hpp"
@@ -249,6 +250,7 @@ Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas
     if (en_marcha.empty()) {
         if (auto n = g.escena_directo.bloquear(); !n.envenenado()) n->clear();
         chat::aplicar_escenas(g, escenas);
+        alertas::vaciar_cola();
         if (auto l = g.destinos_directo.bloquear(); !l.envenenado()) l->clear();
         g.directo_desde->store(0);
         if (auto r = g.resumen_directo.bloquear(); !r.envenenado()) r->reset();
@@ -344,6 +346,50 @@ Resultado<DirectoPreparado> guardar_destino(const std::string& plataforma, const
     if (!r) return r.error();
     return preparar(*r);
 }
+
+}  // namespace replay::directo
+
+namespace replay::ajustes {
+
+Resultado<void> poner_clave_sesion(const std::string& plataforma, const std::optional<std::string>& clave,
+                                   const std::optional<std::string>& servidor) {
+    // Protected before the file's lock: a key that cannot be protected writes nothing.
+    std::optional<std::string> protegida;
+    if (clave) {
+        auto r = supabase::proteger(nucleo::texto::recortar(*clave));
+        if (!r) return r.error();
+        protegida = std::move(*r);
+    }
+    bool sin_cambio = false;
+    auto r = cambiar_directo([&](Guardado& gu) -> Resultado<void> {
+        auto& d = gu.destinos[plataforma];
+        if (protegida) {
+            d.clave = *protegida;
+            d.de_sesion = true;
+            if (servidor) {
+                const std::string s(nucleo::texto::recortar(*servidor));
+                if (s.size() >= 7 && (s.starts_with("rtmp://") || s.starts_with("rtmps://"))) d.servidor = s;
+            }
+            return {};
+        }
+        // A key the user typed is never removed by a sign-in's withdrawal.
+        if (!d.de_sesion) {
+            sin_cambio = true;
+            return nucleo::fallo("");
+        }
+        d.clave.clear();
+        d.de_sesion = false;
+        if (plataforma == "kick" && !servidor) d.servidor.clear();
+        return {};
+    });
+    if (sin_cambio) return {};
+    if (!r) return r.error();
+    return {};
+}
+
+}  // namespace replay::ajustes
+
+namespace replay::directo {
 
 void parar(Grabador& g, const std::optional<std::string>& plataforma, bool ya) {
     std::vector<std::pair<std::string, std::uint64_t>> quitar;

@@ -53,3 +53,14 @@ Resultado<DirectoPreparado> guardar_destino(const std::string& plataforma, const
 void parar(Grabador& g, const std::optional<std::string>& plataforma, bool ya);
 
 }  // namespace replay::directo
+
+namespace replay::ajustes {
+
+// A platform sign-in's stream key: with a key, stored protected and marked as the sign-in's, with
+// its ingest address when that is an RTMP or RTMPS one (otherwise the server stays as it was);
+// without, the sign-in's key is withdrawn (and Kick's server with it when none is passed), while a
+// key the user typed stays. The protection's or the write's sentence on failure.
+Resultado<void> poner_clave_sesion(const std::string& plataforma, const std::optional<std::string>& clave,
+                                   const std::optional<std::string>& servidor);
+
+}  // namespace replay::ajustes

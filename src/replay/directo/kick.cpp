@@ -1,0 +1,595 @@
+// The Kick sign-in: its loopback listener, the saved account and the sign-out.
+#include "replay/directo/kick.hpp"
+
+#include <openssl/sha.h>
+#include <sodium.h>
+
+#include <asio/buffer.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "idioma/idioma.hpp"
+#include "kick_config.hpp"
+#include "nucleo/aleatorio.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/http.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "nucleo/texto.hpp"
+#include "nucleo/utf8.hpp"
+#include "plataforma/acciones.hpp"
+#include "plataforma/entorno.hpp"
+#include "plataforma/red.hpp"
+#include "supabase/supabase.hpp"
+#include "puente/despachador.hpp"
+#include "replay/alertas.hpp"
+#include "replay/directo/kick_interno.hpp"
+#include "replay/directo/sesion.hpp"
+
+namespace replay::kick {
+
+namespace {
+
+using namespace std::chrono_literals;
+using tcp = asio::ip::tcp;
+using Mono = nucleo::reloj::Mono;
+
+constexpr const char* kArchivo = "replayvyr_kick.json";
+constexpr const char* kAlcances = "user:read channel:read streamkey:read events:subscribe";
+constexpr std::size_t kLargoVerificador = 64;
+constexpr std::size_t kLargoEstado = 24;
+constexpr auto kPlazoNavegador = 300s;
+constexpr auto kEspera = 200ms;
+constexpr auto kLecturaVisita = 5s;
+constexpr std::size_t kLecturaMaxima = 8192;
+constexpr int kIntentosPuerto = 8;
+constexpr auto kPausaPuerto = 150ms;
+constexpr auto kClaveReciente = 59s;
+
+constexpr const char* kNoDisponible = "Esta versión de Kestrun no tiene el inicio de sesión con Kick configurado.";
+constexpr const char* kPuertoOcupado = "Otro programa está usando el puerto {puerto}: ciérralo y prueba otra vez.";
+constexpr const char* kSeAcabo = "Se ha acabado el tiempo. Vuelve a iniciar sesión.";
+constexpr const char* kRechazado = "Has rechazado el permiso en Kick.";
+constexpr const char* kEnlaceNoPermitido = "Enlace no permitido";
+constexpr const char* kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+
+// A variable that is present wins even when empty: it can take the sign-in away from a build.
+std::string variable_o(const char* nombre, const char* compilada) {
+    if (auto v = plataforma::entorno()->variable(nombre)) return *v;
+    return compilada;
+}
+
+std::string sin_barra_final(std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// The two listeners of one attempt, handed to its thread.
+struct Escucha {
+    asio::io_context io;
+    tcp::acceptor v4{io};
+    tcp::acceptor v6{io};
+};
+
+void cerrar(tcp::acceptor& a) {
+    std::error_code ec;
+    if (a.is_open()) a.close(ec);
+}
+
+// Reads a browser's request head: what arrives until its first line ends, 8192 bytes, the peer
+// stops, or 5 seconds pass. A visitor that sends nothing holds the listener no longer than that.
+std::string leer_cabecera(tcp::socket& c) {
+    std::string leido;
+    std::error_code ec;
+    if (c.non_blocking(true, ec); ec) return leido;
+    const auto limite = std::chrono::steady_clock::now() + kLecturaVisita;
+    char bufer[kLecturaMaxima];
+    while (leido.size() < kLecturaMaxima && leido.find('\n') == std::string::npos) {
+        const auto n = c.read_some(asio::buffer(bufer, kLecturaMaxima - leido.size()), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            const auto ahora = std::chrono::steady_clock::now();
+            if (ahora >= limite) break;
+            plataforma::red::esperar_lectura(
+                {c.native_handle()},
+                std::min<std::chrono::milliseconds>(std::chrono::duration_cast<std::chrono::milliseconds>(limite - ahora), kEspera));
+            continue;
+        }
+        if (ec == asio::error::interrupted) continue;
+        if (ec) break;
+        leido.append(bufer, n);
+    }
+    return leido;
+}
+
+void contestar(tcp::socket& c, std::string_view texto) {
+    // A browser that already closed the tab never reads it: nothing to do about that.
+    (void)plataforma::red::enviar_con_plazo(c, texto, kLecturaVisita);
+    std::error_code ec;
+    c.shutdown(tcp::socket::shutdown_both, ec);
+    c.close(ec);
+}
+
+bool vigente(std::uint64_t n) { return sesion().intento.load() == n; }
+
+void acabar_intento(std::uint64_t n, const std::string& texto) {
+    if (!vigente(n)) return;
+    {
+        std::lock_guard g(sesion().m_pendiente);
+        sesion().enlace.reset();
+    }
+    poner_texto_sesion(texto);
+    avisar_cambio();
+}
+
+// The code exchanged, the account saved and the stream key fetched: the attempt's outcome.
+std::string terminar_entrada(std::uint64_t n, const std::string& codigo, const std::string& verificador) {
+    const auto c = configuracion();
+    Json cuerpo = Json::object();
+    cuerpo["code"] = codigo;
+    cuerpo["code_verifier"] = verificador;
+    auto p = peticion("POST", c.intercambio + "/token");
+    p.cabeceras.emplace_back("Content-Type", "application/json");
+    p.cuerpo = nucleo::json::escribir(cuerpo);
+    auto r = leer_respuesta(nucleo::http::enviar(p));
+    if (!r) return r.mensaje();
+    auto par = tokens_de_respuesta(r->estado, *r->cuerpo);
+    if (!par) return idioma::traducir(kSinAcceso);
+
+    Guardado g;
+    if (auto pr = proteger_tokens(g, *par); !pr) return pr.mensaje();
+    {
+        // A sign-out or another attempt since the browser came back wins: this one saves nothing.
+        std::lock_guard cierre(sesion().refresco);
+        if (!vigente(n)) return {};
+        if (auto w = guardar_cuenta(g); !w) return w.mensaje();
+    }
+    {
+        std::lock_guard gu(sesion().m_clave);
+        sesion().ultima_clave = nucleo::reloj::monotono();
+    }
+    auto k = pedir_clave_emision();
+    return k ? std::string() : k.mensaje();
+}
+
+void esperar_respuesta(std::stop_token parada, const std::shared_ptr<Escucha>& e, const std::string& verificador,
+                       const std::string& estado, Mono::time_point caduca, std::uint64_t n) {
+    // The application's exit ends an attempt the user left waiting: it must not hold the exit.
+    while (vigente(n) && !parada.stop_requested() && !nucleo::http::todo_cancelado()) {
+        if (nucleo::reloj::monotono() >= caduca) {
+            acabar_intento(n, idioma::traducir(kSeAcabo));
+            return;
+        }
+        tcp::socket conexion(e->io);
+        bool tomada = false;
+        for (tcp::acceptor* a : {&e->v4, &e->v6}) {
+            if (!a->is_open()) continue;
+            if (!plataforma::red::aceptar(*a, conexion)) {
+                tomada = true;
+                break;
+            }
+        }
+        if (!tomada) {
+            plataforma::red::esperar_lectura(
+                {e->v4.native_handle(), e->v6.is_open() ? e->v6.native_handle() : -1}, kEspera);
+            continue;
+        }
+        const auto lectura = leer_visita(leer_cabecera(conexion), estado);
+        switch (lectura.visita) {
+            case Visita::otra:
+                contestar(conexion, kNotFound);
+                continue;
+            case Visita::rechazada:
+            case Visita::sin_acceso:
+                contestar(conexion, pagina(false));
+                acabar_intento(n, idioma::traducir(lectura.visita == Visita::rechazada ? kRechazado : kSinAcceso));
+                return;
+            case Visita::codigo:
+                contestar(conexion, pagina(true));
+                cerrar(e->v4);
+                cerrar(e->v6);
+                if (!vigente(n)) return;
+                acabar_intento(n, terminar_entrada(n, lectura.codigo, verificador));
+                return;
+        }
+    }
+}
+
+// Listens on the IPv4 loopback and, when it can be had, the IPv6 one, both on the same port.
+Resultado<void> escuchar(Escucha& e, std::uint16_t puerto) {
+    const tcp::endpoint v4(asio::ip::make_address_v4("127.0.0.1"), puerto);
+    std::error_code ec;
+    for (int i = 0; i < kIntentosPuerto; ++i) {
+        // The wait is for another thread's socket to close (an earlier attempt's listener leaves
+        // within one poll), which no application clock moves: real time.
+        if (i > 0) std::this_thread::sleep_for(kPausaPuerto);
+        ec = plataforma::red::escuchar_en(e.v4, v4);
+        if (!ec) break;
+        cerrar(e.v4);
+    }
+    if (ec) return nucleo::fallo_traducible(kPuertoOcupado, {{"puerto", std::to_string(puerto)}});
+    if (plataforma::red::escuchar_en(e.v6, tcp::endpoint(asio::ip::address_v6::loopback(), puerto))) cerrar(e.v6);
+    return {};
+}
+
+void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
+    auto& s = sesion();
+    std::lock_guard g(s.m_hilos);
+    std::erase_if(s.hilos, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
+    s.hilos.emplace_back(std::move(nombre), std::move(cuerpo));
+}
+
+}  // namespace
+
+// ---- shared with the API's calls ------------------------------------------------------------------
+
+Sesion& sesion() { return nucleo::contexto().pieza<Sesion>(); }
+
+nucleo::http::Peticion peticion(std::string metodo, std::string url) {
+    nucleo::http::Peticion p;
+    p.metodo = std::move(metodo);
+    p.url = std::move(url);
+    p.tiempo_conexion = kPlazoHttp;
+    p.tiempo_total = kPlazoHttp;
+    p.cabeceras.emplace_back("Accept", "application/json");
+    return p;
+}
+
+// ---- configuration ------------------------------------------------------------------------------
+
+Configuracion configuracion() {
+    Configuracion c;
+    c.oauth = sin_barra_final(variable_o("KESTRUN_KICK_OAUTH", kKickOauth));
+    c.api = sin_barra_final(variable_o("KESTRUN_KICK_API", kKickApi));
+    c.intercambio = sin_barra_final(variable_o("KESTRUN_KICK_INTERCAMBIO", kKickIntercambio));
+    c.cliente = variable_o("KESTRUN_KICK_CLIENTE", kKickCliente);
+    if (auto p = plataforma::entorno()->variable("KESTRUN_KICK_PUERTO")) {
+        if (auto n = nucleo::texto::leer_u32(*p); n && *n > 0 && *n <= 65535) c.puerto = static_cast<std::uint16_t>(*n);
+    }
+    return c;
+}
+
+bool disponible() {
+    const auto c = configuracion();
+    return !c.intercambio.empty() && !c.cliente.empty() && !c.oauth.empty() && !c.api.empty();
+}
+
+// ---- the account ----------------------------------------------------------------------------------
+
+void to_json(Json& j, const EstadoLogin& e) {
+    j = Json::object();
+    j["disponible"] = e.disponible;
+    j["estado"] = e.estado;
+    j["usuario"] = e.usuario;
+    j["codigo"] = e.codigo;
+    j["enlace"] = e.enlace;
+    j["quedan"] = e.quedan;
+    j["error"] = e.error;
+}
+
+std::optional<std::filesystem::path> ruta_tokens() { return nucleo::ruta_datos(kArchivo); }
+
+Guardado leer_cuenta() {
+    const auto ruta = ruta_tokens();
+    if (!ruta) return {};
+    std::ifstream f(*ruta, std::ios::binary);
+    if (!f) return {};
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (f.bad()) return {};
+    auto j = nucleo::json::analizar(ss.str());
+    if (!j || !j->is_object()) return {};
+    const auto u = j->find("usuario");
+    const auto t = j->find("tokens");
+    if (u == j->end() || t == j->end() || !u->is_string() || !t->is_string()) return {};
+    return Guardado{u->get<std::string>(), t->get<std::string>()};
+}
+
+std::optional<Tokens> leer_tokens(std::string_view tokens) {
+    if (tokens.empty()) return std::nullopt;
+    auto claro = supabase::desproteger(tokens);
+    if (!claro) return std::nullopt;
+    auto j = nucleo::json::analizar(*claro);
+    sodium_memzero(claro->data(), claro->size());
+    if (!j || !j->is_object()) return std::nullopt;
+    const auto a = j->find("access");
+    const auto r = j->find("refresh");
+    if (a == j->end() || r == j->end() || !a->is_string() || !r->is_string()) return std::nullopt;
+    return Tokens{a->get<std::string>(), r->get<std::string>()};
+}
+
+Resultado<void> proteger_tokens(Guardado& g, const Tokens& t) {
+    Json j = Json::object();
+    j["access"] = t.access;
+    j["refresh"] = t.refresh;
+    std::string claro = nucleo::json::escribir(j);
+    auto p = supabase::proteger(claro);
+    sodium_memzero(claro.data(), claro.size());
+    if (!p) return p.error();
+    g.tokens = std::move(*p);
+    return {};
+}
+
+Resultado<void> guardar_cuenta(const Guardado& g) {
+    const auto ruta = ruta_tokens();
+    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
+    std::error_code ec;
+    std::filesystem::create_directories(ruta->parent_path(), ec);
+    if (ec) return nucleo::fallo(ec.message());
+    Json j = Json::object();
+    j["usuario"] = g.usuario;
+    j["tokens"] = g.tokens;
+    return nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito));
+}
+
+void borrar_cuenta() {
+    if (const auto ruta = ruta_tokens()) {
+        std::error_code ec;
+        std::filesystem::remove(*ruta, ec);
+    }
+}
+
+// ---- sign-in ------------------------------------------------------------------------------------
+
+std::string aleatorio_pkce(std::size_t n) {
+    nucleo::iniciar_sodium();
+    const std::string_view alfabeto(kAlfabetoPkce);
+    std::string r(n, '\0');
+    for (auto& c : r) c = alfabeto[randombytes_uniform(static_cast<std::uint32_t>(alfabeto.size()))];
+    return r;
+}
+
+std::string reto_s256(std::string_view verificador) {
+    unsigned char h[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(verificador.data()), verificador.size(), h);
+    nucleo::iniciar_sodium();
+    std::string r(sodium_base64_encoded_len(sizeof h, sodium_base64_VARIANT_URLSAFE_NO_PADDING), '\0');
+    sodium_bin2base64(r.data(), r.size(), h, sizeof h, sodium_base64_VARIANT_URLSAFE_NO_PADDING);
+    r.resize(std::char_traits<char>::length(r.c_str()));
+    return r;
+}
+
+std::string codificar(std::string_view texto) { return nucleo::http::codificar(texto); }
+
+std::string direccion_autorizacion(const Configuracion& c, std::string_view reto, std::string_view estado) {
+    const std::string redireccion = "http://localhost:" + std::to_string(c.puerto) + "/kick";
+    std::string r = c.oauth + "/authorize?response_type=code&client_id=" + codificar(c.cliente);
+    r += "&redirect_uri=" + codificar(redireccion);
+    r += "&scope=" + codificar(kAlcances);
+    r += "&code_challenge=";
+    r += reto;
+    r += "&code_challenge_method=S256&state=";
+    r += estado;
+    return r;
+}
+
+Lectura leer_visita(std::string_view bytes, std::string_view estado) {
+    const std::string texto = nucleo::utf8::con_sustitucion(bytes.substr(0, kLecturaMaxima));
+    std::string_view linea(texto);
+    linea = linea.substr(0, linea.find('\n'));
+    if (!linea.empty() && linea.back() == '\r') linea.remove_suffix(1);
+    // The second piece between Unicode white space is the request target.
+    std::vector<std::string_view> piezas;
+    std::size_t i = 0, inicio = std::string_view::npos;
+    while (i < linea.size() && piezas.size() < 2) {
+        const std::size_t antes = i;
+        const char32_t c = nucleo::utf8::siguiente(linea, i);
+        if (nucleo::utf8::es_espacio(c)) {
+            if (inicio != std::string_view::npos) piezas.push_back(linea.substr(inicio, antes - inicio));
+            inicio = std::string_view::npos;
+        } else if (inicio == std::string_view::npos) {
+            inicio = antes;
+        }
+    }
+    if (piezas.size() < 2 && inicio != std::string_view::npos) piezas.push_back(linea.substr(inicio));
+    if (piezas.size() < 2) return {};
+    const std::string_view objetivo = piezas[1];
+    if (objetivo.size() <= 5 || !objetivo.starts_with("/kick?")) return {};
+
+    std::optional<std::string_view> st, error, codigo;
+    std::string_view consulta = objetivo.substr(6);
+    for (;;) {
+        const auto fin = consulta.find('&');
+        const auto pieza = consulta.substr(0, fin);
+        const auto igual = pieza.find('=');
+        const auto clave = pieza.substr(0, igual);
+        const auto valor = igual == std::string_view::npos ? std::string_view() : pieza.substr(igual + 1);
+        if (clave == "state") st = valor;
+        else if (clave == "error") error = valor;
+        else if (clave == "code") codigo = valor;
+        if (fin == std::string_view::npos) break;
+        consulta.remove_prefix(fin + 1);
+    }
+    if (error) return {Visita::rechazada, {}};
+    if (!st || !nucleo::iguales_en_tiempo_constante(*st, estado)) return {Visita::sin_acceso, {}};
+    if (!codigo || codigo->empty()) return {};
+    return {Visita::codigo, std::string(*codigo)};
+}
+
+std::string pagina(bool exito) {
+    const std::string titulo = idioma::traducir(exito ? "Sesión iniciada con Kick" : "No se ha podido iniciar sesión con Kick");
+    const std::string texto = idioma::traducir(exito ? "Ya puedes cerrar esta pestaña y volver a Kestrun."
+                                                     : "Vuelve a Kestrun para ver qué ha pasado.");
+    std::string cuerpo =
+        "<!doctype html><meta charset=utf-8><title>Vornelle Kestrun</title><body style=\"font-family:Segoe "
+        "UI,sans-serif;background:#07080f;color:#fff;display:grid;place-items:center;height:90vh\"><div "
+        "style=\"text-align:center\"><h2 style=\"color:#53fc18\">";
+    cuerpo += nucleo::texto::escapar_xml(titulo);
+    cuerpo += "</h2><p>";
+    cuerpo += nucleo::texto::escapar_xml(texto);
+    cuerpo += "</p></div>";
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(cuerpo.size()) +
+           "\r\nConnection: close\r\nCache-Control: no-store\r\n\r\n" + cuerpo;
+}
+
+EstadoLogin cargar_cuenta() {
+    auto& s = sesion();
+    EstadoLogin e;
+    e.disponible = disponible();
+    {
+        std::lock_guard g(s.m_texto);
+        e.error = s.texto;
+    }
+    {
+        std::lock_guard g(s.m_pendiente);
+        if (s.enlace) {
+            e.estado = "esperando";
+            e.enlace = *s.enlace;
+            const auto ahora = nucleo::reloj::monotono();
+            if (s.caduca > ahora)
+                e.quedan = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(s.caduca - ahora).count());
+            return e;
+        }
+    }
+    const auto cuenta = leer_cuenta();
+    if (!cuenta.tokens.empty()) {
+        e.estado = "dentro";
+        e.usuario = cuenta.usuario;
+    } else {
+        e.estado = "fuera";
+    }
+    return e;
+}
+
+Resultado<EstadoLogin> entrar() {
+    auto& s = sesion();
+    poner_texto_sesion({});
+    const auto n = ++s.intento;
+    if (!disponible()) return nucleo::fallo_traducible(kNoDisponible, {});
+    const auto c = configuracion();
+
+    auto escucha = std::make_shared<Escucha>();
+    if (auto r = escuchar(*escucha, c.puerto); !r) return r.error();
+
+    const std::string verificador = aleatorio_pkce(kLargoVerificador);
+    const std::string estado = aleatorio_pkce(kLargoEstado);
+    const std::string direccion = direccion_autorizacion(c, reto_s256(verificador), estado);
+    const auto caduca = nucleo::reloj::monotono() + kPlazoNavegador;
+    {
+        std::lock_guard g(s.m_pendiente);
+        s.caduca = caduca;
+        s.enlace = direccion;
+    }
+    lanzar_hilo("replayvyr-kick-entrar", [escucha, verificador, estado, caduca, n](std::stop_token parada) {
+        esperar_respuesta(parada, escucha, verificador, estado, caduca, n);
+    });
+    if (auto a = abrir_enlace(); !a) return a.error();
+    return cargar_cuenta();
+}
+
+EstadoLogin salir() {
+    auto& s = sesion();
+    ++s.intento;
+    {
+        std::lock_guard g(s.m_pendiente);
+        s.enlace.reset();
+    }
+    std::optional<Tokens> par;
+    {
+        // Under the refresh lock: a refresh in flight finishes first and cannot write its pair
+        // back afterwards.
+        std::lock_guard cierre(s.refresco);
+        par = leer_tokens(leer_cuenta().tokens);
+        borrar_cuenta();
+    }
+    if (par) {
+        // Kick takes the token in the query; the address is never logged.
+        auto p = peticion("POST", configuracion().oauth + "/revoke?token=" + codificar(par->access) +
+                                      "&token_hint_type=access_token");
+        (void)nucleo::http::enviar(p);
+    }
+    (void)ajustes::poner_clave_sesion("kick", std::nullopt, std::nullopt);
+    poner_texto_sesion({});
+    return cargar_cuenta();
+}
+
+EstadoLogin cancelar() {
+    auto& s = sesion();
+    ++s.intento;
+    {
+        std::lock_guard g(s.m_pendiente);
+        s.enlace.reset();
+    }
+    poner_texto_sesion({});
+    return cargar_cuenta();
+}
+
+Resultado<void> abrir_enlace() {
+    std::optional<std::string> enlace;
+    {
+        std::lock_guard g(sesion().m_pendiente);
+        enlace = sesion().enlace;
+    }
+    const std::string base = configuracion().oauth;
+    if (!enlace || base.empty() || !enlace->starts_with(base)) return nucleo::fallo_traducible(kEnlaceNoPermitido, {});
+    return plataforma::acciones()->abrir(*enlace);
+}
+
+void poner_texto_sesion(std::string texto) {
+    std::lock_guard g(sesion().m_texto);
+    sesion().texto = std::move(texto);
+}
+
+void avisar_cambio() { nucleo::emitir("replay-kick", Json(nullptr)); }
+
+void olvidar_clave_pedida() {
+    std::lock_guard g(sesion().m_clave);
+    sesion().ultima_clave.reset();
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+namespace {
+
+// The state the page polls; a signed-in account whose key was not fetched in the last 59 s gets
+// it fetched again in the background.
+EstadoLogin estado_con_clave() {
+    auto e = cargar_cuenta();
+    if (e.estado != "dentro") return e;
+    {
+        auto& s = sesion();
+        std::lock_guard g(s.m_clave);
+        const auto ahora = nucleo::reloj::monotono();
+        if (s.ultima_clave && ahora - *s.ultima_clave <= kClaveReciente) return e;
+        s.ultima_clave = ahora;
+    }
+    lanzar_hilo("replayvyr-kick-clave", [](std::stop_token) {
+        auto r = pedir_clave_emision();
+        poner_texto_sesion(r ? std::string() : r.mensaje());
+        avisar_cambio();
+    });
+    return e;
+}
+
+}  // namespace
+
+void conectar(puente::Despachador& d) {
+    using puente::Llamada;
+    d.asincrono("replay_directo_kick_entrar", [](Llamada&) -> Resultado<Json> {
+        auto r = entrar();
+        if (!r) return r.error();
+        return Json(*r);
+    });
+    d.asincrono("replay_directo_kick_salir", [](Llamada&) -> Resultado<Json> { return Json(salir()); });
+    d.sincrono("replay_directo_kick_cancelar", [](Llamada&) -> Resultado<Json> { return Json(cancelar()); });
+    d.sincrono("replay_directo_kick_abrir", [](Llamada&) -> Resultado<Json> {
+        if (auto r = abrir_enlace(); !r) return r.error();
+        return Json(nullptr);
+    });
+    d.sincrono("replay_directo_kick", [](Llamada&) -> Resultado<Json> { return Json(estado_con_clave()); });
+    d.sincrono("replay_directo_alerta_probar", [](Llamada&) -> Resultado<Json> {
+        alertas::poner_prueba();
+        return Json(nullptr);
+    });
+}
+
+}  // namespace replay::kick

@@ -1,0 +1,147 @@
+#pragma once
+// Kick: the sign-in through the browser and a short-lived listener on the loopback interface
+// (authorization code with PKCE), the account kept in replayvyr_kick.json with its token pair
+// protected, the sign-out that revokes the token, and the calls to Kick's public API on the
+// user's behalf (the stream key, ingest address and channel). Codes and refresh tokens are
+// exchanged by the maker's token-exchange service, never with Kick directly.
+//
+// Tokens, codes, verifiers and the stream key never reach a log line, an event or a page.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nucleo/json_fwd.hpp"
+#include "nucleo/resultado.hpp"
+
+namespace nucleo::http {
+struct Peticion;
+struct Respuesta;
+}  // namespace nucleo::http
+
+namespace puente {
+class Despachador;
+}
+
+namespace replay::kick {
+
+using nucleo::Resultado;
+
+// ---- configuration ------------------------------------------------------------------------------
+
+struct Configuracion {
+    std::string oauth;        // Kick's OAuth server, ending in /oauth
+    std::string api;          // Kick's public API, ending in /public/v1
+    std::string intercambio;  // the token-exchange service
+    std::string cliente;      // the Kick client identifier
+    std::uint16_t puerto = 47615;
+};
+// The build's settings, each replaced by the environment variable of the same name when set.
+Configuracion configuracion();
+// Whether this build can sign in to Kick at all (an exchange service and a client identifier).
+bool disponible();
+
+// ---- the account ----------------------------------------------------------------------------------
+
+struct Tokens {
+    std::string access;
+    std::string refresh;
+    bool operator==(const Tokens&) const = default;
+};
+
+struct Guardado {
+    std::string usuario;  // the channel slug; empty until the first stream-key fetch
+    std::string tokens;   // the protected compact JSON of Tokens
+    bool operator==(const Guardado&) const = default;
+};
+
+struct EstadoLogin {
+    bool disponible = true;
+    std::string estado;  // "fuera", "esperando" or "dentro"
+    std::string usuario;
+    std::string codigo;
+    std::string enlace;
+    std::uint64_t quedan = 0;
+    std::string error;
+};
+void to_json(Json& j, const EstadoLogin& e);
+
+std::optional<std::filesystem::path> ruta_tokens();
+// An empty account for every failure (no folder, no file, not the record); nothing is logged.
+Guardado leer_cuenta();
+// The pair of a `tokens` text; nothing when it does not unprotect or parse.
+std::optional<Tokens> leer_tokens(std::string_view tokens);
+// Sets the record's `tokens`; the protection's sentence leaves the record as it was.
+Resultado<void> proteger_tokens(Guardado& g, const Tokens& t);
+Resultado<void> guardar_cuenta(const Guardado& g);
+void borrar_cuenta();
+
+// ---- sign-in ------------------------------------------------------------------------------------
+
+inline constexpr const char* kAlfabetoPkce = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~";
+// `n` characters of the PKCE alphabet, each drawn uniformly from the system's secure random
+// source.
+std::string aleatorio_pkce(std::size_t n);
+// SHA-256 of the verifier, URL-safe Base64 without padding.
+std::string reto_s256(std::string_view verificador);
+// Percent-encoding of a query value: every byte but A-Z a-z 0-9 - . _ ~ as %XX.
+std::string codificar(std::string_view texto);
+// The authorization address of one attempt.
+std::string direccion_autorizacion(const Configuracion& c, std::string_view reto, std::string_view estado);
+
+// What one browser request to the listener asks.
+enum class Visita { otra, rechazada, sin_acceso, codigo };
+struct Lectura {
+    Visita visita = Visita::otra;
+    std::string codigo;  // for Visita::codigo, as sent (not percent-decoded)
+};
+// Reads a request head (at most 8192 bytes; invalid UTF-8 replaced): its target must be the
+// redirect path with a query; "error" refuses, a missing or other "state" gives no access, a
+// missing or empty "code" is some other request (404, the wait goes on).
+Lectura leer_visita(std::string_view bytes, std::string_view estado);
+// The whole answer written for a visit that ends the attempt (success or failure).
+std::string pagina(bool exito);
+
+EstadoLogin cargar_cuenta();
+Resultado<EstadoLogin> entrar();
+EstadoLogin salir();
+EstadoLogin cancelar();
+Resultado<void> abrir_enlace();
+void poner_texto_sesion(std::string texto);
+void avisar_cambio();
+
+// ---- Kick's API ---------------------------------------------------------------------------------
+
+// A status and the body as JSON (null when it is not JSON), or "No se pudo conectar con Kick: {e}".
+struct Contestacion {
+    int estado = 0;
+    std::shared_ptr<const Json> cuerpo;  // never empty
+};
+Resultado<Contestacion> leer_respuesta(const Resultado<nucleo::http::Respuesta>& r);
+// A pair only for status 200 with a non-empty `access_token`; `refresh` empty when absent.
+std::optional<Tokens> tokens_de_respuesta(int estado, const Json& cuerpo);
+void con_token(nucleo::http::Peticion& p, std::string_view token);
+
+// The pair after a refresh through the exchange service; the empty sentence means the sign-in
+// has expired. Two callers with one expired pair make one request.
+Resultado<Tokens> renovar_tokens(const Tokens& en_uso);
+// Fetches the stream key, ingest address and channel, and stores the key.
+Resultado<void> pedir_clave_emision();
+// The key, address and slug of a channels answer; nothing without a usable key.
+struct Canal {
+    std::string clave;
+    std::string servidor;
+    std::string slug;
+};
+std::optional<Canal> canal_de_respuesta(const Json& cuerpo);
+
+// Forgets when the stream key was last fetched (the next state poll fetches it again).
+void olvidar_clave_pedida();
+
+// The commands of the streaming page for Kick.
+void conectar(puente::Despachador& d);
+
+}  // namespace replay::kick

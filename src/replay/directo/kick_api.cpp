@@ -1,0 +1,139 @@
+// Kick's public API on the signed-in user's behalf, the token refresh through the exchange
+// service, and the stream key stored in the streaming settings.
+#include <utility>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/texto.hpp"
+#include "replay/directo/kick.hpp"
+#include "replay/directo/kick_interno.hpp"
+#include "replay/directo/sesion.hpp"
+
+namespace replay::kick {
+
+namespace {
+
+constexpr const char* kSinConexion = "No se pudo conectar con Kick: {e}";
+constexpr const char* kSinSesion = "No has iniciado sesión con Kick.";
+constexpr const char* kCaducada = "La sesión de Kick ha caducado: vuelve a iniciarla.";
+constexpr const char* kNoResponde = "Kick no responde ahora mismo (error {c}). Vuelve a probar en un rato.";
+constexpr const char* kSinClave = "Kick no ha dado la clave de emisión.";
+
+std::string texto_de(const Json& j, const char* clave) {
+    if (!j.is_object()) return {};
+    const auto it = j.find(clave);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Resultado<Contestacion> pedir_canal(const std::string& access) {
+    auto p = peticion("GET", configuracion().api + "/channels");
+    con_token(p, access);
+    return leer_respuesta(nucleo::http::enviar(p));
+}
+
+}  // namespace
+
+Resultado<Contestacion> leer_respuesta(const Resultado<nucleo::http::Respuesta>& r) {
+    if (!r) return nucleo::fallo_traducible(kSinConexion, {{"e", r.mensaje()}});
+    auto cuerpo = nucleo::json::analizar(r->cuerpo);
+    return Contestacion{r->estado, std::make_shared<const Json>(cuerpo ? std::move(*cuerpo) : Json(nullptr))};
+}
+
+std::optional<Tokens> tokens_de_respuesta(int estado, const Json& cuerpo) {
+    if (estado != 200) return std::nullopt;
+    Tokens t{texto_de(cuerpo, "access_token"), texto_de(cuerpo, "refresh_token")};
+    if (t.access.empty()) return std::nullopt;
+    return t;
+}
+
+void con_token(nucleo::http::Peticion& p, std::string_view token) {
+    p.cabeceras.emplace_back("Authorization", "Bearer " + std::string(token));
+}
+
+std::optional<Canal> canal_de_respuesta(const Json& cuerpo) {
+    if (!cuerpo.is_object()) return std::nullopt;
+    const auto datos = cuerpo.find("data");
+    if (datos == cuerpo.end() || !datos->is_array() || datos->empty() || !(*datos)[0].is_object()) return std::nullopt;
+    const Json& canal = (*datos)[0];
+    const auto stream = canal.find("stream");
+    if (stream == canal.end() || !stream->is_object()) return std::nullopt;
+    const auto key = stream->find("key");
+    if (key == stream->end() || !key->is_string()) return std::nullopt;
+    Canal c;
+    c.clave = std::string(nucleo::texto::recortar(key->get_ref<const std::string&>()));
+    if (c.clave.empty()) return std::nullopt;
+    c.servidor = std::string(nucleo::texto::recortar(texto_de(*stream, "url")));
+    c.slug = texto_de(canal, "slug");
+    return c;
+}
+
+Resultado<Tokens> renovar_tokens(const Tokens& en_uso) {
+    auto& s = sesion();
+    std::lock_guard cierre(s.refresco);
+    const auto cuenta = leer_cuenta();
+    const auto guardado = leer_tokens(cuenta.tokens);
+    // Signed out (or the pair no longer readable) while the caller waited: nothing to refresh.
+    if (!guardado) return nucleo::fallo_traducible(kSinSesion, {});
+    // Another caller refreshed while this one waited for the lock: its pair serves.
+    if (guardado->access != en_uso.access) return *guardado;
+
+    Json cuerpo = Json::object();
+    cuerpo["refresh_token"] = guardado->refresh;
+    auto p = peticion("POST", configuracion().intercambio + "/refresh");
+    p.cabeceras.emplace_back("Content-Type", "application/json");
+    p.cuerpo = nucleo::json::escribir(cuerpo);
+    auto r = leer_respuesta(nucleo::http::enviar(p));
+    if (!r) return r.error();
+    if (r->estado == 400 || r->estado == 401) return nucleo::fallo("");
+    auto nuevo = tokens_de_respuesta(r->estado, *r->cuerpo);
+    if (!nuevo) return nucleo::fallo_traducible(kNoResponde, {{"c", std::to_string(r->estado)}});
+    if (nuevo->refresh.empty()) nuevo->refresh = guardado->refresh;
+
+    // Sign-out and sign-in take this lock too, so the account read above is still the one on
+    // disk: the pair is written over the account it was refreshed for, and no other.
+    Guardado g = cuenta;
+    if (auto pr = proteger_tokens(g, *nuevo); !pr) return pr.error();
+    if (auto w = guardar_cuenta(g); !w) return w.error();
+    return *nuevo;
+}
+
+Resultado<void> pedir_clave_emision() {
+    auto par = leer_tokens(leer_cuenta().tokens);
+    if (!par) return nucleo::fallo_traducible(kSinSesion, {});
+    auto r = pedir_canal(par->access);
+    if (!r) return r.error();
+    if (r->estado == 401) {
+        auto nuevo = renovar_tokens(*par);
+        if (!nuevo) {
+            if (!nuevo.mensaje().empty()) return nuevo.error();
+            {
+                std::lock_guard cierre(sesion().refresco);
+                // Only the account that expired goes: a new sign-in meanwhile stays.
+                if (auto ahora = leer_tokens(leer_cuenta().tokens); ahora && ahora->access == par->access) borrar_cuenta();
+            }
+            return nucleo::fallo_traducible(kCaducada, {});
+        }
+        par = std::move(*nuevo);
+        r = pedir_canal(par->access);
+        if (!r) return r.error();
+    }
+    const auto canal = r->estado == 200 ? canal_de_respuesta(*r->cuerpo) : std::nullopt;
+    if (!canal) return nucleo::fallo_traducible(kSinClave, {});
+
+    {
+        std::lock_guard cierre(sesion().refresco);
+        auto cuenta = leer_cuenta();
+        // Signed out, or signed in again as someone else, while the answer came: this key is not
+        // for the account on disk now.
+        const auto ahora = leer_tokens(cuenta.tokens);
+        if (!ahora || ahora->access != par->access) return {};
+        if (!canal->slug.empty() && canal->slug != cuenta.usuario) {
+            cuenta.usuario = canal->slug;
+            if (auto w = guardar_cuenta(cuenta); !w) return w.error();
+        }
+    }
+    return ajustes::poner_clave_sesion("kick", canal->clave,
+                                       canal->servidor.empty() ? std::nullopt : std::optional<std::string>(canal->servidor));
+}
+
+}  // namespace replay::kick

@@ -1,0 +1,42 @@
+#pragma once
+// What the Kick sign-in and Kick's API calls share inside this area.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nucleo/http.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+
+namespace replay::kick {
+
+inline constexpr std::chrono::milliseconds kPlazoHttp{15'000};
+inline constexpr const char* kSinAcceso = "Kick no ha dado acceso.";
+
+// The application's sign-in state. Each part has its own lock, taken alone.
+struct Sesion {
+    // Moved by every start, sign-out and cancel: a listener acts only while it holds the value.
+    std::atomic<std::uint64_t> intento{0};
+    std::mutex m_pendiente;
+    std::optional<std::string> enlace;
+    nucleo::reloj::Mono::time_point caduca{};
+    std::mutex m_texto;
+    std::string texto;
+    std::mutex m_clave;
+    std::optional<nucleo::reloj::Mono::time_point> ultima_clave;
+    // Held for a whole refresh, and by whatever else writes or deletes the account, so that a
+    // refresh never writes a pair back over a sign-out or another sign-in.
+    std::mutex refresco;
+    std::mutex m_hilos;
+    std::vector<nucleo::Hilo> hilos;  // the listeners and key fetches; joined when the application ends
+};
+Sesion& sesion();
+
+// A request to Kick or the exchange service with the 15 s limit on the whole of it.
+nucleo::http::Peticion peticion(std::string metodo, std::string url);
+
+}  // namespace replay::kick
