@@ -364,8 +364,8 @@ std::int64_t ahora_ms() {
 
 }  // namespace
 
-void pasada_estados(Estados& e, std::map<std::string, std::int64_t>& temporizadores, std::stop_token parada) {
-    const auto abiertas = sesiones_abiertas();
+void pasada_estados(Estados& e, const std::vector<std::string>& abiertas, std::map<std::string, std::int64_t>& temporizadores,
+                    std::stop_token parada) {
     std::erase_if(temporizadores, [&](const auto& t) {
         return std::find(abiertas.begin(), abiertas.end(), t.first) == abiertas.end();
     });
@@ -402,7 +402,7 @@ void pasada_estados(Estados& e, std::map<std::string, std::int64_t>& temporizado
 
 void estados_automaticos(std::shared_ptr<Estados> e, std::stop_token parada) {
     std::map<std::string, std::int64_t> temporizadores;
-    while (nucleo::reloj::esperar(parada, kEntrePasadas)) pasada_estados(*e, temporizadores, parada);
+    while (nucleo::reloj::esperar(parada, kEntrePasadas)) pasada_estados(*e, sesiones_abiertas(), temporizadores, parada);
 }
 
 }  // namespace emuvyr::partidas

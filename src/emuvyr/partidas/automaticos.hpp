@@ -76,9 +76,10 @@ bool emulador_delante(std::string_view emulador);
 // RetroArch's "SAVE_STATE" as one datagram to 127.0.0.1:`puerto`.
 [[nodiscard]] nucleo::Resultado<void> enviar_guardar_estado(std::uint16_t puerto);
 
-// One pass over the open games (the thread's body between its sleeps). `timers` are the thread's
-// per-game interval starts.
-void pasada_estados(Estados& e, std::map<std::string, std::int64_t>& temporizadores, std::stop_token parada);
+// One pass over the games open in an emulator (the thread's body between its sleeps).
+// `temporizadores` are the thread's per-game interval starts (monotonic milliseconds).
+void pasada_estados(Estados& e, const std::vector<std::string>& abiertas,
+                    std::map<std::string, std::int64_t>& temporizadores, std::stop_token parada);
 // The thread: a pass every 60 seconds until stopped.
 void estados_automaticos(std::shared_ptr<Estados> e, std::stop_token parada);
 
