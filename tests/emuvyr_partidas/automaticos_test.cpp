@@ -17,38 +17,13 @@
 #include "emuvyr_partidas/estados_apoyo.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
-#include "plataforma/teclado.hpp"
+#include "plataforma/prueba/teclado_falso.hpp"
 #include "plataforma/ventana_activa.hpp"
 
 namespace prueba_estados {
 
 const char* const kNoGuardo =
     "El emulador no ha guardado el estado. ¿Has cambiado su tecla de guardar estado o estabas en un menú?";
-
-// The emulator's keyboard: records every event and does what the emulator does once the keys
-// come up.
-class TecladoEmulador final : public plataforma::Teclado {
-public:
-    nucleo::Resultado<void> enviar(const std::vector<plataforma::Pulsacion>& p) override {
-        std::function<void()> hacer;
-        {
-            std::lock_guard g(m_);
-            enviadas_.insert(enviadas_.end(), p.begin(), p.end());
-            if (!p.empty() && !p.back().abajo) hacer = al_soltar;
-        }
-        if (hacer) hacer();
-        return nucleo::hecho();
-    }
-    std::vector<plataforma::Pulsacion> enviadas() {
-        std::lock_guard g(m_);
-        return enviadas_;
-    }
-    std::function<void()> al_soltar;
-
-private:
-    std::mutex m_;
-    std::vector<plataforma::Pulsacion> enviadas_;
-};
 
 class Delante final : public plataforma::ListaVentanas {
 public:
@@ -80,7 +55,12 @@ protected:
         fs::last_write_time(slot, fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
         tiempo_slot = escrito_ns(slot);
         creado = emu / "states" / "zelda.state2";
-        teclado->al_soltar = [this] {
+        // The emulator writes its state once the save key comes up.
+        teclado->al_recibir = [this](const std::vector<plataforma::Pulsacion>& p) {
+            if (p.empty() || p.back().abajo || !al_soltar) return;
+            al_soltar();
+        };
+        al_soltar = [this] {
             apoyo::escribir(slot, "automatico");
             apoyo::escribir(creado, "nuevo");
         };
@@ -125,7 +105,8 @@ protected:
     }
     bool sin_marca() { return !fs::exists(p::ruta_en_curso(carpeta())); }
 
-    std::shared_ptr<TecladoEmulador> teclado = std::make_shared<TecladoEmulador>();
+    std::shared_ptr<plataforma::prueba::TecladoFalso> teclado = std::make_shared<plataforma::prueba::TecladoFalso>();
+    std::function<void()> al_soltar;
     std::shared_ptr<Delante> ventanas = std::make_shared<Delante>();
     std::map<std::string, std::int64_t> temporizadores;
     std::function<void()> al_avanzar;
@@ -192,7 +173,7 @@ TEST_F(Automaticos, detras_de_otra_ventana_no_se_pulsa_nada_hasta_que_esta_delan
 }
 
 TEST_F(Automaticos, un_emulador_que_no_escribe) {
-    teclado->al_soltar = nullptr;
+    al_soltar = nullptr;
     EXPECT_EQ(pasada_debida(), 40);
     EXPECT_TRUE(nombres("auto-").empty());
     EXPECT_TRUE(sin_marca());
@@ -203,7 +184,7 @@ TEST_F(Automaticos, un_emulador_que_no_escribe) {
 
 TEST_F(Automaticos, un_estado_que_nunca_se_asienta_devuelve_la_ranura_del_jugador) {
     int n = 0;
-    teclado->al_soltar = [this] { apoyo::escribir(slot, "a medias 0"); };
+    al_soltar = [this] { apoyo::escribir(slot, "a medias 0"); };
     // Growing each time, so every check sees it changed whatever the file times' grain.
     al_avanzar = [&] { apoyo::escribir(slot, "a medias " + std::string(static_cast<std::size_t>(++n), '.')); };
     EXPECT_EQ(pasada_debida(), 40);
@@ -212,6 +193,16 @@ TEST_F(Automaticos, un_estado_que_nunca_se_asienta_devuelve_la_ranura_del_jugado
     EXPECT_EQ(escrito_ns(slot), tiempo_slot);
     EXPECT_TRUE(sin_marca());
     EXPECT_EQ(ultimo()->error, kNoGuardo);
+}
+
+TEST_F(Automaticos, sin_pantalla_no_se_pulsa_y_no_queda_marca) {
+    teclado->sin_pantalla = true;
+    EXPECT_EQ(pasada_debida(), 0);
+    ASSERT_TRUE(ultimo());
+    EXPECT_EQ(ultimo()->error, "sin pantalla");
+    EXPECT_TRUE(sin_marca());
+    EXPECT_TRUE(nombres("auto-").empty());
+    EXPECT_EQ(leer(slot), "del jugador");
 }
 
 TEST_F(Automaticos, con_maximo_tres_la_cuarta_quita_la_mas_antigua) {
