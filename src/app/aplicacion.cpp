@@ -70,6 +70,7 @@
 #include "plataforma/fotogramas.hpp"
 #include "emuvyr/adaptadores/adaptadores.hpp"
 #include "emuvyr/conectar.hpp"
+#include "emuvyr/partidas/automaticos.hpp"
 #include "emuvyr/partidas/conectar.hpp"
 #include "fps/conectar.hpp"
 #include "app/huella_fotogramas.hpp"
@@ -366,7 +367,11 @@ void Aplicacion::conectar_areas() {
     vecinos_emuvyr_->horas = horas_;
     vecinos_emuvyr_->copia = std::make_shared<savevyr::adaptadores::CopiaDeSesion>(vecinos_juego_);
     vecinos_emuvyr_->hilos = hilos_app_;
+    estados_emuvyr_->savevyr = savevyr_;
+    estados_emuvyr_->biblioteca = biblioteca_;
+    vecinos_emuvyr_->antes_de_lanzar = std::make_shared<emuvyr::partidas::RecuperarEstados>(estados_emuvyr_);
     emuvyr::conectar(d, c, vecinos_emuvyr_);
+    emuvyr::partidas::conectar_estados(d, estados_emuvyr_);
     emuvyr::partidas::conectar(c, *rutas_emulador_, emulados_);
     requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
@@ -614,6 +619,11 @@ void Aplicacion::registrar_hilos() {
     };
     a["copias_periodicas"] = [this](const hilos::Fila& f) {
         return hilos_.arrancar(f.clave, [v = vecinos_juego_](std::stop_token parada) { savevyr::hilo_periodico(*v, parada); });
+    };
+    a["emuvyr_estados"] = [this](const hilos::Fila& f) {
+        return hilos_.arrancar(f.clave, [e = estados_emuvyr_](std::stop_token parada) {
+            emuvyr::partidas::estados_automaticos(e, parada);
+        });
     };
     a["revisar_copias"] = [this](const hilos::Fila& f) {
         savevyr::VecinosRevision vr{juegos_en_marcha_, prueba_bench_};

@@ -38,6 +38,7 @@
 #include "app/shell.hpp"
 #include "app/ventana_principal.hpp"
 #include "emuvyr/partidas/conectar.hpp"
+#include "emuvyr/partidas/estados.hpp"
 #include "nucleo/contexto.hpp"
 #include "nucleo/resultado.hpp"
 #include "puente/conexiones.hpp"
@@ -290,6 +291,9 @@ private:
     std::shared_ptr<emuvyr::Vecinos> vecinos_emuvyr_;
     std::shared_ptr<emuvyr::adaptadores::JuegosEmulados> emulados_;
     std::shared_ptr<savevyr::Estado> savevyr_;
+    // The emulator area's stored save states: the last automatic attempt per game and the one
+    // save-state lock.
+    std::shared_ptr<emuvyr::partidas::Estados> estados_emuvyr_ = std::make_shared<emuvyr::partidas::Estados>();
     std::shared_ptr<savevyr::bd::Contexto> contexto_bd_;
     std::shared_ptr<savevyr::ListaGrandes> grandes_;  // large saves waiting for the user
     std::shared_ptr<sesiones::Estado> sesiones_;

@@ -247,6 +247,7 @@ nucleo::Resultado<void> lanzar(const App& app, const biblioteca::Juego& juego) {
     std::error_code ec;
     if (juego.id_tienda.empty() || !std::filesystem::exists(std::filesystem::path(juego.id_tienda), ec))
         return nucleo::fallo_traducible("No se encuentra el archivo del juego", {});
+    app->antes_de_lanzar->antes_de_lanzar(juego);
     plataforma::Orden o;
     o.programa = e->ruta;
     o.argumentos = e->argumentos;

@@ -42,6 +42,14 @@ public:
     virtual void copia_al_cerrar(const biblioteca::Juego& juego, std::uint64_t segundos) = 0;
 };
 
+// Runs before an emulator the library starts: a save-state capture cut short is finished or
+// undone first, so the emulator never starts over half-put-back state files.
+class AntesDeLanzar {
+public:
+    virtual ~AntesDeLanzar() = default;
+    virtual void antes_de_lanzar(const biblioteca::Juego& juego) = 0;
+};
+
 // The application's named threads, stopped and joined at shutdown; false when one could not be
 // created.
 class Hilos {

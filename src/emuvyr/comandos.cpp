@@ -94,12 +94,13 @@ void aprender_emuladores(ProcesosRecientes& procesos, std::stop_token parada) {
 }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
-    if (!v->dialogo || !v->biblioteca || !v->horas || !v->copia || !v->hilos)
+    if (!v->dialogo || !v->biblioteca || !v->horas || !v->copia || !v->hilos || !v->antes_de_lanzar)
         throw std::logic_error("the emulator front end needs its neighbours");
     auto dialogo = c.anotar("emuvyr", "dialogo_carpeta", v->dialogo);
     if (v->procesos) (void)c.anotar("emuvyr", "procesos_recientes", v->procesos);
     (void)c.anotar("emuvyr", "copia_al_cerrar", v->copia);
     (void)c.anotar("emuvyr", "hilos", v->hilos);
+    (void)c.anotar("emuvyr", "antes_de_lanzar", v->antes_de_lanzar);
     // Sessions recorded from here on carry this run's start.
     (void)arranque_propio();
     d.asincrono("emuvyr_anadir_carpeta", [dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {

@@ -177,6 +177,9 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"emuvyr_elegir", {{"consola", "snes"}, {"emulador", "retroarch"}}},
         {"emuvyr_elegir_nucleo", {{"consola", "snes"}, {"nucleo", "snes9x"}}},
         {"emuvyr_web", {{"id", "dolphin"}}},
+        {"emuvyr_estados", {{"id", "steam:1"}}},
+        {"emuvyr_estado_poner", {{"id", "steam:1"}, {"nombre", "auto-1"}}},
+        {"emuvyr_estados_ajustar", {{"id", "steam:1"}, {"cada", 0}, {"maximo", 5}}},
         {"replay_estado", Json::object()},
         {"replay_grabar", Json::object()},
         {"replay_guardar", {{"ajustes", Json::object()}}},
@@ -433,6 +436,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "protonvyr_releases", "protonvyr_tamanos",
         // Nothing was sent yet on this fresh machine.
         "test_ultimo_envio",
+        // No save state is stored on this fresh machine (emuvyr_estados_test.cpp puts one back).
+        "emuvyr_estado_poner",
         // No stress test ran on this fresh machine: nothing to export (estres_test.cpp exports one).
         "estres_csv",
         // No speed-test service is named here; the test itself is tests/app/fps_comandos_test.cpp's.

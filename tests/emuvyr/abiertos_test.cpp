@@ -78,6 +78,17 @@ public:
     std::vector<std::string> nombres;
 };
 
+// Records each game the launcher prepared, with how many processes had started by then.
+class Antes final : public emuvyr::AntesDeLanzar {
+public:
+    explicit Antes(plataforma::prueba::Maquina& m) : m_(m) {}
+    void antes_de_lanzar(const biblioteca::Juego& j) override { vistos.emplace_back(j.id, m_.procesos().iniciados().size()); }
+    std::vector<std::pair<std::string, std::size_t>> vistos;
+
+private:
+    plataforma::prueba::Maquina& m_;
+};
+
 class Ventanas final : public plataforma::ListaVentanas {
 public:
     std::optional<std::vector<plataforma::VentanaSuperior>> ventanas() override {
@@ -103,6 +114,7 @@ protected:
         app->horas->ruta = datos / "horas.json";
         app->copia = copias;
         app->hilos = hilos;
+        app->antes_de_lanzar = antes;
         plataforma::fijar_lista_ventanas(ventanas);
         apoyo::escribir(rom, "NES\x1a");
         juego.id = "emuvyr:nes:0123456789ab";
@@ -145,6 +157,7 @@ protected:
     std::shared_ptr<Copias> copias = std::make_shared<Copias>();
     std::shared_ptr<Hilos> hilos = std::make_shared<Hilos>();
     std::shared_ptr<Ventanas> ventanas = std::make_shared<Ventanas>();
+    std::shared_ptr<Antes> antes = std::make_shared<Antes>(m);
     std::shared_ptr<emuvyr::Vecinos> app = std::make_shared<emuvyr::Vecinos>();
 };
 
@@ -199,6 +212,8 @@ TEST_F(Sesiones, lanzar_vigilar_traer_al_frente_y_cerrar) {
     const std::uint64_t inicio = ahora();
     ASSERT_TRUE(emuvyr::lanzar(app, juego));
     ASSERT_EQ(m.procesos().iniciados().size(), 1u);
+    // The launcher's step before the emulator ran before it started.
+    EXPECT_EQ(antes->vistos, (std::vector<std::pair<std::string, std::size_t>>{{juego.id, 0}}));
     const auto orden = m.procesos().iniciados()[0];
     EXPECT_EQ(orden.programa, emu);
     EXPECT_EQ(orden.argumentos, (std::vector<std::string>{"-L", "nestopia", rom.string()}));

@@ -5,6 +5,8 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "emuvyr/conocidos.hpp"
+#include "emuvyr/partidas/automaticos.hpp"
+#include "emuvyr/partidas/estados.hpp"
 #include "emuvyr/partidas/rutas.hpp"
 
 namespace emuvyr::partidas {
@@ -44,6 +46,11 @@ std::vector<std::string> RutasDelEmulador::sesiones_emulador() {
     auto s = sesiones_.lock();
     return s ? s->sesiones_emulador() : std::vector<std::string>{};
 }
+
+RecuperarEstados::RecuperarEstados(std::shared_ptr<Estados> estados)
+    : DeArea("emuvyr/partidas"), estados_(std::move(estados)) {}
+
+void RecuperarEstados::antes_de_lanzar(const biblioteca::Juego& juego) { recuperar_antes_de_lanzar(*estados_, juego); }
 
 void conectar(puente::Conexiones& c, RutasDelEmulador& rutas, const std::shared_ptr<savevyr::Emuladores>& sesiones) {
     rutas.prestar_sesiones(c.anotar("emuvyr/partidas", "sesiones_emulador", sesiones));

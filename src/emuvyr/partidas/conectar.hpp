@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "emuvyr/capacidades.hpp"
 #include "puente/conexiones.hpp"
 #include "savevyr/bd/contexto.hpp"
 #include "savevyr/juego/capacidades.hpp"
@@ -30,6 +31,18 @@ public:
 
 private:
     std::weak_ptr<savevyr::Emuladores> sesiones_;
+};
+
+struct Estados;
+
+// The launcher's step before an emulator starts: the recovery of a capture cut short.
+class RecuperarEstados final : public emuvyr::AntesDeLanzar, public puente::DeArea {
+public:
+    explicit RecuperarEstados(std::shared_ptr<Estados> estados);
+    void antes_de_lanzar(const biblioteca::Juego& juego) override;
+
+private:
+    std::shared_ptr<Estados> estados_;
 };
 
 // Lends `rutas` the emulator area's session answers and notes them; the application hands `rutas`
