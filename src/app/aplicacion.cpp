@@ -366,6 +366,7 @@ void Aplicacion::conectar_areas() {
     vecinos_emuvyr_->horas = horas_;
     vecinos_emuvyr_->copia = std::make_shared<savevyr::adaptadores::CopiaDeSesion>(vecinos_juego_);
     vecinos_emuvyr_->hilos = hilos_app_;
+    vecinos_emuvyr_->carpetas = rutas_emulador_;
     emuvyr::conectar(d, c, vecinos_emuvyr_);
     emuvyr::partidas::conectar(c, *rutas_emulador_, emulados_);
     requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};

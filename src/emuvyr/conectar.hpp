@@ -29,6 +29,7 @@ struct Vecinos {
     std::shared_ptr<horas::Horas> horas;
     std::shared_ptr<CopiaAlCerrar> copia;
     std::shared_ptr<Hilos> hilos;
+    std::shared_ptr<CarpetasAjustes> carpetas;  // where the controller set-up finds the INI files
 };
 
 // Every member is required. Marks this run's start for the sessions it records.

@@ -5,6 +5,7 @@
 
 #include "biblioteca/biblioteca.hpp"
 #include "emuvyr/conocidos.hpp"
+#include "emuvyr/partidas/datos.hpp"
 #include "emuvyr/partidas/rutas.hpp"
 
 namespace emuvyr::partidas {
@@ -43,6 +44,15 @@ bool RutasDelEmulador::emulador_abierto(const biblioteca::Juego& j) {
 std::vector<std::string> RutasDelEmulador::sesiones_emulador() {
     auto s = sesiones_.lock();
     return s ? s->sesiones_emulador() : std::vector<std::string>{};
+}
+
+std::optional<fs::path> RutasDelEmulador::carpeta_ajustes(std::string_view id, const fs::path& carpeta) {
+    if (id == "pcsx2") return carpeta_pcsx2(carpeta) / "inis";
+    if (id == "duckstation") return carpeta_duckstation(carpeta);
+    // Dolphin keeps its pads beside Dolphin.ini: the user folder's Config, or the Linux build's
+    // configuration folder.
+    if (id == "dolphin") return ini_dolphin(carpeta, carpeta_dolphin(carpeta)).parent_path();
+    return std::nullopt;
 }
 
 void conectar(puente::Conexiones& c, RutasDelEmulador& rutas, const std::shared_ptr<savevyr::Emuladores>& sesiones) {
