@@ -118,12 +118,9 @@ nucleo::Fallo fallo_de(const EmuladorInstalado& e, const nucleo::Fallo& f) {
     return nucleo::fallo(fmt::format("{}: {}", e.nombre, puente::texto_para_pagina(f)));
 }
 
-std::set<std::string> abiertos_ahora(const Vecinos& v) {
-    // The session watcher's list when it is fresh; a listing of our own otherwise.
-    if (v.procesos)
-        if (auto lista = v.procesos->procesos_recientes(15)) return emuladores_abiertos(*lista);
-    return emuladores_abiertos(plataforma::procesos()->listar_ejecutables());
-}
+// A listing of this moment: the session watcher's snapshot may be seconds old and miss an
+// emulator opened just before the click, whose file would then be written under it.
+std::set<std::string> abiertos_ahora() { return emuladores_abiertos(plataforma::procesos()->listar_ejecutables()); }
 
 fs::path carpeta_de(const EmuladorInstalado& e) { return fs::path(e.exe).parent_path(); }
 
@@ -258,10 +255,10 @@ bool conservar_linea_pad(std::string_view linea) {
     });
 }
 
-std::vector<EstadoMando> estado_mandos(const Vecinos& v) { return informe(*v.carpetas, abiertos_ahora(v)); }
+std::vector<EstadoMando> estado_mandos(const Vecinos& v) { return informe(*v.carpetas, abiertos_ahora()); }
 
 nucleo::Resultado<std::vector<EstadoMando>> configurar_mandos(const Vecinos& v, const std::optional<std::string>& accion) {
-    const auto abiertos = abiertos_ahora(v);
+    const auto abiertos = abiertos_ahora();
     const bool configurar = accion == "configurar";
     if (configurar || accion == "deshacer") {
         for (const auto& e : emuladores_para_mando()) {
