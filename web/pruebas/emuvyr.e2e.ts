@@ -83,6 +83,8 @@ describe("the emulator page", () => {
     await mando.getByRole("button", { name: "Configurar el mando en todos" }).click();
     await mando.locator('[data-mando="pcsx2"][data-situacion="hecho"]').waitFor();
     await pagina.getByText("Mando configurado en tus emuladores").first().waitFor();
+    await mando.scrollIntoViewIfNeeded();
+    await pagina.screenshot({ path: captura("emuvyr-mando") });
     const hecho = await archivos(pagina);
     expect(hecho.pcsx2_copia && hecho.dolphin_copia).toBe(true);
     expect(hecho.pcsx2).toContain("[Pad1]\r\nType = DualShock2\r\nCross = Keyboard/X\r\nUp = SDL-0/DPadUp\r\n");
@@ -95,7 +97,8 @@ describe("the emulator page", () => {
     expect(deshecho).toMatchObject({ pcsx2: PCSX2_ANTES, pcsx2_copia: false, dolphin: null, dolphin_copia: false });
     await expect(mando.getByRole("button", { name: "Deshacer" }).count()).resolves.toBe(0);
 
-    // The page in the light theme too.
+    // The page in the light theme too (the reload starts a new record of commands).
+    const antesDeRecargar = await enviados(pagina);
     await pagina.evaluate(() => localStorage.setItem("kestrun_ajustes", JSON.stringify({ tema: "claro" })));
     await pagina.reload();
     await pagina.locator('[data-tour="emu"] .entrada-menu-boton').click();
@@ -110,7 +113,7 @@ describe("the emulator page", () => {
     await expect.poll(() => pagina.locator(".tarjeta-juego", { hasText: "Mundo" }).locator(".region-juego").textContent()).toBe(" · EE. UU.");
     expect(await pagina.locator(".tarjeta-juego", { hasText: "Mario" }).locator(".region-juego").count()).toBe(0);
 
-    const comandos = new Set(await enviados(pagina));
+    const comandos = new Set([...antesDeRecargar, ...(await enviados(pagina))]);
     for (const c of ["emuvyr_estado", "emuvyr_anadir_carpeta", "emuvyr_elegir", "emuvyr_elegir_nucleo", "emuvyr_mando", "emuvyr_regiones"])
       expect(comandos).toContain(c);
   });

@@ -8,7 +8,7 @@ import { Chip } from "../../../componentes/Chip";
 import { Dialogo } from "../../../componentes/Dialogo";
 import { Girador } from "../../../componentes/Girador";
 import { RegionJuego } from "../../../componentes/RegionJuego";
-import { traducir } from "../../../idioma";
+import { traducir, traducirPlural } from "../../../idioma";
 import { urlImagen } from "../../../imagenes";
 import { invocar, textoDeError } from "../../../puente";
 import { formatoTamano, iniciales } from "../../../util";
@@ -163,7 +163,10 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
 
       {estado.sin_emulador > 0 && (
         <p className="emu-aviso" style={{ color: AMARILLO }}>
-          {traducir("{n} juegos no tienen un emulador instalado para abrirlos: mira «Consolas».", { n: estado.sin_emulador })}
+          {traducirPlural(
+            "{n, plural, one {# juego no tiene un emulador instalado para abrirlo: mira «Consolas».} many {# de juegos no tienen un emulador instalado para abrirlos: mira «Consolas».} other {# juegos no tienen un emulador instalado para abrirlos: mira «Consolas».}}",
+            estado.sin_emulador,
+          )}
         </p>
       )}
 
@@ -216,7 +219,7 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
                         title={traducir("Qué emulador y ajustes van mejor, según la gente")}
                         onClick={() => cambiar({ dialogo: j.id })}
                       >
-                        <span aria-hidden="true">💬</span>
+                        <span aria-hidden="true">☆</span>
                         <span className="emu-al-pasar">{traducir("Opiniones")}</span>
                       </button>
                     )}
@@ -345,7 +348,7 @@ function FilaConsola({
   return (
     <li className="emu-fila" data-consola={c.id}>
       <span className="emu-fila-nombre">{c.nombre}</span>
-      <span className="texto-tenue">{traducir("{n} juegos", { n: c.juegos })}</span>
+      <span className="texto-tenue">{traducirPlural("{n, plural, one {# juego} many {# de juegos} other {# juegos}}", c.juegos)}</span>
       {fila.tipo === "eleccion" ? (
         <span className="emu-eleccion">
           <label>
