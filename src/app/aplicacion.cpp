@@ -370,6 +370,7 @@ void Aplicacion::conectar_areas() {
     estados_emuvyr_->savevyr = savevyr_;
     estados_emuvyr_->biblioteca = biblioteca_;
     vecinos_emuvyr_->antes_de_lanzar = std::make_shared<emuvyr::partidas::RecuperarEstados>(estados_emuvyr_);
+    vecinos_emuvyr_->carpetas = rutas_emulador_;
     emuvyr::conectar(d, c, vecinos_emuvyr_);
     emuvyr::partidas::conectar_estados(d, estados_emuvyr_);
     emuvyr::partidas::conectar(c, *rutas_emulador_, emulados_);

@@ -125,7 +125,8 @@ Json info_sistema(const std::string& sistema, bool tienda_ms) {
         Donde donde;
         bool en_tienda;  // the store build offers it too
     };
-    // The emulators, the TV and the phone remote are made for Windows. The compatibility-tool
+    // The TV and the phone remote are made for Windows; the emulators are found and run on this
+    // host too (its own builds of them). The compatibility-tool
     // manager is in no build yet: its entry would lead to a page with nothing behind it. The store
     // build leaves out the community fixes and the emulators.
     static constexpr Area kAreas[] = {
@@ -133,7 +134,7 @@ Json info_sistema(const std::string& sistema, bool tienda_ms) {
         {"shop", Donde::siempre, true},     {"social", Donde::siempre, true},
         {"fix", Donde::siempre, false},     {"replay", Donde::siempre, true},
         {"bench", Donde::siempre, true},    {"aim", Donde::siempre, true},
-        {"disk", Donde::siempre, true},     {"emu", Donde::windows, false},
+        {"disk", Donde::siempre, true},     {"emu", Donde::siempre, false},
         {"tv", Donde::windows, true},       {"remote", Donde::windows, true},
         {"proton", Donde::ninguno, true}, {"playvyr", Donde::siempre, true},
     };

@@ -1,10 +1,12 @@
 #pragma once
 // What the emulator front end needs of the areas above it.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plataforma/procesos.hpp"
@@ -56,6 +58,16 @@ class Hilos {
 public:
     virtual ~Hilos() = default;
     virtual bool arrancar(const std::string& nombre, std::function<void(std::stop_token)> cuerpo) = 0;
+};
+
+// The folder that holds the settings file a controller set-up edits, given the emulator id and its
+// executable's folder: "inis" in PCSX2's data folder, DuckStation's data folder, Dolphin's Config
+// folder. Nothing for any other emulator. Those folders are the emulator saves' knowledge.
+class CarpetasAjustes {
+public:
+    virtual ~CarpetasAjustes() = default;
+    virtual std::optional<std::filesystem::path> carpeta_ajustes(std::string_view id,
+                                                                 const std::filesystem::path& carpeta) = 0;
 };
 
 }  // namespace emuvyr

@@ -11,6 +11,9 @@
 #include "emuvyr/conectar.hpp"
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/estado.hpp"
+#include "emuvyr/mando.hpp"
+#include "emuvyr/region.hpp"
+#include "biblioteca/biblioteca.hpp"
 #include "emuvyr/sistemas.hpp"
 #include "idioma/idioma.hpp"
 #include "emuvyr/emuladores.hpp"
@@ -94,13 +97,14 @@ void aprender_emuladores(ProcesosRecientes& procesos, std::stop_token parada) {
 }
 
 void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<const Vecinos> v) {
-    if (!v->dialogo || !v->biblioteca || !v->horas || !v->copia || !v->hilos || !v->antes_de_lanzar)
+    if (!v->dialogo || !v->biblioteca || !v->horas || !v->copia || !v->hilos || !v->antes_de_lanzar || !v->carpetas)
         throw std::logic_error("the emulator front end needs its neighbours");
     auto dialogo = c.anotar("emuvyr", "dialogo_carpeta", v->dialogo);
     if (v->procesos) (void)c.anotar("emuvyr", "procesos_recientes", v->procesos);
     (void)c.anotar("emuvyr", "copia_al_cerrar", v->copia);
     (void)c.anotar("emuvyr", "hilos", v->hilos);
     (void)c.anotar("emuvyr", "antes_de_lanzar", v->antes_de_lanzar);
+    (void)c.anotar("emuvyr", "carpetas_ajustes", v->carpetas);
     // Sessions recorded from here on carry this run's start.
     (void)arranque_propio();
     d.asincrono("emuvyr_anadir_carpeta", [dialogo](puente::Llamada&) -> nucleo::Resultado<Json> {
@@ -146,6 +150,25 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, std::shared_ptr<con
         if (!id) return id.error();
         if (auto r = abrir_web(*id); !r) return r.error();
         return Json(nullptr);
+    });
+    d.asincrono("emuvyr_mando", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
+        auto accion = ll.opcional<std::string>("accion");
+        if (!accion) return accion.error();
+        auto r = configurar_mandos(*v, *accion);
+        if (!r) return r.error();
+        return Json(*r);
+    });
+    d.asincrono("emuvyr_regiones", [v](puente::Llamada&) -> nucleo::Resultado<Json> {
+        // The games are copied out under the library's lock; identification runs without it.
+        auto juegos = v->biblioteca->copia().value_or(std::vector<biblioteca::Juego>{});
+        const auto regiones = region::detectar(juegos);
+        Json salida = Json::object();
+        for (const auto& j : juegos) {
+            if (j.tienda != biblioteca::Tienda::emuvyr) continue;
+            auto it = regiones.find(j.id);
+            salida[j.id] = it == regiones.end() ? Json(nullptr) : Json(it->second);
+        }
+        return salida;
     });
     d.sincrono("emuvyr_quitar_carpeta", [](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto ruta = ll.argumento<std::string>("ruta");

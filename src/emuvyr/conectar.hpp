@@ -30,6 +30,7 @@ struct Vecinos {
     std::shared_ptr<CopiaAlCerrar> copia;
     std::shared_ptr<Hilos> hilos;
     std::shared_ptr<AntesDeLanzar> antes_de_lanzar;
+    std::shared_ptr<CarpetasAjustes> carpetas;  // where the controller set-up finds the INI files
 };
 
 // Every member is required. Marks this run's start for the sessions it records.

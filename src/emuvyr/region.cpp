@@ -1,8 +1,12 @@
 #include "emuvyr/region.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
+#include "biblioteca/biblioteca.hpp"
+#include "emuvyr/bases.hpp"
+#include "emuvyr/identificar.hpp"
 #include "nucleo/texto.hpp"
 
 namespace emuvyr::region {
@@ -92,6 +96,26 @@ std::optional<std::string> region_de_serie(sv sistema, sv serie) {
         }
     }
     return std::nullopt;
+}
+
+std::map<std::string, std::string> detectar(const std::vector<biblioteca::Juego>& juegos) {
+    std::vector<nombres::RefJuego> refs;
+    for (const auto& j : juegos)
+        if (j.tienda == biblioteca::Tienda::emuvyr) refs.push_back({j.id, j.id_tienda});
+    const auto identidades = nombres::identificar(refs);
+    std::map<std::string, std::string> regiones;
+    for (const auto& r : refs) {
+        const auto sistema = nombres::sistema_de_id(r.id);
+        if (!sistema) continue;
+        std::optional<std::string> codigo;
+        if (auto it = identidades.find(r.id); it != identidades.end() && it->second.serie)
+            codigo = region_de_serie(*sistema, *it->second.serie);
+        if (!codigo) codigo = region_de_texto(std::filesystem::path(r.ruta).stem().string());
+        if (!codigo)
+            if (auto oficial = nombres::base_nombres(r.id)) codigo = region_de_texto(*oficial);
+        if (codigo) regiones[r.id] = std::move(*codigo);
+    }
+    return regiones;
 }
 
 }  // namespace emuvyr::region

@@ -46,6 +46,12 @@
 // for Debian's mGBA, with the saves and the state their emulators wrote
 // (tests/apoyo/juegos_emulados.hpp); its fixture step (POST /prueba/emulados) answers each game's
 // id, its save files and the entries of each of its copies, as SHA-256 digests.
+// With "emupagina" the same console folder is not yet named in emuvyr.json and also holds
+// "Tetris (Europe).gb" and "Mundo (USA).sfc"; the program folder holds portable PCSX2 (its
+// PCSX2.ini with CRLF line ends and a keyboard binding), portable Dolphin (a Config folder without
+// GCPadNew.ini) and a RetroArch with the snes9x, bsnes and mgba cores; its fixture step (POST
+// /prueba/archivos_emuvyr) answers those INI files' texts (null when missing), whether their copies
+// exist, and emuvyr.json.
 #include <fmt/format.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -289,6 +295,39 @@ void preparar_extras(plataforma::prueba::Maquina& m, const fs::path& steam) {
         apoyo::escribir(*registros / "VornelleKestrun-razer.txt", "2026-12-01 10:00:00 BlackShark V2 Pro: sin respuesta\n");
 }
 
+// The emulator page's machine (see "emupagina" above).
+constexpr const char* kPcsx2Ini = "[UI]\r\nTheme = dark\r\n\r\n[Pad1]\r\nCross = Keyboard/X\r\n";
+fs::path ini_pcsx2(plataforma::prueba::Maquina& m) { return m.carpeta(plataforma::Carpeta::programfiles) / "PCSX2/inis/PCSX2.ini"; }
+fs::path ini_dolphin(plataforma::prueba::Maquina& m) {
+    return m.carpeta(plataforma::Carpeta::programfiles) / "Dolphin/User/Config/GCPadNew.ini";
+}
+
+void preparar_emupagina(plataforma::prueba::Maquina& m) {
+    const apoyo::JuegosEmulados e(m);
+    apoyo::escribir(e.juegos / "Tetris (Europe).gb", std::string(2048, 'g'));
+    apoyo::escribir(e.juegos / "Mundo (USA).sfc", std::string(2048, 's'));
+    apoyo::escribir(*nucleo::carpeta_datos() / "emuvyr.json", "{}");
+    const fs::path pf = m.carpeta(plataforma::Carpeta::programfiles);
+    apoyo::escribir(pf / "PCSX2/pcsx2-qt.exe", "");
+    apoyo::escribir(pf / "PCSX2/portable.ini", "");
+    apoyo::escribir(ini_pcsx2(m), kPcsx2Ini);
+    apoyo::escribir(pf / "Dolphin/Dolphin.exe", "");
+    apoyo::escribir(pf / "Dolphin/portable.txt", "");
+    fs::create_directories(ini_dolphin(m).parent_path());
+    apoyo::escribir(pf / "RetroArch/retroarch.exe", "");
+    for (const char* n : {"snes9x", "bsnes", "mgba"}) apoyo::escribir(pf / "RetroArch/cores" / (std::string(n) + "_libretro.dll"), "");
+}
+
+nucleo::Resultado<Json> archivos_emuvyr(plataforma::prueba::Maquina& m) {
+    Json r = Json::object();
+    for (const auto& [clave, ruta] : {std::pair{"pcsx2", ini_pcsx2(m)}, std::pair{"dolphin", ini_dolphin(m)}}) {
+        r[clave] = fs::exists(ruta) ? Json(apoyo::leer(ruta)) : Json(nullptr);
+        r[std::string(clave) + "_copia"] = fs::exists(ruta.string() + ".antes-de-kestrun");
+    }
+    r["ajustes"] = *nucleo::json::analizar(apoyo::leer(*nucleo::carpeta_datos() / "emuvyr.json"));
+    return r;
+}
+
 void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string>& escenario) {
     if (escenario.count("windows")) {
         m.entorno().fijar_sistema("windows");
@@ -365,7 +404,8 @@ void preparar_maquina(plataforma::prueba::Maquina& m, const std::set<std::string
     }
     if (escenario.count("lanzar")) apoyo::escribir(steam / "steam.exe", "MZ");
     if (escenario.count("extras")) preparar_extras(m, steam);
-    if (escenario.count("emuvyr")) apoyo::JuegosEmulados(m).escribir();
+    if (escenario.count("emuvyr") || escenario.count("emupagina")) apoyo::JuegosEmulados(m).escribir();
+    if (escenario.count("emupagina")) preparar_emupagina(m);
     // "ramjusta": the recorder's buffer in memory wants more than half of the 150 MB left free.
     if (escenario.count("ramjusta")) {
         auto equipo = std::make_shared<plataforma::prueba::EquipoFalso>();
@@ -1147,6 +1187,11 @@ TEST(CanalPruebas, servir) {
                 return paso_apagado(*a, maquina, logind, que, cuerpo);
             });
             plataforma::fijar_energia(nullptr);
+        } else if (escenario.count("emupagina")) {
+            apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
+                if (que != "archivos_emuvyr") return nucleo::fallo("unknown fixture step");
+                return archivos_emuvyr(maquina);
+            });
         } else if (escenario.count("emuvyr")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
                 if (que != "emulados") return nucleo::fallo("unknown fixture step");

@@ -124,6 +124,8 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(proveedor("savevyr/bd", "carpetas_emulador"), "emuvyr/partidas");
     EXPECT_EQ(proveedor("savevyr/juego", "emuladores"), "emuvyr");
     EXPECT_EQ(proveedor("emuvyr/partidas", "sesiones_emulador"), "emuvyr");
+    // The controller set-up finds the emulators' INI files in the emulator save area's folders.
+    EXPECT_EQ(proveedor("emuvyr", "carpetas_ajustes"), "emuvyr/partidas");
     EXPECT_EQ(proveedor("bench", "dialogo_guardar"), "app");
     // What the session watcher and the save watcher were lent by hooks before.
     EXPECT_EQ(proveedor("biblioteca/sesiones", "chats"), "app");

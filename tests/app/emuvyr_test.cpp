@@ -309,4 +309,68 @@ TEST_F(CarpetasEmuvyr, los_nombres_oficiales_desde_las_bases_de_juegos) {
     a.reset();
 }
 
+// The controller set-up through the real start-up: portable PCSX2 and Dolphin found in the
+// program folder, their INI files written, refused while open and undone.
+TEST_F(EmuladoresEmuvyr, mando_configurado_y_deshecho_con_los_emuladores_encontrados) {
+    const fs::path pf = m.carpeta(plataforma::Carpeta::programfiles);
+    apoyo::escribir(pf / "PCSX2/pcsx2-qt.exe", "");
+    apoyo::escribir(pf / "PCSX2/portable.ini", "");
+    apoyo::escribir(pf / "Dolphin/Dolphin.exe", "");
+    apoyo::escribir(pf / "Dolphin/portable.txt", "");
+    apoyo::escribir(m.raiz() / "usr/bin/retroarch", "\x7f" "ELF");
+    const fs::path ini = pf / "PCSX2/inis/PCSX2.ini";
+    const fs::path gc = pf / "Dolphin/User/Config/GCPadNew.ini";
+    apoyo::escribir(ini, "[UI]\r\nTheme = dark\r\n[Pad1]\r\nCross = Keyboard/X\r\n");
+    arrancar();
+    (void)ok("emuvyr_estado", {{"buscar", true}});
+
+    auto situaciones = [](const Json& l) {
+        std::map<std::string, std::string> s;
+        for (const auto& e : l) s[e["id"].get<std::string>()] = e["situacion"].get<std::string>();
+        return s;
+    };
+    EXPECT_EQ(situaciones(ok("emuvyr_mando")), (std::map<std::string, std::string>{
+                                                   {"pcsx2", "puede"}, {"dolphin", "abrir_antes"}, {"retroarch", "solo"}}));
+    fs::create_directories(gc.parent_path());
+    const Json hecho = ok("emuvyr_mando", {{"accion", "configurar"}});
+    EXPECT_EQ(situaciones(hecho), (std::map<std::string, std::string>{
+                                      {"pcsx2", "hecho"}, {"dolphin", "hecho"}, {"retroarch", "solo"}}));
+    const std::string configurado = apoyo::leer(ini);
+    EXPECT_NE(configurado.find("[Pad1]\r\nType = DualShock2\r\nCross = Keyboard/X\r\nUp = SDL-0/DPadUp\r\n"), std::string::npos);
+    EXPECT_TRUE(configurado.ends_with("\r\n[InputSources]\r\nSDL = true\r\n")) << configurado;
+    EXPECT_TRUE(apoyo::leer(gc).starts_with("[GCPad1]\nDevice = XInput/0/Gamepad\n"));
+
+    // An open PCSX2 stops the undo with its name.
+    m.procesos().agregar(plataforma::Proceso{77, 1, "pcsx2-qt.exe", pf / "PCSX2/pcsx2-qt.exe", "", 1});
+    EXPECT_EQ(a->error("emuvyr_mando", {{"accion", "deshacer"}}), "Cierra PCSX2 antes");
+    EXPECT_EQ(apoyo::leer(ini), configurado);
+    m.procesos().finalizar(77);
+    EXPECT_EQ(situaciones(ok("emuvyr_mando", {{"accion", "deshacer"}})),
+              (std::map<std::string, std::string>{{"pcsx2", "puede"}, {"dolphin", "puede"}, {"retroarch", "solo"}}));
+    EXPECT_EQ(apoyo::leer(ini), "[UI]\r\nTheme = dark\r\n[Pad1]\r\nCross = Keyboard/X\r\n");
+    EXPECT_FALSE(fs::exists(gc));
+    EXPECT_NE(a->error("emuvyr_mando", {{"accion", 3}}), "");
+}
+
+// Regions of the library's emulated games: from the file name's tags, or null.
+TEST_F(EmuladoresEmuvyr, regiones_de_los_juegos_emulados_de_la_biblioteca) {
+    apoyo::escribir(juegos / "Super Mario World (USA).sfc", "x");
+    apoyo::escribir(juegos / "Tetris (Europe) (En,Fr).gb", "y");
+    apoyo::escribir(juegos / "Sin region.sfc", "z");
+    apoyo::escribir(m.raiz() / "usr/bin/retroarch", "\x7f" "ELF");
+    for (const char* n : {"snes9x", "gambatte"}) apoyo::escribir(m.raiz() / "usr/lib/libretro" / (std::string(n) + "_libretro.so"), "");
+    fs::create_directories(datos);
+    apoyo::escribir(datos / "emuvyr.json", R"({"carpetas":[")" + juegos.string() + R"("]})");
+    arrancar();
+    std::map<std::string, std::string> por_archivo;
+    for (const auto& j : ok("listar_juegos"))
+        if (j["tienda"] == "emuvyr") por_archivo[fs::path(j["id_tienda"].get<std::string>()).filename().string()] = j["id"];
+    ASSERT_EQ(por_archivo.size(), 3u);
+    const Json r = ok("emuvyr_regiones");
+    EXPECT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[por_archivo["Super Mario World (USA).sfc"]], "usa");
+    EXPECT_EQ(r[por_archivo["Tetris (Europe) (En,Fr).gb"]], "eur");
+    EXPECT_EQ(r[por_archivo["Sin region.sfc"]], Json(nullptr));
+}
+
 }  // namespace

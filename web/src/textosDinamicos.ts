@@ -7,6 +7,8 @@ import { EXTRAS_PLUS, MOTIVOS_CONTRIBUCION, SECCIONES } from "./vistas/Opciones"
 import { TEXTOS_TOUR } from "./vistas/pasosTour";
 import { FILTROS_REQUISITOS, NIVELES } from "./vistas/requisitos";
 import { NOMBRES_METRICAS } from "./vistas/opciones/tuPc";
+import { SITUACIONES, VALORACIONES } from "./vistas/paginas/emuvyr/emuvyr";
+import { NOMBRES_REGION } from "./regiones";
 
 const MARCAS = /vyr$|^(Chat|Xbox|PlayStation|Switch|POTATO MODE\+?)$/;
 
@@ -26,6 +28,9 @@ export function textosDinamicos(): string[] {
     ...FILTROS_REQUISITOS.map((f) => f.nombre),
     ...Object.values(NIVELES).flatMap((n) => [n.etiqueta, n.explicacion]),
     ...Object.values(NOMBRES_METRICAS),
+    ...Object.values(SITUACIONES).map((s) => s.texto),
+    ...Object.values(VALORACIONES).map((v) => v.texto),
+    ...Object.values(NOMBRES_REGION),
     "Intro",
   ];
   return [...new Set(todos.filter((t) => !MARCAS.test(t)))];

@@ -485,8 +485,25 @@ function ponerValoresEjemplo(valores: Record<string, string>) {
   for (const a of AJUSTES_GRAFICOS_EJEMPLO) if (valores[a.clave] !== undefined) a.valor = valores[a.clave];
 }
 
+// The emulator page of a PC where nothing was found yet: no folders, no emulators.
+const EMUVYR_VACIO = { carpetas: [], instalados: [], consolas: [], conocidos: [], sin_emulador: 0 };
+
 export const manejadoresEjemplo: Record<string, Manejador> = {
   ...manejadoresReplay,
+  emuvyr_estado: () => structuredClone(EMUVYR_VACIO),
+  emuvyr_anadir_carpeta: () => false,
+  emuvyr_anadir_emulador: () => false,
+  emuvyr_quitar_carpeta: nulo,
+  emuvyr_quitar_emulador: nulo,
+  emuvyr_elegir: nulo,
+  emuvyr_elegir_nucleo: nulo,
+  emuvyr_web: nulo,
+  emuvyr_mando: () => [],
+  emuvyr_regiones: () => ({}),
+  emuvyr_comunidad_inicio: () => ({ juegos: {}, apodo: null, conectado: false }),
+  emuvyr_comunidad_juego: () => {
+    throw traducir("Este juego no se puede reconocer para compartir opiniones.");
+  },
   configuracion_interfaz: nulo,
   fallo_interfaz: nulo,
   fallo_pantalla: nulo,

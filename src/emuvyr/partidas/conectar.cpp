@@ -7,6 +7,7 @@
 #include "emuvyr/conocidos.hpp"
 #include "emuvyr/partidas/automaticos.hpp"
 #include "emuvyr/partidas/estados.hpp"
+#include "emuvyr/partidas/datos.hpp"
 #include "emuvyr/partidas/rutas.hpp"
 
 namespace emuvyr::partidas {
@@ -51,6 +52,14 @@ RecuperarEstados::RecuperarEstados(std::shared_ptr<Estados> estados)
     : DeArea("emuvyr/partidas"), estados_(std::move(estados)) {}
 
 void RecuperarEstados::antes_de_lanzar(const biblioteca::Juego& juego) { recuperar_antes_de_lanzar(*estados_, juego); }
+std::optional<fs::path> RutasDelEmulador::carpeta_ajustes(std::string_view id, const fs::path& carpeta) {
+    if (id == "pcsx2") return carpeta_pcsx2(carpeta) / "inis";
+    if (id == "duckstation") return carpeta_duckstation(carpeta);
+    // Dolphin keeps its pads beside Dolphin.ini: the user folder's Config, or the Linux build's
+    // configuration folder.
+    if (id == "dolphin") return ini_dolphin(carpeta, carpeta_dolphin(carpeta)).parent_path();
+    return std::nullopt;
+}
 
 void conectar(puente::Conexiones& c, RutasDelEmulador& rutas, const std::shared_ptr<savevyr::Emuladores>& sesiones) {
     rutas.prestar_sesiones(c.anotar("emuvyr/partidas", "sesiones_emulador", sesiones));

@@ -13,12 +13,18 @@
 
 namespace emuvyr::partidas {
 
+namespace fs = std::filesystem;
+
 // Both save-engine capabilities from one game's save locations:
 //   rules database: partidas = own saves without the states, then the shared containers;
 //                   estados = the states;
 //   engine:         tarjetas = the shared containers, carpetas = where a restore may write,
 //                   estados = the states, duckstation = the emulator is DuckStation.
-class RutasDelEmulador final : public savevyr::Emuladores, public savevyr::bd::Emuladores, public puente::DeArea {
+// It also tells the emulator area where the controller set-up's INI files lie.
+class RutasDelEmulador final : public savevyr::Emuladores,
+                               public savevyr::bd::Emuladores,
+                               public emuvyr::CarpetasAjustes,
+                               public puente::DeArea {
 public:
     RutasDelEmulador();
     // The emulator area's session answers. Held weakly: that area asks this object for the save
@@ -28,6 +34,7 @@ public:
     savevyr::RutasEmulador rutas_emulador(const biblioteca::Juego& j) override;
     bool emulador_abierto(const biblioteca::Juego& j) override;
     std::vector<std::string> sesiones_emulador() override;
+    std::optional<fs::path> carpeta_ajustes(std::string_view id, const fs::path& carpeta) override;
 
 private:
     std::weak_ptr<savevyr::Emuladores> sesiones_;

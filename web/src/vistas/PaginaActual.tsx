@@ -9,6 +9,7 @@ import { segundosJugados } from "./PaginaBiblioteca";
 const PaginaSavevyr = lazy(() => import("./paginas/PaginaSavevyr"));
 const PaginaDiskvyr = lazy(() => import("./paginas/PaginaDiskvyr"));
 const MisEstadisticas = lazy(() => import("./paginas/MisEstadisticas"));
+const PaginaEmuvyr = lazy(() => import("./paginas/emuvyr/PaginaEmuvyr"));
 
 // Feature pages load on first display; each area replaces its entry with its own chunk.
 const cargarProvisional = () => import("./paginas/PaginaProvisional");
@@ -54,6 +55,8 @@ export function PaginaActual({
   alAbrirPartidas,
   alAbrirFicha,
   alAvisar,
+  alJugar,
+  alRecargar,
 }: {
   efectiva: string;
   titulo: string;
@@ -64,6 +67,8 @@ export function PaginaActual({
   alAbrirPartidas: (id: string) => void;
   alAbrirFicha: (id: string) => void;
   alAvisar: (texto: string, color: string) => void;
+  alJugar: (id: string) => void;
+  alRecargar: () => void;
 }) {
   const juegosPartidas = useMemo(
     () => (juegos === null ? null : juegos.map((j) => ({ ...j, jugando: jugando.includes(j.id) }))),
@@ -74,7 +79,7 @@ export function PaginaActual({
     [efectiva, juegos, horas],
   );
   const Perezosa =
-    esPaginaBiblioteca(efectiva) || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" || efectiva === "disk"
+    esPaginaBiblioteca(efectiva) || efectiva === "chat" || efectiva === "savevyr" || efectiva === "mias" || efectiva === "disk" || efectiva === "emu"
       ? null
       : paginaPerezosa(efectiva);
   return (
@@ -86,6 +91,11 @@ export function PaginaActual({
       )}
       {efectiva === "disk" && (
         <TrasCargar datos={juegos}>{(j) => <PaginaDiskvyr juegos={j} alAvisar={alAvisar} />}</TrasCargar>
+      )}
+      {efectiva === "emu" && (
+        <TrasCargar datos={juegos}>
+          {(j) => <PaginaEmuvyr juegos={j} alAbrir={alAbrirFicha} alJugar={alJugar} alRecargar={alRecargar} alAvisar={alAvisar} />}
+        </TrasCargar>
       )}
       {efectiva === "mias" && (
         <TrasCargar datos={juegosEstadisticas}>{(j) => <MisEstadisticas juegos={j} alAbrir={alAbrirFicha} />}</TrasCargar>

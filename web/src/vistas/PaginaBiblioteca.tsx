@@ -3,6 +3,7 @@
 // library of thousands paints as fast as one of fifty.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Girador } from "../componentes/Girador";
+import { RegionJuego } from "../componentes/RegionJuego";
 import { localeFormato, traducir } from "../idioma";
 import { urlImagen } from "../imagenes";
 import { tiendaInfo } from "../tiendas";
@@ -272,6 +273,7 @@ export function PaginaBiblioteca({
                 <span className="tarjeta-juego-tienda texto-tenue">
                   <span className="punto-tienda" style={{ background: info.color }} />
                   {info.nombre}
+                  {j.tienda === "emuvyr" && <RegionJuego juego={j} />}
                   {Object.hasOwn(fechas, j.id) && (
                     <span className="tarjeta-juego-salida" data-salida={fechas[j.id]} title={fechaSalida(fechas[j.id])}>
                       {"· "}

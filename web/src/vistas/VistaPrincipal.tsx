@@ -478,6 +478,8 @@ export function VistaPrincipal() {
               alAbrirPartidas={(id) => cambiarVentana({ partidasDe: id })}
               alAbrirFicha={(id) => cambiarVentana({ fichaDe: id })}
               alAvisar={avisarTexto}
+              alJugar={(id) => void jugar(id)}
+              alRecargar={() => void cargarJuegos()}
             />
           </main>
         </div>

@@ -169,6 +169,8 @@ export function usarArranquePrincipal({
           avisar({ texto: traducir("Sesión de {nombre}: {tiempo}", { nombre, tiempo: formatoDuracion(segundos) }), color: CIAN });
         }
       }),
+      // Emulated games just named by the native side show their official names.
+      escuchar("emuvyr_nombres", () => cargarJuegos()),
       escuchar("teamspeak", (e) => setTs(normalizarTs(e))),
       escuchar("nube", (n) => {
         if (n && typeof n.error === "string" && n.error) avisar({ texto: traducir("Nube: {error}", { error: n.error }), color: ROJO });

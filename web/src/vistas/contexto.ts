@@ -6,6 +6,8 @@ import type { Aviso } from "../avisos";
 export interface Juego {
   id: string;
   tienda: string;
+  /** The game's place in its store: for an emulated game, its file. */
+  id_tienda?: string;
   nombre: string;
   instalado: boolean;
   tamano?: number | null;

@@ -1,0 +1,401 @@
+// The emulator page: game folders, the emulated games of the library, the consoles with the
+// emulator and core that open them, the installed emulators and the missing ones' download pages,
+// and the controller set-up.
+import { useCallback, useEffect, useMemo, useReducer } from "react";
+import { AMARILLO, ROJO } from "../../../avisos";
+import { BotonFantasma, BotonNeon } from "../../../componentes/Botones";
+import { Chip } from "../../../componentes/Chip";
+import { Dialogo } from "../../../componentes/Dialogo";
+import { Girador } from "../../../componentes/Girador";
+import { RegionJuego } from "../../../componentes/RegionJuego";
+import { traducir, traducirPlural } from "../../../idioma";
+import { urlImagen } from "../../../imagenes";
+import { invocar, textoDeError } from "../../../puente";
+import { formatoTamano, iniciales } from "../../../util";
+import { DialogoSugerencias } from "../../BarraTitulo";
+import type { Juego } from "../../contexto";
+import { DialogoComunidad } from "./DialogoComunidad";
+import { TarjetaMando } from "./TarjetaMando";
+import {
+  ACENTO,
+  AVISO_PRUEBAS,
+  INICIAL,
+  cambio,
+  consolaDe,
+  contarPorConsola,
+  descargables,
+  filaConsola,
+  juegosEmulados,
+  reducir,
+  resumenDe,
+  valoracion,
+  type Consola,
+  type EstadoEmuvyr,
+} from "./emuvyr";
+import "./PaginaEmuvyr.css";
+
+export interface PropsPaginaEmuvyr {
+  juegos: Juego[];
+  alAbrir: (id: string) => void;
+  alJugar: (id: string) => void;
+  alRecargar: () => void;
+  alAvisar: (texto: string, color: string) => void;
+}
+
+export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alAvisar }: PropsPaginaEmuvyr) {
+  const [s, cambiar] = useReducer(reducir, INICIAL);
+  const { estado, buscando, filtro, comunidad, dialogo, aviso, comentarios } = s;
+  const emulados = useMemo(() => juegosEmulados(juegos), [juegos]);
+  const hayEmulados = emulados.length > 0;
+
+  const leerEstado = useCallback(async (buscar: boolean) => {
+    const e = (await invocar("emuvyr_estado", { buscar })) as unknown as EstadoEmuvyr;
+    cambiar({ estado: e });
+  }, []);
+
+  useEffect(() => {
+    leerEstado(false).catch((e) => alAvisar(textoDeError(e), ROJO));
+  }, [leerEstado, alAvisar]);
+
+  const leerComunidad = useCallback(() => {
+    invocar("emuvyr_comunidad_inicio").then(
+      (r) => cambiar({ comunidad: r.juegos }),
+      () => undefined,
+    );
+  }, []);
+  useEffect(() => {
+    if (hayEmulados) leerComunidad();
+  }, [hayEmulados, leerComunidad]);
+
+  // Every change goes one way: the command, then the state again and the library.
+  const hacer = async (llamada: () => Promise<unknown>) => {
+    try {
+      const r = await llamada();
+      if (!cambio(r)) return;
+      await leerEstado(false);
+      alRecargar();
+    } catch (e) {
+      alAvisar(textoDeError(e), ROJO);
+    }
+  };
+
+  const buscarOtraVez = async () => {
+    cambiar({ buscando: true });
+    try {
+      await leerEstado(true);
+      alRecargar();
+    } catch (e) {
+      alAvisar(textoDeError(e), ROJO);
+    } finally {
+      cambiar({ buscando: false });
+    }
+  };
+
+  const web = (id: string) => void invocar("emuvyr_web", { id }).catch(() => undefined);
+
+  if (estado === null) {
+    return (
+      <div className="centrado">
+        <Girador />
+      </div>
+    );
+  }
+
+  const nombreConsola = new Map(estado.consolas.map((c) => [c.id, c.nombre]));
+  const nombreEmulador = new Map(estado.conocidos.map((c) => [c.id, c.nombre]));
+  const porConsola = contarPorConsola(emulados);
+  const conJuegos = estado.consolas.filter((c) => c.juegos > 0);
+  const visibles = filtro === null ? emulados : emulados.filter((j) => consolaDe(j.id) === filtro);
+  const otros = descargables(estado);
+  const consolasDe = (ids: string[]) => ids.map((c) => nombreConsola.get(c) ?? c).join(", ");
+
+  return (
+    <div className="pagina-emuvyr" style={{ ["--acento" as string]: ACENTO }}>
+      {aviso && (
+        <Dialogo titulo={traducir("Emuvyr está en pruebas")} color={AVISO_PRUEBAS} alCerrar={() => cambiar({ aviso: false })}>
+          <p>
+            {traducir(
+              "Emuvyr es nuevo y todavía se está probando con cada emulador, así que puede fallar. Si ves algún error o algo que no va bien, avísame y lo arreglo. Y si se te ocurre una mejora o echas algo en falta, cuéntamelo.",
+            )}
+          </p>
+          <div className="emu-botones">
+            <BotonFantasma onClick={() => cambiar({ aviso: false, comentarios: "problema" })}>{traducir("Avisar de un fallo")}</BotonFantasma>
+            <BotonFantasma onClick={() => cambiar({ aviso: false, comentarios: "sugerencia" })}>{traducir("Proponer una mejora")}</BotonFantasma>
+            <BotonNeon color={AVISO_PRUEBAS} onClick={() => cambiar({ aviso: false })}>
+              {traducir("Entendido")}
+            </BotonNeon>
+          </div>
+        </Dialogo>
+      )}
+      {comentarios && <DialogoSugerencias tipo={comentarios} alCerrar={() => cambiar({ comentarios: null })} />}
+
+      <div className="emu-herramientas">
+        <BotonNeon color={ACENTO} onClick={() => void hacer(() => invocar("emuvyr_anadir_carpeta", {}))}>
+          {traducir("Añadir carpeta de juegos")}
+        </BotonNeon>
+        <BotonFantasma onClick={() => void hacer(() => invocar("emuvyr_anadir_emulador", {}))}>{traducir("Añadir un emulador a mano")}</BotonFantasma>
+        <BotonFantasma disabled={buscando} onClick={() => void buscarOtraVez()} data-buscando={buscando || undefined}>
+          {buscando ? (
+            <>
+              <span className="emu-girando" aria-hidden="true">
+                ⟳
+              </span>{" "}
+              {traducir("Buscando…")}
+            </>
+          ) : (
+            traducir("Buscar emuladores otra vez")
+          )}
+        </BotonFantasma>
+        <span className="texto-tenue emu-nota">{traducir("Emuvyr usa los juegos que ya tienes: nunca descarga juegos ni BIOS.")}</span>
+      </div>
+
+      {estado.carpetas.length === 0 && (
+        <section className="emu-tarjeta emu-bienvenida" data-tarjeta="bienvenida">
+          <h3>{traducir("Tus juegos de consola, en tu biblioteca")}</h3>
+          <p>
+            {traducir(
+              "Elige la carpeta donde tienes tus juegos de consola. Emuvyr los reconoce, los pone en tu biblioteca y los abre con el emulador que toca.",
+            )}
+          </p>
+          <p className="texto-tenue">{traducir("Consejo: una subcarpeta por consola («PS2», «GameCube», «GBA»…) ayuda a reconocerlos.")}</p>
+        </section>
+      )}
+
+      {estado.sin_emulador > 0 && (
+        <p className="emu-aviso" style={{ color: AMARILLO }}>
+          {traducirPlural(
+            "{n, plural, one {# juego no tiene un emulador instalado para abrirlo: mira «Consolas».} many {# de juegos no tienen un emulador instalado para abrirlos: mira «Consolas».} other {# juegos no tienen un emulador instalado para abrirlos: mira «Consolas».}}",
+            estado.sin_emulador,
+          )}
+        </p>
+      )}
+
+      {hayEmulados && (
+        <section className="emu-tarjeta" data-tarjeta="juegos">
+          <h3>{traducir("Tus juegos ({n})", { n: emulados.length })}</h3>
+          <div className="emu-chips">
+            <Chip activo={filtro === null} color={ACENTO} onClick={() => cambiar({ filtro: null })}>
+              {traducir("Todas")}
+            </Chip>
+            {[...porConsola.entries()].map(([c, n]) => (
+              <Chip key={c} activo={filtro === c} color={ACENTO} data-consola={c} onClick={() => cambiar({ filtro: c })}>
+                {`${nombreConsola.get(c) ?? c} · ${n}`}
+              </Chip>
+            ))}
+          </div>
+          <ul className="emu-juegos">
+            {visibles.map((j) => {
+              const r = resumenDe(comunidad ?? undefined, j.id);
+              const v = r && r.mejor ? valoracion(r.media) : null;
+              const emu = r?.mejor ? nombreEmulador.get(r.mejor) ?? r.mejor : null;
+              return (
+                <li key={j.id} className="emu-juego" data-juego={j.id}>
+                  <button type="button" className="emu-portada" onClick={() => alAbrir(j.id)} aria-label={j.nombre}>
+                    {j.portada ? <img src={urlImagen(j.portada, true)} alt="" loading="lazy" /> : <span>{iniciales(j.nombre)}</span>}
+                  </button>
+                  <button type="button" className="emu-juego-nombre" title={j.id_tienda} onClick={() => alAbrir(j.id)}>
+                    {j.nombre}
+                  </button>
+                  <span className="texto-tenue emu-juego-linea">
+                    {nombreConsola.get(consolaDe(j.id)) ?? consolaDe(j.id)}
+                    {j.tamano ? ` · ${formatoTamano(j.tamano)}` : ""}
+                    <RegionJuego juego={j} />
+                  </span>
+                  <div className="emu-juego-acciones">
+                    {r && v && emu ? (
+                      <button
+                        type="button"
+                        className="emu-comunidad-boton"
+                        style={{ color: v.color }}
+                        title={traducir("Va mejor con {emu}: {va} ({n} opiniones)", { emu, va: traducir(v.texto), n: r.n })}
+                        onClick={() => cambiar({ dialogo: j.id })}
+                      >
+                        {`${emu} · ${r.n}`}
+                      </button>
+                    ) : (
+                      <button
+                        type="button"
+                        className="emu-comunidad-boton emu-opiniones"
+                        title={traducir("Qué emulador y ajustes van mejor, según la gente")}
+                        onClick={() => cambiar({ dialogo: j.id })}
+                      >
+                        <span aria-hidden="true">☆</span>
+                        <span className="emu-al-pasar">{traducir("Opiniones")}</span>
+                      </button>
+                    )}
+                    <BotonNeon color={ACENTO} onClick={() => alJugar(j.id)}>
+                      {traducir("Jugar")}
+                    </BotonNeon>
+                  </div>
+                </li>
+              );
+            })}
+          </ul>
+        </section>
+      )}
+
+      {conJuegos.length > 0 && (
+        <section className="emu-tarjeta" data-tarjeta="consolas">
+          <h3>{traducir("Consolas")}</h3>
+          <ul className="emu-filas">
+            {conJuegos.map((c) => (
+              <FilaConsola key={c.id} consola={c} estado={estado} nombreEmulador={nombreEmulador} hacer={hacer} web={web} />
+            ))}
+          </ul>
+        </section>
+      )}
+
+      <section className="emu-tarjeta" data-tarjeta="instalados">
+        <h3>{traducir("Emuladores instalados")}</h3>
+        {estado.instalados.length === 0 ? (
+          <p className="texto-tenue">{traducir("No se ha encontrado ningún emulador. Descarga uno abajo o añádelo a mano.")}</p>
+        ) : (
+          <ul className="emu-filas">
+            {estado.instalados.map((e) => (
+              <li key={e.exe} className="emu-fila" data-instalado={e.id}>
+                <span className="emu-fila-nombre">{e.nombre}</span>
+                <span className="texto-tenue">{e.version ?? "—"}</span>
+                <span className="emu-consolas" title={e.exe}>
+                  {e.consolas.length > 0
+                    ? consolasDe(e.consolas)
+                    : e.id === "retroarch"
+                      ? traducir("Sin consolas (en RetroArch, instala sus núcleos)")
+                      : traducir("Sus juegos aún no se pueden abrir desde Emuvyr")}
+                </span>
+                {e.a_mano && (
+                  <button
+                    type="button"
+                    className="emu-quitar"
+                    title={traducir("Quitar de Emuvyr (no lo desinstala)")}
+                    aria-label={traducir("Quitar de Emuvyr (no lo desinstala)")}
+                    onClick={() => void hacer(() => invocar("emuvyr_quitar_emulador", { exe: e.exe }))}
+                  >
+                    ✕
+                  </button>
+                )}
+              </li>
+            ))}
+          </ul>
+        )}
+        {otros.length > 0 && (
+          <>
+            <h4>{traducir("Otros emuladores (se descargan de su web oficial)")}</h4>
+            <div className="emu-descargas">
+              {otros.map((k) => (
+                <BotonFantasma key={k.id} data-descarga={k.id} title={consolasDe(k.consolas)} onClick={() => web(k.id)}>
+                  {k.nombre}
+                </BotonFantasma>
+              ))}
+            </div>
+          </>
+        )}
+      </section>
+
+      {estado.instalados.length > 0 && <TarjetaMando alAvisar={alAvisar} />}
+
+      {dialogo !== null && (
+        <DialogoComunidad
+          id={dialogo}
+          nombre={emulados.find((j) => j.id === dialogo)?.nombre ?? ""}
+          alCerrar={() => {
+            cambiar({ dialogo: null });
+            leerComunidad();
+          }}
+        />
+      )}
+
+      {estado.carpetas.length > 0 && (
+        <section className="emu-tarjeta" data-tarjeta="carpetas">
+          <h3>{traducir("Carpetas de juegos")}</h3>
+          <ul className="emu-filas">
+            {estado.carpetas.map((c) => (
+              <li key={c} className="emu-fila" data-carpeta={c}>
+                <span className="emu-ruta" title={c}>
+                  {c}
+                </span>
+                <button
+                  type="button"
+                  className="emu-quitar"
+                  title={traducir("Quitar la carpeta (no borra nada)")}
+                  aria-label={traducir("Quitar la carpeta (no borra nada)")}
+                  onClick={() => void hacer(() => invocar("emuvyr_quitar_carpeta", { ruta: c }))}
+                >
+                  ✕
+                </button>
+              </li>
+            ))}
+          </ul>
+        </section>
+      )}
+    </div>
+  );
+}
+
+function FilaConsola({
+  consola: c,
+  estado,
+  nombreEmulador,
+  hacer,
+  web,
+}: {
+  consola: Consola;
+  estado: EstadoEmuvyr;
+  nombreEmulador: Map<string, string>;
+  hacer: (llamada: () => Promise<unknown>) => Promise<void>;
+  web: (id: string) => void;
+}) {
+  const fila = filaConsola(c, estado);
+  return (
+    <li className="emu-fila" data-consola={c.id}>
+      <span className="emu-fila-nombre">{c.nombre}</span>
+      <span className="texto-tenue">{traducirPlural("{n, plural, one {# juego} many {# de juegos} other {# juegos}}", c.juegos)}</span>
+      {fila.tipo === "eleccion" ? (
+        <span className="emu-eleccion">
+          <label>
+            {traducir("Se abre con")}{" "}
+            <select
+              data-elegir="emulador"
+              value={c.emulador ?? ""}
+              onChange={(e) => void hacer(() => invocar("emuvyr_elegir", { consola: c.id, emulador: e.target.value }))}
+            >
+              {c.emulador === null && <option value="" />}
+              {fila.posibles.map((p) => (
+                <option key={p} value={p}>
+                  {nombreEmulador.get(p) ?? p}
+                </option>
+              ))}
+            </select>
+          </label>
+          {fila.nucleos && (
+            <select
+              data-elegir="nucleo"
+              title={traducir("Núcleo de RetroArch")}
+              value={c.nucleo ?? ""}
+              onChange={(e) => void hacer(() => invocar("emuvyr_elegir_nucleo", { consola: c.id, nucleo: e.target.value }))}
+            >
+              {c.nucleo === null && <option value="" />}
+              {fila.nucleos.map((n) => (
+                <option key={n} value={n}>
+                  {n}
+                </option>
+              ))}
+            </select>
+          )}
+        </span>
+      ) : (
+        <span className="emu-eleccion">
+          <span style={{ color: AMARILLO }}>
+            {fila.tipo === "nucleo"
+              ? traducir("Instala en RetroArch el núcleo {nucleo}", { nucleo: fila.nucleo })
+              : traducir("Sin emulador instalado")}
+          </span>
+          {fila.tipo === "sin_emulador" && fila.descarga && (
+            <BotonFantasma data-descarga={fila.descarga.id} onClick={() => web(fila.descarga!.id)}>
+              {traducir("Descargar {nombre}", { nombre: fila.descarga.nombre })}
+            </BotonFantasma>
+          )}
+        </span>
+      )}
+    </li>
+  );
+}
