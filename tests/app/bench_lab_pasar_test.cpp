@@ -9,6 +9,7 @@
 #include "apoyo/arranque.hpp"
 #include "apoyo/temporal.hpp"
 #include "bench/estado.hpp"
+#include "idioma/idioma.hpp"
 #include "nucleo/datos.hpp"
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
@@ -90,7 +91,8 @@ TEST_F(LabPasarArranque, cancelar_y_la_siguiente_empieza) {
 
 TEST_F(LabPasarArranque, rechazada_mientras_corre_otra_prueba) {
     (*a)->bench().prueba_en_curso.store(true);  // as a stress run holds it
-    EXPECT_EQ(a->error("benchlab_pasar", {{"opciones", kTodoApagado}}), "Ya se está pasando una prueba");
+    EXPECT_EQ(a->error("benchlab_pasar", {{"opciones", kTodoApagado}}), idioma::traducir("Ya se está pasando una prueba"))
+        << "in the interface language";
     EXPECT_FALSE(fs::exists(datos / "benchlab.json"));
     EXPECT_TRUE((*a)->bench().prueba_en_curso.load()) << "the other test's flag is left alone";
     (*a)->bench().prueba_en_curso.store(false);
