@@ -1,8 +1,12 @@
 #include "bench/lab/informe.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "hw/hw.hpp"
+#include "hw/imagen_hwinfo.hpp"
+#include "nucleo/reloj.hpp"
+#include "plataforma/prueba/maquina.hpp"
 #include "nucleo/json.hpp"
 #include "plataforma/registro.hpp"
 
@@ -302,6 +306,31 @@ TEST(Informe, ajustes_del_sistema_desde_el_registro) {
         EXPECT_EQ(e.back(), "Modo de juego");
         EXPECT_EQ(e[e.size() - 2], "Integridad de memoria");
     }
+}
+
+// The report as a run takes it: no sensor service on the fixture machine, the monitoring
+// program's image published under the test's own prefix, the fixture's empty registry.
+TEST(Informe, de_esta_maquina_con_la_imagen_del_programa_de_monitorizacion) {
+    plataforma::prueba::Maquina maquina;
+    gpu_extra::Origen origen;
+    origen.prefijo_mapeos = "kestrun_lab_" + std::to_string(::getpid()) + "_";
+    Publicado imagen(origen.prefijo_mapeos + "HWiNFO_SENS_SM2",
+                     hwis(nucleo::reloj::segundos_utc() - 1, {{"Memory Timings", ""}},
+                          {{0, 0, "Memory Clock", "Reloj", 2998.7}, {0, 0, "Tcas", "", 30}, {0, 0, "Trcd", "", 36},
+                           {0, 0, "Trp", "", 36}, {0, 0, "Tras", "", 76}}));
+    hw::Hw h;
+    h.ram_gb = 32;
+    h.ram_tipo = "DDR5";
+    h.ram_modulos = 2;
+    Pares p;
+    informe_sistema(h, "avx2", p, origen);
+    EXPECT_EQ(valor(p, "Capacidad"), "32 GB DDR5 (2×16 GB)");
+    EXPECT_EQ(valor(p, "RAM"), "6000 MT/s");
+    EXPECT_EQ(valor(p, "tCL-tRCD-tRP-tRAS"), "30-36-36-76");
+    EXPECT_EQ(valor(p, "PPT"), std::nullopt) << "no sensor service";
+    EXPECT_EQ(valor(p, "Plan de energía"), std::nullopt) << "the fixture's registry is empty";
+    EXPECT_EQ(valor(p, "Integridad de memoria"), "off");
+    EXPECT_EQ(valor(p, "Modo de juego"), "on");
 }
 
 }  // namespace prueba_informe
