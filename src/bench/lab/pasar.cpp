@@ -20,6 +20,7 @@
 #include "nucleo/eventos.hpp"
 #include "nucleo/json.hpp"
 #include "nucleo/reloj.hpp"
+#include "nucleo/respuesta_bloqueante.hpp"
 #include "nucleo/tareas.hpp"
 #include "nucleo/texto.hpp"
 #include "puente/conexiones.hpp"
@@ -327,13 +328,20 @@ void conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     d.asincrono("benchlab_pasar", [v](puente::Llamada& ll) -> nucleo::Resultado<Json> {
         auto o = ll.argumento<Opciones>("opciones");
         if (!o) return o.error();
-        try {
-            auto r = tarea_benchlab(*o, v);
-            if (!r) return r.error();
-            return Json(*r);
-        } catch (const std::exception& e) {
-            return nucleo::fallo(e.what());
-        }
+        // A run takes minutes: it goes to the blocking pool, never on a worker that answers other calls.
+        auto r = nucleo::lanzar_con_respuesta<Lab>(
+                     "benchlab_pasar",
+                     [v, o = *o]() -> nucleo::Resultado<Lab> {
+                         try {
+                             return tarea_benchlab(o, v);
+                         } catch (const std::exception& e) {
+                             return nucleo::fallo(e.what());
+                         }
+                     },
+                     idioma::traducir("La tarea se interrumpió"))
+                     .get();
+        if (!r) return r.error();
+        return Json(*r);
     });
     d.sincrono("bench_cancelar", [estado = v.estado](puente::Llamada&) -> nucleo::Resultado<Json> {
         estado->cancelar();
