@@ -412,4 +412,8 @@ void InformeDelShell::guardar(const Json& j) {
 
 Json InformeDelShell::estado() { return informe::estado(); }
 
+bool PermisoEnvioBench::envio_bench_permitido() {
+    return supabase::estado_envio().activado && comandos_shell::leer_metricas().bench;
+}
+
 }  // namespace app::adaptadores

@@ -22,6 +22,7 @@
 #include "fichas/trabajo_requisitos.hpp"
 #include "bench/estres_entorno.hpp"
 #include "bench/estres_fin.hpp"
+#include "bench/lab/pasar.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "biblioteca/sesiones/conectar.hpp"
 #include "biblioteca/sesiones/reacciones.hpp"
@@ -159,6 +160,14 @@ public:
 
 private:
     hilos::Conjunto& hilos_;
+};
+
+// Whether a lab result may be sent: the sending switch and the metrics consent are the shell's
+// (app).
+class PermisoEnvioBench final : public bench::lab::PermisoEnvio, public puente::DeArea {
+public:
+    PermisoEnvioBench() : DeArea("app") {}
+    bool envio_bench_permitido() override;
 };
 
 // The session watcher's open games for the benchmark's environment check: the watcher's area

@@ -14,6 +14,7 @@
 #include "bench/estres_sensores.hpp"
 #include "bench/estres_fin.hpp"
 #include "bench/estres_limites.hpp"
+#include "bench/lab/pasar.hpp"
 #include "bench/lab/resultados.hpp"
 #include "graficos/graficos_editar.hpp"
 #include "graficos/sesion/perfiles_sesion.hpp"
@@ -462,6 +463,18 @@ void Aplicacion::conectar_areas() {
     bench::estres::conectar_historial(d, c, {bench_, std::make_shared<adaptadores::DialogosDelShell>(*this)});
     bench::estres_sensores::conectar_sensores(d, c, {bench_, hilos_app_});
     bench::lab::registrar_comandos(d);
+    {
+        bench::lab::Vecinos v_lab;
+        v_lab.estado = bench_;
+        v_lab.inventario = std::make_shared<hw::adaptadores::InventarioParaBench>(vecinos_hw());
+        v_lab.juego = std::make_shared<adaptadores::JuegoParaBench>(juegos_en_marcha_);
+        v_lab.potato = suplentes_.potato;
+        v_lab.permiso = std::make_shared<adaptadores::PermisoEnvioBench>();
+        v_lab.envio = suplentes_.contribuir;
+        v_lab.fases = bench::lab::fases_del_lab();
+        v_lab.version = contexto_.configuracion.version;
+        bench::lab::conectar(d, c, std::move(v_lab));
+    }
     hw::conectar(d, c, vecinos_hw());
     conector::registrar_comandos(d);
     vigia_conector_ = std::make_shared<conector::Vigia>(

@@ -15,6 +15,7 @@
 #include "app/bandeja.hpp"
 #include "app/preparar.hpp"
 #include "app/ventana_principal.hpp"
+#include "bench/lab/pasar.hpp"
 #include "biblioteca/biblioteca.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
@@ -106,7 +107,8 @@ public:
 // POTATO MODE+ every session is recorded, running games are always watched and every extra counts
 // as on. Restarting as a launcher only and the temporary potato mode's end have nothing to do.
 // It is never on: a start in potato mode is refused (the normal window opens), a restart marker
-// has nothing of it to restore, and there is no potato interface to bring to the front or back.
+// has nothing of it to restore, and there is no potato interface to bring to the front or back
+// nor to hand a lab run's screen to.
 class Potato final : public actualizar::ModoPotato,
                      public configuracion::EntrarPotato,
                      public sesiones::Potato,
@@ -114,9 +116,15 @@ class Potato final : public actualizar::ModoPotato,
                      public app::preparar::Potato,
                      public app::ventana::Potato,
                      public fps::ModoReducido,
+                     public bench::lab::PantallaPotato,
                      public puente::SinConstruir {
 public:
     Potato() : SinConstruir("potato") {}
+    // No handover: a lab run keeps the main window open and shows its progress there.
+    bool puede_tomar_pantalla() override { return false; }
+    void tomar_pantalla() override {}
+    void devolver_pantalla() override {}
+    void avisar_bench(const std::string&, float) override {}
     nucleo::Resultado<void> iniciar_potato(Aplicacion&, app::preparar::ModoInicio,
                                            const std::vector<std::string>&) override {
         return entrar_potato();
@@ -150,9 +158,12 @@ class Contribuir final : public supabase::Contribuciones,
                          public savevyr::ContribuirJuego,
                          public biblioteca::Contribuir,
                          public informe::Contribucion,
+                         public bench::lab::EnvioContribuciones,
                          public puente::SinConstruir {
 public:
     Contribuir() : SinConstruir("contribuir") {}
+    // No sender: a valid lab result waits in benchlab.json for the sender to come.
+    void enviar_en_hilo() override {}
     void contribuir(biblioteca::Lista, bool) override {}
     void contribuir_juego(const biblioteca::Juego&) override {}
     void contribuir_primer_perfil() override {}

@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/comun.hpp"
@@ -46,6 +49,9 @@ public:
     std::atomic<std::uint64_t> latido{0};
     // The power action after a stress test and its cancel (set by the application).
     std::shared_ptr<estres::Apagado> apagado;
+    // What a re-created main window shows after a lab run gave the screen back: the view and the
+    // run's error, if any. Taken once.
+    nucleo::Cerrojo<std::optional<std::pair<std::string, std::optional<std::string>>>> vista_al_volver;
 
     estres::Limites cargar_limites() {
         const auto l = estres::leer_limites();
@@ -74,8 +80,8 @@ public:
     }
     // The lab's sampler thread; its heat stop stops every measurement run through here.
     void muestrear_frecuencia(const std::atomic<bool>& hasta, std::atomic<bool>& calor, lab::ListaMuestras& lista,
-                              const std::atomic<std::uint8_t>& fase, float umbral) {
-        lab::muestrear_frecuencia(hasta, calor, lista, fase, umbral, parar, recuento);
+                              const std::atomic<std::uint8_t>& fase, float umbral, std::stop_token parada = {}) {
+        lab::muestrear_frecuencia(hasta, calor, lista, fase, umbral, parar, recuento, parada);
     }
     lab::LecturaCpu leer_contadores(const lab::ContadoresCpu& c) { return lab::leer_contadores(c, recuento); }
     reloj::Lectura medir_reloj(std::uint32_t ms, const Accion& accion) const { return reloj::medir(ms, accion); }

@@ -1,5 +1,7 @@
 #include "bench/estres_resultado.hpp"
 
+#include "hw/hw.hpp"
+
 namespace bench {
 
 namespace json = nucleo::json;
@@ -154,6 +156,18 @@ nucleo::Resultado<Estres> leer_resultado_de_texto(std::string_view texto) {
 }
 
 Estres copiar_resultado(const Estres& r) { return r; }
+
+std::string texto_ram(const hw::Hw& h) {
+    std::vector<std::string> partes;
+    if (h.ram_gb != 0) partes.push_back(std::to_string(h.ram_gb) + " GB");
+    std::string tipo = h.ram_tipo;
+    if (h.ram_mts != 0) tipo += (tipo.empty() ? "" : "-") + std::to_string(h.ram_mts);
+    if (!tipo.empty()) partes.push_back(tipo);
+    if (h.ram_cl) partes.push_back("CL" + std::to_string(*h.ram_cl));
+    std::string r;
+    for (const auto& p : partes) r += (r.empty() ? "" : " ") + p;
+    return r;
+}
 
 }  // namespace estres
 

@@ -13,6 +13,10 @@
 #include "hw/whea.hpp"
 #include "nucleo/json.hpp"
 
+namespace hw {
+struct Hw;
+}
+
 namespace bench {
 
 // One tested part: processor, memory or graphics card.
@@ -114,6 +118,10 @@ nucleo::Resultado<Estres> leer_resultado_de_texto(std::string_view texto);
 
 // A copy that owns its texts and lists.
 Estres copiar_resultado(const Estres& r);
+
+// The memory as the results describe it: size, type with speed, latency, joined by blanks
+// ("64 GB DDR5-6000 CL30"); each part left out when the profile does not know it.
+std::string texto_ram(const hw::Hw& h);
 
 }  // namespace estres
 

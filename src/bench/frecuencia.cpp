@@ -87,11 +87,11 @@ LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSenso
 
 void muestrear_frecuencia(const std::atomic<bool>& parar, std::atomic<bool>& calor, ListaMuestras& lista,
                           const std::atomic<std::uint8_t>& fase, float umbral, std::atomic<bool>& parar_prueba,
-                          nucleo::Cerrojo<RecuentoSensores>& recuento) {
+                          nucleo::Cerrojo<RecuentoSensores>& recuento, std::stop_token parada) {
     const auto contadores = contador_frecuencia();
     if (!contadores) return;
     while (!parar.load()) {
-        nucleo::reloj::esperar(std::stop_token{}, kPeriodo);
+        if (!nucleo::reloj::esperar(parada, kPeriodo)) return;
         const LecturaCpu l = leer_contadores(*contadores, recuento);
         if (l.temp && umbral <= *l.temp) {
             calor.store(true);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include "nucleo/cerrojo.hpp"
@@ -75,9 +76,10 @@ LecturaCpu leer_contadores(const ContadoresCpu& c, nucleo::Cerrojo<RecuentoSenso
 
 // The lab's sampler thread: every 500 ms until `parar`, one sample appended to `lista` with the
 // current `fase`; a processor temperature at or above `umbral` sets `calor` and `parar_prueba`
-// (the benchmark's stop flag, which every workload watches).
+// (the benchmark's stop flag, which every workload watches). A stop requested on `parada` ends
+// it at once instead of after its current wait.
 void muestrear_frecuencia(const std::atomic<bool>& parar, std::atomic<bool>& calor, ListaMuestras& lista,
                           const std::atomic<std::uint8_t>& fase, float umbral, std::atomic<bool>& parar_prueba,
-                          nucleo::Cerrojo<RecuentoSensores>& recuento);
+                          nucleo::Cerrojo<RecuentoSensores>& recuento, std::stop_token parada = {});
 
 }  // namespace bench::lab

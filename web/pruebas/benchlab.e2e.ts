@@ -1,10 +1,12 @@
 // The lab history commands called from the application's page in Chromium against the real
 // native side: a benchlab.json holding a result made on Windows (written before `os` existed) and
-// one made here; each answer is a list the generated validators accept. Needs KESTRUN_TEST_APP to
-// name the built test_app program.
+// one made here; each answer is a list the generated validators accept. Then a lab run with every
+// test off, whose progress the page hears and whose result leads the stored list. Needs
+// KESTRUN_TEST_APP to name the built test_app program.
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it, vi } from "vitest";
+import { validarEvento } from "../src/formas";
 import type { Lab } from "../src/formas.gen";
 import { paginaNativa } from "./pagina_nativa";
 
@@ -39,5 +41,28 @@ describe("the lab history against the real native side", () => {
     const borrada = await invocar("benchlab_borrar", { fecha: 200 });
     expect(borrada.map((l) => l.fecha)).toEqual([100]);
     expect(readFileSync(join(datos, "benchlab_borradas.json"), "utf8")).toBe("[200]");
+  });
+
+  it("runs a lab with every test off, heard through bench_progreso and stored first", async () => {
+    const { datos } = (await pedir("/estado")) as { datos: string };
+    const opciones = { cpu: false, ram: false, gpu: false, repeticiones: 0, etiqueta: "ci" };
+    const lab = await desdeLaPagina<Lab>("benchlab_pasar", { opciones });
+    expect(lab.os).toBe("linux");
+    expect(lab.etiqueta).toBe("ci");
+    expect(lab.ajustes).toContainEqual(["Ventiladores de la placa", "auto"]);
+    expect(lab.ajustes).toContainEqual(["Integridad de memoria", "off"]);
+
+    const eventos = (await pedir("/eventos?desde=0")) as [number, string, unknown][];
+    const progreso = eventos.filter(([, nombre]) => nombre === "bench_progreso").map(([, , carga]) => carga);
+    for (const carga of progreso) expect(validarEvento("bench_progreso", carga)).toEqual([]);
+    expect(progreso.map((c) => (c as { fase: string }).fase)).toEqual(["preparar", "fin"]);
+
+    const guardados = JSON.parse(readFileSync(join(datos, "benchlab.json"), "utf8")) as Lab[];
+    expect(guardados[0].fecha).toBe(lab.fecha);
+    expect(guardados[0].os).toBe("linux");
+    expect(guardados[0].ajustes).toEqual(lab.ajustes);
+    expect(await desdeLaPagina<null>("vista_al_volver")).toBeNull();
+    const historial = await invocar("benchlab_historial");
+    expect(historial[0].fecha).toBe(lab.fecha);
   });
 });

@@ -186,7 +186,7 @@ export interface ComandosDeclarados {
   potato_plus_entrar: { args: Record<string, never>; respuesta: null };
   potato_al_iniciar: { args: { activo: boolean; plus?: boolean | null; }; respuesta: null };
   potato_plus_extras: { args: { extras: string[]; }; respuesta: null };
-  vista_al_volver: { args: Record<string, never>; respuesta: string | null };
+  vista_al_volver: { args: Record<string, never>; respuesta: [string, string | null] | null };
   test_bd_publica: { args: Record<string, never>; respuesta: { cambiada: boolean | null; nombre: string; } };
   test_enviar_ahora: { args: Record<string, never>; respuesta: string };
   test_ultimo_envio: { args: Record<string, never>; respuesta: null };
@@ -393,7 +393,7 @@ export interface ComandosDeclarados {
   bench_limites_cambiar: { args: { limites: { cpu?: number; gpu?: number; hotspot?: number; vram?: number; } | unknown[]; }; respuesta: Limites };
   bench_vulkan: { args: Record<string, never>; respuesta: string | null };
   benchlab_historial: { args: Record<string, never>; respuesta: Lab[] };
-  benchlab_pasar: { args: { opciones: unknown; }; respuesta: unknown };
+  benchlab_pasar: { args: { opciones: unknown; }; respuesta: Lab };
   benchlab_borrar: { args: { fecha: number; }; respuesta: Lab[] };
   benchlab_etiqueta: { args: { fecha: number; etiqueta: string; }; respuesta: Lab[] };
   estres_historial: { args: Record<string, never>; respuesta: Estres[] };
@@ -533,6 +533,7 @@ export interface EventosDeclarados {
   informe_partida: { id: string; nombre: string; segundos: number; texto: string; };
   estres_sensores: { punto: Punto; vcore: number | null; memorias: { ram_gb: number | null; ram_total_gb: number | null; vram_gb: number | null; vram_total_gb: number | null; }; sensores: Fila[]; };
   estres_apagar: ["suspender" | "apagar", number];
+  bench_progreso: { fase: string; avance: number; };
   biblioteca_progreso: { hechas: number; total: number; };
 }
 
@@ -1034,7 +1035,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   vista_al_volver: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] },
+    respuesta: { c: "alternativas", de: [{ c: "tupla", de: [{ c: "texto" }, { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] }] }, { c: "nulo" }] },
   },
   test_bd_publica: {
     args: { c: "objeto", campos: [] },
@@ -1862,7 +1863,7 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   benchlab_pasar: {
     args: { c: "objeto", campos: [{ clave: "opciones", forma: { c: "json" } }] },
-    respuesta: { c: "json" },
+    respuesta: { c: "nombre", v: "Lab" },
   },
   benchlab_borrar: {
     args: { c: "objeto", campos: [{ clave: "fecha", forma: { c: "entero" } }] },
@@ -2320,5 +2321,6 @@ export const FORMAS_EVENTOS: { [E in keyof EventosDeclarados]: Forma } = {
   informe_partida: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "segundos", forma: { c: "entero" } }, { clave: "texto", forma: { c: "texto" } }] },
   estres_sensores: { c: "objeto", campos: [{ clave: "punto", forma: { c: "nombre", v: "Punto" } }, { clave: "vcore", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "memorias", forma: { c: "objeto", campos: [{ clave: "ram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "ram_total_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "vram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "vram_total_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }] } }, { clave: "sensores", forma: { c: "lista", de: [{ c: "nombre", v: "Fila" }] } }] },
   estres_apagar: { c: "tupla", de: [{ c: "alternativas", de: [{ c: "literal", v: "suspender" }, { c: "literal", v: "apagar" }] }, { c: "entero" }] },
+  bench_progreso: { c: "objeto", campos: [{ clave: "fase", forma: { c: "texto" } }, { clave: "avance", forma: { c: "real" } }] },
   biblioteca_progreso: { c: "objeto", campos: [{ clave: "hechas", forma: { c: "entero" } }, { clave: "total", forma: { c: "entero" } }] },
 };

@@ -42,6 +42,8 @@ nucleo::Resultado<savevyr::observar::Escrituras> EscriturasDelServicio::terminar
 
 void RefrescoDelEquipo::actualizar_hw() { hw::actualizar(v_); }
 
+void InventarioParaBench::actualizar_inventario() { hw::actualizar(v_); }
+
 std::string GraficaDelPerfil::grafica_de_este_pc() {
     auto h = hw::leer_hw();
     return h ? std::move(h->gpu_modelo) : std::string();

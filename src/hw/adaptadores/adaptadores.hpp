@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/lab/pasar.hpp"
 #include "biblioteca/juegos/capacidades.hpp"
 #include "biblioteca/sesiones/capacidades.hpp"
 #include "configuracion/nube/capacidades.hpp"
@@ -38,6 +39,16 @@ public:
     EscriturasDelServicio() : DeArea("hw") {}
     nucleo::Resultado<savevyr::observar::Escrituras> empezar(const std::vector<plataforma::Pid>& procesos) override;
     nucleo::Resultado<savevyr::observar::Escrituras> terminar() override;
+};
+
+// The full hardware refresh a lab run starts with, published like any other.
+class InventarioParaBench final : public bench::lab::Inventario, public puente::DeArea {
+public:
+    explicit InventarioParaBench(hw::Vecinos v) : DeArea("hw"), v_(std::move(v)) {}
+    void actualizar_inventario() override;
+
+private:
+    hw::Vecinos v_;
 };
 
 // The full hardware refresh the library's "Actualizar" asks for.
