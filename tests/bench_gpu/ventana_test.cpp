@@ -275,6 +275,27 @@ TEST(BucleFotogramas, ticks_de_presentacion_cada_33_ms) {
     EXPECT_EQ(c.escena->ticks, esperados);
 }
 
+TEST(BucleFotogramas, la_carga_deja_la_tarjeta_en_reposo) {
+    // 10 ms steps over one second: always drawing gives 100 frames; a 20 % duty level draws only
+    // in the first 20 ms of each 100 ms, and sleeps 2 ms (on the fake clock) instead.
+    std::map<std::string, std::uint64_t> dibujados;
+    for (const std::string carga : {"", "--carga=fija:20"}) {
+        bench_gpu::Opciones o;
+        o.estres = true;
+        Corrida c(o);
+        c.estado.carga = bench_gpu::leer_carga({carga});
+        for (int i = 0; i < 100; ++i) {
+            const auto antes = nucleo::reloj::monotono();
+            c.paso(0ms);
+            const auto dormido = nucleo::reloj::monotono() - antes;
+            c.reloj->avanzar(std::chrono::duration_cast<std::chrono::milliseconds>(10ms - dormido));
+        }
+        dibujados[carga] = c.escena->dibujados;
+    }
+    EXPECT_EQ(dibujados[""], 100u);
+    EXPECT_EQ(dibujados["--carga=fija:20"], 20u);
+}
+
 TEST(BucleFotogramas, nunca_mas_de_dos_en_vuelo_y_los_huecos_se_leen_antes_de_volver) {
     bench_gpu::Opciones o;
     o.estres = true;

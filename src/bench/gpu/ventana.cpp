@@ -119,6 +119,9 @@ bool reanudar(EstadoVentana& estado, SDL_Window*& ventana) {
     }
     auto& e = **creada;
     const auto info = linea_info(e.nombre, e.driver, e.tipo, e.modo, estado.opciones.dx12);
+    // The surface starts at the window's size: only a change from it is handed on.
+    estado.ancho_publicado = e.ventana.ancho;
+    estado.alto_publicado = e.ventana.alto;
     escena_lista(estado, std::make_unique<EscenarioGpu>(std::move(*creada)), info);
     return false;
 }
