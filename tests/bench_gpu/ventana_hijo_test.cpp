@@ -1,6 +1,7 @@
 // The GPU benchmark window as its parent meets it: the real program with --bench-gpu on a private
 // X server with a window manager, drawing on Mesa's software card under the validation layer.
 #include <cstdlib>
+#include <iostream>
 #include <thread>
 
 #include "bench/estres_gpu.hpp"
@@ -70,7 +71,11 @@ TEST_F(VentanaGpu, sin_pantalla_el_error_de_la_ventana) {
 // Mesa's software card takes seconds a frame for this scene under the sanitizers, and more on a
 // loaded machine: past 10 s the watchdog rightly calls it hung. Either way the run ends with one
 // final line and nothing after it.
-bool colgada(const Salida& s) { return !s.lineas.empty() && s.lineas.back() == R"({"error":"gpu_colgada"})"; }
+bool colgada(const Salida& s) {
+    const bool si = !s.lineas.empty() && s.lineas.back() == R"({"error":"gpu_colgada"})";
+    if (si) std::cout << "[   NOTE   ] a frame took the software card over 10 s: the run ended hung\n";
+    return si;
+}
 
 TEST_F(VentanaGpu, benchmark_de_una_pasada) {
     const auto s = correr(ventana({"--res=640x360", "--pasadas=1", "--calentar=1"}));

@@ -2,6 +2,7 @@
 // watchdog, and the frame loop on a stand-in scene under the fake clock.
 #include "bench/gpu/ventana.hpp"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -167,6 +168,7 @@ public:
     explicit EscenarioFalso(std::shared_ptr<TarjetaFalsa> t) : tarjeta(std::move(t)) {}
     std::shared_ptr<TarjetaFalsa> tarjeta;
     std::atomic<std::uint64_t> dibujados{0};
+    bool con_marcas = true;
     std::vector<bool> ticks;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tamanos;
 
@@ -175,12 +177,12 @@ public:
         ticks.push_back(tick);
         const auto hueco = static_cast<std::uint32_t>((n - 1) % 4);
         // The frame that last used this slot has had its timestamps read.
-        if (n > 4) EXPECT_GE(tarjeta->leidos(), n - 4) << "slot " << hueco << " reused too early";
-        return {n, true, hueco};
+        if (n > 4 && con_marcas) EXPECT_GE(tarjeta->leidos(), n - 4) << "slot " << hueco << " reused too early";
+        return {n, con_marcas, hueco};
     }
     std::uint32_t leer_errores() override { return 0; }
     std::shared_ptr<bench_gpu::DispositivoVigilado> dispositivo() override { return tarjeta; }
-    bool marcas() const override { return true; }
+    bool marcas() const override { return con_marcas; }
     double periodo_ns() const override { return 1000.0; }  // 500 ticks: 0.5 ms
     std::uint32_t gemas() const override { return 7; }
     void publicar_tamano(std::uint32_t a, std::uint32_t b) override { tamanos.emplace_back(a, b); }
@@ -245,6 +247,23 @@ TEST(BucleFotogramas, benchmark_con_avances_y_una_linea_fin) {
     // Finished: later steps change nothing.
     EXPECT_FALSE(bench_gpu::paso_fotograma(c.estado));
     EXPECT_EQ(c.lineas.back().rfind("{\"fin\":", 0), 0u);
+}
+
+TEST(BucleFotogramas, sin_marcas_de_tiempo_el_reloj_mide) {
+    // A card without timestamps: every frame goes out without them and the summary times the
+    // frames by when the watchdog saw them complete, 100 ms apart.
+    bench_gpu::Opciones o;
+    o.calentar = 1.0;
+    o.pasadas = 1;
+    Corrida c(o);
+    c.escena->con_marcas = false;
+    int pasos = 0;
+    while (!c.paso(100ms)) ASSERT_LT(++pasos, 1000);
+    ASSERT_EQ(c.estado.registros.size(), 130u);
+    EXPECT_TRUE(std::none_of(c.estado.registros.begin(), c.estado.registros.end(),
+                             [](const auto& r) { return r.con_gpu; }));
+    EXPECT_EQ(c.lineas.back(),
+              R"({"fin":{"fps":[10.00],"p99_ms":100.000,"p999_ms":100.000,"fotogramas":120,"medida":"reloj","errores":0,"gemas":7}})");
 }
 
 TEST(BucleFotogramas, estres_una_linea_por_segundo_y_el_final) {
@@ -354,6 +373,50 @@ TEST(BucleFotogramas, tamanos_publicados) {
     bench_gpu::cambiar_tamano(c.estado, 0, 0);      // minimised
     bench_gpu::cambiar_tamano(c.estado, 1000, 1000);
     EXPECT_EQ(c.escena->tamanos, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{960, 540}, {1000, 1000}}));
+}
+
+TEST(BucleFotogramas, cerrar_o_escape_cancelan_una_sola_vez) {
+    struct Caso {
+        const char* nombre;
+        SDL_Event evento;
+        bool cancela;
+    };
+    const auto tecla = [](Uint32 tipo, SDL_Keycode k) {
+        SDL_Event e{};
+        e.type = tipo;
+        e.key.keysym.sym = k;
+        return e;
+    };
+    const auto ventana = [](Uint8 que) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = que;
+        e.window.data1 = 800;
+        e.window.data2 = 600;
+        return e;
+    };
+    SDL_Event salir{};
+    salir.type = SDL_QUIT;
+    const std::vector<Caso> casos = {
+        {"Escape pulsada", tecla(SDL_KEYDOWN, SDLK_ESCAPE), true},
+        {"Escape soltada", tecla(SDL_KEYUP, SDLK_ESCAPE), false},
+        {"otra tecla", tecla(SDL_KEYDOWN, SDLK_SPACE), false},
+        {"cerrar la ventana", ventana(SDL_WINDOWEVENT_CLOSE), true},
+        {"salir", salir, true},
+        {"foco", ventana(SDL_WINDOWEVENT_FOCUS_LOST), false},
+        {"tamaño", ventana(SDL_WINDOWEVENT_SIZE_CHANGED), false},
+    };
+    for (const auto& c : casos) {
+        Corrida r(bench_gpu::Opciones{});
+        EXPECT_EQ(bench_gpu::atender_evento(r.estado, c.evento, nullptr), c.cancela) << c.nombre;
+        std::vector<std::string> esperadas = {"{\"info\":{}}"};
+        if (c.cancela) esperadas.emplace_back(R"({"cancelada":true})");
+        EXPECT_EQ(r.lineas, esperadas) << c.nombre;
+        EXPECT_EQ(r.estado.terminado, c.cancela) << c.nombre;
+        // A second request after the final line writes nothing more.
+        EXPECT_TRUE(bench_gpu::atender_evento(r.estado, tecla(SDL_KEYDOWN, SDLK_ESCAPE), nullptr));
+        EXPECT_EQ(r.lineas.size(), 2u) << c.nombre;
+    }
 }
 
 TEST(Vigia, registros_tras_terminar_en_orden) {

@@ -126,23 +126,6 @@ bool reanudar(EstadoVentana& estado, SDL_Window*& ventana) {
     return false;
 }
 
-// The event handler. True when the loop is to exit.
-bool atender_evento(EstadoVentana& estado, const SDL_Event& ev, SDL_Window* ventana) {
-    const bool cerrar = ev.type == SDL_QUIT ||
-                        (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE) ||
-                        (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE);
-    if (cerrar) {
-        estado.final(kLineaCancelada);
-        return true;
-    }
-    if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && ventana) {
-        int w = 0, h = 0;
-        SDL_Vulkan_GetDrawableSize(ventana, &w, &h);
-        cambiar_tamano(estado, static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0)));
-    }
-    return false;
-}
-
 }  // namespace
 
 void EstadoVentana::final(std::string_view linea) {
@@ -162,6 +145,22 @@ void cambiar_tamano(EstadoVentana& estado, std::uint32_t ancho, std::uint32_t al
     estado.ancho_publicado = ancho;
     estado.alto_publicado = alto;
     estado.escena->publicar_tamano(ancho, alto);
+}
+
+bool atender_evento(EstadoVentana& estado, const SDL_Event& ev, SDL_Window* ventana) {
+    const bool cerrar = ev.type == SDL_QUIT ||
+                        (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_CLOSE) ||
+                        (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE);
+    if (cerrar) {
+        estado.final(kLineaCancelada);
+        return true;
+    }
+    if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && ventana) {
+        int w = 0, h = 0;
+        SDL_Vulkan_GetDrawableSize(ventana, &w, &h);
+        cambiar_tamano(estado, static_cast<std::uint32_t>(std::max(w, 0)), static_cast<std::uint32_t>(std::max(h, 0)));
+    }
+    return false;
 }
 
 bool paso_fotograma(EstadoVentana& s) {

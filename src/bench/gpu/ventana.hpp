@@ -15,6 +15,7 @@
 #include "nucleo/resultado.hpp"
 
 union SDL_Event;
+struct SDL_Window;
 
 namespace bench_gpu {
 
@@ -57,6 +58,10 @@ struct EstadoVentana {
 
 // The scene is in place: its info line is written and the run may start.
 void escena_lista(EstadoVentana& estado, std::unique_ptr<Escenario> escena, const std::string& linea_info);
+
+// The event handler: the close request or Escape cancels the run; a size change goes to
+// cambiar_tamano. True when the loop is to exit.
+bool atender_evento(EstadoVentana& estado, const SDL_Event& evento, SDL_Window* ventana);
 
 // A window size change; a minimised window (0 by 0) and an unchanged size are ignored.
 void cambiar_tamano(EstadoVentana& estado, std::uint32_t ancho, std::uint32_t alto);
