@@ -39,9 +39,10 @@ protected:
         return h;
     }
 
-    // A command on the test's display; its exit code.
+    // A command on the test's display; its exit code. Bounded: a window that went away early must
+    // not leave a search waiting for it.
     static int en_pantalla(const std::string& orden) {
-        return std::system(("DISPLAY=" + xvfb_->nombre() + " " + orden + " >/dev/null 2>&1").c_str());
+        return std::system(("DISPLAY=" + xvfb_->nombre() + " timeout 60 sh -c \"" + orden + "\" >/dev/null 2>&1").c_str());
     }
 
     static inline apoyo_x11::Xvfb* xvfb_ = nullptr;
