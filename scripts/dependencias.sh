@@ -29,6 +29,8 @@ paquetes=(
   # the recorder's keys: raw key and side-button events from XInput2, gamepads through SDL2's
   # game-controller layer; the key tests press keys with xdotool
   libxi-dev libsdl2-dev xdotool
+  # the GPU benchmark window's tests ask its window manager to close it; perf/ sets it beside glmark2
+  wmctrl glmark2-x11
   # peripherals' batteries: vendor protocols over the kernel's hidraw nodes through hidapi
   libhidapi-dev
   # perf/ compares the encoders with the ffmpeg command line; tests check written files with ffprobe;

@@ -11,6 +11,7 @@
 #include "replay/clips_local.hpp"
 #include "bench/gpu/calculo.hpp"
 #include "bench/gpu/opciones.hpp"
+#include "bench/gpu/ventana.hpp"
 #include "app/comandos_shell.hpp"
 #include "app/configuracion_shell.hpp"
 #include "puente/despachador.hpp"
@@ -264,9 +265,7 @@ Modos modos_de_serie() {
         return 1;
     };
     m.bench_gpu_calculo = bench_gpu::calculo::ejecutar;
-    m.bench_gpu_ventana = [](const std::vector<std::string>&) -> nucleo::Resultado<bool> {
-        return nucleo::fallo("el benchmark de GPU no está disponible en esta compilación");
-    };
+    m.bench_gpu_ventana = bench_gpu::ejecutar;
     m.enviar_baja = enviar_baja_por_http;
     m.escritorio = arrancar_escritorio;
     return m;

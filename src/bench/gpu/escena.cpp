@@ -5,20 +5,17 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <system_error>
 
 #include "bench/gpu/sombreadores.hpp"
+#include "bench/gpu/vk.hpp"
 #include "nucleo/diag.hpp"
 
 namespace bench_gpu::escena {
 
 namespace {
 
-template <class T>
-T estructura(VkStructureType tipo) {
-    T x{};
-    x.sType = tipo;
-    return x;
-}
+using vk::estructura;
 
 // A failure after creation reaches nobody who could act on it: it is written down and the
 // benchmark goes on; a lost device is the frame watchdog's to notice.
@@ -450,6 +447,9 @@ void fijar_vista(VkCommandBuffer cmd, Tamano t) {
 }  // namespace
 
 EscenaGpu::~EscenaGpu() {
+    // The presentation thread ends with its channel and takes its swapchain with it.
+    avance.cerrar();
+    if (presentador.joinable()) presentador.join();
     const VkDevice d = dispositivo;
     if (d) {
         vkDeviceWaitIdle(d);
@@ -755,6 +755,15 @@ nucleo::Resultado<std::unique_ptr<EscenaGpu>> crear(const Opciones& opciones, co
     auto sem = estructura<VkSemaphoreCreateInfo>(VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO);
     sem.pNext = &tipo_sem;
     if (vkCreateSemaphore(e->dispositivo, &sem, nullptr, &e->linea_tiempo) != VK_SUCCESS) return memoria();
+
+    // 13. The thread that shows the image in the window.
+    if (e->superficie) {
+        try {
+            e->presentador = std::thread([p = e.get()] { presentar(*p); });
+        } catch (const std::system_error&) {
+            return nucleo::fallo("dispositivo: sin hilo de presentación");
+        }
+    }
     return e;
 }
 
@@ -784,8 +793,6 @@ bool esperar(EscenaGpu& e, std::uint64_t envio) {
 }
 
 EnvioFotograma dibujar(EscenaGpu& e, float t, bool tick, float avance) {
-    (void)tick;
-    (void)avance;
     const std::uint32_t hueco = e.huecos.siguiente();
     // The slot's previous frame has normally been collected already; its command buffer is
     // rewritten only once the card is done with it.
@@ -910,6 +917,8 @@ EnvioFotograma dibujar(EscenaGpu& e, float t, bool tick, float avance) {
     envio.pSignalSemaphores = &e.linea_tiempo;
     avisar("vkQueueSubmit", vkQueueSubmit(e.cola, 1, &envio, VK_NULL_HANDLE));
     e.envio_de_hueco[hueco] = valor;
+    // A presentation still busy with the previous value simply misses this one.
+    if (tick) e.avance.ofrecer(avance);
     return {valor, e.marcas, hueco};
 }
 

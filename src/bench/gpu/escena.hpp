@@ -10,21 +10,16 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/gpu/escena_contenido.hpp"
 #include "bench/gpu/opciones.hpp"
+#include "bench/gpu/presentacion.hpp"
+#include "bench/gpu/vigia.hpp"
 #include "nucleo/resultado.hpp"
 
 namespace bench_gpu {
-
-// What the frame watchdog waits for: the submission (a value of the scene's timeline), whether
-// the frame wrote timestamps, and the slot whose read-back buffer holds them.
-struct EnvioFotograma {
-    std::uint64_t envio = 0;
-    bool con_marcas = false;
-    std::uint32_t hueco = 0;
-};
 
 // The window as the scene needs it: the instance extensions its surface asks for, the surface
 // itself once the instance exists, and its client area. Without one the scene renders offscreen.
@@ -118,8 +113,13 @@ struct EscenaGpu {
     std::uint64_t ultimo_envio = 0;
     Huecos huecos;
 
-    // Shared with the presentation thread: device use is serialised by this lock.
+    // Shared with the presentation thread: device and queue use is serialised by this lock, the
+    // window size has its own, and progress values reach it through the one-slot channel.
     std::mutex cerrojo_dispositivo;
+    std::mutex cerrojo_tamano;
+    TamanoVentana tamano_ventana;
+    CanalAvance avance;
+    std::thread presentador;
 };
 
 // The scene for the options' render size on the window (none: offscreen). A CPU adapter counts

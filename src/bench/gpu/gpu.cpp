@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "bench/gpu/sombreadores.hpp"
+#include "bench/gpu/vk.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/reloj.hpp"
 
@@ -15,12 +16,7 @@ namespace bench_gpu {
 namespace {
 
 // A Vulkan record with its type set and everything else zero.
-template <class T>
-T estructura(VkStructureType tipo) {
-    T x{};
-    x.sType = tipo;
-    return x;
-}
+using vk::estructura;
 
 constexpr Programa kProgramas[] = {Programa::leer,      Programa::escribir,        Programa::flops, Programa::patron,
                                    Programa::comprobar, Programa::flops_comprobar, Programa::saltar};

@@ -1,7 +1,9 @@
-// SDL2's game-controller layer, loaded the first time the program looks for a gamepad
+// SDL2's game-controller layer, loaded the first time the program looks for a gamepad, and its
+// windows with a Vulkan surface for the GPU benchmark child
 // (nucleo/perezosa.hpp). Linked in, SDL2 and the libraries it brings were loaded at every start.
 #define DECLSPEC
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_vulkan.h>
 
 #include "nucleo/perezosa.hpp"
 
@@ -67,4 +69,38 @@ KESTRUN_OCULTA Sint16 SDL_GameControllerGetAxis(SDL_GameController* mando, SDL_G
 KESTRUN_OCULTA void SDL_FlushEvents(Uint32 desde, Uint32 hasta) {
     KESTRUN_REAL(SDL_FlushEvents);
     if (real) real(desde, hasta);
+}
+
+// The GPU benchmark's window.
+KESTRUN_OCULTA const char* SDL_GetError(void) {
+    KESTRUN_REAL(SDL_GetError);
+    return real ? real() : "libSDL2 no está disponible";
+}
+KESTRUN_OCULTA SDL_Window* SDL_CreateWindow(const char* titulo, int x, int y, int w, int h, Uint32 banderas) {
+    KESTRUN_REAL(SDL_CreateWindow);
+    return real ? real(titulo, x, y, w, h, banderas) : nullptr;
+}
+KESTRUN_OCULTA void SDL_DestroyWindow(SDL_Window* ventana) {
+    KESTRUN_REAL(SDL_DestroyWindow);
+    if (real) real(ventana);
+}
+KESTRUN_OCULTA int SDL_PollEvent(SDL_Event* evento) {
+    KESTRUN_REAL(SDL_PollEvent);
+    return real ? real(evento) : 0;
+}
+KESTRUN_OCULTA int SDL_ShowCursor(int mostrar) {
+    KESTRUN_REAL(SDL_ShowCursor);
+    return real ? real(mostrar) : -1;
+}
+KESTRUN_OCULTA SDL_bool SDL_Vulkan_GetInstanceExtensions(SDL_Window* ventana, unsigned int* n, const char** nombres) {
+    KESTRUN_REAL(SDL_Vulkan_GetInstanceExtensions);
+    return real ? real(ventana, n, nombres) : SDL_FALSE;
+}
+KESTRUN_OCULTA SDL_bool SDL_Vulkan_CreateSurface(SDL_Window* ventana, VkInstance instancia, VkSurfaceKHR* superficie) {
+    KESTRUN_REAL(SDL_Vulkan_CreateSurface);
+    return real ? real(ventana, instancia, superficie) : SDL_FALSE;
+}
+KESTRUN_OCULTA void SDL_Vulkan_GetDrawableSize(SDL_Window* ventana, int* w, int* h) {
+    KESTRUN_REAL(SDL_Vulkan_GetDrawableSize);
+    if (real) real(ventana, w, h);
 }
