@@ -181,6 +181,8 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"emuvyr_elegir", {{"consola", "snes"}, {"emulador", "retroarch"}}},
         {"emuvyr_elegir_nucleo", {{"consola", "snes"}, {"nucleo", "snes9x"}}},
         {"emuvyr_web", {{"id", "dolphin"}}},
+        {"emuvyr_mando", Json::object()},
+        {"emuvyr_regiones", Json::object()},
         {"emuvyr_estados", {{"id", "steam:1"}}},
         {"emuvyr_estado_poner", {{"id", "steam:1"}, {"nombre", "auto-1"}}},
         {"emuvyr_estados_ajustar", {{"id", "steam:1"}, {"cada", 0}, {"maximo", 5}}},
