@@ -9,6 +9,7 @@ import { escuchar, invocar, textoDeError } from "../puente";
 import { aislarLtr, versionVisible } from "../util";
 import { avisoNovedades } from "./mensajesPrincipal";
 import { ESTADO_INICIAL, esActualizacion, transicion, type EstadoActualizacion } from "./estadoActualizacion";
+import "./AvisoActualizacion.css";
 
 // Versions whose dialog opened by itself during this page's life.
 const mostradas = new Set<string>();

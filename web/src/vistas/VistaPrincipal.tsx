@@ -32,6 +32,7 @@ import { usarArranquePrincipal } from "./arranquePrincipal";
 import { usarAjustesVentana } from "./usarAjustesVentana";
 import { usarPaginaBiblioteca } from "./usarPaginaBiblioteca";
 import { VENTANA_INICIAL, cambiarEstadoVentana } from "./ventanaPrincipal";
+import "./VistaPrincipal.css";
 
 // Only what the first view draws loads before its first paint; the rest comes when first shown.
 const cargarOpciones = () => import("./Opciones");
