@@ -148,7 +148,8 @@ describe.skipIf(NATIVO)("my summary page", () => {
     expect(await semanal.getAttribute("aria-checked")).toBe("true");
     await semanal.click();
     await expect.poll(() => semanal.getAttribute("aria-checked")).toBe("false");
-    expect(await llamadas(pagina, "informe_cambiar")).toEqual([{ partida: true, semanal: false }]);
+    // The switch turns before the preview has taken the call: wait for the call, not the switch.
+    await expect.poll(() => llamadas(pagina, "informe_cambiar")).toEqual([{ partida: true, semanal: false }]);
   });
 
   it("keeps the shown value when the change is refused", async () => {

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { validar, validarRespuesta, type Forma } from "./formas";
 import { FORMAS_COMANDOS, TIPOS, type ComandosDeclarados } from "./formas.gen";
 import MUESTRAS from "./muestras.json";
@@ -71,6 +71,9 @@ describe("preview samples", () => {
   });
 
   it("answer a recorded command with its recording, unless they vary it on purpose", async () => {
+    // The preview as it starts: the other tests switch its state (measuring on, settings saved).
+    vi.resetModules();
+    const { manejadoresEjemplo } = await import("./vistaPrevia");
     const distintas: string[] = [];
     for (const [clave, valor] of Object.entries(MUESTRAS)) {
       // Another situation of the same command (the store build, Windows) is chosen by a scenario.

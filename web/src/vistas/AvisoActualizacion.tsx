@@ -1,5 +1,5 @@
 // The title bar's update pill and its dialog, driven by the update state machine.
-import { useEffect, useReducer, useRef, useState } from "react";
+import { useCallback, useEffect, useReducer, useRef, useState } from "react";
 import { MORADO, ROJO, type Aviso } from "../avisos";
 import { BotonFantasma, BotonNeon } from "../componentes/Botones";
 import { Dialogo } from "../componentes/Dialogo";
@@ -7,7 +7,9 @@ import { traducir } from "../idioma";
 import { notasVisibles } from "../notas";
 import { escuchar, invocar, textoDeError } from "../puente";
 import { aislarLtr, versionVisible } from "../util";
+import { avisoNovedades } from "./mensajesPrincipal";
 import { ESTADO_INICIAL, esActualizacion, transicion, type EstadoActualizacion } from "./estadoActualizacion";
+import "./AvisoActualizacion.css";
 
 // Versions whose dialog opened by itself during this page's life.
 const mostradas = new Set<string>();
@@ -15,6 +17,24 @@ const mostradas = new Set<string>();
 function rutaDeRespuesta(r: unknown): string | null {
   const ruta = typeof r === "object" && r !== null ? (r as { ruta?: unknown }).ruta : undefined;
   return typeof ruta === "string" && ruta ? ruta : null;
+}
+
+/** The title bar's "look for updates" button: a notice with the outcome, and the dialog when there is one. */
+export function usarBuscarNovedades(avisar: (a: Aviso | null) => void) {
+  const [buscando, setBuscando] = useState(false);
+  const buscar = useCallback(async () => {
+    setBuscando(true);
+    try {
+      const r = await invocar("buscar_novedades");
+      if (r?.version) window.dispatchEvent(new CustomEvent("vornelle-actualizar", { detail: r.version }));
+      avisar(avisoNovedades(r));
+    } catch (e) {
+      avisar({ texto: textoDeError(e), color: ROJO });
+    } finally {
+      setBuscando(false);
+    }
+  }, [avisar]);
+  return { buscando, buscar };
 }
 
 export function AvisoActualizacion({ avisar }: { avisar: (a: Aviso | null) => void }) {

@@ -10,6 +10,7 @@ import { escuchar, invocar } from "../puente";
 import { ordenarTiendas, tiendaInfo } from "../tiendas";
 import { versionVisible } from "../util";
 import type { EstadoTs } from "./chats/estadoChat";
+import "./BarraLateral.css";
 
 const CLAVE_PLEGADO = "vornelle-tiendas";
 

@@ -59,10 +59,10 @@ export default function Bienvenida({
   const [savevyr, setSavevyr] = useState<{ carpeta?: string; al_cerrar?: boolean; config?: boolean; limite?: number; copias_por_juego?: number } | null>(null);
   const [fps, setFps] = useState<EstadoFps | null>(null);
   const [sensores, setSensores] = useState<string | null>(null);
-  const [conWindows, setConWindows] = useState(true);
-  const [medirFps, setMedirFps] = useState(true);
-  const [avanzados, setAvanzados] = useState(true);
-  const [ligero, setLigero] = useState(true);
+  // The last step's switches, all on until the user turns one off.
+  const [elegidas, setElegidas] = useState({ conWindows: true, medirFps: true, avanzados: true, ligero: true });
+  const { conWindows, medirFps, avanzados, ligero } = elegidas;
+  const elegir = (clave: keyof typeof elegidas) => (activo: boolean) => setElegidas((e) => ({ ...e, [clave]: activo }));
   const [tareas, setTareas] = useState<Tarea[] | null>(null);
   const [fallo, setFallo] = useState(false);
   const terminando = useRef(false);
@@ -394,7 +394,7 @@ export default function Bienvenida({
             titulo={esWindows ? traducir("Iniciar con Windows") : traducir("Iniciar con el sistema")}
             descripcion={traducir("Arranca escondido en la bandeja para contar tus horas y guardar tus partidas aunque juegues desde otro launcher.")}
           >
-            <Interruptor activo={conWindows} color={color} alCambiar={setConWindows} />
+            <Interruptor activo={conWindows} color={color} alCambiar={elegir("conWindows")} />
           </FilaOpcion>
           {fps && (
             <FilaOpcion
@@ -413,7 +413,7 @@ export default function Bienvenida({
                     )
               }
             >
-              <Interruptor activo={medirFps} color={color} alCambiar={setMedirFps} />
+              <Interruptor activo={medirFps} color={color} alCambiar={elegir("medirFps")} />
             </FilaOpcion>
           )}
           {sensoresOfrecidos && (
@@ -429,7 +429,7 @@ export default function Bienvenida({
                     )
               }
             >
-              <Interruptor activo={avanzados} color={color} alCambiar={setAvanzados} />
+              <Interruptor activo={avanzados} color={color} alCambiar={elegir("avanzados")} />
             </FilaOpcion>
           )}
           <FilaOpcion
@@ -438,7 +438,7 @@ export default function Bienvenida({
               "Quita las animaciones, las transparencias y los brillos: gasta menos procesador y tarjeta gráfica. Lo puedes cambiar en Opciones → Rendimiento.",
             )}
           >
-            <Interruptor activo={ligero} color={color} alCambiar={setLigero} />
+            <Interruptor activo={ligero} color={color} alCambiar={elegir("ligero")} />
           </FilaOpcion>
         </>
       );

@@ -146,3 +146,19 @@ export function Banner({ texto, color, alCerrar }: { texto: string; color: strin
     </div>
   );
 }
+
+/** A graphics card running without its driver; closed for this session only. */
+export function BannerGpu({ marca }: { marca: string | null }) {
+  const [cerrado, setCerrado] = useState(false);
+  if (!marca || cerrado) return null;
+  return (
+    <Banner
+      color="#ffb020"
+      texto={traducir(
+        "⚠ Tu gráfica {m} no tiene instalado su controlador: Windows la usa en modo básico y los juegos irán mal o no arrancarán. Descárgalo de la web de {m} y reinicia el PC.",
+        { m: marca },
+      )}
+      alCerrar={() => setCerrado(true)}
+    />
+  );
+}

@@ -17,6 +17,7 @@ import { PerfilJuego } from "./PerfilJuego";
 import { RendimientoJuego } from "./RendimientoJuego";
 import { NIVELES } from "./requisitos";
 import { usarDetalleRequisitos } from "./usarRequisitos";
+import "./FichaJuego.css";
 
 const GraficosJuego = lazy(() => import("./paginas/GraficosJuego").then((m) => ({ default: m.GraficosJuego })));
 

@@ -7,6 +7,7 @@ import { BotonFantasma } from "../componentes/Botones";
 import type { VistaPerfilJuego } from "../formas.gen";
 import { traducir } from "../idioma";
 import { invocar, textoDeError } from "../puente";
+import "./PerfilJuego.css";
 
 export interface Perfil {
   hud: string | null;

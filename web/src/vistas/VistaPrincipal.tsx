@@ -1,56 +1,38 @@
 // The main window's view: sidebar, title bar, banners, header, the current page, and the
 // dialogs, notices and native events that belong to the whole window.
-import {
-  Suspense,
-  lazy,
-  useCallback,
-  useEffect,
-  useMemo,
-  useReducer,
-  useRef,
-  useState,
-  useSyncExternalStore,
-} from "react";
-import { ajustesPorDefecto, guardarAjustes, leerAjustes, type Ajustes } from "../ajustes";
-import { CIAN, ROJO, duracionAviso, ponerAviso, type Aviso } from "../avisos";
+import { Suspense, lazy, useCallback, useEffect, useMemo, useReducer, useRef, useState, useSyncExternalStore } from "react";
+import { CIAN, ROJO } from "../avisos";
 import { DialogoChinoTradicional } from "../componentes/DialogoChinoTradicional";
 import { hayDialogoAbierto, suscribirDialogos } from "../dialogos";
-import { cargarIdioma, chinoTradicionalSinElegir, ponerIdioma, resolverIdioma, traducir } from "../idioma";
-import { ponerMandoPersonal } from "../mando";
+import { chinoTradicionalSinElegir, traducir } from "../idioma";
 import { PAGINAS, esPaginaBiblioteca, paginaEfectiva } from "../menu";
 import { dentroDeLaApp, invocar, minimizarVentana, textoDeError } from "../puente";
 import { tiendaInfo } from "../tiendas";
 import { AvisoGrandes, ComprobacionCierre, NubePendiente } from "./AvisosPartidas";
 import { BarraLateral } from "./BarraLateral";
-import { AvisoActualizacion } from "./AvisoActualizacion";
+import { AvisoActualizacion, usarBuscarNovedades } from "./AvisoActualizacion";
 import { AvisoSensores } from "./sensores/AvisoSensores";
 import { BordesVentana, ControlesVentana } from "./BarraTitulo";
 import { cambiosHud, guardarCambiosHud, olvidarCambiosHud } from "./cambiosHud";
+import { AvisoActual, usarColaAvisos } from "./ColaAvisos";
 import { Contexto, cuentasTiendas, type ContextoPrincipal, type Juego } from "./contexto";
-import { Banner, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
-import { avisoNovedades } from "./mensajesPrincipal";
+import { Banner, BannerGpu, DialogoPermisoFps, DialogoPotato, DialogoSalirHud } from "./DialogosPrincipal";
 import { CabeceraBiblioteca } from "./CabeceraBiblioteca";
-import {
-  PaginaBiblioteca,
-  juegosVisibles,
-  ordenarJuegos,
-  type OrdenBiblioteca,
-  type VistaBiblioteca,
-} from "./PaginaBiblioteca";
-import { usarBiblioteca } from "./usarBiblioteca";
+import { PaginaBiblioteca } from "./PaginaBiblioteca";
 import { FichaJuego } from "./FichaJuego";
 import { DialogoPreguntas } from "./personajes/DialogoPreguntas";
 import { copiaAntesDeJugar, PreguntaNube, type DecisionNube } from "./PreguntaNube";
-import { pasaFiltroRequisitos, type FiltroRequisitos } from "./requisitos";
-import { usarFechasSalida, usarNivelesRequisitos } from "./usarRequisitos";
-import { leerCaja, quedan } from "./cajaSuerte";
-import { usarExtrasBiblioteca } from "./usarExtrasBiblioteca";
+import { usarTiradas } from "./cajaSuerte";
 import { PreguntaDescubierto } from "./PreguntaDescubierto";
 import { ChatAcoplado } from "./chats/ChatAcoplado";
+import { usarChatVentana } from "./chats/usarChatVentana";
 import { ModoMando } from "./ModoMando";
 import { PaginaActual } from "./PaginaActual";
 import { usarArranquePrincipal } from "./arranquePrincipal";
+import { usarAjustesVentana } from "./usarAjustesVentana";
+import { usarPaginaBiblioteca } from "./usarPaginaBiblioteca";
 import { VENTANA_INICIAL, cambiarEstadoVentana } from "./ventanaPrincipal";
+import "./VistaPrincipal.css";
 
 // Only what the first view draws loads before its first paint; the rest comes when first shown.
 const cargarOpciones = () => import("./Opciones");
@@ -67,21 +49,15 @@ function esJuego(v: unknown): v is Juego {
 
 
 export function VistaPrincipal() {
-  const [ajustes, setAjustes] = useState<Ajustes>(leerAjustes);
+  const { ajustes, ajustesRef, cambiarAjustes, reemplazarAjustes } = usarAjustesVentana();
   const [pantalla, setPantalla] = useState("biblioteca");
   const [tienda, setTienda] = useState<string | null>(null);
   const [juegos, setJuegos] = useState<Juego[] | null>(null);
-  const [cola, setCola] = useState<Aviso[]>([]);
+  const { hayAvisos, primero, avisar, avisarTexto, quitar } = usarColaAvisos();
   const [ventana, cambiarVentana] = useReducer(cambiarEstadoVentana, VENTANA_INICIAL);
   const { opciones, bienvenida, tour, modoMando, potato, permisoFps, salida, cajaAbierta, fichaDe, partidasDe, preguntaNube } = ventana;
-  const [gpuCerrado, setGpuCerrado] = useState(false);
-  const [buscando, setBuscando] = useState(false);
-  const [busqueda, setBusqueda] = useState("");
-  const [, repintar] = useReducer((n: number) => n + 1, 0);
   const dialogoAbierto = useSyncExternalStore(suscribirDialogos, hayDialogoAbierto, hayDialogoAbierto);
 
-  const ajustesRef = useRef(ajustes);
-  ajustesRef.current = ajustes;
   const juegosRef = useRef(juegos);
   juegosRef.current = juegos;
   const pantallaRef = useRef(pantalla);
@@ -95,39 +71,6 @@ export function VistaPrincipal() {
       void cargarOpciones().catch(() => {});
     }, 1500);
     return () => clearTimeout(t);
-  }, []);
-
-  // The main window resolves its language on every paint; a change reaches the native side.
-  const codigo = resolverIdioma(ajustes.idioma);
-  ponerIdioma(codigo, ajustes.idioma);
-  useEffect(() => {
-    let vivo = true;
-    invocar("idioma_cambiar", { idioma: codigo }).catch(() => {});
-    void cargarIdioma(codigo).then((nueva) => {
-      if (nueva && vivo) repintar();
-    });
-    return () => {
-      vivo = false;
-    };
-  }, [codigo]);
-
-  useEffect(() => ponerMandoPersonal(ajustes.mandoPersonal), [ajustes.mandoPersonal]);
-
-  const avisar = useCallback((a: Aviso | null) => setCola((c) => ponerAviso(c, a)), []);
-  const avisarTexto = useCallback((texto: string, color: string) => avisar({ texto, color }), [avisar]);
-
-  const cambiarAjustes = useCallback((cambio: Partial<Ajustes>) => {
-    const nuevos = { ...ajustesRef.current, ...cambio } as Ajustes;
-    ajustesRef.current = nuevos;
-    setAjustes(nuevos);
-    void guardarAjustes(nuevos);
-  }, []);
-
-  const reemplazarAjustes = useCallback((otros: Record<string, unknown>) => {
-    const nuevos = { ...ajustesPorDefecto(), ...otros } as Ajustes;
-    ajustesRef.current = nuevos;
-    setAjustes(nuevos);
-    void guardarAjustes(nuevos);
   }, []);
 
   const irA = useCallback((pagina: string, tiendaNueva: string | null = null) => {
@@ -212,14 +155,6 @@ export function VistaPrincipal() {
     antes.current = { ligera, modoMando };
   }, [ligera, modoMando]);
 
-  // The first notice leaves after its time.
-  const primero = cola[0];
-  useEffect(() => {
-    if (!primero) return;
-    const t = setTimeout(() => setCola((c) => (c[0] === primero ? c.slice(1) : c)), duracionAviso(primero));
-    return () => clearTimeout(t);
-  }, [primero]);
-
   const { version, errorVuelta, ts, remoto, cerrarRemoto, gpu, chat, cargados, jugando } = usarArranquePrincipal({
     avisar,
     cargarJuegos,
@@ -230,70 +165,20 @@ export function VistaPrincipal() {
     pantallaRef,
     minimizadoAlJugar,
   });
-  const chatRef = useRef(chat);
-  chatRef.current = chat;
+  const { abrirChat, desconectarChat } = usarChatVentana({
+    chat,
+    pantalla,
+    pantallaRef,
+    // Native chat windows hide while something of the page must show over them.
+    tapado: modoMando || (pantalla === "chat" && chat.abierto && (dialogoAbierto || hayAvisos || bienvenida || tour)),
+    irA,
+    avisar,
+  });
+  const { buscando, buscar: buscarNovedades } = usarBuscarNovedades(avisar);
 
-  // The docked chat's panel closes when its page is left, not when it opens while another page
-  // shows (at start-up, or from the tray).
-  const pantallaAnterior = useRef(pantalla);
-  useEffect(() => {
-    const dejada = pantallaAnterior.current === "chat" && pantalla !== "chat";
-    pantallaAnterior.current = pantalla;
-    if (dejada && chat.acoplado && chat.abierto) void invocar("chat_cerrar_panel").catch(() => {});
-  }, [chat.acoplado, chat.abierto, pantalla]);
-
-  // Native chat windows hide while something of the page must show over them.
-  const tapado = modoMando || (pantalla === "chat" && chat.abierto && (dialogoAbierto || cola.length > 0 || bienvenida || tour));
-  const tapadoEnviado = useRef<boolean | null>(null);
-  useEffect(() => {
-    if (!chat.acoplado) {
-      tapadoEnviado.current = null;
-      return;
-    }
-    if (tapadoEnviado.current === tapado) return;
-    tapadoEnviado.current = tapado;
-    void invocar("chat_tapar", { tapado }).catch(() => {});
-  }, [chat.acoplado, tapado]);
-
-  const abrirChat = useCallback(
-    (servicio?: string) => {
-      if (chatRef.current.acoplado) irA("chat");
-      invocar("abrir_chats", { servicio: servicio ?? null }).catch((e) => avisar({ texto: textoDeError(e), color: ROJO }));
-    },
-    [avisar, irA],
-  );
-
-  const desconectarChat = useCallback(async () => {
-    await invocar("chat_desconectar_todo").catch((e) => avisar({ texto: textoDeError(e), color: ROJO }));
-    if (pantallaRef.current === "chat" && chatRef.current.acoplado) {
-      void invocar("abrir_chats", { servicio: null, conectar: false }).catch(() => {});
-    }
-  }, [avisar]);
-
-  async function buscarNovedades() {
-    setBuscando(true);
-    try {
-      const r = await invocar("buscar_novedades");
-      if (r?.version) window.dispatchEvent(new CustomEvent("vornelle-actualizar", { detail: r.version }));
-      avisar(avisoNovedades(r));
-    } catch (e) {
-      avisar({ texto: textoDeError(e), color: ROJO });
-    } finally {
-      setBuscando(false);
-    }
-  }
-
-  const ocultas = useMemo(() => ajustes.tiendasOcultas ?? [], [ajustes.tiendasOcultas]);
-  const datosBiblioteca = usarBiblioteca(juegos, cargarJuegos, avisar);
-  const [tiradas, setTiradas] = useState<number | null>(null);
-  useEffect(() => {
-    let vivo = true;
-    void leerCaja().then((c) => vivo && setTiradas(quedan(c.dia)));
-    return () => {
-      vivo = false;
-    };
-  }, []);
-  const [filtroRequisitos, setFiltroRequisitos] = useState<FiltroRequisitos>("todos");
+  const biblioteca = usarPaginaBiblioteca({ juegos, efectiva, tienda, ajustes, cargarJuegos, avisar });
+  const { datos: datosBiblioteca, lista, ocultas } = biblioteca;
+  const [tiradas, setTiradas] = usarTiradas();
   const juegoFicha = fichaDe === null ? undefined : juegos?.find((j) => j.id === fichaDe);
   const { instalados, totales } = useMemo(
     () => cuentasTiendas(juegos, ocultas, (t) => tiendaInfo(t).consola),
@@ -326,35 +211,6 @@ export function VistaPrincipal() {
   const esBiblioteca = esPaginaBiblioteca(efectiva);
   const titulo =
     efectiva === "biblioteca" && tienda ? tiendaInfo(tienda).nombre : pagina.marca ? pagina.titulo : traducir(pagina.titulo);
-  const niveles = usarNivelesRequisitos(esBiblioteca);
-  const fechas = usarFechasSalida(esBiblioteca);
-  const orden: OrdenBiblioteca = ajustes.ordenBiblioteca ?? "nombre";
-  const vistaBiblioteca: VistaBiblioteca = ajustes.vistaBiblioteca ?? "cuadricula";
-  const { dudosos, gamePass } = usarExtrasBiblioteca(juegos);
-  const [ocultarDudosos, setOcultarDudosos] = useState(false);
-  const lista = useMemo(
-    () =>
-      juegos === null
-        ? null
-        : ordenarJuegos(
-            juegosVisibles(juegos, efectiva === "biblioteca" ? tienda : null, busqueda, ocultas).filter(
-              (j) => pasaFiltroRequisitos(niveles[j.id], filtroRequisitos) && !(ocultarDudosos && dudosos.ids.includes(j.id)),
-            ),
-            orden,
-            datosBiblioteca.horas,
-            fechas,
-          ),
-    [juegos, efectiva, tienda, busqueda, ocultas, orden, datosBiblioteca.horas, fechas, niveles, filtroRequisitos, ocultarDudosos, dudosos],
-  );
-  const tiendasFiltro = useMemo(
-    () =>
-      efectiva === "biblioteca" && juegos
-        ? [...new Set(juegos.map((j) => j.tienda))].filter((t) => !ocultas.includes(t)).sort((a, b) =>
-            tiendaInfo(a).nombre.localeCompare(tiendaInfo(b).nombre),
-          )
-        : null,
-    [efectiva, juegos, ocultas],
-  );
 
   return (
     <Contexto.Provider value={contexto}>
@@ -402,16 +258,7 @@ export function VistaPrincipal() {
               alCerrar={cerrarRemoto}
             />
           )}
-          {gpu && !gpuCerrado && (
-            <Banner
-              color="#ffb020"
-              texto={traducir(
-                "⚠ Tu gráfica {m} no tiene instalado su controlador: Windows la usa en modo básico y los juegos irán mal o no arrancarán. Descárgalo de la web de {m} y reinicia el PC.",
-                { m: gpu },
-              )}
-              alCerrar={() => setGpuCerrado(true)}
-            />
-          )}
+          <BannerGpu marca={gpu} />
           <header className="cabecera-pagina region-arrastre">
             <h1 className="titulo-pagina">{titulo}</h1>
             {esBiblioteca ? (
@@ -419,29 +266,29 @@ export function VistaPrincipal() {
                 {lista !== null && <span className="cuenta-pagina">{lista.length}</span>}
                 <span className="espaciador" />
                 <CabeceraBiblioteca
-                  tiendas={tiendasFiltro}
+                  tiendas={biblioteca.tiendasFiltro}
                   tienda={tienda}
                   alTienda={(t) => irA("biblioteca", t)}
-                  orden={orden}
+                  orden={biblioteca.orden}
                   alOrden={(o) => cambiarAjustes({ ordenBiblioteca: o })}
-                  vista={vistaBiblioteca}
+                  vista={biblioteca.vista}
                   alVista={(v) => cambiarAjustes({ vistaBiblioteca: v })}
-                  filtroRequisitos={filtroRequisitos}
-                  alFiltroRequisitos={setFiltroRequisitos}
+                  filtroRequisitos={biblioteca.filtroRequisitos}
+                  alFiltroRequisitos={biblioteca.setFiltroRequisitos}
                   escaneo={datosBiblioteca.escaneo}
                   anadiendo={datosBiblioteca.anadiendo}
                   buscarJuegos={() => void datosBiblioteca.buscarJuegos()}
                   anadirJuego={() => void datosBiblioteca.anadirJuego()}
-                  dudosos={dudosos.ids.length}
-                  ocultarDudosos={ocultarDudosos}
-                  alOcultarDudosos={setOcultarDudosos}
+                  dudosos={biblioteca.dudosos.ids.length}
+                  ocultarDudosos={biblioteca.ocultarDudosos}
+                  alOcultarDudosos={biblioteca.setOcultarDudosos}
                 />
                 <input
                   id="buscar-juegos"
                   className="campo-texto campo-buscar"
-                  value={busqueda}
+                  value={biblioteca.busqueda}
                   placeholder={traducir("Buscar un juego… (Ctrl+F)")}
-                  onChange={(e) => setBusqueda(e.target.value)}
+                  onChange={(e) => biblioteca.setBusqueda(e.target.value)}
                 />
               </>
             ) : (
@@ -453,16 +300,16 @@ export function VistaPrincipal() {
               <PaginaBiblioteca
                 juegos={lista}
                 jugar={(id) => void jugar(id)}
-                vista={vistaBiblioteca}
+                vista={biblioteca.vista}
                 propias={datosBiblioteca.propias}
                 elegirPortada={(id) => void datosBiblioteca.elegirPortada(id)}
                 quitarPortada={(id) => void datosBiblioteca.quitarPortada(id)}
                 halladas={datosBiblioteca.halladas}
                 verFicha={(id) => cambiarVentana({ fichaDe: id })}
-                niveles={niveles}
-                gamePass={gamePass}
+                niveles={biblioteca.niveles}
+                gamePass={biblioteca.gamePass}
                 iconos={datosBiblioteca.iconos}
-                fechas={fechas}
+                fechas={biblioteca.fechas}
               />
             )}
             {juegoFicha && <FichaJuego juego={juegoFicha} alCerrar={() => cambiarVentana({ fichaDe: null })} />}
@@ -565,23 +412,7 @@ export function VistaPrincipal() {
         )}
         {preguntaNube && <PreguntaNube {...preguntaNube} />}
         {chinoTradicionalSinElegir(ajustes.idioma) && <DialogoChinoTradicional alElegir={(idioma) => cambiarAjustes({ idioma })} />}
-        {primero && (
-          <div className="aviso" role="status" style={{ ["--acento" as string]: primero.color }}>
-            <span>{primero.texto}</span>
-            {primero.accion && (
-              <button
-                type="button"
-                className="aviso-accion"
-                onClick={() => {
-                  primero.accion!.al();
-                  setCola((c) => c.filter((a) => a !== primero));
-                }}
-              >
-                {primero.accion.texto}
-              </button>
-            )}
-          </div>
-        )}
+        <AvisoActual aviso={primero} alUsar={quitar} />
       </div>
     </Contexto.Provider>
   );

@@ -1,6 +1,7 @@
 // The luck box's day and memory: how many rolls are left today and what was drawn before. Both
 // live in two data files of the native side and in the page's local storage; the two are merged
 // when the box opens, so a roll counted in either place stays counted.
+import { useEffect, useState } from "react";
 import { invocar } from "../puente";
 import type { Juego } from "./contexto";
 
@@ -136,4 +137,17 @@ export async function guardarCaja(dia: DiaCaja, memoria: MemoriaCaja): Promise<v
   guardarLocal(CLAVE_DIA, dia);
   guardarLocal(CLAVE_MEMORIA, memoria);
   await Promise.all([invocar("caja_dia_guardar", { dia }), invocar("caja_memoria_guardar", { memoria })]);
+}
+
+/** Today's throws left, for the sidebar's badge; null until read. */
+export function usarTiradas() {
+  const [tiradas, setTiradas] = useState<number | null>(null);
+  useEffect(() => {
+    let vivo = true;
+    void leerCaja().then((c) => vivo && setTiradas(quedan(c.dia)));
+    return () => {
+      vivo = false;
+    };
+  }, []);
+  return [tiradas, setTiradas] as const;
 }

@@ -2,6 +2,7 @@
 import { Suspense, lazy, useLayoutEffect, useRef } from "react";
 import { invocar } from "../../puente";
 import { usarEstadoChat } from "./estadoChat";
+import "./ChatAcoplado.css";
 
 const ServicioApagado = lazy(() => import("./VistasChat").then((m) => ({ default: m.ServicioApagado })));
 

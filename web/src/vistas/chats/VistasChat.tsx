@@ -7,6 +7,7 @@ import { traducir } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
 import { BordesVentana, ControlesVentana } from "../BarraTitulo";
 import { SERVICIOS, servicio, usarAncho, usarEstadoChat, type AjustesChat, type EstadoTs } from "./estadoChat";
+import "./VistasChat.css";
 
 const ignorar = () => {};
 

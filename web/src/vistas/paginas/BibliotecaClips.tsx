@@ -1,6 +1,6 @@
 // The clip library: every clip and recording of the recordings folder, its filters, the player
 // with a cut range on key frames, and the actions on one clip.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { BotonFantasma, BotonNeon } from "../../componentes/Botones";
 import { Chip } from "../../componentes/Chip";
 import { Dialogo } from "../../componentes/Dialogo";
@@ -21,9 +21,8 @@ import {
   type Tipo,
 } from "./clips";
 import { ACENTO, textoMb } from "./grabador";
-import { Reproductor, type NubeClips } from "./replay/ReproductorClip";
-
-const LISTA_MS = 5000;
+import { Reproductor } from "./replay/ReproductorClip";
+import { usarClips } from "./replay/usarClips";
 
 function nombreTipo(t: Tipo | null): string {
   if (t === "repeticiones") return traducir("Repeticiones");
@@ -43,53 +42,12 @@ export default function BibliotecaClips({
   abrirRuta: string | null;
   alAbierta: () => void;
 }) {
-  const [lista, setLista] = useState<Clip[] | null>(null);
-  const [nube, setNube] = useState<NubeClips | null | undefined>(undefined);
-  const [enNube, setEnNube] = useState<Set<string> | undefined>(undefined);
+  const { lista, nube, enNube, leerLista, leerNube, releer } = usarClips();
   const [filtros, setFiltros] = useState<Filtros>({ juego: null, tipo: null, buscar: "" });
   const [elegido, setElegido] = useState<string | null>(null);
   const [aBorrar, setABorrar] = useState<Clip | null>(null);
   const [errores, setErrores] = useState<Record<string, string>>({});
   const [enlaces, setEnlaces] = useState<Record<string, string | null>>({});
-  const vivo = useRef(true);
-
-  const leerLista = useCallback(() => {
-    invocar("replay_clips")
-      .then((l) => vivo.current && setLista(Array.isArray(l) ? (l as Clip[]) : []))
-      .catch(() => vivo.current && setLista([]));
-  }, []);
-  const leerNube = useCallback(() => {
-    invocar("nube_clips")
-      .then((n) => {
-        if (!vivo.current) return;
-        const card = n as NubeClips;
-        setNube(card);
-        if (!card.proveedor) setEnNube(new Set());
-        else
-          invocar("replay_clips_en_nube")
-            .then((nombres) => vivo.current && setEnNube(new Set(Array.isArray(nombres) ? nombres : [])))
-            .catch(() => vivo.current && setEnNube(undefined));
-      })
-      .catch(() => {
-        if (!vivo.current) return;
-        setNube(null);
-        setEnNube(undefined);
-      });
-  }, []);
-  const releer = useCallback(() => {
-    leerLista();
-    leerNube();
-  }, [leerLista, leerNube]);
-
-  useEffect(() => {
-    vivo.current = true;
-    releer();
-    const id = window.setInterval(leerLista, LISTA_MS);
-    return () => {
-      vivo.current = false;
-      window.clearInterval(id);
-    };
-  }, [leerLista, releer]);
 
   useEffect(() => {
     if (abrirRuta && lista?.some((c) => c.ruta === abrirRuta)) {

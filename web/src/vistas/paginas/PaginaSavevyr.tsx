@@ -29,6 +29,7 @@ import {
   type Resumen,
 } from "./savevyr";
 import { TarjetaNube } from "./TarjetaNube";
+import "./TarjetasSavevyr.css";
 import "./PaginaSavevyr.css";
 
 export interface PropsPaginaSavevyr {

@@ -5,6 +5,7 @@ import { traducir, traducirPlural } from "../../idioma";
 import { invocar } from "../../puente";
 import { formatoDuracion } from "../../util";
 import { leerEstadoInforme, type EstadoInforme } from "./estadisticas";
+import "./TarjetasSavevyr.css";
 
 const COLOR = "#ff9000";
 

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { asentar, escribir, esperar, instalarPuenteFalso, pintar, pulsar, type PuenteFalso } from "../../../pruebas/apoyo";
-import { huecoLibre, leerHuecos, leerUbicaciones, PartidasJuego, type EstadoHuecos } from "./PartidasJuego";
+import { PartidasJuego } from "./PartidasJuego";
+import { huecoLibre, leerHuecos, leerUbicaciones, type EstadoHuecos } from "./usarPartidasJuego";
 
 let puente: PuenteFalso | undefined;
 let cerrar: (() => Promise<void>) | undefined;

@@ -11,6 +11,7 @@ import { escuchar, invocar, textoDeError } from "../../puente";
 import { formatoTamano } from "../../util";
 import { ROJO } from "../../avisos";
 import { NUBES, porcentajeCuota, recargaConEvento } from "./nube";
+import "./TarjetasSavevyr.css";
 import "./TarjetaNube.css";
 
 type Equipo = [string, { nombre: string; visto: number }];

@@ -7,6 +7,7 @@ import { traducir } from "../../idioma";
 import { invocar, textoDeError } from "../../puente";
 import { formatoDuracion } from "../../util";
 import { esNuevo, nombresConocidos, validarServidor } from "./servidores";
+import "./Personajes.css";
 
 export function DialogoMover({
   juego,

@@ -7,6 +7,7 @@ import { escuchar, invocar, textoDeError, type RespuestaDe } from "../../puente"
 import { traducir } from "../../idioma";
 import { formatoDuracion } from "../../util";
 import { avisarCambioPersonajes, clavePersonaje, esNuevo, nombresConocidos, validarServidor } from "./servidores";
+import "./Personajes.css";
 
 type Pregunta = RespuestaDe<"personajes_preguntas">[number];
 

@@ -7,6 +7,7 @@ import { escuchar, invocar } from "../../puente";
 import { formatoDuracion } from "../../util";
 import { DialogoMover } from "./DialogoMover";
 import { alCambiarPersonajes, porServidor } from "./servidores";
+import "./Personajes.css";
 
 export function PanelPersonajes({ juego }: { juego: string }) {
   const [lista, setLista] = useState<Personaje[] | null>(null);
