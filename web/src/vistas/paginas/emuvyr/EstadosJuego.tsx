@@ -97,7 +97,7 @@ function DialogoEstados({ id, nombre, alCerrar }: { id: string; nombre: string; 
             )}
 
             <section>
-              <h4>{traducir("Estados guardados")}</h4>
+              <h4>{traducir("Estados que puedes restaurar")}</h4>
               {datos.lista.length === 0 ? (
                 <p className="texto-tenue">{traducir("Aún no hay estados guardados de este juego.")}</p>
               ) : (
