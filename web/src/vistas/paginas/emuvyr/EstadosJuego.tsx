@@ -58,7 +58,9 @@ function DialogoEstados({ id, nombre, alCerrar }: { id: string; nombre: string; 
                     valor: c,
                     nombre: c === 0 ? traducir("Nunca") : traducir("Cada {n} min", { n: c }),
                   }))}
-                  alElegir={(c) => void ajustar(c, datos.auto.maximo)}
+                  alElegir={(c) => {
+                    if (!s.ocupado) void ajustar(c, datos.auto.maximo);
+                  }}
                 />
               </div>
               <div className="emu-estados-ajuste" data-ajuste="maximo">
@@ -67,7 +69,9 @@ function DialogoEstados({ id, nombre, alCerrar }: { id: string; nombre: string; 
                   color={ACENTO}
                   valor={datos.auto.maximo}
                   opciones={MAXIMOS.map((m) => ({ valor: m as number, nombre: String(m) }))}
-                  alElegir={(m) => void ajustar(datos.auto.cada, m)}
+                  alElegir={(m) => {
+                    if (!s.ocupado) void ajustar(datos.auto.cada, m);
+                  }}
                 />
               </div>
               {datos.auto.cada > 0 && (

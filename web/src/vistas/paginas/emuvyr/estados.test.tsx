@@ -130,6 +130,20 @@ describe("a game's save states", () => {
     expect(boton("Cada 30 min")?.className).toContain("activo");
   });
 
+  it("takes no second setting while the first is being saved", async () => {
+    let responder: (v: null) => void = () => undefined;
+    const llamadas = await abrir({
+      emuvyr_estados: () => lista(),
+      emuvyr_estados_ajustar: () => new Promise<null>((r) => (responder = r)),
+    });
+    await pulsar(boton("Cada 30 min"));
+    await pulsar(boton("10"));
+    responder(null);
+    await esperar(() => expect(boton("Cada 30 min")?.className).toContain("activo"));
+    expect(llamadas("emuvyr_estados_ajustar")).toEqual([{ id: ID, cada: 30, maximo: 5 }]);
+    expect(boton("5")?.className).toContain("activo");
+  });
+
   it("offers only 'never' for an emulator that cannot be made to save, and shows the last attempt's error", async () => {
     await abrir({ emuvyr_estados: () => lista({ como: null, ultimo: 1_700_000_300, error: "El emulador no ha guardado el estado" }) });
     const cadas = [...document.querySelectorAll('[data-ajuste="cada"] button')].map((b) => b.textContent);
