@@ -46,6 +46,9 @@
 // for Debian's mGBA, with the saves and the state their emulators wrote
 // (tests/apoyo/juegos_emulados.hpp); its fixture step (POST /prueba/emulados) answers each game's
 // id, its save files and the entries of each of its copies, as SHA-256 digests.
+// With "emuvyr emuestados" Mario's state slot was also copied an hour ago as an automatic state,
+// and the slot written since; its fixture step (POST /prueba/estados_emuvyr) answers the slot's
+// text, each "antes-" copy's text of it, and emuvyr.json.
 // With "emupagina" the same console folder is not yet named in emuvyr.json and also holds
 // "Tetris (Europe).gb" and "Mundo (USA).sfc"; the program folder holds portable PCSX2 (its
 // PCSX2.ini with CRLF line ends and a keyboard binding), portable Dolphin (a Config folder without
@@ -118,6 +121,7 @@
 #include "plataforma/servicios.hpp"
 #include "replay/ajustes.hpp"
 #include "replay/carpeta.hpp"
+#include "emuvyr/partidas/estados.hpp"
 #include "savevyr/bd/actualizar.hpp"
 #include "savevyr/bd/base.hpp"
 #include "savevyr/carpetas.hpp"
@@ -846,6 +850,41 @@ nucleo::Resultado<Json> emulados(apoyo::AplicacionPrueba& a, plataforma::prueba:
     return r;
 }
 
+// Mario's folder of stored states, where the save engine keeps its backups.
+nucleo::Resultado<fs::path> carpeta_estados_mario(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
+    const auto juego = juego_de(a, apoyo::JuegosEmulados(m).id_mario);
+    if (!juego) return nucleo::fallo("Mario is not in the library");
+    auto estado = a.llamar("savevyr_estado", Json::object());
+    if (!estado.exito) return nucleo::fallo(estado.error);
+    const fs::path raiz = nucleo::json::analizar(estado.json).valor_o(Json::object()).value("carpeta", "");
+    return emuvyr::partidas::carpeta_estados(raiz, *juego);
+}
+
+void guardar_estado_mario(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
+    const apoyo::JuegosEmulados e(m);
+    const auto carpeta = carpeta_estados_mario(a, m);
+    ASSERT_TRUE(carpeta) << carpeta.error().mensaje;
+    const auto hace_una_hora = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(m.reloj().ahora().time_since_epoch()).count() - 3600);
+    ASSERT_TRUE(emuvyr::partidas::guardar_copia(*carpeta / ("auto-" + std::to_string(hace_una_hora)), hace_una_hora, {e.estado.string()}));
+    apoyo::escribir(e.estado, "estado-nuevo");
+}
+
+nucleo::Resultado<Json> estados_emuvyr(apoyo::AplicacionPrueba& a, plataforma::prueba::Maquina& m) {
+    const apoyo::JuegosEmulados e(m);
+    const auto carpeta = carpeta_estados_mario(a, m);
+    if (!carpeta) return carpeta.error();
+    Json antes = Json::object();
+    std::error_code ec;
+    for (const auto& c : fs::directory_iterator(*carpeta, ec)) {
+        const std::string nombre = c.path().filename().string();
+        if (nombre.rfind("antes-", 0) == 0) antes[nombre] = apoyo::leer(c.path() / e.estado.filename());
+    }
+    return Json{{"estado", apoyo::leer(e.estado)},
+                {"antes", antes},
+                {"ajustes", *nucleo::json::analizar(apoyo::leer(*nucleo::carpeta_datos() / "emuvyr.json"))}};
+}
+
 requisitos::Req req_de(float gb, const char* gpu, const char* cpu) { return requisitos::Req{gb, std::nullopt, std::nullopt, std::nullopt, gpu, cpu}; }
 
 // The fixture PC has 16 GB: Dota 2 runs with room to spare, Counter-Strike 2 runs, Elden Ring
@@ -1150,6 +1189,7 @@ TEST(CanalPruebas, servir) {
         if (teamspeak) arrancar_teamspeak(a, maquina, *teamspeak, escenario.count("teamspeak") > 0);
         if (escenario.count("grande")) jugar_con_partida_grande(a, maquina);
         if (escenario.count("jugando")) jugar_elden_ring(a, maquina);
+        if (escenario.count("emuestados")) guardar_estado_mario(a, maquina);
         if (opengl) {
             // Added by hand, as the user's "Añadir juego" does.
             a.shell->respuestas_dialogo.push_back(std::optional<std::string>(opengl->programa().string()));
@@ -1194,6 +1234,7 @@ TEST(CanalPruebas, servir) {
             });
         } else if (escenario.count("emuvyr")) {
             apoyo::servir_canal(a, maquina, [&](const std::string& que, const Json&) -> nucleo::Resultado<Json> {
+                if (que == "estados_emuvyr") return estados_emuvyr(a, maquina);
                 if (que != "emulados") return nucleo::fallo("unknown fixture step");
                 return emulados(a, maquina);
             });

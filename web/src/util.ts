@@ -14,6 +14,11 @@ function vacio(n: number | null | undefined): n is null | undefined {
   return n === null || n === undefined || !Number.isFinite(n) || n <= 0;
 }
 
+/** A moment given in Unix seconds, as a short date and time in the user's language. */
+export function fechaYHora(segundos: number): string {
+  return new Date(segundos * 1000).toLocaleString(localeFormato(), { dateStyle: "medium", timeStyle: "short" });
+}
+
 /** Bytes as GB with one decimal from 1 GiB up, whole MB from 1 MiB, whole KB from 1 KiB, else bytes. */
 export function formatoTamano(bytes: number | null | undefined): string {
   if (vacio(bytes)) return "—";

@@ -499,6 +499,9 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_elegir_nucleo: nulo,
   emuvyr_web: nulo,
   emuvyr_mando: () => [],
+  emuvyr_estados: () => ({ como: null, auto: { cada: 0, maximo: 5 }, lista: [], ultimo: null, error: null }),
+  emuvyr_estado_poner: nulo,
+  emuvyr_estados_ajustar: nulo,
   emuvyr_regiones: () => ({}),
   emuvyr_comunidad_inicio: () => ({ juegos: {}, apodo: null, conectado: false }),
   emuvyr_comunidad_juego: () => {

@@ -15,6 +15,7 @@ import { formatoTamano, iniciales } from "../../../util";
 import { DialogoSugerencias } from "../../BarraTitulo";
 import type { Juego } from "../../contexto";
 import { DialogoComunidad } from "./DialogoComunidad";
+import { BotonEstados } from "./EstadosJuego";
 import { TarjetaMando } from "./TarjetaMando";
 import {
   ACENTO,
@@ -223,6 +224,7 @@ export default function PaginaEmuvyr({ juegos, alAbrir, alJugar, alRecargar, alA
                         <span className="emu-al-pasar">{traducir("Opiniones")}</span>
                       </button>
                     )}
+                    <BotonEstados id={j.id} nombre={j.nombre} />
                     <BotonNeon color={ACENTO} onClick={() => alJugar(j.id)}>
                       {traducir("Jugar")}
                     </BotonNeon>
