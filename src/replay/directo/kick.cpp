@@ -63,17 +63,6 @@ constexpr const char* kRechazado = "Has rechazado el permiso en Kick.";
 constexpr const char* kEnlaceNoPermitido = "Enlace no permitido";
 constexpr const char* kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
-// A variable that is present wins even when empty: it can take the sign-in away from a build.
-std::string variable_o(const char* nombre, const char* compilada) {
-    if (auto v = plataforma::entorno()->variable(nombre)) return *v;
-    return compilada;
-}
-
-std::string sin_barra_final(std::string s) {
-    while (!s.empty() && s.back() == '/') s.pop_back();
-    return s;
-}
-
 // The two listeners of one attempt, handed to its thread.
 struct Escucha {
     asio::io_context io;
@@ -221,18 +210,32 @@ Resultado<void> escuchar(Escucha& e, std::uint16_t puerto) {
     return {};
 }
 
-void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
-    auto& s = sesion();
-    std::lock_guard g(s.m_hilos);
-    std::erase_if(s.hilos, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
-    s.hilos.emplace_back(std::move(nombre), std::move(cuerpo));
-}
-
 }  // namespace
 
 // ---- shared with the API's calls ------------------------------------------------------------------
 
 Sesion& sesion() { return nucleo::contexto().pieza<Sesion>(); }
+
+std::string variable_o(const char* nombre, const char* compilada) {
+    if (auto v = plataforma::entorno()->variable(nombre)) return *v;
+    return compilada;
+}
+
+std::string sin_barra_final(std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+}
+
+void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nombre,
+               std::function<void(std::stop_token)> cuerpo) {
+    std::lock_guard g(m);
+    std::erase_if(hilos, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
+    hilos.emplace_back(std::move(nombre), std::move(cuerpo));
+}
+
+void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
+    lanzar_en(sesion().m_hilos, sesion().hilos, std::move(nombre), std::move(cuerpo));
+}
 
 nucleo::http::Peticion peticion(std::string metodo, std::string url) {
     nucleo::http::Peticion p;
@@ -548,13 +551,11 @@ void olvidar_clave_pedida() {
 
 // ---- commands -----------------------------------------------------------------------------------
 
-namespace {
-
 // The state the page polls; a signed-in account whose key was not fetched in the last 59 s gets
 // it fetched again in the background.
 EstadoLogin estado_con_clave() {
     auto e = cargar_cuenta();
-    if (e.estado != "dentro") return e;
+    if (e.estado != "dentro" || !e.disponible) return e;
     {
         auto& s = sesion();
         std::lock_guard g(s.m_clave);
@@ -569,8 +570,6 @@ EstadoLogin estado_con_clave() {
     });
     return e;
 }
-
-}  // namespace
 
 void conectar(puente::Despachador& d) {
     using puente::Llamada;

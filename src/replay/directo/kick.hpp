@@ -140,6 +140,9 @@ std::optional<Canal> canal_de_respuesta(const Json& cuerpo);
 
 // Forgets when the stream key was last fetched (the next state poll fetches it again).
 void olvidar_clave_pedida();
+// The sign-in state; signed in, it also starts a background key fetch unless one started in the
+// last 59 seconds.
+EstadoLogin estado_con_clave();
 
 // The commands of the streaming page for Kick.
 void conectar(puente::Despachador& d);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,5 +39,20 @@ Sesion& sesion();
 
 // A request to Kick or the exchange service with the 15 s limit on the whole of it.
 nucleo::http::Peticion peticion(std::string metodo, std::string url);
+
+// A build setting replaced by the environment variable of that name. A variable that is present
+// wins even when empty: it can take a sign-in away from a build.
+std::string variable_o(const char* nombre, const char* compilada);
+std::string sin_barra_final(std::string s);
+
+// Starts a background thread kept in `hilos` (joined when the application ends), dropping the
+// ones that have finished.
+void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nombre,
+               std::function<void(std::stop_token)> cuerpo);
+void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo);
+
+// A status and the body as JSON, or `sin_conexion` with {e} the transport's own failure.
+struct Contestacion;
+nucleo::Resultado<Contestacion> contestacion(const nucleo::Resultado<nucleo::http::Respuesta>& r, const char* sin_conexion);
 
 }  // namespace replay::kick
