@@ -138,6 +138,11 @@ struct Canal {
 };
 std::optional<Canal> canal_de_respuesta(const Json& cuerpo);
 
+// The viewer count of a channels answer, only while `is_live` is true.
+std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo);
+// The signed-in channel's viewer count; nothing when it cannot be read or is not live.
+std::optional<std::uint32_t> pedir_espectadores();
+
 // Forgets when the stream key was last fetched (the next state poll fetches it again).
 void olvidar_clave_pedida();
 // The sign-in state; signed in, it also starts a background key fetch unless one started in the
