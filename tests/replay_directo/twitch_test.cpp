@@ -18,6 +18,8 @@
 #include "plataforma/prueba/maquina.hpp"
 #include "replay/directo/sesion.hpp"
 #include "replay/directo_ajustes.hpp"
+#include "replay/directo_registro.hpp"
+#include "replay/estado.hpp"
 #include "supabase/supabase.hpp"
 
 namespace {
@@ -435,6 +437,57 @@ TEST_F(Twitch, los_espectadores_salen_del_canal_y_uno_apagado_no_da_cifra) {
     });
     EXPECT_FALSE(twitch::pedir_espectadores());
     EXPECT_TRUE(fs::exists(datos / "replayvyr_twitch.json"));
+}
+
+TEST_F(Twitch, el_hilo_de_espectadores_anota_cada_30_segundos_y_guarda_el_pico) {
+    cuenta({"acceso-uno", "renovar-uno"});
+    auto& g = replay::grabador();
+    using Entrada = nucleo::Cerrojo<replay::directo::EstadoDestino>;
+    const auto entrada = [&](const char* plataforma, const char* fase) {
+        auto d = std::make_shared<Entrada>();
+        {
+            auto e = d->bloquear();
+            e->plataforma = plataforma;
+            e->fase = fase;
+        }
+        g.destinos_directo.bloquear()->push_back(d);
+        return d;
+    };
+    const auto tw = entrada("twitch", "directo");
+    const auto conectando = entrada("twitch", "conectando");
+    const auto kick = entrada("kick", "directo");  // no Kick account: no count
+    g.directo_activo = true;
+    nucleo::Hilo hilo("replayvyr-espectadores", [&g](std::stop_token p) { replay::directo::hilo_espectadores(g, p); });
+
+    const auto medio_minuto = [&] {
+        for (int i = 0; i < 30; ++i) {
+            ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(1s, 1, 20s));
+            maquina.reloj().avanzar(1s);
+        }
+    };
+    const std::pair<std::uint32_t, std::uint32_t> pasos[] = {{120, 120}, {80, 120}, {150, 150}, {90, 150}};
+    std::size_t pedidas = 0;
+    for (const auto& paso : pasos) {
+        const std::uint32_t n = paso.first, pico = paso.second;
+        falso.cambiar([n](auto& t) { t.streams = Json({{"data", {{{"viewer_count", n}}}}}).dump(); });
+        medio_minuto();
+        ++pedidas;
+        ASSERT_TRUE(apoyo::esperar_hasta([&] { return tw->bloquear()->espectadores == n; }, 20s)) << n;
+        EXPECT_EQ(tw->bloquear()->pico, pico);
+    }
+    // Offline: the last count stays.
+    falso.cambiar([](auto& t) { t.streams = R"({"data":[]})"; });
+    medio_minuto();
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return falso.peticiones("/helix/streams").size() == pedidas + 1; }, 20s));
+    ASSERT_TRUE(maquina.reloj().aguardar_esperas_de(1s, 1, 20s));
+    EXPECT_EQ(tw->bloquear()->espectadores, 90u);
+    EXPECT_EQ(tw->bloquear()->pico, 150u);
+    EXPECT_FALSE(conectando->bloquear()->espectadores);
+    EXPECT_FALSE(kick->bloquear()->espectadores);
+
+    g.directo_activo = false;
+    maquina.reloj().avanzar(1s);
+    ASSERT_TRUE(apoyo::esperar_hasta([&] { return !hilo.en_marcha(); }, 20s));
 }
 
 TEST_F(Twitch, un_archivo_de_cuenta_roto_se_lee_vacio) {
