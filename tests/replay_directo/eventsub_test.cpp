@@ -248,6 +248,23 @@ TEST(Espectadores, la_cifra_nueva_se_anota_y_el_pico_se_queda_con_la_mayor) {
     }
 }
 
+TEST(KickSuscripciones, solo_se_piden_los_tipos_que_faltan_en_su_orden) {
+    const std::vector<std::string> queridos = {"channel.followed", "channel.subscription.new", "channel.subscription.renewal",
+                                               "channel.subscription.gifts"};
+    const auto nombres = [](const std::vector<Json>& v) {
+        std::vector<std::string> r;
+        for (const auto& j : v) {
+            EXPECT_EQ(j["version"], 1);
+            r.push_back(j["name"]);
+        }
+        return r;
+    };
+    EXPECT_EQ(nombres(replay::kick::eventos_pendientes(queridos, {})), queridos);
+    EXPECT_EQ(nombres(replay::kick::eventos_pendientes(queridos, {"channel.subscription.renewal", "otro"})),
+              (std::vector<std::string>{"channel.followed", "channel.subscription.new", "channel.subscription.gifts"}));
+    EXPECT_TRUE(replay::kick::eventos_pendientes(queridos, queridos).empty());
+}
+
 TEST(Espectadores, kick_solo_da_cifra_en_directo) {
     const auto cifra = [](const char* t) { return replay::kick::espectadores_de_respuesta(*nucleo::json::analizar(t)); };
     EXPECT_EQ(cifra(R"({"data":[{"stream":{"is_live":true,"viewer_count":42}}]})"), 42u);

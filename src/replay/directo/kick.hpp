@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
@@ -137,6 +138,10 @@ struct Canal {
     std::string slug;
 };
 std::optional<Canal> canal_de_respuesta(const Json& cuerpo);
+
+// The items of a subscription request: {"name": type, "version": 1} for each wanted event type,
+// in order, that is not among the current subscriptions' names.
+std::vector<Json> eventos_pendientes(const std::vector<std::string>& queridos, const std::vector<std::string>& actuales);
 
 // The viewer count of a channels answer, only while `is_live` is true.
 std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo);

@@ -140,6 +140,13 @@ Resultado<void> pedir_clave_emision() {
                                        canal->servidor.empty() ? std::nullopt : std::optional<std::string>(canal->servidor));
 }
 
+std::vector<Json> eventos_pendientes(const std::vector<std::string>& queridos, const std::vector<std::string>& actuales) {
+    std::vector<Json> r;
+    for (const auto& tipo : queridos)
+        if (std::find(actuales.begin(), actuales.end(), tipo) == actuales.end()) r.push_back({{"name", tipo}, {"version", 1}});
+    return r;
+}
+
 std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo) {
     if (!cuerpo.is_object()) return std::nullopt;
     const auto datos = cuerpo.find("data");
