@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "apoyo/kick_falso.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "nucleo/http.hpp"
 #include "nucleo/json.hpp"
@@ -88,15 +89,7 @@ public:
 
     // A field of a URL-encoded form, decoded; "" when absent.
     static std::string campo(const std::string& cuerpo, const std::string& nombre) {
-        std::size_t i = 0;
-        while (i <= cuerpo.size()) {
-            auto fin = cuerpo.find('&', i);
-            if (fin == std::string::npos) fin = cuerpo.size();
-            const auto pieza = cuerpo.substr(i, fin - i);
-            if (pieza.rfind(nombre + "=", 0) == 0) return nucleo::http::decodificar(pieza.substr(nombre.size() + 1)).value_or("");
-            i = fin + 1;
-        }
-        return {};
+        return nucleo::http::decodificar(KickFalso::parametro("?" + cuerpo, nombre)).value_or("");
     }
 
 private:

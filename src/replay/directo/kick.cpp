@@ -233,6 +233,40 @@ void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nomb
     hilos.emplace_back(std::move(nombre), std::move(cuerpo));
 }
 
+std::optional<Json> leer_objeto(const std::optional<std::filesystem::path>& ruta) {
+    if (!ruta) return std::nullopt;
+    std::ifstream f(*ruta, std::ios::binary);
+    if (!f) return std::nullopt;
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (f.bad()) return std::nullopt;
+    auto j = nucleo::json::analizar(ss.str());
+    if (!j || !j->is_object()) return std::nullopt;
+    return std::move(*j);
+}
+
+Resultado<void> escribir_objeto(const std::optional<std::filesystem::path>& ruta, const Json& j) {
+    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
+    std::error_code ec;
+    std::filesystem::create_directories(ruta->parent_path(), ec);
+    if (ec) return nucleo::fallo(ec.message());
+    return nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito));
+}
+
+void borrar_archivo(const std::optional<std::filesystem::path>& ruta) {
+    if (!ruta) return;
+    std::error_code ec;
+    std::filesystem::remove(*ruta, ec);
+}
+
+bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& ultima) {
+    std::lock_guard g(m);
+    const auto ahora = nucleo::reloj::monotono();
+    if (ultima && ahora - *ultima <= kClaveReciente) return false;
+    ultima = ahora;
+    return true;
+}
+
 void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
     lanzar_en(sesion().m_hilos, sesion().hilos, std::move(nombre), std::move(cuerpo));
 }
@@ -282,15 +316,8 @@ void to_json(Json& j, const EstadoLogin& e) {
 std::optional<std::filesystem::path> ruta_tokens() { return nucleo::ruta_datos(kArchivo); }
 
 Guardado leer_cuenta() {
-    const auto ruta = ruta_tokens();
-    if (!ruta) return {};
-    std::ifstream f(*ruta, std::ios::binary);
-    if (!f) return {};
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) return {};
-    auto j = nucleo::json::analizar(ss.str());
-    if (!j || !j->is_object()) return {};
+    const auto j = leer_objeto(ruta_tokens());
+    if (!j) return {};
     const auto u = j->find("usuario");
     const auto t = j->find("tokens");
     if (u == j->end() || t == j->end() || !u->is_string() || !t->is_string()) return {};
@@ -323,23 +350,13 @@ Resultado<void> proteger_tokens(Guardado& g, const Tokens& t) {
 }
 
 Resultado<void> guardar_cuenta(const Guardado& g) {
-    const auto ruta = ruta_tokens();
-    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
-    std::error_code ec;
-    std::filesystem::create_directories(ruta->parent_path(), ec);
-    if (ec) return nucleo::fallo(ec.message());
     Json j = Json::object();
     j["usuario"] = g.usuario;
     j["tokens"] = g.tokens;
-    return nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito));
+    return escribir_objeto(ruta_tokens(), j);
 }
 
-void borrar_cuenta() {
-    if (const auto ruta = ruta_tokens()) {
-        std::error_code ec;
-        std::filesystem::remove(*ruta, ec);
-    }
-}
+void borrar_cuenta() { borrar_archivo(ruta_tokens()); }
 
 // ---- sign-in ------------------------------------------------------------------------------------
 
@@ -555,14 +572,7 @@ void olvidar_clave_pedida() {
 // it fetched again in the background.
 EstadoLogin estado_con_clave() {
     auto e = cargar_cuenta();
-    if (e.estado != "dentro" || !e.disponible) return e;
-    {
-        auto& s = sesion();
-        std::lock_guard g(s.m_clave);
-        const auto ahora = nucleo::reloj::monotono();
-        if (s.ultima_clave && ahora - *s.ultima_clave <= kClaveReciente) return e;
-        s.ultima_clave = ahora;
-    }
+    if (e.estado != "dentro" || !e.disponible || !toca_pedir(sesion().m_clave, sesion().ultima_clave)) return e;
     lanzar_hilo("replayvyr-kick-clave", [](std::stop_token) {
         auto r = pedir_clave_emision();
         poner_texto_sesion(r ? std::string() : r.mensaje());

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "nucleo/http.hpp"
+#include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 
@@ -50,6 +52,16 @@ std::string sin_barra_final(std::string s);
 void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nombre,
                std::function<void(std::stop_token)> cuerpo);
 void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo);
+
+// A saved account file (Kick's or Twitch's): its JSON object, or nothing for every failure (no
+// folder, no file, not an object); nothing is logged.
+std::optional<Json> leer_objeto(const std::optional<std::filesystem::path>& ruta);
+// Writes an account file, pretty, through escribir_atomico; "sin carpeta de datos" without a folder.
+nucleo::Resultado<void> escribir_objeto(const std::optional<std::filesystem::path>& ruta, const Json& j);
+void borrar_archivo(const std::optional<std::filesystem::path>& ruta);
+// Whether a background key fetch is due (none started in the last 59 s); when it is, now is
+// stored as its start under the lock.
+bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& ultima);
 
 // A status and the body as JSON, or `sin_conexion` with {e} the transport's own failure.
 struct Contestacion;

@@ -2,9 +2,7 @@
 #include "replay/directo/twitch.hpp"
 
 #include <atomic>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 #include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
@@ -32,7 +30,6 @@ using Mono = nucleo::reloj::Mono;
 
 constexpr const char* kArchivo = "replayvyr_twitch.json";
 constexpr auto kPaso = 250ms;
-constexpr auto kSesionReciente = 59s;
 constexpr std::uint64_t kMasDespacio = 5;
 
 constexpr const char* kNoDisponible = "Esta versión de Kestrun no tiene el inicio de sesión con Twitch configurado.";
@@ -162,15 +159,8 @@ bool disponible() {
 std::optional<std::filesystem::path> ruta_twitch() { return nucleo::ruta_datos(kArchivo); }
 
 Guardado leer_cuenta() {
-    const auto ruta = ruta_twitch();
-    if (!ruta) return {};
-    std::ifstream f(*ruta, std::ios::binary);
-    if (!f) return {};
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) return {};
-    auto j = nucleo::json::analizar(ss.str());
-    if (!j || !j->is_object()) return {};
+    const auto j = kick::leer_objeto(ruta_twitch());
+    if (!j) return {};
     for (const char* k : {"usuario", "id", "tokens"}) {
         const auto it = j->find(k);
         if (it == j->end() || !it->is_string()) return {};
@@ -188,24 +178,14 @@ Resultado<void> proteger_tokens(Guardado& g, const Tokens& t) {
 }
 
 Resultado<void> guardar_cuenta(const Guardado& g) {
-    const auto ruta = ruta_twitch();
-    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
-    std::error_code ec;
-    std::filesystem::create_directories(ruta->parent_path(), ec);
-    if (ec) return nucleo::fallo(ec.message());
     Json j = Json::object();
     j["usuario"] = g.usuario;
     j["id"] = g.id;
     j["tokens"] = g.tokens;
-    return nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito));
+    return kick::escribir_objeto(ruta_twitch(), j);
 }
 
-void borrar_cuenta() {
-    if (const auto ruta = ruta_twitch()) {
-        std::error_code ec;
-        std::filesystem::remove(*ruta, ec);
-    }
-}
+void borrar_cuenta() { kick::borrar_archivo(ruta_twitch()); }
 
 // ---- sign-in ------------------------------------------------------------------------------------
 
@@ -355,14 +335,7 @@ void avisar() { nucleo::emitir("replay-twitch", Json(nullptr)); }
 
 EstadoLogin estado_con_sesion() {
     auto e = cargar_cuenta();
-    if (e.estado != "dentro" || !e.disponible) return e;
-    {
-        auto& s = sesion();
-        std::lock_guard g(s.m_sesion);
-        const auto ahora = nucleo::reloj::monotono();
-        if (s.ultima_sesion && ahora - *s.ultima_sesion <= kSesionReciente) return e;
-        s.ultima_sesion = ahora;
-    }
+    if (e.estado != "dentro" || !e.disponible || !kick::toca_pedir(sesion().m_sesion, sesion().ultima_sesion)) return e;
     lanzar("replayvyr-twitch-sesion", [](std::stop_token) {
         auto r = pedir_clave_emision();
         poner_error(r ? std::string() : r.mensaje());
