@@ -2,9 +2,14 @@
 
 #include <utility>
 
+#include <algorithm>
+
+#include "idioma/idioma.hpp"
 #include "nucleo/contexto.hpp"
+#include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "replay/directo_registro.hpp"
 #include "replay/estado.hpp"
 
 namespace replay::alertas {
@@ -88,8 +93,55 @@ void vaciar_cola() {
     if (cola.envenenado()) cola_alertas().sanar();
     auto& c = *cola;
     c.esperando.clear();
+    c.en_pantalla.reset();
     c.recientes.clear();
     c.seguidores.clear();
+}
+
+std::string titulo_alerta(const Alerta& a) {
+    const std::string n = std::to_string(a.cantidad);
+    const bool varias = a.cantidad >= 2;
+    switch (a.tipo) {
+        case seguidor:
+            return varias ? idioma::traducir("{n} seguidores nuevos", {{"n", n}}) : idioma::traducir("Nuevo seguidor");
+        case suscripcion:
+            return idioma::traducir("Nueva suscripción");
+        case renovacion:
+            return varias ? idioma::traducir("{n} meses de suscripción", {{"n", n}}) : idioma::traducir("Suscripción renovada");
+        default:
+            return varias ? idioma::traducir("{n} suscripciones regaladas", {{"n", n}})
+                          : idioma::traducir("Suscripción regalada");
+    }
+}
+
+std::optional<Mostrada> texto_alerta(const directo::Escenas& escenas) {
+    const auto con_alertas = [](const std::vector<directo::Escena>& lista) {
+        return std::any_of(lista.begin(), lista.end(), [](const directo::Escena& e) {
+            return std::any_of(e.capas.begin(), e.capas.end(), [](const directo::CapaEscena& c) { return c.tipo == "alertas" && c.on; });
+        });
+    };
+    if (!con_alertas(escenas.propias) && !con_alertas(escenas.copias)) return std::nullopt;
+    const auto d = std::clamp<std::uint32_t>(escenas.alertas_segundos, 3, 20);
+    const auto ahora = nucleo::reloj::monotono();
+
+    auto cola = cola_alertas().bloquear();
+    if (cola.envenenado()) return std::nullopt;
+    auto& c = *cola;
+    if (c.en_pantalla && ahora - c.desde >= std::chrono::seconds(d)) c.en_pantalla.reset();
+    if (!c.en_pantalla && !c.esperando.empty()) {
+        c.en_pantalla = std::move(c.esperando.front());
+        c.esperando.pop_front();
+        c.desde = ahora;
+    }
+    if (!c.en_pantalla) return std::nullopt;
+    const double t = std::chrono::duration<double>(ahora - c.desde).count();
+    const Alerta& a = *c.en_pantalla;
+    Mostrada m;
+    m.plataforma = a.plataforma;
+    m.titulo = titulo_alerta(a);
+    m.nombre = a.tipo == regalo && a.nombre.empty() ? idioma::traducir("Anónimo") : a.nombre;
+    m.opacidad = std::clamp(std::min(4 * t, 4 * (static_cast<double>(d) - t)), 0.0, 1.0);
+    return m;
 }
 
 void poner_prueba() {

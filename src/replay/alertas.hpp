@@ -3,13 +3,19 @@
 // one intake that applies the user's alert settings, cleans the name, drops repeats and merges
 // bursts of follows; the scene layer takes alerts from its front. The start of every live stream
 // empties it.
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
 #include "nucleo/cerrojo.hpp"
 #include "replay/directo_ajustes.hpp"
+
+namespace replay::directo {
+struct Escenas;
+}
 
 namespace replay::alertas {
 
@@ -34,6 +40,8 @@ struct ColaAlertas {
     std::deque<std::string> recientes;            // ids, oldest first
     std::unordered_set<std::string> seguidores;   // "plataforma:usuario" already announced
     std::uint64_t pruebas = 0;                    // test alerts put in so far
+    std::optional<Alerta> en_pantalla;            // the alert the video shows now
+    std::chrono::steady_clock::time_point desde{};  // when it went on screen
 };
 
 // The application's queue.
@@ -50,6 +58,20 @@ std::string limpiar_nombre(std::string_view nombre);
 
 // A fresh start: waiting alerts, recent ids and announced followers all forgotten.
 void vaciar_cola();
+
+// What the video draws for the alert on screen.
+struct Mostrada {
+    std::string plataforma;
+    std::string titulo;
+    std::string nombre;
+    double opacidad = 0;  // 0 … 1: a quarter-second fade in and out
+    bool operator==(const Mostrada&) const = default;
+};
+// Called for every frame the video composes: the alert to draw now, or none. Alerts wait in the
+// queue while no scene has an alerts layer switched on; each stays `segundos` (3 … 20) on screen.
+std::optional<Mostrada> texto_alerta(const directo::Escenas& escenas);
+// The title of an alert, in the interface's language.
+std::string titulo_alerta(const Alerta& a);
 
 // Puts the next of the three test alerts (a Twitch follow, a Kick subscription, a Twitch gift of
 // 5) straight into the queue, past the intake's rules.

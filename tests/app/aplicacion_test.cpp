@@ -293,6 +293,12 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"replay_directo_kick_cancelar", Json::object()},
         {"replay_directo_kick_abrir", Json::object()},
         {"replay_directo_alerta_probar", Json::object()},
+        {"replay_directo_twitch", Json::object()},
+        {"replay_directo_twitch_entrar", Json::object()},
+        {"replay_directo_twitch_salir", Json::object()},
+        {"replay_directo_twitch_cancelar", Json::object()},
+        {"replay_directo_twitch_abrir", Json::object()},
+        {"replay_directo_reprobar", Json::object()},
         {"savevyr_carpeta_copiar", {{"id", "steam:1"}, {"ruta", "C:\\Partidas"}, {"copiar", false}}},
         {"savevyr_partidas", {{"id", "steam:1"}}},
         {"savevyr_restaurar", {{"id", "steam:1"}, {"archivo", "2024-01-01_10-00-00 manual.zip"}}},
@@ -474,6 +480,8 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         // This build has no Kick exchange service, so no sign-in starts and no link waits to be
         // opened again; tests/app/kick_test.cpp signs in against a fake.
         "replay_directo_kick_entrar", "replay_directo_kick_abrir",
+        // Likewise no Twitch client identifier; tests/app/twitch_test.cpp signs in against a fake.
+        "replay_directo_twitch_entrar", "replay_directo_twitch_abrir",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

@@ -20,6 +20,7 @@
 #include "puente/shell.hpp"
 #include "replay/directo/comandos_sesion.hpp"
 #include "replay/directo/kick.hpp"
+#include "replay/directo/twitch.hpp"
 #include "replay/directo/teamspeak.hpp"
 
 namespace chats {
@@ -628,6 +629,7 @@ Resultado<void> Chats::aplicar_interruptores(bool mantener_al_cerrar, bool abrir
 std::shared_ptr<Chats> conectar(puente::Despachador& d, puente::Conexiones& c, Vecinos v) {
     replay::directo::conectar_sesion(d);
     replay::kick::conectar(d);
+    replay::twitch::conectar(d);
     auto chats = std::make_shared<Chats>(std::move(v.shell), c.anotar("replay/directo", "ventanas", v.ventanas));
     using puente::Llamada;
     d.asincrono("abrir_chats", [chats](Llamada& ll) -> Resultado<Json> {

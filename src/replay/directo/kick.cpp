@@ -63,17 +63,6 @@ constexpr const char* kRechazado = "Has rechazado el permiso en Kick.";
 constexpr const char* kEnlaceNoPermitido = "Enlace no permitido";
 constexpr const char* kNotFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 
-// A variable that is present wins even when empty: it can take the sign-in away from a build.
-std::string variable_o(const char* nombre, const char* compilada) {
-    if (auto v = plataforma::entorno()->variable(nombre)) return *v;
-    return compilada;
-}
-
-std::string sin_barra_final(std::string s) {
-    while (!s.empty() && s.back() == '/') s.pop_back();
-    return s;
-}
-
 // The two listeners of one attempt, handed to its thread.
 struct Escucha {
     asio::io_context io;
@@ -221,18 +210,66 @@ Resultado<void> escuchar(Escucha& e, std::uint16_t puerto) {
     return {};
 }
 
-void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
-    auto& s = sesion();
-    std::lock_guard g(s.m_hilos);
-    std::erase_if(s.hilos, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
-    s.hilos.emplace_back(std::move(nombre), std::move(cuerpo));
-}
-
 }  // namespace
 
 // ---- shared with the API's calls ------------------------------------------------------------------
 
 Sesion& sesion() { return nucleo::contexto().pieza<Sesion>(); }
+
+std::string variable_o(const char* nombre, const char* compilada) {
+    if (auto v = plataforma::entorno()->variable(nombre)) return *v;
+    return compilada;
+}
+
+std::string sin_barra_final(std::string s) {
+    while (!s.empty() && s.back() == '/') s.pop_back();
+    return s;
+}
+
+void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nombre,
+               std::function<void(std::stop_token)> cuerpo) {
+    std::lock_guard g(m);
+    std::erase_if(hilos, [](const nucleo::Hilo& h) { return !h.en_marcha(); });
+    hilos.emplace_back(std::move(nombre), std::move(cuerpo));
+}
+
+std::optional<Json> leer_objeto(const std::optional<std::filesystem::path>& ruta) {
+    if (!ruta) return std::nullopt;
+    std::ifstream f(*ruta, std::ios::binary);
+    if (!f) return std::nullopt;
+    std::stringstream ss;
+    ss << f.rdbuf();
+    if (f.bad()) return std::nullopt;
+    auto j = nucleo::json::analizar(ss.str());
+    if (!j || !j->is_object()) return std::nullopt;
+    return std::move(*j);
+}
+
+Resultado<void> escribir_objeto(const std::optional<std::filesystem::path>& ruta, const Json& j) {
+    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
+    std::error_code ec;
+    std::filesystem::create_directories(ruta->parent_path(), ec);
+    if (ec) return nucleo::fallo(ec.message());
+    return nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito));
+}
+
+void borrar_archivo(const std::optional<std::filesystem::path>& ruta) {
+    if (!ruta) return;
+    std::error_code ec;
+    std::filesystem::remove(*ruta, ec);
+}
+
+bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& ultima) {
+    std::lock_guard g(m);
+    const auto ahora = nucleo::reloj::monotono();
+    if (ultima && ahora - *ultima <= kClaveReciente) return false;
+    ultima = ahora;
+    return true;
+}
+
+void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
+    lanzar_en(sesion().m_hilos, sesion().hilos, std::move(nombre), std::move(cuerpo));
+}
 
 nucleo::http::Peticion peticion(std::string metodo, std::string url) {
     nucleo::http::Peticion p;
@@ -279,15 +316,8 @@ void to_json(Json& j, const EstadoLogin& e) {
 std::optional<std::filesystem::path> ruta_tokens() { return nucleo::ruta_datos(kArchivo); }
 
 Guardado leer_cuenta() {
-    const auto ruta = ruta_tokens();
-    if (!ruta) return {};
-    std::ifstream f(*ruta, std::ios::binary);
-    if (!f) return {};
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) return {};
-    auto j = nucleo::json::analizar(ss.str());
-    if (!j || !j->is_object()) return {};
+    const auto j = leer_objeto(ruta_tokens());
+    if (!j) return {};
     const auto u = j->find("usuario");
     const auto t = j->find("tokens");
     if (u == j->end() || t == j->end() || !u->is_string() || !t->is_string()) return {};
@@ -320,23 +350,13 @@ Resultado<void> proteger_tokens(Guardado& g, const Tokens& t) {
 }
 
 Resultado<void> guardar_cuenta(const Guardado& g) {
-    const auto ruta = ruta_tokens();
-    if (!ruta) return nucleo::fallo_traducible("sin carpeta de datos", {});
-    std::error_code ec;
-    std::filesystem::create_directories(ruta->parent_path(), ec);
-    if (ec) return nucleo::fallo(ec.message());
     Json j = Json::object();
     j["usuario"] = g.usuario;
     j["tokens"] = g.tokens;
-    return nucleo::escribir_atomico(*ruta, nucleo::json::escribir(j, nucleo::json::Formato::bonito));
+    return escribir_objeto(ruta_tokens(), j);
 }
 
-void borrar_cuenta() {
-    if (const auto ruta = ruta_tokens()) {
-        std::error_code ec;
-        std::filesystem::remove(*ruta, ec);
-    }
-}
+void borrar_cuenta() { borrar_archivo(ruta_tokens()); }
 
 // ---- sign-in ------------------------------------------------------------------------------------
 
@@ -548,20 +568,11 @@ void olvidar_clave_pedida() {
 
 // ---- commands -----------------------------------------------------------------------------------
 
-namespace {
-
 // The state the page polls; a signed-in account whose key was not fetched in the last 59 s gets
 // it fetched again in the background.
 EstadoLogin estado_con_clave() {
     auto e = cargar_cuenta();
-    if (e.estado != "dentro") return e;
-    {
-        auto& s = sesion();
-        std::lock_guard g(s.m_clave);
-        const auto ahora = nucleo::reloj::monotono();
-        if (s.ultima_clave && ahora - *s.ultima_clave <= kClaveReciente) return e;
-        s.ultima_clave = ahora;
-    }
+    if (e.estado != "dentro" || !e.disponible || !toca_pedir(sesion().m_clave, sesion().ultima_clave)) return e;
     lanzar_hilo("replayvyr-kick-clave", [](std::stop_token) {
         auto r = pedir_clave_emision();
         poner_texto_sesion(r ? std::string() : r.mensaje());
@@ -569,8 +580,6 @@ EstadoLogin estado_con_clave() {
     });
     return e;
 }
-
-}  // namespace
 
 void conectar(puente::Despachador& d) {
     using puente::Llamada;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nucleo/json_fwd.hpp"
 #include "nucleo/resultado.hpp"
@@ -138,8 +139,20 @@ struct Canal {
 };
 std::optional<Canal> canal_de_respuesta(const Json& cuerpo);
 
+// The items of a subscription request: {"name": type, "version": 1} for each wanted event type,
+// in order, that is not among the current subscriptions' names.
+std::vector<Json> eventos_pendientes(const std::vector<std::string>& queridos, const std::vector<std::string>& actuales);
+
+// The viewer count of a channels answer, only while `is_live` is true.
+std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo);
+// The signed-in channel's viewer count; nothing when it cannot be read or is not live.
+std::optional<std::uint32_t> pedir_espectadores();
+
 // Forgets when the stream key was last fetched (the next state poll fetches it again).
 void olvidar_clave_pedida();
+// The sign-in state; signed in, it also starts a background key fetch unless one started in the
+// last 59 seconds.
+EstadoLogin estado_con_clave();
 
 // The commands of the streaming page for Kick.
 void conectar(puente::Despachador& d);

@@ -1,5 +1,7 @@
 // Kick's public API on the signed-in user's behalf, the token refresh through the exchange
 // service, and the stream key stored in the streaming settings.
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "idioma/idioma.hpp"
@@ -33,8 +35,10 @@ Resultado<Contestacion> pedir_canal(const std::string& access) {
 
 }  // namespace
 
-Resultado<Contestacion> leer_respuesta(const Resultado<nucleo::http::Respuesta>& r) {
-    if (!r) return nucleo::fallo_traducible(kSinConexion, {{"e", r.mensaje()}});
+Resultado<Contestacion> leer_respuesta(const Resultado<nucleo::http::Respuesta>& r) { return contestacion(r, kSinConexion); }
+
+Resultado<Contestacion> contestacion(const Resultado<nucleo::http::Respuesta>& r, const char* sin_conexion) {
+    if (!r) return nucleo::fallo_traducible(sin_conexion, {{"e", r.mensaje()}});
     auto cuerpo = nucleo::json::analizar(r->cuerpo);
     return Contestacion{r->estado, std::make_shared<const Json>(cuerpo ? std::move(*cuerpo) : Json(nullptr))};
 }
@@ -134,6 +138,40 @@ Resultado<void> pedir_clave_emision() {
     }
     return ajustes::poner_clave_sesion("kick", canal->clave,
                                        canal->servidor.empty() ? std::nullopt : std::optional<std::string>(canal->servidor));
+}
+
+std::vector<Json> eventos_pendientes(const std::vector<std::string>& queridos, const std::vector<std::string>& actuales) {
+    std::vector<Json> r;
+    for (const auto& tipo : queridos)
+        if (std::find(actuales.begin(), actuales.end(), tipo) == actuales.end()) r.push_back({{"name", tipo}, {"version", 1}});
+    return r;
+}
+
+std::optional<std::uint32_t> espectadores_de_respuesta(const Json& cuerpo) {
+    if (!cuerpo.is_object()) return std::nullopt;
+    const auto datos = cuerpo.find("data");
+    if (datos == cuerpo.end() || !datos->is_array() || datos->empty() || !(*datos)[0].is_object()) return std::nullopt;
+    const auto stream = (*datos)[0].find("stream");
+    if (stream == (*datos)[0].end() || !stream->is_object()) return std::nullopt;
+    const auto vivo = stream->find("is_live");
+    if (vivo == stream->end() || !vivo->is_boolean() || !vivo->get<bool>()) return std::nullopt;
+    const auto n = stream->find("viewer_count");
+    if (n == stream->end() || !n->is_number_unsigned()) return std::nullopt;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(n->get<std::uint64_t>(), UINT32_MAX));
+}
+
+std::optional<std::uint32_t> pedir_espectadores() {
+    auto par = leer_tokens(leer_cuenta().tokens);
+    if (!par) return std::nullopt;
+    auto r = pedir_canal(par->access);
+    if (r && r->estado == 401) {
+        // A failed refresh gives no count this time; the key fetch deals with an expired sign-in.
+        auto nuevo = renovar_tokens(*par);
+        if (!nuevo) return std::nullopt;
+        r = pedir_canal(nuevo->access);
+    }
+    if (!r || r->estado != 200) return std::nullopt;
+    return espectadores_de_respuesta(*r->cuerpo);
 }
 
 }  // namespace replay::kick

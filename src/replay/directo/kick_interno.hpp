@@ -3,12 +3,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "nucleo/http.hpp"
+#include "nucleo/json_fwd.hpp"
 #include "nucleo/reloj.hpp"
 #include "nucleo/tareas.hpp"
 
@@ -38,5 +41,30 @@ Sesion& sesion();
 
 // A request to Kick or the exchange service with the 15 s limit on the whole of it.
 nucleo::http::Peticion peticion(std::string metodo, std::string url);
+
+// A build setting replaced by the environment variable of that name. A variable that is present
+// wins even when empty: it can take a sign-in away from a build.
+std::string variable_o(const char* nombre, const char* compilada);
+std::string sin_barra_final(std::string s);
+
+// Starts a background thread kept in `hilos` (joined when the application ends), dropping the
+// ones that have finished.
+void lanzar_en(std::mutex& m, std::vector<nucleo::Hilo>& hilos, std::string nombre,
+               std::function<void(std::stop_token)> cuerpo);
+void lanzar_hilo(std::string nombre, std::function<void(std::stop_token)> cuerpo);
+
+// A saved account file (Kick's or Twitch's): its JSON object, or nothing for every failure (no
+// folder, no file, not an object); nothing is logged.
+std::optional<Json> leer_objeto(const std::optional<std::filesystem::path>& ruta);
+// Writes an account file, pretty, through escribir_atomico; "sin carpeta de datos" without a folder.
+nucleo::Resultado<void> escribir_objeto(const std::optional<std::filesystem::path>& ruta, const Json& j);
+void borrar_archivo(const std::optional<std::filesystem::path>& ruta);
+// Whether a background key fetch is due (none started in the last 59 s); when it is, now is
+// stored as its start under the lock.
+bool toca_pedir(std::mutex& m, std::optional<nucleo::reloj::Mono::time_point>& ultima);
+
+// A status and the body as JSON, or `sin_conexion` with {e} the transport's own failure.
+struct Contestacion;
+nucleo::Resultado<Contestacion> contestacion(const nucleo::Resultado<nucleo::http::Respuesta>& r, const char* sin_conexion);
 
 }  // namespace replay::kick

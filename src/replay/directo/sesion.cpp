@@ -7,12 +7,16 @@
 #include <system_error>
 
 #include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/reloj.hpp"
 #include "nucleo/texto.hpp"
 #include "replay/alertas.hpp"
 #include "replay/calculo.hpp"
 #include "replay/directo/grabar.hpp"
+#include "replay/directo/kick.hpp"
 #include "replay/directo/publicar.hpp"
 #include "replay/directo/salida.hpp"
+#include "replay/directo/twitch.hpp"
 #include "replay/directo_ajustes.hpp"
 #include "replay/directo_plataformas.hpp"
 #include "replay/escena.hpp"
@@ -151,7 +155,65 @@ Resultado<void> lanzar(Grabador& g, const std::string& nombre, std::function<voi
     return {};
 }
 
+// Set by the start before the viewers thread is created, cleared by the thread as it ends.
+struct Espectadores {
+    std::atomic<bool> en_marcha{false};
+};
+
+void lanzar_espectadores(Grabador& g) {
+    auto& e = nucleo::contexto().pieza<Espectadores>();
+    if (e.en_marcha.exchange(true)) return;
+    auto l = g.hilos_directo.bloquear();
+    try {
+        if (!l.envenenado()) {
+            l->emplace_back("replayvyr-espectadores", [&g](std::stop_token parada) { hilo_espectadores(g, parada); });
+            return;
+        }
+    } catch (const std::system_error&) {
+        // Without the thread the stream goes on; no counts are shown.
+    }
+    e.en_marcha = false;
+}
+
 }  // namespace
+
+void anotar_espectadores(EstadoDestino& e, std::uint32_t n) {
+    e.espectadores = n;
+    if (!e.pico || n > *e.pico) e.pico = n;
+}
+
+void hilo_espectadores(Grabador& g, std::stop_token parada) {
+    using namespace std::chrono_literals;
+    std::uint64_t segundos = 0;
+    while (g.directo_activo.load()) {
+        if (!nucleo::reloj::esperar(parada, 1s)) break;
+        if (++segundos % 30 != 0) continue;
+        std::vector<std::shared_ptr<nucleo::Cerrojo<EstadoDestino>>> vivos;
+        {
+            auto l = g.destinos_directo.bloquear();
+            if (l.envenenado()) continue;
+            for (const auto& d : *l) {
+                auto e = d->bloquear();
+                if (!e.envenenado() && e->activo && e->fase == "directo") vivos.push_back(d);
+            }
+        }
+        for (const auto& d : vivos) {
+            std::string plataforma;
+            {
+                auto e = d->bloquear();
+                if (e.envenenado()) continue;
+                plataforma = e->plataforma;
+            }
+            std::optional<std::uint32_t> n;
+            if (plataforma == "twitch") n = twitch::pedir_espectadores();
+            else if (plataforma == "kick") n = kick::pedir_espectadores();
+            if (!n) continue;
+            auto e = d->bloquear();
+            if (!e.envenenado() && e->activo) anotar_espectadores(*e, *n);
+        }
+    }
+    nucleo::contexto().pieza<Espectadores>().en_marcha = false;
+}
 
 std::optional<DestinoRtmp> leer_direccion(std::string_view texto) {
     DestinoRtmp d;
@@ -305,6 +367,7 @@ Resultado<void> empezar(Grabador& g, const std::vector<std::string>& plataformas
     }
 
     if (en_marcha.empty() && general.grabar_directo && g.directo_activo.load()) empezar_grabacion(g);
+    if (g.directo_activo.load()) lanzar_espectadores(g);
     avisar_interfaz();
     enviar_orden(g, orden::Revisar{});
     return {};

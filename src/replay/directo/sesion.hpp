@@ -3,6 +3,7 @@
 // scene switch on the air, one destination's save, and the stops.
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ struct Grabador;
 namespace replay::directo {
 
 using nucleo::Resultado;
+struct EstadoDestino;
 
 // "rtmp://" or "rtmps://", a host without blanks, an optional port of 16 bits and the
 // application path ("app" when none); nothing for anything else.
@@ -48,6 +50,12 @@ Resultado<DirectoPreparado> guardar_destino(const std::string& plataforma, const
                                             const std::optional<std::string>& formato,
                                             const std::optional<std::string>& resolucion,
                                             const std::optional<std::uint32_t>& fps);
+// Every 30 seconds while the stream is live, the viewer count of each live Twitch and Kick
+// destination and its peak. Started by the stream start unless it runs.
+void hilo_espectadores(Grabador& g, std::stop_token parada);
+// The count read for a destination and the peak kept with it.
+void anotar_espectadores(EstadoDestino& e, std::uint32_t n);
+
 // Stops one platform (every one without it): a delayed output sends what it holds first unless
 // `ya`; the others end at once. A platform that is not live changes nothing.
 void parar(Grabador& g, const std::optional<std::string>& plataforma, bool ya);

@@ -1,0 +1,396 @@
+// The Twitch sign-in with a device code, the saved account, the sign-out and the commands.
+#include "replay/directo/twitch.hpp"
+
+#include <atomic>
+#include <mutex>
+
+#include "idioma/idioma.hpp"
+#include "nucleo/contexto.hpp"
+#include "nucleo/datos.hpp"
+#include "nucleo/eventos.hpp"
+#include "nucleo/json.hpp"
+#include "nucleo/reloj.hpp"
+#include "nucleo/tareas.hpp"
+#include "nucleo/texto.hpp"
+#include "plataforma/acciones.hpp"
+#include "puente/despachador.hpp"
+#include "replay/directo/kick_interno.hpp"
+#include "replay/directo/sesion.hpp"
+#include "replay/directo/twitch_interno.hpp"
+#include "replay/estado.hpp"
+#include "replay/registro.hpp"
+#include "twitch_config.hpp"
+
+namespace replay::twitch {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Mono = nucleo::reloj::Mono;
+
+constexpr const char* kArchivo = "replayvyr_twitch.json";
+constexpr auto kPaso = 250ms;
+constexpr std::uint64_t kMasDespacio = 5;
+
+constexpr const char* kNoDisponible = "Esta versión de Kestrun no tiene el inicio de sesión con Twitch configurado.";
+constexpr const char* kSinCodigo = "Twitch no ha dado el código. Prueba otra vez en un rato.";
+constexpr const char* kCodigoCaducado = "El código ha caducado. Vuelve a iniciar sesión.";
+constexpr const char* kRechazado = "Has rechazado el permiso en Twitch.";
+constexpr const char* kNoVale = "El código ya no vale. Vuelve a iniciar sesión.";
+constexpr const char* kEnlaceNoPermitido = "Enlace no permitido";
+constexpr const char* kGrantDispositivo = "urn:ietf:params:oauth:grant-type:device_code";
+
+bool vigente(std::uint64_t n) { return sesion().generacion.load() == n; }
+
+void lanzar(std::string nombre, std::function<void(std::stop_token)> cuerpo) {
+    kick::lanzar_en(sesion().m_hilos, sesion().hilos, std::move(nombre), std::move(cuerpo));
+}
+
+void acabar_login(std::uint64_t n, std::string texto) {
+    if (!vigente(n)) return;
+    {
+        std::lock_guard g(sesion().m_pendiente);
+        sesion().pendiente.reset();
+    }
+    poner_error(std::move(texto));
+    avisar();
+}
+
+// The tokens checked against /validate, the account saved and the stream key fetched: the
+// sign-in's outcome.
+std::string completar_login(std::uint64_t n, const Tokens& par) {
+    auto p = kick::peticion("GET", configuracion().oauth + "/validate");
+    p.cabeceras.emplace_back("Authorization", "OAuth " + par.access);
+    auto r = respuesta_twitch(nucleo::http::enviar(p));
+    if (!r) return r.mensaje();
+    const Json& j = *r->cuerpo;
+    const auto id = r->estado == 200 ? texto_de(j, "user_id") : std::string();
+    if (id.empty()) return idioma::traducir(kSinAcceso);
+
+    Guardado g{texto_de(j, "login"), id, {}};
+    if (auto pr = proteger_tokens(g, par); !pr) return pr.mensaje();
+    {
+        // A sign-out or another start since the poll began wins: this one saves nothing.
+        std::lock_guard cierre(sesion().refresco);
+        if (!vigente(n)) return {};
+        if (auto w = guardar_cuenta(g); !w) return w.mensaje();
+    }
+    {
+        std::lock_guard gu(sesion().m_sesion);
+        sesion().ultima_sesion = nucleo::reloj::monotono();
+    }
+    auto k = pedir_clave_emision();
+    return k ? std::string() : k.mensaje();
+}
+
+void esperar_login(std::stop_token parada, std::string dispositivo, std::uint64_t intervalo, Mono::time_point caduca,
+                   std::uint64_t n) {
+    const auto c = configuracion();
+    for (;;) {
+        for (auto espera = std::chrono::milliseconds(std::chrono::seconds(intervalo)); espera.count() > 0; espera -= kPaso) {
+            // The application's exit ends a sign-in the user left waiting.
+            if (!nucleo::reloj::esperar(parada, kPaso) || nucleo::http::todo_cancelado()) return;
+            if (!vigente(n)) return;
+        }
+        if (nucleo::reloj::monotono() >= caduca) {
+            acabar_login(n, idioma::traducir(kCodigoCaducado));
+            return;
+        }
+        auto r = enviar_formulario(c.oauth + "/token", {{"client_id", c.cliente},
+                                                         {"scopes", kAlcances},
+                                                         {"device_code", dispositivo},
+                                                         {"grant_type", kGrantDispositivo}});
+        // No connection: the next interval tries again.
+        if (!r) continue;
+        if (!vigente(n)) return;
+        const auto l = leer_sondeo(r->estado, *r->cuerpo);
+        switch (l.sondeo) {
+            case Sondeo::esperar:
+                continue;
+            case Sondeo::mas_despacio:
+                intervalo += kMasDespacio;
+                continue;
+            case Sondeo::acceso:
+                acabar_login(n, completar_login(n, l.tokens));
+                return;
+            case Sondeo::sin_acceso:
+                acabar_login(n, idioma::traducir(kSinAcceso));
+                return;
+            case Sondeo::rechazado:
+                acabar_login(n, idioma::traducir(kRechazado));
+                return;
+            case Sondeo::no_vale:
+                acabar_login(n, idioma::traducir(kNoVale));
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+// ---- shared inside the area -----------------------------------------------------------------------
+
+Sesion& sesion() { return nucleo::contexto().pieza<Sesion>(); }
+
+std::string texto_de(const Json& j, const char* clave) {
+    if (!j.is_object()) return {};
+    const auto it = j.find(clave);
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// ---- configuration ------------------------------------------------------------------------------
+
+Configuracion configuracion() {
+    Configuracion c;
+    c.oauth = kick::sin_barra_final(kick::variable_o("KESTRUN_TWITCH_OAUTH", kTwitchOauth));
+    c.api = kick::sin_barra_final(kick::variable_o("KESTRUN_TWITCH_API", kTwitchApi));
+    c.eventsub = kick::variable_o("KESTRUN_TWITCH_EVENTSUB", kTwitchEventsub);
+    c.cliente = kick::variable_o("KESTRUN_TWITCH_CLIENTE", kTwitchCliente);
+    return c;
+}
+
+bool disponible() {
+    const auto c = configuracion();
+    return !c.cliente.empty() && !c.oauth.empty() && !c.api.empty();
+}
+
+// ---- the account ----------------------------------------------------------------------------------
+
+std::optional<std::filesystem::path> ruta_twitch() { return nucleo::ruta_datos(kArchivo); }
+
+Guardado leer_cuenta() {
+    const auto j = kick::leer_objeto(ruta_twitch());
+    if (!j) return {};
+    for (const char* k : {"usuario", "id", "tokens"}) {
+        const auto it = j->find(k);
+        if (it == j->end() || !it->is_string()) return {};
+    }
+    return Guardado{(*j)["usuario"].get<std::string>(), (*j)["id"].get<std::string>(), (*j)["tokens"].get<std::string>()};
+}
+
+std::optional<Tokens> leer_tokens(std::string_view tokens) { return kick::leer_tokens(tokens); }
+
+Resultado<void> proteger_tokens(Guardado& g, const Tokens& t) {
+    kick::Guardado k;
+    if (auto r = kick::proteger_tokens(k, t); !r) return r.error();
+    g.tokens = std::move(k.tokens);
+    return {};
+}
+
+Resultado<void> guardar_cuenta(const Guardado& g) {
+    Json j = Json::object();
+    j["usuario"] = g.usuario;
+    j["id"] = g.id;
+    j["tokens"] = g.tokens;
+    return kick::escribir_objeto(ruta_twitch(), j);
+}
+
+void borrar_cuenta() { kick::borrar_archivo(ruta_twitch()); }
+
+// ---- sign-in ------------------------------------------------------------------------------------
+
+bool enlace_de_twitch(std::string_view enlace) {
+    constexpr std::string_view esquema = "https://";
+    if (enlace.size() < esquema.size() || nucleo::texto::minusculas_ascii(enlace.substr(0, esquema.size())) != esquema)
+        return false;
+    const auto resto = enlace.substr(esquema.size());
+    const auto fin = resto.find_first_of("/?#");
+    const auto host = nucleo::texto::minusculas_ascii(resto.substr(0, fin));
+    return host == "twitch.tv" || host == "www.twitch.tv";
+}
+
+std::optional<Dispositivo> leer_dispositivo(int estado, const Json& cuerpo) {
+    if (estado != 200 || !cuerpo.is_object()) return std::nullopt;
+    Dispositivo d;
+    d.codigo_dispositivo = texto_de(cuerpo, "device_code");
+    d.codigo_usuario = texto_de(cuerpo, "user_code");
+    d.enlace = texto_de(cuerpo, "verification_uri");
+    if (d.codigo_dispositivo.empty() || d.codigo_usuario.empty() || !enlace_de_twitch(d.enlace)) return std::nullopt;
+    if (const auto it = cuerpo.find("expires_in"); it != cuerpo.end() && it->is_number_unsigned())
+        d.caduca = it->get<std::uint64_t>();
+    if (const auto it = cuerpo.find("interval"); it != cuerpo.end() && it->is_number_unsigned())
+        d.intervalo = std::clamp<std::uint64_t>(it->get<std::uint64_t>(), 1, 60);
+    return d;
+}
+
+LecturaSondeo leer_sondeo(int estado, const Json& cuerpo) {
+    if (estado == 200) {
+        Tokens t{texto_de(cuerpo, "access_token"), texto_de(cuerpo, "refresh_token")};
+        if (t.access.empty()) return {Sondeo::sin_acceso, {}};
+        return {Sondeo::acceso, std::move(t)};
+    }
+    const auto m = texto_de(cuerpo, "message");
+    if (m == "authorization_pending") return {Sondeo::esperar, {}};
+    if (m == "slow_down") return {Sondeo::mas_despacio, {}};
+    if (m == "access_denied") return {Sondeo::rechazado, {}};
+    return {Sondeo::no_vale, {}};
+}
+
+EstadoLogin cargar_cuenta() {
+    auto& s = sesion();
+    EstadoLogin e;
+    e.disponible = disponible();
+    {
+        std::lock_guard g(s.m_error);
+        e.error = s.error;
+    }
+    {
+        std::lock_guard g(s.m_pendiente);
+        if (s.pendiente) {
+            e.estado = "esperando";
+            e.codigo = s.pendiente->codigo;
+            e.enlace = s.pendiente->enlace;
+            const auto ahora = nucleo::reloj::monotono();
+            if (s.pendiente->caduca > ahora)
+                e.quedan = static_cast<std::uint64_t>(
+                    std::chrono::duration_cast<std::chrono::seconds>(s.pendiente->caduca - ahora).count());
+            return e;
+        }
+    }
+    const auto cuenta = leer_cuenta();
+    if (!cuenta.tokens.empty()) {
+        e.estado = "dentro";
+        e.usuario = cuenta.usuario;
+    } else {
+        e.estado = "fuera";
+    }
+    return e;
+}
+
+Resultado<EstadoLogin> empezar_login() {
+    auto& s = sesion();
+    poner_error({});
+    if (!disponible()) return nucleo::fallo_traducible(kNoDisponible, {});
+    const auto c = configuracion();
+    auto r = enviar_formulario(c.oauth + "/device", {{"client_id", c.cliente}, {"scopes", kAlcances}});
+    if (!r) return r.error();
+    const auto d = leer_dispositivo(r->estado, *r->cuerpo);
+    if (!d) return nucleo::fallo_traducible(kSinCodigo, {});
+
+    const auto n = ++s.generacion;
+    const auto caduca = nucleo::reloj::monotono() + std::chrono::seconds(d->caduca);
+    {
+        std::lock_guard g(s.m_pendiente);
+        s.pendiente = Pendiente{d->codigo_usuario, d->enlace, caduca};
+    }
+    lanzar("replayvyr-twitch-entrar", [dispositivo = d->codigo_dispositivo, intervalo = d->intervalo, caduca,
+                                       n](std::stop_token parada) { esperar_login(parada, dispositivo, intervalo, caduca, n); });
+    return cargar_cuenta();
+}
+
+EstadoLogin cerrar_sesion() {
+    auto& s = sesion();
+    ++s.generacion;
+    {
+        std::lock_guard g(s.m_pendiente);
+        s.pendiente.reset();
+    }
+    std::optional<Tokens> par;
+    {
+        // Under the refresh lock: a refresh in flight finishes first and cannot write its pair
+        // back afterwards.
+        std::lock_guard cierre(s.refresco);
+        par = leer_tokens(leer_cuenta().tokens);
+        borrar_cuenta();
+    }
+    if (par) {
+        const auto c = configuracion();
+        // The answer does not matter: the account is gone from this computer either way.
+        (void)enviar_formulario(c.oauth + "/revoke", {{"client_id", c.cliente}, {"token", par->access}});
+    }
+    (void)ajustes::poner_clave_sesion("twitch", std::nullopt, std::nullopt);
+    poner_error({});
+    return cargar_cuenta();
+}
+
+EstadoLogin cancelar() {
+    auto& s = sesion();
+    ++s.generacion;
+    {
+        std::lock_guard g(s.m_pendiente);
+        s.pendiente.reset();
+    }
+    poner_error({});
+    return cargar_cuenta();
+}
+
+Resultado<void> abrir_enlace() {
+    std::optional<std::string> enlace;
+    {
+        std::lock_guard g(sesion().m_pendiente);
+        if (sesion().pendiente) enlace = sesion().pendiente->enlace;
+    }
+    if (!enlace || !enlace_de_twitch(*enlace)) return nucleo::fallo_traducible(kEnlaceNoPermitido, {});
+    return plataforma::acciones()->abrir(*enlace);
+}
+
+void poner_error(std::string texto) {
+    std::lock_guard g(sesion().m_error);
+    sesion().error = std::move(texto);
+}
+
+void avisar() { nucleo::emitir("replay-twitch", Json(nullptr)); }
+
+// ---- the session fetch ----------------------------------------------------------------------------
+
+EstadoLogin estado_con_sesion() {
+    auto e = cargar_cuenta();
+    if (e.estado != "dentro" || !e.disponible || !kick::toca_pedir(sesion().m_sesion, sesion().ultima_sesion)) return e;
+    lanzar("replayvyr-twitch-sesion", [](std::stop_token) {
+        auto r = pedir_clave_emision();
+        poner_error(r ? std::string() : r.mensaje());
+        avisar();
+    });
+    return e;
+}
+
+void olvidar_sesion() {
+    std::lock_guard g(sesion().m_sesion);
+    sesion().ultima_sesion.reset();
+}
+
+// ---- commands -----------------------------------------------------------------------------------
+
+void conectar(puente::Despachador& d) {
+    using puente::Llamada;
+    d.asincrono("replay_directo_twitch_entrar", [](Llamada&) -> Resultado<Json> {
+        auto r = empezar_login();
+        if (!r) return r.error();
+        return Json(*r);
+    });
+    d.asincrono("replay_directo_twitch_salir", [](Llamada&) -> Resultado<Json> { return Json(cerrar_sesion()); });
+    d.sincrono("replay_directo_twitch_cancelar", [](Llamada&) -> Resultado<Json> { return Json(cancelar()); });
+    d.sincrono("replay_directo_twitch_abrir", [](Llamada&) -> Resultado<Json> {
+        if (auto r = abrir_enlace(); !r) return r.error();
+        return Json(nullptr);
+    });
+    d.sincrono("replay_directo_twitch", [](Llamada&) -> Resultado<Json> { return Json(estado_con_sesion()); });
+    d.sincrono("replay_directo_reprobar", [](Llamada&) -> Resultado<Json> {
+        directo::reprobar();
+        return Json(nullptr);
+    });
+}
+
+}  // namespace replay::twitch
+
+namespace replay::directo {
+
+namespace {
+struct Reintento {
+    std::atomic<std::uint64_t> n{0};
+};
+}  // namespace
+
+std::uint64_t reintento() { return nucleo::contexto().pieza<Reintento>().n.load(); }
+
+void reprobar() {
+    registrar("volver a probar (lo ha pedido el usuario)");
+    ++nucleo::contexto().pieza<Reintento>().n;
+    twitch::olvidar_sesion();
+    (void)twitch::estado_con_sesion();
+    kick::olvidar_clave_pedida();
+    (void)kick::estado_con_clave();
+    avisar_interfaz();
+}
+
+}  // namespace replay::directo
