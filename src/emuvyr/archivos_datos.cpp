@@ -6,6 +6,7 @@
 
 #include "nucleo/descriptor.hpp"
 #include "nucleo/texto.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace emuvyr::partidas {
 
@@ -86,15 +87,11 @@ std::optional<std::string> entrada_de_m3u(std::string_view lista) {
 fs::path archivo_de_datos(const fs::path& ruta) { return resolver(ruta, 0); }
 
 std::optional<TamanoFecha> tamano_y_fecha_propios(const fs::path& ruta) {
-    std::error_code ec;
-    const auto bytes = fs::file_size(ruta, ec);
-    if (ec) return std::nullopt;
-    const auto escrito = fs::last_write_time(ruta, ec);
-    if (ec) return std::nullopt;
-    const auto s = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::file_clock::to_sys(escrito).time_since_epoch())
-                       .count();
-    return TamanoFecha{bytes, s < 0 ? 0 : static_cast<std::uint64_t>(s)};
+    // One look at the file: a rescan asks this of every game file, more than once.
+    const auto e = plataforma::archivos::detalles_propios(ruta, true);
+    if (!e || e->tipo != plataforma::archivos::Tipo::archivo) return std::nullopt;
+    const std::int64_t s = e->escrito_ns / 1'000'000'000;
+    return TamanoFecha{e->tamano, s < 0 ? 0 : static_cast<std::uint64_t>(s)};
 }
 
 std::optional<TamanoFecha> tamano_y_fecha(const fs::path& ruta) { return tamano_y_fecha_propios(archivo_de_datos(ruta)); }

@@ -124,6 +124,7 @@ std::optional<std::uint64_t> fecha_de(const fs::path& ruta) {
 // What one run remembers: the DAT files whose download failed, never asked again in the run.
 struct Corrida {
     std::set<std::string> fallidas;
+    std::set<std::string> sin_listas;  // systems none of whose lists could be read: not looked at again
     std::stop_token parada;
 };
 
@@ -170,6 +171,7 @@ std::shared_ptr<const BaseDat> indice_de(const std::string& sistema, Corrida& co
         std::lock_guard g(c.m);
         if (auto it = c.mapa.find(sistema); it != c.mapa.end()) return it->second;
     }
+    if (corrida.sin_listas.contains(sistema)) return nullptr;
     const auto bd = ruta_bd();
     if (!bd) return nullptr;
     auto indice = std::make_shared<BaseDat>();
@@ -185,7 +187,10 @@ std::shared_ptr<const BaseDat> indice_de(const std::string& sistema, Corrida& co
         anadir_dat(*indice, nucleo::utf8::con_sustitucion(texto), fuentes[i].base);
         ++leidos;
     }
-    if (leidos == 0) return nullptr;
+    if (leidos == 0) {
+        corrida.sin_listas.insert(sistema);
+        return nullptr;
+    }
     auto& c = cache_bases();
     std::lock_guard g(c.m);
     c.mapa[sistema] = indice;

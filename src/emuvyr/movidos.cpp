@@ -133,8 +133,8 @@ std::string nombre_de(std::string_view ruta) {
     return std::string(p ? ruta.substr(*p + 1) : ruta);
 }
 
-bool huerfana(const std::string& id, const Ficha& f, const std::set<std::string>& reclamadas,
-              const std::set<std::string>& rutas_escaneo) {
+bool huerfana(const std::string& id, const Ficha& f, const std::unordered_set<std::string>& reclamadas,
+              const std::unordered_set<std::string>& rutas_escaneo) {
     if (reclamadas.count(id)) return false;
     if (rutas_escaneo.count(nucleo::texto::minusculas(f.ruta))) return false;
     std::error_code ec;
@@ -193,7 +193,8 @@ std::vector<std::string> asignar_ids(TablaIds& tabla, const std::vector<JuegoEnc
     std::vector<std::string> ids(archivos.size());
     std::vector<std::string> minusculas(archivos.size());
     for (std::size_t i = 0; i < archivos.size(); ++i) minusculas[i] = nucleo::texto::minusculas(archivos[i].ruta);
-    std::set<std::string> reclamadas;
+    std::unordered_set<std::string> reclamadas;
+    reclamadas.reserve(archivos.size());
 
     // By path.
     std::unordered_map<std::string, const std::string*> por_ruta;
@@ -210,7 +211,7 @@ std::vector<std::string> asignar_ids(TablaIds& tabla, const std::vector<JuegoEnc
     // Moves: only files still without an id meet the entries whose file vanished.
     bool faltan = std::any_of(ids.begin(), ids.end(), [](const std::string& s) { return s.empty(); });
     if (faltan) {
-        const std::set<std::string> rutas(minusculas.begin(), minusculas.end());
+        const std::unordered_set<std::string> rutas(minusculas.begin(), minusculas.end());
         std::vector<std::string> huerfanas;
         for (const auto& [id, f] : tabla)
             if (huerfana(id, f, reclamadas, rutas)) huerfanas.push_back(id);
@@ -277,6 +278,9 @@ bool guardar_fichas(TablaIds& tabla, const std::vector<JuegoEncontrado>& archivo
 std::size_t podar(TablaIds& tabla, const std::vector<JuegoEncontrado>& archivos, const std::vector<std::string>& ids,
                   std::uint64_t ahora) {
     const std::unordered_set<std::string> reclamadas(ids.begin(), ids.end());
+    // An unchanged collection claims every entry: then there is nothing to look up by path.
+    if (std::all_of(tabla.begin(), tabla.end(), [&](const auto& par) { return reclamadas.count(par.first) > 0; }))
+        return 0;
     std::unordered_set<std::string> rutas;
     for (const auto& a : archivos) rutas.insert(nucleo::texto::minusculas(a.ruta));
     return std::erase_if(tabla, [&](const auto& par) {
@@ -405,14 +409,29 @@ TablaIds tabla_ids() {
 namespace {
 
 // Names and covers found earlier; the games still to name go to the names thread.
-void pasada_nombres(std::vector<biblioteca::Juego>& juegos) {
+// `escaneados` holds each game's file as the walk just saw it, in the same order.
+void pasada_nombres(std::vector<biblioteca::Juego>& juegos, const std::vector<Escaneado>& escaneados) {
     const auto mapa = nombres::mapa_nombres();
     std::vector<nombres::RefJuego> cola;
-    for (auto& j : juegos) {
+    // Per system, not per game: whether it has lists at all, and their date (a look at a file).
+    struct Listas {
+        bool hay = false;
+        std::uint64_t fecha = 0;
+    };
+    std::map<std::string, Listas, std::less<>> listas;
+    auto listas_de = [&](const std::string& sistema) -> Listas& {
+        auto it = listas.find(sistema);
+        if (it == listas.end()) {
+            const bool hay = !nombres::fuentes_de(sistema).empty();
+            it = listas.emplace(sistema, Listas{hay, hay ? nombres::fecha_lista(sistema) : 0}).first;
+        }
+        return it->second;
+    };
+    for (std::size_t i = 0; i < juegos.size(); ++i) {
+        auto& j = juegos[i];
         auto sistema = nombres::sistema_de_id(j.id);
-        if (!sistema || nombres::fuentes_de(*sistema).empty()) continue;
-        const auto tf = partidas::tamano_y_fecha_propios(fs::path(j.id_tienda)).value_or(partidas::TamanoFecha{});
-        const auto bytes = tf.bytes, fecha = tf.fecha;
+        if (!sistema || !listas_de(*sistema).hay) continue;
+        const auto bytes = escaneados[i].juego.bytes, fecha = escaneados[i].juego.fecha;
         auto it = mapa.find(j.id);
         if (it == mapa.end() || !(it->second.por_serie || (it->second.bytes == bytes && it->second.fecha == fecha))) {
             cola.push_back({j.id, j.id_tienda});
@@ -422,7 +441,7 @@ void pasada_nombres(std::vector<biblioteca::Juego>& juegos) {
         if (h.nombre && h.sistema) {
             j.nombre = nombres::nombre_de_archivo(fs::path(*h.nombre + ".x"));
             j.portada = direccion_portada(*h.sistema, *h.nombre);
-        } else if (!(h.lista >= nombres::fecha_lista(*sistema) && h.v != 0)) {
+        } else if (!(h.lista >= listas_de(*sistema).fecha && h.v != 0)) {
             cola.push_back({j.id, j.id_tienda});
         }
     }
@@ -437,7 +456,6 @@ std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& ap
     if (ajustes.carpetas.empty()) return {};
     const auto instalados = buscar_emuladores(false);
     leer_cache();
-
     std::vector<Escaneado> escaneados;
     std::unordered_set<std::string> vistos;
     for (const auto& carpeta : ajustes.carpetas)
@@ -472,6 +490,8 @@ std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& ap
 
     std::vector<biblioteca::Juego> juegos;
     juegos.reserve(escaneados.size());
+    // A handful of emulators serve every game: each one's folder is worked out once.
+    std::map<std::string, fs::path, std::less<>> carpetas_exe;
     for (std::size_t i = 0; i < escaneados.size(); ++i) {
         const auto& s = escaneados[i];
         biblioteca::Juego j;
@@ -482,12 +502,14 @@ std::vector<biblioteca::Juego> escanear(const std::shared_ptr<const Vecinos>& ap
         j.tamano = s.juego.bytes;
         j.instalado = true;
         const fs::path exe(s.emulador.exe);
-        fs::path carpeta = exe.has_parent_path() ? exe.parent_path() : fs::path();
-        j.lanzador = biblioteca::Ejecutable{exe, carpeta, argumentos(s.emulador, s.juego, ajustes)};
+        auto c = carpetas_exe.find(s.emulador.exe);
+        if (c == carpetas_exe.end())
+            c = carpetas_exe.emplace(s.emulador.exe, exe.has_parent_path() ? exe.parent_path() : fs::path()).first;
+        j.lanzador = biblioteca::Ejecutable{exe, c->second, argumentos(s.emulador, s.juego, ajustes)};
         juegos.push_back(std::move(j));
     }
     guardar_cache();
-    pasada_nombres(juegos);
+    pasada_nombres(juegos, escaneados);
     return juegos;
 }
 

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "emuvyr/emuladores.hpp"
@@ -90,8 +91,8 @@ struct Escaneado {
     EmuladorInstalado emulador;
 };
 
-bool huerfana(const std::string& id, const Ficha& f, const std::set<std::string>& reclamadas,
-              const std::set<std::string>& rutas_escaneo);
+bool huerfana(const std::string& id, const Ficha& f, const std::unordered_set<std::string>& reclamadas,
+              const std::unordered_set<std::string>& rutas_escaneo);
 bool mismo_archivo(const std::string& id, const Ficha& huerfana, const JuegoEncontrado& archivo);
 
 // The id of each file, in order: by path, then by a recognised move (the old path goes first in

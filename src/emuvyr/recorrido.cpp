@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "emuvyr/nombres.hpp"
-#include "emuvyr/archivos_datos.hpp"
 #include "emuvyr/sistemas.hpp"
 #include "nucleo/texto.hpp"
 #include "nucleo/utf8.hpp"
+#include "plataforma/archivos.hpp"
 
 namespace emuvyr {
 
@@ -28,35 +28,34 @@ std::string leer_lista(const fs::path& ruta) {
     return t;
 }
 
-std::string extension_baja(const fs::path& p) {
-    std::string e = p.extension().string();
-    if (!e.empty()) e.erase(0, 1);
-    return nucleo::texto::minusculas_ascii(e);
-}
-
-
 }  // namespace
 
 std::string titulo_de_archivo(std::string_view raiz_nombre) { return nombres::limpiar_nombre(raiz_nombre); }
 
 void recorrer_carpeta(const fs::path& carpeta, const fs::path& raiz, unsigned profundidad, std::uint64_t& contados,
                       std::vector<JuegoEncontrado>& out) {
-    std::vector<fs::path> archivos;
-    std::error_code ec;
-    for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+    namespace archivos = plataforma::archivos;
+    // One listing gives each entry's type, size and date from the folder itself: a rescan of a
+    // large collection is mostly this walk.
+    auto listado = archivos::listar_propios(carpeta);
+    if (!listado) return;
+    std::vector<const archivos::Entrada*> archivos_vistos;
+    for (const auto& e : *listado) {
         if (contados > kArchivosMaximos) return;
-        std::error_code e2;
-        const auto st = it->symlink_status(e2);
-        if (e2 || fs::is_symlink(st)) continue;
-        if (fs::is_directory(st)) {
-            if (profundidad > 0) recorrer_carpeta(it->path(), raiz, profundidad - 1, contados, out);
+        if (e.tipo == archivos::Tipo::carpeta) {
+            if (profundidad > 0) recorrer_carpeta(carpeta / e.nombre, raiz, profundidad - 1, contados, out);
             continue;
         }
-        archivos.push_back(it->path());
+        // Links are never followed, and neither are devices or pipes.
+        if (e.tipo == archivos::Tipo::archivo) archivos_vistos.push_back(&e);
     }
     std::set<std::string> ocultos;
-    for (const auto& a : archivos) {
-        if (extension_baja(a) != "m3u") continue;
+    for (const auto* e : archivos_vistos) {
+        const auto punto = e->nombre.rfind('.');
+        if (punto == std::string::npos || punto == 0 ||
+            nucleo::texto::minusculas_ascii(std::string_view(e->nombre).substr(punto)) != ".m3u")
+            continue;
+        const fs::path a = carpeta / e->nombre;
         std::istringstream lineas(leer_lista(a));
         for (std::string linea; std::getline(lineas, linea);) {
             const std::string_view l = nucleo::texto::recortar(linea);
@@ -65,20 +64,20 @@ void recorrer_carpeta(const fs::path& carpeta, const fs::path& raiz, unsigned pr
             ocultos.insert(nucleo::texto::minusculas(corte == std::string_view::npos ? l : l.substr(corte + 1)));
         }
     }
-    for (const auto& a : archivos) {
+    for (const auto* e : archivos_vistos) {
         if (++contados > kArchivosMaximos) return;
-        const std::string nombre = nucleo::utf8::con_sustitucion(a.filename().string());
-        if (ocultos.contains(nucleo::texto::minusculas(nombre))) continue;
+        const fs::path a = carpeta / e->nombre;
+        if (!ocultos.empty() && ocultos.contains(nucleo::texto::minusculas(nucleo::utf8::con_sustitucion(e->nombre))))
+            continue;
         const auto sistema = detectar_sistema(a, raiz);
         if (!sistema) continue;
         JuegoEncontrado j;
         j.ruta = nucleo::utf8::con_sustitucion(a.string());
         j.nombre = titulo_de_archivo(nucleo::utf8::con_sustitucion(a.stem().string()));
         j.sistema = std::string(*sistema);
-        if (const auto tf = partidas::tamano_y_fecha_propios(a)) {
-            j.bytes = tf->bytes;
-            j.fecha = tf->fecha;
-        }
+        j.bytes = e->tamano;
+        const std::int64_t s = e->escrito_ns / 1'000'000'000;
+        j.fecha = s < 0 ? 0 : static_cast<std::uint64_t>(s);
         out.push_back(std::move(j));
     }
 }

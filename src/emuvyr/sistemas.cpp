@@ -107,7 +107,30 @@ std::string extension_de(const fs::path& ruta) {
     return nucleo::texto::minusculas(e);
 }
 
+std::optional<sv> pista_sin_memoria(const fs::path& ruta, const fs::path& raiz);
+
+// A walk asks this for every file of a folder in turn, and the answer depends on the folder and
+// the root alone: the last answer is kept for the next file of the same folder.
 std::optional<sv> pista_de_carpeta(const fs::path& ruta, const fs::path& raiz) {
+    struct Ultima {
+        std::string carpeta, raiz;
+        std::optional<sv> pista;
+        bool hay = false;
+    };
+    thread_local Ultima ultima;
+    const std::string& texto = ruta.native();
+    const auto corte = texto.rfind('/');
+    const std::string_view carpeta =
+        corte == std::string::npos ? std::string_view() : std::string_view(texto).substr(0, corte == 0 ? 1 : corte);
+    if (ultima.hay && ultima.carpeta == carpeta && ultima.raiz == raiz.native()) return ultima.pista;
+    ultima.pista = pista_sin_memoria(ruta, raiz);
+    ultima.carpeta.assign(carpeta);
+    ultima.raiz = raiz.native();
+    ultima.hay = true;
+    return ultima.pista;
+}
+
+std::optional<sv> pista_sin_memoria(const fs::path& ruta, const fs::path& raiz) {
     fs::path raiz_n = raiz.lexically_normal();
     if (!raiz_n.has_filename() && raiz_n.has_relative_path()) raiz_n = raiz_n.parent_path();
     fs::path carpeta = ruta.parent_path();

@@ -38,6 +38,10 @@ nucleo::Resultado<std::vector<Entrada>> listar(const fs::path& carpeta);
 // the type while listing, so no entry costs a look of its own unless it is a link.
 nucleo::Resultado<std::vector<Entrada>> listar_tipos(const fs::path& carpeta);
 
+// The folder's entries as the system keeps them, with size and last write: a link is `otro`
+// whatever it points at, as `detalles_propios` without `seguir_enlace` says.
+nucleo::Resultado<std::vector<Entrada>> listar_propios(const fs::path& carpeta);
+
 // Details of one path without following a final link.
 std::optional<Entrada> detalles(const fs::path& ruta);
 

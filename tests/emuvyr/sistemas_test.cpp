@@ -108,6 +108,14 @@ TEST_F(Deteccion, por_extension_y_carpetas) {
     fs::create_directories(gbc);
     apoyo::escribir(gbc / "juego.gb", "x");
     EXPECT_EQ(emuvyr::detectar_sistema(gbc / "juego.gb", gbc), std::optional<std::string_view>("gb"));
+    // The folder's hint is remembered between files of one folder, never across roots or folders.
+    const auto en_gbc = archivo("GBC/otro.gb");
+    const auto en_gb = archivo("GB/otro.gbc");
+    EXPECT_EQ(detectar(en_gbc), std::optional<std::string_view>("gbc"));
+    EXPECT_EQ(emuvyr::detectar_sistema(en_gbc, raiz / "GBC"), std::optional<std::string_view>("gb"));
+    EXPECT_EQ(detectar(en_gbc), std::optional<std::string_view>("gbc"));
+    EXPECT_EQ(detectar(en_gb), std::optional<std::string_view>("gb"));
+    EXPECT_EQ(detectar(archivo("otro.gb")), std::optional<std::string_view>("gb"));
 }
 
 TEST_F(Deteccion, discos_por_su_contenido) {

@@ -53,6 +53,31 @@ TEST(ListarTipos, mismos_nombres_y_tipos_que_el_listado_completo) {
     EXPECT_FALSE(ar::listar_tipos(t / "archivo.sav"));
 }
 
+TEST(ListarPropios, un_enlace_es_otro_y_cada_archivo_trae_su_tamano_y_fecha) {
+    apoyo::CarpetaTemporal t;
+    fs::create_directories(t / "carpeta");
+    apoyo::escribir(t / "juego.gba", "12345");
+    fs::create_directory_symlink(t / "carpeta", t / "enlace_carpeta");
+    fs::create_symlink(t / "juego.gba", t / "enlace_archivo");
+    ::mkfifo((t / "tuberia").c_str(), 0600);
+
+    auto l = ar::listar_propios(t.ruta());
+    ASSERT_TRUE(l);
+    const std::map<std::string, ar::Tipo> esperado = {{"carpeta", ar::Tipo::carpeta},
+                                                      {"juego.gba", ar::Tipo::archivo},
+                                                      {"enlace_carpeta", ar::Tipo::otro},
+                                                      {"enlace_archivo", ar::Tipo::otro},
+                                                      {"tuberia", ar::Tipo::otro}};
+    EXPECT_EQ(por_nombre(*l), esperado);
+    const auto juego = std::find_if(l->begin(), l->end(), [](const ar::Entrada& e) { return e.nombre == "juego.gba"; });
+    ASSERT_NE(juego, l->end());
+    const auto propio = ar::detalles_propios(t / "juego.gba", false);
+    ASSERT_TRUE(propio);
+    EXPECT_EQ(juego->tamano, 5u);
+    EXPECT_EQ(juego->escrito_ns, propio->escrito_ns);
+    EXPECT_FALSE(ar::listar_propios(t / "no_existe"));
+}
+
 TEST(ListarTipos, una_carpeta_que_no_cabe_en_una_lectura_sale_entera_y_en_orden) {
     apoyo::CarpetaTemporal t;
     std::vector<std::string> orden_del_sistema;

@@ -117,6 +117,19 @@ Resultado<std::vector<Entrada>> listar_tipos(const fs::path& carpeta) {
     });
 }
 
+Resultado<std::vector<Entrada>> listar_propios(const fs::path& carpeta) {
+    return recorrer(carpeta, [](int fd, const Dirent64& ent) -> std::optional<Entrada> {
+        struct stat st {};
+        if (::fstatat(fd, ent.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+        Entrada e;
+        e.nombre = ent.d_name;
+        e.tamano = static_cast<std::uint64_t>(st.st_size);
+        e.escrito_ns = ns_de(st.st_mtim);
+        e.tipo = S_ISREG(st.st_mode) ? Tipo::archivo : S_ISDIR(st.st_mode) ? Tipo::carpeta : Tipo::otro;
+        return e;
+    });
+}
+
 std::optional<Entrada> detalles(const fs::path& ruta) {
     auto padre = ruta.parent_path();
     int dirfd = padre.empty() ? AT_FDCWD : ::open(padre.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
