@@ -382,8 +382,10 @@ void Aplicacion::conectar_areas() {
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;
     emuvyr::comunidad::Vecinos v_com;
     v_com.biblioteca = biblioteca_;
-    v_com.tablon = c.anotar("comunidad", "tablon", std::shared_ptr<emuvyr::comunidad::Tablon>(std::make_shared<fixvyr::TablonDeFixvyr>()));
-    v_com.usuario = std::make_shared<adaptadores::UsuarioComunidad>();
+    v_com.tablon = c.anotar("emuvyr/partidas", "tablon",
+                            std::shared_ptr<emuvyr::comunidad::Tablon>(std::make_shared<fixvyr::TablonDeFixvyr>()));
+    v_com.usuario = c.anotar("emuvyr/partidas", "usuario_comunidad",
+                             std::shared_ptr<emuvyr::comunidad::Usuario>(std::make_shared<adaptadores::UsuarioComunidad>()));
     v_com.puntuar = v_req.comparacion;
     emuvyr::comunidad::registrar(d, std::move(v_com));
     requisitos::conectar(d, c, std::move(v_req));
