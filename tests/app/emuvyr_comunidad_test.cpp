@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "apoyo/aplicacion.hpp"
+#include "apoyo/juegos_identificados.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "emuvyr/archivos_datos.hpp"
@@ -25,32 +26,14 @@ protected:
     apoyo::ServidorHttp tablon{4};
     fs::path datos = *nucleo::carpeta_datos();
     std::optional<apoyo::AplicacionPrueba> a;
-    Json claves = Json::object();
-    Json nombres = Json::object();
     std::string idioma_antes = idioma::codigo_actual();
 
-    biblioteca::Juego juego(const std::string& id, std::optional<std::string> clave, std::optional<std::string> nombre) {
-        const fs::path archivo = m.raiz() / "Juegos" / (std::to_string(claves.size()) + ".bin");
-        apoyo::escribir(archivo, id);
-        const auto tf = emuvyr::partidas::tamano_y_fecha_propios(archivo).value();
-        claves[id] = Json{{"bytes", tf.bytes}, {"fecha", tf.fecha}, {"clave", clave ? Json(*clave) : Json(nullptr)},
-                          {"serie", nullptr}, {"v", 1}, {"crc", Json::array({1})}};
-        if (nombre)
-            nombres[id] = Json{{"bytes", tf.bytes}, {"fecha", tf.fecha}, {"lista", 1}, {"nombre", *nombre},
-                               {"sistema", nullptr}, {"por_serie", false}, {"v", 1}};
-        biblioteca::Juego j;
-        j.id = id;
-        j.tienda = biblioteca::Tienda::emuvyr;
-        j.id_tienda = archivo.string();
-        j.nombre = nombre.value_or(id);
-        return j;
-    }
+    apoyo::JuegosIdentificados identificados{m.raiz() / "Juegos", datos};
 
     void arrancar(const std::vector<biblioteca::Juego>& juegos) {
         m.variable("KESTRUN_FIXVYR_URL", tablon.url("/rest/v1/"));
         m.variable("KESTRUN_FIXVYR_CLAVE", "clave_del_tablon");
-        apoyo::escribir(datos / "emuvyr_claves.json", nucleo::json::escribir(claves));
-        apoyo::escribir(datos / "emuvyr_nombres.json", nucleo::json::escribir(nombres));
+        identificados.fijar();
         a.emplace();
         ASSERT_TRUE(apoyo::preparar_aplicacion(**a, {"kestrun"}).ok());
         idioma::poner_idioma("es");
@@ -76,8 +59,8 @@ protected:
 };
 
 TEST_F(ComunidadEmuvyr, los_seis_comandos_por_el_despachador) {
-    const auto exacto = juego("emuvyr:nes:000000000001", "nes:h:abc", "Aventura (USA)");
-    const auto titulo = juego("emuvyr:nes:000000000002", "nes:n:otro", "Otro (Europe)");
+    const auto exacto = identificados.juego("emuvyr:nes:000000000001", "nes:h:abc", "Aventura (USA)");
+    const auto titulo = identificados.juego("emuvyr:nes:000000000002", "nes:n:otro", "Otro (Europe)");
     arrancar({exacto, titulo});
     tablon.responder("POST", "/rest/v1/rpc/emu_juego", 200,
                      R"([{"id":7,"emulador":"mesen","va":4,"gpu":null,"cpu":null,"ajustes":"<b>x</b>","apodo":"Ana"}])");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "apoyo/juegos_identificados.hpp"
 #include "apoyo/servidor_http.hpp"
 #include "apoyo/temporal.hpp"
 #include "biblioteca/biblioteca.hpp"
@@ -63,8 +64,6 @@ protected:
     std::shared_ptr<UsuarioFijo> usuario = std::make_shared<UsuarioFijo>();
     std::shared_ptr<PuntosFijos> puntos = std::make_shared<PuntosFijos>();
     emuvyr::comunidad::Vecinos v;
-    Json claves = Json::object();
-    Json nombres = Json::object();
 
     void SetUp() override {
         m.variable("KESTRUN_FIXVYR_URL", servidor.url("/rest/v1/"));
@@ -78,37 +77,12 @@ protected:
 
     fs::path datos() const { return *nucleo::carpeta_datos(); }
 
-    // An emulated game whose identity is known: a file on disk, its key (and serial) in the
-    // identification cache and, when given, its official name.
+    apoyo::JuegosIdentificados identificados{m.raiz() / "juegos", datos()};
     biblioteca::Juego juego(const std::string& id, std::optional<std::string> clave,
                             std::optional<std::string> nombre = std::nullopt, std::optional<std::string> serie = std::nullopt) {
-        const fs::path archivo = m.raiz() / "juegos" / (std::to_string(claves.size()) + ".bin");
-        apoyo::escribir(archivo, "x" + id);
-        const auto tf = emuvyr::partidas::tamano_y_fecha_propios(archivo).value();
-        Json e = Json::object();
-        e["bytes"] = tf.bytes;
-        e["fecha"] = tf.fecha;
-        e["clave"] = clave ? Json(*clave) : Json(nullptr);
-        e["serie"] = serie ? Json(*serie) : Json(nullptr);
-        e["v"] = 1;
-        e["crc"] = Json::array({1});
-        claves[id] = e;
-        if (nombre)
-            nombres[id] = Json{{"bytes", tf.bytes}, {"fecha", tf.fecha}, {"lista", 1}, {"nombre", *nombre}, {"sistema", nullptr},
-                               {"por_serie", false}, {"v", 1}};
-        biblioteca::Juego j;
-        j.id = id;
-        j.tienda = biblioteca::Tienda::emuvyr;
-        j.id_tienda = archivo.string();
-        j.nombre = nombre.value_or(id);
-        return j;
+        return identificados.juego(id, std::move(clave), std::move(nombre), std::move(serie));
     }
-
-    // The identities and names of the games made so far, written for the emulator area to find.
-    void fijar_juegos() {
-        apoyo::escribir(datos() / "emuvyr_claves.json", nucleo::json::escribir(claves));
-        apoyo::escribir(datos() / "emuvyr_nombres.json", nucleo::json::escribir(nombres));
-    }
+    void fijar_juegos() { identificados.fijar(); }
 
     // The board answers one procedure with this.
     void responder(const std::string& procedimiento, int estado, std::string cuerpo) {
