@@ -7,6 +7,7 @@ import { Dialogo } from "../../../componentes/Dialogo";
 import { Girador } from "../../../componentes/Girador";
 import { idiomaActual, traducir } from "../../../idioma";
 import { invocar, textoDeError, type RespuestaDe } from "../../../puente";
+import "./DialogoComunidad.css";
 import { ACENTO, VALORACIONES, valoracion } from "./emuvyr";
 
 type Datos = RespuestaDe<"emuvyr_comunidad_juego">;
@@ -70,9 +71,9 @@ function FilaOpinion({ o, alBorrar }: { o: Opinion; alBorrar: () => void }) {
     );
   return (
     <li className="emu-fila" data-opinion={o.id}>
-      <span className="emu-fila-nombre">{[o.nucleo, o.version].filter(Boolean).join(" · ") || o.emulador}</span>
+      <span className="emu-fila-nombre">{o.apodo || "—"}</span>
       <span style={{ color: v.color }}>{traducir(v.texto)}</span>
-      {o.apodo && <span className="texto-tenue">{o.apodo}</span>}
+      {(o.nucleo || o.version) && <span className="texto-tenue">{[o.nucleo, o.version].filter(Boolean).join(" · ")}</span>}
       {o.ajustes && <span className="texto-tenue emu-nota">{traduccion ? traduccion.texto : o.ajustes}</span>}
       {traduccion?.servicio && <span className="texto-tenue emu-nota">{traducir("Traducido con {servicio}", { servicio: traduccion.servicio })}</span>}
       <span className="emu-opinion-acciones">
