@@ -39,6 +39,8 @@
 #include "app/comandos_shell.hpp"
 #include "app/ventana_principal.hpp"
 #include "configuracion/configuracion.hpp"
+#include "contribuir/ajustes.hpp"
+#include "supabase/supabase.hpp"
 #include "nucleo/diag.hpp"
 #include "nucleo/json.hpp"
 #include "savevyr/juego/respaldar.hpp"
@@ -96,6 +98,19 @@ void NovedadesCatalogo::enviar_novedades(std::vector<biblioteca::Juego> juegos) 
 
 std::optional<std::string> RemotasConfiguradas::direccion_remota(std::string_view clave) {
     return actualizar::direccion_remota(clave);
+}
+
+std::string UsuarioComunidad::apodo_comunidad() { return contribuir::leer_ajustes_comunidad().apodo; }
+
+// The sharing choices are read only when sending is on at all.
+bool UsuarioComunidad::con_hardware() {
+    return supabase::estado_envio().activado && comandos_shell::leer_metricas().hardware;
+}
+
+std::optional<emuvyr::comunidad::Usuario::Modelos> UsuarioComunidad::modelos_equipo() {
+    auto h = hw::leer_hw();
+    if (!h) return std::nullopt;
+    return Modelos{h->gpu_modelo, h->cpu_modelo};
 }
 
 bool MetricasCompartidas::rutas() { return comandos_shell::leer_metricas().rutas; }

@@ -43,6 +43,7 @@
 #include "nucleo/tareas.hpp"
 #include "replay/capacidades.hpp"
 #include "emuvyr/capacidades.hpp"
+#include "emuvyr/partidas/comunidad.hpp"
 #include "fps/capacidades.hpp"
 #include "fps/medicion.hpp"
 #include "replay/control.hpp"
@@ -124,6 +125,16 @@ public:
 };
 
 // The path-sharing switch of metricas.json (app/).
+// The emulator community's view of the user: the community nickname (contribuir/), the sharing
+// choices and this PC's hardware profile (app/, hw/).
+class UsuarioComunidad final : public emuvyr::comunidad::Usuario, public puente::DeArea {
+public:
+    UsuarioComunidad() : DeArea("app") {}
+    std::string apodo_comunidad() override;
+    bool con_hardware() override;
+    std::optional<Modelos> modelos_equipo() override;
+};
+
 class MetricasCompartidas final : public catalogo::RutasCompartidas, public puente::DeArea {
 public:
     MetricasCompartidas() : DeArea("app") {}

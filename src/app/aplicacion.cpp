@@ -23,6 +23,9 @@
 #include "hw/maquina.hpp"
 #include "hw/sensores_instalar.hpp"
 #include "app/adaptadores.hpp"
+#include "comunidad/conectar.hpp"
+#include "emuvyr/partidas/comunidad.hpp"
+#include "emuvyr/partidas/registros.hpp"
 #include "biblioteca/adaptadores/adaptadores.hpp"
 #include "biblioteca/sesiones/adaptadores/adaptadores.hpp"
 #include "configuracion/adaptadores/adaptadores.hpp"
@@ -378,6 +381,14 @@ void Aplicacion::conectar_areas() {
     requisitos::Vecinos v_req{perfil_equipo, suplentes_.comunidad};
     if (opciones_.equipo) v_req.equipo = opciones_.equipo;
     if (opciones_.comparacion) v_req.comparacion = opciones_.comparacion;
+    emuvyr::comunidad::Vecinos v_com;
+    v_com.biblioteca = biblioteca_;
+    v_com.tablon = c.anotar("emuvyr/partidas", "tablon",
+                            std::shared_ptr<emuvyr::comunidad::Tablon>(std::make_shared<fixvyr::TablonDeFixvyr>()));
+    v_com.usuario = c.anotar("emuvyr/partidas", "usuario_comunidad",
+                             std::shared_ptr<emuvyr::comunidad::Usuario>(std::make_shared<adaptadores::UsuarioComunidad>()));
+    v_com.puntuar = v_req.comparacion;
+    emuvyr::comunidad::registrar(d, std::move(v_com));
     requisitos::conectar(d, c, std::move(v_req));
     catalogo::Vecinos v_cat;
     v_cat.biblioteca = biblioteca_;
@@ -386,7 +397,7 @@ void Aplicacion::conectar_areas() {
     v_cat.rutas = std::make_shared<adaptadores::MetricasCompartidas>();
     v_cat.prueba = prueba_bench_;
     v_cat.servidor = servidor;
-    v_cat.emulados = suplentes_.emuvyr;
+    v_cat.emulados = std::make_shared<emuvyr::comunidad::Registros>();
     v_cat.hilos = hilos_app_;
     v_cat.equipo = std::make_shared<hw::adaptadores::RefrescoDelEquipo>(vecinos_hw());
     v_cat.contribuciones = suplentes_.contribuir;

@@ -45,18 +45,12 @@ public:
     void parar_estres() override {}
 };
 
-// Emulator community (emuvyr/partidas/): no emulated game has community records.
-class Emuvyr final : public catalogo::Emulados, public puente::SinConstruir {
-public:
-    Emuvyr() : SinConstruir("emuvyr") {}
-    std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>&) override { return {}; }
-};
-
 // Community data (comunidad/): no piece has a score and nothing is compared with requirements.
 class Comunidad final : public comunidad::Comparacion, public puente::SinConstruir {
 public:
     Comunidad() : SinConstruir("comunidad") {}
     std::optional<std::uint32_t> puntuar_pieza(const std::string&) override { return std::nullopt; }
+    std::optional<std::uint32_t> puntuar_cpu(const std::string&) override { return std::nullopt; }
     std::string veredicto_requisitos(const comunidad::PerfilEquipo&, const comunidad::Entrada&) override {
         return "sin_datos";
     }
@@ -199,7 +193,6 @@ public:
 // One of each, shared by every area that needs it.
 struct Suplentes {
     std::shared_ptr<Bench> bench = std::make_shared<Bench>();
-    std::shared_ptr<Emuvyr> emuvyr = std::make_shared<Emuvyr>();
     std::shared_ptr<Directo> directo = std::make_shared<Directo>();
     std::shared_ptr<Tvvyr> tvvyr = std::make_shared<Tvvyr>();
     std::shared_ptr<Movil> movil = std::make_shared<Movil>();

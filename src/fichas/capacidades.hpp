@@ -50,6 +50,8 @@ public:
     virtual ~Comparacion() = default;
     // The graphics score of a model name.
     virtual std::optional<std::uint32_t> puntuar_pieza(const std::string& modelo) = 0;
+    // The processor score of a model name.
+    virtual std::optional<std::uint32_t> puntuar_cpu(const std::string& modelo) = 0;
     virtual std::string veredicto_requisitos(const PerfilEquipo& perfil, const Entrada& entrada) = 0;
     // This PC against one game's stored requirements; nothing without a hardware record or an entry.
     virtual std::optional<Detalle> comparar_requisitos(const std::string& id) = 0;

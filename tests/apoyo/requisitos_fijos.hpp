@@ -23,6 +23,7 @@ class ComparacionFija final : public comunidad::Comparacion, public puente::DeAr
 public:
     ComparacionFija() : DeArea("comunidad") {}
     std::optional<std::uint32_t> puntuar_pieza(const std::string&) override { return 20000; }
+    std::optional<std::uint32_t> puntuar_cpu(const std::string&) override { return 20000; }
     std::string veredicto_requisitos(const comunidad::PerfilEquipo& p, const comunidad::Entrada& e) override {
         if (!e.minimo && !e.recomendado) return "sin_datos";
         if (e.recomendado && e.recomendado->ram_gb && p.ram_gb >= *e.recomendado->ram_gb) return "recomendado";

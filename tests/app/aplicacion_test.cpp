@@ -176,13 +176,19 @@ std::map<std::string, Json> argumentos_validos(const std::string& ruta_juego) {
         {"emuvyr_anadir_carpeta", Json::object()},
         {"emuvyr_quitar_carpeta", {{"ruta", "/no/esta"}}},
         {"emuvyr_estado", {{"buscar", false}}},
+        {"emuvyr_mando", Json::object()},
+        {"emuvyr_regiones", Json::object()},
+        {"emuvyr_comunidad_inicio", Json::object()},
+        {"emuvyr_comunidad_juego", {{"id", "emuvyr:nes:1"}}},
+        {"emuvyr_comunidad_opinar", {{"id", "emuvyr:nes:1"}, {"emulador", "mesen"}, {"va", 3}, {"ajustes", ""}, {"idioma", "es"}}},
+        {"emuvyr_comunidad_votar", {{"informe", 1}, {"si", true}}},
+        {"emuvyr_comunidad_borrar", {{"informe", 1}}},
+        {"emuvyr_comunidad_traducir", {{"informe", 1}, {"idioma", "en"}}},
         {"emuvyr_anadir_emulador", Json::object()},
         {"emuvyr_quitar_emulador", {{"exe", "/no/esta/cemu.exe"}}},
         {"emuvyr_elegir", {{"consola", "snes"}, {"emulador", "retroarch"}}},
         {"emuvyr_elegir_nucleo", {{"consola", "snes"}, {"nucleo", "snes9x"}}},
         {"emuvyr_web", {{"id", "dolphin"}}},
-        {"emuvyr_mando", Json::object()},
-        {"emuvyr_regiones", Json::object()},
         {"emuvyr_estados", {{"id", "steam:1"}}},
         {"emuvyr_estado_poner", {{"id", "steam:1"}, {"nombre", "auto-1"}}},
         {"emuvyr_estados_ajustar", {{"id", "steam:1"}, {"cada", 0}, {"maximo", 5}}},
@@ -482,6 +488,10 @@ TEST_F(Aplicacion, cada_comando_construido_responde_por_el_arranque_real) {
         "replay_directo_kick_entrar", "replay_directo_kick_abrir",
         // Likewise no Twitch client identifier; tests/app/twitch_test.cpp signs in against a fake.
         "replay_directo_twitch_entrar", "replay_directo_twitch_abrir",
+        // No fixes board is named in this build, and the library holds no emulated game here;
+        // tests/app/emuvyr_comunidad_test.cpp answers them from a fake board.
+        "emuvyr_comunidad_juego", "emuvyr_comunidad_opinar", "emuvyr_comunidad_votar", "emuvyr_comunidad_borrar",
+        "emuvyr_comunidad_traducir",
     };
     solo_rechazan.insert(kSinArea.begin(), kSinArea.end());
     std::set<std::string> rechazados;

@@ -67,9 +67,11 @@ bool existe_area(const std::string& area) {
 // benchmark engines (bench: no stress run exists to stop), the overlays' shortcuts
 // (hud: no overlay is drawn), the chat windows (replay/directo: no stream is live, no voice presence watches the
 // settings), the encoder catalogue (tvvyr: nothing is sent to a TV) and the emulator front end (emuvyr: its title key, which the cover search
-// compares names by, its settings, disc reading and game folders; its emulated games are not built). Each keeps its stand-in until the rest of it is built; what is
-// built answers for real.
-const std::set<std::string> kEmpezadas = {"bench", "emuvyr", "hud", "replay/directo", "tvvyr"};
+// compares names by, its settings, disc reading and game folders; its emulated games are not built), the
+// community (comunidad: the fixes board's client; no piece or processor is scored yet) and the
+// contributions (contribuir: the community nickname settings; no contribution pass runs). Each keeps
+// its stand-in until the rest of it is built; what is built answers for real.
+const std::set<std::string> kEmpezadas = {"bench", "comunidad", "contribuir", "emuvyr", "hud", "replay/directo", "tvvyr"};
 
 TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area_que_falta) {
     plataforma::prueba::Maquina maquina;
@@ -98,7 +100,7 @@ TEST(Conexiones, cada_capacidad_tiene_un_proveedor_real_o_el_suplente_de_un_area
     EXPECT_EQ(necesitan, (std::set<std::string>{"app", "bench", "biblioteca", "biblioteca/juegos", "biblioteca/sesiones", "configuracion", "configuracion/nube",
                                                "emuvyr", "emuvyr/partidas", "fichas", "fps", "graficos", "graficos/sesion", "hw", "nube", "nube/graficos", "replay", "replay/directo", "savevyr", "savevyr/bd",
                                                "savevyr/juego", "savevyr/observar", "supabase", "supabase/informe", "tiendas"}));
-    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "emuvyr", "hud",
+    EXPECT_EQ(faltan, (std::set<std::string>{"bench", "comunidad", "contribuir", "hud",
                                              "movil", "potato", "replay/directo", "tvvyr"}));
     std::set<std::string> no_construidas;
     for (const auto& area : kAreas)

@@ -22,6 +22,7 @@ export type CuentaNube = { nombre: string; usado: number; total: number; };
 export type Descubierto = { exe: string; nombre: string; tienda: string; carpeta: string; seguro: boolean; fuente: string; };
 export type DestinoPreparado = { id: string; nombre: string; servidor: string; servidor_de_serie: string; tiene_clave: boolean; de_sesion: boolean; mbps: number; mbps_de_serie: number; };
 export type DirectoPreparado = { plataforma: string; elegidas: string[]; destinos: DestinoPreparado[]; mbps_tope: number; disponible: boolean; escenas: unknown; general: unknown; };
+export type EmuladorDisponible = { id: string; nombre: string; nucleo: string | null; version: string | null; };
 export type EquipoCast = { id: string; nombre: string; modelo: string; ip: string; puerto: number; };
 export type EstadoAtajo = { atajo: Atajo; texto: string; funciona: boolean | null; };
 export type EstadoCast = { activo: boolean; equipo: EquipoCast | null; fase: "conectando" | "cargando" | "viendo" | "acabado" | ""; error: string | null; cortafuegos: boolean; };
@@ -71,6 +72,7 @@ export type RamSensores = { ddr5: boolean; mts: number; cl: number; trcd: number
 export type RegistroHoras = { segundos: number; ultima_vez: number; sesiones: number; exes: string[]; meses?: Record<string, number>; };
 export type Remota = { archivo: string; carpeta: string; fecha: number; equipo: string; equipo_nombre: string; tamano: number; };
 export type Req = { ram_gb: number | null; gpu: number | null; cpu: number | null; vram_gb: number | null; gpu_texto: string; cpu_texto: string; };
+export type ResumenEmulado = { n: number; mejor: string | null; media: number | null; };
 export type ResumenGraficos = { motor: string; origen: string; calidad: string | null; resolucion: string | null; pantalla: string | null; vsync: boolean | null; escalado: string | null; generacion_frames: string | null; trazado_rayos: boolean | null; };
 export type ResumenJuego = { tamano: number; copias: number; ultima: number | null; };
 export type Sistema = { sistema: "windows" | "linux" | "macos" | "otro"; areas: string[]; };
@@ -421,12 +423,12 @@ export interface ComandosDeclarados {
   emuvyr_estados: { args: { id: string; }; respuesta: EstadosEmulador };
   emuvyr_estado_poner: { args: { id: string; nombre: string; }; respuesta: null };
   emuvyr_estados_ajustar: { args: { id: string; cada: number; maximo: number; }; respuesta: null };
-  emuvyr_comunidad_inicio: { args: Record<string, never>; respuesta: { juegos: Record<string, unknown>; apodo: string | null; conectado: boolean; } };
-  emuvyr_comunidad_juego: { args: { id: string; }; respuesta: { reconocido: unknown; opiniones: unknown[]; en_tu_pc: unknown; emuladores: unknown; } };
-  emuvyr_comunidad_opinar: { args: { id: string; emulador: string; va: unknown; ajustes: unknown; idioma: string; }; respuesta: unknown };
-  emuvyr_comunidad_traducir: { args: { informe: unknown; idioma: string; }; respuesta: { texto: string; servicio: string; } };
-  emuvyr_comunidad_votar: { args: { informe: unknown; si: boolean; }; respuesta: number };
-  emuvyr_comunidad_borrar: { args: { informe: unknown; }; respuesta: null };
+  emuvyr_comunidad_inicio: { args: Record<string, never>; respuesta: { juegos: Record<string, ResumenEmulado>; apodo: string | null; conectado: boolean; } };
+  emuvyr_comunidad_juego: { args: { id: string; }; respuesta: { reconocido: boolean; opiniones: unknown; en_tu_pc: { nivel: string; n: number; }; emuladores: EmuladorDisponible[]; con_hardware: boolean; } };
+  emuvyr_comunidad_opinar: { args: { id: string; emulador: string; va: number; ajustes: string; idioma: string; }; respuesta: unknown };
+  emuvyr_comunidad_traducir: { args: { informe: number; idioma: string; }; respuesta: unknown };
+  emuvyr_comunidad_votar: { args: { informe: number; si: boolean; }; respuesta: unknown };
+  emuvyr_comunidad_borrar: { args: { informe: number; }; respuesta: null };
   fixvyr_inicio: { args: Record<string, never>; respuesta: unknown };
   fixvyr_ultimos: { args: Record<string, never>; respuesta: JuegoConFallos[] | null };
   fixvyr_buscar: { args: { texto: string; }; respuesta: JuegoConFallos[] };
@@ -563,6 +565,7 @@ export const TIPOS: Record<string, Forma> = {
   Descubierto: { c: "objeto", campos: [{ clave: "exe", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "tienda", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "seguro", forma: { c: "logico" } }, { clave: "fuente", forma: { c: "texto" } }] },
   DestinoPreparado: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "servidor", forma: { c: "texto" } }, { clave: "servidor_de_serie", forma: { c: "texto" } }, { clave: "tiene_clave", forma: { c: "logico" } }, { clave: "de_sesion", forma: { c: "logico" } }, { clave: "mbps", forma: { c: "real" } }, { clave: "mbps_de_serie", forma: { c: "real" } }] },
   DirectoPreparado: { c: "objeto", campos: [{ clave: "plataforma", forma: { c: "texto" } }, { clave: "elegidas", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "destinos", forma: { c: "lista", de: [{ c: "nombre", v: "DestinoPreparado" }] } }, { clave: "mbps_tope", forma: { c: "real" } }, { clave: "disponible", forma: { c: "logico" } }, { clave: "escenas", forma: { c: "json" } }, { clave: "general", forma: { c: "json" } }] },
+  EmuladorDisponible: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "nucleo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "version", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }] },
   EquipoCast: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "nombre", forma: { c: "texto" } }, { clave: "modelo", forma: { c: "texto" } }, { clave: "ip", forma: { c: "texto" } }, { clave: "puerto", forma: { c: "entero" } }] },
   EstadoAtajo: { c: "objeto", campos: [{ clave: "atajo", forma: { c: "nombre", v: "Atajo" } }, { clave: "texto", forma: { c: "texto" } }, { clave: "funciona", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
   EstadoCast: { c: "objeto", campos: [{ clave: "activo", forma: { c: "logico" } }, { clave: "equipo", forma: { c: "alternativas", de: [{ c: "nombre", v: "EquipoCast" }, { c: "nulo" }] } }, { clave: "fase", forma: { c: "alternativas", de: [{ c: "literal", v: "conectando" }, { c: "literal", v: "cargando" }, { c: "literal", v: "viendo" }, { c: "literal", v: "acabado" }, { c: "literal", v: "" }] } }, { clave: "error", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "cortafuegos", forma: { c: "logico" } }] },
@@ -612,6 +615,7 @@ export const TIPOS: Record<string, Forma> = {
   RegistroHoras: { c: "objeto", campos: [{ clave: "segundos", forma: { c: "entero" } }, { clave: "ultima_vez", forma: { c: "entero" } }, { clave: "sesiones", forma: { c: "entero" } }, { clave: "exes", forma: { c: "lista", de: [{ c: "texto" }] } }, { clave: "meses", opcional: true, forma: { c: "mapa", de: [{ c: "entero" }] } }] },
   Remota: { c: "objeto", campos: [{ clave: "archivo", forma: { c: "texto" } }, { clave: "carpeta", forma: { c: "texto" } }, { clave: "fecha", forma: { c: "entero" } }, { clave: "equipo", forma: { c: "texto" } }, { clave: "equipo_nombre", forma: { c: "texto" } }, { clave: "tamano", forma: { c: "entero" } }] },
   Req: { c: "objeto", campos: [{ clave: "ram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "gpu", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "cpu", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }, { clave: "vram_gb", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }, { clave: "gpu_texto", forma: { c: "texto" } }, { clave: "cpu_texto", forma: { c: "texto" } }] },
+  ResumenEmulado: { c: "objeto", campos: [{ clave: "n", forma: { c: "entero" } }, { clave: "mejor", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "media", forma: { c: "alternativas", de: [{ c: "real" }, { c: "nulo" }] } }] },
   ResumenGraficos: { c: "objeto", campos: [{ clave: "motor", forma: { c: "texto" } }, { clave: "origen", forma: { c: "texto" } }, { clave: "calidad", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "resolucion", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "pantalla", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "vsync", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }, { clave: "escalado", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "generacion_frames", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "trazado_rayos", forma: { c: "alternativas", de: [{ c: "logico" }, { c: "nulo" }] } }] },
   ResumenJuego: { c: "objeto", campos: [{ clave: "tamano", forma: { c: "entero" } }, { clave: "copias", forma: { c: "entero" } }, { clave: "ultima", forma: { c: "alternativas", de: [{ c: "entero" }, { c: "nulo" }] } }] },
   Sistema: { c: "objeto", campos: [{ clave: "sistema", forma: { c: "alternativas", de: [{ c: "literal", v: "windows" }, { c: "literal", v: "linux" }, { c: "literal", v: "macos" }, { c: "literal", v: "otro" }] } }, { clave: "areas", forma: { c: "lista", de: [{ c: "texto" }] } }] },
@@ -1975,26 +1979,26 @@ export const FORMAS_COMANDOS: { [C in keyof ComandosDeclarados]: { args: Forma; 
   },
   emuvyr_comunidad_inicio: {
     args: { c: "objeto", campos: [] },
-    respuesta: { c: "objeto", campos: [{ clave: "juegos", forma: { c: "mapa", de: [{ c: "json" }] } }, { clave: "apodo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "conectado", forma: { c: "logico" } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "juegos", forma: { c: "mapa", de: [{ c: "nombre", v: "ResumenEmulado" }] } }, { clave: "apodo", forma: { c: "alternativas", de: [{ c: "texto" }, { c: "nulo" }] } }, { clave: "conectado", forma: { c: "logico" } }] },
   },
   emuvyr_comunidad_juego: {
     args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }] },
-    respuesta: { c: "objeto", campos: [{ clave: "reconocido", forma: { c: "json" } }, { clave: "opiniones", forma: { c: "lista", de: [{ c: "json" }] } }, { clave: "en_tu_pc", forma: { c: "json" } }, { clave: "emuladores", forma: { c: "json" } }] },
+    respuesta: { c: "objeto", campos: [{ clave: "reconocido", forma: { c: "logico" } }, { clave: "opiniones", forma: { c: "json" } }, { clave: "en_tu_pc", forma: { c: "objeto", campos: [{ clave: "nivel", forma: { c: "texto" } }, { clave: "n", forma: { c: "entero" } }] } }, { clave: "emuladores", forma: { c: "lista", de: [{ c: "nombre", v: "EmuladorDisponible" }] } }, { clave: "con_hardware", forma: { c: "logico" } }] },
   },
   emuvyr_comunidad_opinar: {
-    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "emulador", forma: { c: "texto" } }, { clave: "va", forma: { c: "json" } }, { clave: "ajustes", forma: { c: "json" } }, { clave: "idioma", forma: { c: "texto" } }] },
+    args: { c: "objeto", campos: [{ clave: "id", forma: { c: "texto" } }, { clave: "emulador", forma: { c: "texto" } }, { clave: "va", forma: { c: "entero" } }, { clave: "ajustes", forma: { c: "texto" } }, { clave: "idioma", forma: { c: "texto" } }] },
     respuesta: { c: "json" },
   },
   emuvyr_comunidad_traducir: {
-    args: { c: "objeto", campos: [{ clave: "informe", forma: { c: "json" } }, { clave: "idioma", forma: { c: "texto" } }] },
-    respuesta: { c: "objeto", campos: [{ clave: "texto", forma: { c: "texto" } }, { clave: "servicio", forma: { c: "texto" } }] },
+    args: { c: "objeto", campos: [{ clave: "informe", forma: { c: "entero" } }, { clave: "idioma", forma: { c: "texto" } }] },
+    respuesta: { c: "json" },
   },
   emuvyr_comunidad_votar: {
-    args: { c: "objeto", campos: [{ clave: "informe", forma: { c: "json" } }, { clave: "si", forma: { c: "logico" } }] },
-    respuesta: { c: "entero" },
+    args: { c: "objeto", campos: [{ clave: "informe", forma: { c: "entero" } }, { clave: "si", forma: { c: "logico" } }] },
+    respuesta: { c: "json" },
   },
   emuvyr_comunidad_borrar: {
-    args: { c: "objeto", campos: [{ clave: "informe", forma: { c: "json" } }] },
+    args: { c: "objeto", campos: [{ clave: "informe", forma: { c: "entero" } }] },
     respuesta: { c: "nulo" },
   },
   fixvyr_inicio: {

@@ -374,6 +374,9 @@ const fallarSiEscenario = () => {
   return null;
 };
 
+const sinComunidad = (): never => {
+  throw traducir("Sin conexión con la comunidad. Mira si hay internet");
+};
 const nulo = () => null;
 
 // Frame-rate measuring as the page switches it: off, the tool not fetched, no permission.
@@ -507,6 +510,11 @@ export const manejadoresEjemplo: Record<string, Manejador> = {
   emuvyr_comunidad_juego: () => {
     throw traducir("Este juego no se puede reconocer para compartir opiniones.");
   },
+  // The preview reaches no community board.
+  emuvyr_comunidad_opinar: sinComunidad,
+  emuvyr_comunidad_votar: sinComunidad,
+  emuvyr_comunidad_borrar: sinComunidad,
+  emuvyr_comunidad_traducir: sinComunidad,
   configuracion_interfaz: nulo,
   fallo_interfaz: nulo,
   fallo_pantalla: nulo,

@@ -1,0 +1,17 @@
+#pragma once
+// The community records of emulated games, as the game catalogue's contribution pass asks for them.
+#include <vector>
+
+#include "biblioteca/juegos/capacidades.hpp"
+#include "puente/conexiones.hpp"
+
+namespace emuvyr::comunidad {
+
+// In the order of the games asked about, one record per exactly identified game.
+class Registros final : public catalogo::Emulados, public puente::DeArea {
+public:
+    Registros();
+    std::vector<Json> registros_emulados(const std::vector<biblioteca::Juego>& juegos) override;
+};
+
+}  // namespace emuvyr::comunidad
