@@ -31,7 +31,7 @@ protected:
                 ADD_FAILURE() << "the run did not end within 30 minutes of the fake clock";
                 break;
             }
-            if (!reloj_->aguardar_esperas(1 + hijos_->vivos(), 20ms)) continue;
+            if (!reloj_->aguardar_esperas(1 + hijos_->vivos(), 20ms) || !hijos_->leidos()) continue;
             if (paso) paso(pasado);
             reloj_->avanzar(250ms);
             pasado += 250ms;

@@ -314,7 +314,7 @@ TEST_F(EscenaGuionada, una_ejecucion_completa_con_muestras_y_enlace) {
                    pp::pausa(3s), pp::linea(kFin)});
     auto r = medir(false, [this](std::chrono::milliseconds t) {
         // Hotter during the warm-up than after: its samples are compared but not kept.
-        temperatura(t < 2s ? 85 : 61);
+        temperatura(t < 1500ms ? 85 : 61);
     });
     ASSERT_EQ(que(r), "Medicion");
     const auto& m = std::get<pcie::Medicion>(r);

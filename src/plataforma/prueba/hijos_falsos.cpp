@@ -1,10 +1,15 @@
 #include "plataforma/prueba/hijos_falsos.hpp"
 
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cerrno>
 #include <deque>
+#include <map>
 #include <stop_token>
 #include <thread>
 
@@ -20,6 +25,8 @@ struct HijosFalsos::Compartido {
     std::vector<std::vector<std::string>> argumentos;
     std::atomic<int> vivos{0};
     std::atomic<int> matados{0};
+    // The write end of every child not yet dropped, and whether its script ended.
+    std::map<int, bool> salidas;
 };
 
 namespace {
@@ -33,10 +40,20 @@ public:
         // A socket, so a write after the parent closed its end fails instead of raising SIGPIPE.
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par);
         salida_ = nucleo::Descriptor(par[0]);
+        propia_ = nucleo::Descriptor(par[1]);
+        {
+            std::lock_guard l(c_->m);
+            c_->salidas[par[1]] = false;
+        }
         ++c_->vivos;
         hilo_ = std::jthread([this, g = std::move(g), fd = par[1]](std::stop_token parada) {
             correr(g, fd, parada);
-            ::close(fd);
+            // The end of its output; the socket stays open so the reader's end can be watched.
+            ::shutdown(fd, SHUT_WR);
+            {
+                std::lock_guard l(c_->m);
+                c_->salidas[fd] = true;
+            }
             --c_->vivos;
             poner(Fase::acabado, {});
         });
@@ -44,6 +61,8 @@ public:
     ~HijoFalso() override {
         hilo_.request_stop();
         if (hilo_.joinable()) hilo_.join();
+        std::lock_guard l(c_->m);
+        c_->salidas.erase(propia_.get());
     }
 
     nucleo::Descriptor tomar_salida() override { return std::move(salida_); }
@@ -111,6 +130,7 @@ private:
 
     std::shared_ptr<HijosFalsos::Compartido> c_;
     nucleo::Descriptor salida_;
+    nucleo::Descriptor propia_;
     std::mutex m_;
     std::condition_variable cv_;
     Fase fase_ = Fase::escribiendo;
@@ -139,6 +159,18 @@ std::vector<std::vector<std::string>> HijosFalsos::argumentos() const {
 }
 
 int HijosFalsos::vivos() const { return c_->vivos.load(); }
+
+bool HijosFalsos::leidos() const {
+    std::lock_guard l(c_->m);
+    for (const auto& [fd, acabada] : c_->salidas) {
+        int pendiente = 0;
+        if (::ioctl(fd, SIOCOUTQ, &pendiente) == 0 && pendiente > 0) return false;
+        // A child whose output ended: its reader has not let go of its end yet.
+        pollfd p{fd, 0, 0};
+        if (acabada && ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP)) return false;
+    }
+    return true;
+}
 int HijosFalsos::matados() const { return c_->matados.load(); }
 
 nucleo::Resultado<std::unique_ptr<Hijo>> HijosFalsos::iniciar(const std::vector<std::string>& argumentos) {

@@ -42,6 +42,9 @@ public:
     int matados() const;
     // Started children whose script still runs (printing, pausing or hanging).
     int vivos() const;
+    // Every line printed so far has been read by the parent, and every ended output seen to its
+    // end: nothing is on its way for a moment of the clock to overtake.
+    bool leidos() const;
 
     nucleo::Resultado<std::unique_ptr<Hijo>> iniciar(const std::vector<std::string>& argumentos) override;
 
