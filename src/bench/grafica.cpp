@@ -12,6 +12,7 @@ namespace bench::grafica {
 
 void lector_lineas(nucleo::Descriptor salida, CanalLineas::Emisor emisor) {
     std::string pendiente;
+    std::vector<std::string> lineas;  // the whole lines of one read, sent together
     char bloque[kBufferLector];
     for (;;) {
         const ssize_t n = ::read(salida.get(), bloque, sizeof bloque);
@@ -22,9 +23,10 @@ void lector_lineas(nucleo::Descriptor salida, CanalLineas::Emisor emisor) {
         for (std::size_t fin; (fin = pendiente.find('\n', inicio)) != std::string::npos; inicio = fin + 1) {
             std::size_t largo = fin - inicio;
             if (largo > 0 && pendiente[fin - 1] == '\r') --largo;
-            if (!emisor.enviar(pendiente.substr(inicio, largo))) return;
+            lineas.push_back(pendiente.substr(inicio, largo));
         }
         pendiente.erase(0, inicio);
+        if (!lineas.empty() && !emisor.enviar(lineas)) return;
     }
     if (!pendiente.empty()) {
         if (pendiente.back() == '\r') pendiente.pop_back();

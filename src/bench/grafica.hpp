@@ -57,6 +57,15 @@ public:
             e_->avisar();
             return true;
         }
+        // Several at once, under one lock and one wake-up; `v` is left empty.
+        bool enviar(std::vector<T>& v) {
+            std::lock_guard l(e_->m);
+            if (!e_->receptor) return false;
+            for (auto& x : v) e_->cola.push_back(std::move(x));
+            v.clear();
+            e_->avisar();
+            return true;
+        }
 
     private:
         std::shared_ptr<Estado> e_;
@@ -78,6 +87,12 @@ public:
             e_->cola.clear();
         }
         Recibido recibir(std::chrono::milliseconds espera) {
+            // What an earlier look took off the queue in one go.
+            if (!tomados_.empty()) {
+                Recibido r{std::move(tomados_.front())};
+                tomados_.pop_front();
+                return r;
+            }
             std::unique_lock l(e_->m);
             if (auto r = tomar()) return std::move(*r);
             std::stop_source despertar;
@@ -93,14 +108,16 @@ public:
     private:
         std::optional<Recibido> tomar() {
             if (!e_->cola.empty()) {
-                Recibido r{std::move(e_->cola.front())};
-                e_->cola.pop_front();
+                std::swap(tomados_, e_->cola);
+                Recibido r{std::move(tomados_.front())};
+                tomados_.pop_front();
                 return r;
             }
             if (!e_->emisor) return Recibido{Cerrado{}};
             return std::nullopt;
         }
         std::shared_ptr<Estado> e_;
+        std::deque<T> tomados_;
     };
 
     static std::pair<Emisor, Receptor> crear() {

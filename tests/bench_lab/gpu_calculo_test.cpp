@@ -264,6 +264,14 @@ TEST_F(CalculoGuionado, el_silencio_se_cuenta_desde_la_ultima_linea) {
     EXPECT_EQ(hijos_->matados(), 0);
     EXPECT_EQ(avisos_.size(), 1u + 9u) << "the unreadable line reports nothing";
 
+    // An unreadable line is still a sign of life: 40 s, the line, 40 s more, and the result.
+    hijos_->guion({pp::linea(kInfo), pp::pausa(40s), pp::linea(R"({"avance":0.5,"avance":0.5})"), pp::pausa(40s),
+                   pp::linea(R"({"calculo":{"tflops":1}})")});
+    s = ejecutar();
+    EXPECT_TRUE(std::holds_alternative<lab::CalculoHecho>(s)) << error_de(s);
+    EXPECT_GE(transcurrido_, 80s);
+    EXPECT_EQ(hijos_->matados(), 0);
+
     // The same gaps at 61 s: killed after the first.
     hijos_->guion({pp::linea(kInfo), pp::pausa(61s), pp::linea(R"({"avance":0.1})"), pp::colgar()});
     EXPECT_EQ(error_de(ejecutar()), "sin_respuesta");
